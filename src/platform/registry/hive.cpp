@@ -1,0 +1,441 @@
+#include "platform/registry/hive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace platform::registry {
+
+namespace {
+
+    const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+    const QString kOldHeader = QStringLiteral("REGEDIT4");
+
+    struct HiveSet {
+        QString currentUserFile;
+        QString localMachineFile;
+        std::unique_ptr<Hive> currentUser;
+        std::unique_ptr<Hive> localMachine;
+        QStringList notices;
+    };
+
+    HiveSet& hives()
+    {
+        static HiveSet set;
+        return set;
+    }
+
+    QString defaultHiveFile(RootKey root)
+    {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        return root == RootKey::CurrentUser ? config + "/Zentravik/KL13/HKCU.reg" : config + "/Zentravik/HKLM.reg";
+    }
+
+    QString escapeString(const QString& s)
+    {
+        QString out;
+        out.reserve(s.size() + 2);
+        for (QChar c : s) {
+            if (c == u'\\' || c == u'"')
+                out += u'\\';
+            out += c;
+        }
+        return out;
+    }
+
+    bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
+
+    QString hexBytes(const QByteArray& bytes)
+    {
+        QString out;
+        out.reserve(bytes.size() * 3);
+        for (int i = 0; i < bytes.size(); ++i) {
+            if (i)
+                out += u',';
+            out += QString::asprintf("%02x", quint8(bytes[i]));
+        }
+        return out;
+    }
+
+    QByteArray utf16Bytes(const QString& s)
+    {
+        QByteArray bytes;
+        bytes.reserve((s.size() + 1) * 2);
+        for (QChar c : s) {
+            bytes.append(char(c.unicode() & 0xff));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        bytes.append(2, '\0');
+        return bytes;
+    }
+
+    QString fromUtf16Bytes(const QByteArray& bytes)
+    {
+        QString s;
+        for (int i = 0; i + 1 < bytes.size(); i += 2) {
+            const char16_t unit = char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8));
+            if (unit == 0)
+                break;
+            s += QChar(unit);
+        }
+        return s;
+    }
+
+    QString valueText(const Value& v)
+    {
+        switch (v.type) {
+        case int(ValueType::Sz):
+            return hasLineBreak(v.text) ? "hex(1):" + hexBytes(utf16Bytes(v.text)) : '"' + escapeString(v.text) + '"';
+        case int(ValueType::ExpandSz):
+            return "hex(2):" + hexBytes(utf16Bytes(v.text));
+        case int(ValueType::Dword):
+            return QString::asprintf("dword:%08x", v.number);
+        case int(ValueType::Binary):
+            return "hex:" + hexBytes(v.bytes);
+        default:
+            return QString::asprintf("hex(%x):", v.type) + hexBytes(v.bytes);
+        }
+    }
+
+    void writeKey(QString& out, const QString& path, const KeyNode& key)
+    {
+        out += "\r\n[" + path + "]\r\n";
+        for (const auto& [name, value] : key.values)
+            out += (name.isEmpty() ? QStringLiteral("@") : '"' + escapeString(name) + '"') + '=' + valueText(value)
+                + "\r\n";
+        for (const auto& [name, child] : key.subkeys)
+            writeKey(out, path + '\\' + child->name, *child);
+    }
+
+    // Reads a quoted text starting at pos (on the opening quote); pos ends after the closing quote.
+    bool readQuoted(const QString& line, qsizetype& pos, QString& out)
+    {
+        if (pos >= line.size() || line[pos] != u'"')
+            return false;
+        ++pos;
+        while (pos < line.size()) {
+            const QChar c = line[pos++];
+            if (c == u'"')
+                return true;
+            if (c == u'\\') {
+                if (pos >= line.size())
+                    return false;
+                out += line[pos++];
+            } else {
+                out += c;
+            }
+        }
+        return false;
+    }
+
+    bool parseHexBytes(const QString& text, QByteArray& out)
+    {
+        const QString compact = QString(text).remove(u' ').remove(u'\t');
+        if (compact.isEmpty())
+            return true;
+        for (const QString& part : compact.split(u',')) {
+            bool ok = false;
+            const uint b = part.toUInt(&ok, 16);
+            if (!ok || part.size() > 2 || b > 0xff)
+                return false;
+            out.append(char(b));
+        }
+        return true;
+    }
+
+    bool parseValueData(const QString& data, Value& value)
+    {
+        if (data.startsWith(u'"')) {
+            qsizetype pos = 0;
+            value.type = int(ValueType::Sz);
+            return readQuoted(data, pos, value.text) && data.mid(pos).trimmed().isEmpty();
+        }
+        if (data.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
+            const QString digits = data.mid(6).trimmed();
+            bool ok = false;
+            value.type = int(ValueType::Dword);
+            value.number = digits.toUInt(&ok, 16);
+            return ok && digits.size() == 8;
+        }
+        if (data.startsWith(QStringLiteral("hex:"), Qt::CaseInsensitive)) {
+            value.type = int(ValueType::Binary);
+            return parseHexBytes(data.mid(4), value.bytes);
+        }
+        if (data.startsWith(QStringLiteral("hex("), Qt::CaseInsensitive)) {
+            const qsizetype close = data.indexOf(QStringLiteral("):"));
+            bool ok = false;
+            const int type = close > 4 ? data.mid(4, close - 4).toInt(&ok, 16) : 0;
+            QByteArray bytes;
+            if (!ok || !parseHexBytes(data.mid(close + 2), bytes))
+                return false;
+            value.type = type;
+            if (type == int(ValueType::Sz) || type == int(ValueType::ExpandSz)) {
+                value.text = fromUtf16Bytes(bytes);
+            } else if (type == int(ValueType::Dword)) {
+                if (bytes.size() != 4)
+                    return false;
+                value.number = quint8(bytes[0]) | (quint8(bytes[1]) << 8) | (quint8(bytes[2]) << 16)
+                    | (quint32(quint8(bytes[3])) << 24);
+            } else {
+                value.bytes = bytes;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void keepAside(const QString& filePath, const QString& reason)
+    {
+        const QString aside
+            = filePath + ".corrupt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        const bool moved = QFile::rename(filePath, aside);
+        hives().notices << QStringLiteral("設定ファイル %1 を読み込めませんでした（%2）。%3")
+                               .arg(QDir::toNativeSeparators(filePath), reason,
+                                   moved ? QStringLiteral("元のファイルは %1 に保存しました。")
+                                               .arg(QDir::toNativeSeparators(aside))
+                                         : QString());
+    }
+
+} // namespace
+
+bool NameLess::operator()(const QString& a, const QString& b) const
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+KeyNode* KeyNode::child(const QString& childName) const
+{
+    const auto it = subkeys.find(childName);
+    return it == subkeys.end() ? nullptr : it->second.get();
+}
+
+KeyNode* KeyNode::childOrCreate(const QString& childName)
+{
+    auto& slot = subkeys[childName];
+    if (!slot) {
+        slot = std::make_unique<KeyNode>();
+        slot->name = childName;
+    }
+    return slot.get();
+}
+
+namespace regfile {
+
+    ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
+    {
+        QStringList lines = text.split(u'\n');
+        for (QString& line : lines)
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+
+        qsizetype i = 0;
+        while (i < lines.size() && lines[i].trimmed().isEmpty())
+            ++i;
+        if (i == lines.size())
+            return {};
+        const QString header = lines[i].trimmed();
+        if (header != kHeader && header != kOldHeader)
+            return { false, QStringLiteral("見出しがありません") };
+
+        KeyNode* current = nullptr;
+        for (++i; i < lines.size(); ++i) {
+            QString line = lines[i];
+            const qsizetype lineNo = i + 1;
+            // hex data may continue on following lines after a trailing backslash
+            while (line.trimmed().endsWith(u'\\') && !line.trimmed().endsWith(QStringLiteral("\\\"")) && line.contains(QStringLiteral("=hex"), Qt::CaseInsensitive)) {
+                if (i + 1 >= lines.size())
+                    return { false, QStringLiteral("%1 行目が途中で終わっています").arg(lineNo) };
+                line = line.trimmed().chopped(1) + lines[++i].trimmed();
+            }
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+                continue;
+            if (trimmed.startsWith(u'[')) {
+                if (!trimmed.endsWith(u']'))
+                    return { false, QStringLiteral("%1 行目のキー名が不正です").arg(lineNo) };
+                const QString path = trimmed.mid(1, trimmed.size() - 2);
+                if (path.startsWith(u'-')) {
+                    current = nullptr;
+                    continue;
+                }
+                if (path.compare(rootName, Qt::CaseInsensitive) == 0) {
+                    current = &top;
+                    continue;
+                }
+                if (!path.startsWith(rootName + '\\', Qt::CaseInsensitive))
+                    return { false, QStringLiteral("%1 行目のキーは別のハイブのものです").arg(lineNo) };
+                current = &top;
+                for (const QString& part : path.mid(rootName.size() + 1).split(u'\\', Qt::SkipEmptyParts))
+                    current = current->childOrCreate(part);
+                continue;
+            }
+            if (!current)
+                return { false, QStringLiteral("%1 行目の値にキーがありません").arg(lineNo) };
+            QString name;
+            qsizetype pos = 0;
+            if (trimmed.startsWith(u'@')) {
+                pos = 1;
+            } else if (!readQuoted(trimmed, pos, name)) {
+                return { false, QStringLiteral("%1 行目の値の名前が不正です").arg(lineNo) };
+            }
+            if (pos >= trimmed.size() || trimmed[pos] != u'=')
+                return { false, QStringLiteral("%1 行目が不正です").arg(lineNo) };
+            const QString data = trimmed.mid(pos + 1).trimmed();
+            if (data == u'-') {
+                current->values.erase(name);
+                continue;
+            }
+            Value value;
+            if (!parseValueData(data, value))
+                return { false, QStringLiteral("%1 行目の値が不正です").arg(lineNo) };
+            current->values.insert_or_assign(name, value);
+        }
+        return {};
+    }
+
+    QString write(const QString& rootName, const KeyNode& top)
+    {
+        QString out = kHeader + "\r\n";
+        writeKey(out, rootName, top);
+        return out;
+    }
+
+} // namespace regfile
+
+Hive::Hive(RootKey root, QString filePath, bool readOnly)
+    : m_root(root)
+    , m_filePath(std::move(filePath))
+    , m_readOnly(readOnly)
+{
+    load();
+}
+
+QString Hive::rootName(RootKey root)
+{
+    return root == RootKey::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER") : QStringLiteral("HKEY_LOCAL_MACHINE");
+}
+
+void Hive::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        hives().notices << QStringLiteral("設定ファイル %1 を開けませんでした。").arg(QDir::toNativeSeparators(m_filePath));
+        return;
+    }
+    const QByteArray raw = file.readAll();
+    file.close();
+    QString text;
+    if (raw.startsWith("\xff\xfe")) {
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(raw.mid(2));
+    } else {
+        auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(raw);
+        if (decoder.hasError()) {
+            if (!m_readOnly)
+                keepAside(m_filePath, QStringLiteral("文字コードが不正です"));
+            return;
+        }
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+    }
+    const auto result = regfile::parse(text, rootName(m_root), m_top);
+    if (!result.ok && !m_readOnly) {
+        keepAside(m_filePath, result.error);
+        m_changed = true; // what could be read is written back under the normal name at the next close
+    }
+}
+
+KeyNode* Hive::find(const QString& path, bool create)
+{
+    KeyNode* node = &m_top;
+    for (const QString& part : path.split(u'\\', Qt::SkipEmptyParts)) {
+        KeyNode* next = node->child(part);
+        if (!next) {
+            if (!create)
+                return nullptr;
+            next = node->childOrCreate(part);
+            m_changed = true;
+        }
+        node = next;
+    }
+    return node;
+}
+
+bool Hive::remove(const QString& path)
+{
+    QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    const QString last = parts.takeLast();
+    KeyNode* parent = find(parts.join(u'\\'), false);
+    if (!parent || !parent->subkeys.erase(last))
+        return false;
+    m_changed = true;
+    return true;
+}
+
+void Hive::flush()
+{
+    if (!m_changed || m_readOnly)
+        return;
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw RegistryError("cannot create " + info.absolutePath().toStdString());
+    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    if (!temp.open())
+        throw RegistryError("cannot write " + m_filePath.toStdString());
+    const QByteArray bytes = regfile::write(rootName(m_root), m_top).toUtf8();
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        throw RegistryError("cannot write " + m_filePath.toStdString());
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(m_filePath).constData()) != 0)
+        throw RegistryError("cannot replace " + m_filePath.toStdString());
+    temp.setAutoRemove(false);
+    m_changed = false;
+}
+
+void setHiveFiles(const QString& currentUserFile, const QString& localMachineFile)
+{
+    auto& set = hives();
+    set.currentUserFile = currentUserFile;
+    set.localMachineFile = localMachineFile;
+    dropHives();
+}
+
+void dropHives()
+{
+    auto& set = hives();
+    set.currentUser.reset();
+    set.localMachine.reset();
+    set.notices.clear();
+}
+
+Hive& hive(RootKey root)
+{
+    auto& set = hives();
+    auto& slot = root == RootKey::CurrentUser ? set.currentUser : set.localMachine;
+    if (!slot) {
+        QString file = root == RootKey::CurrentUser ? set.currentUserFile : set.localMachineFile;
+        if (file.isEmpty())
+            file = defaultHiveFile(root);
+        slot = std::make_unique<Hive>(root, file, root == RootKey::LocalMachine);
+    }
+    return *slot;
+}
+
+QStringList takeHiveNotices()
+{
+    return std::exchange(hives().notices, {});
+}
+
+} // namespace platform::registry

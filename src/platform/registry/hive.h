@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace platform::registry {
+
+enum class RootKey { CurrentUser, LocalMachine };
+
+// Registry value kinds with their Windows type numbers; other numbers are kept as raw bytes.
+enum class ValueType : int { Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4 };
+
+struct Value {
+    int type = int(ValueType::Sz);
+    QString text; // Sz and ExpandSz
+    quint32 number = 0; // Dword
+    QByteArray bytes; // Binary and unknown kinds
+};
+
+class RegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Orders names as the registry does: without case, by their upper-case form.
+struct NameLess {
+    bool operator()(const QString& a, const QString& b) const;
+};
+
+struct KeyNode {
+    QString name;
+    std::map<QString, std::unique_ptr<KeyNode>, NameLess> subkeys;
+    std::map<QString, Value, NameLess> values;
+
+    KeyNode* child(const QString& childName) const;
+    KeyNode* childOrCreate(const QString& childName);
+};
+
+// One registry hive (HKCU or HKLM) held in memory and persisted as a ".reg" text file.
+class Hive {
+public:
+    Hive(RootKey root, QString filePath, bool readOnly);
+
+    RootKey root() const { return m_root; }
+    bool readOnly() const { return m_readOnly; }
+    QString filePath() const { return m_filePath; }
+    KeyNode& top() { return m_top; }
+
+    // Walks a path of names separated by "\"; returns null when a part is missing and create is false.
+    KeyNode* find(const QString& path, bool create);
+    bool remove(const QString& path);
+
+    void markChanged() { m_changed = true; }
+    // Writes the file when something changed since the last save: temporary file, then rename (mode 0600).
+    void flush();
+
+    static QString rootName(RootKey root);
+
+private:
+    void load();
+
+    RootKey m_root;
+    QString m_filePath;
+    bool m_readOnly;
+    bool m_changed = false;
+    KeyNode m_top;
+};
+
+// The ".reg" text form ("Windows Registry Editor Version 5.00").
+namespace regfile {
+    struct ParseResult {
+        bool ok = true;
+        QString error;
+    };
+    // Fills top from the text; on a malformed line it stops and reports the line, keeping what came before.
+    ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
+    QString write(const QString& rootName, const KeyNode& top);
+} // namespace regfile
+
+// Where the two hives live. Tests point them at temporary files; dropHives() makes the next access re-read.
+void setHiveFiles(const QString& currentUserFile, const QString& localMachineFile);
+void dropHives();
+Hive& hive(RootKey root);
+
+// Problems met while loading hive files that the user has not been told of yet; taking them clears them.
+QStringList takeHiveNotices();
+
+} // namespace platform::registry

@@ -1,0 +1,213 @@
+#include "platform/registry/registry.h"
+
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace platform::registry {
+
+namespace {
+    const QDateTime kDayZero(QDate(1899, 12, 30), QTime(0, 0));
+    constexpr double kMsPerDay = 86400000.0;
+} // namespace
+
+Registry::Registry(RootKey root)
+    : m_root(root)
+{
+}
+
+Registry::~Registry()
+{
+    try {
+        closeKey();
+    } catch (const RegistryError&) {
+        // a failed save at destruction cannot be reported; the next close retries it
+    }
+}
+
+QString Registry::resolve(const QString& path) const
+{
+    if (path.startsWith(u'\\') || !m_open)
+        return path;
+    return m_currentPath + '\\' + path;
+}
+
+KeyNode* Registry::current() const
+{
+    return m_open ? store().find(m_currentPath, false) : &store().top();
+}
+
+bool Registry::openKey(const QString& path, bool canCreate)
+{
+    const QString full = resolve(path);
+    Hive& h = store();
+    if (canCreate && h.readOnly() && !h.find(full, false))
+        return false;
+    if (!h.find(full, canCreate && !h.readOnly()))
+        return false;
+    closeKey();
+    m_open = true;
+    m_currentPath = full;
+    return true;
+}
+
+void Registry::closeKey()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_currentPath.clear();
+    store().flush();
+}
+
+bool Registry::keyExists(const QString& path) const
+{
+    return store().find(resolve(path), false) != nullptr;
+}
+
+bool Registry::deleteKey(const QString& path)
+{
+    if (store().readOnly())
+        return false;
+    const bool removed = store().remove(resolve(path));
+    flushWhenNoKeyOpen();
+    return removed;
+}
+
+QStringList Registry::getKeyNames() const
+{
+    QStringList names;
+    if (const KeyNode* key = current())
+        for (const auto& [name, child] : key->subkeys)
+            names << child->name;
+    return names;
+}
+
+QStringList Registry::getValueNames() const
+{
+    QStringList names;
+    if (const KeyNode* key = current())
+        for (const auto& entry : key->values)
+            names << entry.first;
+    return names;
+}
+
+bool Registry::valueExists(const QString& name) const
+{
+    const KeyNode* key = current();
+    return key && key->values.contains(name);
+}
+
+bool Registry::deleteValue(const QString& name)
+{
+    KeyNode* key = current();
+    if (store().readOnly() || !key || !key->values.erase(name))
+        return false;
+    store().markChanged();
+    flushWhenNoKeyOpen();
+    return true;
+}
+
+std::optional<Value> Registry::value(const QString& name) const
+{
+    const KeyNode* key = current();
+    if (!key)
+        return std::nullopt;
+    const auto it = key->values.find(name);
+    if (it == key->values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void Registry::write(const QString& name, Value value)
+{
+    if (store().readOnly())
+        throw RegistryError("the hive is read-only");
+    KeyNode* key = m_open ? store().find(m_currentPath, true) : &store().top();
+    // an existing value keeps the spelling of its name
+    const auto it = key->values.find(name);
+    if (it != key->values.end())
+        it->second = std::move(value);
+    else
+        key->values.emplace(name, std::move(value));
+    store().markChanged();
+    flushWhenNoKeyOpen();
+}
+
+void Registry::flushWhenNoKeyOpen()
+{
+    if (!m_open)
+        store().flush();
+}
+
+void Registry::writeString(const QString& name, const QString& text)
+{
+    write(name, Value { int(ValueType::Sz), text, 0, {} });
+}
+
+void Registry::writeInteger(const QString& name, qint32 number)
+{
+    write(name, Value { int(ValueType::Dword), {}, quint32(number), {} });
+}
+
+void Registry::writeBool(const QString& name, bool flag)
+{
+    writeInteger(name, flag ? 1 : 0);
+}
+
+void Registry::writeBinary(const QString& name, const QByteArray& bytes)
+{
+    write(name, Value { int(ValueType::Binary), {}, 0, bytes });
+}
+
+void Registry::writeFloat(const QString& name, double number)
+{
+    writeBinary(name, doubleBytes(number));
+}
+
+void Registry::writeCurrency(const QString& name, qint64 tenThousandths)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(tenThousandths, bytes.data());
+    writeBinary(name, bytes);
+}
+
+void Registry::writeDateTime(const QString& name, const QDateTime& when)
+{
+    writeFloat(name, toDayNumber(when));
+}
+
+double toDayNumber(const QDateTime& when)
+{
+    return double(kDayZero.msecsTo(QDateTime(when.date(), when.time()))) / kMsPerDay;
+}
+
+QDateTime fromDayNumber(double days)
+{
+    // the fraction is the time of day also for days before day zero
+    const double whole = std::trunc(days);
+    const double fraction = std::fabs(days - whole);
+    return kDayZero.addDays(qint64(whole)).addMSecs(qint64(std::llround(fraction * kMsPerDay)));
+}
+
+QByteArray doubleBytes(double number)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(bits, bytes.data());
+    return bytes;
+}
+
+std::optional<double> bytesDouble(const QByteArray& bytes)
+{
+    if (bytes.size() != 8)
+        return std::nullopt;
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData());
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    return number;
+}
+
+} // namespace platform::registry

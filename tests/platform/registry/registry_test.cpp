@@ -1,0 +1,189 @@
+#include "platform/registry/registry.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace platform::registry;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::resetRegistry(); }
+
+    static QString hiveText()
+    {
+        QFile file(testsupport::testFolders().currentUserHive);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static void writeHiveFile(const QByteArray& bytes)
+    {
+        const QString path = testsupport::testFolders().currentUserHive;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        dropHives();
+    }
+
+    static QStringList asideFiles()
+    {
+        const QFileInfo info(testsupport::testFolders().currentUserHive);
+        return QDir(info.absolutePath()).entryList({ info.fileName() + ".corrupt-*" }, QDir::Files);
+    }
+};
+
+TEST_F(RegistryTest, TypedValuesSurviveARestart)
+{
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("\\Software\\Zentravik\\KL13", true));
+        reg.writeString("Text", "a \"quoted\" \\ path ＭＳ ゴシック");
+        reg.writeString("Lines", "C:\\one\r\nC:\\two");
+        reg.writeInteger("Negative", -5);
+        reg.writeBool("Flag", true);
+        reg.writeBinary("Rect", QByteArray::fromHex("0a000000f4ffffff6400000020030000"));
+        reg.writeString("Empty", "");
+        reg.closeKey();
+    }
+    dropHives();
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\Software\\Zentravik\\KL13", false));
+    EXPECT_EQ(reg.value("Text")->text, "a \"quoted\" \\ path ＭＳ ゴシック");
+    EXPECT_EQ(reg.value("Lines")->text, "C:\\one\r\nC:\\two");
+    EXPECT_EQ(qint32(reg.value("Negative")->number), -5);
+    EXPECT_EQ(reg.value("Flag")->type, int(ValueType::Dword));
+    EXPECT_EQ(reg.value("Rect")->bytes, QByteArray::fromHex("0a000000f4ffffff6400000020030000"));
+    EXPECT_EQ(reg.value("Empty")->type, int(ValueType::Sz));
+    EXPECT_TRUE(reg.value("Empty")->text.isEmpty());
+    EXPECT_TRUE(hiveText().startsWith("Windows Registry Editor Version 5.00\r\n"));
+    EXPECT_TRUE(hiveText().contains("[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13]"));
+    EXPECT_TRUE(hiveText().contains("\"Negative\"=dword:fffffffb"));
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndEnumerateInRegistryOrder)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\Software\\Test", true));
+    for (const char* name : { "2", "10", "1", "11", "0" }) {
+        reg.writeInteger(name, 1);
+        ASSERT_TRUE(reg.openKey(QString("Sub%1").arg(name), true));
+        ASSERT_TRUE(reg.openKey("\\Software\\Test", false));
+    }
+    reg.writeInteger("TypeMViewLog", 7);
+    EXPECT_EQ(reg.value("TYPEMVIEWLOG")->number, 7u);
+    reg.writeInteger("typemviewlog", 8);
+    EXPECT_EQ(reg.getValueNames(), QStringList({ "0", "1", "10", "11", "2", "TypeMViewLog" }));
+    EXPECT_EQ(reg.value("TypeMViewlog")->number, 8u);
+    EXPECT_EQ(reg.getKeyNames(), QStringList({ "Sub0", "Sub1", "Sub10", "Sub11", "Sub2" }));
+    EXPECT_TRUE(reg.keyExists("\\SOFTWARE\\test\\sub10"));
+}
+
+TEST_F(RegistryTest, OpenWithoutCreatingAndDeleteWithSubtree)
+{
+    Registry reg;
+    EXPECT_FALSE(reg.openKey("\\Software\\Missing", false));
+    EXPECT_FALSE(reg.keyExists("\\Software\\Missing"));
+    ASSERT_TRUE(reg.openKey("\\Software\\KL\\GUI\\MAIN", true));
+    reg.writeInteger("Left", 3);
+    ASSERT_TRUE(reg.openKey("\\Software\\KL", false));
+    ASSERT_TRUE(reg.openKey("GUI\\OBJECT", true)); // relative to the current key
+    EXPECT_EQ(reg.currentPath(), "\\Software\\KL\\GUI\\OBJECT");
+    reg.closeKey();
+    EXPECT_TRUE(reg.deleteKey("\\Software\\KL\\GUI"));
+    EXPECT_FALSE(reg.keyExists("\\Software\\KL\\GUI\\MAIN"));
+    EXPECT_TRUE(reg.keyExists("\\Software\\KL"));
+    dropHives();
+    EXPECT_FALSE(Registry().keyExists("\\Software\\KL\\GUI"));
+}
+
+TEST_F(RegistryTest, HiveFileIsPrivateAndReplacedWhole)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\Software\\A", true));
+    reg.writeString("V", "1");
+    reg.closeKey();
+    const QFileInfo info(testsupport::testFolders().currentUserHive);
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(info.filePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(info.absolutePath()).entryList({ ".*HKCU*" }, QDir::Files | QDir::Hidden).size(), 0)
+        << "no temporary file is left behind";
+}
+
+TEST_F(RegistryTest, LocalMachineIsReadOnly)
+{
+    testsupport::setLocalMachineHive("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ORACLE]\r\n\"ORACLE_HOME\"=\"/opt/oracle\"\r\n");
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey("\\SOFTWARE\\ORACLE", false));
+    EXPECT_EQ(reg.value("ORACLE_HOME")->text, "/opt/oracle");
+    EXPECT_THROW(reg.writeString("X", "y"), RegistryError);
+    EXPECT_FALSE(reg.openKey("\\SOFTWARE\\NEW", true));
+    EXPECT_FALSE(reg.deleteKey("\\SOFTWARE\\ORACLE"));
+}
+
+struct BadHive {
+    const char* label;
+    QByteArray bytes;
+    bool keptAside;
+};
+
+class BadHiveTest : public RegistryTest, public ::testing::WithParamInterface<BadHive> { };
+
+TEST_P(BadHiveTest, NeverFailsAReadAndKeepsTheFileAside)
+{
+    writeHiveFile(GetParam().bytes);
+    Registry reg;
+    EXPECT_FALSE(reg.value("Anything").has_value());
+    ASSERT_TRUE(reg.openKey("\\Software\\Zentravik\\KL13", true));
+    EXPECT_FALSE(reg.value("Cut").has_value());
+    EXPECT_EQ(asideFiles().size(), GetParam().keptAside ? 1 : 0);
+    const QStringList notices = takeHiveNotices();
+    EXPECT_EQ(notices.size(), GetParam().keptAside ? 1 : 0);
+    EXPECT_TRUE(takeHiveNotices().isEmpty()) << "the user is told once";
+    reg.writeInteger("After", 1);
+    reg.closeKey();
+    dropHives();
+    EXPECT_TRUE(Registry().keyExists("\\Software\\Zentravik\\KL13"));
+    EXPECT_EQ(asideFiles().size(), GetParam().keptAside ? 1 : 0) << "the kept file is not overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadHiveTest,
+    ::testing::Values(BadHive { "empty", QByteArray(), false },
+        BadHive { "truncated", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13]\r\n\"Cut\"=dword:000", true },
+        BadHive { "no_header", "garbage\x01\x02 not a registry file", true },
+        BadHive { "not_utf8", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n\"V\"=\"\xff\xfe\xfd\"", true },
+        BadHive { "other_hive", "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\X]\r\n", true }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RegistryTest, TruncatedHiveKeepsWhatCameBeforeTheCut)
+{
+    writeHiveFile("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13]\r\n"
+                  "\"Whole\"=dword:00000010\r\n\"Bin\"=hex:01,02,\\\r\n  03\r\n\"Cut\"=\"abc");
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\Software\\Zentravik\\KL13", false));
+    EXPECT_EQ(reg.value("Whole")->number, 16u);
+    EXPECT_EQ(reg.value("Bin")->bytes, QByteArray::fromHex("010203"));
+    EXPECT_FALSE(reg.value("Cut").has_value());
+}
+
+TEST(DayNumber, MatchesTheDayCountOfTheStoredFormat)
+{
+    EXPECT_DOUBLE_EQ(toDayNumber(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(toDayNumber(QDateTime(QDate(2000, 1, 1), QTime(12, 0))), 36526.5);
+    EXPECT_EQ(fromDayNumber(36526.5), QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
+    EXPECT_EQ(fromDayNumber(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(bytesDouble(doubleBytes(36526.5)), 36526.5);
+    EXPECT_FALSE(bytesDouble(QByteArray(4, '\0')).has_value());
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "support/testenvironment.h"
+
+#include "platform/registry/hive.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+
+namespace testsupport {
+TestFolders& mutableTestFolders();
+}
+
+// Every test executable runs offscreen in a temporary HOME with its own XDG folders and registry hives.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home(QDir::tempPath() + "/kltest-XXXXXX");
+    if (!home.isValid())
+        return 2;
+    auto& folders = testsupport::mutableTestFolders();
+    folders.home = home.path();
+    folders.configHome = home.path() + "/.config";
+    folders.dataHome = home.path() + "/.local/share";
+    for (const QString& dir : { folders.configHome, folders.dataHome, home.path() + "/Documents" })
+        QDir().mkpath(dir);
+    qputenv("HOME", folders.home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", folders.configHome.toUtf8());
+    qputenv("XDG_DATA_HOME", folders.dataHome.toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    folders.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    folders.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(folders.configHome);
+    QDir().mkpath(folders.dataHome);
+    folders.currentUserHive = folders.configHome + "/Zentravik/KL13/HKCU.reg";
+    folders.localMachineHive = folders.configHome + "/Zentravik/HKLM.reg";
+    platform::registry::setHiveFiles(folders.currentUserHive, folders.localMachineHive);
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
