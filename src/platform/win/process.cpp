@@ -1,0 +1,119 @@
+#include "platform/win/process.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringDecoder>
+
+namespace platform::win {
+
+namespace {
+
+// How long one round waits for the child before it passes on what has arrived; the child's pipes are read
+// while it waits, so a child that writes much never blocks.
+constexpr int kRoundMilliseconds = 50;
+
+QStringDecoder decoderFor(const QByteArray& encoding)
+{
+    if (!encoding.isEmpty()) {
+        QStringDecoder decoder(encoding.constData());
+        if (decoder.isValid())
+            return decoder;
+    }
+    return QStringDecoder(QStringConverter::System);
+}
+
+// Cuts the bytes of one stream into lines. Text that does not yet end in a line break stays pending, so a line
+// split across reads, or a character split across them, arrives whole.
+class LineSplitter
+{
+public:
+    LineSplitter(OutputStream stream, const QByteArray& encoding, const LineHandler& onLine)
+        : m_stream(stream)
+        , m_decoder(decoderFor(encoding))
+        , m_onLine(onLine)
+    {
+    }
+
+    void feed(const QByteArray& bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        m_pending += m_decoder.decode(bytes);
+        qsizetype start = 0;
+        for (qsizetype end = m_pending.indexOf(u'\n'); end >= 0; end = m_pending.indexOf(u'\n', start)) {
+            passOn(QStringView(m_pending).sliced(start, end - start));
+            start = end + 1;
+        }
+        m_pending.remove(0, start);
+    }
+
+    // The stream has ended: a last line without a line break is a line too.
+    void finish()
+    {
+        if (!m_pending.isEmpty())
+            passOn(m_pending);
+        m_pending.clear();
+    }
+
+private:
+    void passOn(QStringView line)
+    {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        m_onLine(m_stream, line.toString());
+    }
+
+    OutputStream m_stream;
+    QStringDecoder m_decoder;
+    const LineHandler& m_onLine;
+    QString m_pending;
+};
+
+void configure(QProcess& process, const ProcessRequest& request)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = request.environment.cbegin(); it != request.environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    if (request.standardInput.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
+}
+
+} // namespace
+
+ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLine)
+{
+    ProcessResult result;
+    QProcess process;
+    configure(process, request);
+    process.start(request.program, request.arguments);
+    if (!process.waitForStarted(-1)) {
+        result.errorText = process.errorString();
+        return result;
+    }
+    result.started = true;
+    if (!request.standardInput.isEmpty()) {
+        process.write(request.standardInput);
+        process.closeWriteChannel();
+    }
+
+    LineSplitter output(OutputStream::Output, request.outputEncoding, onLine);
+    LineSplitter error(OutputStream::Error, request.outputEncoding, onLine);
+    const auto passOnArrived = [&] {
+        output.feed(process.readAllStandardOutput());
+        error.feed(process.readAllStandardError());
+    };
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(kRoundMilliseconds);
+        passOnArrived();
+    }
+    passOnArrived();
+    output.finish();
+    error.finish();
+
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = result.crashed ? -1 : process.exitCode();
+    return result;
+}
+
+} // namespace platform::win

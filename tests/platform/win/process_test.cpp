@@ -1,0 +1,122 @@
+#include "platform/win/process.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::win;
+
+namespace {
+
+struct CollectedRun
+{
+    ProcessResult result;
+    QStringList output;
+    QStringList error;
+};
+
+CollectedRun run(const ProcessRequest& request)
+{
+    CollectedRun collected;
+    collected.result = runProcess(request, [&](OutputStream stream, const QString& line) {
+        (stream == OutputStream::Output ? collected.output : collected.error).append(line);
+    });
+    return collected;
+}
+
+ProcessRequest shellScript(const QString& script)
+{
+    return { .program = "/bin/sh", .arguments = { "-c", script } };
+}
+
+TEST(ProcessRunner, KeepsStreamsApartWithLastUnterminatedLinesAndReportsTheExitCode)
+{
+    ProcessRequest request = shellScript("printf 'out1\\nout-' ; printf 'err1\\r\\nerr-' >&2 ;"
+                                         "printf 'tail' ; printf 'end' >&2 ; exit 3");
+    const CollectedRun collected = run(request);
+
+    EXPECT_TRUE(collected.result.started);
+    EXPECT_FALSE(collected.result.crashed);
+    EXPECT_EQ(collected.result.exitCode, 3);
+    EXPECT_EQ(collected.output, QStringList({ "out1", "out-tail" }));
+    EXPECT_EQ(collected.error, QStringList({ "err1", "err-end" }));
+}
+
+TEST(ProcessRunner, SetsEnvironmentForTheChildOnly)
+{
+    qputenv("KL_PROCESS_TEST", "parent");
+    ProcessRequest request = shellScript("echo \"$KL_PROCESS_TEST\"; echo \"$KL_PROCESS_OTHER\"");
+    request.environment = { { "KL_PROCESS_TEST", "child value" }, { "KL_PROCESS_OTHER", "other" } };
+
+    EXPECT_EQ(run(request).output, QStringList({ "child value", "other" }));
+    EXPECT_EQ(qgetenv("KL_PROCESS_TEST"), "parent");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("KL_PROCESS_OTHER"));
+    EXPECT_EQ(run(shellScript("echo \"$KL_PROCESS_TEST\"")).output, QStringList({ "parent" }));
+    qunsetenv("KL_PROCESS_TEST");
+}
+
+TEST(ProcessRunner, PassesArgumentsVerbatimWithoutAShell)
+{
+    const QStringList arguments = { "a b", "$HOME", "; echo injected", "\"quoted\"", "*", "" };
+    ProcessRequest request { .program = "printf", .arguments = QStringList { "[%s]\\n" } + arguments };
+
+    const CollectedRun collected = run(request);
+    EXPECT_EQ(collected.output, QStringList({ "[a b]", "[$HOME]", "[; echo injected]", "[\"quoted\"]", "[*]", "[]" }));
+    EXPECT_EQ(collected.result.exitCode, 0);
+}
+
+TEST(ProcessRunner, DrainsLargeOutputOnBothStreamsWithoutDeadlock)
+{
+    constexpr int kLines = 100000; // 50 bytes a line: 5 MB on each stream
+    const QString line(49, u'x');
+    ProcessRequest request = shellScript(QString("yes %1 | head -n %2 >&2 & yes %1 | head -n %2; wait;"
+                                                 "printf last; printf last >&2")
+                                             .arg(line)
+                                             .arg(kLines));
+
+    const CollectedRun collected = run(request);
+    ASSERT_EQ(collected.output.size(), kLines + 1);
+    ASSERT_EQ(collected.error.size(), kLines + 1);
+    EXPECT_EQ(collected.output.count(line), kLines);
+    EXPECT_EQ(collected.error.count(line), kLines);
+    EXPECT_EQ(collected.output.last(), "last");
+    EXPECT_EQ(collected.error.last(), "last");
+}
+
+TEST(ProcessRunner, WritesStandardInputAndOtherwiseGivesAnEmptyInput)
+{
+    ProcessRequest withInput { .program = "cat", .standardInput = "secret\nsecond line" };
+    EXPECT_EQ(run(withInput).output, QStringList({ "secret", "second line" }));
+
+    const CollectedRun withoutInput = run({ .program = "cat" });
+    EXPECT_TRUE(withoutInput.result.started);
+    EXPECT_TRUE(withoutInput.output.isEmpty());
+    EXPECT_EQ(withoutInput.result.exitCode, 0);
+}
+
+TEST(ProcessRunner, ReportsAProgramThatCannotStart)
+{
+    for (const QString& program :
+        { QString("/nonexistent/kl-no-such-tool"), QString("kl-no-such-tool-xyz"), QString() }) {
+        const CollectedRun collected = run({ .program = program, .arguments = { "x" } });
+        EXPECT_FALSE(collected.result.started) << program.toStdString();
+        EXPECT_FALSE(collected.result.errorText.isEmpty());
+        EXPECT_TRUE(collected.output.isEmpty());
+        EXPECT_TRUE(collected.error.isEmpty());
+    }
+}
+
+TEST(ProcessRunner, ReportsACrash)
+{
+    const CollectedRun collected = run(shellScript("echo before; kill -9 $$"));
+    EXPECT_TRUE(collected.result.started);
+    EXPECT_TRUE(collected.result.crashed);
+    EXPECT_EQ(collected.output, QStringList({ "before" }));
+}
+
+TEST(ProcessRunner, DecodesOutputInTheGivenCodePage)
+{
+    ProcessRequest request = shellScript("printf '\\223\\372\\226\\173\\n\\203\\145\\203\\130\\203\\147'");
+    request.outputEncoding = "Shift_JIS";
+    EXPECT_EQ(run(request).output, QStringList({ "日本", "テスト" }));
+}
+
+} // namespace
