@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/db/connectionparams.h"
+#include "platform/db/fieldtype.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace platform::db {
+
+struct BindValue
+{
+    QString name; // upper-cased, without the colon
+    QVariant value;
+    FieldType type = FieldType::Unknown;
+};
+
+struct StatementOptions
+{
+    bool lobFetching = true;
+};
+
+// Where the rows of an updatable result come from, so that edits can be written back by ROWID.
+struct UpdateTarget
+{
+    QString owner;
+    QString table;
+    int rowIdColumn = -1; // index of the ROWID column in the result, -1 when the result has none
+    bool isValid() const { return !table.isEmpty(); }
+};
+
+// The result of one executed statement; rows are fetched forward only.
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    // Fills row with the next record; false at the end.
+    virtual bool fetch(std::vector<QVariant>& row) = 0;
+    virtual qint64 rowsAffected() const = 0;
+    virtual UpdateTarget updateTarget() const { return {}; }
+};
+
+// One logged-on session of a back end.
+class Session
+{
+public:
+    virtual ~Session() = default;
+    virtual std::unique_ptr<Cursor> execute(
+        const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
+        = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void setAutoCommit(bool on) = 0;
+    virtual bool inTransaction() const = 0;
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual std::unique_ptr<Session> openSession(const ConnectionParams& params) = 0;
+};
+
+} // namespace platform::db

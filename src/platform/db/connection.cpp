@@ -1,0 +1,91 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/backend.h"
+#include "platform/db/backends.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbmessages.h"
+#include "platform/db/recorder.h"
+
+namespace platform::db {
+
+Connection::Connection() = default;
+
+Connection::Connection(const QStringList& paramLines)
+    : m_params(paramLines)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open()
+{
+    if (m_session)
+        return;
+    auto session = backendFor(m_params.database()).openSession(m_params);
+    session->setAutoCommit(m_autoCommit);
+    m_session = std::move(session);
+}
+
+void Connection::close()
+{
+    if (!m_session)
+        return;
+    try {
+        m_session->rollback();
+    } catch (const DatabaseError&) {
+        // The session ends anyway; what was not committed is lost as on any disconnect.
+    }
+    m_session.reset();
+}
+
+void Connection::setAutoCommit(bool on)
+{
+    m_autoCommit = on;
+    if (m_session)
+        m_session->setAutoCommit(on);
+}
+
+void Connection::sendEnd(bool commitWork)
+{
+    RecordedStatement record;
+    record.connection = this;
+    record.connectionText = displayText();
+    record.sql = commitWork ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
+    recordStatement(record);
+    if (commitWork)
+        session().commit();
+    else
+        session().rollback();
+}
+
+void Connection::commit()
+{
+    sendEnd(true);
+}
+
+void Connection::rollback()
+{
+    sendEnd(false);
+}
+
+bool Connection::inTransaction() const
+{
+    return m_session && m_session->inTransaction();
+}
+
+QString Connection::displayText() const
+{
+    return m_params.userName() + QLatin1Char('@') + m_params.database();
+}
+
+Session& Connection::session()
+{
+    if (!m_session)
+        throw DatabaseError(messages::notConnected());
+    return *m_session;
+}
+
+} // namespace platform::db

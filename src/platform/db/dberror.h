@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform::db {
+
+// A database error as the server reports it: the ORA number and the server's text.
+// message() gives the full line the program shows, such as "ORA-00942: table or view does not exist".
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(int oraCode, const QString& serverText);
+    // An error of the data layer itself, not of a server (no ORA number).
+    explicit DatabaseError(const QString& layerText);
+
+    int code() const { return m_code; }
+    QString serverText() const { return m_text; }
+    QString message() const;
+
+private:
+    int m_code;
+    QString m_text;
+};
+
+} // namespace platform::db

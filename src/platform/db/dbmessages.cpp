@@ -1,0 +1,37 @@
+#include "platform/db/dbmessages.h"
+
+namespace platform::db::messages {
+
+QString unsupportedDataType()
+{
+    return QStringLiteral("扱うことのできないデータ型が含まれています");
+}
+
+QString paramNotFound(const QString& name)
+{
+    return QStringLiteral("パラメータ '%1' が見つかりません").arg(name);
+}
+
+QString fieldNotFound(const QString& name)
+{
+    return QStringLiteral("フィールド '%1' が見つかりません").arg(name);
+}
+
+QString notConnected()
+{
+    return QStringLiteral("データベースに接続されていません");
+}
+
+QString noResultSet()
+{
+    return QStringLiteral("この文は結果セットを返しません");
+}
+
+QString oracleClientNeeded(const QString& service)
+{
+    return QStringLiteral("接続先 '%1' は組み込みデータベースではありません。"
+                          "Oracle サーバーに接続するには Oracle クライアントのインストールが必要です。")
+        .arg(service);
+}
+
+} // namespace platform::db::messages

@@ -1,0 +1,48 @@
+#include "platform/db/fieldtype.h"
+
+#include <atomic>
+
+namespace platform::db {
+
+namespace {
+std::atomic_bool g_columnSizeInChars { false };
+}
+
+bool isCharacterType(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::FixedWideChar:
+    case FieldType::LongString:
+    case FieldType::WideLongString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLobType(FieldType type)
+{
+    return type == FieldType::Clob || type == FieldType::NClob || type == FieldType::Blob || type == FieldType::BFile;
+}
+
+void setColumnSizeInChars(bool on)
+{
+    g_columnSizeInChars = on;
+}
+
+bool columnSizeInChars()
+{
+    return g_columnSizeInChars;
+}
+
+int reportedSize(const ColumnInfo& column)
+{
+    if (columnSizeInChars() && isCharacterType(column.type) && column.charLength > 0)
+        return column.charLength;
+    return column.dataSize;
+}
+
+} // namespace platform::db

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::db {
+
+// The kinds of column and variable data the layer hands to the program.
+enum class FieldType {
+    Unknown, // a type the layer cannot handle
+    String, // VARCHAR2
+    FixedChar, // CHAR
+    WideString, // NVARCHAR2
+    FixedWideChar, // NCHAR
+    LongString, // LONG
+    WideLongString, // national LONG (character data handed over as wide text)
+    Clob,
+    NClob,
+    Blob,
+    BFile,
+    Bytes, // RAW
+    LongBytes, // LONG RAW
+    Integer, // NUMBER(p,0) with p <= 9
+    LargeInt, // NUMBER(p,0) with p <= 18
+    Number, // other NUMBER
+    Float, // FLOAT, BINARY_FLOAT, BINARY_DOUBLE
+    DateTime, // DATE
+    Timestamp, // TIMESTAMP [WITH [LOCAL] TIME ZONE]
+    Interval, // INTERVAL ... (as text)
+    RowId,
+};
+
+// Character data whose size may be reported in characters.
+bool isCharacterType(FieldType type);
+bool isLobType(FieldType type);
+
+// Describes one result column as the server reports it.
+struct ColumnInfo
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+    QString typeName; // Oracle's name of the data type, such as "VARCHAR2" or "NUMBER"
+    int dataSize = 0; // in bytes for character data (DATA_LENGTH)
+    int charLength = 0; // in characters for character data (CHAR_LENGTH)
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+};
+
+// While on, character columns report their size in characters rather than in bytes. The program switches it
+// on around single opens of result grids.
+void setColumnSizeInChars(bool on);
+bool columnSizeInChars();
+
+// The size a field reports under the current setting of the switch above.
+int reportedSize(const ColumnInfo& column);
+
+} // namespace platform::db

@@ -1,0 +1,183 @@
+#include "platform/db/query.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbmessages.h"
+#include "platform/db/paramscanner.h"
+#include "platform/db/recorder.h"
+
+namespace platform::db {
+
+Query::Query(Connection* connection)
+    : m_connection(connection)
+{
+}
+
+Query::~Query() = default;
+
+void Query::setConnection(Connection* connection)
+{
+    close();
+    m_connection = connection;
+}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+    if (m_paramCreation)
+        m_params.rebuild(scanParamNames(sql));
+    else
+        m_params.clear();
+}
+
+void Query::setParamCreation(bool on)
+{
+    m_paramCreation = on;
+    if (!on)
+        m_params.clear();
+}
+
+std::unique_ptr<Cursor> Query::run()
+{
+    close();
+    if (!m_connection)
+        throw DatabaseError(messages::notConnected());
+    std::vector<BindValue> binds;
+    RecordedStatement record;
+    record.connection = m_connection;
+    record.connectionText = m_connection->displayText();
+    record.sql = m_sql;
+    for (const Param& p : m_params) {
+        const QVariant& v = p.value();
+        if (!v.isNull() && !v.canConvert<QString>() && v.typeId() != QMetaType::QByteArray)
+            throw DatabaseError(messages::unsupportedDataType());
+        FieldType type = p.dataType();
+        if (type == FieldType::String || type == FieldType::WideString)
+            type = m_bindMode == BindMode::Ansi ? FieldType::String : FieldType::WideString;
+        binds.push_back({ p.name(), v, type });
+        record.params.append({ p.name(), v });
+    }
+    recordStatement(record);
+    auto cursor = m_connection->session().execute(m_sql, binds, m_options);
+    m_rowsAffected = cursor->rowsAffected();
+    return cursor;
+}
+
+void Query::open()
+{
+    auto cursor = run();
+    if (cursor->columns().empty())
+        throw DatabaseError(messages::noResultSet());
+    m_fields.clear();
+    int index = 0;
+    for (const ColumnInfo& column : cursor->columns()) {
+        if (column.type == FieldType::Unknown)
+            throw DatabaseError(messages::unsupportedDataType());
+        Field field(index++, column);
+        field.setReportedSize(reportedSize(column));
+        m_fields.push_back(field);
+    }
+    m_updateTarget = cursor->updateTarget();
+    m_cursor = std::move(cursor);
+    m_cursorDone = false;
+    m_rows.clear();
+    m_current = -1;
+    next();
+}
+
+void Query::execSql()
+{
+    run();
+}
+
+void Query::close()
+{
+    m_cursor.reset();
+    m_fields.clear();
+    m_rows.clear();
+    m_current = -1;
+    m_eof = true;
+    m_updateTarget = {};
+}
+
+bool Query::fetchOne()
+{
+    if (m_cursorDone)
+        return false;
+    std::vector<QVariant> row;
+    if (!m_cursor->fetch(row)) {
+        m_cursorDone = true;
+        return false;
+    }
+    if (m_unidirectional)
+        m_rows.clear();
+    m_rows.push_back(std::move(row));
+    return true;
+}
+
+void Query::showRecord(int index)
+{
+    m_current = index;
+    const std::vector<QVariant>& row = m_unidirectional ? m_rows.back() : m_rows[size_t(index)];
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i].setValue(row[i]);
+}
+
+bool Query::first()
+{
+    if (!m_cursor)
+        return false;
+    if (m_unidirectional && m_current > 0)
+        throw DatabaseError(messages::noResultSet());
+    if (m_rows.empty() && !fetchOne()) {
+        m_eof = true;
+        return false;
+    }
+    m_eof = false;
+    showRecord(0);
+    return true;
+}
+
+bool Query::next()
+{
+    if (!m_cursor)
+        return false;
+    const int wanted = m_current + 1;
+    const bool have = m_unidirectional ? fetchOne() : (size_t(wanted) < m_rows.size() || fetchOne());
+    if (!have) {
+        m_eof = true;
+        return false;
+    }
+    m_eof = false;
+    showRecord(wanted);
+    return true;
+}
+
+int Query::recordCount()
+{
+    if (!m_cursor)
+        return 0;
+    if (m_unidirectional)
+        return m_current + 1;
+    while (fetchOne()) { }
+    return int(m_rows.size());
+}
+
+Field* Query::findField(const QString& name)
+{
+    for (Field& f : m_fields) {
+        if (f.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw DatabaseError(messages::fieldNotFound(name));
+}
+
+} // namespace platform::db

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/field.h"
+#include "platform/db/param.h"
+#include "platform/db/statementkind.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform::db {
+
+class Connection;
+
+// How text parameters go to the server: 8-bit strings (old clients) or wide strings.
+enum class BindMode { Ansi, Wide };
+
+// One SQL statement on a connection: parameters, execution and a result read record by record.
+// The text goes to the server as written: no macro or escape sequences are expanded.
+class Query
+{
+public:
+    explicit Query(Connection* connection = nullptr);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    // Setting the text closes the query and, with parameter creation on, rebuilds the parameter list.
+    void setSql(const QString& sql);
+    QString sql() const { return m_sql; }
+    StatementKind kind() const { return classifyStatement(m_sql); }
+
+    void setParamCreation(bool on);
+    bool paramCreation() const { return m_paramCreation; }
+    ParamList& params() { return m_params; }
+    Param& paramByName(const QString& name) { return m_params.byName(name); }
+    void setBindMode(BindMode mode) { m_bindMode = mode; }
+    BindMode bindMode() const { return m_bindMode; }
+
+    // With LOB fetching off, LOB columns come without their contents.
+    void setLobFetching(bool on) { m_options.lobFetching = on; }
+    bool lobFetching() const { return m_options.lobFetching; }
+    // Unidirectional results keep only the current record (first() is then unavailable after next()).
+    void setUnidirectional(bool on) { m_unidirectional = on; }
+
+    // Runs a statement that returns rows and positions on the first record.
+    void open();
+    // Runs any statement; a result, if any, is discarded.
+    void execSql();
+    void close();
+    bool isOpen() const { return m_cursor != nullptr; }
+    qint64 rowsAffected() const { return m_rowsAffected; }
+
+    bool first();
+    bool next();
+    bool eof() const { return m_eof; }
+    int recNo() const { return m_current; }
+    // Fetches every remaining record and gives their number.
+    int recordCount();
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int index) { return m_fields.at(index); }
+    Field* findField(const QString& name);
+    Field& fieldByName(const QString& name);
+
+    UpdateTarget updateTarget() const { return m_updateTarget; }
+
+private:
+    std::unique_ptr<Cursor> run();
+    bool fetchOne();
+    void showRecord(int index);
+
+    Connection* m_connection;
+    QString m_sql;
+    bool m_paramCreation = true;
+    ParamList m_params;
+    BindMode m_bindMode = BindMode::Wide;
+    StatementOptions m_options;
+    bool m_unidirectional = false;
+
+    std::unique_ptr<Cursor> m_cursor;
+    std::vector<Field> m_fields;
+    std::vector<std::vector<QVariant>> m_rows;
+    bool m_cursorDone = false;
+    int m_current = -1;
+    bool m_eof = true;
+    qint64 m_rowsAffected = 0;
+    UpdateTarget m_updateTarget;
+};
+
+} // namespace platform::db

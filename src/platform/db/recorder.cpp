@@ -1,0 +1,71 @@
+#include "platform/db/recorder.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace platform::db {
+
+namespace {
+QMutex g_mutex;
+std::map<int, StatementObserver> g_observers;
+int g_nextId = 1;
+} // namespace
+
+int addStatementObserver(StatementObserver observer)
+{
+    QMutexLocker lock(&g_mutex);
+    const int id = g_nextId++;
+    g_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void removeStatementObserver(int id)
+{
+    QMutexLocker lock(&g_mutex);
+    g_observers.erase(id);
+}
+
+QString maskPasswords(const QString& sql)
+{
+    static const QRegularExpression identifiedBy(
+        QStringLiteral(R"((IDENTIFIED\s+BY\s+)("[^"]*"?|\S+))"), QRegularExpression::CaseInsensitiveOption);
+    QString masked = sql;
+    masked.replace(identifiedBy, QStringLiteral("\\1*****"));
+    return masked;
+}
+
+void recordStatement(RecordedStatement statement)
+{
+    std::map<int, StatementObserver> observers;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_observers.empty())
+            return;
+        observers = g_observers;
+    }
+    statement.sql = maskPasswords(statement.sql);
+    for (auto& [id, observer] : observers)
+        observer(statement);
+}
+
+StatementLog::StatementLog()
+    : m_id(addStatementObserver([this](const RecordedStatement& s) { m_entries.append(s); }))
+{
+}
+
+StatementLog::~StatementLog()
+{
+    removeStatementObserver(m_id);
+}
+
+QStringList StatementLog::texts() const
+{
+    QStringList list;
+    for (const RecordedStatement& s : m_entries)
+        list.append(s.sql);
+    return list;
+}
+
+} // namespace platform::db
