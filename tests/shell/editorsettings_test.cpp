@@ -1,0 +1,189 @@
+#include "shell/kleditorsettings.h"
+
+#include "keyvalues.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::editorkit;
+
+namespace {
+
+const QString kEditorKey = "\\Software\\Zentravik\\KL13\\EDITOR";
+
+class EditorSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testsupport::resetRegistry(); }
+
+    void store(const std::function<void(TklRegistry&)>& write) { shelltest::writeKey(kEditorKey, write); }
+    std::optional<platform::registry::Value> stored(const QString& name)
+    {
+        return shelltest::storedValue(kEditorKey, name);
+    }
+
+    void load(TklMemoProp& prop, TEditorOption& option, const QStringList& words = {})
+    {
+        TklRegistry registry;
+        LoadEditorSettings(registry, prop, option, words);
+    }
+
+    void save(const TklMemoProp& prop, const TEditorOption& option)
+    {
+        TklRegistry registry;
+        SaveEditorSettings(registry, prop, option);
+    }
+};
+
+TEST_F(EditorSettingsTest, EmptyHiveGivesDefaultsAndFixedSettings)
+{
+    TklMemoProp prop;
+    TEditorOption option { false, false, 0, false };
+    load(prop, option, { "ABS", "ZONE" });
+
+    EXPECT_EQ(prop.font, (FontSpec { "ＭＳ ゴシック", 10, 0x000000, true }));
+    EXPECT_EQ(prop.color, 0xFFFFFFu);
+    EXPECT_EQ(prop.margin, (Margins { 2, 2, 1, 0 }));
+    EXPECT_EQ(prop.leftbar, (LeftBar { true, false, false, 0x000000, 0xE6E6E6, NumberMode::Line, 2, 2, 4 }));
+    EXPECT_EQ(prop.ruler, (Ruler { true, 0x000000, 0xE6E6E6, 0x800080, 10 }));
+    EXPECT_EQ(prop.imagebar, (ImageBar { false, 0, 0, 0, 0 }));
+    EXPECT_EQ(prop.scrollBars, ScrollBars::Both);
+    const CaretOptions caret { .autoCursor = true,
+        .autoIndent = true,
+        .backSpaceUnIndent = true,
+        .freeCaret = false,
+        .inTab = false,
+        .keepCaret = true,
+        .lockScroll = false,
+        .nextLine = true,
+        .selMove = true,
+        .softTab = true,
+        .tabIndent = false,
+        .tabSpaceCount = 4 };
+    EXPECT_EQ(prop.caret, caret);
+    EXPECT_EQ(prop.marks,
+        (Marks { { 0x808000, true }, { 0x808000, true }, { 0x800080, true }, { 0xC0C0C0, true }, { noColor, false },
+            { 0xC0C0C0, true } }));
+    EXPECT_EQ(prop.view.commenter, "--");
+    EXPECT_EQ(prop.view.quotation, "'");
+    EXPECT_EQ(prop.view.doubleQuotation, "'");
+    const ViewColors colors { { true, 0x008000, noColor, {} }, { true, 0x0000FF, noColor, {} },
+        { true, 0x0063C6, noColor, {} }, { true, 0xFF0000, noColor, {} }, { true, 0x800000, noColor, TextStyle::Bold },
+        { true, 0x000000, 0x00FFFF, {} }, { true, 0xFFFFFF, 0x800000, {} } };
+    EXPECT_EQ(prop.view.colors, colors);
+    EXPECT_EQ(prop.view.brackets, (QList<Bracket> { { "/*", "*/", 0x008000, noColor } }));
+    EXPECT_FALSE(prop.wordWrap);
+    EXPECT_EQ(prop.wrapOption.wrapByte, 200);
+    EXPECT_EQ(prop.reserveWordList, (QStringList { "ABS", "ZONE" }));
+    EXPECT_EQ(option, (TEditorOption { true, true, 800, true }));
+
+    TklMemoProp again = prop;
+    load(again, option, { "ABS", "ZONE" });
+    EXPECT_EQ(again, prop) << "a second load adds no second comment bracket";
+}
+
+TEST_F(EditorSettingsTest, SavedSettingsComeBackAfterRestartExceptTheWrapSettings)
+{
+    TklMemoProp prop;
+    TEditorOption option;
+    load(prop, option);
+    prop.font = { "Noto Sans Mono", 12, 0x102030, true };
+    prop.color = 0xF0F0F0;
+    prop.margin = { 5, 6, 2, 3 };
+    prop.leftbar.visible = false;
+    prop.leftbar.zeroBase = true;
+    prop.leftbar.bkColor = noColor;
+    prop.ruler.gaugeRange = 8;
+    prop.caret.freeCaret = true;
+    prop.caret.tabSpaceCount = 8;
+    prop.marks.semiSpaceMark = { 0x00FF00, true };
+    prop.marks.retMark.visible = false;
+    prop.view.colors.comment = { true, 0x123456, 0x654321, TextStyle::Underline };
+    prop.view.colors.str.style = TextStyle::Bold | TextStyle::Underline;
+    prop.view.colors.reserve.style = {};
+    prop.view.colors.select.visible = false;
+    prop.wordWrap = true;
+    prop.wrapOption.wrapByte = 100;
+    option = { false, true, 1500, false };
+    save(prop, option);
+
+    platform::registry::dropHives();
+    TklMemoProp reloaded;
+    TEditorOption reloadedOption;
+    load(reloaded, reloadedOption);
+
+    TklMemoProp expected = prop;
+    expected.wordWrap = false;
+    expected.wrapOption.wrapByte = 200;
+    expected.view.brackets = { { "/*", "*/", 0x123456, 0x654321 } };
+    EXPECT_EQ(reloaded, expected);
+    EXPECT_EQ(reloadedOption, option);
+    EXPECT_FALSE(stored("WordWrap"));
+    EXPECT_FALSE(stored("WrapByte"));
+}
+
+TEST_F(EditorSettingsTest, KeyWithoutCodeAssistCallOfDotIsDiscarded)
+{
+    struct Case
+    {
+        bool withMarker;
+        int fontSize;
+    };
+    for (const Case& c : { Case { false, 10 }, Case { true, 20 } }) {
+        SCOPED_TRACE(c.withMarker);
+        testsupport::resetRegistry();
+        store([&](TklRegistry& r) {
+            r.writeInteger("FontSize", 20);
+            r.writeBool("SelectBold", true);
+            if (c.withMarker)
+                r.writeBool("CodeAssistCallOfDot", false);
+        });
+        TklMemoProp prop;
+        TEditorOption option;
+        load(prop, option);
+        EXPECT_EQ(prop.font.size, c.fontSize);
+        EXPECT_EQ(prop.view.colors.select.style.testFlag(TextStyle::Bold), c.withMarker);
+        EXPECT_EQ(option.CodeAssistCallOfDot, !c.withMarker);
+        EXPECT_EQ(stored("FontSize").has_value(), c.withMarker);
+    }
+
+    TklMemoProp prop;
+    TEditorOption option;
+    load(prop, option);
+    save(prop, option);
+    EXPECT_TRUE(stored("CodeAssistCallOfDot")) << "the key is written complete";
+    EXPECT_TRUE(stored("FontSize"));
+}
+
+TEST_F(EditorSettingsTest, BoldAndUnderlineValuesSetTheGroupStyles)
+{
+    store([](TklRegistry& r) {
+        r.writeBool("CodeAssistCallOfDot", true);
+        r.writeBool("SelectBold", true);
+        r.writeBool("HitULine", true);
+        r.writeBool("ReserveBold", false);
+    });
+    TklMemoProp prop;
+    TEditorOption option;
+    load(prop, option);
+    const ViewColors& colors = prop.view.colors;
+    EXPECT_EQ(colors.select.style, TextStyles(TextStyle::Bold));
+    EXPECT_EQ(colors.select.color, 0xFFFFFFu);
+    EXPECT_EQ(colors.select.bkColor, 0x800000u);
+    EXPECT_EQ(colors.hit.style, TextStyles(TextStyle::Underline));
+    EXPECT_EQ(colors.reserve.style, TextStyles());
+
+    prop.view.colors.str.style = TextStyle::Underline;
+    save(prop, option);
+    const std::pair<const char*, quint32> written[] = { { "SelectBold", 1 }, { "SelectULine", 0 }, { "HitBold", 0 },
+        { "HitULine", 1 }, { "ReserveBold", 0 }, { "StrBold", 0 }, { "StrULine", 1 } };
+    for (const auto& [name, value] : written) {
+        SCOPED_TRACE(name);
+        const auto v = stored(name);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->type, int(platform::registry::ValueType::Dword));
+        EXPECT_EQ(v->number, value);
+    }
+}
+
+} // namespace
