@@ -132,14 +132,23 @@ TklShortcutKeys::TklShortcutKeys()
         m_shortcuts.insert(entry.actionName, TextToShortCut(entry.designShortcut));
 }
 
+QAction* TklShortcutKeys::liveAction(const QString& actionName) const
+{
+    return m_window ? m_window->findChild<QAction*>(actionName) : nullptr;
+}
+
 QKeySequence TklShortcutKeys::shortcut(const QString& actionName) const
 {
+    if (const QAction* action = liveAction(actionName))
+        return action->shortcut();
     return m_shortcuts.value(actionName);
 }
 
 void TklShortcutKeys::setShortcut(const QString& actionName, const QKeySequence& shortcut)
 {
     m_shortcuts.insert(actionName, shortcut);
+    if (QAction* action = liveAction(actionName))
+        action->setShortcut(shortcut);
 }
 
 void TklShortcutKeys::load(TklRegistry& registry)
@@ -171,20 +180,16 @@ void TklShortcutKeys::applyTo(QWidget* mainWindow)
 
 void TklShortcutKeys::takeFromWindow()
 {
-    if (!m_window)
-        return;
     for (const TShortcutEntry& entry : kShortcuts) {
-        if (const auto* action = m_window->findChild<QAction*>(entry.actionName))
+        if (const QAction* action = liveAction(entry.actionName))
             m_shortcuts.insert(entry.actionName, action->shortcut());
     }
 }
 
 void TklShortcutKeys::putOnWindow() const
 {
-    if (!m_window)
-        return;
     for (const TShortcutEntry& entry : kShortcuts) {
-        if (auto* action = m_window->findChild<QAction*>(entry.actionName))
+        if (QAction* action = liveAction(entry.actionName))
             action->setShortcut(m_shortcuts.value(entry.actionName));
     }
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
+
 #include <span>
 
 // One stored shortcut: the value name in the key "SHORTCUT", the main window's action it belongs to and the
@@ -34,6 +36,7 @@ class TklShortcutKeys
 public:
     TklShortcutKeys();
 
+    // The live action's shortcut while the window lives, else the remembered one.
     QKeySequence shortcut(const QString& actionName) const;
     void setShortcut(const QString& actionName, const QKeySequence& shortcut);
 
@@ -46,6 +49,7 @@ public:
     void applyTo(QWidget* mainWindow);
 
 private:
+    QAction* liveAction(const QString& actionName) const;
     void takeFromWindow();
     void putOnWindow() const;
 

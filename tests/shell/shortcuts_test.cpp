@@ -156,7 +156,9 @@ TEST_F(ShortcutKeysTest, ActionsOfTheMainWindowTakeAndGiveTheShortcuts)
     EXPECT_EQ(unrelated->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
 
     undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
-    deleteObject->setShortcut({});
+    keys.setShortcut("actDelete", {});
+    EXPECT_TRUE(deleteObject->shortcut().isEmpty());
+    EXPECT_EQ(keys.shortcut("actEditUndo"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
     keys.save(registry);
     EXPECT_EQ(storedText("EditUndo"), "Alt+Backspace");
     EXPECT_EQ(storedText("ObjectDelete"), "");
