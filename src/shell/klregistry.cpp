@@ -1,6 +1,7 @@
 #include "shell/klregistry.h"
 
 #include "platform/win/knownfolders.h"
+#include "shell/kloption.h"
 
 #include <QtEndian>
 
@@ -72,7 +73,9 @@ QDateTime TklRegistry::GetTime(const QString& name, const QDateTime& defaultValu
 
 namespace {
 
-struct SettingsUnit {
+struct SettingsUnit
+{
+    std::unique_ptr<TklMacroList> macroList;
     std::unique_ptr<TklRegistry> registry;
     QString programDir;
     QString documentDir;
@@ -93,9 +96,16 @@ QString withTrailingSlash(const QString& folder)
 
 } // namespace
 
+QStringList SQLLogHisList;
+QStringList SQLLogFavList;
+QStringList ReserveWords;
+QStringList AlertPathList;
+QString MachineOracleHome;
+
 void InitializeSettingsUnit()
 {
     auto& u = unit();
+    u.macroList = std::make_unique<TklMacroList>();
     u.registry = std::make_unique<TklRegistry>();
     u.programDir = withTrailingSlash(platform::win::executableFolder());
 
@@ -113,12 +123,22 @@ void InitializeSettingsUnit()
 void FinalizeSettingsUnit()
 {
     unit() = SettingsUnit {};
+    for (QStringList* list : { &SQLLogHisList, &SQLLogFavList, &ReserveWords, &AlertPathList })
+        list->clear();
+    MachineOracleHome.clear();
+    ReleaseOptionRecords();
 }
 
 TklRegistry& GlobalRegistry()
 {
     Q_ASSERT(unit().registry);
     return *unit().registry;
+}
+
+TklMacroList& GlobalMacroList()
+{
+    Q_ASSERT(unit().macroList);
+    return *unit().macroList;
 }
 
 const QString& ProgramDir()
