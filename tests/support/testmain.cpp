@@ -1,3 +1,4 @@
+#include "support/dialogscript.h"
 #include "support/testenvironment.h"
 
 #include "platform/registry/hive.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     platform::registry::setHiveFiles(folders.currentUserHive, folders.localMachineHive);
 
     QApplication app(argc, argv);
+    testsupport::installDialogAnswering();
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

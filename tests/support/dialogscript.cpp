@@ -1,0 +1,248 @@
+#include "support/dialogscript.h"
+
+#include "shell/klmessage.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+
+DialogScript* g_newest = nullptr;
+
+QString kindName(TModalKind kind)
+{
+    switch (kind) {
+    case TModalKind::Message:
+        return QStringLiteral("message");
+    case TModalKind::Input:
+        return QStringLiteral("input");
+    case TModalKind::Choice:
+        return QStringLiteral("choice");
+    case TModalKind::OpenFile:
+        return QStringLiteral("open file");
+    case TModalKind::SaveFile:
+        return QStringLiteral("save file");
+    case TModalKind::Folder:
+        return QStringLiteral("folder");
+    case TModalKind::Window:
+        return QStringLiteral("window");
+    }
+    return {};
+}
+
+bool matches(TModalKind kind, const QString& text, const TModalPrompt& prompt)
+{
+    if (kind != prompt.kind)
+        return false;
+    if (text.isEmpty())
+        return true;
+    switch (prompt.kind) {
+    case TModalKind::OpenFile:
+    case TModalKind::SaveFile:
+    case TModalKind::Folder:
+        return prompt.caption.contains(text);
+    case TModalKind::Window:
+        return prompt.text.contains(text) || prompt.caption.contains(text);
+    default:
+        return prompt.text.contains(text);
+    }
+}
+
+// Checks that a scripted answer fits its prompt; a misfit fails the test.
+bool fitsCheckBoxes(const TModalPrompt& prompt, const std::optional<QList<bool>>& checks)
+{
+    if (!checks || checks->size() == prompt.checkBoxes.size())
+        return true;
+    ADD_FAILURE() << "The script answers " << checks->size() << " check boxes, the dialog has "
+                  << prompt.checkBoxes.size() << ": " << describe(prompt).toStdString();
+    return false;
+}
+
+// A file or folder dialog's answer: the chosen files, or Cancel when there are none.
+TModalAnswer chosenFiles(const QStringList& files, int filterIndex)
+{
+    TModalAnswer answer;
+    answer.result = files.isEmpty() ? QDialog::Rejected : QDialog::Accepted;
+    answer.files = files;
+    answer.index = filterIndex;
+    return answer;
+}
+
+// Fails every modal dialog shown past the seam and closes it at once, so that no test waits for it.
+class ModalWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isModal()) {
+                ADD_FAILURE() << "A dialog was shown modally past the dialog seam: "
+                              << dialog->metaObject()->className() << " \"" << dialog->windowTitle().toStdString()
+                              << "\"";
+                QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TModalAnswer answerPrompt(const TModalPrompt& prompt)
+{
+    if (g_newest)
+        return g_newest->answer(prompt);
+    ADD_FAILURE() << "A dialog was shown without a DialogScript: " << describe(prompt).toStdString();
+    return harmlessAnswer(prompt);
+}
+
+DialogScript::DialogScript()
+    : m_outer(g_newest)
+{
+    g_newest = this;
+}
+
+DialogScript::~DialogScript()
+{
+    for (const Expectation& expected : m_expected)
+        ADD_FAILURE() << "An expected " << kindName(expected.kind).toStdString() << " dialog \""
+                      << expected.text.toStdString() << "\" was never shown";
+    g_newest = m_outer;
+}
+
+DialogScript& DialogScript::expect(TModalKind kind, const QString& text, TModalHandler answer)
+{
+    m_expected << Expectation { kind, text, std::move(answer) };
+    return *this;
+}
+
+DialogScript& DialogScript::message(const QString& text, int button, std::optional<QList<bool>> checks)
+{
+    return expect(TModalKind::Message, text, [button, checks](const TModalPrompt& prompt) {
+        if (!MessageButtons(prompt.flags).contains(button)) {
+            ADD_FAILURE() << "The script presses button " << button
+                          << ", which the message does not offer: " << describe(prompt).toStdString();
+            return harmlessAnswer(prompt);
+        }
+        TModalAnswer answer;
+        answer.result = button;
+        if (fitsCheckBoxes(prompt, checks))
+            answer.checkStates = checks;
+        return answer;
+    });
+}
+
+DialogScript& DialogScript::input(
+    const QString& prompt, std::optional<QString> typed, std::optional<QList<bool>> checks)
+{
+    return expect(TModalKind::Input, prompt, [typed, checks](const TModalPrompt& shown) {
+        TModalAnswer answer;
+        answer.result = typed ? QDialog::Accepted : QDialog::Rejected;
+        answer.text = typed;
+        if (fitsCheckBoxes(shown, checks))
+            answer.checkStates = checks;
+        return answer;
+    });
+}
+
+DialogScript& DialogScript::choice(const QString& prompt, std::optional<int> index)
+{
+    return expect(TModalKind::Choice, prompt, [index](const TModalPrompt&) {
+        TModalAnswer answer;
+        answer.result = index ? QDialog::Accepted : QDialog::Rejected;
+        answer.index = index.value_or(-1);
+        return answer;
+    });
+}
+
+DialogScript& DialogScript::openFile(const QString& title, const QStringList& files, int filterIndex)
+{
+    return expect(TModalKind::OpenFile, title,
+        [files, filterIndex](const TModalPrompt&) { return chosenFiles(files, filterIndex); });
+}
+
+DialogScript& DialogScript::saveFile(const QString& title, const QString& file, int filterIndex)
+{
+    return expect(TModalKind::SaveFile, title, [file, filterIndex](const TModalPrompt&) {
+        return chosenFiles(file.isEmpty() ? QStringList() : QStringList { file }, filterIndex);
+    });
+}
+
+DialogScript& DialogScript::folder(const QString& caption, const QString& folder)
+{
+    return expect(TModalKind::Folder, caption, [folder](const TModalPrompt&) {
+        return chosenFiles(folder.isEmpty() ? QStringList() : QStringList { folder }, 0);
+    });
+}
+
+DialogScript& DialogScript::window(const QString& name, std::function<int(QDialog&)> drive)
+{
+    return expect(TModalKind::Window, name, [drive = std::move(drive)](const TModalPrompt& prompt) {
+        QDialog& dialog = *prompt.dialog;
+        const Qt::WindowModality modality = dialog.windowModality();
+        dialog.setWindowModality(Qt::NonModal);
+        dialog.show();
+        TModalAnswer answer;
+        answer.result = drive(dialog);
+        dialog.hide();
+        dialog.setWindowModality(modality);
+        return answer;
+    });
+}
+
+TModalAnswer DialogScript::answer(const TModalPrompt& prompt)
+{
+    TModalPrompt record = prompt;
+    record.dialog = nullptr;
+    m_asked << record;
+    if (m_expected.isEmpty() || !matches(m_expected.first().kind, m_expected.first().text, prompt)) {
+        const std::string expected = m_expected.isEmpty()
+            ? std::string("nothing")
+            : (kindName(m_expected.first().kind) + " \"" + m_expected.first().text + "\"").toStdString();
+        ADD_FAILURE() << "Unexpected dialog: " << describe(prompt).toStdString() << "; expected " << expected;
+        return harmlessAnswer(prompt);
+    }
+    const Expectation expected = m_expected.takeFirst();
+    return expected.answer(prompt);
+}
+
+TModalAnswer harmlessAnswer(const TModalPrompt& prompt)
+{
+    TModalAnswer answer;
+    answer.result = QDialog::Rejected;
+    if (prompt.kind == TModalKind::Message) {
+        const QList<int> buttons = MessageButtons(prompt.flags);
+        answer.result = buttons.first();
+        for (int id : { IDCANCEL, IDNO, IDABORT }) {
+            if (buttons.contains(id)) {
+                answer.result = id;
+                break;
+            }
+        }
+    }
+    return answer;
+}
+
+QString describe(const TModalPrompt& prompt)
+{
+    QString text
+        = kindName(prompt.kind) + QStringLiteral(" \"") + prompt.caption + QStringLiteral("\": ") + prompt.text;
+    if (!prompt.checkBoxes.isEmpty())
+        text += QStringLiteral(" [check boxes: ") + prompt.checkBoxes.join(QStringLiteral(", ")) + u']';
+    if (!prompt.value.isEmpty())
+        text += QStringLiteral(" [value: ") + prompt.value + u']';
+    return text;
+}
+
+void installDialogAnswering()
+{
+    SetModalHandler(answerPrompt);
+    qApp->installEventFilter(new ModalWatch);
+}
+
+} // namespace testsupport
