@@ -1,0 +1,31 @@
+#include "shell/fmain.h"
+#include "shell/klappvalues.h"
+#include "shell/klregistry.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+// Set only by the start-up benchmark: the main window closes as soon as it has been shown.
+constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    InitializeSettingsUnit();
+    ApplicationTitle = QStringLiteral("Kelvara for Oracle");
+
+    int result = 0;
+    {
+        TfrmMain mainWindow;
+        mainWindow.show();
+        if (qEnvironmentVariableIsSet(kExitAfterShow))
+            QTimer::singleShot(0, &mainWindow, &QWidget::close);
+        result = QApplication::exec();
+    }
+
+    FinalizeSettingsUnit();
+    ClearAppValues();
+    return result;
+}

@@ -1,0 +1,16 @@
+#include "shell/klappvalues.h"
+
+QString ApplicationTitle;
+QString OracleClientHome;
+QString ExcelFileFilter;
+qint32 CmdLineDBVersion = 0;
+bool CmdLineDebug = false;
+
+void ClearAppValues()
+{
+    ApplicationTitle.clear();
+    OracleClientHome.clear();
+    ExcelFileFilter.clear();
+    CmdLineDBVersion = 0;
+    CmdLineDebug = false;
+}

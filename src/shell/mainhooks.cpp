@@ -1,0 +1,7 @@
+#include "shell/mainhooks.h"
+
+MainWindowHooks& mainWindowHooks()
+{
+    static MainWindowHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+
+#include <optional>
+
+// Pieces of the main window's stored layout that need no window.
+
+// A tool bar's bounds as stored: four little-endian signed 32-bit integers Left, Top, Right, Bottom, where
+// Right and Bottom lie just outside the bar.
+QByteArray ToolBarRectBytes(const QRect& bounds);
+std::optional<QRect> ToolBarRectFromBytes(const QByteArray& bytes);
+
+// A window coordinate pulled back onto a screen of the given extent: a negative one, or one beyond the
+// extent, becomes 0.
+int PullOntoScreen(int coordinate, int screenExtent);
+
+// The workspace list's height (or width) from its stored size: at least 1, at most half the client extent.
+int ClampWorkSpaceSize(int storedSize, int clientExtent);
