@@ -14,7 +14,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InitializeSettingsUnit();
-    ApplicationTitle = QStringLiteral("Kelvara for Oracle");
 
     int result = 0;
     {

@@ -6,6 +6,7 @@
 #include "shell/klcmdline.h"
 #include "shell/klcontrolbar.h"
 #include "shell/klformats.h"
+#include "shell/klmessage.h"
 #include "shell/kloption.h"
 #include "shell/klregistry.h"
 #include "shell/mainhooks.h"
@@ -34,9 +35,9 @@ TfrmMain* frmMain = nullptr;
 namespace {
 
 namespace msg {
-    const QString DBNameHint = QStringLiteral("現行データベース");
-    const QString XlsxFilter = QStringLiteral("Excelファイル(*.xlsx)|*.xlsx");
-    const QString XlsFilter = QStringLiteral("Excelファイル(*.xls)|*.xls");
+const QString DBNameHint = QStringLiteral("現行データベース");
+const QString XlsxFilter = QStringLiteral("Excelファイル(*.xlsx)|*.xlsx");
+const QString XlsFilter = QStringLiteral("Excelファイル(*.xls)|*.xls");
 } // namespace msg
 
 const QString kMainLayoutKey = QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\MAIN");
@@ -52,16 +53,14 @@ bool isWorkSpaceSide(int align)
     return align >= kWorkSpaceTop && align <= kWorkSpaceRight;
 }
 
-template <typename Hook, typename... Args>
-void callHook(const Hook& hook, Args&&... args)
+template <typename Hook, typename... Args> void callHook(const Hook& hook, Args&&... args)
 {
     if (hook)
         hook(std::forward<Args>(args)...);
 }
 
 // One step of the close: its failure is ignored and does not keep the later steps from running.
-template <typename Step>
-void guarded(Step step)
+template <typename Step> void guarded(Step step)
 {
     try {
         step();
@@ -181,7 +180,8 @@ void TfrmMain::setupUi()
     stsMain = new QStatusBar(this);
     stsMain->setObjectName(QStringLiteral("stsMain"));
     stsMain->setSizeGripEnabled(false);
-    const struct {
+    const struct
+    {
         int width;
         Qt::Alignment alignment;
     } panels[] = { { 100, Qt::AlignRight }, { 20, Qt::AlignHCenter }, { 50, Qt::AlignLeft } };
@@ -255,6 +255,7 @@ void TfrmMain::FormActivate()
     L_bActivated = true;
 
     LoadMainLayout();
+    ShowHiveNotices();
 
     const TCommandLine cmd = ParseCommandLine(QCoreApplication::arguments().mid(1));
     CmdLineDBVersion = cmd.DBVersion;
@@ -262,6 +263,12 @@ void TfrmMain::FormActivate()
     if (!cmd.User.isEmpty())
         QCoreApplication::processEvents();
     callHook(mainWindowHooks().logon, *this, cmd);
+}
+
+void TfrmMain::ShowHiveNotices()
+{
+    for (const QString& notice : platform::registry::takeHiveNotices())
+        ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
 }
 
 void TfrmMain::LoadMainLayout()
@@ -313,7 +320,8 @@ void TfrmMain::LoadToolBarLayout(TklRegistry& reg, QToolBar* bar)
     const QString name = bar->objectName();
     const auto stored = reg.value(name + QStringLiteral("Rect"));
     const bool isBinary = stored && stored->type == int(platform::registry::ValueType::Binary);
-    const QRect bounds = (isBinary ? ToolBarRectFromBytes(stored->bytes) : std::nullopt).value_or(ctlTop->barBounds(bar));
+    const QRect bounds
+        = (isBinary ? ToolBarRectFromBytes(stored->bytes) : std::nullopt).value_or(ctlTop->barBounds(bar));
     if (reg.GetBool(name + QStringLiteral("Float"), false))
         ctlTop->floatBar(bar, bounds);
     else

@@ -21,14 +21,16 @@ class TMainWindowHook;
 // The MDI main window: the control bar with its six tool bars on top, the MDI area with the workspace list
 // beside it, the task bar and the status bar at the bottom. It loads the settings when it is created and
 // saves them, with its layout, when it closes.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow
+{
     Q_OBJECT
 
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The first activation (runs once; showing the window starts it): layout, command line, first logon.
+    // The first activation (runs once; showing the window starts it): layout, the notices about unreadable
+    // settings files, command line, first logon.
     void FormActivate();
 
     // The layout in the key "GUI\MAIN": window bounds and state, workspace list, task bar, status bar and
@@ -88,6 +90,7 @@ private:
     void setupUi();
     QToolBar* createToolBar(const QString& name, const QString& title, const QRect& bounds);
     void FormCreate();
+    void ShowHiveNotices();
     bool ChildrenMayClose() const;
     bool FormCloseQuery();
     void FormClose();

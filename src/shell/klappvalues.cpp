@@ -1,6 +1,5 @@
 #include "shell/klappvalues.h"
 
-QString ApplicationTitle;
 QString OracleClientHome;
 QString ExcelFileFilter;
 qint32 CmdLineDBVersion = 0;
@@ -8,7 +7,6 @@ bool CmdLineDebug = false;
 
 void ClearAppValues()
 {
-    ApplicationTitle.clear();
     OracleClientHome.clear();
     ExcelFileFilter.clear();
     CmdLineDBVersion = 0;

@@ -4,8 +4,6 @@
 
 // Program-wide values set while the program starts; they live until the program ends.
 
-// The program's title: the caption of the main window and of every message box.
-extern QString ApplicationTitle;
 // The Oracle client's home folder: the "OracleHome" option, until client discovery fills it in.
 extern QString OracleClientHome;
 // The save-dialog filter for workbooks, after the spreadsheet application's file format.

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // What the program's command line asks for: an immediate logon and two switches for the whole run.
-struct TCommandLine {
+struct TCommandLine
+{
     QString User;
     QString Password;
     QString Database;

@@ -8,7 +8,8 @@ class QToolBar;
 
 // The band container at the top of the main window: tool bars placed at given bounds in rows of 28 pixels;
 // each bar can instead float in a small window of its own.
-class TklControlBar : public QWidget {
+class TklControlBar : public QWidget
+{
 public:
     explicit TklControlBar(QWidget* parent);
 

@@ -4,7 +4,8 @@
 
 // The date and time formats the program shows and reads dates and times with. The main window sets them from
 // the options when it is created; they hold for the whole run, whatever the system's locale says.
-struct TklFormatSettings {
+struct TklFormatSettings
+{
     QString ShortDateFormat = QStringLiteral("yyyy/MM/dd");
     QString LongDateFormat = QStringLiteral("yyyy/MM/dd");
     QString ShortTimeFormat = QStringLiteral("HH:mm:ss");

@@ -8,7 +8,8 @@ struct TCommandLine;
 
 // Work of higher parts of the program that the main window starts. The program entry (app/) fills these in
 // as those parts exist; an empty member does nothing.
-struct MainWindowHooks {
+struct MainWindowHooks
+{
     // Menus built while the window is created: user commands, reports, the help menu's web links.
     std::function<void(TfrmMain&)> setCommandList;
     std::function<void(TfrmMain&)> setReportList;

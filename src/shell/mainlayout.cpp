@@ -7,8 +7,8 @@
 QByteArray ToolBarRectBytes(const QRect& bounds)
 {
     QByteArray bytes(16, '\0');
-    const qint32 values[] = { bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-        bounds.top() + bounds.height() };
+    const qint32 values[]
+        = { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
     for (int i = 0; i < 4; ++i)
         qToLittleEndian<qint32>(values[i], bytes.data() + 4 * i);
     return bytes;

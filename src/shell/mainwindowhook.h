@@ -14,7 +14,8 @@ QWidget* ModelessDialog();
 bool MainWindowHook(QObject* receiver, QEvent* event);
 
 // Installs MainWindowHook on the application for as long as it lives.
-class TMainWindowHook : public QObject {
+class TMainWindowHook : public QObject
+{
 public:
     TMainWindowHook();
     ~TMainWindowHook() override;

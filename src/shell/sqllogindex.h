@@ -9,7 +9,8 @@
 // One of the two SQL index files ("SQLLOG.IDX", "SQLLOGF.IDX") in the temporary folder: read when the main
 // window opens, written when it closes. A file that exists but could not be read is never written back, so
 // that a bad start cannot wipe it; a missing file reads as an empty list.
-class TSqlLogIndexFile {
+class TSqlLogIndexFile
+{
 public:
     enum class TextEncoding {
         Detected, // a byte order mark decides, else the 8-bit code page; written back the way it was read

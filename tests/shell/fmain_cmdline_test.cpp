@@ -4,7 +4,8 @@
 
 namespace {
 
-struct CommandLineCase {
+struct CommandLineCase
+{
     const char* name;
     QStringList params;
     TCommandLine expected;
@@ -26,7 +27,9 @@ TCommandLine with(TCommandLine cmd, auto change)
     return cmd;
 }
 
-class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> { };
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase>
+{
+};
 
 TEST_P(CommandLineTest, Parses)
 {
@@ -63,7 +66,7 @@ const CommandLineCase kCases[] = {
     { "Debug", { "/d" }, with(TCommandLine {}, [](auto& c) { c.Debug = true; }) },
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineTest, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,7 +9,8 @@
 
 namespace {
 
-class MainWindowHookTest : public ::testing::Test {
+class MainWindowHookTest : public ::testing::Test
+{
 protected:
     void TearDown() override { SetModelessDialog(nullptr); }
 

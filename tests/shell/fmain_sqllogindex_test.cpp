@@ -9,7 +9,8 @@
 
 namespace {
 
-class SqlLogIndexTest : public ::testing::Test {
+class SqlLogIndexTest : public ::testing::Test
+{
 protected:
     QByteArray read(const QString& name) const
     {

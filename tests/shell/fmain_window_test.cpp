@@ -1,4 +1,5 @@
 #include "settingsfixture.h"
+#include "support/dialogscript.h"
 
 #include "shell/fmain.h"
 #include "shell/klappvalues.h"
@@ -6,6 +7,7 @@
 #include "shell/klcmdline.h"
 #include "shell/klcontrolbar.h"
 #include "shell/klformats.h"
+#include "shell/klmessage.h"
 #include "shell/kloption.h"
 #include "shell/mainhooks.h"
 #include "shell/mainlayout.h"
@@ -32,12 +34,14 @@ namespace {
 const QString kMainKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\MAIN");
 const QString kRootKey = QStringLiteral("\\Software\\Zentravik\\KL13");
 
-class MainWindowTest : public SettingsFixture {
+class MainWindowTest : public SettingsFixture
+{
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
         QDir(DataDir() + "temp").removeRecursively();
+        platform::registry::takeHiveNotices();
     }
     void TearDown() override
     {
@@ -196,12 +200,15 @@ TEST_F(MainWindowTest, MaximisedWindowStoresNoBoundsAndMinimisedRestoresAsNormal
     EXPECT_FALSE(storedValue(kMainKey, "Width"));
 }
 
-struct MonitorCase {
+struct MonitorCase
+{
     qint32 storedMonitors;
     int expectedLeft;
 };
 
-class MonitorCorrectionTest : public MainWindowTest, public ::testing::WithParamInterface<MonitorCase> { };
+class MonitorCorrectionTest : public MainWindowTest, public ::testing::WithParamInterface<MonitorCase>
+{
+};
 
 TEST_P(MonitorCorrectionTest, PositionIsPulledOntoTheScreenOnlyWhenTheMonitorCountChanged)
 {
@@ -213,16 +220,19 @@ TEST_P(MonitorCorrectionTest, PositionIsPulledOntoTheScreenOnlyWhenTheMonitorCou
     EXPECT_EQ(w.y(), 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, MonitorCorrectionTest,
-    ::testing::Values(MonitorCase { 2, 0 }, MonitorCase { 1, 2500 }));
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, MonitorCorrectionTest, ::testing::Values(MonitorCase { 2, 0 }, MonitorCase { 1, 2500 }));
 
-struct WorkSpaceSizeCase {
+struct WorkSpaceSizeCase
+{
     qint32 align;
     qint32 stored;
     int expected;
 };
 
-class WorkSpaceSizeTest : public MainWindowTest, public ::testing::WithParamInterface<WorkSpaceSizeCase> { };
+class WorkSpaceSizeTest : public MainWindowTest, public ::testing::WithParamInterface<WorkSpaceSizeCase>
+{
+};
 
 TEST_P(WorkSpaceSizeTest, StoredSizeIsClampedToTheClientArea)
 {
@@ -308,6 +318,21 @@ TEST_F(MainWindowTest, FailingRegistrySaveStillWritesTheIndexFiles)
     QFile::remove(hiveFolder);
 }
 
+TEST_F(MainWindowTest, CorruptSettingsFileIsReportedOnceWhenTheWindowIsShown)
+{
+    writeFile(testsupport::testFolders().currentUserHive, "not a registry file");
+    platform::registry::dropHives();
+    {
+        testsupport::DialogScript script;
+        script.message("設定ファイル", IDOK);
+        start();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.asked().value(0).caption, ApplicationTitle);
+    }
+    EXPECT_EQ(window->windowTitle(), "Kelvara for Oracle");
+    EXPECT_TRUE(platform::registry::takeHiveNotices().isEmpty());
+}
+
 TEST_F(MainWindowTest, CreationTakesOptionsFormatsAndTheSpreadsheetExtension)
 {
     testsupport::setLocalMachineHive("Windows Registry Editor Version 5.00\r\n\r\n"
@@ -372,7 +397,8 @@ TEST_F(MainWindowTest, NoProductNewsCheckWhenSwitchedOffAndSideHandlerForAVisibl
 }
 
 // A stand-in for a connection window or an editor inside the MDI area.
-class ChildWindow : public QWidget, public TklCloseQuery {
+class ChildWindow : public QWidget, public TklCloseQuery
+{
 public:
     explicit ChildWindow(QString name, bool mayClose = true)
         : m_mayClose(mayClose)
@@ -393,7 +419,8 @@ TEST_F(MainWindowTest, ConnectionWindowsCloseLastFirstAfterThePerformanceSaveOff
     for (const char* name : { "conn1", "editor", "conn2" }) {
         auto* child = new ChildWindow(name);
         child->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(child, &QObject::destroyed, &recorder, [&events, name] { events << QString("closed ") + name; });
+        QObject::connect(
+            child, &QObject::destroyed, &recorder, [&events, name] { events << QString("closed ") + name; });
         w.mdiArea->addSubWindow(child)->show();
         if (QString(name).startsWith("conn"))
             w.cmbDBName->addItem(name, QVariant::fromValue<QObject*>(child));

@@ -6,7 +6,8 @@ namespace platform::excel {
 
 // The spreadsheet application as the program drives it by automation. Ours is always present and keeps its
 // workbooks in memory, saving them as .xlsx files.
-class Application {
+class Application
+{
 public:
     // The application's version text, major.minor.
     QString version() const;
