@@ -1,6 +1,6 @@
 #include "shell/kleditorsettings.h"
 
-#include "shell/klkeyscope.h"
+#include "shell/kloption.h"
 
 using namespace platform::editorkit;
 
@@ -14,10 +14,38 @@ TklMemoProp& GlobalEditorProp()
 
 namespace {
 
-const QString kEditorKey = QStringLiteral("\\Software\\Zentravik\\KL13\\EDITOR");
-const QString kVersionMarker = QStringLiteral("CodeAssistCallOfDot");
+const auto kEditorKeyName = QStringLiteral("EDITOR");
+const auto kLayoutMarker = QStringLiteral("CodeAssistCallOfDot");
+const auto kDefaultFontName = QStringLiteral("ＭＳ ゴシック");
 
-enum class Saved { Yes, No };
+TklSettingValue ColorSetting(const QString& name, ColorValue& field, ColorValue defaultValue)
+{
+    return { name,
+        [name, &field, defaultValue](
+            const TklRegistry& r) { field = ColorValue(r.GetInteger(name, qint32(defaultValue))); },
+        [name, &field](TklRegistry& r) { r.writeInteger(name, qint32(field)); } };
+}
+
+// A Boolean value that stands for one flag of a colour group's style.
+TklSettingValue StyleSetting(const QString& name, TextStyles& style, TextStyle flag, bool defaultValue)
+{
+    return { name,
+        [name, &style, flag, defaultValue](
+            const TklRegistry& r) { style.setFlag(flag, r.GetBool(name, defaultValue)); },
+        [name, &style, flag](TklRegistry& r) { r.writeBool(name, style.testFlag(flag)); } };
+}
+
+// Settings the load puts in place between two values; nothing is stored for them.
+TklSettingValue FixedSettings(std::function<void()> set)
+{
+    return { {}, [set = std::move(set)](const TklRegistry&) { set(); }, nullptr };
+}
+
+void AddMark(TklSettingValues& values, const QString& name, Mark& mark, ColorValue color, bool visible)
+{
+    values.push_back(ColorSetting(name + "Color", mark.color, color));
+    values.push_back(BoolValue(name + "Visible", mark.visible, visible));
+}
 
 struct GroupDefaults
 {
@@ -26,183 +54,128 @@ struct GroupDefaults
     bool bold;
 };
 
-// The stored values of the key in their reading order, with the fixed settings between them. The reader and
-// the writer walk this one list.
-template <class Visitor>
-void visitColorGroup(Visitor& v, const QString& name, ColorGroup& group, const GroupDefaults& defaults)
+void AddColorGroup(TklSettingValues& values, const QString& name, ColorGroup& group, const GroupDefaults& defaults)
 {
-    v.boolean(name + "Visible", group.visible, true);
-    v.integer(name + "Color", group.color, defaults.color);
-    v.integer(name + "BkColor", group.bkColor, defaults.bkColor);
-    v.styleFlag(name + "Bold", group.style, TextStyle::Bold, defaults.bold);
-    v.styleFlag(name + "ULine", group.style, TextStyle::Underline, false);
-}
-
-template <class Visitor> void visitMark(Visitor& v, const QString& name, Mark& mark, ColorValue color, bool visible)
-{
-    v.integer(name + "Color", mark.color, color);
-    v.boolean(name + "Visible", mark.visible, visible);
-}
-
-template <class Visitor> void visitEditorValues(Visitor& v, TklMemoProp& p, TEditorOption& o)
-{
-    v.text("FontName", p.font.name, "ＭＳ ゴシック");
-    v.integer("FontSize", p.font.size, 10);
-    v.fixed([&] { p.font.fixedPitch = true; });
-    v.integer("FontColor", p.font.color, 0x000000u);
-    v.integer("MarginTop", p.margin.top, 2);
-    v.integer("MarginLeft", p.margin.left, 2);
-    v.integer("MarginChar", p.margin.character, 1);
-    v.integer("MarginLine", p.margin.line, 0);
-    v.integer("Color", p.color, 0xFFFFFFu);
-    v.fixed([&] { p.imagebar = ImageBar { .visible = false }; });
-    v.boolean("LBarVisible", p.leftbar.visible, true);
-    v.boolean("LBarZeroBase", p.leftbar.zeroBase, false);
-    v.boolean("LBarZeroLead", p.leftbar.zeroLead, false);
-    v.integer("LBarColor", p.leftbar.color, 0x000000u);
-    v.integer("LBarBkColor", p.leftbar.bkColor, 0xE6E6E6u);
-    v.fixed([&] {
-        p.leftbar.showNumberMode = NumberMode::Line;
-        p.leftbar.leftMargin = 2;
-        p.leftbar.rightMargin = 2;
-        p.leftbar.column = 4;
-    });
-    v.boolean("RulerVisible", p.ruler.visible, true);
-    v.integer("RulerColor", p.ruler.color, 0x000000u);
-    v.integer("RulerBkColor", p.ruler.bkColor, 0xE6E6E6u);
-    v.integer("RulerMarkColor", p.ruler.markColor, 0x800080u);
-    v.integer("RulerSize", p.ruler.gaugeRange, 10);
-    v.fixed([&] {
-        p.scrollBars = ScrollBars::Both;
-        p.caret.autoCursor = true;
-    });
-    v.boolean("AutoIndent", p.caret.autoIndent, true);
-    v.boolean("BackSpaceUnIndent", p.caret.backSpaceUnIndent, true);
-    v.boolean("FreeCaret", p.caret.freeCaret, false);
-    v.boolean("InTab", p.caret.inTab, false);
-    v.fixed([&] { p.caret.lockScroll = false; });
-    v.boolean("NextLine", p.caret.nextLine, true);
-    v.boolean("TabIndent", p.caret.tabIndent, false);
-    v.boolean("SoftTab", p.caret.softTab, true);
-    v.integer("TabSize", p.caret.tabSpaceCount, 4);
-    v.boolean("SelMove", p.caret.selMove, true);
-    v.fixed([&] { p.caret.keepCaret = true; });
-    visitMark(v, "EOF", p.marks.eofMark, 0x808000u, true);
-    visitMark(v, "CR", p.marks.retMark, 0x808000u, true);
-    visitMark(v, "UL", p.marks.underline, 0x800080u, true);
-    visitMark(v, "TAB", p.marks.tabMark, 0xC0C0C0u, true);
-    visitMark(v, "SemiSpace", p.marks.semiSpaceMark, noColor, false);
-    visitMark(v, "Space", p.marks.spaceMark, 0xC0C0C0u, true);
-    v.fixed([&] {
-        p.view.commenter = "--";
-        p.view.quotation = "'";
-        p.view.doubleQuotation = "'";
-    });
-    ViewColors& colors = p.view.colors;
-    visitColorGroup(v, "Comment", colors.comment, { 0x008000u, noColor, false });
-    v.fixed([&] { p.view.brackets = { Bracket { "/*", "*/", colors.comment.color, colors.comment.bkColor } }; });
-    visitColorGroup(v, "Str", colors.str, { 0x0000FFu, noColor, false });
-    visitColorGroup(v, "Symbol", colors.symbol, { 0x0063C6u, noColor, false });
-    visitColorGroup(v, "Int", colors.number, { 0xFF0000u, noColor, false });
-    visitColorGroup(v, "Reserve", colors.reserve, { 0x800000u, noColor, true });
-    visitColorGroup(v, "Hit", colors.hit, { 0x000000u, 0x00FFFFu, false });
-    visitColorGroup(v, "Select", colors.select, { 0xFFFFFFu, 0x800000u, false });
-    v.boolean("WordWrap", p.wordWrap, false, Saved::No);
-    v.integer("WrapByte", p.wrapOption.wrapByte, 200, Saved::No);
-    v.boolean("CodeAssistCallOfDot", o.CodeAssistCallOfDot, true);
-    v.boolean("CodeAssistDelayShow", o.CodeAssistDelayShow, true);
-    v.integer("CodeAssistDelayTime", o.CodeAssistDelayTime, 800);
-    v.boolean("ShowToolPalette", o.ShowToolPalette, true);
-}
-
-class EditorValueReader
-{
-public:
-    explicit EditorValueReader(const TklRegistry& registry)
-        : m_registry(registry)
-    {
-    }
-    void text(const QString& name, QString& field, const QString& defaultValue)
-    {
-        field = m_registry.GetString(name, defaultValue);
-    }
-    template <class T, class D> void integer(const QString& name, T& field, D defaultValue, Saved = Saved::Yes)
-    {
-        field = T(m_registry.GetInteger(name, qint32(defaultValue)));
-    }
-    void boolean(const QString& name, bool& field, bool defaultValue, Saved = Saved::Yes)
-    {
-        field = m_registry.GetBool(name, defaultValue);
-    }
-    void styleFlag(const QString& name, TextStyles& style, TextStyle flag, bool defaultValue)
-    {
-        style.setFlag(flag, m_registry.GetBool(name, defaultValue));
-    }
-    template <class F> void fixed(F&& set) { set(); }
-
-private:
-    const TklRegistry& m_registry;
-};
-
-class EditorValueWriter
-{
-public:
-    explicit EditorValueWriter(TklRegistry& registry)
-        : m_registry(registry)
-    {
-    }
-    void text(const QString& name, const QString& field, const QString&) { m_registry.writeString(name, field); }
-    template <class T, class D> void integer(const QString& name, T field, D, Saved saved = Saved::Yes)
-    {
-        if (saved == Saved::Yes)
-            m_registry.writeInteger(name, qint32(field));
-    }
-    void boolean(const QString& name, bool field, bool, Saved saved = Saved::Yes)
-    {
-        if (saved == Saved::Yes)
-            m_registry.writeBool(name, field);
-    }
-    void styleFlag(const QString& name, TextStyles style, TextStyle flag, bool)
-    {
-        m_registry.writeBool(name, style.testFlag(flag));
-    }
-    template <class F> void fixed(F&&) { }
-
-private:
-    TklRegistry& m_registry;
-};
-
-void discardOlderLayout(TklRegistry& registry)
-{
-    bool current = false;
-    {
-        OpenKeyScope key(registry, kEditorKey);
-        current = registry.valueExists(kVersionMarker);
-        key.close();
-    }
-    if (!current)
-        registry.deleteKey(kEditorKey);
+    values.push_back(BoolValue(name + "Visible", group.visible, true));
+    values.push_back(ColorSetting(name + "Color", group.color, defaults.color));
+    values.push_back(ColorSetting(name + "BkColor", group.bkColor, defaults.bkColor));
+    values.push_back(StyleSetting(name + "Bold", group.style, TextStyle::Bold, defaults.bold));
+    values.push_back(StyleSetting(name + "ULine", group.style, TextStyle::Underline, false));
 }
 
 } // namespace
 
-void LoadEditorSettings(
-    TklRegistry& registry, TklMemoProp& prop, TEditorOption& option, const QStringList& reserveWords)
+TklEditorSettingsSection::TklEditorSettingsSection(TklMemoProp& prop, TEditorOption& option)
+    : m_prop(prop)
+    , m_option(option)
 {
-    discardOlderLayout(registry);
-    OpenKeyScope key(registry, kEditorKey);
-    prop.reserveWordList = reserveWords;
-    EditorValueReader reader(registry);
-    visitEditorValues(reader, prop, option);
-    key.close();
 }
 
-void SaveEditorSettings(TklRegistry& registry, const TklMemoProp& prop, const TEditorOption& option)
+QString TklEditorSettingsSection::KeyName() const
 {
-    TklMemoProp values = prop;
-    TEditorOption options = option;
-    OpenKeyScope key(registry, kEditorKey);
-    EditorValueWriter writer(registry);
-    visitEditorValues(writer, values, options);
-    key.close();
+    return kEditorKeyName;
+}
+
+void TklEditorSettingsSection::Load(TklRegistry& registry)
+{
+    OpenSettingsKey(registry, KeyName());
+    const bool currentLayout = registry.valueExists(kLayoutMarker);
+    registry.closeKey();
+    if (!currentLayout)
+        registry.deleteKey(QString::fromLatin1(SettingsRootKey) + u'\\' + KeyName());
+
+    m_prop.reserveWordList = ReserveWords;
+    TklValueTableSection::Load(registry);
+}
+
+// The values in reading order, with the fixed settings between them.
+TklSettingValues TklEditorSettingsSection::Values()
+{
+    TklMemoProp& p = m_prop;
+    const auto notSaved = TklPersist::ReadOnly;
+    TklSettingValues values {
+        TextValue("FontName", p.font.name, kDefaultFontName),
+        IntValue("FontSize", p.font.size, 10),
+        FixedSettings([&p] { p.font.fixedPitch = true; }),
+        ColorSetting("FontColor", p.font.color, 0x000000),
+        IntValue("MarginTop", p.margin.top, 2),
+        IntValue("MarginLeft", p.margin.left, 2),
+        IntValue("MarginChar", p.margin.character, 1),
+        IntValue("MarginLine", p.margin.line, 0),
+        ColorSetting("Color", p.color, 0xFFFFFF),
+        FixedSettings([&p] { p.imagebar = ImageBar { .visible = false }; }),
+        BoolValue("LBarVisible", p.leftbar.visible, true),
+        BoolValue("LBarZeroBase", p.leftbar.zeroBase, false),
+        BoolValue("LBarZeroLead", p.leftbar.zeroLead, false),
+        ColorSetting("LBarColor", p.leftbar.color, 0x000000),
+        ColorSetting("LBarBkColor", p.leftbar.bkColor, 0xE6E6E6),
+        FixedSettings([&p] {
+            p.leftbar.showNumberMode = NumberMode::Line;
+            p.leftbar.leftMargin = 2;
+            p.leftbar.rightMargin = 2;
+            p.leftbar.column = 4;
+        }),
+        BoolValue("RulerVisible", p.ruler.visible, true),
+        ColorSetting("RulerColor", p.ruler.color, 0x000000),
+        ColorSetting("RulerBkColor", p.ruler.bkColor, 0xE6E6E6),
+        ColorSetting("RulerMarkColor", p.ruler.markColor, 0x800080),
+        IntValue("RulerSize", p.ruler.gaugeRange, 10),
+        FixedSettings([&p] {
+            p.scrollBars = ScrollBars::Both;
+            p.caret.autoCursor = true;
+        }),
+        BoolValue("AutoIndent", p.caret.autoIndent, true),
+        BoolValue("BackSpaceUnIndent", p.caret.backSpaceUnIndent, true),
+        BoolValue("FreeCaret", p.caret.freeCaret, false),
+        BoolValue("InTab", p.caret.inTab, false),
+        FixedSettings([&p] { p.caret.lockScroll = false; }),
+        BoolValue("NextLine", p.caret.nextLine, true),
+        BoolValue("TabIndent", p.caret.tabIndent, false),
+        BoolValue("SoftTab", p.caret.softTab, true),
+        IntValue("TabSize", p.caret.tabSpaceCount, 4),
+        BoolValue("SelMove", p.caret.selMove, true),
+        FixedSettings([&p] { p.caret.keepCaret = true; }),
+    };
+    AddMark(values, "EOF", p.marks.eofMark, 0x808000, true);
+    AddMark(values, "CR", p.marks.retMark, 0x808000, true);
+    AddMark(values, "UL", p.marks.underline, 0x800080, true);
+    AddMark(values, "TAB", p.marks.tabMark, 0xC0C0C0, true);
+    AddMark(values, "SemiSpace", p.marks.semiSpaceMark, noColor, false);
+    AddMark(values, "Space", p.marks.spaceMark, 0xC0C0C0, true);
+    values.push_back(FixedSettings([&p] {
+        p.view.commenter = "--";
+        p.view.quotation = "'";
+        p.view.doubleQuotation = "'";
+    }));
+
+    ViewColors& colors = p.view.colors;
+    AddColorGroup(values, "Comment", colors.comment, { 0x008000, noColor, false });
+    values.push_back(FixedSettings([&p] {
+        const ColorGroup& comment = p.view.colors.comment;
+        p.view.brackets = { Bracket { "/*", "*/", comment.color, comment.bkColor } };
+    }));
+    AddColorGroup(values, "Str", colors.str, { 0x0000FF, noColor, false });
+    AddColorGroup(values, "Symbol", colors.symbol, { 0x0063C6, noColor, false });
+    AddColorGroup(values, "Int", colors.number, { 0xFF0000, noColor, false });
+    AddColorGroup(values, "Reserve", colors.reserve, { 0x800000, noColor, true });
+    AddColorGroup(values, "Hit", colors.hit, { 0x000000, 0x00FFFF, false });
+    AddColorGroup(values, "Select", colors.select, { 0xFFFFFF, 0x800000, false });
+
+    TEditorOption& o = m_option;
+    const TklSettingValues rest {
+        BoolValue("WordWrap", p.wordWrap, false, notSaved),
+        IntValue("WrapByte", p.wrapOption.wrapByte, 200, notSaved),
+        BoolValue(kLayoutMarker, o.CodeAssistCallOfDot, true),
+        BoolValue("CodeAssistDelayShow", o.CodeAssistDelayShow, true),
+        IntValue("CodeAssistDelayTime", o.CodeAssistDelayTime, 800),
+        BoolValue("ShowToolPalette", o.ShowToolPalette, true),
+    };
+    values.insert(values.end(), rest.begin(), rest.end());
+    return values;
+}
+
+TklSettingsSection& EditorSettingsSection()
+{
+    static TklEditorSettingsSection section(GlobalEditorProp(), EditorOption);
+    return section;
 }

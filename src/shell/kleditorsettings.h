@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/klmemoprop.h"
-#include "shell/klregistry.h"
+#include "shell/klsettingsection.h"
 
 // The settings kept beside the editor option holder.
 struct TEditorOption
@@ -17,8 +17,25 @@ struct TEditorOption
 TklMemoProp& GlobalEditorProp();
 extern TEditorOption EditorOption;
 
-// The key "EDITOR" below the settings root. The load discards a key written without "CodeAssistCallOfDot"
-// (an older layout), so that every setting takes its default, and gives the holder the reserved words.
-void LoadEditorSettings(
-    TklRegistry& registry, TklMemoProp& prop, TEditorOption& option, const QStringList& reserveWords);
-void SaveEditorSettings(TklRegistry& registry, const TklMemoProp& prop, const TEditorOption& option);
+// The key "EDITOR": an editor option holder and the settings beside it. It is read after the other sections,
+// since the holder takes the reserved words (ReserveWords). A key written without "CodeAssistCallOfDot" (an
+// older layout) is discarded at the load, so that every setting takes its default.
+class TklEditorSettingsSection : public TklValueTableSection
+{
+public:
+    TklEditorSettingsSection(TklMemoProp& prop, TEditorOption& option);
+
+    QString KeyName() const override;
+    bool LoadsLast() const override { return true; }
+    void Load(TklRegistry& registry) override;
+
+protected:
+    TklSettingValues Values() override;
+
+private:
+    TklMemoProp& m_prop;
+    TEditorOption& m_option;
+};
+
+// The section on the program-wide holder and EditorOption.
+TklSettingsSection& EditorSettingsSection();

@@ -1,6 +1,8 @@
 #include "shell/kloption.h"
 
+#include "shell/kleditorsettings.h"
 #include "shell/klsettingsection.h"
+#include "shell/klshortcuts.h"
 
 #include <algorithm>
 
@@ -210,7 +212,7 @@ void RunStep(TklRegistry& registry, const QString& what, const std::function<voi
 // (deleted and written anew, so written last).
 const std::vector<TklSettingsSection*>& SettingsSections()
 {
-    static const std::vector<TklSettingsSection*> sections {};
+    static const std::vector<TklSettingsSection*> sections { &GlobalShortcutKeys(), &EditorSettingsSection() };
     return sections;
 }
 

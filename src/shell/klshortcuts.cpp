@@ -1,14 +1,12 @@
 #include "shell/klshortcuts.h"
 
-#include "shell/klkeyscope.h"
-
 #include <QAction>
 
 #include <array>
 
 namespace {
 
-const QString kShortcutKey = QStringLiteral("\\Software\\Zentravik\\KL13\\SHORTCUT");
+const auto kShortcutKeyName = QStringLiteral("SHORTCUT");
 
 constexpr std::array<TShortcutEntry, 83> kShortcuts { {
     { "DBCommit", "actDBCommit", "" },
@@ -151,25 +149,30 @@ void TklShortcutKeys::setShortcut(const QString& actionName, const QKeySequence&
         action->setShortcut(shortcut);
 }
 
-void TklShortcutKeys::load(TklRegistry& registry)
+QString TklShortcutKeys::KeyName() const
+{
+    return kShortcutKeyName;
+}
+
+void TklShortcutKeys::Load(TklRegistry& registry)
 {
     takeFromWindow();
-    OpenKeyScope key(registry, kShortcutKey);
+    OpenSettingsKey(registry, KeyName());
     for (const TShortcutEntry& entry : kShortcuts) {
         if (const auto text = storedText(registry, entry.valueName))
             m_shortcuts.insert(entry.actionName, TextToShortCut(*text));
     }
-    key.close();
+    registry.closeKey();
     putOnWindow();
 }
 
-void TklShortcutKeys::save(TklRegistry& registry)
+void TklShortcutKeys::Save(TklRegistry& registry)
 {
     takeFromWindow();
-    OpenKeyScope key(registry, kShortcutKey);
+    OpenSettingsKey(registry, KeyName());
     for (const TShortcutEntry& entry : kShortcuts)
         registry.writeString(entry.valueName, ShortCutToText(m_shortcuts.value(entry.actionName)));
-    key.close();
+    registry.closeKey();
 }
 
 void TklShortcutKeys::applyTo(QWidget* mainWindow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/klregistry.h"
+#include "shell/klsettingsection.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -31,10 +31,12 @@ QKeySequence TextToShortCut(const QString& text);
 // The shortcuts of the main window's actions by action name. They start as designed, are read from and
 // written to the key "SHORTCUT", and are set on the actions of the window they are applied to; while that
 // window lives, its actions are the current shortcuts.
-class TklShortcutKeys
+class TklShortcutKeys : public TklSettingsSection
 {
 public:
     TklShortcutKeys();
+
+    QString KeyName() const override;
 
     // The live action's shortcut while the window lives, else the remembered one.
     QKeySequence shortcut(const QString& actionName) const;
@@ -42,8 +44,8 @@ public:
 
     // A stored empty text means the user removed the shortcut; only a missing or unreadable value keeps the
     // current one.
-    void load(TklRegistry& registry);
-    void save(TklRegistry& registry);
+    void Load(TklRegistry& registry) override;
+    void Save(TklRegistry& registry) override;
 
     // Sets the shortcut of each action of the window found by its object name, and follows that window.
     void applyTo(QWidget* mainWindow);

@@ -1,9 +1,11 @@
+#include "settingsfixture.h"
+
 #include "shell/kleditorsettings.h"
+#include "shell/kloption.h"
+#include "shell/klshortcuts.h"
 
-#include "keyvalues.h"
-#include "support/testenvironment.h"
-
-#include <gtest/gtest.h>
+#include <QAction>
+#include <QMainWindow>
 
 using namespace platform::editorkit;
 
@@ -11,27 +13,28 @@ namespace {
 
 const QString kEditorKey = "\\Software\\Zentravik\\KL13\\EDITOR";
 
-class EditorSettingsTest : public ::testing::Test
+class EditorSettingsTest : public SettingsFixture
 {
 protected:
-    void SetUp() override { testsupport::resetRegistry(); }
-
-    void store(const std::function<void(TklRegistry&)>& write) { shelltest::writeKey(kEditorKey, write); }
-    std::optional<platform::registry::Value> stored(const QString& name)
+    void TearDown() override
     {
-        return shelltest::storedValue(kEditorKey, name);
+        ReserveWords.clear();
+        SettingsFixture::TearDown();
     }
 
-    void load(TklMemoProp& prop, TEditorOption& option, const QStringList& words = {})
+    static std::optional<platform::registry::Value> stored(const QString& name)
     {
-        TklRegistry registry;
-        LoadEditorSettings(registry, prop, option, words);
+        return storedValue(kEditorKey, name);
     }
 
-    void save(const TklMemoProp& prop, const TEditorOption& option)
+    static void load(TklMemoProp& prop, TEditorOption& option)
     {
-        TklRegistry registry;
-        SaveEditorSettings(registry, prop, option);
+        TklEditorSettingsSection(prop, option).Load(GlobalRegistry());
+    }
+
+    static void save(TklMemoProp& prop, TEditorOption& option)
+    {
+        TklEditorSettingsSection(prop, option).Save(GlobalRegistry());
     }
 };
 
@@ -39,7 +42,8 @@ TEST_F(EditorSettingsTest, EmptyHiveGivesDefaultsAndFixedSettings)
 {
     TklMemoProp prop;
     TEditorOption option { false, false, 0, false };
-    load(prop, option, { "ABS", "ZONE" });
+    ReserveWords = QStringList { "ABS", "ZONE" };
+    load(prop, option);
 
     EXPECT_EQ(prop.font, (FontSpec { "ＭＳ ゴシック", 10, 0x000000, true }));
     EXPECT_EQ(prop.color, 0xFFFFFFu);
@@ -78,7 +82,7 @@ TEST_F(EditorSettingsTest, EmptyHiveGivesDefaultsAndFixedSettings)
     EXPECT_EQ(option, (TEditorOption { true, true, 800, true }));
 
     TklMemoProp again = prop;
-    load(again, option, { "ABS", "ZONE" });
+    load(again, option);
     EXPECT_EQ(again, prop) << "a second load adds no second comment bracket";
 }
 
@@ -132,12 +136,10 @@ TEST_F(EditorSettingsTest, KeyWithoutCodeAssistCallOfDotIsDiscarded)
     for (const Case& c : { Case { false, 10 }, Case { true, 20 } }) {
         SCOPED_TRACE(c.withMarker);
         testsupport::resetRegistry();
-        store([&](TklRegistry& r) {
-            r.writeInteger("FontSize", 20);
-            r.writeBool("SelectBold", true);
-            if (c.withMarker)
-                r.writeBool("CodeAssistCallOfDot", false);
-        });
+        writeInteger(kEditorKey, "FontSize", 20);
+        writeInteger(kEditorKey, "SelectBold", 1);
+        if (c.withMarker)
+            writeInteger(kEditorKey, "CodeAssistCallOfDot", 0);
         TklMemoProp prop;
         TEditorOption option;
         load(prop, option);
@@ -157,12 +159,9 @@ TEST_F(EditorSettingsTest, KeyWithoutCodeAssistCallOfDotIsDiscarded)
 
 TEST_F(EditorSettingsTest, BoldAndUnderlineValuesSetTheGroupStyles)
 {
-    store([](TklRegistry& r) {
-        r.writeBool("CodeAssistCallOfDot", true);
-        r.writeBool("SelectBold", true);
-        r.writeBool("HitULine", true);
-        r.writeBool("ReserveBold", false);
-    });
+    for (const auto& [name, flag] : { std::pair { "CodeAssistCallOfDot", 1 }, std::pair { "SelectBold", 1 },
+             std::pair { "HitULine", 1 }, std::pair { "ReserveBold", 0 } })
+        writeInteger(kEditorKey, name, flag);
     TklMemoProp prop;
     TEditorOption option;
     load(prop, option);
@@ -184,6 +183,47 @@ TEST_F(EditorSettingsTest, BoldAndUnderlineValuesSetTheGroupStyles)
         EXPECT_EQ(v->type, int(platform::registry::ValueType::Dword));
         EXPECT_EQ(v->number, value);
     }
+}
+
+class ProgramSettingsTest : public SettingsFixture
+{
+protected:
+    void TearDown() override
+    {
+        GlobalEditorProp() = TklMemoProp {};
+        EditorOption = TEditorOption {};
+        GlobalShortcutKeys() = TklShortcutKeys {};
+        SettingsFixture::TearDown();
+    }
+};
+
+TEST_F(ProgramSettingsTest, LoadAndSaveSettingsCarryTheEditorAndShortcutKeys)
+{
+    const QString shortcutKey = "\\Software\\Zentravik\\KL13\\SHORTCUT";
+    writeInteger(kEditorKey, "CodeAssistCallOfDot", 1);
+    writeInteger(kEditorKey, "FontSize", 16);
+    writeInteger(kEditorKey, "CodeAssistDelayTime", 300);
+    writeString(shortcutKey, "EditUndo", "");
+    LoadSettings();
+    EXPECT_EQ(GlobalEditorProp().font.size, 16);
+    EXPECT_EQ(GlobalEditorProp().view.brackets.size(), 1);
+    EXPECT_EQ(EditorOption.CodeAssistDelayTime, 300);
+
+    QMainWindow window;
+    auto* undo = new QAction(&window);
+    undo->setObjectName("actEditUndo");
+    auto* redo = new QAction(&window);
+    redo->setObjectName("actEditRedo");
+    ApplyShortcuts(&window);
+    EXPECT_TRUE(undo->shortcut().isEmpty());
+    EXPECT_EQ(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+
+    GlobalEditorProp().font.size = 11;
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(storedValue(kEditorKey, "FontSize")->number, 11u);
+    EXPECT_EQ(storedValue(shortcutKey, "EditRedo")->text, "Ctrl+Shift+Z");
+    EXPECT_EQ(storedValue(shortcutKey, "EditUndo")->text, "");
 }
 
 } // namespace

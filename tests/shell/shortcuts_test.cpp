@@ -1,27 +1,22 @@
-#include "shell/klshortcuts.h"
+#include "settingsfixture.h"
 
-#include "keyvalues.h"
-#include "support/testenvironment.h"
+#include "shell/kloption.h"
+#include "shell/klshortcuts.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QSet>
 
-#include <gtest/gtest.h>
-
 namespace {
 
 const QString kShortcutKey = "\\Software\\Zentravik\\KL13\\SHORTCUT";
 
-class ShortcutKeysTest : public ::testing::Test
+class ShortcutKeysTest : public SettingsFixture
 {
 protected:
-    void SetUp() override { testsupport::resetRegistry(); }
-
-    void store(const std::function<void(TklRegistry&)>& write) { shelltest::writeKey(kShortcutKey, write); }
-    QString storedText(const QString& name)
+    static QString storedText(const QString& name)
     {
-        const auto value = shelltest::storedValue(kShortcutKey, name);
+        const auto value = storedValue(kShortcutKey, name);
         return value ? value->text : "<missing>";
     }
 };
@@ -79,18 +74,13 @@ TEST(ShortcutTable, HoldsEachActionOnceWithConvertibleDesignShortcuts)
 
 TEST_F(ShortcutKeysTest, StoredTextsReplaceTheDesignAndOnlyMissingOrUnreadableValuesKeepIt)
 {
-    store([](TklRegistry& r) {
-        r.writeString("EditUndo", "");
-        r.writeString("EditRedo", "Ctrl+Shift+Z");
-        r.writeString("EditOpen", "F12");
-        r.writeString("ObjectOpenDataTop", "Ctrl+Alt+D");
-        r.writeString("AdminContainer", "Shift+F9");
-        r.writeString("EditFind", "Ctrl+Nonsense");
-        r.writeInteger("EditCopy", 67);
-    });
+    for (const auto& [name, text] : { std::pair { "EditUndo", "" }, std::pair { "EditRedo", "Ctrl+Shift+Z" },
+             std::pair { "EditOpen", "F12" }, std::pair { "ObjectOpenDataTop", "Ctrl+Alt+D" },
+             std::pair { "AdminContainer", "Shift+F9" }, std::pair { "EditFind", "Ctrl+Nonsense" } })
+        writeString(kShortcutKey, name, text);
+    writeInteger(kShortcutKey, "EditCopy", 67);
     TklShortcutKeys keys;
-    TklRegistry registry;
-    keys.load(registry);
+    keys.Load(GlobalRegistry());
 
     const std::pair<const char*, QString> expected[] = {
         { "actEditUndo", "" },
@@ -114,8 +104,7 @@ TEST_F(ShortcutKeysTest, RemovedShortcutStaysRemovedAfterRestart)
         TklShortcutKeys keys;
         keys.setShortcut("actEditUndo", {});
         keys.setShortcut("actViewSQL", QKeySequence(Qt::Key_F9));
-        TklRegistry registry;
-        keys.save(registry);
+        keys.Save(GlobalRegistry());
     }
     EXPECT_EQ(storedText("EditUndo"), "");
     EXPECT_EQ(storedText("ViewSQL"), "F9");
@@ -124,8 +113,7 @@ TEST_F(ShortcutKeysTest, RemovedShortcutStaysRemovedAfterRestart)
 
     platform::registry::dropHives();
     TklShortcutKeys keys;
-    TklRegistry registry;
-    keys.load(registry);
+    keys.Load(GlobalRegistry());
     EXPECT_TRUE(keys.shortcut("actEditUndo").isEmpty());
     EXPECT_EQ(keys.shortcut("actViewSQL"), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(keys.shortcut("actEditRedo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -145,10 +133,10 @@ TEST_F(ShortcutKeysTest, ActionsOfTheMainWindowTakeAndGiveTheShortcuts)
     QAction* unrelated = addAction("actWindowClose");
     unrelated->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
 
-    store([](TklRegistry& r) { r.writeString("AdminContainer", "Ctrl+Shift+D"); });
+    writeString(kShortcutKey, "AdminContainer", "Ctrl+Shift+D");
     TklShortcutKeys keys;
-    TklRegistry registry;
-    keys.load(registry);
+    TklRegistry& registry = GlobalRegistry();
+    keys.Load(registry);
     keys.applyTo(&window);
     EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(container->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
@@ -159,13 +147,13 @@ TEST_F(ShortcutKeysTest, ActionsOfTheMainWindowTakeAndGiveTheShortcuts)
     keys.setShortcut("actDelete", {});
     EXPECT_TRUE(deleteObject->shortcut().isEmpty());
     EXPECT_EQ(keys.shortcut("actEditUndo"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
-    keys.save(registry);
+    keys.Save(registry);
     EXPECT_EQ(storedText("EditUndo"), "Alt+Backspace");
     EXPECT_EQ(storedText("ObjectDelete"), "");
     EXPECT_EQ(storedText("AdminContainer"), "Ctrl+Shift+D");
 
-    store([](TklRegistry& r) { r.writeString("AdminContainer", "F7"); });
-    keys.load(registry);
+    writeString(kShortcutKey, "AdminContainer", "F7");
+    keys.Load(registry);
     EXPECT_EQ(container->shortcut(), QKeySequence(Qt::Key_F7));
     EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
 }
