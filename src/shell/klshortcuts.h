@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAction;
-
 #include <span>
+
+class QAction;
 
 // One stored shortcut: the value name in the key "SHORTCUT", the main window's action it belongs to and the
 // action's designed shortcut in text form.
