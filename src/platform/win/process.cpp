@@ -58,6 +58,8 @@ public:
 private:
     void passOn(QStringView line)
     {
+        if (!m_onLine)
+            return;
         if (line.endsWith(u'\r'))
             line.chop(1);
         m_onLine(m_stream, line.toString());

@@ -37,7 +37,8 @@ struct ProcessResult
 };
 
 // Receives each line of a stream without its line break as soon as the line is complete; a last line without a
-// line break arrives when the stream has ended. Lines of the two streams are never mixed.
+// line break arrives when the stream has ended. Lines of the two streams are never mixed. An empty handler
+// drops the output.
 using LineHandler = std::function<void(OutputStream stream, const QString& line)>;
 
 // Runs the program hidden and returns once it has ended and both of its output streams have been read to their

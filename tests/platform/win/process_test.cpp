@@ -81,6 +81,13 @@ TEST(ProcessRunner, DrainsLargeOutputOnBothStreamsWithoutDeadlock)
     EXPECT_EQ(collected.error.last(), "last");
 }
 
+TEST(ProcessRunner, RunsWithoutAHandler)
+{
+    const ProcessResult result = runProcess(shellScript("echo dropped; echo dropped >&2; exit 7"), {});
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 7);
+}
+
 TEST(ProcessRunner, WritesStandardInputAndOtherwiseGivesAnEmptyInput)
 {
     ProcessRequest withInput { .program = "cat", .standardInput = "secret\nsecond line" };
