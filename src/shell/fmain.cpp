@@ -36,6 +36,12 @@ namespace {
 
 namespace msg {
 const QString DBNameHint = QStringLiteral("現行データベース");
+const QString BarDB = QStringLiteral("標準");
+const QString BarEdit = QStringLiteral("編集");
+const QString BarTool = QStringLiteral("表示");
+const QString BarAdmin = QStringLiteral("管理");
+const QString BarTool2 = QStringLiteral("ツール");
+const QString BarNewObj = QStringLiteral("新規作成");
 const QString XlsxFilter = QStringLiteral("Excelファイル(*.xlsx)|*.xlsx");
 const QString XlsFilter = QStringLiteral("Excelファイル(*.xls)|*.xls");
 } // namespace msg
@@ -114,14 +120,6 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
-QToolBar* TfrmMain::createToolBar(const QString& name, const QString& title, const QRect& bounds)
-{
-    auto* bar = new QToolBar(title, ctlTop);
-    bar->setObjectName(name);
-    ctlTop->addBar(bar, bounds);
-    return bar;
-}
-
 void TfrmMain::setupUi()
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -131,24 +129,44 @@ void TfrmMain::setupUi()
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(setupControlBar(client));
+    column->addWidget(setupWorkArea(client), 1);
+    column->addWidget(setupTaskBar(client));
+    setCentralWidget(client);
+    setupStatusBar();
+}
 
-    ctlTop = new TklControlBar(client);
+QWidget* TfrmMain::setupControlBar(QWidget* parent)
+{
+    ctlTop = new TklControlBar(parent);
     ctlTop->setObjectName(QStringLiteral("ctlTop"));
-    pnlDB = createToolBar(QStringLiteral("pnlDB"), QStringLiteral("標準"), QRect(11, 2, 278, 24));
-    pnlEdit = createToolBar(QStringLiteral("pnlEdit"), QStringLiteral("編集"), QRect(302, 2, 105, 24));
-    pnlTool = createToolBar(QStringLiteral("pnlTool"), QStringLiteral("表示"), QRect(11, 30, 72, 24));
-    pnlAdmin = createToolBar(QStringLiteral("pnlAdmin"), QStringLiteral("管理"), QRect(96, 30, 220, 24));
-    pnlTool2 = createToolBar(QStringLiteral("pnlTool2"), QStringLiteral("ツール"), QRect(281, 30, 99, 24));
-    pnlNewObj = createToolBar(QStringLiteral("pnlNewObj"), QStringLiteral("新規作成"), QRect(11, 58, 530, 24));
+    pnlDB = createToolBar(QStringLiteral("pnlDB"), msg::BarDB, QRect(11, 2, 278, 24));
+    pnlEdit = createToolBar(QStringLiteral("pnlEdit"), msg::BarEdit, QRect(302, 2, 105, 24));
+    pnlTool = createToolBar(QStringLiteral("pnlTool"), msg::BarTool, QRect(11, 30, 72, 24));
+    pnlAdmin = createToolBar(QStringLiteral("pnlAdmin"), msg::BarAdmin, QRect(96, 30, 220, 24));
+    pnlTool2 = createToolBar(QStringLiteral("pnlTool2"), msg::BarTool2, QRect(281, 30, 99, 24));
+    pnlNewObj = createToolBar(QStringLiteral("pnlNewObj"), msg::BarNewObj, QRect(11, 58, 530, 24));
+
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setToolTip(msg::DBNameHint);
     cmbDBName->setFixedWidth(181);
     pnlDB->addWidget(cmbDBName);
     connect(cmbDBName, &QComboBox::activated, this, &TfrmMain::cmbDBNameChange);
-    column->addWidget(ctlTop);
+    return ctlTop;
+}
 
-    splWorkSpace = new QSplitter(Qt::Vertical, client);
+QToolBar* TfrmMain::createToolBar(const QString& name, const QString& title, const QRect& bounds)
+{
+    auto* bar = new QToolBar(title, ctlTop);
+    bar->setObjectName(name);
+    ctlTop->addBar(bar, bounds);
+    return bar;
+}
+
+QWidget* TfrmMain::setupWorkArea(QWidget* parent)
+{
+    splWorkSpace = new QSplitter(Qt::Vertical, parent);
     splWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
     splWorkSpace->setHandleWidth(3);
     splWorkSpace->setChildrenCollapsible(false);
@@ -159,11 +177,14 @@ void TfrmMain::setupUi()
     lstWorkSpace->setMinimumSize(1, 1);
     lstWorkSpace->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(splWorkSpace, &QSplitter::splitterMoved, this, [this] { L_nWorkSpaceSize = WorkSpaceSize(); });
-    column->addWidget(splWorkSpace, 1);
     SetWorkSpaceStyle(L_nWorkSpaceStyle);
     SetWorkSpaceAlign(L_nWorkSpaceAlign);
+    return splWorkSpace;
+}
 
-    scrTask = new QScrollArea(client);
+QWidget* TfrmMain::setupTaskBar(QWidget* parent)
+{
+    scrTask = new QScrollArea(parent);
     scrTask->setObjectName(QStringLiteral("scrTask"));
     scrTask->setFixedHeight(21);
     scrTask->setFrameShape(QFrame::NoFrame);
@@ -174,26 +195,30 @@ void TfrmMain::setupUi()
     tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PaintGradient(tolTask, kTaskGradientEnd);
     scrTask->setWidget(tolTask);
-    column->addWidget(scrTask);
-    setCentralWidget(client);
+    return scrTask;
+}
 
+void TfrmMain::setupStatusBar()
+{
     stsMain = new QStatusBar(this);
     stsMain->setObjectName(QStringLiteral("stsMain"));
     stsMain->setSizeGripEnabled(false);
+    // the first two panels keep their widths, the last one takes the rest of the bar
     const struct
     {
         int width;
         Qt::Alignment alignment;
-    } panels[] = { { 100, Qt::AlignRight }, { 20, Qt::AlignHCenter }, { 50, Qt::AlignLeft } };
+        int stretch;
+    } panels[] = { { 100, Qt::AlignRight, 0 }, { 20, Qt::AlignHCenter, 0 }, { 50, Qt::AlignLeft, 1 } };
     for (const auto& panel : panels) {
         auto* label = new QLabel(stsMain);
         label->setMinimumWidth(panel.width);
+        if (panel.stretch == 0)
+            label->setMaximumWidth(panel.width);
         label->setAlignment(panel.alignment | Qt::AlignVCenter);
+        stsMain->addWidget(label, panel.stretch);
         L_StatusPanels.append(label);
     }
-    stsMain->addWidget(L_StatusPanels[0]);
-    stsMain->addWidget(L_StatusPanels[1]);
-    stsMain->addWidget(L_StatusPanels[2], 1);
     setStatusBar(stsMain);
 }
 

@@ -88,7 +88,11 @@ protected:
 
 private:
     void setupUi();
+    QWidget* setupControlBar(QWidget* parent);
     QToolBar* createToolBar(const QString& name, const QString& title, const QRect& bounds);
+    QWidget* setupWorkArea(QWidget* parent);
+    QWidget* setupTaskBar(QWidget* parent);
+    void setupStatusBar();
     void FormCreate();
     void ShowHiveNotices();
     bool ChildrenMayClose() const;

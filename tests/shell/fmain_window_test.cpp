@@ -458,3 +458,28 @@ TEST_F(MainWindowTest, CancelledPerformanceSaveOrARefusingWindowKeepsTheProgramR
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ChoosingAConnectionRecomputesTheCommandsAndBringsItsWindowToTheFront)
+{
+    TfrmMain& w = start();
+    QList<QWidget*> forms;
+    QList<QWidget*> seen;
+    for (const char* name : { "scott @ KLDEMO", "hr @ KLDEMO" }) {
+        auto* form = new ChildWindow(name);
+        w.mdiArea->addSubWindow(form)->show();
+        w.cmbDBName->addItem(name, QVariant::fromValue<QObject*>(form));
+        forms << form;
+    }
+    mainWindowHooks().objectFrontShow = [&](TfrmMain&, QWidget* form) { seen << form; };
+    w.mdiArea->setActiveSubWindow(w.mdiArea->subWindowList().last());
+
+    w.cmbDBName->setCurrentIndex(0);
+    emit w.cmbDBName->activated(0);
+    EXPECT_EQ(w.CurrentForm(), forms[0]);
+    EXPECT_EQ(seen, QList<QWidget*> { forms[0] });
+    EXPECT_EQ(w.mdiArea->activeSubWindow()->widget(), forms[0]);
+}
+
+} // namespace
