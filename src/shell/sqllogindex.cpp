@@ -69,9 +69,10 @@ bool TSqlLogIndexFile::save(const QString& folder, const QStringList& lines) con
 {
     if (!m_loaded)
         return false;
-    auto flags = m_byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default;
-    QStringEncoder encode = m_unicode ? QStringEncoder(*m_unicode, flags) : QStringEncoder(kAnsiCodePage);
-    const QByteArray bytes = encode(joinLines(lines));
+    QStringEncoder encode = m_unicode ? QStringEncoder(*m_unicode) : QStringEncoder(kAnsiCodePage);
+    // the mark is written as a character so that an empty list still gets it
+    const QString mark = m_byteOrderMark ? QString(QChar(QChar::ByteOrderMark)) : QString();
+    const QByteArray bytes = encode(mark + joinLines(lines));
 
     QSaveFile file(QDir(folder).filePath(m_fileName));
     if (!file.open(QIODevice::WriteOnly))

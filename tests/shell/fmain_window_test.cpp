@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, FirstStartKeepsTheDesignedLayoutAndTheCloseStoresEverythi
     EXPECT_EQ(storedValue(kRootKey, "CodeAssist")->number, 1u);
     EXPECT_FALSE(storedValue(kRootKey, "ExcelExt"));
     EXPECT_TRUE(QFile::exists(DataDir() + "temp/SQLLOG.IDX"));
-    EXPECT_TRUE(QFile::exists(DataDir() + "temp/SQLLOGF.IDX"));
+    EXPECT_EQ(fileBytes(DataDir() + "temp/SQLLOGF.IDX"), QByteArray("\xEF\xBB\xBF"));
 }
 
 TEST_F(MainWindowTest, StoredLayoutIsRestoredAndWrittenBackUnchanged)
