@@ -1,0 +1,180 @@
+#include "sqleditor/sqltextsink.h"
+
+#include "sqleditor/sqlchars.h"
+
+namespace {
+
+const QLatin1StringView kLineBreak("\r\n");
+
+bool IsLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// A character that the formatter's lexer takes into a word.
+bool IsWordChar(QChar c)
+{
+    return !sqlchars::IsBlank(c) && !sqlchars::IsDelimiterChar(c) && c != u'\'' && c != u'"';
+}
+
+// True when the two characters, written side by side, would be read as one token or start a comment.
+bool RunTogether(QChar last, QChar next)
+{
+    if (IsWordChar(last))
+        return IsWordChar(next) || next == u'\'' || next == u'"'
+            || (next == u'=' && QStringView(u"!^~:").contains(last));
+    const char16_t a = last.unicode();
+    const char16_t b = next.unicode();
+    if ((a == u'\'' || a == u'"') && a == b)
+        return true;
+    if ((a == u'-' && b == u'-') || (a == u'/' && b == u'*') || (a == u'*' && (b == u'/' || b == u'*')))
+        return true;
+    return (a == u'<' && (b == u'=' || b == u'>')) || (a == u'>' && b == u'=') || (a == u'=' && b == u'>');
+}
+
+} // namespace
+
+void SqlTextSink::BeforePiece(QChar first)
+{
+    if (FLineCommentOpen) {
+        FLineCommentOpen = false;
+        if (!IsLineEnd(first))
+            EndLine();
+        return;
+    }
+    if (!FText.isEmpty() && RunTogether(FText.back(), first))
+        FText.append(u' ');
+}
+
+void SqlTextSink::AfterPiece(qsizetype pieceStart)
+{
+    const QChar* data = FText.constData();
+    qsizetype lineStart = pieceStart;
+    for (qsizetype i = FText.size(); i > pieceStart; --i) {
+        if (IsLineEnd(data[i - 1])) {
+            lineStart = i;
+            FLineBegin = i;
+            FLineHasContent = false;
+            FIndentWritten = false;
+            break;
+        }
+    }
+    if (FLineHasContent)
+        return;
+    for (qsizetype i = lineStart; i < FText.size(); ++i) {
+        if (data[i] != u' ') {
+            FLineHasContent = true;
+            return;
+        }
+    }
+}
+
+void SqlTextSink::Append(QStringView piece)
+{
+    if (piece.isEmpty())
+        return;
+    BeforePiece(piece.front());
+    const qsizetype start = FText.size();
+    FText.append(piece);
+    AfterPiece(start);
+}
+
+void SqlTextSink::AppendCased(QStringView word, Case wordCase)
+{
+    if (word.isEmpty())
+        return;
+    BeforePiece(word.front());
+    const qsizetype start = FText.size();
+    FText.append(word);
+    if (wordCase != Case::AsWritten) {
+        QChar* data = FText.data();
+        for (qsizetype i = start; i < FText.size(); ++i)
+            data[i] = wordCase == Case::Upper ? data[i].toUpper() : data[i].toLower();
+    }
+    AfterPiece(start);
+}
+
+void SqlTextSink::AppendVerbatim(QStringView piece, bool isLineComment)
+{
+    Append(piece);
+    FVerbatimEnd = FText.size();
+    FLineCommentOpen = isLineComment;
+}
+
+void SqlTextSink::AppendBlanks(qsizetype count)
+{
+    if (count <= 0)
+        return;
+    BeforePiece(u' ');
+    FText.resize(FText.size() + count, u' ');
+}
+
+void SqlTextSink::Take(SqlTextSink& other)
+{
+    if (other.FText.isEmpty())
+        return;
+    Append(other.FText);
+    if (other.FVerbatimEnd > 0)
+        FVerbatimEnd = FText.size() - other.FText.size() + other.FVerbatimEnd;
+    FLineCommentOpen = other.FLineCommentOpen;
+    other = SqlTextSink();
+}
+
+void SqlTextSink::TrimTrailingBlanks()
+{
+    qsizetype end = FText.size();
+    while (end > FVerbatimEnd && end > FLineBegin && FText[end - 1] == u' ')
+        --end;
+    FText.truncate(end);
+    if (end == FLineBegin)
+        FIndentWritten = false;
+}
+
+void SqlTextSink::EndLine()
+{
+    FText.append(kLineBreak);
+    FLineBegin = FText.size();
+    FLineHasContent = false;
+    FIndentWritten = false;
+    FLineCommentOpen = false;
+}
+
+void SqlTextSink::NewLine()
+{
+    TrimTrailingBlanks();
+    if (FText.size() == FLineBegin)
+        return;
+    EndLine();
+}
+
+void SqlTextSink::BreakLine()
+{
+    if (FText.isEmpty())
+        return;
+    TrimTrailingBlanks();
+    EndLine();
+}
+
+void SqlTextSink::Indent(int blanks)
+{
+    if (FIndentWritten)
+        return;
+    FIndentWritten = true;
+    AppendBlanks(blanks);
+}
+
+bool SqlTextSink::EndsWithWord(QLatin1StringView word) const
+{
+    const QStringView text = sqlchars::TrimBlanks(FText);
+    if (text.size() < word.size())
+        return false;
+    const qsizetype at = text.size() - word.size();
+    return sqlchars::MatchesKeywordAt(text, at, word) && (at == 0 || !IsWordChar(text[at - 1]));
+}
+
+QString SqlTextSink::TakeText()
+{
+    QString text = std::move(FText);
+    *this = SqlTextSink();
+    return text;
+}
