@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -203,6 +206,32 @@ TEST_F(ListViewTest, SortingKeepsSelectionCurrentItemAndScrollPosition)
     EXPECT_EQ(list.verticalScrollBar()->value(), 30);
     EXPECT_EQ(selectionChanges.count(), 0);
     EXPECT_EQ(currentChanges.count(), 0);
+}
+
+// The horizontal span of the pixels differing from the cell's background.
+std::pair<int, int> InkSpan(const QImage& image, const QRect& cell)
+{
+    const QRgb background = image.pixel(cell.right() - 1, cell.top() + 1);
+    int left = cell.right(), right = cell.left();
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return { left, right };
+}
+
+TEST_F(ListViewTest, CellsTakeTheAlignmentOfTheirColumn)
+{
+    QTreeWidgetItem* item = add({ "a", "1", "x" });
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect number = list.visualItemRect(item).intersected(QRect(80, 0, 80, list.viewport()->height()));
+    const QRect note = list.visualItemRect(item).intersected(QRect(160, 0, 80, list.viewport()->height()));
+    EXPECT_GT(InkSpan(image, number).first, number.center().x());
+    EXPECT_LT(InkSpan(image, note).second, note.center().x());
 }
 
 TEST_F(ListViewTest, CopyPutsTheSelectedCaptionsInListOrder)
