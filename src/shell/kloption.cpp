@@ -1,5 +1,6 @@
 #include "shell/kloption.h"
 
+#include "shell/klcompanionoptions.h"
 #include "shell/kleditorsettings.h"
 #include "shell/klsettingsection.h"
 #include "shell/klshortcuts.h"
@@ -205,14 +206,30 @@ void RunStep(TklRegistry& registry, const QString& what, const std::function<voi
 
 } // namespace
 
-// The subkey sections in the order SaveSettings writes them. LoadSettings reads them in the same order,
-// except that a section whose LoadsLast() is true is read after all the others. Places in the order:
-// "PRINTOPTION", "SHORTCUT", "TEXTOUT", "EXPORT", "IMPORT", "EXPORT_DP", "IMPORT_DP", "LOADER",
-// "STATSPACK", "TRACE", "COMP", "PERFORM", "LOCK", "FORMAT", "DBTEST", "EDITOR" (read last), "RESERVE"
-// (deleted and written anew, so written last).
+// The subkey sections in the order SaveSettings writes them ("RESERVE" is deleted and written anew, so it
+// comes last). LoadSettings reads them in the same order, except that a section whose LoadsLast() is true
+// (the editor settings, which take the reserved words) is read after all the others.
 const std::vector<TklSettingsSection*>& SettingsSections()
 {
-    static const std::vector<TklSettingsSection*> sections { &GlobalShortcutKeys(), &EditorSettingsSection() };
+    static const std::vector<TklSettingsSection*> sections {
+        &PrintOptionSection(),
+        &GlobalShortcutKeys(),
+        &ScriptOptionSection(),
+        &ExpOptionSection(),
+        &ImpOptionSection(),
+        &ExpdpOptionSection(),
+        &ImpdpOptionSection(),
+        &LoadOptionSection(),
+        &StatsOptionSection(),
+        &TrcOptionSection(),
+        &CompOptionSection(),
+        &PerformSection(),
+        &LockSection(),
+        &FormatOptionSection(),
+        &DBTestOptionSection(),
+        &EditorSettingsSection(),
+        &ReserveWordsSection(),
+    };
     return sections;
 }
 
@@ -252,4 +269,5 @@ bool SaveSettings(QStringList* errors)
 void ReleaseOptionRecords()
 {
     GlobalOption = TklOption {};
+    ReleaseCompanionOptions();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/win/knownfolders.h"
 #include "shell/kloption.h"
+#include "shell/klsavedpassword.h"
 
 #include <QtEndian>
 
@@ -127,6 +128,7 @@ void FinalizeSettingsUnit()
         list->clear();
     MachineOracleHome.clear();
     ReleaseOptionRecords();
+    ForgetPasswordState();
 }
 
 TklRegistry& GlobalRegistry()

@@ -78,6 +78,12 @@ void OpenSettingsKey(TklRegistry& registry, const QString& subkey)
         throw platform::registry::RegistryError("cannot open " + path.toStdString());
 }
 
+TklTableSection::TklTableSection(QString keyName, std::function<TklSettingValues()> values)
+    : m_keyName(std::move(keyName))
+    , m_values(std::move(values))
+{
+}
+
 void TklValueTableSection::Load(TklRegistry& registry)
 {
     OpenSettingsKey(registry, KeyName());

@@ -72,3 +72,18 @@ protected:
     // Built afresh for each load and save, so that folder defaults follow the current folders.
     virtual TklSettingValues Values() = 0;
 };
+
+// A table section whose key name and table are given.
+class TklTableSection : public TklValueTableSection
+{
+public:
+    TklTableSection(QString keyName, std::function<TklSettingValues()> values);
+    QString KeyName() const override { return m_keyName; }
+
+protected:
+    TklSettingValues Values() override { return m_values(); }
+
+private:
+    QString m_keyName;
+    std::function<TklSettingValues()> m_values;
+};

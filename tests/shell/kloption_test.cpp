@@ -65,6 +65,10 @@ TEST_F(SettingsStoreTest, FirstStartWritesOnlyTheLayoutVersion)
     LoadSettings();
     EXPECT_EQ(storedValueNames(kRoot), QStringList { "Version" });
     EXPECT_EQ(storedValue(kRoot, "Version")->number, 80004u);
+    for (const char* subkey : { "PRINTOPTION", "EXPORT", "DBTEST", "RESERVE" }) {
+        EXPECT_TRUE(platform::registry::Registry().keyExists(kRoot + "\\" + subkey)) << subkey;
+        EXPECT_TRUE(storedValueNames(kRoot + "\\" + subkey).isEmpty()) << subkey;
+    }
 
     EXPECT_EQ(GlobalOption.DefTopRecord, 1000);
     EXPECT_EQ(GlobalOption.FileDir, DocumentDir());
@@ -182,10 +186,7 @@ TEST_F(SettingsStoreTest, ChangedOptionsComeBackAfterARestart)
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(storedValue(kRoot, "AlertLogPas")->text, "/u01/alert\r\n/u02/alert");
 
-    FinalizeSettingsUnit();
-    platform::registry::dropHives();
-    InitializeSettingsUnit();
-    LoadSettings();
+    restart();
     EXPECT_EQ(GlobalOption.OpenMode, omGrant);
     EXPECT_EQ(int(GlobalOption.ExcelTitle), 7);
     EXPECT_EQ(GlobalOption.TimeOracle, "hh24:mi");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/kloption.h"
 #include "shell/klregistry.h"
 #include "support/testenvironment.h"
 
@@ -17,6 +18,15 @@ protected:
         InitializeSettingsUnit();
     }
     void TearDown() override { FinalizeSettingsUnit(); }
+
+    // Ends the program and starts it again on what it left in the hive file.
+    static void restart()
+    {
+        FinalizeSettingsUnit();
+        platform::registry::dropHives();
+        InitializeSettingsUnit();
+        LoadSettings();
+    }
 
     // A value of a key below HKEY_CURRENT_USER, read through a registry of its own.
     static std::optional<platform::registry::Value> storedValue(const QString& key, const QString& name)

@@ -18,6 +18,9 @@ TestFolders& mutableTestFolders();
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // no test reaches the user's session bus and its keyring; tests that need one start their own
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
     QTemporaryDir home(QDir::tempPath() + "/kltest-XXXXXX");
     if (!home.isValid())
         return 2;
