@@ -24,6 +24,7 @@ namespace {
         std::unique_ptr<Hive> currentUser;
         std::unique_ptr<Hive> localMachine;
         QStringList notices;
+        int batchDepth = 0;
     };
 
     HiveSet& hives()
@@ -385,7 +386,7 @@ bool Hive::remove(const QString& path)
 
 void Hive::flush()
 {
-    if (!m_changed || m_readOnly)
+    if (!m_changed || m_readOnly || hives().batchDepth > 0)
         return;
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
@@ -431,6 +432,33 @@ Hive& hive(RootKey root)
         slot = std::make_unique<Hive>(root, file, root == RootKey::LocalMachine);
     }
     return *slot;
+}
+
+WriteBatch::WriteBatch()
+{
+    ++hives().batchDepth;
+}
+
+WriteBatch::~WriteBatch()
+{
+    if (m_done)
+        return;
+    try {
+        commit();
+    } catch (const RegistryError&) {
+        // the changes stay in memory and are written by the next key close
+    }
+}
+
+void WriteBatch::commit()
+{
+    auto& set = hives();
+    m_done = true;
+    if (--set.batchDepth > 0)
+        return;
+    for (auto* h : { set.currentUser.get(), set.localMachine.get() })
+        if (h)
+            h->flush();
 }
 
 QStringList takeHiveNotices()

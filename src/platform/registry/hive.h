@@ -87,6 +87,21 @@ void setHiveFiles(const QString& currentUserFile, const QString& localMachineFil
 void dropHives();
 Hive& hive(RootKey root);
 
+// Holds back the hive file writes of key closes while it lives, so that a run of many keys is written once.
+// commit() writes every changed hive (raising RegistryError on failure); an uncommitted batch writes what it
+// can when it ends. Batches nest: only the outermost one writes.
+class WriteBatch {
+public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    void commit();
+
+private:
+    bool m_done = false;
+};
+
 // Problems met while loading hive files that the user has not been told of yet; taking them clears them.
 QStringList takeHiveNotices();
 

@@ -187,3 +187,44 @@ TEST(DayNumber, MatchesTheDayCountOfTheStoredFormat)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegistryTest, WriteBatchWritesTheHiveOnceAtTheEnd)
+{
+    const QString file = testsupport::testFolders().currentUserHive;
+    {
+        WriteBatch batch;
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("\\Software\\A", true));
+        reg.writeInteger("One", 1);
+        reg.closeKey();
+        {
+            WriteBatch inner;
+            ASSERT_TRUE(reg.openKey("\\Software\\B", true));
+            reg.writeInteger("Two", 2);
+            reg.closeKey();
+            inner.commit();
+        }
+        EXPECT_FALSE(QFile::exists(file)) << "nothing is written before the outermost batch ends";
+        batch.commit();
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    dropHives();
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\Software\\B", false));
+    EXPECT_EQ(reg.value("Two")->number, 2u);
+}
+
+TEST_F(RegistryTest, UncommittedBatchStillWritesAtItsEnd)
+{
+    {
+        WriteBatch batch;
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("\\Software\\A", true));
+        reg.writeInteger("One", 1);
+    }
+    EXPECT_TRUE(QFile::exists(testsupport::testFolders().currentUserHive));
+}
+
+} // namespace
