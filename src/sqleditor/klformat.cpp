@@ -16,6 +16,8 @@ namespace {
 
 // Width of the keyword column.
 constexpr qsizetype kKeywordWidth = 6;
+// How many tokens behind the current one are still looked at.
+constexpr size_t kLookBehind = 4;
 // Blanks in front of the column list of an INSERT.
 constexpr qsizetype kInsertListPad = 7;
 
@@ -38,15 +40,18 @@ public:
     Formatter(QStringView text, const TSQLFormatOption& option)
         : FText(text)
         , FOption(option)
-        , FTokens(sqllexer::Tokenize(text))
+        , FTokens(text)
     {
         FOut.Reserve(text.size() + text.size() / 2);
     }
 
     QString Run()
     {
-        for (FIndex = 0; FIndex < FTokens.size(); ++FIndex)
-            Handle(FTokens[FIndex]);
+        for (FIndex = 0; FTokens.Has(FIndex); ++FIndex) {
+            Handle(FTokens.At(FIndex));
+            // Look-behind reaches two tokens back at most.
+            FTokens.Release(FIndex > kLookBehind ? FIndex - kLookBehind : 0);
+        }
         FlushPending();
         return FOut.TakeText();
     }
@@ -55,8 +60,8 @@ private:
     // ---- tokens and look-ahead
 
     QStringView TextOf(const Token& token) const { return FText.sliced(token.begin, token.length); }
-    QStringView TextAt(size_t index) const { return index < FTokens.size() ? TextOf(FTokens[index]) : QStringView(); }
-    bool KindAt(size_t index, TokenKind kind) const { return index < FTokens.size() && FTokens[index].kind == kind; }
+    QStringView TextAt(size_t index) const { return FTokens.Has(index) ? TextOf(FTokens.At(index)) : QStringView(); }
+    bool KindAt(size_t index, TokenKind kind) const { return FTokens.Has(index) && FTokens.At(index).kind == kind; }
 
     // The first token from the index on that is neither a blank nor a line break (the token count when none).
     size_t Significant(size_t from)
@@ -65,7 +70,7 @@ private:
             return FSignificantAt;
         size_t at = from;
         while (
-            at < FTokens.size() && (FTokens[at].kind == TokenKind::Blank || FTokens[at].kind == TokenKind::LineBreak))
+            FTokens.Has(at) && (FTokens.At(at).kind == TokenKind::Blank || FTokens.At(at).kind == TokenKind::LineBreak))
             ++at;
         FSignificantFrom = from;
         FSignificantAt = at;
@@ -94,7 +99,7 @@ private:
     bool MoreTextOnLine() const
     {
         const size_t next = AfterBlanks(FIndex + 1);
-        return next < FTokens.size() && FTokens[next].kind != TokenKind::LineBreak;
+        return FTokens.Has(next) && FTokens.At(next).kind != TokenKind::LineBreak;
     }
 
     bool IsClauseStart()
@@ -103,9 +108,9 @@ private:
             "ORDER"_L1, "HAVING"_L1, "RIGHT"_L1, "LEFT"_L1, "INNER"_L1, "OUTER"_L1, "JOIN"_L1, "INSERT"_L1, "VALUES"_L1,
             "UPDATE"_L1, "SET"_L1, "DELETE"_L1, "UNION"_L1, "FOR"_L1 };
         const size_t next = Significant(FIndex + 1);
-        if (next >= FTokens.size())
+        if (!FTokens.Has(next))
             return false;
-        const Token& token = FTokens[next];
+        const Token& token = FTokens.At(next);
         if (token.kind == TokenKind::Delimiter)
             return FClause == Clause::InsertInto && TextOf(token) == u"(";
         if (token.kind != TokenKind::Word)
@@ -124,12 +129,12 @@ private:
     bool IsTerminatorLine() const
     {
         size_t before = FIndex;
-        while (before > 0 && FTokens[before - 1].kind == TokenKind::Blank)
+        while (before > 0 && FTokens.At(before - 1).kind == TokenKind::Blank)
             --before;
-        if (before > 0 && FTokens[before - 1].kind != TokenKind::LineBreak)
+        if (before > 0 && FTokens.At(before - 1).kind != TokenKind::LineBreak)
             return false;
         const size_t after = AfterBlanks(FIndex + 1);
-        return after >= FTokens.size() || FTokens[after].kind == TokenKind::LineBreak;
+        return !FTokens.Has(after) || FTokens.At(after).kind == TokenKind::LineBreak;
     }
 
     // ---- options
@@ -219,10 +224,10 @@ private:
             break;
         case TokenKind::LineComment:
         case TokenKind::BlockComment:
-            HandleComment(text, token.kind == TokenKind::LineComment);
+            HandleComment(token);
             break;
         case TokenKind::Literal:
-            HandleLiteral(text);
+            HandleLiteral(token);
             break;
         case TokenKind::Delimiter:
             HandleDelimiter(text);
@@ -372,17 +377,17 @@ private:
     {
         size_t next = AfterBlanks(FIndex + 1);
         while (IsComment(next)) {
-            const bool lineComment = FTokens[next].kind == TokenKind::LineComment;
+            const bool lineComment = FTokens.At(next).kind == TokenKind::LineComment;
             if (!FOut.EndsWithBlank())
                 FOut.Append(u" ");
-            FOut.AppendVerbatim(TextAt(next), lineComment);
+            FOut.AppendVerbatim(TextAt(next), lineComment, FTokens.At(next).unterminated);
             FIndex = next;
             next = AfterBlanks(FIndex + 1);
             if (!lineComment && IsComment(next))
                 continue;
-            if (!lineComment && next < FTokens.size() && FTokens[next].kind != TokenKind::LineBreak)
+            if (!lineComment && FTokens.Has(next) && FTokens.At(next).kind != TokenKind::LineBreak)
                 return false;
-            if (next < FTokens.size())
+            if (FTokens.Has(next))
                 FIndex = next;
             if (IsClauseStart() || (NextIsComma() && FOption.CommaPos == 0 && FOption.ItemReturn == 0))
                 return false;
@@ -473,9 +478,9 @@ private:
             return;
         }
         size_t before = FIndex;
-        while (before > 0 && FTokens[before - 1].kind == TokenKind::Blank)
+        while (before > 0 && FTokens.At(before - 1).kind == TokenKind::Blank)
             --before;
-        if (before > 0 && FTokens[before - 1].kind == TokenKind::LineComment) {
+        if (before > 0 && FTokens.At(before - 1).kind == TokenKind::LineComment) {
             if (!IsClauseStart())
                 ContinueLine(true);
             return;
@@ -492,30 +497,31 @@ private:
         FOut.Append(u" ");
     }
 
-    void HandleComment(QStringView comment, bool lineComment)
+    void HandleComment(const Token& token)
     {
+        const bool lineComment = token.kind == TokenKind::LineComment;
         if (!InDml()) {
-            WriteAtLine(comment, lineComment);
+            WriteAtLine(TextOf(token), lineComment, token.unterminated);
             return;
         }
         FlushPending();
         if (FOut.LineHasContent() && !FOut.EndsWithBlank())
             FOut.Append(u" ");
-        FOut.AppendVerbatim(comment, lineComment);
+        FOut.AppendVerbatim(TextOf(token), lineComment, token.unterminated);
     }
 
-    void HandleLiteral(QStringView literal)
+    void HandleLiteral(const Token& token)
     {
         if (!InDml()) {
-            WriteAtLine(literal, false);
+            WriteAtLine(TextOf(token), false, token.unterminated);
             return;
         }
         if (InBufferedClause()) {
             BufferCharBlank();
-            FPending.AppendVerbatim(literal, false);
+            FPending.AppendVerbatim(TextOf(token), false, token.unterminated);
             return;
         }
-        FOut.AppendVerbatim(literal, false);
+        FOut.AppendVerbatim(TextOf(token), false, token.unterminated);
     }
 
     void HandleDelimiter(QStringView delimiter)
@@ -634,11 +640,11 @@ private:
 
     // ---- outside DML statements: the text keeps its lines, PL/SQL blocks are indented
 
-    void WriteAtLine(QStringView text, bool verbatimLineComment)
+    void WriteAtLine(QStringView text, bool verbatimLineComment, bool unterminated = false)
     {
         if (!FOut.LineHasContent())
             IndentText();
-        FOut.AppendVerbatim(text, verbatimLineComment);
+        FOut.AppendVerbatim(text, verbatimLineComment, unterminated);
     }
 
     void WriteWordAtLine(QStringView word)
@@ -761,7 +767,7 @@ private:
 
     QStringView FText;
     const TSQLFormatOption& FOption;
-    std::vector<Token> FTokens;
+    mutable sqllexer::TokenStream FTokens;
     size_t FIndex = 0;
     size_t FSignificantFrom = 1;
     size_t FSignificantAt = 0;

@@ -6,6 +6,12 @@ namespace sqllexer {
 
 namespace {
 
+// Characters that continue a name or number.
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'.' || c.unicode() >= 0x80;
+}
+
 bool IsSpace(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -15,7 +21,16 @@ bool IsLineEnd(QChar c)
     return c == u'\r' || c == u'\n';
 }
 
-class Lexer
+// Where a quoted text or comment ends, and whether its closing mark was there.
+struct Span
+{
+    qsizetype end;
+    bool closed;
+};
+
+} // namespace
+
+class TokenStream::Lexer
 {
 public:
     explicit Lexer(QStringView text)
@@ -23,22 +38,9 @@ public:
     {
     }
 
-    std::vector<Token> Run()
-    {
-        std::vector<Token> tokens;
-        tokens.reserve(size_t(FText.size() / 3 + 16));
-        qsizetype pos = 0;
-        while (pos < FText.size()) {
-            const Token token = Next(pos);
-            tokens.push_back(token);
-            pos += token.length;
-        }
-        return tokens;
-    }
+    qsizetype Size() const { return FText.size(); }
 
-private:
-    QChar At(qsizetype pos) const { return pos < FText.size() ? FText[pos] : QChar(); }
-
+    // The token that starts at the position.
     Token Next(qsizetype pos) const
     {
         const QChar c = FText[pos];
@@ -61,6 +63,9 @@ private:
         return WordOrPrefixedLiteral(pos);
     }
 
+private:
+    QChar At(qsizetype pos) const { return pos < FText.size() ? FText[pos] : QChar(); }
+
     template <typename Pred> qsizetype RunEnd(qsizetype pos, Pred pred) const
     {
         while (pos < FText.size() && pred(FText[pos]))
@@ -68,31 +73,31 @@ private:
         return pos;
     }
 
-    qsizetype BlockCommentEnd(qsizetype pos) const
+    Span BlockCommentEnd(qsizetype pos) const
     {
         const qsizetype close = FText.indexOf(u"*/", pos + 2);
-        return close < 0 ? FText.size() : close + 2;
+        return close < 0 ? Span { FText.size(), false } : Span { close + 2, true };
     }
 
     // A quoted text or name; a doubled quote stays inside it.
-    qsizetype QuotedEnd(qsizetype pos, QChar quote) const
+    Span QuotedEnd(qsizetype pos, QChar quote) const
     {
         qsizetype at = pos + 1;
         while (true) {
             const qsizetype close = FText.indexOf(quote, at);
             if (close < 0)
-                return FText.size();
+                return { FText.size(), false };
             if (At(close + 1) != quote)
-                return close + 1;
+                return { close + 1, true };
             at = close + 2;
         }
     }
 
     // Q'<d>...<d>' with the closing mark of a bracket pair or the same character.
-    qsizetype AlternativeQuotedEnd(qsizetype quotePos) const
+    Span AlternativeQuotedEnd(qsizetype quotePos) const
     {
         if (quotePos + 1 >= FText.size())
-            return FText.size();
+            return { FText.size(), false };
         const QChar open = FText[quotePos + 1];
         QChar close = open;
         switch (open.unicode()) {
@@ -113,9 +118,9 @@ private:
         }
         for (qsizetype at = quotePos + 2; at + 1 < FText.size(); ++at) {
             if (FText[at] == close && FText[at + 1] == u'\'')
-                return at + 2;
+                return { at + 2, true };
         }
-        return FText.size();
+        return { FText.size(), false };
     }
 
     // The two-character operators that must stay whole.
@@ -140,27 +145,58 @@ private:
                 break;
             ++end;
         }
-        if (At(end) == u'\'') {
-            const QStringView prefix = FText.sliced(pos, end - pos);
-            if (sqlchars::IsKeyword(prefix, QLatin1StringView("N")))
-                return Make(pos, QuotedEnd(end, u'\''), TokenKind::Literal);
-            if (sqlchars::IsKeyword(prefix, QLatin1StringView("Q"))
-                || sqlchars::IsKeyword(prefix, QLatin1StringView("NQ")))
-                return Make(pos, AlternativeQuotedEnd(end), TokenKind::Literal);
+        if (At(end) != u'\'')
+            return Make(pos, end, TokenKind::Word);
+        // N'..', Q'..' and NQ'..' at the end of the run start a quoted text, unless a name runs into them.
+        for (QLatin1StringView prefix : { QLatin1StringView("NQ"), QLatin1StringView("Q"), QLatin1StringView("N") }) {
+            const qsizetype start = end - prefix.size();
+            if (start < pos || !sqlchars::MatchesKeywordAt(FText, start, prefix))
+                continue;
+            if (start > pos && IsNameChar(FText[start - 1]))
+                continue;
+            if (start > pos)
+                return Make(pos, start, TokenKind::Word);
+            return Make(
+                pos, prefix.endsWith(u'Q') ? AlternativeQuotedEnd(end) : QuotedEnd(end, u'\''), TokenKind::Literal);
         }
         return Make(pos, end, TokenKind::Word);
     }
 
     static Token Make(qsizetype begin, qsizetype end, TokenKind kind) { return Token { begin, end - begin, kind }; }
+    static Token Make(qsizetype begin, Span span, TokenKind kind)
+    {
+        return Token { begin, span.end - begin, kind, !span.closed };
+    }
 
     QStringView FText;
 };
 
-} // namespace
-
-std::vector<Token> Tokenize(QStringView text)
+TokenStream::TokenStream(QStringView text)
+    : FLexer(std::make_unique<Lexer>(text))
 {
-    return Lexer(text).Run();
+}
+
+TokenStream::~TokenStream() = default;
+
+bool TokenStream::Has(size_t index)
+{
+    if (index < FBase)
+        return false;
+    while (index >= FBase + FBuffer.size()) {
+        if (FPos >= FLexer->Size())
+            return false;
+        FBuffer.push_back(FLexer->Next(FPos));
+        FPos += FBuffer.back().length;
+    }
+    return true;
+}
+
+void TokenStream::Release(size_t before)
+{
+    while (FBase < before && !FBuffer.empty()) {
+        FBuffer.pop_front();
+        ++FBase;
+    }
 }
 
 } // namespace sqllexer

@@ -2,7 +2,8 @@
 
 #include <QStringView>
 
-#include <vector>
+#include <deque>
+#include <memory>
 
 // Splits SQL and PL/SQL text into the tokens the formatter lays out. Every character of the text belongs to
 // exactly one token, so the tokens joined again give the text back.
@@ -23,8 +24,31 @@ struct Token
     qsizetype begin;
     qsizetype length;
     TokenKind kind;
+    // A quoted text or block comment that the end of the text cuts off.
+    bool unterminated = false;
 };
 
-std::vector<Token> Tokenize(QStringView text);
+// The tokens of a text, read as far as they are asked for and forgotten once they are released, so that
+// a long text never needs a list of all its tokens.
+class TokenStream
+{
+public:
+    explicit TokenStream(QStringView text);
+    ~TokenStream();
+
+    // True when the text has a token with this index (counted from 0 over the whole text).
+    bool Has(size_t index);
+    // The token with this index; Has(index) must be true and the token not released.
+    const Token& At(size_t index) const { return FBuffer[index - FBase]; }
+    // Forgets the tokens before the index.
+    void Release(size_t before);
+
+private:
+    class Lexer;
+    std::unique_ptr<Lexer> FLexer;
+    qsizetype FPos = 0;
+    std::deque<Token> FBuffer;
+    size_t FBase = 0;
+};
 
 } // namespace sqllexer

@@ -71,7 +71,7 @@ void SqlTextSink::AfterPiece(qsizetype pieceStart)
 
 void SqlTextSink::Append(QStringView piece)
 {
-    if (piece.isEmpty())
+    if (piece.isEmpty() || FSealed)
         return;
     BeforePiece(piece.front());
     const qsizetype start = FText.size();
@@ -81,7 +81,7 @@ void SqlTextSink::Append(QStringView piece)
 
 void SqlTextSink::AppendCased(QStringView word, Case wordCase)
 {
-    if (word.isEmpty())
+    if (word.isEmpty() || FSealed)
         return;
     BeforePiece(word.front());
     const qsizetype start = FText.size();
@@ -94,16 +94,17 @@ void SqlTextSink::AppendCased(QStringView word, Case wordCase)
     AfterPiece(start);
 }
 
-void SqlTextSink::AppendVerbatim(QStringView piece, bool isLineComment)
+void SqlTextSink::AppendVerbatim(QStringView piece, bool isLineComment, bool unterminated)
 {
     Append(piece);
     FVerbatimEnd = FText.size();
     FLineCommentOpen = isLineComment;
+    FSealed = FSealed || unterminated;
 }
 
 void SqlTextSink::AppendBlanks(qsizetype count)
 {
-    if (count <= 0)
+    if (count <= 0 || FSealed)
         return;
     BeforePiece(u' ');
     FText.resize(FText.size() + count, u' ');
@@ -117,7 +118,8 @@ void SqlTextSink::Take(SqlTextSink& other)
     if (other.FVerbatimEnd > 0)
         FVerbatimEnd = FText.size() - other.FText.size() + other.FVerbatimEnd;
     FLineCommentOpen = other.FLineCommentOpen;
-    other = SqlTextSink();
+    FSealed = FSealed || other.FSealed;
+    other.Clear();
 }
 
 void SqlTextSink::TrimTrailingBlanks()
@@ -141,6 +143,8 @@ void SqlTextSink::EndLine()
 
 void SqlTextSink::NewLine()
 {
+    if (FSealed)
+        return;
     TrimTrailingBlanks();
     if (FText.size() == FLineBegin)
         return;
@@ -149,7 +153,7 @@ void SqlTextSink::NewLine()
 
 void SqlTextSink::BreakLine()
 {
-    if (FText.isEmpty())
+    if (FText.isEmpty() || FSealed)
         return;
     TrimTrailingBlanks();
     EndLine();
@@ -170,6 +174,14 @@ bool SqlTextSink::EndsWithWord(QLatin1StringView word) const
         return false;
     const qsizetype at = text.size() - word.size();
     return sqlchars::MatchesKeywordAt(text, at, word) && (at == 0 || !IsWordChar(text[at - 1]));
+}
+
+void SqlTextSink::Clear()
+{
+    // Keeps the storage for the next text.
+    FText.resize(0);
+    FLineBegin = FVerbatimEnd = 0;
+    FLineHasContent = FIndentWritten = FLineCommentOpen = FSealed = false;
 }
 
 QString SqlTextSink::TakeText()

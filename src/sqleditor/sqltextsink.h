@@ -13,8 +13,9 @@ public:
 
     void Append(QStringView piece);
     void AppendCased(QStringView word, Case wordCase);
-    // Quoted texts and comments: copied as they are and never trimmed afterwards.
-    void AppendVerbatim(QStringView piece, bool isLineComment);
+    // Quoted texts and comments: copied as they are and never trimmed afterwards. Nothing may follow a quoted
+    // text or comment that the end of the text cut off: the sink takes no further text then.
+    void AppendVerbatim(QStringView piece, bool isLineComment, bool unterminated = false);
     void AppendBlanks(qsizetype count);
     // Moves the other sink's text to the end of this one.
     void Take(SqlTextSink& other);
@@ -33,6 +34,7 @@ public:
     // Something other than blanks stands on the current line.
     bool LineHasContent() const { return FLineHasContent; }
     QString TakeText();
+    void Clear();
     void Reserve(qsizetype size) { FText.reserve(size); }
 
 private:
@@ -47,4 +49,5 @@ private:
     bool FLineHasContent = false;
     bool FIndentWritten = false;
     bool FLineCommentOpen = false;
+    bool FSealed = false;
 };
