@@ -1,6 +1,8 @@
 #include "shell/fmain.h"
 #include "shell/klappvalues.h"
+#include "shell/klcompanionoptions.h"
 #include "shell/klregistry.h"
+#include "sqleditor/klreserve.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +15,7 @@ constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    SetBuiltInReservedWordsLoader(LoadReservedWords);
     InitializeSettingsUnit();
 
     int result = 0;

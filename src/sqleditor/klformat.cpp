@@ -1,5 +1,6 @@
 #include "sqleditor/klformat.h"
 
+#include "shell/klcompanionoptions.h"
 #include "sqleditor/klreserve.h"
 #include "sqleditor/sqlchars.h"
 #include "sqleditor/sqllexer.h"
@@ -800,4 +801,11 @@ private:
 QString FormatSQL(const QString& text, const TSQLFormatOption& option)
 {
     return Formatter(text, option).Run();
+}
+
+QString FormatSQL(const QString& text)
+{
+    const TSQLFormatOption option { FormatOption.Indent, FormatOption.ItemReturn, FormatOption.ReservePos,
+        FormatOption.CommaPos, FormatOption.AndPos, FormatOption.ReserveTrans, FormatOption.ItemTrans };
+    return FormatSQL(text, option);
 }

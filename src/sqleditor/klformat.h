@@ -18,3 +18,6 @@ struct TSQLFormatOption
 // words, operators, quoted texts and comments of the text stay as they are and in their order. Line breaks
 // of the result are CR LF.
 QString FormatSQL(const QString& text, const TSQLFormatOption& option);
+
+// The same by the program's "FORMAT" settings (FormatOption).
+QString FormatSQL(const QString& text);

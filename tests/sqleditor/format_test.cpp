@@ -1,4 +1,5 @@
 #include "qtprinters.h"
+#include "shell/klcompanionoptions.h"
 #include "sqleditor/klformat.h"
 
 #include <gtest/gtest.h>
@@ -86,5 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Formatter, Layouts,
         LayoutCase { "LeadingBlanksDropped", "\n\n   select 1 from dual", {}, { "SELECT 1", "  FROM DUAL" } },
         LayoutCase { "Empty", "", {}, { "" } }),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(Formatter, ProgramSettingsDecideTheLayout)
+{
+    const TklFormatOption saved = FormatOption;
+    FormatOption = TklFormatOption { 2, 0, 1, 1, 0, 1, 1 };
+    EXPECT_EQ(FormatSQL("SELECT A, B FROM T").split("\r\n"), (QStringList { "select a,", "       b", "from   t" }));
+    EXPECT_EQ(FormatSQL("begin\nnull;\nend;").split("\r\n"), (QStringList { "begin", "  null;", "end;" }));
+    FormatOption = saved;
+}
 
 } // namespace

@@ -1,8 +1,14 @@
+#include "shell/klcompanionoptions.h"
+#include "shell/kloption.h"
+#include "shell/klregistry.h"
 #include "sqleditor/klreserve.h"
+#include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
+
+#include <algorithm>
 
 TEST(ReservedWords, LoadAppendsTheBuiltInWordsInOrderWithoutClearing)
 {
@@ -28,4 +34,19 @@ TEST(ReservedWords, BuiltInTestIgnoresCaseAndTheUsersWords)
     EXPECT_FALSE(IsBuiltInReservedWord(u"SELECTX"));
     EXPECT_FALSE(IsBuiltInReservedWord(u"ｓｅｌｅｃｔ"));
     EXPECT_EQ(BuiltInReservedWordCount(), 961);
+}
+
+TEST(ReservedWords, EmptyReserveKeyLoadsTheBuiltInWordsSorted)
+{
+    testsupport::resetRegistry();
+    InitializeSettingsUnit();
+    SetBuiltInReservedWordsLoader(LoadReservedWords);
+    LoadSettings();
+    EXPECT_EQ(ReserveWords.size(), 961);
+    EXPECT_TRUE(ReserveWords.contains("ZONE"));
+    EXPECT_TRUE(std::is_sorted(ReserveWords.begin(), ReserveWords.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
+    // URL sorts after UPPER once the list is sorted.
+    EXPECT_LT(ReserveWords.indexOf("UPPER"), ReserveWords.indexOf("URL"));
+    FinalizeSettingsUnit();
 }
