@@ -236,6 +236,7 @@ const std::vector<TklSettingsSection*>& SettingsSections()
 void LoadSettings()
 {
     TklRegistry& registry = GlobalRegistry();
+    platform::registry::WriteBatch batch; // the keys a first start creates reach the file once
     QStringList ignored; // reading never fails: what could not be read keeps its default
     RunStep(
         registry, QString::fromLatin1(SettingsRootKey), [&] { LoadRootValues(registry); }, ignored);
@@ -250,12 +251,15 @@ void LoadSettings()
 bool SaveSettings(const std::vector<TklSettingsSection*>& sections, QStringList* errors)
 {
     TklRegistry& registry = GlobalRegistry();
+    platform::registry::WriteBatch batch; // every key is written to the file once, at the end
     QStringList failures;
     RunStep(
         registry, QString::fromLatin1(SettingsRootKey), [&] { SaveRootValues(registry); }, failures);
     for (TklSettingsSection* section : sections)
         RunStep(
             registry, section->KeyName(), [&] { section->Save(registry); }, failures);
+    RunStep(
+        registry, QStringLiteral("HKEY_CURRENT_USER"), [&] { batch.commit(); }, failures);
     if (errors)
         *errors = failures;
     return failures.isEmpty();

@@ -260,7 +260,8 @@ TEST_F(SettingsStoreTest, UnwritableHiveFileIsReportedAndWrittenLater)
 
     QStringList errors;
     EXPECT_FALSE(SaveSettings({ &section }, &errors));
-    EXPECT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().contains("cannot replace")) << "the one write at the end fails";
     auto& memory = platform::registry::hive(platform::registry::RootKey::CurrentUser);
     EXPECT_TRUE(memory.find(kRoot + "\\SECTION", false)->values.contains("Written")) << "every step still ran";
     EXPECT_TRUE(memory.find(kRoot, false)->values.contains("DefTopRecord"));

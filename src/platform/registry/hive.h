@@ -20,6 +20,8 @@ struct Value {
     QString text; // Sz and ExpandSz
     quint32 number = 0; // Dword
     QByteArray bytes; // Binary and unknown kinds
+
+    bool operator==(const Value&) const = default;
 };
 
 class RegistryError : public std::runtime_error {

@@ -125,12 +125,15 @@ void Registry::write(const QString& name, Value value)
     if (store().readOnly())
         throw RegistryError("the hive is read-only");
     KeyNode* key = m_open ? store().find(m_currentPath, true) : &store().top();
-    // an existing value keeps the spelling of its name
+    // an existing value keeps the spelling of its name; writing what is already there changes nothing
     const auto it = key->values.find(name);
-    if (it != key->values.end())
+    if (it != key->values.end()) {
+        if (it->second == value)
+            return;
         it->second = std::move(value);
-    else
+    } else {
         key->values.emplace(name, std::move(value));
+    }
     store().markChanged();
     flushWhenNoKeyOpen();
 }
