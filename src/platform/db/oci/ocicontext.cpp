@@ -1,0 +1,122 @@
+#include "platform/db/oci/ocicontext.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/oci/ocilibrary.h"
+#include "platform/db/oci/ocimessages.h"
+
+#include <QRegularExpression>
+
+namespace platform::db::oci {
+
+void throwServerError(int code, const QString& text)
+{
+    static const QRegularExpression prefix(QStringLiteral("^ORA-(\\d+):\\s?"));
+    QString message = text.trimmed();
+    const QRegularExpressionMatch match = prefix.match(message);
+    if (match.hasMatch()) {
+        code = match.captured(1).toInt();
+        message = message.mid(match.capturedLength());
+    }
+    throw DatabaseError(code, message);
+}
+
+OciContext::OciContext(const OciLibrary& library, const ConnectionParams& params, const QString& connectString)
+    : m_api(library.api())
+{
+    try {
+        logOn(params, connectString);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+OciContext::~OciContext()
+{
+    release();
+}
+
+void OciContext::check(sword status, const char* call) const
+{
+    if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO)
+        return;
+    if (status == OCI_ERROR && m_error) {
+        sb4 code = 0;
+        OraText buffer[3072] = {};
+        if (m_api.errorGet(m_error, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) == OCI_SUCCESS)
+            throwServerError(code, QString::fromUtf8(reinterpret_cast<const char*>(buffer)));
+    }
+    throw DatabaseError(messages::clientCallFailed(QString::fromLatin1(call), status));
+}
+
+void OciContext::setAttribute(void* handle, ub4 handleType, const QByteArray& value, ub4 attribute) const
+{
+    check(
+        m_api.attrSet(handle, handleType, const_cast<char*>(value.constData()), ub4(value.size()), attribute, m_error),
+        "OCIAttrSet");
+}
+
+QString OciContext::textAttribute(const void* handle, ub4 handleType, ub4 attribute) const
+{
+    OraText* text = nullptr;
+    ub4 size = 0;
+    check(m_api.attrGet(handle, handleType, &text, &size, attribute, m_error), "OCIAttrGet");
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text), qsizetype(size)) : QString();
+}
+
+void* OciContext::allocate(ub4 type)
+{
+    void* handle = nullptr;
+    const sword status = m_api.handleAlloc(m_env, &handle, type, 0, nullptr);
+    if (status != OCI_SUCCESS)
+        throw DatabaseError(messages::clientCallFailed(QStringLiteral("OCIHandleAlloc"), status));
+    return handle;
+}
+
+void OciContext::logOn(const ConnectionParams& params, const QString& connectString)
+{
+    const sword created = m_api.envNlsCreate(
+        &m_env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, AL32UTF8_ID, AL32UTF8_ID);
+    if (created != OCI_SUCCESS || !m_env)
+        throw DatabaseError(messages::clientCallFailed(QStringLiteral("OCIEnvNlsCreate"), created));
+    m_error = static_cast<OCIError*>(allocate(OCI_HTYPE_ERROR));
+    m_server = static_cast<OCIServer*>(allocate(OCI_HTYPE_SERVER));
+    m_service = static_cast<OCISvcCtx*>(allocate(OCI_HTYPE_SVCCTX));
+    m_session = static_cast<OCISession*>(allocate(OCI_HTYPE_SESSION));
+
+    const QByteArray link = connectString.toUtf8();
+    check(m_api.serverAttach(
+              m_server, m_error, reinterpret_cast<const OraText*>(link.constData()), sb4(link.size()), OCI_DEFAULT),
+        "OCIServerAttach");
+    m_attached = true;
+    check(m_api.attrSet(m_service, OCI_HTYPE_SVCCTX, m_server, 0, OCI_ATTR_SERVER, m_error), "OCIAttrSet");
+
+    const bool external = params.osAuthent() || params.userName().isEmpty();
+    if (!external) {
+        setAttribute(m_session, OCI_HTYPE_SESSION, params.userName().toUtf8(), OCI_ATTR_USERNAME);
+        setAttribute(m_session, OCI_HTYPE_SESSION, params.password().toUtf8(), OCI_ATTR_PASSWORD);
+    }
+    ub4 mode = OCI_DEFAULT;
+    if (params.authMode() == AuthMode::SysDba)
+        mode = OCI_SYSDBA;
+    else if (params.authMode() == AuthMode::SysOper)
+        mode = OCI_SYSOPER;
+    check(m_api.sessionBegin(m_service, m_error, m_session, external ? OCI_CRED_EXT : OCI_CRED_RDBMS, mode),
+        "OCISessionBegin");
+    m_begun = true;
+    check(m_api.attrSet(m_service, OCI_HTYPE_SVCCTX, m_session, 0, OCI_ATTR_SESSION, m_error), "OCIAttrSet");
+}
+
+void OciContext::release()
+{
+    if (m_begun)
+        m_api.sessionEnd(m_service, m_error, m_session, OCI_DEFAULT);
+    if (m_attached)
+        m_api.serverDetach(m_server, m_error, OCI_DEFAULT);
+    if (m_env)
+        m_api.handleFree(m_env, OCI_HTYPE_ENV);
+    m_begun = m_attached = false;
+    m_env = nullptr;
+}
+
+} // namespace platform::db::oci

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/db/connectionparams.h"
+#include "platform/db/oci/ocidefs.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::db::oci {
+
+class OciLibrary;
+
+// The handles of one logged-on session: environment (Unicode text as UTF-8), error, server, service context
+// and user session. Logs on when built and off when destroyed.
+class OciContext
+{
+public:
+    // connectString is what the client is given to reach the server (a descriptor, a net service name or
+    // empty for the local database). Throws DatabaseError with the server's "ORA-nnnnn" text.
+    OciContext(const OciLibrary& library, const ConnectionParams& params, const QString& connectString);
+    ~OciContext();
+    OciContext(const OciContext&) = delete;
+    OciContext& operator=(const OciContext&) = delete;
+
+    const OciApi& api() const { return m_api; }
+    OCIEnv* env() const { return m_env; }
+    OCIError* error() const { return m_error; }
+    OCISvcCtx* service() const { return m_service; }
+
+    // Throws DatabaseError for a status that is neither success nor success with information.
+    void check(sword status, const char* call) const;
+
+    void setAttribute(void* handle, ub4 handleType, const QByteArray& value, ub4 attribute) const;
+    template <typename T> T attribute(const void* handle, ub4 handleType, ub4 attribute) const
+    {
+        T value {};
+        check(m_api.attrGet(handle, handleType, &value, nullptr, attribute, m_error), "OCIAttrGet");
+        return value;
+    }
+    QString textAttribute(const void* handle, ub4 handleType, ub4 attribute) const;
+
+private:
+    void* allocate(ub4 type);
+    void logOn(const ConnectionParams& params, const QString& connectString);
+    void release();
+
+    const OciApi& m_api;
+    OCIEnv* m_env = nullptr;
+    OCIError* m_error = nullptr;
+    OCIServer* m_server = nullptr;
+    OCISvcCtx* m_service = nullptr;
+    OCISession* m_session = nullptr;
+    bool m_attached = false;
+    bool m_begun = false;
+};
+
+// The server's error text split into its number and message ("ORA-00942: table or view does not exist").
+[[noreturn]] void throwServerError(int code, const QString& text);
+
+} // namespace platform::db::oci

@@ -1,0 +1,353 @@
+#include "platform/db/oci/ocicursor.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/dbmessages.h"
+#include "platform/db/oci/ocicontext.h"
+#include "platform/db/oci/ocivalues.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::db::oci {
+
+namespace {
+constexpr ub4 kPrefetchRows = 100;
+constexpr ub4 kLongPiece = 64 * 1024;
+constexpr oraub8 kLobChunk = 1024 * 1024;
+constexpr sb4 kUnlimited = 0x7FFFFFFF;
+} // namespace
+
+struct OciCursor::Bind
+{
+    WireValue wire;
+    sb2 indicator = 0;
+    OCIBind* handle = nullptr;
+};
+
+struct OciCursor::Column
+{
+    ColumnInfo info;
+    ub2 wireType = 0;
+    QByteArray buffer;
+    void* descriptor = nullptr;
+    ub4 descriptorType = 0;
+    sb2 indicator = 0;
+    ub2 length = 0;
+    ub2 returnCode = 0;
+    OCIDefine* define = nullptr;
+    // LONG values arrive piece by piece.
+    QByteArray pieces;
+    ub4 received = 0;
+    ub4 pieceLength = 0;
+};
+
+namespace {
+
+sb4 receiveLongPiece(
+    void* context, OCIDefine*, ub4, void** buffer, ub4** length, ub1* piece, void** indicator, ub2** returnCode)
+{
+    auto* column = static_cast<OciCursor::Column*>(context);
+    if (*piece == OCI_FIRST_PIECE) {
+        column->received = 0;
+        column->pieceLength = 0;
+    }
+    column->received += column->pieceLength;
+    column->pieces.resize(qsizetype(column->received) + kLongPiece);
+    column->pieceLength = kLongPiece;
+    *buffer = column->pieces.data() + column->received;
+    *length = &column->pieceLength;
+    *indicator = &column->indicator;
+    *returnCode = &column->returnCode;
+    return OCI_CONTINUE;
+}
+
+bool isPiecewise(FieldType type)
+{
+    return type == FieldType::LongString || type == FieldType::WideLongString || type == FieldType::LongBytes;
+}
+
+} // namespace
+
+OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, const QString& sql,
+    const std::vector<BindValue>& binds, const StatementOptions& options, bool autoCommit)
+    : m_context(context)
+    , m_options(options)
+{
+    OciContext& ctx = *context;
+    const OciApi& api = ctx.api();
+    try {
+        const QByteArray text = sql.toUtf8();
+        ctx.check(api.stmtPrepare2(ctx.service(), &m_statement, ctx.error(),
+                      reinterpret_cast<const OraText*>(text.constData()), ub4(text.size()), nullptr, 0, OCI_NTV_SYNTAX,
+                      OCI_DEFAULT),
+            "OCIStmtPrepare2");
+        for (const BindValue& value : binds)
+            bind(ctx, value);
+        const bool query = ctx.attribute<ub2>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_STMT_TYPE) == OCI_STMT_SELECT;
+        ub4 prefetch = kPrefetchRows;
+        ctx.check(
+            api.attrSet(m_statement, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, ctx.error()), "OCIAttrSet");
+        const ub4 mode = autoCommit && !query ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT;
+        ctx.check(api.stmtExecute(ctx.service(), m_statement, ctx.error(), query ? 0 : 1, 0, nullptr, nullptr, mode),
+            "OCIStmtExecute");
+        if (query)
+            describe(ctx);
+        else
+            m_rowsAffected = ctx.attribute<ub4>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_ROW_COUNT);
+        m_done = !query;
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+OciCursor::~OciCursor()
+{
+    release();
+}
+
+std::shared_ptr<OciContext> OciCursor::context() const
+{
+    auto context = m_context.lock();
+    if (!context)
+        throw DatabaseError(db::messages::notConnected());
+    return context;
+}
+
+void OciCursor::release()
+{
+    const auto context = m_context.lock();
+    if (!context)
+        return;
+    for (const auto& column : m_columns) {
+        if (column->descriptor)
+            context->api().descriptorFree(column->descriptor, column->descriptorType);
+    }
+    if (m_statement)
+        context->api().stmtRelease(m_statement, context->error(), nullptr, 0, OCI_DEFAULT);
+    m_statement = nullptr;
+    m_columns.clear();
+}
+
+void OciCursor::bind(OciContext& ctx, const BindValue& value)
+{
+    auto bind = std::make_unique<Bind>();
+    bind->wire = wireValue(value.type, value.value);
+    bind->indicator = bind->wire.isNull ? -1 : 0;
+    if (bind->wire.data.isEmpty())
+        bind->wire.data = QByteArray(1, '\0');
+    const QByteArray name = (QLatin1Char(':') + value.name).toUtf8();
+    const sb4 size = bind->wire.isNull ? 0 : sb4(bind->wire.data.size());
+    ctx.check(ctx.api().bindByName(m_statement, &bind->handle, ctx.error(),
+                  reinterpret_cast<const OraText*>(name.constData()), sb4(name.size()), bind->wire.data.data(), size,
+                  bind->wire.type, &bind->indicator, nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+        "OCIBindByName");
+    if (bind->wire.utf16) {
+        ub2 charset = OCI_UTF16ID;
+        ctx.check(ctx.api().attrSet(bind->handle, OCI_HTYPE_BIND, &charset, 0, OCI_ATTR_CHARSET_ID, ctx.error()),
+            "OCIAttrSet");
+    }
+    m_binds.push_back(std::move(bind));
+}
+
+void OciCursor::describe(OciContext& ctx)
+{
+    const OciApi& api = ctx.api();
+    const ub4 count = ctx.attribute<ub4>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_PARAM_COUNT);
+    for (ub4 position = 1; position <= count; ++position) {
+        void* param = nullptr;
+        ctx.check(api.paramGet(m_statement, OCI_HTYPE_STMT, ctx.error(), &param, position), "OCIParamGet");
+        DescribedColumn described;
+        try {
+            described.name = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_NAME);
+            described.dataType = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_DATA_TYPE);
+            described.dataSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_DATA_SIZE);
+            described.precision = ctx.attribute<sb2>(param, OCI_DTYPE_PARAM, OCI_ATTR_PRECISION);
+            described.scale = ctx.attribute<sb1>(param, OCI_DTYPE_PARAM, OCI_ATTR_SCALE);
+            described.nullable = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_IS_NULL) != 0;
+            described.charsetForm = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHARSET_FORM);
+            described.charSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHAR_SIZE);
+            described.typeName = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_TYPE_NAME);
+        } catch (...) {
+            api.descriptorFree(param, OCI_DTYPE_PARAM);
+            throw;
+        }
+        api.descriptorFree(param, OCI_DTYPE_PARAM);
+        auto column = std::make_unique<Column>();
+        column->info = columnInfo(described);
+        m_columnInfo.push_back(column->info);
+        if (column->info.type != FieldType::Unknown)
+            define(ctx, *column, position);
+        m_columns.push_back(std::move(column));
+    }
+}
+
+void OciCursor::define(OciContext& ctx, Column& column, ub4 position)
+{
+    const OciApi& api = ctx.api();
+    const FieldType type = column.info.type;
+    const auto defineBuffer = [&](ub2 wireType, qsizetype size) {
+        column.wireType = wireType;
+        column.buffer = QByteArray(size, '\0');
+        ctx.check(api.defineByPos(m_statement, &column.define, ctx.error(), position, column.buffer.data(), sb4(size),
+                      wireType, &column.indicator, &column.length, &column.returnCode, OCI_DEFAULT),
+            "OCIDefineByPos");
+    };
+    const auto defineDescriptor = [&](ub2 wireType, ub4 descriptorType) {
+        column.wireType = wireType;
+        column.descriptorType = descriptorType;
+        ctx.check(api.descriptorAlloc(ctx.env(), &column.descriptor, descriptorType, 0, nullptr), "OCIDescriptorAlloc");
+        ctx.check(api.defineByPos(m_statement, &column.define, ctx.error(), position, &column.descriptor,
+                      sb4(sizeof(void*)), wireType, &column.indicator, nullptr, nullptr, OCI_DEFAULT),
+            "OCIDefineByPos");
+    };
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Number:
+        defineBuffer(SQLT_VNU, 22);
+        break;
+    case FieldType::Float:
+        defineBuffer(SQLT_FLT, sizeof(double));
+        break;
+    case FieldType::DateTime:
+        defineBuffer(SQLT_DAT, 7);
+        break;
+    case FieldType::Timestamp:
+        defineDescriptor(SQLT_TIMESTAMP, OCI_DTYPE_TIMESTAMP);
+        break;
+    case FieldType::Bytes:
+        defineBuffer(SQLT_BIN, std::max<qsizetype>(column.info.dataSize, 1));
+        break;
+    case FieldType::Clob:
+    case FieldType::NClob:
+        defineDescriptor(SQLT_CLOB, OCI_DTYPE_LOB);
+        break;
+    case FieldType::Blob:
+        defineDescriptor(SQLT_BLOB, OCI_DTYPE_LOB);
+        break;
+    case FieldType::BFile:
+        defineDescriptor(SQLT_BFILEE, OCI_DTYPE_FILE);
+        break;
+    case FieldType::LongString:
+    case FieldType::WideLongString:
+    case FieldType::LongBytes:
+        // A LONG has no size limit: it arrives piece by piece.
+        column.wireType = type == FieldType::LongBytes ? SQLT_BIN : SQLT_CHR;
+        ctx.check(api.defineByPos(m_statement, &column.define, ctx.error(), position, nullptr, kUnlimited,
+                      column.wireType, nullptr, nullptr, nullptr, OCI_DYNAMIC_FETCH),
+            "OCIDefineByPos");
+        ctx.check(api.defineDynamic(column.define, ctx.error(), &column, receiveLongPiece), "OCIDefineDynamic");
+        break;
+    default:
+        // Character data of either form and the types shown as text (ROWID, intervals) arrive as UTF-8.
+        defineBuffer(SQLT_CHR, std::min<qsizetype>(std::max<qsizetype>(column.info.dataSize * 4 + 4, 64), 0xFFFF));
+        break;
+    }
+}
+
+bool OciCursor::fetch(std::vector<QVariant>& row)
+{
+    if (m_done)
+        return false;
+    const auto ctx = context();
+    for (const auto& column : m_columns) {
+        if (isPiecewise(column->info.type)) {
+            column->indicator = -1;
+            column->received = column->pieceLength = 0;
+        }
+    }
+    const sword status = ctx->api().stmtFetch2(m_statement, ctx->error(), 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    if (status == OCI_NO_DATA) {
+        m_done = true;
+        return false;
+    }
+    ctx->check(status, "OCIStmtFetch2");
+    row.resize(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        row[i] = value(*ctx, *m_columns[i]);
+    return true;
+}
+
+QVariant OciCursor::value(OciContext& ctx, Column& column) const
+{
+    if (!column.define || column.indicator == -1)
+        return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(column.buffer.constData());
+    switch (column.info.type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Number:
+        return numberValue(numberText(bytes + 1, bytes[0]), column.info.type);
+    case FieldType::Float: {
+        double number = 0;
+        std::memcpy(&number, bytes, sizeof number);
+        return number;
+    }
+    case FieldType::DateTime:
+        return dateFromBytes(bytes);
+    case FieldType::Timestamp: {
+        sb2 year = 0;
+        ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        ub4 fraction = 0;
+        auto* stamp = static_cast<OCIDateTime*>(column.descriptor);
+        ctx.check(ctx.api().dateTimeGetDate(ctx.env(), ctx.error(), stamp, &year, &month, &day), "OCIDateTimeGetDate");
+        ctx.check(ctx.api().dateTimeGetTime(ctx.env(), ctx.error(), stamp, &hour, &minute, &second, &fraction),
+            "OCIDateTimeGetTime");
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, int(fraction / 1000000)));
+    }
+    case FieldType::Bytes:
+        return column.buffer.left(column.length);
+    case FieldType::Clob:
+    case FieldType::NClob:
+    case FieldType::Blob:
+    case FieldType::BFile:
+        return m_options.lobFetching ? readLob(ctx, column) : QVariant();
+    case FieldType::LongBytes:
+        return column.pieces.left(qsizetype(column.received + column.pieceLength));
+    case FieldType::LongString:
+    case FieldType::WideLongString:
+        return QString::fromUtf8(column.pieces.constData(), qsizetype(column.received + column.pieceLength));
+    default:
+        return QString::fromUtf8(column.buffer.constData(), column.length);
+    }
+}
+
+QVariant OciCursor::readLob(OciContext& ctx, Column& column) const
+{
+    const OciApi& api = ctx.api();
+    auto* lob = static_cast<OCILobLocator*>(column.descriptor);
+    const bool characters = column.info.type == FieldType::Clob || column.info.type == FieldType::NClob;
+    const ub1 form = column.info.type == FieldType::NClob ? SQLCS_NCHAR : SQLCS_IMPLICIT;
+    const bool file = column.info.type == FieldType::BFile;
+    if (file)
+        ctx.check(api.lobFileOpen(ctx.service(), ctx.error(), lob, OCI_FILE_READONLY), "OCILobFileOpen");
+    QByteArray data;
+    try {
+        oraub8 length = 0;
+        ctx.check(api.lobGetLength2(ctx.service(), ctx.error(), lob, &length), "OCILobGetLength2");
+        for (oraub8 offset = 1; offset <= length;) {
+            const oraub8 wanted = std::min(length - offset + 1, kLobChunk);
+            oraub8 byteAmount = characters ? 0 : wanted;
+            oraub8 charAmount = characters ? wanted : 0;
+            QByteArray chunk(qsizetype(characters ? wanted * 4 : wanted), '\0');
+            ctx.check(api.lobRead2(ctx.service(), ctx.error(), lob, &byteAmount, &charAmount, offset, chunk.data(),
+                          oraub8(chunk.size()), OCI_ONE_PIECE, nullptr, nullptr, 0, form),
+                "OCILobRead2");
+            data.append(chunk.constData(), qsizetype(byteAmount));
+            const oraub8 advanced = characters ? charAmount : byteAmount;
+            if (advanced == 0)
+                break;
+            offset += advanced;
+        }
+    } catch (...) {
+        if (file)
+            api.lobFileClose(ctx.service(), ctx.error(), lob);
+        throw;
+    }
+    if (file)
+        api.lobFileClose(ctx.service(), ctx.error(), lob);
+    return characters ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+}
+
+} // namespace platform::db::oci

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/oci/ocidefs.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform::db::oci {
+
+class OciContext;
+
+// One executed statement of a session: its bound parameters and, for a query, its described columns and the
+// rows fetched one by one. When the session has logged off, fetching reports that it is not connected.
+class OciCursor : public Cursor
+{
+public:
+    OciCursor(const std::shared_ptr<OciContext>& context, const QString& sql, const std::vector<BindValue>& binds,
+        const StatementOptions& options, bool autoCommit);
+    ~OciCursor() override;
+
+    const std::vector<ColumnInfo>& columns() const override { return m_columnInfo; }
+    bool fetch(std::vector<QVariant>& row) override;
+    qint64 rowsAffected() const override { return m_rowsAffected; }
+
+    struct Bind;
+    struct Column;
+
+private:
+    std::shared_ptr<OciContext> context() const;
+    void bind(OciContext& context, const BindValue& value);
+    void describe(OciContext& context);
+    void define(OciContext& context, Column& column, ub4 position);
+    QVariant value(OciContext& context, Column& column) const;
+    QVariant readLob(OciContext& context, Column& column) const;
+    void release();
+
+    std::weak_ptr<OciContext> m_context;
+    StatementOptions m_options;
+    OCIStmt* m_statement = nullptr;
+    std::vector<std::unique_ptr<Bind>> m_binds;
+    std::vector<std::unique_ptr<Column>> m_columns;
+    std::vector<ColumnInfo> m_columnInfo;
+    qint64 m_rowsAffected = 0;
+    bool m_done = false;
+};
+
+} // namespace platform::db::oci

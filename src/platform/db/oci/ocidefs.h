@@ -1,0 +1,231 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The part of the Oracle Call Interface this back end calls, declared from the interface's documentation: the
+// scalar types, the opaque handles, the constants used and the signatures of the functions looked up in the
+// client library at run time. Nothing here is linked; the functions are reached only through OciApi.
+namespace platform::db::oci {
+
+using sword = int;
+using sb1 = std::int8_t;
+using ub1 = std::uint8_t;
+using sb2 = std::int16_t;
+using ub2 = std::uint16_t;
+using sb4 = std::int32_t;
+using ub4 = std::uint32_t;
+using oraub8 = std::uint64_t;
+using OraText = unsigned char;
+
+struct OCIEnv;
+struct OCIError;
+struct OCISvcCtx;
+struct OCIServer;
+struct OCISession;
+struct OCIStmt;
+struct OCIBind;
+struct OCIDefine;
+struct OCIParam;
+struct OCILobLocator;
+struct OCIDateTime;
+struct OCISnapshot;
+
+// Return codes.
+inline constexpr sword OCI_SUCCESS = 0;
+inline constexpr sword OCI_SUCCESS_WITH_INFO = 1;
+inline constexpr sword OCI_NEED_DATA = 99;
+inline constexpr sword OCI_NO_DATA = 100;
+inline constexpr sword OCI_ERROR = -1;
+inline constexpr sword OCI_INVALID_HANDLE = -2;
+inline constexpr sb4 OCI_CONTINUE = -24200;
+
+// Modes.
+inline constexpr ub4 OCI_DEFAULT = 0x0;
+inline constexpr ub4 OCI_THREADED = 0x1;
+inline constexpr ub4 OCI_SYSDBA = 0x2;
+inline constexpr ub4 OCI_SYSOPER = 0x4;
+inline constexpr ub4 OCI_DESCRIBE_ONLY = 0x10;
+inline constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
+inline constexpr ub4 OCI_DYNAMIC_FETCH = 0x2;
+inline constexpr ub4 OCI_NTV_SYNTAX = 1;
+inline constexpr ub2 OCI_FETCH_NEXT = 0x2;
+inline constexpr ub1 OCI_FILE_READONLY = 1;
+
+// Pieces of a piecewise transfer.
+inline constexpr ub1 OCI_ONE_PIECE = 0;
+inline constexpr ub1 OCI_FIRST_PIECE = 1;
+inline constexpr ub1 OCI_NEXT_PIECE = 2;
+inline constexpr ub1 OCI_LAST_PIECE = 3;
+
+// Credentials.
+inline constexpr ub4 OCI_CRED_RDBMS = 1;
+inline constexpr ub4 OCI_CRED_EXT = 2;
+
+// Handle types.
+inline constexpr ub4 OCI_HTYPE_ENV = 1;
+inline constexpr ub4 OCI_HTYPE_ERROR = 2;
+inline constexpr ub4 OCI_HTYPE_SVCCTX = 3;
+inline constexpr ub4 OCI_HTYPE_STMT = 4;
+inline constexpr ub4 OCI_HTYPE_BIND = 5;
+inline constexpr ub4 OCI_HTYPE_DEFINE = 6;
+inline constexpr ub4 OCI_HTYPE_SERVER = 8;
+inline constexpr ub4 OCI_HTYPE_SESSION = 9;
+
+// Descriptor types.
+inline constexpr ub4 OCI_DTYPE_LOB = 50;
+inline constexpr ub4 OCI_DTYPE_PARAM = 53;
+inline constexpr ub4 OCI_DTYPE_FILE = 56;
+inline constexpr ub4 OCI_DTYPE_TIMESTAMP = 68;
+
+// Attributes of handles.
+inline constexpr ub4 OCI_ATTR_SERVER = 6;
+inline constexpr ub4 OCI_ATTR_SESSION = 7;
+inline constexpr ub4 OCI_ATTR_ROW_COUNT = 9;
+inline constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;
+inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;
+inline constexpr ub4 OCI_ATTR_USERNAME = 22;
+inline constexpr ub4 OCI_ATTR_PASSWORD = 23;
+inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;
+inline constexpr ub4 OCI_ATTR_CHARSET_ID = 31;
+inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;
+inline constexpr ub4 OCI_ATTR_MAXDATA_SIZE = 33;
+
+// Attributes of a described column.
+inline constexpr ub4 OCI_ATTR_DATA_SIZE = 1;
+inline constexpr ub4 OCI_ATTR_DATA_TYPE = 2;
+inline constexpr ub4 OCI_ATTR_NAME = 4;
+inline constexpr ub4 OCI_ATTR_PRECISION = 5;
+inline constexpr ub4 OCI_ATTR_SCALE = 6;
+inline constexpr ub4 OCI_ATTR_IS_NULL = 7;
+inline constexpr ub4 OCI_ATTR_TYPE_NAME = 8;
+inline constexpr ub4 OCI_ATTR_CHAR_USED = 285;
+inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;
+
+// Statement types.
+inline constexpr ub2 OCI_STMT_SELECT = 1;
+
+// Character sets and forms.
+inline constexpr ub2 OCI_UTF16ID = 1000;
+inline constexpr ub2 AL32UTF8_ID = 873;
+inline constexpr ub1 SQLCS_IMPLICIT = 1;
+inline constexpr ub1 SQLCS_NCHAR = 2;
+
+// External and internal data types.
+inline constexpr ub2 SQLT_CHR = 1;
+inline constexpr ub2 SQLT_NUM = 2;
+inline constexpr ub2 SQLT_INT = 3;
+inline constexpr ub2 SQLT_FLT = 4;
+inline constexpr ub2 SQLT_STR = 5;
+inline constexpr ub2 SQLT_VNU = 6;
+inline constexpr ub2 SQLT_LNG = 8;
+inline constexpr ub2 SQLT_VCS = 9;
+inline constexpr ub2 SQLT_RID = 11;
+inline constexpr ub2 SQLT_DAT = 12;
+inline constexpr ub2 SQLT_BFLOAT = 21;
+inline constexpr ub2 SQLT_BDOUBLE = 22;
+inline constexpr ub2 SQLT_BIN = 23;
+inline constexpr ub2 SQLT_LBI = 24;
+inline constexpr ub2 SQLT_UIN = 68;
+inline constexpr ub2 SQLT_LVC = 94;
+inline constexpr ub2 SQLT_LVB = 95;
+inline constexpr ub2 SQLT_AFC = 96;
+inline constexpr ub2 SQLT_AVC = 97;
+inline constexpr ub2 SQLT_IBFLOAT = 100;
+inline constexpr ub2 SQLT_IBDOUBLE = 101;
+inline constexpr ub2 SQLT_RDD = 104;
+inline constexpr ub2 SQLT_CLOB = 112;
+inline constexpr ub2 SQLT_BLOB = 113;
+inline constexpr ub2 SQLT_BFILEE = 114;
+inline constexpr ub2 SQLT_TIMESTAMP = 187;
+inline constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
+inline constexpr ub2 SQLT_INTERVAL_YM = 189;
+inline constexpr ub2 SQLT_INTERVAL_DS = 190;
+inline constexpr ub2 SQLT_UROWID = 208;
+inline constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
+
+// The callback of a column fetched piece by piece.
+using OCICallbackDefine = sb4 (*)(void* context, OCIDefine* define, ub4 iteration, void** buffer, ub4** length,
+    ub1* piece, void** indicator, ub2** returnCode);
+
+// Signatures of the functions looked up in the library.
+using OCIEnvNlsCreate_t = sword (*)(OCIEnv** env, ub4 mode, void* context, void* (*allocate)(void*, size_t),
+    void* (*reallocate)(void*, void*, size_t), void (*release)(void*, void*), size_t extraMemory, void** userMemory,
+    ub2 charset, ub2 ncharset);
+using OCIHandleAlloc_t = sword (*)(const void* parent, void** handle, ub4 type, size_t extraMemory, void** userMemory);
+using OCIHandleFree_t = sword (*)(void* handle, ub4 type);
+using OCIDescriptorAlloc_t
+    = sword (*)(const void* parent, void** descriptor, ub4 type, size_t extraMemory, void** userMemory);
+using OCIDescriptorFree_t = sword (*)(void* descriptor, ub4 type);
+using OCIAttrSet_t = sword (*)(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute, OCIError* error);
+using OCIAttrGet_t
+    = sword (*)(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute, OCIError* error);
+using OCIServerAttach_t = sword (*)(OCIServer* server, OCIError* error, const OraText* link, sb4 linkLength, ub4 mode);
+using OCIServerDetach_t = sword (*)(OCIServer* server, OCIError* error, ub4 mode);
+using OCISessionBegin_t
+    = sword (*)(OCISvcCtx* service, OCIError* error, OCISession* session, ub4 credentials, ub4 mode);
+using OCISessionEnd_t = sword (*)(OCISvcCtx* service, OCIError* error, OCISession* session, ub4 mode);
+using OCIStmtPrepare2_t = sword (*)(OCISvcCtx* service, OCIStmt** statement, OCIError* error, const OraText* text,
+    ub4 textLength, const OraText* key, ub4 keyLength, ub4 language, ub4 mode);
+using OCIStmtRelease_t = sword (*)(OCIStmt* statement, OCIError* error, const OraText* key, ub4 keyLength, ub4 mode);
+using OCIStmtExecute_t = sword (*)(OCISvcCtx* service, OCIStmt* statement, OCIError* error, ub4 iterations,
+    ub4 rowOffset, const OCISnapshot* snapshotIn, OCISnapshot* snapshotOut, ub4 mode);
+using OCIStmtFetch2_t = sword (*)(OCIStmt* statement, OCIError* error, ub4 rows, ub2 orientation, sb4 offset, ub4 mode);
+using OCIBindByName_t = sword (*)(OCIStmt* statement, OCIBind** bind, OCIError* error, const OraText* name,
+    sb4 nameLength, void* value, sb4 valueSize, ub2 type, void* indicator, ub2* length, ub2* returnCode,
+    ub4 maxArrayLength, ub4* currentElements, ub4 mode);
+using OCIDefineByPos_t = sword (*)(OCIStmt* statement, OCIDefine** define, OCIError* error, ub4 position, void* value,
+    sb4 valueSize, ub2 type, void* indicator, ub2* length, ub2* returnCode, ub4 mode);
+using OCIDefineDynamic_t = sword (*)(OCIDefine* define, OCIError* error, void* context, OCICallbackDefine callback);
+using OCIParamGet_t = sword (*)(const void* handle, ub4 handleType, OCIError* error, void** parameter, ub4 position);
+using OCITransCommit_t = sword (*)(OCISvcCtx* service, OCIError* error, ub4 flags);
+using OCITransRollback_t = sword (*)(OCISvcCtx* service, OCIError* error, ub4 flags);
+using OCIErrorGet_t
+    = sword (*)(void* handle, ub4 record, OraText* sqlState, sb4* code, OraText* buffer, ub4 bufferSize, ub4 type);
+using OCILobGetLength2_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob, oraub8* length);
+using OCILobRead2_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob, oraub8* byteAmount,
+    oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength, ub1 piece, void* context, void* callback,
+    ub2 charsetId, ub1 charsetForm);
+using OCILobFileOpen_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* file, ub1 mode);
+using OCILobFileClose_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* file);
+using OCIDateTimeGetDate_t
+    = sword (*)(void* handle, OCIError* error, const OCIDateTime* value, sb2* year, ub1* month, ub1* day);
+using OCIDateTimeGetTime_t
+    = sword (*)(void* handle, OCIError* error, OCIDateTime* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction);
+using OCIClientVersion_t = void (*)(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate);
+
+// The functions of a loaded client library.
+struct OciApi
+{
+    OCIEnvNlsCreate_t envNlsCreate = nullptr;
+    OCIHandleAlloc_t handleAlloc = nullptr;
+    OCIHandleFree_t handleFree = nullptr;
+    OCIDescriptorAlloc_t descriptorAlloc = nullptr;
+    OCIDescriptorFree_t descriptorFree = nullptr;
+    OCIAttrSet_t attrSet = nullptr;
+    OCIAttrGet_t attrGet = nullptr;
+    OCIServerAttach_t serverAttach = nullptr;
+    OCIServerDetach_t serverDetach = nullptr;
+    OCISessionBegin_t sessionBegin = nullptr;
+    OCISessionEnd_t sessionEnd = nullptr;
+    OCIStmtPrepare2_t stmtPrepare2 = nullptr;
+    OCIStmtRelease_t stmtRelease = nullptr;
+    OCIStmtExecute_t stmtExecute = nullptr;
+    OCIStmtFetch2_t stmtFetch2 = nullptr;
+    OCIBindByName_t bindByName = nullptr;
+    OCIDefineByPos_t defineByPos = nullptr;
+    OCIDefineDynamic_t defineDynamic = nullptr;
+    OCIParamGet_t paramGet = nullptr;
+    OCITransCommit_t transCommit = nullptr;
+    OCITransRollback_t transRollback = nullptr;
+    OCIErrorGet_t errorGet = nullptr;
+    OCILobGetLength2_t lobGetLength2 = nullptr;
+    OCILobRead2_t lobRead2 = nullptr;
+    OCILobFileOpen_t lobFileOpen = nullptr;
+    OCILobFileClose_t lobFileClose = nullptr;
+    OCIDateTimeGetDate_t dateTimeGetDate = nullptr;
+    OCIDateTimeGetTime_t dateTimeGetTime = nullptr;
+    OCIClientVersion_t clientVersion = nullptr;
+};
+
+} // namespace platform::db::oci

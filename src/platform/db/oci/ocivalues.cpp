@@ -1,0 +1,248 @@
+#include "platform/db/oci/ocivalues.h"
+
+#include <cmath>
+#include <limits>
+
+namespace platform::db::oci {
+
+namespace {
+
+struct TypeName
+{
+    FieldType type;
+    const char* name;
+};
+
+TypeName describeType(const DescribedColumn& column)
+{
+    const bool national = column.charsetForm == SQLCS_NCHAR;
+    switch (column.dataType) {
+    case SQLT_CHR:
+    case SQLT_VCS:
+        return national ? TypeName { FieldType::WideString, "NVARCHAR2" } : TypeName { FieldType::String, "VARCHAR2" };
+    case SQLT_AFC:
+        return national ? TypeName { FieldType::FixedWideChar, "NCHAR" } : TypeName { FieldType::FixedChar, "CHAR" };
+    case SQLT_NUM:
+        if (column.scale == -127 && column.precision > 0)
+            return { FieldType::Float, "FLOAT" };
+        if (column.scale == 0 && column.precision > 0 && column.precision <= 9)
+            return { FieldType::Integer, "NUMBER" };
+        if (column.scale == 0 && column.precision > 0 && column.precision <= 18)
+            return { FieldType::LargeInt, "NUMBER" };
+        return { FieldType::Number, "NUMBER" };
+    case SQLT_IBFLOAT:
+    case SQLT_BFLOAT:
+        return { FieldType::Float, "BINARY_FLOAT" };
+    case SQLT_IBDOUBLE:
+    case SQLT_BDOUBLE:
+        return { FieldType::Float, "BINARY_DOUBLE" };
+    case SQLT_DAT:
+        return { FieldType::DateTime, "DATE" };
+    case 180:
+    case SQLT_TIMESTAMP:
+        return { FieldType::Timestamp, "TIMESTAMP" };
+    case 181:
+    case SQLT_TIMESTAMP_TZ:
+        return { FieldType::Timestamp, "TIMESTAMP WITH TIME ZONE" };
+    case 231:
+    case SQLT_TIMESTAMP_LTZ:
+        return { FieldType::Timestamp, "TIMESTAMP WITH LOCAL TIME ZONE" };
+    case 182:
+    case SQLT_INTERVAL_YM:
+        return { FieldType::Interval, "INTERVAL YEAR TO MONTH" };
+    case 183:
+    case SQLT_INTERVAL_DS:
+        return { FieldType::Interval, "INTERVAL DAY TO SECOND" };
+    case SQLT_BIN:
+        return { FieldType::Bytes, "RAW" };
+    case SQLT_LNG:
+        return { FieldType::LongString, "LONG" };
+    case SQLT_LBI:
+        return { FieldType::LongBytes, "LONG RAW" };
+    case SQLT_CLOB:
+        return national ? TypeName { FieldType::NClob, "NCLOB" } : TypeName { FieldType::Clob, "CLOB" };
+    case SQLT_BLOB:
+        return { FieldType::Blob, "BLOB" };
+    case SQLT_BFILEE:
+        return { FieldType::BFile, "BFILE" };
+    case SQLT_RID:
+    case SQLT_RDD:
+        return { FieldType::RowId, "ROWID" };
+    case SQLT_UROWID:
+        return { FieldType::RowId, "UROWID" };
+    default:
+        return { FieldType::Unknown, nullptr };
+    }
+}
+
+// Longest text or byte value bound in its short form; PL/SQL takes up to this much.
+constexpr qsizetype kShortValueLimit = 32767;
+
+FieldType typeOfValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Bytes;
+    default:
+        return FieldType::WideString;
+    }
+}
+
+WireValue textValue(const QString& text, bool wide)
+{
+    WireValue wire;
+    wire.utf16 = wide;
+    wire.data = wide ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) : text.toUtf8();
+    wire.type = wire.data.size() > kShortValueLimit ? SQLT_LNG : SQLT_CHR;
+    return wire;
+}
+
+} // namespace
+
+WireValue wireValue(FieldType type, const QVariant& value)
+{
+    if (type == FieldType::Unknown)
+        type = typeOfValue(value);
+    if (value.isNull()) {
+        WireValue wire;
+        wire.isNull = true;
+        return wire;
+    }
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        const qint64 number = value.toLongLong();
+        return { SQLT_INT, QByteArray(reinterpret_cast<const char*>(&number), sizeof number), false, false };
+    }
+    case FieldType::Number:
+    case FieldType::Float: {
+        const double number = value.toDouble();
+        return { SQLT_FLT, QByteArray(reinterpret_cast<const char*>(&number), sizeof number), false, false };
+    }
+    case FieldType::DateTime:
+    case FieldType::Timestamp:
+        return { SQLT_DAT, dateBytes(value.toDateTime()), false, false };
+    case FieldType::Bytes:
+    case FieldType::LongBytes:
+    case FieldType::Blob: {
+        const QByteArray bytes = value.toByteArray();
+        return { bytes.size() > kShortValueLimit ? SQLT_LBI : SQLT_BIN, bytes, false, false };
+    }
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::LongString:
+        return textValue(value.toString(), false);
+    default:
+        return textValue(value.toString(), true);
+    }
+}
+
+ColumnInfo columnInfo(const DescribedColumn& column)
+{
+    const TypeName described = describeType(column);
+    ColumnInfo info;
+    info.name = column.name;
+    info.type = described.type;
+    info.typeName = described.name ? QString::fromLatin1(described.name) : column.typeName;
+    info.dataSize = column.dataSize;
+    info.charLength = isCharacterType(described.type) ? column.charSize : 0;
+    info.precision = column.precision;
+    info.scale = column.scale == -127 ? 0 : column.scale;
+    info.nullable = column.nullable;
+    return info;
+}
+
+QString numberText(const unsigned char* bytes, int length)
+{
+    if (length <= 0)
+        return {};
+    const unsigned char head = bytes[0];
+    if (length == 1 && head == 0x80)
+        return QStringLiteral("0");
+    const bool negative = (head & 0x80) == 0;
+    if (negative && length == 1)
+        return QStringLiteral("-Infinity");
+    if (!negative && head == 0xFF)
+        return QStringLiteral("Infinity");
+    const int exponent = (negative ? (~head & 0x7F) : (head & 0x7F)) - 65;
+    int digitCount = length - 1;
+    if (negative && bytes[length - 1] == 102)
+        --digitCount;
+    // Base-100 digits with the first one weighing 100^exponent.
+    QString integral;
+    QString fraction;
+    for (int i = 0; i < digitCount; ++i) {
+        const int digit = negative ? 101 - bytes[i + 1] : bytes[i + 1] - 1;
+        const QString pair = QStringLiteral("%1").arg(digit, 2, 10, QLatin1Char('0'));
+        if (exponent - i >= 0)
+            integral += pair;
+        else
+            fraction += pair;
+    }
+    for (int i = digitCount; i <= exponent; ++i)
+        integral += QStringLiteral("00");
+    if (exponent < -1)
+        fraction.prepend(QString((-exponent - 1) * 2, QLatin1Char('0')));
+    while (integral.size() > 1 && integral.front() == u'0')
+        integral.remove(0, 1);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (integral.isEmpty())
+        integral = QStringLiteral("0");
+    QString text = negative ? QStringLiteral("-") + integral : integral;
+    if (!fraction.isEmpty())
+        text += u'.' + fraction;
+    return text;
+}
+
+QVariant numberValue(const QString& text, FieldType type)
+{
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    if (!text.contains(u'.')) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    }
+    if (type == FieldType::Integer || type == FieldType::LargeInt) {
+        const double rounded = std::round(text.toDouble());
+        if (std::fabs(rounded) < 9.2e18)
+            return qint64(rounded);
+    }
+    if (text == u"Infinity")
+        return std::numeric_limits<double>::infinity();
+    if (text == u"-Infinity")
+        return -std::numeric_limits<double>::infinity();
+    return text.toDouble();
+}
+
+QDateTime dateFromBytes(const unsigned char* bytes)
+{
+    const int year = (bytes[0] - 100) * 100 + (bytes[1] - 100);
+    return QDateTime(QDate(year, bytes[2], bytes[3]), QTime(bytes[4] - 1, bytes[5] - 1, bytes[6] - 1));
+}
+
+QByteArray dateBytes(const QDateTime& value)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const int year = date.year();
+    const char bytes[7] = { char(year / 100 + 100), char(year % 100 + 100), char(date.month()), char(date.day()),
+        char(time.hour() + 1), char(time.minute() + 1), char(time.second() + 1) };
+    return QByteArray(bytes, 7);
+}
+
+} // namespace platform::db::oci

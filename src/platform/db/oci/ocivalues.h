@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/fieldtype.h"
+#include "platform/db/oci/ocidefs.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QVariant>
+
+// Conversions between the client's wire forms and the values the layer hands to the program.
+namespace platform::db::oci {
+
+// One select-list column as the client describes it.
+struct DescribedColumn
+{
+    QString name;
+    ub2 dataType = 0; // the client's type code
+    ub2 dataSize = 0;
+    sb2 precision = 0;
+    sb1 scale = 0;
+    ub1 charsetForm = SQLCS_IMPLICIT;
+    ub2 charSize = 0;
+    bool nullable = true;
+    QString typeName; // of object types
+};
+
+ColumnInfo columnInfo(const DescribedColumn& column);
+
+// Oracle's NUMBER in its internal form (exponent byte and base-100 digits) as decimal text, such as "-123.45".
+QString numberText(const unsigned char* bytes, int length);
+// The number text as the program gets it: an integer when it has no fraction and fits, else a double.
+QVariant numberValue(const QString& text, FieldType type);
+
+// DATE in its 7-byte form (century and year offset by 100, time parts by 1).
+QDateTime dateFromBytes(const unsigned char* bytes);
+QByteArray dateBytes(const QDateTime& value);
+
+// A parameter value in the form it is bound in: text as UTF-8 (8-bit strings) or UTF-16 (wide strings),
+// integers as 8-byte integers, other numbers as doubles, date-times as DATE, bytes as RAW; texts and bytes too
+// long for their short forms go as LONG and LONG RAW.
+struct WireValue
+{
+    ub2 type = SQLT_CHR;
+    QByteArray data;
+    bool isNull = false;
+    bool utf16 = false;
+};
+
+WireValue wireValue(FieldType type, const QVariant& value);
+
+} // namespace platform::db::oci

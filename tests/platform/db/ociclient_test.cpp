@@ -1,0 +1,201 @@
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/oci/ocibackend.h"
+#include "platform/db/oci/ocilibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+using namespace platform::db;
+using namespace platform::db::oci;
+
+namespace {
+
+// A client folder of its own for each test, holding the given library as libclntsh.so.
+class ClientFolder
+{
+public:
+    explicit ClientFolder(const QString& library = {})
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("lib"));
+        if (!library.isEmpty())
+            QFile::copy(library, path());
+    }
+    QString folder() const { return m_dir.path() + QStringLiteral("/lib"); }
+    QString path() const { return folder() + QStringLiteral("/libclntsh.so"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+LoadFailure failureOf(const QString& path)
+{
+    try {
+        OciLibrary::load(path);
+    } catch (const ClientLoadError& error) {
+        return error.failure();
+    }
+    ADD_FAILURE() << "loaded " << path.toStdString();
+    return LoadFailure::NotFound;
+}
+
+QString loadMessage(const QString& path)
+{
+    try {
+        OciLibrary::load(path);
+    } catch (const ClientLoadError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// What the fake client library was handed, read from the loaded copy.
+std::string fakeRecord(const QString& library, const char* what)
+{
+    void* handle
+        = dlopen(QFile::encodeName(QFileInfo(library).canonicalFilePath()).constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr);
+    if (!handle)
+        return {};
+    auto record = reinterpret_cast<const char* (*)(const char*)>(dlsym(handle, "klFakeRecord"));
+    std::string text = record ? record(what) : std::string();
+    dlclose(handle);
+    return text;
+}
+
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const QString& folder)
+        : m_saved(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved;
+};
+
+} // namespace
+
+TEST(OciLibraryLoad, MissingLibraryIsNotFound)
+{
+    ClientFolder client;
+    EXPECT_EQ(failureOf(client.path()), LoadFailure::NotFound);
+    EXPECT_TRUE(loadMessage(client.path()).contains(client.path()));
+    EXPECT_EQ(failureOf(QString()), LoadFailure::NotFound);
+}
+
+TEST(OciLibraryLoad, FileThatIsNoLibraryIsRefusedByTheLoader)
+{
+    ClientFolder client;
+    QFile file(client.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is a text file, not a shared library\n");
+    file.close();
+    EXPECT_EQ(failureOf(client.path()), LoadFailure::NotALibrary);
+}
+
+TEST(OciLibraryLoad, LibraryWithoutTheClientFunctionsNamesThem)
+{
+    ClientFolder client(QStringLiteral(KL_NO_SYMBOLS_LIBRARY));
+    EXPECT_EQ(failureOf(client.path()), LoadFailure::MissingFunctions);
+    const QString message = loadMessage(client.path());
+    EXPECT_TRUE(message.contains("OCIEnvNlsCreate"));
+    EXPECT_TRUE(message.contains("OCIClientVersion"));
+}
+
+TEST(OciLibraryLoad, ClientLibraryLoadsOnceAndReportsItsVersion)
+{
+    ClientFolder client(QStringLiteral(KL_FAKE_OCI_LIBRARY));
+    const OciLibrary& library = OciLibrary::load(client.path());
+    EXPECT_EQ(library.version().text(), "19.3.0.0.0");
+    EXPECT_EQ(&OciLibrary::load(client.path()), &library);
+}
+
+TEST(OciLibraryLoad, UnsafeLocationsAreRefusedBeforeLoading)
+{
+    ClientFolder relative(QStringLiteral(KL_FAKE_OCI_LIBRARY));
+    {
+        CurrentFolder inside(relative.folder());
+        EXPECT_EQ(failureOf(QStringLiteral("libclntsh.so")), LoadFailure::UnsafeLocation);
+        EXPECT_EQ(failureOf(QStringLiteral("./libclntsh.so")), LoadFailure::UnsafeLocation);
+        EXPECT_EQ(failureOf(relative.path()), LoadFailure::UnsafeLocation) << "the current folder";
+    }
+
+    ClientFolder openFolder(QStringLiteral(KL_FAKE_OCI_LIBRARY));
+    QFile::setPermissions(openFolder.folder(), QFileDevice::Permissions(0x7777));
+    EXPECT_EQ(failureOf(openFolder.path()), LoadFailure::UnsafeLocation);
+    EXPECT_TRUE(loadMessage(openFolder.path()).contains(openFolder.folder()));
+
+    ClientFolder openFile(QStringLiteral(KL_FAKE_OCI_LIBRARY));
+    QFile::setPermissions(openFile.path(), QFile::permissions(openFile.path()) | QFileDevice::WriteOther);
+    EXPECT_EQ(failureOf(openFile.path()), LoadFailure::UnsafeLocation);
+
+    ClientFolder linked;
+    ASSERT_TRUE(QFile::link(openFolder.path(), linked.path()));
+    EXPECT_EQ(failureOf(linked.path()), LoadFailure::UnsafeLocation) << "a link is judged by its target";
+}
+
+TEST(OciLibraryLoad, LibraryOfAnotherOwnerIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    ClientFolder client(QStringLiteral(KL_FAKE_OCI_LIBRARY));
+    ASSERT_EQ(chown(QFile::encodeName(client.path()).constData(), 65534, 65534), 0);
+    EXPECT_EQ(failureOf(client.path()), LoadFailure::UnsafeLocation);
+}
+
+TEST(OciBackendLogon, WithoutClientTheLogonSaysAClientIsNeeded)
+{
+    OciBackend::setClientSetup({});
+    Connection connection({ "User_Name=scott", "Password=tiger", "Database=PROD" });
+    try {
+        connection.open();
+        FAIL() << "opened without a client";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().contains("PROD"));
+        EXPECT_EQ(error.code(), 0);
+    }
+}
+
+TEST(OciBackendLogon, LogonHandsOverDescriptorModeAndCredentialsAndReportsTheServerError)
+{
+    ClientFolder client(QStringLiteral(KL_FAKE_OCI_LIBRARY));
+    OciBackend::setClientSetup({ client.path(), { { "PROD", "(DESCRIPTION=(CONNECT_DATA=(SID=P)))" } } });
+    const struct
+    {
+        QStringList params;
+        std::string link, user, mode, credentials;
+    } cases[] = {
+        { { "User_Name=scott", "Password=tiger", "Database=prod" }, "(DESCRIPTION=(CONNECT_DATA=(SID=P)))", "scott",
+            "0", "1" },
+        { { "User_Name=sys", "Password=x", "Database=OTHER", "AuthMode=SysDBA" }, "OTHER", "sys", "2", "1" },
+        { { "User_Name=op", "Password=x", "Database=OTHER", "AuthMode=SysOper" }, "OTHER", "op", "4", "1" },
+        { { "User_Name=", "Password=", "Database=<LOCAL>", "OSAuthent=Yes" }, "", "op", "0", "2" },
+    };
+    for (const auto& c : cases) {
+        Connection connection(c.params);
+        try {
+            connection.open();
+            ADD_FAILURE() << "the fake client refuses every logon";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.code(), 1017);
+            EXPECT_EQ(error.message(), "ORA-01017: invalid username/password; logon denied");
+        }
+        const std::string what = c.params.join(' ').toStdString();
+        EXPECT_EQ(fakeRecord(client.path(), "link"), c.link) << what;
+        EXPECT_EQ(fakeRecord(client.path(), "user"), c.user) << what;
+        EXPECT_EQ(fakeRecord(client.path(), "mode"), c.mode) << what;
+        EXPECT_EQ(fakeRecord(client.path(), "credentials"), c.credentials) << what;
+        EXPECT_EQ(fakeRecord(client.path(), "charset"), "873") << "text goes as UTF-8";
+    }
+    OciBackend::setClientSetup({});
+}
