@@ -125,7 +125,7 @@ TEST(OciValues, DescribedColumnsGetTheLayersTypes)
 
     DescribedColumn object;
     object.name = "SHAPE";
-    object.dataType = 108;
+    object.dataType = SQLT_NTY;
     object.typeName = "SDO_GEOMETRY";
     EXPECT_EQ(columnInfo(object).type, FieldType::Unknown);
     EXPECT_EQ(columnInfo(object).typeName, "SDO_GEOMETRY");

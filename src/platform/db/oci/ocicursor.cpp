@@ -167,7 +167,8 @@ void OciCursor::describe(OciContext& ctx)
             described.nullable = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_IS_NULL) != 0;
             described.charsetForm = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHARSET_FORM);
             described.charSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHAR_SIZE);
-            described.typeName = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_TYPE_NAME);
+            if (described.dataType == SQLT_NTY || described.dataType == SQLT_REF)
+                described.typeName = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_TYPE_NAME);
         } catch (...) {
             api.descriptorFree(param, OCI_DTYPE_PARAM);
             throw;
