@@ -56,7 +56,8 @@ private:
     // Trims the line and removes its comments; true when a ";" cut the text here.
     bool StripLine(QString& line)
     {
-        const QStringView text = sqlchars::TrimBlanks(line);
+        TrimInPlace(line);
+        const QStringView text = line;
         QString kept;
         bool removed = false;
         bool cut = false;
@@ -110,9 +111,18 @@ private:
             keepUpTo(size);
         if (removed)
             line = kept;
-        else if (text.size() != line.size())
-            line = text.toString();
         return cut;
+    }
+
+    // Trims the blanks at both ends without new storage when the line is not shared.
+    static void TrimInPlace(QString& line)
+    {
+        const QStringView trimmed = sqlchars::TrimBlanks(line);
+        if (trimmed.size() == line.size())
+            return;
+        const qsizetype first = trimmed.data() - line.constData();
+        line.truncate(first + trimmed.size());
+        line.remove(0, first);
     }
 
     const bool FCutAtSemicolon;
