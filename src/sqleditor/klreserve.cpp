@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace {
 
@@ -972,15 +972,11 @@ constexpr std::array<std::u16string_view, 961> kBuiltInWords = {
     u"ZONE",
 };
 
-// The same words sorted by code unit, for the keyword test of the formatter.
-const std::array<std::u16string_view, kBuiltInWords.size()>& sortedWords()
+// The same words as a set, for the keyword test of the formatter.
+const std::unordered_set<std::u16string_view>& wordSet()
 {
-    static const auto sorted = [] {
-        auto words = kBuiltInWords;
-        std::sort(words.begin(), words.end());
-        return words;
-    }();
-    return sorted;
+    static const std::unordered_set<std::u16string_view> set(kBuiltInWords.begin(), kBuiltInWords.end());
+    return set;
 }
 
 } // namespace
@@ -1013,6 +1009,5 @@ bool IsBuiltInReservedWord(QStringView word)
         upper[size_t(i)] = c;
     }
     const std::u16string_view key(upper.data(), size_t(word.size()));
-    const auto& words = sortedWords();
-    return std::binary_search(words.begin(), words.end(), key);
+    return wordSet().contains(key);
 }

@@ -2,6 +2,8 @@
 
 #include "sqleditor/sqlchars.h"
 
+#include <algorithm>
+
 namespace sqllexer {
 
 namespace {
@@ -193,10 +195,13 @@ bool TokenStream::Has(size_t index)
 
 void TokenStream::Release(size_t before)
 {
-    while (FBase < before && !FBuffer.empty()) {
-        FBuffer.pop_front();
-        ++FBase;
-    }
+    // Released tokens are dropped in batches, so that the buffer moves its tokens rarely.
+    constexpr size_t kBatch = 4096;
+    if (before < FBase + kBatch)
+        return;
+    const size_t drop = std::min(before - FBase, FBuffer.size());
+    FBuffer.erase(FBuffer.begin(), FBuffer.begin() + qsizetype(drop));
+    FBase += drop;
 }
 
 } // namespace sqllexer

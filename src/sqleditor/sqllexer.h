@@ -2,8 +2,8 @@
 
 #include <QStringView>
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 // Splits SQL and PL/SQL text into the tokens the formatter lays out. Every character of the text belongs to
 // exactly one token, so the tokens joined again give the text back.
@@ -47,7 +47,7 @@ private:
     class Lexer;
     std::unique_ptr<Lexer> FLexer;
     qsizetype FPos = 0;
-    std::deque<Token> FBuffer;
+    std::vector<Token> FBuffer;
     size_t FBase = 0;
 };
 

@@ -87,9 +87,17 @@ void SqlTextSink::AppendCased(QStringView word, Case wordCase)
     const qsizetype start = FText.size();
     FText.append(word);
     if (wordCase != Case::AsWritten) {
-        QChar* data = FText.data();
-        for (qsizetype i = start; i < FText.size(); ++i)
-            data[i] = wordCase == Case::Upper ? data[i].toUpper() : data[i].toLower();
+        const bool upper = wordCase == Case::Upper;
+        char16_t* data = reinterpret_cast<char16_t*>(FText.data());
+        for (qsizetype i = start; i < FText.size(); ++i) {
+            const char16_t c = data[i];
+            if (c >= 0x80)
+                data[i] = upper ? QChar(c).toUpper().unicode() : QChar(c).toLower().unicode();
+            else if (upper && c >= u'a' && c <= u'z')
+                data[i] = char16_t(c - u'a' + u'A');
+            else if (!upper && c >= u'A' && c <= u'Z')
+                data[i] = char16_t(c - u'A' + u'a');
+        }
     }
     AfterPiece(start);
 }
