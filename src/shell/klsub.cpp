@@ -3,6 +3,7 @@
 #include "platform/db/connectionparams.h"
 #include "platform/win/codepage.h"
 #include "platform/win/widthmap.h"
+#include "shell/klcompanionoptions.h"
 #include "shell/kloption.h"
 
 #include <QApplication>
@@ -108,6 +109,12 @@ bool ContainsAny(const QString& text, const QStringList& texts, bool exact)
         return IsInList(text, texts);
     return std::any_of(texts.begin(), texts.end(),
         [&text](const QString& element) { return !element.isEmpty() && text.contains(element); });
+}
+
+void RemoveEmptyLines(QStringList& lines)
+{
+    if (GlobalScriptOption.NullLine)
+        lines.removeIf([](const QString& line) { return line.isEmpty(); });
 }
 
 int TextByteLength(const QString& text)

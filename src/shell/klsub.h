@@ -46,6 +46,8 @@ int PosFrom(const QString& sub, const QString& text, int start);
 bool IsInList(const QString& text, const QStringList& texts);
 // With exact, IsInList; else true when one of the (non-empty) texts occurs in text.
 bool ContainsAny(const QString& text, const QStringList& texts, bool exact);
+// With the script option NullLine, deletes every empty line (lines holding blanks stay); else nothing.
+void RemoveEmptyLines(QStringList& lines);
 // The length of a text in the Japanese double-byte code page: 1 for the blank to "~" and the half-width
 // katakana and punctuation, 2 for every other character.
 int TextByteLength(const QString& text);

@@ -1,4 +1,5 @@
 #include "platform/db/connectionparams.h"
+#include "shell/klcompanionoptions.h"
 #include "shell/klescape.h"
 #include "shell/kloption.h"
 #include "shell/klsub.h"
@@ -110,6 +111,18 @@ TEST(TextHelpers, TrimCutAndSearch)
     EXPECT_FALSE(ContainsAny("SCOTT.EMP", { "", "X" }, false));
     EXPECT_FALSE(ContainsAny("SCOTT.EMP", { ".EMP" }, true));
     EXPECT_TRUE(ContainsAny("EMP", { "EMP" }, true));
+}
+
+TEST(TextHelpers, RemoveEmptyLinesOnlyWithTheScriptOption)
+{
+    const QStringList script { "CREATE TABLE T (", "", "  A NUMBER", " ", ")", "/", "" };
+    QStringList lines = script;
+    OptionOverride nullLine(GlobalScriptOption.NullLine, false);
+    RemoveEmptyLines(lines);
+    EXPECT_EQ(lines, script);
+    GlobalScriptOption.NullLine = true;
+    RemoveEmptyLines(lines);
+    EXPECT_EQ(lines, QStringList({ "CREATE TABLE T (", "  A NUMBER", " ", ")", "/" }));
 }
 
 TEST(TextHelpers, ByteLengthAndUnicodeHex)
