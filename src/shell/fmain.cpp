@@ -1,5 +1,7 @@
 #include "shell/fmain.h"
 
+#include "shell/fmainparts.h"
+
 #include "platform/excel/application.h"
 #include "shell/klappvalues.h"
 #include "shell/klclosequery.h"
@@ -13,6 +15,7 @@
 #include "shell/mainlayout.h"
 #include "shell/mainwindowhook.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,17 +37,7 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-namespace msg {
-const QString DBNameHint = QStringLiteral("現行データベース");
-const QString BarDB = QStringLiteral("標準");
-const QString BarEdit = QStringLiteral("編集");
-const QString BarTool = QStringLiteral("表示");
-const QString BarAdmin = QStringLiteral("管理");
-const QString BarTool2 = QStringLiteral("ツール");
-const QString BarNewObj = QStringLiteral("新規作成");
-const QString XlsxFilter = QStringLiteral("Excelファイル(*.xlsx)|*.xlsx");
-const QString XlsFilter = QStringLiteral("Excelファイル(*.xls)|*.xls");
-} // namespace msg
+using namespace fmain;
 
 const QString kMainLayoutKey = QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\MAIN");
 // $FBD7D9 in the registry's blue-green-red order
@@ -134,18 +127,15 @@ void TfrmMain::setupUi()
     column->addWidget(setupTaskBar(client));
     setCentralWidget(client);
     setupStatusBar();
+    setupMenus();
 }
 
 QWidget* TfrmMain::setupControlBar(QWidget* parent)
 {
     ctlTop = new TklControlBar(parent);
     ctlTop->setObjectName(QStringLiteral("ctlTop"));
-    pnlDB = createToolBar(QStringLiteral("pnlDB"), msg::BarDB, QRect(11, 2, 278, 24));
-    pnlEdit = createToolBar(QStringLiteral("pnlEdit"), msg::BarEdit, QRect(302, 2, 105, 24));
-    pnlTool = createToolBar(QStringLiteral("pnlTool"), msg::BarTool, QRect(11, 30, 72, 24));
-    pnlAdmin = createToolBar(QStringLiteral("pnlAdmin"), msg::BarAdmin, QRect(96, 30, 220, 24));
-    pnlTool2 = createToolBar(QStringLiteral("pnlTool2"), msg::BarTool2, QRect(281, 30, 99, 24));
-    pnlNewObj = createToolBar(QStringLiteral("pnlNewObj"), msg::BarNewObj, QRect(11, 58, 530, 24));
+    for (const ToolBarPlace& place : ToolBarPlaces)
+        this->*place.bar = createToolBar(QString::fromLatin1(place.name), *place.title, place.bounds);
 
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
@@ -193,8 +183,13 @@ QWidget* TfrmMain::setupTaskBar(QWidget* parent)
     tolTask = new QToolBar(scrTask);
     tolTask->setObjectName(QStringLiteral("tolTask"));
     tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolTask->setMovable(false);
+    tolTask->setFixedHeight(scrTask->height());
+    tolTask->setIconSize(QSize(16, 16));
     PaintGradient(tolTask, kTaskGradientEnd);
     scrTask->setWidget(tolTask);
+    L_TaskButtons = new QButtonGroup(tolTask);
+    L_TaskButtons->setExclusive(true);
     return scrTask;
 }
 
@@ -401,11 +396,8 @@ void TfrmMain::cmbDBNameChange()
 {
     QWidget* form = CurrentForm();
     callHook(mainWindowHooks().objectFrontShow, *this, form);
-    if (!form)
-        return;
-    form->show();
-    if (auto* window = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        mdiArea->setActiveSubWindow(window);
+    if (form)
+        ShowChildWindow(form);
 }
 
 QLabel* TfrmMain::StatusPanel(int index) const

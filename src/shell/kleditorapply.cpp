@@ -53,3 +53,9 @@ void ApplyEditorOptions(QWidget* control)
             return;
     }
 }
+
+bool ApplyEditorOptions(QWidget* control, TEditorControlKind kind)
+{
+    const TEditorOptionsApplier& applier = appliers()[std::size_t(kind)];
+    return control && applier && applier(control);
+}

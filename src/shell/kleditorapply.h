@@ -37,3 +37,5 @@ template <class Control> void RegisterEditorOptionsApplier(TEditorControlKind ki
 
 // Hands the program-wide editor settings to one control; a control of no registered kind is left alone.
 void ApplyEditorOptions(QWidget* control);
+// The same only for a control of the given kind; false when the control is not of that kind.
+bool ApplyEditorOptions(QWidget* control, TEditorControlKind kind);

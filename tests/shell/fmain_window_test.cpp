@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -227,7 +228,7 @@ struct WorkSpaceSizeCase
 {
     qint32 align;
     qint32 stored;
-    int expected;
+    int expected; // -1: half the client extent
 };
 
 class WorkSpaceSizeTest : public MainWindowTest, public ::testing::WithParamInterface<WorkSpaceSizeCase>
@@ -240,15 +241,18 @@ TEST_P(WorkSpaceSizeTest, StoredSizeIsClampedToTheClientArea)
     writeLayout({ { "Width", 900 }, { "Height", 700 }, { "MonitorCount", 1 }, { "WorkSpaceAlign", c.align },
         { "WorkSpaceSize", c.stored } });
     TfrmMain& w = start();
-    ASSERT_EQ(w.ClientSize(), QSize(900, 700));
-    EXPECT_EQ(w.WorkSpaceSize(), c.expected);
+    ASSERT_EQ(w.size(), QSize(900, 700));
+    const QSize client = w.ClientSize();
+    ASSERT_EQ(client.height(), 700 - w.menuBar()->height());
+    const int expected = c.expected >= 0 ? c.expected : (c.align <= 2 ? client.height() : client.width()) / 2;
+    EXPECT_EQ(w.WorkSpaceSize(), expected);
     const QSize list = w.lstWorkSpace->size();
-    EXPECT_EQ(c.align <= 2 ? list.height() : list.width(), c.expected);
+    EXPECT_EQ(c.align <= 2 ? list.height() : list.width(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkSpaceSizeTest,
-    ::testing::Values(WorkSpaceSizeCase { 2, 0, 1 }, WorkSpaceSizeCase { 2, 5000, 350 },
-        WorkSpaceSizeCase { 1, 200, 200 }, WorkSpaceSizeCase { 4, 5000, 450 }));
+    ::testing::Values(WorkSpaceSizeCase { 2, 0, 1 }, WorkSpaceSizeCase { 2, 5000, -1 },
+        WorkSpaceSizeCase { 1, 200, 200 }, WorkSpaceSizeCase { 4, 5000, -1 }));
 
 TEST_F(MainWindowTest, MissingHistoryIndexLeavesTheFavouritesLoadedAndIntact)
 {

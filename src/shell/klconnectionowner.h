@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::db {
+class Connection;
+class ConnectionParams;
+} // namespace platform::db
+
+// What the main window and the window base need of a connection window: its main connection and its object
+// list. The connection window implements it; every window bound to a connection runs its SQL on that
+// window's main connection.
+class TklConnectionOwner
+{
+public:
+    // The main connection (`dbsMain`).
+    virtual platform::db::Connection& MainConnection() = 0;
+    // The object list: its number of items and of selected items, and its view style (details or a plain
+    // list).
+    virtual int ObjectCount() const = 0;
+    virtual int SelectedObjectCount() const = 0;
+    virtual void SetObjectListReport(bool report) = 0;
+
+protected:
+    ~TklConnectionOwner() = default;
+};
+
+// The text that names a connection in the connection selector: user name, " @ " and database.
+QString ConnectionText(const platform::db::ConnectionParams& params);
