@@ -36,12 +36,14 @@ TNormalCharCaseHandler& normalCharCaseHandler()
     return handler;
 }
 
-// The innermost window base a widget belongs to.
-TklForm* formOf(QObject* object)
+// The window base a control belongs to; none for a control of another window, such as a dialog.
+TklForm* formOf(QWidget* control)
 {
-    for (; object; object = object->parent()) {
-        if (auto* form = qobject_cast<TklForm*>(object))
+    for (QWidget* widget = control; widget; widget = widget->parentWidget()) {
+        if (auto* form = qobject_cast<TklForm*>(widget))
             return form;
+        if (widget->isWindow())
+            return nullptr;
     }
     return nullptr;
 }
@@ -96,10 +98,10 @@ protected:
         const bool firstStop = watched == QApplication::focusWidget();
         if (!firstStop && (type == QEvent::KeyPress || watched != m_pressReceiver))
             return false;
-        TklForm* form = formOf(watched);
+        auto* control = qobject_cast<QWidget*>(watched);
+        TklForm* form = formOf(control);
         if (!form)
             return false;
-        auto* control = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         if (type == QEvent::KeyRelease) {
             form->FormKeyUp(control, key);

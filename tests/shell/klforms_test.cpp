@@ -324,6 +324,25 @@ TEST_F(WindowBaseTest, ClosingTheWindowItselfTakesItsFrameAndTaskButtonAlong)
     EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
 }
 
+TEST_F(WindowBaseTest, ProgramExitAsksTheChangedWindowsFirst)
+{
+    QPointer<TestForm> form = open(window.get());
+    form->SetModified(true);
+    {
+        testsupport::DialogScript script;
+        script.message("情報が変更されています。", IDCANCEL);
+        EXPECT_FALSE(window->close());
+    }
+    EXPECT_FALSE(form.isNull());
+    {
+        testsupport::DialogScript script;
+        script.message("情報が変更されています。", IDNO);
+        EXPECT_TRUE(window->close());
+    }
+    EXPECT_TRUE(form->compileSenders.isEmpty());
+    EXPECT_TRUE(storedValue(kTestFormKey, "Width"));
+}
+
 TEST_F(WindowBaseTest, WindowSizeSurvivesACloseAndAReopen)
 {
     TestForm* form = open(window.get());
