@@ -1,6 +1,8 @@
+#include "controls/klstdctl.h"
 #include "shell/fmain.h"
 #include "shell/klappvalues.h"
 #include "shell/klcompanionoptions.h"
+#include "shell/klforms.h"
 #include "shell/klregistry.h"
 #include "sqleditor/klreserve.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     SetBuiltInReservedWordsLoader(LoadReservedWords);
+    SetNormalCharCaseHandler(SetNormalCharCase);
     InitializeSettingsUnit();
 
     int result = 0;

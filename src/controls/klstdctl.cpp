@@ -173,3 +173,11 @@ TklRadioButton::TklRadioButton(const QString& text, QWidget* parent)
 {
     setText(text);
 }
+
+void SetNormalCharCase(QWidget* control)
+{
+    if (auto* edit = qobject_cast<TklStrEdit*>(control))
+        edit->SetCharCase(ecNormal);
+    else if (auto* combo = qobject_cast<TklComboBox*>(control))
+        combo->SetCharCase(ecNormal);
+}

@@ -135,3 +135,7 @@ class TklListBox : public QListWidget
 public:
     using QListWidget::QListWidget;
 };
+
+// Gives a TklStrEdit or TklComboBox normal character case; other controls are left alone. The program installs
+// it as the window base's handler for windows built while lower-case names are in use.
+void SetNormalCharCase(QWidget* control);

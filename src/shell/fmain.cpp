@@ -11,6 +11,7 @@
 #include "shell/klmessage.h"
 #include "shell/kloption.h"
 #include "shell/klregistry.h"
+#include "shell/klsavedpassword.h"
 #include "shell/mainhooks.h"
 #include "shell/mainlayout.h"
 #include "shell/mainwindowhook.h"
@@ -275,7 +276,7 @@ void TfrmMain::FormActivate()
     L_bActivated = true;
 
     LoadMainLayout();
-    ShowHiveNotices();
+    ShowNotices(platform::registry::takeHiveNotices());
 
     const TCommandLine cmd = ParseCommandLine(QCoreApplication::arguments().mid(1));
     CmdLineDBVersion = cmd.DBVersion;
@@ -285,9 +286,9 @@ void TfrmMain::FormActivate()
     callHook(mainWindowHooks().logon, *this, cmd);
 }
 
-void TfrmMain::ShowHiveNotices()
+void TfrmMain::ShowNotices(const QStringList& notices)
 {
-    for (const QString& notice : platform::registry::takeHiveNotices())
+    for (const QString& notice : notices)
         ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
 }
 
@@ -518,6 +519,7 @@ void TfrmMain::FormClose()
     guarded([&] { L_Hook.reset(); });
     guarded([&] { SaveMainLayout(); });
     guarded([&] { SaveSettings(); });
+    guarded([&] { ShowNotices(TakePasswordNotices()); });
     guarded([&] { QDir().mkpath(folder); });
     guarded([&] { L_HisIndex.save(folder, SQLLogHisList); });
     guarded([&] { L_FavIndex.save(folder, SQLLogFavList); });

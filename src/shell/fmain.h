@@ -175,7 +175,7 @@ private:
     void ShowObjectListsAsReport(bool report);
     void RefreshWindowMenu();
     void FormCreate();
-    void ShowHiveNotices();
+    void ShowNotices(const QStringList& notices);
     bool ChildrenMayClose() const;
     bool FormCloseQuery();
     void FormClose();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/klclosequery.h"
+#include "shell/kltaskbutton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,6 @@ class QKeyEvent;
 class QMdiSubWindow;
 class QTabWidget;
 class TklRegistry;
-class TklTaskButton;
 
 namespace platform::db {
 class Connection;

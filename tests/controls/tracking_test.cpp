@@ -294,6 +294,22 @@ TEST(CharCase, ReachesTheEditFieldOfAComboBoxMadeEditableLater)
     EXPECT_EQ(combo.currentText(), "Scott");
 }
 
+TEST(CharCase, NormalCaseHandlerReachesEditsAndComboBoxesOnly)
+{
+    TklStrEdit edit;
+    edit.SetCharCase(ecUpperCase);
+    TklComboBox combo;
+    combo.setEditable(true);
+    combo.SetCharCase(ecUpperCase);
+    QLineEdit plain;
+    for (QWidget* control : std::initializer_list<QWidget*> { &edit, &combo, &plain })
+        SetNormalCharCase(control);
+    QTest::keyClicks(&edit, "Scott");
+    QTest::keyClicks(&combo, "Emp");
+    EXPECT_EQ(edit.text(), "Scott");
+    EXPECT_EQ(combo.currentText(), "Emp");
+}
+
 TEST(CharCase, NormalCaseLeavesAValidatorOfTheFormAlone)
 {
     TklStrEdit edit;
