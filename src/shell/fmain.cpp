@@ -7,7 +7,7 @@
 #include "shell/klclosequery.h"
 #include "shell/klcmdline.h"
 #include "shell/klcontrolbar.h"
-#include "shell/klformats.h"
+#include "shell/kldatetimeformats.h"
 #include "shell/klmessage.h"
 #include "shell/kloption.h"
 #include "shell/klregistry.h"

@@ -1,4 +1,4 @@
-#include "shell/klformats.h"
+#include "shell/kldatetimeformats.h"
 
 TklFormatSettings FormatSettings;
 
