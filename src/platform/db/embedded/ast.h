@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace platform::db::embedded {
+
+struct Select;
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct OrderItem
+{
+    ExprPtr expr;
+    bool descending = false;
+    int nulls = 0; // 0 default, 1 NULLS FIRST, 2 NULLS LAST
+};
+
+struct WindowSpec
+{
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    QString frame; // ROWS/RANGE clause as written, upper-cased
+};
+
+struct Expr
+{
+    enum class Kind {
+        String, // text = value
+        Number, // text = literal
+        Null,
+        Bind, // text = name
+        Column, // parts = dotted name; outerJoin for "(+)"
+        Star, // parts = qualifier (may be empty)
+        Unary, // text = "-", "+", "NOT"
+        Binary, // text = operator (upper-cased words: AND, OR, LIKE ...), args = two operands
+        Function, // text = name (parts = qualified name), args
+        Case, // args: [operand?] then when/then pairs, then else?; flags below
+        Subquery, // query
+        Exists, // query
+        In, // args[0] IN (args[1..]) or query; negated
+        Between, // args = value, low, high; negated
+        Like, // args = value, pattern, escape?; negated
+        IsNull, // args[0]; negated
+        Cast, // args[0]; text = type
+        List, // parenthesised list of expressions
+        Prior, // args[0]
+        Interval, // text = literal, typeText = unit clause
+        DateLiteral, // DATE 'yyyy-mm-dd' / TIMESTAMP '...'; text = value, typeText = DATE/TIMESTAMP
+    };
+    Kind kind;
+    QString text;
+    QStringList parts;
+    std::vector<ExprPtr> args;
+    std::unique_ptr<Select> query;
+    std::unique_ptr<WindowSpec> over;
+    std::vector<OrderItem> withinGroup;
+    QString typeText;
+    bool negated = false;
+    bool distinct = false;
+    bool outerJoin = false;
+    bool caseHasOperand = false;
+    bool caseHasElse = false;
+    qsizetype srcStart = 0;
+    qsizetype srcEnd = 0;
+
+    explicit Expr(Kind k)
+        : kind(k)
+    {
+    }
+};
+
+struct SelectItem
+{
+    ExprPtr expr;
+    QString alias; // empty when none
+    qsizetype srcStart = 0;
+    qsizetype srcEnd = 0;
+};
+
+struct TableRef
+{
+    enum class Join { First, Comma, Inner, Left, Right, Full, Cross };
+    Join join = Join::First;
+    QStringList name; // [schema,] object; empty for a subquery
+    QString dbLink;
+    std::unique_ptr<Select> subquery;
+    QString alias;
+    ExprPtr on;
+    QStringList usingColumns;
+};
+
+struct SelectCore
+{
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<TableRef> from;
+    ExprPtr where;
+    ExprPtr startWith;
+    ExprPtr connectBy;
+    bool noCycle = false;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+};
+
+struct QueryTerm
+{
+    std::unique_ptr<SelectCore> core;
+    std::unique_ptr<Select> nested; // a parenthesised query
+};
+
+struct CommonTable
+{
+    QString name;
+    QStringList columns;
+    std::unique_ptr<Select> query;
+};
+
+struct Select
+{
+    std::vector<CommonTable> with;
+    QueryTerm first;
+    std::vector<std::pair<QString, QueryTerm>> rest; // UNION, UNION ALL, INTERSECT, MINUS
+    std::vector<OrderItem> orderBy;
+    bool orderSiblings = false;
+    ExprPtr offset;
+    ExprPtr fetchFirst;
+    bool forUpdate = false;
+    bool noWait = false;
+    bool skipLocked = false;
+    ExprPtr wait;
+};
+
+struct TargetTable
+{
+    QStringList name;
+    QString alias;
+};
+
+struct InsertStmt
+{
+    TargetTable target;
+    QStringList columns;
+    std::vector<ExprPtr> values;
+    std::unique_ptr<Select> query;
+};
+
+struct Assignment
+{
+    QStringList columns; // one column, or several set from a subquery
+    ExprPtr value;
+};
+
+struct UpdateStmt
+{
+    TargetTable target;
+    std::vector<Assignment> sets;
+    ExprPtr where;
+};
+
+struct DeleteStmt
+{
+    TargetTable target;
+    ExprPtr where;
+};
+
+} // namespace platform::db::embedded

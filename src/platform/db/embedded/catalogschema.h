@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace platform::db::embedded {
+
+// The version of the catalog layout and dictionary views; a database of another version gets its dictionary
+// views rebuilt when it is opened.
+constexpr int kCatalogVersion = 1;
+
+// Creates the engine's catalog tables, the built-in users, roles, tablespaces and parameters in a new database.
+void createCatalog(sqlite3* db);
+
+// (Re)creates the data-dictionary views (owned by SYS, with PUBLIC synonyms and grants).
+void installDictionary(sqlite3* db);
+
+// Adds the columns of a "NAME TYPE, NAME TYPE" list to the catalog for an object.
+void registerColumns(sqlite3* db, qint64 objectId, const QString& columnList);
+
+} // namespace platform::db::embedded

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+struct sqlite3;
+
+namespace platform::db::embedded {
+
+// One embedded database file as the whole process shares it: its sessions and its sequence caches.
+// Sessions keep their own SQLite connections; this object holds what must be common to them.
+class Database
+{
+public:
+    struct SessionInfo
+    {
+        int sid = 0;
+        int serial = 0;
+        qint64 userId = 0;
+        QString user;
+        QString schema;
+        QString program;
+        QString osUser;
+        QDateTime logonTime;
+    };
+
+    // The shared object of a file, opened (and for the demo service created) on first use. A file that is not
+    // an embedded database gives ORA-01122 and is left as it is.
+    static std::shared_ptr<Database> open(const QString& path, bool createAsDemo);
+
+    ~Database();
+    QString path() const { return m_path; }
+
+    int addSession(SessionInfo info);
+    void removeSession(int sid);
+    void setSessionSchema(int sid, const QString& schema);
+    // The sessions as a JSON array, for the V$SESSION family of views.
+    QString sessionsJson() const;
+
+    // The next value of a sequence: kept in memory, with the catalog's LAST_NUMBER moved ahead a cache at a time.
+    qint64 nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId);
+    void forgetSequence(qint64 sequenceId);
+    // Writes the cached high-water marks that could not be written while another session held the write lock.
+    void flushSequences();
+
+private:
+    explicit Database(const QString& path);
+    void openSystemConnection();
+
+    struct SequenceState
+    {
+        qint64 next = 0;
+        qint64 increment = 1;
+        qint64 highWater = 0; // LAST_NUMBER as it should be in the catalog
+        qint64 minValue = 1;
+        qint64 maxValue = 0;
+        bool cycle = false;
+        qint64 cache = 20;
+        bool dirty = false;
+    };
+
+    QString m_path;
+    sqlite3* m_system = nullptr;
+    mutable QMutex m_mutex;
+    std::map<int, SessionInfo> m_sessions;
+    int m_nextSid = 1;
+    std::map<qint64, SequenceState> m_sequences;
+};
+
+} // namespace platform::db::embedded

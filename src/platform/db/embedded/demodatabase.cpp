@@ -1,0 +1,86 @@
+#include "platform/db/embedded/demodatabase.h"
+
+#include "platform/db/embedded/catalogschema.h"
+#include "platform/db/embedded/database.h"
+#include "platform/db/embedded/lexer.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session.h"
+#include "platform/db/embedded/sqlite.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace platform::db::embedded {
+
+QStringList splitScript(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    const QStringList lines = script.split(u'\n');
+    bool inBlock = false; // PL/SQL units end only at a "/" line
+    for (const QString& rawLine : lines) {
+        const QString line = rawLine.endsWith(u'\r') ? rawLine.chopped(1) : rawLine;
+        const QString trimmed = line.trimmed();
+        if (trimmed == u"/") {
+            if (!current.trimmed().isEmpty())
+                statements.append(current.trimmed());
+            current.clear();
+            inBlock = false;
+            continue;
+        }
+        if (current.trimmed().isEmpty()) {
+            static const QRegularExpression blockStart(
+                QStringLiteral(
+                    R"(^\s*(CREATE\s+(OR\s+REPLACE\s+)?(PROCEDURE|FUNCTION|PACKAGE|TYPE|TRIGGER)|BEGIN|DECLARE)\b)"),
+                QRegularExpression::CaseInsensitiveOption);
+            inBlock = blockStart.match(line).hasMatch();
+        }
+        if (trimmed.startsWith(QStringLiteral("--")) && current.trimmed().isEmpty())
+            continue;
+        current += line + u'\n';
+        if (!inBlock && trimmed.endsWith(u';')) {
+            QString statement = current.trimmed();
+            statement.chop(1);
+            statements.append(statement);
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements.append(current.trimmed());
+    return statements;
+}
+
+void buildDemoDatabase(const QString& path)
+{
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            raise(1122, { path });
+        }
+        try {
+            execSql(db, QStringLiteral("PRAGMA journal_mode = WAL; BEGIN"));
+            createCatalog(db);
+            execSql(db, QStringLiteral("COMMIT"));
+        } catch (const SqliteError& e) {
+            sqlite3_close_v2(db);
+            raise(600, { QStringLiteral("catalog"), e.message });
+        }
+        sqlite3_close_v2(db);
+    }
+    std::shared_ptr<Database> database = Database::open(path, false);
+    {
+        auto session = EmbeddedSession::bootstrap(database);
+        for (const QString& statement : splitScript(demoScript())) {
+            try {
+                session->execute(statement, {}, {});
+            } catch (const DatabaseError& e) {
+                throw DatabaseError(e.code(), e.serverText() + QStringLiteral(" [") + statement.left(80) + u']');
+            }
+        }
+        session->commit();
+    }
+}
+
+} // namespace platform::db::embedded

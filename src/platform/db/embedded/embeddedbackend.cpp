@@ -1,0 +1,20 @@
+#include "platform/db/embedded/embeddedbackend.h"
+
+#include "platform/db/embedded/database.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/session.h"
+
+namespace platform::db::embedded {
+
+std::unique_ptr<Session> EmbeddedBackend::openSession(const ConnectionParams& params)
+{
+    const QString service = params.database().trimmed();
+    const QString file = ServiceDirectory::fileFor(service);
+    if (file.isEmpty())
+        raise(12154);
+    const bool demo = service.compare(ServiceDirectory::demoServiceName(), Qt::CaseInsensitive) == 0;
+    return std::make_unique<EmbeddedSession>(Database::open(file, demo), params);
+}
+
+} // namespace platform::db::embedded

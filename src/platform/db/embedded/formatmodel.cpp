@@ -1,0 +1,338 @@
+#include "platform/db/embedded/formatmodel.h"
+
+#include "platform/db/embedded/oraerror.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <cmath>
+
+namespace platform::db::embedded {
+
+namespace {
+
+const char* const kMonths[] = { "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
+    "OCTOBER", "NOVEMBER", "DECEMBER" };
+const char* const kDays[] = { "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY" };
+
+// The format elements, longest first so that a prefix never wins.
+const QStringList& elements()
+{
+    static const QStringList list = { "SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "FF1", "FF2", "FF3", "FF4",
+        "FF5", "FF6", "FF7", "FF8", "FF9", "A.M.", "P.M.", "YYY", "MON", "DAY", "DDD", "YY", "RR", "MM", "DD", "DY",
+        "HH", "MI", "SS", "FF", "AM", "PM", "FM", "Y", "D", "Q" };
+    return list;
+}
+
+QString caseLike(const QString& word, const QString& element)
+{
+    if (element.size() > 1 && element[0].isUpper() && element[1].isLower())
+        return word.left(1) + word.mid(1).toLower();
+    if (element[0].isLower())
+        return word.toLower();
+    return word;
+}
+
+QString pad(qint64 value, int width, bool fillMode)
+{
+    return fillMode ? QString::number(value) : QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString storeDate(const QDateTime& value)
+{
+    return value.toString(kStoredDateFormat);
+}
+
+std::optional<QDateTime> readStoredDate(const QString& text)
+{
+    if (text.size() < 10 || text[4] != u'-')
+        return std::nullopt;
+    QDateTime value = QDateTime::fromString(text.left(19), kStoredDateFormat);
+    if (!value.isValid())
+        value = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (!value.isValid())
+        return std::nullopt;
+    if (text.size() > 20 && text[19] == u'.')
+        value = value.addMSecs(qRound(QStringLiteral("0.%1").arg(text.mid(20)).toDouble() * 1000));
+    return value;
+}
+
+QString formatDate(const QDateTime& value, const QString& model)
+{
+    QString out;
+    bool fill = false;
+    const QDate d = value.date();
+    const QTime t = value.time();
+    qsizetype i = 0;
+    while (i < model.size()) {
+        if (model[i] == u'"') {
+            const qsizetype close = model.indexOf(u'"', i + 1);
+            out += model.mid(i + 1, (close < 0 ? model.size() : close) - i - 1);
+            i = close < 0 ? model.size() : close + 1;
+            continue;
+        }
+        QString element;
+        for (const QString& e : elements()) {
+            if (model.mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
+                element = model.mid(i, e.size());
+                break;
+            }
+        }
+        if (element.isEmpty()) {
+            out += model[i++];
+            continue;
+        }
+        i += element.size();
+        const QString u = element.toUpper();
+        if (u == u"FM")
+            fill = !fill;
+        else if (u == u"YYYY" || u == u"RRRR" || u == u"SYYYY")
+            out += pad(d.year(), 4, false);
+        else if (u == u"YYY")
+            out += pad(d.year() % 1000, 3, false);
+        else if (u == u"YY" || u == u"RR")
+            out += pad(d.year() % 100, 2, false);
+        else if (u == u"Y")
+            out += QString::number(d.year() % 10);
+        else if (u == u"MM")
+            out += pad(d.month(), 2, fill);
+        else if (u == u"MONTH") {
+            QString name = caseLike(QString::fromLatin1(kMonths[d.month() - 1]), element);
+            out += fill ? name : name.leftJustified(9);
+        } else if (u == u"MON")
+            out += caseLike(QString::fromLatin1(kMonths[d.month() - 1]).left(3), element);
+        else if (u == u"DD")
+            out += pad(d.day(), 2, fill);
+        else if (u == u"DDD")
+            out += pad(d.dayOfYear(), 3, fill);
+        else if (u == u"D")
+            out += QString::number(d.dayOfWeek() % 7 + 1);
+        else if (u == u"DAY") {
+            QString name = caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]), element);
+            out += fill ? name : name.leftJustified(9);
+        } else if (u == u"DY")
+            out += caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]).left(3), element);
+        else if (u == u"HH24")
+            out += pad(t.hour(), 2, fill);
+        else if (u == u"HH" || u == u"HH12")
+            out += pad(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, fill);
+        else if (u == u"MI")
+            out += pad(t.minute(), 2, fill);
+        else if (u == u"SS")
+            out += pad(t.second(), 2, fill);
+        else if (u.startsWith(u"FF")) {
+            const int digits = u.size() == 3 ? u.mid(2).toInt() : 6;
+            out += QStringLiteral("%1")
+                       .arg(t.msec() * 1000, 6, 10, QLatin1Char('0'))
+                       .left(digits)
+                       .leftJustified(digits, u'0');
+        } else if (u == u"AM" || u == u"PM")
+            out += caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), element);
+        else if (u == u"A.M." || u == u"P.M.")
+            out += caseLike(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), element);
+        else if (u == u"Q")
+            out += QString::number((d.month() - 1) / 3 + 1);
+    }
+    return out;
+}
+
+QDateTime parseDate(const QString& text, const QString& model)
+{
+    int year = QDate::currentDate().year();
+    int month = QDate::currentDate().month();
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    bool pm = false;
+    bool hour12 = false;
+    qsizetype p = 0;
+    auto skipBlanks = [&] {
+        while (p < text.size() && text[p].isSpace())
+            ++p;
+    };
+    auto readNumber = [&](int maxDigits) {
+        skipBlanks();
+        qsizetype start = p;
+        while (p < text.size() && p - start < maxDigits && text[p].isDigit())
+            ++p;
+        if (p == start)
+            raise(1858);
+        return text.mid(start, p - start).toInt();
+    };
+    qsizetype i = 0;
+    while (i < model.size()) {
+        if (model[i] == u'"') {
+            const qsizetype close = model.indexOf(u'"', i + 1);
+            const qsizetype len = (close < 0 ? model.size() : close) - i - 1;
+            p += len;
+            i = close < 0 ? model.size() : close + 1;
+            continue;
+        }
+        QString element;
+        for (const QString& e : elements()) {
+            if (model.mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
+                element = e;
+                break;
+            }
+        }
+        if (element.isEmpty()) {
+            // Punctuation in the model matches any punctuation (or nothing) in the text.
+            if (p < text.size() && !text[p].isLetterOrNumber())
+                ++p;
+            ++i;
+            continue;
+        }
+        i += element.size();
+        if (element == u"FM")
+            continue;
+        if (p >= text.size())
+            raise(1840);
+        if (element == u"YYYY" || element == u"SYYYY" || element == u"RRRR")
+            year = readNumber(4);
+        else if (element == u"YY" || element == u"RR") {
+            const qsizetype start = p;
+            year = readNumber(element == u"RR" ? 4 : 2);
+            if (p - start <= 2)
+                year += year < 50 || element == u"YY" ? 2000 : 1900;
+        } else if (element == u"MM")
+            month = readNumber(2);
+        else if (element == u"MON" || element == u"MONTH") {
+            skipBlanks();
+            int found = 0;
+            for (int m = 0; m < 12 && !found; ++m) {
+                const QString name = QString::fromLatin1(kMonths[m]);
+                if (text.mid(p, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+                    p += name.size();
+                    found = m + 1;
+                } else if (text.mid(p, 3).compare(name.left(3), Qt::CaseInsensitive) == 0) {
+                    p += 3;
+                    found = m + 1;
+                }
+            }
+            if (!found)
+                raise(1843);
+            month = found;
+        } else if (element == u"DD")
+            day = readNumber(2);
+        else if (element == u"HH24")
+            hour = readNumber(2);
+        else if (element == u"HH" || element == u"HH12") {
+            hour = readNumber(2);
+            hour12 = true;
+            if (hour < 1 || hour > 12)
+                raise(1849);
+        } else if (element == u"MI")
+            minute = readNumber(2);
+        else if (element == u"SS")
+            second = readNumber(2);
+        else if (element.startsWith(u"FF")) {
+            const qsizetype start = p;
+            const int value = readNumber(9);
+            msec = int(value * std::pow(10.0, 3 - double(p - start)));
+        } else if (element == u"AM" || element == u"PM" || element == u"A.M." || element == u"P.M.") {
+            skipBlanks();
+            pm = text.mid(p, 1).compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
+            p += element.size();
+        } else if (element == u"DY" || element == u"DAY") {
+            while (p < text.size() && text[p].isLetter())
+                ++p;
+        } else {
+            readNumber(4);
+        }
+    }
+    skipBlanks();
+    if (p < text.size())
+        raise(1830);
+    if (hour12)
+        hour = hour % 12 + (pm ? 12 : 0);
+    if (month < 1 || month > 12)
+        raise(1843);
+    if (hour > 23)
+        raise(1850);
+    if (minute > 59)
+        raise(1851);
+    if (second > 59)
+        raise(1852);
+    if (year < 1 || year > 9999)
+        raise(1841);
+    const QDate date(year, month, 1);
+    if (day < 1 || day > date.daysInMonth())
+        raise(1847);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
+}
+
+QString numberText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        QString text = QString::number(d, 'g', 15);
+        if (text.startsWith(u"0."))
+            text.remove(0, 1);
+        else if (text.startsWith(u"-0."))
+            text.remove(1, 1);
+        return text;
+    }
+    return value.toString();
+}
+
+QString formatNumber(double value, const QString& model)
+{
+    QString m = model.toUpper();
+    const bool fill = m.startsWith(u"FM");
+    if (fill)
+        m.remove(0, 2);
+    const bool sign = m.startsWith(u'S') || m.endsWith(u"MI");
+    m.remove(u'S');
+    m.remove(QStringLiteral("MI"));
+    const bool dollar = m.contains(u'$');
+    m.remove(u'$');
+    m.replace(u'G', u',');
+    m.replace(u'D', u'.');
+    const qsizetype dot = m.indexOf(u'.');
+    const QString intPart = dot < 0 ? m : m.left(dot);
+    const int decimals = dot < 0 ? 0 : int(m.size() - dot - 1);
+    const qint64 digitsAllowed = intPart.count(u'9') + intPart.count(u'0');
+    QString digits = QString::number(std::fabs(value), 'f', decimals);
+    QString whole = digits.section(u'.', 0, 0);
+    const QString frac = decimals > 0 ? digits.section(u'.', 1) : QString();
+    if (whole.size() > digitsAllowed)
+        return QString(int(model.size()) + 1, u'#');
+    if (whole == u"0" && !intPart.contains(u'0'))
+        whole.clear();
+    // Lay the digits into the integer part of the model from the right.
+    QString laid;
+    qsizetype w = whole.size() - 1;
+    for (qsizetype k = intPart.size() - 1; k >= 0; --k) {
+        const QChar c = intPart[k];
+        if (c == u',') {
+            if (w >= 0)
+                laid.prepend(u',');
+            else if (!fill)
+                laid.prepend(u' ');
+        } else if (w >= 0) {
+            laid.prepend(whole[w--]);
+        } else if (c == u'0') {
+            laid.prepend(u'0');
+        } else if (!fill) {
+            laid.prepend(u' ');
+        }
+    }
+    QString result = laid + (dot >= 0 ? QStringLiteral(".") + frac : QString());
+    const QString signText
+        = value < 0 ? QStringLiteral("-") : (sign ? QStringLiteral("+") : (fill ? QString() : QStringLiteral(" ")));
+    result = (dollar ? QStringLiteral("$") : QString()) + result;
+    const qsizetype firstDigit = result.indexOf(QRegularExpression(QStringLiteral("[^ ]")));
+    result.insert(firstDigit < 0 ? result.size() : firstDigit, signText);
+    if (!fill && firstDigit > 0 && !signText.isEmpty() && result.startsWith(u' '))
+        result.remove(0, 1);
+    return result;
+}
+
+} // namespace platform::db::embedded

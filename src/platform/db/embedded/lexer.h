@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace platform::db::embedded {
+
+enum class TokenType {
+    Word, // unquoted identifier or keyword; text upper-cased
+    QuotedName, // "Name"; text without the quotes
+    String, // '...', N'...', q'[...]'; text unescaped
+    Number,
+    Bind, // :NAME or :1; text upper-cased without the colon
+    Symbol, // operators and punctuation
+    End,
+};
+
+struct Token
+{
+    TokenType type = TokenType::End;
+    QString text;
+    qsizetype pos = 0; // start in the statement text
+    qsizetype end = 0; // one past the last character
+
+    bool is(TokenType t, QStringView s) const { return type == t && text == s; }
+    bool isWord(QStringView s) const { return type == TokenType::Word && text == s; }
+    bool isSymbol(QStringView s) const { return type == TokenType::Symbol && text == s; }
+    bool isName() const { return type == TokenType::Word || type == TokenType::QuotedName; }
+};
+
+// Splits an Oracle SQL statement into tokens; comments and hints are dropped. Raises ORA-01756 (open
+// literal), ORA-01740 (open quoted name), ORA-01742 (open comment), ORA-00911 (invalid character).
+std::vector<Token> tokenize(const QString& sql);
+
+// Index just past the comment starting at i ("--" or "/*"), or -1 for an unterminated block comment.
+qsizetype skipComment(const QString& text, qsizetype i);
+
+} // namespace platform::db::embedded

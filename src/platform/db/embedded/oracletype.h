@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/db/fieldtype.h"
+
+#include <optional>
+
+namespace platform::db::embedded {
+
+// An Oracle data type as the dictionary describes it (AL32UTF8 database, BYTE length semantics by default).
+struct OracleType
+{
+    QString text; // normalised declaration: "VARCHAR2(20 CHAR)", "NUMBER(10,2)", "TIMESTAMP(6)"
+    QString dataType; // DATA_TYPE: "VARCHAR2", "NUMBER", "TIMESTAMP(6)" ...
+    int dataLength = 0;
+    std::optional<int> precision;
+    std::optional<int> scale;
+    int charLength = 0;
+    QString charUsed; // "B", "C" or empty
+    FieldType fieldType = FieldType::Unknown;
+};
+
+// Describes a declaration; ORA-00902 for a type the engine does not know.
+OracleType describeType(const QString& declaration);
+
+// The result column a value of that type gives to the data layer.
+ColumnInfo columnInfo(const QString& name, const QString& declaration, bool nullable = true);
+
+} // namespace platform::db::embedded

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/embedded/catalog.h"
+#include "platform/db/embedded/sessionstate.h"
+#include "platform/db/embedded/sqlite.h"
+#include "platform/db/embedded/translator.h"
+
+#include <memory>
+
+namespace platform::db::embedded {
+
+class Database;
+class TokenStream;
+
+// One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
+// transaction. Oracle statements are parsed and translated here and run on the connection.
+class EmbeddedSession : public Session
+{
+public:
+    // Logs on with the connection's user, password and mode; ORA-01017 for a wrong user or password.
+    EmbeddedSession(std::shared_ptr<Database> database, const ConnectionParams& params);
+    ~EmbeddedSession() override;
+
+    // A SYS session without a password check, for building a new database.
+    static std::unique_ptr<EmbeddedSession> bootstrap(std::shared_ptr<Database> database);
+
+    std::unique_ptr<Cursor> execute(
+        const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options) override;
+    void commit() override;
+    void rollback() override;
+    void setAutoCommit(bool on) override { m_autoCommit = on; }
+    bool inTransaction() const override { return m_inTransaction; }
+
+    const SessionState& state() const { return m_state; }
+
+private:
+    struct BootstrapTag
+    {
+    };
+    EmbeddedSession(std::shared_ptr<Database> database, BootstrapTag);
+
+    void openConnection();
+    void logon(const ConnectionParams& params);
+    void loadPrivileges();
+    void beginWrite(bool noWait);
+    // The translated statement prepared with the values bound by name; ORA-01008 for a missing one.
+    Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
+    std::unique_ptr<Cursor> run(const QString& sql, const std::vector<BindValue>& binds);
+    std::unique_ptr<Cursor> runQuery(TokenStream& in, const std::vector<BindValue>& binds);
+    std::unique_ptr<Cursor> runDml(TokenStream& in, const std::vector<BindValue>& binds);
+    void runSessionStatement(TokenStream& in);
+    void runTransactionStatement(TokenStream& in);
+    void runDdl(TokenStream& in);
+    [[noreturn]] void raiseFromSqlite(
+        const struct SqliteError& error, const QString& statementKind, qint64 targetId = 0);
+
+    std::shared_ptr<Database> m_database;
+    sqlite3* m_db = nullptr;
+    SessionState m_state;
+    bool m_autoCommit = false;
+    bool m_inTransaction = false;
+};
+
+} // namespace platform::db::embedded

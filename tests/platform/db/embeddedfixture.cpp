@@ -1,0 +1,108 @@
+#include "embeddedfixture.h"
+
+#include "platform/db/embedded/servicedirectory.h"
+
+#include <QFile>
+
+using namespace platform::db;
+
+namespace {
+QTemporaryDir* g_template = nullptr;
+}
+
+void EmbeddedTest::SetUpTestSuite()
+{
+    if (g_template)
+        return;
+    g_template = new QTemporaryDir();
+    embedded::ServiceDirectory::setFolder(g_template->path());
+    Connection c({ "User_Name=SCOTT", "Password=tiger", "Database=KLDEMO" });
+    c.open();
+    c.close();
+}
+
+QString EmbeddedTest::demoFile()
+{
+    return embedded::ServiceDirectory::folder() + QStringLiteral("/KLDEMO.db");
+}
+
+void EmbeddedTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(
+        QFile::copy(g_template->path() + QStringLiteral("/KLDEMO.db"), m_dir->path() + QStringLiteral("/KLDEMO.db")));
+    embedded::ServiceDirectory::setFolder(m_dir->path());
+}
+
+void EmbeddedTest::TearDown()
+{
+    embedded::ServiceDirectory::setFolder(QString());
+}
+
+std::unique_ptr<Connection> EmbeddedTest::logon(const QString& user, const QString& password, const QStringList& extra)
+{
+    auto c = std::make_unique<Connection>(
+        QStringList { "User_Name=" + user, "Password=" + password, "Database=KLDEMO", "OSAuthent=No" } + extra);
+    c->open();
+    return c;
+}
+
+namespace {
+void bindAll(Query& q, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.params()[i].setValue(params[i]);
+}
+} // namespace
+
+QList<QStringList> EmbeddedTest::rows(Connection& c, const QString& sql, const QVariantList& params)
+{
+    Query q(&c);
+    q.setSql(sql);
+    bindAll(q, params);
+    q.open();
+    QList<QStringList> result;
+    while (!q.eof()) {
+        QStringList row;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row.append(q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+        result.append(row);
+        q.next();
+    }
+    return result;
+}
+
+QString EmbeddedTest::value(Connection& c, const QString& sql, const QVariantList& params)
+{
+    const auto all = rows(c, sql, params);
+    return all.isEmpty() ? QStringLiteral("<no row>") : all.first().value(0);
+}
+
+qint64 EmbeddedTest::exec(Connection& c, const QString& sql, const QVariantList& params)
+{
+    Query q(&c);
+    q.setSql(sql);
+    bindAll(q, params);
+    q.execSql();
+    return q.rowsAffected();
+}
+
+int EmbeddedTest::oraCode(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const DatabaseError& e) {
+        return e.code() == 0 ? -1 : e.code();
+    }
+    return 0;
+}
+
+QString EmbeddedTest::errorText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
