@@ -10,6 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Every test gets its own copy of the demo database, built once per test run.
 class EmbeddedTest : public ::testing::Test

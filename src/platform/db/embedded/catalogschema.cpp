@@ -53,7 +53,7 @@ CREATE INDEX KL$INDEXES_TABLE ON KL$INDEXES(TABLE_ID);
 CREATE TABLE KL$IND_COLUMNS(INDEX_ID INTEGER NOT NULL, POSITION INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL,
   DESCEND TEXT DEFAULT 'ASC', PRIMARY KEY(INDEX_ID, POSITION));
 CREATE TABLE KL$VIEWS(OBJECT_ID INTEGER PRIMARY KEY, TEXT TEXT, READ_ONLY TEXT DEFAULT 'N');
-CREATE TABLE KL$SEQUENCES(OBJECT_ID INTEGER PRIMARY KEY, MIN_VALUE NUMERIC, MAX_VALUE NUMERIC, INCREMENT_BY INTEGER,
+CREATE TABLE KL$SEQUENCES(OBJECT_ID INTEGER PRIMARY KEY, MIN_VALUE TEXT, MAX_VALUE TEXT, INCREMENT_BY INTEGER,
   CYCLE_FLAG TEXT, ORDER_FLAG TEXT, CACHE_SIZE INTEGER, LAST_NUMBER INTEGER);
 CREATE TABLE KL$SYNONYMS(OBJECT_ID INTEGER PRIMARY KEY, TABLE_OWNER TEXT, TABLE_NAME TEXT, DB_LINK TEXT);
 CREATE TABLE KL$SOURCE(OBJECT_ID INTEGER NOT NULL, LINE INTEGER NOT NULL, TEXT TEXT, PRIMARY KEY(OBJECT_ID, LINE));
@@ -374,8 +374,9 @@ struct DictionaryView
     "BIGFILE FROM KL$TABLESPACES"
 
 #define KL_SESSIONS_CTE                                                                                                \
-    "WITH S AS (SELECT json_extract(value, '$.sid') AS SID, json_extract(value, '$.serial') AS SERIAL, "               \
-    "json_extract(value, '$.userId') AS USER_ID, json_extract(value, '$.user') AS USERNAME, "                          \
+    "WITH S AS (SELECT CAST(json_extract(value, '$.sid') AS INTEGER) AS SID, "                                         \
+    "CAST(json_extract(value, '$.serial') AS INTEGER) AS SERIAL, CAST(json_extract(value, '$.userId') AS INTEGER) AS " \
+    "USER_ID, json_extract(value, '$.user') AS USERNAME, "                                                             \
     "json_extract(value, '$.schema') AS SCHEMANAME, json_extract(value, '$.osUser') AS OSUSER, "                       \
     "json_extract(value, '$.program') AS PROGRAM, json_extract(value, '$.logon') AS LOGON_TIME, "                      \
     "json_extract(value, '$.spid') AS SPID FROM json_each(KL_SESSIONS_JSON())) "
@@ -429,9 +430,8 @@ const DictionaryView kViews[] = {
         "TEMPORARY VARCHAR2(1), GENERATED VARCHAR2(1), SECONDARY VARCHAR2(1), NAMESPACE NUMBER, EDITION_NAME "
         "VARCHAR2(128)",
         "SELECT OBJECT_NAME, SUBOBJECT_NAME, OBJECT_ID, DATA_OBJECT_ID, OBJECT_TYPE, CREATED, LAST_DDL_TIME, "
-        "TIMESTAMP, "
-        "STATUS, TEMPORARY, GENERATED, SECONDARY, NAMESPACE, EDITION_NAME FROM (" KL_OBJECTS_SELECT
-        " AND O.OWNER = KL_USER())",
+        "TIMESTAMP, STATUS, TEMPORARY, GENERATED, SECONDARY, NAMESPACE, EDITION_NAME FROM \"SYS.DBA_OBJECTS\" "
+        "WHERE OWNER = KL_USER()",
         true },
     { "ALL_TABLES", KL_TABLES_COLUMNS, KL_TABLES_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_TABLES", KL_TABLES_COLUMNS, KL_TABLES_SELECT, false },
@@ -642,7 +642,7 @@ const DictionaryView kViews[] = {
                         "'oracle@localhost', NULL, 0 FROM S",
         false },
     { "V$MYSTAT", "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER, CON_ID NUMBER",
-        "SELECT KL_SID(), value, 0, 0 FROM json_each('[0,1,2,3,4,5,6,7,8,9]')", false },
+        "SELECT KL_SID(), CAST(value AS INTEGER), 0, 0 FROM json_each('[0,1,2,3,4,5,6,7,8,9]')", false },
 };
 
 QStringList columnNames(const QString& columns)

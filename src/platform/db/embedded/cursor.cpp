@@ -103,6 +103,8 @@ QVariant EmbeddedCursor::convert(int column) const
     case FieldType::Float:
         if (storage == SQLITE_INTEGER)
             return sqlite3_column_int64(s, column);
+        if (storage == SQLITE_TEXT)
+            return m_statement.text(column); // digits beyond the range of a double, kept exactly
         return sqlite3_column_double(s, column);
     case FieldType::Bytes:
     case FieldType::LongBytes:

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QRecursiveMutex>
 
+#include <limits>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -174,8 +176,15 @@ qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
         if (!s.step())
             raise(2289);
         SequenceState state;
-        state.minValue = s.integer(0);
-        state.maxValue = s.value(1).toLongLong();
+        // MIN_VALUE and MAX_VALUE are kept as text: their defaults do not fit 64 bits.
+        auto bounded = [](const QString& text) {
+            const double value = text.toDouble();
+            return value >= 9.2e18 ? std::numeric_limits<qint64>::max()
+                : value <= -9.2e18 ? std::numeric_limits<qint64>::min()
+                                   : text.toLongLong();
+        };
+        state.minValue = bounded(s.text(0));
+        state.maxValue = bounded(s.text(1));
         state.increment = s.integer(2);
         state.cycle = s.text(3) == u"Y";
         state.cache = std::max<qint64>(1, s.integer(4));

@@ -391,6 +391,16 @@ void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint
     exists.bindAll(owner, c.name);
     if (exists.step())
         raise(2264);
+    if (c.type == u"C" && c.columns.isEmpty()) {
+        // A check lists the columns its condition names.
+        const std::vector<ColumnDef> tableColumns = Catalog(m_db).columns(tableId);
+        for (const Token& t : tokenize(c.condition)) {
+            const bool isColumn = std::any_of(tableColumns.begin(), tableColumns.end(),
+                [&](const ColumnDef& d) { return t.isName() && d.name == t.text; });
+            if (isColumn && !c.columns.contains(t.text))
+                c.columns.append(t.text);
+        }
+    }
     for (const QString& col : c.columns) {
         Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
         has.bindAll(tableId, col);
@@ -1304,8 +1314,8 @@ void DdlExecutor::createSequence(TokenStream& in)
     Statement s(m_db,
         QStringLiteral(
             "INSERT INTO KL$SEQUENCES(OBJECT_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
-            "CACHE_SIZE, LAST_NUMBER) VALUES (?1, ?2, CAST(?3 AS NUMERIC), ?4, ?5, ?6, ?7, ?8)"));
-    s.bindAll(id, minV, maxV, increment, cycle ? QStringLiteral("Y") : QStringLiteral("N"),
+            "CACHE_SIZE, LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+    s.bindAll(id, QString::number(minV), maxV.toString(), increment, cycle ? QStringLiteral("Y") : QStringLiteral("N"),
         order ? QStringLiteral("Y") : QStringLiteral("N"), cache, first);
     s.exec();
 }
@@ -1332,9 +1342,9 @@ void DdlExecutor::alterSequence(TokenStream& in)
         if (in.acceptWords({ "INCREMENT", "BY" }))
             set(QStringLiteral("INCREMENT_BY"), number());
         else if (in.acceptWord(u"MINVALUE"))
-            set(QStringLiteral("MIN_VALUE"), number());
+            set(QStringLiteral("MIN_VALUE"), QString::number(number()));
         else if (in.acceptWord(u"MAXVALUE"))
-            set(QStringLiteral("MAX_VALUE"), number());
+            set(QStringLiteral("MAX_VALUE"), QString::number(number()));
         else if (in.acceptWord(u"CYCLE"))
             set(QStringLiteral("CYCLE_FLAG"), QStringLiteral("Y"));
         else if (in.acceptWord(u"NOCYCLE"))

@@ -68,6 +68,18 @@ const Expr* outerJoinColumn(const Expr& e)
     return nullptr;
 }
 
+bool hasAggregate(const Expr& e)
+{
+    static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE" };
+    if (e.kind == Expr::Kind::Function && !e.over && aggregates.contains(e.text))
+        return true;
+    for (const auto& a : e.args) {
+        if (hasAggregate(*a))
+            return true;
+    }
+    return false;
+}
+
 bool isRowNum(const Expr& e)
 {
     return e.kind == Expr::Kind::Column && e.parts.size() == 1 && e.parts[0] == u"ROWNUM";
@@ -387,6 +399,19 @@ QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputCo
         }
         conds.append(u'(' + expr(*cond, scope) + u')');
     }
+    // ROWNUM counts the rows of the FROM clause before they are grouped: with one source the limit goes there.
+    bool grouped = c.distinct || !c.groupBy.empty();
+    for (const SelectItem& item : c.items)
+        grouped = grouped || hasAggregate(*item.expr);
+    if (!rownumLimit.isEmpty() && grouped && c.from.size() == 1) {
+        const QString alias = quoteName(scope.sources.front().alias);
+        sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
+            + QStringLiteral(" FROM (SELECT * FROM ") + fromSql
+            + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")))
+            + QStringLiteral(" LIMIT ") + rownumLimit + QStringLiteral(") AS ") + alias;
+        conds.clear();
+        rownumLimit.clear();
+    }
     if (!conds.isEmpty())
         sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     if (!c.groupBy.empty()) {
@@ -432,7 +457,12 @@ QString Translator::column(const Expr& e, const Scope& scope)
     const QStringList& parts = e.parts;
     const QString last = parts.last();
     if (parts.size() >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
-        const ObjectRef seq = m_catalog.resolve(parts.mid(0, parts.size() - 1), m_who, QStringLiteral("SELECT"));
+        ObjectRef seq;
+        try {
+            seq = m_catalog.resolve(parts.mid(0, parts.size() - 1), m_who, QStringLiteral("SELECT"));
+        } catch (const DatabaseError&) {
+            raise(2289);
+        }
         if (seq.type != u"SEQUENCE")
             raise(2289);
         return QStringLiteral("KL_%1(%2)").arg(last).arg(seq.id);
@@ -595,6 +625,11 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             right = QStringLiteral("KL_TO_DATE(%1)").arg(right);
         else if (isDateType(rt) && (l.kind == Expr::Kind::String || l.kind == Expr::Kind::Bind))
             left = QStringLiteral("KL_TO_DATE(%1)").arg(left);
+        // A text compared with a number is read as a number (ORA-01722 when it is none), as Oracle converts it.
+        if (isNumberType(lt) && (r.kind == Expr::Kind::String || r.kind == Expr::Kind::Bind))
+            right = QStringLiteral("TO_NUMBER(%1)").arg(right);
+        else if (isNumberType(rt) && (l.kind == Expr::Kind::String || l.kind == Expr::Kind::Bind))
+            left = QStringLiteral("TO_NUMBER(%1)").arg(left);
         if (l.kind == Expr::Kind::Column && l.parts.last() == u"ROWID" && op == u"=")
             return QStringLiteral("%1 = KL_ROWID_ROW(%2)").arg(left.section(u',', 1).chopped(1).trimmed(), right);
         return u'(' + left + u' ' + op + u' ' + right + u')';

@@ -1,0 +1,205 @@
+// Figures of the data-access layer on the embedded database: fetch speed against raw SQLite, logon time,
+// translation time of the object-list statements and the all-kinds listing over a schema of 10,000 objects.
+#include "platform/db/connection.h"
+#include "platform/db/embedded/catalog.h"
+#include "platform/db/embedded/queryparser.h"
+#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/translator.h"
+#include "platform/db/query.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace platform::db;
+
+namespace {
+
+constexpr int kFetchRows = 1000000;
+constexpr int kListedObjects = 10000;
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QStringList logonLines(const QString& user, const QString& password)
+{
+    return { "User_Name=" + user, "Password=" + password, "Database=KLDEMO" };
+}
+
+// The demo database with a table of a million rows and a schema of 10,000 objects, built once.
+void prepareDatabase()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    embedded::ServiceDirectory::setFolder(folder().path());
+    Connection admin(logonLines("KLADMIN", "kladmin"));
+    admin.open();
+    Query q(&admin);
+    for (const char* sql :
+        { "CREATE TABLE SCOTT.BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER(12,2), "
+          "CREATED DATE, NOTE VARCHAR2(60))",
+            "CREATE USER MANY IDENTIFIED BY many", "GRANT CONNECT, RESOURCE TO MANY" }) {
+        q.setSql(QString::fromLatin1(sql));
+        q.execSql();
+    }
+    for (int i = 0; i < kListedObjects; ++i) {
+        q.setSql(i % 4 == 0 ? QStringLiteral("CREATE TABLE MANY.T%1 (ID NUMBER PRIMARY KEY, TEXT VARCHAR2(10))").arg(i)
+                            : QStringLiteral("CREATE SEQUENCE MANY.S%1").arg(i));
+        q.execSql();
+    }
+    admin.close();
+    // The rows go in through SQLite directly: building them is not what is measured.
+    sqlite3* db = nullptr;
+    sqlite3_open((folder().path() + "/KLDEMO.db").toUtf8().constData(), &db);
+    const QString fill = QStringLiteral(
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) INSERT INTO \"SCOTT.BIG\" "
+        "SELECT I, 'name ' || I, I * 1.25, '2024-01-01 12:00:00', 'a note of moderate length ' || I FROM N")
+                             .arg(kFetchRows);
+    sqlite3_exec(db, fill.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void fetchThroughLayer(benchmark::State& state)
+{
+    prepareDatabase();
+    Connection c(logonLines("SCOTT", "tiger"));
+    c.open();
+    for (auto _ : state) {
+        Query q(&c);
+        q.setUnidirectional(true);
+        q.setSql("SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM BIG");
+        q.open();
+        qint64 sum = 0;
+        while (!q.eof()) {
+            for (int i = 0; i < 5; ++i)
+                sum += q.field(i).isNull() ? 0 : 1;
+            q.next();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+}
+
+void fetchThroughRawSqlite(benchmark::State& state)
+{
+    prepareDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((folder().path() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM \"SCOTT.BIG\"", -1, &s, nullptr);
+        qint64 sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(s, 0);
+            sum += sqlite3_column_bytes(s, 1);
+            sum += qint64(sqlite3_column_double(s, 2));
+            sum += sqlite3_column_bytes(s, 3);
+            sum += sqlite3_column_bytes(s, 4);
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+        }
+        sqlite3_finalize(s);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+}
+
+void logonToDemo(benchmark::State& state)
+{
+    prepareDatabase();
+    Connection keepOpen(logonLines("SCOTT", "tiger"));
+    keepOpen.open();
+    for (auto _ : state) {
+        Connection c(logonLines("SCOTT", "tiger"));
+        c.open();
+        c.close();
+    }
+}
+
+QString allKindsListing()
+{
+    const QString c = "LIKE 'MANY'";
+    const QString n = "'%'";
+    const QString x = "A.OBJECT_NAME || DECODE(A.SUBOBJECT_NAME , NULL, NULL, '.' || A.SUBOBJECT_NAME) OBJECT_NAME, ";
+    const QString t = "GREATEST(A.LAST_DDL_TIME, TO_DATE(DECODE(A.TIMESTAMP, '0000-00-00:00:00:00', "
+                      "TO_CHAR(A.LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), A.TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss'))";
+    return "SELECT A.OBJECT_TYPE, " + x + "A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, "
+        + "A.CREATED, " + t + " , COALESCE(B.COMMENTS, '') , '' "
+        + "FROM ALL_OBJECTS A LEFT JOIN ALL_TAB_COMMENTS B ON A.OWNER = B.OWNER AND A.OBJECT_NAME = B.TABLE_NAME "
+        + "WHERE A.OWNER " + c + " AND A.OBJECT_NAME LIKE " + n + " AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS "
+        + "NOT NULL)\r\nAND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN) AND A.OBJECT_NAME NOT IN "
+        + "(SELECT OBJECT_NAME FROM DBA_RECYCLEBIN)) AND ((A.OBJECT_TYPE <> 'TABLE PARTITION' AND A.OBJECT_TYPE <> "
+        + "'TABLE SUBPARTITION') OR (A.OBJECT_TYPE = 'TABLE PARTITION' AND A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME "
+        + "FROM ALL_TAB_PARTITIONS A, DBA_RECYCLEBIN B WHERE  A.TABLE_NAME = B.OBJECT_NAME AND B.OWNER " + c
+        + ")) OR (A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME FROM "
+        + "ALL_TAB_SUBPARTITIONS A, DBA_RECYCLEBIN B WHERE  A.TABLE_NAME = B.OBJECT_NAME AND B.OWNER " + c + ")))"
+        + "\r\nUNION ALL\r\nSELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', '  ', CREATED, CREATED  , ''  , "
+        + "'' FROM DBA_DB_LINKS WHERE OWNER " + c + " AND DB_LINK LIKE" + n
+        + "\r\nUNION ALL\r\nSELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', '  ', NEXT_DATE, NEXT_DATE  , ''  "
+        + ", '' FROM ALL_REFRESH WHERE ROWNER " + c + " AND RNAME LIKE" + n
+        + "\r\nUNION ALL\r\nSELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', '  ', NULL, NULL, '  ', "
+        + "C.TABLE_NAME FROM ALL_TABLES B, ALL_CONSTRAINTS C WHERE C.OWNER " + c + " AND C.CONSTRAINT_NAME LIKE" + n
+        + " AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'";
+}
+
+void translateListing(benchmark::State& state)
+{
+    prepareDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((folder().path() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    embedded::Catalog catalog(db);
+    embedded::SessionIdentity who;
+    who.user = who.schema = "KLADMIN";
+    who.grantees = { "KLADMIN", "PUBLIC", "DBA", "SELECT_CATALOG_ROLE" };
+    who.systemPrivileges = { "SELECT ANY TABLE", "SELECT ANY DICTIONARY" };
+    const QString sql = allKindsListing();
+    for (auto _ : state) {
+        embedded::TokenStream in(sql, embedded::tokenize(sql));
+        embedded::QueryParser parser(in);
+        auto select = parser.parseSelect();
+        embedded::Translator translator(catalog, who, sql);
+        benchmark::DoNotOptimize(translator.translate(*select).sql);
+    }
+    sqlite3_close(db);
+}
+
+void listAllKinds(benchmark::State& state)
+{
+    prepareDatabase();
+    Connection c(logonLines("KLADMIN", "kladmin"));
+    c.open();
+    const QString sql = allKindsListing();
+    for (auto _ : state) {
+        Query q(&c);
+        q.setSql(sql);
+        q.open();
+        int count = q.recordCount();
+        if (count < kListedObjects)
+            state.SkipWithError("listing incomplete");
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+} // namespace
+
+BENCHMARK(fetchThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(fetchThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(logonToDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(translateListing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(listAllKinds)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+TEST_F(EmbeddedTest, CreateTableFillsTheCatalog)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ITEMS (ID NUMBER(6) PRIMARY KEY, CODE VARCHAR2(10 CHAR) NOT NULL CONSTRAINT UK_ITEMS_CODE "
+        "UNIQUE, PRICE NUMBER(8,2) DEFAULT 0 CHECK (PRICE >= 0), DEPTNO NUMBER(2) CONSTRAINT FK_ITEMS_DEPT "
+        "REFERENCES DEPT (DEPTNO) ON DELETE CASCADE, NOTE CLOB, MADE DATE DEFAULT SYSDATE) TABLESPACE USERS "
+        "PCTFREE 10 STORAGE (INITIAL 64K)");
+    EXPECT_EQ(rows(*c,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, CHAR_LENGTH, "
+                  "CHAR_USED, TRIM(DATA_DEFAULT) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'ITEMS' ORDER BY COLUMN_ID"),
+        QList<QStringList>({ { "ID", "NUMBER", "22", "6", "0", "N", "0", "<null>", "<null>" },
+            { "CODE", "VARCHAR2", "40", "<null>", "<null>", "N", "10", "C", "<null>" },
+            { "PRICE", "NUMBER", "22", "8", "2", "Y", "0", "<null>", "0" },
+            { "DEPTNO", "NUMBER", "22", "2", "0", "Y", "0", "<null>", "<null>" },
+            { "NOTE", "CLOB", "4000", "<null>", "<null>", "Y", "0", "<null>", "<null>" },
+            { "MADE", "DATE", "7", "<null>", "<null>", "Y", "0", "<null>", "SYSDATE" } }));
+    const auto constraints = rows(*c,
+        "SELECT C.CONSTRAINT_TYPE, C.STATUS, C.R_CONSTRAINT_NAME, C.DELETE_RULE, C.INDEX_NAME, CC.COLUMN_NAME, "
+        "C.GENERATED FROM USER_CONSTRAINTS C, USER_CONS_COLUMNS CC WHERE C.CONSTRAINT_NAME = CC.CONSTRAINT_NAME AND "
+        "C.TABLE_NAME = 'ITEMS' ORDER BY C.CONSTRAINT_TYPE, CC.COLUMN_NAME");
+    ASSERT_EQ(constraints.size(), 5);
+    EXPECT_EQ(constraints[0].mid(0, 2), QStringList({ "C", "ENABLED" }));
+    EXPECT_EQ(constraints[2].mid(0, 7),
+        QStringList({ "P", "ENABLED", "<null>", "<null>", constraints[2][4], "ID", "GENERATED NAME" }));
+    EXPECT_TRUE(constraints[2][4].startsWith("SYS_C"));
+    EXPECT_EQ(constraints[3].mid(0, 4), QStringList({ "R", "ENABLED", "PK_DEPT", "CASCADE" }));
+    EXPECT_EQ(constraints[4].mid(4, 2), QStringList({ "UK_ITEMS_CODE", "CODE" }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT INDEX_NAME, UNIQUENESS, TABLE_NAME FROM USER_INDEXES WHERE TABLE_NAME = 'ITEMS' "
+                  "AND INDEX_NAME NOT LIKE 'SYS%'"),
+        QList<QStringList>({ { "UK_ITEMS_CODE", "UNIQUE", "ITEMS" } }));
+    EXPECT_EQ(
+        value(*c, "SELECT OBJECT_TYPE || ' ' || STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'ITEMS'"), "TABLE VALID");
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE ITEMS (A NUMBER)"); }), 955);
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE T2 (A NUMBER, A DATE)"); }), 957);
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE T2 (A FOO)"); }), 902);
+}
+
+TEST_F(EmbeddedTest, ConstraintViolationsGiveOracleErrors)
+{
+    auto c = logon("SALES", "sales");
+    const QList<QPair<QString, QString>> cases = {
+        { "INSERT INTO PRODUCTS VALUES (101, 'dup', 1, 'ST')",
+            "ORA-00001: unique constraint (SALES.PK_PRODUCTS) violated" },
+        { "INSERT INTO CUSTOMERS (CUSTOMER_ID, CUSTOMER_NAME, EMAIL) VALUES (9, 'x', 'info@yamada.example')",
+            "ORA-00001: unique constraint (SALES.UK_CUSTOMERS_EMAIL) violated" },
+        { "INSERT INTO PRODUCTS (PRODUCT_ID, UNIT_PRICE) VALUES (300, 1)",
+            "ORA-01400: cannot insert NULL into (\"SALES\".\"PRODUCTS\".\"PRODUCT_NAME\")" },
+        { "UPDATE PRODUCTS SET PRODUCT_NAME = NULL WHERE PRODUCT_ID = 101",
+            "ORA-01407: cannot update (\"SALES\".\"PRODUCTS\".\"PRODUCT_NAME\") to NULL" },
+        { "INSERT INTO PRODUCTS VALUES (300, 'x', -1, 'ST')",
+            "ORA-02290: check constraint (SALES.CK_PRODUCTS_PRICE) violated" },
+        { "INSERT INTO ORDERS (ORDER_ID, CUSTOMER_ID, ORDER_DATE) VALUES (9, 99, SYSDATE)",
+            "ORA-02291: integrity constraint (SALES.FK_ORDERS_CUSTOMER) violated - parent key not found" },
+        { "DELETE FROM CUSTOMERS WHERE CUSTOMER_ID = 1",
+            "ORA-02292: integrity constraint (SALES.FK_ORDERS_CUSTOMER) violated - child record found" },
+        { "INSERT INTO PRODUCTS VALUES (300, 'x', 1, 'TOO LONG')", "ORA-01401: inserted value too large for column" },
+    };
+    for (const auto& [sql, message] : cases)
+        EXPECT_EQ(errorText([&] { exec(*c, sql); }), message) << sql.toStdString();
+    // A failed statement keeps the earlier work of the transaction.
+    exec(*c, "INSERT INTO PRODUCTS VALUES (301, 'ok', 1, 'ST')");
+    EXPECT_NE(oraCode([&] { exec(*c, "INSERT INTO PRODUCTS VALUES (301, 'dup', 1, 'ST')"); }), 0);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCT_ID = 301"), "1");
+    // Deleting an order cascades to its items.
+    EXPECT_EQ(exec(*c, "DELETE FROM ORDERS WHERE ORDER_ID = 1001"), 1);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ORDER_ITEMS WHERE ORDER_ID = 1001"), "0");
+}
+
+TEST_F(EmbeddedTest, DisabledConstraintsAreNotEnforcedAndEnableValidates)
+{
+    auto c = logon("SALES", "sales");
+    exec(*c, "ALTER TABLE PRODUCTS DISABLE CONSTRAINT CK_PRODUCTS_PRICE");
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'CK_PRODUCTS_PRICE'"), "DISABLED");
+    exec(*c, "INSERT INTO PRODUCTS VALUES (300, 'x', -1, 'ST')");
+    c->commit();
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE PRODUCTS ENABLE CONSTRAINT CK_PRODUCTS_PRICE"); }), 2293);
+    exec(*c, "DELETE FROM PRODUCTS WHERE PRODUCT_ID = 300");
+    exec(*c, "ALTER TABLE PRODUCTS ENABLE CONSTRAINT CK_PRODUCTS_PRICE");
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'CK_PRODUCTS_PRICE'"), "ENABLED");
+    exec(*c, "ALTER TABLE PRODUCTS DISABLE PRIMARY KEY");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'PK_PRODUCTS'"), "0");
+    exec(*c, "INSERT INTO PRODUCTS VALUES (101, 'dup', 1, 'ST')");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE PRODUCTS ENABLE PRIMARY KEY"); }), 2437);
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'PK_PRODUCTS'"), "DISABLED");
+}
+
+TEST_F(EmbeddedTest, AlterTableKeepsRowsAndRowIds)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString rowId = value(*c, "SELECT ROWID FROM EMP WHERE EMPNO = 7788");
+    exec(*c, "ALTER TABLE EMP ADD (EMAIL VARCHAR2(40) DEFAULT 'n/a', PHONE VARCHAR2(20))");
+    exec(*c, "ALTER TABLE EMP MODIFY (JOB VARCHAR2(20) NOT NULL)");
+    exec(*c, "ALTER TABLE EMP DROP COLUMN PHONE");
+    exec(*c, "ALTER TABLE EMP RENAME COLUMN EMAIL TO MAIL");
+    EXPECT_EQ(rows(*c, "SELECT ENAME, MAIL FROM EMP WHERE ROWID = :R", { rowId }),
+        QList<QStringList>({ { "SCOTT", "n/a" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP"), "14");
+    EXPECT_EQ(rows(*c,
+                  "SELECT COLUMN_NAME, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP' AND COLUMN_ID >= 8 "
+                  "OR (TABLE_NAME = 'EMP' AND COLUMN_NAME = 'JOB') ORDER BY COLUMN_ID"),
+        QList<QStringList>({ { "JOB", "N" }, { "DEPTNO", "Y" }, { "MAIL", "Y" } }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO EMP (EMPNO) VALUES (1)"); }), 1400);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE EMP ADD (SAL NUMBER)"); }), 1430);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP_DEPT_V"), "14") << "views still read the rebuilt table";
+    EXPECT_EQ(oraCode([&] { exec(*c, "DROP TABLE DEPT"); }), 2449);
+    exec(*c, "DROP TABLE DEPT CASCADE CONSTRAINTS");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'FK_DEPTNO'"), "0");
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT COUNT(*) FROM DEPT"); }), 942);
+}
+
+TEST_F(EmbeddedTest, ViewsSequencesSynonymsAndComments)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE OR REPLACE VIEW HIGH_PAID (NAME, SALARY) AS SELECT ENAME, SAL FROM EMP WHERE SAL >= 3000");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM HIGH_PAID"), "3");
+    EXPECT_EQ(value(*c, "SELECT TEXT FROM USER_VIEWS WHERE VIEW_NAME = 'HIGH_PAID'"),
+        "SELECT ENAME, SAL FROM EMP WHERE SAL >= 3000");
+    EXPECT_EQ(
+        rows(*c,
+            "SELECT COLUMN_NAME, DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'HIGH_PAID' ORDER BY COLUMN_ID"),
+        QList<QStringList>({ { "NAME", "VARCHAR2" }, { "SALARY", "NUMBER" } }));
+    exec(*c, "CREATE SYNONYM HP FOR HIGH_PAID");
+    EXPECT_EQ(value(*c, "SELECT MAX(SALARY) FROM HP"), "5000");
+    exec(*c, "COMMENT ON TABLE HIGH_PAID IS '高給'");
+    exec(*c, "COMMENT ON COLUMN HIGH_PAID.NAME IS '氏名'");
+    EXPECT_EQ(value(*c, "SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'HIGH_PAID'"), "高給");
+    EXPECT_EQ(
+        value(*c, "SELECT COMMENTS FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'HIGH_PAID' AND COLUMN_NAME = 'NAME'"),
+        "氏名");
+    exec(*c, "CREATE SEQUENCE S1 START WITH 10 INCREMENT BY 5 MAXVALUE 20 NOCACHE");
+    EXPECT_EQ(
+        rows(*c, "SELECT S1.NEXTVAL FROM EMP WHERE ROWNUM <= 3"), QList<QStringList>({ { "10" }, { "15" }, { "20" } }));
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT S1.NEXTVAL FROM DUAL"); }), 8004);
+    exec(*c, "DROP SYNONYM HP");
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT * FROM HP"); }), 942);
+    exec(*c, "DROP VIEW HIGH_PAID");
+    exec(*c, "DROP SEQUENCE S1");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('HIGH_PAID', 'HP', 'S1')"), "0");
+}
+
+TEST_F(EmbeddedTest, AllViewsShowOnlyWhatTheUserMaySee)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto sales = logon("SALES", "sales");
+    const QString visible = "SELECT OWNER || '.' || TABLE_NAME FROM ALL_TABLES WHERE OWNER IN ('SCOTT', 'SALES') "
+                            "ORDER BY 1";
+    EXPECT_EQ(rows(*scott, visible),
+        QList<QStringList>({ { "SALES.CUSTOMERS" }, { "SALES.ORDERS" }, { "SALES.ORDER_ITEMS" }, { "SALES.PRODUCTS" },
+            { "SCOTT.BONUS" }, { "SCOTT.DEPT" }, { "SCOTT.EMP" }, { "SCOTT.SALGRADE" } }));
+    EXPECT_EQ(rows(*sales, "SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'SCOTT'").size(), 0);
+    EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM SCOTT.EMP"); }), 942);
+    exec(*scott, "GRANT SELECT ON EMP TO SALES");
+    EXPECT_EQ(
+        rows(*sales, "SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'SCOTT'"), QList<QStringList>({ { "EMP" } }));
+    EXPECT_EQ(value(*sales, "SELECT COUNT(*) FROM SCOTT.EMP"), "14");
+    EXPECT_EQ(rows(*sales, "SELECT GRANTOR, PRIVILEGE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'EMP'"),
+        QList<QStringList>({ { "SCOTT", "SELECT" } }));
+    EXPECT_EQ(oraCode([&] { exec(*sales, "DELETE FROM SCOTT.EMP"); }), 942);
+    exec(*scott, "REVOKE SELECT ON EMP FROM SALES");
+    EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM SCOTT.EMP"); }), 942);
+    EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM DBA_USERS"); }), 942);
+    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE USER X IDENTIFIED BY y"); }), 1031);
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER IN ('SCOTT', 'SALES')"), "8");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER IN ('SCOTT', 'SALES')"), "8");
+}
+
+TEST_F(EmbeddedTest, UsersRolesAndGrants)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER APP IDENTIFIED BY \"Secret 1\" DEFAULT TABLESPACE USERS QUOTA UNLIMITED ON USERS");
+    EXPECT_EQ(oraCode([] { logon("APP", "Secret 1"); }), 1045);
+    exec(*admin, "CREATE ROLE APP_ROLE");
+    exec(*admin, "GRANT CREATE SESSION, CREATE TABLE TO APP_ROLE");
+    exec(*admin, "GRANT APP_ROLE TO APP");
+    auto app = logon("APP", "Secret 1");
+    exec(*app, "CREATE TABLE T (A NUMBER)");
+    EXPECT_EQ(rows(*app, "SELECT GRANTED_ROLE FROM USER_ROLE_PRIVS"), QList<QStringList>({ { "APP_ROLE" } }));
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'APP_ROLE'"), "2");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "DROP USER APP"); }), 1922);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "GRANT FLY TO APP"); }), 990);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "GRANT CONNECT TO NOBODY"); }), 1917);
+    app.reset();
+    exec(*admin, "DROP USER APP CASCADE");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'APP'"), "0");
+    exec(*admin, "ALTER USER SCOTT ACCOUNT LOCK");
+    EXPECT_EQ(oraCode([] { logon("SCOTT", "tiger"); }), 28000);
+}

@@ -1,0 +1,139 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, QString>> cases = {
+        { "SELECT DUMMY FROM DUAL", "X" },
+        { "SELECT 'a' || NULL || 'b' FROM DUAL", "ab" },
+        { "SELECT NVL2('', 'set', 'empty') FROM DUAL", "empty" },
+        { "SELECT COUNT(*) FROM DUAL WHERE '' IS NULL", "1" },
+        { "SELECT 7 / 2 FROM DUAL", "3.5" },
+        { "SELECT DECODE(NULL, NULL, 'null matches', 'no') FROM DUAL", "null matches" },
+        { "SELECT DECODE(2, 1, 'one', 2, 'two', 'other') FROM DUAL", "two" },
+        { "SELECT NVL(COMM, -1) FROM EMP WHERE EMPNO = 7839", "-1" },
+        { "SELECT GREATEST(3, 7, 5) || LEAST('b', 'a') FROM DUAL", "7a" },
+        { "SELECT COUNT(*) FROM (SELECT DEPTNO FROM DEPT MINUS SELECT DEPTNO FROM EMP)", "1" },
+        { "SELECT COUNT(*) FROM EMP WHERE ROWNUM <= 3", "3" },
+        { "SELECT MAX(R) FROM (SELECT ROWNUM R FROM EMP)", "14" },
+        { "SELECT ENAME FROM (SELECT ENAME FROM EMP ORDER BY SAL DESC) WHERE ROWNUM = 1", "KING" },
+        { "SELECT COUNT(*) FROM DEPT D, EMP E WHERE D.DEPTNO = E.DEPTNO(+)", "15" },
+        { "SELECT D.DNAME FROM DEPT D, EMP E WHERE D.DEPTNO = E.DEPTNO(+) AND E.EMPNO IS NULL", "OPERATIONS" },
+        { "SELECT SCOTT.EMP.ENAME FROM SCOTT.EMP WHERE SCOTT.EMP.EMPNO = 7369", "SMITH" },
+        { "SELECT q'[it's]' FROM DUAL", "it's" },
+        { "SELECT \"ENAME\" FROM EMP WHERE EMPNO = 7369 -- comment", "SMITH" },
+        { "SELECT /*+ FULL(E) */ COUNT(*) FROM EMP E", "14" },
+        { "SELECT USER || ':' || UID FROM DUAL", "SCOTT:102" },
+        { "SELECT CASE WHEN SAL > 3000 THEN 'HIGH' ELSE 'LOW' END FROM EMP WHERE EMPNO = 7839", "HIGH" },
+        { "SELECT SUBSTR('ABCDEF', -3, 2) || SUBSTR('ABC', 0, 1) FROM DUAL", "DEA" },
+        { "SELECT INSTR('CORPORATE FLOOR', 'OR', 3, 2) FROM DUAL", "14" },
+        { "SELECT LPAD('7', 3, '0') || RPAD('x', 3, '.') FROM DUAL", "007x.." },
+        { "SELECT LENGTH('日本語') || '/' || LENGTHB('日本語') || '/' || VSIZE('日本語') FROM DUAL", "3/9/9" },
+        { "SELECT SUBSTRB('日本語', 1, 7) FROM DUAL", "日本" },
+        { "SELECT TO_CHAR(1234567.891, 'FM9,999,990.00') FROM DUAL", "1,234,567.89" },
+        { "SELECT TO_CHAR(TO_DATE('2024-02-29 13:05:09', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY/MM/DD HH12:MI:SS AM DY') FROM "
+          "DUAL",
+            "2024/02/29 01:05:09 PM THU" },
+        { "SELECT TO_CHAR(ADD_MONTHS(TO_DATE('2024-01-31', 'YYYY-MM-DD'), 1), 'YYYY-MM-DD') FROM DUAL", "2024-02-29" },
+        { "SELECT TO_CHAR(TRUNC(TO_DATE('2024-05-17 10:00', 'YYYY-MM-DD HH24:MI'), 'MM'), 'YYYY-MM-DD HH24:MI') FROM "
+          "DUAL",
+            "2024-05-01 00:00" },
+        { "SELECT TO_CHAR(TO_DATE('2024-03-01', 'YYYY-MM-DD') - 1, 'YYYY-MM-DD') FROM DUAL", "2024-02-29" },
+        { "SELECT TO_DATE('2024-03-02', 'YYYY-MM-DD') - TO_DATE('2024-02-28', 'YYYY-MM-DD') FROM DUAL", "3" },
+        { "SELECT ROUND(2.5) || TRUNC(-2.7) || MOD(10, 3) FROM DUAL", "3-21" },
+        { "SELECT TO_NUMBER('1,234.5') * 2 FROM DUAL", "2469" },
+        { "SELECT COUNT(*) FROM EMP WHERE ENAME LIKE 's%'", "0" },
+        { "SELECT COUNT(*) FROM EMP WHERE HIREDATE > '1987-01-01 00:00:00'", "2" },
+        { "SELECT LISTAGG(DNAME, ',') WITHIN GROUP (ORDER BY DNAME) FROM DEPT WHERE DEPTNO < 30",
+            "ACCOUNTING,RESEARCH" },
+        { "SELECT COUNT(*) FROM EMP WHERE EXISTS (SELECT 1 FROM DEPT WHERE DEPT.DEPTNO = EMP.DEPTNO AND LOC = "
+          "'DALLAS')",
+            "5" },
+        { "WITH T AS (SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO) SELECT MAX(N) FROM T", "6" },
+        { "SELECT ENAME FROM EMP ORDER BY COMM DESC, EMPNO FETCH FIRST 1 ROWS ONLY", "SMITH" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
+}
+
+TEST_F(EmbeddedTest, ResultColumnsCarryOracleNamesAndTypes)
+{
+    auto c = logon("SALES", "sales");
+    Query q(c.get());
+    q.setSql("SELECT CUSTOMER_ID, CUSTOMER_NAME, CREATED_AT, COUNT(*) OVER (), 'x' AS \"Quoted\", 1 + 1, ROWID "
+             "FROM CUSTOMERS WHERE CUSTOMER_ID = 1");
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 7);
+    EXPECT_EQ(q.field(0).name(), "CUSTOMER_ID");
+    EXPECT_EQ(q.field(0).type(), FieldType::Integer);
+    EXPECT_EQ(q.field(0).precision(), 8);
+    EXPECT_EQ(q.field(1).type(), FieldType::String);
+    EXPECT_EQ(q.field(1).size(), 160) << "VARCHAR2(40 CHAR) holds up to 160 bytes";
+    EXPECT_EQ(q.field(1).asString(), "山田商事");
+    EXPECT_EQ(q.field(2).type(), FieldType::DateTime);
+    EXPECT_TRUE(q.field(2).asDateTime().isValid());
+    EXPECT_EQ(q.field(3).name(), "COUNT(*)OVER()");
+    EXPECT_EQ(q.field(4).name(), "Quoted");
+    EXPECT_EQ(q.field(5).name(), "1+1");
+    EXPECT_EQ(q.field(6).type(), FieldType::RowId);
+    EXPECT_EQ(q.field(6).asString().size(), 18);
+    EXPECT_EQ(q.updateTarget().table, "CUSTOMERS");
+    EXPECT_EQ(q.updateTarget().rowIdColumn, 6);
+    const QString rowId = q.field(6).asString();
+    q.close();
+    setColumnSizeInChars(true);
+    q.open();
+    setColumnSizeInChars(false);
+    EXPECT_EQ(q.field(1).size(), 40);
+    EXPECT_EQ(exec(*c, "UPDATE CUSTOMERS SET KANA = :K WHERE ROWID = :R", { "ヤマダ", rowId }), 1);
+    EXPECT_EQ(value(*c, "SELECT KANA FROM CUSTOMERS WHERE CUSTOMER_ID = 1"), "ヤマダ");
+}
+
+TEST_F(EmbeddedTest, SessionDateFormatAppliesToConversions)
+{
+    auto c = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(HIREDATE) FROM EMP WHERE EMPNO = 7839"), "81-11-17");
+    exec(*c, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD HH24:MI:SS'");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(HIREDATE) FROM EMP WHERE EMPNO = 7839"), "1981/11/17 00:00:00");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP WHERE HIREDATE = '1981/12/03 00:00:00'"), "2");
+    EXPECT_EQ(value(*c, "SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"),
+        "YYYY/MM/DD HH24:MI:SS");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER SESSION SET CURRENT_SCHEMA = NOBODY"); }), 1435);
+    exec(*c, "ALTER SESSION SET CURRENT_SCHEMA = SALES");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ORDERS"), "2") << "granted through the SALES_READER role";
+}
+
+TEST_F(EmbeddedTest, SequencesGiveNumbersOutsideTransactions)
+{
+    auto a = logon("SCOTT", "tiger");
+    auto b = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { value(*a, "SELECT EMP_SEQ.CURRVAL FROM DUAL"); }), 8002);
+    EXPECT_EQ(value(*a, "SELECT EMP_SEQ.NEXTVAL FROM DUAL"), "8000");
+    EXPECT_EQ(value(*a, "SELECT EMP_SEQ.CURRVAL FROM DUAL"), "8000");
+    a->rollback();
+    EXPECT_EQ(value(*b, "SELECT SCOTT.EMP_SEQ.NEXTVAL FROM DUAL"), "8001");
+    exec(*a, "INSERT INTO EMP (EMPNO, ENAME) VALUES (EMP_SEQ.NEXTVAL, 'NEW')");
+    EXPECT_EQ(value(*a, "SELECT MAX(EMPNO) FROM EMP"), "8002");
+    a->commit();
+    EXPECT_EQ(value(*b, "SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'EMP_SEQ'"), "8003");
+    EXPECT_EQ(oraCode([&] { value(*a, "SELECT NO_SEQ.NEXTVAL FROM DUAL"); }), 2289);
+}
+
+TEST_F(EmbeddedTest, BindsAreMatchedByName)
+{
+    auto c = logon("SCOTT", "tiger");
+    Query q(c.get());
+    q.setSql("SELECT COUNT(*) FROM EMP WHERE DEPTNO = :金額１ OR MGR = :金額１ OR JOB = :JOB");
+    ASSERT_EQ(q.params().count(), 2);
+    EXPECT_EQ(q.params()[0].name(), "金額１");
+    q.paramByName("金額１").setAsInteger(10);
+    q.paramByName("job").setAsString("CLERK");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 6);
+    q.setBindMode(BindMode::Ansi);
+    q.paramByName("JOB").setAsString("ANALYST");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 5);
+}
