@@ -1,7 +1,7 @@
 #include "connections/oracleclient.h"
 
-#include "platform/db/backends.h"
 #include "platform/db/dberror.h"
+#include "platform/db/embedded/servicedirectory.h"
 #include "platform/db/oci/ocibackend.h"
 #include "platform/db/oci/ocilibrary.h"
 #include "platform/db/tnsnames.h"
@@ -176,11 +176,6 @@ void applyLibraryFallbacks()
         OciDllPath = libraryIn(OracleClientHome);
 }
 
-bool isEmbeddedService(const QString& serviceName)
-{
-    return dynamic_cast<platform::db::oci::OciBackend*>(&platform::db::backendFor(serviceName)) == nullptr;
-}
-
 void publishClientSetup()
 {
     platform::db::oci::ClientSetup setup;
@@ -340,19 +335,22 @@ bool GetNetServiceNames(QStringList& names)
         ShowMessageBox(unbalancedTnsNamesText(), MB_ICONERROR);
         return false;
     }
+    using platform::db::embedded::ServiceDirectory;
+    const QStringList embedded = ServiceDirectory::serviceNames();
     names.clear();
     if (HasLocalDatabase)
         names.append(QStringLiteral("<LOCAL>"));
     for (const QString& name : g_tnsNames.names()) {
-        if (!isEmbeddedService(name))
+        if (!embedded.contains(name.trimmed(), Qt::CaseInsensitive))
             names.append(name);
     }
+    names.append(embedded);
     return true;
 }
 
 bool CheckOracleClientFor(const QString& serviceName)
 {
-    if (isEmbeddedService(serviceName))
+    if (platform::db::embedded::ServiceDirectory::isEmbedded(serviceName))
         return true;
     if (!g_clientSearched)
         InitOracleClient();

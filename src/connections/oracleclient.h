@@ -25,10 +25,10 @@ inline constexpr qint64 EmbeddedClientVersion = 1900000000;
 // the listed connect descriptors to the Oracle client back end.
 void InitOracleClient();
 
-// Runs InitOracleClient and fills names: "<LOCAL>" when the chosen home holds a local database, the embedded
-// databases' names, then the net service names of TnsNamesPath in file order (those of embedded databases left
-// out). False, after the error message, when tnsnames.ora closes more parentheses than it opens: the dialog
-// asking is abandoned.
+// Runs InitOracleClient and fills names: "<LOCAL>" when the chosen home holds a local database, the net service
+// names of TnsNamesPath in file order (those of embedded databases left out), then the embedded databases' names.
+// False, after the error message, when tnsnames.ora closes more parentheses than it opens: the dialog asking is
+// abandoned.
 bool GetNetServiceNames(QStringList& names);
 
 // True when a logon to the net service name may go ahead: it names an embedded database, or the Oracle client

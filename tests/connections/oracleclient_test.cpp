@@ -1,5 +1,6 @@
 #include "connections/oracleclient.h"
 
+#include "platform/db/embedded/servicedirectory.h"
 #include "platform/db/oci/ocibackend.h"
 #include "shell/klappvalues.h"
 #include "shell/klmessage.h"
@@ -226,7 +227,7 @@ TEST_F(OracleClientDiscovery, WithoutAClientOnlyOracleLogonsAreStoppedWithTheMes
         ASSERT_TRUE(GetNetServiceNames(names)) << "listing the names needs no client";
         EXPECT_TRUE(script.asked().isEmpty());
     }
-    EXPECT_FALSE(names.contains("stale"));
+    EXPECT_EQ(names, QStringList({ "KLDEMO" }));
     EXPECT_EQ(OracleClientHome, QString());
     EXPECT_EQ(OciDllPath, QString());
     EXPECT_EQ(TnsNamesPath, QString());
@@ -234,6 +235,7 @@ TEST_F(OracleClientDiscovery, WithoutAClientOnlyOracleLogonsAreStoppedWithTheMes
     EXPECT_FALSE(OracleClientProblem().isEmpty());
 
     testsupport::DialogScript script;
+    EXPECT_TRUE(CheckOracleClientFor("kldemo"));
     script.message("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。", IDOK);
     EXPECT_FALSE(CheckOracleClientFor("PROD"));
     ASSERT_EQ(script.asked().size(), 1);
@@ -256,11 +258,15 @@ TEST_F(OracleClientDiscovery, NetServiceNamesAndDescriptorsComeFromTnsNames)
     installLibrary("/ic/libclntsh.so");
     qputenv("ORACLE_HOME", (root() + "/ic").toUtf8());
     writeText(root() + "/ic/network/admin/tnsnames.ora",
-        "# site file\nPROD, prod_alias = (DESCRIPTION = (CONNECT_DATA = (SID = p)))\nIFILE = more.ora\n");
+        "# site file\nPROD, prod_alias = (DESCRIPTION = (CONNECT_DATA = (SID = p)))\nIFILE = more.ora\n"
+        "kldemo = (DESCRIPTION = (CONNECT_DATA = (SID = k)))\n");
     writeText(root() + "/ic/network/admin/more.ora", "TEST = (DESCRIPTION = (CONNECT_DATA = (SID = t)))\n");
+    writeText(root() + "/embedded/tnsnames.ora", "LOCALDB = (DESCRIPTION = (FILE = local.db))\n");
+    platform::db::embedded::ServiceDirectory::setFolder(root() + "/embedded");
     QStringList names;
     ASSERT_TRUE(GetNetServiceNames(names));
-    EXPECT_EQ(names, QStringList({ "PROD", "prod_alias", "TEST" }));
+    platform::db::embedded::ServiceDirectory::setFolder({});
+    EXPECT_EQ(names, QStringList({ "PROD", "prod_alias", "TEST", "KLDEMO", "LOCALDB" }));
     EXPECT_EQ(platform::db::oci::OciBackend::connectString("PROD_ALIAS"), "(DESCRIPTION = (CONNECT_DATA = (SID = p)))");
     EXPECT_EQ(platform::db::oci::OciBackend::clientSetup().libraryPath, root() + "/ic/libclntsh.so");
     EXPECT_TRUE(CheckOracleClientFor("PROD"));
