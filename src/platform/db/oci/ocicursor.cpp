@@ -4,6 +4,7 @@
 #include "platform/db/dbmessages.h"
 #include "platform/db/oci/ocicontext.h"
 #include "platform/db/oci/ocivalues.h"
+#include "platform/db/oci/updatetarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,9 +91,10 @@ OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, const QString& 
         const ub4 mode = autoCommit && !query ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT;
         ctx.check(api.stmtExecute(ctx.service(), m_statement, ctx.error(), query ? 0 : 1, 0, nullptr, nullptr, mode),
             "OCIStmtExecute");
-        if (query)
+        if (query) {
             describe(ctx);
-        else
+            m_updateTarget = updateTargetOf(sql, m_columnInfo);
+        } else
             m_rowsAffected = ctx.attribute<ub4>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_ROW_COUNT);
         m_done = !query;
     } catch (...) {

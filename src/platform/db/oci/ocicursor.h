@@ -22,6 +22,7 @@ public:
     const std::vector<ColumnInfo>& columns() const override { return m_columnInfo; }
     bool fetch(std::vector<QVariant>& row) override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
+    UpdateTarget updateTarget() const override { return m_updateTarget; }
 
     struct Bind;
     struct Column;
@@ -42,6 +43,7 @@ private:
     std::vector<std::unique_ptr<Column>> m_columns;
     std::vector<ColumnInfo> m_columnInfo;
     qint64 m_rowsAffected = 0;
+    UpdateTarget m_updateTarget;
     bool m_done = false;
 };
 
