@@ -2,21 +2,28 @@
 
 namespace platform::db {
 
+const QVariant& Field::current() const
+{
+    static const QVariant null;
+    return m_value ? *m_value : null;
+}
+
 QString Field::asString() const
 {
-    if (m_value.isNull())
+    const QVariant& value = current();
+    if (value.isNull())
         return {};
     switch (m_info.type) {
     case FieldType::DateTime:
-        return m_value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     case FieldType::Timestamp:
-        return m_value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
+        return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
     case FieldType::Bytes:
     case FieldType::LongBytes:
     case FieldType::Blob:
-        return QString::fromLatin1(m_value.toByteArray().toHex().toUpper());
+        return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     default:
-        return m_value.toString();
+        return value.toString();
     }
 }
 

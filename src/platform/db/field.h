@@ -28,23 +28,25 @@ public:
     int scale() const { return m_info.scale; }
     const ColumnInfo& info() const { return m_info; }
 
-    bool isNull() const { return m_value.isNull(); }
-    QVariant value() const { return m_value; }
+    bool isNull() const { return current().isNull(); }
+    QVariant value() const { return current(); }
     QString asString() const;
-    qint64 asInteger() const { return m_value.toLongLong(); }
-    double asFloat() const { return m_value.toDouble(); }
-    QDateTime asDateTime() const { return m_value.toDateTime(); }
-    QByteArray asBytes() const { return m_value.toByteArray(); }
+    qint64 asInteger() const { return current().toLongLong(); }
+    double asFloat() const { return current().toDouble(); }
+    QDateTime asDateTime() const { return current().toDateTime(); }
+    QByteArray asBytes() const { return current().toByteArray(); }
 
-    // Set by the query that owns the field.
-    void setValue(const QVariant& value) { m_value = value; }
+    // Set by the query that owns the field: the value in its current record, which the query keeps alive.
+    void showValue(const QVariant* value) { m_value = value; }
     void setReportedSize(int size) { m_size = size; }
 
 private:
     int m_index;
     ColumnInfo m_info;
+    const QVariant& current() const;
+
     int m_size = 0;
-    QVariant m_value;
+    const QVariant* m_value = nullptr;
 };
 
 } // namespace platform::db

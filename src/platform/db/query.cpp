@@ -105,14 +105,15 @@ bool Query::fetchOne()
 {
     if (m_cursorDone)
         return false;
-    std::vector<QVariant> row;
-    if (!m_cursor->fetch(row)) {
+    // A unidirectional result reads every record into the one buffer it keeps.
+    const bool reuse = m_unidirectional && !m_rows.empty();
+    std::vector<QVariant> fresh;
+    if (!m_cursor->fetch(reuse ? m_rows.front() : fresh)) {
         m_cursorDone = true;
         return false;
     }
-    if (m_unidirectional)
-        m_rows.clear();
-    m_rows.push_back(std::move(row));
+    if (!reuse)
+        m_rows.push_back(std::move(fresh));
     return true;
 }
 
@@ -121,7 +122,7 @@ void Query::showRecord(int index)
     m_current = index;
     const std::vector<QVariant>& row = m_unidirectional ? m_rows.back() : m_rows[size_t(index)];
     for (size_t i = 0; i < m_fields.size(); ++i)
-        m_fields[i].setValue(row[i]);
+        m_fields[i].showValue(&row[i]);
 }
 
 bool Query::first()

@@ -5,6 +5,13 @@
 namespace platform::db::embedded {
 
 namespace {
+// Leaves a cached statement reset, so that it holds no read snapshot between calls.
+struct ResetAfterUse
+{
+    Statement& statement;
+    ~ResetAfterUse() { statement.reset(); }
+};
+
 const QString kObjectColumns = QStringLiteral("OBJECT_ID, OWNER, OBJECT_NAME, OBJECT_TYPE, STORAGE_NAME");
 
 ObjectRef readObject(const Statement& s)
@@ -13,12 +20,23 @@ ObjectRef readObject(const Statement& s)
 }
 } // namespace
 
+Statement& Catalog::statement(const QString& sql) const
+{
+    StatementCache& cache = m_cache ? *m_cache : m_owned;
+    auto it = cache.find(sql);
+    if (it == cache.end())
+        return cache.emplace(sql, Statement(m_db, sql)).first->second;
+    it->second.reset();
+    return it->second;
+}
+
 std::optional<ObjectRef> Catalog::findObject(const QString& owner, const QString& name) const
 {
-    Statement s(m_db,
-        QStringLiteral("SELECT %1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = 1 "
-                       "AND SUBOBJECT_NAME IS NULL")
-            .arg(kObjectColumns));
+    Statement& s
+        = statement(QStringLiteral("SELECT %1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = 1 "
+                                   "AND SUBOBJECT_NAME IS NULL")
+                        .arg(kObjectColumns));
+    const ResetAfterUse resetS { s };
     s.bindAll(owner, name);
     if (s.step())
         return readObject(s);
@@ -27,10 +45,11 @@ std::optional<ObjectRef> Catalog::findObject(const QString& owner, const QString
 
 std::optional<ObjectRef> Catalog::findSynonymTarget(const QString& owner, const QString& name) const
 {
-    Statement s(m_db,
+    Statement& s = statement(
         QStringLiteral("SELECT S.TABLE_OWNER, S.TABLE_NAME FROM KL$OBJECTS O JOIN KL$SYNONYMS S ON S.OBJECT_ID = "
                        "O.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'SYNONYM' "
                        "AND S.DB_LINK IS NULL"));
+    const ResetAfterUse resetS { s };
     s.bindAll(owner, name);
     if (!s.step())
         return std::nullopt;
@@ -40,7 +59,9 @@ std::optional<ObjectRef> Catalog::findSynonymTarget(const QString& owner, const 
 std::optional<ObjectRef> Catalog::followSynonyms(std::optional<ObjectRef> object) const
 {
     for (int depth = 0; object && object->type == u"SYNONYM" && depth < 16; ++depth) {
-        Statement s(m_db, QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM KL$SYNONYMS WHERE OBJECT_ID = ?1"));
+        Statement& s
+            = statement(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM KL$SYNONYMS WHERE OBJECT_ID = ?1"));
+        const ResetAfterUse resetS { s };
         s.bindAll(object->id);
         if (!s.step())
             return std::nullopt;
@@ -53,9 +74,9 @@ std::optional<ObjectRef> Catalog::followSynonyms(std::optional<ObjectRef> object
 
 std::vector<ColumnDef> Catalog::columns(qint64 objectId) const
 {
-    Statement s(m_db,
-        QStringLiteral(
-            "SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
+    Statement& s = statement(QStringLiteral(
+        "SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
+    const ResetAfterUse resetS { s };
     s.bindAll(objectId);
     std::vector<ColumnDef> result;
     while (s.step())
@@ -65,14 +86,16 @@ std::vector<ColumnDef> Catalog::columns(qint64 objectId) const
 
 bool Catalog::userExists(const QString& name) const
 {
-    Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
+    Statement& s = statement(QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
+    const ResetAfterUse resetS { s };
     s.bindAll(name);
     return s.step();
 }
 
 QSet<QString> Catalog::objectPrivileges(qint64 objectId, const QSet<QString>& grantees) const
 {
-    Statement s(m_db, QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$TABPRIVS WHERE OBJECT_ID = ?1"));
+    Statement& s = statement(QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$TABPRIVS WHERE OBJECT_ID = ?1"));
+    const ResetAfterUse resetS { s };
     s.bindAll(objectId);
     QSet<QString> privileges;
     while (s.step()) {

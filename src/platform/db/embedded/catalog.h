@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -37,12 +38,16 @@ struct SessionIdentity
     bool hasPrivilege(const QString& privilege) const { return superuser || systemPrivileges.contains(privilege); }
 };
 
+// Prepared catalog reads kept for the life of a session's connection.
+using StatementCache = std::map<QString, Statement>;
+
 // Reads the engine's catalog tables for name resolution and privilege checks.
 class Catalog
 {
 public:
-    explicit Catalog(sqlite3* db)
+    explicit Catalog(sqlite3* db, StatementCache* cache = nullptr)
         : m_db(db)
+        , m_cache(cache)
     {
     }
 
@@ -62,7 +67,12 @@ public:
 
 private:
     std::optional<ObjectRef> followSynonyms(std::optional<ObjectRef> object) const;
+    // The prepared statement of a catalog read, reset for a new run.
+    Statement& statement(const QString& sql) const;
+
     sqlite3* m_db;
+    StatementCache* m_cache;
+    mutable StatementCache m_owned;
 };
 
 } // namespace platform::db::embedded

@@ -320,9 +320,10 @@ struct DictionaryView
     "COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER, COLUMN_LENGTH NUMBER, CHAR_LENGTH NUMBER, DESCEND "           \
     "VARCHAR2(4)"
 
+// One table, so that a query joining the view looks its rows up by owner and name.
 #define KL_TAB_COMMENTS_SELECT                                                                                         \
-    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, M.COMMENTS FROM KL$OBJECTS O LEFT JOIN KL$COMMENTS M ON "           \
-    "M.OBJECT_ID = O.OBJECT_ID AND M.COLUMN_NAME = '' WHERE O.OBJECT_TYPE IN ('TABLE','VIEW')"
+    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, (SELECT M.COMMENTS FROM KL$COMMENTS M WHERE M.OBJECT_ID = "         \
+    "O.OBJECT_ID AND M.COLUMN_NAME = '') FROM KL$OBJECTS O WHERE O.OBJECT_TYPE IN ('TABLE','VIEW')"
 #define KL_COL_COMMENTS_SELECT                                                                                         \
     "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, M.COMMENTS FROM KL$OBJECTS O JOIN KL$COLUMNS C ON C.OBJECT_ID = "   \
     "O.OBJECT_ID LEFT JOIN KL$COMMENTS M ON M.OBJECT_ID = O.OBJECT_ID AND M.COLUMN_NAME = C.COLUMN_NAME WHERE "        \

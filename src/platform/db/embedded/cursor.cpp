@@ -92,7 +92,8 @@ QVariant EmbeddedCursor::convert(int column) const
     switch (m_columns[size_t(column)].type) {
     case FieldType::DateTime:
     case FieldType::Timestamp: {
-        const auto date = readStoredDate(m_statement.text(column));
+        const auto date = readStoredDate(
+            reinterpret_cast<const char*>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
         return date ? QVariant(*date) : QVariant(m_statement.text(column));
     }
     case FieldType::Integer:

@@ -48,16 +48,43 @@ QString storeDate(const QDateTime& value)
 
 std::optional<QDateTime> readStoredDate(const QString& text)
 {
-    if (text.size() < 10 || text[4] != u'-')
+    const QByteArray latin = text.toLatin1();
+    return readStoredDate(latin.constData(), latin.size());
+}
+
+std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
+{
+    // "yyyy-MM-dd[ HH:mm:ss[.fff...]]", read by hand: this runs for every date of every fetched row.
+    auto digits = [&](qsizetype at, int count, int& out) {
+        out = 0;
+        for (int i = 0; i < count; ++i) {
+            if (at + i >= n || text[at + i] < '0' || text[at + i] > '9')
+                return false;
+            out = out * 10 + (text[at + i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (n < 10 || text[4] != '-' || text[7] != '-' || !digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day))
         return std::nullopt;
-    QDateTime value = QDateTime::fromString(text.left(19), kStoredDateFormat);
-    if (!value.isValid())
-        value = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (!value.isValid())
+    if (n >= 19
+        && (text[10] != ' ' || text[13] != ':' || text[16] != ':' || !digits(11, 2, hour) || !digits(14, 2, minute)
+            || !digits(17, 2, second)))
         return std::nullopt;
-    if (text.size() > 20 && text[19] == u'.')
-        value = value.addMSecs(qRound(QStringLiteral("0.%1").arg(text.mid(20)).toDouble() * 1000));
-    return value;
+    int msec = 0;
+    if (n > 20 && text[19] == '.') {
+        int scale = 100;
+        for (qsizetype i = 20; i < n && i < 23 && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+            msec += (text[i] - '0') * scale;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    // Dates carry no zone; they are labelled with the local offset of the moment the program started, which keeps
+    // their wall-clock fields and avoids a zone lookup per value.
+    static const int localOffset = QDateTime::currentDateTime().offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, localOffset);
 }
 
 QString formatDate(const QDateTime& value, const QString& model)

@@ -12,6 +12,7 @@ inline const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString storeDate(const QDateTime& value);
 std::optional<QDateTime> readStoredDate(const QString& text);
+std::optional<QDateTime> readStoredDate(const char* text, qsizetype length);
 
 // Oracle date format models (YYYY, RR, MM, MON, MONTH, DD, DY, DAY, HH, HH12, HH24, MI, SS, FF, AM/PM, D, DDD,
 // Q, "text", FM) in both directions. parseDate raises the ORA error Oracle gives for a mismatch.

@@ -9,7 +9,8 @@ namespace platform::db::embedded {
 
 namespace {
 
-constexpr int kIterations = 4096;
+// Kept low enough for a logon well under 20 ms; the hash guards the logon, not the file, whose data is plain.
+constexpr int kIterations = 1000;
 constexpr int kKeyLength = 32;
 
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)

@@ -276,7 +276,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::ve
     QueryParser parser(in);
     auto select = parser.parseSelect();
     in.expectEnd();
-    Catalog catalog(m_db);
+    Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
     const Translation translation = translator.translate(*select);
     if (translation.forUpdate)
@@ -289,7 +289,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::ve
 std::unique_ptr<Cursor> EmbeddedSession::runDml(TokenStream& in, const std::vector<BindValue>& binds)
 {
     QueryParser parser(in);
-    Catalog catalog(m_db);
+    Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
     Translation translation;
     const QString kind = in.take().text;

@@ -58,6 +58,7 @@ private:
     std::shared_ptr<Database> m_database;
     sqlite3* m_db = nullptr;
     SessionState m_state;
+    StatementCache m_catalogStatements;
     bool m_autoCommit = false;
     bool m_inTransaction = false;
 };
