@@ -137,3 +137,16 @@ TEST_F(EmbeddedTest, BindsAreMatchedByName)
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 5);
 }
+
+TEST_F(EmbeddedTest, AColumnOfAnObjectTypeCannotBeHandedOver)
+{
+    auto c = logon("SALES", "sales");
+    exec(*c, "CREATE TABLE SITES (ID NUMBER PRIMARY KEY, ADDRESS ADDRESS_T)");
+    EXPECT_EQ(
+        value(*c, "SELECT DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'SITES' AND COLUMN_NAME = 'ADDRESS'"),
+        "SALES.ADDRESS_T");
+    EXPECT_EQ(
+        errorText([&] { rows(*c, "SELECT ID, ADDRESS FROM SITES"); }), "扱うことのできないデータ型が含まれています");
+    EXPECT_EQ(rows(*c, "SELECT ID FROM SITES").size(), 0);
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE BAD (A NO_SUCH_TYPE)"); }), 902);
+}

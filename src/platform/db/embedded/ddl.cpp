@@ -65,6 +65,8 @@ void execSchemaChange(sqlite3* db, const QString& sql)
 // it only sets the column's affinity, the catalog keeps the Oracle declaration.
 QString storageType(const QString& oracleType)
 {
+    if (oracleType.contains(u'.'))
+        return QStringLiteral("BLOB"); // an object type
     static const QRegularExpression parens(QStringLiteral(R"(\(([^)]*)\))"));
     QString words = oracleType;
     words.remove(parens);
@@ -334,7 +336,7 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
     if (in.peek().isName() && !in.peekWord(u"DEFAULT") && !in.peekWord(u"CONSTRAINT") && !in.peekWord(u"NOT")
         && !in.peekWord(u"NULL") && !in.peekWord(u"PRIMARY") && !in.peekWord(u"UNIQUE") && !in.peekWord(u"CHECK")
         && !in.peekWord(u"REFERENCES")) {
-        column.type = describeType(parser.parseTypeName()).text;
+        column.type = columnType(in, parser);
     } else {
         column.hasType = false;
     }
@@ -354,6 +356,20 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
     return column;
 }
 
+QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
+{
+    const size_t start = in.position();
+    try {
+        return describeType(parser.parseTypeName()).text;
+    } catch (const DatabaseError&) {
+        in.rewind(start);
+        const auto [owner, name] = ownerAndName(parser.parseDottedName());
+        if (!findObject(owner, name, QStringLiteral("TYPE")))
+            raise(902);
+        return owner + u'.' + name;
+    }
+}
+
 void DdlExecutor::skipPhysicalClauses(TokenStream& in)
 {
     // Storage, tablespace, logging, partitioning and the like are accepted; the catalog keeps its defaults.
@@ -366,7 +382,13 @@ void DdlExecutor::skipPhysicalClauses(TokenStream& in)
 
 void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& column)
 {
-    const OracleType t = describeType(column.type);
+    OracleType t;
+    try {
+        t = describeType(column.type);
+    } catch (const DatabaseError&) {
+        // An object type: kept by name; the data layer reports it as a type it cannot hand over.
+        t.text = t.dataType = column.type;
+    }
     Statement insert(m_db,
         QStringLiteral("INSERT INTO KL$COLUMNS(OBJECT_ID, COLUMN_ID, COLUMN_NAME, TYPE_TEXT, DATA_TYPE, DATA_LENGTH, "
                        "DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, DATA_DEFAULT) VALUES (?1, ?2, ?3, ?4, ?5, "

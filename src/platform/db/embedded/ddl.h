@@ -76,6 +76,8 @@ private:
 
     ColumnSpec parseColumn(TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints);
     Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);
+    // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).
+    QString columnType(TokenStream& in, QueryParser& parser);
     void skipPhysicalClauses(TokenStream& in);
 
     std::pair<QString, QString> ownerAndName(const QStringList& parts) const;
