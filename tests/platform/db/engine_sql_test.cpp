@@ -150,3 +150,24 @@ TEST_F(EmbeddedTest, AColumnOfAnObjectTypeCannotBeHandedOver)
     EXPECT_EQ(rows(*c, "SELECT ID FROM SITES").size(), 0);
     EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE BAD (A NO_SUCH_TYPE)"); }), 902);
 }
+
+TEST_F(EmbeddedTest, HierarchicalQueries)
+{
+    auto c = logon("SCOTT", "tiger");
+    EXPECT_EQ(rows(*c,
+                  "SELECT LEVEL, ENAME FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR "
+                  "ORDER BY LEVEL, ENAME")
+                  .mid(0, 4),
+        QList<QStringList>({ { "1", "KING" }, { "2", "BLAKE" }, { "2", "CLARK" }, { "2", "JONES" } }));
+    EXPECT_EQ(value(*c, "SELECT MAX(LEVEL) FROM EMP START WITH ENAME = 'KING' CONNECT BY PRIOR EMPNO = MGR"), "4");
+    EXPECT_EQ(
+        value(*c, "SELECT COUNT(*) FROM EMP WHERE JOB = 'CLERK' START WITH EMPNO = 7566 CONNECT BY MGR = PRIOR EMPNO"),
+        "2");
+    EXPECT_EQ(
+        rows(*c, "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3"), QList<QStringList>({ { "1" }, { "2" }, { "3" } }));
+    EXPECT_EQ(oraCode([&] { rows(*c, "SELECT PRIOR ENAME FROM EMP"); }), 976);
+    // A loop in the data ends instead of running for ever.
+    exec(*c, "UPDATE EMP SET MGR = 7369 WHERE EMPNO = 7839");
+    EXPECT_GT(
+        value(*c, "SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR").toInt(), 14);
+}

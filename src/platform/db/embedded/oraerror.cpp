@@ -47,6 +47,7 @@ const QHash<int, const char*>& texts()
         { 972, "identifier is too long" },
         { 979, "not a GROUP BY expression" },
         { 980, "synonym translation is no longer valid" },
+        { 976, "Specified pseudocolumn or operator not allowed here." },
         { 984, "column not allowed here" },
         { 988, "missing or invalid password(s)" },
         { 990, "missing or invalid privilege" },

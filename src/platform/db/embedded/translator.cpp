@@ -347,7 +347,7 @@ QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Ex
 QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit)
 {
     if (c.connectBy)
-        raise(900);
+        return hierarchical(c, scope, out, limit);
     std::vector<const Expr*> where;
     conjuncts(c.where.get(), where);
     std::vector<const Expr*> plain;
@@ -432,6 +432,52 @@ QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputCo
     return sql;
 }
 
+QString Translator::hierarchical(
+    const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit)
+{
+    // CONNECT BY over one source becomes a recursive query: the START WITH rows at level 1, then the rows whose
+    // condition holds against a row of the level before (PRIOR). The depth is bounded, so a loop in the data ends.
+    if (c.from.size() != 1)
+        raise(900);
+    const QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
+    const QString alias = quoteName(scope.sources.front().alias);
+    m_levelSql = QStringLiteral("(\"KL$P\".\"KL$LEVEL\" + 1)");
+    const QString connect = expr(*c.connectBy, scope);
+    m_levelSql = QStringLiteral("1");
+    const QString start = c.startWith ? expr(*c.startWith, scope) : QStringLiteral("1");
+    m_levelSql = alias + QStringLiteral(".\"KL$LEVEL\"");
+    QStringList items;
+    std::vector<OutputColumn> columns;
+    for (const SelectItem& item : c.items) {
+        if (item.expr->kind == Expr::Kind::Star) {
+            QStringList names;
+            for (const OutputColumn& col : scope.sources.front().columns) {
+                names.append(alias + u'.' + quoteName(col.name));
+                columns.push_back(col);
+            }
+            items.append(names.join(u", "));
+            continue;
+        }
+        const QString name = item.alias.isEmpty() ? (item.expr->kind == Expr::Kind::Column
+                                     ? item.expr->parts.last()
+                                     : heading(m_source.mid(item.srcStart, item.srcEnd - item.srcStart)))
+                                                  : item.alias;
+        columns.push_back({ name, typeOf(*item.expr, scope) });
+        items.append(expr(*item.expr, scope) + QStringLiteral(" AS ") + quoteName(name));
+    }
+    QString sql
+        = QStringLiteral("WITH RECURSIVE \"KL$H\" AS (SELECT 1 AS \"KL$LEVEL\", %1.* FROM %2 WHERE %3 UNION ALL "
+                         "SELECT \"KL$P\".\"KL$LEVEL\" + 1, %1.* FROM %2 JOIN \"KL$H\" AS \"KL$P\" ON %4 "
+                         "WHERE \"KL$P\".\"KL$LEVEL\" < 10000) SELECT %5 FROM \"KL$H\" AS %1")
+              .arg(alias, source, start, connect, items.join(u", "));
+    if (c.where)
+        sql += QStringLiteral(" WHERE ") + expr(*c.where, scope);
+    m_levelSql.clear();
+    if (out)
+        *out = columns;
+    return limit.isEmpty() ? sql : QStringLiteral("SELECT * FROM (") + sql + u')';
+}
+
 const OutputColumn* Translator::findColumn(const QStringList& parts, const Scope& scope, const Source** owner) const
 {
     const QString name = parts.last();
@@ -480,6 +526,13 @@ QString Translator::column(const Expr& e, const Scope& scope)
             return QStringLiteral("KL_ROWID(%1, %2.rowid)").arg(owner->object.id).arg(quoteName(owner->alias));
         raise(904, { parts.join(u'.') });
     }
+    if (m_inPrior && findColumn(parts, scope))
+        return QStringLiteral("\"KL$P\".") + quoteName(last);
+    const Source* owner = nullptr;
+    if (!m_levelSql.isEmpty() && parts.size() == 1 && findColumn(parts, scope, &owner))
+        return quoteName(owner->alias) + u'.' + quoteName(last); // the child row, apart from the parent "KL$P"
+    if (parts.size() == 1 && last == u"LEVEL" && !m_levelSql.isEmpty() && !findColumn(parts, scope))
+        return m_inPrior ? QStringLiteral("\"KL$P\".\"KL$LEVEL\"") : m_levelSql;
     if (parts.size() == 1 && !findColumn(parts, scope)) {
         static const QHash<QString, QString> pseudo = {
             { "SYSDATE", "KL_SYSDATE()" },
@@ -683,8 +736,16 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     }
     case Expr::Kind::List:
         return u'(' + args(e, scope) + u')';
-    case Expr::Kind::Prior:
-        raise(900);
+    case Expr::Kind::Prior: {
+        if (m_levelSql.isEmpty())
+            raise(976);
+        // PRIOR reads the parent row of the hierarchy.
+        const bool outer = m_inPrior;
+        m_inPrior = true;
+        const QString sql = expr(*e.args[0], scope);
+        m_inPrior = outer;
+        return sql;
+    }
     case Expr::Kind::Interval: {
         const QString unit = e.typeText.section(u' ', 0, 0);
         static const QHash<QString, QString> factor

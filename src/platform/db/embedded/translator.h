@@ -76,7 +76,11 @@ private:
 
     const Catalog& m_catalog;
     const SessionIdentity& m_who;
+    QString hierarchical(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
+
     QString m_source;
+    QString m_levelSql; // what LEVEL reads while a hierarchical query is translated
+    bool m_inPrior = false;
     QStringList m_binds;
 };
 
