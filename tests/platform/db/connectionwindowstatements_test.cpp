@@ -327,7 +327,7 @@ TEST_F(EmbeddedTest, ObjectListingOwnerAndNameFilters)
         << "objects (tables, indexes, views, units), then constraints";
     const auto generalTable = rows(*dba, listings[11].sql);
     EXPECT_EQ(names(generalTable), QStringList({ "ORDERS", "ORDER_ITEMS" }));
-    // Dates come back as dates; the update time is the later of the DDL time and the specification time.
+    // Dates come back as dates; the update time is the later of the DDL time and the object's TIMESTAMP.
     Query q(dba.get());
     q.setSql(listings[11].sql);
     q.open();
