@@ -1,9 +1,11 @@
+#include "connections/fobject.h"
 #include "controls/klstdctl.h"
 #include "shell/fmain.h"
 #include "shell/klappvalues.h"
 #include "shell/klcompanionoptions.h"
 #include "shell/klforms.h"
 #include "shell/klregistry.h"
+#include "shell/mainhooks.h"
 #include "sqleditor/klreserve.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     SetBuiltInReservedWordsLoader(LoadReservedWords);
     SetNormalCharCaseHandler(SetNormalCharCase);
     InitializeSettingsUnit();
+    mainWindowHooks().isConnectionWindow
+        = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
 
     int result = 0;
     {

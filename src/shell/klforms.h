@@ -59,6 +59,8 @@ public:
     // The connection window whose main connection the window uses; setting another one re-binds every query
     // of the window and its frames.
     QWidget* OwnerForm() const { return FOwnerForm; }
+    // The window the window was created with; it goes when its owner goes (unless that is the main window).
+    QWidget* Owner() const { return FOwner; }
     void SetOwnerForm(QWidget* value);
     // The object kind code, which also chooses the window's picture.
     int ObjType() const { return FObjType; }

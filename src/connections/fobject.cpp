@@ -1,0 +1,528 @@
+// The connection window: creation and connection set-up, registration in the main window, activation, close
+// and the window's own layout settings.
+
+#include "connections/fobject.h"
+
+#include "connections/fobjectcursor.h"
+#include "connections/fobjectsql.h"
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+#include "shell/fmain.h"
+#include "shell/klappvalues.h"
+#include "shell/klforms.h"
+#include "shell/klmessage.h"
+#include "shell/klquery.h"
+#include "shell/klregistry.h"
+#include "shell/klsub.h"
+#include "shell/kltaskbutton.h"
+#include "shell/klwindowmsg.h"
+#include "shell/mainhooks.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+namespace msg {
+const QString Connecting = QStringLiteral("データベースに接続中です．．．");
+const QString CaptionPrefix = QStringLiteral("オブジェクトリスト - ");
+const QString RdsReconnected = QStringLiteral("Amazon RDSへの接続が切断され再接続されました。\r\n"
+                                              "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
+                                              "有効にするのを推奨します。");
+} // namespace msg
+
+constexpr int kWindowPicture = 94;
+constexpr int kTaskCaptionLimit = 12;
+constexpr int kTaskCaptionKept = 10;
+constexpr qint64 kCharacterSetClientVersion = 901999999;
+constexpr int kUnreadableDBVer = 999999;
+constexpr int kUnreadableDBVerEx = 99999999;
+
+const QString kObjectSettingsKey = QStringLiteral("OBJECT");
+
+QString objectTreeKey(const QString& database)
+{
+    return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\OBJECTTREE\\") + database;
+}
+
+QString authModeLine(int Mode)
+{
+    switch (Mode) {
+    case 1:
+        return QStringLiteral("AuthMode=SysDBA");
+    case 2:
+        return QStringLiteral("AuthMode=SysOper");
+    default:
+        return QStringLiteral("AuthMode=Normal");
+    }
+}
+
+// The lines every one of the three connections gets: logon, database and client character set.
+void addLogonLines(platform::db::ConnectionParams& params, const QString& SID, const QString& UserID,
+    const QString& Password, const QString& authLine, const QString& i_sCharSet)
+{
+    params.add(QStringLiteral("User_Name=") + UserID);
+    params.add(QStringLiteral("Password=") + Password);
+    params.add(QStringLiteral("Database=") + SID);
+    params.add(authLine);
+    params.add(QStringLiteral("OSAuthent=No"));
+    if (OciVersion > kCharacterSetClientVersion)
+        params.add(QStringLiteral("CharacterSet=") + i_sCharSet);
+}
+
+// One part of a dotted version text: the number before the next "."; the part and its "." are taken off.
+int takeVersionPart(QString& rest)
+{
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        throw std::invalid_argument("version part");
+    bool ok = false;
+    const int number = rest.left(dot).trimmed().toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument("version part");
+    rest.remove(0, dot + 1);
+    return number;
+}
+
+int walkVersion(QString rest, std::initializer_list<int> factors)
+{
+    int result = 0;
+    for (int factor : factors)
+        result += takeVersionPart(rest) * factor;
+    return result;
+}
+
+} // namespace
+
+TDBVersion ParseDBVersion(const QString& versionText)
+{
+    try {
+        return { walkVersion(versionText, { 10000, 100, 1 }), walkVersion(versionText, { 1000000, 10000, 100, 1 }) };
+    } catch (const std::invalid_argument&) {
+        return { kUnreadableDBVer, kUnreadableDBVerEx };
+    }
+}
+
+QString ConnectionTaskCaption(const QString& UserID, const QString& SID)
+{
+    const QString caption = UserID + QLatin1Char('@') + SID;
+    if (caption.size() > kTaskCaptionLimit)
+        return caption.left(kTaskCaptionKept) + QStringLiteral("…");
+    return caption;
+}
+
+TfrmObject::TfrmObject(QWidget* AOwner)
+    : QWidget(nullptr)
+{
+    Q_UNUSED(AOwner)
+    setupUi();
+}
+
+TfrmObject::~TfrmObject()
+{
+    UnregisterConnection();
+    if (FTaskButton && frmMain)
+        frmMain->RemoveTaskButton(FTaskButton);
+}
+
+void TfrmObject::setupUi()
+{
+    qryExec = new TklQuery(this, &dbsMain);
+    qryExecBG = new TklQuery(this, &dbsBG);
+    qryExecTrace = new TklQuery(this);
+    qryObject = new TklQuery(this, &dbsMain);
+    qrySQL1 = new TklQuery(this, &dbsBG);
+    qrySQL2 = new TklQuery(this, &dbsBG);
+    qryKeepAlive = new TklQuery(this, &dbsMain);
+    qryCodeAssist = new TklQuery(this, &dbsMain);
+    tmrConnect = new QTimer(this);
+}
+
+QMdiSubWindow* TfrmObject::SubWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QString& UserID, const QString& Password,
+    int Mode, const QString& i_sCharSet, int p_nAcsPoint)
+{
+    TSqlWaitCursor waitCursor;
+    if (frmMain)
+        frmMain->StatusPanel(2)->setText(msg::Connecting);
+    auto* form = new TfrmObject(AOwner);
+    try {
+        if (frmMain) {
+            auto* frame = new QMdiSubWindow;
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            frame->setWidget(form);
+            frmMain->mdiArea->addSubWindow(frame);
+            connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* window) {
+                if (window && window == form->SubWindow())
+                    form->FormActivate();
+            });
+            form->setWindowIcon(frmMain->imgMain.value(kWindowPicture));
+            frame->setWindowIcon(form->windowIcon());
+        }
+        form->setWindowTitle(msg::CaptionPrefix + UserID + QStringLiteral(" @ ") + SID);
+        form->Connect(SID, UserID, Password, Mode, i_sCharSet, p_nAcsPoint);
+    } catch (...) {
+        if (QMdiSubWindow* frame = form->SubWindow())
+            delete frame;
+        else
+            delete form;
+        if (frmMain)
+            frmMain->SetDefMessage();
+        throw;
+    }
+    if (frmMain)
+        frmMain->SetDefMessage();
+    return form;
+}
+
+void TfrmObject::Connect(const QString& SID, const QString& UserID, const QString& Password, int Mode,
+    const QString& i_sCharSet, int p_nAcsPoint)
+{
+    if (!GlobalOption.OracleHome.isEmpty()) {
+        const QString home = GlobalOption.OracleHome;
+        FDcDriver = { home + QStringLiteral("/lib/libclntsh.so"), home, home + QStringLiteral("/network/admin") };
+    }
+    InitDBControls();
+
+    platform::db::ConnectionParams& main = dbsMain.params();
+    addLogonLines(main, SID, UserID, Password, authModeLine(Mode), i_sCharSet);
+    main.add(QStringLiteral("MetadefSchema=") + UserID);
+    main.add(QStringLiteral("MonitorBy=Custom"));
+    dbsMain.open();
+
+    platform::db::ConnectionParams& background = dbsBG.params();
+    addLogonLines(background, SID, UserID, Password, QStringLiteral("AuthMode=Default"), i_sCharSet);
+    background.setValue(QStringLiteral("AuthMode"), main.value(QStringLiteral("AuthMode")));
+    addLogonLines(dbsTrace.params(), SID, UserID, Password, QStringLiteral("AuthMode=SysDBA"), i_sCharSet);
+    qryExecTrace->setConnection(&dbsTrace);
+
+    ReadInstance();
+    G_sCharSet = i_sCharSet;
+    G_nAcsPoint = p_nAcsPoint;
+    ReadVersion();
+    ReadDBAMode();
+    ReadMySID();
+    SetSessionDateFormat();
+    const QString logonUser = FixLogonUser(UserID);
+    CheckDBType();
+    RegisterConnection(logonUser + QStringLiteral(" @ ") + SID);
+    SetupTree();
+    CreateTaskButton(logonUser, SID);
+}
+
+void TfrmObject::InitDBControls()
+{
+    // the data layer passes every text as written: no escape, macro or parameter-marker rewriting
+    const auto queries = findChildren<TklQuery*>();
+    for (TklQuery* query : queries)
+        query->setParamCreation(false);
+}
+
+void TfrmObject::ReadInstance()
+{
+    try {
+        platform::db::Query& query = OpenSQL(fobjectsql::SelectInstance);
+        if (!query.eof())
+            dbsMain.params().add(QStringLiteral("Instance=") + query.field(0).asString());
+        query.close();
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmObject::ReadVersion()
+{
+    if (CmdLineDBVersion >= 1) {
+        DBVer = CmdLineDBVersion;
+        DBVerEx = CmdLineDBVersion;
+        return;
+    }
+    try {
+        platform::db::Query& query = OpenSQL(fobjectsql::SelectVersion);
+        const QString versionText = query.eof() ? QString() : query.field(0).asString();
+        query.close();
+        const TDBVersion version = ParseDBVersion(versionText);
+        DBVer = version.DBVer;
+        DBVerEx = version.DBVerEx;
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmObject::ReadDBAMode()
+{
+    DBAMODE = false;
+    try {
+        platform::db::Query& query = OpenSQL(fobjectsql::SelectDBARole);
+        // compared as text: any count but 0 sorts at or after "1"
+        DBAMODE = !query.eof() && query.field(0).asString().compare(QStringLiteral("1")) >= 0;
+        query.close();
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmObject::ReadMySID()
+{
+    MYSID = 0;
+    try {
+        platform::db::Query& query = OpenSQL(fobjectsql::SelectMySID);
+        if (!query.eof())
+            MYSID = int(query.field(0).asInteger());
+        query.close();
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmObject::SetSessionDateFormat()
+{
+    QString format;
+    if (GlobalOption.NLSDateFormat == 1)
+        format = GlobalOption.DateFormat + QLatin1Char(' ') + GlobalOption.TimeOracle;
+    else if (GlobalOption.NLSDateFormat == 2)
+        format = GlobalOption.DateFormat;
+    else
+        return;
+    try {
+        ExecuteSQL(fobjectsql::AlterDateFormat + QuoteLiteral(format));
+    } catch (const std::exception&) {
+    }
+}
+
+QString TfrmObject::FixLogonUser(const QString& UserID)
+{
+    const QString sessionUser = GetMyUserName();
+    platform::db::ConnectionParams& params = dbsMain.params();
+    if (params.userName().isEmpty())
+        params.setValue(QStringLiteral("OSAuthent"), QStringLiteral("Yes"));
+    if (!sessionUser.isEmpty() && sessionUser != params.userName()) {
+        params.setValue(QStringLiteral("User_Name"), sessionUser);
+        return sessionUser;
+    }
+    return UserID;
+}
+
+void TfrmObject::CheckDBType()
+{
+    G_wDBType = dbtNomal;
+    if (DBVerEx <= 11999999)
+        return;
+    try {
+        if (!dbsBG.isOpen())
+            dbsBG.open();
+        qrySQL1->setSql(fobjectsql::SelectDBType);
+        qrySQL1->open();
+        if (!qrySQL1->eof() && qrySQL1->field(0).asString() == QStringLiteral("YES"))
+            G_wDBType = qrySQL1->field(1).asString().isEmpty() ? dbtCDB : dbtPDB;
+    } catch (const std::exception&) {
+    }
+    qrySQL1->close();
+}
+
+void TfrmObject::RegisterConnection(const QString& text)
+{
+    if (!frmMain)
+        return;
+    QComboBox* selector = frmMain->cmbDBName;
+    selector->addItem(text, QVariant::fromValue<QObject*>(this));
+    selector->setCurrentIndex(selector->count() - 1);
+    frmMain->cmbDBNameChange();
+    const QWidgetList children = frmMain->MDIChildren();
+    for (QWidget* child : children)
+        SendWindowMessage(child, WM_DBCHANGE);
+}
+
+void TfrmObject::SetupTree()
+{
+    Disp = 0;
+    TklRegistry reg;
+    if (reg.openKey(objectTreeKey(dbsMain.params().database()), false)) {
+        Disp = reg.GetInteger(QStringLiteral("Disp"), 0);
+        reg.closeKey();
+    }
+    LoadFormSettings();
+}
+
+void TfrmObject::CreateTaskButton(const QString& UserID, const QString& SID)
+{
+    if (!frmMain)
+        return;
+    FTaskButton = new TklTaskButton(this);
+    FTaskButton->SetCaption(ConnectionTaskCaption(UserID, SID));
+    FTaskButton->setIcon(frmMain->imgMain.value(kWindowPicture));
+    FTaskButton->setToolTip(windowTitle());
+    frmMain->AddTaskButton(FTaskButton);
+    FTaskButton->setChecked(true);
+    connect(FTaskButton, &QToolButton::clicked, this, [this] { frmMain->ShowChildWindow(this); });
+    if (QScrollBar* bar = frmMain->scrTask->horizontalScrollBar())
+        bar->setValue(bar->maximum());
+}
+
+void TfrmObject::FormActivate()
+{
+    if (!frmMain)
+        return;
+    frmMain->SelectDBName(ConnectionText(dbsMain.params()));
+    if (FTaskButton)
+        FTaskButton->setChecked(true);
+    if (const auto& objectFrontShow = mainWindowHooks().objectFrontShow)
+        objectFrontShow(*frmMain, this);
+}
+
+bool TfrmObject::FormCloseQuery()
+{
+    if (!frmMain)
+        return true;
+    const QWidgetList children = frmMain->MDIChildren();
+    for (auto i = children.size() - 1; i >= 0; --i) {
+        auto* form = qobject_cast<TklForm*>(children[i]);
+        if (form && form->Owner() == this && !form->CloseQuery())
+            return false;
+    }
+    return true;
+}
+
+void TfrmObject::FormClose()
+{
+    if (frmMain)
+        frmMain->StatusPanel(2)->clear();
+    SaveFormSettings();
+    TklRegistry reg;
+    if (reg.openKey(objectTreeKey(dbsMain.params().database()), true)) {
+        reg.writeInteger(QStringLiteral("Disp"), Disp);
+        reg.closeKey();
+    }
+    dbsMain.close();
+    dbsBG.close();
+    dbsTrace.close();
+    UnregisterConnection();
+    if (FTaskButton && frmMain)
+        frmMain->RemoveTaskButton(FTaskButton);
+}
+
+void TfrmObject::UnregisterConnection()
+{
+    if (!frmMain)
+        return;
+    QComboBox* selector = frmMain->cmbDBName;
+    int index = selector->count() - 1;
+    while (index >= 0 && selector->itemData(index).value<QObject*>() != this)
+        --index;
+    if (index < 0)
+        return;
+    selector->removeItem(index);
+    if (selector->count() == 0)
+        selector->clear();
+    else
+        selector->setCurrentIndex(selector->count() - 1);
+    frmMain->cmbDBNameChange();
+    const QWidgetList children = frmMain->MDIChildren();
+    for (QWidget* child : children) {
+        if (child != this)
+            SendWindowMessage(child, WM_DBCHANGE);
+    }
+}
+
+void TfrmObject::dbsMainRestored()
+{
+    if (G_nAcsPoint == 1 && !GlobalOption.UpdateToCommit)
+        ShowMessageBox(msg::RdsReconnected, MB_OK);
+}
+
+void TfrmObject::LoadFormSettings()
+{
+    TklRegistry reg;
+    if (!reg.openKey(TklForm::FormSettingsKey(kObjectSettingsKey), true))
+        return;
+    QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
+    if (frmMain && frmMain->MDIChildren().size() == 1) {
+        if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2)
+            frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+        else
+            frame->setWindowState(frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    }
+    if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        frame->resize(reg.GetInteger(QStringLiteral("Width"), frame->width()),
+            reg.GetInteger(QStringLiteral("Height"), frame->height()));
+    }
+    reg.closeKey();
+}
+
+void TfrmObject::SaveFormSettings()
+{
+    TklRegistry reg;
+    if (!reg.openKey(TklForm::FormSettingsKey(kObjectSettingsKey), true))
+        return;
+    const QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
+    const Qt::WindowStates state = frame->windowState();
+    const int stateValue = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
+    reg.writeInteger(QStringLiteral("WindowState"), stateValue);
+    if (stateValue == 0) {
+        reg.writeInteger(QStringLiteral("Width"), frame->width());
+        reg.writeInteger(QStringLiteral("Height"), frame->height());
+    }
+    reg.closeKey();
+}
+
+bool TfrmObject::event(QEvent* event)
+{
+    switch (int(event->type())) {
+    case WM_RELOAD:
+        ShowObject(false);
+        return true;
+    case QEvent::WindowTitleChange:
+        if (FTaskButton)
+            FTaskButton->SetCaption(windowTitle());
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TfrmObject::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    if (QMdiSubWindow* frame = SubWindow()) {
+        frame->hide();
+        frame->deleteLater();
+    } else {
+        deleteLater();
+    }
+}
+
+void TfrmObject::ShowTree() { }
+
+void TfrmObject::ShowObject(bool IsGrep)
+{
+    Q_UNUSED(IsGrep)
+}
+
+int TfrmObject::ObjectCount() const
+{
+    return 0;
+}
+
+int TfrmObject::SelectedObjectCount() const
+{
+    return 0;
+}
+
+void TfrmObject::SetObjectListReport(bool report)
+{
+    Q_UNUSED(report)
+}

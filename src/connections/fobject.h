@@ -1,0 +1,188 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "shell/klconnectionowner.h"
+#include "shell/kloption.h"
+#include "shell/kltaskbutton.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QCloseEvent;
+class QMdiSubWindow;
+class QTimer;
+class TklQuery;
+class TObjectPane;
+
+namespace platform::db {
+class Query;
+}
+
+// Where the Oracle client of the connections lives, when the "OracleHome" option names it.
+struct TDriverLink
+{
+    QString VendorLib;
+    QString VendorHome;
+    QString TNSAdmin;
+};
+
+// The container type of the connected database.
+enum TDBType { dbtNomal, dbtPDB, dbtCDB };
+
+// The connection window: one per logon, an MDI child of the main window. It owns the logon's three
+// connections (the main one, a background one and a SYSDBA one), shows the schema objects through its object
+// pane, opens the editors of objects and serves SQL to every window bound to it. The windows it owns are
+// destroyed with it.
+class TfrmObject : public QWidget, public TklConnectionOwner
+{
+    Q_OBJECT
+
+public:
+    // Builds, connects and registers the window. Mode: 0 normal, 1 SYSDBA, 2 SYSOPER; p_nAcsPoint: 0 an
+    // ordinary connection, 1 an Amazon RDS access point. Raises platform::db::DatabaseError when dbsMain cannot
+    // connect; the window is then neither registered nor kept.
+    static TfrmObject* Create(QWidget* AOwner, const QString& SID, const QString& UserID, const QString& Password,
+        int Mode, const QString& i_sCharSet, int p_nAcsPoint);
+    ~TfrmObject() override;
+
+    // The logon's connections: dbsMain serves every bound window, dbsBG is opened by its first user,
+    // dbsTrace (SYSDBA) only on demand.
+    platform::db::Connection dbsMain;
+    platform::db::Connection dbsBG;
+    platform::db::Connection dbsTrace;
+
+    TDriverLink FDcDriver;
+
+    // The window's queries: qryExec is the shared query of ExecuteSQL and OpenSQL.
+    TklQuery* qryExec = nullptr;
+    TklQuery* qryExecBG = nullptr;
+    TklQuery* qryExecTrace = nullptr;
+    TklQuery* qryObject = nullptr;
+    TklQuery* qrySQL1 = nullptr;
+    TklQuery* qrySQL2 = nullptr;
+    TklQuery* qryKeepAlive = nullptr;
+    TklQuery* qryCodeAssist = nullptr;
+    QTimer* tmrConnect = nullptr;
+
+    // What the window read after connecting.
+    bool DBAMODE = false;
+    int MYSID = 0;
+    int DBVer = 0;
+    int DBVerEx = 0;
+    TDBType G_wDBType = dbtNomal;
+    // The object tree's user filter: 0 all users, 1 the login user, 2 the users of the schema filter.
+    int Disp = 0;
+    QString G_sCharSet;
+    int G_nAcsPoint = 0;
+    // The connection's tables-and-columns window, once it has been opened.
+    QPointer<QWidget> FieldWindow;
+
+    // SQL services, on dbsMain through qryExec. Database errors reach the caller unchanged.
+    void ExecuteSQL(const QString& SQLText, const QStringList& ParamData);
+    void ExecuteSQL(const QString& SQLText);
+    // A script: statements end at lines holding only "/"; with IgnoreError failing statements are skipped.
+    void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
+    // The shared query, open; its result lasts until the next service call of this window.
+    platform::db::Query& OpenSQL(const QString& SQLText, const QStringList& ParamData);
+    platform::db::Query& OpenSQL(const QString& SQLText);
+    // With p_blnBlobs, large values are left out of the fetched rows and read when a field asks for them.
+    platform::db::Query& OpenSQL(const QString& SQLText, bool p_blnBlobs);
+
+    // The session user, empty when it cannot be read.
+    QString GetMyUserName();
+    // Lists for drop-downs: cleared and filled with the first column of the dictionary's rows.
+    void GetUser(QStringList& ListData, bool AddPublic);
+    void GetObject(QStringList& ListData, const QString& Schema, const QString& ObjectType);
+    void GetDBLink(QStringList& ListData);
+    void GetTBS(QStringList& ListData);
+    void GetRBS(QStringList& ListData);
+    void GetProfile(QStringList& ListData);
+    void GetDirectory(QStringList& ListData);
+    void GetRole(QStringList& ListData);
+    // The data types offered for a column of an object of kind ObjType (45 a table, 55 an object type).
+    void GetDataType(QStringList& ListData, int ObjType);
+    // Whether the directories can be read through the DBA view.
+    bool chkDirObjGrant();
+    // S1 when the database is at least Version (six digits or fewer: against DBVer, else DBVerEx), else S2.
+    QString VerStr(int Version, const QString& S1, const QString& S2) const;
+    // The full path of the server trace file of a session.
+    QString GetTraceFileName(int SID, int Serial);
+
+    // The object tree and list of the window.
+    TObjectPane* ObjectPane() const { return FObjectPane; }
+    void ShowTree();
+    void ShowObject(bool IsGrep);
+
+    // Opens the editor of an object kind (an empty name: a new object). Never raises; the window opened, or
+    // none when nothing was opened (also when the editor was already open and came to the front).
+    QWidget* OpenObject(int ObjectType, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+        bool ShowRefObject, int DefTopRecord);
+
+    // Life cycle.
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    // After an automatic reconnect of dbsMain.
+    void dbsMainRestored();
+    // Every query of the window passes its text to the server as written.
+    void InitDBControls();
+    // The window's layout in "GUI\OBJECT".
+    void LoadFormSettings();
+    void SaveFormSettings();
+
+    QMdiSubWindow* SubWindow() const;
+    TklTaskButton* TaskButton() const { return FTaskButton; }
+
+    // What the main window and the window base see of the connection window.
+    platform::db::Connection& MainConnection() override { return dbsMain; }
+    int ObjectCount() const override;
+    int SelectedObjectCount() const override;
+    void SetObjectListReport(bool report) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit TfrmObject(QWidget* AOwner);
+    void setupUi();
+    void Connect(const QString& SID, const QString& UserID, const QString& Password, int Mode,
+        const QString& i_sCharSet, int p_nAcsPoint);
+    void ReadInstance();
+    void ReadVersion();
+    void ReadDBAMode();
+    void ReadMySID();
+    void SetSessionDateFormat();
+    QString FixLogonUser(const QString& UserID);
+    void CheckDBType();
+    void RegisterConnection(const QString& text);
+    void SetupTree();
+    void CreateTaskButton(const QString& UserID, const QString& SID);
+    void UnregisterConnection();
+    void FillList(QStringList& ListData, const QString& SQLText, const QStringList& ParamData = {});
+    void PrepareExec(const QString& SQLText, bool withParams, const QStringList& ParamData);
+
+    TObjectPane* FObjectPane = nullptr;
+    QPointer<TklTaskButton> FTaskButton;
+};
+
+// The version numbers of a version text such as "11.2.0.4.0": DBVer (major * 10000 + minor * 100 + third)
+// and DBVerEx (major * 1000000 + minor * 10000 + third * 100 + fourth). A text with a missing or non-numeric
+// part gives 999999 and 99999999.
+struct TDBVersion
+{
+    int DBVer = 0;
+    int DBVerEx = 0;
+};
+TDBVersion ParseDBVersion(const QString& versionText);
+
+// The caption of the connection window's task button: user "@" database, cut to its first 10 characters and
+// "…" when longer than 12.
+QString ConnectionTaskCaption(const QString& UserID, const QString& SID);
+
+// The trace file name of a server process for a database version: "<db>_ora_<spid>" from 9.0, else "ora" and
+// five digits of the SPID (hexadecimal below 8.1, decimal from 8.1; 0 when it is no such number).
+QString TraceFileBaseName(int DBVer, const QString& dbName, const QString& spid);
+// The trace folder of a database in the trace option's list ("<db>=<folder>" lines), empty when not listed.
+QString TraceFolderOf(const QStringList& pathLines, const QString& database);

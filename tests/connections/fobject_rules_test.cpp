@@ -1,0 +1,64 @@
+#include "connections/fobject.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct VersionCase
+{
+    const char* text;
+    int dbVer;
+    int dbVerEx;
+};
+
+TEST(ConnectionWindowRules, VersionTextGivesBothVersionNumbers)
+{
+    const VersionCase cases[] = {
+        { "11.2.0.4.0", 110200, 11020004 },
+        { "12.1.0.2.0", 120100, 12010002 },
+        { "10.2.0.4.0", 100200, 10020004 },
+        { "19.0.0.0.0", 190000, 19000000 },
+        { "8.1.7.4.1", 80107, 8010704 },
+        { "10.2.0.4.", 100200, 10020004 },
+        // fewer than five parts, a part that is no number, nothing at all
+        { "10.2.0.4", 999999, 99999999 },
+        { "10.2", 999999, 99999999 },
+        { "10.x.0.4.0", 999999, 99999999 },
+        { "", 999999, 99999999 },
+    };
+    for (const VersionCase& c : cases) {
+        const TDBVersion version = ParseDBVersion(QString::fromLatin1(c.text));
+        EXPECT_EQ(version.DBVer, c.dbVer) << c.text;
+        EXPECT_EQ(version.DBVerEx, c.dbVerEx) << c.text;
+    }
+}
+
+TEST(ConnectionWindowRules, TaskCaptionLongerThanTwelveIsCutToTenAndEllipsis)
+{
+    EXPECT_EQ(ConnectionTaskCaption("SCOTT", "KLDEMO"), "SCOTT@KLDEMO");
+    EXPECT_EQ(ConnectionTaskCaption("ABCD", "EFGHI"), "ABCD@EFGHI");
+    EXPECT_EQ(ConnectionTaskCaption("SCOTT", "KLDEMO1"), QStringLiteral("SCOTT@KLDE…"));
+    EXPECT_EQ(ConnectionTaskCaption("LONGUSER", "LONGDB12"), QStringLiteral("LONGUSER@L…"));
+}
+
+TEST(ConnectionWindowRules, TraceFileNameFollowsTheServerVersion)
+{
+    EXPECT_EQ(TraceFileBaseName(80005, "ORCL", "1a2b"), "ora06699");
+    EXPECT_EQ(TraceFileBaseName(80005, "ORCL", "1F2A3B"), "ora10811"); // low 16 bits of 0x1F2A3B
+    EXPECT_EQ(TraceFileBaseName(80005, "ORCL", "zz"), "ora00000");
+    EXPECT_EQ(TraceFileBaseName(80100, "ORCL", " 4711 "), "ora04711");
+    EXPECT_EQ(TraceFileBaseName(81700, "ORCL", "12ab"), "ora00000");
+    EXPECT_EQ(TraceFileBaseName(90000, "ORCL", " 4711 "), "ORCL_ora_4711");
+    EXPECT_EQ(TraceFileBaseName(190000, "KLDEMO", "12345"), "KLDEMO_ora_12345");
+}
+
+TEST(ConnectionWindowRules, TraceFolderIsTheDatabasesEntry)
+{
+    const QStringList lines { "ORCL=/srv/trace/orcl/", "KLDEMO=/srv/trace/kldemo/" };
+    EXPECT_EQ(TraceFolderOf(lines, "KLDEMO"), "/srv/trace/kldemo/");
+    EXPECT_EQ(TraceFolderOf(lines, "kldemo"), "/srv/trace/kldemo/");
+    EXPECT_EQ(TraceFolderOf(lines, "KLDEM"), "");
+    EXPECT_EQ(TraceFolderOf({}, "KLDEMO"), "");
+}
+
+} // namespace
