@@ -1,5 +1,5 @@
-#include "privatesecretservice.h"
 #include "settingsfixture.h"
+#include "support/privatesecretservice.h"
 
 #include "platform/win/secretstore.h"
 #include "shell/klcompanionoptions.h"
@@ -129,8 +129,8 @@ TEST_F(PasswordWithoutSecretStoreTest, NothingToSaveGivesNoNotice)
 class PasswordInSecretStoreTest : public PasswordTest
 {
 protected:
-    static void SetUpTestSuite() { s_startError = shelltest::PrivateSecretService::start(); }
-    static void TearDownTestSuite() { shelltest::PrivateSecretService::stopKeyring(); }
+    static void SetUpTestSuite() { s_startError = testsupport::PrivateSecretService::start(); }
+    static void TearDownTestSuite() { testsupport::PrivateSecretService::stopKeyring(); }
 
     void SetUp() override
     {

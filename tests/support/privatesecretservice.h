@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace shelltest {
+namespace testsupport {
 
 // A D-Bus session bus and an unlocked keyring of the test run's own, so that saved passwords never reach
 // the user's keyring. The bus lives until the test process ends (the process's connection to it must not
@@ -17,4 +17,4 @@ public:
     static void stopKeyring();
 };
 
-} // namespace shelltest
+} // namespace testsupport

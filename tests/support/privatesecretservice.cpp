@@ -1,4 +1,4 @@
-#include "privatesecretservice.h"
+#include "support/privatesecretservice.h"
 
 #include "platform/win/secretstore.h"
 #include "support/testenvironment.h"
@@ -16,7 +16,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-namespace shelltest {
+namespace testsupport {
 
 namespace {
 
@@ -127,4 +127,4 @@ void PrivateSecretService::stopKeyring()
     g_keyring.reset();
 }
 
-} // namespace shelltest
+} // namespace testsupport
