@@ -5,6 +5,7 @@
 
 #include "connections/fobjectcursor.h"
 #include "connections/fobjectsql.h"
+#include "connections/objectpane.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "shell/fmain.h"
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -144,6 +146,10 @@ void TfrmObject::setupUi()
     qryKeepAlive = new TklQuery(this, &dbsMain);
     qryCodeAssist = new TklQuery(this, &dbsMain);
     tmrConnect = new QTimer(this);
+    FObjectPane = new TObjectPane(*this, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FObjectPane);
 }
 
 QMdiSubWindow* TfrmObject::SubWindow() const
@@ -349,6 +355,8 @@ void TfrmObject::SetupTree()
         Disp = reg.GetInteger(QStringLiteral("Disp"), 0);
         reg.closeKey();
     }
+    FObjectPane->InitTree();
+    FObjectPane->InitList();
     LoadFormSettings();
 }
 
@@ -396,6 +404,7 @@ void TfrmObject::FormClose()
     if (frmMain)
         frmMain->StatusPanel(2)->clear();
     SaveFormSettings();
+    FObjectPane->SaveColumnWidths();
     TklRegistry reg;
     if (reg.openKey(objectTreeKey(dbsMain.params().database()), true)) {
         reg.writeInteger(QStringLiteral("Disp"), Disp);
@@ -505,24 +514,27 @@ void TfrmObject::closeEvent(QCloseEvent* event)
     }
 }
 
-void TfrmObject::ShowTree() { }
+void TfrmObject::ShowTree()
+{
+    FObjectPane->ShowTree();
+}
 
 void TfrmObject::ShowObject(bool IsGrep)
 {
-    Q_UNUSED(IsGrep)
+    FObjectPane->ShowObject(IsGrep);
 }
 
 int TfrmObject::ObjectCount() const
 {
-    return 0;
+    return FObjectPane->ObjectCount();
 }
 
 int TfrmObject::SelectedObjectCount() const
 {
-    return 0;
+    return FObjectPane->SelectedObjectCount();
 }
 
 void TfrmObject::SetObjectListReport(bool report)
 {
-    Q_UNUSED(report)
+    FObjectPane->SetObjectListReport(report);
 }

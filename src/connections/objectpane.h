@@ -1,0 +1,107 @@
+#pragma once
+
+#include "connections/objectlisting.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeWidgetItem;
+class TfrmObject;
+class TklListView;
+class TklTreeView;
+
+// The object tree and the object list of one connection window: the tree of users and object kinds on the
+// left, the list of the selected node's objects on the right with the find bar above it. The list is read
+// through the window's query qryObject on its main connection.
+class TObjectPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TObjectPane(TfrmObject& owner, QWidget* parent = nullptr);
+    ~TObjectPane() override;
+
+    // Rebuilds the tree from the users of the database, the user filter (the window's Disp and the chosen
+    // users of the schema filter), the tree order and the kinds the options show. The list follows the node
+    // selected at the end.
+    void ShowTree();
+    // Refills the list for the selected node. IsGrep lists without the find box's name filter and leaves its
+    // history alone. A failing statement raises its database error after the list is usable again; the items
+    // read so far stay.
+    void ShowObject(bool IsGrep);
+
+    // The window's creation: the tree order buttons by the option TreeSort, the user-filter combo at the
+    // window's Disp, the tree built.
+    void InitTree();
+    // The window's creation: level buttons, the list's style (report or plain list by the main window's view
+    // menu), the find bar, whole-row selection, the fragmentation button and the find box's history.
+    void InitList();
+
+    // The widths of the list's columns under "GUI\OBJECT", named by the layout and the column index.
+    void SaveColumnWidths();
+
+    int ObjectCount() const;
+    int SelectedObjectCount() const;
+    // The list with its columns (report) or as plain captions.
+    void SetObjectListReport(bool report);
+
+    // The login user as the tree shows it: the "User_Name" parameter, taken out of its double quotes.
+    QString LoginUser() const;
+    // The object kind code (the picture) of a list item, -1 for none.
+    static int ItemKind(const QTreeWidgetItem* item);
+
+    // Raised 50 ms after the selected tree node changed (not while the tree is built); lists the node's
+    // objects unless set otherwise.
+    std::function<void()> OnTreeChange;
+    // Raised when the list's items or selection change (not while it is filled).
+    std::function<void()> OnObjectChange;
+    // The fragmentation ratio of an index (owner, name); without it the index listings show no fragmentation
+    // column.
+    std::function<double(const QString& owner, const QString& indexName)> IndexFragmentRatio;
+
+    TklTreeView* lstTree = nullptr;
+    TklListView* lstObject = nullptr;
+    QComboBox* cmbTree = nullptr;
+    QComboBox* cmbFind = nullptr;
+    QWidget* pnlFind = nullptr;
+    QWidget* pnlTree = nullptr;
+    QSplitter* spl1 = nullptr;
+    QToolButton* btnTree1 = nullptr;
+    QToolButton* btnTree2 = nullptr;
+    QToolButton* btnLevel0 = nullptr;
+    QToolButton* btnLevel1 = nullptr;
+    QToolButton* btnShowFragment = nullptr;
+    QToolButton* btnWhere = nullptr;
+    QToolButton* btnGrep = nullptr;
+    // The name of the list's current layout (TABLE, INDEX, ..., SOURCE).
+    QString FViewType;
+
+private:
+    void setupUi();
+    void lstTreeChanged();
+    void lstObjectChanged();
+    QStringList ChosenUsers() const;
+    void AddKindNodes(QTreeWidgetItem* parent, const QList<int>& kinds) const;
+    void SelectLoginNode(QTreeWidgetItem* node);
+    // The listing parameters of the selected node; false when the list stays empty.
+    bool NodeListing(QTreeWidgetItem* node, TObjectListingParams& params) const;
+    void UpdateFindHistory();
+    void ShowColumns(const TObjectListing& listing);
+    // Reads the list's query into the list: one item per row, added in bulk.
+    void Fill(const TObjectListing& listing);
+    QTreeWidgetItem* NewItem(const TObjectListing& listing, QHash<int, QIcon>& pictures) const;
+
+    TfrmObject& FOwner;
+    QTimer* FTreeChangeTimer = nullptr;
+    bool FTreeChangeAttached = true;
+    bool FObjectChangeAttached = true;
+    bool FFilling = false;
+    bool FReport = true;
+};
