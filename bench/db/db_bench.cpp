@@ -1,5 +1,7 @@
 // Figures of the data-access layer on the embedded database: fetch speed against raw SQLite, logon time,
-// translation time of the object-list statements and the all-kinds listing over a schema of 10,000 objects.
+// translation time of the object-list statements and the object listings over a schema of 10,000 objects.
+// Building that database takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by
+// later runs.
 #include "platform/db/connection.h"
 #include "platform/db/embedded/catalog.h"
 #include "platform/db/embedded/queryparser.h"
@@ -8,6 +10,7 @@
 #include "platform/db/query.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,10 +23,11 @@ namespace {
 constexpr int kFetchRows = 1000000;
 constexpr int kListedObjects = 10000;
 
-QTemporaryDir& folder()
+QString folder()
 {
     static QTemporaryDir dir;
-    return dir;
+    static const QString kept = qEnvironmentVariable("KL_BENCH_DB_FOLDER");
+    return kept.isEmpty() ? dir.path() : kept;
 }
 
 QStringList logonLines(const QString& user, const QString& password)
@@ -38,7 +42,12 @@ void prepareDatabase()
     if (done)
         return;
     done = true;
-    embedded::ServiceDirectory::setFolder(folder().path());
+    embedded::ServiceDirectory::setFolder(folder());
+    const QString builtMark = folder() + "/built";
+    if (QFile::exists(builtMark))
+        return;
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(folder() + "/KLDEMO.db" + suffix);
     Connection admin(logonLines("KLADMIN", "kladmin"));
     admin.open();
     Query q(&admin);
@@ -57,13 +66,15 @@ void prepareDatabase()
     admin.close();
     // The rows go in through SQLite directly: building them is not what is measured.
     sqlite3* db = nullptr;
-    sqlite3_open((folder().path() + "/KLDEMO.db").toUtf8().constData(), &db);
+    sqlite3_open((folder() + "/KLDEMO.db").toUtf8().constData(), &db);
     const QString fill = QStringLiteral(
         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) INSERT INTO \"SCOTT.BIG\" "
         "SELECT I, 'name ' || I, I * 1.25, '2024-01-01 12:00:00', 'a note of moderate length ' || I FROM N")
                              .arg(kFetchRows);
     sqlite3_exec(db, fill.toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    QFile mark(builtMark);
+    mark.open(QIODevice::WriteOnly);
 }
 
 void fetchThroughLayer(benchmark::State& state)
@@ -91,7 +102,7 @@ void fetchThroughRawSqlite(benchmark::State& state)
 {
     prepareDatabase();
     sqlite3* db = nullptr;
-    sqlite3_open_v2((folder().path() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((folder() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM \"SCOTT.BIG\"", -1, &s, nullptr);
@@ -123,25 +134,45 @@ void logonToDemo(benchmark::State& state)
     }
 }
 
-QString allKindsListing()
+// The object listings of the connection window on a 10g or later server, for the owner MANY and every name.
+const QString kOwner = "LIKE 'MANY'";
+const QString kName = "'%'";
+
+// The object name (partitions as table.partition) and the later of the last DDL time and the specification
+// timestamp, for columns read through the alias prefix.
+QString objectName(const QString& prefix)
 {
-    const QString c = "LIKE 'MANY'";
-    const QString n = "'%'";
-    const QString x = "A.OBJECT_NAME || DECODE(A.SUBOBJECT_NAME , NULL, NULL, '.' || A.SUBOBJECT_NAME) OBJECT_NAME, ";
-    const QString t = "GREATEST(A.LAST_DDL_TIME, TO_DATE(DECODE(A.TIMESTAMP, '0000-00-00:00:00:00', "
-                      "TO_CHAR(A.LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), A.TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss'))";
-    return "SELECT A.OBJECT_TYPE, " + x + "A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, "
-        + "A.CREATED, " + t + " , COALESCE(B.COMMENTS, '') , '' "
+    return prefix + "OBJECT_NAME || DECODE(" + prefix + "SUBOBJECT_NAME , NULL, NULL, '.' || " + prefix
+        + "SUBOBJECT_NAME) OBJECT_NAME, ";
+}
+
+QString updateTime(const QString& prefix)
+{
+    return "GREATEST(" + prefix + "LAST_DDL_TIME, TO_DATE(DECODE(" + prefix
+        + "TIMESTAMP, '0000-00-00:00:00:00', TO_CHAR(" + prefix + "LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), " + prefix
+        + "TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss'))";
+}
+
+// The listing of every kind; with dba the DBA_ views, otherwise the ALL_ and USER_ views a plain user reads.
+QString allKindsListing(bool dba)
+{
+    const QString c = kOwner;
+    const QString n = kName;
+    const QString bin = dba ? "DBA_RECYCLEBIN" : "USER_RECYCLEBIN";
+    const QString binOwner = dba ? " AND B.OWNER " + c : QString(" ");
+    return "SELECT A.OBJECT_TYPE, " + objectName("A.")
+        + "A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, A.CREATED, " + updateTime("A.")
+        + " , COALESCE(B.COMMENTS, '') , '' "
         + "FROM ALL_OBJECTS A LEFT JOIN ALL_TAB_COMMENTS B ON A.OWNER = B.OWNER AND A.OBJECT_NAME = B.TABLE_NAME "
         + "WHERE A.OWNER " + c + " AND A.OBJECT_NAME LIKE " + n + " AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS "
-        + "NOT NULL)\r\nAND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN) AND A.OBJECT_NAME NOT IN "
-        + "(SELECT OBJECT_NAME FROM DBA_RECYCLEBIN)) AND ((A.OBJECT_TYPE <> 'TABLE PARTITION' AND A.OBJECT_TYPE <> "
+        + "NOT NULL)\r\nAND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM " + bin + ") AND A.OBJECT_NAME NOT IN "
+        + "(SELECT OBJECT_NAME FROM " + bin + ")) AND ((A.OBJECT_TYPE <> 'TABLE PARTITION' AND A.OBJECT_TYPE <> "
         + "'TABLE SUBPARTITION') OR (A.OBJECT_TYPE = 'TABLE PARTITION' AND A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME "
-        + "FROM ALL_TAB_PARTITIONS A, DBA_RECYCLEBIN B WHERE  A.TABLE_NAME = B.OBJECT_NAME AND B.OWNER " + c
+        + "FROM ALL_TAB_PARTITIONS A, " + bin + " B WHERE  A.TABLE_NAME = B.OBJECT_NAME" + binOwner
         + ")) OR (A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME FROM "
-        + "ALL_TAB_SUBPARTITIONS A, DBA_RECYCLEBIN B WHERE  A.TABLE_NAME = B.OBJECT_NAME AND B.OWNER " + c + ")))"
+        + "ALL_TAB_SUBPARTITIONS A, " + bin + " B WHERE  A.TABLE_NAME = B.OBJECT_NAME" + binOwner + ")))"
         + "\r\nUNION ALL\r\nSELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', '  ', CREATED, CREATED  , ''  , "
-        + "'' FROM DBA_DB_LINKS WHERE OWNER " + c + " AND DB_LINK LIKE" + n
+        + "'' FROM " + (dba ? "DBA_DB_LINKS" : "ALL_DB_LINKS") + " WHERE OWNER " + c + " AND DB_LINK LIKE" + n
         + "\r\nUNION ALL\r\nSELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', '  ', NEXT_DATE, NEXT_DATE  , ''  "
         + ", '' FROM ALL_REFRESH WHERE ROWNER " + c + " AND RNAME LIKE" + n
         + "\r\nUNION ALL\r\nSELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', '  ', NULL, NULL, '  ', "
@@ -149,17 +180,43 @@ QString allKindsListing()
         + " AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'";
 }
 
-void translateListing(benchmark::State& state)
+// The TABLE detail listing of a 12.1.0.2 or later server.
+QString tableDetailListing()
+{
+    return "SELECT 'TABLE', B.TABLE_NAME, B.OWNER, 'TABLE', B.TABLESPACE_NAME, B.PCT_FREE, B.PCT_USED, B.NUM_ROWS, "
+           "B.AVG_ROW_LEN, B.BACKED_UP, B.INMEMORY, C.COMMENTS FROM ALL_TABLES B, ALL_TAB_COMMENTS C WHERE B.OWNER = "
+           "C.OWNER AND B.TABLE_NAME = C.TABLE_NAME AND B.OWNER "
+        + kOwner + " AND B.TABLE_NAME LIKE" + kName + "\r\nAND B.DROPPED <> 'YES'";
+}
+
+// The general listing of one kind without its own statement.
+QString sequenceListing()
+{
+    return "SELECT OBJECT_TYPE, " + objectName(QString())
+        + "OWNER, OBJECT_TYPE, DECODE(STATUS, 'INVALID', '*', ' ') STATUS, CREATED, " + updateTime(QString())
+        + " FROM ALL_OBJECTS WHERE OWNER " + kOwner + " AND OBJECT_TYPE LIKE 'SEQUENCE' AND OBJECT_NAME LIKE" + kName;
+}
+
+// The general INDEX listing, with its recycle-bin conditions.
+QString indexListing()
+{
+    return "SELECT OBJECT_TYPE, " + objectName(QString())
+        + "OWNER, OBJECT_TYPE, '0', DECODE(STATUS, 'INVALID', '*', ' ') STATUS, CREATED, " + updateTime(QString())
+        + ", ' ' FROM ALL_OBJECTS WHERE OWNER " + kOwner + " AND OBJECT_TYPE LIKE 'INDEX' AND OBJECT_NAME LIKE" + kName
+        + "\r\nAND (OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN) AND OBJECT_NAME NOT IN (SELECT "
+          "OBJECT_NAME FROM DBA_RECYCLEBIN))";
+}
+
+void translateListing(benchmark::State& state, const QString& sql)
 {
     prepareDatabase();
     sqlite3* db = nullptr;
-    sqlite3_open_v2((folder().path() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((folder() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     embedded::Catalog catalog(db);
     embedded::SessionIdentity who;
     who.user = who.schema = "KLADMIN";
     who.grantees = { "KLADMIN", "PUBLIC", "DBA", "SELECT_CATALOG_ROLE" };
     who.systemPrivileges = { "SELECT ANY TABLE", "SELECT ANY DICTIONARY" };
-    const QString sql = allKindsListing();
     for (auto _ : state) {
         embedded::TokenStream in(sql, embedded::tokenize(sql));
         embedded::QueryParser parser(in);
@@ -170,21 +227,52 @@ void translateListing(benchmark::State& state)
     sqlite3_close(db);
 }
 
-void listAllKinds(benchmark::State& state)
+// Opens the listing and reads every field of every row as the object list does.
+void runListing(
+    benchmark::State& state, const QString& user, const QString& password, const QString& sql, int expectedRows)
 {
     prepareDatabase();
-    Connection c(logonLines("KLADMIN", "kladmin"));
+    Connection c(logonLines(user, password));
     c.open();
-    const QString sql = allKindsListing();
     for (auto _ : state) {
         Query q(&c);
         q.setSql(sql);
         q.open();
-        int count = q.recordCount();
-        if (count < kListedObjects)
+        int rows = 0;
+        qint64 characters = 0;
+        for (; !q.eof(); q.next(), ++rows) {
+            for (int i = 0; i < q.fieldCount(); ++i)
+                characters += q.field(i).asString().size();
+        }
+        if (rows < expectedRows)
             state.SkipWithError("listing incomplete");
-        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(characters);
     }
+}
+
+void listAllKinds(benchmark::State& state)
+{
+    runListing(state, "KLADMIN", "kladmin", allKindsListing(true), kListedObjects);
+}
+
+void listAllKindsAsOwner(benchmark::State& state)
+{
+    runListing(state, "MANY", "many", allKindsListing(false), kListedObjects);
+}
+
+void listTableDetails(benchmark::State& state)
+{
+    runListing(state, "KLADMIN", "kladmin", tableDetailListing(), kListedObjects / 4);
+}
+
+void listSequences(benchmark::State& state)
+{
+    runListing(state, "KLADMIN", "kladmin", sequenceListing(), kListedObjects * 3 / 4);
+}
+
+void listIndexes(benchmark::State& state)
+{
+    runListing(state, "KLADMIN", "kladmin", indexListing(), kListedObjects / 4);
 }
 
 } // namespace
@@ -192,8 +280,14 @@ void listAllKinds(benchmark::State& state)
 BENCHMARK(fetchThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(logonToDemo)->Unit(benchmark::kMillisecond);
-BENCHMARK(translateListing)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(translateListing, allKinds, allKindsListing(true))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(translateListing, tableDetails, tableDetailListing())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(translateListing, indexes, indexListing())->Unit(benchmark::kMicrosecond);
 BENCHMARK(listAllKinds)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(listAllKindsAsOwner)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(listTableDetails)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(listSequences)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(listIndexes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

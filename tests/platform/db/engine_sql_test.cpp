@@ -8,6 +8,8 @@ TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
     const QList<QPair<QString, QString>> cases = {
         { "SELECT DUMMY FROM DUAL", "X" },
         { "SELECT 'a' || NULL || 'b' FROM DUAL", "ab" },
+        { "SELECT NVL(NULL || '', 'both empty give NULL') FROM DUAL", "both empty give NULL" },
+        { "SELECT 1.5 || '日本' || 20 FROM DUAL", "1.5日本20" },
         { "SELECT NVL2('', 'set', 'empty') FROM DUAL", "empty" },
         { "SELECT COUNT(*) FROM DUAL WHERE '' IS NULL", "1" },
         { "SELECT 7 / 2 FROM DUAL", "3.5" },
@@ -41,6 +43,9 @@ TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
           "DUAL",
             "2024-05-01 00:00" },
         { "SELECT TO_CHAR(TO_DATE('2024-03-01', 'YYYY-MM-DD') - 1, 'YYYY-MM-DD') FROM DUAL", "2024-02-29" },
+        { "SELECT TO_CHAR(TO_DATE('0005-01-02:23:59:58', 'yyyy-mm-dd:hh24:mi:ss'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL",
+            "0005-01-02 23:59:58" },
+        { "SELECT TO_CHAR(TO_DATE('17', 'DD'), 'YYYY-MM') FROM DUAL", QDate::currentDate().toString("yyyy-MM") },
         { "SELECT TO_DATE('2024-03-02', 'YYYY-MM-DD') - TO_DATE('2024-02-28', 'YYYY-MM-DD') FROM DUAL", "3" },
         { "SELECT ROUND(2.5) || TRUNC(-2.7) || MOD(10, 3) FROM DUAL", "3-21" },
         { "SELECT TO_NUMBER('1,234.5') * 2 FROM DUAL", "2469" },

@@ -166,6 +166,41 @@ INSERT INTO KL$PARAMETERS(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, I
 INSERT INTO KL$META(NAME, VALUE) VALUES ('DBID', abs(random() % 4000000000)), ('CREATED', datetime('now','localtime'));
 )SQL";
 
+// Planner statistics of the catalog tables, written by hand for a large catalog (about 100,000 objects) rather
+// than measured: the plans of the dictionary views then stay the same whatever the database holds. Without them
+// SQLite takes an index on OBJECT_TYPE for selective and may join a listing in an order that reads every
+// constraint of a schema once per table.
+const char* const kPlannerStatistics = R"SQL(
+ANALYZE sqlite_schema;
+DELETE FROM sqlite_stat1 WHERE tbl LIKE 'KL$%';
+INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
+  ('KL$USERS', 'sqlite_autoindex_KL$USERS_1', '200 1'),
+  ('KL$OBJECTS', 'KL$OBJECTS_NAME', '100000 2000 2 1 1'),
+  ('KL$OBJECTS', 'KL$OBJECTS_TYPE', '100000 5000'),
+  ('KL$TABLES', NULL, '20000'),
+  ('KL$COLUMNS', 'sqlite_autoindex_KL$COLUMNS_1', '500000 10 1'),
+  ('KL$COLUMNS', 'KL$COLUMNS_NAME', '500000 10 1'),
+  ('KL$COMMENTS', 'sqlite_autoindex_KL$COMMENTS_1', '50000 5 1'),
+  ('KL$CONSTRAINTS', 'sqlite_autoindex_KL$CONSTRAINTS_1', '50000 1000 1'),
+  ('KL$CONSTRAINTS', 'KL$CONSTRAINTS_TABLE', '50000 2'),
+  ('KL$CONS_COLUMNS', 'sqlite_autoindex_KL$CONS_COLUMNS_1', '60000 2 1'),
+  ('KL$INDEXES', 'KL$INDEXES_TABLE', '30000 2'),
+  ('KL$IND_COLUMNS', 'sqlite_autoindex_KL$IND_COLUMNS_1', '40000 2 1'),
+  ('KL$VIEWS', NULL, '5000'),
+  ('KL$SEQUENCES', NULL, '20000'),
+  ('KL$SYNONYMS', NULL, '20000'),
+  ('KL$SOURCE', 'sqlite_autoindex_KL$SOURCE_1', '1000000 100 1'),
+  ('KL$ERRORS', 'sqlite_autoindex_KL$ERRORS_1', '1000 5 1'),
+  ('KL$TRIGGERS', NULL, '2000'),
+  ('KL$SYSPRIVS', 'sqlite_autoindex_KL$SYSPRIVS_1', '500 20 1'),
+  ('KL$TABPRIVS', 'sqlite_autoindex_KL$TABPRIVS_1', '20000 5 2 1 1'),
+  ('KL$TABPRIVS', 'KL$TABPRIVS_GRANTEE', '20000 200'),
+  ('KL$ROLEPRIVS', 'sqlite_autoindex_KL$ROLEPRIVS_1', '200 3 1'),
+  ('KL$DBLINKS', NULL, '10'),
+  ('KL$RECYCLEBIN', NULL, '100'),
+  ('KL$DEPENDENCIES', 'sqlite_autoindex_KL$DEPENDENCIES_1', '50000 5 1');
+)SQL";
+
 // One dictionary view: its name, its columns with their Oracle types, its SELECT over the catalog tables, and
 // who may read it (PUBLIC or SELECT_CATALOG_ROLE).
 struct DictionaryView
@@ -754,6 +789,7 @@ void installDictionary(sqlite3* db)
         insertGrant.bindAll(view.isPublic ? QStringLiteral("PUBLIC") : QStringLiteral("SELECT_CATALOG_ROLE"), viewId);
         insertGrant.exec();
     }
+    execSql(db, QString::fromUtf8(kPlannerStatistics));
     execSql(db,
         QStringLiteral("INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('CATALOG_VERSION', '%1')")
             .arg(kCatalogVersion));

@@ -39,11 +39,45 @@ QString pad(qint64 value, int width, bool fillMode)
     return fillMode ? QString::number(value) : QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+// Dates carry no zone; they are labelled with the local offset of the moment the program started, which keeps
+// their wall-clock fields and avoids a zone lookup per value.
+int localOffset()
+{
+    static const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    return offset;
+}
+
+QDateTime wallClock(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::OffsetFromUTC, localOffset());
+}
+
 } // namespace
 
 QString storeDate(const QDateTime& value)
 {
-    return value.toString(kStoredDateFormat);
+    // "yyyy-MM-dd HH:mm:ss", written by hand: this runs for every date a function returns.
+    const QDate d = value.date();
+    const QTime t = value.time();
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
+        return value.toString(kStoredDateFormat);
+    char buffer[20];
+    auto put = [&](int at, int number, int width) {
+        for (int i = width - 1; i >= 0; --i, number /= 10)
+            buffer[at + i] = char('0' + number % 10);
+    };
+    put(0, d.year(), 4);
+    buffer[4] = '-';
+    put(5, d.month(), 2);
+    buffer[7] = '-';
+    put(8, d.day(), 2);
+    buffer[10] = ' ';
+    put(11, t.hour(), 2);
+    buffer[13] = ':';
+    put(14, t.minute(), 2);
+    buffer[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buffer, 19);
 }
 
 std::optional<QDateTime> readStoredDate(const QString& text)
@@ -81,10 +115,7 @@ std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
     const QTime time(hour, minute, second, msec);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    // Dates carry no zone; they are labelled with the local offset of the moment the program started, which keeps
-    // their wall-clock fields and avoids a zone lookup per value.
-    static const int localOffset = QDateTime::currentDateTime().offsetFromUtc();
-    return QDateTime(date, time, Qt::OffsetFromUTC, localOffset);
+    return wallClock(date, time);
 }
 
 QString formatDate(const QDateTime& value, const QString& model)
@@ -103,7 +134,7 @@ QString formatDate(const QDateTime& value, const QString& model)
         }
         QString element;
         for (const QString& e : elements()) {
-            if (model.mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
+            if (QStringView(model).mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
                 element = model.mid(i, e.size());
                 break;
             }
@@ -168,8 +199,10 @@ QString formatDate(const QDateTime& value, const QString& model)
 
 QDateTime parseDate(const QString& text, const QString& model)
 {
-    int year = QDate::currentDate().year();
-    int month = QDate::currentDate().month();
+    // Oracle takes a missing year or month from the current date.
+    const QDate today = QDateTime::currentDateTimeUtc().addSecs(localOffset()).date();
+    int year = today.year();
+    int month = today.month();
     int day = 1;
     int hour = 0;
     int minute = 0;
@@ -189,7 +222,7 @@ QDateTime parseDate(const QString& text, const QString& model)
             ++p;
         if (p == start)
             raise(1858);
-        return text.mid(start, p - start).toInt();
+        return QStringView(text).mid(start, p - start).toInt();
     };
     qsizetype i = 0;
     while (i < model.size()) {
@@ -202,7 +235,7 @@ QDateTime parseDate(const QString& text, const QString& model)
         }
         QString element;
         for (const QString& e : elements()) {
-            if (model.mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
+            if (QStringView(model).mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
                 element = e;
                 break;
             }
@@ -290,7 +323,7 @@ QDateTime parseDate(const QString& text, const QString& model)
     const QDate date(year, month, 1);
     if (day < 1 || day > date.daysInMonth())
         raise(1847);
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
+    return wallClock(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
 QString numberText(const QVariant& value)

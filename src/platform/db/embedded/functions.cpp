@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstring>
 
 namespace platform::db::embedded {
 
@@ -293,7 +294,28 @@ const Definition kDefinitions[] = {
          }
          sqlite3_result_int64(ctx, v);
      }) },
-    { "KL_CONCAT", 2, true, KL_FN(resultText(ctx, text(argv[0]) + text(argv[1]))) },
+    { "KL_CONCAT", 2, true, KL_FN({
+         // Oracle's "||": a NULL counts as an empty text, and an empty result is NULL. The texts are joined as
+         // they are stored, without a round trip through QString.
+         const auto* left = sqlite3_value_text(argv[0]);
+         const int leftBytes = sqlite3_value_bytes(argv[0]);
+         const auto* right = sqlite3_value_text(argv[1]);
+         const int rightBytes = sqlite3_value_bytes(argv[1]);
+         if (leftBytes + rightBytes == 0) {
+             sqlite3_result_null(ctx);
+             return;
+         }
+         auto* joined = static_cast<char*>(sqlite3_malloc(leftBytes + rightBytes));
+         if (!joined) {
+             sqlite3_result_error_nomem(ctx);
+             return;
+         }
+         if (leftBytes > 0)
+             std::memcpy(joined, left, size_t(leftBytes));
+         if (rightBytes > 0)
+             std::memcpy(joined + leftBytes, right, size_t(rightBytes));
+         sqlite3_result_text(ctx, joined, leftBytes + rightBytes, sqlite3_free);
+     }) },
     { "KL_DIV", 2, true, KL_FN({
          NULL_IF_ANY_NULL;
          const double divisor = number(argv[1]);
