@@ -1,3 +1,4 @@
+#include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
 #include "shell/fmain.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     InitializeSettingsUnit();
     mainWindowHooks().isConnectionWindow
         = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
+    mainWindowHooks().logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
 
     int result = 0;
     {

@@ -13,12 +13,21 @@
 
 #include <optional>
 
+// The private keyring is started once, by the first suite that needs it (a second start in one process finds
+// the store's session gone), and stopped when the test run ends.
+class PrivateKeyringEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { testsupport::PrivateSecretService::stopKeyring(); }
+};
+inline ::testing::Environment* const g_privateKeyring
+    = ::testing::AddGlobalTestEnvironment(new PrivateKeyringEnvironment);
+
 // A fresh HKEY_CURRENT_USER with the settings unit on it and a private secret store without saved passwords.
 class LogonFixture : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { s_startError = testsupport::PrivateSecretService::start(); }
-    static void TearDownTestSuite() { testsupport::PrivateSecretService::stopKeyring(); }
 
     void SetUp() override
     {

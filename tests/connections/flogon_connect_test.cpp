@@ -1,0 +1,202 @@
+#include "logonfixture.h"
+
+#include "connections/flogon.h"
+#include "connections/fobject.h"
+#include "controls/klstdctl.h"
+#include "platform/db/connection.h"
+#include "shell/fmain.h"
+#include "shell/klcmdline.h"
+#include "shell/klmessage.h"
+#include "shell/mainhooks.h"
+#include "support/dialogscript.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+// Logons on the embedded demo database from a shown main window.
+class LogonConnectTest : public LogonFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogonFixture::SetUp();
+        mainWindowHooks() = {};
+        m_window = std::make_unique<TfrmMain>();
+        m_window->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        mainWindowHooks() = {};
+        LogonFixture::TearDown();
+    }
+
+    QStringList connections() const
+    {
+        QStringList texts;
+        for (int i = 0; i < m_window->cmbDBName->count(); ++i)
+            texts << m_window->cmbDBName->itemText(i);
+        return texts;
+    }
+
+    // Types a logon into the dialog and presses OK.
+    static std::function<int(QDialog&)> typeLogon(
+        const QString& user, const QString& password, bool save = false, const QString& comment = {})
+    {
+        return [=](QDialog& shown) {
+            auto& dialog = static_cast<TfrmLogon&>(shown);
+            dialog.txtUserID->setText(user);
+            dialog.txtPassword->setText(password);
+            dialog.cmbDatabase->setEditText("kldemo");
+            dialog.txtComment->setText(comment);
+            dialog.chkSave->setChecked(save);
+            dialog.actOk->trigger();
+            return dialog.result();
+        };
+    }
+
+    // Checks that the dialog asks again with the logon that failed.
+    static void expectFailedLogon(const TfrmLogon& dialog)
+    {
+        EXPECT_EQ(dialog.txtUserID->text(), "SCOTT");
+        EXPECT_EQ(dialog.txtPassword->text(), "wrong");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMO");
+    }
+
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+TEST_F(LogonConnectTest, SuccessfulLogonOpensAConnectionWindowAndStoresTheLogon)
+{
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", typeLogon("SCOTT", "tiger", true, "demo"));
+    EXPECT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+
+    EXPECT_EQ(connections(), QStringList { "SCOTT @ KLDEMO" });
+    auto* form = qobject_cast<TfrmObject*>(m_window->CurrentForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->dbsMain.isOpen());
+
+    const std::optional<TLastLogon> last = ReadLastLogon();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->UserID, "SCOTT");
+    EXPECT_EQ(last->Database, "KLDEMO");
+    EXPECT_EQ(last->CharSet, "UTF8");
+    const QList<TSavedLogon> saved = ReadSavedLogons();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].Comment, "demo");
+    EXPECT_EQ(storedSecret(saved[0].KeyName), "tiger");
+    EXPECT_FALSE(storedValue(SavedLogonsKey() + "\\" + saved[0].KeyName, "Password").has_value());
+}
+
+TEST_F(LogonConnectTest, WrongPasswordShowsTheErrorAndAsksAgainWithTheTypedValues)
+{
+    writeOldEntry("DB000", "SCOTT", "OTHER", "x");
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", typeLogon("SCOTT", "wrong", true, "lost"));
+    script.message("ORA-01017", IDOK);
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        expectFailedLogon(dialog);
+        EXPECT_EQ(dialog.txtComment->text(), "") << "the comment is not carried over";
+        EXPECT_FALSE(dialog.chkSave->isChecked());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(connections().isEmpty());
+    EXPECT_FALSE(storedValue(SavedLogonsKey(), "UserID").has_value()) << "nothing is stored for a failed logon";
+    EXPECT_EQ(ReadSavedLogons().size(), 1);
+}
+
+TEST_F(LogonConnectTest, OSAuthenticationThatFailsAsksAgainWithOSAuthentication)
+{
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        dialog.chkOS->setChecked(true);
+        dialog.cmbDatabase->setEditText("KLDEMO");
+        dialog.actOk->trigger();
+        return dialog.result();
+    });
+    script.message("ORA-", IDOK);
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        EXPECT_TRUE(dialog.chkOS->isChecked());
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMO");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+}
+
+TEST_F(LogonConnectTest, CommandLineLogonConnectsWithoutTheDialogAndASavedPasswordWins)
+{
+    writeOldEntry("DB000", "SCOTT", "KLDEMO", "tiger");
+    testsupport::DialogScript script;
+    FirstLogon(ParseCommandLine({ "/U=scott/wrong@kldemo", "/CHARSET=ja16sjis" }));
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_EQ(connections(), QStringList { "SCOTT @ KLDEMO" });
+    const std::optional<TLastLogon> last = ReadLastLogon();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->UserID, "scott");
+    EXPECT_EQ(last->CharSet, "JA16SJIS");
+}
+
+TEST_F(LogonConnectTest, CommandLineLogonThatFailsShowsTheErrorAndTheDialogWithItsValues)
+{
+    testsupport::DialogScript script;
+    script.message("ORA-01017", IDOK);
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        expectFailedLogon(dialog);
+        EXPECT_EQ(dialog.cmbMode->currentIndex(), 1);
+        return int(QDialog::Rejected);
+    });
+    FirstLogon(ParseCommandLine({ "/U=SCOTT/wrong@KLDEMO", "/SYSDBA" }));
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(connections().isEmpty());
+}
+
+TEST_F(LogonConnectTest, WithoutACommandLineUserTheDialogOpens)
+{
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", [](QDialog&) { return int(QDialog::Rejected); });
+    FirstLogon(ParseCommandLine({ "/D" }));
+    EXPECT_TRUE(script.done());
+}
+
+TEST_F(LogonConnectTest, SysdbaFormOpensTheGivenConnectionObject)
+{
+    platform::db::Connection db({ "User_Name=KLADMIN", "Password=wrong", "Database=KLDEMO" });
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        EXPECT_EQ(dialog.cmbMode->currentText(), "SYSDBA");
+        EXPECT_FALSE(dialog.cmbMode->isEnabled());
+        EXPECT_EQ(dialog.txtPassword->text(), "wrong");
+        dialog.actOk->trigger();
+        return dialog.result();
+    });
+    script.message("ORA-01017", IDOK);
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        dialog.txtPassword->setText("kladmin");
+        dialog.actOk->trigger();
+        return dialog.result();
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindow(db, false, 0));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(db.params().authMode(), platform::db::AuthMode::SysDba);
+    EXPECT_EQ(db.params().password(), "kladmin");
+    EXPECT_EQ(ReadLastLogon().value_or(TLastLogon {}).UserID, "KLADMIN");
+}
+
+} // namespace
