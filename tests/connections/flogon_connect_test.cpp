@@ -2,9 +2,11 @@
 
 #include "connections/flogon.h"
 #include "connections/fobject.h"
+#include "connections/oracleclient.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
 #include "shell/fmain.h"
+#include "shell/klappvalues.h"
 #include "shell/klcmdline.h"
 #include "shell/klmessage.h"
 #include "shell/mainhooks.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -171,6 +174,50 @@ TEST_F(LogonConnectTest, WithoutACommandLineUserTheDialogOpens)
     script.window("TfrmLogon", [](QDialog&) { return int(QDialog::Rejected); });
     FirstLogon(ParseCommandLine({ "/D" }));
     EXPECT_TRUE(script.done());
+}
+
+// No Oracle client to be found while it exists: no ORACLE_HOME, no library path, an empty folder tree.
+class NoOracleClient
+{
+public:
+    NoOracleClient()
+    {
+        for (const char* name : kVariables) {
+            if (qEnvironmentVariableIsSet(name))
+                m_saved.emplace_back(name, qgetenv(name));
+            qunsetenv(name);
+        }
+        SetClientSearchRoot(m_root.path());
+        ClearAppValues();
+    }
+    ~NoOracleClient()
+    {
+        SetClientSearchRoot({});
+        ClearAppValues();
+        for (const auto& [name, value] : m_saved)
+            qputenv(name, value);
+    }
+
+private:
+    static constexpr const char* kVariables[] = { "ORACLE_HOME", "LD_LIBRARY_PATH" };
+    QTemporaryDir m_root;
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+TEST_F(LogonConnectTest, LogonToAServerWithoutAnOracleClientIsAbandonedAfterTheMessage)
+{
+    const NoOracleClient noClient;
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        dialog.actOk->trigger();
+        return dialog.result();
+    });
+    script.message("OCI.DLL のバージョンが無効であるか", IDOK);
+    EXPECT_FALSE(TfrmLogon::ShowWindow("PROD", "SCOTT", "tiger", 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done()) << "the dialog does not open again";
+    EXPECT_TRUE(connections().isEmpty());
+    EXPECT_FALSE(storedValue(SavedLogonsKey(), "UserID").has_value());
 }
 
 TEST_F(LogonConnectTest, SysdbaFormOpensTheGivenConnectionObject)
