@@ -88,8 +88,7 @@ QIcon mainImage(int index)
     return frmMain ? frmMain->imgMain.value(index) : QIcon();
 }
 
-// Runs a command of the dialog: its errors are shown, a silent abort ends it
-// quietly.
+// Runs a command of the dialog: its errors are shown, a silent abort ends it quietly.
 void runCommand(const std::function<void()>& command)
 {
     try {
@@ -114,9 +113,8 @@ TklComboBox* dropDownList(const QStringList& items, QWidget* parent)
     return combo;
 }
 
-// Opens the logon: on success the history is stored with the last values and
-// the result is true; a silent abort gives false; any other error is shown
-// after the dialog is gone, and the result is retry's.
+// Opens the logon: on success the history is stored with the last values and the result is true; a silent abort gives
+// false; any other error is shown after the dialog is gone, and the result is retry's.
 bool CompleteLogon(
     std::unique_ptr<TfrmLogon> dialog, const std::function<void()>& open, const std::function<bool()>& retry)
 {

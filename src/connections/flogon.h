@@ -18,21 +18,18 @@ namespace platform::db {
 class Connection;
 }
 
-// The import of saved connections from earlier versions, opened by the logon
-// dialog's import command with the dialog's list of saved connections; true
-// when it imported anything. The import window registers itself here; without
-// one the command only stores and reloads the list.
+// The import of saved connections from earlier versions, opened by the logon dialog's import command with the dialog's
+// list of saved connections; true when it imported anything. The import window registers itself here; without one the
+// command only stores and reloads the list.
 using TSavedLogonImporter = std::function<bool(TklListView& AList)>;
 void SetSavedLogonImporter(TSavedLogonImporter importer);
 
-// The program's first logon when the main window is first activated: with a
-// user on the command line the logon is made at once (the dialog opens only
-// when it fails), otherwise the logon dialog opens.
+// The program's first logon when the main window is first activated: with a user on the command line the logon is made
+// at once (the dialog opens only when it fails), otherwise the logon dialog opens.
 void FirstLogon(const TCommandLine& cmd);
 
-// The logon dialog: asks for an Oracle logon and turns it into a connection
-// window, keeps the list of saved connections and remembers the values of the
-// last successful logon.
+// The logon dialog: asks for an Oracle logon and turns it into a connection window, keeps the list of saved connections
+// and remembers the values of the last successful logon.
 class TfrmLogon : public QDialog
 {
     Q_OBJECT
@@ -41,24 +38,20 @@ public:
     explicit TfrmLogon(QWidget* AOwner);
     ~TfrmLogon() override;
 
-    // Asks for a logon and opens a connection window for it; true when one was
-    // opened. The presets are used when UserID is not empty (or OS is set);
-    // otherwise the dialog starts with the last logon. With AutoPass the presets
-    // connect at once without the dialog. A failed connection is shown and the
-    // dialog asks again with the values typed. Raises EAbort when the Oracle
-    // client's list of databases cannot be read.
+    // Asks for a logon and opens a connection window for it; true when one was opened. The presets are used when UserID
+    // is not empty (or OS is set); otherwise the dialog starts with the last logon. With AutoPass the presets connect
+    // at once without the dialog. A failed connection is shown and the dialog asks again with the values typed. Raises
+    // EAbort when the Oracle client's list of databases cannot be read.
     static bool ShowWindow(const QString& DBName, const QString& UserID, const QString& Password, int Mode,
         const QString& i_sCharSet, bool OS, bool AutoPass, int p_nAcsPoint);
-    // Logs the existing, unopened connection DB on as SYSDBA with the user,
-    // database and password of its parameters (or those typed, unless
-    // AutoConnect); true when it was opened.
+    // Logs the existing, unopened connection DB on as SYSDBA with the user, database and password of its parameters (or
+    // those typed, unless AutoConnect); true when it was opened.
     static bool ShowWindow(platform::db::Connection& DB, bool AutoConnect, int p_nAcsPoint);
 
-    // Fills the database list and the saved connections, and the fields of the
-    // saved connection matching the typed user and database.
+    // Fills the database list and the saved connections, and the fields of the saved connection matching the typed user
+    // and database.
     void LoadHistory();
-    // Stores the order of the list, with WriteLast the last logon, and with
-    // chkSave checked the entry.
+    // Stores the order of the list, with WriteLast the last logon, and with chkSave checked the entry.
     void SaveHistory(bool WriteLast);
     // The dialog's size under "GUI\LOGON".
     void LoadFormSettings();
@@ -107,8 +100,8 @@ private:
     void lstUserIDSelectItem();
     void chkOSClick();
     void SelectCharSet(const QString& charSet);
-    // Restores the size, switches on completion and, unless connectAtOnce, shows the dialog; false when it was
-    // not closed with OK.
+    // Restores the size, switches on completion and, unless connectAtOnce, shows the dialog; false when it was not
+    // closed with OK.
     bool Ask(bool connectAtOnce);
     void EnableCompletion();
     void UpdateActions();
