@@ -122,11 +122,23 @@ void fetchThroughRawSqlite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFetchRows);
 }
 
+// A logon while another session keeps the database open, as a second connection window does.
 void logonToDemo(benchmark::State& state)
 {
     prepareDatabase();
     Connection keepOpen(logonLines("SCOTT", "tiger"));
     keepOpen.open();
+    for (auto _ : state) {
+        Connection c(logonLines("SCOTT", "tiger"));
+        c.open();
+        c.close();
+    }
+}
+
+// The first logon of the program: the database file is checked and opened, and the session reads its schema.
+void firstLogonToDemo(benchmark::State& state)
+{
+    prepareDatabase();
     for (auto _ : state) {
         Connection c(logonLines("SCOTT", "tiger"));
         c.open();
@@ -280,6 +292,7 @@ void listIndexes(benchmark::State& state)
 BENCHMARK(fetchThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(logonToDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstLogonToDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(translateListing, allKinds, allKindsListing(true))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(translateListing, tableDetails, tableDetailListing())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(translateListing, indexes, indexListing())->Unit(benchmark::kMicrosecond);

@@ -35,6 +35,26 @@ TEST_F(EmbeddedTest, SessionsAreListedWithTheirOwnSid)
     EXPECT_EQ(rows(*admin, "SELECT SID FROM V$SESSION").size(), 1);
 }
 
+TEST_F(EmbeddedTest, ALaterSessionStartsCleanOnAConnectionOfAnEndedOne)
+{
+    auto keepOpen = logon("SCOTT", "tiger");
+    for (int round = 0; round < 3; ++round) {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'");
+        exec(*scott, "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (60, 'UNSAVED')");
+        EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), "1");
+        scott->close();
+        auto sales = logon("SALES", "sales");
+        EXPECT_EQ(value(*sales, "SELECT USER FROM DUAL"), "SALES");
+        EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM DEPT"); }), 942)
+            << "the next user sees its own schema, not the last one's";
+        EXPECT_EQ(value(*sales, "SELECT TO_CHAR(TO_DATE('2024-05-06', 'YYYY-MM-DD')) FROM DUAL"), "24-05-06");
+        sales->close();
+        EXPECT_EQ(value(*keepOpen, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), "0")
+            << "work left uncommitted at the end of a session is rolled back";
+    }
+}
+
 TEST_F(EmbeddedTest, OtherSessionsSeeOnlyCommittedRows)
 {
     auto a = logon("SCOTT", "tiger");

@@ -100,7 +100,31 @@ Database::Database(const QString& path)
 Database::~Database()
 {
     flushSequences();
+    for (sqlite3* db : m_idleConnections)
+        sqlite3_close_v2(db);
     sqlite3_close_v2(m_system);
+}
+
+sqlite3* Database::takeIdleConnection()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_idleConnections.empty())
+        return nullptr;
+    sqlite3* db = m_idleConnections.back();
+    m_idleConnections.pop_back();
+    return db;
+}
+
+void Database::keepIdleConnection(sqlite3* db)
+{
+    constexpr size_t kIdleConnections = 4;
+    QMutexLocker lock(&m_mutex);
+    if (m_idleConnections.size() < kIdleConnections) {
+        m_idleConnections.push_back(db);
+        return;
+    }
+    lock.unlock();
+    sqlite3_close_v2(db);
 }
 
 void Database::openSystemConnection()

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -47,6 +48,13 @@ public:
     // Writes the cached high-water marks that could not be written while another session held the write lock.
     void flushSequences();
 
+    // A SQLite connection left by an ended session, or null. Reusing one spares a logon reading the schema of
+    // every table again, as a server keeps its dictionary cached between sessions.
+    sqlite3* takeIdleConnection();
+    // Keeps the connection of an ended session for a later logon, or closes it when enough are kept. The
+    // connection must have no statement and no transaction open.
+    void keepIdleConnection(sqlite3* db);
+
 private:
     explicit Database(const QString& path);
     void openSystemConnection();
@@ -69,6 +77,7 @@ private:
     std::map<int, SessionInfo> m_sessions;
     int m_nextSid = 1;
     std::map<qint64, SequenceState> m_sequences;
+    std::vector<sqlite3*> m_idleConnections;
 };
 
 } // namespace platform::db::embedded

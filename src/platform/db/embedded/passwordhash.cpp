@@ -1,43 +1,30 @@
 #include "platform/db/embedded/passwordhash.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 namespace platform::db::embedded {
 
 namespace {
 
-// Kept low enough for a logon well under 20 ms; the hash guards the logon, not the file, whose data is plain.
-constexpr int kIterations = 1000;
+// New hashes take this many iterations: as many as a logon can spend within 20 ms on an ordinary machine with
+// OpenSSL's PBKDF2 (about 0.3 microseconds an iteration). A stored hash names its own count, so hashes written
+// with another count keep working.
+constexpr int kIterations = 40000;
+// A stored count above this is taken for a damaged hash rather than run for minutes.
+constexpr int kMostIterations = 10'000'000;
 constexpr int kKeyLength = 32;
 
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray key;
-    for (quint32 block = 1; key.size() < kKeyLength; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = char(block >> 24);
-        counter[1] = char(block >> 16);
-        counter[2] = char(block >> 8);
-        counter[3] = char(block);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int k = 0; k < t.size(); ++k)
-                t[k] = char(t[k] ^ u[k]);
-        }
-        key += t;
-    }
-    return key.left(kKeyLength);
+    QByteArray key(kKeyLength, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+        reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations, EVP_sha256(),
+        kKeyLength, reinterpret_cast<unsigned char*>(key.data()));
+    return ok == 1 ? key : QByteArray();
 }
 
 } // namespace
@@ -59,17 +46,12 @@ bool verifyPassword(const QString& password, const QString& stored)
     if (parts.size() != 4 || parts[0] != u"pbkdf2-sha256")
         return false;
     const int iterations = parts[1].toInt();
-    if (iterations < 1)
+    if (iterations < 1 || iterations > kMostIterations)
         return false;
     const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
     const QByteArray actual = pbkdf2(password.toUtf8(), QByteArray::fromHex(parts[2].toLatin1()), iterations);
-    // Compare in constant time.
-    if (expected.size() != actual.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < actual.size(); ++i)
-        diff |= uchar(expected[i] ^ actual[i]);
-    return diff == 0;
+    return !actual.isEmpty() && expected.size() == actual.size()
+        && CRYPTO_memcmp(expected.constData(), actual.constData(), size_t(actual.size())) == 0;
 }
 
 } // namespace platform::db::embedded

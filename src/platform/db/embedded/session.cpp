@@ -56,8 +56,7 @@ EmbeddedSession::EmbeddedSession(std::shared_ptr<Database> database, const Conne
     try {
         logon(params);
     } catch (...) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        releaseConnection();
         throw;
     }
 }
@@ -82,30 +81,45 @@ EmbeddedSession::~EmbeddedSession()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (m_state.sid)
         m_database->removeSession(m_state.sid);
-    sqlite3_close_v2(m_db);
+    releaseConnection();
     m_database->flushSequences();
 }
 
 void EmbeddedSession::openConnection()
 {
-    if (sqlite3_open_v2(m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        raise(1122, { m_database->path() });
+    m_db = m_database->takeIdleConnection();
+    if (!m_db) {
+        if (sqlite3_open_v2(m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            raise(1122, { m_database->path() });
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(m_db, 1);
+        // A double-quoted name that names nothing must stay an error, never become a string.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        execSql(m_db,
+            QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
+                           "PRAGMA legacy_alter_table = ON"));
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(m_db, 1);
-    // A double-quoted name that names nothing must stay an error, never become a string.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    execSql(m_db,
-        QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
-                       "PRAGMA legacy_alter_table = ON"));
     Database* database = m_database.get();
     m_state.sessionsJson = [database] { return database->sessionsJson(); };
     sqlite3* db = m_db;
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
+}
+
+void EmbeddedSession::releaseConnection()
+{
+    m_catalogStatements.clear();
+    // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
+    if (sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
+        m_database->keepIdleConnection(m_db);
+    else
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 void EmbeddedSession::logon(const ConnectionParams& params)

@@ -40,7 +40,10 @@ private:
     };
     EmbeddedSession(std::shared_ptr<Database> database, BootstrapTag);
 
+    // Takes an idle connection of the database, or opens a new one, and binds the session's functions to it.
     void openConnection();
+    // Hands the connection back to the database for a later session, or closes it.
+    void releaseConnection();
     void logon(const ConnectionParams& params);
     void loadPrivileges();
     void beginWrite(bool noWait);
