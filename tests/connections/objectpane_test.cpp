@@ -21,6 +21,12 @@
 
 using platform::db::DatabaseError;
 
+// Readable failure messages for lists of texts.
+inline void PrintTo(const QStringList& texts, std::ostream* os)
+{
+    *os << '[' << texts.join(", ").toStdString() << ']';
+}
+
 namespace {
 
 const QString kObjectTreeKey = QStringLiteral("\\Software\\Zentravik\\KL13\\OBJECTTREE\\KLDEMO");
@@ -237,6 +243,15 @@ TEST_F(ObjectPaneTest, ListsTheSelectedNode)
     EXPECT_EQ(pane.lstObject->headerItem()->text(4), "テーブル所有者");
     EXPECT_EQ(Column(*pane.lstObject, 4), QStringList(5, "SCOTT"));
     EXPECT_EQ(Column(*pane.lstObject, 3).count("EMP"), 3);
+
+    // PUBLIC's synonyms, in general and in detail
+    for (const bool detail : { false, true }) {
+        GlobalOption.TreeData = detail;
+        List(pane, { "PUBLIC", "SYNONYM" });
+        EXPECT_EQ(pane.FViewType, detail ? "SYNONYM" : "SOURCE");
+        EXPECT_TRUE(Column(*pane.lstObject, 0).contains("SALES_PRODUCTS"));
+        EXPECT_EQ(Distinct(Column(*pane.lstObject, 1)), QStringList({ "PUBLIC" }));
+    }
 
     // users of the tree: the level 1 node lists every kind of its user
     List(pane, { "SALES" });
