@@ -178,14 +178,21 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
             frame->setWindowIcon(form->windowIcon());
         }
         form->setWindowTitle(msg::CaptionPrefix + UserID + QStringLiteral(" @ ") + SID);
+        if (QMdiSubWindow* frame = form->SubWindow()) {
+            frame->show();
+            frmMain->mdiArea->setActiveSubWindow(frame);
+        }
         form->Connect(SID, UserID, Password, Mode, i_sCharSet, p_nAcsPoint);
     } catch (...) {
         if (QMdiSubWindow* frame = form->SubWindow())
             delete frame;
         else
             delete form;
-        if (frmMain)
+        if (frmMain) {
+            // the connecting notice goes; the current connection's object count comes back
+            frmMain->StatusPanel(2)->clear();
             frmMain->SetDefMessage();
+        }
         throw;
     }
     if (frmMain)
@@ -375,9 +382,15 @@ void TfrmObject::CreateTaskButton(const QString& UserID, const QString& SID)
         bar->setValue(bar->maximum());
 }
 
+bool TfrmObject::IsRegistered() const
+{
+    return frmMain && frmMain->cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<TfrmObject*>(this))) >= 0;
+}
+
 void TfrmObject::FormActivate()
 {
-    if (!frmMain)
+    // while it connects the window has no selector item to select
+    if (!IsRegistered())
         return;
     frmMain->SelectDBName(ConnectionText(dbsMain.params()));
     if (FTaskButton)

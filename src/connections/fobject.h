@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <concepts>
+
 class QCloseEvent;
 class QMdiSubWindow;
 class QTimer;
@@ -86,8 +88,13 @@ public:
     // The shared query, open; its result lasts until the next service call of this window.
     platform::db::Query& OpenSQL(const QString& SQLText, const QStringList& ParamData);
     platform::db::Query& OpenSQL(const QString& SQLText);
-    // With p_blnBlobs, large values are left out of the fetched rows and read when a field asks for them.
-    platform::db::Query& OpenSQL(const QString& SQLText, bool p_blnBlobs);
+    // With p_blnBlobs, large values are left out of the fetched rows and read when a field asks for them. Only a
+    // real bool chooses this form: a braced list of values goes to the form with parameters.
+    template <class Flag>
+    requires std::same_as<Flag, bool> platform::db::Query& OpenSQL(const QString& SQLText, Flag p_blnBlobs)
+    {
+        return OpenSQLDeferringLobs(SQLText, p_blnBlobs);
+    }
 
     // The session user, empty when it cannot be read.
     QString GetMyUserName();
@@ -159,8 +166,10 @@ private:
     void RegisterConnection(const QString& text);
     void SetupTree();
     void CreateTaskButton(const QString& UserID, const QString& SID);
+    bool IsRegistered() const;
     void UnregisterConnection();
     void FillList(QStringList& ListData, const QString& SQLText, const QStringList& ParamData = {});
+    platform::db::Query& OpenSQLDeferringLobs(const QString& SQLText, bool p_blnBlobs);
     void PrepareExec(const QString& SQLText, bool withParams, const QStringList& ParamData);
 
     TObjectPane* FObjectPane = nullptr;

@@ -128,7 +128,7 @@ platform::db::Query& TfrmObject::OpenSQL(const QString& SQLText)
     return *qryExec;
 }
 
-platform::db::Query& TfrmObject::OpenSQL(const QString& SQLText, bool p_blnBlobs)
+platform::db::Query& TfrmObject::OpenSQLDeferringLobs(const QString& SQLText, bool p_blnBlobs)
 {
     PrepareExec(SQLText, true, {});
     qryExec->setLobFetching(!p_blnBlobs);

@@ -1,0 +1,108 @@
+#include "fobjectfixture.h"
+
+#include <QPointer>
+
+namespace {
+
+using ConnectionWindowClose = ConnectionWindowTest;
+
+const QString kObjectKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\OBJECT");
+const QString kTreeKey = QStringLiteral("\\Software\\Zentravik\\KL13\\OBJECTTREE\\KLDEMO");
+
+qint32 storedInteger(const QString& key, const QString& name, qint32 missing = -12345)
+{
+    TklRegistry reg;
+    if (!reg.openKey(key, false))
+        return missing;
+    return reg.GetInteger(name, missing);
+}
+
+TEST_F(ConnectionWindowClose, ClosingTheLastClearsTheSelectorAndStoresTheSettings)
+{
+    TfrmObject* form = scott();
+    form->Disp = 2;
+    QPointer<TfrmObject> guard(form);
+    closeWindow(form);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(frmMain->cmbDBName->count(), 0);
+    EXPECT_EQ(frmMain->cmbDBName->currentIndex(), -1);
+    EXPECT_EQ(frmMain->CurrentForm(), nullptr);
+    EXPECT_TRUE(frmMain->MDIChildren().isEmpty());
+    EXPECT_EQ(storedInteger(kTreeKey, "Disp"), 2);
+    EXPECT_EQ(storedInteger(kObjectKey, "WindowState"), 0);
+    EXPECT_GT(storedInteger(kObjectKey, "Width"), 0);
+    EXPECT_GT(storedInteger(kObjectKey, "Height"), 0);
+    EXPECT_TRUE(frmMain->StatusPanel(2)->text().isEmpty());
+}
+
+TEST_F(ConnectionWindowClose, ClosingAnotherSelectsTheLastItemAndTellsEveryWindow)
+{
+    auto* tool = TklForm::Create<CountingForm>(frmMain);
+    TfrmObject* scottWindow = scott();
+    TfrmObject* middle = kladmin();
+    TfrmObject* sales = open("SALES", "sales");
+    frmMain->cmbDBName->setCurrentIndex(0);
+    const int before = tool->changes;
+
+    closeWindow(middle);
+    EXPECT_EQ(selectorTexts(), QStringList({ "SCOTT @ KLDEMO", "SALES @ KLDEMO" }));
+    EXPECT_EQ(frmMain->CurrentForm(), sales);
+    EXPECT_EQ(tool->changes, before + 1);
+
+    closeWindow(sales);
+    EXPECT_EQ(frmMain->CurrentForm(), scottWindow);
+    EXPECT_EQ(tool->changes, before + 2);
+}
+
+TEST_F(ConnectionWindowClose, OwnedWindowThatRefusesKeepsTheConnectionOpen)
+{
+    TfrmObject* form = scott();
+    QPointer<CountingForm> owned = TklForm::Create<CountingForm>(form);
+    QPointer<CountingForm> unowned = TklForm::Create<CountingForm>(frmMain);
+    EXPECT_EQ(owned->OwnerForm(), form);
+    EXPECT_EQ(unowned->OwnerForm(), form);
+
+    owned->refuseClose = true;
+    QPointer<TfrmObject> guard(form);
+    closeWindow(form);
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(frmMain->cmbDBName->count(), 1);
+    EXPECT_TRUE(form->dbsMain.isOpen());
+
+    owned->refuseClose = false;
+    unowned->refuseClose = true; // not owned: not asked, and stays
+    closeWindow(form);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(owned.isNull());
+    EXPECT_FALSE(unowned.isNull());
+}
+
+TEST_F(ConnectionWindowClose, TheMainWindowClosesEveryConnectionWindow)
+{
+    QPointer<TfrmObject> first = scott();
+    QPointer<TfrmObject> second = kladmin();
+    frmMain->close();
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(frmMain->cmbDBName->count(), 0);
+}
+
+TEST_F(ConnectionWindowClose, StoredDispIsReadByTheNextLogon)
+{
+    TfrmObject* form = scott();
+    form->Disp = 1;
+    closeWindow(form);
+    EXPECT_EQ(scott()->Disp, 1);
+}
+
+TEST_F(ConnectionWindowClose, SizeComesBackFromTheSettings)
+{
+    TfrmObject* form = scott();
+    form->SubWindow()->resize(640, 420);
+    closeWindow(form);
+    TfrmObject* again = scott();
+    EXPECT_EQ(again->SubWindow()->size(), QSize(640, 420));
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "fobjectfixture.h"
+
+#include "connections/editorfactory.h"
+#include "shell/klabort.h"
+#include "shell/klcontrolbar.h"
+
+#include <QPointer>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Records what the editor factories were asked for.
+class ConnectionWindowOpen : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        ClearEditorFactories();
+    }
+    void TearDown() override
+    {
+        ClearEditorFactories();
+        ConnectionWindowTest::TearDown();
+    }
+
+    // Registers a factory under each kind that builds a window owned by the connection window.
+    void registerRecording(std::initializer_list<int> kinds)
+    {
+        for (int kind : kinds) {
+            RegisterEditorFactory(kind, [this, kind](TfrmObject& owner, const TOpenArgs& args) -> QWidget* {
+                factoryKind = kind;
+                received = args;
+                return TklForm::Create<CountingForm>(&owner);
+            });
+        }
+    }
+
+    std::optional<int> factoryKind;
+    std::optional<TOpenArgs> received;
+};
+
+TEST_F(ConnectionWindowOpen, EachKindOpensItsEditorWithItsArguments)
+{
+    struct Case
+    {
+        int kind;
+        int factory;
+        QString schema;
+        QString name;
+        TOpenMode mode;
+        int defTopRecord;
+    };
+    // asked for: schema "SCOTT", name "EMP.P1", mode omData, row limit 50
+    const Case cases[] = {
+        { 2, 2, "", "EMP.P1", omData, 0 },
+        { 3, 3, "", "EMP.P1", omData, 0 },
+        { 45, 45, "SCOTT", "EMP.P1", omData, 50 },
+        { 46, 46, "SCOTT", "EMP.P1", omData, 0 },
+        { 47, 47, "SCOTT", "EMP.P1", omData, 50 },
+        { 48, 48, "SCOTT", "EMP.P1", omData, 0 },
+        { 53, 53, "SCOTT", "EMP.P1", omData, 0 },
+        { 56, 56, "SCOTT", "EMP.P1", omData, 0 },
+        { 57, 57, "SCOTT", "EMP.P1", omData, 0 },
+        { 60, 60, "SCOTT", "EMP.P1", omData, 0 },
+        { 61, 61, "SCOTT", "EMP.P1", omData, 50 },
+        { 64, 64, "SCOTT", "EMP.P1", omData, 0 },
+        { 66, 66, "SCOTT", "EMP.P1", omDefine, 0 },
+        { 67, 67, "", "EMP.P1", omData, 0 },
+        { 69, 69, "", "EMP.P1", omData, 0 },
+        { 72, 72, "", "EMP.P1", omData, 0 },
+        { 73, 45, "SCOTT", "EMP", omData, 0 },
+        { 74, 46, "SCOTT", "EMP", omData, 0 },
+        { 97, 97, "", "EMP.P1", omDefine, 0 },
+    };
+    TfrmObject* form = scott();
+    registerRecording({ 2, 3, 45, 46, 47, 48, 53, 56, 57, 60, 61, 64, 66, 67, 69, 72, 97 });
+    for (const Case& c : cases) {
+        factoryKind.reset();
+        received.reset();
+        QWidget* editor = form->OpenObject(c.kind, "SCOTT", "EMP.P1", omData, false, 50);
+        ASSERT_TRUE(received.has_value()) << c.kind;
+        EXPECT_NE(editor, nullptr) << c.kind;
+        EXPECT_EQ(factoryKind, c.factory) << c.kind;
+        EXPECT_EQ(received->ObjectType, c.kind);
+        EXPECT_EQ(received->Schema, c.schema) << c.kind;
+        EXPECT_EQ(received->ObjectName, c.name) << c.kind;
+        EXPECT_EQ(received->OpenMode, c.mode) << c.kind;
+        EXPECT_EQ(received->DefTopRecord, c.defTopRecord) << c.kind;
+    }
+}
+
+TEST_F(ConnectionWindowOpen, KindsWithoutAnEditorOpenNothing)
+{
+    TfrmObject* form = scott();
+    int calls = 0;
+    for (int kind : { 1, 71, 129, 138, 999, 0, -1 })
+        RegisterEditorFactory(kind, [&](TfrmObject&, const TOpenArgs&) -> QWidget* {
+            ++calls;
+            return nullptr;
+        });
+    for (int kind : { 1, 71, 129, 138, 999, 0, -1 })
+        EXPECT_EQ(form->OpenObject(kind, "SCOTT", "EMP", omDefine, false, 0), nullptr) << kind;
+    EXPECT_EQ(calls, 0);
+    // a kind of the table whose editor is not built into the program yet
+    EXPECT_EQ(form->OpenObject(45, "SCOTT", "EMP", omDefine, false, 0), nullptr);
+}
+
+TEST_F(ConnectionWindowOpen, ErrorsOfTheEditorAreSwallowed)
+{
+    TfrmObject* form = scott();
+    RegisterEditorFactory(45, [](TfrmObject&, const TOpenArgs&) -> QWidget* { Abort(); });
+    RegisterEditorFactory(47, [](TfrmObject&, const TOpenArgs&) -> QWidget* { throw std::runtime_error("broken"); });
+    RegisterEditorFactory(58, [](TfrmObject&, const TOpenArgs&) -> QWidget* { throw 42; });
+    EXPECT_EQ(form->OpenObject(45, "SCOTT", "EMP", omDefine, false, 0), nullptr);
+    EXPECT_EQ(form->OpenObject(47, "SCOTT", "V", omDefine, false, 0), nullptr);
+    EXPECT_EQ(form->OpenObject(58, "SCOTT", "S", omDefine, false, 0), nullptr);
+}
+
+TEST_F(ConnectionWindowOpen, SynonymFollowsItsReferenceOnlyWhenAsked)
+{
+    TfrmObject* form = scott();
+    QList<QWidget*> followed;
+    RegisterEditorFactory(
+        60, [](TfrmObject& owner, const TOpenArgs&) -> QWidget* { return TklForm::Create<CountingForm>(&owner); },
+        [&](QWidget* editor) { followed.append(editor); });
+    QWidget* plain = form->OpenObject(60, "SCOTT", "SYN", omDefine, false, 0);
+    EXPECT_TRUE(followed.isEmpty());
+    QWidget* withReference = form->OpenObject(60, "SCOTT", "SYN", omDefine, true, 0);
+    EXPECT_EQ(followed, QList<QWidget*> { withReference });
+    EXPECT_NE(plain, nullptr);
+
+    // a failing follow-up still gives the window opened
+    RegisterEditorFactory(
+        60, [](TfrmObject& owner, const TOpenArgs&) -> QWidget* { return TklForm::Create<CountingForm>(&owner); },
+        [](QWidget*) { throw std::runtime_error("no target"); });
+    QWidget* opened = form->OpenObject(60, "SCOTT", "SYN", omDefine, true, 0);
+    EXPECT_NE(opened, nullptr);
+    // ShowRefObject applies to synonyms only
+    RegisterEditorFactory(
+        45, [](TfrmObject& owner, const TOpenArgs&) -> QWidget* { return TklForm::Create<CountingForm>(&owner); },
+        [&](QWidget* editor) { followed.append(editor); });
+    form->OpenObject(45, "SCOTT", "EMP", omDefine, true, 0);
+    EXPECT_EQ(followed.size(), 1);
+}
+
+TEST_F(ConnectionWindowOpen, FocusMovesToTheToolBarAreaFirst)
+{
+    TfrmObject* form = scott();
+    bool focusedFirst = false;
+    RegisterEditorFactory(45, [&](TfrmObject&, const TOpenArgs&) -> QWidget* {
+        focusedFirst = frmMain->ctlTop->hasFocus() || frmMain->ctlTop->isAncestorOf(QApplication::focusWidget());
+        return nullptr;
+    });
+    form->setFocus();
+    form->OpenObject(45, "SCOTT", "EMP", omDefine, false, 0);
+    EXPECT_TRUE(focusedFirst);
+}
+
+TEST_F(ConnectionWindowOpen, EditorsOwnedByTheWindowGoWithIt)
+{
+    TfrmObject* form = scott();
+    registerRecording({ 45 });
+    QPointer<QWidget> editor = form->OpenObject(45, "SCOTT", "EMP", omDefine, false, 0);
+    ASSERT_FALSE(editor.isNull());
+    closeWindow(form);
+    EXPECT_TRUE(editor.isNull());
+}
+
+} // namespace

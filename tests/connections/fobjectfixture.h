@@ -1,0 +1,92 @@
+#pragma once
+
+#include "support/embeddedfixture.h"
+
+#include "connections/fobject.h"
+#include "connections/oracleclient.h"
+#include "shell/fmain.h"
+#include "shell/klappvalues.h"
+#include "shell/klforms.h"
+#include "shell/kloption.h"
+#include "shell/klquery.h"
+#include "shell/klregistry.h"
+#include "shell/mainhooks.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+// A window bound to a connection that counts the connection changes it is told of and may refuse to close.
+class CountingForm : public TklForm
+{
+public:
+    using TklForm::TklForm;
+    void DBChange(QObject*) override { ++changes; }
+    int changes = 0;
+    bool refuseClose = false;
+
+protected:
+    bool FormCloseQuery() override { return !refuseClose; }
+};
+
+// A shown main window on fresh settings, and connection windows logged on to a private copy of the demo
+// database.
+class ConnectionWindowTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        testsupport::resetRegistry();
+        InitializeSettingsUnit();
+        mainWindowHooks() = {};
+        mainWindowHooks().isConnectionWindow
+            = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
+        CmdLineDBVersion = 0;
+        OciVersion = EmbeddedClientVersion;
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        flushDeletes();
+        mainWindowHooks() = {};
+        CmdLineDBVersion = 0;
+        FinalizeSettingsUnit();
+        EmbeddedTest::TearDown();
+    }
+
+    static TfrmObject* open(const QString& user, const QString& password, int mode = 0)
+    {
+        return TfrmObject::Create(
+            frmMain, QStringLiteral("KLDEMO"), user, password, mode, QStringLiteral("AL32UTF8"), 0);
+    }
+    static TfrmObject* scott() { return open(QStringLiteral("SCOTT"), QStringLiteral("tiger")); }
+    static TfrmObject* kladmin() { return open(QStringLiteral("KLADMIN"), QStringLiteral("kladmin")); }
+
+    // Closes a connection window as its frame's close button does.
+    static void closeWindow(TfrmObject* form)
+    {
+        form->SubWindow()->close();
+        flushDeletes();
+    }
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static QStringList selectorTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+            texts.append(frmMain->cmbDBName->itemText(i));
+        return texts;
+    }
+
+    std::unique_ptr<TfrmMain> main;
+};
