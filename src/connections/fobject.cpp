@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +43,8 @@ const QString RdsReconnected = QStringLiteral("Amazon RDSへの接続が切断�
 } // namespace msg
 
 constexpr int kWindowPicture = 94;
+// the narrowest the tree panel gets from the stored settings
+constexpr int kSplitterMinSize = 30;
 constexpr int kTaskCaptionLimit = 12;
 constexpr int kTaskCaptionKept = 10;
 constexpr qint64 kCharacterSetClientVersion = 901999999;
@@ -476,6 +479,7 @@ void TfrmObject::LoadFormSettings()
         frame->resize(reg.GetInteger(QStringLiteral("Width"), frame->width()),
             reg.GetInteger(QStringLiteral("Height"), frame->height()));
     }
+    SetTreeWidth(reg.GetInteger(QStringLiteral("TreeWidth"), FObjectPane->pnlTree->width()));
     reg.closeKey();
 }
 
@@ -492,7 +496,19 @@ void TfrmObject::SaveFormSettings()
         reg.writeInteger(QStringLiteral("Width"), frame->width());
         reg.writeInteger(QStringLiteral("Height"), frame->height());
     }
+    reg.writeInteger(QStringLiteral("TreeWidth"), FObjectPane->pnlTree->width());
     reg.closeKey();
+}
+
+void TfrmObject::SetTreeWidth(int width)
+{
+    QSplitter* splitter = FObjectPane->spl1;
+    const QList<int> sizes = splitter->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    const int treeWidth = std::max(width, kSplitterMinSize);
+    splitter->setSizes({ treeWidth, std::max(total - treeWidth, 1) });
 }
 
 bool TfrmObject::event(QEvent* event)

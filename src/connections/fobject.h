@@ -166,6 +166,7 @@ private:
     void RegisterConnection(const QString& text);
     void SetupTree();
     void CreateTaskButton(const QString& UserID, const QString& SID);
+    void SetTreeWidth(int width);
     bool IsRegistered() const;
     void UnregisterConnection();
     void FillList(QStringList& ListData, const QString& SQLText, const QStringList& ParamData = {});

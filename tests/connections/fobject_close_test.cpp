@@ -1,6 +1,9 @@
 #include "fobjectfixture.h"
 
+#include "connections/objectpane.h"
+
 #include <QPointer>
+#include <QSplitter>
 
 namespace {
 
@@ -15,6 +18,14 @@ qint32 storedInteger(const QString& key, const QString& name, qint32 missing = -
     if (!reg.openKey(key, false))
         return missing;
     return reg.GetInteger(name, missing);
+}
+
+void writeTreeWidth(qint32 width)
+{
+    TklRegistry reg;
+    ASSERT_TRUE(reg.openKey(kObjectKey, true));
+    reg.writeInteger("TreeWidth", width);
+    reg.closeKey();
 }
 
 TEST_F(ConnectionWindowClose, ClosingTheLastClearsTheSelectorAndStoresTheSettings)
@@ -96,13 +107,27 @@ TEST_F(ConnectionWindowClose, StoredDispIsReadByTheNextLogon)
     EXPECT_EQ(scott()->Disp, 1);
 }
 
-TEST_F(ConnectionWindowClose, SizeComesBackFromTheSettings)
+TEST_F(ConnectionWindowClose, SizeAndTreeWidthComeBackFromTheSettings)
 {
     TfrmObject* form = scott();
     form->SubWindow()->resize(640, 420);
+    QCoreApplication::processEvents();
+    form->ObjectPane()->spl1->setSizes({ 170, 400 });
+    const int treeWidth = form->ObjectPane()->pnlTree->width();
     closeWindow(form);
+    EXPECT_EQ(storedInteger(kObjectKey, "TreeWidth"), treeWidth);
     TfrmObject* again = scott();
+    QCoreApplication::processEvents();
     EXPECT_EQ(again->SubWindow()->size(), QSize(640, 420));
+    EXPECT_EQ(again->ObjectPane()->pnlTree->width(), treeWidth);
+}
+
+TEST_F(ConnectionWindowClose, StoredTreeWidthNeverGoesBelowTheSplittersMinimum)
+{
+    writeTreeWidth(5);
+    TfrmObject* form = scott();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form->ObjectPane()->pnlTree->width(), 30);
 }
 
 } // namespace
