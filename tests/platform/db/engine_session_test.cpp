@@ -55,6 +55,28 @@ TEST_F(EmbeddedTest, ALaterSessionStartsCleanOnAConnectionOfAnEndedOne)
     }
 }
 
+TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto sales = logon("SALES", "sales");
+    const QString query = "SELECT COUNT(*) FROM SALES.CUSTOMERS";
+    const QString count = value(*scott, query);
+    exec(*sales, "REVOKE SELECT ON CUSTOMERS FROM SCOTT");
+    EXPECT_EQ(oraCode([&] { value(*scott, query); }), 942) << "a revoke by another session hides the table";
+    exec(*sales, "GRANT SELECT ON CUSTOMERS TO SCOTT");
+    EXPECT_EQ(value(*scott, query), count);
+
+    exec(*scott, "CREATE SYNONYM PEOPLE FOR SALES.CUSTOMERS");
+    const QString bySynonym = "SELECT COUNT(*) FROM PEOPLE";
+    EXPECT_EQ(value(*scott, bySynonym), count);
+    exec(*scott, "DROP SYNONYM PEOPLE");
+    EXPECT_EQ(oraCode([&] { value(*scott, bySynonym); }), 942) << "the session's own DDL applies at once";
+    exec(*scott, "CREATE SYNONYM PEOPLE FOR EMP");
+    EXPECT_EQ(value(*scott, bySynonym), "14");
+    exec(*scott, "ALTER SESSION SET CURRENT_SCHEMA = SALES");
+    EXPECT_EQ(oraCode([&] { value(*scott, bySynonym); }), 942) << "names resolve in the new current schema";
+}
+
 TEST_F(EmbeddedTest, OtherSessionsSeeOnlyCommittedRows)
 {
     auto a = logon("SCOTT", "tiger");

@@ -285,14 +285,41 @@ std::unique_ptr<Cursor> EmbeddedSession::run(const QString& sql, const std::vect
     raise(900);
 }
 
-std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::vector<BindValue>& binds)
+Translation EmbeddedSession::translateQuery(TokenStream& in)
 {
+    // A query sent again (a list refilled, a window reopened) keeps its translation while no session has changed
+    // the database since and this one has run no DDL: another session's commit can change what a name resolves
+    // to and what this user may read.
+    Statement& dataVersion = m_catalogStatements[QStringLiteral("PRAGMA data_version")];
+    if (!dataVersion.handle())
+        dataVersion = Statement(m_db, QStringLiteral("PRAGMA data_version"));
+    dataVersion.reset();
+    dataVersion.step();
+    const qint64 version = dataVersion.integer(0);
+    dataVersion.reset();
+    if (version != m_translatedVersion) {
+        m_translations.clear();
+        m_translatedVersion = version;
+    }
+    const auto cached = m_translations.constFind(in.sql());
+    if (cached != m_translations.cend())
+        return *cached;
     QueryParser parser(in);
     auto select = parser.parseSelect();
     in.expectEnd();
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
-    const Translation translation = translator.translate(*select);
+    Translation translation = translator.translate(*select);
+    constexpr qsizetype kKeptTranslations = 64;
+    if (m_translations.size() >= kKeptTranslations)
+        m_translations.clear();
+    m_translations.insert(in.sql(), translation);
+    return translation;
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::vector<BindValue>& binds)
+{
+    const Translation translation = translateQuery(in);
     if (translation.forUpdate)
         beginWrite(translation.noWait);
     Statement statement = prepare(translation, binds);
@@ -367,6 +394,7 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
             if (!Catalog(m_db).userExists(value.text))
                 raise(1435);
             m_state.who.schema = value.text;
+            m_translations.clear();
             m_database->setSessionSchema(m_state.sid, value.text);
         }
         in.acceptSymbol(u",");
@@ -426,6 +454,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
         throw;
     }
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    m_translations.clear();
     loadPrivileges();
 }
 

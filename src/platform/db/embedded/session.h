@@ -6,6 +6,8 @@
 #include "platform/db/embedded/sqlite.h"
 #include "platform/db/embedded/translator.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace platform::db::embedded {
@@ -51,6 +53,8 @@ private:
     Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
     std::unique_ptr<Cursor> run(const QString& sql, const std::vector<BindValue>& binds);
     std::unique_ptr<Cursor> runQuery(TokenStream& in, const std::vector<BindValue>& binds);
+    // The query parsed and translated, or its translation kept from an earlier run.
+    Translation translateQuery(TokenStream& in);
     std::unique_ptr<Cursor> runDml(TokenStream& in, const std::vector<BindValue>& binds);
     void runSessionStatement(TokenStream& in);
     void runTransactionStatement(TokenStream& in);
@@ -62,6 +66,8 @@ private:
     sqlite3* m_db = nullptr;
     SessionState m_state;
     StatementCache m_catalogStatements;
+    QHash<QString, Translation> m_translations;
+    qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
     bool m_autoCommit = false;
     bool m_inTransaction = false;
 };
