@@ -89,7 +89,9 @@ void EmbeddedSession::openConnection()
 {
     m_db = m_database->takeIdleConnection();
     if (!m_db) {
-        if (sqlite3_open_v2(m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+        // A session's connection serves one thread at a time, so SQLite need not lock it on every call.
+        if (sqlite3_open_v2(
+                m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
