@@ -364,10 +364,23 @@ TEST_F(ObjectPaneTest, ColumnWidthsStayPerLayout)
     EXPECT_EQ(reg.GetInteger("INDEX3", 0), 200);
     reg.closeKey();
 
+    GlobalOption.Progress = true; // rows shown while they are read: the same list at the end
     TObjectPane& pane = Open();
     List(pane, { "SCOTT", "TABLE" });
     EXPECT_EQ(pane.lstObject->columnWidth(3), 123);
     EXPECT_EQ(pane.lstObject->columnWidth(10), 321);
+    EXPECT_EQ(Column(*pane.lstObject, 0), QStringList({ "BONUS", "DEPT", "EMP", "SALGRADE" }));
+
+    // a plain list shows the captions only and keeps the stored widths of the columns it hides
+    pane.SetObjectListReport(false);
+    List(pane, { "SCOTT", "TABLE" });
+    EXPECT_TRUE(pane.lstObject->isHeaderHidden());
+    EXPECT_TRUE(pane.lstObject->isColumnHidden(3));
+    EXPECT_FALSE(pane.lstObject->isColumnHidden(0));
+    pane.SetObjectListReport(true);
+    EXPECT_FALSE(pane.lstObject->isColumnHidden(3));
+    List(pane, { "SCOTT", "TABLE" });
+    EXPECT_EQ(pane.lstObject->columnWidth(3), 123);
 }
 
 TEST_F(ObjectPaneTest, FailingStatementLeavesAUsableList)
