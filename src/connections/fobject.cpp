@@ -116,6 +116,11 @@ TDBVersion ParseDBVersion(const QString& versionText)
     }
 }
 
+bool NeedsWideMemoMapping(int DBVer, const QString& characterSet)
+{
+    return (DBVer < 90000 || DBVer >= 110000) && characterSet != QLatin1String("UTF8");
+}
+
 QString ConnectionTaskCaption(const QString& UserID, const QString& SID)
 {
     const QString caption = UserID + QLatin1Char('@') + SID;
@@ -232,6 +237,8 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     ReadMySID();
     SetSessionDateFormat();
     const QString logonUser = FixLogonUser(UserID);
+    if (NeedsWideMemoMapping(DBVer, main.value(QStringLiteral("CharacterSet"))))
+        dbsMain.addMapRule(platform::db::FieldType::Clob, platform::db::FieldType::WideLongString);
     CheckDBType();
     RegisterConnection(logonUser + QStringLiteral(" @ ") + SID);
     SetupTree();

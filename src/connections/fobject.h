@@ -187,6 +187,10 @@ struct TDBVersion
 };
 TDBVersion ParseDBVersion(const QString& versionText);
 
+// Whether the main connection hands character LOBs to the program as wide long text: on servers before 9i and
+// from 11g, unless the client character set is "UTF8".
+bool NeedsWideMemoMapping(int DBVer, const QString& characterSet);
+
 // The caption of the connection window's task button: user "@" database, cut to its first 10 characters and
 // "…" when longer than 12.
 QString ConnectionTaskCaption(const QString& UserID, const QString& SID);

@@ -2,6 +2,8 @@
 
 #include "connections/fobjectsql.h"
 #include "platform/db/recorder.h"
+#include "shell/klmessage.h"
+#include "support/dialogscript.h"
 
 #include <QLabel>
 
@@ -100,6 +102,69 @@ TEST_F(ConnectionWindowCreation, CommandLineVersionReplacesTheDatabasesVersion)
     // below version 12 no container type is read and the background connection stays closed
     EXPECT_FALSE(log.texts().contains(fobjectsql::SelectDBType));
     EXPECT_FALSE(form->dbsBG.isOpen());
+}
+
+TEST_F(ConnectionWindowCreation, CharacterLobsComeAsWideTextUnlessTheClientSpeaksUTF8)
+{
+    const struct
+    {
+        QString characterSet;
+        FieldType type;
+    } cases[] = { { "JA16SJIS", FieldType::WideLongString }, { "UTF8", FieldType::Clob } };
+    for (const auto& c : cases) {
+        TfrmObject* form = open("SALES", "sales", 0, c.characterSet);
+        Query& query = form->OpenSQL("SELECT NOTE FROM ORDERS");
+        EXPECT_EQ(query.field(0).type(), c.type) << c.characterSet.toStdString();
+        // the background connection keeps the server's types
+        Query background(&form->dbsBG);
+        form->dbsBG.open();
+        background.setSql("SELECT NOTE FROM ORDERS");
+        background.open();
+        EXPECT_EQ(background.field(0).type(), FieldType::Clob);
+    }
+}
+
+TEST_F(ConnectionWindowCreation, ReconnectNoticeOnlyForAmazonRDSWithoutAutoCommit)
+{
+    TfrmObject* rds = open("SCOTT", "tiger", 0, "AL32UTF8", 1);
+    EXPECT_EQ(rds->G_nAcsPoint, 1);
+    GlobalOption.UpdateToCommit = false;
+    {
+        testsupport::DialogScript script;
+        script.message("Amazon RDS", IDOK);
+        rds->dbsMainRestored();
+        ASSERT_EQ(script.asked().size(), 1);
+        EXPECT_EQ(script.asked()[0].text,
+            "Amazon RDSへの接続が切断され再接続されました。\r\n"
+            "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
+            "有効にするのを推奨します。");
+        EXPECT_EQ(script.asked()[0].flags, MB_OK);
+    }
+    TfrmObject* plain = scott();
+    GlobalOption.UpdateToCommit = true;
+    testsupport::DialogScript script;
+    rds->dbsMainRestored();
+    GlobalOption.UpdateToCommit = false;
+    plain->dbsMainRestored();
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
+TEST_F(ConnectionWindowCreation, ActivationSelectsItsConnectionAndPressesItsButton)
+{
+    QList<QWidget*> shownFor;
+    mainWindowHooks().objectFrontShow = [&](TfrmMain&, QWidget* form) { shownFor.append(form); };
+    TfrmObject* first = scott();
+    TfrmObject* second = kladmin();
+    shownFor.clear();
+    frmMain->ShowChildWindow(first);
+    EXPECT_EQ(frmMain->cmbDBName->currentIndex(), 0);
+    EXPECT_TRUE(first->TaskButton()->isChecked());
+    EXPECT_FALSE(second->TaskButton()->isChecked());
+    EXPECT_EQ(shownFor, QList<QWidget*> { first });
+
+    second->TaskButton()->click();
+    EXPECT_EQ(frmMain->mdiArea->activeSubWindow(), second->SubWindow());
+    EXPECT_EQ(frmMain->CurrentForm(), second);
 }
 
 TEST_F(ConnectionWindowCreation, SessionDateFormatByTheOption)

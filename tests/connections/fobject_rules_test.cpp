@@ -41,6 +41,18 @@ TEST(ConnectionWindowRules, TaskCaptionLongerThanTwelveIsCutToTenAndEllipsis)
     EXPECT_EQ(ConnectionTaskCaption("LONGUSER", "LONGDB12"), QStringLiteral("LONGUSER@L…"));
 }
 
+TEST(ConnectionWindowRules, WideMemoMappingBelowNineAndFromElevenUnlessUTF8)
+{
+    EXPECT_TRUE(NeedsWideMemoMapping(80107, "JA16SJIS"));
+    EXPECT_FALSE(NeedsWideMemoMapping(90200, "JA16SJIS"));
+    EXPECT_FALSE(NeedsWideMemoMapping(100200, "JA16SJIS"));
+    EXPECT_TRUE(NeedsWideMemoMapping(110000, "JA16SJIS"));
+    EXPECT_TRUE(NeedsWideMemoMapping(120100, "AL32UTF8"));
+    EXPECT_TRUE(NeedsWideMemoMapping(120100, ""));
+    EXPECT_FALSE(NeedsWideMemoMapping(120100, "UTF8"));
+    EXPECT_FALSE(NeedsWideMemoMapping(80107, "UTF8"));
+}
+
 TEST(ConnectionWindowRules, TraceFileNameFollowsTheServerVersion)
 {
     EXPECT_EQ(TraceFileBaseName(80005, "ORCL", "1a2b"), "ora06699");

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <memory>
@@ -63,10 +64,10 @@ protected:
         EmbeddedTest::TearDown();
     }
 
-    static TfrmObject* open(const QString& user, const QString& password, int mode = 0)
+    static TfrmObject* open(const QString& user, const QString& password, int mode = 0,
+        const QString& characterSet = QStringLiteral("AL32UTF8"), int accessPoint = 0)
     {
-        return TfrmObject::Create(
-            frmMain, QStringLiteral("KLDEMO"), user, password, mode, QStringLiteral("AL32UTF8"), 0);
+        return TfrmObject::Create(frmMain, QStringLiteral("KLDEMO"), user, password, mode, characterSet, accessPoint);
     }
     static TfrmObject* scott() { return open(QStringLiteral("SCOTT"), QStringLiteral("tiger")); }
     static TfrmObject* kladmin() { return open(QStringLiteral("KLADMIN"), QStringLiteral("kladmin")); }

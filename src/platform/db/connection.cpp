@@ -20,6 +20,15 @@ Connection::~Connection()
     close();
 }
 
+FieldType Connection::mappedType(FieldType type) const
+{
+    for (auto rule = m_mapRules.crbegin(); rule != m_mapRules.crend(); ++rule) {
+        if (rule->first == type)
+            return rule->second;
+    }
+    return type;
+}
+
 void Connection::open()
 {
     if (m_session)

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "platform/db/connectionparams.h"
+#include "platform/db/fieldtype.h"
+
+#include <QList>
+#include <QPair>
 
 #include <memory>
 
@@ -34,6 +38,11 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Data type mapping of the results: columns of the source type are handed to the program as the target
+    // type (for example long character data as wide text). A later rule for the same source wins.
+    void addMapRule(FieldType source, FieldType target) { m_mapRules.append({ source, target }); }
+    FieldType mappedType(FieldType type) const;
+
     // "User_Name@Database", as the recording hook shows it.
     QString displayText() const;
 
@@ -46,6 +55,7 @@ private:
     ConnectionParams m_params;
     std::unique_ptr<Session> m_session;
     bool m_autoCommit = false;
+    QList<QPair<FieldType, FieldType>> m_mapRules;
 };
 
 } // namespace platform::db

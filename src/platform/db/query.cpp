@@ -74,7 +74,9 @@ void Query::open()
     for (const ColumnInfo& column : cursor->columns()) {
         if (column.type == FieldType::Unknown)
             throw DatabaseError(messages::unsupportedDataType());
-        Field field(index++, column);
+        ColumnInfo mapped = column;
+        mapped.type = m_connection->mappedType(column.type);
+        Field field(index++, mapped);
         field.setReportedSize(reportedSize(column));
         m_fields.push_back(field);
     }
