@@ -167,6 +167,13 @@ TEST_F(ConnectionWindowCreation, ActivationSelectsItsConnectionAndPressesItsButt
     EXPECT_EQ(frmMain->CurrentForm(), second);
 }
 
+TEST_F(ConnectionWindowCreation, CaptionChangeReachesTheTaskButton)
+{
+    TfrmObject* form = scott();
+    form->setWindowTitle("renamed");
+    EXPECT_EQ(form->TaskButton()->Caption(), "renamed");
+}
+
 TEST_F(ConnectionWindowCreation, SessionDateFormatByTheOption)
 {
     GlobalOption.DateFormat = "YYYY/MM/DD";
