@@ -25,6 +25,18 @@ const QStringList& elements()
     return list;
 }
 
+// The format element starting at a position of a model (as the list spells it), or null for other text. Only the
+// elements with the same first letter are compared: this runs for every character of a model, for every row.
+const QString* elementAt(const QString& model, qsizetype at)
+{
+    const QChar first = model[at].toUpper();
+    for (const QString& e : elements()) {
+        if (e[0] == first && QStringView(model).mid(at, e.size()).compare(e, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
 QString caseLike(const QString& word, const QString& element)
 {
     if (element.size() > 1 && element[0].isUpper() && element[1].isLower())
@@ -132,13 +144,8 @@ QString formatDate(const QDateTime& value, const QString& model)
             i = close < 0 ? model.size() : close + 1;
             continue;
         }
-        QString element;
-        for (const QString& e : elements()) {
-            if (QStringView(model).mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
-                element = model.mid(i, e.size());
-                break;
-            }
-        }
+        const QString* known = elementAt(model, i);
+        const QString element = known ? model.mid(i, known->size()) : QString();
         if (element.isEmpty()) {
             out += model[i++];
             continue;
@@ -233,13 +240,8 @@ QDateTime parseDate(const QString& text, const QString& model)
             i = close < 0 ? model.size() : close + 1;
             continue;
         }
-        QString element;
-        for (const QString& e : elements()) {
-            if (QStringView(model).mid(i, e.size()).compare(e, Qt::CaseInsensitive) == 0) {
-                element = e;
-                break;
-            }
-        }
+        const QString* known = elementAt(model, i);
+        const QString element = known ? *known : QString();
         if (element.isEmpty()) {
             // Punctuation in the model matches any punctuation (or nothing) in the text.
             if (p < text.size() && !text[p].isLetterOrNumber())
