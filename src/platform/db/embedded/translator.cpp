@@ -80,9 +80,30 @@ bool hasAggregate(const Expr& e)
     return false;
 }
 
+bool joinsByUsing(const SelectCore& c)
+{
+    for (const TableRef& ref : c.from) {
+        if (!ref.usingColumns.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool isRowNum(const Expr& e)
 {
     return e.kind == Expr::Kind::Column && e.parts.size() == 1 && e.parts[0] == u"ROWNUM";
+}
+
+// Whether an expression reads ROWNUM of its own query block (subqueries number their own rows).
+bool mentionsRowNum(const Expr& e)
+{
+    if (isRowNum(e))
+        return true;
+    for (const auto& a : e.args) {
+        if (mentionsRowNum(*a))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -175,14 +196,15 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
     const bool single = s.rest.empty();
     if (single) {
         QString rownumLimit;
-        sql += term(s.first, scope, out, QString());
+        PendingOrder order { &s.orderBy };
+        sql += s.first.core ? core(*s.first.core, scope, out, QString(), &order) : term(s.first, scope, out, QString());
         // A ROWNUM limit found in the block becomes the statement's LIMIT.
         if (sql.endsWith(u'\x1f')) {
             const qsizetype mark = sql.lastIndexOf(u'\x1e');
             rownumLimit = sql.mid(mark + 1, sql.size() - mark - 2);
             sql.truncate(mark);
         }
-        if (!s.orderBy.empty())
+        if (!s.orderBy.empty() && !order.applied)
             sql += QStringLiteral(" ORDER BY ") + orderList(s.orderBy, scope);
         if (!rownumLimit.isEmpty())
             limit = limit.isEmpty() ? rownumLimit : QStringLiteral("MIN(%1, %2)").arg(limit, rownumLimit);
@@ -322,8 +344,11 @@ QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Ex
             sql += QStringLiteral(" LEFT JOIN ") + items[i];
             break;
         case TableRef::Join::Right:
+            sql += QStringLiteral(" RIGHT JOIN ") + items[i];
+            break;
         case TableRef::Join::Full:
-            raise(900);
+            sql += QStringLiteral(" FULL JOIN ") + items[i];
+            break;
         }
         if (ref.on)
             sql += QStringLiteral(" ON ") + expr(*ref.on, scope);
@@ -344,7 +369,35 @@ QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Ex
     return sql;
 }
 
-QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit)
+std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const SelectCore& c, const Scope& scope) const
+{
+    // The columns of "*" in Oracle's order: a join's USING columns once, first, then the other columns of the
+    // sources joined so far, then the other columns of the joined source.
+    std::vector<std::pair<QString, OutputColumn>> result;
+    for (size_t i = 0; i < c.from.size() && i < scope.sources.size(); ++i) {
+        const Source& source = scope.sources[i];
+        const QStringList& usingColumns = c.from[i].usingColumns;
+        std::vector<std::pair<QString, OutputColumn>> joined;
+        for (const QString& name : usingColumns) {
+            const OutputColumn* column = findColumn({ name }, scope);
+            joined.emplace_back(quoteName(name), column ? *column : OutputColumn { name, {} });
+        }
+        for (auto& entry : result) {
+            if (!usingColumns.contains(entry.second.name))
+                joined.push_back(std::move(entry));
+        }
+        const QString qualifier = source.alias.isEmpty() ? QString() : quoteName(source.alias) + u'.';
+        for (const OutputColumn& column : source.columns) {
+            if (!usingColumns.contains(column.name))
+                joined.emplace_back(qualifier + quoteName(column.name), column);
+        }
+        result = std::move(joined);
+    }
+    return result;
+}
+
+QString Translator::core(
+    const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
 {
     if (c.connectBy)
         return hierarchical(c, scope, out, limit);
@@ -365,19 +418,42 @@ QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputCo
         }
         (outerJoinColumn(*cond) ? outer : plain).push_back(cond);
     }
+    // ROWNUM counts the rows of the FROM clause before they are grouped: with one source the limit goes there.
+    bool grouped = c.distinct || !c.groupBy.empty();
+    bool numberedItems = false;
+    for (const SelectItem& item : c.items) {
+        grouped = grouped || hasAggregate(*item.expr);
+        numberedItems = numberedItems || mentionsRowNum(*item.expr);
+    }
+    const bool limitInFrom = !rownumLimit.isEmpty() && grouped && c.from.size() == 1;
+    // ROWNUM numbers the rows before ORDER BY sorts them: the numbered (and limited) rows are sorted outside.
+    const bool sortNumbered = order && order->items && !order->items->empty()
+        && (numberedItems || (!rownumLimit.isEmpty() && !limitInFrom));
     QString joinedWhere;
     const QString fromSql = from(c, scope, outer, joinedWhere);
-    QStringList items;
-    std::vector<OutputColumn> columns;
+    std::vector<std::pair<QString, OutputColumn>> selected;
     for (const SelectItem& item : c.items) {
         if (item.expr->kind == Expr::Kind::Star) {
             const QStringList& qualifier = item.expr->parts;
+            if (qualifier.isEmpty() && (sortNumbered || !outer.empty() || joinsByUsing(c))) {
+                for (auto& entry : joinedColumns(c, scope))
+                    selected.push_back(std::move(entry));
+                continue;
+            }
+            std::vector<OutputColumn> starColumns;
             for (const Source& s : scope.sources) {
                 if (qualifier.isEmpty() || s.alias == qualifier.last())
-                    columns.insert(columns.end(), s.columns.begin(), s.columns.end());
+                    starColumns.insert(starColumns.end(), s.columns.begin(), s.columns.end());
             }
-            items.append(
-                qualifier.isEmpty() ? QStringLiteral("*") : quoteName(qualifier.last()) + QStringLiteral(".*"));
+            if (sortNumbered) {
+                for (const OutputColumn& column : starColumns)
+                    selected.emplace_back(quoteName(qualifier.last()) + u'.' + quoteName(column.name), column);
+                continue;
+            }
+            const QString star
+                = qualifier.isEmpty() ? QStringLiteral("*") : quoteName(qualifier.last()) + QStringLiteral(".*");
+            for (size_t i = 0; i < starColumns.size(); ++i)
+                selected.emplace_back(i == 0 ? star : QString(), starColumns[i]);
             continue;
         }
         QString name = item.alias;
@@ -386,9 +462,19 @@ QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputCo
                 ? item.expr->parts.last()
                 : heading(m_source.mid(item.srcStart, item.srcEnd - item.srcStart));
         }
-        columns.push_back({ name, typeOf(*item.expr, scope) });
-        items.append(expr(*item.expr, scope) + QStringLiteral(" AS ") + quoteName(name));
+        selected.emplace_back(expr(*item.expr, scope), OutputColumn { name, typeOf(*item.expr, scope) });
     }
+    QStringList items;
+    std::vector<OutputColumn> columns;
+    for (const auto& [sql, column] : selected) {
+        const QString name = sortNumbered ? QStringLiteral("KL$C%1").arg(columns.size() + 1) : column.name;
+        if (!sql.isEmpty())
+            items.append(sql.endsWith(u'*') ? sql : sql + QStringLiteral(" AS ") + quoteName(name));
+        columns.push_back(column);
+    }
+    QStringList outerOrder;
+    if (sortNumbered)
+        outerOrder = numberedOrder(*order->items, columns, scope, items);
     QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
         + QStringLiteral(" FROM ") + fromSql;
     QStringList conds;
@@ -399,11 +485,7 @@ QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputCo
         }
         conds.append(u'(' + expr(*cond, scope) + u')');
     }
-    // ROWNUM counts the rows of the FROM clause before they are grouped: with one source the limit goes there.
-    bool grouped = c.distinct || !c.groupBy.empty();
-    for (const SelectItem& item : c.items)
-        grouped = grouped || hasAggregate(*item.expr);
-    if (!rownumLimit.isEmpty() && grouped && c.from.size() == 1) {
+    if (limitInFrom) {
         const QString alias = quoteName(scope.sources.front().alias);
         sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
             + QStringLiteral(" FROM (SELECT * FROM ") + fromSql
@@ -424,12 +506,57 @@ QString Translator::core(const SelectCore& c, Scope& scope, std::vector<OutputCo
         sql += QStringLiteral(" HAVING ") + expr(*c.having, scope);
     if (out)
         *out = columns;
+    if (sortNumbered) {
+        QStringList names;
+        for (size_t i = 0; i < columns.size(); ++i)
+            names.append(QStringLiteral("\"KL$C%1\" AS %2").arg(i + 1).arg(quoteName(columns[i].name)));
+        // OFFSET keeps SQLite from merging the limited query into the sorting one, which would sort first.
+        if (!rownumLimit.isEmpty())
+            sql += QStringLiteral(" LIMIT ") + rownumLimit + QStringLiteral(" OFFSET 0");
+        order->applied = true;
+        return QStringLiteral("SELECT ") + names.join(u", ") + QStringLiteral(" FROM (") + sql
+            + QStringLiteral(") ORDER BY ") + outerOrder.join(u", ");
+    }
     if (!rownumLimit.isEmpty()) {
         if (!limit.isEmpty())
             return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(" LIMIT ") + rownumLimit + u')';
         return sql + u'\x1e' + rownumLimit + u'\x1f';
     }
     return sql;
+}
+
+QStringList Translator::numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,
+    const Scope& scope, QStringList& items)
+{
+    // An ORDER BY key names a select item by position or by its name; any other key is computed by the inner
+    // query as an extra column.
+    QStringList keys;
+    for (const OrderItem& item : orderBy) {
+        const Expr& e = *item.expr;
+        qsizetype position = 0;
+        if (e.kind == Expr::Kind::Number) {
+            position = e.text.toLongLong();
+            if (position < 1 || position > qsizetype(columns.size()))
+                raise(1785);
+        } else if (e.kind == Expr::Kind::Column && e.parts.size() == 1) {
+            for (size_t i = 0; i < columns.size() && position == 0; ++i) {
+                if (columns[i].name == e.parts[0])
+                    position = qsizetype(i) + 1;
+            }
+        }
+        QString key;
+        if (position > 0) {
+            key = QStringLiteral("\"KL$C%1\"").arg(position);
+        } else {
+            key = QStringLiteral("\"KL$O%1\"").arg(keys.size() + 1);
+            items.append(expr(e, scope) + QStringLiteral(" AS ") + key);
+        }
+        if (item.descending)
+            key += QStringLiteral(" DESC");
+        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+        keys.append(key + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+    }
+    return keys;
 }
 
 QString Translator::hierarchical(

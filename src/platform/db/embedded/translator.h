@@ -61,8 +61,20 @@ private:
 
     QString select(const Select& s, const Scope* parent, std::vector<OutputColumn>* out);
     QString term(const QueryTerm& t, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
-    QString core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
+    // The ORDER BY of a query block, which the block applies itself when it numbers its rows with ROWNUM.
+    struct PendingOrder
+    {
+        const std::vector<OrderItem>* items = nullptr;
+        bool applied = false;
+    };
+    QString core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit,
+        PendingOrder* order = nullptr);
+    // The ORDER BY keys over the numbered inner query's columns; keys that are no select item join its items.
+    QStringList numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,
+        const Scope& scope, QStringList& items);
     QString from(const SelectCore& c, Scope& scope, std::vector<const Expr*>& outerConds, QString& joinedWhere);
+    // The columns "*" stands for over joined sources, each with the SQLite expression that reads it.
+    std::vector<std::pair<QString, OutputColumn>> joinedColumns(const SelectCore& c, const Scope& scope) const;
     QString tableSource(const TableRef& ref, Scope& scope, const QString& privilege);
     QString expr(const Expr& e, const Scope& scope);
     QString function(const Expr& e, const Scope& scope);
