@@ -1,6 +1,6 @@
 -- The embedded demo database "KLDEMO".
 -- Statements end with ";" (PL/SQL units with a line holding only "/"). The script runs once, as SYS,
--- when the demo database is first used.
+-- when the demo database is first used; a "CONNECT user/password;" line goes on as that user.
 
 ALTER USER SYS IDENTIFIED BY kldemo;
 ALTER USER SYSTEM IDENTIFIED BY kldemo;
@@ -216,3 +216,21 @@ CREATE ROLE SALES_READER;
 GRANT SELECT ON SALES.ORDERS TO SALES_READER;
 GRANT SELECT ON SALES.ORDER_ITEMS TO SALES_READER;
 GRANT SALES_READER TO SCOTT;
+
+-- Server objects: a second tablespace, a directory with a grant, a profile in use and database links.
+CREATE TABLESPACE KLDATA DATAFILE '/u01/oradata/KLDEMO/kldata01.dbf' SIZE 50M AUTOEXTEND ON NEXT 10M MAXSIZE 1G;
+CREATE DIRECTORY KL_EXPORT_DIR AS '/u01/app/oracle/export';
+GRANT READ, WRITE ON DIRECTORY KL_EXPORT_DIR TO SCOTT;
+CREATE PROFILE KL_APP_USER LIMIT
+  SESSIONS_PER_USER 5
+  IDLE_TIME 30
+  FAILED_LOGIN_ATTEMPTS 5
+  PASSWORD_LIFE_TIME 90
+  PASSWORD_LOCK_TIME 1/24;
+ALTER USER SALES PROFILE KL_APP_USER;
+CREATE PUBLIC DATABASE LINK KL_REPORTS CONNECT TO REPORTER IDENTIFIED BY reporter USING 'REPORTS';
+GRANT CREATE DATABASE LINK TO SCOTT;
+
+-- A private database link belongs to the user who creates it.
+CONNECT SCOTT/tiger;
+CREATE DATABASE LINK SALES_LINK CONNECT TO SALES IDENTIFIED BY sales USING 'KLDEMO';

@@ -232,18 +232,21 @@ TEST_F(EmbeddedTest, ConnectionWindowListServices)
         rows(*scott, objects + " AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)", { "%", "%" });
     }),
         942);
-    EXPECT_EQ(rows(*dba, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1").size(), 0);
-    EXPECT_EQ(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1").size(), 0);
+    EXPECT_EQ(names(rows(*dba, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1"), 0),
+        QStringList({ "KL_REPORTS", "SALES_LINK" }));
+    EXPECT_EQ(names(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), 0),
+        QStringList({ "KL_REPORTS", "SALES_LINK" }));
     EXPECT_EQ(names(rows(*dba, "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1"), 0),
-        QStringList({ "SYSAUX", "SYSTEM", "TEMP", "UNDOTBS1", "USERS" }));
-    EXPECT_EQ(rows(*scott, "SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1").size(), 5);
+        QStringList({ "KLDATA", "SYSAUX", "SYSTEM", "TEMP", "UNDOTBS1", "USERS" }));
+    EXPECT_EQ(rows(*scott, "SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1").size(), 6);
     EXPECT_EQ(rows(*dba, "SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS ORDER BY 1").size(), 2);
-    EXPECT_EQ(
-        rows(*dba, "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"), QList<QStringList>({ { "DEFAULT" } }));
-    EXPECT_EQ(rows(*scott, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1").size(), 0);
+    EXPECT_EQ(rows(*dba, "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"),
+        QList<QStringList>({ { "DEFAULT" }, { "KL_APP_USER" } }));
+    EXPECT_EQ(rows(*scott, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"),
+        QList<QStringList>({ { "KL_EXPORT_DIR" } }));
     EXPECT_EQ(names(rows(*dba, "SELECT ROLE FROM DBA_ROLES ORDER BY 1"), 0),
         QStringList({ "CONNECT", "DBA", "RESOURCE", "SALES_READER", "SELECT_CATALOG_ROLE" }));
-    EXPECT_EQ(rows(*dba, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES").size(), 0);
+    EXPECT_EQ(rows(*dba, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"), QList<QStringList>({ { "KL_EXPORT_DIR" } }));
     EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"); }), 942);
     EXPECT_EQ(rows(*scott, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"), QList<QStringList>());
     EXPECT_EQ(rows(*dba, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"),
@@ -305,8 +308,12 @@ TEST_F(EmbeddedTest, ObjectListingsInEveryVariant)
                     EXPECT_EQ(names(result), QStringList({ "EMP_DEPT_V" }));
                 else if (listing.kind == "SOURCE INDEX")
                     EXPECT_EQ(result.size(), 5);
+                else if (listing.kind == "DATABASE LINK")
+                    EXPECT_EQ(result.value(0).mid(0, 6),
+                        QStringList({ "DATABASE LINK", "SALES_LINK", "SCOTT", "DATABASE LINK", "SALES", "KLDEMO" }));
                 else if (listing.kind == "SOURCE %")
-                    EXPECT_EQ(result.size(), 4 + 5 + 1 + 1 + 1 + 2 + 1 + 8) << "objects, then the constraints";
+                    EXPECT_EQ(result.size(), 4 + 5 + 1 + 1 + 1 + 2 + 1 + 1 + 1 + 8)
+                        << "objects (the database link among them), the database link, then the constraints";
                 else
                     EXPECT_TRUE(result.isEmpty());
             }

@@ -29,6 +29,8 @@ int namespaceOf(const QString& type)
         return 2;
     if (type == u"DATABASE LINK")
         return 10;
+    if (type == u"DIRECTORY")
+        return 9;
     return 1;
 }
 
@@ -198,6 +200,8 @@ void DdlExecutor::run(TokenStream& in)
             return createUser(in);
         if (in.acceptWord(u"ROLE"))
             return createRole(in);
+        if (createServerObject(in, orReplace))
+            return;
         in.acceptWord(u"EDITIONABLE");
         in.acceptWord(u"NONEDITIONABLE");
         const QString kind = acceptUnitKind(in);
@@ -212,6 +216,8 @@ void DdlExecutor::run(TokenStream& in)
             return alterSequence(in);
         if (in.acceptWord(u"USER"))
             return alterUser(in);
+        if (alterServerObject(in))
+            return;
         raise(940);
     }
     if (word == u"DROP") {
@@ -231,6 +237,8 @@ void DdlExecutor::run(TokenStream& in)
             return dropUser(in);
         if (in.acceptWord(u"ROLE"))
             return dropRole(in);
+        if (dropServerObject(in))
+            return;
         const QString kind = acceptUnitKind(in);
         if (!kind.isEmpty())
             return dropStoredUnit(in, kind);
@@ -1510,11 +1518,11 @@ void DdlExecutor::createUser(TokenStream& in)
             u.exec();
         };
         if (in.acceptWords({ "DEFAULT", "TABLESPACE" }))
-            set(QStringLiteral("DEFAULT_TABLESPACE"), in.expectName());
+            set(QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
         else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" }))
-            set(QStringLiteral("TEMPORARY_TABLESPACE"), in.expectName());
+            set(QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
         else if (in.acceptWord(u"PROFILE"))
-            set(QStringLiteral("PROFILE"), in.expectName());
+            set(QStringLiteral("PROFILE"), existingProfile(in.expectName()));
         else if (in.acceptWords({ "ACCOUNT", "LOCK" }))
             set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("LOCKED"));
         else if (in.acceptWords({ "ACCOUNT", "UNLOCK" }))
@@ -1542,7 +1550,8 @@ void DdlExecutor::alterUser(TokenStream& in)
     const bool own = name == m_state.who.user;
     while (!in.atEnd()) {
         auto set = [&](const QString& column, const QVariant& value) {
-            if (!own && !m_state.who.hasPrivilege(QStringLiteral("ALTER USER")))
+            // Without ALTER USER a user may change only the own password.
+            if ((!own || column != u"PASSWORD") && !m_state.who.hasPrivilege(QStringLiteral("ALTER USER")))
                 raise(1031);
             Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
             u.bindAll(value, name);
@@ -1556,11 +1565,11 @@ void DdlExecutor::alterUser(TokenStream& in)
             if (in.acceptWord(u"REPLACE"))
                 in.take();
         } else if (in.acceptWords({ "DEFAULT", "TABLESPACE" })) {
-            set(QStringLiteral("DEFAULT_TABLESPACE"), in.expectName());
+            set(QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
         } else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" })) {
-            set(QStringLiteral("TEMPORARY_TABLESPACE"), in.expectName());
+            set(QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
         } else if (in.acceptWord(u"PROFILE")) {
-            set(QStringLiteral("PROFILE"), in.expectName());
+            set(QStringLiteral("PROFILE"), existingProfile(in.expectName()));
         } else if (in.acceptWords({ "ACCOUNT", "LOCK" })) {
             set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("LOCKED"));
         } else if (in.acceptWords({ "ACCOUNT", "UNLOCK" })) {
@@ -1701,8 +1710,9 @@ void DdlExecutor::grant(TokenStream& in)
     const QStringList privileges = readPrivileges(in);
     const bool onObject = in.acceptWord(u"ON");
     ObjectRef object;
-    if (onObject) {
-        in.acceptWord(u"DIRECTORY");
+    if (onObject && in.acceptWord(u"DIRECTORY")) {
+        object = directory(in.expectName());
+    } else if (onObject) {
         QueryParser parser(in);
         const QStringList parts = parser.parseDottedName();
         Catalog catalog(m_db);
@@ -1730,6 +1740,7 @@ void DdlExecutor::grant(TokenStream& in)
                 expanded += object.type == u"SEQUENCE" ? QStringList { "ALTER", "SELECT" }
                     : object.type == u"VIEW"           ? QStringList { "DELETE", "INSERT", "SELECT", "UPDATE" }
                     : object.type == u"TABLE"          ? tablePrivileges()
+                    : object.type == u"DIRECTORY"      ? QStringList { "EXECUTE", "READ", "WRITE" }
                                                        : QStringList { "EXECUTE" };
             else
                 expanded.append(p);
@@ -1802,7 +1813,9 @@ void DdlExecutor::revoke(TokenStream& in)
     const QStringList privileges = readPrivileges(in);
     const bool onObject = in.acceptWord(u"ON");
     ObjectRef object;
-    if (onObject) {
+    if (onObject && in.acceptWord(u"DIRECTORY")) {
+        object = directory(in.expectName());
+    } else if (onObject) {
         QueryParser parser(in);
         const auto [owner, name] = ownerAndName(parser.parseDottedName());
         const auto found = Catalog(m_db).findObject(owner, name);

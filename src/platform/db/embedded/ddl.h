@@ -74,6 +74,29 @@ private:
     void dropStoredUnit(TokenStream& in, const QString& kind);
     void rename(TokenStream& in);
 
+    // Database links, directories, tablespaces and profiles (ddlserverobjects.cpp); false when the statement
+    // names none of them.
+    bool createServerObject(TokenStream& in, bool orReplace);
+    bool alterServerObject(TokenStream& in);
+    bool dropServerObject(TokenStream& in);
+    void createDatabaseLink(TokenStream& in, bool isPublic);
+    void dropDatabaseLink(TokenStream& in, bool isPublic);
+    void createDirectory(TokenStream& in, bool orReplace);
+    void dropDirectory(TokenStream& in);
+    void createTablespace(TokenStream& in, const QString& contents, bool bigFile);
+    void alterTablespace(TokenStream& in);
+    void dropTablespace(TokenStream& in);
+    void addDataFiles(TokenStream& in, const QString& tablespace, int blockSize);
+    void createProfile(TokenStream& in);
+    void alterProfile(TokenStream& in);
+    void dropProfile(TokenStream& in);
+    void setProfileLimits(TokenStream& in, const QString& profile);
+    // The name when such a tablespace (ORA-00959) or profile (ORA-02380) exists.
+    QString existingTablespace(const QString& name) const;
+    QString existingProfile(const QString& name) const;
+    // The directory a GRANT or REVOKE names after ON DIRECTORY (ORA-04043 when there is none).
+    ObjectRef directory(const QString& name) const;
+
     ColumnSpec parseColumn(TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints);
     Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);
     // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).

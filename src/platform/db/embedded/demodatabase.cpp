@@ -1,5 +1,6 @@
 #include "platform/db/embedded/demodatabase.h"
 
+#include "platform/db/connectionparams.h"
 #include "platform/db/embedded/catalogschema.h"
 #include "platform/db/embedded/database.h"
 #include "platform/db/embedded/lexer.h"
@@ -71,9 +72,19 @@ void buildDemoDatabase(const QString& path)
     }
     std::shared_ptr<Database> database = Database::open(path, false);
     {
-        auto session = EmbeddedSession::bootstrap(database);
+        // "CONNECT user/password" lines switch to a session of that user, for objects only their owner may create.
+        static const QRegularExpression connect(QStringLiteral(R"(^CONNECT\s+(\S+)/(\S+)$)"));
+        std::unique_ptr<EmbeddedSession> session = EmbeddedSession::bootstrap(database);
         for (const QString& statement : splitScript(demoScript())) {
             try {
+                const auto logon = connect.match(statement);
+                if (logon.hasMatch()) {
+                    session->commit();
+                    session = std::make_unique<EmbeddedSession>(database,
+                        ConnectionParams({ QStringLiteral("User_Name=") + logon.captured(1),
+                            QStringLiteral("Password=") + logon.captured(2) }));
+                    continue;
+                }
                 session->execute(statement, {}, {});
             } catch (const DatabaseError& e) {
                 throw DatabaseError(e.code(), e.serverText() + QStringLiteral(" [") + statement.left(80) + u']');

@@ -1,0 +1,226 @@
+#include "embeddedfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace platform::db;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+bool fileHolds(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+}
+
+} // namespace
+
+TEST_F(EmbeddedTest, ConnectionWindowListsShowTheDemoServerObjects)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(
+        rows(*admin, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1"), Rows({ { "KL_REPORTS" }, { "SALES_LINK" } }));
+    EXPECT_EQ(
+        rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), Rows({ { "KL_REPORTS" }, { "SALES_LINK" } }));
+    EXPECT_EQ(rows(*admin, "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1"),
+        Rows({ { "KLDATA" }, { "SYSAUX" }, { "SYSTEM" }, { "TEMP" }, { "UNDOTBS1" }, { "USERS" } }));
+    EXPECT_EQ(rows(*admin, "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"),
+        Rows({ { "DEFAULT" }, { "KL_APP_USER" } }));
+    EXPECT_EQ(rows(*scott, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"), Rows({ { "KL_EXPORT_DIR" } }));
+    EXPECT_EQ(rows(*admin, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"), Rows({ { "KL_EXPORT_DIR" } }));
+    EXPECT_EQ(value(*admin,
+                  "SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE OWNER = 'SYS' AND DIRECTORY_NAME = "
+                  "'KL_EXPORT_DIR'"),
+        "/u01/app/oracle/export");
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME, HOST FROM DBA_DB_LINKS WHERE OWNER = :OWNER AND DB_LINK = :NAME",
+                  { "SCOTT", "SALES_LINK" }),
+        Rows({ { "SALES", "KLDEMO" } }));
+    EXPECT_EQ(value(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'SALES'"), "KL_APP_USER");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT RESOURCE_NAME, LIMIT FROM DBA_PROFILES WHERE PROFILE = :NAME AND RESOURCE_NAME IN "
+                  "('SESSIONS_PER_USER', 'PASSWORD_LOCK_TIME', 'COMPOSITE_LIMIT') ORDER BY 1",
+                  { "KL_APP_USER" }),
+        Rows({ { "COMPOSITE_LIMIT", "DEFAULT" }, { "PASSWORD_LOCK_TIME", ".0417" }, { "SESSIONS_PER_USER", "5" } }));
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'KL_APP_USER'"),
+        value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'DEFAULT'"));
+    // Without the DBA views the lists are empty or refused, as on a server.
+    EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT DB_LINK FROM DBA_DB_LINKS"); }), 942);
+}
+
+TEST_F(EmbeddedTest, DatabaseLinksBelongToTheirCreatorAndKeepNoPassword)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE DATABASE LINK remote.example.com CONNECT TO hr IDENTIFIED BY \"Zq7#secret\" USING 'orcl'");
+    EXPECT_EQ(rows(*scott, "SELECT DB_LINK, USERNAME, PASSWORD, HOST FROM USER_DB_LINKS ORDER BY 1"),
+        Rows({ { "REMOTE.EXAMPLE.COM", "HR", "<null>", "orcl" }, { "SALES_LINK", "SALES", "<null>", "KLDEMO" } }));
+    EXPECT_EQ(value(*scott, "SELECT OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = 'REMOTE.EXAMPLE.COM'"),
+        "DATABASE LINK");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE DATABASE LINK REMOTE.EXAMPLE.COM USING 'x'"); }), 2011);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE PUBLIC DATABASE LINK P1 USING 'x'"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP PUBLIC DATABASE LINK KL_REPORTS"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE DATABASE LINK L2 USING 42"); }), 2010);
+    scott->commit();
+    // The password is in neither the database file nor its log.
+    for (const QString& file : { m_dir->path() + "/KLDEMO.db", m_dir->path() + "/KLDEMO.db-wal" })
+        EXPECT_FALSE(fileHolds(file, "Zq7#secret")) << file.toStdString();
+
+    auto sales = logon("SALES", "sales");
+    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE DATABASE LINK L3 USING 'x'"); }), 1031);
+    EXPECT_EQ(rows(*sales, "SELECT DB_LINK FROM ALL_DB_LINKS"), Rows({ { "KL_REPORTS" } }));
+
+    exec(*scott, "DROP DATABASE LINK REMOTE.EXAMPLE.COM");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP DATABASE LINK REMOTE.EXAMPLE.COM"); }), 2024);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE = 'DATABASE LINK'"), "1");
+
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE SHARED PUBLIC DATABASE LINK HUB CONNECT TO CURRENT_USER USING 'hub'");
+    EXPECT_EQ(rows(*admin, "SELECT OWNER, USERNAME, HOST FROM DBA_DB_LINKS WHERE DB_LINK = 'HUB'"),
+        Rows({ { "PUBLIC", "<null>", "hub" } }));
+    exec(*admin, "DROP PUBLIC DATABASE LINK KL_REPORTS");
+    EXPECT_EQ(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), Rows({ { "HUB" }, { "SALES_LINK" } }));
+}
+
+TEST_F(EmbeddedTest, DirectoriesAreSeenThroughGrants)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = logon("SCOTT", "tiger");
+    auto sales = logon("SALES", "sales");
+    const QString path = m_dir->path() + "/never_created";
+    exec(*admin, "CREATE DIRECTORY IMPORT_DIR AS '" + path + "'");
+    EXPECT_FALSE(QDir(path).exists()) << "a directory object names a path, it does not make one";
+    EXPECT_EQ(rows(*admin, "SELECT OWNER, DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = 'IMPORT_DIR'"),
+        Rows({ { "SYS", path } }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE DIRECTORY IMPORT_DIR AS '/other'"); }), 955);
+    exec(*admin, "CREATE OR REPLACE DIRECTORY IMPORT_DIR AS '/other'");
+    EXPECT_EQ(
+        value(*admin, "SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = 'IMPORT_DIR'"), "/other");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE DIRECTORY D2 AS OTHER"); }), 1780);
+
+    EXPECT_EQ(rows(*sales, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES"), Rows());
+    exec(*admin, "GRANT READ ON DIRECTORY IMPORT_DIR TO SALES");
+    EXPECT_EQ(rows(*sales, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES"), Rows({ { "IMPORT_DIR" } }));
+    exec(*admin, "REVOKE READ ON DIRECTORY IMPORT_DIR FROM SALES");
+    EXPECT_EQ(rows(*sales, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES"), Rows());
+    EXPECT_EQ(oraCode([&] { exec(*admin, "GRANT READ ON DIRECTORY NO_SUCH_DIR TO SALES"); }), 4043);
+
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE DIRECTORY MINE AS '/tmp'"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP DIRECTORY KL_EXPORT_DIR"); }), 1031);
+    exec(*admin, "DROP DIRECTORY IMPORT_DIR");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "DROP DIRECTORY IMPORT_DIR"); }), 4043);
+}
+
+TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString file1 = m_dir->path() + "/ts1_01.dbf";
+    const QString file2 = m_dir->path() + "/ts1_02.dbf";
+    exec(*admin,
+        "CREATE TABLESPACE TS1 DATAFILE '" + file1
+            + "' SIZE 10M AUTOEXTEND ON NEXT 1M MAXSIZE UNLIMITED EXTENT MANAGEMENT LOCAL UNIFORM SIZE 2M");
+    EXPECT_FALSE(QFile::exists(file1));
+    EXPECT_EQ(rows(*admin,
+                  "SELECT CONTENTS, STATUS, ALLOCATION_TYPE, INITIAL_EXTENT, SEGMENT_SPACE_MANAGEMENT FROM "
+                  "DBA_TABLESPACES WHERE TABLESPACE_NAME = 'TS1'"),
+        Rows({ { "PERMANENT", "ONLINE", "UNIFORM", "2097152", "AUTO" } }));
+    EXPECT_EQ(rows(*admin,
+                  "SELECT BYTES, BLOCKS, AUTOEXTENSIBLE, INCREMENT_BY, ONLINE_STATUS FROM DBA_DATA_FILES WHERE "
+                  "TABLESPACE_NAME = 'TS1'"),
+        Rows({ { "10485760", "1280", "YES", "128", "ONLINE" } }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS1 DATAFILE 'x.dbf' SIZE 1M"); }), 1543);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS2"); }), 2199);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS2 DATAFILE '" + file1 + "' SIZE 1M"); }), 1537);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS2 DATAFILE 'x.dbf' SIZE 1M BOGUS"); }), 2180);
+
+    exec(*admin, "ALTER TABLESPACE TS1 ADD DATAFILE '" + file2 + "' SIZE 5M AUTOEXTEND OFF");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TS1'"), "2");
+    exec(*admin, "ALTER TABLESPACE TS1 OFFLINE NORMAL");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT DISTINCT T.STATUS, F.ONLINE_STATUS FROM DBA_TABLESPACES T JOIN DBA_DATA_FILES F ON "
+                  "F.TABLESPACE_NAME = T.TABLESPACE_NAME WHERE T.TABLESPACE_NAME = 'TS1'"),
+        Rows({ { "OFFLINE", "OFFLINE" } }));
+    exec(*admin, "ALTER TABLESPACE TS1 ONLINE");
+    exec(*admin, "ALTER TABLESPACE TS1 READ ONLY");
+    EXPECT_EQ(value(*admin, "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'TS1'"), "READ ONLY");
+    exec(*admin, "ALTER TABLESPACE TS1 DROP DATAFILE '" + file2 + "'");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER TABLESPACE TS1 DROP DATAFILE '" + file1 + "'"); }), 3261);
+
+    exec(*admin, "CREATE TEMPORARY TABLESPACE TEMP2 TEMPFILE 'temp02.dbf' SIZE 20M");
+    EXPECT_EQ(rows(*admin, "SELECT TABLESPACE_NAME, BYTES FROM DBA_TEMP_FILES"), Rows({ { "TEMP2", "20971520" } }));
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TEMP2'"), "0");
+    exec(*admin, "ALTER USER SCOTT DEFAULT TABLESPACE TS1 TEMPORARY TABLESPACE TEMP2");
+    EXPECT_EQ(rows(*admin, "SELECT DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'SCOTT'"),
+        Rows({ { "TS1", "TEMP2" } }));
+    exec(*admin, "DROP TABLESPACE TS1 INCLUDING CONTENTS AND DATAFILES");
+    EXPECT_EQ(value(*admin, "SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), "USERS");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TS1'"), "0");
+
+    const QList<QPair<QString, int>> refused = {
+        { "ALTER TABLESPACE NOPE OFFLINE", 959 },
+        { "DROP TABLESPACE NOPE", 959 },
+        { "ALTER USER SCOTT DEFAULT TABLESPACE NOPE", 959 },
+        { "CREATE USER U9 IDENTIFIED BY u9 DEFAULT TABLESPACE NOPE", 959 },
+        { "ALTER TABLESPACE SYSTEM OFFLINE", 1541 },
+        { "ALTER TABLESPACE KLDATA BOGUS", 2142 },
+        { "DROP TABLESPACE SYSTEM", 1550 },
+        { "DROP TABLESPACE SYSAUX", 13501 },
+        { "DROP TABLESPACE USERS", 12919 },
+        { "DROP TABLESPACE TEMP", 12906 },
+        { "DROP TABLESPACE UNDOTBS1", 30013 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*admin, sql); }), code) << sql.toStdString();
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE TABLESPACE MINE DATAFILE 'm.dbf' SIZE 1M"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER TABLESPACE KLDATA OFFLINE"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP TABLESPACE KLDATA"); }), 1031);
+}
+
+TEST_F(EmbeddedTest, ProfilesListEveryResourceAndFollowTheirUsers)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE PROFILE P1 LIMIT CPU_PER_CALL 3000 PRIVATE_SGA 15K PASSWORD_VERIFY_FUNCTION NULL");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT RESOURCE_NAME, RESOURCE_TYPE, LIMIT FROM DBA_PROFILES WHERE PROFILE = 'P1' AND "
+                  "RESOURCE_NAME IN ('CPU_PER_CALL', 'PRIVATE_SGA', 'PASSWORD_VERIFY_FUNCTION', 'IDLE_TIME') "
+                  "ORDER BY 1"),
+        Rows({ { "CPU_PER_CALL", "KERNEL", "3000" }, { "IDLE_TIME", "KERNEL", "DEFAULT" },
+            { "PASSWORD_VERIFY_FUNCTION", "PASSWORD", "NULL" }, { "PRIVATE_SGA", "KERNEL", "15360" } }));
+    exec(*admin, "ALTER PROFILE P1 LIMIT CPU_PER_CALL UNLIMITED FAILED_LOGIN_ATTEMPTS 3");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'P1' AND RESOURCE_NAME IN ('CPU_PER_CALL', "
+                  "'FAILED_LOGIN_ATTEMPTS') ORDER BY RESOURCE_NAME"),
+        Rows({ { "UNLIMITED" }, { "3" } }));
+    exec(*admin, "ALTER USER SCOTT PROFILE P1");
+    EXPECT_EQ(value(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), "P1");
+
+    const QList<QPair<QString, int>> refused = {
+        { "CREATE PROFILE P1 LIMIT IDLE_TIME 5", 2379 },
+        { "CREATE PROFILE P2 LIMIT CPU_PER_CALL 1 CPU_PER_CALL 2", 2376 },
+        { "CREATE PROFILE P2 LIMIT NO_SUCH_RESOURCE 1", 2376 },
+        { "CREATE PROFILE P2 LIMIT IDLE_TIME 0", 2377 },
+        { "CREATE PROFILE P2 LIMIT IDLE_TIME SOON", 2377 },
+        { "ALTER PROFILE NOPE LIMIT IDLE_TIME 5", 2380 },
+        { "ALTER USER SCOTT PROFILE NOPE", 2380 },
+        { "DROP PROFILE NOPE", 2380 },
+        { "DROP PROFILE P1", 2382 },
+        { "DROP PROFILE DEFAULT", 2381 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*admin, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P2'"), "0")
+        << "a refused statement leaves nothing behind";
+
+    // Users change their own password, not their profile.
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER USER SCOTT PROFILE DEFAULT"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER USER SCOTT DEFAULT TABLESPACE KLDATA"); }), 1031);
+    exec(*scott, "ALTER USER SCOTT IDENTIFIED BY tiger2");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE PROFILE MINE LIMIT IDLE_TIME 5"); }), 1031);
+
+    exec(*admin, "DROP PROFILE P1 CASCADE");
+    EXPECT_EQ(value(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), "DEFAULT");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P1'"), "0");
+}
