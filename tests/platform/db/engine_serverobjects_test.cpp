@@ -224,3 +224,25 @@ TEST_F(EmbeddedTest, ProfilesListEveryResourceAndFollowTheirUsers)
     EXPECT_EQ(value(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), "DEFAULT");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P1'"), "0");
 }
+
+TEST_F(EmbeddedTest, TablesAndIndexesGoToTheTablespaceTheyName)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott,
+        "CREATE TABLE PLACED (ID NUMBER CONSTRAINT PK_PLACED PRIMARY KEY USING INDEX TABLESPACE USERS) "
+        "PCTFREE 5 TABLESPACE KLDATA STORAGE (INITIAL 64K)");
+    exec(*scott, "CREATE INDEX IX_PLACED ON PLACED (ID DESC) TABLESPACE KLDATA");
+    exec(*scott, "CREATE TABLE UNPLACED (ID NUMBER)");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT TABLE_NAME, TABLESPACE_NAME FROM USER_TABLES WHERE TABLE_NAME LIKE '%PLACED' "
+                  "ORDER BY 1"),
+        Rows({ { "PLACED", "KLDATA" }, { "UNPLACED", "USERS" } }));
+    EXPECT_EQ(value(*scott, "SELECT TABLESPACE_NAME FROM USER_INDEXES WHERE INDEX_NAME = 'IX_PLACED'"), "KLDATA");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE TABLE LOST (ID NUMBER) TABLESPACE NOPE"); }), 959);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "DROP TABLESPACE KLDATA"); }), 1549);
+    exec(*admin, "DROP TABLESPACE KLDATA INCLUDING CONTENTS AND DATAFILES");
+    EXPECT_EQ(
+        rows(*scott, "SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME LIKE '%PLACED'"), Rows({ { "UNPLACED" } }));
+    EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM PLACED"); }), 942);
+}

@@ -378,14 +378,25 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
     }
 }
 
-void DdlExecutor::skipPhysicalClauses(TokenStream& in)
+QString DdlExecutor::skipPhysicalClauses(TokenStream& in)
 {
-    // Storage, tablespace, logging, partitioning and the like are accepted; the catalog keeps its defaults.
+    // Storage, logging, partitioning and the like are accepted; the catalog keeps its defaults. The tablespace the
+    // segment goes to is kept (not that of a USING INDEX clause or of a partition).
+    QString tablespace;
+    int depth = 0;
+    bool afterIndex = false;
     while (!in.atEnd()) {
         if (in.peekSymbol(u";"))
             raise(911);
-        in.take();
+        if (depth == 0 && !afterIndex && in.peekWord(u"TABLESPACE") && in.peek(1).isName()) {
+            in.take();
+            tablespace = existingTablespace(in.expectName());
+            continue;
+        }
+        depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
+        afterIndex = in.take().isWord(u"INDEX");
     }
+    return tablespace;
 }
 
 void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& column)
@@ -725,7 +736,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
                         QString(), true });
         }
     }
-    skipPhysicalClauses(in);
+    const QString tablespace = skipPhysicalClauses(in);
     for (const ColumnSpec& c : columns) {
         if (!c.hasType)
             raise(902);
@@ -733,10 +744,11 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
     Statement table(m_db,
         QStringLiteral("INSERT INTO KL$TABLES(OBJECT_ID, TEMPORARY, DURATION, TABLESPACE_NAME, LOGGING) VALUES "
-                       "(?1, ?2, ?3, (SELECT DEFAULT_TABLESPACE FROM KL$USERS WHERE NAME = ?4), ?5)"));
+                       "(?1, ?2, ?3, IFNULL(?6, (SELECT DEFAULT_TABLESPACE FROM KL$USERS WHERE NAME = ?4)), ?5)"));
     table.bindAll(id, temporary ? QStringLiteral("Y") : QStringLiteral("N"),
         duration.isEmpty() ? QVariant() : QVariant(duration), owner,
-        temporary ? QStringLiteral("NO") : QStringLiteral("YES"));
+        temporary ? QStringLiteral("NO") : QStringLiteral("YES"),
+        tablespace.isEmpty() ? QVariant() : QVariant(tablespace));
     table.exec();
     int columnId = 0;
     for (const ColumnSpec& c : columns)
@@ -1180,8 +1192,15 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique)
         columns.append(column);
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
-    skipPhysicalClauses(in);
+    const QString tablespace = skipPhysicalClauses(in);
     addIndex(table, owner, name, columns, unique, false);
+    if (!tablespace.isEmpty()) {
+        Statement place(m_db,
+            QStringLiteral("UPDATE KL$INDEXES SET TABLESPACE_NAME = ?2 WHERE OBJECT_ID = (SELECT OBJECT_ID FROM "
+                           "KL$OBJECTS WHERE OWNER = ?3 AND OBJECT_NAME = ?1 AND OBJECT_TYPE = 'INDEX')"));
+        place.bindAll(name, tablespace, owner);
+        place.exec();
+    }
 }
 
 void DdlExecutor::dropIndex(TokenStream& in)

@@ -101,7 +101,8 @@ private:
     Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);
     // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).
     QString columnType(TokenStream& in, QueryParser& parser);
-    void skipPhysicalClauses(TokenStream& in);
+    // Reads the storage and physical clauses to the end; the tablespace they name (ORA-00959), or empty.
+    QString skipPhysicalClauses(TokenStream& in);
 
     std::pair<QString, QString> ownerAndName(const QStringList& parts) const;
     void requirePrivilege(const QString& owner, const QString& own, const QString& any) const;
