@@ -227,15 +227,15 @@ TEST_F(EmbeddedTest, ConnectionWindowListServices)
                         { "SALES", "%" }),
                   0)
                   .size(),
-        15);
+        16)
+        << "tables, indexes, views, units, the sequence, the type and the database link";
     EXPECT_EQ(oraCode([&] {
         rows(*scott, objects + " AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)", { "%", "%" });
     }),
         942);
-    EXPECT_EQ(names(rows(*dba, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1"), 0),
-        QStringList({ "KL_REPORTS", "SALES_LINK" }));
-    EXPECT_EQ(names(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), 0),
-        QStringList({ "KL_REPORTS", "SALES_LINK" }));
+    EXPECT_EQ(
+        names(rows(*dba, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1"), 0), QStringList({ "HQ_LINK", "KL_REPORTS" }));
+    EXPECT_EQ(names(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), 0), QStringList({ "KL_REPORTS" }));
     EXPECT_EQ(names(rows(*dba, "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1"), 0),
         QStringList({ "KLDATA", "SYSAUX", "SYSTEM", "TEMP", "UNDOTBS1", "USERS" }));
     EXPECT_EQ(rows(*scott, "SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1").size(), 6);
@@ -308,12 +308,8 @@ TEST_F(EmbeddedTest, ObjectListingsInEveryVariant)
                     EXPECT_EQ(names(result), QStringList({ "EMP_DEPT_V" }));
                 else if (listing.kind == "SOURCE INDEX")
                     EXPECT_EQ(result.size(), 5);
-                else if (listing.kind == "DATABASE LINK")
-                    EXPECT_EQ(result.value(0).mid(0, 6),
-                        QStringList({ "DATABASE LINK", "SALES_LINK", "SCOTT", "DATABASE LINK", "SALES", "KLDEMO" }));
                 else if (listing.kind == "SOURCE %")
-                    EXPECT_EQ(result.size(), 4 + 5 + 1 + 1 + 1 + 2 + 1 + 1 + 1 + 8)
-                        << "objects (the database link among them), the database link, then the constraints";
+                    EXPECT_EQ(result.size(), 4 + 5 + 1 + 1 + 1 + 2 + 1 + 8) << "objects, then the constraints";
                 else
                     EXPECT_TRUE(result.isEmpty());
             }

@@ -21,10 +21,8 @@ TEST_F(EmbeddedTest, ConnectionWindowListsShowTheDemoServerObjects)
 {
     auto admin = logon("KLADMIN", "kladmin");
     auto scott = logon("SCOTT", "tiger");
-    EXPECT_EQ(
-        rows(*admin, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1"), Rows({ { "KL_REPORTS" }, { "SALES_LINK" } }));
-    EXPECT_EQ(
-        rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), Rows({ { "KL_REPORTS" }, { "SALES_LINK" } }));
+    EXPECT_EQ(rows(*admin, "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1"), Rows({ { "HQ_LINK" }, { "KL_REPORTS" } }));
+    EXPECT_EQ(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), Rows({ { "KL_REPORTS" } }));
     EXPECT_EQ(rows(*admin, "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1"),
         Rows({ { "KLDATA" }, { "SYSAUX" }, { "SYSTEM" }, { "TEMP" }, { "UNDOTBS1" }, { "USERS" } }));
     EXPECT_EQ(rows(*admin, "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"),
@@ -36,8 +34,8 @@ TEST_F(EmbeddedTest, ConnectionWindowListsShowTheDemoServerObjects)
                   "'KL_EXPORT_DIR'"),
         "/u01/app/oracle/export");
     EXPECT_EQ(rows(*admin, "SELECT USERNAME, HOST FROM DBA_DB_LINKS WHERE OWNER = :OWNER AND DB_LINK = :NAME",
-                  { "SCOTT", "SALES_LINK" }),
-        Rows({ { "SALES", "KLDEMO" } }));
+                  { "SALES", "HQ_LINK" }),
+        Rows({ { "SCOTT", "KLDEMO" } }));
     EXPECT_EQ(value(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'SALES'"), "KL_APP_USER");
     EXPECT_EQ(rows(*admin,
                   "SELECT RESOURCE_NAME, LIMIT FROM DBA_PROFILES WHERE PROFILE = :NAME AND RESOURCE_NAME IN "
@@ -52,35 +50,35 @@ TEST_F(EmbeddedTest, ConnectionWindowListsShowTheDemoServerObjects)
 
 TEST_F(EmbeddedTest, DatabaseLinksBelongToTheirCreatorAndKeepNoPassword)
 {
-    auto scott = logon("SCOTT", "tiger");
-    exec(*scott, "CREATE DATABASE LINK remote.example.com CONNECT TO hr IDENTIFIED BY \"Zq7#secret\" USING 'orcl'");
-    EXPECT_EQ(rows(*scott, "SELECT DB_LINK, USERNAME, PASSWORD, HOST FROM USER_DB_LINKS ORDER BY 1"),
-        Rows({ { "REMOTE.EXAMPLE.COM", "HR", "<null>", "orcl" }, { "SALES_LINK", "SALES", "<null>", "KLDEMO" } }));
-    EXPECT_EQ(value(*scott, "SELECT OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = 'REMOTE.EXAMPLE.COM'"),
+    auto sales = logon("SALES", "sales");
+    exec(*sales, "CREATE DATABASE LINK remote.example.com CONNECT TO hr IDENTIFIED BY \"Zq7#secret\" USING 'orcl'");
+    EXPECT_EQ(rows(*sales, "SELECT DB_LINK, USERNAME, PASSWORD, HOST FROM USER_DB_LINKS ORDER BY 1"),
+        Rows({ { "HQ_LINK", "SCOTT", "<null>", "KLDEMO" }, { "REMOTE.EXAMPLE.COM", "HR", "<null>", "orcl" } }));
+    EXPECT_EQ(value(*sales, "SELECT OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = 'REMOTE.EXAMPLE.COM'"),
         "DATABASE LINK");
-    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE DATABASE LINK REMOTE.EXAMPLE.COM USING 'x'"); }), 2011);
-    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE PUBLIC DATABASE LINK P1 USING 'x'"); }), 1031);
-    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP PUBLIC DATABASE LINK KL_REPORTS"); }), 1031);
-    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE DATABASE LINK L2 USING 42"); }), 2010);
-    scott->commit();
+    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE DATABASE LINK REMOTE.EXAMPLE.COM USING 'x'"); }), 2011);
+    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE PUBLIC DATABASE LINK P1 USING 'x'"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*sales, "DROP PUBLIC DATABASE LINK KL_REPORTS"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE DATABASE LINK L2 USING 42"); }), 2010);
+    sales->commit();
     // The password is in neither the database file nor its log.
     for (const QString& file : { m_dir->path() + "/KLDEMO.db", m_dir->path() + "/KLDEMO.db-wal" })
         EXPECT_FALSE(fileHolds(file, "Zq7#secret")) << file.toStdString();
 
-    auto sales = logon("SALES", "sales");
-    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE DATABASE LINK L3 USING 'x'"); }), 1031);
-    EXPECT_EQ(rows(*sales, "SELECT DB_LINK FROM ALL_DB_LINKS"), Rows({ { "KL_REPORTS" } }));
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE DATABASE LINK L3 USING 'x'"); }), 1031);
+    EXPECT_EQ(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS"), Rows({ { "KL_REPORTS" } }));
 
-    exec(*scott, "DROP DATABASE LINK REMOTE.EXAMPLE.COM");
-    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP DATABASE LINK REMOTE.EXAMPLE.COM"); }), 2024);
-    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE = 'DATABASE LINK'"), "1");
+    exec(*sales, "DROP DATABASE LINK REMOTE.EXAMPLE.COM");
+    EXPECT_EQ(oraCode([&] { exec(*sales, "DROP DATABASE LINK REMOTE.EXAMPLE.COM"); }), 2024);
+    EXPECT_EQ(value(*sales, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE = 'DATABASE LINK'"), "1");
 
     auto admin = logon("KLADMIN", "kladmin");
     exec(*admin, "CREATE SHARED PUBLIC DATABASE LINK HUB CONNECT TO CURRENT_USER USING 'hub'");
     EXPECT_EQ(rows(*admin, "SELECT OWNER, USERNAME, HOST FROM DBA_DB_LINKS WHERE DB_LINK = 'HUB'"),
         Rows({ { "PUBLIC", "<null>", "hub" } }));
     exec(*admin, "DROP PUBLIC DATABASE LINK KL_REPORTS");
-    EXPECT_EQ(rows(*scott, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), Rows({ { "HUB" }, { "SALES_LINK" } }));
+    EXPECT_EQ(rows(*sales, "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"), Rows({ { "HQ_LINK" }, { "HUB" } }));
 }
 
 TEST_F(EmbeddedTest, DirectoriesAreSeenThroughGrants)
