@@ -409,6 +409,21 @@ struct DictionaryView
     "SEGMENT_SPACE_MANAGEMENT, 'DISABLED', CASE WHEN CONTENTS = 'UNDO' THEN 'NOGUARANTEE' ELSE 'NOT APPLY' END, "      \
     "BIGFILE FROM KL$TABLESPACES"
 
+// Materialized views with their container tables.
+#define KL_MVIEWS_COLUMNS                                                                                              \
+    "OWNER VARCHAR2(128), MVIEW_NAME VARCHAR2(128), CONTAINER_NAME VARCHAR2(128), QUERY LONG, QUERY_LEN NUMBER, "      \
+    "UPDATABLE VARCHAR2(1), UPDATE_LOG VARCHAR2(128), MASTER_ROLLBACK_SEG VARCHAR2(128), MASTER_LINK VARCHAR2(128), "  \
+    "REWRITE_ENABLED VARCHAR2(1), REWRITE_CAPABILITY VARCHAR2(9), REFRESH_MODE VARCHAR2(9), REFRESH_METHOD "           \
+    "VARCHAR2(8), BUILD_MODE VARCHAR2(9), FAST_REFRESHABLE VARCHAR2(18), LAST_REFRESH_TYPE VARCHAR2(8), "              \
+    "LAST_REFRESH_DATE DATE, STALENESS VARCHAR2(19), COMPILE_STATE VARCHAR2(19)"
+#define KL_MVIEWS_SELECT                                                                                               \
+    "SELECT O.OWNER, O.OBJECT_NAME, T.OBJECT_NAME, M.QUERY, LENGTH(M.QUERY), M.UPDATABLE, NULL, NULL, NULL, "          \
+    "M.REWRITE_ENABLED, CASE WHEN M.REWRITE_ENABLED = 'Y' THEN 'GENERAL' ELSE 'NONE' END, M.REFRESH_MODE, "            \
+    "M.REFRESH_METHOD, M.BUILD_MODE, 'NO', CASE WHEN M.LAST_REFRESH_DATE IS NULL THEN 'NA' ELSE 'COMPLETE' END, "      \
+    "M.LAST_REFRESH_DATE, CASE WHEN M.LAST_REFRESH_DATE IS NULL THEN 'UNUSABLE' ELSE 'FRESH' END, O.STATUS FROM "      \
+    "KL$OBJECTS O JOIN KL$MVIEWS M ON M.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OWNER = O.OWNER AND "           \
+    "T.OBJECT_NAME = O.OBJECT_NAME AND T.OBJECT_TYPE = 'TABLE' WHERE 1 = 1"
+
 // Data files and temporary files of the tablespaces; figures a file does not keep are derived from its size.
 #define KL_FILES_COLUMNS                                                                                               \
     "FILE_NAME VARCHAR2(513), FILE_ID NUMBER, TABLESPACE_NAME VARCHAR2(30), BYTES NUMBER, BLOCKS NUMBER, "             \
@@ -608,11 +623,9 @@ const DictionaryView kViews[] = {
         "SELECT 'SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 114688, 57344, 1, 32765, NULL, 'ONLINE', NULL, 1 UNION ALL "
         "SELECT '_SYSSMU1_1$', 'PUBLIC', 'UNDOTBS1', 1, 3, 128, 131072, 65536, 2, 32765, NULL, 'ONLINE', NULL, 3",
         false },
-    { "ALL_MVIEWS",
-        "OWNER VARCHAR2(128), MVIEW_NAME VARCHAR2(128), CONTAINER_NAME VARCHAR2(128), QUERY LONG, UPDATABLE "
-        "VARCHAR2(1), "
-        "REFRESH_MODE VARCHAR2(9), REFRESH_METHOD VARCHAR2(8), LAST_REFRESH_DATE DATE",
-        "SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL WHERE 0", true },
+    { "ALL_MVIEWS", KL_MVIEWS_COLUMNS, KL_MVIEWS_SELECT " AND " KL_VISIBLE("T"), true },
+    { "DBA_MVIEWS", KL_MVIEWS_COLUMNS, KL_MVIEWS_SELECT, false },
+    { "USER_MVIEWS", nullptr, "ALL_MVIEWS", true },
     { "DBA_MVIEW_LOGS", "LOG_OWNER VARCHAR2(128), MASTER VARCHAR2(128), LOG_TABLE VARCHAR2(128)",
         "SELECT NULL, NULL, NULL WHERE 0", false },
     { "USER_MVIEW_LOGS", "LOG_OWNER VARCHAR2(128), MASTER VARCHAR2(128), LOG_TABLE VARCHAR2(128)",
@@ -725,6 +738,12 @@ void createCatalog(sqlite3* db)
 
 void installDictionary(sqlite3* db)
 {
+    // Catalog tables added after the first layout, for databases made before them.
+    execSql(db,
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS KL$MVIEWS(OBJECT_ID INTEGER PRIMARY KEY, QUERY TEXT, UPDATABLE TEXT, "
+            "REWRITE_ENABLED TEXT, REFRESH_MODE TEXT, REFRESH_METHOD TEXT, BUILD_MODE TEXT, "
+            "LAST_REFRESH_DATE TEXT)"));
     // Drop what an earlier version installed.
     {
         Statement old(

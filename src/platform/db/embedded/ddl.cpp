@@ -186,6 +186,8 @@ void DdlExecutor::run(TokenStream& in)
             return createIndex(in, true);
         if (in.acceptWord(u"INDEX") || in.acceptWords({ "BITMAP", "INDEX" }))
             return createIndex(in, false);
+        if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
+            return createMaterializedView(in);
         const bool force = in.acceptWord(u"FORCE");
         in.acceptWord(u"NOFORCE");
         if (in.acceptWord(u"VIEW"))
@@ -227,6 +229,8 @@ void DdlExecutor::run(TokenStream& in)
             return dropIndex(in);
         if (in.acceptWord(u"VIEW"))
             return dropView(in);
+        if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
+            return dropMaterializedView(in);
         if (in.acceptWord(u"SEQUENCE"))
             return dropSequence(in);
         if (in.acceptWords({ "PUBLIC", "SYNONYM" }))
@@ -1121,6 +1125,8 @@ void DdlExecutor::dropTable(TokenStream& in)
     if (id == 0)
         raise(942);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
+    if (findObject(owner, name, QStringLiteral("MATERIALIZED VIEW")) != 0)
+        raise(12083, { owner, name });
     Statement referencing(m_db,
         QStringLiteral("SELECT C.CON_ID, C.TABLE_ID FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = "
                        "C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.TABLE_ID <> ?1"));

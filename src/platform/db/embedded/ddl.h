@@ -74,6 +74,10 @@ private:
     void dropStoredUnit(TokenStream& in, const QString& kind);
     void rename(TokenStream& in);
 
+    // Materialized views (ddlmaterializedviews.cpp).
+    void createMaterializedView(TokenStream& in);
+    void dropMaterializedView(TokenStream& in);
+
     // Database links, directories, tablespaces and profiles (ddlserverobjects.cpp); false when the statement
     // names none of them.
     bool createServerObject(TokenStream& in, bool orReplace);

@@ -171,6 +171,8 @@ const QHash<int, const char*>& texts()
         { 6550, "line %1, column %2:\n%3" },
         { 8002, "sequence %1.CURRVAL is not yet defined in this session" },
         { 8004, "sequence %1.NEXTVAL %2 %3VALUE and cannot be instantiated" },
+        { 12003, "materialized view \"%1\".\"%2\" does not exist" },
+        { 12083, "must use DROP MATERIALIZED VIEW to drop \"%1\".\"%2\"" },
         { 12154, "TNS:could not resolve the connect identifier specified" },
         { 12906, "cannot drop default temporary tablespace" },
         { 12919, "Can not drop the default permanent tablespace" },
