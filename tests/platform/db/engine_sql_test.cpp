@@ -58,6 +58,11 @@ TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
             "5" },
         { "WITH T AS (SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO) SELECT MAX(N) FROM T", "6" },
         { "SELECT ENAME FROM EMP ORDER BY COMM DESC, EMPNO FETCH FIRST 1 ROWS ONLY", "SMITH" },
+        { "SELECT TO_CHAR(DATE '2024-03-05', 'YYYY/MM/DD HH24:MI') FROM DUAL", "2024/03/05 00:00" },
+        { "SELECT TO_CHAR(DATE '2024-03-05') FROM DUAL", "24-03-05" },
+        { "SELECT TO_CHAR(TIMESTAMP '2024-03-05 10:11:12', 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-03-05 10:11:12" },
+        { "SELECT TO_CHAR(TIMESTAMP '2024-03-05 10:11:12.25', 'HH24:MI:SS') FROM DUAL", "10:11:12" },
+        { "SELECT COUNT(*) FROM EMP WHERE HIREDATE >= DATE '1987-01-01'", "2" },
     };
     for (const auto& [sql, expected] : cases)
         EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();

@@ -881,8 +881,13 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             raise(900);
         return QStringLiteral("(%1 / %2)").arg(e.text.toDouble()).arg(factor.value(unit));
     }
-    case Expr::Kind::DateLiteral:
-        return QStringLiteral("KL_TO_DATE(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(quoteText(e.text));
+    case Expr::Kind::DateLiteral: {
+        // ANSI literals have one fixed form, whatever the session's date format.
+        const QString format = !e.text.contains(u':') ? QStringLiteral("YYYY-MM-DD")
+            : e.text.contains(u'.')                   ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
+                                                      : QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+        return QStringLiteral("KL_TO_DATE(%1, %2)").arg(quoteText(e.text.trimmed()), quoteText(format));
+    }
     }
     raise(900);
 }
