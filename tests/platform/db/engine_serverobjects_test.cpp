@@ -244,3 +244,35 @@ TEST_F(EmbeddedTest, TablesAndIndexesGoToTheTablespaceTheyName)
         rows(*scott, "SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME LIKE '%PLACED'"), Rows({ { "UNPLACED" } }));
     EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM PLACED"); }), 942);
 }
+
+TEST_F(EmbeddedTest, DataFilesResizeAndGrowAsTheTablespaceEditorAsks)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString file = "/u01/oradata/KLDEMO/kldata01.dbf";
+    const QString figures = "SELECT BYTES, BLOCKS, AUTOEXTENSIBLE, INCREMENT_BY, MAXBYTES FROM DBA_DATA_FILES WHERE "
+                            "FILE_NAME = '"
+        + file + "'";
+    EXPECT_EQ(rows(*admin, figures), Rows({ { "52428800", "6400", "YES", "1280", "1073741824" } }));
+    const QList<QPair<QString, QStringList>> steps = {
+        { "RESIZE 20M", { "20971520", "2560", "YES", "1280", "1073741824" } },
+        { "AUTOEXTEND OFF", { "20971520", "2560", "NO", "0", "0" } },
+        { "AUTOEXTEND ON NEXT 5M", { "20971520", "2560", "YES", "640", "34359721984" } },
+        { "AUTOEXTEND ON MAXSIZE 100M", { "20971520", "2560", "YES", "640", "104857600" } },
+    };
+    for (const auto& [clause, expected] : steps) {
+        exec(*admin, "ALTER DATABASE DATAFILE '" + file + "' " + clause);
+        EXPECT_EQ(rows(*admin, figures).value(0), expected) << clause.toStdString();
+    }
+    exec(*admin, "ALTER TABLESPACE KLDATA MINIMUM EXTENT 64K");
+    exec(*admin, "CREATE BIGFILE TABLESPACE BIG DATAFILE 'big01.dbf' SIZE 1G");
+    exec(*admin, "ALTER TABLESPACE BIG RESIZE 2G");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT T.BIGFILE, F.BYTES FROM DBA_TABLESPACES T JOIN DBA_DATA_FILES F ON F.TABLESPACE_NAME = "
+                  "T.TABLESPACE_NAME WHERE T.TABLESPACE_NAME = 'BIG'"),
+        Rows({ { "YES", "2147483648" } }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER TABLESPACE KLDATA RESIZE 1G"); }), 32773);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DATAFILE 'nope.dbf' RESIZE 1M"); }), 1516);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DATAFILE '" + file + "' SHRINK"); }), 2142);
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER DATABASE DATAFILE '" + file + "' RESIZE 1M"); }), 1031);
+}

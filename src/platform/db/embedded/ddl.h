@@ -90,7 +90,10 @@ private:
     void createTablespace(TokenStream& in, const QString& contents, bool bigFile);
     void alterTablespace(TokenStream& in);
     void dropTablespace(TokenStream& in);
-    void addDataFiles(TokenStream& in, const QString& tablespace, int blockSize);
+    // ALTER DATABASE DATAFILE/TEMPFILE 'file' RESIZE | AUTOEXTEND | ONLINE | OFFLINE.
+    void alterDataFile(TokenStream& in);
+    // RESIZE n or AUTOEXTEND ... of one file, to the end of the statement.
+    void changeDataFile(TokenStream& in, qint64 fileId, int error);
     void createProfile(TokenStream& in);
     void alterProfile(TokenStream& in);
     void dropProfile(TokenStream& in);

@@ -15,13 +15,19 @@ namespace platform::db::embedded {
 
 namespace {
 
+// AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]
+struct AutoExtend
+{
+    bool on = false;
+    qint64 nextBytes = 0; // 0: not given
+    qint64 maxBytes = 0; // 0: not given, -1: UNLIMITED
+};
+
 struct DataFileSpec
 {
     QString name;
     qint64 bytes = -1;
-    bool autoExtend = false;
-    qint64 nextBytes = 0;
-    qint64 maxBytes = -1; // -1: UNLIMITED
+    AutoExtend extend;
 };
 
 // Blocks a small-file data file may hold at most.
@@ -41,7 +47,60 @@ qint64 readSize(TokenStream& in, int error)
     return qint64(value);
 }
 
-// 'file' [SIZE n] [REUSE] [AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]] [, ...]
+bool readAutoExtend(TokenStream& in, AutoExtend& extend, int error)
+{
+    if (in.acceptWords({ "AUTOEXTEND", "OFF" })) {
+        extend = AutoExtend {};
+        return true;
+    }
+    if (!in.acceptWords({ "AUTOEXTEND", "ON" }))
+        return false;
+    extend.on = true;
+    if (in.acceptWord(u"NEXT"))
+        extend.nextBytes = readSize(in, error);
+    if (in.acceptWord(u"MAXSIZE"))
+        extend.maxBytes = in.acceptWord(u"UNLIMITED") ? -1 : readSize(in, error);
+    return true;
+}
+
+// The file's autoextend figures after a clause: what the clause leaves out stays as it was, or takes the
+// defaults (one block, no limit) when the file did not grow before.
+void applyAutoExtend(sqlite3* db, qint64 fileId, const AutoExtend& extend)
+{
+    Statement read(db,
+        QStringLiteral("SELECT F.AUTOEXTENSIBLE = 'YES', F.INCREMENT_BY, F.MAXBYTES, T.BLOCK_SIZE FROM KL$DATAFILES F "
+                       "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.FILE_ID = ?1"));
+    read.bindAll(fileId);
+    read.step();
+    const bool grew = read.integer(0) != 0;
+    const qint64 blockSize = read.integer(3);
+    qint64 increment = 0;
+    qint64 maxBytes = 0;
+    if (extend.on) {
+        increment = extend.nextBytes > 0 ? std::max<qint64>(1, extend.nextBytes / blockSize)
+            : grew                       ? read.integer(1)
+                                         : 1;
+        maxBytes = extend.maxBytes > 0     ? extend.maxBytes
+            : extend.maxBytes == 0 && grew ? read.integer(2)
+                                           : kMaxFileBlocks * blockSize;
+    }
+    Statement update(db,
+        QStringLiteral(
+            "UPDATE KL$DATAFILES SET AUTOEXTENSIBLE = ?2, INCREMENT_BY = ?3, MAXBYTES = ?4 WHERE FILE_ID = ?1"));
+    update.bindAll(fileId, extend.on ? QStringLiteral("YES") : QStringLiteral("NO"), increment, maxBytes);
+    update.exec();
+}
+
+void resizeFile(sqlite3* db, qint64 fileId, qint64 bytes)
+{
+    Statement update(db,
+        QStringLiteral("UPDATE KL$DATAFILES SET BYTES = ?2, BLOCKS = ?2 / (SELECT T.BLOCK_SIZE FROM KL$TABLESPACES T "
+                       "WHERE T.NAME = KL$DATAFILES.TABLESPACE_NAME) WHERE FILE_ID = ?1"));
+    update.bindAll(fileId, bytes);
+    update.exec();
+}
+
+// 'file' [SIZE n] [REUSE] [AUTOEXTEND ...] [, ...]
 std::vector<DataFileSpec> readFileSpecs(TokenStream& in, int error)
 {
     std::vector<DataFileSpec> files;
@@ -51,20 +110,10 @@ std::vector<DataFileSpec> readFileSpecs(TokenStream& in, int error)
         DataFileSpec file;
         file.name = in.take().text;
         for (;;) {
-            if (in.acceptWord(u"SIZE")) {
+            if (in.acceptWord(u"SIZE"))
                 file.bytes = readSize(in, error);
-            } else if (in.acceptWord(u"REUSE")) {
-            } else if (in.acceptWords({ "AUTOEXTEND", "OFF" })) {
-                file.autoExtend = false;
-            } else if (in.acceptWords({ "AUTOEXTEND", "ON" })) {
-                file.autoExtend = true;
-                if (in.acceptWord(u"NEXT"))
-                    file.nextBytes = readSize(in, error);
-                if (in.acceptWord(u"MAXSIZE"))
-                    file.maxBytes = in.acceptWord(u"UNLIMITED") ? -1 : readSize(in, error);
-            } else {
+            else if (!in.acceptWord(u"REUSE") && !readAutoExtend(in, file.extend, error))
                 break;
-            }
         }
         if (file.bytes < 0)
             raise(1119, { file.name });
@@ -80,16 +129,14 @@ void insertDataFiles(sqlite3* db, const std::vector<DataFileSpec>& files, const 
         taken.bindAll(file.name);
         if (taken.step())
             raise(1537, { file.name });
-        const qint64 maxBytes = !file.autoExtend ? 0 : file.maxBytes < 0 ? kMaxFileBlocks * blockSize : file.maxBytes;
-        const qint64 increment = !file.autoExtend ? 0 : std::max<qint64>(1, file.nextBytes / blockSize);
         Statement insert(db,
             QStringLiteral(
                 "INSERT INTO KL$DATAFILES(FILE_ID, FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, AUTOEXTENSIBLE, "
                 "MAXBYTES, INCREMENT_BY) VALUES ((SELECT IFNULL(MAX(FILE_ID), 0) + 1 FROM KL$DATAFILES), ?1, "
-                "?2, ?3, ?4, ?5, ?6, ?7)"));
-        insert.bindAll(file.name, tablespace, file.bytes, file.bytes / blockSize,
-            file.autoExtend ? QStringLiteral("YES") : QStringLiteral("NO"), maxBytes, increment);
+                "?2, ?3, ?4, 'NO', 0, 0)"));
+        insert.bindAll(file.name, tablespace, file.bytes, file.bytes / blockSize);
         insert.exec();
+        applyAutoExtend(db, sqlite3_last_insert_rowid(db), file.extend);
     }
 }
 
@@ -228,6 +275,11 @@ bool DdlExecutor::alterServerObject(TokenStream& in)
     }
     if (in.acceptWord(u"PROFILE")) {
         alterProfile(in);
+        return true;
+    }
+    if (in.peekWord(u"DATABASE") && (in.peekWord(u"DATAFILE", 1) || in.peekWord(u"TEMPFILE", 1))) {
+        in.take();
+        alterDataFile(in);
         return true;
     }
     return false;
@@ -503,15 +555,63 @@ void DdlExecutor::alterTablespace(TokenStream& in)
                  "UPDATE KL$USERS SET DEFAULT_TABLESPACE = ?2 WHERE DEFAULT_TABLESPACE = ?1",
                  "UPDATE KL$USERS SET TEMPORARY_TABLESPACE = ?2 WHERE TEMPORARY_TABLESPACE = ?1" })
             execBound(m_db, QString::fromLatin1(sql), name, newName);
+    } else if (in.peekWord(u"RESIZE") || in.peekWord(u"AUTOEXTEND")) {
+        // A bigfile tablespace's one file changes through the tablespace.
+        Statement files(m_db,
+            QStringLiteral("SELECT F.FILE_ID, T.BIGFILE FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = "
+                           "F.TABLESPACE_NAME WHERE T.NAME = ?1"));
+        files.bindAll(name);
+        if (!files.step() || files.text(1) != u"YES")
+            raise(32773, { name });
+        changeDataFile(in, files.integer(0), 2142);
+    } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
+        readSize(in, 2142);
+        in.expectEnd();
     } else if (in.acceptWord(u"FORCE") || in.acceptWords({ "NO", "FORCE" }) || in.acceptWord(u"BEGIN")
-        || in.acceptWord(u"END") || in.acceptWord(u"COALESCE") || in.acceptWord(u"SHRINK") || in.acceptWord(u"RESIZE")
-        || in.acceptWord(u"AUTOEXTEND") || in.acceptWord(u"RETENTION") || in.acceptWord(u"DEFAULT")) {
+        || in.acceptWord(u"END") || in.acceptWord(u"COALESCE") || in.acceptWord(u"SHRINK")
+        || in.acceptWord(u"RETENTION") || in.acceptWord(u"DEFAULT")) {
         // Backup mode, space management and defaults change nothing the dictionary shows.
         while (!in.atEnd())
             in.take();
     } else {
         in.fail(2142);
     }
+}
+
+void DdlExecutor::changeDataFile(TokenStream& in, qint64 fileId, int error)
+{
+    if (in.acceptWord(u"RESIZE")) {
+        const qint64 bytes = readSize(in, error);
+        in.expectEnd();
+        resizeFile(m_db, fileId, bytes);
+        return;
+    }
+    AutoExtend extend;
+    if (!readAutoExtend(in, extend, error))
+        in.fail(error);
+    in.expectEnd();
+    applyAutoExtend(m_db, fileId, extend);
+}
+
+void DdlExecutor::alterDataFile(TokenStream& in)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("ALTER DATABASE"));
+    in.take(); // DATAFILE or TEMPFILE
+    if (in.peek().type != TokenType::String)
+        in.fail(1780);
+    const QString file = in.take().text;
+    Statement find(m_db, QStringLiteral("SELECT FILE_ID FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
+    find.bindAll(file);
+    if (!find.step())
+        raise(1516, { file });
+    const qint64 fileId = find.integer(0);
+    if (in.acceptWord(u"ONLINE") || in.acceptWord(u"OFFLINE")) {
+        // Taking one file off or on line changes nothing the dictionary shows of this database.
+        in.acceptWord(u"DROP");
+        in.expectEnd();
+        return;
+    }
+    changeDataFile(in, fileId, 2142);
 }
 
 void DdlExecutor::dropTablespace(TokenStream& in)

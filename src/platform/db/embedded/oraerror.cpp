@@ -180,6 +180,7 @@ const QHash<int, const char*>& texts()
         { 12899, "value too large for column %1 (actual: %2, maximum: %3)" },
         { 22290, "operation would exceed the maximum number of opened files or LOBs" },
         { 28000, "the account is locked" },
+        { 32773, "operation not supported for smallfile tablespace %1" },
         { 30013, "undo tablespace '%1' is currently in use" },
         { 30036, "unable to extend segment by 8 in undo tablespace 'UNDOTBS1'" },
     };
