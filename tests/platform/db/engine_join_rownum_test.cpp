@@ -54,6 +54,10 @@ TEST_F(EmbeddedTest, RightAndFullOuterJoinsKeepTheUnmatchedRows)
             { { "3", "<null>", "<null>", "c3" }, { "4", "<null>", "<null>", "c4" } } },
         { "SELECT ID, X, Z FROM L FULL JOIN M USING (ID) INNER JOIN R USING (ID) ORDER BY ID",
             { { "2", "a2", "<null>" }, { "3", "<null>", "c3" } } },
+        { "SELECT * FROM L NATURAL FULL OUTER JOIN R ORDER BY ID",
+            { { "1", "a1", "<null>" }, { "2", "a2", "b2" }, { "3", "<null>", "b3" } } },
+        { "SELECT ID, X, Y FROM L NATURAL JOIN R", { { "2", "a2", "b2" } } },
+        { "SELECT COUNT(*) FROM EMP NATURAL JOIN DEPT", { { "14" } } },
         { "SELECT D.DNAME, COUNT(E.EMPNO) FROM EMP E RIGHT JOIN DEPT D ON E.DEPTNO = D.DEPTNO GROUP BY D.DNAME "
           "ORDER BY 1",
             { { "ACCOUNTING", "3" }, { "OPERATIONS", "0" }, { "RESEARCH", "5" }, { "SALES", "6" } } },
@@ -67,6 +71,7 @@ TEST_F(EmbeddedTest, StarOverJoinedSourcesListsColumnsInOracleOrder)
     auto c = logon("SCOTT", "tiger");
     createOverlappingTables(*c, [](Connection& c, const QString& sql) { return exec(c, sql); });
     // USING columns come once and first, the other columns in the order of the sources.
+    EXPECT_EQ(fieldNames(*c, "SELECT * FROM R NATURAL JOIN L"), QStringList({ "ID", "Y", "X" }));
     EXPECT_EQ(fieldNames(*c, "SELECT * FROM R JOIN L USING (ID)"), QStringList({ "ID", "Y", "X" }));
     EXPECT_EQ(rows(*c, "SELECT * FROM R JOIN L USING (ID)"), Rows({ { "2", "b2", "a2" } }));
     EXPECT_EQ(
@@ -112,4 +117,31 @@ TEST_F(EmbeddedTest, RowNumNumbersRowsBeforeOrderBySortsThem)
     EXPECT_EQ(rows(*c, "SELECT ROWNUM, E.* FROM EMP E WHERE ROWNUM <= 2 ORDER BY SAL")[0].mid(0, 3),
         QStringList({ "2", "7698", "BLAKE" }));
     EXPECT_EQ(oraCode([&] { rows(*c, "SELECT ROWNUM, ENAME FROM EMP ORDER BY 3"); }), 1785);
+}
+
+TEST_F(EmbeddedTest, ConditionsOnRowNumLetThroughAFirstRunOfRows)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, QString>> cases = {
+        { "ROWNUM > 1", "0" },
+        { "ROWNUM > 0", "14" },
+        { "ROWNUM >= 1", "14" },
+        { "ROWNUM >= 2", "0" },
+        { "3 >= ROWNUM", "3" },
+        { "4 > ROWNUM", "3" },
+        { "1 = ROWNUM", "1" },
+        { "ROWNUM = 2", "0" },
+        { "ROWNUM <> 4", "3" },
+        { "ROWNUM < 0", "0" },
+        { "ROWNUM BETWEEN 1 AND 3", "3" },
+        { "ROWNUM BETWEEN 2 AND 3", "0" },
+        { "ROWNUM <= 5 AND ROWNUM < 3", "2" },
+        { "ROWNUM <= 5 AND DEPTNO = 10", "3" },
+    };
+    for (const auto& [condition, expected] : cases) {
+        EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP WHERE " + condition), expected) << condition.toStdString();
+        EXPECT_EQ(QString::number(rows(*c, "SELECT ENAME FROM EMP WHERE " + condition).size()), expected)
+            << condition.toStdString();
+    }
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP WHERE ROWNUM <= :N", { 4 }), "4");
 }

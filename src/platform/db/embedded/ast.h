@@ -91,6 +91,7 @@ struct TableRef
     QString alias;
     ExprPtr on;
     QStringList usingColumns;
+    bool natural = false; // joined on the columns both sides have
 };
 
 struct SelectCore

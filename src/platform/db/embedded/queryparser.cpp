@@ -30,10 +30,10 @@ ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right)
 bool QueryParser::isReserved(const QString& word)
 {
     static const QSet<QString> reserved = { "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS",
-        "CONNECT", "START", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "ON", "USING", "FOR", "INTO", "VALUES",
-        "SET", "AND", "OR", "NOT", "AS", "IS", "IN", "LIKE", "BETWEEN", "THEN", "WHEN", "ELSE", "END", "SELECT", "WITH",
-        "FETCH", "OFFSET", "NATURAL", "OUTER", "BY", "DISTINCT", "UNIQUE", "ALL", "NULL", "PRIOR", "ASC", "DESC",
-        "RETURNING", "MODEL", "PIVOT", "UNPIVOT", "WINDOW", "NOCYCLE", "SIBLINGS", "EXCEPT", "CASE" };
+        "CONNECT", "START", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ON", "USING", "FOR", "INTO",
+        "VALUES", "SET", "AND", "OR", "NOT", "AS", "IS", "IN", "LIKE", "BETWEEN", "THEN", "WHEN", "ELSE", "END",
+        "SELECT", "WITH", "FETCH", "OFFSET", "NATURAL", "OUTER", "BY", "DISTINCT", "UNIQUE", "ALL", "NULL", "PRIOR",
+        "ASC", "DESC", "RETURNING", "MODEL", "PIVOT", "UNPIVOT", "WINDOW", "NOCYCLE", "SIBLINGS", "EXCEPT", "CASE" };
     return reserved.contains(word);
 }
 
@@ -252,7 +252,8 @@ void QueryParser::parseFrom(SelectCore& core)
             continue;
         }
         TableRef::Join join;
-        if (m_in.acceptWords({ "CROSS", "JOIN" }))
+        const bool natural = m_in.acceptWord(u"NATURAL");
+        if (!natural && m_in.acceptWords({ "CROSS", "JOIN" }))
             join = TableRef::Join::Cross;
         else if (m_in.acceptWords({ "INNER", "JOIN" }) || m_in.acceptWord(u"JOIN"))
             join = TableRef::Join::Inner;
@@ -262,10 +263,13 @@ void QueryParser::parseFrom(SelectCore& core)
             join = TableRef::Join::Right;
         else if (m_in.acceptWords({ "FULL", "OUTER", "JOIN" }) || m_in.acceptWords({ "FULL", "JOIN" }))
             join = TableRef::Join::Full;
+        else if (natural)
+            m_in.fail(905);
         else
             break;
         TableRef ref = parseTableRef(join);
-        if (join != TableRef::Join::Cross) {
+        ref.natural = natural;
+        if (join != TableRef::Join::Cross && !natural) {
             if (m_in.acceptWord(u"ON")) {
                 ref.on = parseExpr();
             } else {

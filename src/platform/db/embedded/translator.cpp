@@ -83,7 +83,7 @@ bool hasAggregate(const Expr& e)
 bool joinsByUsing(const SelectCore& c)
 {
     for (const TableRef& ref : c.from) {
-        if (!ref.usingColumns.isEmpty())
+        if (!ref.usingColumns.isEmpty() || ref.natural)
             return true;
     }
     return false;
@@ -92,6 +92,18 @@ bool joinsByUsing(const SelectCore& c)
 bool isRowNum(const Expr& e)
 {
     return e.kind == Expr::Kind::Column && e.parts.size() == 1 && e.parts[0] == u"ROWNUM";
+}
+
+bool mentionsRowNum(const Expr& e);
+
+// A condition on ROWNUM alone: ROWNUM compared with a value (either side), or ROWNUM BETWEEN two values.
+bool isRowNumCondition(const Expr& e)
+{
+    static const QStringList comparisons = { "<", "<=", "=", ">", ">=", "<>", "!=", "^=" };
+    if (e.kind == Expr::Kind::Binary && e.args.size() == 2 && comparisons.contains(e.text))
+        return isRowNum(*e.args[0]) != isRowNum(*e.args[1]) && !mentionsRowNum(*e.args[isRowNum(*e.args[0]) ? 1 : 0]);
+    return e.kind == Expr::Kind::Between && !e.negated && isRowNum(*e.args[0]) && !mentionsRowNum(*e.args[1])
+        && !mentionsRowNum(*e.args[2]);
 }
 
 // Whether an expression reads ROWNUM of its own query block (subqueries number their own rows).
@@ -329,27 +341,12 @@ QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Ex
             sql = items[i];
             continue;
         }
-        switch (ref.join) {
-        case TableRef::Join::First:
-        case TableRef::Join::Comma:
-            sql += QStringLiteral(", ") + items[i];
-            break;
-        case TableRef::Join::Cross:
-            sql += QStringLiteral(" CROSS JOIN ") + items[i];
-            break;
-        case TableRef::Join::Inner:
-            sql += QStringLiteral(" JOIN ") + items[i];
-            break;
-        case TableRef::Join::Left:
-            sql += QStringLiteral(" LEFT JOIN ") + items[i];
-            break;
-        case TableRef::Join::Right:
-            sql += QStringLiteral(" RIGHT JOIN ") + items[i];
-            break;
-        case TableRef::Join::Full:
-            sql += QStringLiteral(" FULL JOIN ") + items[i];
-            break;
-        }
+        static const QHash<TableRef::Join, QString> keywords = { { TableRef::Join::First, QStringLiteral(",") },
+            { TableRef::Join::Comma, QStringLiteral(",") }, { TableRef::Join::Cross, QStringLiteral(" CROSS JOIN") },
+            { TableRef::Join::Inner, QStringLiteral(" JOIN") }, { TableRef::Join::Left, QStringLiteral(" LEFT JOIN") },
+            { TableRef::Join::Right, QStringLiteral(" RIGHT JOIN") },
+            { TableRef::Join::Full, QStringLiteral(" FULL JOIN") } };
+        sql += (ref.natural ? QStringLiteral(" NATURAL") : QString()) + keywords.value(ref.join) + u' ' + items[i];
         if (ref.on)
             sql += QStringLiteral(" ON ") + expr(*ref.on, scope);
         if (!ref.usingColumns.isEmpty()) {
@@ -376,7 +373,14 @@ std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const Se
     std::vector<std::pair<QString, OutputColumn>> result;
     for (size_t i = 0; i < c.from.size() && i < scope.sources.size(); ++i) {
         const Source& source = scope.sources[i];
-        const QStringList& usingColumns = c.from[i].usingColumns;
+        QStringList usingColumns = c.from[i].usingColumns;
+        if (c.from[i].natural) {
+            for (const OutputColumn& column : source.columns) {
+                if (std::any_of(result.begin(), result.end(),
+                        [&](const auto& entry) { return entry.second.name == column.name; }))
+                    usingColumns.append(column.name);
+            }
+        }
         std::vector<std::pair<QString, OutputColumn>> joined;
         for (const QString& name : usingColumns) {
             const OutputColumn* column = findColumn({ name }, scope);
@@ -405,18 +409,12 @@ QString Translator::core(
     conjuncts(c.where.get(), where);
     std::vector<const Expr*> plain;
     std::vector<const Expr*> outer;
-    QString rownumLimit;
+    std::vector<const Expr*> rownumConds;
     for (const Expr* cond : where) {
-        if (cond->kind == Expr::Kind::Binary && cond->args.size() == 2 && isRowNum(*cond->args[0])
-            && (cond->text == u"<=" || cond->text == u"<" || cond->text == u"=")) {
-            rownumLimit = cond->text == u"<" ? QStringLiteral("(%1) - 1") : QStringLiteral("%1");
-            if (cond->text == u"=")
-                rownumLimit = QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END");
-            rownumLimit = rownumLimit.arg(QStringLiteral("\x1d"));
-            plain.push_back(cond);
-            continue;
-        }
-        (outerJoinColumn(*cond) ? outer : plain).push_back(cond);
+        if (isRowNumCondition(*cond))
+            rownumConds.push_back(cond);
+        else
+            (outerJoinColumn(*cond) ? outer : plain).push_back(cond);
     }
     // ROWNUM counts the rows of the FROM clause before they are grouped: with one source the limit goes there.
     bool grouped = c.distinct || !c.groupBy.empty();
@@ -425,10 +423,10 @@ QString Translator::core(
         grouped = grouped || hasAggregate(*item.expr);
         numberedItems = numberedItems || mentionsRowNum(*item.expr);
     }
-    const bool limitInFrom = !rownumLimit.isEmpty() && grouped && c.from.size() == 1;
+    const bool limitInFrom = !rownumConds.empty() && grouped && c.from.size() == 1;
     // ROWNUM numbers the rows before ORDER BY sorts them: the numbered (and limited) rows are sorted outside.
-    const bool sortNumbered = order && order->items && !order->items->empty()
-        && (numberedItems || (!rownumLimit.isEmpty() && !limitInFrom));
+    const bool sortNumbered
+        = order && order->items && !order->items->empty() && (numberedItems || (!rownumConds.empty() && !limitInFrom));
     QString joinedWhere;
     const QString fromSql = from(c, scope, outer, joinedWhere);
     std::vector<std::pair<QString, OutputColumn>> selected;
@@ -478,13 +476,9 @@ QString Translator::core(
     QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
         + QStringLiteral(" FROM ") + fromSql;
     QStringList conds;
-    for (const Expr* cond : plain) {
-        if (cond->kind == Expr::Kind::Binary && cond->args.size() == 2 && isRowNum(*cond->args[0])) {
-            rownumLimit.replace(u'\x1d', expr(*cond->args[1], scope));
-            continue;
-        }
+    for (const Expr* cond : plain)
         conds.append(u'(' + expr(*cond, scope) + u')');
-    }
+    QString rownumLimit = rownumConds.empty() ? QString() : rowNumLimit(rownumConds, scope);
     if (limitInFrom) {
         const QString alias = quoteName(scope.sources.front().alias);
         sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
@@ -523,6 +517,43 @@ QString Translator::core(
         return sql + u'\x1e' + rownumLimit + u'\x1f';
     }
     return sql;
+}
+
+QString Translator::rowNumLimit(const std::vector<const Expr*>& conditions, const Scope& scope)
+{
+    // ROWNUM counts the rows that pass the other conditions, so a condition on it lets through a first run of
+    // rows: the number of those rows becomes the query's LIMIT (a run that never starts lets none through).
+    static const QString all = QStringLiteral("9223372036854775807");
+    QStringList limits;
+    for (const Expr* e : conditions) {
+        if (e->kind == Expr::Kind::Between) {
+            limits.append(QStringLiteral("CASE WHEN (%1) <= 1 THEN (%2) ELSE 0 END")
+                              .arg(expr(*e->args[1], scope), expr(*e->args[2], scope)));
+            continue;
+        }
+        const bool rownumFirst = isRowNum(*e->args[0]);
+        const QString value = expr(*e->args[rownumFirst ? 1 : 0], scope);
+        QString op = e->text;
+        if (!rownumFirst) {
+            static const QHash<QString, QString> flipped
+                = { { "<", ">" }, { "<=", ">=" }, { ">", "<" }, { ">=", "<=" } };
+            op = flipped.value(op, op);
+        }
+        if (op == u"<")
+            limits.append(QStringLiteral("(%1) - 1").arg(value));
+        else if (op == u"<=")
+            limits.append(QStringLiteral("(%1)").arg(value));
+        else if (op == u"=")
+            limits.append(QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(value));
+        else if (op == u">")
+            limits.append(QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(value, all));
+        else if (op == u">=")
+            limits.append(QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(value, all));
+        else
+            limits.append(QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE (%1) - 1 END").arg(value, all));
+    }
+    const QString limit = limits.size() == 1 ? limits.front() : QStringLiteral("MIN(%1)").arg(limits.join(u", "));
+    return QStringLiteral("MAX(0, %1)").arg(limit);
 }
 
 QStringList Translator::numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,

@@ -69,6 +69,8 @@ private:
     };
     QString core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit,
         PendingOrder* order = nullptr);
+    // The LIMIT that conditions on ROWNUM of a query block come to.
+    QString rowNumLimit(const std::vector<const Expr*>& conditions, const Scope& scope);
     // The ORDER BY keys over the numbered inner query's columns; keys that are no select item join its items.
     QStringList numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,
         const Scope& scope, QStringList& items);
