@@ -276,3 +276,38 @@ TEST_F(EmbeddedTest, DataFilesResizeAndGrowAsTheTablespaceEditorAsks)
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER DATABASE DATAFILE '" + file + "' RESIZE 1M"); }), 1031);
 }
+
+// Every statement cut short after any of its words ends in an ORA- error or runs; none brings the engine down.
+TEST_F(EmbeddedTest, CutShortServerObjectStatementsGiveOracleErrors)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QStringList statements = {
+        "CREATE SHARED PUBLIC DATABASE LINK L1 CONNECT TO U1 IDENTIFIED BY P1 AUTHENTICATED BY U2 IDENTIFIED BY P2 "
+        "USING 'S1'",
+        "DROP PUBLIC DATABASE LINK L1",
+        "CREATE OR REPLACE DIRECTORY D1 AS '/d1'",
+        "GRANT READ , WRITE ON DIRECTORY D1 TO SCOTT WITH GRANT OPTION",
+        "REVOKE READ ON DIRECTORY D1 FROM SCOTT",
+        "CREATE BIGFILE TEMPORARY TABLESPACE T1 TEMPFILE 't1.dbf' SIZE 10 M REUSE AUTOEXTEND ON NEXT 1 M MAXSIZE "
+        "UNLIMITED EXTENT MANAGEMENT LOCAL UNIFORM SIZE 1 M",
+        "CREATE UNDO TABLESPACE T2 DATAFILE 't2.dbf' SIZE 10 M RETENTION GUARANTEE",
+        "ALTER TABLESPACE KLDATA ADD DATAFILE 'k2.dbf' SIZE 1 M AUTOEXTEND OFF",
+        "ALTER DATABASE DATAFILE 'k2.dbf' AUTOEXTEND ON NEXT 1 M MAXSIZE 10 M",
+        "DROP TABLESPACE T2 INCLUDING CONTENTS AND DATAFILES CASCADE CONSTRAINTS",
+        "CREATE PROFILE P1 LIMIT PASSWORD_LOCK_TIME 1 / 24 PRIVATE_SGA 15 K PASSWORD_VERIFY_FUNCTION NULL",
+        "ALTER USER SCOTT PROFILE P1 DEFAULT TABLESPACE KLDATA",
+        "DROP PROFILE P1 CASCADE",
+        "CREATE MATERIALIZED VIEW M1 TABLESPACE KLDATA BUILD DEFERRED REFRESH FAST ON COMMIT WITH ROWID AS SELECT "
+        "DEPTNO FROM SCOTT.DEPT",
+        "DROP MATERIALIZED VIEW M1 PRESERVE TABLE",
+    };
+    for (const QString& statement : statements) {
+        const QStringList words = statement.split(u' ');
+        for (qsizetype n = 1; n <= words.size(); ++n) {
+            const QString cut = words.mid(0, n).join(u' ');
+            const int code = oraCode([&] { exec(*admin, cut); });
+            EXPECT_GE(code, 0) << cut.toStdString();
+        }
+    }
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P1'"), "0");
+}

@@ -73,10 +73,12 @@ bool acceptClause(TokenStream& in, MaterializedViewOptions& options)
         options.rewrite = QStringLiteral("Y");
     else if (in.acceptWords({ "DISABLE", "QUERY", "REWRITE" }))
         options.rewrite = QStringLiteral("N");
-    else if (in.peekWord(u"TABLESPACE") && in.peek(1).isName() && (in.take(), true))
+    else if (in.peekWord(u"TABLESPACE") && in.peek(1).isName()) {
+        in.take();
         options.tablespace = in.expectName();
-    else
+    } else {
         return false;
+    }
     return true;
 }
 

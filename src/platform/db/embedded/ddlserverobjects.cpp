@@ -465,6 +465,7 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
             if (segmentSpace == u"AUTO")
                 in.expectWord(u"AUTO");
         } else if (in.acceptWords({ "RETENTION", "GUARANTEE" }) || in.acceptWords({ "RETENTION", "NOGUARANTEE" })) {
+            // The dictionary shows the retention its contents give.
         } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
             readSize(in, 2180);
         } else if (in.acceptWord(u"DEFAULT") || in.acceptWord(u"ENCRYPTION")
