@@ -202,9 +202,7 @@ void TklListView::CustomSort()
     items.reserve(count);
     for (int row = 0; row < count; ++row)
         items.push_back(topLevelItem(row));
-    std::vector<QTreeWidgetItem*> sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [this](QTreeWidgetItem* a, QTreeWidgetItem* b) { return CompareItems(a, b) < 0; });
+    std::vector<QTreeWidgetItem*> sorted = SortedItems(items);
     if (sorted == items)
         return;
 
@@ -229,6 +227,34 @@ void TklListView::CustomSort()
     if (current)
         selectionModel()->setCurrentIndex(indexFromItem(current), QItemSelectionModel::NoUpdate);
     viewport()->update();
+}
+
+std::vector<QTreeWidgetItem*> TklListView::SortedItems(const std::vector<QTreeWidgetItem*>& items)
+{
+    const int column = std::abs(FSortID) - 1;
+    std::vector<QTreeWidgetItem*> sorted = items;
+    if (FOnCompare || FSortID == 0 || column >= columnCount() || ColumnAlignment(*this, column) & Qt::AlignRight) {
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [this](QTreeWidgetItem* a, QTreeWidgetItem* b) { return CompareItems(a, b) < 0; });
+        return sorted;
+    }
+    // Texts alone: the collator's sort keys, made once per item, order them as its comparison does.
+    struct Keyed
+    {
+        QCollatorSortKey key;
+        QTreeWidgetItem* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (QTreeWidgetItem* item : items)
+        keyed.push_back({ FCollator.sortKey(item->text(column)), item });
+    const bool ascending = FSortID > 0;
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        return (ascending ? a.key.compare(b.key) : b.key.compare(a.key)) < 0;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        sorted[i] = keyed[i].item;
+    return sorted;
 }
 
 std::vector<bool> TklListView::SelectedRows() const

@@ -68,6 +68,8 @@ protected:
 private:
     void ColumnClickSort(int column);
     int CompareItems(QTreeWidgetItem* Item1, QTreeWidgetItem* Item2);
+    // The items in the order of the sort key; items comparing equal keep their order.
+    std::vector<QTreeWidgetItem*> SortedItems(const std::vector<QTreeWidgetItem*>& items);
     // Whether each top-level row is selected, by row.
     std::vector<bool> SelectedRows() const;
 
