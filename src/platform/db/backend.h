@@ -40,6 +40,7 @@ public:
     // Fills row with the next record; false at the end.
     virtual bool fetch(std::vector<QVariant>& row) = 0;
     virtual qint64 rowsAffected() const = 0;
+    // Throws DatabaseError when the back end cannot find it out.
     virtual UpdateTarget updateTarget() const { return {}; }
 };
 

@@ -27,6 +27,8 @@ public:
     QString userName() const { return value(QStringLiteral("User_Name")); }
     QString password() const { return value(QStringLiteral("Password")); }
     QString database() const { return value(QStringLiteral("Database")); }
+    // The client character set; empty when none is chosen.
+    QString characterSet() const { return value(QStringLiteral("CharacterSet")).trimmed(); }
     AuthMode authMode() const;
     bool osAuthent() const;
 

@@ -1,11 +1,23 @@
 #include "platform/db/field.h"
 
+#include "platform/db/deferredlob.h"
+
 namespace platform::db {
 
 const QVariant& Field::current() const
 {
     static const QVariant null;
-    return m_value ? *m_value : null;
+    if (!m_value)
+        return null;
+    if (const DeferredLob* lob = DeferredLob::of(*m_value))
+        return lob->contents();
+    return *m_value;
+}
+
+bool Field::isNull() const
+{
+    // A LOB not read yet has a locator, so it is not null; asking does not read it.
+    return !m_value || (!DeferredLob::of(*m_value) && m_value->isNull());
 }
 
 QString Field::asString() const

@@ -28,7 +28,8 @@ public:
     int scale() const { return m_info.scale; }
     const ColumnInfo& info() const { return m_info; }
 
-    bool isNull() const { return current().isNull(); }
+    bool isNull() const;
+    // With LOB fetching off, the first read of a LOB value fetches its contents (DatabaseError when that fails).
     QVariant value() const { return current(); }
     QString asString() const;
     qint64 asInteger() const { return current().toLongLong(); }

@@ -80,7 +80,6 @@ void Query::open()
         field.setReportedSize(reportedSize(column));
         m_fields.push_back(field);
     }
-    m_updateTarget = cursor->updateTarget();
     m_cursor = std::move(cursor);
     m_cursorDone = false;
     m_rows.clear();
@@ -100,7 +99,6 @@ void Query::close()
     m_rows.clear();
     m_current = -1;
     m_eof = true;
-    m_updateTarget = {};
 }
 
 bool Query::fetchOne()

@@ -40,7 +40,8 @@ public:
     void setBindMode(BindMode mode) { m_bindMode = mode; }
     BindMode bindMode() const { return m_bindMode; }
 
-    // With LOB fetching off, LOB columns come without their contents.
+    // With LOB fetching off, records come without the contents of their LOB columns: a field reads them from
+    // the server when its value is first asked for.
     void setLobFetching(bool on) { m_options.lobFetching = on; }
     bool lobFetching() const { return m_options.lobFetching; }
     // Unidirectional results keep only the current record (first() is then unavailable after next()).
@@ -66,7 +67,9 @@ public:
     Field* findField(const QString& name);
     Field& fieldByName(const QString& name);
 
-    UpdateTarget updateTarget() const { return m_updateTarget; }
+    // Where the rows of the open result can be written back to; empty when they cannot. The back end may have
+    // to ask the dictionary the first time (the Oracle client follows synonyms there).
+    UpdateTarget updateTarget() const { return m_cursor ? m_cursor->updateTarget() : UpdateTarget {}; }
 
 private:
     std::unique_ptr<Cursor> run();
@@ -88,7 +91,6 @@ private:
     int m_current = -1;
     bool m_eof = true;
     qint64 m_rowsAffected = 0;
-    UpdateTarget m_updateTarget;
 };
 
 } // namespace platform::db

@@ -2,6 +2,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/oci/ocibackend.h"
 #include "platform/db/oci/ocilibrary.h"
+#include "platform/db/query.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,41 @@ std::string fakeRecord(const QString& library, const char* what)
     std::string text = record ? record(what) : std::string();
     dlclose(handle);
     return text;
+}
+
+int fakeCount(const QString& library, const char* what)
+{
+    return std::stoi(fakeRecord(library, what));
+}
+
+// A client set up with the stand-in library for the length of a test.
+class FakeClient
+{
+public:
+    FakeClient()
+        : m_folder(QStringLiteral(KL_FAKE_OCI_LIBRARY))
+    {
+        OciBackend::setClientSetup({ m_folder.path(), {} });
+    }
+    ~FakeClient() { OciBackend::setClientSetup({}); }
+    std::string record(const char* what) const { return fakeRecord(m_folder.path(), what); }
+    int count(const char* what) const { return fakeCount(m_folder.path(), what); }
+
+private:
+    ClientFolder m_folder;
+};
+
+// The error a logon raises; fails the test when it succeeds.
+DatabaseError logonError(const QStringList& params)
+{
+    Connection connection(params);
+    try {
+        connection.open();
+    } catch (const DatabaseError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "logged on with " << params.join(' ').toStdString();
+    return DatabaseError(QString());
 }
 
 class CurrentFolder
@@ -198,4 +234,112 @@ TEST(OciBackendLogon, LogonHandsOverDescriptorModeAndCredentialsAndReportsTheSer
         EXPECT_EQ(fakeRecord(client.path(), "charset"), "873") << "text goes as UTF-8";
     }
     OciBackend::setClientSetup({});
+}
+
+TEST(OciBackendLogon, CharacterSetChoosesTheClientsCharacterSetAndTheTextsSentInIt)
+{
+    FakeClient client;
+    const struct
+    {
+        QString charset;
+        std::string id, user;
+    } cases[] = {
+        { "", "873", "jos\xc3\xa9" },
+        { "AL32UTF8", "873", "jos\xc3\xa9" },
+        { "JA16SJIS", "832", "jos\xe9" },
+        { " utf8 ", "871", "jos\xe9" },
+        { "WE8ISO8859P1", "31", "jos\xe9" },
+    };
+    for (const auto& c : cases) {
+        const DatabaseError error = logonError(
+            { QStringLiteral("User_Name=josé"), "Password=x", "Database=PROD", "CharacterSet=" + c.charset });
+        EXPECT_EQ(error.code(), 1017) << c.charset.toStdString();
+        EXPECT_EQ(client.record("charset"), c.id) << c.charset.toStdString();
+        EXPECT_EQ(client.record("user"), c.user) << c.charset.toStdString();
+    }
+}
+
+TEST(OciBackendLogon, UnknownCharacterSetIsRefusedBeforeTheServerIsAsked)
+{
+    FakeClient client;
+    logonError({ "User_Name=first", "Password=x", "Database=PROD" });
+    const DatabaseError error
+        = logonError({ "User_Name=scott", "Password=x", "Database=PROD", "CharacterSet=SHIFT-JIS" });
+    EXPECT_EQ(error.code(), 0);
+    EXPECT_TRUE(error.message().contains("SHIFT-JIS"));
+    EXPECT_EQ(client.record("user"), "first") << "no logon was tried";
+}
+
+TEST(OciBackendQuery, StatementTextGoesInTheClientCharacterSet)
+{
+    FakeClient client;
+    Connection connection({ "User_Name=reader", "Password=x", "Database=PROD", "CharacterSet=WE8ISO8859P1" });
+    connection.open();
+    Query query(&connection);
+    query.setSql(QStringLiteral("SELECT DOC, PIC FROM \"Café\""));
+    query.open();
+    EXPECT_EQ(client.record("sql"), "SELECT DOC, PIC FROM \"Caf\xe9\"");
+    EXPECT_EQ(query.field(0).name(), "DOC");
+    EXPECT_EQ(query.field(0).asString(), "document of row 0");
+}
+
+TEST(OciBackendQuery, WithoutLobFetchingEachRecordKeepsItsLobAndReadsItWhenAsked)
+{
+    FakeClient client;
+    Connection connection({ "User_Name=reader", "Password=x", "Database=PROD" });
+    connection.open();
+    const int locatorsBefore = client.count("locators");
+    Query query(&connection);
+    query.setLobFetching(false);
+    query.setSql(QStringLiteral("SELECT DOC, PIC FROM DOCS"));
+    query.open();
+    const int readsBefore = client.count("lobreads");
+    ASSERT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(client.count("lobreads"), readsBefore) << "nothing read with the rows";
+
+    ASSERT_TRUE(query.first());
+    EXPECT_FALSE(query.field(0).isNull());
+    EXPECT_EQ(client.count("lobreads"), readsBefore) << "asking for null reads nothing";
+    EXPECT_EQ(query.field(0).asString(), "document of row 0") << "the first row's own LOB, not the last fetched";
+    EXPECT_EQ(query.field(1).asBytes(),
+        QByteArray("\x00\xff"
+                   "0",
+            3));
+    EXPECT_EQ(query.field(0).value().toString(), "document of row 0");
+    EXPECT_EQ(client.count("lobreads"), readsBefore + 2) << "each value is read once";
+    query.next();
+    query.next();
+    EXPECT_TRUE(query.field(0).isNull());
+    EXPECT_EQ(query.field(1).asBytes(),
+        QByteArray("\x00\xff"
+                   "2",
+            3));
+
+    query.close();
+    EXPECT_EQ(client.count("locators"), locatorsBefore) << "every kept locator is freed with its record";
+}
+
+TEST(OciBackendQuery, LobsAreReadWithTheRowsWhenFetchingIsOnAndNotAfterLogOff)
+{
+    FakeClient client;
+    Connection connection({ "User_Name=reader", "Password=x", "Database=PROD" });
+    connection.open();
+    Query fetched(&connection);
+    fetched.setSql(QStringLiteral("SELECT DOC, PIC FROM DOCS"));
+    fetched.open();
+    const int reads = client.count("lobreads");
+    EXPECT_EQ(fetched.field(0).asString(), "document of row 0");
+    EXPECT_EQ(client.count("lobreads"), reads);
+
+    Query deferred(&connection);
+    deferred.setLobFetching(false);
+    deferred.setSql(QStringLiteral("SELECT DOC, PIC FROM DOCS"));
+    deferred.open();
+    connection.close();
+    try {
+        deferred.field(0).value();
+        ADD_FAILURE() << "read a LOB after log-off";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.message(), "データベースに接続されていません");
+    }
 }

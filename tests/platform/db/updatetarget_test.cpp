@@ -1,3 +1,4 @@
+#include "embeddedfixture.h"
 #include "platform/db/oci/updatetarget.h"
 
 #include <gtest/gtest.h>
@@ -43,4 +44,39 @@ TEST(OciUpdateTarget, RowIdColumnIsTheFirstOfItsType)
     columns[2].type = FieldType::RowId;
     EXPECT_EQ(updateTargetOf("SELECT A, ROWID, ROWID FROM T", columns).rowIdColumn, 1);
     EXPECT_EQ(updateTargetOf("SELECT A FROM T", { columns[0] }).rowIdColumn, -1);
+}
+
+TEST_F(EmbeddedTest, UpdateTargetFollowsPrivateAndPublicSynonymsAsTheServerDoes)
+{
+    auto system = logon("SYSTEM", "kldemo");
+    exec(*system, "CREATE PUBLIC SYNONYM DEPT FOR SALES.PRODUCTS");
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE SYNONYM CHAIN FOR EMPLOYEES_OF_SCOTT");
+    const DictionaryQuery dictionary = [&](const QString& sql, const std::vector<BindValue>& binds) {
+        return scott->session().execute(sql, binds, {});
+    };
+    const struct
+    {
+        const char* sql;
+        const char* owner;
+        const char* table;
+    } cases[] = {
+        { "SELECT ENAME, ROWID FROM EMP", "SCOTT", "EMP" },
+        { "SELECT E.*, ROWID FROM EMPLOYEES_OF_SCOTT E", "SCOTT", "EMP" },
+        { "SELECT ENAME, ROWID FROM SCOTT.EMPLOYEES_OF_SCOTT", "SCOTT", "EMP" },
+        { "SELECT ENAME, ROWID FROM CHAIN", "SCOTT", "EMP" },
+        { "SELECT P.*, ROWID FROM SALES_PRODUCTS P", "SALES", "PRODUCTS" },
+        { "SELECT DNAME, ROWID FROM DEPT", "SCOTT", "DEPT" },
+    };
+    for (const auto& c : cases) {
+        Query query(scott.get());
+        query.setSql(QString::fromUtf8(c.sql));
+        query.open();
+        const UpdateTarget resolved = resolveUpdateTarget(updateTargetOf(query.sql(), {}), dictionary);
+        EXPECT_EQ(resolved.owner.toStdString(), c.owner) << c.sql;
+        EXPECT_EQ(resolved.table.toStdString(), c.table) << c.sql;
+        EXPECT_EQ(query.updateTarget().owner, resolved.owner) << "as the embedded database resolves it: " << c.sql;
+        EXPECT_EQ(query.updateTarget().table, resolved.table) << c.sql;
+    }
+    EXPECT_FALSE(resolveUpdateTarget(updateTargetOf("SELECT A FROM T, U", {}), dictionary).isValid());
 }

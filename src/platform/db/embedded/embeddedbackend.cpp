@@ -9,6 +9,8 @@ namespace platform::db::embedded {
 
 std::unique_ptr<Session> EmbeddedBackend::openSession(const ConnectionParams& params)
 {
+    // The "CharacterSet" parameter is accepted and has no effect: the embedded database keeps all text as
+    // UTF-8 and hands it to the program as Unicode, so no client character set stands between them.
     const QString service = params.database().trimmed();
     const QString file = ServiceDirectory::fileFor(service);
     if (file.isEmpty())

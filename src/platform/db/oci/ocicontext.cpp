@@ -44,7 +44,7 @@ void OciContext::check(sword status, const char* call) const
         sb4 code = 0;
         OraText buffer[3072] = {};
         if (m_api.errorGet(m_error, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) == OCI_SUCCESS)
-            throwServerError(code, QString::fromUtf8(reinterpret_cast<const char*>(buffer)));
+            throwServerError(code, m_text.decode(reinterpret_cast<const char*>(buffer)));
     }
     throw DatabaseError(messages::clientCallFailed(QString::fromLatin1(call), status));
 }
@@ -61,7 +61,7 @@ QString OciContext::textAttribute(const void* handle, ub4 handleType, ub4 attrib
     OraText* text = nullptr;
     ub4 size = 0;
     check(m_api.attrGet(handle, handleType, &text, &size, attribute, m_error), "OCIAttrGet");
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text), qsizetype(size)) : QString();
+    return text ? m_text.decode(QByteArrayView(text, qsizetype(size))) : QString();
 }
 
 void* OciContext::allocate(ub4 type)
@@ -73,18 +73,42 @@ void* OciContext::allocate(ub4 type)
     return handle;
 }
 
+OCIEnv* OciContext::createEnvironment(ub2 charset) const
+{
+    OCIEnv* env = nullptr;
+    const sword created
+        = m_api.envNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, charset, AL32UTF8_ID);
+    if (created != OCI_SUCCESS || !env)
+        throw DatabaseError(messages::clientCallFailed(QStringLiteral("OCIEnvNlsCreate"), created));
+    return env;
+}
+
+void OciContext::chooseCharacterSet(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    const QByteArray key = name.toUpper().toLatin1();
+    const ub2 charset = m_api.nlsCharSetNameToId(m_env, reinterpret_cast<const OraText*>(key.constData()));
+    if (charset == 0)
+        throw DatabaseError(messages::unknownCharacterSet(name));
+    if (charset == AL32UTF8_ID)
+        return;
+    m_api.handleFree(m_env, OCI_HTYPE_ENV);
+    m_env = nullptr;
+    m_env = createEnvironment(charset);
+    m_text = ClientText(m_api, m_env);
+}
+
 void OciContext::logOn(const ConnectionParams& params, const QString& connectString)
 {
-    const sword created = m_api.envNlsCreate(
-        &m_env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, AL32UTF8_ID, AL32UTF8_ID);
-    if (created != OCI_SUCCESS || !m_env)
-        throw DatabaseError(messages::clientCallFailed(QStringLiteral("OCIEnvNlsCreate"), created));
+    m_env = createEnvironment(AL32UTF8_ID);
+    chooseCharacterSet(params.characterSet());
     m_error = static_cast<OCIError*>(allocate(OCI_HTYPE_ERROR));
     m_server = static_cast<OCIServer*>(allocate(OCI_HTYPE_SERVER));
     m_service = static_cast<OCISvcCtx*>(allocate(OCI_HTYPE_SVCCTX));
     m_session = static_cast<OCISession*>(allocate(OCI_HTYPE_SESSION));
 
-    const QByteArray link = connectString.toUtf8();
+    const QByteArray link = m_text.encode(connectString);
     check(m_api.serverAttach(
               m_server, m_error, reinterpret_cast<const OraText*>(link.constData()), sb4(link.size()), OCI_DEFAULT),
         "OCIServerAttach");
@@ -93,8 +117,8 @@ void OciContext::logOn(const ConnectionParams& params, const QString& connectStr
 
     const bool external = params.osAuthent() || params.userName().isEmpty();
     if (!external) {
-        setAttribute(m_session, OCI_HTYPE_SESSION, params.userName().toUtf8(), OCI_ATTR_USERNAME);
-        setAttribute(m_session, OCI_HTYPE_SESSION, params.password().toUtf8(), OCI_ATTR_PASSWORD);
+        setAttribute(m_session, OCI_HTYPE_SESSION, m_text.encode(params.userName()), OCI_ATTR_USERNAME);
+        setAttribute(m_session, OCI_HTYPE_SESSION, m_text.encode(params.password()), OCI_ATTR_PASSWORD);
     }
     ub4 mode = OCI_DEFAULT;
     if (params.authMode() == AuthMode::SysDba)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connectionparams.h"
+#include "platform/db/oci/clienttext.h"
 #include "platform/db/oci/ocidefs.h"
 
 #include <QByteArray>
@@ -10,8 +11,10 @@ namespace platform::db::oci {
 
 class OciLibrary;
 
-// The handles of one logged-on session: environment (Unicode text as UTF-8), error, server, service context
-// and user session. Logs on when built and off when destroyed.
+// The handles of one logged-on session: environment, error, server, service context and user session. Logs on
+// when built and off when destroyed. The environment's character set is the "CharacterSet" parameter (a name
+// the client knows, such as "UTF8", "JA16SJIS" or "AL32UTF8"), AL32UTF8 when it is empty; the national
+// character set is always AL32UTF8.
 class OciContext
 {
 public:
@@ -26,6 +29,7 @@ public:
     OCIEnv* env() const { return m_env; }
     OCIError* error() const { return m_error; }
     OCISvcCtx* service() const { return m_service; }
+    const ClientText& text() const { return m_text; }
 
     // Throws DatabaseError for a status that is neither success nor success with information.
     void check(sword status, const char* call) const;
@@ -41,6 +45,9 @@ public:
 
 private:
     void* allocate(ub4 type);
+    OCIEnv* createEnvironment(ub2 charset) const;
+    // Throws DatabaseError when the client does not know the name.
+    void chooseCharacterSet(const QString& name);
     void logOn(const ConnectionParams& params, const QString& connectString);
     void release();
 
@@ -50,6 +57,7 @@ private:
     OCIServer* m_server = nullptr;
     OCISvcCtx* m_service = nullptr;
     OCISession* m_session = nullptr;
+    ClientText m_text;
     bool m_attached = false;
     bool m_begun = false;
 };

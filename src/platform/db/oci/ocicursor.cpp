@@ -2,7 +2,9 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/dbmessages.h"
+#include "platform/db/deferredlob.h"
 #include "platform/db/oci/ocicontext.h"
+#include "platform/db/oci/ocilob.h"
 #include "platform/db/oci/ocivalues.h"
 #include "platform/db/oci/updatetarget.h"
 
@@ -14,7 +16,6 @@ namespace platform::db::oci {
 namespace {
 constexpr ub4 kPrefetchRows = 100;
 constexpr ub4 kLongPiece = 64 * 1024;
-constexpr oraub8 kLobChunk = 1024 * 1024;
 constexpr sb4 kUnlimited = 0x7FFFFFFF;
 } // namespace
 
@@ -62,6 +63,11 @@ sb4 receiveLongPiece(
     return OCI_CONTINUE;
 }
 
+bool isNational(FieldType type)
+{
+    return type == FieldType::WideString || type == FieldType::FixedWideChar;
+}
+
 bool isPiecewise(FieldType type)
 {
     return type == FieldType::LongString || type == FieldType::WideLongString || type == FieldType::LongBytes;
@@ -77,7 +83,7 @@ OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, const QString& 
     OciContext& ctx = *context;
     const OciApi& api = ctx.api();
     try {
-        const QByteArray text = sql.toUtf8();
+        const QByteArray text = ctx.text().encode(sql);
         ctx.check(api.stmtPrepare2(ctx.service(), &m_statement, ctx.error(),
                       reinterpret_cast<const OraText*>(text.constData()), ub4(text.size()), nullptr, 0, OCI_NTV_SYNTAX,
                       OCI_DEFAULT),
@@ -116,6 +122,19 @@ std::shared_ptr<OciContext> OciCursor::context() const
     return context;
 }
 
+UpdateTarget OciCursor::updateTarget() const
+{
+    if (!m_targetResolved && m_updateTarget.isValid()) {
+        const auto ctx = context();
+        m_updateTarget
+            = resolveUpdateTarget(m_updateTarget, [&ctx](const QString& sql, const std::vector<BindValue>& binds) {
+                  return std::make_unique<OciCursor>(ctx, sql, binds, StatementOptions {}, false);
+              });
+        m_targetResolved = true;
+    }
+    return m_updateTarget;
+}
+
 void OciCursor::release()
 {
     const auto context = m_context.lock();
@@ -134,11 +153,11 @@ void OciCursor::release()
 void OciCursor::bind(OciContext& ctx, const BindValue& value)
 {
     auto bind = std::make_unique<Bind>();
-    bind->wire = wireValue(value.type, value.value);
+    bind->wire = wireValue(value.type, value.value, ctx.text());
     bind->indicator = bind->wire.isNull ? -1 : 0;
     if (bind->wire.data.isEmpty())
         bind->wire.data = QByteArray(1, '\0');
-    const QByteArray name = (QLatin1Char(':') + value.name).toUtf8();
+    const QByteArray name = ctx.text().encode(QLatin1Char(':') + value.name);
     const sb4 size = bind->wire.isNull ? 0 : sb4(bind->wire.data.size());
     ctx.check(ctx.api().bindByName(m_statement, &bind->handle, ctx.error(),
                   reinterpret_cast<const OraText*>(name.constData()), sb4(name.size()), bind->wire.data.data(), size,
@@ -268,12 +287,13 @@ bool OciCursor::fetch(std::vector<QVariant>& row)
     ctx->check(status, "OCIStmtFetch2");
     row.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i)
-        row[i] = value(*ctx, *m_columns[i]);
+        row[i] = value(ctx, *m_columns[i]);
     return true;
 }
 
-QVariant OciCursor::value(OciContext& ctx, Column& column) const
+QVariant OciCursor::value(const std::shared_ptr<OciContext>& context, Column& column) const
 {
+    const OciContext& ctx = *context;
     if (!column.define || column.indicator == -1)
         return {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(column.buffer.constData());
@@ -304,53 +324,25 @@ QVariant OciCursor::value(OciContext& ctx, Column& column) const
     case FieldType::Clob:
     case FieldType::NClob:
     case FieldType::Blob:
-    case FieldType::BFile:
-        return m_options.lobFetching ? readLob(ctx, column) : QVariant();
+    case FieldType::BFile: {
+        auto* lob = static_cast<OCILobLocator*>(column.descriptor);
+        if (m_options.lobFetching)
+            return readLob(ctx, lob, column.info.type);
+        // The locator is defined once for all rows, so each row keeps a copy of its own.
+        auto kept = std::make_shared<const KeptLobLocator>(context, lob, column.info.type);
+        return DeferredLob::wrap([kept] { return kept->read(); });
+    }
     case FieldType::LongBytes:
         return column.pieces.left(qsizetype(column.received + column.pieceLength));
     case FieldType::LongString:
     case FieldType::WideLongString:
-        return QString::fromUtf8(column.pieces.constData(), qsizetype(column.received + column.pieceLength));
-    default:
-        return QString::fromUtf8(column.buffer.constData(), column.length);
+        return ctx.text().decode(
+            QByteArrayView(column.pieces.constData(), qsizetype(column.received + column.pieceLength)));
+    default: {
+        const QByteArrayView bytes(column.buffer.constData(), column.length);
+        return isNational(column.info.type) ? ClientText::decodeNational(bytes) : ctx.text().decode(bytes);
     }
-}
-
-QVariant OciCursor::readLob(OciContext& ctx, Column& column) const
-{
-    const OciApi& api = ctx.api();
-    auto* lob = static_cast<OCILobLocator*>(column.descriptor);
-    const bool characters = column.info.type == FieldType::Clob || column.info.type == FieldType::NClob;
-    const ub1 form = column.info.type == FieldType::NClob ? SQLCS_NCHAR : SQLCS_IMPLICIT;
-    const bool file = column.info.type == FieldType::BFile;
-    if (file)
-        ctx.check(api.lobFileOpen(ctx.service(), ctx.error(), lob, OCI_FILE_READONLY), "OCILobFileOpen");
-    QByteArray data;
-    try {
-        oraub8 length = 0;
-        ctx.check(api.lobGetLength2(ctx.service(), ctx.error(), lob, &length), "OCILobGetLength2");
-        for (oraub8 offset = 1; offset <= length;) {
-            const oraub8 wanted = std::min(length - offset + 1, kLobChunk);
-            oraub8 byteAmount = characters ? 0 : wanted;
-            oraub8 charAmount = characters ? wanted : 0;
-            QByteArray chunk(qsizetype(characters ? wanted * 4 : wanted), '\0');
-            ctx.check(api.lobRead2(ctx.service(), ctx.error(), lob, &byteAmount, &charAmount, offset, chunk.data(),
-                          oraub8(chunk.size()), OCI_ONE_PIECE, nullptr, nullptr, 0, form),
-                "OCILobRead2");
-            data.append(chunk.constData(), qsizetype(byteAmount));
-            const oraub8 advanced = characters ? charAmount : byteAmount;
-            if (advanced == 0)
-                break;
-            offset += advanced;
-        }
-    } catch (...) {
-        if (file)
-            api.lobFileClose(ctx.service(), ctx.error(), lob);
-        throw;
     }
-    if (file)
-        api.lobFileClose(ctx.service(), ctx.error(), lob);
-    return characters ? QVariant(QString::fromUtf8(data)) : QVariant(data);
 }
 
 } // namespace platform::db::oci

@@ -22,7 +22,8 @@ public:
     const std::vector<ColumnInfo>& columns() const override { return m_columnInfo; }
     bool fetch(std::vector<QVariant>& row) override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
-    UpdateTarget updateTarget() const override { return m_updateTarget; }
+    // Synonyms are followed in the dictionary the first time the target is asked for.
+    UpdateTarget updateTarget() const override;
 
     struct Bind;
     struct Column;
@@ -32,8 +33,7 @@ private:
     void bind(OciContext& context, const BindValue& value);
     void describe(OciContext& context);
     void define(OciContext& context, Column& column, ub4 position);
-    QVariant value(OciContext& context, Column& column) const;
-    QVariant readLob(OciContext& context, Column& column) const;
+    QVariant value(const std::shared_ptr<OciContext>& context, Column& column) const;
     void release();
 
     std::weak_ptr<OciContext> m_context;
@@ -43,7 +43,8 @@ private:
     std::vector<std::unique_ptr<Column>> m_columns;
     std::vector<ColumnInfo> m_columnInfo;
     qint64 m_rowsAffected = 0;
-    UpdateTarget m_updateTarget;
+    mutable UpdateTarget m_updateTarget;
+    mutable bool m_targetResolved = false;
     bool m_done = false;
 };
 

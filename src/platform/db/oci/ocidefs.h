@@ -194,6 +194,13 @@ using OCIDateTimeGetDate_t
     = sword (*)(void* handle, OCIError* error, const OCIDateTime* value, sb2* year, ub1* month, ub1* day);
 using OCIDateTimeGetTime_t
     = sword (*)(void* handle, OCIError* error, OCIDateTime* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction);
+using OCILobLocatorAssign_t
+    = sword (*)(OCISvcCtx* service, OCIError* error, const OCILobLocator* source, OCILobLocator** destination);
+using OCINlsCharSetNameToId_t = ub2 (*)(void* handle, const OraText* name);
+using OCICharSetToUnicode_t = sword (*)(
+    void* handle, ub2* target, size_t targetUnits, const OraText* source, size_t sourceBytes, size_t* units);
+using OCIUnicodeToCharSet_t = sword (*)(
+    void* handle, OraText* target, size_t targetBytes, const ub2* source, size_t sourceUnits, size_t* bytes);
 using OCIClientVersion_t = void (*)(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate);
 
 // The functions of a loaded client library.
@@ -227,6 +234,10 @@ struct OciApi
     OCILobFileClose_t lobFileClose = nullptr;
     OCIDateTimeGetDate_t dateTimeGetDate = nullptr;
     OCIDateTimeGetTime_t dateTimeGetTime = nullptr;
+    OCILobLocatorAssign_t lobLocatorAssign = nullptr;
+    OCINlsCharSetNameToId_t nlsCharSetNameToId = nullptr;
+    OCICharSetToUnicode_t charSetToUnicode = nullptr;
+    OCIUnicodeToCharSet_t unicodeToCharSet = nullptr;
     OCIClientVersion_t clientVersion = nullptr;
 };
 

@@ -61,6 +61,10 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCILobFileClose", slotOf(api.lobFileClose) },
         { "OCIDateTimeGetDate", slotOf(api.dateTimeGetDate) },
         { "OCIDateTimeGetTime", slotOf(api.dateTimeGetTime) },
+        { "OCILobLocatorAssign", slotOf(api.lobLocatorAssign) },
+        { "OCINlsCharSetNameToId", slotOf(api.nlsCharSetNameToId) },
+        { "OCICharSetToUnicode", slotOf(api.charSetToUnicode) },
+        { "OCIUnicodeToCharSet", slotOf(api.unicodeToCharSet) },
         { "OCIClientVersion", slotOf(api.clientVersion) },
     };
     QStringList missing;

@@ -52,4 +52,9 @@ QString clientCallFailed(const QString& call, int status)
     return QStringLiteral("Oracle クライアントの %1 が失敗しました (戻り値 %2)。").arg(call).arg(status);
 }
 
+QString unknownCharacterSet(const QString& name)
+{
+    return QStringLiteral("文字コード '%1' は Oracle クライアントが扱える文字コードの名前ではありません。").arg(name);
+}
+
 } // namespace platform::db::oci::messages

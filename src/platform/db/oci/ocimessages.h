@@ -14,5 +14,6 @@ QString writableByOthers(const QString& path);
 QString notALibrary(const QString& path, const QString& detail);
 QString missingFunctions(const QString& path, const QStringList& names);
 QString clientCallFailed(const QString& call, int status);
+QString unknownCharacterSet(const QString& name);
 
 } // namespace platform::db::oci::messages

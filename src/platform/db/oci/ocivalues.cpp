@@ -100,18 +100,18 @@ FieldType typeOfValue(const QVariant& value)
     }
 }
 
-WireValue textValue(const QString& text, bool wide)
+WireValue textValue(const QString& text, bool wide, const ClientText& client)
 {
     WireValue wire;
     wire.utf16 = wide;
-    wire.data = wide ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) : text.toUtf8();
+    wire.data = wide ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) : client.encode(text);
     wire.type = wire.data.size() > kShortValueLimit ? SQLT_LNG : SQLT_CHR;
     return wire;
 }
 
 } // namespace
 
-WireValue wireValue(FieldType type, const QVariant& value)
+WireValue wireValue(FieldType type, const QVariant& value, const ClientText& text)
 {
     if (type == FieldType::Unknown)
         type = typeOfValue(value);
@@ -143,9 +143,9 @@ WireValue wireValue(FieldType type, const QVariant& value)
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::LongString:
-        return textValue(value.toString(), false);
+        return textValue(value.toString(), false, text);
     default:
-        return textValue(value.toString(), true);
+        return textValue(value.toString(), true, text);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/fieldtype.h"
+#include "platform/db/oci/clienttext.h"
 #include "platform/db/oci/ocidefs.h"
 
 #include <QByteArray>
@@ -36,9 +37,9 @@ QVariant numberValue(const QString& text, FieldType type);
 QDateTime dateFromBytes(const unsigned char* bytes);
 QByteArray dateBytes(const QDateTime& value);
 
-// A parameter value in the form it is bound in: text as UTF-8 (8-bit strings) or UTF-16 (wide strings),
-// integers as 8-byte integers, other numbers as doubles, date-times as DATE, bytes as RAW; texts and bytes too
-// long for their short forms go as LONG and LONG RAW.
+// A parameter value in the form it is bound in: text in the client character set (8-bit strings) or UTF-16
+// (wide strings), integers as 8-byte integers, other numbers as doubles, date-times as DATE, bytes as RAW;
+// texts and bytes too long for their short forms go as LONG and LONG RAW.
 struct WireValue
 {
     ub2 type = SQLT_CHR;
@@ -47,6 +48,6 @@ struct WireValue
     bool utf16 = false;
 };
 
-WireValue wireValue(FieldType type, const QVariant& value);
+WireValue wireValue(FieldType type, const QVariant& value, const ClientText& text = {});
 
 } // namespace platform::db::oci

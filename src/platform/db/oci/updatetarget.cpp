@@ -4,6 +4,7 @@
 #include "platform/db/embedded/lexer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::db::oci {
 
@@ -45,7 +46,80 @@ UpdateTarget tableAfterFrom(const std::vector<Token>& tokens, size_t from)
     return endsFromClause(tokens[i]) ? target : UpdateTarget {};
 }
 
+// Longer chains than this are refused by the server as looping.
+constexpr int kMaxSynonymChain = 16;
+
+struct NamedObject
+{
+    QString owner;
+    QString name;
+    QString dbLink;
+};
+
+std::optional<std::vector<QVariant>> firstRow(
+    const DictionaryQuery& query, const QString& sql, const std::vector<BindValue>& binds = {})
+{
+    const auto cursor = query(sql, binds);
+    std::vector<QVariant> row;
+    if (!cursor->fetch(row))
+        return std::nullopt;
+    return row;
+}
+
+std::vector<BindValue> ownerAndName(const QString& owner, const QString& name)
+{
+    return { { QStringLiteral("OWNER"), owner, FieldType::WideString },
+        { QStringLiteral("NAME"), name, FieldType::WideString } };
+}
+
+std::optional<NamedObject> synonym(const DictionaryQuery& query, const QString& owner, const QString& name)
+{
+    const auto row = firstRow(query,
+        QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS WHERE OWNER = :OWNER AND "
+                       "SYNONYM_NAME = :NAME"),
+        ownerAndName(owner, name));
+    if (!row)
+        return std::nullopt;
+    return NamedObject { row->at(0).toString(), row->at(1).toString(), row->at(2).toString() };
+}
+
+bool hasObject(const DictionaryQuery& query, const QString& owner, const QString& name)
+{
+    return firstRow(query,
+        QStringLiteral("SELECT 1 FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME AND ROWNUM = 1"),
+        ownerAndName(owner, name))
+        .has_value();
+}
+
 } // namespace
+
+UpdateTarget resolveUpdateTarget(const UpdateTarget& target, const DictionaryQuery& query)
+{
+    if (!target.isValid())
+        return target;
+    NamedObject object { target.owner, target.table, {} };
+    bool qualified = !object.owner.isEmpty();
+    if (!qualified) {
+        const auto schema
+            = firstRow(query, QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') FROM DUAL"));
+        object.owner = schema ? schema->at(0).toString() : QString();
+    }
+    for (int step = 0; step < kMaxSynonymChain; ++step) {
+        std::optional<NamedObject> named = synonym(query, object.owner, object.name);
+        if (!named && !qualified && !hasObject(query, object.owner, object.name))
+            named = synonym(query, QStringLiteral("PUBLIC"), object.name);
+        if (!named)
+            break;
+        if (!named->dbLink.isEmpty())
+            return {};
+        object = *named;
+        qualified = true;
+    }
+    UpdateTarget resolved = target;
+    resolved.owner = object.owner;
+    resolved.table = object.name;
+    return resolved;
+}
 
 UpdateTarget updateTargetOf(const QString& sql, const std::vector<ColumnInfo>& columns)
 {

@@ -1,6 +1,9 @@
-// A stand-in for the Oracle client library in the loader and logon tests: it exports every function the back end
-// looks up, reports the version 19.3.0.0.0, accepts any server and refuses every logon with ORA-01017. What the
-// back end handed over is kept for the test to read through klFakeRecord.
+// A stand-in for the Oracle client library in the loader, logon and fetch tests: it exports every function the
+// back end looks up and reports the version 19.3.0.0.0. It refuses every logon with ORA-01017 except the user
+// "reader", who may run any query: the result always has the columns DOC (CLOB) and PIC (BLOB) and three rows,
+// the last with a null DOC. Its character sets are AL32UTF8, UTF8, JA16SJIS and WE8ISO8859P1, and its conversion
+// functions take every one of them as ISO 8859-1. What the back end handed over is kept for the test to read
+// through klFakeRecord.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +15,45 @@ char g_handles[16][16];
 std::string g_link;
 std::string g_user;
 std::string g_charset;
+std::string g_sql;
 int g_mode = -1;
 int g_credentials = -1;
+int g_row = -1;
+int g_lobReads = 0;
+int g_liveLocators = 0;
 
 constexpr int kError = -1;
+constexpr int kNoData = 100;
+constexpr int kRows = 3;
+constexpr unsigned kStatement = 4;
+constexpr unsigned kParam = 53;
+
+struct Locator
+{
+    int row = -1;
+    int column = 0;
+};
+
+struct Param
+{
+    const char* name;
+    unsigned short type;
+};
+const Param g_params[] = { { "DOC", 112 }, { "PIC", 113 } };
+
+struct Define
+{
+    Locator** locator = nullptr;
+    short* indicator = nullptr;
+};
+Define g_defines[2];
+
+std::string contents(const Locator& lob)
+{
+    if (lob.column == 1)
+        return "document of row " + std::to_string(lob.row);
+    return std::string("\x00\xff", 2) + char('0' + lob.row);
+}
 
 } // namespace
 
@@ -34,6 +72,12 @@ const char* klFakeRecord(const char* what)
         text = std::to_string(g_mode);
     else if (std::strcmp(what, "credentials") == 0)
         text = std::to_string(g_credentials);
+    else if (std::strcmp(what, "sql") == 0)
+        text = g_sql;
+    else if (std::strcmp(what, "lobreads") == 0)
+        text = std::to_string(g_lobReads);
+    else if (std::strcmp(what, "locators") == 0)
+        text = std::to_string(g_liveLocators);
     else
         text.clear();
     return text.c_str();
@@ -89,7 +133,7 @@ int OCISessionBegin(void*, void*, void*, unsigned credentials, unsigned mode)
 {
     g_credentials = int(credentials);
     g_mode = int(mode);
-    return kError;
+    return g_user == "reader" ? 0 : kError;
 }
 
 int OCIErrorGet(void*, unsigned record, unsigned char*, int* code, unsigned char* buffer, unsigned size, unsigned)
@@ -101,43 +145,181 @@ int OCIErrorGet(void*, unsigned record, unsigned char*, int* code, unsigned char
     return 0;
 }
 
-int OCISessionEnd()
+unsigned short OCINlsCharSetNameToId(void*, const unsigned char* name)
 {
-    return kError;
+    const struct
+    {
+        const char* name;
+        unsigned short id;
+    } known[] = { { "AL32UTF8", 873 }, { "UTF8", 871 }, { "JA16SJIS", 832 }, { "WE8ISO8859P1", 31 } };
+    for (const auto& charset : known) {
+        if (std::strcmp(reinterpret_cast<const char*>(name), charset.name) == 0)
+            return charset.id;
+    }
+    return 0;
 }
-int OCIDescriptorAlloc()
+
+int OCICharSetToUnicode(
+    void*, unsigned short* target, size_t targetUnits, const unsigned char* source, size_t sourceBytes, size_t* units)
 {
-    return kError;
+    size_t i = 0;
+    for (; i < sourceBytes && i < targetUnits; ++i)
+        target[i] = source[i];
+    *units = i;
+    return 0;
 }
-int OCIDescriptorFree()
+
+int OCIUnicodeToCharSet(
+    void*, unsigned char* target, size_t targetBytes, const unsigned short* source, size_t sourceUnits, size_t* bytes)
 {
-    return kError;
+    size_t i = 0;
+    for (; i < sourceUnits && i < targetBytes; ++i)
+        target[i] = source[i] < 256 ? static_cast<unsigned char>(source[i]) : '?';
+    *bytes = i;
+    return 0;
 }
-int OCIAttrGet()
+
+int OCIStmtPrepare2(void*, void** statement, void*, const unsigned char* text, unsigned length, const void*, unsigned,
+    unsigned, unsigned)
 {
-    return kError;
+    g_sql.assign(reinterpret_cast<const char*>(text), length);
+    *statement = g_handles[kStatement];
+    return 0;
 }
-int OCIStmtPrepare2()
+
+int OCIAttrGet(const void* target, unsigned targetType, void* value, unsigned* size, unsigned attribute, void*)
 {
-    return kError;
+    if (targetType == kStatement) {
+        if (attribute == 24)
+            *static_cast<unsigned short*>(value) = 1; // a query
+        else if (attribute == 18)
+            *static_cast<unsigned*>(value) = 2;
+        else
+            *static_cast<unsigned*>(value) = 0;
+        return 0;
+    }
+    if (targetType != kParam)
+        return kError;
+    const Param& param = *static_cast<const Param*>(target);
+    switch (attribute) {
+    case 4:
+        *static_cast<const char**>(value) = param.name;
+        *size = unsigned(std::strlen(param.name));
+        break;
+    case 2:
+        *static_cast<unsigned short*>(value) = param.type;
+        break;
+    case 1:
+        *static_cast<unsigned short*>(value) = 86;
+        break;
+    case 5:
+    case 286:
+        *static_cast<short*>(value) = 0;
+        break;
+    case 6:
+        *static_cast<signed char*>(value) = 0;
+        break;
+    case 7:
+    case 32:
+        *static_cast<unsigned char*>(value) = 1;
+        break;
+    default:
+        return kError;
+    }
+    return 0;
 }
+
+int OCIStmtExecute(void*, void*, void*, unsigned, unsigned, const void*, void*, unsigned)
+{
+    g_row = -1;
+    return 0;
+}
+
+int OCIParamGet(const void*, unsigned, void*, void** param, unsigned position)
+{
+    if (position < 1 || position > 2)
+        return kError;
+    *param = const_cast<Param*>(&g_params[position - 1]);
+    return 0;
+}
+
+int OCIDescriptorAlloc(const void*, void** descriptor, unsigned type, size_t, void**)
+{
+    if (type != 50 && type != 56)
+        return kError;
+    *descriptor = new Locator;
+    ++g_liveLocators;
+    return 0;
+}
+
+int OCIDescriptorFree(void* descriptor, unsigned type)
+{
+    if (type == 50 || type == 56) {
+        delete static_cast<Locator*>(descriptor);
+        --g_liveLocators;
+    }
+    return 0;
+}
+
+int OCIDefineByPos(void*, void** define, void*, unsigned position, void* value, int, unsigned short, void* indicator,
+    unsigned short*, unsigned short*, unsigned)
+{
+    if (position < 1 || position > 2)
+        return kError;
+    g_defines[position - 1] = { static_cast<Locator**>(value), static_cast<short*>(indicator) };
+    *define = g_handles[6];
+    return 0;
+}
+
+int OCIStmtFetch2(void*, void*, unsigned, unsigned short, int, unsigned)
+{
+    if (++g_row >= kRows)
+        return kNoData;
+    for (int column = 1; column <= 2; ++column) {
+        const Define& define = g_defines[column - 1];
+        **define.locator = { g_row, column };
+        *define.indicator = column == 1 && g_row == kRows - 1 ? -1 : 0;
+    }
+    return 0;
+}
+
+int OCILobLocatorAssign(void*, void*, const void* source, void** target)
+{
+    *static_cast<Locator*>(*target) = *static_cast<const Locator*>(source);
+    return 0;
+}
+
+int OCILobGetLength2(void*, void*, void* lob, unsigned long long* length)
+{
+    *length = contents(*static_cast<const Locator*>(lob)).size();
+    return 0;
+}
+
+int OCILobRead2(void*, void*, void* lob, unsigned long long* byteAmount, unsigned long long* charAmount,
+    unsigned long long offset, void* buffer, unsigned long long bufferLength, unsigned char, void*, void*,
+    unsigned short, unsigned char)
+{
+    ++g_lobReads;
+    const std::string data = contents(*static_cast<const Locator*>(lob)).substr(offset - 1);
+    const size_t amount = data.size() < bufferLength ? data.size() : bufferLength;
+    std::memcpy(buffer, data.data(), amount);
+    *byteAmount = *charAmount = amount;
+    return 0;
+}
+
 int OCIStmtRelease()
 {
-    return kError;
+    return 0;
 }
-int OCIStmtExecute()
+int OCITransRollback()
 {
-    return kError;
+    return 0;
 }
-int OCIStmtFetch2()
+int OCISessionEnd()
 {
-    return kError;
+    return 0;
 }
 int OCIBindByName()
-{
-    return kError;
-}
-int OCIDefineByPos()
 {
     return kError;
 }
@@ -145,23 +327,7 @@ int OCIDefineDynamic()
 {
     return kError;
 }
-int OCIParamGet()
-{
-    return kError;
-}
 int OCITransCommit()
-{
-    return kError;
-}
-int OCITransRollback()
-{
-    return kError;
-}
-int OCILobGetLength2()
-{
-    return kError;
-}
-int OCILobRead2()
 {
     return kError;
 }

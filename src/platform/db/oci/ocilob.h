@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/fieldtype.h"
+#include "platform/db/oci/ocidefs.h"
+
+#include <QVariant>
+
+#include <memory>
+
+namespace platform::db::oci {
+
+class OciContext;
+
+// The whole contents of a LOB or BFILE: text for CLOB and NCLOB, bytes for BLOB and BFILE.
+QVariant readLob(const OciContext& context, OCILobLocator* lob, FieldType type);
+
+// A copy of the locator of one fetched LOB value, kept so that its contents can be read later, after the cursor
+// has moved on. Reading after the session has logged off reports that it is not connected.
+class KeptLobLocator
+{
+public:
+    KeptLobLocator(const std::shared_ptr<OciContext>& context, const OCILobLocator* fetched, FieldType type);
+    ~KeptLobLocator();
+    KeptLobLocator(const KeptLobLocator&) = delete;
+    KeptLobLocator& operator=(const KeptLobLocator&) = delete;
+
+    QVariant read() const;
+
+private:
+    std::weak_ptr<OciContext> m_context;
+    FieldType m_type;
+    ub4 m_descriptorType;
+    void* m_locator = nullptr;
+};
+
+} // namespace platform::db::oci

@@ -1,0 +1,29 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+// Records opened without LOB fetching still give the contents of their CLOB and BLOB columns when read.
+TEST_F(EmbeddedTest, LobContentsAreThereWhenReadWithOrWithoutLobFetching)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE DOCS (ID NUMBER(4), BODY CLOB, PIC BLOB)");
+    const QString longText = QString(100000, QChar(u'文'));
+    const QByteArray bytes("\x00\x01\xff", 3);
+    exec(*c, "INSERT INTO DOCS VALUES (1, :B, :P)", { longText, bytes });
+    exec(*c, "INSERT INTO DOCS VALUES (2, NULL, NULL)");
+    for (const bool fetching : { true, false }) {
+        Query query(c.get());
+        query.setLobFetching(fetching);
+        query.setSql(QStringLiteral("SELECT BODY, PIC FROM DOCS ORDER BY ID"));
+        query.open();
+        EXPECT_EQ(query.field(0).type(), FieldType::Clob);
+        EXPECT_EQ(query.field(1).type(), FieldType::Blob);
+        EXPECT_EQ(query.field(0).asString(), longText) << fetching;
+        EXPECT_EQ(query.field(1).asBytes(), bytes) << fetching;
+        ASSERT_TRUE(query.next());
+        EXPECT_TRUE(query.field(0).isNull()) << fetching;
+        EXPECT_TRUE(query.field(1).isNull()) << fetching;
+        ASSERT_TRUE(query.first());
+        EXPECT_EQ(query.field(1).value().toByteArray(), bytes) << fetching;
+    }
+}
