@@ -262,8 +262,14 @@ void OciCursor::define(OciContext& ctx, Column& column, ub4 position)
         ctx.check(api.defineDynamic(column.define, ctx.error(), &column, receiveLongPiece), "OCIDefineDynamic");
         break;
     default:
-        // Character data of either form and the types shown as text (ROWID, intervals) arrive as UTF-8.
+        // Character data and the types shown as text (ROWID, intervals) arrive in the client character set,
+        // national character data in the national one.
         defineBuffer(SQLT_CHR, std::min<qsizetype>(std::max<qsizetype>(column.info.dataSize * 4 + 4, 64), 0xFFFF));
+        if (isNational(type)) {
+            ub1 form = SQLCS_NCHAR;
+            ctx.check(api.attrSet(column.define, OCI_HTYPE_DEFINE, &form, 0, OCI_ATTR_CHARSET_FORM, ctx.error()),
+                "OCIAttrSet");
+        }
         break;
     }
 }
