@@ -65,6 +65,7 @@ const QStringList kCharacterSets = { "UTF8", "AR8ISO8859P6", "AR8MSWIN1256", "BL
 
 constexpr int kTextLimit = 255;
 constexpr int kMinimumHeight = 420;
+constexpr int kDatabaseListRows = 20;
 const auto kSettingsName = QStringLiteral("LOGON");
 
 // The parts of a saved connection a list item keeps beside its three columns.
@@ -224,6 +225,7 @@ QWidget* TfrmLogon::setupFields()
     cmbDatabase->SetCharCase(ecUpperCase);
     cmbDatabase->lineEdit()->setMaxLength(kTextLimit);
     cmbDatabase->setInsertPolicy(QComboBox::NoInsert);
+    cmbDatabase->setMaxVisibleItems(kDatabaseListRows);
     form->addRow(tr8(texts::database), cmbDatabase);
     txtComment = limitedEdit(panel);
     form->addRow(tr8(texts::comment), txtComment);

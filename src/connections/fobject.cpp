@@ -221,6 +221,10 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     addLogonLines(main, SID, UserID, Password, authModeLine(Mode), i_sCharSet);
     main.add(QStringLiteral("MetadefSchema=") + UserID);
     main.add(QStringLiteral("MonitorBy=Custom"));
+    // an Amazon RDS access point may end idle sessions: all three connections log on again by themselves
+    for (platform::db::Connection* connection : { &dbsMain, &dbsBG, &dbsTrace })
+        connection->setAutoReconnect(p_nAcsPoint == 1);
+    dbsMain.setRestoredHandler([this] { dbsMainRestored(); });
     dbsMain.open();
 
     platform::db::ConnectionParams& background = dbsBG.params();

@@ -105,6 +105,22 @@ TEST_F(LogonDialogTest, FirstStartShowsEmptyFieldsAndDefaults)
     EXPECT_FALSE(ReadLastLogon().has_value()) << "a cancelled dialog stores no last logon";
 }
 
+TEST_F(LogonDialogTest, FieldLimitsAndTheDatabaseDropDown)
+{
+    testsupport::DialogScript script;
+    expectDialog(script, [](TfrmLogon& dialog) {
+        for (const QLineEdit* edit :
+            { static_cast<QLineEdit*>(dialog.txtUserID), static_cast<QLineEdit*>(dialog.txtPassword),
+                static_cast<QLineEdit*>(dialog.txtComment), dialog.cmbDatabase->lineEdit() })
+            EXPECT_EQ(edit->maxLength(), 255);
+        EXPECT_EQ(dialog.cmbDatabase->maxVisibleItems(), 20);
+        EXPECT_EQ(dialog.lstUserID->columnWidth(0), 85);
+        EXPECT_EQ(dialog.lstUserID->columnWidth(1), 100);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(openEmpty());
+}
+
 TEST_F(LogonDialogTest, LastLogonFillsTheFieldsAndAMatchingEntryItsPasswordAndComment)
 {
     writeTwoEntries();

@@ -149,6 +149,35 @@ TEST_F(ConnectionWindowCreation, ReconnectNoticeOnlyForAmazonRDSWithoutAutoCommi
     EXPECT_TRUE(script.asked().isEmpty());
 }
 
+TEST_F(ConnectionWindowCreation, AmazonRDSConnectionsLogOnAgainWhenTheSessionIsGone)
+{
+    GlobalOption.UpdateToCommit = false;
+    TfrmObject* rds = open("SCOTT", "tiger", 0, "AL32UTF8", 1);
+    EXPECT_TRUE(rds->dbsBG.autoReconnect());
+    EXPECT_TRUE(rds->dbsTrace.autoReconnect());
+    rds->dbsMain.dropSession();
+    {
+        testsupport::DialogScript script;
+        script.message("Amazon RDS", IDOK);
+        EXPECT_EQ(rds->GetMyUserName(), "SCOTT");
+        EXPECT_EQ(script.asked().size(), 1) << "the reconnect notice";
+    }
+
+    TfrmObject* plain = scott();
+    EXPECT_FALSE(plain->dbsMain.autoReconnect());
+    EXPECT_FALSE(plain->dbsBG.autoReconnect());
+    EXPECT_FALSE(plain->dbsTrace.autoReconnect());
+    plain->dbsMain.dropSession();
+    testsupport::DialogScript script;
+    try {
+        plain->GetMyUserName();
+        ADD_FAILURE() << "an ordinary connection does not reconnect";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.code(), 3114);
+    }
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
 TEST_F(ConnectionWindowCreation, ActivationSelectsItsConnectionAndPressesItsButton)
 {
     QList<QWidget*> shownFor;

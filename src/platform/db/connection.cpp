@@ -36,10 +36,12 @@ void Connection::open()
     auto session = backendFor(m_params.database()).openSession(m_params);
     session->setAutoCommit(m_autoCommit);
     m_session = std::move(session);
+    m_sessionLost = false;
 }
 
 void Connection::close()
 {
+    m_sessionLost = false;
     if (!m_session)
         return;
     try {
@@ -92,9 +94,42 @@ QString Connection::displayText() const
 
 Session& Connection::session()
 {
+    if (m_sessionLost)
+        throw DatabaseError(kNotConnectedToServer, messages::notConnectedToServer());
     if (!m_session)
         throw DatabaseError(messages::notConnected());
     return *m_session;
+}
+
+std::unique_ptr<Cursor> Connection::execute(
+    const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
+{
+    try {
+        return session().execute(sql, binds, options);
+    } catch (const DatabaseError& error) {
+        if (!IsSessionLost(error))
+            throw;
+        dropSession();
+        if (!m_autoReconnect)
+            throw;
+    }
+    reconnect();
+    return session().execute(sql, binds, options);
+}
+
+void Connection::reconnect()
+{
+    open();
+    if (m_restored)
+        m_restored();
+}
+
+void Connection::dropSession()
+{
+    if (!m_session)
+        return;
+    m_session.reset();
+    m_sessionLost = true;
 }
 
 } // namespace platform::db

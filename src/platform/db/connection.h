@@ -6,11 +6,16 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform::db {
 
+class Cursor;
 class Session;
+struct BindValue;
+struct StatementOptions;
 
 // One database connection configured by "Name=Value" parameter lines. The back end follows from the
 // "Database" value (the net service name): embedded databases answer for their own names, every other
@@ -43,6 +48,21 @@ public:
     void addMapRule(FieldType source, FieldType target) { m_mapRules.append({ source, target }); }
     FieldType mappedType(FieldType type) const;
 
+    // Automatic reconnect, off by default: when a statement finds the session gone (killed, or the link to the
+    // server broken), the connection logs on again with the same parameters, calls the restored handler and
+    // runs the statement once more. Work not committed in the lost session is lost.
+    void setAutoReconnect(bool on) { m_autoReconnect = on; }
+    bool autoReconnect() const { return m_autoReconnect; }
+    void setRestoredHandler(std::function<void()> handler) { m_restored = std::move(handler); }
+
+    // Runs one statement on the session, reconnecting first when the session is gone and the switch is on.
+    std::unique_ptr<Cursor> execute(
+        const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options);
+
+    // Ends the session as the server does when it kills it: the connection stays configured, and its next
+    // statement finds the session gone.
+    void dropSession();
+
     // "User_Name@Database", as the recording hook shows it.
     QString displayText() const;
 
@@ -51,10 +71,14 @@ public:
 
 private:
     void sendEnd(bool commitWork);
+    void reconnect();
 
     ConnectionParams m_params;
     std::unique_ptr<Session> m_session;
     bool m_autoCommit = false;
+    bool m_sessionLost = false;
+    bool m_autoReconnect = false;
+    std::function<void()> m_restored;
     QList<QPair<FieldType, FieldType>> m_mapRules;
 };
 

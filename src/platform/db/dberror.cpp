@@ -1,5 +1,8 @@
 #include "platform/db/dberror.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform::db {
 
 namespace {
@@ -21,6 +24,14 @@ DatabaseError::DatabaseError(int oraCode, const QString& serverText)
 DatabaseError::DatabaseError(const QString& layerText)
     : DatabaseError(0, layerText)
 {
+}
+
+bool IsSessionLost(const DatabaseError& error)
+{
+    // killed session, not logged on, shutdown in progress, idle time exceeded, end-of-file on the
+    // communication channel, not connected, communication error
+    static const int lostCodes[] = { 28, 1012, 1089, 1092, 2396, 3113, kNotConnectedToServer, 3135 };
+    return std::find(std::begin(lostCodes), std::end(lostCodes), error.code()) != std::end(lostCodes);
 }
 
 QString DatabaseError::message() const

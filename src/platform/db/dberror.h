@@ -24,4 +24,11 @@ private:
     QString m_text;
 };
 
+// ORA-03114: the session the statement was sent on is gone.
+constexpr int kNotConnectedToServer = 3114;
+
+// Whether the error says the session itself is gone (killed, ended by the server, or the link to it broken),
+// so that only a new logon can go on.
+bool IsSessionLost(const DatabaseError& error);
+
 } // namespace platform::db

@@ -22,6 +22,11 @@ QString notConnected()
     return QStringLiteral("データベースに接続されていません");
 }
 
+QString notConnectedToServer()
+{
+    return QStringLiteral("not connected to ORACLE");
+}
+
 QString noResultSet()
 {
     return QStringLiteral("この文は結果セットを返しません");

@@ -9,6 +9,8 @@ QString unsupportedDataType();
 QString paramNotFound(const QString& name);
 QString fieldNotFound(const QString& name);
 QString notConnected();
+// The server's text of ORA-03114.
+QString notConnectedToServer();
 QString noResultSet();
 QString oracleClientNeeded(const QString& service);
 

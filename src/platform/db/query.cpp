@@ -59,7 +59,7 @@ std::unique_ptr<Cursor> Query::run()
         record.params.append({ p.name(), v });
     }
     recordStatement(record);
-    auto cursor = m_connection->session().execute(m_sql, binds, m_options);
+    auto cursor = m_connection->execute(m_sql, binds, m_options);
     m_rowsAffected = cursor->rowsAffected();
     return cursor;
 }
