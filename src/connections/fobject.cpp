@@ -52,11 +52,8 @@ constexpr int kUnreadableDBVer = 999999;
 constexpr int kUnreadableDBVerEx = 99999999;
 
 const QString kObjectSettingsKey = QStringLiteral("OBJECT");
-
-QString objectTreeKey(const QString& database)
-{
-    return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\OBJECTTREE\\") + database;
-}
+// The window's frame size until its settings say otherwise.
+constexpr QSize kDesignedSize(760, 500);
 
 QString authModeLine(int Mode)
 {
@@ -178,6 +175,7 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
             frame->setAttribute(Qt::WA_DeleteOnClose);
             frame->setWidget(form);
             frmMain->mdiArea->addSubWindow(frame);
+            frame->resize(kDesignedSize);
             connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* window) {
                 if (window && window == form->SubWindow())
                     form->FormActivate();
@@ -372,7 +370,7 @@ void TfrmObject::SetupTree()
 {
     Disp = 0;
     TklRegistry reg;
-    if (reg.openKey(objectTreeKey(dbsMain.params().database()), false)) {
+    if (reg.openKey(ObjectTreeKey(dbsMain.params().database()), false)) {
         Disp = reg.GetInteger(QStringLiteral("Disp"), 0);
         reg.closeKey();
     }
@@ -433,7 +431,7 @@ void TfrmObject::FormClose()
     SaveFormSettings();
     FObjectPane->SaveColumnWidths();
     TklRegistry reg;
-    if (reg.openKey(objectTreeKey(dbsMain.params().database()), true)) {
+    if (reg.openKey(ObjectTreeKey(dbsMain.params().database()), true)) {
         reg.writeInteger(QStringLiteral("Disp"), Disp);
         reg.closeKey();
     }

@@ -63,11 +63,6 @@ constexpr int kFillSliceMs = 50;
 const QString kPublic = QStringLiteral("PUBLIC");
 const QString kHistoryName = QStringLiteral("%");
 
-const QString& ObjectTreeRoot()
-{
-    static const QString key = QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\OBJECTTREE\\");
-    return key;
-}
 const QString& ColumnWidthKey()
 {
     static const QString key = QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\OBJECT");
@@ -279,7 +274,7 @@ QString TObjectPane::LoginUser() const
 QStringList TObjectPane::ChosenUsers() const
 {
     TklRegistry reg;
-    if (!reg.openKey(ObjectTreeRoot() + FOwner.dbsMain.params().database(), false))
+    if (!reg.openKey(ObjectTreeKey(FOwner.dbsMain.params().database()), false))
         return {};
     const QString text = reg.GetString(QStringLiteral("Schema"), {});
     reg.closeKey();
@@ -601,4 +596,9 @@ int TObjectPane::ItemKind(const QTreeWidgetItem* item)
         return -1;
     const QVariant kind = item->data(0, kKindRole);
     return kind.isValid() ? kind.toInt() : -1;
+}
+
+QString ObjectTreeKey(const QString& database)
+{
+    return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\OBJECTTREE\\") + database;
 }

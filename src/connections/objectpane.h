@@ -105,3 +105,6 @@ private:
     bool FFilling = false;
     bool FReport = true;
 };
+
+// The key of a database's object tree settings: the user filter "Disp" and the chosen users "Schema".
+QString ObjectTreeKey(const QString& database);
