@@ -131,7 +131,6 @@ QString FieldText(const platform::db::Field& field)
     return field.asString();
 }
 
-
 constexpr int kKindRole = Qt::UserRole;
 
 } // namespace
