@@ -150,8 +150,8 @@ void firstLogonToDemo(benchmark::State& state)
 const QString kOwner = "LIKE 'MANY'";
 const QString kName = "'%'";
 
-// The object name (partitions as table.partition) and the later of the last DDL time and the specification
-// timestamp, for columns read through the alias prefix.
+// The object name (partitions as table.partition) and the later of the last DDL time and the
+// object's TIMESTAMP column, for columns read through the alias prefix.
 QString objectName(const QString& prefix)
 {
     return prefix + "OBJECT_NAME || DECODE(" + prefix + "SUBOBJECT_NAME , NULL, NULL, '.' || " + prefix

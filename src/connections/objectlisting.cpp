@@ -244,7 +244,7 @@ private:
     }
 
     // The object name with the partition behind a point (from 8.0), and the later of the last DDL time and
-    // the specification timestamp; alias is "A.", "B." or empty.
+    // the object's TIMESTAMP column; alias is "A.", "B." or empty.
     QString NameExpression(const QString& alias) const
     {
         if (!From(80000))
