@@ -6,6 +6,7 @@
 #include "shell/fmain.h"
 #include "shell/kldatetimeformats.h"
 #include "shell/klescape.h"
+#include "shell/klforms.h"
 #include "shell/klmrulist.h"
 #include "shell/klobjtype.h"
 #include "shell/kloption.h"
@@ -63,11 +64,8 @@ constexpr int kFillSliceMs = 50;
 const QString kPublic = QStringLiteral("PUBLIC");
 const QString kHistoryName = QStringLiteral("%");
 
-const QString& ColumnWidthKey()
-{
-    static const QString key = QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\OBJECT");
-    return key;
-}
+// The connection window's settings key, which also holds the list's column widths.
+const QString kColumnWidthSettings = QStringLiteral("OBJECT");
 
 QIcon Picture(int index)
 {
@@ -450,7 +448,7 @@ void TObjectPane::UpdateFindHistory()
 void TObjectPane::ShowColumns(const TObjectListing& listing)
 {
     TklRegistry reg;
-    const bool open = reg.openKey(ColumnWidthKey(), true);
+    const bool open = reg.openKey(TklForm::FormSettingsKey(kColumnWidthSettings), true);
     QList<TklColumn> columns;
     for (const TObjectListColumn& column : listing.Columns) {
         columns.append(
@@ -533,7 +531,7 @@ void TObjectPane::SaveColumnWidths()
     if (lstObject->columnCount() == 0 || FViewType.isEmpty())
         return;
     TklRegistry reg;
-    if (!reg.openKey(ColumnWidthKey(), true))
+    if (!reg.openKey(TklForm::FormSettingsKey(kColumnWidthSettings), true))
         return;
     for (int i = 0; i < lstObject->columnCount(); ++i) {
         // a plain list hides the columns: their widths stay as they were stored
