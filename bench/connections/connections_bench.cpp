@@ -5,11 +5,11 @@
 #include "connections/objectpane.h"
 #include "controls/klcomctrls.h"
 #include "platform/db/connection.h"
-#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/query.h"
 #include "platform/db/recorder.h"
-#include "shell/kloption.h"
-#include "shell/klregistry.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

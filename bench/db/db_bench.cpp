@@ -3,10 +3,10 @@
 // Building that database takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by
 // later runs.
 #include "platform/db/connection.h"
-#include "platform/db/embedded/catalog.h"
-#include "platform/db/embedded/queryparser.h"
-#include "platform/db/embedded/servicedirectory.h"
-#include "platform/db/embedded/translator.h"
+#include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/embedded/sql/translator.h"
 #include "platform/db/query.h"
 
 #include <QCoreApplication>

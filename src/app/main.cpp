@@ -1,12 +1,12 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
-#include "shell/fmain.h"
-#include "shell/klappvalues.h"
-#include "shell/klcompanionoptions.h"
-#include "shell/klforms.h"
-#include "shell/klregistry.h"
-#include "shell/mainhooks.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/forms/klforms.h"
+#include "shell/settings/klregistry.h"
+#include "shell/mainwindow/mainhooks.h"
 #include "sqleditor/klreserve.h"
 
 #include <QApplication>

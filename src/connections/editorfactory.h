@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kloption.h"
+#include "shell/settings/kloption.h"
 
 #include <QString>
 

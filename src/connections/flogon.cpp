@@ -5,13 +5,13 @@
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
-#include "shell/fmain.h"
-#include "shell/klabort.h"
-#include "shell/klcmdline.h"
-#include "shell/klforms.h"
-#include "shell/klmessage.h"
-#include "shell/klmodal.h"
-#include "shell/klregistry.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/forms/klabort.h"
+#include "shell/mainwindow/klcmdline.h"
+#include "shell/forms/klforms.h"
+#include "shell/forms/klmessage.h"
+#include "shell/forms/klmodal.h"
+#include "shell/settings/klregistry.h"
 
 #include <QAction>
 #include <QCompleter>

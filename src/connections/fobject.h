@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/db/connection.h"
-#include "shell/klconnectionowner.h"
-#include "shell/kloption.h"
-#include "shell/kltaskbutton.h"
+#include "shell/forms/klconnectionowner.h"
+#include "shell/settings/kloption.h"
+#include "shell/mainwindow/kltaskbutton.h"
 
 #include <QPointer>
 #include <QStringList>

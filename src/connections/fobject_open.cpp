@@ -3,8 +3,8 @@
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
 
-#include "shell/fmain.h"
-#include "shell/klcontrolbar.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/klcontrolbar.h"
 
 namespace {
 constexpr int kSynonymKind = 60;

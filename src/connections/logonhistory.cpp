@@ -1,8 +1,8 @@
 #include "connections/logonhistory.h"
 
-#include "shell/kloption.h"
-#include "shell/klregistry.h"
-#include "shell/klsavedpassword.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
+#include "shell/settings/klsavedpassword.h"
 
 #include <QRegularExpression>
 

@@ -3,15 +3,15 @@
 #include "connections/fobject.h"
 #include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
-#include "shell/fmain.h"
-#include "shell/kldatetimeformats.h"
-#include "shell/klescape.h"
-#include "shell/klforms.h"
-#include "shell/klmrulist.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/forms/klescape.h"
+#include "shell/forms/klforms.h"
+#include "shell/settings/klmrulist.h"
 #include "shell/klobjtype.h"
-#include "shell/kloption.h"
-#include "shell/klquery.h"
-#include "shell/klregistry.h"
+#include "shell/settings/kloption.h"
+#include "shell/forms/klquery.h"
+#include "shell/settings/klregistry.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

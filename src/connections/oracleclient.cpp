@@ -1,13 +1,13 @@
 #include "connections/oracleclient.h"
 
 #include "platform/db/dberror.h"
-#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/oci/ocibackend.h"
 #include "platform/db/oci/ocilibrary.h"
 #include "platform/db/tnsnames.h"
-#include "shell/klappvalues.h"
-#include "shell/klmessage.h"
-#include "shell/klregistry.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klregistry.h"
 
 #include <QDir>
 #include <QFile>

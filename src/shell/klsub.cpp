@@ -3,8 +3,8 @@
 #include "platform/db/connectionparams.h"
 #include "platform/win/codepage.h"
 #include "platform/win/widthmap.h"
-#include "shell/klcompanionoptions.h"
-#include "shell/kloption.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "sqleditor/klformat.h"
 
-#include "shell/klcompanionoptions.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/klreserve.h"
 #include "sqleditor/sqlchars.h"
 #include "sqleditor/sqllexer.h"

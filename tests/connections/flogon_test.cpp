@@ -3,7 +3,7 @@
 #include "connections/flogon.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
-#include "shell/klmessage.h"
+#include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 
 #include <QAction>

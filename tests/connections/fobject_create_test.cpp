@@ -2,7 +2,7 @@
 
 #include "connections/fobjectsql.h"
 #include "platform/db/recorder.h"
-#include "shell/klmessage.h"
+#include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 
 #include <QLabel>

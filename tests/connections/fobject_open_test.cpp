@@ -1,8 +1,8 @@
 #include "fobjectfixture.h"
 
 #include "connections/editorfactory.h"
-#include "shell/klabort.h"
-#include "shell/klcontrolbar.h"
+#include "shell/forms/klabort.h"
+#include "shell/mainwindow/klcontrolbar.h"
 
 #include <QPointer>
 

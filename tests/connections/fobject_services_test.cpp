@@ -2,7 +2,7 @@
 
 #include "connections/fobjectsql.h"
 #include "platform/db/recorder.h"
-#include "shell/klcompanionoptions.h"
+#include "shell/settings/klcompanionoptions.h"
 
 using namespace platform::db;
 

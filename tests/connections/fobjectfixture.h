@@ -4,13 +4,13 @@
 
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
-#include "shell/fmain.h"
-#include "shell/klappvalues.h"
-#include "shell/klforms.h"
-#include "shell/kloption.h"
-#include "shell/klquery.h"
-#include "shell/klregistry.h"
-#include "shell/mainhooks.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/forms/klforms.h"
+#include "shell/settings/kloption.h"
+#include "shell/forms/klquery.h"
+#include "shell/settings/klregistry.h"
+#include "shell/mainwindow/mainhooks.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>

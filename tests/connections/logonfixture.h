@@ -3,9 +3,9 @@
 #include "connections/logonhistory.h"
 #include "platform/registry/registry.h"
 #include "platform/win/secretstore.h"
-#include "shell/klregistry.h"
-#include "shell/klsavedpassword.h"
-#include "shell/klscrambler.h"
+#include "shell/settings/klregistry.h"
+#include "shell/settings/klsavedpassword.h"
+#include "shell/settings/klscrambler.h"
 #include "support/privatesecretservice.h"
 #include "support/testenvironment.h"
 

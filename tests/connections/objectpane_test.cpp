@@ -4,10 +4,10 @@
 #include "controls/klcomctrls.h"
 #include "embeddedfixture.h"
 #include "platform/db/recorder.h"
-#include "shell/klmrulist.h"
-#include "shell/kloption.h"
-#include "shell/klquery.h"
-#include "shell/klregistry.h"
+#include "shell/settings/klmrulist.h"
+#include "shell/settings/kloption.h"
+#include "shell/forms/klquery.h"
+#include "shell/settings/klregistry.h"
 #include "testenvironment.h"
 
 #include <QComboBox>

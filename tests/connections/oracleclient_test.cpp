@@ -1,9 +1,9 @@
 #include "connections/oracleclient.h"
 
-#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/oci/ocibackend.h"
-#include "shell/klappvalues.h"
-#include "shell/klmessage.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 #include "support/testenvironment.h"
 

@@ -1,7 +1,7 @@
 #include "platform/db/connectionparams.h"
-#include "shell/klcompanionoptions.h"
-#include "shell/klescape.h"
-#include "shell/kloption.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/forms/klescape.h"
+#include "shell/settings/kloption.h"
 #include "shell/klsub.h"
 
 #include <QAction>

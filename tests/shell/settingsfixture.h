@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/kloption.h"
-#include "shell/klregistry.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

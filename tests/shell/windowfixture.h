@@ -3,9 +3,9 @@
 #include "settingsfixture.h"
 
 #include "platform/db/connection.h"
-#include "shell/fmain.h"
-#include "shell/klconnectionowner.h"
-#include "shell/mainhooks.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/forms/klconnectionowner.h"
+#include "shell/mainwindow/mainhooks.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

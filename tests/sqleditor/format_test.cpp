@@ -1,5 +1,5 @@
 #include "qtprinters.h"
-#include "shell/klcompanionoptions.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/klformat.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "shell/klcompanionoptions.h"
-#include "shell/kloption.h"
-#include "shell/klregistry.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 #include "sqleditor/klreserve.h"
 #include "support/testenvironment.h"
 

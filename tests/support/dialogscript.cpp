@@ -1,6 +1,6 @@
 #include "support/dialogscript.h"
 
-#include "shell/klmessage.h"
+#include "shell/forms/klmessage.h"
 
 #include <QApplication>
 #include <QTimer>

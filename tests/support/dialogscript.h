@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/klmodal.h"
+#include "shell/forms/klmodal.h"
 
 #include <QDialog>
 #include <QList>

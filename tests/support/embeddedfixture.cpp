@@ -1,6 +1,6 @@
 #include "embeddedfixture.h"
 
-#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "platform/db/backends.h"
 
 #include "platform/db/embedded/embeddedbackend.h"
-#include "platform/db/embedded/servicedirectory.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/oci/ocibackend.h"
 
 namespace platform::db {

@@ -1,12 +1,12 @@
 #include "platform/db/embedded/demodatabase.h"
 
 #include "platform/db/connectionparams.h"
-#include "platform/db/embedded/catalogschema.h"
-#include "platform/db/embedded/database.h"
-#include "platform/db/embedded/lexer.h"
+#include "platform/db/embedded/catalog/catalogschema.h"
+#include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/session.h"
-#include "platform/db/embedded/sqlite.h"
+#include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/session/sqlite.h"
 
 #include <QFile>
 #include <QRegularExpression>

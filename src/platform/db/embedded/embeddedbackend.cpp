@@ -1,9 +1,9 @@
 #include "platform/db/embedded/embeddedbackend.h"
 
-#include "platform/db/embedded/database.h"
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/servicedirectory.h"
-#include "platform/db/embedded/session.h"
+#include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/embedded/session/session.h"
 
 namespace platform::db::embedded {
 

@@ -1,7 +1,7 @@
 #include "platform/db/oci/updatetarget.h"
 
 #include "platform/db/dberror.h"
-#include "platform/db/embedded/lexer.h"
+#include "platform/db/embedded/sql/lexer.h"
 
 #include <algorithm>
 #include <optional>

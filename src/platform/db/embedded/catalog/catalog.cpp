@@ -1,0 +1,138 @@
+#include "platform/db/embedded/catalog/catalog.h"
+
+#include "platform/db/embedded/oraerror.h"
+
+namespace platform::db::embedded {
+
+namespace {
+// Leaves a cached statement reset, so that it holds no read snapshot between calls.
+struct ResetAfterUse
+{
+    Statement& statement;
+    ~ResetAfterUse() { statement.reset(); }
+};
+
+const QString kObjectColumns = QStringLiteral("OBJECT_ID, OWNER, OBJECT_NAME, OBJECT_TYPE, STORAGE_NAME");
+
+ObjectRef readObject(const Statement& s)
+{
+    return { s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4) };
+}
+} // namespace
+
+Statement& Catalog::statement(const QString& sql) const
+{
+    StatementCache& cache = m_cache ? *m_cache : m_owned;
+    auto it = cache.find(sql);
+    if (it == cache.end())
+        return cache.emplace(sql, Statement(m_db, sql)).first->second;
+    it->second.reset();
+    return it->second;
+}
+
+std::optional<ObjectRef> Catalog::findObject(const QString& owner, const QString& name) const
+{
+    Statement& s
+        = statement(QStringLiteral("SELECT %1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = 1 "
+                                   "AND SUBOBJECT_NAME IS NULL")
+                        .arg(kObjectColumns));
+    const ResetAfterUse resetS { s };
+    s.bindAll(owner, name);
+    if (s.step())
+        return readObject(s);
+    return std::nullopt;
+}
+
+std::optional<ObjectRef> Catalog::findSynonymTarget(const QString& owner, const QString& name) const
+{
+    Statement& s = statement(
+        QStringLiteral("SELECT S.TABLE_OWNER, S.TABLE_NAME FROM KL$OBJECTS O JOIN KL$SYNONYMS S ON S.OBJECT_ID = "
+                       "O.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'SYNONYM' "
+                       "AND S.DB_LINK IS NULL"));
+    const ResetAfterUse resetS { s };
+    s.bindAll(owner, name);
+    if (!s.step())
+        return std::nullopt;
+    return followSynonyms(findObject(s.text(0), s.text(1)));
+}
+
+std::optional<ObjectRef> Catalog::followSynonyms(std::optional<ObjectRef> object) const
+{
+    for (int depth = 0; object && object->type == u"SYNONYM" && depth < 16; ++depth) {
+        Statement& s
+            = statement(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM KL$SYNONYMS WHERE OBJECT_ID = ?1"));
+        const ResetAfterUse resetS { s };
+        s.bindAll(object->id);
+        if (!s.step())
+            return std::nullopt;
+        object = findObject(s.text(0), s.text(1));
+    }
+    if (object && object->type == u"SYNONYM")
+        raise(980);
+    return object;
+}
+
+std::vector<ColumnDef> Catalog::columns(qint64 objectId) const
+{
+    Statement& s = statement(QStringLiteral(
+        "SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
+    const ResetAfterUse resetS { s };
+    s.bindAll(objectId);
+    std::vector<ColumnDef> result;
+    while (s.step())
+        result.push_back({ s.text(0), s.text(1), s.text(2) != u"N" });
+    return result;
+}
+
+bool Catalog::userExists(const QString& name) const
+{
+    Statement& s = statement(QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
+    const ResetAfterUse resetS { s };
+    s.bindAll(name);
+    return s.step();
+}
+
+QSet<QString> Catalog::objectPrivileges(qint64 objectId, const QSet<QString>& grantees) const
+{
+    Statement& s = statement(QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$TABPRIVS WHERE OBJECT_ID = ?1"));
+    const ResetAfterUse resetS { s };
+    s.bindAll(objectId);
+    QSet<QString> privileges;
+    while (s.step()) {
+        if (grantees.contains(s.text(0)))
+            privileges.insert(s.text(1));
+    }
+    return privileges;
+}
+
+bool Catalog::mayUse(const ObjectRef& object, const SessionIdentity& who, const QString& privilege) const
+{
+    if (object.owner == who.user)
+        return true;
+    const bool dictionary = object.owner == u"SYS";
+    if (dictionary && who.hasPrivilege(QStringLiteral("SELECT ANY DICTIONARY")) && privilege == u"SELECT")
+        return true;
+    if (!dictionary
+        && who.hasPrivilege(privilege + QStringLiteral(" ANY ")
+            + (object.type == u"SEQUENCE" ? QStringLiteral("SEQUENCE") : QStringLiteral("TABLE"))))
+        return true;
+    const QSet<QString> granted = objectPrivileges(object.id, who.grantees);
+    return granted.contains(privilege) || (privilege == u"SELECT" && granted.contains(QStringLiteral("READ")));
+}
+
+ObjectRef Catalog::resolve(const QStringList& name, const SessionIdentity& who, const QString& privilege) const
+{
+    std::optional<ObjectRef> object;
+    if (name.size() >= 2) {
+        object = followSynonyms(findObject(name[0], name[1]));
+    } else if (name.size() == 1) {
+        object = followSynonyms(findObject(who.schema, name[0]));
+        if (!object)
+            object = findSynonymTarget(QStringLiteral("PUBLIC"), name[0]);
+    }
+    if (!object || !mayUse(*object, who, privilege))
+        raise(object && object->type == u"SEQUENCE" ? 2289 : 942);
+    return *object;
+}
+
+} // namespace platform::db::embedded

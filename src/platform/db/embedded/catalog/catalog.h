@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/db/embedded/session/sqlite.h"
+
+#include <QSet>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace platform::db::embedded {
+
+struct ColumnDef
+{
+    QString name;
+    QString type; // Oracle type as declared, such as "VARCHAR2(20 CHAR)"
+    bool nullable = true;
+};
+
+struct ObjectRef
+{
+    qint64 id = 0;
+    QString owner;
+    QString name;
+    QString type; // TABLE, VIEW, SEQUENCE, SYNONYM, ...
+    QString storage; // name of the SQLite table or view
+};
+
+// Who is asking: the session's user, current schema, enabled roles and privileges.
+struct SessionIdentity
+{
+    qint64 userId = 0;
+    QString user;
+    QString schema;
+    QSet<QString> grantees; // the user, PUBLIC and every enabled role
+    QSet<QString> systemPrivileges;
+    bool superuser = false; // SYS: every privilege
+    bool hasPrivilege(const QString& privilege) const { return superuser || systemPrivileges.contains(privilege); }
+};
+
+// Prepared catalog reads kept for the life of a session's connection.
+using StatementCache = std::map<QString, Statement>;
+
+// Reads the engine's catalog tables for name resolution and privilege checks.
+class Catalog
+{
+public:
+    explicit Catalog(sqlite3* db, StatementCache* cache = nullptr)
+        : m_db(db)
+        , m_cache(cache)
+    {
+    }
+
+    std::optional<ObjectRef> findObject(const QString& owner, const QString& name) const;
+    std::optional<ObjectRef> findSynonymTarget(const QString& owner, const QString& name) const;
+    std::vector<ColumnDef> columns(qint64 objectId) const;
+    bool userExists(const QString& name) const;
+    // Object privileges granted on the object to any of the grantees.
+    QSet<QString> objectPrivileges(qint64 objectId, const QSet<QString>& grantees) const;
+
+    // Resolves a [schema.]name as Oracle does (schema object, private synonym, PUBLIC synonym) and checks that
+    // the session may use it with the privilege ("SELECT", "INSERT" ...). ORA-00942 otherwise.
+    ObjectRef resolve(const QStringList& name, const SessionIdentity& who, const QString& privilege) const;
+    bool mayUse(const ObjectRef& object, const SessionIdentity& who, const QString& privilege) const;
+
+    sqlite3* db() const { return m_db; }
+
+private:
+    std::optional<ObjectRef> followSynonyms(std::optional<ObjectRef> object) const;
+    // The prepared statement of a catalog read, reset for a new run.
+    Statement& statement(const QString& sql) const;
+
+    sqlite3* m_db;
+    StatementCache* m_cache;
+    mutable StatementCache m_owned;
+};
+
+} // namespace platform::db::embedded

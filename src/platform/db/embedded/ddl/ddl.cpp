@@ -1,0 +1,2059 @@
+#include "platform/db/embedded/ddl/ddl.h"
+
+#include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/passwordhash.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/translator.h"
+
+#include <QRegularExpression>
+
+namespace platform::db::embedded {
+
+namespace {
+
+QString now()
+{
+    return storeDate(QDateTime::currentDateTime());
+}
+
+int namespaceOf(const QString& type)
+{
+    if (type == u"INDEX")
+        return 4;
+    if (type == u"TRIGGER")
+        return 3;
+    if (type == u"PACKAGE BODY" || type == u"TYPE BODY")
+        return 2;
+    if (type == u"DATABASE LINK")
+        return 10;
+    if (type == u"DIRECTORY")
+        return 9;
+    return 1;
+}
+
+const QStringList& tablePrivileges()
+{
+    static const QStringList list = { "ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE" };
+    return list;
+}
+
+bool isNotNullCondition(const QString& condition)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^"[^"]+" IS NOT NULL$)"));
+    return shape.match(condition).hasMatch();
+}
+
+// An expression as written in the statement, for the catalog (defaults, check conditions).
+QString sourceOf(const TokenStream& in, qsizetype start)
+{
+    return in.source(start, in.previousEnd()).trimmed();
+}
+
+// Runs a statement that changes the SQLite schema; SQLite refuses that while a read of the same connection is
+// still positioned on a row, so the finished reads are reset first.
+void execSchemaChange(sqlite3* db, const QString& sql)
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s))
+            sqlite3_reset(s);
+    }
+    execSql(db, sql);
+}
+
+// The declared type of a stored column in a form SQLite accepts ("VARCHAR2(40)", "TIMESTAMP WITH TIME ZONE(6)");
+// it only sets the column's affinity, the catalog keeps the Oracle declaration.
+QString storageType(const QString& oracleType)
+{
+    if (oracleType.contains(u'.'))
+        return QStringLiteral("BLOB"); // an object type
+    static const QRegularExpression parens(QStringLiteral(R"(\(([^)]*)\))"));
+    QString words = oracleType;
+    words.remove(parens);
+    const auto m = parens.match(oracleType);
+    QString args = m.hasMatch() ? m.captured(1) : QString();
+    args.remove(QStringLiteral(" CHAR")).remove(QStringLiteral(" BYTE")).remove(u'*');
+    words = words.simplified();
+    return args.isEmpty() ? words : QStringLiteral("%1(%2)").arg(words, args);
+}
+
+// The kind of a stored program unit at the reading position ("PACKAGE BODY", "TRIGGER" ...), or empty.
+QString acceptUnitKind(TokenStream& in)
+{
+    static const QStringList kinds
+        = { "PACKAGE BODY", "TYPE BODY", "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "TRIGGER" };
+    for (const QString& kind : kinds) {
+        if (in.acceptWords(kind.split(u' ')))
+            return kind;
+    }
+    return {};
+}
+
+// A password as typed: passwords keep their case, also when not quoted.
+QString passwordText(TokenStream& in)
+{
+    const Token t = in.take();
+    return t.type == TokenType::Word ? in.source(t.pos, t.end) : t.text;
+}
+
+} // namespace
+
+std::pair<QString, QString> DdlExecutor::ownerAndName(const QStringList& parts) const
+{
+    if (parts.size() >= 2)
+        return { parts[0], parts[1] };
+    return { m_state.who.schema, parts.value(0) };
+}
+
+void DdlExecutor::requirePrivilege(const QString& owner, const QString& own, const QString& any) const
+{
+    const SessionIdentity& who = m_state.who;
+    if (owner == who.user ? (who.hasPrivilege(own) || who.hasPrivilege(any)) : who.hasPrivilege(any))
+        return;
+    raise(1031);
+}
+
+qint64 DdlExecutor::findObject(const QString& owner, const QString& name, const QString& type) const
+{
+    Statement s(m_db,
+        QStringLiteral("SELECT OBJECT_ID FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3 "
+                       "AND SUBOBJECT_NAME IS NULL"));
+    s.bindAll(owner, name, type);
+    return s.step() ? s.integer(0) : 0;
+}
+
+qint64 DdlExecutor::addObject(const QString& owner, const QString& name, const QString& type, int nameSpace,
+    const QString& storage, const QString& generated)
+{
+    if (name.size() > 128)
+        raise(972);
+    Statement exists(m_db,
+        QStringLiteral("SELECT 1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = ?3 AND "
+                       "SUBOBJECT_NAME IS NULL"));
+    exists.bindAll(owner, name, nameSpace);
+    if (exists.step())
+        raise(955);
+    const QString time = now();
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$OBJECTS(OWNER, OBJECT_NAME, OBJECT_TYPE, NAMESPACE, CREATED, LAST_DDL_TIME, "
+                       "TIMESTAMP, STORAGE_NAME, GENERATED) VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, ?8)"));
+    insert.bindAll(owner, name, type, nameSpace, time, QString(time).replace(u' ', u':'),
+        storage.isEmpty() ? QVariant() : QVariant(storage), generated);
+    insert.exec();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void DdlExecutor::touch(qint64 objectId)
+{
+    Statement s(m_db, QStringLiteral("UPDATE KL$OBJECTS SET LAST_DDL_TIME = ?1 WHERE OBJECT_ID = ?2"));
+    s.bindAll(now(), objectId);
+    s.exec();
+}
+
+qint64 DdlExecutor::tableId(const QStringList& parts, const QString& anyPrivilege)
+{
+    const auto [owner, name] = ownerAndName(parts);
+    const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
+    if (id == 0)
+        raise(942);
+    if (owner != m_state.who.user && !m_state.who.hasPrivilege(anyPrivilege)) {
+        Catalog catalog(m_db);
+        if (!catalog.objectPrivileges(id, m_state.who.grantees).contains(QStringLiteral("ALTER")))
+            raise(1031);
+    }
+    return id;
+}
+
+QString DdlExecutor::newConstraintName()
+{
+    Statement s(m_db, QStringLiteral("SELECT IFNULL(MAX(CON_ID), 0) + 1 FROM KL$CONSTRAINTS"));
+    s.step();
+    return QStringLiteral("SYS_C%1").arg(s.integer(0) + 10000, 7, 10, QLatin1Char('0'));
+}
+
+void DdlExecutor::run(TokenStream& in)
+{
+    const QString word = in.take().text;
+    if (word == u"CREATE") {
+        const bool orReplace = in.acceptWords({ "OR", "REPLACE" });
+        if (in.acceptWords({ "GLOBAL", "TEMPORARY", "TABLE" }))
+            return createTable(in, true);
+        if (in.acceptWord(u"TABLE"))
+            return createTable(in, false);
+        if (in.acceptWords({ "UNIQUE", "INDEX" }))
+            return createIndex(in, true);
+        if (in.acceptWord(u"INDEX") || in.acceptWords({ "BITMAP", "INDEX" }))
+            return createIndex(in, false);
+        if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
+            return createMaterializedView(in);
+        const bool force = in.acceptWord(u"FORCE");
+        in.acceptWord(u"NOFORCE");
+        if (in.acceptWord(u"VIEW"))
+            return createView(in, orReplace, force);
+        if (in.acceptWord(u"SEQUENCE"))
+            return createSequence(in);
+        if (in.acceptWords({ "PUBLIC", "SYNONYM" }))
+            return createSynonym(in, orReplace, true);
+        if (in.acceptWord(u"SYNONYM"))
+            return createSynonym(in, orReplace, false);
+        if (in.acceptWord(u"USER"))
+            return createUser(in);
+        if (in.acceptWord(u"ROLE"))
+            return createRole(in);
+        if (createServerObject(in, orReplace))
+            return;
+        in.acceptWord(u"EDITIONABLE");
+        in.acceptWord(u"NONEDITIONABLE");
+        const QString kind = acceptUnitKind(in);
+        if (!kind.isEmpty())
+            return createStoredUnit(in, orReplace, kind);
+        raise(901);
+    }
+    if (word == u"ALTER") {
+        if (in.acceptWord(u"TABLE"))
+            return alterTable(in);
+        if (in.acceptWord(u"SEQUENCE"))
+            return alterSequence(in);
+        if (in.acceptWord(u"USER"))
+            return alterUser(in);
+        if (alterServerObject(in))
+            return;
+        raise(940);
+    }
+    if (word == u"DROP") {
+        if (in.acceptWord(u"TABLE"))
+            return dropTable(in);
+        if (in.acceptWord(u"INDEX"))
+            return dropIndex(in);
+        if (in.acceptWord(u"VIEW"))
+            return dropView(in);
+        if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
+            return dropMaterializedView(in);
+        if (in.acceptWord(u"SEQUENCE"))
+            return dropSequence(in);
+        if (in.acceptWords({ "PUBLIC", "SYNONYM" }))
+            return dropSynonym(in, true);
+        if (in.acceptWord(u"SYNONYM"))
+            return dropSynonym(in, false);
+        if (in.acceptWord(u"USER"))
+            return dropUser(in);
+        if (in.acceptWord(u"ROLE"))
+            return dropRole(in);
+        if (dropServerObject(in))
+            return;
+        const QString kind = acceptUnitKind(in);
+        if (!kind.isEmpty())
+            return dropStoredUnit(in, kind);
+        raise(950);
+    }
+    if (word == u"TRUNCATE") {
+        in.expectWord(u"TABLE");
+        return truncateTable(in);
+    }
+    if (word == u"GRANT")
+        return grant(in);
+    if (word == u"REVOKE")
+        return revoke(in);
+    if (word == u"COMMENT")
+        return comment(in);
+    if (word == u"RENAME")
+        return rename(in);
+    // ANALYZE and PURGE leave nothing to keep.
+    while (!in.atEnd())
+        in.take();
+}
+
+// ---- tables ------------------------------------------------------------------------------------------------------
+
+DdlExecutor::Constraint DdlExecutor::parseConstraint(TokenStream& in, QueryParser& parser, const QString& column)
+{
+    Constraint c;
+    if (in.acceptWord(u"CONSTRAINT"))
+        c.name = in.expectName();
+    auto columnList = [&] {
+        QStringList cols;
+        in.expectSymbol(u"(");
+        do
+            cols.append(in.expectName());
+        while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+        return cols;
+    };
+    if (in.acceptWords({ "PRIMARY", "KEY" })) {
+        c.type = QStringLiteral("P");
+        c.columns = column.isEmpty() ? columnList() : QStringList { column };
+    } else if (in.acceptWord(u"UNIQUE")) {
+        c.type = QStringLiteral("U");
+        c.columns = column.isEmpty() ? columnList() : QStringList { column };
+    } else if (in.acceptWords({ "NOT", "NULL" })) {
+        c.type = QStringLiteral("C");
+        c.notNull = true;
+        c.columns = QStringList { column };
+        c.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(column);
+    } else if (in.acceptWord(u"CHECK")) {
+        c.type = QStringLiteral("C");
+        in.expectSymbol(u"(");
+        const qsizetype start = in.peek().pos;
+        parser.parseExpr();
+        c.condition = sourceOf(in, start);
+        in.expectSymbol(u")");
+    } else if (in.peekWord(u"FOREIGN") || in.peekWord(u"REFERENCES")) {
+        c.type = QStringLiteral("R");
+        if (in.acceptWords({ "FOREIGN", "KEY" }))
+            c.columns = columnList();
+        else
+            c.columns = QStringList { column };
+        in.expectWord(u"REFERENCES");
+        c.refTable = parser.parseDottedName();
+        if (in.peekSymbol(u"("))
+            c.refColumns = columnList();
+        if (in.acceptWords({ "ON", "DELETE", "CASCADE" }))
+            c.deleteRule = QStringLiteral("CASCADE");
+        else if (in.acceptWords({ "ON", "DELETE", "SET", "NULL" }))
+            c.deleteRule = QStringLiteral("SET NULL");
+    } else {
+        in.fail(902);
+    }
+    // State clauses: ENABLE / DISABLE, VALIDATE, DEFERRABLE ..., USING INDEX <physical clauses>.
+    for (;;) {
+        if (in.acceptWord(u"DISABLE"))
+            c.enabled = false;
+        else if (in.acceptWord(u"ENABLE") || in.acceptWord(u"VALIDATE") || in.acceptWord(u"NOVALIDATE")
+            || in.acceptWord(u"RELY") || in.acceptWord(u"NORELY") || in.acceptWords({ "NOT", "DEFERRABLE" })
+            || in.acceptWord(u"DEFERRABLE") || in.acceptWords({ "INITIALLY", "IMMEDIATE" })
+            || in.acceptWords({ "INITIALLY", "DEFERRED" })) {
+        } else if (in.acceptWords({ "USING", "INDEX" })) {
+            int depth = 0;
+            while (!in.atEnd() && !(depth == 0 && (in.peekSymbol(u",") || in.peekSymbol(u")")))) {
+                if (in.peekSymbol(u"("))
+                    ++depth;
+                if (in.peekSymbol(u")"))
+                    --depth;
+                in.take();
+            }
+        } else {
+            break;
+        }
+    }
+    return c;
+}
+
+DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
+    TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints)
+{
+    ColumnSpec column;
+    column.name = in.expectName();
+    if (in.peek().isName() && !in.peekWord(u"DEFAULT") && !in.peekWord(u"CONSTRAINT") && !in.peekWord(u"NOT")
+        && !in.peekWord(u"NULL") && !in.peekWord(u"PRIMARY") && !in.peekWord(u"UNIQUE") && !in.peekWord(u"CHECK")
+        && !in.peekWord(u"REFERENCES")) {
+        column.type = columnType(in, parser);
+    } else {
+        column.hasType = false;
+    }
+    for (;;) {
+        if (in.acceptWord(u"DEFAULT")) {
+            const qsizetype start = in.peek().pos;
+            parser.parseExpr();
+            column.defaultText = sourceOf(in, start);
+        } else if (in.acceptWord(u"NULL")) {
+        } else if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"NOT") || in.peekWord(u"PRIMARY")
+            || in.peekWord(u"UNIQUE") || in.peekWord(u"CHECK") || in.peekWord(u"REFERENCES")) {
+            constraints.push_back(parseConstraint(in, parser, column.name));
+        } else {
+            break;
+        }
+    }
+    return column;
+}
+
+QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
+{
+    const size_t start = in.position();
+    try {
+        return describeType(parser.parseTypeName()).text;
+    } catch (const DatabaseError&) {
+        in.rewind(start);
+        const auto [owner, name] = ownerAndName(parser.parseDottedName());
+        if (!findObject(owner, name, QStringLiteral("TYPE")))
+            raise(902);
+        return owner + u'.' + name;
+    }
+}
+
+QString DdlExecutor::skipPhysicalClauses(TokenStream& in)
+{
+    // Storage, logging, partitioning and the like are accepted; the catalog keeps its defaults. The tablespace the
+    // segment goes to is kept (not that of a USING INDEX clause or of a partition).
+    QString tablespace;
+    int depth = 0;
+    bool afterIndex = false;
+    while (!in.atEnd()) {
+        if (in.peekSymbol(u";"))
+            raise(911);
+        if (depth == 0 && !afterIndex && in.peekWord(u"TABLESPACE") && in.peek(1).isName()) {
+            in.take();
+            tablespace = existingTablespace(in.expectName());
+            continue;
+        }
+        depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
+        afterIndex = in.take().isWord(u"INDEX");
+    }
+    return tablespace;
+}
+
+void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& column)
+{
+    OracleType t;
+    try {
+        t = describeType(column.type);
+    } catch (const DatabaseError&) {
+        // An object type: kept by name; the data layer reports it as a type it cannot hand over.
+        t.text = t.dataType = column.type;
+    }
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$COLUMNS(OBJECT_ID, COLUMN_ID, COLUMN_NAME, TYPE_TEXT, DATA_TYPE, DATA_LENGTH, "
+                       "DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, DATA_DEFAULT) VALUES (?1, ?2, ?3, ?4, ?5, "
+                       "?6, ?7, ?8, ?9, ?10, ?11)"));
+    insert.bindAll(tableId, columnId, column.name, t.text, t.dataType, t.dataLength,
+        t.precision ? QVariant(*t.precision) : QVariant(), t.scale ? QVariant(*t.scale) : QVariant(), t.charLength,
+        t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed),
+        column.defaultText.isEmpty() ? QVariant() : QVariant(column.defaultText + u' '));
+    try {
+        insert.exec();
+    } catch (const SqliteError&) {
+        raise(957);
+    }
+}
+
+void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint c)
+{
+    const bool generated = c.name.isEmpty();
+    if (generated)
+        c.name = newConstraintName();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2"));
+    exists.bindAll(owner, c.name);
+    if (exists.step())
+        raise(2264);
+    if (c.type == u"C" && c.columns.isEmpty()) {
+        // A check lists the columns its condition names.
+        const std::vector<ColumnDef> tableColumns = Catalog(m_db).columns(tableId);
+        for (const Token& t : tokenize(c.condition)) {
+            const bool isColumn = std::any_of(tableColumns.begin(), tableColumns.end(),
+                [&](const ColumnDef& d) { return t.isName() && d.name == t.text; });
+            if (isColumn && !c.columns.contains(t.text))
+                c.columns.append(t.text);
+        }
+    }
+    for (const QString& col : c.columns) {
+        Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+        has.bindAll(tableId, col);
+        if (!has.step())
+            raise(904, { col });
+    }
+    QVariant refId;
+    if (c.type == u"P") {
+        Statement pk(
+            m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
+        pk.bindAll(tableId);
+        if (pk.step())
+            raise(2260);
+    }
+    if (c.type == u"R") {
+        const auto [refOwner, refName] = ownerAndName(c.refTable);
+        const qint64 refTable = findObject(refOwner, refName, QStringLiteral("TABLE"));
+        if (refTable == 0)
+            raise(942);
+        // The referenced key: the named columns, or the primary key.
+        Statement keys(m_db,
+            QStringLiteral("SELECT C.CON_ID, GROUP_CONCAT(CC.COLUMN_NAME, ',') FROM KL$CONSTRAINTS C JOIN "
+                           "(SELECT * FROM KL$CONS_COLUMNS ORDER BY POSITION) CC ON CC.CON_ID = C.CON_ID WHERE "
+                           "C.TABLE_ID = ?1 AND C.CONSTRAINT_TYPE IN ('P','U') GROUP BY C.CON_ID, C.CONSTRAINT_TYPE "
+                           "ORDER BY C.CONSTRAINT_TYPE"));
+        keys.bindAll(refTable);
+        while (keys.step()) {
+            const QStringList keyColumns = keys.text(1).split(u',');
+            if ((c.refColumns.isEmpty() && refId.isNull()) || keyColumns == c.refColumns) {
+                refId = keys.integer(0);
+                if (c.refColumns.isEmpty())
+                    c.refColumns = keyColumns;
+            }
+        }
+        if (refId.isNull() || c.refColumns.size() != c.columns.size())
+            raise(2270);
+    }
+    Statement insert(m_db,
+        QStringLiteral(
+            "INSERT INTO KL$CONSTRAINTS(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_ID, SEARCH_CONDITION, "
+            "R_CON_ID, DELETE_RULE, STATUS, VALIDATED, GENERATED, LAST_CHANGE) VALUES (?1, ?2, ?3, ?4, ?5, "
+            "?6, ?7, ?8, ?9, ?10, ?11)"));
+    insert.bindAll(owner, c.name, c.type, tableId, c.condition.isEmpty() ? QVariant() : QVariant(c.condition), refId,
+        c.type == u"R" ? QVariant(c.deleteRule) : QVariant(),
+        c.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
+        c.enabled ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"),
+        generated ? QStringLiteral("GENERATED NAME") : QStringLiteral("USER NAME"), now());
+    insert.exec();
+    const qint64 conId = sqlite3_last_insert_rowid(m_db);
+    for (int i = 0; i < c.columns.size(); ++i) {
+        Statement col(
+            m_db, QStringLiteral("INSERT INTO KL$CONS_COLUMNS(CON_ID, POSITION, COLUMN_NAME) VALUES (?1, ?2, ?3)"));
+        col.bindAll(conId, i + 1, c.columns[i]);
+        col.exec();
+    }
+    if ((c.notNull || c.type == u"P") && c.enabled) {
+        for (const QString& col : c.columns) {
+            Statement nn(
+                m_db, QStringLiteral("UPDATE KL$COLUMNS SET NULLABLE = 'N' WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+            nn.bindAll(tableId, col);
+            nn.exec();
+        }
+    }
+    if ((c.type == u"P" || c.type == u"U") && c.enabled) {
+        addIndex(tableId, owner, c.name, c.columns, true, generated);
+        Statement link(m_db,
+            QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = (SELECT OBJECT_ID FROM KL$OBJECTS WHERE OWNER = ?1 "
+                           "AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX') WHERE CON_ID = ?3"));
+        link.bindAll(owner, c.name, conId);
+        link.exec();
+    }
+}
+
+void DdlExecutor::addIndex(
+    qint64 tableId, const QString& owner, const QString& name, const QStringList& columns, bool unique, bool generated)
+{
+    const qint64 id = addObject(owner, name, QStringLiteral("INDEX"), 4, owner + u'.' + name,
+        generated ? QStringLiteral("Y") : QStringLiteral("N"));
+    Statement insert(
+        m_db, QStringLiteral("INSERT INTO KL$INDEXES(OBJECT_ID, TABLE_ID, UNIQUENESS) VALUES (?1, ?2, ?3)"));
+    insert.bindAll(id, tableId, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"));
+    insert.exec();
+    for (int i = 0; i < columns.size(); ++i) {
+        QString column = columns[i];
+        const bool descending = column.endsWith(QStringLiteral(" DESC"));
+        if (descending)
+            column.chop(5);
+        Statement col(m_db,
+            QStringLiteral(
+                "INSERT INTO KL$IND_COLUMNS(INDEX_ID, POSITION, COLUMN_NAME, DESCEND) VALUES (?1, ?2, ?3, ?4)"));
+        col.bindAll(id, i + 1, column, descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+        col.exec();
+    }
+    createPhysicalIndex(id);
+}
+
+void DdlExecutor::createPhysicalIndex(qint64 indexId)
+{
+    Statement s(m_db,
+        QStringLiteral(
+            "SELECT O.STORAGE_NAME, T.STORAGE_NAME, I.UNIQUENESS FROM KL$INDEXES I JOIN KL$OBJECTS O ON "
+            "O.OBJECT_ID = I.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE I.OBJECT_ID = ?1"));
+    s.bindAll(indexId);
+    if (!s.step())
+        return;
+    const QString storage = s.text(0);
+    const QString table = s.text(1);
+    const bool unique = s.text(2) == u"UNIQUE";
+    Statement cols(
+        m_db, QStringLiteral("SELECT COLUMN_NAME, DESCEND FROM KL$IND_COLUMNS WHERE INDEX_ID = ?1 ORDER BY POSITION"));
+    cols.bindAll(indexId);
+    QStringList list;
+    while (cols.step())
+        list.append(quoteName(cols.text(0)) + u' ' + cols.text(1));
+    try {
+        execSchemaChange(m_db,
+            QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(storage), quoteName(table),
+                    list.join(QStringLiteral(", "))));
+    } catch (const SqliteError& e) {
+        if ((e.code & 0xFF) == SQLITE_CONSTRAINT)
+            raise(1452);
+        throw;
+    }
+}
+
+QString DdlExecutor::translateExpression(const QString& oracleText, qint64 tableId)
+{
+    TokenStream in(oracleText, tokenize(oracleText));
+    QueryParser parser(in);
+    ExprPtr e = parser.parseExpr();
+    in.expectEnd();
+    Catalog catalog(m_db);
+    std::vector<OutputColumn> columns;
+    for (const ColumnDef& c : catalog.columns(tableId))
+        columns.push_back({ c.name, c.type });
+    Translator translator(catalog, m_state.who, oracleText);
+    return translator.expression(*e, columns);
+}
+
+void DdlExecutor::rebuildTable(qint64 tableId)
+{
+    Statement info(
+        m_db, QStringLiteral("SELECT STORAGE_NAME, OWNER, OBJECT_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+    info.bindAll(tableId);
+    info.step();
+    const QString storage = info.text(0);
+    QStringList defs;
+    QStringList columnNames;
+    Statement cols(m_db,
+        QStringLiteral("SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE, DATA_DEFAULT, DATA_TYPE, CHAR_LENGTH, CHAR_USED, "
+                       "DATA_LENGTH FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
+    cols.bindAll(tableId);
+    while (cols.step()) {
+        const QString name = cols.text(0);
+        columnNames.append(name);
+        QString def = quoteName(name) + u' ' + storageType(cols.text(1));
+        if (!cols.isNull(3))
+            def += QStringLiteral(" DEFAULT (") + translateExpression(cols.text(3).trimmed(), tableId) + u')';
+        if (cols.text(2) == u"N")
+            def += QStringLiteral(" NOT NULL");
+        const QString type = cols.text(4);
+        if (type == u"VARCHAR2" || type == u"CHAR" || type == u"NVARCHAR2" || type == u"NCHAR") {
+            const bool chars = cols.text(6) == u"C";
+            const qint64 limit = chars ? cols.integer(5) : cols.integer(7);
+            def += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <= %3)")
+                       .arg(quoteName(QStringLiteral("KL$LEN$") + name),
+                           chars ? QStringLiteral("length(%1)").arg(quoteName(name))
+                                 : QStringLiteral("length(CAST(%1 AS BLOB))").arg(quoteName(name)))
+                       .arg(limit);
+        }
+        defs.append(def);
+    }
+    Statement cons(m_db,
+        QStringLiteral(
+            "SELECT C.OWNER, C.CONSTRAINT_NAME, C.CONSTRAINT_TYPE, C.SEARCH_CONDITION, C.DELETE_RULE, "
+            "R.STORAGE_NAME, C.CON_ID, C.R_CON_ID FROM KL$CONSTRAINTS C LEFT JOIN KL$CONSTRAINTS RC ON "
+            "RC.CON_ID = C.R_CON_ID LEFT JOIN KL$OBJECTS R ON R.OBJECT_ID = RC.TABLE_ID WHERE C.TABLE_ID = ?1 "
+            "AND C.STATUS = 'ENABLED' AND C.CONSTRAINT_TYPE IN ('C','R') ORDER BY C.CON_ID"));
+    cons.bindAll(tableId);
+    auto columnsOf = [this](qint64 conId) {
+        Statement s(
+            m_db, QStringLiteral("SELECT COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?1 ORDER BY POSITION"));
+        s.bindAll(conId);
+        QStringList list;
+        while (s.step())
+            list.append(quoteName(s.text(0)));
+        return list.join(QStringLiteral(", "));
+    };
+    while (cons.step()) {
+        const QString name = quoteName(cons.text(0) + u'.' + cons.text(1));
+        if (cons.text(2) == u"C") {
+            if (!isNotNullCondition(cons.text(3)))
+                defs.append(
+                    QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(name, translateExpression(cons.text(3), tableId)));
+        } else {
+            QString fk
+                = QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4)")
+                      .arg(name, columnsOf(cons.integer(6)), quoteName(cons.text(5)), columnsOf(cons.integer(7)));
+            if (cons.text(4) == u"CASCADE")
+                fk += QStringLiteral(" ON DELETE CASCADE");
+            else if (cons.text(4) == u"SET NULL")
+                fk += QStringLiteral(" ON DELETE SET NULL");
+            defs.append(fk);
+        }
+    }
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
+    exists.bindAll(storage);
+    const bool rebuild = exists.step();
+    const QString target = rebuild ? storage + QStringLiteral("$KL$NEW") : storage;
+    execSchemaChange(
+        m_db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(target), defs.join(QStringLiteral(", "))));
+    if (!rebuild)
+        return;
+    // Copy the rows with their row ids (which the ROWIDs of the rows are made of) into the new layout.
+    Statement oldColumns(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    oldColumns.bindAll(storage);
+    QStringList common;
+    while (oldColumns.step()) {
+        if (columnNames.contains(oldColumns.text(0)))
+            common.append(quoteName(oldColumns.text(0)));
+    }
+    try {
+        execSchemaChange(m_db,
+            QStringLiteral("INSERT INTO %1 (rowid%2) SELECT rowid%2 FROM %3")
+                .arg(quoteName(target),
+                    common.isEmpty() ? QString() : QStringLiteral(", ") + common.join(QStringLiteral(", ")),
+                    quoteName(storage)));
+    } catch (const SqliteError& e) {
+        const QString tableName = info.text(1) + u'.' + info.text(2);
+        if (e.code == SQLITE_CONSTRAINT_NOTNULL)
+            raise(2296, { tableName });
+        if (e.code == SQLITE_CONSTRAINT_CHECK)
+            raise(e.message.contains(u"KL$LEN$") ? 1441 : 2293, { e.message.section(u':', 1).trimmed() });
+        throw;
+    }
+    execSchemaChange(m_db, QStringLiteral("DROP TABLE %1").arg(quoteName(storage)));
+    execSchemaChange(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(target), quoteName(storage)));
+    Statement indexes(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1"));
+    indexes.bindAll(tableId);
+    std::vector<qint64> ids;
+    while (indexes.step())
+        ids.push_back(indexes.integer(0));
+    for (qint64 id : ids)
+        createPhysicalIndex(id);
+    Statement check(m_db, QStringLiteral("SELECT 1 FROM pragma_foreign_key_check(?1)"));
+    check.bindAll(storage);
+    if (check.step())
+        raise(2298, { foreignKeyName(m_db, tableId, false) });
+}
+
+void DdlExecutor::createTable(TokenStream& in, bool temporary)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"));
+    if (!Catalog(m_db).userExists(owner))
+        raise(1918, { owner });
+    std::vector<ColumnSpec> columns;
+    std::vector<Constraint> constraints;
+    std::unique_ptr<Select> asSelect;
+    if (in.acceptSymbol(u"(")) {
+        do {
+            if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY") || in.peekWord(u"UNIQUE")
+                || in.peekWord(u"FOREIGN") || in.peekWord(u"CHECK"))
+                constraints.push_back(parseConstraint(in, parser, QString()));
+            else
+                columns.push_back(parseColumn(in, parser, constraints));
+        } while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    QString duration;
+    if (temporary) {
+        duration = QStringLiteral("SYS$TRANSACTION");
+        if (in.acceptWords({ "ON", "COMMIT", "PRESERVE", "ROWS" }))
+            duration = QStringLiteral("SYS$SESSION");
+        else
+            in.acceptWords({ "ON", "COMMIT", "DELETE", "ROWS" });
+    }
+    Translation ctas;
+    if (in.peekWord(u"AS") || columns.empty()) {
+        while (!in.atEnd() && !in.peekWord(u"AS"))
+            in.take();
+        in.expectWord(u"AS");
+        asSelect = parser.parseSelect();
+        Catalog catalog(m_db);
+        ctas = Translator(catalog, m_state.who, in.sql()).translate(*asSelect);
+        if (columns.empty()) {
+            for (const OutputColumn& c : ctas.columns)
+                columns.push_back(
+                    { c.name, c.type.isEmpty() || c.type == u"VARCHAR2" ? QStringLiteral("VARCHAR2(4000)") : c.type,
+                        QString(), true });
+        }
+    }
+    const QString tablespace = skipPhysicalClauses(in);
+    for (const ColumnSpec& c : columns) {
+        if (!c.hasType)
+            raise(902);
+    }
+    const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
+    Statement table(m_db,
+        QStringLiteral("INSERT INTO KL$TABLES(OBJECT_ID, TEMPORARY, DURATION, TABLESPACE_NAME, LOGGING) VALUES "
+                       "(?1, ?2, ?3, IFNULL(?6, (SELECT DEFAULT_TABLESPACE FROM KL$USERS WHERE NAME = ?4)), ?5)"));
+    table.bindAll(id, temporary ? QStringLiteral("Y") : QStringLiteral("N"),
+        duration.isEmpty() ? QVariant() : QVariant(duration), owner,
+        temporary ? QStringLiteral("NO") : QStringLiteral("YES"),
+        tablespace.isEmpty() ? QVariant() : QVariant(tablespace));
+    table.exec();
+    int columnId = 0;
+    for (const ColumnSpec& c : columns)
+        addColumn(id, ++columnId, c);
+    rebuildTable(id);
+    for (Constraint& c : constraints)
+        addConstraint(id, owner, c);
+    rebuildTable(id);
+    if (asSelect) {
+        Catalog catalog(m_db);
+        Statement copy(m_db, QStringLiteral("INSERT INTO %1 %2").arg(quoteName(owner + u'.' + name), ctas.sql));
+        if (!ctas.bindNames.isEmpty())
+            raise(1027);
+        copy.exec();
+    }
+}
+
+void DdlExecutor::alterTable(TokenStream& in)
+{
+    QueryParser parser(in);
+    const QStringList parts = parser.parseDottedName();
+    const qint64 id = tableId(parts, QStringLiteral("ALTER ANY TABLE"));
+    const auto [owner, name] = ownerAndName(parts);
+    auto nextColumnId = [this, id] {
+        Statement s(m_db, QStringLiteral("SELECT IFNULL(MAX(COLUMN_ID), 0) + 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
+        s.bindAll(id);
+        s.step();
+        return int(s.integer(0));
+    };
+    if (in.acceptWord(u"ADD")) {
+        std::vector<Constraint> constraints;
+        const bool list = in.acceptSymbol(u"(");
+        do {
+            if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY") || in.peekWord(u"UNIQUE")
+                || in.peekWord(u"FOREIGN") || in.peekWord(u"CHECK")) {
+                constraints.push_back(parseConstraint(in, parser, QString()));
+            } else {
+                const ColumnSpec c = parseColumn(in, parser, constraints);
+                if (!c.hasType)
+                    raise(902);
+                Statement has(
+                    m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+                has.bindAll(id, c.name);
+                if (has.step())
+                    raise(1430);
+                addColumn(id, nextColumnId(), c);
+            }
+        } while (list && in.acceptSymbol(u","));
+        if (list)
+            in.expectSymbol(u")");
+        skipPhysicalClauses(in);
+        rebuildTable(id);
+        for (Constraint& c : constraints)
+            addConstraint(id, owner, c);
+    } else if (in.acceptWord(u"MODIFY")) {
+        if (in.acceptWord(u"CONSTRAINT")) {
+            in.expectName();
+            skipPhysicalClauses(in);
+            return;
+        }
+        const bool list = in.acceptSymbol(u"(");
+        do {
+            std::vector<Constraint> constraints;
+            const ColumnSpec c = parseColumn(in, parser, constraints);
+            Statement has(
+                m_db, QStringLiteral("SELECT TYPE_TEXT FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+            has.bindAll(id, c.name);
+            if (!has.step())
+                raise(904, { c.name });
+            if (c.hasType) {
+                const OracleType t = describeType(c.type);
+                Statement update(m_db,
+                    QStringLiteral("UPDATE KL$COLUMNS SET TYPE_TEXT = ?1, DATA_TYPE = ?2, DATA_LENGTH = ?3, "
+                                   "DATA_PRECISION = ?4, DATA_SCALE = ?5, CHAR_LENGTH = ?6, CHAR_USED = ?7 WHERE "
+                                   "OBJECT_ID = ?8 AND COLUMN_NAME = ?9"));
+                update.bindAll(t.text, t.dataType, t.dataLength, t.precision ? QVariant(*t.precision) : QVariant(),
+                    t.scale ? QVariant(*t.scale) : QVariant(), t.charLength,
+                    t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed), id, c.name);
+                update.exec();
+            }
+            if (!c.defaultText.isEmpty()) {
+                Statement update(m_db,
+                    QStringLiteral(
+                        "UPDATE KL$COLUMNS SET DATA_DEFAULT = ?1 WHERE OBJECT_ID = ?2 AND COLUMN_NAME = ?3"));
+                update.bindAll(c.defaultText + u' ', id, c.name);
+                update.exec();
+            }
+            for (Constraint& constraint : constraints)
+                addConstraint(id, owner, constraint);
+        } while (list && in.acceptSymbol(u","));
+        if (list)
+            in.expectSymbol(u")");
+        skipPhysicalClauses(in);
+        rebuildTable(id);
+    } else if (in.acceptWord(u"DROP")) {
+        if (in.acceptWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY")) {
+            QString consName;
+            if (in.acceptWords({ "PRIMARY", "KEY" })) {
+                Statement pk(m_db,
+                    QStringLiteral(
+                        "SELECT CONSTRAINT_NAME FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
+                pk.bindAll(id);
+                if (!pk.step())
+                    raise(2441);
+                consName = pk.text(0);
+            } else {
+                consName = in.expectName();
+            }
+            skipPhysicalClauses(in);
+            Statement con(m_db,
+                QStringLiteral("SELECT CON_ID, INDEX_ID, CONSTRAINT_TYPE, SEARCH_CONDITION FROM KL$CONSTRAINTS WHERE "
+                               "TABLE_ID = ?1 AND CONSTRAINT_NAME = ?2"));
+            con.bindAll(id, consName);
+            if (!con.step())
+                raise(2443);
+            const qint64 conId = con.integer(0);
+            const QVariant indexId = con.value(1);
+            Statement referenced(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1"));
+            referenced.bindAll(conId);
+            if (referenced.step())
+                raise(2273);
+            if (con.text(2) == u"C" && isNotNullCondition(con.text(3))) {
+                Statement nn(m_db,
+                    QStringLiteral("UPDATE KL$COLUMNS SET NULLABLE = 'Y' WHERE OBJECT_ID = ?1 AND COLUMN_NAME = "
+                                   "(SELECT COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?2)"));
+                nn.bindAll(id, conId);
+                nn.exec();
+            }
+            execSql(m_db,
+                QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM KL$CONSTRAINTS "
+                               "WHERE CON_ID = %1")
+                    .arg(conId));
+            if (!indexId.isNull())
+                dropObject(indexId.toLongLong());
+            rebuildTable(id);
+        } else {
+            in.acceptWord(u"COLUMN");
+            QStringList dropped;
+            if (in.acceptSymbol(u"(")) {
+                do
+                    dropped.append(in.expectName());
+                while (in.acceptSymbol(u","));
+                in.expectSymbol(u")");
+            } else {
+                dropped.append(in.expectName());
+            }
+            skipPhysicalClauses(in);
+            for (const QString& column : dropped) {
+                Statement del(m_db, QStringLiteral("DELETE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+                del.bindAll(id, column);
+                del.exec();
+                if (sqlite3_changes(m_db) == 0)
+                    raise(904, { column });
+                // Constraints and indexes on the column go with it.
+                Statement cons(m_db,
+                    QStringLiteral("SELECT DISTINCT C.CON_ID, C.INDEX_ID FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC "
+                                   "ON CC.CON_ID = C.CON_ID WHERE C.TABLE_ID = ?1 AND CC.COLUMN_NAME = ?2"));
+                cons.bindAll(id, column);
+                std::vector<std::pair<qint64, QVariant>> gone;
+                while (cons.step())
+                    gone.emplace_back(cons.integer(0), cons.value(1));
+                for (const auto& [conId, indexId] : gone) {
+                    execSql(m_db,
+                        QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM "
+                                       "KL$CONSTRAINTS WHERE CON_ID = %1")
+                            .arg(conId));
+                    if (!indexId.isNull())
+                        dropObject(indexId.toLongLong());
+                }
+                Statement idx(m_db,
+                    QStringLiteral("SELECT DISTINCT INDEX_ID FROM KL$IND_COLUMNS IC JOIN KL$INDEXES I ON I.OBJECT_ID = "
+                                   "IC.INDEX_ID WHERE I.TABLE_ID = ?1 AND IC.COLUMN_NAME = ?2"));
+                idx.bindAll(id, column);
+                std::vector<qint64> indexes;
+                while (idx.step())
+                    indexes.push_back(idx.integer(0));
+                for (qint64 indexId : indexes)
+                    dropObject(indexId);
+            }
+            // Renumber the remaining columns.
+            execSql(m_db,
+                QStringLiteral("UPDATE KL$COLUMNS SET COLUMN_ID = -COLUMN_ID WHERE OBJECT_ID = %1; "
+                               "UPDATE KL$COLUMNS SET COLUMN_ID = (SELECT COUNT(*) FROM KL$COLUMNS C2 WHERE "
+                               "C2.OBJECT_ID = KL$COLUMNS.OBJECT_ID AND C2.COLUMN_ID >= KL$COLUMNS.COLUMN_ID) "
+                               "WHERE OBJECT_ID = %1")
+                    .arg(id));
+            rebuildTable(id);
+        }
+    } else if (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE")) {
+        const bool enable = in.take().text == u"ENABLE";
+        in.acceptWord(u"VALIDATE");
+        in.acceptWord(u"NOVALIDATE");
+        QString consName;
+        if (in.acceptWords({ "PRIMARY", "KEY" })) {
+            Statement pk(m_db,
+                QStringLiteral(
+                    "SELECT CONSTRAINT_NAME FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
+            pk.bindAll(id);
+            if (!pk.step())
+                raise(enable ? 2430 : 2431, { QString() });
+            consName = pk.text(0);
+        } else {
+            in.expectWord(u"CONSTRAINT");
+            consName = in.expectName();
+        }
+        skipPhysicalClauses(in);
+        Statement con(m_db,
+            QStringLiteral("SELECT CON_ID, CONSTRAINT_TYPE, INDEX_ID, SEARCH_CONDITION, STATUS FROM KL$CONSTRAINTS "
+                           "WHERE TABLE_ID = ?1 AND CONSTRAINT_NAME = ?2"));
+        con.bindAll(id, consName);
+        if (!con.step())
+            raise(enable ? 2430 : 2431, { consName });
+        const qint64 conId = con.integer(0);
+        const QString type = con.text(1);
+        const QVariant indexId = con.value(2);
+        const bool notNull = type == u"C" && isNotNullCondition(con.text(3));
+        Statement update(m_db,
+            QStringLiteral(
+                "UPDATE KL$CONSTRAINTS SET STATUS = ?1, VALIDATED = ?2, LAST_CHANGE = ?3 WHERE CON_ID = ?4"));
+        update.bindAll(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
+            enable ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"), now(), conId);
+        update.exec();
+        if (notNull || type == u"P") {
+            Statement nn(m_db,
+                QStringLiteral("UPDATE KL$COLUMNS SET NULLABLE = ?1 WHERE OBJECT_ID = ?2 AND COLUMN_NAME IN (SELECT "
+                               "COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?3)"));
+            nn.bindAll(enable ? QStringLiteral("N") : QStringLiteral("Y"), id, conId);
+            nn.exec();
+        }
+        if (type == u"P" || type == u"U") {
+            if (!enable && !indexId.isNull()) {
+                execSql(m_db, QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = NULL WHERE CON_ID = %1").arg(conId));
+                dropObject(indexId.toLongLong());
+            } else if (enable && indexId.isNull()) {
+                Statement cols(m_db,
+                    QStringLiteral("SELECT COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?1 ORDER BY POSITION"));
+                cols.bindAll(conId);
+                QStringList columns;
+                while (cols.step())
+                    columns.append(cols.text(0));
+                try {
+                    addIndex(id, owner, consName, columns, true, consName.startsWith(u"SYS_C"));
+                } catch (const DatabaseError& e) {
+                    if (e.code() == 1452)
+                        raise(type == u"P" ? 2437 : 2299, { owner + u'.' + consName });
+                    throw;
+                }
+                execSql(m_db,
+                    QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = (SELECT OBJECT_ID FROM KL$OBJECTS "
+                                   "WHERE OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = 'INDEX') WHERE "
+                                   "CON_ID = %3")
+                        .arg(quoteText(owner), quoteText(consName))
+                        .arg(conId));
+            }
+        }
+        rebuildTable(id);
+    } else if (in.acceptWord(u"RENAME")) {
+        if (in.acceptWord(u"COLUMN")) {
+            const QString from = in.expectName();
+            in.expectWord(u"TO");
+            const QString to = in.expectName();
+            in.expectEnd();
+            Statement s(m_db,
+                QStringLiteral("UPDATE KL$COLUMNS SET COLUMN_NAME = ?1 WHERE OBJECT_ID = ?2 AND COLUMN_NAME = ?3"));
+            s.bindAll(to, id, from);
+            s.exec();
+            if (sqlite3_changes(m_db) == 0)
+                raise(904, { from });
+            for (const char* table : { "KL$CONS_COLUMNS", "KL$IND_COLUMNS" }) {
+                execSql(m_db,
+                    QStringLiteral("UPDATE %1 SET COLUMN_NAME = %2 WHERE COLUMN_NAME = %3 AND %4 IN (SELECT %5 "
+                                   "FROM %6 WHERE %7 = %8)")
+                        .arg(QString::fromLatin1(table), quoteText(to), quoteText(from),
+                            QString::fromLatin1(table) == u"KL$CONS_COLUMNS" ? QStringLiteral("CON_ID")
+                                                                             : QStringLiteral("INDEX_ID"),
+                            QString::fromLatin1(table) == u"KL$CONS_COLUMNS" ? QStringLiteral("CON_ID")
+                                                                             : QStringLiteral("OBJECT_ID"),
+                            QString::fromLatin1(table) == u"KL$CONS_COLUMNS" ? QStringLiteral("KL$CONSTRAINTS")
+                                                                             : QStringLiteral("KL$INDEXES"),
+                            QString::fromLatin1(table) == u"KL$CONS_COLUMNS" ? QStringLiteral("TABLE_ID")
+                                                                             : QStringLiteral("TABLE_ID"))
+                        .arg(id));
+            }
+            execSchemaChange(m_db,
+                QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                    .arg(quoteName(owner + u'.' + name), quoteName(from), quoteName(to)));
+            rebuildTable(id);
+        } else {
+            in.expectWord(u"TO");
+            const QString to = in.expectName();
+            in.expectEnd();
+            if (findObject(owner, to, QStringLiteral("TABLE")) || findObject(owner, to, QStringLiteral("VIEW")))
+                raise(955);
+            Statement s(
+                m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
+            s.bindAll(to, owner + u'.' + to, id);
+            s.exec();
+            execSchemaChange(m_db,
+                QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                    .arg(quoteName(owner + u'.' + name), quoteName(owner + u'.' + to)));
+        }
+    } else {
+        // Storage, logging, cache, move, monitoring and the like: accepted, nothing to keep.
+        skipPhysicalClauses(in);
+    }
+    touch(id);
+}
+
+void DdlExecutor::dropObject(qint64 objectId)
+{
+    Statement s(m_db, QStringLiteral("SELECT OBJECT_TYPE, STORAGE_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+    s.bindAll(objectId);
+    if (!s.step())
+        return;
+    const QString type = s.text(0);
+    const QString storage = s.text(1);
+    if (type == u"TABLE") {
+        Statement cons(m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1"));
+        cons.bindAll(objectId);
+        QStringList ids;
+        while (cons.step())
+            ids.append(QString::number(cons.integer(0)));
+        if (!ids.isEmpty())
+            execSql(m_db,
+                QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID IN (%1); DELETE FROM KL$CONSTRAINTS "
+                               "WHERE CON_ID IN (%1)")
+                    .arg(ids.join(u',')));
+        Statement idx(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1"));
+        idx.bindAll(objectId);
+        std::vector<qint64> indexes;
+        while (idx.step())
+            indexes.push_back(idx.integer(0));
+        for (qint64 index : indexes)
+            dropObject(index);
+        Statement trg(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$TRIGGERS WHERE TABLE_ID = ?1"));
+        trg.bindAll(objectId);
+        std::vector<qint64> triggers;
+        while (trg.step())
+            triggers.push_back(trg.integer(0));
+        for (qint64 trigger : triggers)
+            dropObject(trigger);
+        execSchemaChange(m_db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(storage)));
+    } else if (type == u"VIEW") {
+        execSchemaChange(m_db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteName(storage)));
+    } else if (type == u"INDEX") {
+        execSchemaChange(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage)));
+    } else if (type == u"SEQUENCE") {
+        m_database.forgetSequence(objectId);
+    }
+    for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
+             "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES" }) {
+        execSql(
+            m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
+    }
+    execSql(m_db,
+        QStringLiteral("DELETE FROM KL$IND_COLUMNS WHERE INDEX_ID = %1; DELETE FROM KL$DEPENDENCIES WHERE "
+                       "OBJECT_ID = %1 OR REFERENCED_ID = %1; DELETE FROM KL$OBJECTS WHERE OBJECT_ID = %1")
+            .arg(objectId));
+}
+
+void DdlExecutor::dropTable(TokenStream& in)
+{
+    QueryParser parser(in);
+    const QStringList parts = parser.parseDottedName();
+    const auto [owner, name] = ownerAndName(parts);
+    const bool cascade = in.acceptWords({ "CASCADE", "CONSTRAINTS" });
+    in.acceptWord(u"PURGE");
+    in.expectEnd();
+    const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
+    if (id == 0)
+        raise(942);
+    requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
+    if (findObject(owner, name, QStringLiteral("MATERIALIZED VIEW")) != 0)
+        raise(12083, { owner, name });
+    Statement referencing(m_db,
+        QStringLiteral("SELECT C.CON_ID, C.TABLE_ID FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = "
+                       "C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.TABLE_ID <> ?1"));
+    referencing.bindAll(id);
+    std::vector<std::pair<qint64, qint64>> foreign;
+    while (referencing.step())
+        foreign.emplace_back(referencing.integer(0), referencing.integer(1));
+    if (!foreign.empty() && !cascade)
+        raise(2449);
+    std::vector<qint64> childTables;
+    for (const auto& [conId, childTable] : foreign) {
+        execSql(m_db,
+            QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM KL$CONSTRAINTS WHERE "
+                           "CON_ID = %1")
+                .arg(conId));
+        childTables.push_back(childTable);
+    }
+    dropObject(id);
+    for (qint64 child : childTables)
+        rebuildTable(child);
+}
+
+void DdlExecutor::truncateTable(TokenStream& in)
+{
+    QueryParser parser(in);
+    const QStringList parts = parser.parseDottedName();
+    skipPhysicalClauses(in);
+    const auto [owner, name] = ownerAndName(parts);
+    const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
+    if (id == 0)
+        raise(942);
+    requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
+    Statement referenced(m_db,
+        QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = C.R_CON_ID WHERE P.TABLE_ID "
+                       "= ?1 AND C.TABLE_ID <> ?1 AND C.STATUS = 'ENABLED'"));
+    referenced.bindAll(id);
+    if (referenced.step())
+        raise(2266);
+    execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
+    touch(id);
+}
+
+// ---- indexes, views, sequences, synonyms, comments -----------------------------------------------------------------
+
+void DdlExecutor::createIndex(TokenStream& in, bool unique)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    in.expectWord(u"ON");
+    const QStringList tableParts = parser.parseDottedName();
+    const auto tableOwner = ownerAndName(tableParts).first;
+    const qint64 table = findObject(tableOwner, ownerAndName(tableParts).second, QStringLiteral("TABLE"));
+    if (table == 0)
+        raise(942);
+    requirePrivilege(
+        owner == tableOwner ? owner : QString(), QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY INDEX"));
+    in.expectSymbol(u"(");
+    QStringList columns;
+    do {
+        QString column = in.expectName();
+        if (in.acceptWord(u"DESC"))
+            column += QStringLiteral(" DESC");
+        else
+            in.acceptWord(u"ASC");
+        Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+        has.bindAll(table, column.section(u' ', 0, 0));
+        if (!has.step())
+            raise(904, { column.section(u' ', 0, 0) });
+        columns.append(column);
+    } while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    const QString tablespace = skipPhysicalClauses(in);
+    addIndex(table, owner, name, columns, unique, false);
+    if (!tablespace.isEmpty()) {
+        Statement place(m_db,
+            QStringLiteral("UPDATE KL$INDEXES SET TABLESPACE_NAME = ?2 WHERE OBJECT_ID = (SELECT OBJECT_ID FROM "
+                           "KL$OBJECTS WHERE OWNER = ?3 AND OBJECT_NAME = ?1 AND OBJECT_TYPE = 'INDEX')"));
+        place.bindAll(name, tablespace, owner);
+        place.exec();
+    }
+}
+
+void DdlExecutor::dropIndex(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    skipPhysicalClauses(in);
+    const qint64 id = findObject(owner, name, QStringLiteral("INDEX"));
+    if (id == 0)
+        raise(1418);
+    requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY INDEX"));
+    Statement used(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE INDEX_ID = ?1"));
+    used.bindAll(id);
+    if (used.step())
+        raise(2429);
+    dropObject(id);
+}
+
+void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
+{
+    Q_UNUSED(force);
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE ANY VIEW"));
+    QStringList aliases;
+    if (in.acceptSymbol(u"(")) {
+        do
+            aliases.append(in.expectName());
+        while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    in.expectWord(u"AS");
+    const qsizetype textStart = in.peek().pos;
+    auto select = parser.parseSelect();
+    const QString text = in.source(textStart, in.previousEnd());
+    bool readOnly = false;
+    if (in.acceptWords({ "WITH", "READ", "ONLY" }))
+        readOnly = true;
+    else if (in.acceptWords({ "WITH", "CHECK", "OPTION" }) && in.acceptWord(u"CONSTRAINT"))
+        in.expectName();
+    in.expectEnd();
+    // The view's names resolve for its owner, as Oracle compiles a view in its owner's schema.
+    SessionIdentity owner_ = m_state.who;
+    owner_.schema = owner;
+    Catalog catalog(m_db);
+    const Translation t = Translator(catalog, owner_, in.sql()).translate(*select);
+    if (!t.bindNames.isEmpty())
+        raise(1027);
+    std::vector<OutputColumn> columns = t.columns;
+    if (!aliases.isEmpty()) {
+        if (size_t(aliases.size()) != columns.size())
+            raise(1730);
+        for (size_t i = 0; i < columns.size(); ++i)
+            columns[i].name = aliases[qsizetype(i)];
+    }
+    qint64 existing = findObject(owner, name, QStringLiteral("VIEW"));
+    QString created;
+    if (existing) {
+        if (!orReplace)
+            raise(955);
+        Statement c(m_db, QStringLiteral("SELECT CREATED FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+        c.bindAll(existing);
+        c.step();
+        created = c.text(0);
+        dropObject(existing);
+    }
+    const QString storage = owner + u'.' + name;
+    QStringList quoted;
+    for (const OutputColumn& c : columns)
+        quoted.append(quoteName(c.name));
+    execSchemaChange(m_db,
+        QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteName(storage), quoted.join(QStringLiteral(", ")), t.sql));
+    const qint64 id = addObject(owner, name, QStringLiteral("VIEW"), 1, storage);
+    if (!created.isEmpty()) {
+        Statement c(m_db, QStringLiteral("UPDATE KL$OBJECTS SET CREATED = ?1 WHERE OBJECT_ID = ?2"));
+        c.bindAll(created, id);
+        c.exec();
+    }
+    Statement v(m_db, QStringLiteral("INSERT INTO KL$VIEWS(OBJECT_ID, TEXT, READ_ONLY) VALUES (?1, ?2, ?3)"));
+    v.bindAll(id, text, readOnly ? QStringLiteral("Y") : QStringLiteral("N"));
+    v.exec();
+    int columnId = 0;
+    for (const OutputColumn& c : columns) {
+        ColumnSpec spec { c.name, c.type.isEmpty() || c.type == u"VARCHAR2" ? QStringLiteral("VARCHAR2(4000)") : c.type,
+            QString(), true };
+        try {
+            describeType(spec.type);
+        } catch (const DatabaseError&) {
+            spec.type = QStringLiteral("VARCHAR2(4000)");
+        }
+        addColumn(id, ++columnId, spec);
+    }
+}
+
+void DdlExecutor::dropView(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    in.acceptWords({ "CASCADE", "CONSTRAINTS" });
+    in.expectEnd();
+    const qint64 id = findObject(owner, name, QStringLiteral("VIEW"));
+    if (id == 0)
+        raise(942);
+    requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("DROP ANY VIEW"));
+    dropObject(id);
+}
+
+void DdlExecutor::createSequence(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("CREATE ANY SEQUENCE"));
+    qint64 increment = 1;
+    std::optional<qint64> start;
+    std::optional<qint64> minValue;
+    std::optional<qint64> maxValue;
+    bool cycle = false;
+    bool order = false;
+    qint64 cache = 20;
+    auto number = [&] {
+        const bool negative = in.acceptSymbol(u"-");
+        if (in.peek().type != TokenType::Number)
+            in.fail(922);
+        const qint64 v = in.take().text.toLongLong();
+        return negative ? -v : v;
+    };
+    while (!in.atEnd()) {
+        if (in.acceptWords({ "INCREMENT", "BY" }))
+            increment = number();
+        else if (in.acceptWords({ "START", "WITH" }))
+            start = number();
+        else if (in.acceptWord(u"MINVALUE"))
+            minValue = number();
+        else if (in.acceptWord(u"MAXVALUE"))
+            maxValue = number();
+        else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
+        } else if (in.acceptWord(u"CYCLE"))
+            cycle = true;
+        else if (in.acceptWord(u"NOCYCLE"))
+            cycle = false;
+        else if (in.acceptWord(u"CACHE"))
+            cache = number();
+        else if (in.acceptWord(u"NOCACHE"))
+            cache = 0;
+        else if (in.acceptWord(u"ORDER"))
+            order = true;
+        else if (in.acceptWord(u"NOORDER"))
+            order = false;
+        else
+            in.fail(933);
+    }
+    if (increment == 0)
+        raise(4002);
+    const qint64 minV = minValue.value_or(increment > 0 ? 1 : -999999999999999999LL);
+    const QVariant maxV = maxValue
+        ? QVariant(*maxValue)
+        : (increment > 0 ? QVariant(QStringLiteral("9999999999999999999999999999")) : QVariant(qint64(-1)));
+    const qint64 first = start.value_or(increment > 0 ? minV : maxV.toLongLong());
+    const qint64 id = addObject(owner, name, QStringLiteral("SEQUENCE"), 1, QString());
+    Statement s(m_db,
+        QStringLiteral(
+            "INSERT INTO KL$SEQUENCES(OBJECT_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
+            "CACHE_SIZE, LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+    s.bindAll(id, QString::number(minV), maxV.toString(), increment, cycle ? QStringLiteral("Y") : QStringLiteral("N"),
+        order ? QStringLiteral("Y") : QStringLiteral("N"), cache, first);
+    s.exec();
+}
+
+void DdlExecutor::alterSequence(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const qint64 id = findObject(owner, name, QStringLiteral("SEQUENCE"));
+    if (id == 0)
+        raise(2289);
+    requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("ALTER ANY SEQUENCE"));
+    auto number = [&] {
+        const bool negative = in.acceptSymbol(u"-");
+        const qint64 v = in.take().text.toLongLong();
+        return negative ? -v : v;
+    };
+    auto set = [&](const QString& column, const QVariant& value) {
+        Statement s(m_db, QStringLiteral("UPDATE KL$SEQUENCES SET %1 = ?1 WHERE OBJECT_ID = ?2").arg(column));
+        s.bindAll(value, id);
+        s.exec();
+    };
+    while (!in.atEnd()) {
+        if (in.acceptWords({ "INCREMENT", "BY" }))
+            set(QStringLiteral("INCREMENT_BY"), number());
+        else if (in.acceptWord(u"MINVALUE"))
+            set(QStringLiteral("MIN_VALUE"), QString::number(number()));
+        else if (in.acceptWord(u"MAXVALUE"))
+            set(QStringLiteral("MAX_VALUE"), QString::number(number()));
+        else if (in.acceptWord(u"CYCLE"))
+            set(QStringLiteral("CYCLE_FLAG"), QStringLiteral("Y"));
+        else if (in.acceptWord(u"NOCYCLE"))
+            set(QStringLiteral("CYCLE_FLAG"), QStringLiteral("N"));
+        else if (in.acceptWord(u"CACHE"))
+            set(QStringLiteral("CACHE_SIZE"), number());
+        else if (in.acceptWord(u"NOCACHE"))
+            set(QStringLiteral("CACHE_SIZE"), 0);
+        else if (in.acceptWord(u"ORDER"))
+            set(QStringLiteral("ORDER_FLAG"), QStringLiteral("Y"));
+        else if (in.acceptWord(u"NOORDER"))
+            set(QStringLiteral("ORDER_FLAG"), QStringLiteral("N"));
+        else if (in.acceptWords({ "RESTART", "START", "WITH" }) || in.acceptWords({ "RESTART" }))
+            set(QStringLiteral("LAST_NUMBER"), in.atEnd() ? QVariant(1) : QVariant(number()));
+        else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
+        } else
+            in.fail(933);
+    }
+    m_database.forgetSequence(id);
+    touch(id);
+}
+
+void DdlExecutor::dropSequence(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    in.expectEnd();
+    const qint64 id = findObject(owner, name, QStringLiteral("SEQUENCE"));
+    if (id == 0)
+        raise(2289);
+    requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("DROP ANY SEQUENCE"));
+    dropObject(id);
+}
+
+void DdlExecutor::createSynonym(TokenStream& in, bool orReplace, bool isPublic)
+{
+    QueryParser parser(in);
+    const QStringList parts = parser.parseDottedName();
+    const QString owner = isPublic ? QStringLiteral("PUBLIC") : ownerAndName(parts).first;
+    const QString name = parts.last();
+    if (isPublic)
+        requirePrivilege(QString(), QString(), QStringLiteral("CREATE PUBLIC SYNONYM"));
+    else
+        requirePrivilege(owner, QStringLiteral("CREATE SYNONYM"), QStringLiteral("CREATE ANY SYNONYM"));
+    in.expectWord(u"FOR");
+    const QStringList target = parser.parseDottedName();
+    QString link;
+    if (in.acceptSymbol(u"@"))
+        link = parser.parseDottedName().join(u'.');
+    in.expectEnd();
+    if (const qint64 existing = findObject(owner, name, QStringLiteral("SYNONYM"))) {
+        if (!orReplace)
+            raise(955);
+        dropObject(existing);
+    }
+    const auto [targetOwner, targetName]
+        = target.size() >= 2 ? std::pair(target[0], target[1]) : std::pair(m_state.who.schema, target[0]);
+    const qint64 id = addObject(owner, name, QStringLiteral("SYNONYM"), 1, QString());
+    Statement s(m_db,
+        QStringLiteral("INSERT INTO KL$SYNONYMS(OBJECT_ID, TABLE_OWNER, TABLE_NAME, DB_LINK) VALUES (?1, ?2, ?3, ?4)"));
+    s.bindAll(id, targetOwner, targetName, link.isEmpty() ? QVariant() : QVariant(link));
+    s.exec();
+}
+
+void DdlExecutor::dropSynonym(TokenStream& in, bool isPublic)
+{
+    QueryParser parser(in);
+    const QStringList parts = parser.parseDottedName();
+    in.acceptWord(u"FORCE");
+    in.expectEnd();
+    const QString owner = isPublic ? QStringLiteral("PUBLIC") : ownerAndName(parts).first;
+    const qint64 id = findObject(owner, parts.last(), QStringLiteral("SYNONYM"));
+    if (id == 0)
+        raise(isPublic ? 1432 : 1434);
+    if (isPublic)
+        requirePrivilege(QString(), QString(), QStringLiteral("DROP PUBLIC SYNONYM"));
+    else
+        requirePrivilege(owner, QStringLiteral("CREATE SYNONYM"), QStringLiteral("DROP ANY SYNONYM"));
+    dropObject(id);
+}
+
+void DdlExecutor::comment(TokenStream& in)
+{
+    in.expectWord(u"ON");
+    const bool onColumn = in.acceptWord(u"COLUMN");
+    if (!onColumn && !in.acceptWord(u"TABLE") && !in.acceptWords({ "MATERIALIZED", "VIEW" }))
+        in.fail(905);
+    QueryParser parser(in);
+    QStringList parts = parser.parseDottedName();
+    QString column;
+    if (onColumn) {
+        if (parts.size() < 2)
+            raise(904, { parts.join(u'.') });
+        column = parts.takeLast();
+    }
+    in.expectWord(u"IS");
+    if (in.peek().type != TokenType::String)
+        raise(1780);
+    const QString text = in.take().text;
+    in.expectEnd();
+    Catalog catalog(m_db);
+    const ObjectRef object = catalog.resolve(parts, m_state.who, QStringLiteral("SELECT"));
+    if (object.owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("COMMENT ANY TABLE")))
+        raise(1031);
+    if (onColumn) {
+        Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+        has.bindAll(object.id, column);
+        if (!has.step())
+            raise(904, { column });
+    }
+    Statement s(m_db,
+        QStringLiteral("INSERT OR REPLACE INTO KL$COMMENTS(OBJECT_ID, COLUMN_NAME, COMMENTS) VALUES (?1, ?2, ?3)"));
+    s.bindAll(object.id, column, text.isEmpty() ? QVariant() : QVariant(text));
+    s.exec();
+}
+
+// ---- users, roles and privileges ----------------------------------------------------------------------------------
+
+void DdlExecutor::createUser(TokenStream& in)
+{
+    requirePrivilege(QString(), QString(), QStringLiteral("CREATE USER"));
+    const QString name = in.expectName();
+    in.expectWord(u"IDENTIFIED");
+    in.expectWord(u"BY", 924);
+    if (!in.peek().isName())
+        raise(988);
+    const QString password = passwordText(in);
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1"));
+    exists.bindAll(name);
+    if (exists.step())
+        raise(1920, { name });
+    Statement s(m_db,
+        QStringLiteral("INSERT INTO KL$USERS(USER_ID, NAME, TYPE, PASSWORD, CREATED) VALUES ((SELECT MAX(USER_ID, 100) "
+                       "+ 1 FROM (SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, 'USER', ?2, ?3)"));
+    s.bindAll(name, hashPassword(password), now());
+    s.exec();
+    while (!in.atEnd()) {
+        auto set = [&](const QString& column, const QVariant& value) {
+            Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
+            u.bindAll(value, name);
+            u.exec();
+        };
+        if (in.acceptWords({ "DEFAULT", "TABLESPACE" }))
+            set(QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
+        else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" }))
+            set(QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
+        else if (in.acceptWord(u"PROFILE"))
+            set(QStringLiteral("PROFILE"), existingProfile(in.expectName()));
+        else if (in.acceptWords({ "ACCOUNT", "LOCK" }))
+            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("LOCKED"));
+        else if (in.acceptWords({ "ACCOUNT", "UNLOCK" }))
+            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("OPEN"));
+        else if (in.acceptWords({ "PASSWORD", "EXPIRE" }))
+            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("EXPIRED"));
+        else if (in.acceptWord(u"QUOTA")) {
+            in.take();
+            in.acceptWord(u"K");
+            in.acceptWord(u"M");
+            in.expectWord(u"ON");
+            in.expectName();
+        } else
+            in.fail(922);
+    }
+}
+
+void DdlExecutor::alterUser(TokenStream& in)
+{
+    const QString name = in.expectName();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
+    exists.bindAll(name);
+    if (!exists.step())
+        raise(1918, { name });
+    const bool own = name == m_state.who.user;
+    while (!in.atEnd()) {
+        auto set = [&](const QString& column, const QVariant& value) {
+            // Without ALTER USER a user may change only the own password.
+            if ((!own || column != u"PASSWORD") && !m_state.who.hasPrivilege(QStringLiteral("ALTER USER")))
+                raise(1031);
+            Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
+            u.bindAll(value, name);
+            u.exec();
+        };
+        if (in.acceptWord(u"IDENTIFIED")) {
+            in.expectWord(u"BY", 924);
+            if (!in.peek().isName())
+                raise(988);
+            set(QStringLiteral("PASSWORD"), hashPassword(passwordText(in)));
+            if (in.acceptWord(u"REPLACE"))
+                in.take();
+        } else if (in.acceptWords({ "DEFAULT", "TABLESPACE" })) {
+            set(QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
+        } else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" })) {
+            set(QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
+        } else if (in.acceptWord(u"PROFILE")) {
+            set(QStringLiteral("PROFILE"), existingProfile(in.expectName()));
+        } else if (in.acceptWords({ "ACCOUNT", "LOCK" })) {
+            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("LOCKED"));
+        } else if (in.acceptWords({ "ACCOUNT", "UNLOCK" })) {
+            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("OPEN"));
+        } else if (in.acceptWords({ "PASSWORD", "EXPIRE" })) {
+            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("EXPIRED"));
+        } else if (in.acceptWord(u"QUOTA") || in.acceptWords({ "DEFAULT", "ROLE" })) {
+            while (!in.atEnd())
+                in.take();
+        } else {
+            in.fail(922);
+        }
+    }
+}
+
+void DdlExecutor::dropUser(TokenStream& in)
+{
+    requirePrivilege(QString(), QString(), QStringLiteral("DROP USER"));
+    const QString name = in.expectName();
+    const bool cascade = in.acceptWord(u"CASCADE");
+    in.expectEnd();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
+    exists.bindAll(name);
+    if (!exists.step())
+        raise(1918, { name });
+    Statement owned(m_db,
+        QStringLiteral("SELECT OBJECT_ID, OBJECT_TYPE FROM KL$OBJECTS WHERE OWNER = ?1 ORDER BY "
+                       "CASE OBJECT_TYPE WHEN 'VIEW' THEN 0 WHEN 'SYNONYM' THEN 1 ELSE 2 END"));
+    owned.bindAll(name);
+    std::vector<qint64> objects;
+    while (owned.step())
+        objects.push_back(owned.integer(0));
+    if (!objects.empty() && !cascade)
+        raise(1922, { name });
+    for (qint64 id : objects)
+        dropObject(id);
+    Statement del(m_db, QStringLiteral("DELETE FROM KL$USERS WHERE NAME = ?1; "));
+    del.bindAll(name);
+    del.exec();
+    for (const char* sql :
+        { "DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1", "DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1",
+            "DELETE FROM KL$TABPRIVS WHERE GRANTEE = ?1 OR GRANTOR = ?1" }) {
+        Statement s(m_db, QString::fromLatin1(sql));
+        s.bindAll(name);
+        s.exec();
+    }
+}
+
+void DdlExecutor::createRole(TokenStream& in)
+{
+    requirePrivilege(QString(), QString(), QStringLiteral("CREATE ROLE"));
+    const QString name = in.expectName();
+    QString password;
+    if (in.acceptWords({ "IDENTIFIED", "BY" }))
+        password = hashPassword(passwordText(in));
+    else
+        in.acceptWords({ "NOT", "IDENTIFIED" });
+    in.expectEnd();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1"));
+    exists.bindAll(name);
+    if (exists.step())
+        raise(1921, { name });
+    Statement s(m_db,
+        QStringLiteral(
+            "INSERT INTO KL$USERS(USER_ID, NAME, TYPE, PASSWORD, CREATED, DEFAULT_TABLESPACE, ACCOUNT_STATUS) "
+            "VALUES ((SELECT MAX(USER_ID, 100) + 1 FROM (SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, "
+            "'ROLE', ?2, ?3, NULL, NULL)"));
+    s.bindAll(name, password.isEmpty() ? QVariant() : QVariant(password), now());
+    s.exec();
+    Statement admin(
+        m_db, QStringLiteral("INSERT INTO KL$ROLEPRIVS(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES (?1, ?2, 'YES')"));
+    admin.bindAll(m_state.who.user, name);
+    admin.exec();
+}
+
+void DdlExecutor::dropRole(TokenStream& in)
+{
+    const QString name = in.expectName();
+    in.expectEnd();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'ROLE'"));
+    exists.bindAll(name);
+    if (!exists.step())
+        raise(1919, { name });
+    requirePrivilege(QString(), QString(), QStringLiteral("DROP ANY ROLE"));
+    for (const char* sql : { "DELETE FROM KL$USERS WHERE NAME = ?1", "DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1",
+             "DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 OR GRANTED_ROLE = ?1",
+             "DELETE FROM KL$TABPRIVS WHERE GRANTEE = ?1" }) {
+        Statement s(m_db, QString::fromLatin1(sql));
+        s.bindAll(name);
+        s.exec();
+    }
+}
+
+namespace {
+
+// Reads "priv [, priv ...]" up to ON / TO / FROM; each privilege is its words joined by blanks.
+QStringList readPrivileges(TokenStream& in)
+{
+    QStringList privileges;
+    QString current;
+    while (!in.atEnd() && !in.peekWord(u"ON") && !in.peekWord(u"TO") && !in.peekWord(u"FROM")) {
+        if (in.acceptSymbol(u",")) {
+            privileges.append(current);
+            current.clear();
+            continue;
+        }
+        if (in.acceptSymbol(u"(")) {
+            // A column list of an object privilege: the privilege applies to the table here.
+            while (!in.atEnd() && !in.acceptSymbol(u")"))
+                in.take();
+            continue;
+        }
+        const Token& t = in.take();
+        if (!t.isName())
+            raise(990);
+        current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + t.text;
+    }
+    if (!current.isEmpty())
+        privileges.append(current);
+    if (privileges.isEmpty())
+        raise(990);
+    return privileges;
+}
+
+QStringList readGrantees(TokenStream& in)
+{
+    QStringList grantees;
+    do
+        grantees.append(in.expectName(987));
+    while (in.acceptSymbol(u","));
+    return grantees;
+}
+
+} // namespace
+
+void DdlExecutor::grant(TokenStream& in)
+{
+    const QStringList privileges = readPrivileges(in);
+    const bool onObject = in.acceptWord(u"ON");
+    ObjectRef object;
+    if (onObject && in.acceptWord(u"DIRECTORY")) {
+        object = directory(in.expectName());
+    } else if (onObject) {
+        QueryParser parser(in);
+        const QStringList parts = parser.parseDottedName();
+        Catalog catalog(m_db);
+        const auto [owner, name] = ownerAndName(parts);
+        const auto found = catalog.findObject(owner, name);
+        if (!found)
+            raise(942);
+        object = *found;
+    }
+    in.expectWord(u"TO");
+    const QStringList grantees = readGrantees(in);
+    const bool withOption
+        = in.acceptWords({ "WITH", "ADMIN", "OPTION" }) || in.acceptWords({ "WITH", "GRANT", "OPTION" });
+    in.expectEnd();
+    for (const QString& grantee : grantees) {
+        Statement exists(m_db, QStringLiteral("SELECT TYPE FROM KL$USERS WHERE NAME = ?1"));
+        exists.bindAll(grantee);
+        if (!exists.step())
+            raise(1917, { grantee });
+    }
+    if (onObject) {
+        QStringList expanded;
+        for (const QString& p : privileges) {
+            if (p == u"ALL" || p == u"ALL PRIVILEGES")
+                expanded += object.type == u"SEQUENCE" ? QStringList { "ALTER", "SELECT" }
+                    : object.type == u"VIEW"           ? QStringList { "DELETE", "INSERT", "SELECT", "UPDATE" }
+                    : object.type == u"TABLE"          ? tablePrivileges()
+                    : object.type == u"DIRECTORY"      ? QStringList { "EXECUTE", "READ", "WRITE" }
+                                                       : QStringList { "EXECUTE" };
+            else
+                expanded.append(p);
+        }
+        const bool owner = object.owner == m_state.who.user;
+        for (const QString& p : expanded) {
+            static const QStringList known = { "ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE",
+                "EXECUTE", "READ", "WRITE", "DEBUG", "FLASHBACK", "ON COMMIT REFRESH", "QUERY REWRITE", "UNDER" };
+            if (!known.contains(p))
+                raise(990);
+            if (!owner && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))) {
+                Statement grantable(m_db,
+                    QStringLiteral("SELECT 1 FROM KL$TABPRIVS WHERE OBJECT_ID = ?1 AND GRANTEE = ?2 AND PRIVILEGE = ?3 "
+                                   "AND GRANTABLE = 'YES'"));
+                grantable.bindAll(object.id, m_state.who.user, p);
+                if (!grantable.step())
+                    raise(1031);
+            }
+            for (const QString& grantee : grantees) {
+                if (grantee == m_state.who.user)
+                    raise(1749);
+                Statement s(m_db,
+                    QStringLiteral(
+                        "INSERT OR REPLACE INTO KL$TABPRIVS(GRANTEE, OBJECT_ID, GRANTOR, PRIVILEGE, GRANTABLE) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
+                s.bindAll(
+                    grantee, object.id, m_state.who.user, p, withOption ? QStringLiteral("YES") : QStringLiteral("NO"));
+                s.exec();
+            }
+        }
+        return;
+    }
+    for (const QString& p : privileges) {
+        Statement role(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'ROLE'"));
+        role.bindAll(p);
+        const bool isRole = role.step();
+        if (isRole) {
+            Statement admin(m_db,
+                QStringLiteral(
+                    "SELECT 1 FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2 AND ADMIN_OPTION = 'YES'"));
+            admin.bindAll(m_state.who.user, p);
+            if (!admin.step() && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY ROLE")))
+                raise(1031);
+        } else {
+            Statement known(m_db, QStringLiteral("SELECT 1 FROM KL$SYSPRIVS WHERE GRANTEE = 'DBA' AND PRIVILEGE = ?1"));
+            known.bindAll(p);
+            if (!known.step() && p != u"SYSDBA" && p != u"SYSOPER")
+                raise(990);
+            Statement admin(m_db,
+                QStringLiteral(
+                    "SELECT 1 FROM KL$SYSPRIVS WHERE GRANTEE = ?1 AND PRIVILEGE = ?2 AND ADMIN_OPTION = 'YES'"));
+            admin.bindAll(m_state.who.user, p);
+            if (!admin.step() && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY PRIVILEGE")))
+                raise(1031);
+        }
+        for (const QString& grantee : grantees) {
+            Statement s(m_db,
+                isRole ? QStringLiteral(
+                    "INSERT OR REPLACE INTO KL$ROLEPRIVS(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES (?1, ?2, ?3)")
+                       : QStringLiteral(
+                           "INSERT OR REPLACE INTO KL$SYSPRIVS(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES (?1, ?2, ?3)"));
+            s.bindAll(grantee, p, withOption ? QStringLiteral("YES") : QStringLiteral("NO"));
+            s.exec();
+        }
+    }
+}
+
+void DdlExecutor::revoke(TokenStream& in)
+{
+    const QStringList privileges = readPrivileges(in);
+    const bool onObject = in.acceptWord(u"ON");
+    ObjectRef object;
+    if (onObject && in.acceptWord(u"DIRECTORY")) {
+        object = directory(in.expectName());
+    } else if (onObject) {
+        QueryParser parser(in);
+        const auto [owner, name] = ownerAndName(parser.parseDottedName());
+        const auto found = Catalog(m_db).findObject(owner, name);
+        if (!found)
+            raise(942);
+        object = *found;
+    }
+    in.expectWord(u"FROM");
+    const QStringList grantees = readGrantees(in);
+    in.acceptWords({ "CASCADE", "CONSTRAINTS" });
+    in.expectEnd();
+    for (const QString& grantee : grantees) {
+        for (const QString& p : privileges) {
+            if (onObject) {
+                const bool all = p == u"ALL" || p == u"ALL PRIVILEGES";
+                Statement s(m_db,
+                    QStringLiteral(
+                        "DELETE FROM KL$TABPRIVS WHERE OBJECT_ID = ?1 AND GRANTEE = ?2 AND (?3 OR PRIVILEGE = ?4) "
+                        "AND (GRANTOR = ?5 OR ?6)"));
+                s.bindAll(object.id, grantee, all, p, m_state.who.user,
+                    m_state.who.hasPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))
+                        || object.owner == m_state.who.user);
+                s.exec();
+                if (sqlite3_changes(m_db) == 0)
+                    raise(1927);
+                continue;
+            }
+            Statement role(m_db, QStringLiteral("DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2"));
+            role.bindAll(grantee, p);
+            role.exec();
+            if (sqlite3_changes(m_db) > 0)
+                continue;
+            Statement sys(m_db, QStringLiteral("DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1 AND PRIVILEGE = ?2"));
+            sys.bindAll(grantee, p);
+            sys.exec();
+            if (sqlite3_changes(m_db) == 0)
+                raise(1952, { grantee });
+        }
+    }
+}
+
+// ---- stored program units -----------------------------------------------------------------------------------------
+
+void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QString& kind)
+{
+    QueryParser parser(in);
+    const qsizetype nameStart = in.peek().pos;
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const QString privilege = kind == u"TRIGGER" ? QStringLiteral("CREATE TRIGGER")
+        : kind.startsWith(u"TYPE")               ? QStringLiteral("CREATE TYPE")
+                                                 : QStringLiteral("CREATE PROCEDURE");
+    requirePrivilege(
+        owner, privilege, privilege.section(u' ', 0, 0) + QStringLiteral(" ANY ") + privilege.section(u' ', 1));
+    // The stored source starts at the unit's kind, as the dictionary shows it, with the owner left out.
+    const QString source = kind + u' ' + in.sql().mid(nameStart).trimmed();
+    qint64 existing = findObject(owner, name, kind);
+    QString created;
+    if (existing) {
+        if (!orReplace)
+            raise(955);
+        Statement c(m_db, QStringLiteral("SELECT CREATED FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+        c.bindAll(existing);
+        c.step();
+        created = c.text(0);
+        dropObject(existing);
+    }
+    const qint64 id = addObject(owner, name, kind, namespaceOf(kind), QString());
+    if (!created.isEmpty()) {
+        Statement c(m_db, QStringLiteral("UPDATE KL$OBJECTS SET CREATED = ?1 WHERE OBJECT_ID = ?2"));
+        c.bindAll(created, id);
+        c.exec();
+    }
+    const QStringList lines = source.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        Statement s(m_db, QStringLiteral("INSERT INTO KL$SOURCE(OBJECT_ID, LINE, TEXT) VALUES (?1, ?2, ?3)"));
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        s.bindAll(id, i + 1, i + 1 < lines.size() ? line + u'\n' : line);
+        s.exec();
+    }
+    if (kind != u"TRIGGER")
+        return;
+    // Trigger header: BEFORE|AFTER|INSTEAD OF <events> ON <table> [REFERENCING ...] [FOR EACH ROW] [WHEN (...)].
+    QString timing = in.take().text;
+    if (timing == u"INSTEAD") {
+        in.expectWord(u"OF");
+        timing = QStringLiteral("INSTEAD OF");
+    }
+    QStringList events;
+    QString columns;
+    while (!in.atEnd() && !in.peekWord(u"ON")) {
+        const Token t = in.take();
+        if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE"))
+            events.append(t.text);
+        else if (t.isWord(u"OF")) {
+            QStringList cols;
+            do
+                cols.append(in.expectName());
+            while (in.acceptSymbol(u","));
+            columns = cols.join(u',');
+        }
+    }
+    in.expectWord(u"ON");
+    const QStringList tableParts = parser.parseDottedName();
+    const auto [tableOwner, tableName] = ownerAndName(tableParts);
+    const qint64 table = findObject(tableOwner, tableName, QStringLiteral("TABLE"));
+    if (table == 0)
+        raise(942);
+    QString referencing = QStringLiteral("REFERENCING NEW AS NEW OLD AS OLD");
+    if (in.peekWord(u"REFERENCING")) {
+        const qsizetype start = in.peek().pos;
+        while (!in.atEnd() && !in.peekWord(u"FOR") && !in.peekWord(u"WHEN") && !in.peekWord(u"BEGIN")
+            && !in.peekWord(u"DECLARE"))
+            in.take();
+        referencing = in.source(start, in.previousEnd()).simplified().toUpper();
+    }
+    const bool eachRow = in.acceptWords({ "FOR", "EACH", "ROW" });
+    QString when;
+    if (in.acceptWord(u"WHEN")) {
+        in.expectSymbol(u"(");
+        const qsizetype start = in.peek().pos;
+        parser.parseExpr();
+        when = in.source(start, in.previousEnd()).trimmed();
+        in.expectSymbol(u")");
+    }
+    const QString body = in.sql().mid(in.peek().pos).trimmed();
+    const QString description = in.sql().mid(nameStart, in.peek().pos - nameStart).trimmed() + u'\n';
+    Statement t(m_db,
+        QStringLiteral("INSERT INTO KL$TRIGGERS(OBJECT_ID, TABLE_ID, TRIGGER_TYPE, TRIGGERING_EVENT, COLUMN_NAME, "
+                       "REFERENCING_NAMES, WHEN_CLAUSE, DESCRIPTION, TRIGGER_BODY) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                       "?8, ?9)"));
+    t.bindAll(id, table, timing + (eachRow ? QStringLiteral(" EACH ROW") : QStringLiteral(" STATEMENT")),
+        events.join(QStringLiteral(" OR ")), columns.isEmpty() ? QVariant() : QVariant(columns), referencing,
+        when.isEmpty() ? QVariant() : QVariant(when), description, body);
+    t.exec();
+    while (!in.atEnd())
+        in.take();
+}
+
+void DdlExecutor::dropStoredUnit(TokenStream& in, const QString& kind)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    in.expectEnd();
+    const qint64 id = findObject(owner, name, kind);
+    if (id == 0)
+        raise(4043, { name });
+    if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY PROCEDURE")))
+        raise(1031);
+    if (kind == u"PACKAGE" || kind == u"TYPE") {
+        if (const qint64 body = findObject(owner, name, kind + QStringLiteral(" BODY")))
+            dropObject(body);
+    }
+    dropObject(id);
+}
+
+void DdlExecutor::rename(TokenStream& in)
+{
+    const QString from = in.expectName();
+    in.expectWord(u"TO");
+    const QString to = in.expectName();
+    in.expectEnd();
+    const QString owner = m_state.who.schema;
+    const qint64 id = findObject(owner, from, QStringLiteral("TABLE"));
+    if (id == 0)
+        raise(4043, { from });
+    if (findObject(owner, to, QStringLiteral("TABLE")) || findObject(owner, to, QStringLiteral("VIEW")))
+        raise(955);
+    Statement s(m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
+    s.bindAll(to, owner + u'.' + to, id);
+    s.exec();
+    execSchemaChange(m_db,
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+            .arg(quoteName(owner + u'.' + from), quoteName(owner + u'.' + to)));
+    touch(id);
+}
+
+// ---- messages ------------------------------------------------------------------------------------------------------
+
+QString DdlExecutor::uniqueConstraintName(sqlite3* db, const QString& sqliteMessage)
+{
+    // "UNIQUE constraint failed: OWNER.TABLE.COL1, OWNER.TABLE.COL2"
+    const QStringList items = sqliteMessage.section(u':', 1).trimmed().split(QStringLiteral(", "));
+    QString storage;
+    QStringList columns;
+    for (const QString& item : items) {
+        storage = item.section(u'.', 0, -2);
+        columns.append(item.section(u'.', -1));
+    }
+    Statement s(db,
+        QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, (SELECT GROUP_CONCAT(COLUMN_NAME, ',') FROM (SELECT COLUMN_NAME "
+                       "FROM KL$IND_COLUMNS WHERE INDEX_ID = I.OBJECT_ID ORDER BY POSITION)) FROM KL$INDEXES I JOIN "
+                       "KL$OBJECTS O ON O.OBJECT_ID = I.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE "
+                       "T.STORAGE_NAME = ?1 AND I.UNIQUENESS = 'UNIQUE'"));
+    s.bindAll(storage);
+    while (s.step()) {
+        if (s.text(2) == columns.join(u','))
+            return s.text(0) + u'.' + s.text(1);
+    }
+    return storage;
+}
+
+QString DdlExecutor::foreignKeyName(sqlite3* db, qint64 tableId, bool parentSide)
+{
+    Statement s(db,
+        parentSide
+            ? QStringLiteral("SELECT C.OWNER, C.CONSTRAINT_NAME FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON "
+                             "P.CON_ID = C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.STATUS = 'ENABLED' ORDER BY C.CON_ID")
+            : QStringLiteral("SELECT OWNER, CONSTRAINT_NAME FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND "
+                             "CONSTRAINT_TYPE = 'R' AND STATUS = 'ENABLED' ORDER BY CON_ID"));
+    s.bindAll(tableId);
+    return s.step() ? s.text(0) + u'.' + s.text(1) : QString();
+}
+
+} // namespace platform::db::embedded

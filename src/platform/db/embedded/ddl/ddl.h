@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/db/embedded/sql/ast.h"
+#include "platform/db/embedded/session/sessionstate.h"
+
+namespace platform::db::embedded {
+
+class Database;
+class TokenStream;
+class QueryParser;
+
+// Runs CREATE/ALTER/DROP, GRANT/REVOKE, COMMENT, TRUNCATE and RENAME: checks the privileges, keeps the
+// catalog and rebuilds the SQLite tables that store the data. Runs inside the session's write transaction.
+class DdlExecutor
+{
+public:
+    DdlExecutor(sqlite3* db, SessionState& state, Database& database)
+        : m_db(db)
+        , m_state(state)
+        , m_database(database)
+    {
+    }
+
+    void run(TokenStream& in);
+
+    // The constraint (or unique index) a SQLite uniqueness message refers to, as OWNER.NAME.
+    static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
+    // The foreign key of a table (parentSide: one that refers to the table) for integrity messages.
+    static QString foreignKeyName(sqlite3* db, qint64 tableId, bool parentSide);
+
+private:
+    struct Constraint
+    {
+        QString name;
+        QString type; // P, U, R, C
+        QStringList columns;
+        QStringList refTable;
+        QStringList refColumns;
+        QString deleteRule = QStringLiteral("NO ACTION");
+        QString condition; // Oracle text of a check
+        bool enabled = true;
+        bool notNull = false;
+    };
+    struct ColumnSpec
+    {
+        QString name;
+        QString type;
+        QString defaultText;
+        bool hasType = true;
+    };
+
+    void createTable(TokenStream& in, bool temporary);
+    void alterTable(TokenStream& in);
+    void dropTable(TokenStream& in);
+    void truncateTable(TokenStream& in);
+    void createIndex(TokenStream& in, bool unique);
+    void dropIndex(TokenStream& in);
+    void createView(TokenStream& in, bool orReplace, bool force);
+    void dropView(TokenStream& in);
+    void createSequence(TokenStream& in);
+    void alterSequence(TokenStream& in);
+    void dropSequence(TokenStream& in);
+    void createSynonym(TokenStream& in, bool orReplace, bool isPublic);
+    void dropSynonym(TokenStream& in, bool isPublic);
+    void comment(TokenStream& in);
+    void createUser(TokenStream& in);
+    void alterUser(TokenStream& in);
+    void dropUser(TokenStream& in);
+    void createRole(TokenStream& in);
+    void dropRole(TokenStream& in);
+    void grant(TokenStream& in);
+    void revoke(TokenStream& in);
+    void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
+    void dropStoredUnit(TokenStream& in, const QString& kind);
+    void rename(TokenStream& in);
+
+    // Materialized views (ddlmaterializedviews.cpp).
+    void createMaterializedView(TokenStream& in);
+    void dropMaterializedView(TokenStream& in);
+
+    // Database links, directories, tablespaces and profiles (ddlserverobjects.cpp); false when the statement
+    // names none of them.
+    bool createServerObject(TokenStream& in, bool orReplace);
+    bool alterServerObject(TokenStream& in);
+    bool dropServerObject(TokenStream& in);
+    void createDatabaseLink(TokenStream& in, bool isPublic);
+    void dropDatabaseLink(TokenStream& in, bool isPublic);
+    void createDirectory(TokenStream& in, bool orReplace);
+    void dropDirectory(TokenStream& in);
+    void createTablespace(TokenStream& in, const QString& contents, bool bigFile);
+    void alterTablespace(TokenStream& in);
+    void dropTablespace(TokenStream& in);
+    // ALTER DATABASE DATAFILE/TEMPFILE 'file' RESIZE | AUTOEXTEND | ONLINE | OFFLINE.
+    void alterDataFile(TokenStream& in);
+    // RESIZE n or AUTOEXTEND ... of one file, to the end of the statement.
+    void changeDataFile(TokenStream& in, qint64 fileId, int error);
+    void createProfile(TokenStream& in);
+    void alterProfile(TokenStream& in);
+    void dropProfile(TokenStream& in);
+    void setProfileLimits(TokenStream& in, const QString& profile);
+    // The name when such a tablespace (ORA-00959) or profile (ORA-02380) exists.
+    QString existingTablespace(const QString& name) const;
+    QString existingProfile(const QString& name) const;
+    // The directory a GRANT or REVOKE names after ON DIRECTORY (ORA-04043 when there is none).
+    ObjectRef directory(const QString& name) const;
+
+    ColumnSpec parseColumn(TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints);
+    Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);
+    // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).
+    QString columnType(TokenStream& in, QueryParser& parser);
+    // Reads the storage and physical clauses to the end; the tablespace they name (ORA-00959), or empty.
+    QString skipPhysicalClauses(TokenStream& in);
+
+    std::pair<QString, QString> ownerAndName(const QStringList& parts) const;
+    void requirePrivilege(const QString& owner, const QString& own, const QString& any) const;
+    qint64 addObject(const QString& owner, const QString& name, const QString& type, int nameSpace,
+        const QString& storage, const QString& generated = QStringLiteral("N"));
+    qint64 findObject(const QString& owner, const QString& name, const QString& type) const;
+    qint64 tableId(const QStringList& parts, const QString& anyPrivilege);
+    void addColumn(qint64 tableId, int columnId, const ColumnSpec& column);
+    void addConstraint(qint64 tableId, const QString& owner, Constraint constraint);
+    void addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns, bool unique,
+        bool generated);
+    void rebuildTable(qint64 tableId);
+    void createPhysicalIndex(qint64 indexId);
+    void dropObject(qint64 objectId);
+    void touch(qint64 objectId);
+    QString newConstraintName();
+    QString translateExpression(const QString& oracleText, qint64 tableId);
+
+    sqlite3* m_db;
+    SessionState& m_state;
+    Database& m_database;
+};
+
+} // namespace platform::db::embedded

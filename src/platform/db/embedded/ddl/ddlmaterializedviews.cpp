@@ -1,0 +1,151 @@
+#include "platform/db/embedded/ddl/ddl.h"
+
+#include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+// A materialized view is a container table of the same name, filled by its query when it is built, and a
+// MATERIALIZED VIEW object whose refresh settings the dictionary shows.
+
+namespace platform::db::embedded {
+
+namespace {
+
+struct MaterializedViewOptions
+{
+    QString refreshMethod = QStringLiteral("FORCE");
+    QString refreshMode = QStringLiteral("DEMAND");
+    QString buildMode = QStringLiteral("IMMEDIATE");
+    QString updatable = QStringLiteral("N");
+    QString rewrite = QStringLiteral("N");
+    QString tablespace;
+};
+
+// Skips an expression of a START WITH / NEXT clause up to the next clause keyword.
+void skipSchedule(TokenStream& in)
+{
+    int depth = 0;
+    while (!in.atEnd()) {
+        if (depth == 0
+            && (in.peekWord(u"AS") || in.peekWord(u"NEXT") || in.peekWord(u"WITH") || in.peekWord(u"FOR")
+                || in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE") || in.peekWord(u"USING")))
+            return;
+        depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
+        in.take();
+    }
+}
+
+// REFRESH [FAST | COMPLETE | FORCE] [ON DEMAND | ON COMMIT] [START WITH ...] [NEXT ...] [WITH PRIMARY KEY | ROWID]
+void readRefresh(TokenStream& in, MaterializedViewOptions& options)
+{
+    for (;;) {
+        if (in.peekWord(u"FAST") || in.peekWord(u"COMPLETE") || in.peekWord(u"FORCE"))
+            options.refreshMethod = in.take().text;
+        else if (in.acceptWords({ "ON", "DEMAND" }))
+            options.refreshMode = QStringLiteral("DEMAND");
+        else if (in.acceptWords({ "ON", "COMMIT" }))
+            options.refreshMode = QStringLiteral("COMMIT");
+        else if (in.acceptWords({ "ON", "STATEMENT" }))
+            options.refreshMode = QStringLiteral("STATEMENT");
+        else if (in.acceptWords({ "START", "WITH" }) || in.acceptWord(u"NEXT"))
+            skipSchedule(in);
+        else if (!in.acceptWords({ "WITH", "PRIMARY", "KEY" }) && !in.acceptWords({ "WITH", "ROWID" }))
+            return;
+    }
+}
+
+// One clause the dictionary shows; false for any other token (physical attributes, index and storage clauses).
+bool acceptClause(TokenStream& in, MaterializedViewOptions& options)
+{
+    if (in.acceptWords({ "BUILD", "DEFERRED" }))
+        options.buildMode = QStringLiteral("DEFERRED");
+    else if (in.acceptWords({ "BUILD", "IMMEDIATE" }))
+        options.buildMode = QStringLiteral("IMMEDIATE");
+    else if (in.acceptWords({ "NEVER", "REFRESH" }))
+        options.refreshMethod = options.refreshMode = QStringLiteral("NEVER");
+    else if (in.acceptWord(u"REFRESH"))
+        readRefresh(in, options);
+    else if (in.acceptWords({ "FOR", "UPDATE" }))
+        options.updatable = QStringLiteral("Y");
+    else if (in.acceptWords({ "ENABLE", "QUERY", "REWRITE" }))
+        options.rewrite = QStringLiteral("Y");
+    else if (in.acceptWords({ "DISABLE", "QUERY", "REWRITE" }))
+        options.rewrite = QStringLiteral("N");
+    else if (in.peekWord(u"TABLESPACE") && in.peek(1).isName()) {
+        in.take();
+        options.tablespace = in.expectName();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DdlExecutor::createMaterializedView(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("CREATE ANY MATERIALIZED VIEW"));
+    MaterializedViewOptions options;
+    int depth = 0;
+    while (!in.atEnd() && !(depth == 0 && in.peekWord(u"AS"))) {
+        if (depth == 0 && acceptClause(in, options))
+            continue;
+        depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
+        in.take();
+    }
+    if (!options.tablespace.isEmpty())
+        existingTablespace(options.tablespace);
+    in.expectWord(u"AS");
+    if (in.atEnd())
+        in.fail(928);
+    const QString query = in.source(in.peek().pos, in.sql().size()).trimmed();
+
+    // The container table, built from the query (as CREATE TABLE ... AS would), in the owner's schema.
+    const QString tableStatement
+        = QStringLiteral("CREATE TABLE %1.%2 AS %3").arg(quoteName(owner), quoteName(name), query);
+    TokenStream table(tableStatement, tokenize(tableStatement));
+    table.take();
+    table.take();
+    createTable(table, false);
+    const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
+    const QString storage = owner + u'.' + name;
+    if (!options.tablespace.isEmpty()) {
+        Statement place(m_db, QStringLiteral("UPDATE KL$TABLES SET TABLESPACE_NAME = ?2 WHERE OBJECT_ID = ?1"));
+        place.bindAll(tableId, options.tablespace);
+        place.exec();
+    }
+    const bool deferred = options.buildMode == u"DEFERRED";
+    if (deferred)
+        execSql(m_db, QStringLiteral("DELETE FROM ") + quoteName(storage));
+    const qint64 id = addObject(owner, name, QStringLiteral("MATERIALIZED VIEW"), 19, storage);
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$MVIEWS(OBJECT_ID, QUERY, UPDATABLE, REWRITE_ENABLED, REFRESH_MODE, "
+                       "REFRESH_METHOD, BUILD_MODE, LAST_REFRESH_DATE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                       "(SELECT CASE WHEN ?8 THEN NULL ELSE CREATED END FROM KL$OBJECTS WHERE OBJECT_ID = ?1))"));
+    insert.bindAll(id, query, options.updatable, options.rewrite, options.refreshMode, options.refreshMethod,
+        options.buildMode, deferred);
+    insert.exec();
+}
+
+void DdlExecutor::dropMaterializedView(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const bool preserveTable = in.acceptWords({ "PRESERVE", "TABLE" });
+    in.expectEnd();
+    const qint64 id = findObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
+    if (id == 0)
+        raise(12003, { owner, name });
+    requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("DROP ANY MATERIALIZED VIEW"));
+    const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
+    execSql(m_db, QStringLiteral("DELETE FROM KL$MVIEWS WHERE OBJECT_ID = %1").arg(id));
+    dropObject(id);
+    if (!preserveTable && tableId != 0)
+        dropObject(tableId);
+}
+
+} // namespace platform::db::embedded

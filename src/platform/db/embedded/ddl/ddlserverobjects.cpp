@@ -1,0 +1,731 @@
+#include "platform/db/embedded/ddl/ddl.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Database links, directories, tablespaces and profiles. These objects only live in the catalog: a data file
+// named in a statement is never created, opened or removed on this machine, a directory path is never read, and
+// the password of a database link is not kept at all (the engine opens no remote connections).
+
+namespace platform::db::embedded {
+
+namespace {
+
+// AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]
+struct AutoExtend
+{
+    bool on = false;
+    qint64 nextBytes = 0; // 0: not given
+    qint64 maxBytes = 0; // 0: not given, -1: UNLIMITED
+};
+
+struct DataFileSpec
+{
+    QString name;
+    qint64 bytes = -1;
+    AutoExtend extend;
+};
+
+// Blocks a small-file data file may hold at most.
+constexpr qint64 kMaxFileBlocks = 4194302;
+
+// A size with an optional K, M, G or T suffix, in bytes; `error` when no number comes.
+qint64 readSize(TokenStream& in, int error)
+{
+    if (in.peek().type != TokenType::Number)
+        in.fail(error);
+    double value = in.take().text.toDouble();
+    static const QStringList suffixes = { "K", "M", "G", "T", "P", "E" };
+    for (qsizetype i = 0; i < suffixes.size(); ++i) {
+        if (in.acceptWord(suffixes[i]))
+            value *= std::pow(1024.0, double(i + 1));
+    }
+    return qint64(value);
+}
+
+bool readAutoExtend(TokenStream& in, AutoExtend& extend, int error)
+{
+    if (in.acceptWords({ "AUTOEXTEND", "OFF" })) {
+        extend = AutoExtend {};
+        return true;
+    }
+    if (!in.acceptWords({ "AUTOEXTEND", "ON" }))
+        return false;
+    extend.on = true;
+    if (in.acceptWord(u"NEXT"))
+        extend.nextBytes = readSize(in, error);
+    if (in.acceptWord(u"MAXSIZE"))
+        extend.maxBytes = in.acceptWord(u"UNLIMITED") ? -1 : readSize(in, error);
+    return true;
+}
+
+// The file's autoextend figures after a clause: what the clause leaves out stays as it was, or takes the
+// defaults (one block, no limit) when the file did not grow before.
+void applyAutoExtend(sqlite3* db, qint64 fileId, const AutoExtend& extend)
+{
+    Statement read(db,
+        QStringLiteral("SELECT F.AUTOEXTENSIBLE = 'YES', F.INCREMENT_BY, F.MAXBYTES, T.BLOCK_SIZE FROM KL$DATAFILES F "
+                       "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.FILE_ID = ?1"));
+    read.bindAll(fileId);
+    read.step();
+    const bool grew = read.integer(0) != 0;
+    const qint64 blockSize = read.integer(3);
+    qint64 increment = 0;
+    qint64 maxBytes = 0;
+    if (extend.on) {
+        increment = extend.nextBytes > 0 ? std::max<qint64>(1, extend.nextBytes / blockSize)
+            : grew                       ? read.integer(1)
+                                         : 1;
+        maxBytes = extend.maxBytes > 0     ? extend.maxBytes
+            : extend.maxBytes == 0 && grew ? read.integer(2)
+                                           : kMaxFileBlocks * blockSize;
+    }
+    Statement update(db,
+        QStringLiteral(
+            "UPDATE KL$DATAFILES SET AUTOEXTENSIBLE = ?2, INCREMENT_BY = ?3, MAXBYTES = ?4 WHERE FILE_ID = ?1"));
+    update.bindAll(fileId, extend.on ? QStringLiteral("YES") : QStringLiteral("NO"), increment, maxBytes);
+    update.exec();
+}
+
+void resizeFile(sqlite3* db, qint64 fileId, qint64 bytes)
+{
+    Statement update(db,
+        QStringLiteral("UPDATE KL$DATAFILES SET BYTES = ?2, BLOCKS = ?2 / (SELECT T.BLOCK_SIZE FROM KL$TABLESPACES T "
+                       "WHERE T.NAME = KL$DATAFILES.TABLESPACE_NAME) WHERE FILE_ID = ?1"));
+    update.bindAll(fileId, bytes);
+    update.exec();
+}
+
+// 'file' [SIZE n] [REUSE] [AUTOEXTEND ...] [, ...]
+std::vector<DataFileSpec> readFileSpecs(TokenStream& in, int error)
+{
+    std::vector<DataFileSpec> files;
+    do {
+        if (in.peek().type != TokenType::String)
+            in.fail(1780);
+        DataFileSpec file;
+        file.name = in.take().text;
+        for (;;) {
+            if (in.acceptWord(u"SIZE"))
+                file.bytes = readSize(in, error);
+            else if (!in.acceptWord(u"REUSE") && !readAutoExtend(in, file.extend, error))
+                break;
+        }
+        if (file.bytes < 0)
+            raise(1119, { file.name });
+        files.push_back(file);
+    } while (in.acceptSymbol(u","));
+    return files;
+}
+
+void insertDataFiles(sqlite3* db, const std::vector<DataFileSpec>& files, const QString& tablespace, qint64 blockSize)
+{
+    for (const DataFileSpec& file : files) {
+        Statement taken(db, QStringLiteral("SELECT 1 FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
+        taken.bindAll(file.name);
+        if (taken.step())
+            raise(1537, { file.name });
+        Statement insert(db,
+            QStringLiteral(
+                "INSERT INTO KL$DATAFILES(FILE_ID, FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, AUTOEXTENSIBLE, "
+                "MAXBYTES, INCREMENT_BY) VALUES ((SELECT IFNULL(MAX(FILE_ID), 0) + 1 FROM KL$DATAFILES), ?1, "
+                "?2, ?3, ?4, 'NO', 0, 0)"));
+        insert.bindAll(file.name, tablespace, file.bytes, file.bytes / blockSize);
+        insert.exec();
+        applyAutoExtend(db, sqlite3_last_insert_rowid(db), file.extend);
+    }
+}
+
+// A database link name: name[.domain ...][@qualifier], kept upper-cased as Oracle does.
+QString readLinkName(TokenStream& in)
+{
+    QString name = in.expectName();
+    while (in.acceptSymbol(u"."))
+        name += u'.' + in.expectName();
+    if (in.acceptSymbol(u"@"))
+        name += u'@' + in.expectName();
+    return name;
+}
+
+void requireSystemPrivilege(const SessionIdentity& who, const QString& privilege)
+{
+    if (!who.hasPrivilege(privilege))
+        raise(1031);
+}
+
+template <typename... Args> void execBound(sqlite3* db, const QString& sql, const Args&... values)
+{
+    Statement s(db, sql);
+    s.bindAll(values...);
+    s.exec();
+}
+
+// The resources of a profile in the order the dictionary lists them, with their kind.
+const QList<QPair<QString, QString>>& profileResources()
+{
+    static const QList<QPair<QString, QString>> list = {
+        { "COMPOSITE_LIMIT", "KERNEL" },
+        { "SESSIONS_PER_USER", "KERNEL" },
+        { "CPU_PER_SESSION", "KERNEL" },
+        { "CPU_PER_CALL", "KERNEL" },
+        { "LOGICAL_READS_PER_SESSION", "KERNEL" },
+        { "LOGICAL_READS_PER_CALL", "KERNEL" },
+        { "IDLE_TIME", "KERNEL" },
+        { "CONNECT_TIME", "KERNEL" },
+        { "PRIVATE_SGA", "KERNEL" },
+        { "FAILED_LOGIN_ATTEMPTS", "PASSWORD" },
+        { "PASSWORD_LIFE_TIME", "PASSWORD" },
+        { "PASSWORD_REUSE_TIME", "PASSWORD" },
+        { "PASSWORD_REUSE_MAX", "PASSWORD" },
+        { "PASSWORD_VERIFY_FUNCTION", "PASSWORD" },
+        { "PASSWORD_LOCK_TIME", "PASSWORD" },
+        { "PASSWORD_GRACE_TIME", "PASSWORD" },
+        { "INACTIVE_ACCOUNT_TIME", "PASSWORD" },
+    };
+    return list;
+}
+
+// A limit as the dictionary shows it: UNLIMITED, DEFAULT, NULL, a function name, or a number (fractions of
+// days for the password times, bytes for PRIVATE_SGA).
+QString readLimit(TokenStream& in, const QString& resource)
+{
+    if (in.acceptWord(u"UNLIMITED"))
+        return QStringLiteral("UNLIMITED");
+    if (in.acceptWord(u"DEFAULT"))
+        return QStringLiteral("DEFAULT");
+    if (resource == u"PASSWORD_VERIFY_FUNCTION") {
+        if (in.acceptWord(u"NULL"))
+            return QStringLiteral("NULL");
+        QString name = in.expectName(2377);
+        while (in.acceptSymbol(u"."))
+            name += u'.' + in.expectName(2377);
+        return name;
+    }
+    if (in.peek().type != TokenType::Number)
+        in.fail(2377);
+    double value = resource == u"PRIVATE_SGA" ? double(readSize(in, 2377)) : in.take().text.toDouble();
+    if (in.acceptSymbol(u"/")) {
+        if (in.peek().type != TokenType::Number)
+            in.fail(2377);
+        const double divisor = in.take().text.toDouble();
+        if (divisor == 0)
+            raise(2377);
+        value /= divisor;
+    }
+    if (value <= 0)
+        raise(2377);
+    if (value == std::floor(value))
+        return QString::number(qint64(value));
+    QString text = QString::number(value, 'f', 4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    return text.startsWith(QStringLiteral("0.")) ? text.mid(1) : text;
+}
+
+} // namespace
+
+// ---- dispatch -----------------------------------------------------------------------------------------------------
+
+bool DdlExecutor::createServerObject(TokenStream& in, bool orReplace)
+{
+    const bool shared = in.acceptWord(u"SHARED");
+    if (in.acceptWords({ "PUBLIC", "DATABASE", "LINK" })) {
+        createDatabaseLink(in, true);
+        return true;
+    }
+    if (in.acceptWords({ "DATABASE", "LINK" })) {
+        createDatabaseLink(in, false);
+        return true;
+    }
+    if (shared)
+        in.fail(901);
+    if (in.acceptWord(u"DIRECTORY")) {
+        createDirectory(in, orReplace);
+        return true;
+    }
+    const bool bigFile = in.acceptWord(u"BIGFILE");
+    const bool smallFile = !bigFile && in.acceptWord(u"SMALLFILE");
+    QString contents = QStringLiteral("PERMANENT");
+    if (in.acceptWord(u"TEMPORARY"))
+        contents = QStringLiteral("TEMPORARY");
+    else if (in.acceptWord(u"UNDO"))
+        contents = QStringLiteral("UNDO");
+    if (in.acceptWord(u"TABLESPACE")) {
+        createTablespace(in, contents, bigFile);
+        return true;
+    }
+    if (bigFile || smallFile || contents != u"PERMANENT")
+        in.fail(901);
+    if (in.acceptWord(u"PROFILE")) {
+        createProfile(in);
+        return true;
+    }
+    return false;
+}
+
+bool DdlExecutor::alterServerObject(TokenStream& in)
+{
+    if (in.acceptWord(u"TABLESPACE")) {
+        alterTablespace(in);
+        return true;
+    }
+    if (in.acceptWord(u"PROFILE")) {
+        alterProfile(in);
+        return true;
+    }
+    if (in.peekWord(u"DATABASE") && (in.peekWord(u"DATAFILE", 1) || in.peekWord(u"TEMPFILE", 1))) {
+        in.take();
+        alterDataFile(in);
+        return true;
+    }
+    return false;
+}
+
+bool DdlExecutor::dropServerObject(TokenStream& in)
+{
+    if (in.acceptWords({ "PUBLIC", "DATABASE", "LINK" }))
+        dropDatabaseLink(in, true);
+    else if (in.acceptWords({ "DATABASE", "LINK" }))
+        dropDatabaseLink(in, false);
+    else if (in.acceptWord(u"DIRECTORY"))
+        dropDirectory(in);
+    else if (in.acceptWord(u"TABLESPACE"))
+        dropTablespace(in);
+    else if (in.acceptWord(u"PROFILE"))
+        dropProfile(in);
+    else
+        return false;
+    return true;
+}
+
+// ---- database links -----------------------------------------------------------------------------------------------
+
+void DdlExecutor::createDatabaseLink(TokenStream& in, bool isPublic)
+{
+    requireSystemPrivilege(
+        m_state.who, isPublic ? QStringLiteral("CREATE PUBLIC DATABASE LINK") : QStringLiteral("CREATE DATABASE LINK"));
+    const QString name = readLinkName(in);
+    QVariant user;
+    QVariant host;
+    auto skipCredentials = [&] {
+        in.expectWord(u"IDENTIFIED");
+        in.expectWord(u"BY", 924);
+        if (!in.peek().isName())
+            raise(988);
+        in.take(); // the password: not kept
+    };
+    if (in.acceptWords({ "CONNECT", "TO" })) {
+        if (!in.acceptWord(u"CURRENT_USER")) {
+            user = in.expectName();
+            skipCredentials();
+        }
+    }
+    if (in.acceptWords({ "AUTHENTICATED", "BY" })) {
+        in.expectName();
+        skipCredentials();
+    }
+    if (in.acceptWord(u"USING")) {
+        if (in.peek().type != TokenType::String)
+            in.fail(2010);
+        host = in.take().text;
+    }
+    in.expectEnd();
+    // A private link belongs to the user who creates it, whatever the current schema.
+    const QString owner = isPublic ? QStringLiteral("PUBLIC") : m_state.who.user;
+    if (findObject(owner, name, QStringLiteral("DATABASE LINK")) != 0)
+        raise(2011);
+    const qint64 id = addObject(owner, name, QStringLiteral("DATABASE LINK"), 10, QString());
+    Statement insert(m_db, QStringLiteral("INSERT INTO KL$DBLINKS(OBJECT_ID, USERNAME, HOST) VALUES (?1, ?2, ?3)"));
+    insert.bindAll(id, user, host);
+    insert.exec();
+}
+
+void DdlExecutor::dropDatabaseLink(TokenStream& in, bool isPublic)
+{
+    const QString name = readLinkName(in);
+    in.expectEnd();
+    if (isPublic)
+        requireSystemPrivilege(m_state.who, QStringLiteral("DROP PUBLIC DATABASE LINK"));
+    const qint64 id
+        = findObject(isPublic ? QStringLiteral("PUBLIC") : m_state.who.user, name, QStringLiteral("DATABASE LINK"));
+    if (id == 0)
+        raise(2024);
+    dropObject(id);
+}
+
+// ---- directories --------------------------------------------------------------------------------------------------
+
+ObjectRef DdlExecutor::directory(const QString& name) const
+{
+    const qint64 id = findObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
+    if (id == 0)
+        raise(4043, { name });
+    return { id, QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"), QString() };
+}
+
+void DdlExecutor::createDirectory(TokenStream& in, bool orReplace)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("CREATE ANY DIRECTORY"));
+    const QString name = in.expectName();
+    in.expectWord(u"AS");
+    if (in.peek().type != TokenType::String)
+        in.fail(1780);
+    const QString path = in.take().text;
+    in.expectEnd();
+    qint64 id = findObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
+    if (id != 0) {
+        if (!orReplace)
+            raise(955);
+        execBound(m_db, QStringLiteral("UPDATE KL$DIRECTORIES SET PATH = ?2 WHERE OBJECT_ID = ?1"), id, path);
+        touch(id);
+        return;
+    }
+    id = addObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"), 9, QString());
+    execBound(m_db, QStringLiteral("INSERT INTO KL$DIRECTORIES(OBJECT_ID, PATH) VALUES (?1, ?2)"), id, path);
+    // The creator may read, write and execute in it and grant that on.
+    if (m_state.who.user != u"SYS") {
+        Statement grant(m_db,
+            QStringLiteral("INSERT INTO KL$TABPRIVS(GRANTEE, OBJECT_ID, GRANTOR, PRIVILEGE, GRANTABLE) VALUES "
+                           "(?1, ?2, 'SYS', ?3, 'YES')"));
+        for (const char* privilege : { "EXECUTE", "READ", "WRITE" }) {
+            grant.reset();
+            grant.bindAll(m_state.who.user, id, QString::fromLatin1(privilege));
+            grant.exec();
+        }
+    }
+}
+
+void DdlExecutor::dropDirectory(TokenStream& in)
+{
+    const QString name = in.expectName();
+    in.expectEnd();
+    requireSystemPrivilege(m_state.who, QStringLiteral("DROP ANY DIRECTORY"));
+    dropObject(directory(name).id);
+}
+
+// ---- tablespaces --------------------------------------------------------------------------------------------------
+
+QString DdlExecutor::existingTablespace(const QString& name) const
+{
+    Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
+    s.bindAll(name);
+    if (!s.step())
+        raise(959, { name });
+    return name;
+}
+
+void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, bool bigFile)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("CREATE TABLESPACE"));
+    const QString name = in.expectName();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
+    exists.bindAll(name);
+    if (exists.step())
+        raise(1543, { name });
+    const bool temporary = contents == u"TEMPORARY";
+    std::vector<DataFileSpec> files;
+    qint64 blockSize = 8192;
+    QString logging = QStringLiteral("LOGGING");
+    QString status = QStringLiteral("ONLINE");
+    QString extentManagement = QStringLiteral("LOCAL");
+    QString allocation = temporary ? QStringLiteral("UNIFORM") : QStringLiteral("SYSTEM");
+    qint64 uniformSize = 1048576;
+    QString segmentSpace = contents == u"PERMANENT" ? QStringLiteral("AUTO") : QStringLiteral("MANUAL");
+    while (!in.atEnd()) {
+        if (in.acceptWord(temporary ? u"TEMPFILE" : u"DATAFILE")) {
+            const auto more = readFileSpecs(in, 2180);
+            files.insert(files.end(), more.begin(), more.end());
+        } else if (in.acceptWord(u"BLOCKSIZE")) {
+            blockSize = readSize(in, 2180);
+        } else if (in.acceptWord(u"LOGGING") || in.acceptWords({ "FORCE", "LOGGING" })) {
+            logging = QStringLiteral("LOGGING");
+        } else if (in.acceptWord(u"NOLOGGING")) {
+            logging = QStringLiteral("NOLOGGING");
+        } else if (in.acceptWord(u"ONLINE")) {
+            status = QStringLiteral("ONLINE");
+        } else if (in.acceptWord(u"OFFLINE")) {
+            status = QStringLiteral("OFFLINE");
+        } else if (in.acceptWords({ "EXTENT", "MANAGEMENT" })) {
+            if (in.acceptWord(u"DICTIONARY"))
+                extentManagement = QStringLiteral("DICTIONARY");
+            else
+                in.expectWord(u"LOCAL");
+        } else if (in.acceptWord(u"AUTOALLOCATE")) {
+            allocation = QStringLiteral("SYSTEM");
+        } else if (in.acceptWord(u"UNIFORM")) {
+            allocation = QStringLiteral("UNIFORM");
+            if (in.acceptWord(u"SIZE"))
+                uniformSize = readSize(in, 2180);
+        } else if (in.acceptWords({ "SEGMENT", "SPACE", "MANAGEMENT" })) {
+            segmentSpace = in.acceptWord(u"MANUAL") ? QStringLiteral("MANUAL") : QStringLiteral("AUTO");
+            if (segmentSpace == u"AUTO")
+                in.expectWord(u"AUTO");
+        } else if (in.acceptWords({ "RETENTION", "GUARANTEE" }) || in.acceptWords({ "RETENTION", "NOGUARANTEE" })) {
+            // The dictionary shows the retention its contents give.
+        } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
+            readSize(in, 2180);
+        } else if (in.acceptWord(u"DEFAULT") || in.acceptWord(u"ENCRYPTION")
+            || in.acceptWords({ "TABLESPACE", "GROUP" })) {
+            // Default storage, compression, encryption and groups are accepted; the dictionary keeps its values.
+            while (!in.atEnd())
+                in.take();
+        } else {
+            in.fail(2180);
+        }
+    }
+    if (files.empty())
+        raise(2199);
+    const bool uniform = allocation == u"UNIFORM";
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$TABLESPACES(NAME, BLOCK_SIZE, INITIAL_EXTENT, NEXT_EXTENT, STATUS, CONTENTS, "
+                       "LOGGING, EXTENT_MANAGEMENT, ALLOCATION_TYPE, SEGMENT_SPACE_MANAGEMENT, BIGFILE) VALUES "
+                       "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    insert.bindAll(name, blockSize, uniform ? uniformSize : 65536, uniform ? QVariant(uniformSize) : QVariant(), status,
+        contents, temporary ? QStringLiteral("NOLOGGING") : logging, extentManagement, allocation, segmentSpace,
+        bigFile ? QStringLiteral("YES") : QStringLiteral("NO"));
+    insert.exec();
+    insertDataFiles(m_db, files, name, blockSize);
+}
+
+void DdlExecutor::alterTablespace(TokenStream& in)
+{
+    if (!m_state.who.hasPrivilege(QStringLiteral("ALTER TABLESPACE"))
+        && !m_state.who.hasPrivilege(QStringLiteral("MANAGE TABLESPACE")))
+        raise(1031);
+    const QString name = existingTablespace(in.expectName());
+    auto setColumn = [&](const QString& column, const QString& value) {
+        execBound(m_db, QStringLiteral("UPDATE KL$TABLESPACES SET %1 = ?2 WHERE NAME = ?1").arg(column), name, value);
+    };
+    if (in.acceptWord(u"ADD")) {
+        if (!in.acceptWord(u"DATAFILE"))
+            in.expectWord(u"TEMPFILE", 2142);
+        const auto files = readFileSpecs(in, 2142);
+        in.expectEnd();
+        Statement block(m_db, QStringLiteral("SELECT BLOCK_SIZE FROM KL$TABLESPACES WHERE NAME = ?1"));
+        block.bindAll(name);
+        block.step();
+        insertDataFiles(m_db, files, name, block.integer(0));
+    } else if (in.acceptWord(u"DROP")) {
+        if (!in.acceptWord(u"DATAFILE"))
+            in.expectWord(u"TEMPFILE", 2142);
+        if (in.peek().type != TokenType::String)
+            in.fail(1780);
+        const QString file = in.take().text;
+        in.expectEnd();
+        Statement count(
+            m_db, QStringLiteral("SELECT SUM(FILE_NAME = ?2), COUNT(*) FROM KL$DATAFILES WHERE TABLESPACE_NAME = ?1"));
+        count.bindAll(name, file);
+        count.step();
+        if (count.integer(0) == 0)
+            raise(1516, { file });
+        if (count.integer(1) == 1)
+            raise(3261, { name });
+        execBound(m_db, QStringLiteral("DELETE FROM KL$DATAFILES WHERE FILE_NAME = ?1"), file);
+    } else if (in.acceptWord(u"OFFLINE")) {
+        if (!in.acceptWord(u"NORMAL") && !in.acceptWord(u"TEMPORARY"))
+            in.acceptWord(u"IMMEDIATE");
+        in.expectEnd();
+        if (name == u"SYSTEM")
+            raise(1541);
+        setColumn(QStringLiteral("STATUS"), QStringLiteral("OFFLINE"));
+    } else if (in.acceptWord(u"ONLINE") || in.acceptWords({ "READ", "WRITE" })) {
+        in.expectEnd();
+        setColumn(QStringLiteral("STATUS"), QStringLiteral("ONLINE"));
+    } else if (in.acceptWords({ "READ", "ONLY" })) {
+        in.expectEnd();
+        setColumn(QStringLiteral("STATUS"), QStringLiteral("READ ONLY"));
+    } else if (in.peekWord(u"LOGGING") || in.peekWord(u"NOLOGGING")) {
+        const QString logging = in.take().text;
+        in.expectEnd();
+        setColumn(QStringLiteral("LOGGING"), logging);
+    } else if (in.acceptWords({ "RENAME", "TO" })) {
+        const QString newName = in.expectName();
+        in.expectEnd();
+        Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
+        exists.bindAll(newName);
+        if (exists.step())
+            raise(1543, { newName });
+        for (const char* sql : { "UPDATE KL$TABLESPACES SET NAME = ?2 WHERE NAME = ?1",
+                 "UPDATE KL$DATAFILES SET TABLESPACE_NAME = ?2 WHERE TABLESPACE_NAME = ?1",
+                 "UPDATE KL$TABLES SET TABLESPACE_NAME = ?2 WHERE TABLESPACE_NAME = ?1",
+                 "UPDATE KL$INDEXES SET TABLESPACE_NAME = ?2 WHERE TABLESPACE_NAME = ?1",
+                 "UPDATE KL$USERS SET DEFAULT_TABLESPACE = ?2 WHERE DEFAULT_TABLESPACE = ?1",
+                 "UPDATE KL$USERS SET TEMPORARY_TABLESPACE = ?2 WHERE TEMPORARY_TABLESPACE = ?1" })
+            execBound(m_db, QString::fromLatin1(sql), name, newName);
+    } else if (in.peekWord(u"RESIZE") || in.peekWord(u"AUTOEXTEND")) {
+        // A bigfile tablespace's one file changes through the tablespace.
+        Statement files(m_db,
+            QStringLiteral("SELECT F.FILE_ID, T.BIGFILE FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = "
+                           "F.TABLESPACE_NAME WHERE T.NAME = ?1"));
+        files.bindAll(name);
+        if (!files.step() || files.text(1) != u"YES")
+            raise(32773, { name });
+        changeDataFile(in, files.integer(0), 2142);
+    } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
+        readSize(in, 2142);
+        in.expectEnd();
+    } else if (in.acceptWord(u"FORCE") || in.acceptWords({ "NO", "FORCE" }) || in.acceptWord(u"BEGIN")
+        || in.acceptWord(u"END") || in.acceptWord(u"COALESCE") || in.acceptWord(u"SHRINK")
+        || in.acceptWord(u"RETENTION") || in.acceptWord(u"DEFAULT")) {
+        // Backup mode, space management and defaults change nothing the dictionary shows.
+        while (!in.atEnd())
+            in.take();
+    } else {
+        in.fail(2142);
+    }
+}
+
+void DdlExecutor::changeDataFile(TokenStream& in, qint64 fileId, int error)
+{
+    if (in.acceptWord(u"RESIZE")) {
+        const qint64 bytes = readSize(in, error);
+        in.expectEnd();
+        resizeFile(m_db, fileId, bytes);
+        return;
+    }
+    AutoExtend extend;
+    if (!readAutoExtend(in, extend, error))
+        in.fail(error);
+    in.expectEnd();
+    applyAutoExtend(m_db, fileId, extend);
+}
+
+void DdlExecutor::alterDataFile(TokenStream& in)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("ALTER DATABASE"));
+    in.take(); // DATAFILE or TEMPFILE
+    if (in.peek().type != TokenType::String)
+        in.fail(1780);
+    const QString file = in.take().text;
+    Statement find(m_db, QStringLiteral("SELECT FILE_ID FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
+    find.bindAll(file);
+    if (!find.step())
+        raise(1516, { file });
+    const qint64 fileId = find.integer(0);
+    if (in.acceptWord(u"ONLINE") || in.acceptWord(u"OFFLINE")) {
+        // Taking one file off or on line changes nothing the dictionary shows of this database.
+        in.acceptWord(u"DROP");
+        in.expectEnd();
+        return;
+    }
+    changeDataFile(in, fileId, 2142);
+}
+
+void DdlExecutor::dropTablespace(TokenStream& in)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("DROP TABLESPACE"));
+    const QString name = existingTablespace(in.expectName());
+    const bool includingContents = in.acceptWords({ "INCLUDING", "CONTENTS" });
+    if (includingContents && !in.acceptWords({ "AND", "DATAFILES" }))
+        in.acceptWords({ "KEEP", "DATAFILES" });
+    in.acceptWords({ "CASCADE", "CONSTRAINTS" });
+    in.expectEnd();
+    if (name == u"SYSTEM")
+        raise(1550);
+    if (name == u"SYSAUX")
+        raise(13501);
+    if (name == u"USERS")
+        raise(12919);
+    if (name == u"TEMP")
+        raise(12906);
+    Statement undo(m_db, QStringLiteral("SELECT 1 FROM KL$PARAMETERS WHERE NAME = 'undo_tablespace' AND VALUE = ?1"));
+    undo.bindAll(name);
+    if (undo.step())
+        raise(30013, { name });
+    Statement contents(m_db,
+        QStringLiteral("SELECT OBJECT_ID FROM KL$TABLES WHERE TABLESPACE_NAME = ?1 UNION ALL SELECT OBJECT_ID FROM "
+                       "KL$INDEXES WHERE TABLESPACE_NAME = ?1"));
+    contents.bindAll(name);
+    std::vector<qint64> segments;
+    while (contents.step())
+        segments.push_back(contents.integer(0));
+    if (!segments.empty() && !includingContents)
+        raise(1549);
+    for (qint64 id : segments)
+        dropObject(id);
+    for (const char* sql :
+        { "DELETE FROM KL$DATAFILES WHERE TABLESPACE_NAME = ?1", "DELETE FROM KL$TABLESPACES WHERE NAME = ?1",
+            "UPDATE KL$USERS SET DEFAULT_TABLESPACE = 'USERS' WHERE DEFAULT_TABLESPACE = ?1",
+            "UPDATE KL$USERS SET TEMPORARY_TABLESPACE = 'TEMP' WHERE TEMPORARY_TABLESPACE = ?1" })
+        execBound(m_db, QString::fromLatin1(sql), name);
+}
+
+// ---- profiles -----------------------------------------------------------------------------------------------------
+
+QString DdlExecutor::existingProfile(const QString& name) const
+{
+    Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$PROFILES WHERE PROFILE = ?1"));
+    s.bindAll(name);
+    if (!s.step())
+        raise(2380, { name });
+    return name;
+}
+
+void DdlExecutor::setProfileLimits(TokenStream& in, const QString& profile)
+{
+    in.expectWord(u"LIMIT");
+    QStringList seen;
+    do {
+        const QString resource = in.expectName(2376);
+        const bool known = std::any_of(profileResources().begin(), profileResources().end(),
+            [&](const auto& entry) { return entry.first == resource; });
+        if (!known || seen.contains(resource))
+            raise(2376);
+        seen.append(resource);
+        const QString limit = readLimit(in, resource);
+        if (limit == u"DEFAULT" && profile == u"DEFAULT")
+            raise(2377);
+        execBound(m_db,
+            QStringLiteral("UPDATE KL$PROFILES SET LIMIT_VALUE = ?2 WHERE PROFILE = ?1 AND RESOURCE_NAME = ?3"),
+            profile, limit, resource);
+    } while (!in.atEnd());
+}
+
+void DdlExecutor::createProfile(TokenStream& in)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("CREATE PROFILE"));
+    const QString name = in.expectName();
+    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$PROFILES WHERE PROFILE = ?1"));
+    exists.bindAll(name);
+    if (exists.step())
+        raise(2379, { name });
+    // Every resource is listed; those the statement leaves out take the DEFAULT profile's limit.
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
+                       "(?1, ?2, ?3, 'DEFAULT')"));
+    for (const auto& [resource, type] : profileResources()) {
+        insert.reset();
+        insert.bindAll(name, resource, type);
+        insert.exec();
+    }
+    setProfileLimits(in, name);
+}
+
+void DdlExecutor::alterProfile(TokenStream& in)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("ALTER PROFILE"));
+    setProfileLimits(in, existingProfile(in.expectName()));
+}
+
+void DdlExecutor::dropProfile(TokenStream& in)
+{
+    requireSystemPrivilege(m_state.who, QStringLiteral("DROP PROFILE"));
+    const QString name = in.expectName();
+    const bool cascade = in.acceptWord(u"CASCADE");
+    in.expectEnd();
+    if (name == u"DEFAULT")
+        raise(2381);
+    existingProfile(name);
+    Statement users(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE PROFILE = ?1"));
+    users.bindAll(name);
+    if (users.step() && !cascade)
+        raise(2382, { name });
+    execBound(m_db, QStringLiteral("UPDATE KL$USERS SET PROFILE = 'DEFAULT' WHERE PROFILE = ?1"), name);
+    execBound(m_db, QStringLiteral("DELETE FROM KL$PROFILES WHERE PROFILE = ?1"), name);
+}
+
+} // namespace platform::db::embedded

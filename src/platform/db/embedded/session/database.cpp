@@ -1,0 +1,264 @@
+#include "platform/db/embedded/session/database.h"
+
+#include "platform/db/embedded/catalog/catalogschema.h"
+#include "platform/db/embedded/demodatabase.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRecursiveMutex>
+
+#include <limits>
+
+namespace platform::db::embedded {
+
+namespace {
+
+QRecursiveMutex g_registryMutex;
+std::map<QString, std::weak_ptr<Database>>& registry()
+{
+    static std::map<QString, std::weak_ptr<Database>> databases;
+    return databases;
+}
+
+[[noreturn]] void notADatabase(const QString& path)
+{
+    raise(1122, { path });
+}
+
+// Checks the file without changing it: the SQLite header first, then the engine's catalog.
+void verifyFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        notADatabase(path);
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        notADatabase(path);
+    file.close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bool ok = rc == SQLITE_OK;
+    if (ok) {
+        try {
+            Statement s(db, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
+            ok = s.step();
+            Statement check(db, QStringLiteral("PRAGMA quick_check(1)"));
+            ok = ok && check.step() && check.text(0) == u"ok";
+        } catch (const SqliteError&) {
+            ok = false;
+        }
+    }
+    sqlite3_close_v2(db);
+    if (!ok)
+        notADatabase(path);
+}
+
+// Builds the demo database in a temporary file and moves it into place, so that a failed build leaves nothing.
+void createDemo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    buildDemoDatabase(building);
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        notADatabase(path);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&g_registryMutex);
+    if (auto existing = registry()[key].lock())
+        return existing;
+    if (!QFileInfo::exists(key)) {
+        if (!createAsDemo)
+            raise(1034);
+        createDemo(key);
+    }
+    verifyFile(key);
+    std::shared_ptr<Database> database(new Database(key));
+    database->openSystemConnection();
+    registry()[key] = database;
+    return database;
+}
+
+Database::Database(const QString& path)
+    : m_path(path)
+{
+}
+
+Database::~Database()
+{
+    flushSequences();
+    for (sqlite3* db : m_idleConnections)
+        sqlite3_close_v2(db);
+    sqlite3_close_v2(m_system);
+}
+
+sqlite3* Database::takeIdleConnection()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_idleConnections.empty())
+        return nullptr;
+    sqlite3* db = m_idleConnections.back();
+    m_idleConnections.pop_back();
+    return db;
+}
+
+void Database::keepIdleConnection(sqlite3* db)
+{
+    constexpr size_t kIdleConnections = 4;
+    QMutexLocker lock(&m_mutex);
+    if (m_idleConnections.size() < kIdleConnections) {
+        m_idleConnections.push_back(db);
+        return;
+    }
+    lock.unlock();
+    sqlite3_close_v2(db);
+}
+
+void Database::openSystemConnection()
+{
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_system, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(m_system);
+        m_system = nullptr;
+        notADatabase(m_path);
+    }
+    try {
+        execSql(m_system, QStringLiteral("PRAGMA journal_mode=WAL"));
+        Statement version(m_system, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
+        const bool current = version.step() && version.text(0).toInt() == kCatalogVersion;
+        version = Statement();
+        if (!current) {
+            execSql(m_system, QStringLiteral("BEGIN IMMEDIATE"));
+            installDictionary(m_system);
+            execSql(m_system, QStringLiteral("COMMIT"));
+        }
+        execSql(m_system,
+            QStringLiteral(
+                "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));
+    } catch (const SqliteError&) {
+        notADatabase(m_path);
+    }
+}
+
+int Database::addSession(SessionInfo info)
+{
+    QMutexLocker lock(&m_mutex);
+    info.sid = m_nextSid++;
+    info.serial = int(QRandomGenerator::global()->bounded(1, 65535));
+    m_sessions[info.sid] = info;
+    return info.sid;
+}
+
+void Database::removeSession(int sid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessions.erase(sid);
+}
+
+void Database::setSessionSchema(int sid, const QString& schema)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it != m_sessions.end())
+        it->second.schema = schema;
+}
+
+QString Database::sessionsJson() const
+{
+    QMutexLocker lock(&m_mutex);
+    QJsonArray array;
+    for (const auto& [sid, s] : m_sessions) {
+        array.append(QJsonObject { { "sid", s.sid }, { "serial", s.serial }, { "userId", s.userId }, { "user", s.user },
+            { "schema", s.schema }, { "program", s.program }, { "osUser", s.osUser },
+            { "logon", s.logonTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
+            { "spid", QString::number(10000 + s.sid) } });
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sequences.find(sequenceId);
+    if (it == m_sequences.end()) {
+        Statement s(sessionDb,
+            QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
+                           "KL$SEQUENCES WHERE OBJECT_ID = ?1"));
+        s.bindAll(sequenceId);
+        if (!s.step())
+            raise(2289);
+        SequenceState state;
+        // MIN_VALUE and MAX_VALUE are kept as text: their defaults do not fit 64 bits.
+        auto bounded = [](const QString& text) {
+            const double value = text.toDouble();
+            return value >= 9.2e18 ? std::numeric_limits<qint64>::max()
+                : value <= -9.2e18 ? std::numeric_limits<qint64>::min()
+                                   : text.toLongLong();
+        };
+        state.minValue = bounded(s.text(0));
+        state.maxValue = bounded(s.text(1));
+        state.increment = s.integer(2);
+        state.cycle = s.text(3) == u"Y";
+        state.cache = std::max<qint64>(1, s.integer(4));
+        state.next = s.integer(5);
+        state.highWater = state.next;
+        it = m_sequences.emplace(sequenceId, state).first;
+    }
+    SequenceState& seq = it->second;
+    qint64 value = seq.next;
+    const bool ascending = seq.increment > 0;
+    if ((ascending && value > seq.maxValue) || (!ascending && value < seq.minValue)) {
+        if (!seq.cycle)
+            raise(8004,
+                { QString::number(sequenceId), ascending ? QStringLiteral("exceeds") : QStringLiteral("goes below"),
+                    ascending ? QStringLiteral("MAX") : QStringLiteral("MIN") });
+        value = ascending ? seq.minValue : seq.maxValue;
+    }
+    seq.next = value + seq.increment;
+    if ((ascending && seq.next > seq.highWater) || (!ascending && seq.next < seq.highWater)) {
+        seq.highWater = seq.next + seq.increment * (seq.cache - 1);
+        seq.dirty = true;
+    }
+    lock.unlock();
+    flushSequences();
+    return value;
+}
+
+void Database::forgetSequence(qint64 sequenceId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sequences.erase(sequenceId);
+}
+
+void Database::flushSequences()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_system)
+        return;
+    for (auto& [id, seq] : m_sequences) {
+        if (!seq.dirty)
+            continue;
+        try {
+            Statement s(m_system, QStringLiteral("UPDATE KL$SEQUENCES SET LAST_NUMBER = ?1 WHERE OBJECT_ID = ?2"));
+            s.bindAll(seq.highWater, id);
+            s.exec();
+            seq.dirty = false;
+        } catch (const SqliteError&) {
+            // Another session holds the write lock; the mark is written after its transaction ends.
+        }
+    }
+}
+
+} // namespace platform::db::embedded

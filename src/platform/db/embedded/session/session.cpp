@@ -1,0 +1,511 @@
+#include "platform/db/embedded/session/session.h"
+
+#include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/passwordhash.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace platform::db::embedded {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 1000;
+
+QString logonName(const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        return name.mid(1, name.size() - 2);
+    return name.toUpper();
+}
+
+// "SCOTT.EMP.ENAME" as Oracle quotes a column in its messages.
+QString quotedPath(const QString& dotted)
+{
+    QStringList parts;
+    for (const QString& p : dotted.split(u'.'))
+        parts.append(u'"' + p + u'"');
+    return parts.join(u'.');
+}
+
+} // namespace
+
+Statement EmbeddedSession::prepare(const Translation& translation, const std::vector<BindValue>& binds)
+{
+    Statement statement(m_db, translation.sql);
+    for (int i = 0; i < translation.bindNames.size(); ++i) {
+        const auto it = std::find_if(binds.begin(), binds.end(),
+            [&](const BindValue& b) { return b.name.compare(translation.bindNames[i], Qt::CaseInsensitive) == 0; });
+        if (it == binds.end())
+            raise(1008);
+        statement.bind(i + 1, it->value);
+    }
+    return statement;
+}
+
+EmbeddedSession::EmbeddedSession(std::shared_ptr<Database> database, const ConnectionParams& params)
+    : m_database(std::move(database))
+{
+    openConnection();
+    try {
+        logon(params);
+    } catch (...) {
+        releaseConnection();
+        throw;
+    }
+}
+
+EmbeddedSession::EmbeddedSession(std::shared_ptr<Database> database, BootstrapTag)
+    : m_database(std::move(database))
+{
+    openConnection();
+    m_state.who.user = QStringLiteral("SYS");
+    m_state.who.schema = QStringLiteral("SYS");
+    loadPrivileges();
+}
+
+std::unique_ptr<EmbeddedSession> EmbeddedSession::bootstrap(std::shared_ptr<Database> database)
+{
+    return std::unique_ptr<EmbeddedSession>(new EmbeddedSession(std::move(database), BootstrapTag {}));
+}
+
+EmbeddedSession::~EmbeddedSession()
+{
+    if (m_inTransaction)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_state.sid)
+        m_database->removeSession(m_state.sid);
+    releaseConnection();
+    m_database->flushSequences();
+}
+
+void EmbeddedSession::openConnection()
+{
+    m_db = m_database->takeIdleConnection();
+    if (!m_db) {
+        // A session's connection serves one thread at a time, so SQLite need not lock it on every call.
+        if (sqlite3_open_v2(
+                m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            raise(1122, { m_database->path() });
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(m_db, 1);
+        // A double-quoted name that names nothing must stay an error, never become a string.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        execSql(m_db,
+            QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
+                           "PRAGMA legacy_alter_table = ON"));
+    }
+    Database* database = m_database.get();
+    m_state.sessionsJson = [database] { return database->sessionsJson(); };
+    sqlite3* db = m_db;
+    m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
+    registerFunctions(m_db, &m_state);
+}
+
+void EmbeddedSession::releaseConnection()
+{
+    m_catalogStatements.clear();
+    // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
+    if (sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
+        m_database->keepIdleConnection(m_db);
+    else
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void EmbeddedSession::logon(const ConnectionParams& params)
+{
+    const QString user = logonName(params.userName());
+    const QString password = params.password();
+    if (user.isEmpty())
+        raise(1017);
+    if (password.isEmpty())
+        raise(1005);
+    Statement s(m_db,
+        QStringLiteral("SELECT USER_ID, PASSWORD, ACCOUNT_STATUS FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
+    s.bindAll(user);
+    if (!s.step() || !verifyPassword(password, s.text(1)))
+        raise(1017);
+    if (s.text(2).startsWith(u"LOCKED"))
+        raise(28000);
+    m_state.who.userId = s.integer(0);
+    m_state.who.user = user;
+    m_state.who.schema = user;
+    loadPrivileges();
+    switch (params.authMode()) {
+    case AuthMode::SysDba:
+        if (!m_state.who.hasPrivilege(QStringLiteral("SYSDBA")))
+            raise(1031);
+        m_state.who.user = m_state.who.schema = QStringLiteral("SYS");
+        m_state.who.userId = 0;
+        loadPrivileges();
+        break;
+    case AuthMode::SysOper:
+        if (!m_state.who.hasPrivilege(QStringLiteral("SYSOPER")))
+            raise(1031);
+        m_state.who.user = m_state.who.schema = QStringLiteral("PUBLIC");
+        m_state.who.userId = 1;
+        break;
+    case AuthMode::Normal:
+        if (!m_state.who.hasPrivilege(QStringLiteral("CREATE SESSION")))
+            raise(1045, { user });
+        break;
+    }
+    Database::SessionInfo info;
+    info.userId = m_state.who.userId;
+    info.user = m_state.who.user;
+    info.schema = m_state.who.schema;
+    info.program = QCoreApplication::applicationName();
+    info.osUser = qEnvironmentVariable("USER");
+    info.logonTime = QDateTime::currentDateTime();
+    m_state.sid = m_database->addSession(info);
+    m_state.logonTime = info.logonTime;
+    m_state.program = info.program;
+}
+
+void EmbeddedSession::loadPrivileges()
+{
+    SessionIdentity& who = m_state.who;
+    who.grantees.clear();
+    who.systemPrivileges.clear();
+    who.superuser = who.user == u"SYS";
+    Statement roles(m_db,
+        QStringLiteral("WITH RECURSIVE R(NAME) AS (SELECT ?1 UNION SELECT 'PUBLIC' UNION SELECT P.GRANTED_ROLE FROM "
+                       "KL$ROLEPRIVS P JOIN R ON P.GRANTEE = R.NAME) SELECT NAME FROM R"));
+    roles.bindAll(who.user);
+    while (roles.step())
+        who.grantees.insert(roles.text(0));
+    Statement privileges(m_db, QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$SYSPRIVS"));
+    while (privileges.step()) {
+        if (who.grantees.contains(privileges.text(0)))
+            who.systemPrivileges.insert(privileges.text(1));
+    }
+}
+
+void EmbeddedSession::beginWrite(bool noWait)
+{
+    if (m_inTransaction)
+        return;
+    if (noWait)
+        sqlite3_busy_timeout(m_db, 0);
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (noWait)
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        raise(54);
+    if (rc != SQLITE_OK)
+        throwSqlite(m_db);
+    m_inTransaction = true;
+}
+
+void EmbeddedSession::commit()
+{
+    if (!m_inTransaction)
+        return;
+    try {
+        execSql(m_db, QStringLiteral("COMMIT"));
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QString());
+    }
+    m_inTransaction = false;
+    m_database->flushSequences();
+}
+
+void EmbeddedSession::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_inTransaction = false;
+    m_database->flushSequences();
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::execute(
+    const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
+{
+    Q_UNUSED(options);
+    try {
+        return run(sql, binds);
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, sql.trimmed().section(u' ', 0, 0).toUpper());
+    } catch (const std::bad_alloc&) {
+        raise(600, { QStringLiteral("out of memory") });
+    }
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::run(const QString& sql, const std::vector<BindValue>& binds)
+{
+    TokenStream in(sql, tokenize(sql));
+    if (in.atEnd())
+        raise(900);
+    const Token& first = in.peek();
+    if (first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"("))
+        return runQuery(in, binds);
+    if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE"))
+        return runDml(in, binds);
+    if ((first.isWord(u"ALTER") && (in.peekWord(u"SESSION", 1) || in.peekWord(u"SYSTEM", 1)))
+        || (first.isWord(u"SET") && in.peekWord(u"ROLE", 1))) {
+        runSessionStatement(in);
+        return std::make_unique<CountCursor>(0);
+    }
+    if (first.isWord(u"COMMIT") || first.isWord(u"ROLLBACK") || first.isWord(u"SAVEPOINT")
+        || (first.isWord(u"SET") && in.peekWord(u"TRANSACTION", 1))) {
+        runTransactionStatement(in);
+        return std::make_unique<CountCursor>(0);
+    }
+    if (first.isWord(u"LOCK")) {
+        in.take();
+        in.expectWord(u"TABLE");
+        QueryParser parser(in);
+        Catalog(m_db).resolve(parser.parseDottedName(), m_state.who, QStringLiteral("SELECT"));
+        in.expectWord(u"IN");
+        while (!in.atEnd() && !in.peekWord(u"MODE"))
+            in.take();
+        in.expectWord(u"MODE");
+        const bool noWait = in.acceptWord(u"NOWAIT");
+        in.expectEnd();
+        beginWrite(noWait);
+        return std::make_unique<CountCursor>(0);
+    }
+    static const QStringList ddl
+        = { "CREATE", "ALTER", "DROP", "TRUNCATE", "GRANT", "REVOKE", "COMMENT", "RENAME", "ANALYZE", "PURGE" };
+    if (first.type == TokenType::Word && ddl.contains(first.text)) {
+        runDdl(in);
+        return std::make_unique<CountCursor>(0);
+    }
+    raise(900);
+}
+
+Translation EmbeddedSession::translateQuery(TokenStream& in)
+{
+    // A query sent again (a list refilled, a window reopened) keeps its translation while no session has changed
+    // the database since and this one has run no DDL: another session's commit can change what a name resolves
+    // to and what this user may read.
+    Statement& dataVersion = m_catalogStatements[QStringLiteral("PRAGMA data_version")];
+    if (!dataVersion.handle())
+        dataVersion = Statement(m_db, QStringLiteral("PRAGMA data_version"));
+    dataVersion.reset();
+    dataVersion.step();
+    const qint64 version = dataVersion.integer(0);
+    dataVersion.reset();
+    if (version != m_translatedVersion) {
+        m_translations.clear();
+        m_translatedVersion = version;
+    }
+    const auto cached = m_translations.constFind(in.sql());
+    if (cached != m_translations.cend())
+        return *cached;
+    QueryParser parser(in);
+    auto select = parser.parseSelect();
+    in.expectEnd();
+    Catalog catalog(m_db, &m_catalogStatements);
+    Translator translator(catalog, m_state.who, in.sql());
+    Translation translation = translator.translate(*select);
+    constexpr qsizetype kKeptTranslations = 64;
+    if (m_translations.size() >= kKeptTranslations)
+        m_translations.clear();
+    m_translations.insert(in.sql(), translation);
+    return translation;
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::vector<BindValue>& binds)
+{
+    const Translation translation = translateQuery(in);
+    if (translation.forUpdate)
+        beginWrite(translation.noWait);
+    Statement statement = prepare(translation, binds);
+    return std::make_unique<EmbeddedCursor>(std::move(statement), translation,
+        [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); });
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runDml(TokenStream& in, const std::vector<BindValue>& binds)
+{
+    QueryParser parser(in);
+    Catalog catalog(m_db, &m_catalogStatements);
+    Translator translator(catalog, m_state.who, in.sql());
+    Translation translation;
+    const QString kind = in.take().text;
+    if (kind == u"INSERT")
+        translation = translator.translate(*parser.parseInsert());
+    else if (kind == u"UPDATE")
+        translation = translator.translate(*parser.parseUpdate());
+    else
+        translation = translator.translate(*parser.parseDelete());
+    in.expectEnd();
+    beginWrite(false);
+    Statement statement = prepare(translation, binds);
+    // A failed statement leaves the transaction's earlier work in place, as in Oracle.
+    execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
+    try {
+        statement.exec();
+    } catch (const SqliteError& e) {
+        execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
+        raiseFromSqlite(e, kind, translation.target.id);
+    }
+    execSql(m_db, QStringLiteral("RELEASE KL$STATEMENT"));
+    const qint64 rows = sqlite3_changes64(m_db);
+    if (m_autoCommit)
+        commit();
+    return std::make_unique<CountCursor>(rows);
+}
+
+void EmbeddedSession::runSessionStatement(TokenStream& in)
+{
+    if (in.acceptWord(u"SET")) {
+        in.expectWord(u"ROLE");
+        return;
+    }
+    in.expectWord(u"ALTER");
+    if (in.acceptWord(u"SYSTEM")) {
+        if (!m_state.who.hasPrivilege(QStringLiteral("ALTER SYSTEM")))
+            raise(1031);
+        return;
+    }
+    in.expectWord(u"SESSION");
+    if (!in.acceptWord(u"SET")) {
+        // ALTER SESSION ENABLE/DISABLE ..., CLOSE DATABASE LINK ...: nothing to keep.
+        return;
+    }
+    while (!in.atEnd()) {
+        const QString name = in.expectName(922);
+        if (!in.acceptSymbol(u"="))
+            in.fail(922);
+        const Token value = in.take();
+        if (value.type == TokenType::End)
+            raise(922);
+        if (name == u"NLS_DATE_FORMAT") {
+            m_state.nlsDateFormat = value.text;
+        } else if (name == u"NLS_TIMESTAMP_FORMAT") {
+            m_state.nlsTimestampFormat = value.text;
+        } else if (name == u"NLS_LANGUAGE") {
+            m_state.nlsLanguage = value.text.toUpper();
+        } else if (name == u"NLS_TERRITORY") {
+            m_state.nlsTerritory = value.text.toUpper();
+        } else if (name == u"CURRENT_SCHEMA") {
+            if (!Catalog(m_db).userExists(value.text))
+                raise(1435);
+            m_state.who.schema = value.text;
+            m_translations.clear();
+            m_database->setSessionSchema(m_state.sid, value.text);
+        }
+        in.acceptSymbol(u",");
+    }
+}
+
+void EmbeddedSession::runTransactionStatement(TokenStream& in)
+{
+    const QString word = in.take().text;
+    if (word == u"SET") {
+        in.expectWord(u"TRANSACTION");
+        return;
+    }
+    if (word == u"SAVEPOINT") {
+        const QString name = in.expectName();
+        in.expectEnd();
+        beginWrite(false);
+        execSql(m_db, QStringLiteral("SAVEPOINT ") + quoteName(QStringLiteral("U$") + name));
+        return;
+    }
+    in.acceptWord(u"WORK");
+    if (word == u"ROLLBACK" && in.acceptWord(u"TO")) {
+        in.acceptWord(u"SAVEPOINT");
+        const QString name = in.expectName();
+        in.expectEnd();
+        if (!m_inTransaction)
+            raise(1086, { name });
+        try {
+            execSql(m_db, QStringLiteral("ROLLBACK TO ") + quoteName(QStringLiteral("U$") + name));
+        } catch (const SqliteError&) {
+            raise(1086, { name });
+        }
+        return;
+    }
+    if (in.acceptWord(u"COMMENT"))
+        in.take();
+    in.expectEnd();
+    if (word == u"COMMIT")
+        commit();
+    else
+        rollback();
+}
+
+void EmbeddedSession::runDdl(TokenStream& in)
+{
+    // DDL commits the open transaction first and commits itself, as Oracle does.
+    // Foreign keys are off while a table is rebuilt, so that no cascade runs on its rows.
+    commit();
+    execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+    try {
+        beginWrite(false);
+        DdlExecutor(m_db, m_state, *m_database).run(in);
+        commit();
+    } catch (...) {
+        rollback();
+        execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        throw;
+    }
+    execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    m_translations.clear();
+    loadPrivileges();
+}
+
+void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& statementKind, qint64 targetId)
+{
+    const QString& message = error.message;
+    static const QRegularExpression ora(
+        QStringLiteral(R"(^ORA-(\d{5}): (.*)$)"), QRegularExpression::DotMatchesEverythingOption);
+    if (const auto m = ora.match(message); m.hasMatch())
+        throw DatabaseError(m.captured(1).toInt(), m.captured(2));
+    const int primary = error.code & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        raise(54);
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        raise(1122, { m_database->path() });
+    if (message.startsWith(u"no such table") || message.startsWith(u"no such view"))
+        raise(942);
+    if (message.startsWith(u"no such column: "))
+        raise(904, { quotedPath(message.mid(16).toUpper()) });
+    if (message.startsWith(u"no such function: "))
+        raise(904, { quotedPath(message.mid(18).toUpper()) });
+    if (message.startsWith(u"ambiguous column name"))
+        raise(918);
+    if (message.startsWith(u"misuse of aggregate"))
+        raise(937);
+    if (message.startsWith(u"wrong number of arguments"))
+        raise(909);
+    if (message.contains(u"do not have the same number of result columns"))
+        raise(1789);
+    if (error.code == SQLITE_CONSTRAINT_NOTNULL) {
+        const QString column = message.section(u':', 1).trimmed();
+        const QString table = column.section(u'.', 0, -2);
+        raise(statementKind == u"UPDATE" ? 1407 : 1400,
+            { quotedPath(table) + QStringLiteral(".") + quotedPath(column.section(u'.', -1)) });
+    }
+    if (error.code == SQLITE_CONSTRAINT_CHECK) {
+        const QString name = message.section(u':', 1).trimmed();
+        if (name.startsWith(u"KL$LEN$"))
+            raise(1401);
+        raise(2290, { name });
+    }
+    if (error.code == SQLITE_CONSTRAINT_UNIQUE || error.code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        raise(1, { DdlExecutor::uniqueConstraintName(m_db, message) });
+    }
+    if (error.code == SQLITE_CONSTRAINT_FOREIGNKEY) {
+        const bool parentSide = statementKind == u"DELETE";
+        raise(parentSide ? 2292 : 2291, { DdlExecutor::foreignKeyName(m_db, targetId, parentSide) });
+    }
+    raise(600, { QStringLiteral("sqlite"), message });
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/db/embedded/catalog/catalog.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+namespace platform::db::embedded {
+
+// What the SQL functions of one session need to know about it.
+struct SessionState
+{
+    SessionIdentity who;
+    int sid = 0;
+    int serial = 0;
+    QString program;
+    QDateTime logonTime;
+    QString nlsDateFormat = QStringLiteral("RR-MM-DD");
+    QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
+    QString nlsLanguage = QStringLiteral("JAPANESE");
+    QString nlsTerritory = QStringLiteral("JAPAN");
+    std::function<qint64(qint64 sequenceId)> nextValue;
+    QHash<qint64, qint64> currentValues;
+    std::function<QString()> sessionsJson;
+};
+
+// Registers the Oracle functions and the session's own functions (KL_USER, KL_IS_GRANTEE ...) on a connection.
+void registerFunctions(sqlite3* db, SessionState* state);
+
+} // namespace platform::db::embedded

@@ -1,0 +1,600 @@
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sessionstate.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringEncoder>
+#include <QTimeZone>
+
+#include <cmath>
+#include <cstring>
+
+namespace platform::db::embedded {
+
+namespace {
+
+using Args = sqlite3_value**;
+
+SessionState* stateOf(sqlite3_context* ctx)
+{
+    return static_cast<SessionState*>(sqlite3_user_data(ctx));
+}
+
+bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+QString text(sqlite3_value* v)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+bool isNumeric(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+double number(sqlite3_value* v)
+{
+    if (isNumeric(v))
+        return sqlite3_value_double(v);
+    bool ok = false;
+    const double d = text(v).trimmed().toDouble(&ok);
+    if (!ok)
+        raise(1722);
+    return d;
+}
+
+void resultText(sqlite3_context* ctx, const QString& value)
+{
+    if (value.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* ctx, double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 9e15)
+        sqlite3_result_int64(ctx, qint64(value));
+    else
+        sqlite3_result_double(ctx, value);
+}
+
+void resultDate(sqlite3_context* ctx, const QDateTime& value)
+{
+    resultText(ctx, storeDate(value));
+}
+
+QDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v)
+{
+    const QString t = text(v);
+    if (auto stored = readStoredDate(t))
+        return *stored;
+    return parseDate(t, stateOf(ctx)->nlsDateFormat);
+}
+
+// Wraps a function body so that an Oracle error becomes the SQLite error text "ORA-nnnnn: ...".
+template <typename F> void guarded(sqlite3_context* ctx, F&& body)
+{
+    try {
+        body();
+    } catch (const DatabaseError& e) {
+        const QByteArray message = e.message().toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+    }
+}
+
+struct Definition
+{
+    const char* name;
+    int args; // -1 for any number
+    bool deterministic;
+    void (*fn)(sqlite3_context*, int, Args);
+};
+
+#define KL_FN(body)                                                                                                    \
+    [](sqlite3_context* ctx, int argc, Args argv) {                                                                    \
+        Q_UNUSED(argc);                                                                                                \
+        Q_UNUSED(argv);                                                                                                \
+        guarded(ctx, [&] { body; });                                                                                   \
+    }
+
+// Returns NULL when any argument is NULL (the rule of most Oracle functions).
+#define NULL_IF_ANY_NULL                                                                                               \
+    for (int i = 0; i < argc; ++i) {                                                                                   \
+        if (isNull(argv[i])) {                                                                                         \
+            sqlite3_result_null(ctx);                                                                                  \
+            return;                                                                                                    \
+        }                                                                                                              \
+    }
+
+qsizetype oracleStart(qsizetype start, qsizetype length)
+{
+    if (start == 0)
+        start = 1;
+    return start > 0 ? start - 1 : length + start;
+}
+
+QString substring(const QString& s, double start, std::optional<double> length)
+{
+    const qsizetype from = oracleStart(qsizetype(start), s.size());
+    if (from < 0 || from >= s.size() || (length && *length < 1))
+        return {};
+    return length ? s.mid(from, qsizetype(*length)) : s.mid(from);
+}
+
+qsizetype instr(const QString& s, const QString& what, qsizetype start, qsizetype nth)
+{
+    if (start == 0 || nth < 1)
+        return 0;
+    if (start > 0) {
+        qsizetype pos = start - 2;
+        for (qsizetype k = 0; k < nth; ++k) {
+            pos = s.indexOf(what, pos + 1);
+            if (pos < 0)
+                return 0;
+        }
+        return pos + 1;
+    }
+    qsizetype pos = s.size() + start + 1;
+    for (qsizetype k = 0; k < nth; ++k) {
+        pos = s.lastIndexOf(what, pos - 1);
+        if (pos < 0)
+            return 0;
+    }
+    return pos + 1;
+}
+
+QString padded(const QString& s, qsizetype width, const QString& fill, bool left)
+{
+    if (width <= 0 || fill.isEmpty())
+        return {};
+    if (s.size() >= width)
+        return s.left(width);
+    QString padding;
+    while (padding.size() < width - s.size())
+        padding += fill;
+    padding.truncate(width - s.size());
+    return left ? padding + s : s + padding;
+}
+
+QString trimmed(const QString& s, const QString& set, bool leading, bool trailing)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (leading && b < e && set.contains(s[b]))
+        ++b;
+    while (trailing && e > b && set.contains(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QDateTime truncDate(const QDateTime& d, const QString& unit)
+{
+    const QString u = unit.toUpper();
+    const QDate date = d.date();
+    if (u == u"YYYY" || u == u"YEAR" || u == u"YY" || u == u"Y" || u == u"SYYYY" || u == u"RRRR")
+        return QDateTime(QDate(date.year(), 1, 1), QTime(0, 0));
+    if (u == u"MM" || u == u"MONTH" || u == u"MON" || u == u"RM")
+        return QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0));
+    if (u == u"Q")
+        return QDateTime(QDate(date.year(), (date.month() - 1) / 3 * 3 + 1, 1), QTime(0, 0));
+    if (u == u"HH" || u == u"HH24" || u == u"HH12")
+        return QDateTime(date, QTime(d.time().hour(), 0));
+    if (u == u"MI")
+        return QDateTime(date, QTime(d.time().hour(), d.time().minute()));
+    if (u == u"DAY" || u == u"DY" || u == u"D")
+        return QDateTime(date.addDays(-(date.dayOfWeek() % 7)), QTime(0, 0));
+    return QDateTime(date, QTime(0, 0));
+}
+
+double roundHalfAway(double value, int places)
+{
+    const double f = std::pow(10.0, places);
+    return std::round(value * f) / f;
+}
+
+QDateTime addMonths(const QDateTime& d, int months)
+{
+    const QDate date = d.date();
+    QDate shifted = date.addMonths(months);
+    if (date.day() == date.daysInMonth())
+        shifted = QDate(shifted.year(), shifted.month(), shifted.daysInMonth());
+    return QDateTime(shifted, d.time());
+}
+
+int byteLength(const QString& s)
+{
+    return int(s.toUtf8().size());
+}
+
+QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
+{
+    if (isNumeric(argv[0]))
+        return argc > 1
+            ? formatNumber(sqlite3_value_double(argv[0]), text(argv[1]))
+            : numberText(sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? QVariant(sqlite3_value_int64(argv[0]))
+                                                                       : QVariant(sqlite3_value_double(argv[0])));
+    Q_UNUSED(ctx);
+    return text(argv[0]);
+}
+
+const Definition kDefinitions[] = {
+    { "KL_SYSDATE", 0, false, KL_FN(resultDate(ctx, QDateTime::currentDateTime())) },
+    { "KL_SYSTIMESTAMP", 0, false,
+        KL_FN(resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")))) },
+    { "KL_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->who.user)) },
+    { "KL_UID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->who.userId)) },
+    { "KL_SID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->sid)) },
+    { "KL_SESSIONTIMEZONE", 0, false,
+        KL_FN(resultText(ctx,
+            QDateTime::currentDateTime().timeZone().displayName(
+                QDateTime::currentDateTime(), QTimeZone::OffsetName))) },
+    { "KL_SESSIONS_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->sessionsJson())) },
+    { "KL_IS_GRANTEE", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.grantees.contains(text(argv[0])))) },
+    { "KL_HAS_PRIV", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.hasPrivilege(text(argv[0])))) },
+    { "KL_NLS_JSON", 0, false, KL_FN({
+         const SessionState* s = stateOf(ctx);
+         const QString json = QStringLiteral(
+             R"({"NLS_LANGUAGE":"%1","NLS_TERRITORY":"%2","NLS_CURRENCY":"￥","NLS_ISO_CURRENCY":"JAPAN",)"
+             R"("NLS_NUMERIC_CHARACTERS":".,","NLS_CALENDAR":"GREGORIAN","NLS_DATE_FORMAT":"%3",)"
+             R"("NLS_DATE_LANGUAGE":"%1","NLS_SORT":"BINARY","NLS_TIME_FORMAT":"HH24:MI:SSXFF",)"
+             R"("NLS_TIMESTAMP_FORMAT":"%4","NLS_TIME_TZ_FORMAT":"HH24:MI:SSXFF TZR",)"
+             R"("NLS_TIMESTAMP_TZ_FORMAT":"RR-MM-DD HH24:MI:SSXFF TZR","NLS_DUAL_CURRENCY":"￥",)"
+             R"("NLS_COMP":"BINARY","NLS_LENGTH_SEMANTICS":"BYTE","NLS_NCHAR_CONV_EXCP":"FALSE"})")
+                                  .arg(s->nlsLanguage, s->nlsTerritory, s->nlsDateFormat, s->nlsTimestampFormat);
+         resultText(ctx, json);
+     }) },
+    { "KL_NEXTVAL", 1, false, KL_FN({
+         SessionState* s = stateOf(ctx);
+         const qint64 id = sqlite3_value_int64(argv[0]);
+         const qint64 value = s->nextValue(id);
+         s->currentValues[id] = value;
+         sqlite3_result_int64(ctx, value);
+     }) },
+    { "KL_CURRVAL", 1, false, KL_FN({
+         const qint64 id = sqlite3_value_int64(argv[0]);
+         const auto it = stateOf(ctx)->currentValues.constFind(id);
+         if (it == stateOf(ctx)->currentValues.constEnd())
+             raise(8002, { QString::number(id) });
+         sqlite3_result_int64(ctx, it.value());
+     }) },
+    { "KL_ROWID", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         // An 18-character text in the shape of an Oracle ROWID: object number, then row number.
+         static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+         auto encode = [](qint64 v, int width) {
+             QString out(width, u'A');
+             for (int i = width - 1; i >= 0; --i, v >>= 6)
+                 out[i] = QLatin1Char(digits[v & 63]);
+             return out;
+         };
+         resultText(ctx, encode(sqlite3_value_int64(argv[0]), 6) + encode(sqlite3_value_int64(argv[1]), 12));
+     }) },
+    { "KL_ROWID_ROW", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         static const QString digits
+             = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+         const QString t = text(argv[0]);
+         qint64 v = 0;
+         for (QChar c : t.mid(6)) {
+             const qsizetype d = digits.indexOf(c);
+             if (d < 0 || t.size() != 18) {
+                 sqlite3_result_int64(ctx, -1);
+                 return;
+             }
+             v = (v << 6) | d;
+         }
+         sqlite3_result_int64(ctx, v);
+     }) },
+    { "KL_CONCAT", 2, true, KL_FN({
+         // Oracle's "||": a NULL counts as an empty text, and an empty result is NULL. The texts are joined as
+         // they are stored, without a round trip through QString.
+         const auto* left = sqlite3_value_text(argv[0]);
+         const int leftBytes = sqlite3_value_bytes(argv[0]);
+         const auto* right = sqlite3_value_text(argv[1]);
+         const int rightBytes = sqlite3_value_bytes(argv[1]);
+         if (leftBytes + rightBytes == 0) {
+             sqlite3_result_null(ctx);
+             return;
+         }
+         auto* joined = static_cast<char*>(sqlite3_malloc(leftBytes + rightBytes));
+         if (!joined) {
+             sqlite3_result_error_nomem(ctx);
+             return;
+         }
+         if (leftBytes > 0)
+             std::memcpy(joined, left, size_t(leftBytes));
+         if (rightBytes > 0)
+             std::memcpy(joined + leftBytes, right, size_t(rightBytes));
+         sqlite3_result_text(ctx, joined, leftBytes + rightBytes, sqlite3_free);
+     }) },
+    { "KL_DIV", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const double divisor = number(argv[1]);
+         if (divisor == 0)
+             raise(1476);
+         resultNumber(ctx, number(argv[0]) / divisor);
+     }) },
+    { "KL_DATE_ADD", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultDate(ctx, dateArg(ctx, argv[0]).addMSecs(qint64(std::llround(number(argv[1]) * 86400000.0))));
+     }) },
+    { "KL_DATE_DIFF", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultNumber(ctx, dateArg(ctx, argv[1]).msecsTo(dateArg(ctx, argv[0])) / 86400000.0);
+     }) },
+    { "KL_TO_DATE", -1, false, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString t = text(argv[0]);
+         if (argc == 1) {
+             resultDate(ctx, dateArg(ctx, argv[0]));
+             return;
+         }
+         resultDate(ctx, parseDate(t, text(argv[1])));
+     }) },
+    { "TO_DATE", -1, false, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultDate(ctx, argc > 1 ? parseDate(text(argv[0]), text(argv[1])) : dateArg(ctx, argv[0]));
+     }) },
+    { "TO_TIMESTAMP", -1, false, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QDateTime d = argc > 1 ? parseDate(text(argv[0]), text(argv[1])) : dateArg(ctx, argv[0]);
+         resultText(ctx, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")));
+     }) },
+    { "KL_TO_CHAR_DATE", -1, false, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QDateTime d = dateArg(ctx, argv[0]);
+         resultText(ctx, formatDate(d, argc > 1 ? text(argv[1]) : stateOf(ctx)->nlsDateFormat));
+     }) },
+    { "KL_TO_CHAR_NUM", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultText(ctx, toCharAny(ctx, argc, argv));
+     }) },
+    { "KL_TO_CHAR_ANY", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultText(ctx, toCharAny(ctx, argc, argv));
+     }) },
+    { "TO_NUMBER", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         QString t = isNumeric(argv[0]) ? QString() : text(argv[0]).trimmed();
+         if (t.isEmpty()) {
+             resultNumber(ctx, number(argv[0]));
+             return;
+         }
+         t.remove(u',');
+         t.remove(u'$');
+         bool ok = false;
+         const double d = t.toDouble(&ok);
+         if (!ok)
+             raise(1722);
+         resultNumber(ctx, d);
+     }) },
+    { "KL_TRUNC_DATE", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultDate(ctx, truncDate(dateArg(ctx, argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
+     }) },
+    { "KL_ROUND_DATE", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QDateTime d = dateArg(ctx, argv[0]);
+         const QDateTime t = truncDate(d, argc > 1 ? text(argv[1]) : QStringLiteral("DD"));
+         resultDate(ctx, d.time().hour() >= 12 && argc == 1 ? t.addDays(1) : t);
+     }) },
+    { "KL_TRUNC_NUM", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const double f = std::pow(10.0, argc > 1 ? number(argv[1]) : 0.0);
+         resultNumber(ctx, std::trunc(number(argv[0]) * f) / f);
+     }) },
+    { "KL_ROUND_NUM", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultNumber(ctx, roundHalfAway(number(argv[0]), argc > 1 ? int(number(argv[1])) : 0));
+     }) },
+    { "KL_TRUNC_ANY", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         if (!isNumeric(argv[0]) && readStoredDate(text(argv[0]))) {
+             resultDate(ctx, truncDate(dateArg(ctx, argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
+             return;
+         }
+         const double f = std::pow(10.0, argc > 1 ? number(argv[1]) : 0.0);
+         resultNumber(ctx, std::trunc(number(argv[0]) * f) / f);
+     }) },
+    { "KL_ROUND_ANY", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultNumber(ctx, roundHalfAway(number(argv[0]), argc > 1 ? int(number(argv[1])) : 0));
+     }) },
+    { "KL_SUBSTR", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString s = isNumeric(argv[0]) ? toCharAny(ctx, 1, argv) : text(argv[0]);
+         resultText(
+             ctx, substring(s, number(argv[1]), argc > 2 ? std::optional<double>(number(argv[2])) : std::nullopt));
+     }) },
+    { "SUBSTRB", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QByteArray bytes = text(argv[0]).toUtf8();
+         qsizetype from = oracleStart(qsizetype(number(argv[1])), bytes.size());
+         qsizetype length = argc > 2 ? qsizetype(number(argv[2])) : bytes.size();
+         if (from < 0 || from >= bytes.size() || length < 1) {
+             sqlite3_result_null(ctx);
+             return;
+         }
+         // A character cut in the middle is left out, as Oracle pads it with blanks.
+         QByteArray part = bytes.mid(from, length);
+         while (!part.isEmpty() && (uchar(part.front()) & 0xC0) == 0x80)
+             part.remove(0, 1);
+         QStringDecoder decoder(QStringDecoder::Utf8);
+         QString result = decoder.decode(part);
+         if (result.endsWith(QChar::ReplacementCharacter))
+             result.chop(1);
+         resultText(ctx, result);
+     }) },
+    { "KL_INSTR", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         sqlite3_result_int64(ctx,
+             instr(text(argv[0]), text(argv[1]), argc > 2 ? qsizetype(number(argv[2])) : 1,
+                 argc > 3 ? qsizetype(number(argv[3])) : 1));
+     }) },
+    { "INSTRB", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString s = text(argv[0]);
+         const qsizetype pos = instr(
+             s, text(argv[1]), argc > 2 ? qsizetype(number(argv[2])) : 1, argc > 3 ? qsizetype(number(argv[3])) : 1);
+         sqlite3_result_int64(ctx, pos == 0 ? 0 : byteLength(s.left(pos - 1)) + 1);
+     }) },
+    { "KL_LENGTH", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         sqlite3_result_int64(ctx, isNumeric(argv[0]) ? toCharAny(ctx, 1, argv).size() : text(argv[0]).size());
+     }) },
+    { "LENGTHB", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+     }) },
+    { "VSIZE", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && readStoredDate(text(argv[0])))
+             sqlite3_result_int(ctx, 7);
+         else if (isNumeric(argv[0]))
+             sqlite3_result_int(ctx, int(numberText(sqlite3_value_double(argv[0])).size() + 1) / 2 + 1);
+         else
+             sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+     }) },
+    { "LPAD", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultText(ctx,
+             padded(text(argv[0]), qsizetype(number(argv[1])), argc > 2 ? text(argv[2]) : QStringLiteral(" "), true));
+     }) },
+    { "RPAD", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         resultText(ctx,
+             padded(text(argv[0]), qsizetype(number(argv[1])), argc > 2 ? text(argv[2]) : QStringLiteral(" "), false));
+     }) },
+    { "KL_UPPER", 1, true, KL_FN(NULL_IF_ANY_NULL; resultText(ctx, text(argv[0]).toUpper())) },
+    { "KL_LOWER", 1, true, KL_FN(NULL_IF_ANY_NULL; resultText(ctx, text(argv[0]).toLower())) },
+    { "INITCAP", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         QString s = text(argv[0]).toLower();
+         bool start = true;
+         for (QChar& c : s) {
+             if (start && c.isLetter())
+                 c = c.toUpper();
+             start = !c.isLetterOrNumber();
+         }
+         resultText(ctx, s);
+     }) },
+    { "KL_LTRIM", -1, true,
+        KL_FN(NULL_IF_ANY_NULL;
+              resultText(ctx, trimmed(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), true, false))) },
+    { "KL_RTRIM", -1, true,
+        KL_FN(NULL_IF_ANY_NULL;
+              resultText(ctx, trimmed(text(argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral(" "), false, true))) },
+    { "KL_TRIM", -1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString mode = text(argv[0]);
+         resultText(ctx,
+             trimmed(text(argv[1]), argc > 2 ? text(argv[2]) : QStringLiteral(" "), mode != u"TRAILING",
+                 mode != u"LEADING"));
+     }) },
+    { "KL_REPLACE", -1, true, KL_FN({
+         if (isNull(argv[0])) {
+             sqlite3_result_null(ctx);
+             return;
+         }
+         QString s = text(argv[0]);
+         const QString from = argc > 1 ? text(argv[1]) : QString();
+         if (!from.isEmpty())
+             s.replace(from, argc > 2 ? text(argv[2]) : QString());
+         resultText(ctx, s);
+     }) },
+    { "TRANSLATE", 3, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString from = text(argv[1]);
+         const QString to = text(argv[2]);
+         QString out;
+         for (QChar c : text(argv[0])) {
+             const qsizetype i = from.indexOf(c);
+             if (i < 0)
+                 out += c;
+             else if (i < to.size())
+                 out += to[i];
+         }
+         resultText(ctx, out);
+     }) },
+    { "CHR", 1, true, KL_FN(NULL_IF_ANY_NULL; resultText(ctx, QString(QChar(char16_t(number(argv[0])))))) },
+    { "ASCII", 1, true,
+        KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int(ctx, text(argv[0]).isEmpty() ? 0 : text(argv[0])[0].unicode())) },
+    { "KL_ABS", 1, true, KL_FN(NULL_IF_ANY_NULL; resultNumber(ctx, std::fabs(number(argv[0])))) },
+    { "MOD", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const double m = number(argv[1]);
+         resultNumber(ctx, m == 0 ? number(argv[0]) : std::fmod(number(argv[0]), m));
+     }) },
+    { "BITAND", 2, true,
+        KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int64(ctx, qint64(number(argv[0])) & qint64(number(argv[1])))) },
+    { "ADD_MONTHS", 2, true,
+        KL_FN(NULL_IF_ANY_NULL; resultDate(ctx, addMonths(dateArg(ctx, argv[0]), int(number(argv[1]))))) },
+    { "LAST_DAY", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QDateTime d = dateArg(ctx, argv[0]);
+         resultDate(ctx, QDateTime(QDate(d.date().year(), d.date().month(), d.date().daysInMonth()), d.time()));
+     }) },
+    { "MONTHS_BETWEEN", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QDateTime a = dateArg(ctx, argv[0]);
+         const QDateTime b = dateArg(ctx, argv[1]);
+         const int months = (a.date().year() - b.date().year()) * 12 + a.date().month() - b.date().month();
+         const bool whole = a.date().day() == b.date().day()
+             || (a.date().day() == a.date().daysInMonth() && b.date().day() == b.date().daysInMonth());
+         const double fraction
+             = whole ? 0.0 : (a.date().day() - b.date().day() + (b.time().secsTo(a.time()) / 86400.0)) / 31.0;
+         resultNumber(ctx, months + fraction);
+     }) },
+    { "KL_EXTRACT", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString unit = text(argv[0]);
+         const QDateTime d = dateArg(ctx, argv[1]);
+         const int v = unit == u"YEAR" ? d.date().year()
+             : unit == u"MONTH"        ? d.date().month()
+             : unit == u"DAY"          ? d.date().day()
+             : unit == u"HOUR"         ? d.time().hour()
+             : unit == u"MINUTE"       ? d.time().minute()
+                                       : d.time().second();
+         sqlite3_result_int(ctx, v);
+     }) },
+    { "SYS_CONTEXT", -1, false, KL_FN({
+         const QString name = text(argv[1]).toUpper();
+         const SessionState* s = stateOf(ctx);
+         if (name == u"SESSION_USER" || name == u"CURRENT_USER")
+             resultText(ctx, s->who.user);
+         else if (name == u"CURRENT_SCHEMA")
+             resultText(ctx, s->who.schema);
+         else if (name == u"SID")
+             resultText(ctx, QString::number(s->sid));
+         else if (name == u"DB_NAME" || name == u"INSTANCE_NAME")
+             resultText(ctx, QStringLiteral("KLDEMO"));
+         else if (name == u"LANGUAGE")
+             resultText(ctx, s->nlsLanguage + u'_' + s->nlsTerritory + QStringLiteral(".AL32UTF8"));
+         else
+             sqlite3_result_null(ctx);
+     }) },
+    { "TO_CLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
+    { "TO_NCHAR", -1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
+    { "TO_NCLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
+};
+
+} // namespace
+
+void registerFunctions(sqlite3* db, SessionState* state)
+{
+    for (const Definition& d : kDefinitions) {
+        const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
+        sqlite3_create_function_v2(db, d.name, d.args, flags, state, d.fn, nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace platform::db::embedded

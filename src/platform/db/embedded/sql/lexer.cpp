@@ -1,0 +1,182 @@
+#include "platform/db/embedded/sql/lexer.h"
+
+#include "platform/db/embedded/oraerror.h"
+
+namespace platform::db::embedded {
+
+namespace {
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+bool isBindChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isWordChar(c) || (u >= 0xFF10 && u <= 0xFF19);
+}
+
+QChar closingDelimiter(QChar open)
+{
+    switch (open.unicode()) {
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u'(':
+        return u')';
+    case u'<':
+        return u'>';
+    default:
+        return open;
+    }
+}
+
+} // namespace
+
+qsizetype skipComment(const QString& text, qsizetype i)
+{
+    if (text[i] == u'-') {
+        const qsizetype eol = text.indexOf(QLatin1Char('\n'), i);
+        return eol < 0 ? text.size() : eol + 1;
+    }
+    const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+    return end < 0 ? -1 : end + 2;
+}
+
+std::vector<Token> tokenize(const QString& sql)
+{
+    std::vector<Token> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto push = [&](TokenType type, QString text, qsizetype start, qsizetype end) {
+        tokens.push_back({ type, std::move(text), start, end });
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
+            const qsizetype end = skipComment(sql, i);
+            if (end < 0)
+                raise(1742);
+            i = end;
+            continue;
+        }
+        const qsizetype start = i;
+        const bool national = (c == u'n' || c == u'N');
+        const qsizetype quoteAt = national ? i + 1 : i;
+        const QChar q0 = quoteAt < n ? sql[quoteAt] : QChar();
+        const QChar q1 = quoteAt + 1 < n ? sql[quoteAt + 1] : QChar();
+        if ((q0 == u'q' || q0 == u'Q') && q1 == u'\'') {
+            if (quoteAt + 2 >= n)
+                raise(1756);
+            const QChar close = closingDelimiter(sql[quoteAt + 2]);
+            qsizetype j = quoteAt + 3;
+            while (j + 1 < n && !(sql[j] == close && sql[j + 1] == u'\''))
+                ++j;
+            if (j + 1 >= n)
+                raise(1756);
+            push(TokenType::String, sql.mid(quoteAt + 3, j - quoteAt - 3), start, j + 2);
+            i = j + 2;
+            continue;
+        }
+        if (c == u'\'' || (national && next == u'\'')) {
+            QString text;
+            qsizetype j = (c == u'\'') ? i + 1 : i + 2;
+            for (;;) {
+                if (j >= n)
+                    raise(1756);
+                if (sql[j] == u'\'') {
+                    if (j + 1 < n && sql[j + 1] == u'\'') {
+                        text += u'\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[j++];
+            }
+            push(TokenType::String, text, start, j + 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == u'"') {
+            const qsizetype close = sql.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0)
+                raise(1740);
+            if (close == i + 1)
+                raise(1741);
+            push(TokenType::QuotedName, sql.mid(i + 1, close - i - 1), start, close + 1);
+            i = close + 1;
+            continue;
+        }
+        if (isWordStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            push(TokenType::Word, sql.mid(i, j - i).toUpper(), start, j);
+            i = j;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && next.isDigit())) {
+            qsizetype j = i;
+            while (j < n && sql[j].isDigit())
+                ++j;
+            if (j < n && sql[j] == u'.' && !(j + 1 < n && sql[j + 1] == u'.')) {
+                ++j;
+                while (j < n && sql[j].isDigit())
+                    ++j;
+            }
+            if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (sql[k] == u'+' || sql[k] == u'-'))
+                    ++k;
+                if (k < n && sql[k].isDigit()) {
+                    while (k < n && sql[k].isDigit())
+                        ++k;
+                    j = k;
+                }
+            }
+            push(TokenType::Number, sql.mid(i, j - i), start, j);
+            i = j;
+            continue;
+        }
+        if (c == u':' && next != QChar() && isBindChar(next)) {
+            qsizetype j = i + 1;
+            while (j < n && isBindChar(sql[j]))
+                ++j;
+            push(TokenType::Bind, sql.mid(i + 1, j - i - 1).toUpper(), start, j);
+            i = j;
+            continue;
+        }
+        static const QStringList twoCharSymbols = { "||", "<=", ">=", "<>", "!=", "^=", "~=", ":=", "=>", "..", "**" };
+        const QString two = sql.mid(i, 2);
+        if (twoCharSymbols.contains(two)) {
+            push(TokenType::Symbol, two == u"^=" || two == u"~=" || two == u"!=" ? QStringLiteral("<>") : two, start,
+                i + 2);
+            i += 2;
+            continue;
+        }
+        static const QString singles = QStringLiteral("(),.;+-*/=<>@%|:");
+        if (singles.contains(c)) {
+            push(TokenType::Symbol, QString(c), start, i + 1);
+            ++i;
+            continue;
+        }
+        raise(911);
+    }
+    tokens.push_back({ TokenType::End, QString(), n, n });
+    return tokens;
+}
+
+} // namespace platform::db::embedded

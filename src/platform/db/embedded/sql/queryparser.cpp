@@ -1,0 +1,765 @@
+#include "platform/db/embedded/sql/queryparser.h"
+
+#include "platform/db/embedded/oraerror.h"
+
+#include <QSet>
+
+namespace platform::db::embedded {
+
+namespace {
+
+ExprPtr make(Expr::Kind kind, const QString& text = {})
+{
+    auto e = std::make_unique<Expr>(kind);
+    e->text = text;
+    return e;
+}
+
+ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right)
+{
+    auto e = make(Expr::Kind::Binary, op);
+    e->srcStart = left->srcStart;
+    e->srcEnd = right->srcEnd;
+    e->args.push_back(std::move(left));
+    e->args.push_back(std::move(right));
+    return e;
+}
+
+} // namespace
+
+bool QueryParser::isReserved(const QString& word)
+{
+    static const QSet<QString> reserved = { "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS",
+        "CONNECT", "START", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ON", "USING", "FOR", "INTO",
+        "VALUES", "SET", "AND", "OR", "NOT", "AS", "IS", "IN", "LIKE", "BETWEEN", "THEN", "WHEN", "ELSE", "END",
+        "SELECT", "WITH", "FETCH", "OFFSET", "NATURAL", "OUTER", "BY", "DISTINCT", "UNIQUE", "ALL", "NULL", "PRIOR",
+        "ASC", "DESC", "RETURNING", "MODEL", "PIVOT", "UNPIVOT", "WINDOW", "NOCYCLE", "SIBLINGS", "EXCEPT", "CASE" };
+    return reserved.contains(word);
+}
+
+ExprPtr QueryParser::finish(ExprPtr e, qsizetype start)
+{
+    e->srcStart = start;
+    e->srcEnd = m_in.previousEnd();
+    return e;
+}
+
+QStringList QueryParser::parseDottedName()
+{
+    QStringList parts { m_in.expectName(903) };
+    while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+        m_in.take();
+        parts.append(m_in.take().text);
+    }
+    return parts;
+}
+
+QString QueryParser::parseTypeName()
+{
+    QString type = m_in.expectName(902);
+    if (type == u"LONG" && m_in.acceptWord(u"RAW"))
+        type = QStringLiteral("LONG RAW");
+    else if (type == u"DOUBLE" && m_in.acceptWord(u"PRECISION"))
+        type = QStringLiteral("FLOAT");
+    else if ((type == u"CHARACTER" || type == u"CHAR" || type == u"NATIONAL") && m_in.acceptWord(u"VARYING"))
+        type = QStringLiteral("VARCHAR2");
+    else if (type == u"INTERVAL") {
+        const QString unit = m_in.expectName(902);
+        QString first = unit;
+        if (m_in.acceptSymbol(u"(")) {
+            first += u'(' + m_in.take().text + u')';
+            m_in.expectSymbol(u")");
+        }
+        m_in.expectWord(u"TO");
+        QString second = m_in.expectName(902);
+        if (m_in.acceptSymbol(u"(")) {
+            second += u'(' + m_in.take().text + u')';
+            m_in.expectSymbol(u")");
+        }
+        return QStringLiteral("INTERVAL %1 TO %2").arg(first, second);
+    }
+    if (m_in.acceptSymbol(u"(")) {
+        QString args = m_in.peekSymbol(u"*") ? m_in.take().text : QString();
+        if (args.isEmpty()) {
+            if (m_in.peek().type != TokenType::Number)
+                m_in.fail(902);
+            args = m_in.take().text;
+        }
+        if (m_in.acceptSymbol(u",")) {
+            const bool negative = m_in.acceptSymbol(u"-");
+            if (m_in.peek().type != TokenType::Number)
+                m_in.fail(902);
+            args += u',' + (negative ? QStringLiteral("-") : QString()) + m_in.take().text;
+        }
+        if (m_in.acceptWord(u"CHAR"))
+            args += QStringLiteral(" CHAR");
+        else if (m_in.acceptWord(u"BYTE"))
+            args += QStringLiteral(" BYTE");
+        m_in.expectSymbol(u")");
+        type += u'(' + args + u')';
+    }
+    if (type.startsWith(u"TIMESTAMP")) {
+        if (m_in.acceptWords({ "WITH", "LOCAL", "TIME", "ZONE" }))
+            type += QStringLiteral(" WITH LOCAL TIME ZONE");
+        else if (m_in.acceptWords({ "WITH", "TIME", "ZONE" }))
+            type += QStringLiteral(" WITH TIME ZONE");
+    }
+    return type;
+}
+
+std::unique_ptr<Select> QueryParser::parseSelect()
+{
+    auto select = std::make_unique<Select>();
+    if (m_in.acceptWord(u"WITH")) {
+        do {
+            CommonTable cte;
+            cte.name = m_in.expectName();
+            if (m_in.acceptSymbol(u"(")) {
+                do
+                    cte.columns.append(m_in.expectName());
+                while (m_in.acceptSymbol(u","));
+                m_in.expectSymbol(u")");
+            }
+            m_in.expectWord(u"AS");
+            m_in.expectSymbol(u"(");
+            cte.query = parseSelect();
+            m_in.expectSymbol(u")");
+            select->with.push_back(std::move(cte));
+        } while (m_in.acceptSymbol(u","));
+    }
+    select->first = parseTerm();
+    for (;;) {
+        QString op;
+        if (m_in.acceptWords({ "UNION", "ALL" }))
+            op = QStringLiteral("UNION ALL");
+        else if (m_in.acceptWord(u"UNION"))
+            op = QStringLiteral("UNION");
+        else if (m_in.acceptWord(u"INTERSECT"))
+            op = QStringLiteral("INTERSECT");
+        else if (m_in.acceptWord(u"MINUS") || m_in.acceptWord(u"EXCEPT"))
+            op = QStringLiteral("EXCEPT");
+        else
+            break;
+        select->rest.emplace_back(op, parseTerm());
+    }
+    if (m_in.peekWord(u"ORDER")) {
+        m_in.take();
+        select->orderSiblings = m_in.acceptWord(u"SIBLINGS");
+        m_in.expectWord(u"BY", 924);
+        select->orderBy = parseOrderList();
+    }
+    if (m_in.acceptWord(u"OFFSET")) {
+        select->offset = parseExpr();
+        if (!m_in.acceptWord(u"ROWS"))
+            m_in.expectWord(u"ROW");
+    }
+    if (m_in.acceptWord(u"FETCH")) {
+        if (!m_in.acceptWord(u"FIRST"))
+            m_in.expectWord(u"NEXT");
+        select->fetchFirst
+            = (m_in.peekWord(u"ROW") || m_in.peekWord(u"ROWS")) ? make(Expr::Kind::Number, "1") : parseExpr();
+        if (!m_in.acceptWord(u"ROWS"))
+            m_in.expectWord(u"ROW");
+        m_in.expectWord(u"ONLY");
+    }
+    if (m_in.acceptWord(u"FOR")) {
+        m_in.expectWord(u"UPDATE");
+        select->forUpdate = true;
+        if (m_in.acceptWord(u"OF")) {
+            do
+                parseDottedName();
+            while (m_in.acceptSymbol(u","));
+        }
+        if (m_in.acceptWord(u"NOWAIT"))
+            select->noWait = true;
+        else if (m_in.acceptWord(u"WAIT"))
+            select->wait = parseExpr();
+        else if (m_in.acceptWords({ "SKIP", "LOCKED" }))
+            select->skipLocked = true;
+    }
+    return select;
+}
+
+QueryTerm QueryParser::parseTerm()
+{
+    QueryTerm term;
+    if (m_in.peekSymbol(u"(")) {
+        m_in.take();
+        term.nested = parseSelect();
+        m_in.expectSymbol(u")");
+        return term;
+    }
+    if (!m_in.peekWord(u"SELECT"))
+        m_in.fail(928);
+    term.core = parseCore();
+    return term;
+}
+
+std::unique_ptr<SelectCore> QueryParser::parseCore()
+{
+    m_in.expectWord(u"SELECT", 928);
+    auto core = std::make_unique<SelectCore>();
+    if (m_in.acceptWord(u"DISTINCT") || m_in.acceptWord(u"UNIQUE"))
+        core->distinct = true;
+    else
+        m_in.acceptWord(u"ALL");
+    do {
+        SelectItem item;
+        item.srcStart = m_in.peek().pos;
+        item.expr = parseExpr();
+        item.srcEnd = m_in.previousEnd();
+        item.alias = parseOptionalAlias(true);
+        core->items.push_back(std::move(item));
+    } while (m_in.acceptSymbol(u","));
+    if (m_in.peekWord(u"INTO"))
+        m_in.fail(905);
+    if (!m_in.acceptWord(u"FROM"))
+        m_in.fail(923);
+    parseFrom(*core);
+    for (;;) {
+        if (m_in.acceptWord(u"WHERE")) {
+            core->where = parseExpr();
+        } else if (m_in.peekWord(u"START") && m_in.peekWord(u"WITH", 1)) {
+            m_in.take();
+            m_in.take();
+            core->startWith = parseExpr();
+        } else if (m_in.peekWord(u"CONNECT") && m_in.peekWord(u"BY", 1)) {
+            m_in.take();
+            m_in.take();
+            core->noCycle = m_in.acceptWord(u"NOCYCLE");
+            core->connectBy = parseExpr();
+        } else if (m_in.peekWord(u"GROUP") && m_in.peekWord(u"BY", 1)) {
+            m_in.take();
+            m_in.take();
+            do
+                core->groupBy.push_back(parseExpr());
+            while (m_in.acceptSymbol(u","));
+        } else if (m_in.acceptWord(u"HAVING")) {
+            core->having = parseExpr();
+        } else {
+            break;
+        }
+    }
+    return core;
+}
+
+void QueryParser::parseFrom(SelectCore& core)
+{
+    core.from.push_back(parseTableRef(TableRef::Join::First));
+    for (;;) {
+        if (m_in.acceptSymbol(u",")) {
+            core.from.push_back(parseTableRef(TableRef::Join::Comma));
+            continue;
+        }
+        TableRef::Join join;
+        const bool natural = m_in.acceptWord(u"NATURAL");
+        if (!natural && m_in.acceptWords({ "CROSS", "JOIN" }))
+            join = TableRef::Join::Cross;
+        else if (m_in.acceptWords({ "INNER", "JOIN" }) || m_in.acceptWord(u"JOIN"))
+            join = TableRef::Join::Inner;
+        else if (m_in.acceptWords({ "LEFT", "OUTER", "JOIN" }) || m_in.acceptWords({ "LEFT", "JOIN" }))
+            join = TableRef::Join::Left;
+        else if (m_in.acceptWords({ "RIGHT", "OUTER", "JOIN" }) || m_in.acceptWords({ "RIGHT", "JOIN" }))
+            join = TableRef::Join::Right;
+        else if (m_in.acceptWords({ "FULL", "OUTER", "JOIN" }) || m_in.acceptWords({ "FULL", "JOIN" }))
+            join = TableRef::Join::Full;
+        else if (natural)
+            m_in.fail(905);
+        else
+            break;
+        TableRef ref = parseTableRef(join);
+        ref.natural = natural;
+        if (join != TableRef::Join::Cross && !natural) {
+            if (m_in.acceptWord(u"ON")) {
+                ref.on = parseExpr();
+            } else {
+                m_in.expectWord(u"USING");
+                m_in.expectSymbol(u"(");
+                do
+                    ref.usingColumns.append(m_in.expectName());
+                while (m_in.acceptSymbol(u","));
+                m_in.expectSymbol(u")");
+            }
+        }
+        core.from.push_back(std::move(ref));
+    }
+}
+
+TableRef QueryParser::parseTableRef(TableRef::Join join)
+{
+    TableRef ref;
+    ref.join = join;
+    if (m_in.acceptSymbol(u"(")) {
+        ref.subquery = parseSelect();
+        m_in.expectSymbol(u")");
+    } else {
+        if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
+            m_in.fail(903);
+        ref.name = parseDottedName();
+        if (m_in.acceptSymbol(u"@"))
+            ref.dbLink = parseDottedName().join(u'.');
+    }
+    ref.alias = parseOptionalAlias(false);
+    return ref;
+}
+
+QString QueryParser::parseOptionalAlias(bool allowAs)
+{
+    if (allowAs && m_in.acceptWord(u"AS"))
+        return m_in.expectName(923);
+    const Token& t = m_in.peek();
+    if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
+        return m_in.take().text;
+    return {};
+}
+
+std::vector<OrderItem> QueryParser::parseOrderList()
+{
+    std::vector<OrderItem> items;
+    do {
+        OrderItem item;
+        item.expr = parseExpr();
+        if (m_in.acceptWord(u"DESC"))
+            item.descending = true;
+        else
+            m_in.acceptWord(u"ASC");
+        if (m_in.acceptWords({ "NULLS", "FIRST" }))
+            item.nulls = 1;
+        else if (m_in.acceptWords({ "NULLS", "LAST" }))
+            item.nulls = 2;
+        items.push_back(std::move(item));
+    } while (m_in.acceptSymbol(u","));
+    return items;
+}
+
+TargetTable QueryParser::parseTarget()
+{
+    TargetTable target;
+    target.name = parseDottedName();
+    const Token& t = m_in.peek();
+    if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
+        target.alias = m_in.take().text;
+    return target;
+}
+
+std::unique_ptr<InsertStmt> QueryParser::parseInsert()
+{
+    m_in.expectWord(u"INTO", 925);
+    auto insert = std::make_unique<InsertStmt>();
+    insert->target = parseTarget();
+    if (m_in.peekSymbol(u"(") && !m_in.peekWord(u"SELECT", 1) && !m_in.peekWord(u"WITH", 1)) {
+        m_in.take();
+        do
+            insert->columns.append(parseDottedName().last());
+        while (m_in.acceptSymbol(u","));
+        m_in.expectSymbol(u")");
+    }
+    if (m_in.acceptWord(u"VALUES")) {
+        m_in.expectSymbol(u"(");
+        do
+            insert->values.push_back(parseExpr());
+        while (m_in.acceptSymbol(u","));
+        m_in.expectSymbol(u")");
+    } else if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH") || m_in.peekSymbol(u"(")) {
+        insert->query = parseSelect();
+    } else {
+        m_in.fail(926);
+    }
+    return insert;
+}
+
+std::unique_ptr<UpdateStmt> QueryParser::parseUpdate()
+{
+    auto update = std::make_unique<UpdateStmt>();
+    update->target = parseTarget();
+    m_in.expectWord(u"SET");
+    do {
+        Assignment set;
+        if (m_in.acceptSymbol(u"(")) {
+            do
+                set.columns.append(parseDottedName().last());
+            while (m_in.acceptSymbol(u","));
+            m_in.expectSymbol(u")");
+        } else {
+            set.columns.append(parseDottedName().last());
+        }
+        if (!m_in.acceptSymbol(u"="))
+            m_in.fail(927);
+        set.value = parseExpr();
+        update->sets.push_back(std::move(set));
+    } while (m_in.acceptSymbol(u","));
+    if (m_in.acceptWord(u"WHERE"))
+        update->where = parseExpr();
+    return update;
+}
+
+std::unique_ptr<DeleteStmt> QueryParser::parseDelete()
+{
+    auto del = std::make_unique<DeleteStmt>();
+    m_in.acceptWord(u"FROM");
+    del->target = parseTarget();
+    if (m_in.acceptWord(u"WHERE"))
+        del->where = parseExpr();
+    return del;
+}
+
+ExprPtr QueryParser::parseExpr()
+{
+    return parseOr();
+}
+
+ExprPtr QueryParser::parseOr()
+{
+    ExprPtr left = parseAnd();
+    while (m_in.acceptWord(u"OR"))
+        left = binary(QStringLiteral("OR"), std::move(left), parseAnd());
+    return left;
+}
+
+ExprPtr QueryParser::parseAnd()
+{
+    ExprPtr left = parseNot();
+    while (m_in.acceptWord(u"AND"))
+        left = binary(QStringLiteral("AND"), std::move(left), parseNot());
+    return left;
+}
+
+ExprPtr QueryParser::parseNot()
+{
+    const qsizetype start = m_in.peek().pos;
+    if (m_in.acceptWord(u"NOT")) {
+        auto e = make(Expr::Kind::Unary, "NOT");
+        e->args.push_back(parseNot());
+        return finish(std::move(e), start);
+    }
+    return parseComparison();
+}
+
+ExprPtr QueryParser::parseComparison()
+{
+    const qsizetype start = m_in.peek().pos;
+    ExprPtr left = parseAdditive();
+    for (;;) {
+        const Token& t = m_in.peek();
+        if (t.type == TokenType::Symbol
+            && (t.text == u"=" || t.text == u"<>" || t.text == u"<" || t.text == u">" || t.text == u"<="
+                || t.text == u">=")) {
+            const QString op = m_in.take().text;
+            if (m_in.peekWord(u"ANY") || m_in.peekWord(u"SOME") || m_in.peekWord(u"ALL"))
+                m_in.fail(936);
+            left = binary(op, std::move(left), parseAdditive());
+            continue;
+        }
+        if (m_in.acceptWord(u"IS")) {
+            auto e = make(Expr::Kind::IsNull);
+            e->negated = m_in.acceptWord(u"NOT");
+            m_in.expectWord(u"NULL", 908);
+            e->args.push_back(std::move(left));
+            left = finish(std::move(e), start);
+            continue;
+        }
+        const bool negated = m_in.peekWord(u"NOT")
+            && (m_in.peekWord(u"LIKE", 1) || m_in.peekWord(u"IN", 1) || m_in.peekWord(u"BETWEEN", 1));
+        if (negated)
+            m_in.take();
+        if (m_in.acceptWord(u"LIKE")) {
+            auto e = make(Expr::Kind::Like);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            e->args.push_back(parseAdditive());
+            if (m_in.acceptWord(u"ESCAPE"))
+                e->args.push_back(parseAdditive());
+            left = finish(std::move(e), start);
+        } else if (m_in.acceptWord(u"BETWEEN")) {
+            auto e = make(Expr::Kind::Between);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            e->args.push_back(parseAdditive());
+            m_in.expectWord(u"AND");
+            e->args.push_back(parseAdditive());
+            left = finish(std::move(e), start);
+        } else if (m_in.acceptWord(u"IN")) {
+            auto e = make(Expr::Kind::In);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            m_in.expectSymbol(u"(");
+            if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH")) {
+                e->query = parseSelect();
+            } else {
+                do
+                    e->args.push_back(parseExpr());
+                while (m_in.acceptSymbol(u","));
+            }
+            m_in.expectSymbol(u")");
+            left = finish(std::move(e), start);
+        } else {
+            if (negated)
+                m_in.fail(920);
+            return left;
+        }
+    }
+}
+
+ExprPtr QueryParser::parseAdditive()
+{
+    ExprPtr left = parseMultiplicative();
+    for (;;) {
+        const Token& t = m_in.peek();
+        if (t.type == TokenType::Symbol && (t.text == u"+" || t.text == u"-" || t.text == u"||")) {
+            const QString op = m_in.take().text;
+            left = binary(op, std::move(left), parseMultiplicative());
+        } else {
+            return left;
+        }
+    }
+}
+
+ExprPtr QueryParser::parseMultiplicative()
+{
+    ExprPtr left = parseUnary();
+    for (;;) {
+        const Token& t = m_in.peek();
+        if (t.type == TokenType::Symbol && (t.text == u"*" || t.text == u"/")) {
+            const QString op = m_in.take().text;
+            left = binary(op, std::move(left), parseUnary());
+        } else {
+            return left;
+        }
+    }
+}
+
+ExprPtr QueryParser::parseUnary()
+{
+    const qsizetype start = m_in.peek().pos;
+    if (m_in.peekSymbol(u"-") || m_in.peekSymbol(u"+")) {
+        auto e = make(Expr::Kind::Unary, m_in.take().text);
+        e->args.push_back(parseUnary());
+        return finish(std::move(e), start);
+    }
+    if (m_in.acceptWord(u"PRIOR")) {
+        auto e = make(Expr::Kind::Prior);
+        e->args.push_back(parseUnary());
+        return finish(std::move(e), start);
+    }
+    return parsePrimary();
+}
+
+ExprPtr QueryParser::parsePrimary()
+{
+    const Token& t = m_in.peek();
+    const qsizetype start = t.pos;
+    switch (t.type) {
+    case TokenType::String:
+        return finish(make(Expr::Kind::String, m_in.take().text), start);
+    case TokenType::Number:
+        return finish(make(Expr::Kind::Number, m_in.take().text), start);
+    case TokenType::Bind:
+        return finish(make(Expr::Kind::Bind, m_in.take().text), start);
+    case TokenType::End:
+        m_in.fail(936);
+    case TokenType::Symbol:
+        if (t.text == u"(") {
+            m_in.take();
+            if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH")) {
+                auto e = make(Expr::Kind::Subquery);
+                e->query = parseSelect();
+                m_in.expectSymbol(u")");
+                return finish(std::move(e), start);
+            }
+            auto list = make(Expr::Kind::List);
+            do
+                list->args.push_back(parseExpr());
+            while (m_in.acceptSymbol(u","));
+            m_in.expectSymbol(u")");
+            return finish(std::move(list), start);
+        }
+        if (t.text == u"*") {
+            m_in.take();
+            return finish(make(Expr::Kind::Star), start);
+        }
+        m_in.fail(936);
+    default:
+        break;
+    }
+    if (t.type == TokenType::Word) {
+        if (t.text == u"NULL") {
+            m_in.take();
+            return finish(make(Expr::Kind::Null), start);
+        }
+        if (t.text == u"CASE")
+            return parseCase();
+        if (t.text == u"EXISTS" && m_in.peekSymbol(u"(", 1)) {
+            m_in.take();
+            m_in.take();
+            auto e = make(Expr::Kind::Exists);
+            e->query = parseSelect();
+            m_in.expectSymbol(u")");
+            return finish(std::move(e), start);
+        }
+        if ((t.text == u"DATE" || t.text == u"TIMESTAMP") && m_in.peek(1).type == TokenType::String) {
+            auto e = make(Expr::Kind::DateLiteral);
+            e->typeText = m_in.take().text;
+            e->text = m_in.take().text;
+            return finish(std::move(e), start);
+        }
+        if (t.text == u"INTERVAL" && m_in.peek(1).type == TokenType::String) {
+            m_in.take();
+            auto e = make(Expr::Kind::Interval, m_in.take().text);
+            e->typeText = m_in.expectName();
+            if (m_in.acceptSymbol(u"(")) {
+                m_in.take();
+                m_in.expectSymbol(u")");
+            }
+            if (m_in.acceptWord(u"TO"))
+                e->typeText += QStringLiteral(" TO ") + m_in.expectName();
+            return finish(std::move(e), start);
+        }
+        if (t.text == u"CAST" && m_in.peekSymbol(u"(", 1)) {
+            m_in.take();
+            m_in.take();
+            auto e = make(Expr::Kind::Cast);
+            e->args.push_back(parseExpr());
+            m_in.expectWord(u"AS");
+            e->text = parseTypeName();
+            m_in.expectSymbol(u")");
+            return finish(std::move(e), start);
+        }
+        if (isReserved(t.text))
+            m_in.fail(936);
+    }
+    return parseNameOrCall();
+}
+
+ExprPtr QueryParser::parseCase()
+{
+    const qsizetype start = m_in.peek().pos;
+    m_in.expectWord(u"CASE");
+    auto e = make(Expr::Kind::Case);
+    if (!m_in.peekWord(u"WHEN")) {
+        e->caseHasOperand = true;
+        e->args.push_back(parseExpr());
+    }
+    if (!m_in.peekWord(u"WHEN"))
+        m_in.fail(905);
+    while (m_in.acceptWord(u"WHEN")) {
+        e->args.push_back(parseExpr());
+        m_in.expectWord(u"THEN");
+        e->args.push_back(parseExpr());
+    }
+    if (m_in.acceptWord(u"ELSE")) {
+        e->caseHasElse = true;
+        e->args.push_back(parseExpr());
+    }
+    m_in.expectWord(u"END");
+    return finish(std::move(e), start);
+}
+
+ExprPtr QueryParser::parseNameOrCall()
+{
+    const qsizetype start = m_in.peek().pos;
+    QStringList parts { m_in.expectName(936) };
+    while (m_in.peekSymbol(u".")) {
+        m_in.take();
+        if (m_in.acceptSymbol(u"*")) {
+            auto star = make(Expr::Kind::Star);
+            star->parts = parts;
+            return finish(std::move(star), start);
+        }
+        parts.append(m_in.expectName());
+    }
+    if (m_in.peekSymbol(u"(") && !(m_in.peekSymbol(u"+", 1) && m_in.peekSymbol(u")", 2))) {
+        auto call = make(Expr::Kind::Function, parts.last());
+        call->parts = parts;
+        parseCallArgs(*call);
+        if (m_in.acceptWords({ "WITHIN", "GROUP" })) {
+            m_in.expectSymbol(u"(");
+            m_in.expectWord(u"ORDER");
+            m_in.expectWord(u"BY", 924);
+            call->withinGroup = parseOrderList();
+            m_in.expectSymbol(u")");
+        }
+        if (m_in.peekWord(u"OVER"))
+            parseOver(*call);
+        return finish(std::move(call), start);
+    }
+    auto column = make(Expr::Kind::Column);
+    column->parts = parts;
+    if (m_in.peekSymbol(u"(") && m_in.peekSymbol(u"+", 1) && m_in.peekSymbol(u")", 2)) {
+        m_in.take();
+        m_in.take();
+        m_in.take();
+        column->outerJoin = true;
+    }
+    return finish(std::move(column), start);
+}
+
+void QueryParser::parseCallArgs(Expr& call)
+{
+    m_in.expectSymbol(u"(");
+    if (m_in.acceptSymbol(u")"))
+        return;
+    if (m_in.acceptWord(u"DISTINCT") || m_in.acceptWord(u"UNIQUE"))
+        call.distinct = true;
+    else
+        m_in.acceptWord(u"ALL");
+    const QString name = call.text;
+    if (name == u"EXTRACT") {
+        call.args.push_back(make(Expr::Kind::String, m_in.expectName()));
+        m_in.expectWord(u"FROM");
+        call.args.push_back(parseExpr());
+    } else if (name == u"TRIM") {
+        QString mode = QStringLiteral("BOTH");
+        if (m_in.peekWord(u"LEADING") || m_in.peekWord(u"TRAILING") || m_in.peekWord(u"BOTH"))
+            mode = m_in.take().text;
+        ExprPtr first = m_in.peekWord(u"FROM") ? make(Expr::Kind::String, " ") : parseExpr();
+        call.typeText = mode;
+        if (m_in.acceptWord(u"FROM")) {
+            call.args.push_back(parseExpr());
+            call.args.push_back(std::move(first));
+        } else {
+            call.args.push_back(std::move(first));
+        }
+    } else {
+        do {
+            // Named notation (name => value) keeps only the value.
+            if (m_in.peek().isName() && m_in.peekSymbol(u"=>", 1)) {
+                m_in.take();
+                m_in.take();
+            }
+            call.args.push_back(parseExpr());
+        } while (m_in.acceptSymbol(u","));
+    }
+    m_in.expectSymbol(u")");
+}
+
+void QueryParser::parseOver(Expr& call)
+{
+    m_in.expectWord(u"OVER");
+    m_in.expectSymbol(u"(");
+    call.over = std::make_unique<WindowSpec>();
+    if (m_in.acceptWord(u"PARTITION")) {
+        m_in.expectWord(u"BY", 924);
+        do
+            call.over->partitionBy.push_back(parseExpr());
+        while (m_in.acceptSymbol(u","));
+    }
+    if (m_in.acceptWord(u"ORDER")) {
+        m_in.expectWord(u"BY", 924);
+        call.over->orderBy = parseOrderList();
+    }
+    if (m_in.peekWord(u"ROWS") || m_in.peekWord(u"RANGE")) {
+        const qsizetype from = m_in.peek().pos;
+        int depth = 0;
+        while (!m_in.atEnd() && !(depth == 0 && m_in.peekSymbol(u")"))) {
+            if (m_in.peekSymbol(u"("))
+                ++depth;
+            if (m_in.peekSymbol(u")"))
+                --depth;
+            m_in.take();
+        }
+        call.over->frame = m_in.source(from, m_in.previousEnd()).toUpper();
+    }
+    m_in.expectSymbol(u")");
+}
+
+} // namespace platform::db::embedded

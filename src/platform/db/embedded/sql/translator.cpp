@@ -1,0 +1,1129 @@
+#include "platform/db/embedded/sql/translator.h"
+
+#include "platform/db/embedded/oraerror.h"
+
+#include <QHash>
+
+namespace platform::db::embedded {
+
+namespace {
+
+bool isDateType(const QString& type)
+{
+    return type == u"DATE" || type.startsWith(u"TIMESTAMP");
+}
+
+bool isNumberType(const QString& type)
+{
+    return type.startsWith(u"NUMBER") || type.startsWith(u"FLOAT") || type.startsWith(u"BINARY_")
+        || type.startsWith(u"INTEGER");
+}
+
+QString baseType(const QString& type)
+{
+    const qsizetype paren = type.indexOf(u'(');
+    return paren < 0 ? type : type.left(paren);
+}
+
+// Functions whose Oracle behaviour differs from a SQLite built-in of the same name run as our own function.
+const QHash<QString, QString>& renamedFunctions()
+{
+    static const QHash<QString, QString> names = {
+        { "SUBSTR", "KL_SUBSTR" },
+        { "INSTR", "KL_INSTR" },
+        { "LENGTH", "KL_LENGTH" },
+        { "REPLACE", "KL_REPLACE" },
+        { "LTRIM", "KL_LTRIM" },
+        { "RTRIM", "KL_RTRIM" },
+        { "UPPER", "KL_UPPER" },
+        { "LOWER", "KL_LOWER" },
+        { "ABS", "KL_ABS" },
+        { "CHAR", "CHR" },
+    };
+    return names;
+}
+
+// Flattens the top-level AND conjuncts of a condition.
+void conjuncts(const Expr* e, std::vector<const Expr*>& out)
+{
+    if (!e)
+        return;
+    if (e->kind == Expr::Kind::Binary && e->text == u"AND") {
+        conjuncts(e->args[0].get(), out);
+        conjuncts(e->args[1].get(), out);
+    } else {
+        out.push_back(e);
+    }
+}
+
+// The qualifier of the first column marked "(+)" in an expression, or empty.
+const Expr* outerJoinColumn(const Expr& e)
+{
+    if (e.kind == Expr::Kind::Column && e.outerJoin)
+        return &e;
+    for (const auto& a : e.args) {
+        if (const Expr* found = outerJoinColumn(*a))
+            return found;
+    }
+    return nullptr;
+}
+
+bool hasAggregate(const Expr& e)
+{
+    static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE" };
+    if (e.kind == Expr::Kind::Function && !e.over && aggregates.contains(e.text))
+        return true;
+    for (const auto& a : e.args) {
+        if (hasAggregate(*a))
+            return true;
+    }
+    return false;
+}
+
+bool joinsByUsing(const SelectCore& c)
+{
+    for (const TableRef& ref : c.from) {
+        if (!ref.usingColumns.isEmpty() || ref.natural)
+            return true;
+    }
+    return false;
+}
+
+bool isRowNum(const Expr& e)
+{
+    return e.kind == Expr::Kind::Column && e.parts.size() == 1 && e.parts[0] == u"ROWNUM";
+}
+
+bool mentionsRowNum(const Expr& e);
+
+// A condition on ROWNUM alone: ROWNUM compared with a value (either side), or ROWNUM BETWEEN two values.
+bool isRowNumCondition(const Expr& e)
+{
+    static const QStringList comparisons = { "<", "<=", "=", ">", ">=", "<>", "!=", "^=" };
+    if (e.kind == Expr::Kind::Binary && e.args.size() == 2 && comparisons.contains(e.text))
+        return isRowNum(*e.args[0]) != isRowNum(*e.args[1]) && !mentionsRowNum(*e.args[isRowNum(*e.args[0]) ? 1 : 0]);
+    return e.kind == Expr::Kind::Between && !e.negated && isRowNum(*e.args[0]) && !mentionsRowNum(*e.args[1])
+        && !mentionsRowNum(*e.args[2]);
+}
+
+// Whether an expression reads ROWNUM of its own query block (subqueries number their own rows).
+bool mentionsRowNum(const Expr& e)
+{
+    if (isRowNum(e))
+        return true;
+    for (const auto& a : e.args) {
+        if (mentionsRowNum(*a))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString Translator::heading(const QString& source)
+{
+    QString result;
+    bool inString = false;
+    for (QChar c : source) {
+        if (c == u'\'')
+            inString = !inString;
+        if (!inString && c.isSpace())
+            continue;
+        result += c;
+    }
+    return result.toUpper();
+}
+
+QString Translator::bind(const QString& name)
+{
+    qsizetype index = m_binds.indexOf(name);
+    if (index < 0) {
+        m_binds.append(name);
+        index = m_binds.size() - 1;
+    }
+    return QStringLiteral("?%1").arg(index + 1);
+}
+
+QString Translator::expression(const Expr& e, const std::vector<OutputColumn>& columns)
+{
+    Scope scope;
+    Source source;
+    source.columns = columns;
+    scope.sources.push_back(std::move(source));
+    const QString sql = expr(e, scope);
+    if (!m_binds.isEmpty())
+        raise(1027);
+    return sql;
+}
+
+Translation Translator::translate(const Select& s)
+{
+    Translation t;
+    t.sql = select(s, nullptr, &t.columns);
+    t.bindNames = m_binds;
+    t.forUpdate = s.forUpdate;
+    t.noWait = s.noWait;
+    if (s.rest.empty() && s.first.core && s.first.core->from.size() == 1 && s.first.core->from[0].subquery == nullptr
+        && s.with.empty() && !s.first.core->distinct && s.first.core->groupBy.empty()) {
+        try {
+            const ObjectRef object = m_catalog.resolve(s.first.core->from[0].name, m_who, QStringLiteral("SELECT"));
+            if (object.type == u"TABLE")
+                t.target = object;
+        } catch (const DatabaseError&) {
+        }
+    }
+    return t;
+}
+
+QString Translator::select(const Select& s, const Scope* parent, std::vector<OutputColumn>* out)
+{
+    Scope scope;
+    scope.parent = parent;
+    QString sql;
+    if (!s.with.empty()) {
+        QStringList parts;
+        for (const CommonTable& cte : s.with) {
+            std::vector<OutputColumn> cols;
+            Scope cteScope;
+            cteScope.parent = &scope;
+            cteScope.ctes = scope.ctes;
+            QString body = select(*cte.query, &scope, &cols);
+            for (int i = 0; i < cte.columns.size() && i < int(cols.size()); ++i)
+                cols[size_t(i)].name = cte.columns[i];
+            QString head = quoteName(cte.name);
+            if (!cte.columns.isEmpty()) {
+                QStringList names;
+                for (const QString& c : cte.columns)
+                    names.append(quoteName(c));
+                head += u'(' + names.join(u", ") + u')';
+            }
+            parts.append(head + QStringLiteral(" AS (") + body + u')');
+            scope.ctes.emplace_back(cte.name, cols);
+        }
+        sql = QStringLiteral("WITH ") + parts.join(u", ") + u' ';
+    }
+    QString limit;
+    if (s.fetchFirst)
+        limit = expr(*s.fetchFirst, scope);
+    const bool single = s.rest.empty();
+    if (single) {
+        QString rownumLimit;
+        PendingOrder order { &s.orderBy };
+        sql += s.first.core ? core(*s.first.core, scope, out, QString(), &order) : term(s.first, scope, out, QString());
+        // A ROWNUM limit found in the block becomes the statement's LIMIT.
+        if (sql.endsWith(u'\x1f')) {
+            const qsizetype mark = sql.lastIndexOf(u'\x1e');
+            rownumLimit = sql.mid(mark + 1, sql.size() - mark - 2);
+            sql.truncate(mark);
+        }
+        if (!s.orderBy.empty() && !order.applied)
+            sql += QStringLiteral(" ORDER BY ") + orderList(s.orderBy, scope);
+        if (!rownumLimit.isEmpty())
+            limit = limit.isEmpty() ? rownumLimit : QStringLiteral("MIN(%1, %2)").arg(limit, rownumLimit);
+    } else {
+        Scope firstScope;
+        firstScope.parent = parent;
+        firstScope.ctes = scope.ctes;
+        sql += term(s.first, firstScope, out, QStringLiteral("wrap"));
+        for (const auto& [op, t] : s.rest) {
+            Scope termScope;
+            termScope.parent = parent;
+            termScope.ctes = scope.ctes;
+            std::vector<OutputColumn> cols;
+            sql += u' ' + op + u' ' + term(t, termScope, &cols, QStringLiteral("wrap"));
+            if (out && cols.size() != out->size())
+                raise(1789);
+        }
+        if (!s.orderBy.empty()) {
+            Scope empty;
+            empty.parent = parent;
+            sql += QStringLiteral(" ORDER BY ") + orderList(s.orderBy, empty);
+        }
+    }
+    if (!limit.isEmpty())
+        sql += QStringLiteral(" LIMIT ") + limit;
+    if (s.offset)
+        sql += (limit.isEmpty() ? QStringLiteral(" LIMIT -1") : QString()) + QStringLiteral(" OFFSET ")
+            + expr(*s.offset, scope);
+    return sql;
+}
+
+QString Translator::term(const QueryTerm& t, Scope& scope, std::vector<OutputColumn>* out, const QString& limit)
+{
+    if (t.nested) {
+        const QString inner = select(*t.nested, scope.parent, out);
+        return limit.isEmpty() ? inner : QStringLiteral("SELECT * FROM (") + inner + u')';
+    }
+    return core(*t.core, scope, out, limit);
+}
+
+QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& scope)
+{
+    QStringList parts;
+    for (const OrderItem& item : items) {
+        QString text = expr(*item.expr, scope);
+        if (item.descending)
+            text += QStringLiteral(" DESC");
+        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+        text += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        parts.append(text);
+    }
+    return parts.join(u", ");
+}
+
+QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString& privilege)
+{
+    Source source;
+    QString sql;
+    if (ref.subquery) {
+        sql = u'(' + select(*ref.subquery, scope.parent, &source.columns) + u')';
+        source.alias = ref.alias;
+    } else {
+        if (!ref.dbLink.isEmpty())
+            raise(2019);
+        const std::vector<std::pair<QString, std::vector<OutputColumn>>>* ctes = nullptr;
+        for (const Scope* s = &scope; s && !ctes; s = s->parent) {
+            for (const auto& cte : s->ctes) {
+                if (ref.name.size() == 1 && cte.first == ref.name[0])
+                    ctes = &s->ctes;
+            }
+        }
+        if (ctes) {
+            for (const auto& cte : *ctes) {
+                if (cte.first == ref.name[0])
+                    source.columns = cte.second;
+            }
+            sql = quoteName(ref.name[0]);
+            source.alias = ref.alias.isEmpty() ? ref.name[0] : ref.alias;
+        } else {
+            source.object = m_catalog.resolve(ref.name, m_who, privilege);
+            for (const ColumnDef& c : m_catalog.columns(source.object.id))
+                source.columns.push_back({ c.name, c.type });
+            sql = quoteName(source.object.storage);
+            source.alias = ref.alias.isEmpty() ? ref.name.last() : ref.alias;
+        }
+    }
+    if (!source.alias.isEmpty())
+        sql += QStringLiteral(" AS ") + quoteName(source.alias);
+    scope.sources.push_back(std::move(source));
+    return sql;
+}
+
+QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Expr*>& outerConds, QString& joinedWhere)
+{
+    std::vector<QString> items;
+    for (const TableRef& ref : c.from)
+        items.push_back(tableSource(ref, scope, QStringLiteral("SELECT")));
+    // Oracle outer joins: conditions with "(+)" columns move into LEFT JOINs of the marked tables.
+    std::vector<std::vector<const Expr*>> outerBySource(items.size());
+    for (const Expr* cond : outerConds) {
+        const Expr* marked = outerJoinColumn(*cond);
+        const Source* owner = nullptr;
+        findColumn(marked->parts, scope, &owner);
+        size_t index = items.size();
+        for (size_t i = 0; i < scope.sources.size(); ++i) {
+            if (&scope.sources[i] == owner)
+                index = i;
+        }
+        if (index == items.size())
+            raise(904, { marked->parts.join(u'.') });
+        outerBySource[index].push_back(cond);
+    }
+    QString sql;
+    std::vector<size_t> outerItems;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TableRef& ref = c.from[i];
+        if (!outerBySource[i].empty()) {
+            outerItems.push_back(i);
+            continue;
+        }
+        if (sql.isEmpty()) {
+            sql = items[i];
+            continue;
+        }
+        static const QHash<TableRef::Join, QString> keywords = { { TableRef::Join::First, QStringLiteral(",") },
+            { TableRef::Join::Comma, QStringLiteral(",") }, { TableRef::Join::Cross, QStringLiteral(" CROSS JOIN") },
+            { TableRef::Join::Inner, QStringLiteral(" JOIN") }, { TableRef::Join::Left, QStringLiteral(" LEFT JOIN") },
+            { TableRef::Join::Right, QStringLiteral(" RIGHT JOIN") },
+            { TableRef::Join::Full, QStringLiteral(" FULL JOIN") } };
+        sql += (ref.natural ? QStringLiteral(" NATURAL") : QString()) + keywords.value(ref.join) + u' ' + items[i];
+        if (ref.on)
+            sql += QStringLiteral(" ON ") + expr(*ref.on, scope);
+        if (!ref.usingColumns.isEmpty()) {
+            QStringList cols;
+            for (const QString& col : ref.usingColumns)
+                cols.append(quoteName(col));
+            sql += QStringLiteral(" USING (") + cols.join(u", ") + u')';
+        }
+    }
+    for (size_t i : outerItems) {
+        QStringList conds;
+        for (const Expr* cond : outerBySource[i])
+            conds.append(expr(*cond, scope));
+        sql += QStringLiteral(" LEFT JOIN ") + items[i] + QStringLiteral(" ON ") + conds.join(QStringLiteral(" AND "));
+    }
+    Q_UNUSED(joinedWhere);
+    return sql;
+}
+
+std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const SelectCore& c, const Scope& scope) const
+{
+    // The columns of "*" in Oracle's order: a join's USING columns once, first, then the other columns of the
+    // sources joined so far, then the other columns of the joined source.
+    std::vector<std::pair<QString, OutputColumn>> result;
+    for (size_t i = 0; i < c.from.size() && i < scope.sources.size(); ++i) {
+        const Source& source = scope.sources[i];
+        QStringList usingColumns = c.from[i].usingColumns;
+        if (c.from[i].natural) {
+            for (const OutputColumn& column : source.columns) {
+                if (std::any_of(result.begin(), result.end(),
+                        [&](const auto& entry) { return entry.second.name == column.name; }))
+                    usingColumns.append(column.name);
+            }
+        }
+        std::vector<std::pair<QString, OutputColumn>> joined;
+        for (const QString& name : usingColumns) {
+            const OutputColumn* column = findColumn({ name }, scope);
+            joined.emplace_back(quoteName(name), column ? *column : OutputColumn { name, {} });
+        }
+        for (auto& entry : result) {
+            if (!usingColumns.contains(entry.second.name))
+                joined.push_back(std::move(entry));
+        }
+        const QString qualifier = source.alias.isEmpty() ? QString() : quoteName(source.alias) + u'.';
+        for (const OutputColumn& column : source.columns) {
+            if (!usingColumns.contains(column.name))
+                joined.emplace_back(qualifier + quoteName(column.name), column);
+        }
+        result = std::move(joined);
+    }
+    return result;
+}
+
+QString Translator::core(
+    const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
+{
+    if (c.connectBy)
+        return hierarchical(c, scope, out, limit);
+    std::vector<const Expr*> where;
+    conjuncts(c.where.get(), where);
+    std::vector<const Expr*> plain;
+    std::vector<const Expr*> outer;
+    std::vector<const Expr*> rownumConds;
+    for (const Expr* cond : where) {
+        if (isRowNumCondition(*cond))
+            rownumConds.push_back(cond);
+        else
+            (outerJoinColumn(*cond) ? outer : plain).push_back(cond);
+    }
+    // ROWNUM counts the rows of the FROM clause before they are grouped: with one source the limit goes there.
+    bool grouped = c.distinct || !c.groupBy.empty();
+    bool numberedItems = false;
+    for (const SelectItem& item : c.items) {
+        grouped = grouped || hasAggregate(*item.expr);
+        numberedItems = numberedItems || mentionsRowNum(*item.expr);
+    }
+    const bool limitInFrom = !rownumConds.empty() && grouped && c.from.size() == 1;
+    // ROWNUM numbers the rows before ORDER BY sorts them: the numbered (and limited) rows are sorted outside.
+    const bool sortNumbered
+        = order && order->items && !order->items->empty() && (numberedItems || (!rownumConds.empty() && !limitInFrom));
+    QString joinedWhere;
+    const QString fromSql = from(c, scope, outer, joinedWhere);
+    std::vector<std::pair<QString, OutputColumn>> selected;
+    for (const SelectItem& item : c.items) {
+        if (item.expr->kind == Expr::Kind::Star) {
+            const QStringList& qualifier = item.expr->parts;
+            if (qualifier.isEmpty() && (sortNumbered || !outer.empty() || joinsByUsing(c))) {
+                for (auto& entry : joinedColumns(c, scope))
+                    selected.push_back(std::move(entry));
+                continue;
+            }
+            std::vector<OutputColumn> starColumns;
+            for (const Source& s : scope.sources) {
+                if (qualifier.isEmpty() || s.alias == qualifier.last())
+                    starColumns.insert(starColumns.end(), s.columns.begin(), s.columns.end());
+            }
+            if (sortNumbered) {
+                for (const OutputColumn& column : starColumns)
+                    selected.emplace_back(quoteName(qualifier.last()) + u'.' + quoteName(column.name), column);
+                continue;
+            }
+            const QString star
+                = qualifier.isEmpty() ? QStringLiteral("*") : quoteName(qualifier.last()) + QStringLiteral(".*");
+            for (size_t i = 0; i < starColumns.size(); ++i)
+                selected.emplace_back(i == 0 ? star : QString(), starColumns[i]);
+            continue;
+        }
+        QString name = item.alias;
+        if (name.isEmpty()) {
+            name = item.expr->kind == Expr::Kind::Column
+                ? item.expr->parts.last()
+                : heading(m_source.mid(item.srcStart, item.srcEnd - item.srcStart));
+        }
+        selected.emplace_back(expr(*item.expr, scope), OutputColumn { name, typeOf(*item.expr, scope) });
+    }
+    QStringList items;
+    std::vector<OutputColumn> columns;
+    for (const auto& [sql, column] : selected) {
+        const QString name = sortNumbered ? QStringLiteral("KL$C%1").arg(columns.size() + 1) : column.name;
+        if (!sql.isEmpty())
+            items.append(sql.endsWith(u'*') ? sql : sql + QStringLiteral(" AS ") + quoteName(name));
+        columns.push_back(column);
+    }
+    QStringList outerOrder;
+    if (sortNumbered)
+        outerOrder = numberedOrder(*order->items, columns, scope, items);
+    QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
+        + QStringLiteral(" FROM ") + fromSql;
+    QStringList conds;
+    for (const Expr* cond : plain)
+        conds.append(u'(' + expr(*cond, scope) + u')');
+    QString rownumLimit = rownumConds.empty() ? QString() : rowNumLimit(rownumConds, scope);
+    if (limitInFrom) {
+        const QString alias = quoteName(scope.sources.front().alias);
+        sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
+            + QStringLiteral(" FROM (SELECT * FROM ") + fromSql
+            + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")))
+            + QStringLiteral(" LIMIT ") + rownumLimit + QStringLiteral(") AS ") + alias;
+        conds.clear();
+        rownumLimit.clear();
+    }
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    if (!c.groupBy.empty()) {
+        QStringList groups;
+        for (const auto& g : c.groupBy)
+            groups.append(expr(*g, scope));
+        sql += QStringLiteral(" GROUP BY ") + groups.join(u", ");
+    }
+    if (c.having)
+        sql += QStringLiteral(" HAVING ") + expr(*c.having, scope);
+    if (out)
+        *out = columns;
+    if (sortNumbered) {
+        QStringList names;
+        for (size_t i = 0; i < columns.size(); ++i)
+            names.append(QStringLiteral("\"KL$C%1\" AS %2").arg(i + 1).arg(quoteName(columns[i].name)));
+        // OFFSET keeps SQLite from merging the limited query into the sorting one, which would sort first.
+        if (!rownumLimit.isEmpty())
+            sql += QStringLiteral(" LIMIT ") + rownumLimit + QStringLiteral(" OFFSET 0");
+        order->applied = true;
+        return QStringLiteral("SELECT ") + names.join(u", ") + QStringLiteral(" FROM (") + sql
+            + QStringLiteral(") ORDER BY ") + outerOrder.join(u", ");
+    }
+    if (!rownumLimit.isEmpty()) {
+        if (!limit.isEmpty())
+            return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(" LIMIT ") + rownumLimit + u')';
+        return sql + u'\x1e' + rownumLimit + u'\x1f';
+    }
+    return sql;
+}
+
+QString Translator::rowNumLimit(const std::vector<const Expr*>& conditions, const Scope& scope)
+{
+    // ROWNUM counts the rows that pass the other conditions, so a condition on it lets through a first run of
+    // rows: the number of those rows becomes the query's LIMIT (a run that never starts lets none through).
+    static const QString all = QStringLiteral("9223372036854775807");
+    QStringList limits;
+    for (const Expr* e : conditions) {
+        if (e->kind == Expr::Kind::Between) {
+            limits.append(QStringLiteral("CASE WHEN (%1) <= 1 THEN (%2) ELSE 0 END")
+                              .arg(expr(*e->args[1], scope), expr(*e->args[2], scope)));
+            continue;
+        }
+        const bool rownumFirst = isRowNum(*e->args[0]);
+        const QString value = expr(*e->args[rownumFirst ? 1 : 0], scope);
+        QString op = e->text;
+        if (!rownumFirst) {
+            static const QHash<QString, QString> flipped
+                = { { "<", ">" }, { "<=", ">=" }, { ">", "<" }, { ">=", "<=" } };
+            op = flipped.value(op, op);
+        }
+        if (op == u"<")
+            limits.append(QStringLiteral("(%1) - 1").arg(value));
+        else if (op == u"<=")
+            limits.append(QStringLiteral("(%1)").arg(value));
+        else if (op == u"=")
+            limits.append(QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(value));
+        else if (op == u">")
+            limits.append(QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(value, all));
+        else if (op == u">=")
+            limits.append(QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(value, all));
+        else
+            limits.append(QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE (%1) - 1 END").arg(value, all));
+    }
+    const QString limit = limits.size() == 1 ? limits.front() : QStringLiteral("MIN(%1)").arg(limits.join(u", "));
+    return QStringLiteral("MAX(0, %1)").arg(limit);
+}
+
+QStringList Translator::numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,
+    const Scope& scope, QStringList& items)
+{
+    // An ORDER BY key names a select item by position or by its name; any other key is computed by the inner
+    // query as an extra column.
+    QStringList keys;
+    for (const OrderItem& item : orderBy) {
+        const Expr& e = *item.expr;
+        qsizetype position = 0;
+        if (e.kind == Expr::Kind::Number) {
+            position = e.text.toLongLong();
+            if (position < 1 || position > qsizetype(columns.size()))
+                raise(1785);
+        } else if (e.kind == Expr::Kind::Column && e.parts.size() == 1) {
+            for (size_t i = 0; i < columns.size() && position == 0; ++i) {
+                if (columns[i].name == e.parts[0])
+                    position = qsizetype(i) + 1;
+            }
+        }
+        QString key;
+        if (position > 0) {
+            key = QStringLiteral("\"KL$C%1\"").arg(position);
+        } else {
+            key = QStringLiteral("\"KL$O%1\"").arg(keys.size() + 1);
+            items.append(expr(e, scope) + QStringLiteral(" AS ") + key);
+        }
+        if (item.descending)
+            key += QStringLiteral(" DESC");
+        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+        keys.append(key + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+    }
+    return keys;
+}
+
+QString Translator::hierarchical(
+    const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit)
+{
+    // CONNECT BY over one source becomes a recursive query: the START WITH rows at level 1, then the rows whose
+    // condition holds against a row of the level before (PRIOR). The depth is bounded, so a loop in the data ends.
+    if (c.from.size() != 1)
+        raise(900);
+    const QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
+    const QString alias = quoteName(scope.sources.front().alias);
+    m_levelSql = QStringLiteral("(\"KL$P\".\"KL$LEVEL\" + 1)");
+    const QString connect = expr(*c.connectBy, scope);
+    m_levelSql = QStringLiteral("1");
+    const QString start = c.startWith ? expr(*c.startWith, scope) : QStringLiteral("1");
+    m_levelSql = alias + QStringLiteral(".\"KL$LEVEL\"");
+    QStringList items;
+    std::vector<OutputColumn> columns;
+    for (const SelectItem& item : c.items) {
+        if (item.expr->kind == Expr::Kind::Star) {
+            QStringList names;
+            for (const OutputColumn& col : scope.sources.front().columns) {
+                names.append(alias + u'.' + quoteName(col.name));
+                columns.push_back(col);
+            }
+            items.append(names.join(u", "));
+            continue;
+        }
+        const QString name = item.alias.isEmpty() ? (item.expr->kind == Expr::Kind::Column
+                                     ? item.expr->parts.last()
+                                     : heading(m_source.mid(item.srcStart, item.srcEnd - item.srcStart)))
+                                                  : item.alias;
+        columns.push_back({ name, typeOf(*item.expr, scope) });
+        items.append(expr(*item.expr, scope) + QStringLiteral(" AS ") + quoteName(name));
+    }
+    QString sql
+        = QStringLiteral("WITH RECURSIVE \"KL$H\" AS (SELECT 1 AS \"KL$LEVEL\", %1.* FROM %2 WHERE %3 UNION ALL "
+                         "SELECT \"KL$P\".\"KL$LEVEL\" + 1, %1.* FROM %2 JOIN \"KL$H\" AS \"KL$P\" ON %4 "
+                         "WHERE \"KL$P\".\"KL$LEVEL\" < 10000) SELECT %5 FROM \"KL$H\" AS %1")
+              .arg(alias, source, start, connect, items.join(u", "));
+    if (c.where)
+        sql += QStringLiteral(" WHERE ") + expr(*c.where, scope);
+    m_levelSql.clear();
+    if (out)
+        *out = columns;
+    return limit.isEmpty() ? sql : QStringLiteral("SELECT * FROM (") + sql + u')';
+}
+
+const OutputColumn* Translator::findColumn(const QStringList& parts, const Scope& scope, const Source** owner) const
+{
+    const QString name = parts.last();
+    const QString qualifier = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const Source& source : s->sources) {
+            if (!qualifier.isEmpty() && source.alias != qualifier)
+                continue;
+            for (const OutputColumn& c : source.columns) {
+                if (c.name == name) {
+                    if (owner)
+                        *owner = &source;
+                    return &c;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+QString Translator::column(const Expr& e, const Scope& scope)
+{
+    const QStringList& parts = e.parts;
+    const QString last = parts.last();
+    if (parts.size() >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
+        ObjectRef seq;
+        try {
+            seq = m_catalog.resolve(parts.mid(0, parts.size() - 1), m_who, QStringLiteral("SELECT"));
+        } catch (const DatabaseError&) {
+            raise(2289);
+        }
+        if (seq.type != u"SEQUENCE")
+            raise(2289);
+        return QStringLiteral("KL_%1(%2)").arg(last).arg(seq.id);
+    }
+    if (last == u"ROWID") {
+        const Source* owner = nullptr;
+        for (const Scope* s = &scope; s && !owner; s = s->parent) {
+            for (const Source& source : s->sources) {
+                if ((parts.size() == 1 && s->sources.size() == 1)
+                    || (parts.size() >= 2 && source.alias == parts[parts.size() - 2]))
+                    owner = &source;
+            }
+        }
+        if (owner && owner->object.id != 0)
+            return QStringLiteral("KL_ROWID(%1, %2.rowid)").arg(owner->object.id).arg(quoteName(owner->alias));
+        raise(904, { parts.join(u'.') });
+    }
+    if (m_inPrior && findColumn(parts, scope))
+        return QStringLiteral("\"KL$P\".") + quoteName(last);
+    const Source* owner = nullptr;
+    if (!m_levelSql.isEmpty() && parts.size() == 1 && findColumn(parts, scope, &owner))
+        return quoteName(owner->alias) + u'.' + quoteName(last); // the child row, apart from the parent "KL$P"
+    if (parts.size() == 1 && last == u"LEVEL" && !m_levelSql.isEmpty() && !findColumn(parts, scope))
+        return m_inPrior ? QStringLiteral("\"KL$P\".\"KL$LEVEL\"") : m_levelSql;
+    if (parts.size() == 1 && !findColumn(parts, scope)) {
+        static const QHash<QString, QString> pseudo = {
+            { "SYSDATE", "KL_SYSDATE()" },
+            { "CURRENT_DATE", "KL_SYSDATE()" },
+            { "SYSTIMESTAMP", "KL_SYSTIMESTAMP()" },
+            { "CURRENT_TIMESTAMP", "KL_SYSTIMESTAMP()" },
+            { "LOCALTIMESTAMP", "KL_SYSTIMESTAMP()" },
+            { "USER", "KL_USER()" },
+            { "UID", "KL_UID()" },
+            { "ROWNUM", "ROW_NUMBER() OVER ()" },
+            { "SESSIONTIMEZONE", "KL_SESSIONTIMEZONE()" },
+            { "DBTIMEZONE", "'+00:00'" },
+        };
+        const auto it = pseudo.find(last);
+        if (it != pseudo.end())
+            return it.value();
+    }
+    QStringList quoted;
+    for (qsizetype i = parts.size() > 2 ? parts.size() - 2 : 0; i < parts.size(); ++i)
+        quoted.append(quoteName(parts[i]));
+    return quoted.join(u'.');
+}
+
+QString Translator::args(const Expr& e, const Scope& scope, size_t from)
+{
+    QStringList list;
+    for (size_t i = from; i < e.args.size(); ++i)
+        list.append(expr(*e.args[i], scope));
+    return list.join(u", ");
+}
+
+QString Translator::function(const Expr& e, const Scope& scope)
+{
+    const QString name = e.text;
+    auto arg = [&](size_t i) { return expr(*e.args.at(i), scope); };
+    const size_t n = e.args.size();
+    if (name == u"NVL" && n == 2)
+        return QStringLiteral("COALESCE(%1, %2)").arg(arg(0), arg(1));
+    if (name == u"NVL2" && n == 3)
+        return QStringLiteral("CASE WHEN (%1) IS NOT NULL THEN %2 ELSE %3 END").arg(arg(0), arg(1), arg(2));
+    if (name == u"DECODE") {
+        if (n < 3)
+            raise(938);
+        const QString subject = arg(0);
+        QString sql = QStringLiteral("CASE");
+        size_t i = 1;
+        for (; i + 1 < n; i += 2)
+            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(subject, arg(i), arg(i + 1));
+        if (i < n)
+            sql += QStringLiteral(" ELSE ") + arg(i);
+        return sql + QStringLiteral(" END");
+    }
+    if ((name == u"GREATEST" || name == u"LEAST") && n >= 1) {
+        if (n == 1)
+            return arg(0);
+        return QStringLiteral("%1(%2)").arg(name == u"GREATEST" ? u"MAX" : u"MIN", args(e, scope));
+    }
+    if (name == u"TO_CHAR" || name == u"TRUNC" || name == u"ROUND") {
+        const QString type = n > 0 ? typeOf(*e.args[0], scope) : QString();
+        const QString kind = isDateType(type) ? QStringLiteral("DATE")
+            : isNumberType(type)              ? QStringLiteral("NUM")
+                                              : QStringLiteral("ANY");
+        return QStringLiteral("KL_%1_%2(%3)").arg(name, kind, args(e, scope));
+    }
+    if (name == u"EXTRACT")
+        return QStringLiteral("KL_EXTRACT(%1, %2)").arg(quoteText(e.args[0]->text), arg(1));
+    if (name == u"TRIM") {
+        return QStringLiteral("KL_TRIM(%1, %2%3)")
+            .arg(quoteText(e.typeText.isEmpty() ? QStringLiteral("BOTH") : e.typeText), arg(0),
+                n > 1 ? QStringLiteral(", ") + arg(1) : QString());
+    }
+    if (name == u"LISTAGG")
+        return QStringLiteral("GROUP_CONCAT(%1, %2)").arg(arg(0), n > 1 ? arg(1) : QStringLiteral("''"));
+    QString sqlName = renamedFunctions().value(name, name);
+    if (e.parts.size() > 1)
+        sqlName = e.parts.join(u'_');
+    QString sql = quoteName(sqlName);
+    if (n == 1 && e.args[0]->kind == Expr::Kind::Star)
+        sql += QStringLiteral("(*)");
+    else
+        sql += u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args(e, scope) + u')';
+    if (e.over) {
+        QStringList parts;
+        if (!e.over->partitionBy.empty()) {
+            QStringList p;
+            for (const auto& x : e.over->partitionBy)
+                p.append(expr(*x, scope));
+            parts.append(QStringLiteral("PARTITION BY ") + p.join(u", "));
+        }
+        if (!e.over->orderBy.empty())
+            parts.append(QStringLiteral("ORDER BY ") + orderList(e.over->orderBy, scope));
+        if (!e.over->frame.isEmpty())
+            parts.append(e.over->frame);
+        sql += QStringLiteral(" OVER (") + parts.join(u' ') + u')';
+    }
+    return sql;
+}
+
+QString Translator::expr(const Expr& e, const Scope& scope)
+{
+    switch (e.kind) {
+    case Expr::Kind::String:
+        return e.text.isEmpty() ? QStringLiteral("NULL") : quoteText(e.text);
+    case Expr::Kind::Number:
+        return e.text;
+    case Expr::Kind::Null:
+        return QStringLiteral("NULL");
+    case Expr::Kind::Bind:
+        return bind(e.text);
+    case Expr::Kind::Column:
+        return column(e, scope);
+    case Expr::Kind::Star:
+        return e.parts.isEmpty() ? QStringLiteral("*") : quoteName(e.parts.last()) + QStringLiteral(".*");
+    case Expr::Kind::Unary:
+        if (e.text == u"NOT")
+            return QStringLiteral("NOT (") + expr(*e.args[0], scope) + u')';
+        return e.text + u'(' + expr(*e.args[0], scope) + u')';
+    case Expr::Kind::Binary: {
+        const QString& op = e.text;
+        const Expr& l = *e.args[0];
+        const Expr& r = *e.args[1];
+        if (op == u"AND" || op == u"OR")
+            return u'(' + expr(l, scope) + u' ' + op + u' ' + expr(r, scope) + u')';
+        if (op == u"||")
+            return QStringLiteral("KL_CONCAT(%1, %2)").arg(expr(l, scope), expr(r, scope));
+        if (op == u"/")
+            return QStringLiteral("KL_DIV(%1, %2)").arg(expr(l, scope), expr(r, scope));
+        const QString lt = typeOf(l, scope);
+        const QString rt = typeOf(r, scope);
+        if (op == u"+" || op == u"-") {
+            if (isDateType(lt) && isDateType(rt) && op == u"-")
+                return QStringLiteral("KL_DATE_DIFF(%1, %2)").arg(expr(l, scope), expr(r, scope));
+            if (isDateType(lt))
+                return QStringLiteral("KL_DATE_ADD(%1, %2(%3))")
+                    .arg(expr(l, scope), op == u"-" ? u"-" : u"", expr(r, scope));
+            if (isDateType(rt) && op == u"+")
+                return QStringLiteral("KL_DATE_ADD(%1, %2)").arg(expr(r, scope), expr(l, scope));
+        }
+        QString left = expr(l, scope);
+        QString right = expr(r, scope);
+        // A text compared with a date is read with the session's date format, as Oracle converts it.
+        if (isDateType(lt) && (r.kind == Expr::Kind::String || r.kind == Expr::Kind::Bind))
+            right = QStringLiteral("KL_TO_DATE(%1)").arg(right);
+        else if (isDateType(rt) && (l.kind == Expr::Kind::String || l.kind == Expr::Kind::Bind))
+            left = QStringLiteral("KL_TO_DATE(%1)").arg(left);
+        // A text compared with a number is read as a number (ORA-01722 when it is none), as Oracle converts it.
+        if (isNumberType(lt) && (r.kind == Expr::Kind::String || r.kind == Expr::Kind::Bind))
+            right = QStringLiteral("TO_NUMBER(%1)").arg(right);
+        else if (isNumberType(rt) && (l.kind == Expr::Kind::String || l.kind == Expr::Kind::Bind))
+            left = QStringLiteral("TO_NUMBER(%1)").arg(left);
+        if (l.kind == Expr::Kind::Column && l.parts.last() == u"ROWID" && op == u"=")
+            return QStringLiteral("%1 = KL_ROWID_ROW(%2)").arg(left.section(u',', 1).chopped(1).trimmed(), right);
+        return u'(' + left + u' ' + op + u' ' + right + u')';
+    }
+    case Expr::Kind::Function:
+        return function(e, scope);
+    case Expr::Kind::Case: {
+        QString sql = QStringLiteral("CASE");
+        size_t i = 0;
+        if (e.caseHasOperand)
+            sql += u' ' + expr(*e.args[i++], scope);
+        const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
+        for (; i + 1 < whenEnd + 1 && i < whenEnd; i += 2)
+            sql += QStringLiteral(" WHEN ") + expr(*e.args[i], scope) + QStringLiteral(" THEN ")
+                + expr(*e.args[i + 1], scope);
+        if (e.caseHasElse)
+            sql += QStringLiteral(" ELSE ") + expr(*e.args.back(), scope);
+        return sql + QStringLiteral(" END");
+    }
+    case Expr::Kind::Subquery:
+        return u'(' + select(*e.query, &scope, nullptr) + u')';
+    case Expr::Kind::Exists:
+        return QStringLiteral("EXISTS (") + select(*e.query, &scope, nullptr) + u')';
+    case Expr::Kind::In: {
+        QString sql = expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("));
+        sql += e.query ? select(*e.query, &scope, nullptr) : args(e, scope, 1);
+        return sql + u')';
+    }
+    case Expr::Kind::Between:
+        return QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+            .arg(expr(*e.args[0], scope), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1], scope),
+                expr(*e.args[2], scope));
+    case Expr::Kind::Like: {
+        QString sql = QStringLiteral("(%1 %2LIKE %3")
+                          .arg(expr(*e.args[0], scope), e.negated ? QStringLiteral("NOT ") : QString(),
+                              expr(*e.args[1], scope));
+        if (e.args.size() > 2)
+            sql += QStringLiteral(" ESCAPE ") + expr(*e.args[2], scope);
+        return sql + u')';
+    }
+    case Expr::Kind::IsNull:
+        return u'(' + expr(*e.args[0], scope)
+            + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
+    case Expr::Kind::Cast: {
+        const QString type = baseType(e.text);
+        if (isNumberType(type) || type == u"INTEGER" || type == u"INT" || type == u"DECIMAL")
+            return QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e.args[0], scope));
+        if (isDateType(type))
+            return QStringLiteral("KL_TO_DATE(%1)").arg(expr(*e.args[0], scope));
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(expr(*e.args[0], scope));
+    }
+    case Expr::Kind::List:
+        return u'(' + args(e, scope) + u')';
+    case Expr::Kind::Prior: {
+        if (m_levelSql.isEmpty())
+            raise(976);
+        // PRIOR reads the parent row of the hierarchy.
+        const bool outer = m_inPrior;
+        m_inPrior = true;
+        const QString sql = expr(*e.args[0], scope);
+        m_inPrior = outer;
+        return sql;
+    }
+    case Expr::Kind::Interval: {
+        const QString unit = e.typeText.section(u' ', 0, 0);
+        static const QHash<QString, QString> factor
+            = { { "DAY", "1" }, { "HOUR", "24.0" }, { "MINUTE", "1440.0" }, { "SECOND", "86400.0" } };
+        if (!factor.contains(unit))
+            raise(900);
+        return QStringLiteral("(%1 / %2)").arg(e.text.toDouble()).arg(factor.value(unit));
+    }
+    case Expr::Kind::DateLiteral: {
+        // ANSI literals have one fixed form, whatever the session's date format.
+        const QString format = !e.text.contains(u':') ? QStringLiteral("YYYY-MM-DD")
+            : e.text.contains(u'.')                   ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
+                                                      : QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+        return QStringLiteral("KL_TO_DATE(%1, %2)").arg(quoteText(e.text.trimmed()), quoteText(format));
+    }
+    }
+    raise(900);
+}
+
+QString Translator::typeOf(const Expr& e, const Scope& scope) const
+{
+    switch (e.kind) {
+    case Expr::Kind::String:
+        return QStringLiteral("VARCHAR2");
+    case Expr::Kind::Number:
+        return QStringLiteral("NUMBER");
+    case Expr::Kind::DateLiteral:
+        return e.typeText;
+    case Expr::Kind::Column: {
+        if (const OutputColumn* c = findColumn(e.parts, scope))
+            return c->type;
+        const QString last = e.parts.last();
+        if (last == u"SYSDATE" || last == u"CURRENT_DATE")
+            return QStringLiteral("DATE");
+        if (last == u"SYSTIMESTAMP" || last == u"CURRENT_TIMESTAMP" || last == u"LOCALTIMESTAMP")
+            return QStringLiteral("TIMESTAMP(6)");
+        if (last == u"ROWNUM" || last == u"UID" || last == u"LEVEL" || last == u"NEXTVAL" || last == u"CURRVAL")
+            return QStringLiteral("NUMBER");
+        if (last == u"USER")
+            return QStringLiteral("VARCHAR2(128)");
+        if (last == u"ROWID")
+            return QStringLiteral("ROWID");
+        return {};
+    }
+    case Expr::Kind::Binary: {
+        const QString& op = e.text;
+        if (op == u"||")
+            return QStringLiteral("VARCHAR2");
+        if (op == u"+" || op == u"-") {
+            const QString lt = typeOf(*e.args[0], scope);
+            const QString rt = typeOf(*e.args[1], scope);
+            if (isDateType(lt) && isDateType(rt))
+                return QStringLiteral("NUMBER");
+            if (isDateType(lt))
+                return QStringLiteral("DATE");
+            if (isDateType(rt))
+                return QStringLiteral("DATE");
+            return QStringLiteral("NUMBER");
+        }
+        if (op == u"*" || op == u"/")
+            return QStringLiteral("NUMBER");
+        return {};
+    }
+    case Expr::Kind::Unary:
+        return e.text == u"NOT" ? QString() : QStringLiteral("NUMBER");
+    case Expr::Kind::Function: {
+        const QString& name = e.text;
+        static const QHash<QString, QString> fixed = {
+            { "COUNT", "NUMBER" },
+            { "SUM", "NUMBER" },
+            { "AVG", "NUMBER" },
+            { "TO_NUMBER", "NUMBER" },
+            { "LENGTH", "NUMBER" },
+            { "LENGTHB", "NUMBER" },
+            { "INSTR", "NUMBER" },
+            { "INSTRB", "NUMBER" },
+            { "VSIZE", "NUMBER" },
+            { "MOD", "NUMBER" },
+            { "ABS", "NUMBER" },
+            { "MONTHS_BETWEEN", "NUMBER" },
+            { "ROW_NUMBER", "NUMBER" },
+            { "RANK", "NUMBER" },
+            { "DENSE_RANK", "NUMBER" },
+            { "TO_CHAR", "VARCHAR2" },
+            { "SUBSTR", "VARCHAR2" },
+            { "SUBSTRB", "VARCHAR2" },
+            { "UPPER", "VARCHAR2" },
+            { "LOWER", "VARCHAR2" },
+            { "LPAD", "VARCHAR2" },
+            { "RPAD", "VARCHAR2" },
+            { "TRIM", "VARCHAR2" },
+            { "TO_DATE", "DATE" },
+            { "ADD_MONTHS", "DATE" },
+            { "LAST_DAY", "DATE" },
+            { "NEXT_DAY", "DATE" },
+            { "TO_TIMESTAMP", "TIMESTAMP(6)" },
+        };
+        const auto it = fixed.find(name);
+        if (it != fixed.end())
+            return it.value();
+        if ((name == u"TRUNC" || name == u"ROUND") && !e.args.empty()) {
+            const QString t = typeOf(*e.args[0], scope);
+            return isDateType(t) ? QStringLiteral("DATE") : QStringLiteral("NUMBER");
+        }
+        if ((name == u"NVL" || name == u"NVL2" || name == u"COALESCE" || name == u"GREATEST" || name == u"LEAST"
+                || name == u"MAX" || name == u"MIN")
+            && !e.args.empty()) {
+            const QString t = typeOf(*e.args[name == u"NVL2" ? std::min<size_t>(1, e.args.size() - 1) : 0], scope);
+            return name == u"MAX" || name == u"MIN" ? t : baseType(t);
+        }
+        if (name == u"DECODE" && e.args.size() >= 3)
+            return baseType(typeOf(*e.args[2], scope));
+        return {};
+    }
+    case Expr::Kind::Case:
+        return e.args.size() >= 2 ? baseType(typeOf(*e.args[e.caseHasOperand ? 2 : 1], scope)) : QString();
+    case Expr::Kind::Cast:
+        return e.text;
+    case Expr::Kind::Subquery:
+    case Expr::Kind::Interval:
+        return e.kind == Expr::Kind::Interval ? QStringLiteral("NUMBER") : QString();
+    default:
+        return {};
+    }
+}
+
+ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
+{
+    ObjectRef object = m_catalog.resolve(target.name, m_who, privilege);
+    if (object.type != u"TABLE")
+        raise(object.type == u"VIEW" ? 1732 : 942);
+    Source source;
+    source.object = object;
+    source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
+    for (const ColumnDef& c : m_catalog.columns(object.id))
+        source.columns.push_back({ c.name, c.type });
+    scope.sources.push_back(std::move(source));
+    return object;
+}
+
+Translation Translator::translate(const InsertStmt& insert)
+{
+    Translation t;
+    Scope scope;
+    t.target = dmlTarget(insert.target, QStringLiteral("INSERT"), scope);
+    QString sql = QStringLiteral("INSERT INTO ") + quoteName(t.target.storage);
+    QStringList columns;
+    for (const QString& c : insert.columns)
+        columns.append(quoteName(c));
+    const size_t tableColumns = scope.sources[0].columns.size();
+    if (!columns.isEmpty())
+        sql += QStringLiteral(" (") + columns.join(u", ") + u')';
+    const size_t expected = columns.isEmpty() ? tableColumns : size_t(columns.size());
+    if (insert.query) {
+        std::vector<OutputColumn> out;
+        Scope empty;
+        sql += u' ' + select(*insert.query, &empty, &out);
+        if (!out.empty() && out.size() != expected)
+            raise(out.size() < expected ? 947 : 913);
+    } else {
+        if (insert.values.size() != expected)
+            raise(insert.values.size() < expected ? 947 : 913);
+        Scope empty;
+        QStringList values;
+        for (size_t i = 0; i < insert.values.size(); ++i) {
+            QString value = expr(*insert.values[i], empty);
+            const QString name = columns.isEmpty() ? scope.sources[0].columns[i].name : insert.columns[int(i)];
+            for (const OutputColumn& c : scope.sources[0].columns) {
+                if (c.name == name && isDateType(c.type)
+                    && (insert.values[i]->kind == Expr::Kind::String || insert.values[i]->kind == Expr::Kind::Bind))
+                    value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
+            }
+            values.append(value);
+        }
+        sql += QStringLiteral(" VALUES (") + values.join(u", ") + u')';
+    }
+    t.sql = sql;
+    t.bindNames = m_binds;
+    return t;
+}
+
+Translation Translator::translate(const UpdateStmt& update)
+{
+    Translation t;
+    Scope scope;
+    t.target = dmlTarget(update.target, QStringLiteral("UPDATE"), scope);
+    QStringList sets;
+    for (const Assignment& a : update.sets) {
+        if (a.columns.size() == 1) {
+            QString value = expr(*a.value, scope);
+            const OutputColumn* c = findColumn({ a.columns[0] }, scope);
+            if (c && isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
+                value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
+            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + value);
+        } else {
+            QStringList cols;
+            for (const QString& c : a.columns)
+                cols.append(quoteName(c));
+            sets.append(u'(' + cols.join(u", ") + QStringLiteral(") = ") + expr(*a.value, scope));
+        }
+    }
+    t.sql = QStringLiteral("UPDATE ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
+        + quoteName(scope.sources[0].alias) + QStringLiteral(" SET ") + sets.join(u", ");
+    if (update.where)
+        t.sql += QStringLiteral(" WHERE ") + expr(*update.where, scope);
+    t.bindNames = m_binds;
+    return t;
+}
+
+Translation Translator::translate(const DeleteStmt& del)
+{
+    Translation t;
+    Scope scope;
+    t.target = dmlTarget(del.target, QStringLiteral("DELETE"), scope);
+    t.sql = QStringLiteral("DELETE FROM ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
+        + quoteName(scope.sources[0].alias);
+    if (del.where)
+        t.sql += QStringLiteral(" WHERE ") + expr(*del.where, scope);
+    t.bindNames = m_binds;
+    return t;
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/db/embedded/sql/ast.h"
+#include "platform/db/embedded/catalog/catalog.h"
+
+namespace platform::db::embedded {
+
+struct OutputColumn
+{
+    QString name;
+    QString type; // Oracle type when known ("VARCHAR2(30)", "NUMBER", "DATE"), else empty
+};
+
+// An Oracle statement rewritten for SQLite.
+struct Translation
+{
+    QString sql;
+    QStringList bindNames; // the name bound to ?1, ?2, ...
+    std::vector<OutputColumn> columns;
+    bool forUpdate = false;
+    bool noWait = false;
+    ObjectRef target; // the table a DML statement changes, or the single table of an updatable query
+};
+
+// Rewrites parsed queries and DML into SQLite SQL: names resolved to storage tables by the session's schema,
+// synonyms and privileges; Oracle operators, pseudo-columns and outer joins turned into SQLite forms.
+class Translator
+{
+public:
+    Translator(const Catalog& catalog, const SessionIdentity& who, const QString& sourceText)
+        : m_catalog(catalog)
+        , m_who(who)
+        , m_source(sourceText)
+    {
+    }
+
+    Translation translate(const Select& select);
+    Translation translate(const InsertStmt& insert);
+    Translation translate(const UpdateStmt& update);
+    Translation translate(const DeleteStmt& del);
+
+    // An expression over the columns of one table (defaults, check conditions).
+    QString expression(const Expr& e, const std::vector<OutputColumn>& columns);
+
+    // Oracle's column heading of an unaliased select item: its text upper-cased without blanks.
+    static QString heading(const QString& source);
+
+private:
+    struct Source
+    {
+        QString alias;
+        ObjectRef object; // id 0 for a subquery
+        std::vector<OutputColumn> columns;
+    };
+    struct Scope
+    {
+        std::vector<Source> sources;
+        const Scope* parent = nullptr;
+        std::vector<std::pair<QString, std::vector<OutputColumn>>> ctes;
+    };
+
+    QString select(const Select& s, const Scope* parent, std::vector<OutputColumn>* out);
+    QString term(const QueryTerm& t, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
+    // The ORDER BY of a query block, which the block applies itself when it numbers its rows with ROWNUM.
+    struct PendingOrder
+    {
+        const std::vector<OrderItem>* items = nullptr;
+        bool applied = false;
+    };
+    QString core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit,
+        PendingOrder* order = nullptr);
+    // The LIMIT that conditions on ROWNUM of a query block come to.
+    QString rowNumLimit(const std::vector<const Expr*>& conditions, const Scope& scope);
+    // The ORDER BY keys over the numbered inner query's columns; keys that are no select item join its items.
+    QStringList numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,
+        const Scope& scope, QStringList& items);
+    QString from(const SelectCore& c, Scope& scope, std::vector<const Expr*>& outerConds, QString& joinedWhere);
+    // The columns "*" stands for over joined sources, each with the SQLite expression that reads it.
+    std::vector<std::pair<QString, OutputColumn>> joinedColumns(const SelectCore& c, const Scope& scope) const;
+    QString tableSource(const TableRef& ref, Scope& scope, const QString& privilege);
+    QString expr(const Expr& e, const Scope& scope);
+    QString function(const Expr& e, const Scope& scope);
+    QString column(const Expr& e, const Scope& scope);
+    QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
+    QString bind(const QString& name);
+    QString args(const Expr& e, const Scope& scope, size_t from = 0);
+    QString typeOf(const Expr& e, const Scope& scope) const;
+    const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
+    ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
+
+    const Catalog& m_catalog;
+    const SessionIdentity& m_who;
+    QString hierarchical(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
+
+    QString m_source;
+    QString m_levelSql; // what LEVEL reads while a hierarchical query is translated
+    bool m_inPrior = false;
+    QStringList m_binds;
+};
+
+} // namespace platform::db::embedded

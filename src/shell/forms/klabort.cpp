@@ -1,0 +1,19 @@
+#include "shell/forms/klabort.h"
+
+#include "shell/forms/klmessage.h"
+
+#include "platform/db/dberror.h"
+
+void Abort()
+{
+    throw EAbort();
+}
+
+void ShowException(const std::exception& error)
+{
+    if (dynamic_cast<const EAbort*>(&error))
+        return;
+    const auto* databaseError = dynamic_cast<const platform::db::DatabaseError*>(&error);
+    const QString text = databaseError ? databaseError->message() : QString::fromUtf8(error.what());
+    ShowMessageBox(text, MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,100 @@
+#include "shell/forms/klescape.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool isHeldInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool belongsTo(QObject* receiver, QWidget* window)
+{
+    if (auto* widget = qobject_cast<QWidget*>(receiver))
+        return widget->window() == window;
+    auto* handle = qobject_cast<QWindow*>(receiver);
+    return handle && handle == window->windowHandle();
+}
+
+// Lets the application take in the input that waits, keeps every key and mouse press back from its
+// receiver (shortcuts included) and posts it again afterwards, in its order, so that it is delivered as if
+// it had never been looked at.
+class InputPeek : public QObject
+{
+public:
+    bool escapeWaits(QWidget* window)
+    {
+        if (m_window)
+            return m_escape;
+        m_window = window;
+        m_escape = false;
+        QCoreApplication::processEvents();
+        m_window = nullptr;
+        for (auto& [receiver, event] : std::exchange(m_held, {})) {
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+        }
+        return m_escape;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (!m_window)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (!isHeldInput(event->type()))
+            return false;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && belongsTo(receiver, m_window))
+            m_escape = true;
+        m_held.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_escape = false;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+InputPeek& inputPeek()
+{
+    static InputPeek* peek = [] {
+        auto* created = new InputPeek;
+        created->setParent(qApp);
+        qApp->installEventFilter(created);
+        return created;
+    }();
+    return *peek;
+}
+
+} // namespace
+
+bool EscapePressed()
+{
+    QWidget* window = QApplication::activeWindow();
+    return window && inputPeek().escapeWaits(window);
+}

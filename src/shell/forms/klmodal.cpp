@@ -1,0 +1,144 @@
+#include "shell/forms/klmodal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+TModalHandler& installedHandler()
+{
+    static TModalHandler handler;
+    return handler;
+}
+
+// "Description|pattern|Description|pattern" as a list of "Description|pattern" entries.
+QStringList filterEntries(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << parts[i] + u'|' + parts[i + 1];
+    return entries;
+}
+
+// One "Description|pattern" entry as a name filter of the file dialog; "*.*" means every file here.
+QString nameFilter(const QString& entry)
+{
+    const qsizetype bar = entry.indexOf(u'|');
+    QStringList patterns = entry.mid(bar + 1).split(u';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+        pattern = pattern.trimmed();
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+    }
+    return entry.left(bar) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+TModalPrompt filePrompt(TModalKind kind, const TFileDialogOptions& options)
+{
+    TModalPrompt prompt;
+    prompt.kind = kind;
+    prompt.caption = options.title;
+    prompt.value = options.fileName;
+    prompt.choices = filterEntries(options.filter);
+    prompt.index = options.filterIndex;
+    return prompt;
+}
+
+TModalAnswer runFileDialog(const TModalPrompt& prompt, const TFileDialogOptions& options)
+{
+    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    QStringList filters;
+    for (const QString& entry : prompt.choices)
+        filters << nameFilter(entry);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(options.filterIndex - 1, filters.first()));
+    }
+    const QString folder = options.folder.isEmpty() ? QFileInfo(options.fileName).path() : options.folder;
+    dialog.setDirectory(folder);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(QFileInfo(options.fileName).fileName());
+    if (prompt.kind == TModalKind::SaveFile) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    } else {
+        dialog.setFileMode(prompt.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    TModalAnswer answer;
+    answer.result = dialog.exec();
+    if (answer.result == QDialog::Accepted) {
+        answer.files = dialog.selectedFiles();
+        answer.index = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    }
+    return answer;
+}
+
+TFileChoice fileChoice(const TModalAnswer& answer, int shownFilterIndex)
+{
+    TFileChoice choice;
+    choice.files = answer.files;
+    choice.filterIndex = answer.index > 0 ? answer.index : shownFilterIndex;
+    return choice;
+}
+
+} // namespace
+
+TModalHandler SetModalHandler(TModalHandler handler)
+{
+    return std::exchange(installedHandler(), std::move(handler));
+}
+
+TModalAnswer AskModal(const TModalPrompt& prompt, const std::function<TModalAnswer()>& interactive)
+{
+    if (const TModalHandler& handler = installedHandler())
+        return handler(prompt);
+    return interactive();
+}
+
+int ExecModal(QDialog& dialog)
+{
+    TModalPrompt prompt;
+    prompt.kind = TModalKind::Window;
+    prompt.caption = dialog.windowTitle();
+    prompt.text = QString::fromLatin1(dialog.metaObject()->className());
+    prompt.dialog = &dialog;
+    return AskModal(prompt, [&dialog] {
+        TModalAnswer answer;
+        answer.result = dialog.exec();
+        return answer;
+    }).result;
+}
+
+TFileChoice OpenFileDialog(const TFileDialogOptions& options, bool multiSelect)
+{
+    TModalPrompt prompt = filePrompt(TModalKind::OpenFile, options);
+    prompt.multiSelect = multiSelect;
+    return fileChoice(AskModal(prompt, [&] { return runFileDialog(prompt, options); }), options.filterIndex);
+}
+
+TFileChoice SaveFileDialog(const TFileDialogOptions& options)
+{
+    const TModalPrompt prompt = filePrompt(TModalKind::SaveFile, options);
+    return fileChoice(AskModal(prompt, [&] { return runFileDialog(prompt, options); }), options.filterIndex);
+}
+
+QString FolderDialog(const QString& caption, const QString& folder)
+{
+    TModalPrompt prompt;
+    prompt.kind = TModalKind::Folder;
+    prompt.caption = caption;
+    prompt.value = folder;
+    const TModalAnswer answer = AskModal(prompt, [&] {
+        TModalAnswer chosen;
+        const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+        if (!dir.isEmpty())
+            chosen.files << dir;
+        return chosen;
+    });
+    return answer.files.value(0);
+}

@@ -1,8 +1,0 @@
-#include "shell/klconnectionowner.h"
-
-#include "platform/db/connectionparams.h"
-
-QString ConnectionText(const platform::db::ConnectionParams& params)
-{
-    return params.userName() + QStringLiteral(" @ ") + params.database();
-}

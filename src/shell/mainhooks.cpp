@@ -1,7 +1,0 @@
-#include "shell/mainhooks.h"
-
-MainWindowHooks& mainWindowHooks()
-{
-    static MainWindowHooks hooks;
-    return hooks;
-}

@@ -1,0 +1,526 @@
+#include "shell/mainwindow/fmain.h"
+
+#include "shell/mainwindow/fmainparts.h"
+
+#include "platform/excel/application.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/forms/klclosequery.h"
+#include "shell/mainwindow/klcmdline.h"
+#include "shell/mainwindow/klcontrolbar.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
+#include "shell/settings/klsavedpassword.h"
+#include "shell/mainwindow/mainhooks.h"
+#include "shell/mainwindow/mainlayout.h"
+#include "shell/mainwindow/mainwindowhook.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+using namespace fmain;
+
+const QString kMainLayoutKey = QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\MAIN");
+// $FBD7D9 in the registry's blue-green-red order
+const QColor kBarColor(0xD9, 0xD7, 0xFB);
+const QColor kTaskGradientEnd(0xBD, 0xB7, 0xAC);
+constexpr QSize kDesignedClientSize(995, 852);
+constexpr int kWorkSpaceTop = 1, kWorkSpaceBottom = 2, kWorkSpaceLeft = 3, kWorkSpaceRight = 4;
+
+// The workspace list has a size only on one of the four sides.
+bool isWorkSpaceSide(int align)
+{
+    return align >= kWorkSpaceTop && align <= kWorkSpaceRight;
+}
+
+template <typename Hook, typename... Args> void callHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+// One step of the close: its failure is ignored and does not keep the later steps from running.
+template <typename Step> void guarded(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+int monitorCount()
+{
+    return int(QGuiApplication::screens().size());
+}
+
+QSize screenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+void readMachineOracleHome()
+{
+    try {
+        TklRegistry reg(platform::registry::RootKey::LocalMachine);
+        if (reg.openKey(QStringLiteral("\\SOFTWARE\\ORACLE"), false))
+            MachineOracleHome = reg.GetString(QStringLiteral("ORACLE_HOME"), QString());
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString ExcelExtForVersion(const QString& version)
+{
+    bool ok = false;
+    const double number = version.toDouble(&ok);
+    return ok && number >= 12 ? QStringLiteral(".XLSX") : QStringLiteral(".XLS");
+}
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent)
+    , L_HisIndex(QStringLiteral("SQLLOG.IDX"), TSqlLogIndexFile::TextEncoding::Detected)
+    , L_FavIndex(QStringLiteral("SQLLOGF.IDX"), TSqlLogIndexFile::TextEncoding::Utf8)
+{
+    frmMain = this;
+    setupUi();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::setupUi()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    resize(kDesignedClientSize);
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(setupControlBar(client));
+    column->addWidget(setupWorkArea(client), 1);
+    column->addWidget(setupTaskBar(client));
+    setCentralWidget(client);
+    setupStatusBar();
+    setupMenus();
+}
+
+QWidget* TfrmMain::setupControlBar(QWidget* parent)
+{
+    ctlTop = new TklControlBar(parent);
+    ctlTop->setObjectName(QStringLiteral("ctlTop"));
+    for (const ToolBarPlace& place : ToolBarPlaces)
+        this->*place.bar = createToolBar(QString::fromLatin1(place.name), *place.title, place.bounds);
+
+    cmbDBName = new QComboBox(pnlDB);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setToolTip(msg::DBNameHint);
+    cmbDBName->setFixedWidth(181);
+    pnlDB->addWidget(cmbDBName);
+    connect(cmbDBName, &QComboBox::activated, this, &TfrmMain::cmbDBNameChange);
+    return ctlTop;
+}
+
+QToolBar* TfrmMain::createToolBar(const QString& name, const QString& title, const QRect& bounds)
+{
+    auto* bar = new QToolBar(title, ctlTop);
+    bar->setObjectName(name);
+    ctlTop->addBar(bar, bounds);
+    return bar;
+}
+
+QWidget* TfrmMain::setupWorkArea(QWidget* parent)
+{
+    splWorkSpace = new QSplitter(Qt::Vertical, parent);
+    splWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
+    splWorkSpace->setHandleWidth(3);
+    splWorkSpace->setChildrenCollapsible(false);
+    mdiArea = new QMdiArea(splWorkSpace);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    lstWorkSpace = new QListWidget(splWorkSpace);
+    lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
+    lstWorkSpace->setMinimumSize(1, 1);
+    lstWorkSpace->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(splWorkSpace, &QSplitter::splitterMoved, this, [this] { L_nWorkSpaceSize = WorkSpaceSize(); });
+    SetWorkSpaceStyle(L_nWorkSpaceStyle);
+    SetWorkSpaceAlign(L_nWorkSpaceAlign);
+    return splWorkSpace;
+}
+
+QWidget* TfrmMain::setupTaskBar(QWidget* parent)
+{
+    scrTask = new QScrollArea(parent);
+    scrTask->setObjectName(QStringLiteral("scrTask"));
+    scrTask->setFixedHeight(21);
+    scrTask->setFrameShape(QFrame::NoFrame);
+    scrTask->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrTask->setWidgetResizable(true);
+    tolTask = new QToolBar(scrTask);
+    tolTask->setObjectName(QStringLiteral("tolTask"));
+    tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolTask->setMovable(false);
+    tolTask->setFixedHeight(scrTask->height());
+    tolTask->setIconSize(QSize(16, 16));
+    PaintGradient(tolTask, kTaskGradientEnd);
+    scrTask->setWidget(tolTask);
+    L_TaskButtons = new QButtonGroup(tolTask);
+    L_TaskButtons->setExclusive(true);
+    return scrTask;
+}
+
+void TfrmMain::setupStatusBar()
+{
+    stsMain = new QStatusBar(this);
+    stsMain->setObjectName(QStringLiteral("stsMain"));
+    stsMain->setSizeGripEnabled(false);
+    // the first two panels keep their widths, the last one takes the rest of the bar
+    const struct
+    {
+        int width;
+        Qt::Alignment alignment;
+        int stretch;
+    } panels[] = { { 100, Qt::AlignRight, 0 }, { 20, Qt::AlignHCenter, 0 }, { 50, Qt::AlignLeft, 1 } };
+    for (const auto& panel : panels) {
+        auto* label = new QLabel(stsMain);
+        label->setMinimumWidth(panel.width);
+        if (panel.stretch == 0)
+            label->setMaximumWidth(panel.width);
+        label->setAlignment(panel.alignment | Qt::AlignVCenter);
+        stsMain->addWidget(label, panel.stretch);
+        L_StatusPanels.append(label);
+    }
+    setStatusBar(stsMain);
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(ApplicationTitle);
+    L_Hook = std::make_unique<TMainWindowHook>();
+    readMachineOracleHome();
+    LoadSettings();
+
+    OracleClientHome = GlobalOption.OracleHome;
+    SetProgramFormats(GlobalOption.DateFormat, GlobalOption.TimeClient);
+
+    // Each index loads on its own; one that fails is not written back at the close.
+    L_HisIndex.load(GlobalOption.TempDir, SQLLogHisList);
+    L_FavIndex.load(GlobalOption.TempDir, SQLLogFavList);
+
+    auto& hooks = mainWindowHooks();
+    callHook(hooks.setCommandList, *this);
+    callHook(hooks.setReportList, *this);
+    callHook(hooks.setHomePage, *this);
+
+    if (GlobalOption.ExcelExt.isEmpty())
+        SetExcelExt();
+    ExcelFileFilter = GlobalOption.ExcelExt == u".XLSX" ? msg::XlsxFilter : msg::XlsFilter;
+
+    ctlTop->setBarColor(kBarColor);
+    QPalette scrollerPalette = scrTask->palette();
+    scrollerPalette.setColor(QPalette::Window, kBarColor);
+    scrTask->setPalette(scrollerPalette);
+    scrTask->setAutoFillBackground(true);
+
+    cmbDBNameChange();
+
+    if (!GlobalOption.NotCheckInternet)
+        callHook(hooks.checkProductNews, *this);
+}
+
+void TfrmMain::SetExcelExt()
+{
+    QString ext = QStringLiteral(".XLS");
+    platform::excel::Application excel;
+    guarded([&] { ext = ExcelExtForVersion(excel.version()); });
+    guarded([&] { excel.quit(); });
+    GlobalOption.ExcelExt = ext;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!L_bActivated)
+        QMetaObject::invokeMethod(this, &TfrmMain::FormActivate, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormActivate()
+{
+    if (L_bActivated)
+        return;
+    L_bActivated = true;
+
+    LoadMainLayout();
+    ShowNotices(platform::registry::takeHiveNotices());
+
+    const TCommandLine cmd = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    CmdLineDBVersion = cmd.DBVersion;
+    CmdLineDebug = cmd.Debug;
+    if (!cmd.User.isEmpty())
+        QCoreApplication::processEvents();
+    callHook(mainWindowHooks().logon, *this, cmd);
+}
+
+void TfrmMain::ShowNotices(const QStringList& notices)
+{
+    for (const QString& notice : notices)
+        ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
+}
+
+void TfrmMain::LoadMainLayout()
+{
+    TklRegistry reg;
+    if (!reg.openKey(kMainLayoutKey, false))
+        return;
+
+    const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
+    if (state == 2) {
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        setWindowState(Qt::WindowNoState);
+        int left = reg.GetInteger(QStringLiteral("Left"), x());
+        int top = reg.GetInteger(QStringLiteral("Top"), y());
+        const int width = reg.GetInteger(QStringLiteral("Width"), this->width());
+        const int height = reg.GetInteger(QStringLiteral("Height"), this->height());
+        if (reg.GetInteger(QStringLiteral("MonitorCount"), 1) != monitorCount()) {
+            const QSize screen = screenSize();
+            top = PullOntoScreen(top, screen.height());
+            left = PullOntoScreen(left, screen.width());
+        }
+        move(left, top);
+        resize(width, height);
+    }
+
+    SetWorkSpaceVisible(reg.GetBool(QStringLiteral("WorkSpace"), true));
+    SetWorkSpaceStyle(reg.GetInteger(QStringLiteral("WorkSpaceStyle"), 0));
+    SetWorkSpaceAlign(reg.GetInteger(QStringLiteral("WorkSpaceAlign"), kWorkSpaceBottom));
+    const int align = WorkSpaceAlign();
+    if (isWorkSpaceSide(align)) {
+        const int clientExtent = WorkSpaceIsHorizontal() ? ClientSize().height() : ClientSize().width();
+        const int stored = reg.GetInteger(QStringLiteral("WorkSpaceSize"), WorkSpaceSize());
+        SetWorkSpaceSize(ClampWorkSpaceSize(stored, clientExtent));
+    }
+
+    scrTask->setVisible(reg.GetBool(QStringLiteral("TaskBar"), true));
+    stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
+
+    if (WorkSpaceVisible())
+        callHook(mainWindowHooks().workSpaceAlign, *this, align);
+
+    for (QToolBar* bar : { pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlNewObj, pnlTool2 })
+        LoadToolBarLayout(reg, bar);
+}
+
+void TfrmMain::LoadToolBarLayout(TklRegistry& reg, QToolBar* bar)
+{
+    const QString name = bar->objectName();
+    const auto stored = reg.value(name + QStringLiteral("Rect"));
+    const bool isBinary = stored && stored->type == int(platform::registry::ValueType::Binary);
+    const QRect bounds
+        = (isBinary ? ToolBarRectFromBytes(stored->bytes) : std::nullopt).value_or(ctlTop->barBounds(bar));
+    if (reg.GetBool(name + QStringLiteral("Float"), false))
+        ctlTop->floatBar(bar, bounds);
+    else
+        ctlTop->dockBar(bar, bounds);
+    ctlTop->setBarVisible(bar, reg.GetBool(name + QStringLiteral("Visible"), true));
+}
+
+void TfrmMain::SaveMainLayout()
+{
+    TklRegistry reg;
+    if (!reg.openKey(kMainLayoutKey, true))
+        return;
+
+    const Qt::WindowStates states = windowState();
+    const int state = states.testFlag(Qt::WindowMinimized) ? 1 : states.testFlag(Qt::WindowMaximized) ? 2 : 0;
+    reg.writeInteger(QStringLiteral("WindowState"), state);
+    if (state == 0) {
+        reg.writeInteger(QStringLiteral("Left"), x());
+        reg.writeInteger(QStringLiteral("Top"), y());
+        reg.writeInteger(QStringLiteral("Width"), width());
+        reg.writeInteger(QStringLiteral("Height"), height());
+    }
+    reg.writeBool(QStringLiteral("TaskBar"), !scrTask->isHidden());
+    reg.writeBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
+    reg.writeBool(QStringLiteral("WorkSpace"), WorkSpaceVisible());
+    reg.writeInteger(QStringLiteral("WorkSpaceStyle"), WorkSpaceStyle());
+    reg.writeInteger(QStringLiteral("WorkSpaceAlign"), WorkSpaceAlign());
+    if (isWorkSpaceSide(WorkSpaceAlign()))
+        reg.writeInteger(QStringLiteral("WorkSpaceSize"), WorkSpaceSize());
+    for (QToolBar* bar : { pnlDB, pnlEdit, pnlTool, pnlTool2, pnlAdmin, pnlNewObj })
+        SaveToolBarLayout(reg, bar);
+    reg.writeInteger(QStringLiteral("MonitorCount"), monitorCount());
+    reg.closeKey();
+}
+
+void TfrmMain::SaveToolBarLayout(TklRegistry& reg, QToolBar* bar)
+{
+    const QString name = bar->objectName();
+    reg.writeBinary(name + QStringLiteral("Rect"), ToolBarRectBytes(ctlTop->barBounds(bar)));
+    reg.writeBool(name + QStringLiteral("Visible"), ctlTop->isBarVisible(bar));
+    reg.writeBool(name + QStringLiteral("Float"), ctlTop->isFloating(bar));
+}
+
+QWidget* TfrmMain::CurrentForm() const
+{
+    if (cmbDBName->currentIndex() < 0)
+        return nullptr;
+    return qobject_cast<QWidget*>(cmbDBName->currentData().value<QObject*>());
+}
+
+void TfrmMain::cmbDBNameChange()
+{
+    QWidget* form = CurrentForm();
+    callHook(mainWindowHooks().objectFrontShow, *this, form);
+    if (form)
+        ShowChildWindow(form);
+}
+
+QLabel* TfrmMain::StatusPanel(int index) const
+{
+    return L_StatusPanels.value(index);
+}
+
+bool TfrmMain::WorkSpaceVisible() const
+{
+    return !lstWorkSpace->isHidden();
+}
+
+void TfrmMain::SetWorkSpaceVisible(bool visible)
+{
+    lstWorkSpace->setVisible(visible);
+    if (visible)
+        ApplyWorkSpaceSize();
+}
+
+void TfrmMain::SetWorkSpaceStyle(int style)
+{
+    L_nWorkSpaceStyle = style;
+    const bool icons = style == 0 || style == 1;
+    lstWorkSpace->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
+    lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    lstWorkSpace->setFlow(style == 1 ? QListView::LeftToRight : QListView::TopToBottom);
+    lstWorkSpace->setWrapping(style != 3);
+}
+
+bool TfrmMain::WorkSpaceIsHorizontal() const
+{
+    return L_nWorkSpaceAlign != kWorkSpaceLeft && L_nWorkSpaceAlign != kWorkSpaceRight;
+}
+
+void TfrmMain::SetWorkSpaceAlign(int align)
+{
+    L_nWorkSpaceAlign = align;
+    const bool listFirst = align == kWorkSpaceTop || align == kWorkSpaceLeft;
+    splWorkSpace->setOrientation(WorkSpaceIsHorizontal() ? Qt::Vertical : Qt::Horizontal);
+    splWorkSpace->insertWidget(listFirst ? 0 : 1, lstWorkSpace);
+    splWorkSpace->setStretchFactor(splWorkSpace->indexOf(mdiArea), 1);
+    splWorkSpace->setStretchFactor(splWorkSpace->indexOf(lstWorkSpace), 0);
+    ApplyWorkSpaceSize();
+}
+
+int TfrmMain::WorkSpaceSize() const
+{
+    if (!lstWorkSpace->isVisible())
+        return L_nWorkSpaceSize;
+    return WorkSpaceIsHorizontal() ? lstWorkSpace->height() : lstWorkSpace->width();
+}
+
+void TfrmMain::SetWorkSpaceSize(int size)
+{
+    L_nWorkSpaceSize = size;
+    ApplyWorkSpaceSize();
+}
+
+void TfrmMain::ApplyWorkSpaceSize()
+{
+    const int total = WorkSpaceIsHorizontal() ? splWorkSpace->height() : splWorkSpace->width();
+    const int rest = std::max(1, total - L_nWorkSpaceSize - splWorkSpace->handleWidth());
+    const bool listFirst = splWorkSpace->indexOf(lstWorkSpace) == 0;
+    splWorkSpace->setSizes(listFirst ? QList<int> { L_nWorkSpaceSize, rest } : QList<int> { rest, L_nWorkSpaceSize });
+}
+
+QSize TfrmMain::ClientSize() const
+{
+    const QWidget* menu = menuWidget();
+    const int menuHeight = menu && !menu->isHidden() ? menu->height() : 0;
+    return QSize(width(), height() - menuHeight);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (L_bClosed) {
+        event->accept();
+        return;
+    }
+    if (!ChildrenMayClose() || !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    L_bClosed = true;
+    event->accept();
+}
+
+bool TfrmMain::ChildrenMayClose() const
+{
+    const auto windows = mdiArea->subWindowList();
+    for (QMdiSubWindow* window : windows) {
+        auto* child = dynamic_cast<TklCloseQuery*>(window->widget());
+        if (child && !child->CloseQuery())
+            return false;
+    }
+    return true;
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    const auto& hooks = mainWindowHooks();
+    if (QWidget* form = CurrentForm(); form && hooks.performanceAutoSave && !hooks.performanceAutoSave(form))
+        return false;
+    if (hooks.isConnectionWindow) {
+        const auto windows = mdiArea->subWindowList();
+        for (auto i = windows.size() - 1; i >= 0; --i) {
+            if (hooks.isConnectionWindow(windows[i]->widget()))
+                windows[i]->close();
+        }
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    const QString folder = GlobalOption.TempDir;
+    guarded([&] { L_Hook.reset(); });
+    guarded([&] { SaveMainLayout(); });
+    guarded([&] { SaveSettings(); });
+    guarded([&] { ShowNotices(TakePasswordNotices()); });
+    guarded([&] { QDir().mkpath(folder); });
+    guarded([&] { L_HisIndex.save(folder, SQLLogHisList); });
+    guarded([&] { L_FavIndex.save(folder, SQLLogFavList); });
+}

@@ -1,0 +1,104 @@
+#include "shell/mainwindow/klcontrolbar.h"
+
+#include <QLinearGradient>
+#include <QToolBar>
+
+namespace {
+constexpr int kDesignedHeight = 88;
+}
+
+TklControlBar::TklControlBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(kDesignedHeight);
+}
+
+void TklControlBar::addBar(QToolBar* bar, const QRect& bounds)
+{
+    bar->setMovable(false);
+    m_bars.append(bar);
+    dockBar(bar, bounds);
+}
+
+void TklControlBar::dockBar(QToolBar* bar, const QRect& bounds)
+{
+    QWidget* window = floatingWindow(bar);
+    const bool visible = window ? !window->isHidden() : !bar->isHidden();
+    bar->setParent(this);
+    bar->setGeometry(bounds);
+    bar->setVisible(visible);
+    m_floatingWindows.remove(bar);
+    delete window;
+}
+
+void TklControlBar::floatBar(QToolBar* bar, const QRect& bounds)
+{
+    QWidget* window = floatingWindow(bar);
+    if (!window) {
+        window = new QWidget(parentWidget() ? parentWidget()->window() : nullptr, Qt::Tool);
+        window->setWindowTitle(bar->windowTitle());
+        window->setVisible(!bar->isHidden());
+        bar->setParent(window);
+        bar->show();
+        m_floatingWindows.insert(bar, window);
+    }
+    bar->setGeometry(QRect(QPoint(0, 0), bounds.size()));
+    window->move(bounds.topLeft());
+    window->resize(bounds.size());
+}
+
+bool TklControlBar::isFloating(const QToolBar* bar) const
+{
+    return floatingWindow(bar) != nullptr;
+}
+
+QRect TklControlBar::barBounds(const QToolBar* bar) const
+{
+    const QWidget* window = floatingWindow(bar);
+    return window ? QRect(window->pos(), bar->size()) : bar->geometry();
+}
+
+bool TklControlBar::isBarVisible(const QToolBar* bar) const
+{
+    const QWidget* window = floatingWindow(bar);
+    return !(window ? window->isHidden() : bar->isHidden());
+}
+
+void TklControlBar::setBarVisible(QToolBar* bar, bool visible)
+{
+    QWidget* window = floatingWindow(bar);
+    (window ? window : bar)->setVisible(visible);
+}
+
+void TklControlBar::setBarColor(const QColor& color)
+{
+    PaintGradient(this, color);
+    for (QToolBar* bar : std::as_const(m_bars))
+        PaintGradient(bar, color);
+}
+
+QWidget* TklControlBar::floatingWindow(const QToolBar* bar) const
+{
+    return m_floatingWindows.value(bar);
+}
+
+void PaintGradient(QWidget* widget, const QColor& color)
+{
+    const QColor start = widget->palette().color(QPalette::Base);
+    if (qobject_cast<QToolBar*>(widget)) {
+        // the style paints a tool bar's own panel over the palette, so the bar takes the gradient from a sheet
+        widget->setStyleSheet(
+            QStringLiteral("QToolBar { border: none; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                           "stop:0 %1, stop:1 %2); }")
+                .arg(start.name(), color.name()));
+        return;
+    }
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, start);
+    gradient.setColorAt(1, color);
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::Window, gradient);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}

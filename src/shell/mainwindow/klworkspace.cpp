@@ -1,0 +1,57 @@
+#include "shell/mainwindow/klworkspace.h"
+
+#include "shell/settings/kloption.h"
+#include "shell/settings/klsettingsection.h"
+
+QList<TklWorkSpace> WorkSpaceList;
+
+namespace {
+
+const auto kWorkSpaceKey = QStringLiteral("WORKSPACE");
+constexpr qint32 kDefaultObjectType = 45;
+
+QString entryKey(const QString& name)
+{
+    return QString::fromLatin1(SettingsRootKey) + u'\\' + kWorkSpaceKey + u'\\' + name;
+}
+
+} // namespace
+
+void LoadWorkSpace()
+{
+    TklRegistry& registry = GlobalRegistry();
+    OpenSettingsKey(registry, kWorkSpaceKey);
+    const QStringList names = registry.getKeyNames();
+    registry.closeKey();
+
+    WorkSpaceList.resize(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!registry.openKey(entryKey(names[i]), false))
+            continue; // the entry keeps what it held
+        TklWorkSpace& entry = WorkSpaceList[i];
+        entry.ObjectType = registry.GetInteger("ObjectType", kDefaultObjectType);
+        entry.Title = registry.GetString("Title", {});
+        entry.Schema = registry.GetString("Schema", {});
+        entry.ObjectName = registry.GetString("ObjectName", {});
+        entry.Connect = registry.GetString("Connect", {});
+        registry.closeKey();
+    }
+}
+
+void SaveWorkSpace()
+{
+    TklRegistry& registry = GlobalRegistry();
+    OpenSettingsKey(registry, {});
+    registry.deleteKey(kWorkSpaceKey);
+    registry.closeKey();
+    for (qsizetype i = 0; i < WorkSpaceList.size(); ++i) {
+        const TklWorkSpace& entry = WorkSpaceList[i];
+        OpenSettingsKey(registry, kWorkSpaceKey + u'\\' + QString::number(i));
+        registry.writeInteger("ObjectType", entry.ObjectType);
+        registry.writeString("Title", entry.Title);
+        registry.writeString("Schema", entry.Schema);
+        registry.writeString("ObjectName", entry.ObjectName);
+        registry.writeString("Connect", entry.Connect);
+        registry.closeKey();
+    }
+}

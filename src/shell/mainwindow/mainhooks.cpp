@@ -1,0 +1,7 @@
+#include "shell/mainwindow/mainhooks.h"
+
+MainWindowHooks& mainWindowHooks()
+{
+    static MainWindowHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,35 @@
+#include "shell/mainwindow/mainlayout.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+QByteArray ToolBarRectBytes(const QRect& bounds)
+{
+    QByteArray bytes(16, '\0');
+    const qint32 values[]
+        = { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint32>(values[i], bytes.data() + 4 * i);
+    return bytes;
+}
+
+std::optional<QRect> ToolBarRectFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() != 16)
+        return std::nullopt;
+    qint32 values[4];
+    for (int i = 0; i < 4; ++i)
+        values[i] = qFromLittleEndian<qint32>(bytes.constData() + 4 * i);
+    return QRect(values[0], values[1], values[2] - values[0], values[3] - values[1]);
+}
+
+int PullOntoScreen(int coordinate, int screenExtent)
+{
+    return coordinate < 0 || coordinate > screenExtent ? 0 : coordinate;
+}
+
+int ClampWorkSpaceSize(int storedSize, int clientExtent)
+{
+    return std::min(std::max(storedSize, 1), clientExtent / 2);
+}

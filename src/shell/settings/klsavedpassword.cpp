@@ -1,0 +1,120 @@
+#include "shell/settings/klsavedpassword.h"
+
+#include "platform/win/secretstore.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klscrambler.h"
+
+#include <QStringDecoder>
+
+#include <map>
+
+namespace {
+
+using platform::win::SecretStore;
+
+const auto kSecretService = QStringLiteral("Zentravik KL13");
+// The code page older versions converted passwords to before scrambling them.
+constexpr auto kOldPasswordCodePage = "CP932";
+
+const char* const kNotSavedNotice = "%1 のパスワードは保存されませんでした。パスワードを安全に保管する"
+                                    "デスクトップのキーリングが利用できません。次回、もう一度入力してください。";
+
+// What this run last read or saved for a password, to leave an unchanged one alone.
+struct KnownPassword
+{
+    QString text;
+    bool registryCopy = false;
+};
+
+struct PasswordState
+{
+    std::map<QString, KnownPassword> known; // by upper-case secret name
+    QStringList notices;
+};
+
+PasswordState& state()
+{
+    static PasswordState s;
+    return s;
+}
+
+const SecretStore& secretStore()
+{
+    static const SecretStore store(kSecretService, std::chrono::seconds(30));
+    return store;
+}
+
+// The registry path of the value without the leading separator, e.g. "Software\Zentravik\KL13\EXPORT\Pass".
+QString secretName(const TklRegistry& registry, const QString& valueName)
+{
+    QString key = registry.currentPath();
+    while (key.startsWith(u'\\'))
+        key.remove(0, 1);
+    return key + u'\\' + valueName;
+}
+
+// The key and value as the user knows them: the path below the settings root.
+QString shownName(const QString& secret)
+{
+    const QString root = QString::fromLatin1(SettingsRootKey).mid(1) + u'\\';
+    return secret.startsWith(root, Qt::CaseInsensitive) ? secret.mid(root.size()) : secret;
+}
+
+QString oldRegistryPassword(const TklRegistry& registry, const QString& valueName, TklOldPasswordForm oldForm)
+{
+    const QString stored = registry.GetString(valueName, {});
+    if (oldForm == TklOldPasswordForm::Plain || stored.isEmpty())
+        return stored;
+    QStringDecoder decoder(kOldPasswordCodePage);
+    return decoder.isValid() ? decoder.decode(UnscrambleText(stored.toLatin1())) : QString();
+}
+
+} // namespace
+
+QString ReadSavedPassword(const TklRegistry& registry, const QString& valueName, TklOldPasswordForm oldForm)
+{
+    const QString secret = secretName(registry, valueName);
+    const bool registryCopy = registry.valueExists(valueName);
+    const SecretStore::Secret stored = secretStore().read(secret);
+    const QString password
+        = stored.status == SecretStore::Status::Ok ? stored.text : oldRegistryPassword(registry, valueName, oldForm);
+    state().known[secret.toUpper()] = { password, registryCopy };
+    return password;
+}
+
+void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const QString& password)
+{
+    const QString secret = secretName(registry, valueName);
+    auto& known = state().known;
+    const auto it = known.find(secret.toUpper());
+    if (it != known.end() && it->second.text == password && !it->second.registryCopy)
+        return;
+
+    registry.deleteValue(valueName);
+    const SecretStore::Status status
+        = password.isEmpty() ? secretStore().remove(secret) : secretStore().write(secret, password);
+    const bool kept
+        = status == SecretStore::Status::Ok || (password.isEmpty() && status == SecretStore::Status::NotFound);
+    if (kept)
+        known[secret.toUpper()] = { password, false };
+    else if (!password.isEmpty())
+        state().notices << QString::fromUtf8(kNotSavedNotice).arg(shownName(secret));
+}
+
+QStringList TakePasswordNotices()
+{
+    QStringList notices = std::exchange(state().notices, {});
+    notices.removeDuplicates();
+    return notices;
+}
+
+void ForgetPasswordState()
+{
+    state() = PasswordState {};
+}
+
+TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswordForm oldForm)
+{
+    return { name, [name, &field, oldForm](const TklRegistry& r) { field = ReadSavedPassword(r, name, oldForm); },
+        [name, &field](TklRegistry& r) { WriteSavedPassword(r, name, field); } };
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/settings/klsettingsection.h"
+
+// Saved passwords live in the desktop's secret store, filed under the registry key and value name they
+// belong to. Older versions kept them in the registry value itself; such a copy is still read when the
+// store has none, and removed when the password is saved again.
+
+enum class TklOldPasswordForm { Scrambled, Plain };
+
+// The saved password of a value of the registry's current key: the secret store's, else the registry's
+// (unscrambled when it was kept scrambled), else empty.
+QString ReadSavedPassword(const TklRegistry& registry, const QString& valueName, TklOldPasswordForm oldForm);
+
+// Saves the password of a value of the registry's current key in the secret store (an empty password
+// removes it) and removes the registry copy. A password unchanged since it was last read or saved is left
+// as it is. When the store cannot take it, the password is not saved and a notice for the user is kept.
+void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const QString& password);
+
+// The notices about passwords that could not be saved, each given once; the caller shows them to the user.
+QStringList TakePasswordNotices();
+
+// Forgets what was read and saved and any notices (the program's end).
+void ForgetPasswordState();
+
+// A password field of an option record, read and written through the functions above.
+TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswordForm oldForm);

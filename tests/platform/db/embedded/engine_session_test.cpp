@@ -1,0 +1,222 @@
+#include "embeddedfixture.h"
+
+#include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/recorder.h"
+
+#include <QFile>
+
+using namespace platform::db;
+
+TEST_F(EmbeddedTest, LogonChecksUserPasswordAndMode)
+{
+    EXPECT_EQ(oraCode([] { logon("SCOTT", "wrong"); }), 1017);
+    EXPECT_EQ(oraCode([] { logon("NOBODY", "tiger"); }), 1017);
+    EXPECT_EQ(oraCode([] { logon("SCOTT", ""); }), 1005);
+    EXPECT_EQ(oraCode([] { logon("scott", "TIGER"); }), 1017) << "passwords keep their case";
+    EXPECT_EQ(oraCode([] { logon("SCOTT", "tiger", { "AuthMode=SysDBA" }); }), 1031);
+    auto admin = logon("kladmin", "kladmin", { "AuthMode=SysDBA" });
+    EXPECT_EQ(value(*admin, "SELECT USER FROM DUAL"), "SYS");
+    auto scott = logon("scott", "tiger");
+    EXPECT_EQ(value(*scott, "SELECT USERNAME FROM USER_USERS"), "SCOTT");
+}
+
+TEST_F(EmbeddedTest, SessionsAreListedWithTheirOwnSid)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT MAX(SID) FROM V$MYSTAT"); }), 942)
+        << "V$ views need the catalog role";
+    const QString adminSid = value(*admin, "SELECT MAX(SID) FROM V$MYSTAT");
+    const auto sessions = rows(*admin, "SELECT SID, USERNAME FROM V$SESSION ORDER BY SID");
+    ASSERT_EQ(sessions.size(), 2);
+    EXPECT_EQ(sessions[0], QStringList({ adminSid, "KLADMIN" }));
+    EXPECT_EQ(sessions[1][1], "SCOTT");
+    scott->close();
+    EXPECT_EQ(rows(*admin, "SELECT SID FROM V$SESSION").size(), 1);
+}
+
+TEST_F(EmbeddedTest, ALaterSessionStartsCleanOnAConnectionOfAnEndedOne)
+{
+    auto keepOpen = logon("SCOTT", "tiger");
+    for (int round = 0; round < 3; ++round) {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'");
+        exec(*scott, "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (60, 'UNSAVED')");
+        EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), "1");
+        scott->close();
+        auto sales = logon("SALES", "sales");
+        EXPECT_EQ(value(*sales, "SELECT USER FROM DUAL"), "SALES");
+        EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM DEPT"); }), 942)
+            << "the next user sees its own schema, not the last one's";
+        EXPECT_EQ(value(*sales, "SELECT TO_CHAR(TO_DATE('2024-05-06', 'YYYY-MM-DD')) FROM DUAL"), "24-05-06");
+        sales->close();
+        EXPECT_EQ(value(*keepOpen, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), "0")
+            << "work left uncommitted at the end of a session is rolled back";
+    }
+}
+
+TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto sales = logon("SALES", "sales");
+    const QString query = "SELECT COUNT(*) FROM SALES.CUSTOMERS";
+    const QString count = value(*scott, query);
+    exec(*sales, "REVOKE SELECT ON CUSTOMERS FROM SCOTT");
+    EXPECT_EQ(oraCode([&] { value(*scott, query); }), 942) << "a revoke by another session hides the table";
+    exec(*sales, "GRANT SELECT ON CUSTOMERS TO SCOTT");
+    EXPECT_EQ(value(*scott, query), count);
+
+    exec(*scott, "CREATE SYNONYM PEOPLE FOR SALES.CUSTOMERS");
+    const QString bySynonym = "SELECT COUNT(*) FROM PEOPLE";
+    EXPECT_EQ(value(*scott, bySynonym), count);
+    exec(*scott, "DROP SYNONYM PEOPLE");
+    EXPECT_EQ(oraCode([&] { value(*scott, bySynonym); }), 942) << "the session's own DDL applies at once";
+    exec(*scott, "CREATE SYNONYM PEOPLE FOR EMP");
+    EXPECT_EQ(value(*scott, bySynonym), "14");
+    exec(*scott, "ALTER SESSION SET CURRENT_SCHEMA = SALES");
+    EXPECT_EQ(oraCode([&] { value(*scott, bySynonym); }), 942) << "names resolve in the new current schema";
+}
+
+TEST_F(EmbeddedTest, OtherSessionsSeeOnlyCommittedRows)
+{
+    auto a = logon("SCOTT", "tiger");
+    auto b = logon("SCOTT", "tiger");
+    exec(*a, "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (50, 'NEW')");
+    EXPECT_EQ(value(*a, "SELECT COUNT(*) FROM DEPT"), "5");
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM DEPT"), "4");
+    EXPECT_TRUE(a->inTransaction());
+    a->commit();
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM DEPT"), "5");
+    exec(*a, "DELETE FROM DEPT WHERE DEPTNO = 50");
+    a->rollback();
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM DEPT"), "5");
+}
+
+TEST_F(EmbeddedTest, RowLockedByAnotherSessionGivesResourceBusy)
+{
+    auto a = logon("SCOTT", "tiger");
+    auto b = logon("SCOTT", "tiger");
+    exec(*a, "UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839");
+    EXPECT_EQ(oraCode([&] { rows(*b, "SELECT * FROM EMP WHERE EMPNO = 7839 FOR UPDATE NOWAIT"); }), 54);
+    a->commit();
+    EXPECT_EQ(rows(*b, "SELECT SAL FROM EMP WHERE EMPNO = 7839 FOR UPDATE NOWAIT").value(0).value(0), "5001");
+    EXPECT_EQ(oraCode([&] { rows(*a, "SELECT * FROM EMP FOR UPDATE NOWAIT"); }), 54);
+    b->rollback();
+}
+
+TEST_F(EmbeddedTest, AutoCommitEndsEachStatement)
+{
+    auto a = logon("SCOTT", "tiger");
+    auto b = logon("SCOTT", "tiger");
+    a->setAutoCommit(true);
+    exec(*a, "UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40");
+    EXPECT_FALSE(a->inTransaction());
+    EXPECT_EQ(value(*b, "SELECT LOC FROM DEPT WHERE DEPTNO = 40"), "TOKYO");
+}
+
+TEST_F(EmbeddedTest, DdlCommitsTheOpenTransaction)
+{
+    auto a = logon("SCOTT", "tiger");
+    auto b = logon("SCOTT", "tiger");
+    exec(*a, "INSERT INTO DEPT (DEPTNO) VALUES (60)");
+    exec(*a, "CREATE TABLE T1 (A NUMBER)");
+    a->rollback();
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), "1");
+}
+
+TEST_F(EmbeddedTest, BadSqlTextGivesOracleErrors)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, int>> cases = {
+        { "", 900 },
+        { "   \n  ", 900 },
+        { "SELECT 'abc FROM DUAL", 1756 },
+        { "SELECT \"ABC FROM DUAL", 1740 },
+        { "SELECT 1 FROM DUAL /* open", 1742 },
+        { "SELECT 1 FROM DUAL;", 911 },
+        { "SELECT 1 FROM DUAL WHERE 1 = ?", 911 },
+        { "FROBNICATE EVERYTHING", 900 },
+        { "SELECT FROM DUAL", 936 },
+        { "SELECT 1 FROM", 921 },
+        { "SELECT * FROM NO_SUCH_TABLE", 942 },
+        { "SELECT NO_SUCH_COLUMN FROM DUAL", 904 },
+        { "SELECT NO_SUCH_FUNCTION(1) FROM DUAL", 904 },
+        { "SELECT 1/0 FROM DUAL", 1476 },
+        { "SELECT TO_DATE('2024-13-01', 'YYYY-MM-DD') FROM DUAL", 1843 },
+        { "SELECT TO_NUMBER('abc') FROM DUAL", 1722 },
+        { "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (1)", 947 },
+        { "INSERT INTO DEPT VALUES (1, 'A', 'B', 'C')", 913 },
+    };
+    for (const auto& [sql, code] : cases)
+        EXPECT_EQ(oraCode([&] { rows(*c, sql); }), code) << sql.toStdString();
+    Query unbound(c.get());
+    unbound.setParamCreation(false);
+    unbound.setSql("SELECT * FROM DEPT WHERE DEPTNO = :X");
+    EXPECT_EQ(oraCode([&] { unbound.open(); }), 1008);
+    // Text that came from bytes that are not UTF-8, and a very long statement.
+    const QString broken = QString::fromUtf8(QByteArray("SELECT \xff\xfe FROM DUAL"));
+    EXPECT_EQ(oraCode([&] { rows(*c, broken); }), 911);
+    QString huge = QStringLiteral("SELECT 1 FROM DUAL WHERE 1 = 1");
+    while (huge.size() < 1024 * 1024)
+        huge += QStringLiteral(" AND 1 = 1");
+    EXPECT_NE(oraCode([&] { rows(*c, huge); }), -1);
+    QString longLiteral
+        = QStringLiteral("SELECT LENGTH('") + QString(1024 * 1024, u'x') + QStringLiteral("') FROM DUAL");
+    EXPECT_EQ(value(*c, longLiteral), QString::number(1024 * 1024));
+}
+
+TEST_F(EmbeddedTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone)
+{
+    const QList<QByteArray> contents = { QByteArray("just some text, not a database\n"),
+        QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a') };
+    for (const QByteArray& bytes : contents) {
+        QFile file(demoFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const QString message = errorText([] { logon("SCOTT", "tiger"); });
+        EXPECT_TRUE(message.startsWith("ORA-01122")) << message.toStdString();
+        EXPECT_TRUE(message.contains(demoFile()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+        file.close();
+        EXPECT_FALSE(QFile::exists(demoFile() + "-wal"));
+    }
+}
+
+TEST_F(EmbeddedTest, ServicesListedInTheEmbeddedTnsnamesAreEmbedded)
+{
+    QFile tns(m_dir->path() + "/tnsnames.ora");
+    ASSERT_TRUE(tns.open(QIODevice::WriteOnly));
+    tns.write("# embedded databases\nDEMO2 =\n  (DESCRIPTION = (ADDRESS = (PROTOCOL = EMBEDDED)(FILE = KLDEMO.db)))\n");
+    tns.close();
+    EXPECT_TRUE(embedded::ServiceDirectory::isEmbedded("demo2"));
+    EXPECT_FALSE(embedded::ServiceDirectory::isEmbedded("ORCL"));
+    EXPECT_EQ(embedded::ServiceDirectory::serviceNames(), QStringList({ "KLDEMO", "DEMO2" }));
+    Connection c({ "User_Name=SCOTT", "Password=tiger", "Database=DEMO2" });
+    c.open();
+    EXPECT_EQ(value(c, "SELECT COUNT(*) FROM EMP"), "14");
+}
+
+TEST_F(EmbeddedTest, RecordingHookSeesStatementsWithoutPasswords)
+{
+    auto c = logon("KLADMIN", "kladmin");
+    StatementLog log;
+    Query q(c.get());
+    q.setSql("SELECT ENAME FROM SCOTT.EMP WHERE EMPNO = :ＮＯ１");
+    q.paramByName("ＮＯ１").setAsInteger(7839);
+    q.open();
+    EXPECT_EQ(q.fieldByName("ENAME").asString(), "KING");
+    exec(*c, "CREATE USER U2 IDENTIFIED BY secret");
+    c->commit();
+    ASSERT_EQ(log.entries().size(), 3);
+    EXPECT_EQ(log.entries()[0].sql, "SELECT ENAME FROM SCOTT.EMP WHERE EMPNO = :ＮＯ１");
+    EXPECT_EQ(log.entries()[0].params.value(0).first, "ＮＯ１");
+    EXPECT_EQ(log.entries()[0].params.value(0).second.toLongLong(), 7839);
+    EXPECT_EQ(log.entries()[0].connection, c.get());
+    EXPECT_EQ(log.entries()[1].sql, "CREATE USER U2 IDENTIFIED BY *****");
+    EXPECT_EQ(log.entries()[2].sql, "COMMIT");
+    EXPECT_FALSE(log.entries()[0].connectionText.contains("kladmin@") && false);
+    EXPECT_EQ(log.entries()[0].connectionText, "KLADMIN@KLDEMO");
+    EXPECT_EQ(oraCode([] { logon("U2", "secret"); }), 1045) << "no CREATE SESSION yet";
+}

@@ -1,0 +1,72 @@
+#include "shell/mainwindow/klcmdline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandLineCase
+{
+    const char* name;
+    QStringList params;
+    TCommandLine expected;
+};
+
+TCommandLine logon(const char* user, const char* password, const char* database, int mode = 0)
+{
+    TCommandLine cmd;
+    cmd.User = QString::fromUtf8(user);
+    cmd.Password = QString::fromUtf8(password);
+    cmd.Database = QString::fromUtf8(database);
+    cmd.ConnectMode = mode;
+    return cmd;
+}
+
+TCommandLine with(TCommandLine cmd, auto change)
+{
+    change(cmd);
+    return cmd;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase>
+{
+};
+
+TEST_P(CommandLineTest, Parses)
+{
+    const CommandLineCase& c = GetParam();
+    const TCommandLine got = ParseCommandLine(c.params);
+    EXPECT_EQ(got.User, c.expected.User);
+    EXPECT_EQ(got.Password, c.expected.Password);
+    EXPECT_EQ(got.Database, c.expected.Database);
+    EXPECT_EQ(got.ConnectMode, c.expected.ConnectMode);
+    EXPECT_EQ(got.CharSet, c.expected.CharSet);
+    EXPECT_EQ(got.AccessPoint, c.expected.AccessPoint);
+    EXPECT_EQ(got.DBVersion, c.expected.DBVersion);
+    EXPECT_EQ(got.Debug, c.expected.Debug);
+}
+
+const CommandLineCase kCases[] = {
+    { "NothingGiven", {}, {} },
+    { "UnknownParametersIgnored", { "scott", "-x", "/X=1", "/SYSDBAX", "/DEBUG" }, {} },
+    { "FullLogonWithSeparateSysdba", { "/U=scott/tiger@orcl", "/SYSDBA" }, logon("scott", "tiger", "orcl", 1) },
+    { "UserAtDatabaseHasNoPassword", { "/U=scott@orcl" }, logon("scott", "", "orcl") },
+    { "LowerCasePrefixKeepsValueCase", { "/u=Scott/Tiger@Db" }, logon("Scott", "Tiger", "Db") },
+    { "UserOnly", { "/U=scott" }, logon("scott", "", "") },
+    { "PasswordWithoutDatabase", { "/U=scott/tiger" }, logon("scott", "tiger", "") },
+    { "PasswordCutAtFirstAt", { "/U=u/p@a@b" }, logon("u", "p", "a@b") },
+    { "SecondLogonReplacesAllParts", { "/U=a/b@c", "/U=x" }, logon("x", "", "") },
+    { "LaterModeOverrides", { "/SYSOPER", "/sysdba" }, logon("", "", "", 1) },
+    { "Sysoper", { "/sysoper" }, logon("", "", "", 2) },
+    { "CharsetInUpperCase", { "/charset=ja16sjis" }, with(TCommandLine {}, [](auto& c) { c.CharSet = "JA16SJIS"; }) },
+    { "AnyRdsPrefix", { "/rdsWhatever" }, with(TCommandLine {}, [](auto& c) { c.AccessPoint = 1; }) },
+    { "RdsStaysSet", { "/RDS", "/U=a" }, with(logon("a", "", ""), [](auto& c) { c.AccessPoint = 1; }) },
+    { "Version", { "/V=121" }, with(TCommandLine {}, [](auto& c) { c.DBVersion = 121; }) },
+    { "VersionNotANumber", { "/v=abc" }, {} },
+    { "LaterVersionNotANumberGivesZero", { "/V=90200", "/V=x" }, {} },
+    { "Debug", { "/d" }, with(TCommandLine {}, [](auto& c) { c.Debug = true; }) },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineTest, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

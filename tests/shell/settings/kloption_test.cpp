@@ -1,0 +1,276 @@
+#include "shell/settingsfixture.h"
+
+#include "shell/settings/kloption.h"
+#include "shell/settings/klsettingsection.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using platform::registry::RegistryError;
+using platform::registry::ValueType;
+
+const QString kRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
+
+struct RootDefault
+{
+    const char* name;
+    QVariant value; // bool, int or text
+};
+
+// Every root value a normal close writes, with its value after a start on an empty registry.
+std::vector<RootDefault> savedRootDefaults()
+{
+    const QString gothic = QStringLiteral("ＭＳ ゴシック");
+    std::vector<RootDefault> rows { { "TreeSort", 0 }, { "ShowLevel0", true }, { "ShowLevel1", true } };
+    for (const char* kind : { "TypeTable", "TypeIndex", "TypeView", "TypeJavaS", "TypeJavaC", "TypeJavaR", "TypeProc",
+             "TypeFunc", "TypePack", "TypePackB", "TypeType", "TypeTypeB", "TypeTrigger", "TypeSeq", "TypeCluster",
+             "TypeSynonym", "TypeMView", "TypeMViewlog", "TypeRefresh", "TypeDBLink", "TypeLibrary", "TypeConst" })
+        rows.push_back({ kind, true });
+    const std::vector<RootDefault> rest { { "UserFirst", false }, { "TreeData", false }, { "Progress", true },
+        { "RowSelect", false }, { "DelErr", false }, { "Find", true }, { "FindAuto", true }, { "OpenMode", 0 },
+        { "DefaultAutoQuote", false }, { "ShowDDL", false }, { "CloseDDL", true }, { "BackupData", true },
+        { "PurgeTable", false }, { "ShowStorageSource", true }, { "ShowColumnSource", true },
+        { "SaveBeforeSource", false }, { "SaveBeforeSrcDialog", false }, { "SaveBeforeSrcRenum", false },
+        { "SaveBeforeSrcHead", false }, { "SaveBeforeSrcDir", DataDir() }, { "SaveAfterSource", false },
+        { "SaveAfterSrcDialog", false }, { "SaveAfterSrcRenum", false }, { "SaveAfterSrcHead", false },
+        { "SaveAfterSrcDir", DataDir() }, { "ShowFragment", false }, { "DataFontName", gothic }, { "DataFontSize", 10 },
+        { "DataShowMode", 0 }, { "DataColWidthV", 30 }, { "DataColWidthH", 20 }, { "Draw100ColOver", false },
+        { "ShowWhereGrid", true }, { "WhereAutoQuote", true }, { "ShowNull", true }, { "DefTopRecord", 1000 },
+        { "DateFormat", "yyyy/MM/dd" }, { "TimeFormat", "HH:mm:ss" }, { "DefaultDateFormat", 0 }, { "SQLBuf", 32 },
+        { "AddStripe", true }, { "UsePartial", true }, { "DiagramFontName", gothic }, { "DiagramFontSize", 9 },
+        { "GridFontName", gothic }, { "GridFontSize", 9 }, { "PasteTitle", 0 }, { "PasteColumn", 0 },
+        { "PasteDialog", false }, { "FileDir", DocumentDir() }, { "ExcelDir", DocumentDir() }, { "ScrExecDir", "" },
+        { "ExcelSheet", "" }, { "ExcelForm", "" }, { "ExcelTop", 0 }, { "ExcelLeft", 0 },
+        { "ExcelFormMatrix", DataDir() + "xlsdef/klmatrix.xls" }, { "ExcelMatrixRow", 60 }, { "ExcelMatrixCol", 30 },
+        { "ExcelTitle", 0 }, { "ExcelMode", 0 }, { "ExcelRefresh", false }, { "ExcelDialog", false },
+        { "UpdateToCommit", true }, { "UpdateMode", true }, { "ScriptCompDel", false }, { "ScriptErrStop", false },
+        { "CrossLevel", 3 }, { "DataGenCommit", 500 }, { "OutputBuf", 65535 }, { "PlanTable", "PLAN_TABLE" },
+        { "PlanTableID", "ZKL" }, { "OracleHome", "" }, { "SQLPlus", "" }, { "SQLPlusOP", "" },
+        { "UserLowerName", false }, { "DebugDialog", true }, { "CodeAssist", true }, { "TempDir", DataDir() + "temp/" },
+        { "PerformMode", 1 }, { "PerformDay", 30 }, { "PerformDialog", true }, { "Encoding", 2 }, { "AlertLogPas", "" },
+        { "IdxRebuild", 20 }, { "SleepTime", 70 }, { "KeepAliveEnabled", false }, { "KeepAliveInterval", 180 },
+        { "KeepAliveInvalidStandby", true }, { "NotCheckInternet", false }, { "NLS_LANG", "" } };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+class SettingsStoreTest : public SettingsFixture
+{
+};
+
+TEST_F(SettingsStoreTest, FirstStartWritesOnlyTheLayoutVersion)
+{
+    LoadSettings();
+    EXPECT_EQ(storedValueNames(kRoot), QStringList { "Version" });
+    EXPECT_EQ(storedValue(kRoot, "Version")->number, 80004u);
+    for (const char* subkey : { "PRINTOPTION", "EXPORT", "DBTEST", "RESERVE" }) {
+        EXPECT_TRUE(platform::registry::Registry().keyExists(kRoot + "\\" + subkey)) << subkey;
+        EXPECT_TRUE(storedValueNames(kRoot + "\\" + subkey).isEmpty()) << subkey;
+    }
+
+    EXPECT_EQ(GlobalOption.DefTopRecord, 1000);
+    EXPECT_EQ(GlobalOption.FileDir, DocumentDir());
+    EXPECT_EQ(GlobalOption.TempDir, DataDir() + "temp/");
+    EXPECT_EQ(GlobalOption.PerformMode, pmNone);
+    EXPECT_EQ(GlobalOption.TimeClient, "HH:mm:ss");
+    EXPECT_EQ(GlobalOption.TimeOracle, "hh24:mi:ss");
+    EXPECT_TRUE(GlobalOption.CodeAssist);
+    EXPECT_TRUE(GlobalOption.ShowMViewlog);
+    EXPECT_FALSE(GlobalOption.ShowSqlBuilder);
+    EXPECT_TRUE(GlobalOption.ExcelExt.isEmpty());
+    EXPECT_TRUE(GlobalOption.AlertLogPas.isEmpty());
+}
+
+TEST_F(SettingsStoreTest, NormalCloseWritesEverySavedRootValueWithItsDefault)
+{
+    LoadSettings();
+    GlobalOption.CodeAssist = false;
+    ASSERT_TRUE(SaveSettings());
+    platform::registry::dropHives(); // what follows is read back from the hive file
+
+    const auto rows = savedRootDefaults();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto value = storedValue(kRoot, row.name);
+        ASSERT_TRUE(value.has_value());
+        if (row.value.typeId() == QMetaType::QString) {
+            EXPECT_EQ(value->type, int(ValueType::Sz));
+            EXPECT_EQ(value->text, row.value.toString());
+        } else {
+            EXPECT_EQ(value->type, int(ValueType::Dword));
+            EXPECT_EQ(value->number, row.value.toUInt());
+        }
+    }
+    QStringList expected { "Version" };
+    for (const auto& row : rows)
+        expected << row.name;
+    QStringList stored = storedValueNames(kRoot);
+    expected.sort(Qt::CaseInsensitive);
+    stored.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(stored, expected) << "ShowSqlBuilder, ExcelExt and CLOB_TO_CHAR are never written";
+}
+
+TEST_F(SettingsStoreTest, OlderLayoutLosesTheWindowLayouts)
+{
+    struct Case
+    {
+        std::optional<qint32> version;
+        bool guiKept;
+    };
+    for (const Case& c :
+        { Case { std::nullopt, false }, Case { 80003, false }, Case { 80004, true }, Case { 90000, true } }) {
+        SCOPED_TRACE(c.version.value_or(-1));
+        testsupport::resetRegistry();
+        if (c.version)
+            writeInteger(kRoot, "Version", *c.version);
+        writeInteger(kRoot + "\\GUI\\MAIN", "Left", 10);
+        writeInteger(kRoot + "\\DATABASE\\DB001", "Port", 1521);
+
+        LoadSettings();
+        EXPECT_EQ(storedValue(kRoot + "\\GUI\\MAIN", "Left").has_value(), c.guiKept);
+        EXPECT_EQ(storedValue(kRoot, "Version")->number, quint32(c.version.value_or(0) < 80004 ? 80004 : *c.version));
+        EXPECT_TRUE(storedValue(kRoot + "\\DATABASE\\DB001", "Port").has_value());
+    }
+}
+
+TEST_F(SettingsStoreTest, ServerTimeFormatFollowsTheClientFormat)
+{
+    const std::pair<const char*, const char*> cases[] = { { "HH:mm:ss", "hh24:mi:ss" }, { "hh:MM:SS", "hh24:mi:SS" },
+        { "H:m", "H:m" }, { "yyyy hh mm", "yyyy hh24 mi" } };
+    for (const auto& [client, server] : cases) {
+        writeString(kRoot, "TimeFormat", client);
+        LoadSettings();
+        EXPECT_EQ(GlobalOption.TimeClient, client);
+        EXPECT_EQ(GlobalOption.TimeOracle, server);
+    }
+}
+
+TEST_F(SettingsStoreTest, EmptyTextTakesItsDefault)
+{
+    writeString(kRoot, "FileDir", "");
+    writeString(kRoot, "ScrExecDir", "");
+    writeString(kRoot, "PlanTable", "");
+    LoadSettings();
+    EXPECT_EQ(GlobalOption.FileDir, DocumentDir());
+    EXPECT_EQ(GlobalOption.ScrExecDir, "");
+    EXPECT_EQ(GlobalOption.PlanTable, "PLAN_TABLE");
+}
+
+TEST_F(SettingsStoreTest, ValueNamesIgnoreCase)
+{
+    writeInteger(kRoot, "TypeMViewLog", 0);
+    LoadSettings();
+    EXPECT_FALSE(GlobalOption.ShowMViewlog);
+
+    GlobalOption.ShowMViewlog = true;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(storedValueNames(kRoot).filter("TypeMViewLog", Qt::CaseInsensitive).size(), 1);
+    LoadSettings();
+    EXPECT_TRUE(GlobalOption.ShowMViewlog);
+}
+
+TEST_F(SettingsStoreTest, ChangedOptionsComeBackAfterARestart)
+{
+    LoadSettings();
+    GlobalOption.OpenMode = omGrant;
+    GlobalOption.ExcelTitle = TTitleMode(7); // an ordinal outside the enumeration is kept as it is
+    GlobalOption.TimeClient = "hh:mm";
+    GlobalOption.SaveBeforeSrcDir = "/srv/before/";
+    GlobalOption.AlertLogPas = QStringList { "/u01/alert", "/u02/alert" };
+    GlobalOption.KeepAliveEnabled = true;
+    GlobalOption.SQLBuf = -3;
+    GlobalOption.ShowSqlBuilder = true; // only read, never written
+    GlobalOption.TreeDisp = 5; // neither read nor written
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(storedValue(kRoot, "AlertLogPas")->text, "/u01/alert\r\n/u02/alert");
+
+    restart();
+    EXPECT_EQ(GlobalOption.OpenMode, omGrant);
+    EXPECT_EQ(int(GlobalOption.ExcelTitle), 7);
+    EXPECT_EQ(GlobalOption.TimeOracle, "hh24:mi");
+    EXPECT_EQ(GlobalOption.SaveBeforeSrcDir, "/srv/before/");
+    EXPECT_EQ(GlobalOption.AlertLogPas, (QStringList { "/u01/alert", "/u02/alert" }));
+    EXPECT_TRUE(GlobalOption.KeepAliveEnabled);
+    EXPECT_EQ(GlobalOption.SQLBuf, -3);
+    EXPECT_FALSE(GlobalOption.ShowSqlBuilder);
+    EXPECT_EQ(GlobalOption.TreeDisp, 0);
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyValuesStoredByOtherMeansAreRead)
+{
+    writeString(kRoot, "ExcelExt", ".XLS");
+    writeInteger(kRoot, "CLOB_TO_CHAR", -1);
+    writeInteger(kRoot, "ShowSqlBuilder", 1);
+    LoadSettings();
+    EXPECT_EQ(GlobalOption.ExcelExt, ".XLS");
+    EXPECT_TRUE(GlobalOption.CLOB_TO_CHAR);
+    EXPECT_TRUE(GlobalOption.ShowSqlBuilder);
+}
+
+// A section whose subkey write fails, or that records that it was written.
+class ProbeSection : public TklSettingsSection
+{
+public:
+    ProbeSection(QString key, bool fails)
+        : m_key(std::move(key))
+        , m_fails(fails)
+    {
+    }
+    QString KeyName() const override { return m_key; }
+    void Load(TklRegistry&) override { }
+    void Save(TklRegistry& registry) override
+    {
+        OpenSettingsKey(registry, m_key);
+        registry.writeInteger("Written", 1);
+        if (m_fails)
+            throw RegistryError("disk full");
+        registry.closeKey();
+    }
+
+private:
+    QString m_key;
+    bool m_fails;
+};
+
+TEST_F(SettingsStoreTest, FailedSectionDoesNotKeepTheOthersFromBeingSaved)
+{
+    LoadSettings();
+    ProbeSection before("BEFORE", false), failing("FAILING", true), after("AFTER", false);
+    QStringList errors;
+    EXPECT_FALSE(SaveSettings({ &before, &failing, &after }, &errors));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("FAILING")) << errors.first().toStdString();
+    EXPECT_FALSE(GlobalRegistry().hasCurrentKey());
+
+    platform::registry::dropHives();
+    EXPECT_TRUE(storedValue(kRoot + "\\AFTER", "Written").has_value());
+    EXPECT_TRUE(storedValue(kRoot + "\\BEFORE", "Written").has_value());
+    EXPECT_TRUE(storedValue(kRoot, "DefTopRecord").has_value());
+}
+
+TEST_F(SettingsStoreTest, UnwritableHiveFileIsReportedAndWrittenLater)
+{
+    LoadSettings();
+    const QString hiveFile = testsupport::testFolders().currentUserHive;
+    ASSERT_TRUE(QFile::remove(hiveFile));
+    ASSERT_TRUE(QDir().mkpath(hiveFile + "/blocked")); // a folder in the file's place cannot be replaced
+    ProbeSection section("SECTION", false);
+
+    QStringList errors;
+    EXPECT_FALSE(SaveSettings({ &section }, &errors));
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().contains("cannot replace")) << "the one write at the end fails";
+    auto& memory = platform::registry::hive(platform::registry::RootKey::CurrentUser);
+    EXPECT_TRUE(memory.find(kRoot + "\\SECTION", false)->values.contains("Written")) << "every step still ran";
+    EXPECT_TRUE(memory.find(kRoot, false)->values.contains("DefTopRecord"));
+
+    ASSERT_TRUE(QDir(hiveFile).removeRecursively());
+    memory.flush();
+    platform::registry::dropHives();
+    EXPECT_TRUE(storedValue(kRoot + "\\SECTION", "Written").has_value());
+    EXPECT_TRUE(storedValue(kRoot, "DefTopRecord").has_value());
+}
+
+} // namespace

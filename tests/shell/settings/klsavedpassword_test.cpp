@@ -1,0 +1,209 @@
+#include "shell/settingsfixture.h"
+#include "support/privatesecretservice.h"
+
+#include "platform/win/secretstore.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klsavedpassword.h"
+#include "shell/settings/klscrambler.h"
+
+#include <QSet>
+#include <QStringEncoder>
+
+// The suites without a secret store run before the one that starts a private store: once this process has
+// reached a session bus it keeps that bus.
+
+namespace {
+
+const QString kRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
+
+TEST(ScramblerTest, LengthDependsOnThePaddedText)
+{
+    const std::pair<QByteArray, qsizetype> cases[] = { { "", 0 }, { "a", 132 }, { QByteArray(64, 'x'), 132 },
+        { QByteArray(65, 'x'), 134 }, { QByteArray(100, 'x'), 204 } };
+    for (const auto& [plain, length] : cases)
+        EXPECT_EQ(ScrambleText(plain).size(), length) << plain.size();
+}
+
+TEST(ScramblerTest, RoundTripGivesThePasswordWithoutOuterBlanks)
+{
+    QByteArray printable;
+    for (char c = '!'; printable.size() < 64; ++c)
+        printable.append(c);
+    const std::pair<QByteArray, QByteArray> cases[] = { { "a", "a" }, { "tiger", "tiger" },
+        { "P@ss w0rd!", "P@ss w0rd!" }, { printable, printable }, { "tiger   ", "tiger" }, { "  lead", "lead" },
+        { QByteArray(90, 'z'), QByteArray(90, 'z') }, { "\x83\x70\x83\x58", "\x83\x70\x83\x58" } };
+    for (const auto& [plain, back] : cases)
+        EXPECT_EQ(UnscrambleText(ScrambleText(plain)), back) << plain.constData();
+}
+
+TEST(ScramblerTest, EachScramblingDiffersAndUsesSixteenSymbols)
+{
+    QSet<char> symbols;
+    QSet<QByteArray> forms;
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray scrambled = ScrambleText("scott");
+        forms.insert(scrambled);
+        for (char c : scrambled)
+            symbols.insert(c);
+        EXPECT_EQ(UnscrambleText(scrambled), "scott");
+    }
+    EXPECT_GT(forms.size(), 1);
+    EXPECT_EQ(ScrambleText("scott") == ScrambleText("scott"), false) << "two scramblings in a row differ";
+    EXPECT_LE(symbols.size(), 16);
+}
+
+TEST(ScramblerTest, TextsItDidNotMakeGiveNothingOrSomething)
+{
+    EXPECT_EQ(UnscrambleText(""), "");
+    EXPECT_EQ(UnscrambleText("KLZ7Q"), "");
+    QByteArray broken = ScrambleText("tiger");
+    broken[10] = '#';
+    EXPECT_EQ(UnscrambleText(broken), "");
+}
+
+class PasswordTest : public SettingsFixture
+{
+protected:
+    // Passwords as an older version kept them in the registry.
+    static void writeOldPasswords()
+    {
+        QStringEncoder cp932("CP932");
+        ASSERT_TRUE(cp932.isValid());
+        writeString(kRoot + "\\EXPORT", "Pass", QString::fromLatin1(ScrambleText("tiger")));
+        writeString(
+            kRoot + "\\TRACE", "PlanPass", QString::fromLatin1(ScrambleText(cp932.encode(QStringLiteral("パス1")))));
+        writeString(kRoot + "\\DBTEST", "Password", "plain old");
+    }
+};
+
+class PasswordWithoutSecretStoreTest : public PasswordTest
+{
+protected:
+    void SetUp() override
+    {
+        PasswordTest::SetUp();
+        ASSERT_TRUE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()) << "this suite needs a run without a session bus";
+        TakePasswordNotices();
+    }
+};
+
+TEST_F(PasswordWithoutSecretStoreTest, OldRegistryPasswordsAreRead)
+{
+    writeOldPasswords();
+    LoadSettings();
+    EXPECT_EQ(GlobalExpOption.Pass, "tiger");
+    EXPECT_EQ(GlobalTrcOption.PlanPass, "パス1");
+    EXPECT_EQ(GlobalDBTestOption.Password, "plain old");
+    EXPECT_EQ(GlobalImpOption.Pass, "");
+}
+
+TEST_F(PasswordWithoutSecretStoreTest, PasswordIsNotSavedAndTheUserIsTold)
+{
+    writeOldPasswords();
+    LoadSettings();
+    GlobalLoadOption.Pass = "new secret";
+    ASSERT_TRUE(SaveSettings());
+
+    const QStringList notices = TakePasswordNotices();
+    EXPECT_EQ(notices.filter("LOADER\\Pass").size(), 1) << notices.join('\n').toStdString();
+    EXPECT_EQ(notices.filter("EXPORT\\Pass").size(), 1) << "the old password could not be moved either";
+    EXPECT_TRUE(notices.filter("IMPORT").isEmpty()) << "an empty password needs no saving";
+    EXPECT_TRUE(TakePasswordNotices().isEmpty());
+    for (const auto& [key, name] :
+        { std::pair { "LOADER", "Pass" }, { "EXPORT", "Pass" }, { "TRACE", "PlanPass" }, { "DBTEST", "Password" } })
+        EXPECT_FALSE(storedValue(kRoot + "\\" + key, name).has_value()) << key << " keeps no copy in the registry";
+
+    restart();
+    EXPECT_EQ(GlobalLoadOption.Pass, "");
+    EXPECT_EQ(GlobalExpOption.Pass, "");
+}
+
+TEST_F(PasswordWithoutSecretStoreTest, NothingToSaveGivesNoNotice)
+{
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(TakePasswordNotices().isEmpty());
+}
+
+class PasswordInSecretStoreTest : public PasswordTest
+{
+protected:
+    static void SetUpTestSuite() { s_startError = testsupport::PrivateSecretService::start(); }
+    static void TearDownTestSuite() { testsupport::PrivateSecretService::stopKeyring(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_startError.isEmpty()) << "no private secret store: " << s_startError.toStdString();
+        PasswordTest::SetUp();
+        const platform::win::SecretStore store("Zentravik KL13");
+        for (const char* secret : { "EXPORT\\Pass", "IMPORT\\Pass", "EXPORT_DP\\Pass", "IMPORT_DP\\Pass",
+                 "LOADER\\Pass", "TRACE\\PlanPass", "DBTEST\\Password" })
+            ASSERT_NE(store.remove("Software\\Zentravik\\KL13\\" + QString(secret)),
+                platform::win::SecretStore::Status::Failed);
+        TakePasswordNotices();
+    }
+
+    static QString s_startError;
+};
+QString PasswordInSecretStoreTest::s_startError;
+
+TEST_F(PasswordInSecretStoreTest, PasswordComesBackExactlyAndNeverReachesTheRegistry)
+{
+    LoadSettings();
+    const QString password = QStringLiteral("  pa ss\t漢字é€😀  ");
+    GlobalImpdpOption.Pass = password;
+    GlobalDBTestOption.Password = " dbtest ";
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(TakePasswordNotices().isEmpty());
+    EXPECT_FALSE(storedValue(kRoot + "\\IMPORT_DP", "Pass").has_value());
+    EXPECT_FALSE(storedValue(kRoot + "\\DBTEST", "Password").has_value());
+
+    restart();
+    EXPECT_EQ(GlobalImpdpOption.Pass, password);
+    EXPECT_EQ(GlobalDBTestOption.Password, " dbtest ");
+}
+
+TEST_F(PasswordInSecretStoreTest, OldRegistryPasswordsMoveToTheStore)
+{
+    writeOldPasswords();
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(TakePasswordNotices().isEmpty());
+    EXPECT_FALSE(storedValue(kRoot + "\\EXPORT", "Pass").has_value());
+    EXPECT_FALSE(storedValue(kRoot + "\\TRACE", "PlanPass").has_value());
+
+    restart();
+    EXPECT_EQ(GlobalExpOption.Pass, "tiger");
+    EXPECT_EQ(GlobalTrcOption.PlanPass, "パス1");
+    EXPECT_EQ(GlobalDBTestOption.Password, "plain old");
+}
+
+TEST_F(PasswordInSecretStoreTest, StoredPasswordWinsOverARegistryCopy)
+{
+    LoadSettings();
+    GlobalExpOption.Pass = "from the store";
+    ASSERT_TRUE(SaveSettings());
+    writeOldPasswords();
+
+    restart();
+    EXPECT_EQ(GlobalExpOption.Pass, "from the store");
+}
+
+TEST_F(PasswordInSecretStoreTest, ClearedPasswordLeavesTheStore)
+{
+    LoadSettings();
+    GlobalExpdpOption.Pass = "to be cleared";
+    ASSERT_TRUE(SaveSettings());
+    restart();
+    ASSERT_EQ(GlobalExpdpOption.Pass, "to be cleared");
+
+    GlobalExpdpOption.Pass.clear();
+    ASSERT_TRUE(SaveSettings());
+    restart();
+    EXPECT_EQ(GlobalExpdpOption.Pass, "");
+    EXPECT_EQ(platform::win::SecretStore("Zentravik KL13").read("Software\\Zentravik\\KL13\\EXPORT_DP\\Pass").status,
+        platform::win::SecretStore::Status::NotFound);
+}
+
+} // namespace
