@@ -714,7 +714,7 @@ private:
             if (endsBlock)
                 FInException = false;
             WriteWordAtLine(word);
-            FAfterEnd = true;
+            FAfterEnd = !endsBlock;
         } else if ((IsKeyword(word, "IF"_L1) || isLoop) && afterEnd) {
             WriteWordAtLine(word);
             const size_t next = AfterBlanks(FIndex + 1);
