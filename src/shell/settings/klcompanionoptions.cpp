@@ -22,7 +22,6 @@ QDateTime PerformLastAutoSave;
 
 namespace {
 
-const auto kReadOnly = TklPersist::ReadOnly;
 constexpr auto kScrambled = TklOldPasswordForm::Scrambled;
 
 std::function<void(QStringList&)>& builtInReservedWords()
@@ -74,7 +73,7 @@ TklSettingValues ImpValues()
         PasswordValue("Pass", o.Pass, kScrambled), IntValue("BufSize", o.BufSize, 4096),
         IntValue("RecSize", o.RecSize, 1024), BoolValue("Grants", o.Grants, true),
         BoolValue("Indexes", o.Indexes, true), BoolValue("Rows", o.Rows, true),
-        BoolValue("Constraints", o.Constraints, true, kReadOnly), IntValue("IncType", o.IncType, 0),
+        BoolValue("Constraints", o.Constraints, true), IntValue("IncType", o.IncType, 0),
         TextValue("IndexFile", o.IndexFile, {}), BoolValue("Ignore", o.Ignore, false),
         BoolValue("Commit", o.Commit, false), BoolValue("Destroy", o.Destroy, false), TextValue("ImpPgm", o.ImpPgm, {}),
         BoolValue("Background", o.Background, false), TextValue("LogFile", o.LogFile, DocumentDir() + "IMP.LOG"),
@@ -98,7 +97,7 @@ TklSettingValues ImpdpValues()
     return { TextValue("ImpdpDirObj", o.ImpdpDirObj, {}), TextValue("FileName", o.ImpFile, "EXPDPDAT.DMP"),
         TextValue("UserID", o.UserID, {}), PasswordValue("Pass", o.Pass, kScrambled),
         BoolValue("Grants", o.Grants, true), BoolValue("Indexes", o.Indexes, true), BoolValue("Rows", o.Rows, true),
-        BoolValue("Constraints", o.Constraints, true, kReadOnly), TextValue("ImpdpInfoDirObj", o.ImpdpInfoDirObj, {}),
+        BoolValue("Constraints", o.Constraints, true), TextValue("ImpdpInfoDirObj", o.ImpdpInfoDirObj, {}),
         TextValue("IndexFile", o.IndexFile, {}), BoolValue("Ignore", o.Ignore, false),
         IntValue("IgnoreItem", o.IgnoreItem, 0), BoolValue("Destroy", o.Destroy, false),
         TextValue("ImpPgm", o.ImpPgm, {}), BoolValue("Background", o.Background, false),

@@ -1,8 +1,8 @@
 #include "shell/settingsfixture.h"
 
+#include "shell/mainwindow/klworkspace.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
-#include "shell/mainwindow/klworkspace.h"
 
 namespace {
 
@@ -91,15 +91,16 @@ TEST_F(CompanionOptionsTest, SaveWritesEachKeyWithItsValueNames)
             { "FileName", "UserID", "BufSize", "RecSize", "Grants", "Indexes", "Rows", "Constraints", "Compress",
                 "IncType", "Record", "Consistent", "Statics", "ExpPgm", "Background", "LogFile" } },
         { "IMPORT",
-            { "FileName", "UserID", "BufSize", "RecSize", "Grants", "Indexes", "Rows", "IncType", "IndexFile", "Ignore",
-                "Commit", "Destroy", "ImpPgm", "Background", "LogFile", "UserList", "TableList" } },
+            { "FileName", "UserID", "BufSize", "RecSize", "Grants", "Indexes", "Rows", "Constraints", "IncType",
+                "IndexFile", "Ignore", "Commit", "Destroy", "ImpPgm", "Background", "LogFile", "UserList",
+                "TableList" } },
         { "EXPORT_DP",
             { "ExpdpDirObj", "FileName", "UserID", "Grants", "Indexes", "Rows", "Constraints", "ExpPgm", "Background",
                 "ExpdpLogDirObj", "LogFile" } },
         { "IMPORT_DP",
-            { "ImpdpDirObj", "FileName", "UserID", "Grants", "Indexes", "Rows", "ImpdpInfoDirObj", "IndexFile",
-                "Ignore", "IgnoreItem", "Destroy", "ImpPgm", "Background", "ImpdpLogDirObj", "LogFile", "UserList",
-                "TableList" } },
+            { "ImpdpDirObj", "FileName", "UserID", "Grants", "Indexes", "Rows", "Constraints", "ImpdpInfoDirObj",
+                "IndexFile", "Ignore", "IgnoreItem", "Destroy", "ImpPgm", "Background", "ImpdpLogDirObj", "LogFile",
+                "UserList", "TableList" } },
         { "LOADER",
             { "SaveDir", "WriteCtlFile", "WriteDataFile", "ControlFile", "DataFile", "LogFile", "BadFile",
                 "DiscardFile", "UserID", "Discard", "Skip", "Load", "Errors", "Rows", "BindSize", "Direct",
@@ -150,8 +151,8 @@ TEST_F(CompanionOptionsTest, ChangedOptionsComeBackAfterARestart)
     EXPECT_EQ(GlobalExpOption.IncType, 1);
     EXPECT_EQ(GlobalLoadOption.Loader, "/opt/oracle/bin/sqlldr");
     EXPECT_EQ(GlobalTrcOption.Path, QStringList { "/u01/trace" });
-    EXPECT_TRUE(GlobalImpOption.Constraints) << "the import's constraint switch is only read";
-    EXPECT_TRUE(GlobalImpdpOption.Constraints);
+    EXPECT_FALSE(GlobalImpOption.Constraints) << "the import's constraint switch is kept like the others";
+    EXPECT_FALSE(GlobalImpdpOption.Constraints);
     EXPECT_FALSE(CompOption.Only2);
     EXPECT_EQ(FormatOption.CommaPos, 1);
     EXPECT_EQ(PerformLastAutoSave, QDateTime(QDate(2024, 5, 17), QTime(13, 45, 30)));
