@@ -4,8 +4,8 @@
 // later runs.
 #include "platform/db/connection.h"
 #include "platform/db/embedded/catalog/catalog.h"
-#include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/translator.h"
 #include "platform/db/query.h"
 

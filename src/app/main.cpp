@@ -1,12 +1,13 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
+#include "shell/forms/klforms.h"
+#include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/mainhooks.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
-#include "shell/forms/klforms.h"
 #include "shell/settings/klregistry.h"
-#include "shell/mainwindow/mainhooks.h"
 #include "sqleditor/klreserve.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
     SetBuiltInReservedWordsLoader(LoadReservedWords);
     SetNormalCharCaseHandler(SetNormalCharCase);
     InitializeSettingsUnit();

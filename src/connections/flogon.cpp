@@ -5,12 +5,12 @@
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
-#include "shell/mainwindow/fmain.h"
 #include "shell/forms/klabort.h"
-#include "shell/mainwindow/klcmdline.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/klcmdline.h"
 #include "shell/settings/klregistry.h"
 
 #include <QAction>

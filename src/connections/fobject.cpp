@@ -8,16 +8,16 @@
 #include "connections/objectpane.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
-#include "shell/mainwindow/fmain.h"
-#include "shell/settings/klappvalues.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
-#include "shell/settings/klregistry.h"
-#include "shell/klsub.h"
-#include "shell/mainwindow/kltaskbutton.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/klsub.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/kltaskbutton.h"
 #include "shell/mainwindow/mainhooks.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/klregistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "shell/forms/klconnectionowner.h"
-#include "shell/settings/kloption.h"
 #include "shell/mainwindow/kltaskbutton.h"
+#include "shell/settings/kloption.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -7,9 +7,9 @@
 #include "connections/fobjectsql.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "shell/forms/klquery.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
-#include "shell/forms/klquery.h"
 
 namespace {
 

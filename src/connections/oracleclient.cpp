@@ -5,8 +5,8 @@
 #include "platform/db/oci/ocibackend.h"
 #include "platform/db/oci/ocilibrary.h"
 #include "platform/db/tnsnames.h"
-#include "shell/settings/klappvalues.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/klappvalues.h"
 #include "shell/settings/klregistry.h"
 
 #include <QDir>

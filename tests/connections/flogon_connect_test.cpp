@@ -5,11 +5,11 @@
 #include "connections/oracleclient.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
-#include "shell/mainwindow/fmain.h"
-#include "shell/settings/klappvalues.h"
-#include "shell/mainwindow/klcmdline.h"
 #include "shell/forms/klmessage.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/mainhooks.h"
+#include "shell/settings/klappvalues.h"
 #include "support/dialogscript.h"
 
 #include <QAction>

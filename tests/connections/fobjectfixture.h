@@ -4,13 +4,13 @@
 
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
-#include "shell/mainwindow/fmain.h"
-#include "shell/settings/klappvalues.h"
 #include "shell/forms/klforms.h"
-#include "shell/settings/kloption.h"
 #include "shell/forms/klquery.h"
-#include "shell/settings/klregistry.h"
+#include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/mainhooks.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "controls/klcomctrls.h"
 #include "embeddedfixture.h"
 #include "platform/db/recorder.h"
+#include "shell/forms/klquery.h"
 #include "shell/settings/klmrulist.h"
 #include "shell/settings/kloption.h"
-#include "shell/forms/klquery.h"
 #include "shell/settings/klregistry.h"
 #include "testenvironment.h"
 

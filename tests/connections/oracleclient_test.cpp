@@ -2,8 +2,8 @@
 
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/oci/ocibackend.h"
-#include "shell/settings/klappvalues.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/klappvalues.h"
 #include "support/dialogscript.h"
 #include "support/testenvironment.h"
 

@@ -1,8 +1,8 @@
 #include "platform/db/connectionparams.h"
-#include "shell/settings/klcompanionoptions.h"
 #include "shell/forms/klescape.h"
-#include "shell/settings/kloption.h"
 #include "shell/klsub.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
 
 #include <QAction>
 #include <QApplication>

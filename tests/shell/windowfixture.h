@@ -3,8 +3,8 @@
 #include "settingsfixture.h"
 
 #include "platform/db/connection.h"
-#include "shell/mainwindow/fmain.h"
 #include "shell/forms/klconnectionowner.h"
+#include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/mainhooks.h"
 
 #include <QComboBox>

@@ -1,17 +1,17 @@
 #include "shell/forms/klforms.h"
 
 #include "platform/db/connection.h"
-#include "shell/mainwindow/fmain.h"
-#include "shell/settings/klcompanionoptions.h"
 #include "shell/forms/klconnectionowner.h"
-#include "shell/settings/kleditorapply.h"
 #include "shell/forms/klmessage.h"
-#include "shell/settings/kloption.h"
 #include "shell/forms/klquery.h"
-#include "shell/settings/klregistry.h"
-#include "shell/klsub.h"
-#include "shell/mainwindow/kltaskbutton.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/klsub.h"
+#include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/kltaskbutton.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kleditorapply.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

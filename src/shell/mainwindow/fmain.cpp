@@ -1,20 +1,21 @@
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainpictures.h"
 
 #include "shell/mainwindow/fmainparts.h"
 
 #include "platform/excel/application.h"
-#include "shell/settings/klappvalues.h"
 #include "shell/forms/klclosequery.h"
+#include "shell/forms/klmessage.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
-#include "shell/settings/kldatetimeformats.h"
-#include "shell/forms/klmessage.h"
-#include "shell/settings/kloption.h"
-#include "shell/settings/klregistry.h"
-#include "shell/settings/klsavedpassword.h"
 #include "shell/mainwindow/mainhooks.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/mainwindow/mainwindowhook.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
+#include "shell/settings/klsavedpassword.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -221,6 +222,8 @@ void TfrmMain::setupStatusBar()
 void TfrmMain::FormCreate()
 {
     setWindowTitle(ApplicationTitle);
+    imgMain = LoadMainPictures();
+    setWindowIcon(imgMain.value(0));
     L_Hook = std::make_unique<TMainWindowHook>();
     readMachineOracleHome();
     LoadSettings();

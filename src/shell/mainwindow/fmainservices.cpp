@@ -3,12 +3,12 @@
 #include "shell/mainwindow/fmain.h"
 
 #include "platform/db/connection.h"
-#include "shell/mainwindow/fmainparts.h"
 #include "shell/forms/klconnectionowner.h"
-#include "shell/mainwindow/klcontrolbar.h"
 #include "shell/forms/klmessage.h"
-#include "shell/mainwindow/kltaskbutton.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/mainwindow/fmainparts.h"
+#include "shell/mainwindow/klcontrolbar.h"
+#include "shell/mainwindow/kltaskbutton.h"
 #include "shell/mainwindow/mainhooks.h"
 
 #include <QActionGroup>

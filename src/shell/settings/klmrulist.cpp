@@ -2,8 +2,8 @@
 
 #include "platform/win/inifile.h"
 #include "platform/win/knownfolders.h"
-#include "shell/settings/kloption.h"
 #include "shell/klsub.h"
+#include "shell/settings/kloption.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "support/dialogscript.h"
 #include "shell/windowfixture.h"
+#include "support/dialogscript.h"
 
-#include "shell/settings/klcompanionoptions.h"
-#include "shell/settings/kleditorapply.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
-#include "shell/settings/kloption.h"
 #include "shell/forms/klquery.h"
-#include "shell/mainwindow/kltaskbutton.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/mainwindow/kltaskbutton.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kleditorapply.h"
+#include "shell/settings/kloption.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "support/dialogscript.h"
 #include "shell/windowfixture.h"
+#include "support/dialogscript.h"
 
-#include "shell/mainwindow/klcontrolbar.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
+#include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/kltaskbutton.h"
 
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "shell/settingsfixture.h"
 #include "support/dialogscript.h"
 
-#include "shell/mainwindow/fmain.h"
-#include "shell/settings/klappvalues.h"
 #include "shell/forms/klclosequery.h"
+#include "shell/forms/klmessage.h"
+#include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
-#include "shell/settings/kldatetimeformats.h"
-#include "shell/forms/klmessage.h"
-#include "shell/settings/kloption.h"
 #include "shell/mainwindow/mainhooks.h"
 #include "shell/mainwindow/mainlayout.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/settings/kloption.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

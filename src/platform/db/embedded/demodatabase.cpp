@@ -2,11 +2,11 @@
 
 #include "platform/db/connectionparams.h"
 #include "platform/db/embedded/catalog/catalogschema.h"
-#include "platform/db/embedded/session/database.h"
-#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/lexer.h"
 
 #include <QFile>
 #include <QRegularExpression>

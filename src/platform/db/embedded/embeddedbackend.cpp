@@ -1,7 +1,7 @@
 #include "platform/db/embedded/embeddedbackend.h"
 
-#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/embedded/session/session.h"
 

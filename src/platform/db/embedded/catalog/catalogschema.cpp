@@ -1,7 +1,7 @@
 #include "platform/db/embedded/catalog/catalogschema.h"
 
-#include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/oracletype.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/oracletype.h"
-#include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/translator.h"
 

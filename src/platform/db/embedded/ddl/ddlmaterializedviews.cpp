@@ -1,9 +1,9 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
-#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
 // A materialized view is a container table of the same name, filled by its query when it is built, and a

@@ -1,9 +1,9 @@
 #include "platform/db/embedded/session/session.h"
 
-#include "platform/db/embedded/session/cursor.h"
-#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"

@@ -1,6 +1,6 @@
-#include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

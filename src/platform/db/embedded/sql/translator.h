@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/embedded/sql/ast.h"
 #include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/sql/ast.h"
 
 namespace platform::db::embedded {
 
