@@ -77,15 +77,15 @@ namespace {
         return bytes;
     }
 
+    // The text of UTF-16 data without its terminating zero; zeros inside the text are kept, as the writer
+    // writes them.
     QString fromUtf16Bytes(const QByteArray& bytes)
     {
         QString s;
-        for (int i = 0; i + 1 < bytes.size(); i += 2) {
-            const char16_t unit = char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8));
-            if (unit == 0)
-                break;
-            s += QChar(unit);
-        }
+        for (int i = 0; i + 1 < bytes.size(); i += 2)
+            s += QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
+        if (s.endsWith(QChar(0)))
+            s.chop(1);
         return s;
     }
 
@@ -172,7 +172,8 @@ namespace {
         if (data.startsWith(QStringLiteral("hex("), Qt::CaseInsensitive)) {
             const qsizetype close = data.indexOf(QStringLiteral("):"));
             bool ok = false;
-            const int type = close > 4 ? data.mid(4, close - 4).toInt(&ok, 16) : 0;
+            // a type number is a 32-bit unsigned number, written in hex
+            const int type = close > 4 ? int(data.mid(4, close - 4).toUInt(&ok, 16)) : 0;
             QByteArray bytes;
             if (!ok || !parseHexBytes(data.mid(close + 2), bytes))
                 return false;
@@ -272,8 +273,11 @@ namespace regfile {
                 }
                 if (!path.startsWith(rootName + '\\', Qt::CaseInsensitive))
                     return { false, QStringLiteral("%1 行目のキーは別のハイブのものです").arg(lineNo) };
+                const QStringList parts = path.mid(rootName.size() + 1).split(u'\\', Qt::SkipEmptyParts);
+                if (parts.size() > kMaxKeyDepth)
+                    return { false, QStringLiteral("%1 行目のキーの階層が深すぎます").arg(lineNo) };
                 current = &top;
-                for (const QString& part : path.mid(rootName.size() + 1).split(u'\\', Qt::SkipEmptyParts))
+                for (const QString& part : parts)
                     current = current->childOrCreate(part);
                 continue;
             }

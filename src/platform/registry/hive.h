@@ -75,11 +75,15 @@ private:
 
 // The ".reg" text form ("Windows Registry Editor Version 5.00").
 namespace regfile {
+    // Keys nest at most this deep below the hive's root, as in the Windows registry.
+    constexpr int kMaxKeyDepth = 512;
+
     struct ParseResult {
         bool ok = true;
         QString error;
     };
-    // Fills top from the text; on a malformed line it stops and reports the line, keeping what came before.
+    // Fills top from the text; on a malformed line (or a key nested too deep) it stops and reports the line,
+    // keeping what came before.
     ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
     QString write(const QString& rootName, const KeyNode& top);
 } // namespace regfile

@@ -176,6 +176,52 @@ TEST_F(RegistryTest, TruncatedHiveKeepsWhatCameBeforeTheCut)
     EXPECT_FALSE(reg.value("Cut").has_value());
 }
 
+// Compares two key trees: names, values and subkeys.
+void expectSameKeys(const KeyNode& expected, const KeyNode& actual, const QString& path)
+{
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(actual.name, expected.name);
+    EXPECT_TRUE(actual.values == expected.values);
+    ASSERT_EQ(actual.subkeys.size(), expected.subkeys.size());
+    for (auto e = expected.subkeys.begin(), a = actual.subkeys.begin(); e != expected.subkeys.end(); ++e, ++a)
+        expectSameKeys(*e->second, *a->second, path + '\\' + e->first);
+}
+
+TEST(HiveText, WhatIsReadIsWrittenSoThatItReadsBackEqual)
+{
+    const QString header = QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\K]\r\n");
+    for (const QString& body : {
+             QStringLiteral("\"Text\"=\"a") + QChar(0) + QStringLiteral("b\"\r\n"), // a zero inside a text
+             QStringLiteral("\"Lines\"=hex(1):61,00,0a,00,00,00,62,00,00,00\r\n"), // written as UTF-16 data
+             QStringLiteral("\"Kind\"=hex(ffffffff):01\r\n\"Zero\"=hex(0):\r\n"), // the largest type number
+             QStringLiteral("\"Quote\"=\"\\\"\\\\\"\r\n@=dword:ffffffff\r\n"),
+         }) {
+        SCOPED_TRACE(body.toStdString());
+        KeyNode read;
+        ASSERT_TRUE(regfile::parse(header + body, "HKEY_CURRENT_USER", read).ok);
+        const QString written = regfile::write("HKEY_CURRENT_USER", read);
+        KeyNode again;
+        ASSERT_TRUE(regfile::parse(written, "HKEY_CURRENT_USER", again).ok) << written.toStdString();
+        expectSameKeys(read, again, "HKEY_CURRENT_USER");
+    }
+}
+
+TEST(HiveText, KeysNestedTooDeepStopTheRead)
+{
+    const QString path = QStringLiteral("\\k").repeated(regfile::kMaxKeyDepth);
+    const QString text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER" + path
+        + "]\r\n\"V\"=dword:00000001\r\n" + "[HKEY_CURRENT_USER" + path.repeated(200) + "]\r\n";
+    KeyNode read;
+    const auto result = regfile::parse(text, "HKEY_CURRENT_USER", read);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.startsWith("4 行目")) << result.error.toStdString();
+    const KeyNode* deepest = &read;
+    for (int level = 0; level < regfile::kMaxKeyDepth && deepest; ++level)
+        deepest = deepest->child("k");
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->values.at("V").number, 1u);
+}
+
 TEST(DayNumber, MatchesTheDayCountOfTheStoredFormat)
 {
     EXPECT_DOUBLE_EQ(toDayNumber(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
