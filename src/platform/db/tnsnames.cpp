@@ -232,7 +232,8 @@ TnsNames parseFileOnChain(const QString& path, const QStringList& chain)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || chain.contains(canonical))
+    // a device or a folder is no file of names: reading one could wait or grow without end
+    if (canonical.isEmpty() || chain.contains(canonical) || !QFileInfo(canonical).isFile())
         return {};
     QFile file(canonical);
     if (!file.open(QIODevice::ReadOnly))

@@ -158,6 +158,15 @@ TEST(TnsNamesParser, UnbalancedIncludedFileIsReportedWithItsName)
     EXPECT_EQ(parsed.names(), QStringList({ "A", "C" }));
 }
 
+TEST(TnsNamesParser, IncludesOnlyRegularFiles)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("main.ora"), "A = (X)\nIFILE = /dev/zero\nIFILE = /dev/null\nIFILE = sub\nB = (Y)\n");
+    writeFile(dir.filePath("sub/x.ora"), "C = (Z)\n");
+    EXPECT_EQ(TnsNamesParser::parseFile(dir.filePath("main.ora")).names(), QStringList({ "A", "B" }));
+    EXPECT_TRUE(TnsNamesParser::parseFile("/dev/zero").entries.isEmpty());
+}
+
 TEST(TnsNamesParser, MissingFileListsNothing)
 {
     const TnsNames parsed = TnsNamesParser::parseFile(QDir::tempPath() + "/no/such/tnsnames.ora");
