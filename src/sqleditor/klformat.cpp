@@ -599,6 +599,7 @@ private:
     {
         if (InDml() && FInsertList && FDepth == 0) {
             FInsertList = false;
+            FlushPending();
             FOut.Append(u")");
             if (FClause == Clause::InsertInto && MoreTextOnLine())
                 FOut.NewLine();

@@ -149,4 +149,15 @@ TEST(FormatterTokens, RandomTextsKeepTheirTokens)
     }
 }
 
+// Texts on which the formatter once dropped, moved or glued tokens.
+TEST(FormatterTokens, OddTextsKeepTheirTokens)
+{
+    for (const char* text : {
+             "INSERT INTO(and s)", // a condition word inside the column list
+         }) {
+        SCOPED_TRACE(text);
+        ExpectTokensKept(QString::fromUtf8(text));
+    }
+}
+
 } // namespace
