@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) in build-fuzz/ and runs
+# one target, or every target in turn, for SECONDS each (default 60). Each target's corpus grows in
+# build-fuzz/corpus/TARGET from the seeds in fuzz/seeds/ and the statements of the demo database script.
+# An input that crashes, breaks a checked property or runs too long is kept in build-fuzz/findings/ and the
+# script fails.
+#
+# Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
+# Targets: registry tnsnames dbtext sqltext embedded sqlhistory
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+targets=(registry tnsnames dbtext sqltext embedded sqlhistory)
+target=${1:-all}
+seconds=${2:-60}
+build=${FUZZ_BUILD_DIR:-$PWD/build-fuzz}
+
+if [ "$target" = all ]; then
+    selected=("${targets[@]}")
+elif [[ " ${targets[*]} " == *" $target "* ]]; then
+    selected=("$target")
+else
+    echo "unknown fuzz target '$target'; targets: ${targets[*]}" >&2
+    exit 2
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_BUILD_FUZZ=ON \
+    -DKL_BUILD_TESTS=OFF -DKL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target "${selected[@]/#/fuzz_}"
+
+# The demo script's statements: ";" ends one, a line holding "/" ends a PL/SQL unit.
+demo_seeds=$build/seeds/demo
+if [ ! -d "$demo_seeds" ]; then
+    mkdir -p "$demo_seeds"
+    awk -v out="$demo_seeds" '
+        function emit() { n++; file = sprintf("%s/demo-%03d.sql", out, n); printf "%s", text > file; close(file); text = "" }
+        text == "" && ($0 ~ /^--/ || $0 ~ /^[ \t]*$/) { next }
+        text == "" { unit = $0 ~ /^CREATE (OR REPLACE )?(FUNCTION|PROCEDURE|PACKAGE|TRIGGER|TYPE)/ }
+        unit && $0 == "/" { emit(); next }
+        { text = text $0 "\n" }
+        !unit && /;[ \t]*$/ { sub(/;[ \t]*\n$/, "\n", text); emit() }
+    ' resources/kldemo.sql
+fi
+
+# Filling every new block costs the database target most of its time and finds nothing the other checks miss.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0}
+mkdir -p "$build/findings" "$build/logs"
+failed=()
+for name in "${selected[@]}"; do
+    seeds=()
+    dict=sql
+    options=(-timeout=10 -rss_limit_mb=3072 -malloc_limit_mb=1024)
+    case $name in
+    registry) seeds=(fuzz/seeds/registry) dict=registry ;;
+    tnsnames) seeds=(fuzz/seeds/tnsnames) dict=tnsnames ;;
+    sqlhistory) seeds=(fuzz/seeds/sqlhistory) ;;
+    # a fresh copy of the database after a DDL statement makes every such input look like a leak
+    embedded)
+        seeds=(fuzz/seeds/sql "$demo_seeds")
+        options=(-timeout=30 -rss_limit_mb=4096 -malloc_limit_mb=1024 -detect_leaks=0)
+        ;;
+    *) seeds=(fuzz/seeds/sql "$demo_seeds" tests/sqleditor/data) ;;
+    esac
+    corpus=$build/corpus/$name
+    log=$build/logs/$name.log
+    mkdir -p "$corpus"
+    echo "fuzz $name for ${seconds}s"
+    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -dict="fuzz/dict/$dict.dict" \
+        -artifact_prefix="$build/findings/$name-" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
+    else
+        failed+=("$name")
+        tail -60 "$log"
+    fi
+done
+
+echo "fuzz: $((${#selected[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz findings in: ${failed[*]} (inputs in $build/findings)" >&2
+    exit 1
+fi
