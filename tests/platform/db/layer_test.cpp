@@ -51,6 +51,23 @@ TEST(StatementKinds, ClassifiedByLeadingWords)
         EXPECT_EQ(classifyStatement(sql), kind) << sql.toStdString();
 }
 
+TEST(StatementReaders, HugeNestingAndOperatorChainsReadLikeSmallOnes)
+{
+    constexpr int kDepth = 100000;
+    const QString nested = QString(kDepth, u'(') + "SELECT :A FROM DUAL" + QString(kDepth, u')');
+    EXPECT_EQ(classifyStatement(nested), StatementKind::Query);
+    EXPECT_EQ(scanParamNames(nested), QStringList({ "A" }));
+
+    const QString chained = "UPDATE T SET A = :A" + QStringLiteral("||:B").repeated(kDepth) + " WHERE C = ':D'";
+    EXPECT_EQ(classifyStatement(chained), StatementKind::Dml);
+    EXPECT_EQ(scanParamNames(chained), QStringList({ "A", "B" }));
+    EXPECT_EQ(scanParamMarkers(chained).size(), kDepth + 1);
+
+    // an unterminated quote or comment hides the rest of the text
+    EXPECT_TRUE(scanParamNames("SELECT '" + QStringLiteral(":X ").repeated(kDepth)).isEmpty());
+    EXPECT_TRUE(scanParamNames("SELECT /*" + QStringLiteral(":X ").repeated(kDepth)).isEmpty());
+}
+
 TEST(ConnectionParamsTest, LaterLinesWinAndPasswordIsMasked)
 {
     ConnectionParams params({ "User_Name=scott", "Password=tiger", "Database=KLDEMO", "AuthMode=Normal",

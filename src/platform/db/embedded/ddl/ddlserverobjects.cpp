@@ -33,7 +33,10 @@ struct DataFileSpec
 // Blocks a small-file data file may hold at most.
 constexpr qint64 kMaxFileBlocks = 4194302;
 
-// A size with an optional K, M, G or T suffix, in bytes; `error` when no number comes.
+// Numbers from this size on do not fit in 64 bits.
+constexpr double kNoInteger = 0x1p63;
+
+// A size with an optional K, M, G or T suffix, in bytes; `error` when no number comes or the size does not fit.
 qint64 readSize(TokenStream& in, int error)
 {
     if (in.peek().type != TokenType::Number)
@@ -44,6 +47,8 @@ qint64 readSize(TokenStream& in, int error)
         if (in.acceptWord(suffixes[i]))
             value *= std::pow(1024.0, double(i + 1));
     }
+    if (!(value < kNoInteger))
+        in.fail(error);
     return qint64(value);
 }
 
@@ -216,7 +221,7 @@ QString readLimit(TokenStream& in, const QString& resource)
             raise(2377);
         value /= divisor;
     }
-    if (value <= 0)
+    if (value <= 0 || !(value < kNoInteger))
         raise(2377);
     if (value == std::floor(value))
         return QString::number(qint64(value));
