@@ -48,7 +48,7 @@ qint64 readSize(TokenStream& in, int error)
             value *= std::pow(1024.0, double(i + 1));
     }
     if (!(value < kNoInteger))
-        in.fail(error);
+        raise(error);
     return qint64(value);
 }
 
