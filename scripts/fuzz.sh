@@ -5,6 +5,8 @@
 # An input that crashes, breaks a checked property or runs too long is kept in build-fuzz/findings/ and the
 # script fails.
 #
+# FUZZ_SEED fixes the fuzzer's random seed, so that a run can be repeated (CI sets it).
+#
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
 # Targets: registry tnsnames dbtext sqltext embedded sqlhistory
 set -euo pipefail
@@ -49,7 +51,7 @@ failed=()
 for name in "${selected[@]}"; do
     seeds=()
     dict=sql
-    options=(-timeout=10 -rss_limit_mb=3072 -malloc_limit_mb=1024)
+    options=(-timeout=10 -rss_limit_mb=3072 -malloc_limit_mb=1024 -seed="${FUZZ_SEED:-0}")
     case $name in
     registry) seeds=(fuzz/seeds/registry) dict=registry ;;
     tnsnames) seeds=(fuzz/seeds/tnsnames) dict=tnsnames ;;
@@ -57,7 +59,7 @@ for name in "${selected[@]}"; do
     # a fresh copy of the database after a DDL statement makes every such input look like a leak
     embedded)
         seeds=(fuzz/seeds/sql "$demo_seeds")
-        options=(-timeout=30 -rss_limit_mb=4096 -malloc_limit_mb=1024 -detect_leaks=0)
+        options=(-timeout=30 -rss_limit_mb=4096 -malloc_limit_mb=1024 -detect_leaks=0 -seed="${FUZZ_SEED:-0}")
         ;;
     *) seeds=(fuzz/seeds/sql "$demo_seeds" tests/sqleditor/data) ;;
     esac
