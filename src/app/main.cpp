@@ -1,13 +1,12 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
-#include "shell/forms/klforms.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
-#include "shell/mainwindow/mainhooks.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/klregistry.h"
+#include "shell/shellhooks.h"
 #include "sqleditor/klreserve.h"
 
 #include <QApplication>
@@ -16,18 +15,24 @@
 namespace {
 // Set only by the start-up benchmark: the main window closes as soon as it has been shown.
 constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
+
+// Points the lower libraries' calls upward at the higher parts that answer them.
+void fillHooks()
+{
+    ShellHooks& shell = shellHooks();
+    shell.builtInReservedWords = LoadReservedWords;
+    shell.normalCharCase = SetNormalCharCase;
+    shell.isConnectionWindow = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
+    shell.logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIcon());
-    SetBuiltInReservedWordsLoader(LoadReservedWords);
-    SetNormalCharCaseHandler(SetNormalCharCase);
+    fillHooks();
     InitializeSettingsUnit();
-    mainWindowHooks().isConnectionWindow
-        = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
-    mainWindowHooks().logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
 
     int result = 0;
     {

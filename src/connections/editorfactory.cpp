@@ -1,27 +1,16 @@
 #include "connections/editorfactory.h"
 
+#include "connections/connectionshooks.h"
+
 #include <algorithm>
 #include <initializer_list>
-#include <map>
 
 namespace {
 
-struct TEditorEntry
+const TEditorRegistration& entryOf(int kindCode)
 {
-    TEditorFactory factory;
-    TEditorFollowUp followUp;
-};
-
-std::map<int, TEditorEntry>& editorRegistry()
-{
-    static std::map<int, TEditorEntry> registry;
-    return registry;
-}
-
-const TEditorEntry& entryOf(int kindCode)
-{
-    static const TEditorEntry none;
-    const auto& registry = editorRegistry();
+    static const TEditorRegistration none;
+    const auto& registry = connectionsHooks().editors;
     const auto found = registry.find(kindCode);
     return found == registry.end() ? none : found->second;
 }
@@ -64,15 +53,6 @@ const TKindRoute* routeOf(int kind)
 
 } // namespace
 
-void RegisterEditorFactory(int kindCode, TEditorFactory factory, TEditorFollowUp showRefObject)
-{
-    if (!factory) {
-        editorRegistry().erase(kindCode);
-        return;
-    }
-    editorRegistry()[kindCode] = { std::move(factory), std::move(showRefObject) };
-}
-
 const TEditorFactory& EditorFactory(int kindCode)
 {
     return entryOf(kindCode).factory;
@@ -80,12 +60,7 @@ const TEditorFactory& EditorFactory(int kindCode)
 
 const TEditorFollowUp& EditorFollowUp(int kindCode)
 {
-    return entryOf(kindCode).followUp;
-}
-
-void ClearEditorFactories()
-{
-    editorRegistry().clear();
+    return entryOf(kindCode).showRefObject;
 }
 
 std::optional<TEditorRequest> EditorRequestFor(

@@ -27,11 +27,14 @@ using TEditorFactory = std::function<QWidget*(TfrmObject& owner, const TOpenArgs
 // Runs on a freshly opened editor when the caller asked for the object it refers to (synonyms).
 using TEditorFollowUp = std::function<void(QWidget* editor)>;
 
-// The editors of the higher libraries register here, once at program start, under each kind code they serve
-// (the user editor under 2 and 3, the source editor under 48 and 51 to 56, and so on). Partition kinds 73 and
-// 74 open the editors registered under 45 and 46. A later registration replaces an earlier one; an empty
-// factory removes the kind.
-void RegisterEditorFactory(int kindCode, TEditorFactory factory, TEditorFollowUp showRefObject = {});
+// The editor of an object kind, as the higher libraries put it into ConnectionsHooks::editors at program start
+// under each kind code they serve (the user editor under 2 and 3, the source editor under 48 and 51 to 56, and
+// so on). Partition kinds 73 and 74 open the editors registered under 45 and 46.
+struct TEditorRegistration
+{
+    TEditorFactory factory;
+    TEditorFollowUp showRefObject;
+};
 
 // The registered factory and follow-up of a kind code, empty when none is registered.
 const TEditorFactory& EditorFactory(int kindCode);
@@ -46,6 +49,3 @@ struct TEditorRequest
 };
 std::optional<TEditorRequest> EditorRequestFor(
     int ObjectType, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord);
-
-// Forgets every registration (tests).
-void ClearEditorFactories();

@@ -1,15 +1,16 @@
 #include "connections/flogon.h"
 
+#include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
-#include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/settings/klregistry.h"
 
@@ -78,17 +79,6 @@ enum ItemRole {
     KeyNameRole,
 };
 
-TSavedLogonImporter& importer()
-{
-    static TSavedLogonImporter registered;
-    return registered;
-}
-
-QIcon mainImage(int index)
-{
-    return frmMain ? frmMain->imgMain.value(index) : QIcon();
-}
-
 // Runs a command of the dialog: its errors are shown, a silent abort ends it quietly.
 void runCommand(const std::function<void()>& command)
 {
@@ -147,11 +137,6 @@ void FirstLogon(const TCommandLine& cmd)
     });
 }
 
-void SetSavedLogonImporter(TSavedLogonImporter importer)
-{
-    ::importer() = std::move(importer);
-}
-
 TfrmLogon::TfrmLogon(QWidget* AOwner)
     : QDialog(AOwner)
 {
@@ -191,10 +176,10 @@ QWidget* TfrmLogon::setupList()
     lstUserID->installEventFilter(this);
     row->addWidget(lstUserID, 1);
 
-    actUp = new QAction(mainImage(35), tr8(texts::up), this);
-    actDown = new QAction(mainImage(36), tr8(texts::down), this);
-    actDel = new QAction(mainImage(41), tr8(texts::del), this);
-    actImport = new QAction(mainImage(8), tr8(texts::import), this);
+    actUp = new QAction(MainWindowPicture(35), tr8(texts::up), this);
+    actDown = new QAction(MainWindowPicture(36), tr8(texts::down), this);
+    actDel = new QAction(MainWindowPicture(41), tr8(texts::del), this);
+    actImport = new QAction(MainWindowPicture(8), tr8(texts::import), this);
     auto* buttons = new QVBoxLayout;
     for (QAction* action : { actUp, actDown, actDel, actImport }) {
         auto* button = new QToolButton(panel);
@@ -284,7 +269,7 @@ void TfrmLogon::setupActions()
 bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const QString& Password, int Mode,
     const QString& i_sCharSet, bool OS, bool AutoPass, int p_nAcsPoint)
 {
-    auto dialog = std::make_unique<TfrmLogon>(frmMain);
+    auto dialog = std::make_unique<TfrmLogon>(MainWindowWidget());
     QString charSet;
     if (!UserID.isEmpty() || OS) {
         dialog->txtUserID->setText(UserID.trimmed());
@@ -315,7 +300,7 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
         std::move(dialog),
         [&typed] {
             TfrmObject::Create(
-                frmMain, typed.Database, typed.UserID, typed.Password, typed.Mode, typed.CharSet, typed.AccessPoint);
+                MainWindowWidget(), typed.Database, typed.UserID, typed.Password, typed.Mode, typed.CharSet, typed.AccessPoint);
         },
         [&typed] {
             return ShowWindow(typed.Database, typed.UserID, typed.Password, typed.Mode, typed.CharSet, typed.OS, false,
@@ -325,7 +310,7 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
 
 bool TfrmLogon::ShowWindow(platform::db::Connection& DB, bool AutoConnect, int p_nAcsPoint)
 {
-    auto dialog = std::make_unique<TfrmLogon>(frmMain);
+    auto dialog = std::make_unique<TfrmLogon>(MainWindowWidget());
     const platform::db::ConnectionParams& params = DB.params();
     dialog->txtUserID->setText(params.userName());
     dialog->cmbDatabase->setEditText(params.database());
@@ -521,7 +506,7 @@ void TfrmLogon::actImportExecute()
     SaveHistory(false);
     chkSave->setChecked(save);
     LoadHistory();
-    if (importer() && importer()(*lstUserID))
+    if (const auto& importer = connectionsHooks().savedLogonImporter; importer && importer(*lstUserID))
         LoadHistory();
 }
 

@@ -18,12 +18,6 @@ namespace platform::db {
 class Connection;
 }
 
-// The import of saved connections from earlier versions, opened by the logon dialog's import command with the dialog's
-// list of saved connections; true when it imported anything. The import window registers itself here; without one the
-// command only stores and reloads the list.
-using TSavedLogonImporter = std::function<bool(TklListView& AList)>;
-void SetSavedLogonImporter(TSavedLogonImporter importer);
-
 // The program's first logon when the main window is first activated: with a user on the command line the logon is made
 // at once (the dialog opens only when it fails), otherwise the logon dialog opens.
 void FirstLogon(const TCommandLine& cmd);

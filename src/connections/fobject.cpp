@@ -8,24 +8,19 @@
 #include "connections/objectpane.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/klappvalues.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
 #include "shell/forms/klwindowmsg.h"
 #include "shell/klsub.h"
-#include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/kltaskbutton.h"
-#include "shell/mainwindow/mainhooks.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klregistry.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,8 +131,8 @@ TfrmObject::TfrmObject(QWidget* AOwner)
 TfrmObject::~TfrmObject()
 {
     UnregisterConnection();
-    if (FTaskButton && frmMain)
-        frmMain->RemoveTaskButton(FTaskButton);
+    if (FTaskButton && MainWindow())
+        MainWindow()->RemoveTaskButton(FTaskButton);
 }
 
 void TfrmObject::setupUi()
@@ -166,43 +161,35 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
     int Mode, const QString& i_sCharSet, int p_nAcsPoint)
 {
     TSqlWaitCursor waitCursor;
-    if (frmMain)
-        frmMain->StatusPanel(2)->setText(msg::Connecting);
+    TMainWindowAccess* main = MainWindow();
+    if (main)
+        main->SetStatusText(msg::Connecting);
     auto* form = new TfrmObject(AOwner);
     try {
-        if (frmMain) {
-            auto* frame = new QMdiSubWindow;
-            frame->setAttribute(Qt::WA_DeleteOnClose);
-            frame->setWidget(form);
-            frmMain->mdiArea->addSubWindow(frame);
+        if (main) {
+            QMdiSubWindow* frame = main->AddMdiChild(form, [form] { form->FormActivate(); });
             frame->resize(kDesignedSize);
-            connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* window) {
-                if (window && window == form->SubWindow())
-                    form->FormActivate();
-            });
-            form->setWindowIcon(frmMain->imgMain.value(kWindowPicture));
+            form->setWindowIcon(main->Picture(kWindowPicture));
             frame->setWindowIcon(form->windowIcon());
         }
         form->setWindowTitle(msg::CaptionPrefix + UserID + QStringLiteral(" @ ") + SID);
-        if (QMdiSubWindow* frame = form->SubWindow()) {
-            frame->show();
-            frmMain->mdiArea->setActiveSubWindow(frame);
-        }
+        if (main)
+            main->ShowChildWindow(form);
         form->Connect(SID, UserID, Password, Mode, i_sCharSet, p_nAcsPoint);
     } catch (...) {
         if (QMdiSubWindow* frame = form->SubWindow())
             delete frame;
         else
             delete form;
-        if (frmMain) {
+        if (main) {
             // the connecting notice goes; the current connection's object count comes back
-            frmMain->StatusPanel(2)->clear();
-            frmMain->SetDefMessage();
+            main->SetStatusText(QString());
+            main->SetDefMessage();
         }
         throw;
     }
-    if (frmMain)
-        frmMain->SetDefMessage();
+    if (main)
+        main->SetDefMessage();
     return form;
 }
 
@@ -355,13 +342,11 @@ void TfrmObject::CheckDBType()
 
 void TfrmObject::RegisterConnection(const QString& text)
 {
-    if (!frmMain)
+    TMainWindowAccess* main = MainWindow();
+    if (!main)
         return;
-    QComboBox* selector = frmMain->cmbDBName;
-    selector->addItem(text, QVariant::fromValue<QObject*>(this));
-    selector->setCurrentIndex(selector->count() - 1);
-    frmMain->cmbDBNameChange();
-    const QWidgetList children = frmMain->MDIChildren();
+    main->AddConnection(text, this);
+    const QWidgetList children = main->MDIChildren();
     for (QWidget* child : children)
         SendWindowMessage(child, WM_DBCHANGE);
 }
@@ -381,22 +366,25 @@ void TfrmObject::SetupTree()
 
 void TfrmObject::CreateTaskButton(const QString& UserID, const QString& SID)
 {
-    if (!frmMain)
+    TMainWindowAccess* main = MainWindow();
+    if (!main)
         return;
     FTaskButton = new TklTaskButton(this);
     FTaskButton->SetCaption(ConnectionTaskCaption(UserID, SID));
-    FTaskButton->setIcon(frmMain->imgMain.value(kWindowPicture));
+    FTaskButton->setIcon(main->Picture(kWindowPicture));
     FTaskButton->setToolTip(windowTitle());
-    frmMain->AddTaskButton(FTaskButton);
+    main->AddTaskButton(FTaskButton);
     FTaskButton->setChecked(true);
-    connect(FTaskButton, &QToolButton::clicked, this, [this] { frmMain->ShowChildWindow(this); });
-    if (QScrollBar* bar = frmMain->scrTask->horizontalScrollBar())
-        bar->setValue(bar->maximum());
+    connect(FTaskButton, &QToolButton::clicked, this, [this] {
+        if (MainWindow())
+            MainWindow()->ShowChildWindow(this);
+    });
+    main->ScrollTaskBarToEnd();
 }
 
 bool TfrmObject::IsRegistered() const
 {
-    return frmMain && frmMain->cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<TfrmObject*>(this))) >= 0;
+    return MainWindow() && MainWindow()->HasConnection(this);
 }
 
 void TfrmObject::FormActivate()
@@ -404,18 +392,17 @@ void TfrmObject::FormActivate()
     // while it connects the window has no selector item to select
     if (!IsRegistered())
         return;
-    frmMain->SelectDBName(ConnectionText(dbsMain.params()));
+    MainWindow()->SelectDBName(ConnectionText(dbsMain.params()));
     if (FTaskButton)
         FTaskButton->setChecked(true);
-    if (const auto& objectFrontShow = mainWindowHooks().objectFrontShow)
-        objectFrontShow(*frmMain, this);
+    MainWindow()->ObjectFrontShow(this);
 }
 
 bool TfrmObject::FormCloseQuery()
 {
-    if (!frmMain)
+    if (!MainWindow())
         return true;
-    const QWidgetList children = frmMain->MDIChildren();
+    const QWidgetList children = MainWindow()->MDIChildren();
     for (auto i = children.size() - 1; i >= 0; --i) {
         auto* form = qobject_cast<TklForm*>(children[i]);
         if (form && form->Owner() == this && !form->CloseQuery())
@@ -426,8 +413,8 @@ bool TfrmObject::FormCloseQuery()
 
 void TfrmObject::FormClose()
 {
-    if (frmMain)
-        frmMain->StatusPanel(2)->clear();
+    if (MainWindow())
+        MainWindow()->SetStatusText(QString());
     SaveFormSettings();
     FObjectPane->SaveColumnWidths();
     TklRegistry reg;
@@ -439,27 +426,16 @@ void TfrmObject::FormClose()
     dbsBG.close();
     dbsTrace.close();
     UnregisterConnection();
-    if (FTaskButton && frmMain)
-        frmMain->RemoveTaskButton(FTaskButton);
+    if (FTaskButton && MainWindow())
+        MainWindow()->RemoveTaskButton(FTaskButton);
 }
 
 void TfrmObject::UnregisterConnection()
 {
-    if (!frmMain)
+    TMainWindowAccess* main = MainWindow();
+    if (!main || !main->RemoveConnection(this))
         return;
-    QComboBox* selector = frmMain->cmbDBName;
-    int index = selector->count() - 1;
-    while (index >= 0 && selector->itemData(index).value<QObject*>() != this)
-        --index;
-    if (index < 0)
-        return;
-    selector->removeItem(index);
-    if (selector->count() == 0)
-        selector->clear();
-    else
-        selector->setCurrentIndex(selector->count() - 1);
-    frmMain->cmbDBNameChange();
-    const QWidgetList children = frmMain->MDIChildren();
+    const QWidgetList children = main->MDIChildren();
     for (QWidget* child : children) {
         if (child != this)
             SendWindowMessage(child, WM_DBCHANGE);
@@ -478,7 +454,7 @@ void TfrmObject::LoadFormSettings()
     if (!reg.openKey(TklForm::FormSettingsKey(kObjectSettingsKey), true))
         return;
     QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
-    if (frmMain && frmMain->MDIChildren().size() == 1) {
+    if (MainWindow() && MainWindow()->MDIChildren().size() == 1) {
         if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2)
             frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
         else

@@ -3,8 +3,7 @@
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
 
-#include "shell/mainwindow/fmain.h"
-#include "shell/mainwindow/klcontrolbar.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 
 namespace {
 constexpr int kSynonymKind = 60;
@@ -16,8 +15,8 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& Schema, const QSt
     QPointer<QWidget> editor;
     try {
         // ends an in-place edit in the object list
-        if (frmMain && frmMain->ctlTop)
-            frmMain->ctlTop->setFocus();
+        if (TMainWindowAccess* main = MainWindow())
+            main->FocusControlBar();
         const std::optional<TEditorRequest> request
             = EditorRequestFor(ObjectType, Schema, ObjectName, OpenMode, DefTopRecord);
         if (!request)

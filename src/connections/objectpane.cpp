@@ -3,11 +3,12 @@
 #include "connections/fobject.h"
 #include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/kldatetimeformats.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klquery.h"
 #include "shell/klobjtype.h"
-#include "shell/mainwindow/fmain.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/klmrulist.h"
 #include "shell/settings/kloption.h"
@@ -67,11 +68,6 @@ const QString kHistoryName = QStringLiteral("%");
 // The connection window's settings key, which also holds the list's column widths.
 const QString kColumnWidthSettings = QStringLiteral("OBJECT");
 
-QIcon Picture(int index)
-{
-    return frmMain ? frmMain->imgMain.value(index) : QIcon();
-}
-
 // The kinds of the tree in code order, each with the option that shows it.
 struct TKindOption
 {
@@ -107,7 +103,7 @@ QList<int> ShownKinds(int DBVer)
 TklTreeNode* AddNode(QTreeWidgetItem* parent, const QString& text, int picture)
 {
     auto* node = new TklTreeNode(parent, text);
-    node->setIcon(0, Picture(picture));
+    node->setIcon(0, MainWindowPicture(picture));
     return node;
 }
 
@@ -140,8 +136,8 @@ TObjectPane::TObjectPane(TfrmObject& owner, QWidget* parent)
     setupUi();
     OnTreeChange = [this] { ShowObject(false); };
     OnObjectChange = [] {
-        if (frmMain)
-            frmMain->SetDefMessage();
+        if (TMainWindowAccess* main = MainWindow())
+            main->SetDefMessage();
     };
 }
 
@@ -151,7 +147,7 @@ void TObjectPane::setupUi()
 {
     const auto toolButton = [this](QWidget* parent, int picture, const QString& hint, bool checkable) {
         auto* button = new QToolButton(parent);
-        button->setIcon(Picture(picture));
+        button->setIcon(MainWindowPicture(picture));
         button->setToolTip(hint);
         button->setCheckable(checkable);
         button->setAutoRaise(true);
@@ -354,7 +350,7 @@ void TObjectPane::ShowTree()
         if (loginNode)
             SelectLoginNode(loginNode);
     }
-    root->setIcon(0, Picture(picDatabase));
+    root->setIcon(0, MainWindowPicture(picDatabase));
     lstTree->setUpdatesEnabled(true);
     if (loginNode)
         lstTree->scrollToItem(loginNode, QAbstractItemView::PositionAtTop);
@@ -405,8 +401,8 @@ void TObjectPane::ShowObject(bool IsGrep)
     TObjectListingParams params;
     QTreeWidgetItem* node = lstTree->Selected();
     if (!node || !NodeListing(node, params)) {
-        if (frmMain)
-            frmMain->SetDefMessage();
+        if (TMainWindowAccess* main = MainWindow())
+            main->SetDefMessage();
         return;
     }
     params.Disp = FOwner.Disp;
@@ -465,16 +461,16 @@ void TObjectPane::Fill(const TObjectListing& listing)
 {
     const QScopedValueRollback<bool> detached(FObjectChangeAttached, false);
     const QScopedValueRollback<bool> filling(FFilling, true);
-    if (frmMain)
-        frmMain->SetLoopMessage(0, 0);
+    if (TMainWindowAccess* main = MainWindow())
+        main->SetLoopMessage(0, 0);
     const bool progress = GlobalOption.Progress;
     QList<QTreeWidgetItem*> items;
     const auto finish = qScopeGuard([&] {
         lstObject->addTopLevelItems(items);
         lstObject->setUpdatesEnabled(true);
         FOwner.qryObject->close();
-        if (frmMain)
-            frmMain->SetDefMessage();
+        if (TMainWindowAccess* main = MainWindow())
+            main->SetDefMessage();
     });
     if (!progress)
         lstObject->setUpdatesEnabled(false);
@@ -519,7 +515,7 @@ QTreeWidgetItem* TObjectPane::NewItem(const TObjectListing& listing, QHash<int, 
     if (kind >= 0) {
         auto picture = pictures.find(kind);
         if (picture == pictures.end())
-            picture = pictures.insert(kind, Picture(kind));
+            picture = pictures.insert(kind, MainWindowPicture(kind));
         item->setIcon(0, *picture);
     }
     item->setData(0, kKindRole, kind);
@@ -555,7 +551,7 @@ void TObjectPane::InitList()
 {
     btnLevel0->setChecked(GlobalOption.ShowLevel0);
     btnLevel1->setChecked(GlobalOption.ShowLevel1);
-    SetObjectListReport(!(frmMain && frmMain->mnuDispList && frmMain->mnuDispList->isChecked()));
+    SetObjectListReport(!MainWindow() || MainWindow()->ObjectListsAsReport());
     pnlFind->setVisible(GlobalOption.Find);
     lstObject->setSelectionBehavior(
         GlobalOption.RowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);

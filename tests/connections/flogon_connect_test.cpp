@@ -8,9 +8,10 @@
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
-#include "shell/mainwindow/mainhooks.h"
+#include "shell/shellhooks.h"
 #include "shell/settings/klappvalues.h"
 #include "support/dialogscript.h"
+#include "support/scopedoverride.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,7 +29,6 @@ protected:
     void SetUp() override
     {
         LogonFixture::SetUp();
-        mainWindowHooks() = {};
         m_window = std::make_unique<TfrmMain>();
         m_window->show();
         QCoreApplication::processEvents();
@@ -37,7 +37,6 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        mainWindowHooks() = {};
         LogonFixture::TearDown();
     }
 
@@ -73,6 +72,7 @@ protected:
         EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMO");
     }
 
+    testsupport::ScopedOverride<ShellHooks> m_hooks { shellHooks(), {} };
     std::unique_ptr<TfrmMain> m_window;
 };
 

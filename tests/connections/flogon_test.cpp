@@ -1,10 +1,12 @@
 #include "logonfixture.h"
 
+#include "connections/connectionshooks.h"
 #include "connections/flogon.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
+#include "support/scopedoverride.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,12 +265,13 @@ TEST_F(LogonDialogTest, ImportStoresTheOrderAndTheMatchingEntryThenRunsTheImport
 {
     writeTwoEntries();
     int imports = 0;
-    SetSavedLogonImporter([&imports](TklListView& list) {
+    testsupport::ScopedOverride<ConnectionsHooks> hooks(connectionsHooks(), {});
+    connectionsHooks().savedLogonImporter = [&imports](TklListView& list) {
         ++imports;
         EXPECT_EQ(list.topLevelItemCount(), 2);
         writeOldEntry("DB007", "IMPORTED", "KLDEMO", "old");
         return true;
-    });
+    };
     testsupport::DialogScript script;
     expectDialog(script, [](TfrmLogon& dialog) {
         selectRow(dialog, 1);
@@ -280,7 +283,6 @@ TEST_F(LogonDialogTest, ImportStoresTheOrderAndTheMatchingEntryThenRunsTheImport
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(openEmpty());
-    SetSavedLogonImporter({});
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(storedText(SavedLogonsKey(), "Sort"), "DB001\r\nDB000\r\n");
     EXPECT_EQ(storedText(SavedLogonsKey() + "\\DB001", "Comment"), "typed");

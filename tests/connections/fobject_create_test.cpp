@@ -181,7 +181,7 @@ TEST_F(ConnectionWindowCreation, AmazonRDSConnectionsLogOnAgainWhenTheSessionIsG
 TEST_F(ConnectionWindowCreation, ActivationSelectsItsConnectionAndPressesItsButton)
 {
     QList<QWidget*> shownFor;
-    mainWindowHooks().objectFrontShow = [&](TfrmMain&, QWidget* form) { shownFor.append(form); };
+    shellHooks().objectFrontShow = [&](TfrmMain&, QWidget* form) { shownFor.append(form); };
     TfrmObject* first = scott();
     TfrmObject* second = kladmin();
     shownFor.clear();

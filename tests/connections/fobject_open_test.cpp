@@ -1,6 +1,6 @@
 #include "fobjectfixture.h"
 
-#include "connections/editorfactory.h"
+#include "connections/connectionshooks.h"
 #include "shell/forms/klabort.h"
 #include "shell/mainwindow/klcontrolbar.h"
 
@@ -15,22 +15,16 @@ namespace {
 class ConnectionWindowOpen : public ConnectionWindowTest
 {
 protected:
-    void SetUp() override
+    static void registerEditor(int kind, TEditorFactory factory, TEditorFollowUp showRefObject = {})
     {
-        ConnectionWindowTest::SetUp();
-        ClearEditorFactories();
-    }
-    void TearDown() override
-    {
-        ClearEditorFactories();
-        ConnectionWindowTest::TearDown();
+        connectionsHooks().editors[kind] = { std::move(factory), std::move(showRefObject) };
     }
 
     // Registers a factory under each kind that builds a window owned by the connection window.
     void registerRecording(std::initializer_list<int> kinds)
     {
         for (int kind : kinds) {
-            RegisterEditorFactory(kind, [this, kind](TfrmObject& owner, const TOpenArgs& args) -> QWidget* {
+            registerEditor(kind, [this, kind](TfrmObject& owner, const TOpenArgs& args) -> QWidget* {
                 factoryKind = kind;
                 received = args;
                 return TklForm::Create<CountingForm>(&owner);
@@ -97,7 +91,7 @@ TEST_F(ConnectionWindowOpen, KindsWithoutAnEditorOpenNothing)
     TfrmObject* form = scott();
     int calls = 0;
     for (int kind : { 1, 71, 129, 138, 999, 0, -1 })
-        RegisterEditorFactory(kind, [&](TfrmObject&, const TOpenArgs&) -> QWidget* {
+        registerEditor(kind, [&](TfrmObject&, const TOpenArgs&) -> QWidget* {
             ++calls;
             return nullptr;
         });
@@ -111,9 +105,9 @@ TEST_F(ConnectionWindowOpen, KindsWithoutAnEditorOpenNothing)
 TEST_F(ConnectionWindowOpen, ErrorsOfTheEditorAreSwallowed)
 {
     TfrmObject* form = scott();
-    RegisterEditorFactory(45, [](TfrmObject&, const TOpenArgs&) -> QWidget* { Abort(); });
-    RegisterEditorFactory(47, [](TfrmObject&, const TOpenArgs&) -> QWidget* { throw std::runtime_error("broken"); });
-    RegisterEditorFactory(58, [](TfrmObject&, const TOpenArgs&) -> QWidget* { throw 42; });
+    registerEditor(45, [](TfrmObject&, const TOpenArgs&) -> QWidget* { Abort(); });
+    registerEditor(47, [](TfrmObject&, const TOpenArgs&) -> QWidget* { throw std::runtime_error("broken"); });
+    registerEditor(58, [](TfrmObject&, const TOpenArgs&) -> QWidget* { throw 42; });
     EXPECT_EQ(form->OpenObject(45, "SCOTT", "EMP", omDefine, false, 0), nullptr);
     EXPECT_EQ(form->OpenObject(47, "SCOTT", "V", omDefine, false, 0), nullptr);
     EXPECT_EQ(form->OpenObject(58, "SCOTT", "S", omDefine, false, 0), nullptr);
@@ -123,7 +117,7 @@ TEST_F(ConnectionWindowOpen, SynonymFollowsItsReferenceOnlyWhenAsked)
 {
     TfrmObject* form = scott();
     QList<QWidget*> followed;
-    RegisterEditorFactory(
+    registerEditor(
         60, [](TfrmObject& owner, const TOpenArgs&) -> QWidget* { return TklForm::Create<CountingForm>(&owner); },
         [&](QWidget* editor) { followed.append(editor); });
     QWidget* plain = form->OpenObject(60, "SCOTT", "SYN", omDefine, false, 0);
@@ -133,13 +127,13 @@ TEST_F(ConnectionWindowOpen, SynonymFollowsItsReferenceOnlyWhenAsked)
     EXPECT_NE(plain, nullptr);
 
     // a failing follow-up still gives the window opened
-    RegisterEditorFactory(
+    registerEditor(
         60, [](TfrmObject& owner, const TOpenArgs&) -> QWidget* { return TklForm::Create<CountingForm>(&owner); },
         [](QWidget*) { throw std::runtime_error("no target"); });
     QWidget* opened = form->OpenObject(60, "SCOTT", "SYN", omDefine, true, 0);
     EXPECT_NE(opened, nullptr);
     // ShowRefObject applies to synonyms only
-    RegisterEditorFactory(
+    registerEditor(
         45, [](TfrmObject& owner, const TOpenArgs&) -> QWidget* { return TklForm::Create<CountingForm>(&owner); },
         [&](QWidget* editor) { followed.append(editor); });
     form->OpenObject(45, "SCOTT", "EMP", omDefine, true, 0);
@@ -150,7 +144,7 @@ TEST_F(ConnectionWindowOpen, FocusMovesToTheToolBarAreaFirst)
 {
     TfrmObject* form = scott();
     bool focusedFirst = false;
-    RegisterEditorFactory(45, [&](TfrmObject&, const TOpenArgs&) -> QWidget* {
+    registerEditor(45, [&](TfrmObject&, const TOpenArgs&) -> QWidget* {
         focusedFirst = frmMain->ctlTop->hasFocus() || frmMain->ctlTop->isAncestorOf(QApplication::focusWidget());
         return nullptr;
     });

@@ -2,15 +2,17 @@
 
 #include "support/embeddedfixture.h"
 
+#include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klquery.h"
 #include "shell/mainwindow/fmain.h"
-#include "shell/mainwindow/mainhooks.h"
+#include "shell/shellhooks.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "support/scopedoverride.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -44,8 +46,7 @@ protected:
         EmbeddedTest::SetUp();
         testsupport::resetRegistry();
         InitializeSettingsUnit();
-        mainWindowHooks() = {};
-        mainWindowHooks().isConnectionWindow
+        shellHooks().isConnectionWindow
             = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
         CmdLineDBVersion = 0;
         OciVersion = EmbeddedClientVersion;
@@ -58,7 +59,6 @@ protected:
     {
         main.reset();
         flushDeletes();
-        mainWindowHooks() = {};
         CmdLineDBVersion = 0;
         FinalizeSettingsUnit();
         EmbeddedTest::TearDown();
@@ -89,5 +89,7 @@ protected:
         return texts;
     }
 
+    testsupport::ScopedOverride<ShellHooks> shell { shellHooks(), {} };
+    testsupport::ScopedOverride<ConnectionsHooks> connections { connectionsHooks(), {} };
     std::unique_ptr<TfrmMain> main;
 };

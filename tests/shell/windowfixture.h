@@ -5,7 +5,8 @@
 #include "platform/db/connection.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/mainwindow/fmain.h"
-#include "shell/mainwindow/mainhooks.h"
+#include "shell/shellhooks.h"
+#include "support/scopedoverride.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -43,7 +44,6 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        mainWindowHooks() = {};
         window = std::make_unique<TfrmMain>();
         window->show();
         QCoreApplication::processEvents();
@@ -52,7 +52,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        mainWindowHooks() = {};
         SettingsFixture::TearDown();
     }
 
@@ -78,5 +77,6 @@ protected:
         return active ? active->widget() : nullptr;
     }
 
+    testsupport::ScopedOverride<ShellHooks> hooks { shellHooks(), {} };
     std::unique_ptr<TfrmMain> window;
 };

@@ -1,7 +1,9 @@
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "shell/shellhooks.h"
 #include "sqleditor/klreserve.h"
+#include "support/scopedoverride.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +42,8 @@ TEST(ReservedWords, EmptyReserveKeyLoadsTheBuiltInWordsSorted)
 {
     testsupport::resetRegistry();
     InitializeSettingsUnit();
-    SetBuiltInReservedWordsLoader(LoadReservedWords);
+    testsupport::ScopedOverride<ShellHooks> hooks(shellHooks(), {});
+    shellHooks().builtInReservedWords = LoadReservedWords;
     LoadSettings();
     EXPECT_EQ(ReserveWords.size(), 961);
     EXPECT_TRUE(ReserveWords.contains("ZONE"));

@@ -1,12 +1,17 @@
 #include "shell/forms/klforms.h"
 
 #include "platform/db/connection.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/settings/klregistry.h"
+#include "shell/klsub.h"
+#include "shell/mainwindow/kltaskbutton.h"
+#include "shell/shellhooks.h"
 #include "shell/forms/klwindowmsg.h"
 #include "shell/klsub.h"
-#include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/kltaskbutton.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorapply.h"
@@ -16,7 +21,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,12 +33,6 @@ const QString ConfirmCompile = QStringLiteral("情報が変更されています
 
 constexpr int kTaskCaptionLength = 12;
 constexpr QSize kDesignedClientSize(308, 162);
-
-TNormalCharCaseHandler& normalCharCaseHandler()
-{
-    static TNormalCharCaseHandler handler;
-    return handler;
-}
 
 // The window base a control belongs to; none for a control of another window, such as a dialog.
 TklForm* formOf(QWidget* control)
@@ -66,8 +64,8 @@ QWidget* ownerFormFor(QWidget* owner)
         return owner;
     if (auto* form = qobject_cast<TklForm*>(owner))
         return form->OwnerForm();
-    if (owner && owner == frmMain)
-        return frmMain->CurrentForm();
+    if (TMainWindowAccess* main = MainWindow(); owner && main && owner == main->Widget())
+        return main->CurrentForm();
     return nullptr;
 }
 
@@ -122,14 +120,14 @@ TklForm::TklForm(QWidget* AOwner)
 {
     resize(kDesignedClientSize);
     TklFormKeyPreview::install();
-    if (AOwner && AOwner != frmMain)
+    if (AOwner && !(MainWindow() && AOwner == MainWindow()->Widget()))
         connect(AOwner, &QObject::destroyed, this, &TklForm::DestroyWindow);
 }
 
 TklForm::~TklForm()
 {
-    if (FTaskButton && frmMain)
-        frmMain->RemoveTaskButton(FTaskButton);
+    if (FTaskButton && MainWindow())
+        MainWindow()->RemoveTaskButton(FTaskButton);
     delete FTaskButton;
     CloseQueries();
 }
@@ -153,8 +151,8 @@ void TklForm::InitComponents()
     const auto widgets = findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         ApplyEditorOptions(widget, TEditorControlKind::SqlEditor);
-        if (FUseLowerName && normalCharCaseHandler())
-            normalCharCaseHandler()(widget);
+        if (const auto& normalCharCase = shellHooks().normalCharCase; FUseLowerName && normalCharCase)
+            normalCharCase(widget);
         if (!FPageControl)
             FPageControl = qobject_cast<QTabWidget*>(widget);
     }
@@ -162,19 +160,13 @@ void TklForm::InitComponents()
 
 void TklForm::PlaceInMainWindow()
 {
-    if (!frmMain)
+    TMainWindowAccess* main = MainWindow();
+    if (!main)
         return;
     const QSize clientSize = size();
-    auto* frame = new QMdiSubWindow;
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setWidget(this);
-    frmMain->mdiArea->addSubWindow(frame);
+    QMdiSubWindow* frame = main->AddMdiChild(this, [this] { Activate(); });
     frame->resize(clientSize + frame->size() - frame->contentsRect().size());
     frame->installEventFilter(this);
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (window && window == SubWindow())
-            Activate();
-    });
 }
 
 QMdiSubWindow* TklForm::SubWindow() const
@@ -253,20 +245,21 @@ void TklForm::SetTaskCaption(const QString& value)
 
 void TklForm::CreateTaskButton()
 {
-    if (FTaskButton || !frmMain)
+    TMainWindowAccess* main = MainWindow();
+    if (FTaskButton || !main)
         return;
     FTaskButton = new TklTaskButton(this);
     FTaskButton->setToolTip(windowTitle());
-    FTaskButton->setIcon(frmMain->imgMain.value(FObjType));
-    frmMain->AddTaskButton(FTaskButton);
+    FTaskButton->setIcon(main->Picture(FObjType));
+    main->AddTaskButton(FTaskButton);
     FTaskButton->setChecked(true);
     connect(FTaskButton, &QToolButton::clicked, this, &TklForm::TaskButtonClick);
 }
 
 void TklForm::TaskButtonClick()
 {
-    if (frmMain && SubWindow())
-        frmMain->ShowChildWindow(this);
+    if (MainWindow() && SubWindow())
+        MainWindow()->ShowChildWindow(this);
     else
         FormFrame()->show();
 }
@@ -274,8 +267,8 @@ void TklForm::TaskButtonClick()
 void TklForm::Activate()
 {
     FormActivate();
-    if (const platform::db::Connection* connection = OwnerConnection(); connection && frmMain)
-        frmMain->SelectDBName(ConnectionText(connection->params()));
+    if (const platform::db::Connection* connection = OwnerConnection(); connection && MainWindow())
+        MainWindow()->SelectDBName(ConnectionText(connection->params()));
     if (FTaskButton)
         FTaskButton->setChecked(true);
 }
@@ -437,9 +430,9 @@ void TklForm::WriteFormSize(TklRegistry& reg) const
 
 void SetFormImage(QWidget* Form, int ImageIndex)
 {
-    if (!Form || !frmMain)
+    if (!Form || !MainWindow())
         return;
-    const QIcon icon = frmMain->imgMain.value(ImageIndex);
+    const QIcon icon = MainWindow()->Picture(ImageIndex);
     Form->setWindowIcon(icon);
     if (auto* form = qobject_cast<TklForm*>(Form)) {
         form->FormFrame()->setWindowIcon(icon);
@@ -474,7 +467,3 @@ QString SchemaPrefix(
     }
 }
 
-void SetNormalCharCaseHandler(TNormalCharCaseHandler handler)
-{
-    normalCharCaseHandler() = std::move(handler);
-}

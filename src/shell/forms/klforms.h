@@ -193,8 +193,3 @@ public:
 protected:
     ~TklAltBoxSelection() = default;
 };
-
-// Gives one of the program's edits or combo boxes normal character case (no forced upper case). The library
-// of those controls installs it; a window built while lower-case names are in use passes every control.
-using TNormalCharCaseHandler = std::function<void(QWidget* control)>;
-void SetNormalCharCaseHandler(TNormalCharCaseHandler handler);

@@ -8,14 +8,14 @@
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
-#include "shell/mainwindow/mainhooks.h"
-#include "shell/mainwindow/mainlayout.h"
-#include "shell/mainwindow/mainwindowhook.h"
-#include "shell/settings/klappvalues.h"
+#include "shell/shellhooks.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/settings/klsavedpassword.h"
+#include "shell/mainwindow/mainlayout.h"
+#include "shell/mainwindow/mainwindowhook.h"
+#include "shell/settings/klappvalues.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -105,6 +105,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     , L_FavIndex(QStringLiteral("SQLLOGF.IDX"), TSqlLogIndexFile::TextEncoding::Utf8)
 {
     frmMain = this;
+    SetMainWindow(this);
     setupUi();
     FormCreate();
 }
@@ -113,6 +114,8 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
 }
 
 void TfrmMain::setupUi()
@@ -235,7 +238,7 @@ void TfrmMain::FormCreate()
     L_HisIndex.load(GlobalOption.TempDir, SQLLogHisList);
     L_FavIndex.load(GlobalOption.TempDir, SQLLogFavList);
 
-    auto& hooks = mainWindowHooks();
+    auto& hooks = shellHooks();
     callHook(hooks.setCommandList, *this);
     callHook(hooks.setReportList, *this);
     callHook(hooks.setHomePage, *this);
@@ -286,7 +289,7 @@ void TfrmMain::FormActivate()
     CmdLineDebug = cmd.Debug;
     if (!cmd.User.isEmpty())
         QCoreApplication::processEvents();
-    callHook(mainWindowHooks().logon, *this, cmd);
+    callHook(shellHooks().logon, *this, cmd);
 }
 
 void TfrmMain::ShowNotices(const QStringList& notices)
@@ -333,7 +336,7 @@ void TfrmMain::LoadMainLayout()
     stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
 
     if (WorkSpaceVisible())
-        callHook(mainWindowHooks().workSpaceAlign, *this, align);
+        callHook(shellHooks().workSpaceAlign, *this, align);
 
     for (QToolBar* bar : { pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlNewObj, pnlTool2 })
         LoadToolBarLayout(reg, bar);
@@ -399,7 +402,7 @@ QWidget* TfrmMain::CurrentForm() const
 void TfrmMain::cmbDBNameChange()
 {
     QWidget* form = CurrentForm();
-    callHook(mainWindowHooks().objectFrontShow, *this, form);
+    ObjectFrontShow(form);
     if (form)
         ShowChildWindow(form);
 }
@@ -503,7 +506,7 @@ bool TfrmMain::ChildrenMayClose() const
 
 bool TfrmMain::FormCloseQuery()
 {
-    const auto& hooks = mainWindowHooks();
+    const auto& hooks = shellHooks();
     if (QWidget* form = CurrentForm(); form && hooks.performanceAutoSave && !hooks.performanceAutoSave(form))
         return false;
     if (hooks.isConnectionWindow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/mainwindow/sqllogindex.h"
 
 #include <QIcon>
@@ -28,7 +29,7 @@ class TMainWindowHook;
 // The MDI main window: the control bar with its six tool bars on top, the MDI area with the workspace list
 // beside it, the task bar and the status bar at the bottom. It loads the settings when it is created and
 // saves them, with its layout, when it closes.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public TMainWindowAccess
 {
     Q_OBJECT
 
@@ -53,7 +54,7 @@ public:
 
     // The connection window of the selected connection (each selector item's data is its window as a
     // QObject*), or none.
-    QWidget* CurrentForm() const;
+    QWidget* CurrentForm() const override;
     // The connection window whose text (user name, " @ ", database) is exactly ServerName: the current one
     // when it matches, else the last such MDI child; none when there is none.
     QWidget* GetDBForm(const QString& ServerName) const;
@@ -67,24 +68,24 @@ public:
         return dynamic_cast<Window*>(FindWindow(isOfClass, ACaption, ShowWindow));
     }
     // The windows in the MDI area, the topmost first.
-    QWidgetList MDIChildren() const;
+    QWidgetList MDIChildren() const override;
     // Brings a window of the MDI area to the front and makes it the active one; a minimised one is restored.
-    void ShowChildWindow(QWidget* form) const;
+    void ShowChildWindow(QWidget* form) const override;
     // The selector's change handler: command states for the current connection, which is brought to the front.
     void cmbDBNameChange();
     // Selects the selector item with exactly this text, or no item when none has it. The selection is made
     // by program: the change handler does not run.
-    void SelectDBName(const QString& text);
+    void SelectDBName(const QString& text) override;
 
     // The status texts of the third panel: the object count of the current connection window (nothing
     // changes without one), and the progress of a long loop with the Esc hint, shown at once.
-    void SetDefMessage();
-    void SetLoopMessage(int NowCount, int MaxCount);
+    void SetDefMessage() override;
+    void SetLoopMessage(int NowCount, int MaxCount) override;
 
     // The task bar: a window's button goes after every other one; pressing one releases the others.
-    void AddTaskButton(TklTaskButton* button);
+    void AddTaskButton(TklTaskButton* button) override;
     // Takes a window's button off the task bar and frees it.
-    void RemoveTaskButton(TklTaskButton* button);
+    void RemoveTaskButton(TklTaskButton* button) override;
     // The task bar's pop-up opens at pos (task bar coordinates): the window of the button there becomes
     // the active one, so the pop-up's "閉じる" (mnuCloseWindowClick) closes it.
     void popTaskPopup(const QPoint& pos);
@@ -104,6 +105,19 @@ public:
     void ctlTopMouseUp(const QPoint& pos);
     // Docks every tool bar back into the control bar at its designed place and shows it.
     void ResetToolBars();
+
+    // The rest of what the program's windows ask of the main window.
+    QWidget* Widget() override { return this; }
+    QMdiSubWindow* AddMdiChild(QWidget* form, std::function<void()> onActivated) override;
+    void AddConnection(const QString& text, QWidget* form) override;
+    bool RemoveConnection(const QWidget* form) override;
+    bool HasConnection(const QWidget* form) const override;
+    void ObjectFrontShow(QWidget* form) override;
+    void SetStatusText(const QString& text) override;
+    QIcon Picture(int index) const override;
+    void ScrollTaskBarToEnd() override;
+    bool ObjectListsAsReport() const override;
+    void FocusControlBar() override;
 
     // The status bar's three panels; the program writes only the third (index 2).
     QLabel* StatusPanel(int index) const;

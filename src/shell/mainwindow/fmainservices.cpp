@@ -9,7 +9,7 @@
 #include "shell/mainwindow/fmainparts.h"
 #include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/kltaskbutton.h"
-#include "shell/mainwindow/mainhooks.h"
+#include "shell/shellhooks.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -254,6 +255,81 @@ void TfrmMain::RemoveTaskButton(TklTaskButton* button)
     }
 }
 
+void TfrmMain::ScrollTaskBarToEnd()
+{
+    if (QScrollBar* bar = scrTask->horizontalScrollBar())
+        bar->setValue(bar->maximum());
+}
+
+QMdiSubWindow* TfrmMain::AddMdiChild(QWidget* form, std::function<void()> onActivated)
+{
+    auto* frame = new QMdiSubWindow;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWidget(form);
+    mdiArea->addSubWindow(frame);
+    connect(mdiArea, &QMdiArea::subWindowActivated, form,
+        [form, onActivated = std::move(onActivated)](QMdiSubWindow* window) {
+            if (window && window == form->parentWidget())
+                onActivated();
+        });
+    return frame;
+}
+
+void TfrmMain::AddConnection(const QString& text, QWidget* form)
+{
+    cmbDBName->addItem(text, QVariant::fromValue<QObject*>(form));
+    cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+    cmbDBNameChange();
+}
+
+bool TfrmMain::RemoveConnection(const QWidget* form)
+{
+    int index = cmbDBName->count() - 1;
+    while (index >= 0 && cmbDBName->itemData(index).value<QObject*>() != form)
+        --index;
+    if (index < 0)
+        return false;
+    cmbDBName->removeItem(index);
+    if (cmbDBName->count() == 0)
+        cmbDBName->clear();
+    else
+        cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+    cmbDBNameChange();
+    return true;
+}
+
+bool TfrmMain::HasConnection(const QWidget* form) const
+{
+    return cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<QWidget*>(form))) >= 0;
+}
+
+void TfrmMain::ObjectFrontShow(QWidget* form)
+{
+    if (const auto& objectFrontShow = shellHooks().objectFrontShow)
+        objectFrontShow(*this, form);
+}
+
+void TfrmMain::SetStatusText(const QString& text)
+{
+    StatusPanel(2)->setText(text);
+}
+
+QIcon TfrmMain::Picture(int index) const
+{
+    return imgMain.value(index);
+}
+
+bool TfrmMain::ObjectListsAsReport() const
+{
+    return !(mnuDispList && mnuDispList->isChecked());
+}
+
+void TfrmMain::FocusControlBar()
+{
+    if (ctlTop)
+        ctlTop->setFocus();
+}
+
 void TfrmMain::popTaskPopup(const QPoint& pos)
 {
     try {
@@ -327,8 +403,8 @@ void TfrmMain::mnuWorkSpaceClick()
 {
     const bool visible = mnuWorkSpace->isChecked();
     SetWorkSpaceVisible(visible);
-    if (visible && mainWindowHooks().workSpaceAlign)
-        mainWindowHooks().workSpaceAlign(*this, WorkSpaceAlign());
+    if (visible && shellHooks().workSpaceAlign)
+        shellHooks().workSpaceAlign(*this, WorkSpaceAlign());
 }
 
 void TfrmMain::mnuTaskBarClick()

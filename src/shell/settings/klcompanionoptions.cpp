@@ -3,6 +3,7 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klsavedpassword.h"
 #include "shell/settings/klsettingsection.h"
+#include "shell/shellhooks.h"
 
 #include <algorithm>
 
@@ -23,12 +24,6 @@ QDateTime PerformLastAutoSave;
 namespace {
 
 constexpr auto kScrambled = TklOldPasswordForm::Scrambled;
-
-std::function<void(QStringList&)>& builtInReservedWords()
-{
-    static std::function<void(QStringList&)> loader;
-    return loader;
-}
 
 TklSettingValues PrintValues()
 {
@@ -178,8 +173,8 @@ public:
         OpenSettingsKey(registry, KeyName());
         ReserveWords = registry.getValueNames();
         registry.closeKey();
-        if (ReserveWords.isEmpty() && builtInReservedWords())
-            builtInReservedWords()(ReserveWords);
+        if (const auto& builtIn = shellHooks().builtInReservedWords; ReserveWords.isEmpty() && builtIn)
+            builtIn(ReserveWords);
         std::stable_sort(ReserveWords.begin(), ReserveWords.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     }
@@ -203,11 +198,6 @@ template <TklSettingValues (*Values)()> TklSettingsSection& tableSection(const c
 }
 
 } // namespace
-
-void SetBuiltInReservedWordsLoader(std::function<void(QStringList&)> loader)
-{
-    builtInReservedWords() = std::move(loader);
-}
 
 // clang-format off
 TklSettingsSection& PrintOptionSection() { return tableSection<PrintValues>("PRINTOPTION"); }

@@ -220,10 +220,6 @@ extern TklFormatOption FormatOption;
 // When the performance statistics were last saved automatically.
 extern QDateTime PerformLastAutoSave;
 
-// Fills a list with the built-in reserved words; the SQL editor registers it at start-up. A "RESERVE" key
-// without words loads these.
-void SetBuiltInReservedWordsLoader(std::function<void(QStringList&)> loader);
-
 // The subkey sections of the companion records (their order is kept by the settings store).
 TklSettingsSection& PrintOptionSection(); // "PRINTOPTION"
 TklSettingsSection& ScriptOptionSection(); // "TEXTOUT"

@@ -1,11 +1,10 @@
 #include "shell/settings/kleditorapply.h"
 
 #include "shell/settings/kleditorsettings.h"
+#include "shell/shellhooks.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
-
-#include <array>
 
 namespace {
 
@@ -31,31 +30,30 @@ bool applyToPlainMemo(QWidget* control)
     return applyToMemo<QPlainTextEdit>(control) || applyToMemo<QTextEdit>(control);
 }
 
-std::array<TEditorOptionsApplier, kKindCount>& appliers()
+// The applier of a kind: the hooks' one, else the built-in one of the plain memo.
+const TEditorOptionsApplier* applierOf(TEditorControlKind kind)
 {
-    static std::array<TEditorOptionsApplier, kKindCount> table { applyToPlainMemo };
-    return table;
+    static const TEditorOptionsApplier plainMemo = applyToPlainMemo;
+    const auto& hooks = shellHooks().editorOptions;
+    if (const auto found = hooks.find(kind); found != hooks.end() && found->second)
+        return &found->second;
+    return kind == TEditorControlKind::PlainMemo ? &plainMemo : nullptr;
 }
 
 } // namespace
-
-void RegisterEditorOptionsApplier(TEditorControlKind kind, TEditorOptionsApplier applier)
-{
-    appliers()[std::size_t(kind)] = std::move(applier);
-}
 
 void ApplyEditorOptions(QWidget* control)
 {
     if (!control)
         return;
-    for (const TEditorOptionsApplier& applier : appliers()) {
-        if (applier && applier(control))
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        if (ApplyEditorOptions(control, TEditorControlKind(kind)))
             return;
     }
 }
 
 bool ApplyEditorOptions(QWidget* control, TEditorControlKind kind)
 {
-    const TEditorOptionsApplier& applier = appliers()[std::size_t(kind)];
-    return control && applier && applier(control);
+    const TEditorOptionsApplier* applier = applierOf(kind);
+    return control && applier && (*applier)(control);
 }

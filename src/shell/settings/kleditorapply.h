@@ -19,23 +19,22 @@ enum class TEditorControlKind {
 // not of its kind.
 using TEditorOptionsApplier = std::function<bool(QWidget* control)>;
 
-// Installs the applier of a kind, replacing the one before; an empty applier removes it. The plain memo's
-// applier is built in; the libraries that own the other controls install theirs at program start.
-void RegisterEditorOptionsApplier(TEditorControlKind kind, TEditorOptionsApplier applier);
+// The appliers of the kinds other than the plain memo belong to the libraries that own those controls; they
+// go into ShellHooks::editorOptions at program start.
 
-// The same for the controls of one class: claims every control that is a Control.
-template <class Control> void RegisterEditorOptionsApplier(TEditorControlKind kind, std::function<void(Control&)> apply)
+// An applier that claims every control that is a Control.
+template <class Control> TEditorOptionsApplier EditorOptionsApplierFor(std::function<void(Control&)> apply)
 {
-    RegisterEditorOptionsApplier(kind, [apply = std::move(apply)](QWidget* control) {
+    return [apply = std::move(apply)](QWidget* control) {
         auto* typed = dynamic_cast<Control*>(control);
         if (!typed)
             return false;
         apply(*typed);
         return true;
-    });
+    };
 }
 
-// Hands the program-wide editor settings to one control; a control of no registered kind is left alone.
+// Hands the program-wide editor settings to one control; a control of no kind with an applier is left alone.
 void ApplyEditorOptions(QWidget* control);
 // The same only for a control of the given kind; false when the control is not of that kind.
 bool ApplyEditorOptions(QWidget* control, TEditorControlKind kind);

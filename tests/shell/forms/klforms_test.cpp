@@ -127,8 +127,6 @@ protected:
     {
         GlobalOption.UseLowerName = false;
         GlobalScriptOption.Owner = 0;
-        SetNormalCharCaseHandler({});
-        RegisterEditorOptionsApplier(TEditorControlKind::SqlEditor, TEditorOptionsApplier());
         MainWindowFixture::TearDown();
     }
 
@@ -406,7 +404,7 @@ TEST_F(WindowBaseTest, TaskButtonsFormOneGroupAndBringTheirWindowToTheFront)
 TEST_F(WindowBaseTest, ActivatingAWindowSelectsItsConnectionWithoutTheChangeHandler)
 {
     int changes = 0;
-    mainWindowHooks().objectFrontShow = [&](TfrmMain&, QWidget*) { ++changes; };
+    shellHooks().objectFrontShow = [&](TfrmMain&, QWidget*) { ++changes; };
     TestForm* unbound = open(window.get(), "unbound");
     FakeConnectionWindow* scott = addConnection("SCOTT", "KLDEMO");
     FakeConnectionWindow* hr = addConnection("HR", "KLDEMO");
@@ -470,13 +468,13 @@ TEST_F(WindowBaseTest, ComponentWalkAppliesEditorSettingsAndLowerCaseNames)
 {
     QList<QWidget*> editors;
     QList<QWidget*> normalCase;
-    RegisterEditorOptionsApplier(TEditorControlKind::SqlEditor, [&](QWidget* control) {
+    shellHooks().editorOptions[TEditorControlKind::SqlEditor] = [&](QWidget* control) {
         if (!dynamic_cast<TklAltBoxSelection*>(control))
             return false;
         editors.append(control);
         return true;
-    });
-    SetNormalCharCaseHandler([&](QWidget* control) { normalCase.append(control); });
+    };
+    shellHooks().normalCharCase = [&](QWidget* control) { normalCase.append(control); };
 
     TestForm* upper = open(window.get());
     EXPECT_EQ(editors, QList<QWidget*> { upper->txtName });

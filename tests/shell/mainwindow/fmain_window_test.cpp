@@ -6,11 +6,12 @@
 #include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
-#include "shell/mainwindow/mainhooks.h"
-#include "shell/mainwindow/mainlayout.h"
-#include "shell/settings/klappvalues.h"
+#include "shell/shellhooks.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
+#include "support/scopedoverride.h"
+#include "shell/mainwindow/mainlayout.h"
+#include "shell/settings/klappvalues.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,7 +48,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        mainWindowHooks() = {};
         SettingsFixture::TearDown();
     }
 
@@ -106,6 +106,7 @@ protected:
         file.write(bytes);
     }
 
+    testsupport::ScopedOverride<ShellHooks> hooks { shellHooks(), {} };
     std::unique_ptr<TfrmMain> window;
 };
 
@@ -376,7 +377,7 @@ TEST(ExcelExtForVersion, OlderThanTwelveOrUnreadableIsXls)
 TEST_F(MainWindowTest, RegistrationPointsRunAtTheirSteps)
 {
     QStringList calls;
-    auto& hooks = mainWindowHooks();
+    auto& hooks = shellHooks();
     hooks.setCommandList = [&](TfrmMain&) { calls << "commands"; };
     hooks.setReportList = [&](TfrmMain&) { calls << "reports"; };
     hooks.setHomePage = [&](TfrmMain&) { calls << "homepage"; };
@@ -394,8 +395,8 @@ TEST_F(MainWindowTest, NoProductNewsCheckWhenSwitchedOffAndSideHandlerForAVisibl
     writeInteger(kRootKey, "NotCheckInternet", 1);
     writeLayout({ { "WorkSpaceAlign", 4 } });
     QStringList calls;
-    mainWindowHooks().checkProductNews = [&](TfrmMain&) { calls << "news"; };
-    mainWindowHooks().workSpaceAlign = [&](TfrmMain&, int align) { calls << QString("side %1").arg(align); };
+    shellHooks().checkProductNews = [&](TfrmMain&) { calls << "news"; };
+    shellHooks().workSpaceAlign = [&](TfrmMain&, int align) { calls << QString("side %1").arg(align); };
     start();
     EXPECT_EQ(calls, QStringList { "side 4" });
 }
@@ -430,11 +431,11 @@ TEST_F(MainWindowTest, ConnectionWindowsCloseLastFirstAfterThePerformanceSaveOff
             w.cmbDBName->addItem(name, QVariant::fromValue<QObject*>(child));
     }
     w.cmbDBName->setCurrentIndex(1);
-    mainWindowHooks().performanceAutoSave = [&](QWidget* form) {
+    shellHooks().performanceAutoSave = [&](QWidget* form) {
         events << "save offer " + form->objectName();
         return true;
     };
-    mainWindowHooks().isConnectionWindow = [](const QWidget* child) { return child->objectName().startsWith("conn"); };
+    shellHooks().isConnectionWindow = [](const QWidget* child) { return child->objectName().startsWith("conn"); };
 
     EXPECT_TRUE(w.close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -455,7 +456,7 @@ TEST_F(MainWindowTest, CancelledPerformanceSaveOrARefusingWindowKeepsTheProgramR
     w.mdiArea->addSubWindow(connection)->show();
     w.cmbDBName->addItem("scott @ KLDEMO", QVariant::fromValue<QObject*>(connection));
     w.cmbDBName->setCurrentIndex(0);
-    mainWindowHooks().performanceAutoSave = [](QWidget*) { return false; };
+    shellHooks().performanceAutoSave = [](QWidget*) { return false; };
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(storedValue(kMainKey, "WindowState"));
@@ -476,7 +477,7 @@ TEST_F(MainWindowTest, ChoosingAConnectionRecomputesTheCommandsAndBringsItsWindo
         w.cmbDBName->addItem(name, QVariant::fromValue<QObject*>(form));
         forms << form;
     }
-    mainWindowHooks().objectFrontShow = [&](TfrmMain&, QWidget* form) { seen << form; };
+    shellHooks().objectFrontShow = [&](TfrmMain&, QWidget* form) { seen << form; };
     w.mdiArea->setActiveSubWindow(w.mdiArea->subWindowList().last());
 
     w.cmbDBName->setCurrentIndex(0);

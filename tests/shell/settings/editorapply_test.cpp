@@ -1,6 +1,8 @@
 #include "shell/settings/kleditorapply.h"
 
 #include "shell/settings/kleditorsettings.h"
+#include "shell/shellhooks.h"
+#include "support/scopedoverride.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,12 +28,11 @@ protected:
     void TearDown() override
     {
         GlobalEditorProp() = m_saved;
-        RegisterEditorOptionsApplier(TEditorControlKind::KlStringGrid, TEditorOptionsApplier());
-        RegisterEditorOptionsApplier(TEditorControlKind::StringGrid, TEditorOptionsApplier());
     }
 
 private:
     TklMemoProp m_saved;
+    testsupport::ScopedOverride<ShellHooks> m_hooks { shellHooks(), {} };
 };
 
 TEST_F(ApplyEditorOptionsTest, PlainMemoTakesTheHolderFont)
@@ -51,11 +52,13 @@ TEST_F(ApplyEditorOptionsTest, PlainMemoTakesTheHolderFont)
 TEST_F(ApplyEditorOptionsTest, RegisteredAppliersAreTriedInOrderAndTheFirstMatchWins)
 {
     QStringList calls;
-    RegisterEditorOptionsApplier<OwnStringGrid>(TEditorControlKind::KlStringGrid, [&](OwnStringGrid& grid) {
+    auto& appliers = shellHooks().editorOptions;
+    appliers[TEditorControlKind::KlStringGrid] = EditorOptionsApplierFor<OwnStringGrid>([&](OwnStringGrid& grid) {
         calls << "own";
         grid.setEditTriggers(QAbstractItemView::AllEditTriggers);
     });
-    RegisterEditorOptionsApplier<QTableWidget>(TEditorControlKind::StringGrid, [&](QTableWidget&) { calls << "any"; });
+    appliers[TEditorControlKind::StringGrid]
+        = EditorOptionsApplierFor<QTableWidget>([&](QTableWidget&) { calls << "any"; });
 
     OwnStringGrid own;
     ApplyEditorOptions(&own);

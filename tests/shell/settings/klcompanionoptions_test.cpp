@@ -3,6 +3,9 @@
 #include "shell/mainwindow/klworkspace.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
+#include "shell/mainwindow/klworkspace.h"
+#include "shell/shellhooks.h"
+#include "support/scopedoverride.h"
 
 namespace {
 
@@ -13,17 +16,13 @@ const QString kRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
 class CompanionOptionsTest : public SettingsFixture
 {
 protected:
-    void TearDown() override
-    {
-        SetBuiltInReservedWordsLoader(nullptr);
-        SettingsFixture::TearDown();
-    }
-
     static QStringList sorted(QStringList names)
     {
         names.sort(Qt::CaseInsensitive);
         return names;
     }
+
+    testsupport::ScopedOverride<ShellHooks> hooks { shellHooks(), {} };
 };
 
 TEST_F(CompanionOptionsTest, EmptyRegistryGivesTheDefaults)
@@ -162,11 +161,11 @@ TEST_F(CompanionOptionsTest, ChangedOptionsComeBackAfterARestart)
 
 TEST_F(CompanionOptionsTest, StoredReservedWordsReplaceTheBuiltInOnes)
 {
-    SetBuiltInReservedWordsLoader([](QStringList& words) {
+    shellHooks().builtInReservedWords = [](QStringList& words) {
         words << "WHERE"
               << "from"
               << "AND";
-    });
+    };
     writeString(kRoot + "\\RESERVE", "SELECT", "");
     writeString(kRoot + "\\RESERVE", "abs", "ignored data");
     LoadSettings();
@@ -181,11 +180,11 @@ TEST_F(CompanionOptionsTest, StoredReservedWordsReplaceTheBuiltInOnes)
 
 TEST_F(CompanionOptionsTest, EmptyReservedWordKeyLoadsTheBuiltInWordsSorted)
 {
-    SetBuiltInReservedWordsLoader([](QStringList& words) {
+    shellHooks().builtInReservedWords = [](QStringList& words) {
         words << "WHERE"
               << "from"
               << "AND";
-    });
+    };
     LoadSettings();
     EXPECT_EQ(ReserveWords, (QStringList { "AND", "from", "WHERE" }));
 }

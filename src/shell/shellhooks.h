@@ -1,16 +1,23 @@
 #pragma once
 
+#include "shell/settings/kleditorapply.h"
+
+#include <QStringList>
+
 #include <functional>
+#include <map>
 
 class QWidget;
 class TfrmMain;
 struct TCommandLine;
 
-// Work of higher parts of the program that the main window starts. The program entry (app/) fills these in
-// as those parts exist; an empty member does nothing.
-struct MainWindowHooks
+// The calls from this library up to the higher parts of the program. The program entry (app/) fills them in
+// as those parts exist; an empty member does nothing. Tests give them other values for a while with
+// testsupport::ScopedOverride.
+struct ShellHooks
 {
-    // Menus built while the window is created: user commands, reports, the help menu's web links.
+    // The main window: menus built while the window is created (user commands, reports, the help menu's web
+    // links).
     std::function<void(TfrmMain&)> setCommandList;
     std::function<void(TfrmMain&)> setReportList;
     std::function<void(TfrmMain&)> setHomePage;
@@ -28,6 +35,16 @@ struct MainWindowHooks
     std::function<bool(QWidget* currentForm)> performanceAutoSave;
     // Tells the connection windows among the MDI children; the close closes them, last first.
     std::function<bool(const QWidget* child)> isConnectionWindow;
+
+    // The settings: fills a list with the built-in reserved words, which a "RESERVE" key without words loads.
+    std::function<void(QStringList&)> builtInReservedWords;
+    // The editor settings of the controls of each kind, tried in kind order; the plain memo's is built in
+    // unless its kind is filled here.
+    std::map<TEditorControlKind, TEditorOptionsApplier> editorOptions;
+
+    // The window base: gives one of the program's edits or combo boxes normal character case (no forced upper
+    // case); a window built while lower-case names are in use passes every control.
+    std::function<void(QWidget* control)> normalCharCase;
 };
 
-MainWindowHooks& mainWindowHooks();
+ShellHooks& shellHooks();

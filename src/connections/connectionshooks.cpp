@@ -1,0 +1,7 @@
+#include "connections/connectionshooks.h"
+
+ConnectionsHooks& connectionsHooks()
+{
+    static ConnectionsHooks hooks;
+    return hooks;
+}

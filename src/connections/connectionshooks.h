@@ -1,0 +1,23 @@
+#pragma once
+
+#include "connections/editorfactory.h"
+
+#include <functional>
+#include <map>
+
+class TklListView;
+
+// The calls from this library up to the higher parts of the program. The program entry (app/) fills them in
+// as those parts exist; an empty member does nothing. Tests give them other values for a while with
+// testsupport::ScopedOverride.
+struct ConnectionsHooks
+{
+    // The editor of each object kind code the connection window opens.
+    std::map<int, TEditorRegistration> editors;
+    // The import of saved connections from earlier versions, opened by the logon dialog's import command with
+    // the dialog's list of saved connections; true when it imported anything. Without one the command only
+    // stores and reloads the list.
+    std::function<bool(TklListView& AList)> savedLogonImporter;
+};
+
+ConnectionsHooks& connectionsHooks();

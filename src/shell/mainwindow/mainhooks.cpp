@@ -1,7 +1,0 @@
-#include "shell/mainwindow/mainhooks.h"
-
-MainWindowHooks& mainWindowHooks()
-{
-    static MainWindowHooks hooks;
-    return hooks;
-}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidgetList>
+
+#include <functional>
+
+class QMdiSubWindow;
+class QString;
+class QWidget;
+class TklTaskButton;
+
+// What the windows of the program may ask of the main window: a place in the MDI area, the connection
+// selector, the status texts, the pictures, the task bar and the object lists' style. Nothing outside the
+// main window's own unit reaches its widgets.
+class TMainWindowAccess
+{
+public:
+    // The main window as the parent of dialogs and the owner of new windows.
+    virtual QWidget* Widget() = 0;
+
+    // Puts a window into the MDI area in a new frame that deletes itself when closed; onActivated runs each
+    // time the frame becomes the active one. The frame is returned hidden.
+    virtual QMdiSubWindow* AddMdiChild(QWidget* form, std::function<void()> onActivated) = 0;
+    // The windows in the MDI area, the topmost first.
+    virtual QWidgetList MDIChildren() const = 0;
+    // Brings a window of the MDI area to the front and makes it the active one; a minimised one is restored.
+    virtual void ShowChildWindow(QWidget* form) const = 0;
+
+    // The connection window of the selected connection, or none.
+    virtual QWidget* CurrentForm() const = 0;
+    // Adds a connection window's selector item, selects it and runs the selector's change handler.
+    virtual void AddConnection(const QString& text, QWidget* form) = 0;
+    // Takes a connection window's item off the selector; the last item left is selected and the change
+    // handler runs. False when the window had no item.
+    virtual bool RemoveConnection(const QWidget* form) = 0;
+    // True while the connection window has its selector item.
+    virtual bool HasConnection(const QWidget* form) const = 0;
+    // Selects the selector item with exactly this text, or no item; the change handler does not run.
+    virtual void SelectDBName(const QString& text) = 0;
+    // Recomputes the command states for a connection window that came to the front.
+    virtual void ObjectFrontShow(QWidget* form) = 0;
+
+    // The third status panel: any text, the current connection's object count, or a long loop's progress.
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetDefMessage() = 0;
+    virtual void SetLoopMessage(int NowCount, int MaxCount) = 0;
+
+    // The object kind and command picture of a number; a null icon for an unknown number.
+    virtual QIcon Picture(int index) const = 0;
+
+    // The task bar: a window's button goes after every other one; removing frees it.
+    virtual void AddTaskButton(TklTaskButton* button) = 0;
+    virtual void RemoveTaskButton(TklTaskButton* button) = 0;
+    // Scrolls the task bar to its last button.
+    virtual void ScrollTaskBarToEnd() = 0;
+
+    // True when the view menu shows the object lists as details (a report), false for a plain list.
+    virtual bool ObjectListsAsReport() const = 0;
+    // Gives the focus to the control bar, which ends an in-place edit in progress.
+    virtual void FocusControlBar() = 0;
+
+protected:
+    ~TMainWindowAccess() = default;
+};
+
+// The main window while it exists, else none.
+TMainWindowAccess* MainWindow();
+// Makes a window the one MainWindow() gives (none: no main window). The main window sets itself.
+void SetMainWindow(TMainWindowAccess* window);
+
+// The main window's widget, or none; a picture of the main window, a null icon without one.
+QWidget* MainWindowWidget();
+QIcon MainWindowPicture(int index);

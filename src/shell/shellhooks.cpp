@@ -1,0 +1,7 @@
+#include "shell/shellhooks.h"
+
+ShellHooks& shellHooks()
+{
+    static ShellHooks hooks;
+    return hooks;
+}
