@@ -1,6 +1,6 @@
 #include "connections/objectlisting.h"
 
-#include "shell/klsub.h"
+#include "shell/sqlquoting.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/win/inifile.h"
 #include "platform/win/knownfolders.h"
-#include "shell/klsub.h"
+#include "shell/files.h"
 #include "shell/settings/kloption.h"
 
 namespace {

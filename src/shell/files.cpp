@@ -1,0 +1,88 @@
+#include "shell/files.h"
+
+#include "platform/db/connectionparams.h"
+#include "platform/win/codepage.h"
+#include "shell/settings/kloption.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+const QStringList knownExtensions { ".doc", ".docx", ".docm", ".xls", ".xlsx", ".xlsm", ".ppt", ".pptx", ".pptm",
+    ".mdb", ".accdb", ".txt", ".pdf", ".csv", ".html", ".htm", ".asp", ".xml", ".css", ".wav", ".wma", ".mp3", ".ogg",
+    ".m4a", ".cda", ".bmp", ".gif", ".jpeg", ".jpg", ".tiff", ".tif", ".png", ".wmv", ".avi", ".mpeg", ".mpg", ".vob",
+    ".ogm", ".mov", ".rm", ".divx", ".lzh", ".zip", ".exe", ".com", ".bat", ".dll", ".ini", ".sql", ".dmp", ".log",
+    ".lst", ".klmcr" };
+
+// The position of the extension's point in a file name's last part, or -1 when it has none.
+qsizetype extensionPoint(const QString& fileName)
+{
+    const qsizetype point = fileName.lastIndexOf(u'.');
+    return point > fileName.lastIndexOf(u'/') ? point : -1;
+}
+
+} // namespace
+
+QString UniqueFileName(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return fileName;
+    const qsizetype point = extensionPoint(fileName);
+    const QString stem = point < 0 ? fileName : fileName.left(point);
+    const QString extension = point < 0 ? QString() : fileName.mid(point);
+    for (int counter = 1;; ++counter) {
+        const QString candidate = stem + QStringLiteral("%1").arg(counter, 2, 10, QLatin1Char('0')) + extension;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString SanitizeFileName(const QString& text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() >= 0x20 && !QStringView(u"/*?\\:<>\"|").contains(c))
+            name += c;
+    }
+    return name;
+}
+
+bool IsKnownFileExtension(const QString& fileName)
+{
+    const qsizetype point = extensionPoint(fileName);
+    return point >= 0 && knownExtensions.contains(fileName.mid(point).toLower());
+}
+
+QString ShortPathDir(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QByteArray ScriptEncoding()
+{
+    switch (GlobalOption.Encoding) {
+    case 1:
+        return QByteArrayLiteral("UTF-7");
+    case 2:
+        return QByteArrayLiteral("UTF-8");
+    case 3:
+        return QByteArrayLiteral("UTF-16LE");
+    case 4:
+        return QByteArrayLiteral("UTF-16BE");
+    default:
+        return platform::win::ansiCodePage();
+    }
+}
+
+QString LogonString(const platform::db::ConnectionParams& params)
+{
+    const QString logon = params.userName() + u'/' + params.password() + u'@' + params.database();
+    const QString mode = params.value(QStringLiteral("AuthMode"));
+    if (mode.isEmpty() || mode.toUpper() == QLatin1String("NORMAL"))
+        return logon;
+    return logon + QStringLiteral(" AS ") + mode;
+}

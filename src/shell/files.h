@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::db {
+class ConnectionParams;
+}
+
+// Files the program writes and the logon argument of the Oracle tools it runs.
+
+// The file name itself when no such file exists, otherwise the first free name with a counter before the
+// extension: REPORT.LST, REPORT01.LST ... REPORT99.LST, REPORT100.LST and so on.
+QString UniqueFileName(const QString& fileName);
+// The text without the characters a file name cannot hold: / * ? \ : < > " | and control characters.
+QString SanitizeFileName(const QString& text);
+// True when the extension of the name's last part is one the program knows (save dialogs append their
+// default extension to other names).
+bool IsKnownFileExtension(const QString& fileName);
+// The folder with a trailing "/", or an empty text when there is no such folder.
+QString ShortPathDir(const QString& folder);
+// The encoding of the text files the program writes and reads by the options, by the option Encoding: 1
+// UTF-7, 2 UTF-8, 3 UTF-16 little-endian, 4 UTF-16 big-endian, any other the ANSI code page.
+QByteArray ScriptEncoding();
+
+// The logon argument of the Oracle tools: user/password@database, followed by " AS " and the connect mode
+// unless that is normal. It holds the password: it belongs in a parameter file or on standard input, never
+// on a command line or in a log.
+QString LogonString(const platform::db::ConnectionParams& params);

@@ -1,0 +1,40 @@
+#include "shell/widgethelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+void CommitActiveControlEdit()
+{
+    if (QWidget* focused = QApplication::focusWidget()) {
+        QFocusEvent exit(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(focused, &exit);
+    }
+}
+
+void SetSizeEdit(const QString& bytes, QLineEdit& edit, QComboBox& unit)
+{
+    const QString text = bytes.trimmed();
+    if (text.isEmpty()) {
+        edit.clear();
+        unit.setCurrentIndex(-1);
+        return;
+    }
+    const qlonglong count = text.toLongLong();
+    const struct
+    {
+        const char* name;
+        qlonglong size;
+    } units[] = { { "TB", 1LL << 40 }, { "GB", 1LL << 30 }, { "MB", 1LL << 20 }, { "KB", 1LL << 10 } };
+    for (const auto& candidate : units) {
+        const int index = unit.findText(QLatin1String(candidate.name));
+        if (index >= 0 && count % candidate.size == 0) {
+            edit.setText(QString::number(count / candidate.size));
+            unit.setCurrentIndex(index);
+            return;
+        }
+    }
+    edit.setText(QString::number(count));
+    unit.setCurrentIndex(unit.findText(QStringLiteral("B")));
+}

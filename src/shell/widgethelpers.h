@@ -1,0 +1,15 @@
+#pragma once
+
+class QComboBox;
+class QLineEdit;
+class QString;
+
+// Helpers for the controls of windows; code without a user interface does not include this header.
+
+// Makes the focused control run its exit processing (the focus-out handling), so that an edit in progress
+// is taken before a command runs.
+void CommitActiveControlEdit();
+// Shows a byte count in the largest unit the combo box offers that divides it exactly ("TB", "GB", "MB",
+// "KB"), else in bytes ("B"). A blank text empties the edit and clears the combo's selection; a text that is
+// not a number counts as 0.
+void SetSizeEdit(const QString& bytes, QLineEdit& edit, QComboBox& unit);
