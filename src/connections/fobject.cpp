@@ -8,16 +8,16 @@
 #include "connections/objectpane.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
-#include "shell/mainwindow/mainwindowaccess.h"
-#include "shell/settings/klappvalues.h"
+#include "platform/db/readornone.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
 #include "shell/forms/klwindowmsg.h"
-#include "shell/klsub.h"
 #include "shell/mainwindow/kltaskbutton.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klregistry.h"
+#include "shell/sqlquoting.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -244,13 +244,12 @@ void TfrmObject::InitDBControls()
 
 void TfrmObject::ReadInstance()
 {
-    try {
+    platform::db::ReadOrNone("a session that may not read V$INSTANCE names no instance", [this] {
         platform::db::Query& query = OpenSQL(fobjectsql::SelectInstance);
         if (!query.eof())
             dbsMain.params().add(QStringLiteral("Instance=") + query.field(0).asString());
         query.close();
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void TfrmObject::ReadVersion()
@@ -260,39 +259,39 @@ void TfrmObject::ReadVersion()
         DBVerEx = CmdLineDBVersion;
         return;
     }
-    try {
-        platform::db::Query& query = OpenSQL(fobjectsql::SelectVersion);
-        const QString versionText = query.eof() ? QString() : query.field(0).asString();
-        query.close();
-        const TDBVersion version = ParseDBVersion(versionText);
-        DBVer = version.DBVer;
-        DBVerEx = version.DBVerEx;
-    } catch (const std::exception&) {
-    }
+    const std::optional<QString> versionText
+        = platform::db::ReadOrNone("an unreadable version keeps the one assumed before", [this] {
+              platform::db::Query& query = OpenSQL(fobjectsql::SelectVersion);
+              const QString text = query.eof() ? QString() : query.field(0).asString();
+              query.close();
+              return text;
+          });
+    if (!versionText)
+        return;
+    const TDBVersion version = ParseDBVersion(*versionText);
+    DBVer = version.DBVer;
+    DBVerEx = version.DBVerEx;
 }
 
 void TfrmObject::ReadDBAMode()
 {
-    DBAMODE = false;
-    try {
+    DBAMODE = platform::db::ReadOrNone("a session that may not read its roles has no DBA role", [this] {
         platform::db::Query& query = OpenSQL(fobjectsql::SelectDBARole);
         // compared as text: any count but 0 sorts at or after "1"
-        DBAMODE = !query.eof() && query.field(0).asString().compare(QStringLiteral("1")) >= 0;
+        const bool dba = !query.eof() && query.field(0).asString().compare(QStringLiteral("1")) >= 0;
         query.close();
-    } catch (const std::exception&) {
-    }
+        return dba;
+    }).value_or(false);
 }
 
 void TfrmObject::ReadMySID()
 {
-    MYSID = 0;
-    try {
+    MYSID = platform::db::ReadOrNone("a session that may not read V$MYSTAT has no known SID", [this] {
         platform::db::Query& query = OpenSQL(fobjectsql::SelectMySID);
-        if (!query.eof())
-            MYSID = int(query.field(0).asInteger());
+        const int sid = query.eof() ? 0 : int(query.field(0).asInteger());
         query.close();
-    } catch (const std::exception&) {
-    }
+        return sid;
+    }).value_or(0);
 }
 
 void TfrmObject::SetSessionDateFormat()
@@ -304,10 +303,8 @@ void TfrmObject::SetSessionDateFormat()
         format = GlobalOption.DateFormat;
     else
         return;
-    try {
-        ExecuteSQL(fobjectsql::AlterDateFormat + QuoteLiteral(format));
-    } catch (const std::exception&) {
-    }
+    platform::db::ReadOrNone("a date format the server refuses leaves the session's own",
+        [this, &format] { ExecuteSQL(fobjectsql::AlterDateFormat + QuoteLiteral(format)); });
 }
 
 QString TfrmObject::FixLogonUser(const QString& UserID)
@@ -328,15 +325,14 @@ void TfrmObject::CheckDBType()
     G_wDBType = dbtNomal;
     if (DBVerEx <= 11999999)
         return;
-    try {
+    platform::db::ReadOrNone("a database that cannot tell whether it is a container is a plain one", [this] {
         if (!dbsBG.isOpen())
             dbsBG.open();
         qrySQL1->setSql(fobjectsql::SelectDBType);
         qrySQL1->open();
         if (!qrySQL1->eof() && qrySQL1->field(0).asString() == QStringLiteral("YES"))
             G_wDBType = qrySQL1->field(1).asString().isEmpty() ? dbtCDB : dbtPDB;
-    } catch (const std::exception&) {
-    }
+    });
     qrySQL1->close();
 }
 

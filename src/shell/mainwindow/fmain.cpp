@@ -82,12 +82,10 @@ QSize screenSize()
 
 void readMachineOracleHome()
 {
-    try {
-        TklRegistry reg(platform::registry::RootKey::LocalMachine);
-        if (reg.openKey(QStringLiteral("\\SOFTWARE\\ORACLE"), false))
-            MachineOracleHome = reg.GetString(QStringLiteral("ORACLE_HOME"), QString());
-    } catch (...) {
-    }
+    // the machine hive is read-only: reading it raises nothing
+    TklRegistry reg(platform::registry::RootKey::LocalMachine);
+    if (reg.openKey(QStringLiteral("\\SOFTWARE\\ORACLE"), false))
+        MachineOracleHome = reg.GetString(QStringLiteral("ORACLE_HOME"), QString());
 }
 
 } // namespace

@@ -332,14 +332,11 @@ void TfrmMain::FocusControlBar()
 
 void TfrmMain::popTaskPopup(const QPoint& pos)
 {
-    try {
-        for (QWidget* control = tolTask->childAt(pos); control; control = control->parentWidget()) {
-            if (auto* button = qobject_cast<TklTaskButton*>(control)) {
-                button->click();
-                return;
-            }
+    for (QWidget* control = tolTask->childAt(pos); control; control = control->parentWidget()) {
+        if (auto* button = qobject_cast<TklTaskButton*>(control)) {
+            button->click();
+            return;
         }
-    } catch (...) {
     }
 }
 
