@@ -1,10 +1,13 @@
 #include "sqleditor/sqllexer.h"
 
+#include "platform/db/oracletext.h"
 #include "sqleditor/sqlchars.h"
 
 #include <algorithm>
 
 namespace sqllexer {
+
+namespace oracletext = platform::db::oracletext;
 
 namespace {
 
@@ -22,13 +25,6 @@ bool IsLineEnd(QChar c)
 {
     return c == u'\r' || c == u'\n';
 }
-
-// Where a quoted text or comment ends, and whether its closing mark was there.
-struct Span
-{
-    qsizetype end;
-    bool closed;
-};
 
 } // namespace
 
@@ -55,9 +51,9 @@ public:
         if (c == u'-' && At(pos + 1) == u'-')
             return Make(pos, RunEnd(pos, [](QChar ch) { return !IsLineEnd(ch); }), TokenKind::LineComment);
         if (c == u'/' && At(pos + 1) == u'*')
-            return Make(pos, BlockCommentEnd(pos), TokenKind::BlockComment);
+            return Make(pos, oracletext::blockCommentEnd(FText, pos), TokenKind::BlockComment);
         if (c == u'\'' || c == u'"')
-            return Make(pos, QuotedEnd(pos, c), TokenKind::Literal);
+            return Make(pos, oracletext::quotedEnd(FText, pos), TokenKind::Literal);
         if (const qsizetype op = OperatorLength(pos))
             return Make(pos, pos + op, TokenKind::Delimiter);
         if (sqlchars::IsDelimiterChar(c))
@@ -73,56 +69,6 @@ private:
         while (pos < FText.size() && pred(FText[pos]))
             ++pos;
         return pos;
-    }
-
-    Span BlockCommentEnd(qsizetype pos) const
-    {
-        const qsizetype close = FText.indexOf(u"*/", pos + 2);
-        return close < 0 ? Span { FText.size(), false } : Span { close + 2, true };
-    }
-
-    // A quoted text or name; a doubled quote stays inside it.
-    Span QuotedEnd(qsizetype pos, QChar quote) const
-    {
-        qsizetype at = pos + 1;
-        while (true) {
-            const qsizetype close = FText.indexOf(quote, at);
-            if (close < 0)
-                return { FText.size(), false };
-            if (At(close + 1) != quote)
-                return { close + 1, true };
-            at = close + 2;
-        }
-    }
-
-    // Q'<d>...<d>' with the closing mark of a bracket pair or the same character.
-    Span AlternativeQuotedEnd(qsizetype quotePos) const
-    {
-        if (quotePos + 1 >= FText.size())
-            return { FText.size(), false };
-        const QChar open = FText[quotePos + 1];
-        QChar close = open;
-        switch (open.unicode()) {
-        case u'[':
-            close = u']';
-            break;
-        case u'{':
-            close = u'}';
-            break;
-        case u'(':
-            close = u')';
-            break;
-        case u'<':
-            close = u'>';
-            break;
-        default:
-            break;
-        }
-        for (qsizetype at = quotePos + 2; at + 1 < FText.size(); ++at) {
-            if (FText[at] == close && FText[at + 1] == u'\'')
-                return { at + 2, true };
-        }
-        return { FText.size(), false };
     }
 
     // The two-character operators that must stay whole.
@@ -158,14 +104,16 @@ private:
                 continue;
             if (start > pos)
                 return Make(pos, start, TokenKind::Word);
-            return Make(
-                pos, prefix.endsWith(u'Q') ? AlternativeQuotedEnd(end) : QuotedEnd(end, u'\''), TokenKind::Literal);
+            return Make(pos,
+                prefix.endsWith(u'Q') ? oracletext::alternativeQuotedEnd(FText, end)
+                                      : oracletext::quotedEnd(FText, end),
+                TokenKind::Literal);
         }
         return Make(pos, end, TokenKind::Word);
     }
 
     static Token Make(qsizetype begin, qsizetype end, TokenKind kind) { return Token { begin, end - begin, kind }; }
-    static Token Make(qsizetype begin, Span span, TokenKind kind)
+    static Token Make(qsizetype begin, oracletext::Span span, TokenKind kind)
     {
         return Token { begin, span.end - begin, kind, !span.closed };
     }

@@ -5,10 +5,6 @@
 
 namespace platform::db {
 
-// True for a character that continues a parameter or macro name: a letter, 0-9, '#', '$', '_' or one of
-// the full-width digits U+FF10..U+FF19.
-bool isParamNameChar(QChar c);
-
 struct ParamMarker
 {
     QString name; // upper-cased

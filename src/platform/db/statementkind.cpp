@@ -1,5 +1,7 @@
 #include "platform/db/statementkind.h"
 
+#include "platform/db/oracletext.h"
+
 #include <QStringList>
 
 namespace platform::db {
@@ -17,11 +19,9 @@ QStringList leadingWords(const QString& sql)
         if (c.isSpace() || c == u'(') {
             ++i;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            const qsizetype eol = sql.indexOf(QLatin1Char('\n'), i);
-            i = eol < 0 ? n : eol + 1;
+            i = oracletext::lineCommentEnd(sql, i);
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+            i = oracletext::blockCommentEnd(sql, i).end;
         } else if (c.isLetter() || c == u'_') {
             qsizetype j = i;
             while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j] == u'#'))

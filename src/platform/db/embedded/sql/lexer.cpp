@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/lexer.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/oracletext.h"
 
 namespace platform::db::embedded {
 
@@ -16,39 +17,7 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
 
-bool isBindChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return isWordChar(c) || (u >= 0xFF10 && u <= 0xFF19);
-}
-
-QChar closingDelimiter(QChar open)
-{
-    switch (open.unicode()) {
-    case u'[':
-        return u']';
-    case u'{':
-        return u'}';
-    case u'(':
-        return u')';
-    case u'<':
-        return u'>';
-    default:
-        return open;
-    }
-}
-
 } // namespace
-
-qsizetype skipComment(const QString& text, qsizetype i)
-{
-    if (text[i] == u'-') {
-        const qsizetype eol = text.indexOf(QLatin1Char('\n'), i);
-        return eol < 0 ? text.size() : eol + 1;
-    }
-    const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-    return end < 0 ? -1 : end + 2;
-}
 
 std::vector<Token> tokenize(const QString& sql)
 {
@@ -65,11 +34,15 @@ std::vector<Token> tokenize(const QString& sql)
             ++i;
             continue;
         }
-        if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
-            const qsizetype end = skipComment(sql, i);
-            if (end < 0)
+        if (c == u'-' && next == u'-') {
+            i = oracletext::lineCommentEnd(sql, i);
+            continue;
+        }
+        if (c == u'/' && next == u'*') {
+            const oracletext::Span comment = oracletext::blockCommentEnd(sql, i);
+            if (!comment.closed)
                 raise(1742);
-            i = end;
+            i = comment.end;
             continue;
         }
         const qsizetype start = i;
@@ -78,36 +51,22 @@ std::vector<Token> tokenize(const QString& sql)
         const QChar q0 = quoteAt < n ? sql[quoteAt] : QChar();
         const QChar q1 = quoteAt + 1 < n ? sql[quoteAt + 1] : QChar();
         if ((q0 == u'q' || q0 == u'Q') && q1 == u'\'') {
-            if (quoteAt + 2 >= n)
+            const oracletext::Span literal = oracletext::alternativeQuotedEnd(sql, quoteAt + 1);
+            if (!literal.closed)
                 raise(1756);
-            const QChar close = closingDelimiter(sql[quoteAt + 2]);
-            qsizetype j = quoteAt + 3;
-            while (j + 1 < n && !(sql[j] == close && sql[j + 1] == u'\''))
-                ++j;
-            if (j + 1 >= n)
-                raise(1756);
-            push(TokenType::String, sql.mid(quoteAt + 3, j - quoteAt - 3), start, j + 2);
-            i = j + 2;
+            push(TokenType::String, sql.mid(quoteAt + 3, literal.end - 2 - (quoteAt + 3)), start, literal.end);
+            i = literal.end;
             continue;
         }
         if (c == u'\'' || (national && next == u'\'')) {
-            QString text;
-            qsizetype j = (c == u'\'') ? i + 1 : i + 2;
-            for (;;) {
-                if (j >= n)
-                    raise(1756);
-                if (sql[j] == u'\'') {
-                    if (j + 1 < n && sql[j + 1] == u'\'') {
-                        text += u'\'';
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql[j++];
-            }
-            push(TokenType::String, text, start, j + 1);
-            i = j + 1;
+            const qsizetype open = (c == u'\'') ? i : i + 1;
+            const oracletext::Span literal = oracletext::quotedEnd(sql, open);
+            if (!literal.closed)
+                raise(1756);
+            QString text = sql.mid(open + 1, literal.end - open - 2);
+            text.replace(QLatin1String("''"), QLatin1String("'"));
+            push(TokenType::String, text, start, literal.end);
+            i = literal.end;
             continue;
         }
         if (c == u'"') {
@@ -151,9 +110,9 @@ std::vector<Token> tokenize(const QString& sql)
             i = j;
             continue;
         }
-        if (c == u':' && next != QChar() && isBindChar(next)) {
+        if (c == u':' && next != QChar() && oracletext::isBindNameChar(next)) {
             qsizetype j = i + 1;
-            while (j < n && isBindChar(sql[j]))
+            while (j < n && oracletext::isBindNameChar(sql[j]))
                 ++j;
             push(TokenType::Bind, sql.mid(i + 1, j - i - 1).toUpper(), start, j);
             i = j;

@@ -33,7 +33,4 @@ struct Token
 // literal), ORA-01740 (open quoted name), ORA-01742 (open comment), ORA-00911 (invalid character).
 std::vector<Token> tokenize(const QString& sql);
 
-// Index just past the comment starting at i ("--" or "/*"), or -1 for an unterminated block comment.
-qsizetype skipComment(const QString& text, qsizetype i);
-
 } // namespace platform::db::embedded
