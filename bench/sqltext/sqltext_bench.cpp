@@ -1,8 +1,8 @@
 #include "scriptgenerator.h"
 
-#include "sqleditor/klformat.h"
 #include "sqleditor/klparser.h"
 #include "sqleditor/kltextutil.h"
+#include "sqleditor/sqlformatter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,12 +6,12 @@
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
-#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/mainwindow/klcmdline.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klregistry.h"
 
 #include <QAction>
@@ -299,8 +299,8 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
     return CompleteLogon(
         std::move(dialog),
         [&typed] {
-            TfrmObject::Create(
-                MainWindowWidget(), typed.Database, typed.UserID, typed.Password, typed.Mode, typed.CharSet, typed.AccessPoint);
+            TfrmObject::Create(MainWindowWidget(), typed.Database, typed.UserID, typed.Password, typed.Mode,
+                typed.CharSet, typed.AccessPoint);
         },
         [&typed] {
             return ShowWindow(typed.Database, typed.UserID, typed.Password, typed.Mode, typed.CharSet, typed.OS, false,

@@ -8,8 +8,8 @@
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
-#include "shell/shellhooks.h"
 #include "shell/settings/klappvalues.h"
+#include "shell/shellhooks.h"
 #include "support/dialogscript.h"
 #include "support/scopedoverride.h"
 

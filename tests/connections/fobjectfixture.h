@@ -8,10 +8,10 @@
 #include "shell/forms/klforms.h"
 #include "shell/forms/klquery.h"
 #include "shell/mainwindow/fmain.h"
-#include "shell/shellhooks.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "shell/shellhooks.h"
 #include "support/scopedoverride.h"
 #include "support/testenvironment.h"
 

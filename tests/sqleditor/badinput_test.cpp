@@ -1,8 +1,8 @@
 #include "qtprinters.h"
-#include "sqleditor/klformat.h"
 #include "sqleditor/klparser.h"
 #include "sqleditor/kltextutil.h"
-#include "tokenstream.h"
+#include "sqleditor/sqlformatter.h"
+#include "sqltokens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "qtprinters.h"
-#include "sqleditor/klformat.h"
-#include "tokenstream.h"
+#include "sqleditor/sqlformatter.h"
+#include "sqltokens.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,23 +1,20 @@
 #include "shell/forms/klforms.h"
 
 #include "platform/db/connection.h"
-#include "shell/mainwindow/mainwindowaccess.h"
-#include "shell/settings/klcompanionoptions.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
-#include "shell/settings/klregistry.h"
-#include "shell/sqlquoting.h"
-#include "shell/texts.h"
-#include "shell/mainwindow/kltaskbutton.h"
-#include "shell/shellhooks.h"
 #include "shell/forms/klwindowmsg.h"
 #include "shell/klsub.h"
 #include "shell/mainwindow/kltaskbutton.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "shell/shellhooks.h"
+#include "shell/sqlquoting.h"
+#include "shell/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -467,4 +464,3 @@ QString SchemaPrefix(
         return QString();
     }
 }
-

@@ -1,7 +1,7 @@
 #include "shell/forms/klmessage.h"
 
+#include "shell/formattext.h"
 #include "shell/forms/klmodal.h"
-#include "shell/klformat.h"
 
 #include <QApplication>
 #include <QCheckBox>

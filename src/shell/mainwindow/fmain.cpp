@@ -1,21 +1,21 @@
 #include "shell/mainwindow/fmain.h"
 #include "shell/mainpictures.h"
 
-#include "shell/mainwindow/fmainparts.h"
+#include "shell/mainwindow/fmain_parts.h"
 
 #include "platform/excel/application.h"
 #include "shell/forms/klclosequery.h"
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
-#include "shell/shellhooks.h"
+#include "shell/mainwindow/mainlayout.h"
+#include "shell/mainwindow/mainwindowhook.h"
+#include "shell/settings/klappvalues.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/settings/klsavedpassword.h"
-#include "shell/mainwindow/mainlayout.h"
-#include "shell/mainwindow/mainwindowhook.h"
-#include "shell/settings/klappvalues.h"
+#include "shell/shellhooks.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -6,12 +6,12 @@
 #include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
-#include "shell/shellhooks.h"
-#include "shell/settings/kldatetimeformats.h"
-#include "shell/settings/kloption.h"
-#include "support/scopedoverride.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/settings/klappvalues.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/settings/kloption.h"
+#include "shell/shellhooks.h"
+#include "support/scopedoverride.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

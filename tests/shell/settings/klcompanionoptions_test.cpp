@@ -3,7 +3,6 @@
 #include "shell/mainwindow/klworkspace.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
-#include "shell/mainwindow/klworkspace.h"
 #include "shell/shellhooks.h"
 #include "support/scopedoverride.h"
 

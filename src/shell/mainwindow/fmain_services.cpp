@@ -6,7 +6,7 @@
 #include "shell/forms/klconnectionowner.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowmsg.h"
-#include "shell/mainwindow/fmainparts.h"
+#include "shell/mainwindow/fmain_parts.h"
 #include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/kltaskbutton.h"
 #include "shell/shellhooks.h"

@@ -1,4 +1,4 @@
-#include "shell/klformat.h"
+#include "shell/formattext.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "sqleditor/klformat.h"
+#include "sqleditor/sqlformatter.h"
 
 #include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/klreserve.h"

@@ -1,6 +1,6 @@
 #include "qtprinters.h"
 #include "shell/settings/klcompanionoptions.h"
-#include "sqleditor/klformat.h"
+#include "sqleditor/sqlformatter.h"
 
 #include <gtest/gtest.h>
 

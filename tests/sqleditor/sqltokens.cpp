@@ -1,4 +1,4 @@
-#include "tokenstream.h"
+#include "sqltokens.h"
 
 #include <QCryptographicHash>
 

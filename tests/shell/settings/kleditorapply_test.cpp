@@ -25,10 +25,7 @@ protected:
         m_saved = GlobalEditorProp();
         GlobalEditorProp().font = { "DejaVu Sans Mono", 14, 0x0000FF, true };
     }
-    void TearDown() override
-    {
-        GlobalEditorProp() = m_saved;
-    }
+    void TearDown() override { GlobalEditorProp() = m_saved; }
 
 private:
     TklMemoProp m_saved;
