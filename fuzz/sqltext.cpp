@@ -2,10 +2,10 @@
 // (which must keep every token), comment stripping and the error-name locator.
 #include "fuzzsupport.h"
 
-#include "sqleditor/klformat.h"
 #include "sqleditor/klparser.h"
 #include "sqleditor/kltextutil.h"
-#include "tokenstream.h"
+#include "sqleditor/sqlformatter.h"
+#include "sqltokens.h"
 
 #include <QRegularExpression>
 
