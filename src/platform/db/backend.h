@@ -42,6 +42,8 @@ public:
     virtual qint64 rowsAffected() const = 0;
     // Throws DatabaseError when the back end cannot find it out.
     virtual UpdateTarget updateTarget() const { return {}; }
+    // The values a PL/SQL block left in its binds (OUT and IN OUT parameters), by bind name.
+    virtual std::vector<BindValue> outputBinds() const { return {}; }
 };
 
 // One logged-on session of a back end.
