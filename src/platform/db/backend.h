@@ -58,6 +58,8 @@ public:
     virtual void rollback() = 0;
     virtual void setAutoCommit(bool on) = 0;
     virtual bool inTransaction() const = 0;
+    // Asks the statement running on another thread to stop; it fails with ORA-01013.
+    virtual void cancel() { }
 };
 
 class Backend

@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <thread>
+
 using namespace platform::db;
 
 class PlsqlBlockTest : public EmbeddedTest
@@ -223,4 +225,23 @@ TEST_F(PlsqlBlockTest, TriggersFireInOrderAndMayChangeTheNewRow)
     exec(*scott, "ALTER TRIGGER trg_emp_sal DISABLE");
     EXPECT_EQ(oraCode([&] { exec(*scott, "UPDATE emp SET sal = -1 WHERE empno = 7369"); }), 2290)
         << "with the trigger disabled the table's own check answers";
+}
+
+TEST_F(PlsqlBlockTest, RunawayBlocksStop)
+{
+    EXPECT_EQ(errorText([&] {
+        exec(*scott,
+            "DECLARE\n  FUNCTION deeper(n NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN deeper(n + 1);\n  END;\n"
+            "BEGIN\n  DBMS_OUTPUT.PUT_LINE(deeper(1));\nEND;");
+    }).section(u'\n', 0, 0),
+        "ORA-06500: PL/SQL: storage error");
+
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        scott->cancel();
+    });
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN\n  LOOP\n    NULL;\n  END LOOP;\nEND;"); }), 1013);
+    stopper.join();
+    EXPECT_EQ(output("BEGIN DBMS_OUTPUT.PUT_LINE('still usable'); END;"), QStringList({ "still usable" }))
+        << "a cancel that came while nothing ran does not stop the next block";
 }

@@ -219,9 +219,12 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
     frame.locals.resize(size_t(unit->main->slotCount));
     frame.sub = unit->main;
     Context ctx(*this, &frame);
+    ++m_active;
     auto restore = [&] {
         m_binds = savedBinds;
         m_bindValues = std::move(savedValues);
+        if (--m_active == 0)
+            m_cancel.store(false);
     };
     try {
         enterCall();

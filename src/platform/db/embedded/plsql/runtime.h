@@ -145,8 +145,13 @@ public:
     Value& bindValue(const QString& name) { return m_bindValues[name]; }
     const QString& triggerEvent() const { return m_triggerEvent; }
 
-    // A request from another thread to stop the running block at its next statement (ORA-01013).
-    void cancel() { m_cancel.store(true); }
+    // A request from another thread to stop the running block at its next statement (ORA-01013); nothing when
+    // no block runs.
+    void cancel()
+    {
+        if (m_active.load() > 0)
+            m_cancel.store(true);
+    }
     bool cancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
     void clearCancel() { m_cancel.store(false); }
     // Counts nested calls; ORA-06500 past the limit, before the program's own stack runs out.
@@ -172,6 +177,7 @@ private:
     Value* m_oldRow = nullptr;
     QString m_triggerEvent;
     std::atomic<bool> m_cancel { false };
+    std::atomic<int> m_active { 0 }; // blocks and triggers running now
     int m_callDepth = 0;
     std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE
     std::map<QString, PackageState> m_packages;

@@ -112,6 +112,8 @@ void EmbeddedSession::openConnection()
     sqlite3* db = m_db;
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
+    if (!m_plsql)
+        m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
 }
 
 void EmbeddedSession::releaseConnection()
@@ -551,10 +553,14 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
     return unit->valid();
 }
 
+void EmbeddedSession::cancel()
+{
+    m_plsql->cancel();
+    sqlite3_interrupt(m_db);
+}
+
 plsql::Runtime& EmbeddedSession::plsql()
 {
-    if (!m_plsql)
-        m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
     return *m_plsql;
 }
 
@@ -646,6 +652,8 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
     if (const auto m = ora.match(message); m.hasMatch())
         throw DatabaseError(m.captured(1).toInt(), m.captured(2));
     const int primary = error.code & 0xFF;
+    if (primary == SQLITE_INTERRUPT)
+        raise(1013);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(54);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)

@@ -34,6 +34,7 @@ public:
     void rollback() override;
     void setAutoCommit(bool on) override { m_autoCommit = on; }
     bool inTransaction() const override { return m_inTransaction; }
+    void cancel() override;
 
     const SessionState& state() const { return m_state; }
     plsql::Runtime& plsql();
