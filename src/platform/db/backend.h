@@ -42,6 +42,8 @@ public:
     virtual qint64 rowsAffected() const = 0;
     // Throws DatabaseError when the back end cannot find it out.
     virtual UpdateTarget updateTarget() const { return {}; }
+    // The values a PL/SQL block left in its binds (OUT and IN OUT parameters), by bind name.
+    virtual std::vector<BindValue> outputBinds() const { return {}; }
 };
 
 // One logged-on session of a back end.
@@ -56,6 +58,8 @@ public:
     virtual void rollback() = 0;
     virtual void setAutoCommit(bool on) = 0;
     virtual bool inTransaction() const = 0;
+    // Asks the statement running on another thread to stop; it fails with ORA-01013.
+    virtual void cancel() { }
 };
 
 class Backend

@@ -82,6 +82,12 @@ void Connection::rollback()
     sendEnd(false);
 }
 
+void Connection::cancel()
+{
+    if (m_session)
+        m_session->cancel();
+}
+
 bool Connection::inTransaction() const
 {
     return m_session && m_session->inTransaction();

@@ -42,6 +42,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Stops the statement that runs now on another thread (ORA-01013 for it); nothing when none runs.
+    void cancel();
 
     // Data type mapping of the results: columns of the source type are handed to the program as the target
     // type (for example long character data as wide text). A later rule for the same source wins.

@@ -61,6 +61,10 @@ std::unique_ptr<Cursor> Query::run()
     recordStatement(record);
     auto cursor = m_connection->execute(m_sql, binds, m_options);
     m_rowsAffected = cursor->rowsAffected();
+    for (const BindValue& output : cursor->outputBinds()) {
+        if (Param* p = m_params.find(output.name))
+            p->setValue(output.value);
+    }
     return cursor;
 }
 

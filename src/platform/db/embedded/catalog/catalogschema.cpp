@@ -337,6 +337,13 @@ struct DictionaryView
     "S.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
 #define KL_SOURCE_COLUMNS "OWNER VARCHAR2(128), NAME VARCHAR2(128), TYPE VARCHAR2(12), LINE NUMBER, TEXT VARCHAR2(4000)"
 
+#define KL_ERRORS_SELECT                                                                                               \
+    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, E.SEQUENCE, E.LINE, E.POSITION, E.TEXT, E.ATTRIBUTE, "              \
+    "E.MESSAGE_NUMBER FROM KL$OBJECTS O JOIN KL$ERRORS E ON E.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
+#define KL_ERRORS_COLUMNS                                                                                              \
+    "OWNER VARCHAR2(128), NAME VARCHAR2(128), TYPE VARCHAR2(12), SEQUENCE NUMBER, LINE NUMBER, POSITION NUMBER, "      \
+    "TEXT VARCHAR2(4000), ATTRIBUTE VARCHAR2(9), MESSAGE_NUMBER NUMBER"
+
 #define KL_CONS_COLUMNS_SELECT                                                                                         \
     "SELECT C.OWNER, C.CONSTRAINT_NAME, O.OBJECT_NAME, CC.COLUMN_NAME, CASE WHEN C.CONSTRAINT_TYPE IN "                \
     "('P','U','R') THEN CC.POSITION END FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC ON CC.CON_ID = C.CON_ID "        \
@@ -566,6 +573,9 @@ const DictionaryView kViews[] = {
     { "ALL_SOURCE", KL_SOURCE_COLUMNS, KL_SOURCE_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_SOURCE", KL_SOURCE_COLUMNS, KL_SOURCE_SELECT, false },
     { "USER_SOURCE", nullptr, "ALL_SOURCE", true },
+    { "ALL_ERRORS", KL_ERRORS_COLUMNS, KL_ERRORS_SELECT " AND " KL_VISIBLE("O"), true },
+    { "DBA_ERRORS", KL_ERRORS_COLUMNS, KL_ERRORS_SELECT, false },
+    { "USER_ERRORS", nullptr, "ALL_ERRORS", true },
     { "ALL_DB_LINKS", KL_DB_LINKS_COLUMNS, KL_DB_LINKS_SELECT " AND (O.OWNER IN (KL_USER(), 'PUBLIC'))", true },
     { "DBA_DB_LINKS", KL_DB_LINKS_COLUMNS, KL_DB_LINKS_SELECT, false },
     { "USER_DB_LINKS",

@@ -220,6 +220,11 @@ void DdlExecutor::run(TokenStream& in)
             return alterUser(in);
         if (alterServerObject(in))
             return;
+        in.acceptWord(u"EDITIONABLE");
+        in.acceptWord(u"NONEDITIONABLE");
+        const QString kind = acceptUnitKind(in);
+        if (!kind.isEmpty())
+            return alterStoredUnit(in, kind);
         raise(940);
     }
     if (word == u"DROP") {
@@ -1908,6 +1913,7 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         dropObject(existing);
     }
     const qint64 id = addObject(owner, name, kind, namespaceOf(kind), QString());
+    m_storedUnit = id;
     if (!created.isEmpty()) {
         Statement c(m_db, QStringLiteral("UPDATE KL$OBJECTS SET CREATED = ?1 WHERE OBJECT_ID = ?2"));
         c.bindAll(created, id);
@@ -1996,6 +2002,36 @@ void DdlExecutor::dropStoredUnit(TokenStream& in, const QString& kind)
             dropObject(body);
     }
     dropObject(id);
+}
+
+void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const qint64 id = findObject(owner, name, kind);
+    if (id == 0)
+        raise(4043, { name });
+    if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ALTER ANY PROCEDURE")))
+        raise(1031);
+    if (kind == u"TRIGGER" && (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))) {
+        const bool enable = in.take().isWord(u"ENABLE");
+        in.expectEnd();
+        Statement s(m_db, QStringLiteral("UPDATE KL$TRIGGERS SET STATUS = ?1 WHERE OBJECT_ID = ?2"));
+        s.bindAll(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), id);
+        s.exec();
+        touch(id);
+        return;
+    }
+    in.expectWord(u"COMPILE", 922);
+    in.acceptWord(u"DEBUG");
+    const bool body = in.acceptWord(u"BODY");
+    if (!body && !in.acceptWord(u"SPECIFICATION"))
+        in.acceptWord(u"PACKAGE");
+    while (!in.atEnd())
+        in.take(); // REUSE SETTINGS and compiler parameters
+    m_storedUnit = body ? findObject(owner, name, kind + QStringLiteral(" BODY")) : id;
+    if (m_storedUnit == 0)
+        raise(4043, { name });
 }
 
 void DdlExecutor::rename(TokenStream& in)

@@ -22,6 +22,8 @@ public:
     }
 
     void run(TokenStream& in);
+    // The PL/SQL unit the statement created or asked to compile, 0 for none: the session compiles it.
+    qint64 storedUnit() const { return m_storedUnit; }
 
     // The constraint (or unique index) a SQLite uniqueness message refers to, as OWNER.NAME.
     static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
@@ -72,6 +74,8 @@ private:
     void revoke(TokenStream& in);
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
     void dropStoredUnit(TokenStream& in, const QString& kind);
+    // ALTER ... COMPILE, and ALTER TRIGGER ... ENABLE | DISABLE.
+    void alterStoredUnit(TokenStream& in, const QString& kind);
     void rename(TokenStream& in);
 
     // Materialized views (ddlmaterializedviews.cpp).
@@ -131,6 +135,7 @@ private:
     sqlite3* m_db;
     SessionState& m_state;
     Database& m_database;
+    qint64 m_storedUnit = 0;
 };
 
 } // namespace platform::db::embedded

@@ -37,17 +37,20 @@ private:
 class CountCursor : public Cursor
 {
 public:
-    explicit CountCursor(qint64 rows)
+    explicit CountCursor(qint64 rows, std::vector<BindValue> outputs = {})
         : m_rows(rows)
+        , m_outputs(std::move(outputs))
     {
     }
     const std::vector<ColumnInfo>& columns() const override { return m_columns; }
     bool fetch(std::vector<QVariant>&) override { return false; }
     qint64 rowsAffected() const override { return m_rows; }
+    std::vector<BindValue> outputBinds() const override { return m_outputs; }
 
 private:
     std::vector<ColumnInfo> m_columns;
     qint64 m_rows;
+    std::vector<BindValue> m_outputs;
 };
 
 } // namespace platform::db::embedded

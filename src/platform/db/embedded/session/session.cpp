@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/passwordhash.h"
@@ -111,6 +112,8 @@ void EmbeddedSession::openConnection()
     sqlite3* db = m_db;
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
+    if (!m_plsql)
+        m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
 }
 
 void EmbeddedSession::releaseConnection()
@@ -219,6 +222,7 @@ void EmbeddedSession::commit()
         raiseFromSqlite(e, QString());
     }
     m_inTransaction = false;
+    ++m_transactionEnds;
     m_database->flushSequences();
 }
 
@@ -228,6 +232,7 @@ void EmbeddedSession::rollback()
         return;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+    ++m_transactionEnds;
     m_database->flushSequences();
 }
 
@@ -235,8 +240,14 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
     Q_UNUSED(options);
+    return runSql(sql, binds, {});
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runSql(
+    const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder& binder)
+{
     try {
-        return run(sql, binds);
+        return run(sql, binds, binder ? &binder : nullptr);
     } catch (const SqliteError& e) {
         raiseFromSqlite(e, sql.trimmed().section(u' ', 0, 0).toUpper());
     } catch (const std::bad_alloc&) {
@@ -244,16 +255,20 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     }
 }
 
-std::unique_ptr<Cursor> EmbeddedSession::run(const QString& sql, const std::vector<BindValue>& binds)
+std::unique_ptr<Cursor> EmbeddedSession::run(
+    const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
     TokenStream in(sql, tokenize(sql));
     if (in.atEnd())
         raise(900);
     const Token& first = in.peek();
     if (first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"("))
-        return runQuery(in, binds);
+        return runQuery(in, binds, binder);
     if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE"))
-        return runDml(in, binds);
+        return runDml(in, binds, binder);
+    if (first.isWord(u"BEGIN") || first.isWord(u"DECLARE") || (first.isSymbol(u"<") && in.peekSymbol(u"<", 1))) {
+        return std::make_unique<CountCursor>(0, runBlock(sql, binds));
+    }
     if ((first.isWord(u"ALTER") && (in.peekWord(u"SESSION", 1) || in.peekWord(u"SYSTEM", 1)))
         || (first.isWord(u"SET") && in.peekWord(u"ROLE", 1))) {
         runSessionStatement(in);
@@ -287,8 +302,18 @@ std::unique_ptr<Cursor> EmbeddedSession::run(const QString& sql, const std::vect
     raise(900);
 }
 
-Translation EmbeddedSession::translateQuery(TokenStream& in)
+Translation EmbeddedSession::translateQuery(TokenStream& in, const plsql::VariableBinder* binder)
 {
+    if (binder) {
+        // The variables of a block decide what its names mean: such a translation is not kept.
+        QueryParser parser(in);
+        auto select = parser.parseSelect();
+        in.expectEnd();
+        Catalog catalog(m_db, &m_catalogStatements);
+        Translator translator(catalog, m_state.who, in.sql());
+        translator.setVariableBinder(*binder);
+        return translator.translate(*select);
+    }
     // A query sent again (a list refilled, a window reopened) keeps its translation while no session has changed
     // the database since and this one has run no DDL: another session's commit can change what a name resolves
     // to and what this user may read.
@@ -319,9 +344,10 @@ Translation EmbeddedSession::translateQuery(TokenStream& in)
     return translation;
 }
 
-std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::vector<BindValue>& binds)
+std::unique_ptr<Cursor> EmbeddedSession::runQuery(
+    TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    const Translation translation = translateQuery(in);
+    const Translation translation = translateQuery(in, binder);
     if (translation.forUpdate)
         beginWrite(translation.noWait);
     Statement statement = prepare(translation, binds);
@@ -329,21 +355,37 @@ std::unique_ptr<Cursor> EmbeddedSession::runQuery(TokenStream& in, const std::ve
         [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); });
 }
 
-std::unique_ptr<Cursor> EmbeddedSession::runDml(TokenStream& in, const std::vector<BindValue>& binds)
+std::unique_ptr<Cursor> EmbeddedSession::runDml(
+    TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
     QueryParser parser(in);
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
+    if (binder)
+        translator.setVariableBinder(*binder);
     Translation translation;
     const QString kind = in.take().text;
-    if (kind == u"INSERT")
-        translation = translator.translate(*parser.parseInsert());
-    else if (kind == u"UPDATE")
-        translation = translator.translate(*parser.parseUpdate());
-    else
-        translation = translator.translate(*parser.parseDelete());
+    DmlStatement dml;
+    if (kind == u"INSERT") {
+        dml.insert = parser.parseInsert();
+        translation = translator.translate(*dml.insert);
+    } else if (kind == u"UPDATE") {
+        dml.update = parser.parseUpdate();
+        translation = translator.translate(*dml.update);
+    } else {
+        dml.del = parser.parseDelete();
+        translation = translator.translate(*dml.del);
+    }
     in.expectEnd();
     beginWrite(false);
+    QStringList setColumns;
+    if (dml.update) {
+        for (const Assignment& a : dml.update->sets)
+            setColumns += a.columns;
+    }
+    const auto triggers = tableTriggers(translation.target.id, kind, setColumns);
+    if (!triggers.empty())
+        return runTriggeredDml(kind, in.sql(), dml, translation.target, triggers, binds, binder);
     Statement statement = prepare(translation, binds);
     // A failed statement leaves the transaction's earlier work in place, as in Oracle.
     execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
@@ -355,7 +397,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(TokenStream& in, const std::vect
     }
     execSql(m_db, QStringLiteral("RELEASE KL$STATEMENT"));
     const qint64 rows = sqlite3_changes64(m_db);
-    if (m_autoCommit)
+    if (m_autoCommit && m_plsqlDepth == 0)
         commit();
     return std::make_unique<CountCursor>(rows);
 }
@@ -446,9 +488,15 @@ void EmbeddedSession::runDdl(TokenStream& in)
     // Foreign keys are off while a table is rebuilt, so that no cascade runs on its rows.
     commit();
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+    bool compiled = true;
     try {
         beginWrite(false);
-        DdlExecutor(m_db, m_state, *m_database).run(in);
+        DdlExecutor ddl(m_db, m_state, *m_database);
+        ddl.run(in);
+        if (m_plsql)
+            m_plsql->catalogChanged();
+        if (ddl.storedUnit())
+            compiled = compileStoredUnit(ddl.storedUnit());
         commit();
     } catch (...) {
         rollback();
@@ -458,6 +506,142 @@ void EmbeddedSession::runDdl(TokenStream& in)
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
     m_translations.clear();
     loadPrivileges();
+    if (m_plsql)
+        m_plsql->catalogChanged();
+    if (!compiled)
+        raise(24344);
+}
+
+bool EmbeddedSession::compileStoredUnit(qint64 id)
+{
+    Statement object(
+        m_db, QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+    object.bindAll(id);
+    if (!object.step())
+        return true;
+    const QString owner = object.text(0);
+    const QString name = object.text(1);
+    const QString type = object.text(2);
+    const QString schema = switchSchema(owner);
+    std::shared_ptr<plsql::CompiledUnit> specification;
+    if (type == u"PACKAGE BODY")
+        specification = plsql::compileUnit(unitSource(owner, name, QStringLiteral("PACKAGE")), owner, this);
+    const auto unit = plsql::compileUnit(unitSource(owner, name, type), owner, this, specification.get());
+    switchSchema(schema);
+    execSql(m_db, QStringLiteral("DELETE FROM KL$ERRORS WHERE OBJECT_ID = %1").arg(id));
+    for (size_t i = 0; i < unit->errors.size(); ++i) {
+        const plsql::CompileError& e = unit->errors[i];
+        Statement insert(m_db,
+            QStringLiteral(
+                "INSERT INTO KL$ERRORS(OBJECT_ID, SEQUENCE, LINE, POSITION, TEXT, ATTRIBUTE, MESSAGE_NUMBER) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, 'ERROR', ?6)"));
+        insert.bindAll(id, qint64(i + 1), e.line, e.column, e.text, e.number);
+        insert.exec();
+    }
+    Statement status(m_db, QStringLiteral("UPDATE KL$OBJECTS SET STATUS = ?1 WHERE OBJECT_ID = ?2"));
+    status.bindAll(unit->valid() ? QStringLiteral("VALID") : QStringLiteral("INVALID"), id);
+    status.exec();
+    // What the unit refers to, for the dependency views.
+    execSql(m_db, QStringLiteral("DELETE FROM KL$DEPENDENCIES WHERE OBJECT_ID = %1").arg(id));
+    for (const QString& reference : unit->references) {
+        Statement insert(m_db,
+            QStringLiteral("INSERT OR IGNORE INTO KL$DEPENDENCIES(OBJECT_ID, REFERENCED_ID) SELECT ?1, OBJECT_ID FROM "
+                           "KL$OBJECTS WHERE OWNER = ?2 AND OBJECT_NAME = ?3 AND NAMESPACE = 1"));
+        insert.bindAll(id, reference.section(u'.', 0, 0), reference.section(u'.', 1));
+        insert.exec();
+    }
+    return unit->valid();
+}
+
+void EmbeddedSession::cancel()
+{
+    m_plsql->cancel();
+    sqlite3_interrupt(m_db);
+}
+
+plsql::Runtime& EmbeddedSession::plsql()
+{
+    return *m_plsql;
+}
+
+std::vector<BindValue> EmbeddedSession::runBlock(const QString& sql, const std::vector<BindValue>& binds)
+{
+    // The block's work since it started is undone when it fails: back to a savepoint when a transaction was open,
+    // otherwise the transaction the block began. Work it committed stays.
+    const bool hadTransaction = m_inTransaction;
+    const qint64 transactionEnds = m_transactionEnds;
+    if (hadTransaction)
+        execSql(m_db, QStringLiteral("SAVEPOINT KL$BLOCK"));
+    std::vector<BindValue> values = binds;
+    ++m_plsqlDepth;
+    try {
+        plsql().runBlock(sql, values);
+    } catch (...) {
+        --m_plsqlDepth;
+        if (m_plsqlDepth == 0) {
+            if (hadTransaction && transactionEnds == m_transactionEnds)
+                execSql(m_db, QStringLiteral("ROLLBACK TO KL$BLOCK; RELEASE KL$BLOCK"));
+            else
+                rollback();
+        }
+        throw;
+    }
+    --m_plsqlDepth;
+    if (hadTransaction && transactionEnds == m_transactionEnds)
+        execSql(m_db, QStringLiteral("RELEASE KL$BLOCK"));
+    if (m_autoCommit && m_plsqlDepth == 0)
+        commit();
+    return values;
+}
+
+QString EmbeddedSession::switchSchema(const QString& schema)
+{
+    QString previous = m_state.who.schema;
+    if (schema != previous) {
+        m_state.who.schema = schema;
+        m_translations.clear();
+    }
+    return previous;
+}
+
+std::vector<ColumnDef> EmbeddedSession::columnsOf(const QStringList& name)
+{
+    Catalog catalog(m_db, &m_catalogStatements);
+    return catalog.columns(catalog.resolve(name, m_state.who, QStringLiteral("SELECT")).id);
+}
+
+ObjectRef EmbeddedSession::findUnit(const QStringList& name)
+{
+    if (name.isEmpty() || name.size() > 2)
+        return {};
+    Catalog catalog(m_db, &m_catalogStatements);
+    ObjectRef unit;
+    try {
+        unit = catalog.resolve(name, m_state.who, QStringLiteral("EXECUTE"));
+    } catch (const DatabaseError&) {
+        if (!m_state.who.hasPrivilege(QStringLiteral("EXECUTE ANY PROCEDURE")))
+            return {};
+        const auto any
+            = name.size() == 2 ? catalog.findObject(name[0], name[1]) : catalog.findObject(m_state.who.schema, name[0]);
+        if (!any)
+            return {};
+        unit = *any;
+    }
+    static const QStringList kinds = { "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE" };
+    return kinds.contains(unit.type) ? unit : ObjectRef {};
+}
+
+QString EmbeddedSession::unitSource(const QString& owner, const QString& name, const QString& type)
+{
+    Statement s(m_db,
+        QStringLiteral(
+            "SELECT S.TEXT FROM KL$SOURCE S JOIN KL$OBJECTS O ON O.OBJECT_ID = S.OBJECT_ID WHERE O.OWNER = ?1 "
+            "AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = ?3 ORDER BY S.LINE"));
+    s.bindAll(owner, name, type);
+    QString text;
+    while (s.step())
+        text += s.text(0);
+    return text;
 }
 
 void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& statementKind, qint64 targetId)
@@ -468,6 +652,8 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
     if (const auto m = ora.match(message); m.hasMatch())
         throw DatabaseError(m.captured(1).toInt(), m.captured(2));
     const int primary = error.code & 0xFF;
+    if (primary == SQLITE_INTERRUPT)
+        raise(1013);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(54);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)

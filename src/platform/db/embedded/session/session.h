@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/translator.h"
@@ -17,7 +18,7 @@ class TokenStream;
 
 // One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
 // transaction. Oracle statements are parsed and translated here and run on the connection.
-class EmbeddedSession : public Session
+class EmbeddedSession : public Session, private plsql::Host
 {
 public:
     // Logs on with the connection's user, password and mode; ORA-01017 for a wrong user or password.
@@ -33,8 +34,10 @@ public:
     void rollback() override;
     void setAutoCommit(bool on) override { m_autoCommit = on; }
     bool inTransaction() const override { return m_inTransaction; }
+    void cancel() override;
 
     const SessionState& state() const { return m_state; }
+    plsql::Runtime& plsql();
 
 private:
     struct BootstrapTag
@@ -51,14 +54,60 @@ private:
     void beginWrite(bool noWait);
     // The translated statement prepared with the values bound by name; ORA-01008 for a missing one.
     Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
-    std::unique_ptr<Cursor> run(const QString& sql, const std::vector<BindValue>& binds);
-    std::unique_ptr<Cursor> runQuery(TokenStream& in, const std::vector<BindValue>& binds);
+    // Runs one statement; a binder is given for the SQL of a PL/SQL block, whose variables become binds.
+    std::unique_ptr<Cursor> run(
+        const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);
+    std::unique_ptr<Cursor> runQuery(
+        TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // The query parsed and translated, or its translation kept from an earlier run.
-    Translation translateQuery(TokenStream& in);
-    std::unique_ptr<Cursor> runDml(TokenStream& in, const std::vector<BindValue>& binds);
+    Translation translateQuery(TokenStream& in, const plsql::VariableBinder* binder);
+    std::unique_ptr<Cursor> runDml(
+        TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    // An anonymous block: one statement, whose failure undoes its own work and keeps the transaction's earlier work.
+    // Triggers: a DML statement on a table with enabled triggers runs row by row (sessiontriggers.cpp).
+    struct TableTrigger
+    {
+        QString owner;
+        QString name;
+        QString timing; // BEFORE, AFTER
+        bool eachRow = false;
+    };
+    struct DmlStatement
+    {
+        std::unique_ptr<InsertStmt> insert;
+        std::unique_ptr<UpdateStmt> update;
+        std::unique_ptr<DeleteStmt> del;
+    };
+    std::vector<TableTrigger> tableTriggers(qint64 tableId, const QString& event, const QStringList& setColumns);
+    void fireTriggers(const std::vector<TableTrigger>& triggers, const QString& timing, bool eachRow,
+        const QString& event, plsql::Value* newRow, plsql::Value* oldRow);
+    std::unique_ptr<Cursor> runTriggeredDml(const QString& kind, const QString& sql, const DmlStatement& dml,
+        const ObjectRef& target, const std::vector<TableTrigger>& triggers, const std::vector<BindValue>& binds,
+        const plsql::VariableBinder* binder);
+    // The rows of a query the session runs for itself, as PL/SQL values.
+    std::vector<std::vector<plsql::Value>> queryRows(
+        const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    // A DML statement of the session's own, translated and prepared once for many rows.
+    std::pair<Statement, QStringList> prepareOwnDml(const QString& sql);
+
+    // Gives the binds' values after the block.
+    std::vector<BindValue> runBlock(const QString& sql, const std::vector<BindValue>& binds);
+
+    // What PL/SQL asks of the session.
+    std::unique_ptr<Cursor> runSql(
+        const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder& binder) override;
+    std::vector<ColumnDef> columnsOf(const QStringList& name) override;
+    ObjectRef findUnit(const QStringList& name) override;
+    QString unitSource(const QString& owner, const QString& name, const QString& type) override;
+    QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
+    QString currentUser() const override { return m_state.who.user; }
+    QString currentSchema() const override { return m_state.who.schema; }
+    QString switchSchema(const QString& schema) override;
     void runSessionStatement(TokenStream& in);
     void runTransactionStatement(TokenStream& in);
     void runDdl(TokenStream& in);
+    // Compiles a stored PL/SQL unit, keeping its status, errors and dependencies; false when it has errors.
+    bool compileStoredUnit(qint64 id);
     [[noreturn]] void raiseFromSqlite(
         const struct SqliteError& error, const QString& statementKind, qint64 targetId = 0);
 
@@ -70,6 +119,9 @@ private:
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
     bool m_autoCommit = false;
     bool m_inTransaction = false;
+    qint64 m_transactionEnds = 0; // commits and rollbacks so far, to tell whether a block ended its transaction
+    int m_plsqlDepth = 0; // PL/SQL running: its DML leaves committing to the block's end
+    std::unique_ptr<plsql::Runtime> m_plsql;
 };
 
 } // namespace platform::db::embedded

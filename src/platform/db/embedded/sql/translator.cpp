@@ -708,6 +708,11 @@ QString Translator::column(const Expr& e, const Scope& scope)
         if (it != pseudo.end())
             return it.value();
     }
+    if (m_variableBinder && !findColumn(parts, scope)) {
+        const QString name = m_variableBinder(parts);
+        if (!name.isEmpty())
+            return bind(name);
+    }
     QStringList quoted;
     for (qsizetype i = parts.size() > 2 ? parts.size() - 2 : 0; i < parts.size(); ++i)
         quoted.append(quoteName(parts[i]));

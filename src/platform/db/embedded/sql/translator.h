@@ -3,6 +3,8 @@
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/sql/ast.h"
 
+#include <functional>
+
 namespace platform::db::embedded {
 
 struct OutputColumn
@@ -32,6 +34,13 @@ public:
         , m_who(who)
         , m_source(sourceText)
     {
+    }
+
+    // Names that no column of the statement has are offered to the binder (the variables of a PL/SQL block): a
+    // bind name it gives stands for the name, so columns win over variables as in Oracle.
+    void setVariableBinder(std::function<QString(const QStringList& parts)> binder)
+    {
+        m_variableBinder = std::move(binder);
     }
 
     Translation translate(const Select& select);
@@ -96,6 +105,7 @@ private:
     QString m_levelSql; // what LEVEL reads while a hierarchical query is translated
     bool m_inPrior = false;
     QStringList m_binds;
+    std::function<QString(const QStringList& parts)> m_variableBinder;
 };
 
 } // namespace platform::db::embedded

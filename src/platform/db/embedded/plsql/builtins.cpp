@@ -1,0 +1,495 @@
+#include "platform/db/embedded/plsql/builtins.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/packages/serverpackages.h"
+#include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+// Evaluates a function through SQL, for argument types the native form does not take (TRUNC of a date ...).
+Value viaSql(Context& ctx, const QString& name, Value* args, int count)
+{
+    QStringList placeholders;
+    std::vector<BindValue> binds;
+    for (int i = 0; i < count; ++i) {
+        placeholders.append(QStringLiteral(":KL$A%1").arg(i + 1));
+        binds.push_back({ QStringLiteral("KL$A%1").arg(i + 1), args[i].toVariant(), {} });
+    }
+    const QString sql = QStringLiteral("SELECT %1(%2) FROM DUAL").arg(name, placeholders.join(u", "));
+    auto cursor = ctx.runtime.host().runSql(sql, binds, {});
+    std::vector<QVariant> row;
+    if (!cursor->fetch(row) || row.empty())
+        return {};
+    return Value::fromVariant(row[0]);
+}
+
+bool anyNull(Value* args, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (args[i].isNull())
+            return true;
+    }
+    return false;
+}
+
+bool allNumbers(Value* args, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!args[i].isNumber() && !args[i].isNull())
+            return false;
+    }
+    return true;
+}
+
+#define NUMERIC_OR_SQL(name)                                                                                           \
+    if (!allNumbers(args, count))                                                                                      \
+        return viaSql(ctx, QStringLiteral(name), args, count);
+
+Value fnMod(Context&, Value* a, int)
+{
+    return modulo(a[0], a[1]);
+}
+
+Value fnAbs(Context&, Value* a, int)
+{
+    if (a[0].isNull())
+        return {};
+    if (a[0].type == Value::Type::Integer && a[0].i != std::numeric_limits<qint64>::min())
+        return Value::integer(a[0].i < 0 ? -a[0].i : a[0].i);
+    return Value::real(std::fabs(a[0].toDouble()));
+}
+
+Value fnNvl(Context&, Value* a, int)
+{
+    return a[0].isNull() && !a[0].record && !a[0].collection ? a[1] : a[0];
+}
+
+Value fnNvl2(Context&, Value* a, int)
+{
+    return a[0].isNull() ? a[2] : a[1];
+}
+
+Value fnCoalesce(Context&, Value* a, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!a[i].isNull())
+            return a[i];
+    }
+    return {};
+}
+
+Value fnUpper(Context& ctx, Value* a, int)
+{
+    return Value::text(implicitText(a[0], ctx).toUpper());
+}
+
+Value fnLower(Context& ctx, Value* a, int)
+{
+    return Value::text(implicitText(a[0], ctx).toLower());
+}
+
+Value fnLength(Context& ctx, Value* a, int)
+{
+    if (a[0].isNull())
+        return {};
+    return Value::integer(implicitText(a[0], ctx).size());
+}
+
+Value fnSubstr(Context& ctx, Value* a, int count)
+{
+    if (anyNull(a, count))
+        return {};
+    const QString s = implicitText(a[0], ctx);
+    qint64 start = a[1].toInteger();
+    if (start == 0)
+        start = 1;
+    if (start < 0)
+        start = s.size() + start + 1;
+    if (start < 1 || start > s.size())
+        return {};
+    if (count < 3)
+        return Value::text(s.mid(start - 1));
+    const qint64 length = qint64(std::floor(a[2].toDouble()));
+    if (length < 1)
+        return {};
+    return Value::text(s.mid(start - 1, length));
+}
+
+Value fnInstr(Context& ctx, Value* a, int count)
+{
+    if (anyNull(a, count))
+        return {};
+    if (count > 2)
+        return viaSql(ctx, QStringLiteral("INSTR"), a, count);
+    return Value::integer(implicitText(a[0], ctx).indexOf(implicitText(a[1], ctx)) + 1);
+}
+
+Value fnReplace(Context& ctx, Value* a, int count)
+{
+    if (a[0].isNull())
+        return {};
+    QString s = implicitText(a[0], ctx);
+    const QString what = a[1].toText();
+    if (what.isEmpty())
+        return a[0];
+    return Value::text(s.replace(what, count > 2 ? a[2].toText() : QString()));
+}
+
+Value fnChr(Context&, Value* a, int)
+{
+    if (a[0].isNull())
+        return {};
+    return Value::text(QString(QChar(char16_t(a[0].toInteger()))));
+}
+
+Value fnAscii(Context&, Value* a, int)
+{
+    const QString s = a[0].toText();
+    return s.isEmpty() ? Value() : Value::integer(s[0].unicode());
+}
+
+Value fnTrimSide(const Value& v, bool leading, bool trailing, const QString& set)
+{
+    QString s = v.toText();
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (leading && from < to && set.contains(s[from]))
+        ++from;
+    while (trailing && to > from && set.contains(s[to - 1]))
+        --to;
+    return Value::text(s.mid(from, to - from));
+}
+
+Value fnTrim(Context&, Value* a, int)
+{
+    return fnTrimSide(a[0], true, true, QStringLiteral(" "));
+}
+
+Value fnLtrim(Context&, Value* a, int count)
+{
+    return fnTrimSide(a[0], true, false, count > 1 ? a[1].toText() : QStringLiteral(" "));
+}
+
+Value fnRtrim(Context&, Value* a, int count)
+{
+    return fnTrimSide(a[0], false, true, count > 1 ? a[1].toText() : QStringLiteral(" "));
+}
+
+Value pad(Context& ctx, Value* a, int count, bool left)
+{
+    if (anyNull(a, count))
+        return {};
+    const QString s = implicitText(a[0], ctx);
+    const qint64 width = a[1].toInteger();
+    const QString fill = count > 2 ? a[2].toText() : QStringLiteral(" ");
+    if (width <= 0)
+        return {};
+    if (s.size() >= width)
+        return Value::text(s.left(width));
+    QString padding;
+    while (padding.size() < width - s.size())
+        padding += fill;
+    padding.truncate(width - s.size());
+    return Value::text(left ? padding + s : s + padding);
+}
+
+Value fnLpad(Context& ctx, Value* a, int count)
+{
+    return pad(ctx, a, count, true);
+}
+
+Value fnRpad(Context& ctx, Value* a, int count)
+{
+    return pad(ctx, a, count, false);
+}
+
+Value fnExtreme(Value* a, int count, int sign)
+{
+    Value best = a[0];
+    for (int i = 0; i < count; ++i) {
+        if (a[i].isNull())
+            return {};
+        if (compareValues(a[i], best) * sign > 0)
+            best = a[i];
+    }
+    return best;
+}
+
+Value fnGreatest(Context&, Value* a, int count)
+{
+    return fnExtreme(a, count, 1);
+}
+
+Value fnLeast(Context&, Value* a, int count)
+{
+    return fnExtreme(a, count, -1);
+}
+
+Value fnFloor(Context& ctx, Value* args, int count)
+{
+    NUMERIC_OR_SQL("FLOOR")
+    return args[0].isNull() ? Value() : Value::real(std::floor(args[0].toDouble()));
+}
+
+Value fnCeil(Context& ctx, Value* args, int count)
+{
+    NUMERIC_OR_SQL("CEIL")
+    return args[0].isNull() ? Value() : Value::real(std::ceil(args[0].toDouble()));
+}
+
+Value fnRound(Context& ctx, Value* args, int count)
+{
+    NUMERIC_OR_SQL("ROUND")
+    if (anyNull(args, count))
+        return {};
+    const double factor = std::pow(10.0, count > 1 ? double(args[1].toInteger()) : 0.0);
+    const double v = args[0].toDouble() * factor;
+    return Value::real((v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)) / factor);
+}
+
+Value fnTrunc(Context& ctx, Value* args, int count)
+{
+    NUMERIC_OR_SQL("TRUNC")
+    if (anyNull(args, count))
+        return {};
+    const double factor = std::pow(10.0, count > 1 ? double(args[1].toInteger()) : 0.0);
+    return Value::real(std::trunc(args[0].toDouble() * factor) / factor);
+}
+
+Value fnPower(Context&, Value* a, int count)
+{
+    if (anyNull(a, count))
+        return {};
+    return Value::real(std::pow(a[0].toDouble(), a[1].toDouble()));
+}
+
+Value fnSqrt(Context&, Value* a, int)
+{
+    if (a[0].isNull())
+        return {};
+    return Value::real(std::sqrt(a[0].toDouble()));
+}
+
+Value fnSign(Context&, Value* a, int)
+{
+    if (a[0].isNull())
+        return {};
+    const double d = a[0].toDouble();
+    return Value::integer(d > 0 ? 1 : d < 0 ? -1 : 0);
+}
+
+Value fnToChar(Context& ctx, Value* a, int count)
+{
+    if (count > 1 || a[0].type == Value::Type::Date)
+        return viaSql(ctx, QStringLiteral("TO_CHAR"), a, count);
+    return Value::text(a[0].toText());
+}
+
+Value fnToNumber(Context& ctx, Value* a, int count)
+{
+    if (count > 1)
+        return viaSql(ctx, QStringLiteral("TO_NUMBER"), a, count);
+    if (a[0].isNull() || a[0].isNumber())
+        return a[0];
+    bool ok = false;
+    const double d = a[0].toText().trimmed().toDouble(&ok);
+    if (!ok)
+        raise(6502, { QStringLiteral(": character to number conversion error") });
+    return Value::real(d);
+}
+
+Value fnSysdate(Context&, Value*, int)
+{
+    return Value::date(storeDate(QDateTime::currentDateTime()));
+}
+
+Value fnUser(Context& ctx, Value*, int)
+{
+    return Value::text(ctx.runtime.host().currentUser());
+}
+
+Value fnRaiseApplicationError(Context&, Value* a, int)
+{
+    const qint64 code = a[0].toInteger();
+    if (code > -20000 || code < -20999)
+        raise(21000, { QString::number(code) });
+    Raised r;
+    r.code = int(-code);
+    r.message = a[1].toText();
+    throw r;
+}
+
+// INSERTING, UPDATING and DELETING in a trigger: which statement fired it.
+Value fnInserting(Context& ctx, Value*, int)
+{
+    return Value::boolean(ctx.runtime.triggerEvent() == u"INSERT");
+}
+
+Value fnUpdating(Context& ctx, Value*, int)
+{
+    return Value::boolean(ctx.runtime.triggerEvent() == u"UPDATE");
+}
+
+Value fnDeleting(Context& ctx, Value*, int)
+{
+    return Value::boolean(ctx.runtime.triggerEvent() == u"DELETE");
+}
+
+Value fnBulkRowCount(Context& ctx, Value*, int)
+{
+    return Value::integer(ctx.sqlRowCount);
+}
+
+Value fnBulkExceptions(Context& ctx, Value* a, int count)
+{
+    if (count == 0)
+        return Value::integer(qint64(ctx.bulkErrors.size()));
+    const qint64 i = a[0].toInteger();
+    if (i < 1 || i > qint64(ctx.bulkErrors.size()))
+        raise(6533);
+    return ctx.bulkErrors[size_t(i - 1)];
+}
+
+struct NativeEntry
+{
+    NativeFunction function;
+    int minArgs;
+    int maxArgs;
+};
+
+const QHash<QString, NativeEntry>& natives()
+{
+    static const QHash<QString, NativeEntry> table = {
+        { "MOD", { fnMod, 2, 2 } },
+        { "ABS", { fnAbs, 1, 1 } },
+        { "NVL", { fnNvl, 2, 2 } },
+        { "NVL2", { fnNvl2, 3, 3 } },
+        { "COALESCE", { fnCoalesce, 1, 255 } },
+        { "UPPER", { fnUpper, 1, 1 } },
+        { "LOWER", { fnLower, 1, 1 } },
+        { "LENGTH", { fnLength, 1, 1 } },
+        { "SUBSTR", { fnSubstr, 2, 3 } },
+        { "INSTR", { fnInstr, 2, 4 } },
+        { "REPLACE", { fnReplace, 2, 3 } },
+        { "CHR", { fnChr, 1, 1 } },
+        { "ASCII", { fnAscii, 1, 1 } },
+        { "TRIM", { fnTrim, 1, 1 } },
+        { "LTRIM", { fnLtrim, 1, 2 } },
+        { "RTRIM", { fnRtrim, 1, 2 } },
+        { "LPAD", { fnLpad, 2, 3 } },
+        { "RPAD", { fnRpad, 2, 3 } },
+        { "GREATEST", { fnGreatest, 1, 255 } },
+        { "LEAST", { fnLeast, 1, 255 } },
+        { "FLOOR", { fnFloor, 1, 1 } },
+        { "CEIL", { fnCeil, 1, 1 } },
+        { "ROUND", { fnRound, 1, 2 } },
+        { "TRUNC", { fnTrunc, 1, 2 } },
+        { "POWER", { fnPower, 2, 2 } },
+        { "SQRT", { fnSqrt, 1, 1 } },
+        { "SIGN", { fnSign, 1, 1 } },
+        { "TO_CHAR", { fnToChar, 1, 3 } },
+        { "TO_NUMBER", { fnToNumber, 1, 3 } },
+        { "SYSDATE", { fnSysdate, 0, 0 } },
+        { "USER", { fnUser, 0, 0 } },
+        { "RAISE_APPLICATION_ERROR", { fnRaiseApplicationError, 2, 3 } },
+        { "SQL%BULK_ROWCOUNT", { fnBulkRowCount, 0, 1 } },
+        { "INSERTING", { fnInserting, 0, 0 } },
+        { "UPDATING", { fnUpdating, 0, 1 } },
+        { "DELETING", { fnDeleting, 0, 0 } },
+        { "SQL%BULK_EXCEPTIONS", { fnBulkExceptions, 0, 1 } },
+    };
+    return table;
+}
+
+QHash<QString, BuiltinRoutine>& routines()
+{
+    static QHash<QString, BuiltinRoutine> table;
+    return table;
+}
+
+} // namespace
+
+NativeFunction nativeFunction(const QString& name, int argumentCount)
+{
+    const auto it = natives().constFind(name);
+    if (it == natives().cend() || argumentCount < it->minArgs || argumentCount > it->maxArgs)
+        return nullptr;
+    return it->function;
+}
+
+bool isSqlFunction(const QString& name)
+{
+    static const QSet<QString> names = { "TO_CHAR", "TO_DATE", "TO_NUMBER", "TO_TIMESTAMP", "TO_CLOB", "TRUNC", "ROUND",
+        "ADD_MONTHS", "MONTHS_BETWEEN", "LAST_DAY", "NEXT_DAY", "INITCAP", "TRANSLATE", "REGEXP_REPLACE",
+        "REGEXP_SUBSTR", "REGEXP_INSTR", "REGEXP_COUNT", "INSTR", "SUBSTR", "LENGTH", "LENGTHB", "SUBSTRB", "INSTRB",
+        "LPAD", "RPAD", "SYS_GUID", "DUMP", "VSIZE", "SOUNDEX", "EMPTY_CLOB", "EMPTY_BLOB", "HEXTORAW", "RAWTOHEX",
+        "USERENV", "SYS_CONTEXT", "ORA_HASH", "NUMTODSINTERVAL", "NUMTOYMINTERVAL", "EXP", "LN", "LOG", "SIN", "COS",
+        "TAN", "ATAN", "ASIN", "ACOS", "BITAND", "NANVL", "REMAINDER", "CONCAT", "SYSTIMESTAMP", "CURRENT_DATE",
+        "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "UID", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP", "TO_SINGLE_BYTE",
+        "TO_MULTI_BYTE", "ASCIISTR", "UNISTR", "TZ_OFFSET", "FROM_TZ", "SESSIONTIMEZONE", "DBTIMEZONE", "TO_DSINTERVAL",
+        "TO_YMINTERVAL", "NEW_TIME", "CHR", "NCHR", "TO_NCHAR", "TO_NCLOB", "TO_BLOB", "UTL_RAW" };
+    return names.contains(name);
+}
+
+const BuiltinRoutine* findBuiltin(const QString& packageAndRoutine)
+{
+    static const bool registered = [] {
+        registerServerPackages();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    const auto it = routines().constFind(packageAndRoutine);
+    return it == routines().cend() ? nullptr : &it.value();
+}
+
+void registerBuiltin(const QString& packageAndRoutine, BuiltinRoutine routine)
+{
+    routines().insert(packageAndRoutine, std::move(routine));
+}
+
+Value BuiltinCallExpr::eval(Context& ctx) const
+{
+    const BuiltinRoutine* routine = findBuiltin(name);
+    const auto wrongArguments = [&] {
+        raise(6550,
+            { QString::number(line), QString::number(column),
+                QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
+                    .arg(name.section(u'.', 1)) });
+    };
+    std::vector<Value> values(size_t(routine->parameters.size()));
+    for (size_t i = 0; i < values.size() && i < routine->defaults.size(); ++i)
+        values[i] = routine->defaults[i];
+    std::vector<const Expr*> sources(values.size(), nullptr);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const qsizetype index = args[i].name.isEmpty() ? qsizetype(i) : routine->parameters.indexOf(args[i].name);
+        if (index < 0 || index >= routine->parameters.size())
+            wrongArguments();
+        sources[size_t(index)] = args[i].value.get();
+        values[size_t(index)] = args[i].value->eval(ctx);
+    }
+    for (int i = 0; i < routine->required; ++i) {
+        if (!sources[size_t(i)])
+            wrongArguments();
+    }
+    Value result = routine->run(ctx, values);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!routine->out.empty() && routine->out[i] && sources[i]) {
+            Value* destination = sources[i]->locate(ctx);
+            if (!destination)
+                raise(6550,
+                    { QString::number(line), QString::number(column),
+                        QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
+            *destination = values[i];
+        }
+    }
+    return result;
+}
+
+} // namespace platform::db::embedded::plsql

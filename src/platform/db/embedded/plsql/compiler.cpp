@@ -1,0 +1,2204 @@
+#include "platform/db/embedded/plsql/compiler.h"
+
+#include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+#include <QSet>
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+// A syntax error: compiling stops at the first one, as Oracle reports one PLS-00103 and gives up.
+struct SyntaxError
+{
+    CompileError error;
+};
+
+struct Scope
+{
+    QHash<QString, Symbol> names;
+    Scope* parent = nullptr;
+    Subprogram* owner = nullptr;
+};
+
+// The predefined exceptions of package STANDARD.
+const QHash<QString, int>& predefinedExceptions()
+{
+    static const QHash<QString, int> list = { { "NO_DATA_FOUND", 1403 }, { "TOO_MANY_ROWS", 1422 },
+        { "ZERO_DIVIDE", 1476 }, { "VALUE_ERROR", 6502 }, { "INVALID_NUMBER", 1722 }, { "DUP_VAL_ON_INDEX", 1 },
+        { "CURSOR_ALREADY_OPEN", 6511 }, { "INVALID_CURSOR", 1001 }, { "CASE_NOT_FOUND", 6592 },
+        { "COLLECTION_IS_NULL", 6531 }, { "SUBSCRIPT_BEYOND_COUNT", 6533 }, { "SUBSCRIPT_OUTSIDE_LIMIT", 6532 },
+        { "ACCESS_INTO_NULL", 6530 }, { "LOGIN_DENIED", 1017 }, { "NOT_LOGGED_ON", 1012 }, { "PROGRAM_ERROR", 6501 },
+        { "STORAGE_ERROR", 6500 }, { "TIMEOUT_ON_RESOURCE", 51 }, { "ROWTYPE_MISMATCH", 6504 },
+        { "SELF_IS_NULL", 30625 }, { "SYS_INVALID_ROWID", 1410 } };
+    return list;
+}
+
+class Compiler
+{
+public:
+    Compiler(const QString& text, const QString& owner, Host* host)
+        : m_text(text)
+        , m_in(text, tokenize(text))
+        , m_host(host)
+        , m_unit(std::make_shared<CompiledUnit>())
+    {
+        m_unit->owner = owner;
+        qsizetype start = 0;
+        m_lineStarts.push_back(0);
+        while ((start = text.indexOf(u'\n', start)) >= 0)
+            m_lineStarts.push_back(++start);
+    }
+
+    std::shared_ptr<CompiledUnit> compile(const CompiledUnit* specification);
+
+private:
+    // ---- positions and errors ----
+    std::pair<int, int> location(qsizetype pos) const
+    {
+        const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos);
+        const int line = int(it - m_lineStarts.begin());
+        return { line, int(pos - m_lineStarts[size_t(line - 1)]) + 1 };
+    }
+    template <typename N> N* at(N* node, const Token& t)
+    {
+        const auto [line, column] = location(t.pos);
+        node->line = line;
+        node->column = column;
+        return node;
+    }
+    [[noreturn]] void syntaxError(const QString& expecting) const
+    {
+        const Token& t = m_in.peek();
+        const QString symbol = t.type == TokenType::End ? QStringLiteral("end-of-file")
+            : t.type == TokenType::String               ? u'\'' + t.text + u'\''
+                                                        : m_text.mid(t.pos, t.end - t.pos);
+        CompileError e;
+        std::tie(e.line, e.column) = location(t.type == TokenType::End ? m_text.size() : t.pos);
+        e.number = 103;
+        e.text
+            = QStringLiteral("PLS-00103: Encountered the symbol \"%1\" when expecting one of the following:\n\n   %2")
+                  .arg(symbol, expecting);
+        throw SyntaxError { e };
+    }
+    void semanticError(const Token& t, int number, const QString& text)
+    {
+        CompileError e;
+        std::tie(e.line, e.column) = location(t.pos);
+        e.number = number;
+        e.text = QStringLiteral("PLS-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(text);
+        m_unit->errors.push_back(e);
+    }
+    void undeclared(const Token& t, const QString& name)
+    {
+        semanticError(t, 201, QStringLiteral("identifier '%1' must be declared").arg(name));
+    }
+    void expectWord(const char* word)
+    {
+        if (!m_in.acceptWord(QString::fromLatin1(word)))
+            syntaxError(QLatin1String(word));
+    }
+    void expectSymbol(const char* symbol)
+    {
+        if (!m_in.acceptSymbol(QString::fromLatin1(symbol)))
+            syntaxError(QLatin1String(symbol));
+    }
+    QString expectName()
+    {
+        if (!m_in.peek().isName())
+            syntaxError(QStringLiteral("an identifier"));
+        return m_in.take().text;
+    }
+
+    // ---- scopes ----
+    Symbol* lookup(const QString& name)
+    {
+        for (Scope* s = m_scope; s; s = s->parent) {
+            auto it = s->names.find(name);
+            if (it != s->names.end())
+                return &it.value();
+        }
+        return nullptr;
+    }
+    Symbol& declare(const Token& at, const QString& name, Symbol symbol)
+    {
+        if (m_scope->names.contains(name) && symbol.kind != Symbol::Kind::Subprograms)
+            semanticError(at, 371, QStringLiteral("at most one declaration for '%1' is permitted").arg(name));
+        symbol.depth = m_scope->owner->depth;
+        return m_scope->names[name] = std::move(symbol);
+    }
+    int newSlot() { return m_scope->owner->slotCount++; }
+    int labelId(const QString& name)
+    {
+        auto it = m_labels.find(name);
+        if (it == m_labels.end())
+            it = m_labels.insert(name, int(m_labels.size()) + 1);
+        return it.value();
+    }
+
+    // ---- units ----
+    void compileBlockUnit();
+    void compileSubprogramUnit(bool isFunction);
+    void compilePackage(bool body, const CompiledUnit* specification);
+    Subprogram* subprogramHeading(bool isFunction, bool nested);
+    void subprogramBody(Subprogram* sub);
+
+    // ---- declarations ----
+    void declarations(BlockStmt* block, bool packageSpec);
+    bool declaration(BlockStmt* block, bool packageSpec);
+    TypeSpec parseType();
+    TypeSpec typeNamed(const Token& first, const QStringList& parts);
+    void typeDeclaration();
+    void cursorDeclaration();
+    std::vector<Parameter> parameterList(Subprogram* owner);
+
+    // ---- statements ----
+    std::unique_ptr<BlockStmt> block(int label);
+    StmtList statementsUntil(const QStringList& enders);
+    StmtPtr statement();
+    StmtPtr parseStatement();
+    StmtPtr ifStatement(const Token& t);
+    StmtPtr caseStatement(const Token& t);
+    StmtPtr loopStatement(const Token& t, int label);
+    StmtPtr forStatement(const Token& t, int label);
+    StmtPtr exitStatement(const Token& t, bool isContinue);
+    StmtPtr raiseStatement(const Token& t);
+    StmtPtr sqlStatement(const Token& t);
+    StmtPtr executeImmediate(const Token& t);
+    StmtPtr openStatement(const Token& t);
+    StmtPtr fetchStatement(const Token& t);
+    StmtPtr forallStatement(const Token& t);
+    StmtPtr nameStatement(const Token& t);
+    void loopEnd(int label);
+    std::vector<Handler> handlers();
+    std::vector<ExprPtr> targetList();
+
+    // ---- SQL text ----
+    // The text of tokens [from, to) with the PL/SQL names found in it; `skip` ranges are left out.
+    std::unique_ptr<SqlText> sqlText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip = {});
+    size_t statementEnd(size_t from);
+
+    // ---- expressions ----
+    ExprPtr expression();
+    ExprPtr orExpr();
+    ExprPtr andExpr();
+    ExprPtr notExpr();
+    ExprPtr comparison();
+    ExprPtr additive();
+    ExprPtr multiplicative();
+    ExprPtr unary();
+    ExprPtr power();
+    ExprPtr primary();
+    ExprPtr caseExpression(const Token& t, bool statementForm);
+    ExprPtr nameExpression(bool allowUnresolved = false);
+    std::vector<Argument> arguments();
+    ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
+    ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
+    ExprPtr callOf(const Token& t, const QStringList& parts, std::vector<Argument> args, bool hasArgs);
+
+    QString m_text;
+    TokenStream m_in;
+    Host* m_host;
+    std::shared_ptr<CompiledUnit> m_unit;
+    std::vector<qsizetype> m_lineStarts;
+    Scope* m_scope = nullptr;
+    std::vector<std::unique_ptr<Scope>> m_scopes;
+    QHash<QString, int> m_labels;
+    std::vector<StmtList*> m_pendingLoops;
+    const CompiledUnit* m_specification = nullptr;
+    bool m_inTrigger = false;
+    bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
+
+    friend struct ScopeGuard;
+    void pushScope(Subprogram* owner)
+    {
+        auto s = std::make_unique<Scope>();
+        s->parent = m_scope;
+        s->owner = owner ? owner : m_scope->owner;
+        m_scope = s.get();
+        m_scopes.push_back(std::move(s));
+    }
+    void popScope() { m_scope = m_scope->parent; }
+};
+
+// ---- units
+// -----------------------------------------------------------------------------------------------------------
+
+std::shared_ptr<CompiledUnit> Compiler::compile(const CompiledUnit* specification)
+{
+    m_specification = specification;
+    auto root = std::make_unique<Scope>();
+    m_scope = root.get();
+    m_scopes.push_back(std::move(root));
+    try {
+        const Token& first = m_in.peek();
+        if (first.isWord(u"PROCEDURE") || first.isWord(u"FUNCTION")) {
+            m_in.take();
+            compileSubprogramUnit(first.isWord(u"FUNCTION"));
+        } else if (first.isWord(u"PACKAGE")) {
+            m_in.take();
+            const bool body = m_in.acceptWord(u"BODY");
+            compilePackage(body, specification);
+        } else if (first.isWord(u"TYPE")) {
+            // Object types keep their specification in the catalog; their methods' bodies run when called.
+            m_unit->type = m_in.peekWord(u"BODY", 1) ? QStringLiteral("TYPE BODY") : QStringLiteral("TYPE");
+        } else if (first.isWord(u"TRIGGER")) {
+            m_in.take();
+            m_unit->type = QStringLiteral("TRIGGER");
+            m_unit->name = expectName();
+            if (m_in.acceptSymbol(u"."))
+                m_unit->name = expectName();
+            m_inTrigger = true;
+            compileBlockUnit();
+        } else {
+            m_unit->type = QStringLiteral("BLOCK");
+            compileBlockUnit();
+        }
+    } catch (const SyntaxError& e) {
+        m_unit->errors.push_back(e.error);
+    } catch (const DatabaseError& e) {
+        // A lexical error of the text: an open literal or comment.
+        CompileError error;
+        std::tie(error.line, error.column) = location(m_in.peek().pos);
+        error.number = 103;
+        error.text = QStringLiteral("PLS-00103: ") + e.serverText();
+        m_unit->errors.push_back(error);
+    }
+    std::stable_sort(m_unit->errors.begin(), m_unit->errors.end(),
+        [](const CompileError& a, const CompileError& b) { return a.line < b.line; });
+    return m_unit;
+}
+
+void Compiler::compileBlockUnit()
+{
+    auto main = std::make_unique<Subprogram>();
+    Subprogram* sub = main.get();
+    m_unit->subprograms.push_back(std::move(main));
+    m_unit->main = sub;
+    m_scope->owner = sub;
+    if (m_inTrigger) {
+        // The heading was checked by the DDL: only the WHEN condition matters here; the body starts at DECLARE
+        // or BEGIN.
+        while (!m_in.atEnd() && !m_in.peekWord(u"DECLARE") && !m_in.peekWord(u"BEGIN") && !m_in.peekWord(u"COMPOUND")) {
+            if (m_in.acceptWord(u"WHEN") && m_in.acceptSymbol(u"(")) {
+                m_inTriggerWhen = true;
+                m_unit->triggerWhen = expression();
+                m_inTriggerWhen = false;
+                expectSymbol(")");
+                continue;
+            }
+            m_in.take();
+        }
+    }
+    int label = 0;
+    while (m_in.peekSymbol(u"<") && m_in.peekSymbol(u"<", 1)) {
+        m_in.take();
+        m_in.take();
+        label = labelId(expectName());
+        expectSymbol(">");
+        expectSymbol(">");
+    }
+    const Token& t = m_in.peek();
+    if (!t.isWord(u"DECLARE") && !t.isWord(u"BEGIN"))
+        syntaxError(QStringLiteral("begin declare"));
+    auto body = block(label);
+    at(sub, t);
+    sub->body = std::move(body);
+    m_in.acceptSymbol(u";");
+    if (!m_in.atEnd())
+        syntaxError(QStringLiteral("end-of-file"));
+}
+
+void Compiler::compileSubprogramUnit(bool isFunction)
+{
+    m_unit->type = isFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE");
+    auto holder = std::make_unique<Subprogram>();
+    m_scope->owner = holder.get(); // the unit's top scope belongs to no frame of its own
+    holder->depth = -1;
+    Subprogram* sub = subprogramHeading(isFunction, false);
+    m_unit->name = sub->name;
+    m_unit->main = sub;
+    if (!m_in.acceptWord(u"IS") && !m_in.acceptWord(u"AS"))
+        syntaxError(QStringLiteral("is as"));
+    subprogramBody(sub);
+    m_in.acceptSymbol(u";");
+    if (!m_in.atEnd())
+        syntaxError(QStringLiteral("end-of-file"));
+    m_unit->subprograms.push_back(std::move(holder));
+}
+
+void Compiler::compilePackage(bool body, const CompiledUnit* specification)
+{
+    m_unit->type = body ? QStringLiteral("PACKAGE BODY") : QStringLiteral("PACKAGE");
+    const QString name = expectName();
+    m_unit->name = m_in.acceptSymbol(u".") ? expectName() : name;
+    while (m_in.peekWord(u"AUTHID") || m_in.peekWord(u"ACCESSIBLE")) {
+        while (!m_in.atEnd() && !m_in.peekWord(u"IS") && !m_in.peekWord(u"AS"))
+            m_in.take();
+    }
+    if (!m_in.acceptWord(u"IS") && !m_in.acceptWord(u"AS"))
+        syntaxError(QStringLiteral("is as"));
+    auto init = std::make_unique<Subprogram>();
+    Subprogram* main = init.get();
+    m_unit->subprograms.push_back(std::move(init));
+    m_unit->main = main;
+    main->unitName = m_unit->owner + u'.' + m_unit->name;
+    m_scope->owner = main;
+    auto declarationsBlock = std::make_unique<BlockStmt>();
+    if (body && specification) {
+        // The body continues the specification: its public names first, in the same locals.
+        for (auto it = specification->publicNames.begin(); it != specification->publicNames.end(); ++it)
+            m_scope->names.insert(it.key(), it.value());
+        main->slotCount = specification->main ? specification->main->slotCount : 0;
+    }
+    declarations(declarationsBlock.get(), !body);
+    if (!body) {
+        m_unit->publicNames = m_scope->names;
+        for (auto& symbol : m_unit->publicNames)
+            symbol.package = main->unitName;
+    } else {
+        for (auto& symbol : m_scope->names) {
+            for (Subprogram* s : symbol.overloads) {
+                if (s->declaredOnly && !s->definition)
+                    semanticError(m_in.peek(), 323,
+                        QStringLiteral("subprogram or cursor '%1' is declared in a package specification and must "
+                                       "be defined in the package body")
+                            .arg(s->name));
+            }
+        }
+    }
+    if (body && m_in.acceptWord(u"BEGIN")) {
+        declarationsBlock->body = statementsUntil({ "END", "EXCEPTION" });
+        if (m_in.acceptWord(u"EXCEPTION"))
+            declarationsBlock->handlers = handlers();
+    }
+    expectWord("END");
+    if (m_in.peek().isName())
+        m_in.take();
+    m_in.acceptSymbol(u";");
+    if (!m_in.atEnd())
+        syntaxError(QStringLiteral("end-of-file"));
+    main->body = std::move(declarationsBlock);
+}
+
+Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
+{
+    const Token& nameToken = m_in.peek();
+    QString name = expectName();
+    if (!nested && m_in.acceptSymbol(u"."))
+        name = expectName();
+    auto owned = std::make_unique<Subprogram>();
+    Subprogram* sub = owned.get();
+    m_unit->subprograms.push_back(std::move(owned));
+    at(sub, nameToken);
+    sub->name = name;
+    sub->isFunction = isFunction;
+    sub->depth = m_scope->owner->depth + 1;
+    sub->unitName
+        = m_unit->owner.isEmpty() || m_unit->type == u"BLOCK" ? QString() : m_unit->owner + u'.' + m_unit->name;
+    if (!nested)
+        sub->unitName = m_unit->owner + u'.' + name;
+    pushScope(sub);
+    sub->parameters = parameterList(sub);
+    popScope();
+    if (isFunction) {
+        expectWord("RETURN");
+        sub->returnType = parseType();
+    }
+    for (;;) {
+        if (m_in.acceptWord(u"DETERMINISTIC") || m_in.acceptWord(u"PIPELINED") || m_in.acceptWord(u"PARALLEL_ENABLE")
+            || m_in.acceptWord(u"RESULT_CACHE"))
+            continue;
+        if (m_in.acceptWord(u"AUTHID")) {
+            m_in.take();
+            continue;
+        }
+        break;
+    }
+    if (nested) {
+        Symbol* existing = m_scope->names.contains(name) ? &m_scope->names[name] : nullptr;
+        if (existing && existing->kind == Symbol::Kind::Subprograms) {
+            // A definition of a forward or specification declaration with the same parameters.
+            for (Subprogram* declared : existing->overloads) {
+                if (declared->declaredOnly && !declared->definition
+                    && declared->parameters.size() == sub->parameters.size()) {
+                    declared->definition = sub;
+                    break;
+                }
+            }
+            existing->overloads.push_back(sub);
+        } else {
+            Symbol symbol;
+            symbol.kind = Symbol::Kind::Subprograms;
+            symbol.overloads.push_back(sub);
+            declare(nameToken, name, symbol);
+        }
+    }
+    return sub;
+}
+
+void Compiler::subprogramBody(Subprogram* sub)
+{
+    pushScope(sub);
+    for (Parameter& p : sub->parameters) {
+        Symbol symbol;
+        symbol.slot = p.slot;
+        symbol.type = p.type;
+        symbol.constant = p.mode == Parameter::Mode::In;
+        declare(m_in.peek(), p.name, symbol);
+    }
+    auto body = std::make_unique<BlockStmt>();
+    at(body.get(), m_in.peek());
+    declarations(body.get(), false);
+    expectWord("BEGIN");
+    body->body = statementsUntil({ "END", "EXCEPTION" });
+    if (m_in.acceptWord(u"EXCEPTION"))
+        body->handlers = handlers();
+    expectWord("END");
+    if (m_in.peek().isName() && !m_in.peekWord(u"END"))
+        m_in.take();
+    popScope();
+    sub->body = std::move(body);
+}
+
+std::vector<Parameter> Compiler::parameterList(Subprogram* owner)
+{
+    std::vector<Parameter> params;
+    if (!m_in.acceptSymbol(u"("))
+        return params;
+    do {
+        Parameter p;
+        p.name = expectName();
+        if (m_in.acceptWord(u"IN")) {
+            if (m_in.acceptWord(u"OUT"))
+                p.mode = Parameter::Mode::InOut;
+        } else if (m_in.acceptWord(u"OUT")) {
+            p.mode = Parameter::Mode::Out;
+        }
+        m_in.acceptWord(u"NOCOPY");
+        p.type = parseType();
+        if (m_in.acceptSymbol(u":=") || m_in.acceptWord(u"DEFAULT"))
+            p.defaultValue = expression();
+        p.slot = owner->slotCount++;
+        params.push_back(std::move(p));
+    } while (m_in.acceptSymbol(u","));
+    expectSymbol(")");
+    return params;
+}
+
+// ---- declarations
+// ----------------------------------------------------------------------------------------------------
+
+void Compiler::declarations(BlockStmt* block, bool packageSpec)
+{
+    while (declaration(block, packageSpec)) { }
+}
+
+bool Compiler::declaration(BlockStmt* block, bool packageSpec)
+{
+    const Token t = m_in.peek();
+    if (t.isWord(u"BEGIN") || t.isWord(u"END") || t.type == TokenType::End)
+        return false;
+    if (t.isWord(u"PRAGMA")) {
+        m_in.take();
+        const QString pragma = expectName();
+        if (pragma == u"EXCEPTION_INIT") {
+            expectSymbol("(");
+            const Token nameToken = m_in.peek();
+            const QString name = expectName();
+            expectSymbol(",");
+            const bool negative = m_in.acceptSymbol(u"-");
+            if (m_in.peek().type != TokenType::Number)
+                syntaxError(QStringLiteral("an integer"));
+            const int code = m_in.take().text.toInt() * (negative ? -1 : 1);
+            expectSymbol(")");
+            Symbol* s = lookup(name);
+            if (!s || s->kind != Symbol::Kind::Exception)
+                undeclared(nameToken, name);
+            else
+                const_cast<ExceptionDecl*>(s->exception)->code = -code;
+        } else {
+            int depth = 0;
+            while (!m_in.atEnd() && !(depth == 0 && m_in.peekSymbol(u";"))) {
+                if (m_in.peekSymbol(u"("))
+                    ++depth;
+                if (m_in.peekSymbol(u")"))
+                    --depth;
+                m_in.take();
+            }
+        }
+        expectSymbol(";");
+        return true;
+    }
+    if (t.isWord(u"TYPE") || t.isWord(u"SUBTYPE")) {
+        typeDeclaration();
+        return true;
+    }
+    if (t.isWord(u"CURSOR")) {
+        cursorDeclaration();
+        return true;
+    }
+    if (t.isWord(u"PROCEDURE") || t.isWord(u"FUNCTION")) {
+        m_in.take();
+        Subprogram* sub = subprogramHeading(t.isWord(u"FUNCTION"), true);
+        if (m_in.acceptSymbol(u";")) {
+            sub->declaredOnly = true;
+            return true;
+        }
+        if (packageSpec)
+            syntaxError(QStringLiteral(";"));
+        if (!m_in.acceptWord(u"IS") && !m_in.acceptWord(u"AS"))
+            syntaxError(QStringLiteral("is as ;"));
+        if (m_in.acceptWord(u"LANGUAGE") || m_in.acceptWord(u"EXTERNAL")) {
+            while (!m_in.atEnd() && !m_in.peekSymbol(u";"))
+                m_in.take();
+        } else {
+            subprogramBody(sub);
+        }
+        expectSymbol(";");
+        return true;
+    }
+    if (!t.isName())
+        syntaxError(QStringLiteral("begin function pragma procedure subtype type <an identifier> current cursor"));
+    m_in.take();
+    const QString name = t.text;
+    if (m_in.acceptWord(u"EXCEPTION")) {
+        auto decl = std::make_unique<ExceptionDecl>();
+        decl->name = name;
+        Symbol symbol;
+        symbol.kind = Symbol::Kind::Exception;
+        symbol.exception = decl.get();
+        m_unit->exceptions.push_back(std::move(decl));
+        declare(t, name, symbol);
+        expectSymbol(";");
+        return true;
+    }
+    VariableInit init;
+    init.constant = m_in.acceptWord(u"CONSTANT");
+    init.type = parseType();
+    if (m_in.acceptWords({ "NOT", "NULL" }))
+        init.type.notNull = true;
+    if (m_in.acceptSymbol(u":=") || m_in.acceptWord(u"DEFAULT"))
+        init.initial = expression();
+    else if (init.constant)
+        semanticError(t, 322,
+            QStringLiteral("declaration of a constant '%1' must contain an initialization assignment").arg(name));
+    else if (init.type.notNull)
+        semanticError(t, 218, QStringLiteral("a variable declared NOT NULL must have an initialization assignment"));
+    expectSymbol(";");
+    init.slot = newSlot();
+    Symbol symbol;
+    symbol.slot = init.slot;
+    symbol.type = init.type;
+    symbol.constant = init.constant;
+    declare(t, name, symbol);
+    block->declarations.push_back(std::move(init));
+    return true;
+}
+
+void Compiler::typeDeclaration()
+{
+    const bool subtype = m_in.take().isWord(u"SUBTYPE");
+    const Token nameToken = m_in.peek();
+    const QString name = expectName();
+    expectWord("IS");
+    TypeSpec type;
+    if (subtype) {
+        type = parseType();
+        if (m_in.acceptWords({ "NOT", "NULL" }))
+            type.notNull = true;
+    } else if (m_in.acceptWord(u"RECORD")) {
+        expectSymbol("(");
+        auto record = std::make_shared<RecordType>();
+        QStringList names;
+        do {
+            names.append(expectName());
+            TypeSpec field = parseType();
+            if (m_in.acceptWords({ "NOT", "NULL" }))
+                field.notNull = true;
+            if (m_in.acceptSymbol(u":=") || m_in.acceptWord(u"DEFAULT"))
+                expression();
+            record->fields.push_back(field);
+        } while (m_in.acceptSymbol(u","));
+        expectSymbol(")");
+        record->names = std::make_shared<const QStringList>(names);
+        type.kind = TypeSpec::Kind::Record;
+        type.record = record;
+    } else if (m_in.acceptWords({ "REF", "CURSOR" })) {
+        if (m_in.acceptWord(u"RETURN"))
+            parseType();
+        type.kind = TypeSpec::Kind::RefCursor;
+    } else {
+        auto collection = std::make_shared<CollectionType>();
+        if (m_in.acceptWord(u"TABLE")) {
+            collection->kind = Collection::Kind::Nested;
+        } else if (m_in.acceptWord(u"VARRAY") || m_in.acceptWords({ "VARYING", "ARRAY" })) {
+            collection->kind = Collection::Kind::Varray;
+            expectSymbol("(");
+            if (m_in.peek().type != TokenType::Number)
+                syntaxError(QStringLiteral("an integer"));
+            collection->limit = m_in.take().text.toLongLong();
+            expectSymbol(")");
+        } else {
+            syntaxError(QStringLiteral("record table varray ref"));
+        }
+        expectWord("OF");
+        collection->element = parseType();
+        if (m_in.acceptWords({ "NOT", "NULL" }))
+            collection->element.notNull = true;
+        if (m_in.acceptWords({ "INDEX", "BY" })) {
+            const TypeSpec key = parseType();
+            collection->kind = Collection::Kind::Associative;
+            collection->textKeys = key.kind == TypeSpec::Kind::Text;
+        }
+        type.kind = TypeSpec::Kind::Collection;
+        type.collection = collection;
+    }
+    type.name = name;
+    expectSymbol(";");
+    Symbol symbol;
+    symbol.kind = Symbol::Kind::Type;
+    symbol.type = type;
+    declare(nameToken, name, symbol);
+}
+
+void Compiler::cursorDeclaration()
+{
+    m_in.take();
+    const Token nameToken = m_in.peek();
+    auto cursor = std::make_unique<CursorDecl>();
+    cursor->name = expectName();
+    cursor->depth = m_scope->owner->depth;
+    cursor->stateSlot = newSlot();
+    pushScope(nullptr);
+    cursor->parameters = parameterList(m_scope->owner);
+    for (const Parameter& p : cursor->parameters) {
+        Symbol symbol;
+        symbol.slot = p.slot;
+        symbol.type = p.type;
+        symbol.constant = true;
+        declare(nameToken, p.name, symbol);
+    }
+    if (m_in.acceptWord(u"RETURN"))
+        parseType();
+    if (m_in.acceptSymbol(u";")) {
+        popScope();
+    } else {
+        expectWord("IS");
+        const size_t from = m_in.position();
+        const size_t to = statementEnd(from);
+        cursor->query = std::move(*sqlText(from, to));
+        m_in.rewind(to);
+        popScope();
+        expectSymbol(";");
+    }
+    Symbol symbol;
+    symbol.kind = Symbol::Kind::Cursor;
+    symbol.cursor = cursor.get();
+    symbol.slot = cursor->stateSlot;
+    symbol.type.kind = TypeSpec::Kind::RefCursor;
+    Symbol* existing = m_scope->names.contains(cursor->name) ? &m_scope->names[cursor->name] : nullptr;
+    if (existing && existing->kind == Symbol::Kind::Cursor && existing->cursor->query.sql.isEmpty()) {
+        // The body of a cursor declared in the specification.
+        auto* declared = const_cast<CursorDecl*>(existing->cursor);
+        declared->query = std::move(cursor->query);
+        declared->parameters = std::move(cursor->parameters);
+        return;
+    }
+    declare(nameToken, cursor->name, symbol);
+    m_unit->cursors.push_back(std::move(cursor));
+}
+
+TypeSpec Compiler::parseType()
+{
+    const Token first = m_in.peek();
+    if (!first.isName())
+        syntaxError(QStringLiteral("a type"));
+    TypeSpec type;
+    const QString word = m_in.take().text;
+    type.name = word;
+    auto sizeArgs = [&](int& a, int* b) {
+        if (!m_in.acceptSymbol(u"("))
+            return;
+        if (m_in.acceptSymbol(u"*"))
+            a = 0;
+        else if (m_in.peek().type == TokenType::Number)
+            a = m_in.take().text.toInt();
+        else
+            syntaxError(QStringLiteral("an integer"));
+        if (b && m_in.acceptSymbol(u",")) {
+            const bool negative = m_in.acceptSymbol(u"-");
+            if (m_in.peek().type != TokenType::Number)
+                syntaxError(QStringLiteral("an integer"));
+            *b = m_in.take().text.toInt() * (negative ? -1 : 1);
+        }
+        m_in.acceptWord(u"BYTE");
+        m_in.acceptWord(u"CHAR");
+        expectSymbol(")");
+    };
+    static const QSet<QString> integers = { "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "NATURALN", "POSITIVE",
+        "POSITIVEN", "SIMPLE_INTEGER", "SIGNTYPE", "INTEGER", "INT", "SMALLINT" };
+    static const QSet<QString> numbers
+        = { "NUMBER", "FLOAT", "DEC", "DECIMAL", "NUMERIC", "REAL", "BINARY_DOUBLE", "BINARY_FLOAT", "DOUBLE" };
+    static const QSet<QString> texts = { "VARCHAR2", "VARCHAR", "NVARCHAR2", "STRING", "CHAR", "NCHAR", "CHARACTER",
+        "LONG", "CLOB", "NCLOB", "ROWID", "UROWID", "XMLTYPE" };
+    if (integers.contains(word)) {
+        type.kind = TypeSpec::Kind::Integer;
+        type.notNull = word.endsWith(u'N') && word != u"INTEGER" && word != u"BINARY_INTEGER" && word != u"PLS_INTEGER";
+        return type;
+    }
+    if (numbers.contains(word)) {
+        type.kind = TypeSpec::Kind::Number;
+        if (word == u"DOUBLE")
+            expectWord("PRECISION");
+        int scale = -1;
+        sizeArgs(type.precision, &scale);
+        type.scale = scale;
+        return type;
+    }
+    if (texts.contains(word)) {
+        type.kind = TypeSpec::Kind::Text;
+        if (word == u"LONG" && m_in.acceptWord(u"RAW"))
+            type.kind = TypeSpec::Kind::Bytes;
+        m_in.acceptWord(u"VARYING");
+        sizeArgs(type.length, nullptr);
+        if (word.endsWith(u"CHAR") || word == u"CHARACTER") {
+            type.blankPadded = true;
+            if (type.length == 0)
+                type.length = 1;
+        }
+        return type;
+    }
+    if (word == u"DATE" || word == u"TIMESTAMP") {
+        type.kind = TypeSpec::Kind::Date;
+        int precision = 0;
+        sizeArgs(precision, nullptr);
+        if (m_in.acceptWord(u"WITH")) {
+            m_in.acceptWord(u"LOCAL");
+            expectWord("TIME");
+            expectWord("ZONE");
+        }
+        return type;
+    }
+    if (word == u"INTERVAL") {
+        while (m_in.peek().isName() || m_in.peekSymbol(u"(")) {
+            if (m_in.acceptSymbol(u"(")) {
+                m_in.take();
+                expectSymbol(")");
+            } else if (m_in.peekWord(u"YEAR") || m_in.peekWord(u"MONTH") || m_in.peekWord(u"DAY")
+                || m_in.peekWord(u"SECOND") || m_in.peekWord(u"TO")) {
+                m_in.take();
+            } else {
+                break;
+            }
+        }
+        type.kind = TypeSpec::Kind::Text;
+        return type;
+    }
+    if (word == u"BOOLEAN") {
+        type.kind = TypeSpec::Kind::Boolean;
+        return type;
+    }
+    if (word == u"RAW" || word == u"BLOB" || word == u"BFILE") {
+        type.kind = TypeSpec::Kind::Bytes;
+        sizeArgs(type.length, nullptr);
+        return type;
+    }
+    if (word == u"SYS_REFCURSOR") {
+        type.kind = TypeSpec::Kind::RefCursor;
+        return type;
+    }
+    QStringList parts = { word };
+    while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+        m_in.take();
+        parts.append(m_in.take().text);
+    }
+    return typeNamed(first, parts);
+}
+
+TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
+{
+    TypeSpec type;
+    type.name = parts.join(u'.');
+    if (m_in.acceptSymbol(u"%")) {
+        const QString attribute = expectName();
+        if (attribute == u"TYPE") {
+            if (parts.size() == 1) {
+                if (Symbol* s = lookup(parts[0]); s && s->kind == Symbol::Kind::Variable) {
+                    TypeSpec t = s->type;
+                    t.notNull = false;
+                    return t;
+                }
+            }
+            // table.column or schema.table.column
+            if (parts.size() >= 2 && m_host) {
+                try {
+                    for (const ColumnDef& c : m_host->columnsOf(parts.mid(0, parts.size() - 1))) {
+                        if (c.name == parts.last()) {
+                            Compiler nested(
+                                QStringLiteral("DECLARE X ") + c.type + QStringLiteral("; BEGIN NULL; END;"),
+                                m_unit->owner, nullptr);
+                            auto unit = nested.compile(nullptr);
+                            if (unit->valid() && unit->main && unit->main->body) {
+                                const auto* b = static_cast<const BlockStmt*>(unit->main->body.get());
+                                if (!b->declarations.empty())
+                                    return b->declarations[0].type;
+                            }
+                            type.kind = TypeSpec::Kind::Any;
+                            return type;
+                        }
+                    }
+                } catch (const DatabaseError&) {
+                }
+            }
+            if (parts.size() >= 2) {
+                if (Symbol* s = lookup(parts[0]); s && s->kind == Symbol::Kind::Variable)
+                    return TypeSpec {};
+            }
+            undeclared(first, parts.join(u'.'));
+            return type;
+        }
+        if (attribute == u"ROWTYPE") {
+            type.kind = TypeSpec::Kind::Record;
+            auto record = std::make_shared<RecordType>();
+            if (parts.size() == 1) {
+                if (Symbol* s = lookup(parts[0]); s && s->kind == Symbol::Kind::Cursor) {
+                    record->names = std::make_shared<const QStringList>();
+                    type.record = record;
+                    return type; // fields are taken from the cursor's rows
+                }
+            }
+            QStringList names;
+            if (m_host) {
+                try {
+                    for (const ColumnDef& c : m_host->columnsOf(parts)) {
+                        names.append(c.name);
+                        record->fields.push_back(TypeSpec {});
+                    }
+                } catch (const DatabaseError&) {
+                    undeclared(first, parts.join(u'.'));
+                }
+            }
+            record->names = std::make_shared<const QStringList>(names);
+            type.record = record;
+            return type;
+        }
+        syntaxError(QStringLiteral("type rowtype"));
+    }
+    if (parts.size() == 1) {
+        if (Symbol* s = lookup(parts[0]); s && s->kind == Symbol::Kind::Type)
+            return s->type;
+    }
+    if (parts.size() == 2 && m_host) {
+        if (const ObjectRef pkg = m_host->findUnit({ parts[0] }); pkg.id && pkg.type == u"PACKAGE") {
+            auto spec = compileUnit(m_host->unitSource(pkg.owner, pkg.name, pkg.type), pkg.owner, m_host);
+            auto it = spec->publicNames.constFind(parts[1]);
+            if (it != spec->publicNames.cend() && it->kind == Symbol::Kind::Type)
+                return it->type;
+        }
+    }
+    if (m_host && m_host->findUnit(parts).id) {
+        type.kind = TypeSpec::Kind::Any; // an object type of the schema
+        return type;
+    }
+    undeclared(first, parts.join(u'.'));
+    return type;
+}
+
+// ---- statements
+// ------------------------------------------------------------------------------------------------------
+
+std::unique_ptr<BlockStmt> Compiler::block(int label)
+{
+    auto b = std::make_unique<BlockStmt>();
+    at(b.get(), m_in.peek());
+    b->label = label;
+    pushScope(nullptr);
+    if (m_in.acceptWord(u"DECLARE"))
+        declarations(b.get(), false);
+    expectWord("BEGIN");
+    b->body = statementsUntil({ "END", "EXCEPTION" });
+    if (m_in.acceptWord(u"EXCEPTION"))
+        b->handlers = handlers();
+    expectWord("END");
+    if (m_in.peek().isName() && !m_in.peekSymbol(u";"))
+        m_in.take();
+    popScope();
+    return b;
+}
+
+StmtList Compiler::statementsUntil(const QStringList& enders)
+{
+    StmtList list;
+    for (;;) {
+        const Token& t = m_in.peek();
+        if (t.type == TokenType::End)
+            syntaxError(QStringLiteral("begin case declare end exception exit for goto if loop mod null pragma raise "
+                                       "return select update while with <an identifier>"));
+        if (t.type == TokenType::Word && enders.contains(t.text))
+            break;
+        list.push_back(statement());
+    }
+    if (list.empty())
+        syntaxError(
+            QStringLiteral("begin case declare exit for goto if loop mod null pragma raise return select update "
+                           "while with <an identifier>"));
+    return list;
+}
+
+StmtPtr Compiler::statement()
+{
+    const size_t errorsBefore = m_unit->errors.size();
+    const Token start = m_in.peek();
+    StmtPtr s = parseStatement();
+    const auto spoiledInside = std::any_of(m_unit->errors.begin() + qsizetype(errorsBefore), m_unit->errors.end(),
+        [](const CompileError& e) { return e.number == 0; });
+    if (m_unit->errors.size() > errorsBefore && !spoiledInside) {
+        // Oracle adds this line to the innermost statement a name error spoiled.
+        CompileError ignored;
+        std::tie(ignored.line, ignored.column) = location(start.pos);
+        ignored.text = QStringLiteral("PL/SQL: Statement ignored");
+        m_unit->errors.push_back(ignored);
+    }
+    return s;
+}
+
+StmtPtr Compiler::parseStatement()
+{
+    int label = 0;
+    std::vector<StmtPtr> labels;
+    while (m_in.peekSymbol(u"<") && m_in.peekSymbol(u"<", 1)) {
+        const Token lt = m_in.take();
+        m_in.take();
+        label = labelId(expectName());
+        expectSymbol(">");
+        expectSymbol(">");
+        auto l = std::make_unique<LabelStmt>();
+        at(l.get(), lt);
+        l->label = label;
+        labels.push_back(std::move(l));
+    }
+    const Token t = m_in.peek();
+    StmtPtr result;
+    if (t.type == TokenType::Word) {
+        const QString& w = t.text;
+        if (w == u"NULL") {
+            m_in.take();
+            result.reset(at(new NullStmt, t));
+            expectSymbol(";");
+        } else if (w == u"BEGIN" || w == u"DECLARE") {
+            result = block(label);
+            expectSymbol(";");
+        } else if (w == u"IF") {
+            result = ifStatement(t);
+        } else if (w == u"CASE") {
+            result = caseStatement(t);
+        } else if (w == u"LOOP" || w == u"WHILE") {
+            result = loopStatement(t, label);
+        } else if (w == u"FOR") {
+            result = forStatement(t, label);
+        } else if (w == u"EXIT" || w == u"CONTINUE") {
+            result = exitStatement(t, w == u"CONTINUE");
+        } else if (w == u"RETURN") {
+            m_in.take();
+            auto r = std::make_unique<ReturnStmt>();
+            at(r.get(), t);
+            if (!m_in.peekSymbol(u";"))
+                r->value = expression();
+            expectSymbol(";");
+            result = std::move(r);
+        } else if (w == u"GOTO") {
+            m_in.take();
+            auto g = std::make_unique<GotoStmt>();
+            at(g.get(), t);
+            g->label = labelId(expectName());
+            expectSymbol(";");
+            result = std::move(g);
+        } else if (w == u"RAISE") {
+            result = raiseStatement(t);
+        } else if (w == u"SELECT" || w == u"WITH" || w == u"INSERT" || w == u"UPDATE" || w == u"DELETE" || w == u"MERGE"
+            || w == u"COMMIT" || w == u"ROLLBACK" || w == u"SAVEPOINT" || w == u"LOCK"
+            || (w == u"SET" && m_in.peekWord(u"TRANSACTION", 1))) {
+            result = sqlStatement(t);
+        } else if (w == u"EXECUTE" && m_in.peekWord(u"IMMEDIATE", 1)) {
+            result = executeImmediate(t);
+        } else if (w == u"OPEN") {
+            result = openStatement(t);
+        } else if (w == u"FETCH") {
+            result = fetchStatement(t);
+        } else if (w == u"CLOSE") {
+            m_in.take();
+            auto c = std::make_unique<CloseStmt>();
+            at(c.get(), t);
+            c->cursor = nameExpression();
+            expectSymbol(";");
+            result = std::move(c);
+        } else if (w == u"FORALL") {
+            result = forallStatement(t);
+        } else if (w == u"PIPE") {
+            m_in.take();
+            expectWord("ROW");
+            expectSymbol("(");
+            expression();
+            expectSymbol(")");
+            expectSymbol(";");
+            result.reset(at(new NullStmt, t));
+        }
+    }
+    if (!result) {
+        if (t.isName() || t.type == TokenType::Bind)
+            result = nameStatement(t);
+        else
+            syntaxError(QStringLiteral("begin case declare end exception exit for goto if loop mod null pragma raise "
+                                       "return select update while with <an identifier>"));
+    }
+    if (labels.empty())
+        return result;
+    auto wrapper = std::make_unique<BlockStmt>();
+    at(wrapper.get(), t);
+    wrapper->body = std::move(labels);
+    wrapper->body.push_back(std::move(result));
+    return wrapper;
+}
+
+StmtPtr Compiler::nameStatement(const Token& t)
+{
+    const size_t errorsBefore = m_unit->errors.size();
+    ExprPtr target = nameExpression();
+    if (m_in.acceptSymbol(u":=")) {
+        auto a = std::make_unique<AssignStmt>();
+        at(a.get(), t);
+        if (m_unit->errors.size() == errorsBefore && !dynamic_cast<VarExpr*>(target.get())
+            && !dynamic_cast<FieldExpr*>(target.get()) && !dynamic_cast<ElementExpr*>(target.get())
+            && !dynamic_cast<BindExpr*>(target.get()) && !dynamic_cast<PackageVarExpr*>(target.get()))
+            semanticError(t, 363,
+                QStringLiteral("expression '%1' cannot be used as an assignment target")
+                    .arg(m_text.mid(t.pos, t.end - t.pos)));
+        if (auto* v = dynamic_cast<VarExpr*>(target.get())) {
+            if (Symbol* s = lookup(t.text); s && s->constant && s->slot == v->slot)
+                semanticError(
+                    t, 363, QStringLiteral("expression '%1' cannot be used as an assignment target").arg(t.text));
+        }
+        a->target = std::move(target);
+        a->value = expression();
+        expectSymbol(";");
+        return a;
+    }
+    if (auto* method = dynamic_cast<CollectionMethodExpr*>(target.get());
+        method && (method->method == u"EXTEND" || method->method == u"DELETE" || method->method == u"TRIM")) {
+        auto c = std::make_unique<CollectionChangeStmt>();
+        at(c.get(), t);
+        c->collection = std::move(method->base);
+        c->method = method->method;
+        c->args = std::move(method->args);
+        expectSymbol(";");
+        return c;
+    }
+    auto c = std::make_unique<CallStmt>();
+    at(c.get(), t);
+    if (auto* stored = dynamic_cast<StoredCallExpr*>(target.get()))
+        stored->asFunction = false;
+    c->call = std::move(target);
+    expectSymbol(";");
+    return c;
+}
+
+StmtPtr Compiler::ifStatement(const Token& t)
+{
+    m_in.take();
+    auto s = std::make_unique<IfStmt>();
+    at(s.get(), t);
+    do {
+        ExprPtr condition = expression();
+        expectWord("THEN");
+        s->branches.emplace_back(std::move(condition), statementsUntil({ "ELSIF", "ELSE", "END" }));
+    } while (m_in.acceptWord(u"ELSIF"));
+    if (m_in.acceptWord(u"ELSE"))
+        s->otherwise = statementsUntil({ "END" });
+    expectWord("END");
+    expectWord("IF");
+    expectSymbol(";");
+    return s;
+}
+
+StmtPtr Compiler::caseStatement(const Token& t)
+{
+    m_in.take();
+    auto s = std::make_unique<CaseStmt>();
+    at(s.get(), t);
+    if (!m_in.peekWord(u"WHEN"))
+        s->operand = expression();
+    while (m_in.acceptWord(u"WHEN")) {
+        ExprPtr condition = expression();
+        expectWord("THEN");
+        s->whens.emplace_back(std::move(condition), statementsUntil({ "WHEN", "ELSE", "END" }));
+    }
+    if (s->whens.empty())
+        syntaxError(QStringLiteral("when"));
+    if (m_in.acceptWord(u"ELSE")) {
+        s->hasElse = true;
+        s->otherwise = statementsUntil({ "END" });
+    }
+    expectWord("END");
+    expectWord("CASE");
+    if (m_in.peek().isName())
+        m_in.take();
+    expectSymbol(";");
+    return s;
+}
+
+void Compiler::loopEnd(int label)
+{
+    expectWord("END");
+    expectWord("LOOP");
+    if (m_in.peek().isName()) {
+        const Token t = m_in.take();
+        if (label == 0 || labelId(t.text) != label)
+            semanticError(t, 103, QStringLiteral("Encountered the symbol \"%1\"").arg(t.text));
+    }
+    expectSymbol(";");
+}
+
+StmtPtr Compiler::loopStatement(const Token& t, int label)
+{
+    auto s = std::make_unique<LoopStmt>();
+    at(s.get(), t);
+    s->label = label;
+    if (m_in.acceptWord(u"WHILE"))
+        s->whileCondition = expression();
+    expectWord("LOOP");
+    s->body = statementsUntil({ "END" });
+    loopEnd(label);
+    return s;
+}
+
+StmtPtr Compiler::forStatement(const Token& t, int label)
+{
+    m_in.take();
+    const Token indexToken = m_in.peek();
+    const QString index = expectName();
+    expectWord("IN");
+    const bool reverse = m_in.acceptWord(u"REVERSE");
+    // A cursor FOR loop: a cursor name (with arguments) or a parenthesised query.
+    const bool query = m_in.peekSymbol(u"(") && (m_in.peekWord(u"SELECT", 1) || m_in.peekWord(u"WITH", 1));
+    Symbol* cursorSymbol = m_in.peek().isName() ? lookup(m_in.peek().text) : nullptr;
+    if (query || (cursorSymbol && cursorSymbol->kind == Symbol::Kind::Cursor && !m_in.peekSymbol(u"..", 1))) {
+        auto s = std::make_unique<CursorForStmt>();
+        at(s.get(), t);
+        s->label = label;
+        if (query) {
+            m_in.take();
+            const size_t from = m_in.position();
+            int depth = 0;
+            size_t to = from;
+            for (;; ++to) {
+                m_in.rewind(to);
+                const Token& k = m_in.peek();
+                if (k.type == TokenType::End)
+                    syntaxError(QStringLiteral(")"));
+                if (k.isSymbol(u"("))
+                    ++depth;
+                if (k.isSymbol(u")") && depth-- == 0)
+                    break;
+            }
+            s->query = sqlText(from, to);
+            m_in.rewind(to);
+            expectSymbol(")");
+        } else {
+            m_in.take();
+            s->cursor = cursorSymbol->cursor;
+            if (m_in.acceptSymbol(u"(")) {
+                do
+                    s->cursorArgs.push_back(expression());
+                while (m_in.acceptSymbol(u","));
+                expectSymbol(")");
+            }
+        }
+        pushScope(nullptr);
+        s->depth = m_scope->owner->depth;
+        s->slot = newSlot();
+        Symbol record;
+        record.slot = s->slot;
+        record.type.kind = TypeSpec::Kind::Record;
+        declare(indexToken, index, record);
+        expectWord("LOOP");
+        s->body = statementsUntil({ "END" });
+        popScope();
+        loopEnd(label);
+        return s;
+    }
+    auto s = std::make_unique<ForStmt>();
+    at(s.get(), t);
+    s->label = label;
+    s->reverse = reverse;
+    s->low = expression();
+    expectSymbol("..");
+    s->high = expression();
+    pushScope(nullptr);
+    s->depth = m_scope->owner->depth;
+    s->slot = newSlot();
+    Symbol counter;
+    counter.slot = s->slot;
+    counter.constant = true;
+    counter.type.kind = TypeSpec::Kind::Integer;
+    declare(indexToken, index, counter);
+    expectWord("LOOP");
+    s->body = statementsUntil({ "END" });
+    popScope();
+    loopEnd(label);
+    return s;
+}
+
+StmtPtr Compiler::exitStatement(const Token& t, bool isContinue)
+{
+    m_in.take();
+    auto s = std::make_unique<ExitStmt>();
+    at(s.get(), t);
+    s->isContinue = isContinue;
+    if (m_in.peek().isName() && !m_in.peekWord(u"WHEN"))
+        s->label = labelId(m_in.take().text);
+    if (m_in.acceptWord(u"WHEN"))
+        s->when = expression();
+    expectSymbol(";");
+    return s;
+}
+
+StmtPtr Compiler::raiseStatement(const Token& t)
+{
+    m_in.take();
+    auto s = std::make_unique<RaiseStmt>();
+    at(s.get(), t);
+    if (!m_in.peekSymbol(u";")) {
+        const Token nameToken = m_in.peek();
+        QString name = expectName();
+        while (m_in.acceptSymbol(u"."))
+            name = expectName();
+        Symbol* symbol = lookup(name);
+        if (symbol && symbol->kind == Symbol::Kind::Exception) {
+            s->exception = symbol->exception;
+        } else if (predefinedExceptions().contains(name)) {
+            auto decl = std::make_unique<ExceptionDecl>();
+            decl->name = name;
+            decl->code = predefinedExceptions().value(name);
+            s->exception = decl.get();
+            m_unit->exceptions.push_back(std::move(decl));
+        } else {
+            undeclared(nameToken, name);
+        }
+    }
+    expectSymbol(";");
+    return s;
+}
+
+std::vector<Handler> Compiler::handlers()
+{
+    std::vector<Handler> list;
+    while (m_in.acceptWord(u"WHEN")) {
+        Handler h;
+        do {
+            const Token nameToken = m_in.peek();
+            QString name = expectName();
+            while (m_in.acceptSymbol(u"."))
+                name = expectName();
+            if (name == u"OTHERS") {
+                h.others = true;
+                continue;
+            }
+            Symbol* symbol = lookup(name);
+            if (symbol && symbol->kind == Symbol::Kind::Exception)
+                h.exceptions.push_back(symbol->exception);
+            else if (predefinedExceptions().contains(name))
+                h.codes.push_back(predefinedExceptions().value(name));
+            else
+                undeclared(nameToken, name);
+        } while (m_in.acceptWord(u"OR"));
+        expectWord("THEN");
+        h.body = statementsUntil({ "WHEN", "END" });
+        list.push_back(std::move(h));
+    }
+    return list;
+}
+
+std::vector<ExprPtr> Compiler::targetList()
+{
+    std::vector<ExprPtr> targets;
+    do
+        targets.push_back(nameExpression());
+    while (m_in.acceptSymbol(u","));
+    return targets;
+}
+
+size_t Compiler::statementEnd(size_t from)
+{
+    const size_t saved = m_in.position();
+    m_in.rewind(from);
+    int depth = 0;
+    while (!m_in.atEnd()) {
+        if (m_in.peekSymbol(u"("))
+            ++depth;
+        else if (m_in.peekSymbol(u")"))
+            --depth;
+        else if (depth <= 0 && m_in.peekSymbol(u";"))
+            break;
+        m_in.take();
+    }
+    const size_t end = m_in.position();
+    m_in.rewind(saved);
+    return end;
+}
+
+std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip)
+{
+    auto result = std::make_unique<SqlText>();
+    QSet<QString> seen;
+    QString sql;
+    qsizetype copied = -1;
+    auto skipped = [&](size_t i) {
+        for (const auto& [a, b] : skip) {
+            if (i >= a && i < b)
+                return true;
+        }
+        return false;
+    };
+    for (size_t i = from; i < to; ++i) {
+        m_in.rewind(i);
+        const Token t = m_in.peek();
+        if (skipped(i))
+            continue;
+        if (copied >= 0 && t.pos > copied)
+            sql += u' ';
+        copied = t.end;
+        const bool qualified = i > from && (m_in.rewind(i - 1), m_in.peekSymbol(u"."));
+        m_in.rewind(i);
+        // :NEW.column and :OLD.column of a trigger become names the binder gives values for.
+        if (t.type == TokenType::Bind && m_in.peekSymbol(u".", 1) && m_in.peek(2).isName() && m_inTrigger) {
+            const QString key = t.text + u'.' + m_in.peek(2).text;
+            sql += quoteName(QStringLiteral("KL$") + key);
+            copied = m_in.peek(2).end;
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                auto bind = std::make_unique<BindExpr>();
+                bind->name = t.text;
+                auto field = std::make_unique<FieldExpr>();
+                field->base = std::move(bind);
+                field->field = m_in.peek(2).text;
+                result->variables.emplace_back(QStringLiteral("KL$") + key, std::move(field));
+            }
+            i += 2;
+            continue;
+        }
+        sql += m_text.mid(t.pos, t.end - t.pos);
+        if (!t.isName() || qualified || m_in.peekSymbol(u"(", 1))
+            continue;
+        Symbol* symbol = lookup(t.text);
+        if (!symbol || symbol->kind != Symbol::Kind::Variable)
+            continue;
+        QStringList parts = { t.text };
+        size_t j = i + 1;
+        for (;;) {
+            m_in.rewind(j);
+            if (!m_in.peekSymbol(u".") || !m_in.peek(1).isName())
+                break;
+            parts.append(m_in.peek(1).text);
+            j += 2;
+        }
+        // Every prefix may be what the translator asks for: rec.field, or a column qualified by its alias.
+        for (qsizetype n = 1; n <= parts.size(); ++n) {
+            const QString key = parts.mid(0, n).join(u'.');
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            ExprPtr value;
+            auto* var = new VarExpr;
+            var->depth = symbol->depth;
+            var->slot = symbol->slot;
+            var->type = symbol->type;
+            value.reset(var);
+            for (qsizetype k = 1; k < n; ++k) {
+                auto* field = new FieldExpr;
+                field->base = std::move(value);
+                field->field = parts[k];
+                value.reset(field);
+            }
+            result->variables.emplace_back(key, std::move(value));
+        }
+    }
+    m_in.rewind(to);
+    result->sql = sql;
+    return result;
+}
+
+StmtPtr Compiler::sqlStatement(const Token& t)
+{
+    auto s = std::make_unique<SqlStmt>();
+    at(s.get(), t);
+    const size_t from = m_in.position();
+    const size_t to = statementEnd(from);
+    std::vector<std::pair<size_t, size_t>> skip;
+    s->isQuery = t.isWord(u"SELECT") || t.isWord(u"WITH");
+    // The INTO list of a query, and RETURNING ... INTO of DML, are PL/SQL's: they never reach the session.
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+        m_in.rewind(i);
+        const Token& k = m_in.peek();
+        if (k.isSymbol(u"("))
+            ++depth;
+        else if (k.isSymbol(u")"))
+            --depth;
+        if (depth != 0)
+            continue;
+        if (s->isQuery && (k.isWord(u"INTO") || (k.isWord(u"BULK") && m_in.peekWord(u"COLLECT", 1)))) {
+            const size_t start = i;
+            if (k.isWord(u"BULK")) {
+                s->bulk = true;
+                m_in.take();
+                m_in.take();
+            }
+            expectWord("INTO");
+            s->into = targetList();
+            skip.emplace_back(start, m_in.position());
+            break;
+        }
+        if (!s->isQuery && (k.isWord(u"RETURNING") || k.isWord(u"RETURN"))) {
+            const size_t start = i;
+            m_in.take();
+            do {
+                const Token c = m_in.peek();
+                s->returningColumns.append(expectName());
+                Q_UNUSED(c);
+            } while (m_in.acceptSymbol(u","));
+            if (m_in.acceptWords({ "BULK", "COLLECT" }))
+                s->returningBulk = true;
+            expectWord("INTO");
+            s->returningInto = targetList();
+            skip.emplace_back(start, m_in.position());
+            break;
+        }
+    }
+    if (s->isQuery && s->into.empty())
+        semanticError(t, 428, QStringLiteral("an INTO clause is expected in this SELECT statement"));
+    auto text = sqlText(from, to, skip);
+    s->text = std::move(*text);
+    if (!s->returningColumns.isEmpty()) {
+        m_in.rewind(from);
+        m_in.take();
+        if (t.isWord(u"INSERT"))
+            expectWord("INTO");
+        else if (t.isWord(u"DELETE"))
+            m_in.acceptWord(u"FROM");
+        QStringList table = { expectName() };
+        while (m_in.acceptSymbol(u"."))
+            table.append(expectName());
+        s->returningTable = table.join(u'.');
+    }
+    m_in.rewind(to);
+    expectSymbol(";");
+    return s;
+}
+
+StmtPtr Compiler::executeImmediate(const Token& t)
+{
+    m_in.take();
+    m_in.take();
+    auto s = std::make_unique<ExecuteImmediateStmt>();
+    at(s.get(), t);
+    s->text = expression();
+    for (;;) {
+        if (m_in.acceptWords({ "BULK", "COLLECT" })) {
+            s->bulk = true;
+            expectWord("INTO");
+            s->into = targetList();
+        } else if (m_in.acceptWord(u"INTO")) {
+            s->into = targetList();
+        } else if (m_in.acceptWord(u"USING")) {
+            do {
+                Parameter::Mode mode = Parameter::Mode::In;
+                if (m_in.acceptWord(u"IN"))
+                    mode = m_in.acceptWord(u"OUT") ? Parameter::Mode::InOut : Parameter::Mode::In;
+                else if (m_in.acceptWord(u"OUT"))
+                    mode = Parameter::Mode::Out;
+                s->usingArgs.emplace_back(expression(), mode);
+            } while (m_in.acceptSymbol(u","));
+        } else if (m_in.acceptWord(u"RETURNING") || m_in.acceptWord(u"RETURN")) {
+            expectWord("INTO");
+            for (ExprPtr& target : targetList())
+                s->usingArgs.emplace_back(std::move(target), Parameter::Mode::Out);
+        } else {
+            break;
+        }
+    }
+    expectSymbol(";");
+    return s;
+}
+
+StmtPtr Compiler::openStatement(const Token& t)
+{
+    m_in.take();
+    auto s = std::make_unique<OpenStmt>();
+    at(s.get(), t);
+    const Token nameToken = m_in.peek();
+    Symbol* symbol = nameToken.isName() ? lookup(nameToken.text) : nullptr;
+    if (symbol && symbol->kind == Symbol::Kind::Cursor) {
+        m_in.take();
+        s->cursor = symbol->cursor;
+        if (m_in.acceptSymbol(u"(")) {
+            do
+                s->args.push_back(expression());
+            while (m_in.acceptSymbol(u","));
+            expectSymbol(")");
+        }
+        expectSymbol(";");
+        return s;
+    }
+    s->refCursor = nameExpression();
+    expectWord("FOR");
+    if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH") || m_in.peekSymbol(u"(")) {
+        const size_t from = m_in.position();
+        const size_t to = statementEnd(from);
+        // USING belongs to dynamic queries only; a static query runs to the ';'.
+        s->query = sqlText(from, to);
+        m_in.rewind(to);
+    } else {
+        s->dynamicQuery = expression();
+        if (m_in.acceptWord(u"USING")) {
+            do {
+                m_in.acceptWord(u"IN");
+                s->usingArgs.push_back(expression());
+            } while (m_in.acceptSymbol(u","));
+        }
+    }
+    expectSymbol(";");
+    return s;
+}
+
+StmtPtr Compiler::fetchStatement(const Token& t)
+{
+    m_in.take();
+    auto s = std::make_unique<FetchStmt>();
+    at(s.get(), t);
+    s->cursor = nameExpression();
+    if (m_in.acceptWords({ "BULK", "COLLECT" }))
+        s->bulk = true;
+    expectWord("INTO");
+    s->into = targetList();
+    if (m_in.acceptWord(u"LIMIT"))
+        s->limit = expression();
+    expectSymbol(";");
+    return s;
+}
+
+StmtPtr Compiler::forallStatement(const Token& t)
+{
+    m_in.take();
+    auto s = std::make_unique<ForallStmt>();
+    at(s.get(), t);
+    const Token indexToken = m_in.peek();
+    const QString index = expectName();
+    expectWord("IN");
+    if (m_in.acceptWords({ "INDICES", "OF" })) {
+        s->indicesOf = nameExpression();
+    } else if (m_in.acceptWords({ "VALUES", "OF" })) {
+        s->indicesOf = nameExpression();
+    } else {
+        s->low = expression();
+        expectSymbol("..");
+        s->high = expression();
+    }
+    s->saveExceptions = m_in.acceptWords({ "SAVE", "EXCEPTIONS" });
+    pushScope(nullptr);
+    s->depth = m_scope->owner->depth;
+    s->slot = newSlot();
+    Symbol counter;
+    counter.slot = s->slot;
+    counter.constant = true;
+    counter.type.kind = TypeSpec::Kind::Integer;
+    declare(indexToken, index, counter);
+    const Token st = m_in.peek();
+    if (st.isWord(u"EXECUTE"))
+        s->statement = executeImmediate(st);
+    else
+        s->statement = sqlStatement(st);
+    popScope();
+    return s;
+}
+
+// ---- expressions
+// -----------------------------------------------------------------------------------------------------
+
+ExprPtr Compiler::expression()
+{
+    return orExpr();
+}
+
+ExprPtr Compiler::makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t)
+{
+    auto* b = at(new BinaryExpr, t);
+    b->op = op;
+    b->left = std::move(l);
+    b->right = std::move(r);
+    return ExprPtr(b);
+}
+
+ExprPtr Compiler::orExpr()
+{
+    ExprPtr left = andExpr();
+    while (m_in.peekWord(u"OR")) {
+        const Token t = m_in.take();
+        left = makeBinary(BinaryExpr::Op::Or, std::move(left), andExpr(), t);
+    }
+    return left;
+}
+
+ExprPtr Compiler::andExpr()
+{
+    ExprPtr left = notExpr();
+    while (m_in.peekWord(u"AND")) {
+        const Token t = m_in.take();
+        left = makeBinary(BinaryExpr::Op::And, std::move(left), notExpr(), t);
+    }
+    return left;
+}
+
+ExprPtr Compiler::notExpr()
+{
+    if (m_in.peekWord(u"NOT")) {
+        const Token t = m_in.take();
+        auto* u = at(new UnaryExpr, t);
+        u->op = UnaryExpr::Op::Not;
+        u->operand = notExpr();
+        return ExprPtr(u);
+    }
+    return comparison();
+}
+
+ExprPtr Compiler::comparison()
+{
+    ExprPtr left = additive();
+    for (;;) {
+        const Token t = m_in.peek();
+        if (t.isWord(u"IS")) {
+            m_in.take();
+            auto* e = at(new IsNullExpr, t);
+            e->negated = m_in.acceptWord(u"NOT");
+            expectWord("NULL");
+            e->operand = std::move(left);
+            left.reset(e);
+            continue;
+        }
+        const bool negated = t.isWord(u"NOT")
+            && (m_in.peekWord(u"LIKE", 1) || m_in.peekWord(u"BETWEEN", 1) || m_in.peekWord(u"IN", 1));
+        if (negated)
+            m_in.take();
+        if (m_in.acceptWord(u"LIKE")) {
+            auto* e = at(new LikeExpr, t);
+            e->negated = negated;
+            e->value = std::move(left);
+            e->pattern = additive();
+            if (m_in.acceptWord(u"ESCAPE"))
+                e->escape = additive();
+            left.reset(e);
+            continue;
+        }
+        if (m_in.acceptWord(u"BETWEEN")) {
+            auto* e = at(new BetweenExpr, t);
+            e->negated = negated;
+            e->value = std::move(left);
+            e->low = additive();
+            expectWord("AND");
+            e->high = additive();
+            left.reset(e);
+            continue;
+        }
+        if (m_in.acceptWord(u"IN")) {
+            auto* e = at(new InExpr, t);
+            e->negated = negated;
+            e->value = std::move(left);
+            expectSymbol("(");
+            do
+                e->list.push_back(expression());
+            while (m_in.acceptSymbol(u","));
+            expectSymbol(")");
+            left.reset(e);
+            continue;
+        }
+        static const QHash<QString, BinaryExpr::Op> ops
+            = { { "=", BinaryExpr::Op::Eq }, { "<>", BinaryExpr::Op::Ne }, { "<", BinaryExpr::Op::Lt },
+                  { "<=", BinaryExpr::Op::Le }, { ">", BinaryExpr::Op::Gt }, { ">=", BinaryExpr::Op::Ge } };
+        if (t.type == TokenType::Symbol && ops.contains(t.text)) {
+            // "<<" starts a label, never a comparison.
+            if (t.text == u"<" && m_in.peekSymbol(u"<", 1))
+                break;
+            m_in.take();
+            left = makeBinary(ops.value(t.text), std::move(left), additive(), t);
+            continue;
+        }
+        break;
+    }
+    return left;
+}
+
+ExprPtr Compiler::additive()
+{
+    ExprPtr left = multiplicative();
+    for (;;) {
+        const Token t = m_in.peek();
+        BinaryExpr::Op op;
+        if (t.isSymbol(u"+"))
+            op = BinaryExpr::Op::Add;
+        else if (t.isSymbol(u"-"))
+            op = BinaryExpr::Op::Subtract;
+        else if (t.isSymbol(u"||"))
+            op = BinaryExpr::Op::Concat;
+        else
+            break;
+        m_in.take();
+        left = makeBinary(op, std::move(left), multiplicative(), t);
+    }
+    return left;
+}
+
+ExprPtr Compiler::multiplicative()
+{
+    ExprPtr left = unary();
+    for (;;) {
+        const Token t = m_in.peek();
+        if (t.isSymbol(u"*")) {
+            m_in.take();
+            left = makeBinary(BinaryExpr::Op::Multiply, std::move(left), unary(), t);
+        } else if (t.isSymbol(u"/")) {
+            m_in.take();
+            left = makeBinary(BinaryExpr::Op::Divide, std::move(left), unary(), t);
+        } else if (t.isWord(u"MOD") && !m_in.peekSymbol(u"(", 1)) {
+            m_in.take();
+            auto* call = at(new NativeCallExpr, t);
+            call->name = QStringLiteral("MOD");
+            call->function = nativeFunction(call->name, 2);
+            call->args.push_back(std::move(left));
+            call->args.push_back(unary());
+            left.reset(call);
+        } else {
+            break;
+        }
+    }
+    return left;
+}
+
+ExprPtr Compiler::unary()
+{
+    const Token t = m_in.peek();
+    if (t.isSymbol(u"-") || t.isSymbol(u"+")) {
+        m_in.take();
+        ExprPtr operand = unary();
+        if (t.isSymbol(u"+"))
+            return operand;
+        auto* u = at(new UnaryExpr, t);
+        u->op = UnaryExpr::Op::Minus;
+        u->operand = std::move(operand);
+        return ExprPtr(u);
+    }
+    return power();
+}
+
+ExprPtr Compiler::power()
+{
+    ExprPtr left = primary();
+    if (m_in.peekSymbol(u"**")) {
+        const Token t = m_in.take();
+        return makeBinary(BinaryExpr::Op::Power, std::move(left), unary(), t);
+    }
+    return left;
+}
+
+ExprPtr Compiler::primary()
+{
+    const Token t = m_in.peek();
+    auto constant = [&](Value v) {
+        m_in.take();
+        auto* c = at(new ConstExpr, t);
+        c->value = std::move(v);
+        return ExprPtr(c);
+    };
+    switch (t.type) {
+    case TokenType::Number: {
+        bool isInt = false;
+        const qint64 n = t.text.toLongLong(&isInt);
+        return constant(isInt ? Value::integer(n) : Value::real(t.text.toDouble()));
+    }
+    case TokenType::String:
+        return constant(Value::text(t.text));
+    case TokenType::Symbol:
+        if (t.isSymbol(u"(")) {
+            m_in.take();
+            ExprPtr e = expression();
+            expectSymbol(")");
+            return e;
+        }
+        syntaxError(QStringLiteral("( - + case mod new not null <an identifier> <a double-quoted delimited-identifier> "
+                                   "<a bind variable> <a number> <a single-quoted SQL string>"));
+    case TokenType::End:
+        syntaxError(QStringLiteral("( - + case mod new not null <an identifier>"));
+    default:
+        break;
+    }
+    if (t.isWord(u"NULL"))
+        return constant(Value());
+    if (t.isWord(u"TRUE") || t.isWord(u"FALSE"))
+        return constant(Value::boolean(t.isWord(u"TRUE")));
+    if (t.isWord(u"CASE")) {
+        m_in.take();
+        return caseExpression(t, false);
+    }
+    if ((t.isWord(u"DATE") || t.isWord(u"TIMESTAMP")) && m_in.peek(1).type == TokenType::String) {
+        m_in.take();
+        const Token literal = m_in.take();
+        auto* call = at(new SqlFunctionExpr, t);
+        call->name = t.text + QStringLiteral(" ") + quoteText(literal.text);
+        return ExprPtr(call);
+    }
+    if (t.isWord(u"NOT"))
+        return notExpr();
+    return nameExpression();
+}
+
+ExprPtr Compiler::caseExpression(const Token& t, bool)
+{
+    auto* c = at(new CaseExpr, t);
+    ExprPtr holder(c);
+    if (!m_in.peekWord(u"WHEN"))
+        c->operand = expression();
+    while (m_in.acceptWord(u"WHEN")) {
+        ExprPtr condition = expression();
+        expectWord("THEN");
+        c->whens.emplace_back(std::move(condition), expression());
+    }
+    if (c->whens.empty())
+        syntaxError(QStringLiteral("when"));
+    if (m_in.acceptWord(u"ELSE"))
+        c->otherwise = expression();
+    expectWord("END");
+    return holder;
+}
+
+std::vector<Argument> Compiler::arguments()
+{
+    std::vector<Argument> args;
+    expectSymbol("(");
+    if (m_in.acceptSymbol(u")"))
+        return args;
+    do {
+        Argument a;
+        if (m_in.peek().isName() && m_in.peekSymbol(u"=>", 1)) {
+            a.name = m_in.take().text;
+            m_in.take();
+        }
+        a.value = expression();
+        args.push_back(std::move(a));
+    } while (m_in.acceptSymbol(u","));
+    expectSymbol(")");
+    return args;
+}
+
+ExprPtr Compiler::nameExpression(bool)
+{
+    const Token t = m_in.peek();
+    if (t.type == TokenType::Bind) {
+        m_in.take();
+        auto* b = at(new BindExpr, t);
+        b->name = t.text;
+        ExprPtr e(b);
+        while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+            m_in.take();
+            auto* f = at(new FieldExpr, m_in.peek());
+            f->field = m_in.take().text;
+            f->base = std::move(e);
+            e.reset(f);
+        }
+        return e;
+    }
+    if (!t.isName())
+        syntaxError(QStringLiteral("<an identifier>"));
+    m_in.take();
+    if (m_inTriggerWhen && (t.isWord(u"NEW") || t.isWord(u"OLD")) && m_in.peekSymbol(u".")) {
+        auto* b = at(new BindExpr, t);
+        b->name = t.text;
+        ExprPtr e(b);
+        m_in.take();
+        auto* f = at(new FieldExpr, m_in.peek());
+        f->field = expectName();
+        f->base = std::move(e);
+        return ExprPtr(f);
+    }
+    // SQL%ROWCOUNT and friends.
+    if (t.isWord(u"SQL") && m_in.peekSymbol(u"%")) {
+        m_in.take();
+        const QString attr = expectName();
+        if (attr == u"BULK_ROWCOUNT" || attr == u"BULK_EXCEPTIONS") {
+            auto* c = at(new NativeCallExpr, t);
+            c->name = QStringLiteral("SQL%") + attr;
+            c->function = nativeFunction(c->name, 1);
+            ExprPtr e(c);
+            if (m_in.peekSymbol(u"(")) {
+                m_in.take();
+                c->args.push_back(expression());
+                expectSymbol(")");
+            }
+            while (m_in.acceptSymbol(u".")) {
+                auto* f = at(new FieldExpr, m_in.peek());
+                f->field = expectName();
+                f->base = std::move(e);
+                e.reset(f);
+            }
+            if (attr == u"BULK_EXCEPTIONS" && c->args.empty() && m_in.peekSymbol(u"."))
+                m_in.take();
+            return e;
+        }
+        auto* a = at(new CursorAttrExpr, t);
+        static const QHash<QString, CursorAttrExpr::Attr> attrs
+            = { { "FOUND", CursorAttrExpr::Attr::Found }, { "NOTFOUND", CursorAttrExpr::Attr::NotFound },
+                  { "ISOPEN", CursorAttrExpr::Attr::IsOpen }, { "ROWCOUNT", CursorAttrExpr::Attr::RowCount } };
+        if (!attrs.contains(attr))
+            syntaxError(QStringLiteral("found notfound isopen rowcount"));
+        a->attr = attrs.value(attr);
+        return ExprPtr(a);
+    }
+    if ((t.isWord(u"SQLCODE") || t.isWord(u"SQLERRM")) && !lookup(t.text)) {
+        auto* c = at(new SqlCodeExpr, t);
+        c->message = t.isWord(u"SQLERRM");
+        if (c->message && m_in.acceptSymbol(u"(")) {
+            c->code = expression();
+            expectSymbol(")");
+        }
+        return ExprPtr(c);
+    }
+    QStringList parts = { t.text };
+    Symbol* symbol = lookup(t.text);
+    if (symbol) {
+        ExprPtr base;
+        switch (symbol->kind) {
+        case Symbol::Kind::Variable: {
+            if (!symbol->package.isEmpty()) {
+                auto* v = at(new PackageVarExpr, t);
+                v->package = symbol->package;
+                v->slot = symbol->slot;
+                v->type = symbol->type;
+                base.reset(v);
+            } else {
+                auto* v = at(new VarExpr, t);
+                v->depth = symbol->depth;
+                v->slot = symbol->slot;
+                v->type = symbol->type;
+                base.reset(v);
+            }
+            std::vector<Argument> none;
+            return variableChain(std::move(base), *symbol, none);
+        }
+        case Symbol::Kind::Cursor: {
+            auto* c = at(new CursorRefExpr, t);
+            c->cursor = symbol->cursor;
+            base.reset(c);
+            std::vector<Argument> none;
+            return variableChain(std::move(base), *symbol, none);
+        }
+        case Symbol::Kind::Subprograms: {
+            std::vector<Argument> args;
+            if (m_in.peekSymbol(u"("))
+                args = arguments();
+            auto* call = at(new LocalCallExpr, t);
+            // Overloads are told apart by the number and names of the arguments.
+            call->target = pickOverload(symbol->overloads, args);
+            if (!call->target) {
+                semanticError(t, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(t.text));
+                call->target = symbol->overloads.front();
+            }
+            call->args = std::move(args);
+            return ExprPtr(call);
+        }
+        case Symbol::Kind::Type: {
+            auto* c = at(new ConstructorExpr, t);
+            c->type = symbol->type;
+            if (m_in.peekSymbol(u"(")) {
+                for (Argument& a : arguments())
+                    c->args.push_back(std::move(a.value));
+            }
+            return ExprPtr(c);
+        }
+        case Symbol::Kind::Exception:
+        case Symbol::Kind::Label:
+            break;
+        }
+    }
+    while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+        m_in.take();
+        parts.append(m_in.take().text);
+    }
+    std::vector<Argument> args;
+    const bool hasArgs = m_in.peekSymbol(u"(");
+    if (hasArgs)
+        args = arguments();
+    return callOf(t, parts, std::move(args), hasArgs);
+}
+
+ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>&)
+{
+    const TypeSpec* type = &symbol.type;
+    for (;;) {
+        const Token t = m_in.peek();
+        if (t.isSymbol(u"%")) {
+            m_in.take();
+            const QString attr = expectName();
+            static const QHash<QString, CursorAttrExpr::Attr> attrs
+                = { { "FOUND", CursorAttrExpr::Attr::Found }, { "NOTFOUND", CursorAttrExpr::Attr::NotFound },
+                      { "ISOPEN", CursorAttrExpr::Attr::IsOpen }, { "ROWCOUNT", CursorAttrExpr::Attr::RowCount } };
+            if (!attrs.contains(attr))
+                syntaxError(QStringLiteral("found notfound isopen rowcount"));
+            auto* a = at(new CursorAttrExpr, t);
+            a->attr = attrs.value(attr);
+            a->cursor = std::move(base);
+            base.reset(a);
+            type = nullptr;
+            continue;
+        }
+        if (t.isSymbol(u"(")) {
+            m_in.take();
+            auto* e = at(new ElementExpr, t);
+            e->base = std::move(base);
+            e->index = expression();
+            expectSymbol(")");
+            base.reset(e);
+            type = type && type->collection ? &type->collection->element : nullptr;
+            continue;
+        }
+        if (t.isSymbol(u".") && m_in.peek(1).isName()) {
+            m_in.take();
+            const Token nameToken = m_in.take();
+            static const QSet<QString> methods
+                = { "COUNT", "FIRST", "LAST", "NEXT", "PRIOR", "EXISTS", "LIMIT", "EXTEND", "DELETE", "TRIM" };
+            const bool isCollection = type && type->kind == TypeSpec::Kind::Collection;
+            if (methods.contains(nameToken.text) && (isCollection || !type || type->kind == TypeSpec::Kind::Any)) {
+                const bool isRecordField
+                    = type && type->record && type->record->names && type->record->names->contains(nameToken.text);
+                if (!isRecordField) {
+                    auto* m = at(new CollectionMethodExpr, nameToken);
+                    m->base = std::move(base);
+                    m->method = nameToken.text;
+                    if (m_in.peekSymbol(u"(")) {
+                        for (Argument& a : arguments())
+                            m->args.push_back(std::move(a.value));
+                    }
+                    return ExprPtr(m);
+                }
+            }
+            if (type && type->kind == TypeSpec::Kind::Record && type->record && type->record->names
+                && !type->record->names->isEmpty() && !type->record->names->contains(nameToken.text))
+                semanticError(nameToken, 302, QStringLiteral("component '%1' must be declared").arg(nameToken.text));
+            auto* f = at(new FieldExpr, nameToken);
+            f->base = std::move(base);
+            f->field = nameToken.text;
+            base.reset(f);
+            const TypeSpec* next = nullptr;
+            if (type && type->record && type->record->names) {
+                const qsizetype i = type->record->names->indexOf(nameToken.text);
+                if (i >= 0 && size_t(i) < type->record->fields.size())
+                    next = &type->record->fields[size_t(i)];
+            }
+            type = next;
+            continue;
+        }
+        break;
+    }
+    return base;
+}
+
+ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<Argument> args, bool hasArgs)
+{
+    const QString qualified = parts.join(u'.');
+    // A routine of a server package built into the engine.
+    if (parts.size() >= 2 && findBuiltin(parts.mid(parts.size() - 2).join(u'.'))) {
+        auto* call = at(new BuiltinCallExpr, t);
+        call->name = parts.mid(parts.size() - 2).join(u'.');
+        call->args = std::move(args);
+        return ExprPtr(call);
+    }
+    if (parts.size() == 1) {
+        if (NativeFunction f = nativeFunction(parts[0], int(args.size()));
+            f && !(hasArgs && args.empty() && parts[0] == u"SYSDATE")) {
+            bool named = false;
+            for (const Argument& a : args)
+                named = named || !a.name.isEmpty();
+            if (!named) {
+                auto* call = at(new NativeCallExpr, t);
+                call->name = parts[0];
+                call->function = f;
+                for (Argument& a : args)
+                    call->args.push_back(std::move(a.value));
+                return ExprPtr(call);
+            }
+        }
+    }
+    // A package member or a stored subprogram of the schema.
+    if (m_host) {
+        for (qsizetype n = parts.size(); n >= 1; --n) {
+            const ObjectRef unit = m_host->findUnit(parts.mid(0, n));
+            if (!unit.id)
+                continue;
+            const QString key = unit.owner + u'.' + unit.name;
+            if (!m_unit->references.contains(key))
+                m_unit->references.append(key);
+            if (unit.type == u"PACKAGE" && n < parts.size()) {
+                auto spec = compileUnit(m_host->unitSource(unit.owner, unit.name, unit.type), unit.owner, m_host);
+                const auto it = spec->publicNames.constFind(parts[n]);
+                if (it == spec->publicNames.cend()) {
+                    semanticError(t, 302, QStringLiteral("component '%1' must be declared").arg(parts[n]));
+                    break;
+                }
+                if (it->kind == Symbol::Kind::Variable) {
+                    auto* v = at(new PackageVarExpr, t);
+                    v->package = key;
+                    v->slot = it->slot;
+                    v->type = it->type;
+                    ExprPtr base(v);
+                    Symbol copy = *it;
+                    if (hasArgs) {
+                        auto* e = at(new ElementExpr, t);
+                        e->base = std::move(base);
+                        e->index = std::move(args.front().value);
+                        base.reset(e);
+                    }
+                    std::vector<Argument> none;
+                    return variableChain(std::move(base), copy, none);
+                }
+                if (it->kind == Symbol::Kind::Exception)
+                    break;
+            }
+            auto* call = at(new StoredCallExpr, t);
+            call->name = parts;
+            call->args = std::move(args);
+            return ExprPtr(call);
+        }
+    }
+    if (parts.size() == 1 && isSqlFunction(parts[0])) {
+        auto* call = at(new SqlFunctionExpr, t);
+        call->name = parts[0];
+        for (Argument& a : args)
+            call->args.push_back(std::move(a.value));
+        return ExprPtr(call);
+    }
+    undeclared(t, qualified);
+    auto* c = at(new ConstExpr, t);
+    return ExprPtr(c);
+}
+
+} // namespace
+
+std::shared_ptr<CompiledUnit> compileUnit(
+    const QString& text, const QString& owner, Host* host, const CompiledUnit* specification)
+{
+    Compiler compiler(text, owner, host);
+    return compiler.compile(specification);
+}
+
+} // namespace platform::db::embedded::plsql

@@ -1,0 +1,550 @@
+#include "platform/db/embedded/plsql/expressions.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+CollectionKey keyOf(const Collection& c, const Value& index)
+{
+    if (index.isNull())
+        raise(6502, { QStringLiteral(": NULL index table key value") });
+    if (c.textKeys)
+        return index.toText();
+    return index.toInteger();
+}
+
+Value* collectionElement(Collection& c, const Value& index, bool forWrite)
+{
+    const CollectionKey key = keyOf(c, index);
+    if (c.kind != Collection::Kind::Associative) {
+        const qint64 i = std::get<qint64>(key);
+        if (c.kind == Collection::Kind::Varray && (i < 1 || i > c.limit))
+            raise(6532);
+        if (i < 1 || i > c.extended)
+            raise(6533);
+    }
+    auto it = c.elements.find(key);
+    if (it == c.elements.end()) {
+        if (!forWrite || c.kind != Collection::Kind::Associative)
+            raise(1403);
+        it = c.elements.emplace(key, Value()).first;
+    }
+    return &it->second;
+}
+
+Value keyValue(const CollectionKey& key)
+{
+    if (const auto* i = std::get_if<qint64>(&key))
+        return Value::integer(*i);
+    return Value::text(std::get<QString>(key));
+}
+
+} // namespace
+
+Value VarExpr::eval(Context& ctx) const
+{
+    return ctx.slot(depth, slot);
+}
+
+Value* VarExpr::locate(Context& ctx) const
+{
+    return &ctx.slot(depth, slot);
+}
+
+Value PackageVarExpr::eval(Context& ctx) const
+{
+    return *locate(ctx);
+}
+
+Value* PackageVarExpr::locate(Context& ctx) const
+{
+    Frame* frame = ctx.runtime.packageFrame(ctx, package);
+    if (size_t(slot) >= frame->locals.size())
+        raise(4061, { QStringLiteral("package \"%1\"").arg(package) });
+    return &frame->locals[size_t(slot)];
+}
+
+Value BindExpr::eval(Context& ctx) const
+{
+    return *locate(ctx);
+}
+
+Value* BindExpr::locate(Context& ctx) const
+{
+    if (name == u"NEW" || name == u"OLD") {
+        if (Value* row = ctx.runtime.triggerRow(name == u"NEW"))
+            return row;
+    }
+    return &ctx.runtime.bindValue(name);
+}
+
+int FieldExpr::indexIn(const Record& record) const
+{
+    if (record.names.get() != m_names) {
+        m_names = record.names.get();
+        m_index = record.indexOf(field);
+    }
+    if (m_index < 0)
+        raise(6550,
+            { QString::number(line), QString::number(column),
+                QStringLiteral("PLS-00302: component '%1' must be declared").arg(field) });
+    return m_index;
+}
+
+Value FieldExpr::eval(Context& ctx) const
+{
+    const Value record = base->eval(ctx);
+    if (!record.record)
+        raise(6530);
+    return record.record->fields[size_t(indexIn(*record.record))];
+}
+
+Value* FieldExpr::locate(Context& ctx) const
+{
+    Value* record = base->locate(ctx);
+    if (!record)
+        return nullptr;
+    if (!record->record)
+        raise(6530);
+    return &record->record->fields[size_t(indexIn(*record->record))];
+}
+
+Value ElementExpr::eval(Context& ctx) const
+{
+    const Value c = base->eval(ctx);
+    if (!c.collection)
+        raise(6531);
+    return *collectionElement(*c.collection, index->eval(ctx), false);
+}
+
+Value* ElementExpr::locate(Context& ctx) const
+{
+    Value* c = base->locate(ctx);
+    if (!c)
+        return nullptr;
+    if (!c->collection)
+        raise(6531);
+    return collectionElement(*c->collection, index->eval(ctx), true);
+}
+
+Value CollectionMethodExpr::eval(Context& ctx) const
+{
+    const Value v = base->eval(ctx);
+    if (!v.collection) {
+        if (method == u"EXISTS")
+            return Value::boolean(false);
+        raise(6531);
+    }
+    const Collection& c = *v.collection;
+    const auto& e = c.elements;
+    if (method == u"COUNT")
+        return Value::integer(qint64(e.size()));
+    if (method == u"LIMIT")
+        return c.kind == Collection::Kind::Varray ? Value::integer(c.limit) : Value();
+    if (method == u"FIRST")
+        return e.empty() ? Value() : keyValue(e.begin()->first);
+    if (method == u"LAST")
+        return e.empty() ? Value() : keyValue(e.rbegin()->first);
+    const Value arg = args.empty() ? Value() : args[0]->eval(ctx);
+    if (arg.isNull())
+        return method == u"EXISTS" ? Value::boolean(false) : Value();
+    const CollectionKey key = keyOf(c, arg);
+    if (method == u"EXISTS")
+        return Value::boolean(e.count(key) > 0);
+    if (method == u"NEXT") {
+        const auto it = e.upper_bound(key);
+        return it == e.end() ? Value() : keyValue(it->first);
+    }
+    if (method == u"PRIOR") {
+        auto it = e.lower_bound(key);
+        if (it == e.begin())
+            return Value();
+        return keyValue((--it)->first);
+    }
+    raise(6550,
+        { QString::number(line), QString::number(column),
+            QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(method) });
+}
+
+Value UnaryExpr::eval(Context& ctx) const
+{
+    const Value v = operand->eval(ctx);
+    if (op == Op::Not) {
+        const int t = v.truth();
+        return t < 0 ? Value() : Value::boolean(t == 0);
+    }
+    if (v.isNull())
+        return v;
+    if (v.type == Value::Type::Integer && v.i != std::numeric_limits<qint64>::min())
+        return Value::integer(-v.i);
+    return Value::real(-v.toDouble());
+}
+
+Value BinaryExpr::eval(Context& ctx) const
+{
+    if (op == Op::And || op == Op::Or) {
+        const int l = left->eval(ctx).truth();
+        if (op == Op::And && l == 0)
+            return Value::boolean(false);
+        if (op == Op::Or && l == 1)
+            return Value::boolean(true);
+        const int r = right->eval(ctx).truth();
+        if (op == Op::And) {
+            if (r == 0)
+                return Value::boolean(false);
+            return l == 1 && r == 1 ? Value::boolean(true) : Value();
+        }
+        if (r == 1)
+            return Value::boolean(true);
+        return l == 0 && r == 0 ? Value::boolean(false) : Value();
+    }
+    const Value a = left->eval(ctx);
+    const Value b = right->eval(ctx);
+    switch (op) {
+    case Op::Add:
+        return add(a, b);
+    case Op::Subtract:
+        return subtract(a, b);
+    case Op::Multiply:
+        return multiply(a, b);
+    case Op::Divide:
+        return divide(a, b);
+    case Op::Power:
+        if (a.isNull() || b.isNull())
+            return {};
+        return Value::real(std::pow(a.toDouble(), b.toDouble()));
+    case Op::Concat:
+        return Value::text(implicitText(a, ctx) + implicitText(b, ctx));
+    default:
+        break;
+    }
+    const int c = compareValues(a, b);
+    if (c == 2)
+        return {};
+    switch (op) {
+    case Op::Eq:
+        return Value::boolean(c == 0);
+    case Op::Ne:
+        return Value::boolean(c != 0);
+    case Op::Lt:
+        return Value::boolean(c < 0);
+    case Op::Le:
+        return Value::boolean(c <= 0);
+    case Op::Gt:
+        return Value::boolean(c > 0);
+    default:
+        return Value::boolean(c >= 0);
+    }
+}
+
+Value IsNullExpr::eval(Context& ctx) const
+{
+    const Value v = operand->eval(ctx);
+    const bool isNull = v.isNull() && !v.collection && !v.record;
+    return Value::boolean(isNull != negated);
+}
+
+Value LikeExpr::eval(Context& ctx) const
+{
+    const Value v = value->eval(ctx);
+    const Value p = pattern->eval(ctx);
+    if (v.isNull() || p.isNull())
+        return {};
+    const QString esc = escape ? escape->eval(ctx).toText() : QString();
+    const QString text = p.toText();
+    QString regex;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!esc.isEmpty() && c == esc[0] && i + 1 < text.size()) {
+            regex += QRegularExpression::escape(QString(text[++i]));
+        } else if (c == u'%') {
+            regex += QStringLiteral(".*");
+        } else if (c == u'_') {
+            regex += u'.';
+        } else {
+            regex += QRegularExpression::escape(QString(c));
+        }
+    }
+    const QRegularExpression re(
+        QRegularExpression::anchoredPattern(regex), QRegularExpression::DotMatchesEverythingOption);
+    return Value::boolean(re.match(v.toText()).hasMatch() != negated);
+}
+
+Value BetweenExpr::eval(Context& ctx) const
+{
+    const Value v = value->eval(ctx);
+    const int lo = compareValues(v, low->eval(ctx));
+    const int hi = compareValues(v, high->eval(ctx));
+    if (lo == 2 || hi == 2)
+        return {};
+    return Value::boolean((lo >= 0 && hi <= 0) != negated);
+}
+
+Value InExpr::eval(Context& ctx) const
+{
+    const Value v = value->eval(ctx);
+    if (v.isNull())
+        return {};
+    bool sawNull = false;
+    for (const ExprPtr& e : list) {
+        const int c = compareValues(v, e->eval(ctx));
+        if (c == 0)
+            return Value::boolean(!negated);
+        sawNull = sawNull || c == 2;
+    }
+    return sawNull ? Value() : Value::boolean(negated);
+}
+
+Value CaseExpr::eval(Context& ctx) const
+{
+    const Value subject = operand ? operand->eval(ctx) : Value();
+    for (const auto& [when, then] : whens) {
+        const Value w = when->eval(ctx);
+        const bool hit = operand ? compareValues(subject, w) == 0 : w.truth() == 1;
+        if (hit)
+            return then->eval(ctx);
+    }
+    return otherwise ? otherwise->eval(ctx) : Value();
+}
+
+Value NativeCallExpr::eval(Context& ctx) const
+{
+    constexpr size_t kInline = 4;
+    if (args.size() <= kInline) {
+        Value values[kInline];
+        for (size_t i = 0; i < args.size(); ++i)
+            values[i] = args[i]->eval(ctx);
+        return function(ctx, values, int(args.size()));
+    }
+    std::vector<Value> values;
+    values.reserve(args.size());
+    for (const ExprPtr& a : args)
+        values.push_back(a->eval(ctx));
+    return function(ctx, values.data(), int(values.size()));
+}
+
+Value SqlFunctionExpr::eval(Context& ctx) const
+{
+    std::vector<BindValue> binds;
+    if (m_sql.isEmpty()) {
+        QStringList placeholders;
+        for (size_t i = 0; i < args.size(); ++i)
+            placeholders.append(QStringLiteral(":KL$A%1").arg(i + 1));
+        m_sql = QStringLiteral("SELECT ") + name
+            + (args.empty() && !name.contains(u' ') ? QString() : u'(' + placeholders.join(u", ") + u')')
+            + QStringLiteral(" FROM DUAL");
+        if (name.contains(u' '))
+            m_sql = QStringLiteral("SELECT ") + name + QStringLiteral(" FROM DUAL");
+    }
+    for (size_t i = 0; i < args.size(); ++i)
+        binds.push_back({ QStringLiteral("KL$A%1").arg(i + 1), args[i]->eval(ctx).toVariant(), {} });
+    auto cursor = ctx.runtime.host().runSql(m_sql, binds, {});
+    std::vector<QVariant> row;
+    if (!cursor->fetch(row) || row.empty())
+        return {};
+    return Value::fromVariant(row[0]);
+}
+
+Value CursorAttrExpr::eval(Context& ctx) const
+{
+    if (!cursor) {
+        switch (attr) {
+        case Attr::Found:
+            return ctx.sqlUsed ? Value::boolean(ctx.sqlFound) : Value();
+        case Attr::NotFound:
+            return ctx.sqlUsed ? Value::boolean(!ctx.sqlFound) : Value();
+        case Attr::IsOpen:
+            return Value::boolean(false);
+        case Attr::RowCount:
+            return ctx.sqlUsed ? Value::integer(ctx.sqlRowCount) : Value();
+        }
+    }
+    const Value v = cursor->eval(ctx);
+    const OpenCursor* c = v.cursor.get();
+    const bool open = c && c->rows;
+    if (attr == Attr::IsOpen)
+        return Value::boolean(open);
+    if (!open)
+        raise(1001);
+    switch (attr) {
+    case Attr::Found:
+        return c->fetched ? Value::boolean(c->found) : Value();
+    case Attr::NotFound:
+        return c->fetched ? Value::boolean(!c->found) : Value();
+    default:
+        return Value::integer(c->rowCount);
+    }
+}
+
+Value SqlCodeExpr::eval(Context& ctx) const
+{
+    const Raised* current = ctx.handling.empty() ? nullptr : ctx.handling.back();
+    if (!message) {
+        if (!current)
+            return Value::integer(0);
+        // NO_DATA_FOUND is SQLCODE +100, as the SQL standard numbers it.
+        return Value::integer(current->user ? 1 : current->code == 1403 ? 100 : -current->code);
+    }
+    if (code) {
+        const qint64 n = code->eval(ctx).toInteger();
+        if (n == 0)
+            return Value::text(QStringLiteral("ORA-0000: normal, successful completion"));
+        if (n > 0)
+            return Value::text(QStringLiteral("User-Defined Exception"));
+        return Value::text(QStringLiteral("ORA-%1: %2").arg(-n, 5, 10, QLatin1Char('0')).arg(oraText(int(-n))));
+    }
+    if (!current)
+        return Value::text(QStringLiteral("ORA-0000: normal, successful completion"));
+    if (current->user)
+        return Value::text(QStringLiteral("User-Defined Exception"));
+    return Value::text(QStringLiteral("ORA-%1: %2").arg(current->code, 5, 10, QLatin1Char('0')).arg(current->message));
+}
+
+Value LocalCallExpr::eval(Context& ctx) const
+{
+    const Subprogram& callee = target->definition ? *target->definition : *target;
+    if (!callee.body)
+        raise(6508);
+    return callSubprogram(ctx, callee, callee.depth > 0 ? ctx.frameAt(callee.depth - 1) : nullptr, args, line);
+}
+
+Value StoredCallExpr::eval(Context& ctx) const
+{
+    return ctx.runtime.callStored(ctx, name, args, asFunction, line);
+}
+
+Value ConstructorExpr::eval(Context& ctx) const
+{
+    Value v = initialValue(type);
+    auto c = std::make_shared<Collection>();
+    if (type.collection) {
+        c->kind = type.collection->kind;
+        c->limit = type.collection->limit;
+    }
+    if (c->kind == Collection::Kind::Varray && qint64(args.size()) > c->limit)
+        raise(6532);
+    qint64 i = 0;
+    for (const ExprPtr& a : args)
+        c->elements[++i] = type.collection ? coerce(a->eval(ctx), type.collection->element, ctx) : a->eval(ctx);
+    c->extended = i;
+    v.type = Value::Type::Collection;
+    v.collection = c;
+    return v;
+}
+
+const Subprogram* pickOverload(const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args)
+{
+    for (const Subprogram* candidate : overloads) {
+        size_t required = 0;
+        for (const Parameter& p : candidate->parameters)
+            required += p.defaultValue ? 0 : 1;
+        if (args.size() > candidate->parameters.size() || args.size() < required)
+            continue;
+        bool namesFit = true;
+        for (const Argument& a : args) {
+            if (!a.name.isEmpty()
+                && std::none_of(candidate->parameters.begin(), candidate->parameters.end(),
+                    [&](const Parameter& p) { return p.name == a.name; }))
+                namesFit = false;
+        }
+        if (namesFit)
+            return candidate;
+    }
+    return nullptr;
+}
+
+std::vector<int> matchArguments(const Subprogram& target, const std::vector<Argument>& args)
+{
+    std::vector<int> map;
+    for (size_t i = 0; i < args.size(); ++i) {
+        int index = -1;
+        if (args[i].name.isEmpty()) {
+            index = i < target.parameters.size() ? int(i) : -1;
+        } else {
+            for (size_t p = 0; p < target.parameters.size(); ++p) {
+                if (target.parameters[p].name == args[i].name)
+                    index = int(p);
+            }
+        }
+        map.push_back(index);
+    }
+    return map;
+}
+
+Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const std::vector<Argument>& args, int line)
+{
+    Q_UNUSED(line);
+    const std::vector<int> map = matchArguments(target, args);
+    Frame frame;
+    frame.locals.resize(size_t(target.slotCount));
+    frame.up = up;
+    frame.sub = &target;
+    frame.line = target.line;
+    std::vector<bool> given(target.parameters.size(), false);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (map[i] < 0)
+            raise(6550,
+                { QString::number(line), QString(),
+                    QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(target.name) });
+        const Parameter& p = target.parameters[size_t(map[i])];
+        given[size_t(map[i])] = true;
+        if (p.mode == Parameter::Mode::Out)
+            frame.locals[size_t(p.slot)] = initialValue(p.type);
+        else
+            frame.locals[size_t(p.slot)] = coerce(args[i].value->eval(ctx).deepCopy(), p.type, ctx);
+    }
+    for (size_t p = 0; p < target.parameters.size(); ++p) {
+        if (given[p])
+            continue;
+        const Parameter& param = target.parameters[p];
+        if (!param.defaultValue)
+            raise(6550,
+                { QString::number(line), QString(),
+                    QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(target.name) });
+        frame.locals[size_t(param.slot)] = coerce(param.defaultValue->eval(ctx), param.type, ctx);
+    }
+    ctx.runtime.enterCall();
+    Frame* caller = ctx.frame;
+    ctx.frame = &frame;
+    Flow flow = Flow::Next;
+    try {
+        flow = target.body->exec(ctx);
+    } catch (Raised& raised) {
+        raised.backtrace.append(target.unitName.isEmpty()
+                ? QStringLiteral("at line %1").arg(frame.line)
+                : QStringLiteral("at \"%1\", line %2").arg(target.unitName).arg(frame.line));
+        ctx.frame = caller;
+        ctx.runtime.leaveCall();
+        throw;
+    }
+    ctx.frame = caller;
+    ctx.runtime.leaveCall();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Parameter& p = target.parameters[size_t(map[i])];
+        if (p.mode == Parameter::Mode::In)
+            continue;
+        Value* destination = args[i].value->locate(ctx);
+        if (!destination)
+            raise(6550,
+                { QString::number(line), QString(),
+                    QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
+        const TypeSpec* type = args[i].value->declaredType();
+        *destination = type ? coerce(frame.locals[size_t(p.slot)], *type, ctx) : frame.locals[size_t(p.slot)];
+    }
+    if (!target.isFunction)
+        return {};
+    if (flow != Flow::Return)
+        raise(6503);
+    return coerce(std::move(ctx.returnValue), target.returnType, ctx);
+}
+
+} // namespace platform::db::embedded::plsql

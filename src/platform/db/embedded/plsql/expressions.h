@@ -1,0 +1,218 @@
+#pragma once
+
+#include "platform/db/embedded/plsql/nodes.h"
+
+namespace platform::db::embedded::plsql {
+
+struct ConstExpr : Expr
+{
+    Value value;
+    Value eval(Context&) const override { return value; }
+};
+
+// A variable or parameter of a frame at a nesting level.
+struct VarExpr : Expr
+{
+    int depth = 0;
+    int slot = 0;
+    TypeSpec type;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+    const TypeSpec* declaredType() const override { return &type; }
+};
+
+// A public variable of a package, read from the package's state in this session.
+struct PackageVarExpr : Expr
+{
+    QString package; // OWNER.NAME
+    int slot = 0;
+    TypeSpec type;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+    const TypeSpec* declaredType() const override { return &type; }
+};
+
+// A bind of the statement that runs the block (":name"), or :NEW / :OLD fields in a trigger.
+struct BindExpr : Expr
+{
+    QString name;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+};
+
+// record.field
+struct FieldExpr : Expr
+{
+    ExprPtr base;
+    QString field;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+
+private:
+    int indexIn(const Record& record) const;
+    mutable const QStringList* m_names = nullptr; // the record shape the index was found in
+    mutable int m_index = -1;
+};
+
+// collection(index)
+struct ElementExpr : Expr
+{
+    ExprPtr base;
+    ExprPtr index;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+};
+
+// COUNT, FIRST, LAST, NEXT, PRIOR, EXISTS, LIMIT of a collection; EXTEND, DELETE and TRIM as statements.
+struct CollectionMethodExpr : Expr
+{
+    ExprPtr base;
+    QString method;
+    std::vector<ExprPtr> args;
+    Value eval(Context& ctx) const override;
+};
+
+struct UnaryExpr : Expr
+{
+    enum class Op { Minus, Not } op = Op::Minus;
+    ExprPtr operand;
+    Value eval(Context& ctx) const override;
+};
+
+struct BinaryExpr : Expr
+{
+    enum class Op { Add, Subtract, Multiply, Divide, Power, Concat, Eq, Ne, Lt, Le, Gt, Ge, And, Or } op = Op::Add;
+    ExprPtr left;
+    ExprPtr right;
+    Value eval(Context& ctx) const override;
+};
+
+struct IsNullExpr : Expr
+{
+    ExprPtr operand;
+    bool negated = false;
+    Value eval(Context& ctx) const override;
+};
+
+struct LikeExpr : Expr
+{
+    ExprPtr value;
+    ExprPtr pattern;
+    ExprPtr escape;
+    bool negated = false;
+    Value eval(Context& ctx) const override;
+};
+
+struct BetweenExpr : Expr
+{
+    ExprPtr value;
+    ExprPtr low;
+    ExprPtr high;
+    bool negated = false;
+    Value eval(Context& ctx) const override;
+};
+
+struct InExpr : Expr
+{
+    ExprPtr value;
+    std::vector<ExprPtr> list;
+    bool negated = false;
+    Value eval(Context& ctx) const override;
+};
+
+struct CaseExpr : Expr
+{
+    ExprPtr operand; // simple CASE
+    std::vector<std::pair<ExprPtr, ExprPtr>> whens;
+    ExprPtr otherwise; // null: CASE_NOT_FOUND for a statement, NULL for an expression
+    Value eval(Context& ctx) const override;
+};
+
+// A function of PL/SQL's STANDARD package run natively, taking its evaluated arguments.
+using NativeFunction = Value (*)(Context& ctx, Value* args, int count);
+
+// A function built into the engine, run natively.
+struct NativeCallExpr : Expr
+{
+    QString name;
+    NativeFunction function = nullptr;
+    std::vector<ExprPtr> args;
+    Value eval(Context& ctx) const override;
+};
+
+// A SQL function the engine has no native form of: evaluated by SQL with the arguments as binds.
+struct SqlFunctionExpr : Expr
+{
+    QString name;
+    std::vector<ExprPtr> args;
+    Value eval(Context& ctx) const override;
+
+private:
+    mutable QString m_sql;
+};
+
+// SQL%ROWCOUNT, cur%FOUND ...
+struct CursorAttrExpr : Expr
+{
+    enum class Attr { Found, NotFound, IsOpen, RowCount } attr = Attr::Found;
+    ExprPtr cursor; // null for the implicit cursor SQL
+    Value eval(Context& ctx) const override;
+};
+
+struct SqlCodeExpr : Expr
+{
+    bool message = false; // SQLERRM
+    ExprPtr code; // SQLERRM(n)
+    Value eval(Context& ctx) const override;
+};
+
+// An argument of a call: by position, or by name with "=>".
+struct Argument
+{
+    QString name;
+    ExprPtr value;
+};
+
+// A call of a subprogram declared in the unit (or a package's own subprogram).
+struct LocalCallExpr : Expr
+{
+    const Subprogram* target = nullptr;
+    std::vector<Argument> args;
+    Value eval(Context& ctx) const override;
+};
+
+// A call of a stored procedure, function or package member, found by name when it runs.
+struct StoredCallExpr : Expr
+{
+    QStringList name; // as written, upper-cased
+    std::vector<Argument> args;
+    bool asFunction = true;
+    Value eval(Context& ctx) const override;
+};
+
+// A call of a server package routine built into the engine.
+struct BuiltinCallExpr : Expr
+{
+    QString name; // PACKAGE.ROUTINE
+    std::vector<Argument> args;
+    Value eval(Context& ctx) const override;
+};
+
+// A collection type's constructor: t(1, 2, 3).
+struct ConstructorExpr : Expr
+{
+    TypeSpec type;
+    std::vector<ExprPtr> args;
+    Value eval(Context& ctx) const override;
+};
+
+// Runs a call with its arguments: IN values, and OUT / IN OUT storage written back after the call.
+Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const std::vector<Argument>& args, int line);
+
+// The overload a call's arguments fit by number and names, or null.
+const Subprogram* pickOverload(const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args);
+
+// Matches call arguments to parameters by position and name; -1 for an argument that fits no parameter.
+std::vector<int> matchArguments(const Subprogram& target, const std::vector<Argument>& args);
+
+} // namespace platform::db::embedded::plsql

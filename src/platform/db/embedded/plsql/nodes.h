@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/plsql/value.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::db::embedded::plsql {
+
+class Context;
+struct Frame;
+struct Subprogram;
+struct CursorDecl;
+
+// A declared PL/SQL type with its constraints.
+struct TypeSpec
+{
+    enum class Kind { Any, Number, Integer, Text, Date, Boolean, Bytes, Record, Collection, RefCursor };
+    Kind kind = Kind::Any;
+    QString name; // as written, for messages and the dictionary
+    int length = 0; // most characters of a text, 0 for no limit
+    int precision = 0; // 0 for none
+    int scale = -1; // -1 for none
+    bool notNull = false;
+    bool blankPadded = false; // CHAR
+    std::shared_ptr<struct RecordType> record;
+    std::shared_ptr<struct CollectionType> collection;
+};
+
+struct RecordType
+{
+    std::shared_ptr<const QStringList> names;
+    std::vector<TypeSpec> fields;
+};
+
+struct CollectionType
+{
+    Collection::Kind kind = Collection::Kind::Nested;
+    qint64 limit = 0;
+    bool textKeys = false;
+    TypeSpec element;
+};
+
+// The value a variable of the type starts with: NULL, or a record of NULL fields, or an empty associative array.
+Value initialValue(const TypeSpec& type);
+// The value converted to the type, with its constraints checked (ORA-06502).
+Value coerce(Value v, const TypeSpec& type, Context& ctx);
+// A value as text the way implicit conversion shows it: dates in the session's date format.
+QString implicitText(const Value& v, Context& ctx);
+
+// ---- expressions ----------------------------------------------------------------------------------------------------
+
+struct Node
+{
+    int line = 0;
+    int column = 0;
+};
+
+struct Expr : Node
+{
+    virtual ~Expr() = default;
+    virtual Value eval(Context& ctx) const = 0;
+    // The storage an assignment writes to; null for an expression that is no variable.
+    virtual Value* locate(Context&) const { return nullptr; }
+    // The declared type of a variable, where assignments must respect it.
+    virtual const TypeSpec* declaredType() const { return nullptr; }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+// A declared exception: predefined ones carry their error number.
+struct ExceptionDecl
+{
+    QString name;
+    int code = 0; // 0 for a user-defined exception without a number (SQLCODE 1); PRAGMA EXCEPTION_INIT gives one
+};
+
+// A PL/SQL exception in flight.
+struct Raised
+{
+    int code = 0;
+    QString message; // the whole first line, "ORA-01403: no data found"
+    const ExceptionDecl* user = nullptr; // a user-defined exception without a number
+    QStringList backtrace; // "ORA-06512: at ..." lines, innermost first
+};
+
+// ---- statements -----------------------------------------------------------------------------------------------------
+
+enum class Flow { Next, Exit, Continue, Return, Goto };
+
+struct Stmt : Node
+{
+    virtual ~Stmt() = default;
+    virtual Flow exec(Context& ctx) const = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+using StmtList = std::vector<StmtPtr>;
+
+Flow runList(const StmtList& list, Context& ctx);
+
+struct Handler
+{
+    std::vector<const ExceptionDecl*> exceptions; // empty for WHEN OTHERS
+    std::vector<int> codes; // the numbers the named exceptions stand for
+    bool others = false;
+    StmtList body;
+};
+
+// A variable's declaration as the block runs it: its slot, type and initial value.
+struct VariableInit
+{
+    int slot = 0;
+    TypeSpec type;
+    ExprPtr initial;
+    bool constant = false;
+};
+
+// A named parameter of a subprogram.
+struct Parameter
+{
+    QString name;
+    enum class Mode { In, Out, InOut } mode = Mode::In;
+    TypeSpec type;
+    ExprPtr defaultValue;
+    int slot = 0;
+};
+
+// A procedure, function, anonymous block, trigger body or package initialisation: its own frame of locals.
+struct Subprogram
+{
+    QString name; // upper-cased; empty for an anonymous block
+    QString unitName; // "SCOTT.PKG" for backtraces; empty for an anonymous block
+    bool isFunction = false;
+    TypeSpec returnType;
+    std::vector<Parameter> parameters;
+    int slotCount = 0;
+    int depth = 0; // nesting level of frames (0 for a unit's top)
+    StmtPtr body; // a block
+    int line = 0;
+    int column = 0;
+    bool declaredOnly = false; // a forward declaration or package specification entry
+    const Subprogram* definition = nullptr; // where a forward declaration is defined
+};
+
+} // namespace platform::db::embedded::plsql

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform::db::embedded::plsql {
+
+// Registers the routines of the server packages built into the engine.
+void registerServerPackages();
+
+void registerDbmsOutput();
+void registerDbmsUtility();
+
+} // namespace platform::db::embedded::plsql

@@ -1,0 +1,389 @@
+#include "platform/db/embedded/plsql/runtime.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/compiler.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+
+#include <cmath>
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+// Calls deeper than this stop with a storage error well before the program's stack would run out.
+constexpr int kMaxCallDepth = 1000;
+
+QString compileErrorText(const std::vector<CompileError>& errors)
+{
+    QStringList parts;
+    for (const CompileError& e : errors)
+        parts.append(QStringLiteral("line %1, column %2:\n%3").arg(e.line).arg(e.column).arg(e.text));
+    return parts.join(QStringLiteral("\nORA-06550: "));
+}
+
+// Runs a stored unit's code with names resolving in its owner's schema, and gives the caller's schema back after.
+class OwnerSchema
+{
+public:
+    OwnerSchema(Host& host, const QString& owner)
+        : m_host(host)
+        , m_previous(host.switchSchema(owner))
+    {
+    }
+    ~OwnerSchema() { m_host.switchSchema(m_previous); }
+    OwnerSchema(const OwnerSchema&) = delete;
+    OwnerSchema& operator=(const OwnerSchema&) = delete;
+
+private:
+    Host& m_host;
+    QString m_previous;
+};
+
+} // namespace
+
+void raiseError(int code, const QString& text)
+{
+    Raised r;
+    r.code = code;
+    r.message = text;
+    throw r;
+}
+
+Raised raisedFrom(const DatabaseError& e)
+{
+    Raised r;
+    r.code = e.code();
+    // The first line is the error; lines after it are the stack of the place it came from.
+    const QString text = e.serverText();
+    const qsizetype stack = text.indexOf(QStringLiteral("\nORA-06512: "));
+    r.message = stack < 0 ? text : text.left(stack);
+    if (stack >= 0) {
+        for (const QString& line : text.mid(stack + 1).split(u'\n')) {
+            if (line.startsWith(u"ORA-06512: "))
+                r.backtrace.append(line.mid(11));
+        }
+    }
+    return r;
+}
+
+DatabaseError errorForClient(const Raised& raised)
+{
+    const int code = raised.user ? 6510 : raised.code;
+    QString text = raised.user ? oraText(6510) : raised.message;
+    for (const QString& line : raised.backtrace)
+        text += QStringLiteral("\nORA-06512: ") + line;
+    return DatabaseError(code, text);
+}
+
+void Context::step(const Node& statement)
+{
+    frame->line = statement.line;
+    if (runtime.cancelRequested()) {
+        runtime.clearCancel();
+        raise(1013);
+    }
+    if (runtime.statementHook)
+        runtime.statementHook(*this, statement);
+}
+
+Value initialValue(const TypeSpec& type)
+{
+    Value v;
+    if (type.kind == TypeSpec::Kind::Record && type.record) {
+        v.type = Value::Type::Record;
+        v.record = std::make_shared<Record>();
+        v.record->names = type.record->names;
+        for (const TypeSpec& field : type.record->fields)
+            v.record->fields.push_back(initialValue(field));
+        if (v.record->names)
+            v.record->fields.resize(size_t(v.record->names->size()));
+    } else if (type.kind == TypeSpec::Kind::Collection && type.collection
+        && type.collection->kind == Collection::Kind::Associative) {
+        v.type = Value::Type::Collection;
+        v.collection = std::make_shared<Collection>();
+        v.collection->kind = Collection::Kind::Associative;
+        v.collection->textKeys = type.collection->textKeys;
+    }
+    return v;
+}
+
+Value coerce(Value v, const TypeSpec& type, Context& ctx)
+{
+    if (v.isNull() && !v.record && !v.collection) {
+        if (type.notNull)
+            raise(6502, { QString() });
+        if (type.kind == TypeSpec::Kind::Record || type.kind == TypeSpec::Kind::Collection)
+            return v.type == Value::Type::Null && type.kind == TypeSpec::Kind::Record ? initialValue(type) : v;
+        return v;
+    }
+    switch (type.kind) {
+    case TypeSpec::Kind::Any:
+    case TypeSpec::Kind::Record:
+    case TypeSpec::Kind::Collection:
+    case TypeSpec::Kind::RefCursor:
+    case TypeSpec::Kind::Bytes:
+        return v;
+    case TypeSpec::Kind::Integer:
+        if (v.type == Value::Type::Integer)
+            return v;
+        if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
+            raise(6502, { QString() });
+        return Value::integer(qint64(std::llround(v.toDouble())));
+    case TypeSpec::Kind::Number: {
+        if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
+            raise(6502, { QString() });
+        if (v.type == Value::Type::Integer && type.scale <= 0 && type.precision == 0)
+            return v;
+        double d = v.toDouble();
+        if (type.scale >= 0 && (type.precision > 0 || type.scale > 0)) {
+            const double factor = std::pow(10.0, type.scale);
+            d = std::round(d * factor) / factor;
+        }
+        if (type.precision > 0) {
+            const int integerDigits = type.precision - std::max(type.scale, 0);
+            if (std::fabs(d) >= std::pow(10.0, integerDigits))
+                raise(6502, { QStringLiteral(": number precision too large") });
+        }
+        return Value::real(d);
+    }
+    case TypeSpec::Kind::Text: {
+        if (v.type == Value::Type::Boolean)
+            raise(6502, { QString() });
+        QString text = implicitText(v, ctx);
+        if (type.length > 0 && text.size() > type.length)
+            raise(6502, { QStringLiteral(": character string buffer too small") });
+        if (type.blankPadded && type.length > 0)
+            text = text.leftJustified(type.length, u' ');
+        return Value::text(text);
+    }
+    case TypeSpec::Kind::Date: {
+        if (v.type == Value::Type::Date)
+            return v;
+        if (v.type != Value::Type::Text)
+            raise(6502, { QString() });
+        if (const auto stored = readStoredDate(v.s))
+            return Value::date(storeDate(*stored));
+        return Value::date(storeDate(parseDate(v.s, ctx.runtime.host().nlsDateFormat())));
+    }
+    case TypeSpec::Kind::Boolean:
+        if (v.type != Value::Type::Boolean)
+            raise(6550,
+                { QString::number(ctx.frame->line), QString(),
+                    QStringLiteral("PLS-00382: expression is of wrong type") });
+        return v;
+    }
+    return v;
+}
+
+QString implicitText(const Value& v, Context& ctx)
+{
+    if (v.type != Value::Type::Date)
+        return v.toText();
+    const auto when = readStoredDate(v.s);
+    return when ? formatDate(*when, ctx.runtime.host().nlsDateFormat()) : v.s;
+}
+
+Runtime::Runtime(Host& host)
+    : m_host(host)
+{
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::enterCall()
+{
+    if (++m_callDepth > kMaxCallDepth) {
+        --m_callDepth;
+        raise(6500);
+    }
+}
+
+void Runtime::catalogChanged()
+{
+    m_units.clear();
+    m_packages.clear();
+}
+
+void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
+{
+    auto unit = compileUnit(text, m_host.currentSchema(), &m_host);
+    if (!unit->valid())
+        throw DatabaseError(6550, compileErrorText(unit->errors));
+    std::vector<BindValue>* savedBinds = m_binds;
+    QHash<QString, Value> savedValues = std::move(m_bindValues);
+    m_bindValues.clear();
+    m_binds = &binds;
+    for (const BindValue& b : binds)
+        m_bindValues.insert(b.name.toUpper(), Value::fromVariant(b.value));
+    Frame frame;
+    frame.locals.resize(size_t(unit->main->slotCount));
+    frame.sub = unit->main;
+    Context ctx(*this, &frame);
+    ++m_active;
+    auto restore = [&] {
+        m_binds = savedBinds;
+        m_bindValues = std::move(savedValues);
+        if (--m_active == 0)
+            m_cancel.store(false);
+    };
+    try {
+        enterCall();
+        unit->main->body->exec(ctx);
+        leaveCall();
+    } catch (Raised& r) {
+        leaveCall();
+        r.backtrace.append(QStringLiteral("at line %1").arg(frame.line));
+        restore();
+        throw errorForClient(r);
+    } catch (const DatabaseError& e) {
+        leaveCall();
+        Raised r = raisedFrom(e);
+        r.backtrace.append(QStringLiteral("at line %1").arg(frame.line));
+        restore();
+        throw errorForClient(r);
+    }
+    for (BindValue& b : binds)
+        b.value = m_bindValues.value(b.name.toUpper()).toVariant();
+    restore();
+}
+
+std::shared_ptr<CompiledUnit> Runtime::compiled(const QString& owner, const QString& name, const QString& type)
+{
+    const QString key = owner + u'.' + name + u'.' + type;
+    auto it = m_units.find(key);
+    if (it != m_units.end())
+        return it->second;
+    std::shared_ptr<CompiledUnit> unit;
+    if (type == u"PACKAGE BODY") {
+        auto spec = compiled(owner, name, QStringLiteral("PACKAGE"));
+        const QString source = m_host.unitSource(owner, name, type);
+        unit = source.isEmpty() ? nullptr : compileUnit(source, owner, &m_host, spec.get());
+    } else {
+        const QString source = m_host.unitSource(owner, name, type);
+        unit = source.isEmpty() ? nullptr : compileUnit(source, owner, &m_host);
+    }
+    m_units[key] = unit;
+    return unit;
+}
+
+Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
+{
+    auto it = m_packages.find(qualifiedName);
+    if (it != m_packages.end())
+        return it->second.frame.get();
+    const QString owner = qualifiedName.section(u'.', 0, 0);
+    const QString name = qualifiedName.section(u'.', 1);
+    PackageState state;
+    state.specification = compiled(owner, name, QStringLiteral("PACKAGE"));
+    if (!state.specification)
+        raise(6508);
+    if (!state.specification->valid())
+        raise(4063, { QStringLiteral("package \"%1\".\"%2\"").arg(owner, name) });
+    state.body = compiled(owner, name, QStringLiteral("PACKAGE BODY"));
+    if (state.body && !state.body->valid())
+        raise(4063, { QStringLiteral("package body \"%1\".\"%2\"").arg(owner, name) });
+    const Subprogram* main = state.body ? state.body->main : state.specification->main;
+    state.frame = std::make_unique<Frame>();
+    state.frame->sub = main;
+    state.frame->locals.resize(size_t(std::max(main->slotCount, state.specification->main->slotCount)));
+    Frame* frame = state.frame.get();
+    const auto spec = state.specification;
+    const auto body = state.body;
+    m_packages[qualifiedName] = std::move(state);
+    Frame* caller = ctx.frame;
+    ctx.frame = frame;
+    const OwnerSchema schema(m_host, owner);
+    try {
+        spec->main->body->exec(ctx);
+        if (body)
+            body->main->body->exec(ctx);
+    } catch (...) {
+        ctx.frame = caller;
+        m_packages.erase(qualifiedName);
+        throw;
+    }
+    ctx.frame = caller;
+    return frame;
+}
+
+Value Runtime::callStored(
+    Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line)
+{
+    for (qsizetype n = name.size(); n >= 1; --n) {
+        const ObjectRef unit = m_host.findUnit(name.mid(0, n));
+        if (!unit.id)
+            continue;
+        const OwnerSchema schema(m_host, unit.owner);
+        if (unit.type == u"PACKAGE" && n == name.size() - 1) {
+            Frame* frame = packageFrame(ctx, unit.owner + u'.' + unit.name);
+            const auto spec = compiled(unit.owner, unit.name, QStringLiteral("PACKAGE"));
+            const auto symbol = spec->publicNames.constFind(name[n]);
+            if (symbol == spec->publicNames.cend() || symbol->kind != Symbol::Kind::Subprograms)
+                break;
+            const Subprogram* declared = pickOverload(symbol->overloads, args);
+            if (!declared)
+                raise(6550,
+                    { QString::number(line), QString(),
+                        QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name[n]) });
+            const Subprogram* callee = declared->definition;
+            if (!callee || !callee->body)
+                raise(6508);
+            return callSubprogram(ctx, *callee, frame, args, line);
+        }
+        if ((unit.type == u"PROCEDURE" || unit.type == u"FUNCTION") && n == name.size()) {
+            if (asFunction && unit.type == u"PROCEDURE")
+                break;
+            const auto compiledUnit = compiled(unit.owner, unit.name, unit.type);
+            if (!compiledUnit || !compiledUnit->valid())
+                raise(6550,
+                    { QString::number(line), QString(),
+                        QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(unit.owner, unit.name) });
+            return callSubprogram(ctx, *compiledUnit->main, nullptr, args, line);
+        }
+        break;
+    }
+    raise(6550,
+        { QString::number(line), QString(),
+            QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
+}
+
+void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event)
+{
+    Value* savedNew = m_newRow;
+    Value* savedOld = m_oldRow;
+    const QString savedEvent = m_triggerEvent;
+    m_newRow = newRow;
+    m_oldRow = oldRow;
+    m_triggerEvent = event;
+    Frame frame;
+    frame.locals.resize(size_t(unit.main->slotCount));
+    frame.sub = unit.main;
+    Context ctx(*this, &frame);
+    const OwnerSchema schema(m_host, unit.owner);
+    auto restore = [&] {
+        m_newRow = savedNew;
+        m_oldRow = savedOld;
+        m_triggerEvent = savedEvent;
+    };
+    try {
+        enterCall();
+        if (!unit.triggerWhen || unit.triggerWhen->eval(ctx).truth() == 1)
+            unit.main->body->exec(ctx);
+        leaveCall();
+    } catch (Raised& r) {
+        leaveCall();
+        r.backtrace.append(QStringLiteral("at \"%1.%2\", line %3").arg(unit.owner, unit.name).arg(frame.line));
+        restore();
+        DatabaseError e = errorForClient(r);
+        throw DatabaseError(e.code(),
+            e.serverText() + QStringLiteral("\nORA-04088: ")
+                + oraText(4088, { QStringLiteral("%1.%2").arg(unit.owner, unit.name) }));
+    } catch (const DatabaseError& e) {
+        leaveCall();
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace platform::db::embedded::plsql

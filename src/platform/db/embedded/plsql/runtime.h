@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/plsql/expressions.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace platform::db::embedded::plsql {
+
+struct CompiledUnit;
+class Runtime;
+
+// Maps a dotted name a SQL statement uses to the bind that carries a PL/SQL value, or gives an empty name.
+using VariableBinder = std::function<QString(const QStringList& parts)>;
+
+// What PL/SQL needs of the session that runs it.
+class Host
+{
+public:
+    virtual ~Host() = default;
+    // Runs one SQL statement of a block through the session's translator.
+    virtual std::unique_ptr<Cursor> runSql(
+        const QString& sql, const std::vector<BindValue>& binds, const VariableBinder& binder)
+        = 0;
+    // The columns of a table or view the session may read (ORA-00942 otherwise).
+    virtual std::vector<ColumnDef> columnsOf(const QStringList& name) = 0;
+    // A stored unit's object as the session's name resolution finds it; id 0 when there is none.
+    virtual ObjectRef findUnit(const QStringList& name) = 0;
+    // The stored source of a unit (type PACKAGE BODY for a body), lines joined; empty when there is none.
+    virtual QString unitSource(const QString& owner, const QString& name, const QString& type) = 0;
+    virtual QString nlsDateFormat() const = 0;
+    virtual QString currentUser() const = 0;
+    virtual QString currentSchema() const = 0;
+    // Names in a stored unit resolve in its owner's schema while it runs; gives the schema it replaced.
+    virtual QString switchSchema(const QString& schema) = 0;
+};
+
+// One activation of a subprogram: its locals and the frame of the subprogram it is nested in.
+struct Frame
+{
+    std::vector<Value> locals;
+    Frame* up = nullptr;
+    const Subprogram* sub = nullptr;
+    int line = 0;
+};
+
+// A cursor opened by OPEN or a cursor FOR loop: its rows and attributes.
+struct OpenCursor
+{
+    std::unique_ptr<Cursor> rows;
+    std::shared_ptr<const QStringList> columnNames;
+    qint64 rowCount = 0;
+    bool found = false;
+    bool fetched = false; // %FOUND is NULL before the first fetch
+};
+
+// What the statement running now can see: the frame, the error being handled, the implicit cursor.
+class Context
+{
+public:
+    Context(Runtime& runtime, Frame* frame)
+        : runtime(runtime)
+        , frame(frame)
+    {
+    }
+
+    // The slot of a variable declared at a nesting level of frames.
+    Value& slot(int depth, int index)
+    {
+        Frame* f = frame;
+        while (f->sub->depth > depth)
+            f = f->up;
+        return f->locals[size_t(index)];
+    }
+    Frame* frameAt(int depth)
+    {
+        Frame* f = frame;
+        while (f->sub->depth > depth)
+            f = f->up;
+        return f;
+    }
+    // Called before each statement: keeps the line for error stacks, stops on cancel, lets a debugger look.
+    void step(const Node& statement);
+
+    Runtime& runtime;
+    Frame* frame;
+    std::vector<const Raised*> handling; // the exceptions whose handlers run now, innermost last
+    qint64 sqlRowCount = 0;
+    bool sqlFound = false;
+    bool sqlUsed = false;
+    std::vector<Value> bulkErrors;
+    int exitLabel = 0; // target label id of an EXIT or CONTINUE with a label, 0 for the innermost loop
+    const void* gotoTarget = nullptr;
+    Value returnValue;
+};
+
+// Throws the PL/SQL exception of an Oracle error.
+[[noreturn]] void raiseError(int code, const QString& text);
+
+// The lines DBMS_OUTPUT keeps for the session until the client reads them.
+struct OutputBuffer
+{
+    bool enabled = false;
+    qint64 limit = 20000; // bytes; 0 for no limit
+    qint64 used = 0;
+    QStringList lines;
+    QString partial; // PUT text not yet ended by NEW_LINE
+};
+
+// The PL/SQL side of one session: compiled stored units, package state, DBMS_OUTPUT, cancel and call depth.
+class Runtime
+{
+public:
+    explicit Runtime(Host& host);
+    ~Runtime();
+
+    // Compiles and runs an anonymous block. Binds the block writes (":x := ...") are updated in place.
+    void runBlock(const QString& text, std::vector<BindValue>& binds);
+
+    // Runs a trigger body with :NEW and :OLD as records; :NEW comes back changed by a BEFORE ROW trigger.
+    void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event);
+
+    // A stored subprogram called by name from PL/SQL or SQL: finds the unit, compiles it when needed, runs it.
+    Value callStored(
+        Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line);
+    // The compiled form of a stored unit (the body's, for a package body with its specification).
+    std::shared_ptr<CompiledUnit> compiled(const QString& owner, const QString& name, const QString& type);
+    // The state of a package in this session, created and initialised on first use.
+    Frame* packageFrame(Context& ctx, const QString& qualifiedName);
+    // Forgets compiled units after DDL; package state is dropped with them.
+    void catalogChanged();
+
+    Host& host() { return m_host; }
+    OutputBuffer& output() { return m_output; }
+    std::vector<BindValue>* binds() { return m_binds; }
+    void setBinds(std::vector<BindValue>* binds) { m_binds = binds; }
+    Value* triggerRow(bool newRow) { return newRow ? m_newRow : m_oldRow; }
+    // The value of a bind of the running block (":name"), kept while the block runs.
+    Value& bindValue(const QString& name) { return m_bindValues[name]; }
+    const QString& triggerEvent() const { return m_triggerEvent; }
+
+    // A request from another thread to stop the running block at its next statement (ORA-01013); nothing when
+    // no block runs.
+    void cancel()
+    {
+        if (m_active.load() > 0)
+            m_cancel.store(true);
+    }
+    bool cancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
+    void clearCancel() { m_cancel.store(false); }
+    // Counts nested calls; ORA-06500 past the limit, before the program's own stack runs out.
+    void enterCall();
+    void leaveCall() { --m_callDepth; }
+
+    // Called at each statement boundary when set: the debugger's view of the running block.
+    std::function<void(Context&, const Node&)> statementHook;
+
+private:
+    struct PackageState
+    {
+        std::shared_ptr<CompiledUnit> specification;
+        std::shared_ptr<CompiledUnit> body;
+        std::unique_ptr<Frame> frame;
+    };
+
+    Host& m_host;
+    OutputBuffer m_output;
+    std::vector<BindValue>* m_binds = nullptr;
+    QHash<QString, Value> m_bindValues;
+    Value* m_newRow = nullptr;
+    Value* m_oldRow = nullptr;
+    QString m_triggerEvent;
+    std::atomic<bool> m_cancel { false };
+    std::atomic<int> m_active { 0 }; // blocks and triggers running now
+    int m_callDepth = 0;
+    std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE
+    std::map<QString, PackageState> m_packages;
+};
+
+// The text of an error stack for the client: the error, then the "ORA-06512: at ..." lines.
+DatabaseError errorForClient(const Raised& raised);
+// An Oracle error turned into a PL/SQL exception.
+Raised raisedFrom(const DatabaseError& e);
+
+} // namespace platform::db::embedded::plsql

@@ -1,0 +1,725 @@
+#include "platform/db/embedded/plsql/statements.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/lexer.h"
+
+#include <cmath>
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+bool matches(const Handler& h, const Raised& r)
+{
+    if (h.others)
+        return true;
+    for (const ExceptionDecl* e : h.exceptions) {
+        if (e->code == 0 ? r.user == e : (!r.user && r.code == e->code))
+            return true;
+    }
+    for (int code : h.codes) {
+        if (!r.user && r.code == code)
+            return true;
+    }
+    return false;
+}
+
+Value* target(Context& ctx, const Expr& e)
+{
+    Value* v = e.locate(ctx);
+    if (!v)
+        raise(6550,
+            { QString::number(e.line), QString::number(e.column),
+                QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
+    return v;
+}
+
+void assign(Context& ctx, const Expr& to, Value value)
+{
+    Value* v = target(ctx, to);
+    const TypeSpec* type = to.declaredType();
+    *v = type ? coerce(std::move(value), *type, ctx) : std::move(value);
+}
+
+// A bulk collection target: a fresh nested table (or the declared kind) of the rows.
+void storeBulk(Context& ctx, const Expr& to, std::vector<Value> values)
+{
+    Value* v = target(ctx, to);
+    auto c = std::make_shared<Collection>();
+    if (v->collection) {
+        c->kind = v->collection->kind;
+        c->limit = v->collection->limit;
+        c->textKeys = v->collection->textKeys;
+    }
+    qint64 i = 0;
+    for (Value& value : values)
+        c->elements[++i] = std::move(value);
+    c->extended = i;
+    v->type = Value::Type::Collection;
+    v->collection = c;
+}
+
+Value recordOf(const std::vector<Value>& row, const std::shared_ptr<const QStringList>& names)
+{
+    Value v;
+    v.type = Value::Type::Record;
+    v.record = std::make_shared<Record>();
+    v.record->names = names;
+    v.record->fields = row;
+    return v;
+}
+
+std::shared_ptr<const QStringList> namesOf(const Cursor& cursor)
+{
+    QStringList names;
+    for (const ColumnInfo& c : cursor.columns())
+        names.append(c.name.toUpper());
+    return std::make_shared<const QStringList>(names);
+}
+
+std::vector<Value> valuesOf(const std::vector<QVariant>& row)
+{
+    std::vector<Value> values;
+    values.reserve(row.size());
+    for (const QVariant& v : row)
+        values.push_back(Value::fromVariant(v));
+    return values;
+}
+
+// The bind names of a dynamic statement in order of first use: USING binds its arguments to them by position.
+QStringList placeholdersOf(const QString& sql)
+{
+    QStringList names;
+    for (const Token& t : tokenize(sql)) {
+        if (t.type == TokenType::Bind && !names.contains(t.text))
+            names.append(t.text);
+    }
+    return names;
+}
+
+// BULK COLLECT: the rows (at most `most`, -1 for all) into the targets: one collection a column, or one of
+// records. Gives the number of rows read.
+qint64 collectRows(Context& ctx, Cursor& cursor, const std::shared_ptr<const QStringList>& names,
+    const std::vector<ExprPtr>& into, qint64 most)
+{
+    std::vector<std::vector<Value>> columns(into.size());
+    std::vector<QVariant> row;
+    qint64 count = 0;
+    while ((most < 0 || count < most) && cursor.fetch(row)) {
+        ++count;
+        std::vector<Value> values = valuesOf(row);
+        if (into.size() == 1 && values.size() != 1)
+            columns[0].push_back(recordOf(values, names));
+        else
+            for (size_t i = 0; i < columns.size() && i < values.size(); ++i)
+                columns[i].push_back(values[i]);
+    }
+    for (size_t i = 0; i < into.size(); ++i)
+        storeBulk(ctx, *into[i], std::move(columns[i]));
+    return count;
+}
+
+} // namespace
+
+void rethrowAsRaised(const DatabaseError& e)
+{
+    throw raisedFrom(e);
+}
+
+Flow runList(const StmtList& list, Context& ctx)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        Flow f = list[i]->exec(ctx);
+        if (f == Flow::Next)
+            continue;
+        if (f == Flow::Goto) {
+            // A label of this list: carry on from it.
+            bool found = false;
+            for (size_t j = 0; j < list.size(); ++j) {
+                const auto* label = dynamic_cast<const LabelStmt*>(list[j].get());
+                if (label && label->label == ctx.exitLabel) {
+                    i = j;
+                    found = true;
+                    break;
+                }
+            }
+            if (found)
+                continue;
+        }
+        return f;
+    }
+    return Flow::Next;
+}
+
+Flow NullStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    return Flow::Next;
+}
+
+Flow AssignStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    Value v = value->eval(ctx);
+    if (v.record || v.collection)
+        v = v.deepCopy();
+    assign(ctx, *target, std::move(v));
+    return Flow::Next;
+}
+
+Flow CallStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    call->eval(ctx);
+    return Flow::Next;
+}
+
+Flow CollectionChangeStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    Value* v = target(ctx, *collection);
+    if (!v->collection)
+        raise(6531);
+    Collection& c = *v->collection;
+    std::vector<Value> a;
+    for (const ExprPtr& e : args)
+        a.push_back(e->eval(ctx));
+    if (method == u"EXTEND") {
+        const qint64 n = a.empty() ? 1 : a[0].toInteger();
+        if (c.kind == Collection::Kind::Varray && c.extended + n > c.limit)
+            raise(6532);
+        const Value copy = a.size() > 1 ? c.elements.at(a[1].toInteger()) : Value();
+        for (qint64 i = 0; i < n; ++i)
+            c.elements[++c.extended] = copy.deepCopy();
+    } else if (method == u"TRIM") {
+        const qint64 n = a.empty() ? 1 : a[0].toInteger();
+        if (n > c.extended)
+            raise(6533);
+        for (qint64 i = 0; i < n; ++i)
+            c.elements.erase(c.extended--);
+    } else if (a.empty()) {
+        c.elements.clear();
+        c.extended = 0;
+    } else {
+        const auto key = [&](const Value& k) -> CollectionKey {
+            if (c.textKeys)
+                return k.toText();
+            return k.toInteger();
+        };
+        if (a.size() == 1) {
+            c.elements.erase(key(a[0]));
+        } else {
+            c.elements.erase(c.elements.lower_bound(key(a[0])), c.elements.upper_bound(key(a[1])));
+        }
+    }
+    return Flow::Next;
+}
+
+Flow IfStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    for (const auto& [condition, body] : branches) {
+        if (condition->eval(ctx).truth() == 1)
+            return runList(body, ctx);
+    }
+    return runList(otherwise, ctx);
+}
+
+Flow CaseStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    const Value subject = operand ? operand->eval(ctx) : Value();
+    for (const auto& [when, body] : whens) {
+        const Value w = when->eval(ctx);
+        if (operand ? compareValues(subject, w) == 0 : w.truth() == 1)
+            return runList(body, ctx);
+    }
+    if (!hasElse)
+        raise(6592);
+    return runList(otherwise, ctx);
+}
+
+bool LoopBase::turn(Context& ctx, Flow& result) const
+{
+    const Flow f = runList(body, ctx);
+    switch (f) {
+    case Flow::Next:
+        return true;
+    case Flow::Exit:
+    case Flow::Continue:
+        if (ctx.exitLabel != 0 && ctx.exitLabel != label) {
+            result = f;
+            return false;
+        }
+        ctx.exitLabel = 0;
+        result = Flow::Next;
+        return f == Flow::Continue;
+    default:
+        result = f;
+        return false;
+    }
+}
+
+Flow LoopStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    Flow result = Flow::Next;
+    while (!whileCondition || whileCondition->eval(ctx).truth() == 1) {
+        if (!turn(ctx, result))
+            break;
+        if (whileCondition)
+            ctx.step(*this);
+    }
+    return result;
+}
+
+Flow ForStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    const Value lo = low->eval(ctx);
+    const Value hi = high->eval(ctx);
+    if (lo.isNull() || hi.isNull())
+        raise(6502, { QString() });
+    const qint64 first = lo.toInteger();
+    const qint64 last = hi.toInteger();
+    Flow result = Flow::Next;
+    Value* counter = &ctx.slot(depth, slot);
+    if (!reverse) {
+        for (qint64 i = first; i <= last; ++i) {
+            counter = &ctx.slot(depth, slot);
+            *counter = Value::integer(i);
+            if (!turn(ctx, result))
+                break;
+        }
+    } else {
+        for (qint64 i = last; i >= first; --i) {
+            counter = &ctx.slot(depth, slot);
+            *counter = Value::integer(i);
+            if (!turn(ctx, result))
+                break;
+        }
+    }
+    return result;
+}
+
+Flow CursorForStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    std::shared_ptr<OpenCursor> open;
+    Value* state = nullptr;
+    if (cursor) {
+        state = &ctx.slot(cursor->depth, cursor->stateSlot);
+        if (state->cursor && state->cursor->rows)
+            raise(6511);
+        std::vector<BindValue> extra;
+        std::vector<Value> args;
+        for (const ExprPtr& a : cursorArgs)
+            args.push_back(a->eval(ctx));
+        for (size_t i = 0; i < cursor->parameters.size(); ++i) {
+            const Parameter& p = cursor->parameters[i];
+            Value v = i < args.size() ? args[i] : (p.defaultValue ? p.defaultValue->eval(ctx) : Value());
+            ctx.slot(cursor->depth, p.slot) = coerce(std::move(v), p.type, ctx);
+        }
+        open = openQuery(ctx, cursor->query);
+        state->type = Value::Type::Cursor;
+        state->cursor = open;
+    } else {
+        open = openQuery(ctx, *query);
+    }
+    Flow result = Flow::Next;
+    try {
+        std::vector<QVariant> row;
+        while (open->rows->fetch(row)) {
+            ++open->rowCount;
+            open->found = open->fetched = true;
+            ctx.slot(depth, this->slot) = recordOf(valuesOf(row), open->columnNames);
+            if (!turn(ctx, result))
+                break;
+            ctx.step(*this);
+        }
+    } catch (...) {
+        if (state)
+            state->cursor.reset();
+        throw;
+    }
+    if (state)
+        state->cursor.reset();
+    return result;
+}
+
+Flow ExitStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    if (when && when->eval(ctx).truth() != 1)
+        return Flow::Next;
+    ctx.exitLabel = label;
+    return isContinue ? Flow::Continue : Flow::Exit;
+}
+
+Flow ReturnStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    ctx.returnValue = value ? value->eval(ctx) : Value();
+    return Flow::Return;
+}
+
+Flow GotoStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    ctx.exitLabel = label;
+    return Flow::Goto;
+}
+
+Flow RaiseStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    Raised r;
+    if (!exception) {
+        if (ctx.handling.empty())
+            raise(6550,
+                { QString::number(line), QString::number(column),
+                    QStringLiteral("PLS-00367: a RAISE statement with no exception name must be inside an "
+                                   "exception handler") });
+        r = *ctx.handling.back();
+        r.backtrace.clear();
+        throw r;
+    }
+    if (exception->code == 0) {
+        r.code = 1;
+        r.message = QStringLiteral("User-Defined Exception");
+        r.user = exception;
+    } else {
+        r.code = exception->code;
+        const QString text = oraText(exception->code);
+        r.message = text == u"unknown error" ? QString() : text;
+    }
+    throw r;
+}
+
+Flow BlockStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    for (const VariableInit& d : declarations) {
+        Value& slot = ctx.slot(ctx.frame->sub->depth, d.slot);
+        slot = d.initial ? coerce(d.initial->eval(ctx), d.type, ctx) : initialValue(d.type);
+    }
+    Raised caught;
+    try {
+        return runList(body, ctx);
+    } catch (Raised& r) {
+        caught = std::move(r);
+    } catch (const DatabaseError& e) {
+        caught = raisedFrom(e);
+    }
+    for (const Handler& h : handlers) {
+        if (!matches(h, caught))
+            continue;
+        ctx.handling.push_back(&caught);
+        try {
+            const Flow f = runList(h.body, ctx);
+            ctx.handling.pop_back();
+            return f;
+        } catch (...) {
+            ctx.handling.pop_back();
+            throw;
+        }
+    }
+    throw caught;
+}
+
+std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std::vector<BindValue>& extra)
+{
+    std::vector<BindValue> binds = extra;
+    QHash<QString, QString> names;
+    for (size_t i = 0; i < text.variables.size(); ++i) {
+        const auto& [name, expr] = text.variables[i];
+        const QString bind = QStringLiteral("KL$V%1").arg(i);
+        Value v;
+        try {
+            v = expr->eval(ctx);
+        } catch (const DatabaseError&) {
+            // Read only if the statement really uses the name; a column of the same name takes its place.
+        } catch (const Raised&) {
+        }
+        binds.push_back({ bind, v.toVariant(), {} });
+        names.insert(name, bind);
+    }
+    if (std::vector<BindValue>* outer = ctx.runtime.binds()) {
+        for (const BindValue& b : *outer)
+            binds.push_back({ b.name, ctx.runtime.bindValue(b.name).toVariant(), b.type });
+    }
+    const VariableBinder binder = [&names](const QStringList& parts) { return names.value(parts.join(u'.')); };
+    try {
+        return ctx.runtime.host().runSql(text.sql, binds, binder);
+    } catch (const DatabaseError& e) {
+        rethrowAsRaised(e);
+    }
+}
+
+std::shared_ptr<OpenCursor> openQuery(Context& ctx, const SqlText& query, std::vector<BindValue> extra)
+{
+    auto open = std::make_shared<OpenCursor>();
+    open->rows = runSqlText(ctx, query, extra);
+    open->columnNames = namesOf(*open->rows);
+    return open;
+}
+
+void storeRow(Context& ctx, const std::vector<Value>& row, const std::shared_ptr<const QStringList>& names,
+    const std::vector<ExprPtr>& into)
+{
+    if (into.size() == 1 && row.size() != 1) {
+        assign(ctx, *into[0], recordOf(row, names));
+        return;
+    }
+    if (into.size() == 1) {
+        // One column into a record takes the record's first field; into a variable, the value itself.
+        Value* v = target(ctx, *into[0]);
+        if (v->record && v->record->fields.size() == 1) {
+            v->record->fields[0] = row[0];
+            return;
+        }
+    }
+    if (into.size() > row.size())
+        raise(6550,
+            { QString::number(into[0]->line), QString::number(into[0]->column),
+                QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement") });
+    if (into.size() < row.size())
+        raise(913);
+    for (size_t i = 0; i < into.size(); ++i)
+        assign(ctx, *into[i], row[i]);
+}
+
+bool fetchInto(Context& ctx, OpenCursor& cursor, const std::vector<ExprPtr>& into, int)
+{
+    std::vector<QVariant> row;
+    cursor.fetched = true;
+    if (!cursor.rows->fetch(row)) {
+        cursor.found = false;
+        return false;
+    }
+    ++cursor.rowCount;
+    cursor.found = true;
+    storeRow(ctx, valuesOf(row), cursor.columnNames, into);
+    return true;
+}
+
+namespace {
+
+// SELECT ... INTO: exactly one row into the targets (ORA-01403 for none, ORA-01422 for more).
+void selectOneRow(Context& ctx, Cursor& cursor, const std::vector<ExprPtr>& into)
+{
+    std::vector<QVariant> row;
+    if (!cursor.fetch(row)) {
+        ctx.sqlRowCount = 0;
+        ctx.sqlFound = false;
+        raise(1403);
+    }
+    const std::vector<Value> values = valuesOf(row);
+    std::vector<QVariant> more;
+    if (cursor.fetch(more)) {
+        ctx.sqlRowCount = 2;
+        ctx.sqlFound = true;
+        raise(1422);
+    }
+    ctx.sqlRowCount = 1;
+    ctx.sqlFound = true;
+    storeRow(ctx, values, namesOf(cursor), into);
+}
+
+} // namespace
+
+Flow SqlStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    auto cursor = runSqlText(ctx, text);
+    ctx.sqlUsed = true;
+    if (!isQuery) {
+        ctx.sqlRowCount = cursor->rowsAffected();
+        ctx.sqlFound = ctx.sqlRowCount > 0;
+        return Flow::Next;
+    }
+    try {
+        if (bulk) {
+            const qint64 count = collectRows(ctx, *cursor, namesOf(*cursor), into, -1);
+            ctx.sqlRowCount = count;
+            ctx.sqlFound = count > 0;
+            return Flow::Next;
+        }
+        selectOneRow(ctx, *cursor, into);
+    } catch (const DatabaseError& e) {
+        rethrowAsRaised(e);
+    }
+    return Flow::Next;
+}
+
+Flow ExecuteImmediateStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    QString sql = text->eval(ctx).toText().trimmed();
+    if (sql.endsWith(u';') && !sql.endsWith(QStringLiteral("END;"), Qt::CaseInsensitive))
+        sql.chop(1);
+    std::vector<BindValue> binds;
+    const QStringList placeholders = placeholdersOf(sql);
+    for (size_t i = 0; i < usingArgs.size() && i < size_t(placeholders.size()); ++i) {
+        const Value v = usingArgs[i].second == Parameter::Mode::Out ? Value() : usingArgs[i].first->eval(ctx);
+        binds.push_back({ placeholders[qsizetype(i)], v.toVariant(), {} });
+    }
+    std::unique_ptr<Cursor> cursor;
+    const bool isBlock = sql.startsWith(QStringLiteral("BEGIN"), Qt::CaseInsensitive)
+        || sql.startsWith(QStringLiteral("DECLARE"), Qt::CaseInsensitive);
+    try {
+        if (isBlock) {
+            ctx.runtime.runBlock(sql, binds);
+            for (size_t i = 0; i < usingArgs.size() && i < binds.size(); ++i) {
+                if (usingArgs[i].second != Parameter::Mode::In)
+                    assign(ctx, *usingArgs[i].first, Value::fromVariant(binds[i].value));
+            }
+            return Flow::Next;
+        }
+        cursor = ctx.runtime.host().runSql(sql, binds, {});
+    } catch (const DatabaseError& e) {
+        rethrowAsRaised(e);
+    }
+    ctx.sqlUsed = true;
+    if (into.empty()) {
+        ctx.sqlRowCount = cursor->rowsAffected();
+        ctx.sqlFound = ctx.sqlRowCount > 0;
+        return Flow::Next;
+    }
+    if (bulk)
+        collectRows(ctx, *cursor, namesOf(*cursor), into, -1);
+    else
+        selectOneRow(ctx, *cursor, into);
+    return Flow::Next;
+}
+
+Value CursorRefExpr::eval(Context& ctx) const
+{
+    return ctx.slot(cursor->depth, cursor->stateSlot);
+}
+
+Value* CursorRefExpr::locate(Context& ctx) const
+{
+    return &ctx.slot(cursor->depth, cursor->stateSlot);
+}
+
+Flow OpenStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    if (cursor) {
+        Value& state = ctx.slot(cursor->depth, cursor->stateSlot);
+        if (state.cursor && state.cursor->rows)
+            raise(6511);
+        for (size_t i = 0; i < cursor->parameters.size(); ++i) {
+            const Parameter& p = cursor->parameters[i];
+            Value v = i < args.size() ? args[i]->eval(ctx) : (p.defaultValue ? p.defaultValue->eval(ctx) : Value());
+            ctx.slot(cursor->depth, p.slot) = coerce(std::move(v), p.type, ctx);
+        }
+        state.type = Value::Type::Cursor;
+        state.cursor = openQuery(ctx, cursor->query);
+        return Flow::Next;
+    }
+    Value* state = target(ctx, *refCursor);
+    std::shared_ptr<OpenCursor> open;
+    if (query) {
+        open = openQuery(ctx, *query);
+    } else {
+        const QString sql = dynamicQuery->eval(ctx).toText();
+        const QStringList placeholders = placeholdersOf(sql);
+        std::vector<BindValue> binds;
+        for (size_t i = 0; i < usingArgs.size() && i < size_t(placeholders.size()); ++i)
+            binds.push_back({ placeholders[qsizetype(i)], usingArgs[i]->eval(ctx).toVariant(), {} });
+        open = std::make_shared<OpenCursor>();
+        try {
+            open->rows = ctx.runtime.host().runSql(sql, binds, {});
+        } catch (const DatabaseError& e) {
+            rethrowAsRaised(e);
+        }
+        open->columnNames = namesOf(*open->rows);
+    }
+    state->type = Value::Type::Cursor;
+    state->cursor = open;
+    return Flow::Next;
+}
+
+Flow FetchStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    const Value state = cursor->eval(ctx);
+    if (!state.cursor || !state.cursor->rows)
+        raise(1001);
+    OpenCursor& open = *state.cursor;
+    if (!bulk) {
+        fetchInto(ctx, open, into, line);
+        return Flow::Next;
+    }
+    const qint64 most = limit ? limit->eval(ctx).toInteger() : -1;
+    const qint64 n = collectRows(ctx, *open.rows, open.columnNames, into, most);
+    open.rowCount += n;
+    open.fetched = true;
+    // %NOTFOUND turns TRUE once a fetch gives fewer rows than its limit.
+    open.found = most < 0 ? n > 0 : n == most;
+    return Flow::Next;
+}
+
+Flow CloseStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    Value* state = target(ctx, *cursor);
+    if (!state->cursor || !state->cursor->rows)
+        raise(1001);
+    state->cursor.reset();
+    state->type = Value::Type::Null;
+    return Flow::Next;
+}
+
+Flow ForallStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    std::vector<qint64> indexes;
+    if (indicesOf) {
+        const Value c = indicesOf->eval(ctx);
+        if (c.collection) {
+            for (const auto& [key, value] : c.collection->elements)
+                indexes.push_back(std::get<qint64>(key));
+        }
+    } else {
+        const Value lo = low->eval(ctx);
+        const Value hi = high->eval(ctx);
+        for (qint64 i = lo.toInteger(); i <= hi.toInteger(); ++i)
+            indexes.push_back(i);
+    }
+    qint64 total = 0;
+    std::vector<std::pair<qint64, int>> errors;
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        ctx.slot(depth, slot) = Value::integer(indexes[n]);
+        try {
+            statement->exec(ctx);
+        } catch (const Raised& r) {
+            if (!saveExceptions)
+                throw;
+            errors.emplace_back(qint64(n + 1), r.code);
+            continue;
+        }
+        total += ctx.sqlRowCount;
+    }
+    ctx.sqlRowCount = total;
+    ctx.sqlFound = total > 0;
+    ctx.bulkErrors.clear();
+    for (const auto& [index, code] : errors) {
+        Value e;
+        e.type = Value::Type::Record;
+        e.record = std::make_shared<Record>();
+        static const auto names = std::make_shared<const QStringList>(QStringList { "ERROR_INDEX", "ERROR_CODE" });
+        e.record->names = names;
+        e.record->fields = { Value::integer(index), Value::integer(code) };
+        ctx.bulkErrors.push_back(e);
+    }
+    if (!errors.empty())
+        raise(24381);
+    return Flow::Next;
+}
+
+} // namespace platform::db::embedded::plsql

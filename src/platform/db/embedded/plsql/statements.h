@@ -1,0 +1,230 @@
+#pragma once
+
+#include "platform/db/embedded/plsql/expressions.h"
+
+namespace platform::db::embedded::plsql {
+
+// A SQL statement inside PL/SQL: its text for the session (INTO clauses taken out) and the PL/SQL values its
+// names may stand for. The session's translator asks for a name only when no column of the statement has it,
+// so columns win over variables as in Oracle.
+struct SqlText
+{
+    QString sql;
+    std::vector<std::pair<QString, ExprPtr>> variables; // dotted name -> value
+};
+
+struct NullStmt : Stmt
+{
+    Flow exec(Context& ctx) const override;
+};
+
+struct AssignStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Context& ctx) const override;
+};
+
+// A procedure call or a collection method used as a statement.
+struct CallStmt : Stmt
+{
+    ExprPtr call;
+    Flow exec(Context& ctx) const override;
+};
+
+struct CollectionChangeStmt : Stmt
+{
+    ExprPtr collection;
+    QString method; // EXTEND, DELETE, TRIM
+    std::vector<ExprPtr> args;
+    Flow exec(Context& ctx) const override;
+};
+
+struct IfStmt : Stmt
+{
+    std::vector<std::pair<ExprPtr, StmtList>> branches;
+    StmtList otherwise;
+    Flow exec(Context& ctx) const override;
+};
+
+struct CaseStmt : Stmt
+{
+    ExprPtr operand;
+    std::vector<std::pair<ExprPtr, StmtList>> whens;
+    StmtList otherwise;
+    bool hasElse = false;
+    Flow exec(Context& ctx) const override;
+};
+
+struct LoopBase : Stmt
+{
+    int label = 0; // 0 when unlabelled
+    StmtList body;
+    // Runs the body once; false when the loop must stop.
+    bool turn(Context& ctx, Flow& result) const;
+};
+
+struct LoopStmt : LoopBase
+{
+    ExprPtr whileCondition; // null for a basic loop
+    Flow exec(Context& ctx) const override;
+};
+
+struct ForStmt : LoopBase
+{
+    int slot = 0;
+    int depth = 0;
+    bool reverse = false;
+    ExprPtr low;
+    ExprPtr high;
+    Flow exec(Context& ctx) const override;
+};
+
+struct CursorDecl;
+
+// FOR r IN cursor | (query) LOOP
+struct CursorForStmt : LoopBase
+{
+    int slot = 0; // the record
+    int depth = 0;
+    const CursorDecl* cursor = nullptr;
+    std::vector<ExprPtr> cursorArgs;
+    std::unique_ptr<SqlText> query;
+    Flow exec(Context& ctx) const override;
+};
+
+struct ExitStmt : Stmt
+{
+    bool isContinue = false;
+    int label = 0;
+    ExprPtr when;
+    Flow exec(Context& ctx) const override;
+};
+
+struct ReturnStmt : Stmt
+{
+    ExprPtr value;
+    Flow exec(Context& ctx) const override;
+};
+
+struct GotoStmt : Stmt
+{
+    int label = 0;
+    Flow exec(Context& ctx) const override;
+};
+
+struct LabelStmt : Stmt
+{
+    int label = 0;
+    Flow exec(Context&) const override { return Flow::Next; }
+};
+
+struct RaiseStmt : Stmt
+{
+    const ExceptionDecl* exception = nullptr; // null: re-raise the exception being handled
+    Flow exec(Context& ctx) const override;
+};
+
+struct BlockStmt : Stmt
+{
+    int label = 0;
+    std::vector<VariableInit> declarations;
+    StmtList body;
+    std::vector<Handler> handlers;
+    Flow exec(Context& ctx) const override;
+};
+
+// A SQL statement run through the session: a query with INTO, DML, COMMIT, ROLLBACK ...
+struct SqlStmt : Stmt
+{
+    SqlText text;
+    std::vector<ExprPtr> into; // SELECT ... INTO targets
+    bool bulk = false; // BULK COLLECT INTO
+    bool isQuery = false;
+    std::vector<ExprPtr> returningInto;
+    bool returningBulk = false;
+    QString returningTable; // the DML's target for RETURNING
+    QStringList returningColumns;
+    Flow exec(Context& ctx) const override;
+};
+
+// EXECUTE IMMEDIATE text [INTO ...] [USING ...]
+struct ExecuteImmediateStmt : Stmt
+{
+    ExprPtr text;
+    std::vector<ExprPtr> into;
+    bool bulk = false;
+    std::vector<std::pair<ExprPtr, Parameter::Mode>> usingArgs;
+    Flow exec(Context& ctx) const override;
+};
+
+// CURSOR c [(params)] IS query
+struct CursorDecl
+{
+    QString name;
+    int depth = 0;
+    int stateSlot = 0; // holds the open cursor
+    std::vector<Parameter> parameters;
+    SqlText query;
+};
+
+struct OpenStmt : Stmt
+{
+    const CursorDecl* cursor = nullptr;
+    std::vector<ExprPtr> args;
+    ExprPtr refCursor; // OPEN rc FOR ...
+    std::unique_ptr<SqlText> query; // static query of OPEN FOR
+    ExprPtr dynamicQuery; // OPEN rc FOR string
+    std::vector<ExprPtr> usingArgs;
+    Flow exec(Context& ctx) const override;
+};
+
+struct FetchStmt : Stmt
+{
+    ExprPtr cursor; // evaluates to the cursor's state slot
+    std::vector<ExprPtr> into;
+    bool bulk = false;
+    ExprPtr limit;
+    Flow exec(Context& ctx) const override;
+};
+
+struct CloseStmt : Stmt
+{
+    ExprPtr cursor;
+    Flow exec(Context& ctx) const override;
+};
+
+// FORALL i IN low .. high statement
+struct ForallStmt : Stmt
+{
+    int slot = 0;
+    int depth = 0;
+    ExprPtr low;
+    ExprPtr high;
+    ExprPtr indicesOf; // INDICES OF collection
+    bool saveExceptions = false;
+    StmtPtr statement;
+    Flow exec(Context& ctx) const override;
+};
+
+// The cursor state a cursor name stands for.
+struct CursorRefExpr : Expr
+{
+    const CursorDecl* cursor = nullptr;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+};
+
+// Opens a query for a cursor: its rows read through the session.
+std::shared_ptr<OpenCursor> openQuery(Context& ctx, const SqlText& query, std::vector<BindValue> extra = {});
+// The next row of a cursor into targets (a record or a list of variables); false at the end.
+bool fetchInto(Context& ctx, OpenCursor& cursor, const std::vector<ExprPtr>& into, int line);
+// Stores a row in the targets: one record takes all columns, otherwise one target per column.
+void storeRow(Context& ctx, const std::vector<Value>& row, const std::shared_ptr<const QStringList>& names,
+    const std::vector<ExprPtr>& into);
+// Runs a SQL text with the PL/SQL values its names stand for.
+std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std::vector<BindValue>& extra = {});
+// The error of a failed SQL statement as a PL/SQL exception.
+[[noreturn]] void rethrowAsRaised(const DatabaseError& e);
+
+} // namespace platform::db::embedded::plsql

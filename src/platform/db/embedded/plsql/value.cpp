@@ -1,0 +1,307 @@
+#include "platform/db/embedded/plsql/value.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+[[noreturn]] void numericError(const QString& detail)
+{
+    raise(6502, { detail });
+}
+
+// A double that is a whole number in range goes back to the integer form.
+Value normalised(double v)
+{
+    if (std::isnan(v) || std::isinf(v))
+        raise(1426);
+    if (v == std::floor(v) && std::fabs(v) < 9e15)
+        return Value::integer(qint64(v));
+    Value r;
+    r.type = Value::Type::Real;
+    r.d = v;
+    return r;
+}
+
+} // namespace
+
+Value Value::real(double v)
+{
+    return normalised(v);
+}
+
+Value Value::text(const QString& v)
+{
+    Value r;
+    if (v.isEmpty())
+        return r;
+    r.type = Type::Text;
+    r.s = v;
+    return r;
+}
+
+Value Value::date(const QString& stored)
+{
+    Value r;
+    if (stored.isEmpty())
+        return r;
+    r.type = Type::Date;
+    r.s = stored;
+    return r;
+}
+
+Value Value::fromVariant(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return integer(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return real(v.toDouble());
+    case QMetaType::Bool:
+        return boolean(v.toBool());
+    case QMetaType::QDateTime:
+        return date(storeDate(v.toDateTime()));
+    case QMetaType::QDate:
+        return date(storeDate(v.toDate().startOfDay()));
+    case QMetaType::QByteArray: {
+        Value r;
+        r.type = Type::Bytes;
+        r.bytes = v.toByteArray();
+        return r;
+    }
+    default:
+        return text(v.toString());
+    }
+}
+
+double Value::toDouble() const
+{
+    switch (type) {
+    case Type::Integer:
+        return double(i);
+    case Type::Real:
+        return d;
+    case Type::Text: {
+        bool ok = false;
+        const double v = s.trimmed().toDouble(&ok);
+        if (!ok)
+            numericError(QStringLiteral("character to number conversion error"));
+        return v;
+    }
+    case Type::Null:
+        return 0;
+    default:
+        numericError(QString());
+    }
+}
+
+qint64 Value::toInteger() const
+{
+    if (type == Type::Integer)
+        return i;
+    return qint64(std::llround(toDouble()));
+}
+
+QString Value::toText() const
+{
+    switch (type) {
+    case Type::Null:
+        return QString();
+    case Type::Integer:
+        return QString::number(i);
+    case Type::Real:
+        return numberText(QVariant(d));
+    case Type::Text:
+    case Type::Date:
+        return s;
+    case Type::Boolean:
+        return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Type::Bytes:
+        return QString::fromLatin1(bytes.toHex().toUpper());
+    default:
+        numericError(QString());
+    }
+}
+
+int Value::truth() const
+{
+    switch (type) {
+    case Type::Null:
+        return -1;
+    case Type::Boolean:
+        return b ? 1 : 0;
+    default:
+        raise(6502, { QString() });
+    }
+}
+
+QVariant Value::toVariant() const
+{
+    switch (type) {
+    case Type::Null:
+        return QVariant();
+    case Type::Integer:
+        return QVariant(i);
+    case Type::Real:
+        return QVariant(d);
+    case Type::Text:
+    case Type::Date:
+        return QVariant(s);
+    case Type::Boolean:
+        return QVariant(qint64(b ? 1 : 0));
+    case Type::Bytes:
+        return QVariant(bytes);
+    case Type::Collection: {
+        QVariantList list;
+        if (collection) {
+            for (const auto& [key, element] : collection->elements)
+                list.append(element.toVariant());
+        }
+        return list;
+    }
+    default:
+        raise(6550, { QString(), QString(), QStringLiteral("PLS-00382: expression is of wrong type") });
+    }
+}
+
+Value Value::deepCopy() const
+{
+    Value r = *this;
+    if (record) {
+        r.record = std::make_shared<Record>(*record);
+        for (Value& f : r.record->fields)
+            f = f.deepCopy();
+    }
+    if (collection) {
+        r.collection = std::make_shared<Collection>(*collection);
+        for (auto& [key, element] : r.collection->elements)
+            element = element.deepCopy();
+    }
+    return r;
+}
+
+int compareValues(const Value& a, const Value& b)
+{
+    using T = Value::Type;
+    if (a.isNull() || b.isNull())
+        return 2;
+    if (a.type == T::Integer && b.type == T::Integer)
+        return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    if (a.isNumber() || b.isNumber()) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.type == T::Boolean && b.type == T::Boolean)
+        return int(a.b) - int(b.b);
+    const int c = a.toText().compare(b.toText());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+namespace {
+
+bool isDate(const Value& v)
+{
+    return v.type == Value::Type::Date;
+}
+
+Value addDays(const Value& date, double days)
+{
+    const auto when = readStoredDate(date.s);
+    if (!when)
+        raise(1861);
+    return Value::date(storeDate(when->addMSecs(qint64(std::llround(days * 86400000.0)))));
+}
+
+} // namespace
+
+Value add(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return {};
+    if (a.type == Value::Type::Integer && b.type == Value::Type::Integer) {
+        qint64 r;
+        if (!__builtin_add_overflow(a.i, b.i, &r))
+            return Value::integer(r);
+    }
+    if (isDate(a))
+        return addDays(a, b.toDouble());
+    if (isDate(b))
+        return addDays(b, a.toDouble());
+    return normalised(a.toDouble() + b.toDouble());
+}
+
+Value subtract(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return {};
+    if (a.type == Value::Type::Integer && b.type == Value::Type::Integer) {
+        qint64 r;
+        if (!__builtin_sub_overflow(a.i, b.i, &r))
+            return Value::integer(r);
+    }
+    if (isDate(a) && isDate(b)) {
+        const auto x = readStoredDate(a.s);
+        const auto y = readStoredDate(b.s);
+        if (!x || !y)
+            raise(1861);
+        return normalised(double(y->msecsTo(*x)) / 86400000.0);
+    }
+    if (isDate(a))
+        return addDays(a, -b.toDouble());
+    return normalised(a.toDouble() - b.toDouble());
+}
+
+Value multiply(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return {};
+    if (a.type == Value::Type::Integer && b.type == Value::Type::Integer) {
+        qint64 r;
+        if (!__builtin_mul_overflow(a.i, b.i, &r))
+            return Value::integer(r);
+    }
+    return normalised(a.toDouble() * b.toDouble());
+}
+
+Value divide(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return {};
+    const double y = b.toDouble();
+    if (y == 0)
+        raise(1476);
+    return normalised(a.toDouble() / y);
+}
+
+Value modulo(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return {};
+    if (a.type == Value::Type::Integer && b.type == Value::Type::Integer) {
+        if (b.i == 0)
+            return a;
+        if (b.i == -1)
+            return Value::integer(0);
+        return Value::integer(a.i % b.i);
+    }
+    const double y = b.toDouble();
+    if (y == 0)
+        return a;
+    const double x = a.toDouble();
+    return normalised(x - y * std::trunc(x / y));
+}
+
+} // namespace platform::db::embedded::plsql

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace platform::db::embedded::plsql {
+
+struct Record;
+struct Collection;
+struct OpenCursor;
+
+// One PL/SQL value. Whole numbers stay in 64 bits while they fit, which keeps counting loops fast; other numbers
+// are doubles. Dates are kept in the engine's stored text form so that they go into SQL unchanged.
+struct Value
+{
+    enum class Type : unsigned char { Null, Integer, Real, Text, Boolean, Date, Bytes, Record, Collection, Cursor };
+
+    Type type = Type::Null;
+    union {
+        qint64 i;
+        double d;
+        bool b;
+    };
+    QString s; // text, date
+    QByteArray bytes;
+    std::shared_ptr<Record> record;
+    std::shared_ptr<Collection> collection;
+    std::shared_ptr<OpenCursor> cursor;
+
+    Value()
+        : i(0)
+    {
+    }
+    static Value integer(qint64 v)
+    {
+        Value r;
+        r.type = Type::Integer;
+        r.i = v;
+        return r;
+    }
+    static Value real(double v);
+    static Value number(double v) { return real(v); }
+    static Value text(const QString& v); // the empty string is NULL
+    static Value boolean(bool v)
+    {
+        Value r;
+        r.type = Type::Boolean;
+        r.b = v;
+        return r;
+    }
+    static Value date(const QString& stored);
+    // A value read from SQL or a bind.
+    static Value fromVariant(const QVariant& v);
+
+    bool isNull() const { return type == Type::Null; }
+    bool isNumber() const { return type == Type::Integer || type == Type::Real; }
+    // Conversions as PL/SQL makes them implicitly; ORA-06502 when the text is no number.
+    double toDouble() const;
+    qint64 toInteger() const;
+    QString toText() const;
+    // TRUE, FALSE or NULL (as std::nullopt-like tristate: -1 null, 0 false, 1 true).
+    int truth() const;
+    QVariant toVariant() const;
+    // A copy that shares nothing with this value (records and collections are values in PL/SQL).
+    Value deepCopy() const;
+};
+
+// A record: its fields in declaration order, with names shared by every record of the same shape.
+struct Record
+{
+    std::shared_ptr<const QStringList> names;
+    std::vector<Value> fields;
+    int indexOf(const QString& name) const { return names ? int(names->indexOf(name)) : -1; }
+};
+
+// Index key of a collection element: a whole number, or text for a table indexed by VARCHAR2.
+using CollectionKey = std::variant<qint64, QString>;
+
+// Associative arrays, nested tables and VARRAYs alike: elements by key in key order.
+struct Collection
+{
+    enum class Kind { Associative, Nested, Varray };
+    Kind kind = Kind::Nested;
+    qint64 limit = 0; // VARRAY size limit
+    bool textKeys = false;
+    std::map<CollectionKey, Value> elements;
+    qint64 extended = 0; // the last index a nested table or VARRAY has room for
+    std::shared_ptr<const QStringList> elementFields; // element record shape, when elements are records
+};
+
+// Comparison as SQL does it: -1, 0, 1; NULL when either side is NULL (returned as 2).
+int compareValues(const Value& a, const Value& b);
+
+// Arithmetic with Oracle's NULL rule; integer results fall back to doubles on overflow.
+Value add(const Value& a, const Value& b);
+Value subtract(const Value& a, const Value& b);
+Value multiply(const Value& a, const Value& b);
+Value divide(const Value& a, const Value& b);
+Value modulo(const Value& a, const Value& b);
+
+} // namespace platform::db::embedded::plsql

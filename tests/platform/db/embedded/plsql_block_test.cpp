@@ -1,0 +1,247 @@
+#include "embeddedfixture.h"
+
+#include <thread>
+
+using namespace platform::db;
+
+class PlsqlBlockTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+    }
+    // Runs a block with DBMS_OUTPUT on and gives the lines it wrote.
+    QStringList output(const QString& block)
+    {
+        exec(*scott, "BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
+        exec(*scott, block);
+        QStringList lines;
+        for (;;) {
+            Query q(scott.get());
+            q.setSql("BEGIN DBMS_OUTPUT.GET_LINE(:line, :status); END;");
+            q.execSql();
+            if (q.paramByName("STATUS").value().toInt() != 0)
+                break;
+            lines.append(q.paramByName("LINE").value().toString());
+        }
+        return lines;
+    }
+    std::unique_ptr<Connection> scott;
+};
+
+TEST_F(PlsqlBlockTest, DeclarationsControlFlowAndOutput)
+{
+    EXPECT_EQ(output(R"(
+DECLARE
+  n NUMBER := 0;
+  s VARCHAR2(100);
+  c CONSTANT PLS_INTEGER := 3;
+BEGIN
+  FOR i IN 1 .. 5 LOOP
+    CONTINUE WHEN i = 2;
+    n := n + i;
+  END LOOP;
+  FOR i IN REVERSE 1 .. c LOOP
+    s := s || i;
+  END LOOP;
+  WHILE n > 10 LOOP
+    n := n - 4;
+  END LOOP;
+  <<outer>>
+  LOOP
+    LOOP
+      EXIT outer WHEN s IS NOT NULL;
+    END LOOP;
+  END LOOP outer;
+  IF n = 9 THEN DBMS_OUTPUT.PUT_LINE('n=' || n);
+  ELSIF n > 9 THEN DBMS_OUTPUT.PUT_LINE('big');
+  ELSE DBMS_OUTPUT.PUT_LINE('small');
+  END IF;
+  DBMS_OUTPUT.PUT(s);
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN MOD(n, 2) = 1 THEN ' odd' ELSE ' even' END);
+  CASE c WHEN 3 THEN DBMS_OUTPUT.PUT_LINE('three'); ELSE NULL; END CASE;
+  DBMS_OUTPUT.PUT_LINE(NVL(NULL, 'x') || LENGTH('abc') || UPPER('q') || SUBSTR('hello', 2, 3));
+END;)"),
+        QStringList({ "n=9", "321 odd", "three", "x3Qell" }));
+}
+
+TEST_F(PlsqlBlockTest, SelectIntoDmlAndCursors)
+{
+    EXPECT_EQ(output(R"(
+DECLARE
+  v_name emp.ename%TYPE;
+  v_row  dept%ROWTYPE;
+  deptno NUMBER := 20;
+  total NUMBER := 0;
+  CURSOR c_emp(p_dept NUMBER) IS SELECT ename, sal FROM emp WHERE deptno = p_dept ORDER BY sal DESC;
+  r c_emp%ROWTYPE;
+BEGIN
+  SELECT ename INTO v_name FROM emp WHERE empno = 7839;
+  DBMS_OUTPUT.PUT_LINE(v_name);
+  SELECT * INTO v_row FROM dept WHERE deptno = 10;
+  DBMS_OUTPUT.PUT_LINE(v_row.dname || ' ' || v_row.loc);
+  SELECT COUNT(*) INTO total FROM emp WHERE deptno = deptno;
+  DBMS_OUTPUT.PUT_LINE('all ' || total);
+  UPDATE emp SET sal = sal + 1 WHERE deptno = 10;
+  DBMS_OUTPUT.PUT_LINE('updated ' || SQL%ROWCOUNT);
+  OPEN c_emp(30);
+  FETCH c_emp INTO r;
+  DBMS_OUTPUT.PUT_LINE(r.ename || ' ' || c_emp%ROWCOUNT);
+  CLOSE c_emp;
+  FOR e IN (SELECT ename FROM emp WHERE deptno = 10 ORDER BY ename) LOOP
+    DBMS_OUTPUT.PUT_LINE(e.ename);
+  END LOOP;
+  ROLLBACK;
+END;)"),
+        QStringList({ "KING", "ACCOUNTING NEW YORK", "all 14", "updated 3", "BLAKE 1", "CLARK", "KING", "MILLER" }));
+}
+
+TEST_F(PlsqlBlockTest, ExceptionsAreHandledOrReportedWithTheirStack)
+{
+    EXPECT_EQ(output(R"(
+DECLARE
+  v NUMBER;
+  my_error EXCEPTION;
+  PRAGMA EXCEPTION_INIT(my_error, -20001);
+BEGIN
+  BEGIN
+    SELECT sal INTO v FROM emp WHERE empno = -1;
+  EXCEPTION
+    WHEN NO_DATA_FOUND THEN DBMS_OUTPUT.PUT_LINE('none: ' || SQLCODE || ' ' || SQLERRM);
+  END;
+  BEGIN
+    SELECT sal INTO v FROM emp;
+  EXCEPTION
+    WHEN TOO_MANY_ROWS THEN DBMS_OUTPUT.PUT_LINE(SQLERRM);
+  END;
+  BEGIN
+    v := 1 / 0;
+  EXCEPTION
+    WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE);
+  END;
+  BEGIN
+    RAISE_APPLICATION_ERROR(-20001, 'custom');
+  EXCEPTION
+    WHEN my_error THEN DBMS_OUTPUT.PUT_LINE(SQLERRM);
+  END;
+END;)"),
+        QStringList({ "none: 100 ORA-01403: no data found",
+            "ORA-01422: exact fetch returns more than requested number of rows", "-1476", "ORA-20001: custom" }));
+
+    EXPECT_EQ(errorText([&] {
+        exec(*scott, "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT sal INTO v FROM emp WHERE 1 = 0;\nEND;");
+    }),
+        "ORA-01403: no data found\nORA-06512: at line 4");
+    EXPECT_EQ(errorText([&] { exec(*scott, "DECLARE\n  e EXCEPTION;\nBEGIN\n  RAISE e;\nEND;"); }),
+        "ORA-06510: PL/SQL: unhandled user-defined exception\nORA-06512: at line 4");
+}
+
+TEST_F(PlsqlBlockTest, AFailingBlockUndoesOnlyItsOwnWork)
+{
+    exec(*scott, "INSERT INTO dept (deptno, dname) VALUES (60, 'BEFORE')");
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott,
+            "BEGIN INSERT INTO dept (deptno, dname) VALUES (70, 'INSIDE'); RAISE_APPLICATION_ERROR(-20005, 'stop'); "
+            "END;");
+    }),
+        20005);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM dept WHERE deptno IN (60, 70)"), "1");
+}
+
+TEST_F(PlsqlBlockTest, CompileErrorsNameLineAndColumn)
+{
+    EXPECT_EQ(errorText([&] { exec(*scott, "BEGIN\n  x := 1;\nEND;"); }),
+        "ORA-06550: line 2, column 3:\nPLS-00201: identifier 'X' must be declared\nORA-06550: line 2, column "
+        "3:\nPL/SQL: "
+        "Statement ignored");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN\n  NULL\nEND;"); }), 6550);
+}
+
+TEST_F(PlsqlBlockTest, StoredUnitsCompileWithTheirErrorsAndRun)
+{
+    exec(*scott, "CREATE OR REPLACE FUNCTION twice(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p * 2;\nEND;");
+    exec(*scott,
+        "CREATE OR REPLACE PACKAGE counter IS\n  n NUMBER := 10;\n  PROCEDURE bump(by_ IN NUMBER DEFAULT 1);\n"
+        "  FUNCTION current_value RETURN NUMBER;\nEND counter;");
+    exec(*scott,
+        "CREATE OR REPLACE PACKAGE BODY counter IS\n  PROCEDURE bump(by_ IN NUMBER DEFAULT 1) IS\n  BEGIN\n"
+        "    n := n + twice(by_);\n  END;\n  FUNCTION current_value RETURN NUMBER IS\n  BEGIN\n    RETURN n;\n"
+        "  END;\nEND counter;");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME IN ('TWICE', "
+                  "'COUNTER') ORDER BY 2"),
+        QList<QStringList>({ { "TWICE", "FUNCTION", "VALID" }, { "COUNTER", "PACKAGE", "VALID" },
+            { "COUNTER", "PACKAGE BODY", "VALID" } }));
+    EXPECT_EQ(output("BEGIN counter.bump; counter.bump(by_ => 5); DBMS_OUTPUT.PUT_LINE(counter.current_value || ' ' "
+                     "|| counter.n); END;"),
+        QStringList({ "22 22" }));
+    EXPECT_EQ(output("BEGIN counter.bump; DBMS_OUTPUT.PUT_LINE(counter.n); END;"), QStringList({ "24" }))
+        << "package state lasts for the session";
+
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott, "CREATE OR REPLACE PROCEDURE broken IS\n  v NUMBER;\nBEGIN\n  v := missing_fn(1);\nEND;");
+    }),
+        24344);
+    EXPECT_EQ(value(*scott, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'BROKEN'"), "INVALID");
+    EXPECT_EQ(rows(*scott, "SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'BROKEN' ORDER BY SEQUENCE"),
+        QList<QStringList>({ { "4", "8", "PLS-00201: identifier 'MISSING_FN' must be declared" },
+            { "4", "3", "PL/SQL: Statement ignored" } }));
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN broken; END;"); }), 6550);
+}
+
+TEST_F(PlsqlBlockTest, TriggersFireInOrderAndMayChangeTheNewRow)
+{
+    exec(*scott, "CREATE TABLE trail (n NUMBER, what VARCHAR2(60))");
+    exec(*scott, "CREATE SEQUENCE trail_seq");
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER dept_bs BEFORE INSERT OR UPDATE OR DELETE ON dept\nBEGIN\n"
+        "  INSERT INTO trail VALUES (trail_seq.NEXTVAL, 'before statement');\nEND;");
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER dept_br BEFORE INSERT OR UPDATE ON dept FOR EACH ROW\n"
+        "WHEN (NEW.loc IS NULL)\nBEGIN\n  :NEW.loc := 'TOKYO';\nEND;");
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER dept_ar AFTER INSERT OR UPDATE OR DELETE ON dept FOR EACH ROW\n"
+        "DECLARE\n  what VARCHAR2(60);\nBEGIN\n"
+        "  what := CASE WHEN INSERTING THEN 'insert ' || :NEW.dname WHEN UPDATING THEN 'update ' || :OLD.dname "
+        "|| ' to ' || :NEW.dname ELSE 'delete ' || :OLD.dname END;\n"
+        "  INSERT INTO trail VALUES (trail_seq.NEXTVAL, what);\nEND;");
+    exec(*scott, "INSERT INTO dept (deptno, dname) VALUES (60, 'QA')");
+    exec(*scott, "INSERT INTO dept (deptno, dname, loc) SELECT 70, 'OPS', 'OSAKA' FROM DUAL");
+    EXPECT_EQ(exec(*scott, "UPDATE dept SET dname = dname || '2' WHERE deptno IN (60, 70)"), 2);
+    EXPECT_EQ(exec(*scott, "DELETE FROM dept WHERE deptno = 70"), 1);
+    EXPECT_EQ(rows(*scott, "SELECT deptno, dname, loc FROM dept WHERE deptno >= 60"),
+        QList<QStringList>({ { "60", "QA2", "TOKYO" } }));
+    EXPECT_EQ(rows(*scott, "SELECT what FROM trail ORDER BY n"),
+        QList<QStringList>(
+            { { "before statement" }, { "insert QA" }, { "before statement" }, { "insert OPS" }, { "before statement" },
+                { "update QA to QA2" }, { "update OPS to OPS2" }, { "before statement" }, { "delete OPS2" } }));
+
+    // The demo's trigger refuses a negative salary; the statement's work is undone.
+    EXPECT_EQ(errorText([&] { exec(*scott, "UPDATE emp SET sal = -1 WHERE empno = 7369"); }).section(u'\n', 0, 0),
+        "ORA-20001: SAL must not be negative");
+    EXPECT_EQ(value(*scott, "SELECT sal FROM emp WHERE empno = 7369"), "800");
+    exec(*scott, "ALTER TRIGGER trg_emp_sal DISABLE");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "UPDATE emp SET sal = -1 WHERE empno = 7369"); }), 2290)
+        << "with the trigger disabled the table's own check answers";
+}
+
+TEST_F(PlsqlBlockTest, RunawayBlocksStop)
+{
+    EXPECT_EQ(errorText([&] {
+        exec(*scott,
+            "DECLARE\n  FUNCTION deeper(n NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN deeper(n + 1);\n  END;\n"
+            "BEGIN\n  DBMS_OUTPUT.PUT_LINE(deeper(1));\nEND;");
+    }).section(u'\n', 0, 0),
+        "ORA-06500: PL/SQL: storage error");
+
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        scott->cancel();
+    });
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN\n  LOOP\n    NULL;\n  END LOOP;\nEND;"); }), 1013);
+    stopper.join();
+    EXPECT_EQ(output("BEGIN DBMS_OUTPUT.PUT_LINE('still usable'); END;"), QStringList({ "still usable" }))
+        << "a cancel that came while nothing ran does not stop the next block";
+}
