@@ -168,6 +168,8 @@ const QHash<int, const char*>& texts()
         { 3001, "unimplemented feature" },
         { 3095, "expression level is too deep, maximum %1" },
         { 3261, "the tablespace %1 has only one file" },
+        { 14501, "object is not partitioned" },
+        { 30186, "'\\' must be followed by four hexadecimal characters or another '\\'" },
         { 4043, "object %1 does not exist" },
         { 4063, "%1 has errors" },
         { 6550, "line %1, column %2:\n%3" },

@@ -529,6 +529,40 @@ const Definition kDefinitions[] = {
          }
          resultText(ctx, out);
      }) },
+    { "UNISTR", 1, true, KL_FN({
+         // "\xxxx" is the UTF-16 code unit xxxx and "\\" a backslash.
+         NULL_IF_ANY_NULL;
+         const QString in = text(argv[0]);
+         QString out;
+         for (qsizetype i = 0; i < in.size(); ++i) {
+             if (in[i] != u'\\') {
+                 out += in[i];
+             } else if (in.mid(i + 1, 1) == u"\\") {
+                 out += u'\\';
+                 ++i;
+             } else {
+                 bool ok = false;
+                 const ushort unit = in.mid(i + 1, 4).toUShort(&ok, 16);
+                 if (!ok || in.mid(i + 1, 4).size() != 4)
+                     raise(30186);
+                 out += QChar(unit);
+                 i += 4;
+             }
+         }
+         resultText(ctx, out);
+     }) },
+    { "ASCIISTR", 1, true, KL_FN({
+         // Characters outside ASCII, and the backslash, become "\xxxx" with their UTF-16 code units.
+         NULL_IF_ANY_NULL;
+         QString out;
+         for (QChar ch : text(argv[0])) {
+             if (ch.unicode() < 0x80 && ch != u'\\')
+                 out += ch;
+             else
+                 out += QStringLiteral("\\%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+         }
+         resultText(ctx, out);
+     }) },
     { "CHR", 1, true, KL_FN(NULL_IF_ANY_NULL; resultText(ctx, QString(QChar(char16_t(number(argv[0])))))) },
     { "ASCII", 1, true,
         KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int(ctx, text(argv[0]).isEmpty() ? 0 : text(argv[0])[0].unicode())) },
