@@ -165,7 +165,11 @@ const QHash<int, const char*>& texts()
         { 2380, "profile %1 does not exist" },
         { 2381, "cannot drop PUBLIC_DEFAULT profile" },
         { 2382, "profile %1 has users assigned, cannot drop without CASCADE" },
+        { 3001, "unimplemented feature" },
+        { 3095, "expression level is too deep, maximum %1" },
         { 3261, "the tablespace %1 has only one file" },
+        { 14501, "object is not partitioned" },
+        { 30186, "'\\' must be followed by four hexadecimal characters or another '\\'" },
         { 4043, "object %1 does not exist" },
         { 4063, "%1 has errors" },
         { 6550, "line %1, column %2:\n%3" },
@@ -222,6 +226,11 @@ QString oraText(int code, const QStringList& args)
 void raise(int code, const QStringList& args)
 {
     throw DatabaseError(code, oraText(code, args));
+}
+
+void raiseUnimplemented(const QString& construct)
+{
+    throw DatabaseError(3001, oraText(3001) + QStringLiteral(": ") + construct);
 }
 
 } // namespace platform::db::embedded

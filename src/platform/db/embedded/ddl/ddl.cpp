@@ -1,5 +1,6 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/passwordhash.h"
@@ -184,8 +185,10 @@ void DdlExecutor::run(TokenStream& in)
             return createTable(in, false);
         if (in.acceptWords({ "UNIQUE", "INDEX" }))
             return createIndex(in, true);
-        if (in.acceptWord(u"INDEX") || in.acceptWords({ "BITMAP", "INDEX" }))
+        if (in.acceptWord(u"INDEX"))
             return createIndex(in, false);
+        if (in.acceptWords({ "BITMAP", "INDEX" }))
+            return createIndex(in, false, true);
         if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
             return createMaterializedView(in);
         const bool force = in.acceptWord(u"FORCE");
@@ -216,6 +219,8 @@ void DdlExecutor::run(TokenStream& in)
             return alterTable(in);
         if (in.acceptWord(u"SEQUENCE"))
             return alterSequence(in);
+        if (in.acceptWord(u"INDEX"))
+            return alterIndex(in);
         if (in.acceptWord(u"USER"))
             return alterUser(in);
         if (alterServerObject(in))
@@ -376,8 +381,9 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
 QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
 {
     const size_t start = in.position();
+    QString type;
     try {
-        return describeType(parser.parseTypeName()).text;
+        type = describeType(parser.parseTypeName()).text;
     } catch (const DatabaseError&) {
         in.rewind(start);
         const auto [owner, name] = ownerAndName(parser.parseDottedName());
@@ -385,27 +391,15 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
             raise(902);
         return owner + u'.' + name;
     }
+    if (type.startsWith(u"INTERVAL"))
+        raiseUnimplemented(QStringLiteral("INTERVAL columns"));
+    return type;
 }
 
 QString DdlExecutor::skipPhysicalClauses(TokenStream& in)
 {
-    // Storage, logging, partitioning and the like are accepted; the catalog keeps its defaults. The tablespace the
-    // segment goes to is kept (not that of a USING INDEX clause or of a partition).
-    QString tablespace;
-    int depth = 0;
-    bool afterIndex = false;
-    while (!in.atEnd()) {
-        if (in.peekSymbol(u";"))
-            raise(911);
-        if (depth == 0 && !afterIndex && in.peekWord(u"TABLESPACE") && in.peek(1).isName()) {
-            in.take();
-            tablespace = existingTablespace(in.expectName());
-            continue;
-        }
-        depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
-        afterIndex = in.take().isWord(u"INDEX");
-    }
-    return tablespace;
+    const QString tablespace = readPhysicalClauses(in).tablespace;
+    return tablespace.isEmpty() ? tablespace : existingTablespace(tablespace);
 }
 
 void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& column)
@@ -731,9 +725,9 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
             in.acceptWords({ "ON", "COMMIT", "DELETE", "ROWS" });
     }
     Translation ctas;
+    PhysicalAttributes attributes;
     if (in.peekWord(u"AS") || columns.empty()) {
-        while (!in.atEnd() && !in.peekWord(u"AS"))
-            in.take();
+        attributes = readPhysicalClauses(in, true);
         in.expectWord(u"AS");
         asSelect = parser.parseSelect();
         Catalog catalog(m_db);
@@ -745,7 +739,13 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
                         QString(), true });
         }
     }
-    const QString tablespace = skipPhysicalClauses(in);
+    if (asSelect)
+        in.expectEnd();
+    else
+        attributes = readPhysicalClauses(in);
+    if (!attributes.tablespace.isEmpty())
+        attributes.tablespace = existingTablespace(attributes.tablespace);
+    const QString& tablespace = attributes.tablespace;
     for (const ColumnSpec& c : columns) {
         if (!c.hasType)
             raise(902);
@@ -759,6 +759,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         temporary ? QStringLiteral("NO") : QStringLiteral("YES"),
         tablespace.isEmpty() ? QVariant() : QVariant(tablespace));
     table.exec();
+    storeTableAttributes(m_db, id, attributes);
     int columnId = 0;
     for (const ColumnSpec& c : columns)
         addColumn(id, ++columnId, c);
@@ -781,6 +782,11 @@ void DdlExecutor::alterTable(TokenStream& in)
     const QStringList parts = parser.parseDottedName();
     const qint64 id = tableId(parts, QStringLiteral("ALTER ANY TABLE"));
     const auto [owner, name] = ownerAndName(parts);
+    // No table here is partitioned (partitioning is refused when a table is created).
+    static const QStringList partitionWords = { "PARTITION", "PARTITIONS", "SUBPARTITION", "SUBPARTITIONS" };
+    if ((in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)) || in.peekWord(u"INTERVAL", 1)
+        || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1)))
+        raise(14501);
     auto nextColumnId = [this, id] {
         Statement s(m_db, QStringLiteral("SELECT IFNULL(MAX(COLUMN_ID), 0) + 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
         s.bindAll(id);
@@ -946,7 +952,16 @@ void DdlExecutor::alterTable(TokenStream& in)
                     .arg(id));
             rebuildTable(id);
         }
-    } else if (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE")) {
+    } else if ((in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE")) && in.peekWord(u"ALL", 1)) {
+        const bool enable = in.take().text == u"ENABLE";
+        in.take();
+        in.expectWord(u"TRIGGERS");
+        in.expectEnd();
+        Statement triggers(m_db, QStringLiteral("UPDATE KL$TRIGGERS SET STATUS = ?1 WHERE TABLE_ID = ?2"));
+        triggers.bindAll(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), id);
+        triggers.exec();
+    } else if ((in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))
+        && !(in.peekWord(u"ROW", 1) || in.peekWord(u"TABLE", 1))) {
         const bool enable = in.take().text == u"ENABLE";
         in.acceptWord(u"VALIDATE");
         in.acceptWord(u"NOVALIDATE");
@@ -1060,8 +1075,19 @@ void DdlExecutor::alterTable(TokenStream& in)
                     .arg(quoteName(owner + u'.' + name), quoteName(owner + u'.' + to)));
         }
     } else {
-        // Storage, logging, cache, move, monitoring and the like: accepted, nothing to keep.
-        skipPhysicalClauses(in);
+        // Storage, logging, cache, compression, row movement, read only and MOVE. A moved table's indexes become
+        // unusable unless the move keeps them (ONLINE, UPDATE INDEXES).
+        const bool move = in.acceptWord(u"MOVE");
+        const bool online = move && in.acceptWord(u"ONLINE");
+        PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.tablespace.isEmpty())
+            attributes.tablespace = existingTablespace(attributes.tablespace);
+        storeTableAttributes(m_db, id, attributes);
+        if (move && !online && !attributes.updateIndexes) {
+            Statement unusable(m_db, QStringLiteral("UPDATE KL$INDEXES SET STATUS = 'UNUSABLE' WHERE TABLE_ID = ?1"));
+            unusable.bindAll(id);
+            unusable.exec();
+        }
     }
     touch(id);
 }
@@ -1176,7 +1202,7 @@ void DdlExecutor::truncateTable(TokenStream& in)
 
 // ---- indexes, views, sequences, synonyms, comments -----------------------------------------------------------------
 
-void DdlExecutor::createIndex(TokenStream& in, bool unique)
+void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
 {
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
@@ -1203,15 +1229,14 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique)
         columns.append(column);
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
-    const QString tablespace = skipPhysicalClauses(in);
+    PhysicalAttributes attributes = readPhysicalClauses(in);
+    if (!attributes.tablespace.isEmpty())
+        attributes.tablespace = existingTablespace(attributes.tablespace);
     addIndex(table, owner, name, columns, unique, false);
-    if (!tablespace.isEmpty()) {
-        Statement place(m_db,
-            QStringLiteral("UPDATE KL$INDEXES SET TABLESPACE_NAME = ?2 WHERE OBJECT_ID = (SELECT OBJECT_ID FROM "
-                           "KL$OBJECTS WHERE OWNER = ?3 AND OBJECT_NAME = ?1 AND OBJECT_TYPE = 'INDEX')"));
-        place.bindAll(name, tablespace, owner);
-        place.exec();
-    }
+    const QString type = bitmap              ? QStringLiteral("BITMAP")
+        : attributes.reverse.value_or(false) ? QStringLiteral("NORMAL/REV")
+                                             : QString();
+    storeIndexAttributes(m_db, findObject(owner, name, QStringLiteral("INDEX")), attributes, type);
 }
 
 void DdlExecutor::dropIndex(TokenStream& in)

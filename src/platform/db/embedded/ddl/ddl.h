@@ -55,7 +55,9 @@ private:
     void alterTable(TokenStream& in);
     void dropTable(TokenStream& in);
     void truncateTable(TokenStream& in);
-    void createIndex(TokenStream& in, bool unique);
+    void createIndex(TokenStream& in, bool unique, bool bitmap = false);
+    // REBUILD, UNUSABLE, RENAME TO, VISIBLE / INVISIBLE, usage monitoring and physical attributes (ddlindexes.cpp).
+    void alterIndex(TokenStream& in);
     void dropIndex(TokenStream& in);
     void createView(TokenStream& in, bool orReplace, bool force);
     void dropView(TokenStream& in);

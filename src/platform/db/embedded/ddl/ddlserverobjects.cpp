@@ -1,5 +1,6 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/tokenstream.h"
@@ -32,25 +33,6 @@ struct DataFileSpec
 
 // Blocks a small-file data file may hold at most.
 constexpr qint64 kMaxFileBlocks = 4194302;
-
-// Numbers from this size on do not fit in 64 bits.
-constexpr double kNoInteger = 0x1p63;
-
-// A size with an optional K, M, G or T suffix, in bytes; `error` when no number comes or the size does not fit.
-qint64 readSize(TokenStream& in, int error)
-{
-    if (in.peek().type != TokenType::Number)
-        in.fail(error);
-    double value = in.take().text.toDouble();
-    static const QStringList suffixes = { "K", "M", "G", "T", "P", "E" };
-    for (qsizetype i = 0; i < suffixes.size(); ++i) {
-        if (in.acceptWord(suffixes[i]))
-            value *= std::pow(1024.0, double(i + 1));
-    }
-    if (!(value < kNoInteger))
-        raise(error);
-    return qint64(value);
-}
 
 bool readAutoExtend(TokenStream& in, AutoExtend& extend, int error)
 {

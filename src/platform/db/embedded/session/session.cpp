@@ -35,6 +35,22 @@ QString quotedPath(const QString& dotted)
     return parts.join(u'.');
 }
 
+// What a statement asked of SQLite that its translation could not express, for ORA-03001: the translator has yet to
+// learn the construct.
+QString refusedConstruct(const QString& sqliteMessage, const QString& statementKind)
+{
+    if (sqliteMessage.contains(u"parser stack overflow") || sqliteMessage.startsWith(u"Expression tree is too large"))
+        return QStringLiteral("expression nested this deep");
+    if (sqliteMessage.startsWith(u"too many arguments on function"))
+        return QStringLiteral("function call with more than 127 arguments");
+    if (sqliteMessage.startsWith(u"too many terms in compound SELECT"))
+        return QStringLiteral("more than 500 queries joined by set operators");
+    static const QRegularExpression near(QStringLiteral(R"re(^near "(.*)": syntax error$)re"));
+    if (const auto m = near.match(sqliteMessage); m.hasMatch())
+        return QStringLiteral("%1 with %2").arg(statementKind, m.captured(1).toUpper());
+    return QStringLiteral("this form of %1").arg(statementKind.isEmpty() ? QStringLiteral("statement") : statementKind);
+}
+
 } // namespace
 
 Statement EmbeddedSession::prepare(const Translation& translation, const std::vector<BindValue>& binds)
@@ -691,7 +707,7 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
         const bool parentSide = statementKind == u"DELETE";
         raise(parentSide ? 2292 : 2291, { DdlExecutor::foreignKeyName(m_db, targetId, parentSide) });
     }
-    raise(600, { QStringLiteral("sqlite"), message });
+    raiseUnimplemented(refusedConstruct(message, statementKind));
 }
 
 } // namespace platform::db::embedded

@@ -71,6 +71,9 @@ struct Expr
         : kind(k)
     {
     }
+    ~Expr();
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
 };
 
 struct SelectItem
@@ -167,5 +170,20 @@ struct DeleteStmt
     TargetTable target;
     ExprPtr where;
 };
+
+// Operator chains make trees as deep as they are long: they are taken apart in a loop, not by recursion.
+inline Expr::~Expr()
+{
+    std::vector<ExprPtr> pending;
+    for (ExprPtr& a : args)
+        pending.push_back(std::move(a));
+    while (!pending.empty()) {
+        ExprPtr e = std::move(pending.back());
+        pending.pop_back();
+        for (ExprPtr& a : e->args)
+            pending.push_back(std::move(a));
+        e->args.clear();
+    }
+}
 
 } // namespace platform::db::embedded

@@ -294,27 +294,31 @@ const Definition kDefinitions[] = {
          }
          sqlite3_result_int64(ctx, v);
      }) },
-    { "KL_CONCAT", 2, true, KL_FN({
-         // Oracle's "||": a NULL counts as an empty text, and an empty result is NULL. The texts are joined as
-         // they are stored, without a round trip through QString.
-         const auto* left = sqlite3_value_text(argv[0]);
-         const int leftBytes = sqlite3_value_bytes(argv[0]);
-         const auto* right = sqlite3_value_text(argv[1]);
-         const int rightBytes = sqlite3_value_bytes(argv[1]);
-         if (leftBytes + rightBytes == 0) {
+    { "KL_CONCAT", -1, true, KL_FN({
+         // Oracle's "||" over a run of operands: a NULL counts as an empty text, and an empty result is NULL. The
+         // texts are joined as they are stored, without a round trip through QString.
+         qint64 total = 0;
+         for (int i = 0; i < argc; ++i) {
+             sqlite3_value_text(argv[i]); // the text form, which the byte count then measures
+             total += sqlite3_value_bytes(argv[i]);
+         }
+         if (total == 0) {
              sqlite3_result_null(ctx);
              return;
          }
-         auto* joined = static_cast<char*>(sqlite3_malloc(leftBytes + rightBytes));
+         auto* joined = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total)));
          if (!joined) {
              sqlite3_result_error_nomem(ctx);
              return;
          }
-         if (leftBytes > 0)
-             std::memcpy(joined, left, size_t(leftBytes));
-         if (rightBytes > 0)
-             std::memcpy(joined + leftBytes, right, size_t(rightBytes));
-         sqlite3_result_text(ctx, joined, leftBytes + rightBytes, sqlite3_free);
+         char* end = joined;
+         for (int i = 0; i < argc; ++i) {
+             const int bytes = sqlite3_value_bytes(argv[i]);
+             if (bytes > 0)
+                 std::memcpy(end, sqlite3_value_text(argv[i]), size_t(bytes));
+             end += bytes;
+         }
+         sqlite3_result_text64(ctx, joined, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
      }) },
     { "KL_DIV", 2, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -522,6 +526,40 @@ const Definition kDefinitions[] = {
                  out += c;
              else if (i < to.size())
                  out += to[i];
+         }
+         resultText(ctx, out);
+     }) },
+    { "UNISTR", 1, true, KL_FN({
+         // "\xxxx" is the UTF-16 code unit xxxx and "\\" a backslash.
+         NULL_IF_ANY_NULL;
+         const QString in = text(argv[0]);
+         QString out;
+         for (qsizetype i = 0; i < in.size(); ++i) {
+             if (in[i] != u'\\') {
+                 out += in[i];
+             } else if (in.mid(i + 1, 1) == u"\\") {
+                 out += u'\\';
+                 ++i;
+             } else {
+                 bool ok = false;
+                 const ushort unit = in.mid(i + 1, 4).toUShort(&ok, 16);
+                 if (!ok || in.mid(i + 1, 4).size() != 4)
+                     raise(30186);
+                 out += QChar(unit);
+                 i += 4;
+             }
+         }
+         resultText(ctx, out);
+     }) },
+    { "ASCIISTR", 1, true, KL_FN({
+         // Characters outside ASCII, and the backslash, become "\xxxx" with their UTF-16 code units.
+         NULL_IF_ANY_NULL;
+         QString out;
+         for (QChar ch : text(argv[0])) {
+             if (ch.unicode() < 0x80 && ch != u'\\')
+                 out += ch;
+             else
+                 out += QStringLiteral("\\%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
          }
          resultText(ctx, out);
      }) },

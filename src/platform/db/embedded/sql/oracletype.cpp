@@ -108,7 +108,8 @@ OracleType describeType(const QString& declaration)
         t.dataType = QStringLiteral("TIMESTAMP(%1)").arg(fraction) + (zone.isEmpty() ? QString() : u' ' + zone);
         t.text = t.dataType;
         t.scale = fraction;
-        t.dataLength = zone.isEmpty() ? 11 : 13;
+        // Only a value with its own time zone stores the zone; a local one is kept in the database's zone.
+        t.dataLength = zone == u"WITH TIME ZONE" ? 13 : 11;
         t.fieldType = FieldType::Timestamp;
     } else if (base == u"CLOB" || base == u"NCLOB" || base == u"BLOB" || base == u"BFILE") {
         t.dataType = base;

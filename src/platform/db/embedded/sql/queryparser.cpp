@@ -25,7 +25,18 @@ ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right)
     return e;
 }
 
+// Deeper nesting than this is refused (ORA-03095), which bounds the stack the parser and the translator use.
+constexpr int kMaxNesting = 255;
+
 } // namespace
+
+QueryParser::Nesting::Nesting(QueryParser& parser)
+    : m_parser(parser)
+{
+    if (m_parser.m_depth >= kMaxNesting)
+        raise(3095, { QString::number(kMaxNesting) });
+    ++m_parser.m_depth;
+}
 
 bool QueryParser::isReserved(const QString& word)
 {
@@ -109,6 +120,7 @@ QString QueryParser::parseTypeName()
 
 std::unique_ptr<Select> QueryParser::parseSelect()
 {
+    const Nesting level(*this);
     auto select = std::make_unique<Select>();
     if (m_in.acceptWord(u"WITH")) {
         do {
@@ -405,6 +417,7 @@ std::unique_ptr<DeleteStmt> QueryParser::parseDelete()
 
 ExprPtr QueryParser::parseExpr()
 {
+    const Nesting level(*this);
     return parseOr();
 }
 
@@ -426,13 +439,17 @@ ExprPtr QueryParser::parseAnd()
 
 ExprPtr QueryParser::parseNot()
 {
-    const qsizetype start = m_in.peek().pos;
-    if (m_in.acceptWord(u"NOT")) {
-        auto e = make(Expr::Kind::Unary, "NOT");
-        e->args.push_back(parseNot());
-        return finish(std::move(e), start);
+    // A run of prefix operators is read in a loop and applied inside out, so that its length costs no stack.
+    std::vector<qsizetype> starts;
+    while (m_in.peekWord(u"NOT"))
+        starts.push_back(m_in.take().pos);
+    ExprPtr e = parseComparison();
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        auto negation = make(Expr::Kind::Unary, "NOT");
+        negation->args.push_back(std::move(e));
+        e = finish(std::move(negation), *start);
     }
-    return parseComparison();
+    return e;
 }
 
 ExprPtr QueryParser::parseComparison()
@@ -530,18 +547,16 @@ ExprPtr QueryParser::parseMultiplicative()
 
 ExprPtr QueryParser::parseUnary()
 {
-    const qsizetype start = m_in.peek().pos;
-    if (m_in.peekSymbol(u"-") || m_in.peekSymbol(u"+")) {
-        auto e = make(Expr::Kind::Unary, m_in.take().text);
-        e->args.push_back(parseUnary());
-        return finish(std::move(e), start);
+    std::vector<Token> prefixes;
+    while (m_in.peekSymbol(u"-") || m_in.peekSymbol(u"+") || m_in.peekWord(u"PRIOR"))
+        prefixes.push_back(m_in.take());
+    ExprPtr e = parsePrimary();
+    for (auto prefix = prefixes.rbegin(); prefix != prefixes.rend(); ++prefix) {
+        auto applied = prefix->isWord(u"PRIOR") ? make(Expr::Kind::Prior) : make(Expr::Kind::Unary, prefix->text);
+        applied->args.push_back(std::move(e));
+        e = finish(std::move(applied), prefix->pos);
     }
-    if (m_in.acceptWord(u"PRIOR")) {
-        auto e = make(Expr::Kind::Prior);
-        e->args.push_back(parseUnary());
-        return finish(std::move(e), start);
-    }
-    return parsePrimary();
+    return e;
 }
 
 ExprPtr QueryParser::parsePrimary()

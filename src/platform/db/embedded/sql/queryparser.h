@@ -48,7 +48,22 @@ private:
     void parseOver(Expr& call);
     ExprPtr finish(ExprPtr e, qsizetype start);
 
+    // Counts one level of nesting (an expression or a query block) while it lives. Each level costs stack, so a
+    // statement nested deeper than the limit is refused with Oracle's error instead of running the stack out.
+    class Nesting
+    {
+    public:
+        explicit Nesting(QueryParser& parser);
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        QueryParser& m_parser;
+    };
+
     TokenStream& m_in;
+    int m_depth = 0; // expressions and query blocks open around the reading position
 };
 
 } // namespace platform::db::embedded

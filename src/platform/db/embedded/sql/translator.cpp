@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -43,41 +45,87 @@ const QHash<QString, QString>& renamedFunctions()
     return names;
 }
 
-// Flattens the top-level AND conjuncts of a condition.
-void conjuncts(const Expr* e, std::vector<const Expr*>& out)
+// The first node of an expression tree (depth first, left to right) that passes the test. Operator chains make trees
+// as deep as they are long, so the tree is walked with a stack of its own.
+template <typename Test> const Expr* findNode(const Expr& root, Test test)
 {
-    if (!e)
-        return;
-    if (e->kind == Expr::Kind::Binary && e->text == u"AND") {
-        conjuncts(e->args[0].get(), out);
-        conjuncts(e->args[1].get(), out);
-    } else {
-        out.push_back(e);
-    }
-}
-
-// The qualifier of the first column marked "(+)" in an expression, or empty.
-const Expr* outerJoinColumn(const Expr& e)
-{
-    if (e.kind == Expr::Kind::Column && e.outerJoin)
-        return &e;
-    for (const auto& a : e.args) {
-        if (const Expr* found = outerJoinColumn(*a))
-            return found;
+    std::vector<const Expr*> pending { &root };
+    while (!pending.empty()) {
+        const Expr* e = pending.back();
+        pending.pop_back();
+        if (test(*e))
+            return e;
+        for (auto a = e->args.rbegin(); a != e->args.rend(); ++a)
+            pending.push_back(a->get());
     }
     return nullptr;
+}
+
+// The operands of a run of left-associative operators of one group ("a || b || c" gives a, b, c); ops, when
+// given, receives the operator before each operand after the first.
+std::vector<const Expr*> chain(const Expr& e, const QStringList& operators, QStringList* ops = nullptr)
+{
+    std::vector<const Expr*> operands;
+    const Expr* node = &e;
+    while (node->kind == Expr::Kind::Binary && operators.contains(node->text)) {
+        operands.push_back(node->args[1].get());
+        if (ops)
+            ops->append(node->text);
+        node = node->args[0].get();
+    }
+    operands.push_back(node);
+    std::reverse(operands.begin(), operands.end());
+    if (ops)
+        std::reverse(ops->begin(), ops->end());
+    return operands;
+}
+
+// Terms combined in groups of at most groupSize, and the groups again, so that neither SQLite's expression depth nor
+// its parser stack grows with the number of terms.
+QString grouped(QStringList terms, qsizetype groupSize, const std::function<QString(const QStringList&)>& combine)
+{
+    do {
+        QStringList next;
+        for (qsizetype i = 0; i < terms.size(); i += groupSize)
+            next.append(combine(terms.mid(i, groupSize)));
+        terms = std::move(next);
+    } while (terms.size() > 1);
+    return terms.front();
+}
+
+// SQLite takes at most 127 arguments in a call.
+constexpr qsizetype kConcatGroup = 100;
+// Operands of AND, OR and "+" joined in one parenthesised run.
+constexpr qsizetype kOperatorGroup = 64;
+// Runs of "+" and "-" up to this length are translated operator by operator.
+constexpr size_t kShortRun = 8;
+
+// Conditions that must all hold, joined by AND.
+QString allOf(const QStringList& conditions)
+{
+    return grouped(conditions, kOperatorGroup,
+        [](const QStringList& group) { return u'(' + group.join(QStringLiteral(" AND ")) + u')'; });
+}
+
+// The top-level AND conjuncts of a condition.
+void conjuncts(const Expr* e, std::vector<const Expr*>& out)
+{
+    if (e)
+        out = chain(*e, { QStringLiteral("AND") });
+}
+
+// The first column marked "(+)" in an expression, or null.
+const Expr* outerJoinColumn(const Expr& e)
+{
+    return findNode(e, [](const Expr& n) { return n.kind == Expr::Kind::Column && n.outerJoin; });
 }
 
 bool hasAggregate(const Expr& e)
 {
     static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE" };
-    if (e.kind == Expr::Kind::Function && !e.over && aggregates.contains(e.text))
-        return true;
-    for (const auto& a : e.args) {
-        if (hasAggregate(*a))
-            return true;
-    }
-    return false;
+    return findNode(e, [](const Expr& n) {
+        return n.kind == Expr::Kind::Function && !n.over && aggregates.contains(n.text);
+    }) != nullptr;
 }
 
 bool joinsByUsing(const SelectCore& c)
@@ -109,13 +157,7 @@ bool isRowNumCondition(const Expr& e)
 // Whether an expression reads ROWNUM of its own query block (subqueries number their own rows).
 bool mentionsRowNum(const Expr& e)
 {
-    if (isRowNum(e))
-        return true;
-    for (const auto& a : e.args) {
-        if (mentionsRowNum(*a))
-            return true;
-    }
-    return false;
+    return findNode(e, isRowNum) != nullptr;
 }
 
 } // namespace
@@ -483,13 +525,13 @@ QString Translator::core(
         const QString alias = quoteName(scope.sources.front().alias);
         sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
             + QStringLiteral(" FROM (SELECT * FROM ") + fromSql
-            + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")))
-            + QStringLiteral(" LIMIT ") + rownumLimit + QStringLiteral(") AS ") + alias;
+            + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + allOf(conds)) + QStringLiteral(" LIMIT ")
+            + rownumLimit + QStringLiteral(") AS ") + alias;
         conds.clear();
         rownumLimit.clear();
     }
     if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" WHERE ") + allOf(conds);
     if (!c.groupBy.empty()) {
         QStringList groups;
         for (const auto& g : c.groupBy)
@@ -817,12 +859,23 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         const QString& op = e.text;
         const Expr& l = *e.args[0];
         const Expr& r = *e.args[1];
-        if (op == u"AND" || op == u"OR")
-            return u'(' + expr(l, scope) + u' ' + op + u' ' + expr(r, scope) + u')';
-        if (op == u"||")
-            return QStringLiteral("KL_CONCAT(%1, %2)").arg(expr(l, scope), expr(r, scope));
+        if (op == u"AND" || op == u"OR" || op == u"||") {
+            QStringList terms;
+            for (const Expr* operand : chain(e, { op }))
+                terms.append(expr(*operand, scope));
+            if (op == u"||")
+                return grouped(terms, kConcatGroup,
+                    [](const QStringList& group) { return QStringLiteral("KL_CONCAT(%1)").arg(group.join(u", ")); });
+            const QString separator = u' ' + op + u' ';
+            return grouped(
+                terms, kOperatorGroup, [&](const QStringList& group) { return u'(' + group.join(separator) + u')'; });
+        }
         if (op == u"/")
             return QStringLiteral("KL_DIV(%1, %2)").arg(expr(l, scope), expr(r, scope));
+        if (op == u"+" || op == u"-") {
+            if (const QString sum = numberSum(e, scope); !sum.isEmpty())
+                return sum;
+        }
         const QString lt = typeOf(l, scope);
         const QString rt = typeOf(r, scope);
         if (op == u"+" || op == u"-") {
@@ -898,7 +951,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         return QStringLiteral("CAST(%1 AS TEXT)").arg(expr(*e.args[0], scope));
     }
     case Expr::Kind::List:
-        return u'(' + args(e, scope) + u')';
+        // Every operator puts its operands in parentheses already, so one more pair would only nest deeper.
+        return e.args.size() == 1 ? expr(*e.args[0], scope) : u'(' + args(e, scope) + u')';
     case Expr::Kind::Prior: {
         if (m_levelSql.isEmpty())
             raise(976);
@@ -926,6 +980,31 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     }
     }
     raise(900);
+}
+
+QString Translator::numberSum(const Expr& e, const Scope& scope)
+{
+    // A run of "+" and "-" over numbers becomes a sum of signed terms taken in groups, and a date followed by such a
+    // run the date moved by that sum; a short run, or one with a date further on, is translated operator by operator.
+    QStringList ops;
+    const std::vector<const Expr*> operands = chain(e, { QStringLiteral("+"), QStringLiteral("-") }, &ops);
+    if (operands.size() <= kShortRun)
+        return {};
+    for (size_t i = 1; i < operands.size(); ++i) {
+        if (isDateType(typeOf(*operands[i], scope)))
+            return {};
+    }
+    const bool fromDate = isDateType(typeOf(*operands.front(), scope));
+    QStringList terms;
+    if (!fromDate)
+        terms.append(expr(*operands.front(), scope));
+    for (size_t i = 1; i < operands.size(); ++i) {
+        const QString term = expr(*operands[i], scope);
+        terms.append(ops[qsizetype(i) - 1] == u"-" ? QStringLiteral("-(%1)").arg(term) : term);
+    }
+    const QString sum = grouped(terms, kOperatorGroup,
+        [](const QStringList& group) { return u'(' + group.join(QStringLiteral(" + ")) + u')'; });
+    return fromDate ? QStringLiteral("KL_DATE_ADD(%1, %2)").arg(expr(*operands.front(), scope), sum) : sum;
 }
 
 QString Translator::typeOf(const Expr& e, const Scope& scope) const
@@ -958,15 +1037,16 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         if (op == u"||")
             return QStringLiteral("VARCHAR2");
         if (op == u"+" || op == u"-") {
-            const QString lt = typeOf(*e.args[0], scope);
-            const QString rt = typeOf(*e.args[1], scope);
-            if (isDateType(lt) && isDateType(rt))
-                return QStringLiteral("NUMBER");
-            if (isDateType(lt))
-                return QStringLiteral("DATE");
-            if (isDateType(rt))
-                return QStringLiteral("DATE");
-            return QStringLiteral("NUMBER");
+            // A date minus a date is a number of days; a date plus or minus a number is a date.
+            const std::vector<const Expr*> operands = chain(e, { QStringLiteral("+"), QStringLiteral("-") });
+            QString type = typeOf(*operands.front(), scope);
+            for (size_t i = 1; i < operands.size(); ++i) {
+                const QString next = typeOf(*operands[i], scope);
+                type = isDateType(type) && isDateType(next) ? QStringLiteral("NUMBER")
+                    : isDateType(type) || isDateType(next)  ? QStringLiteral("DATE")
+                                                            : QStringLiteral("NUMBER");
+            }
+            return type;
         }
         if (op == u"*" || op == u"/")
             return QStringLiteral("NUMBER");

@@ -94,6 +94,8 @@ private:
     QString bind(const QString& name);
     QString args(const Expr& e, const Scope& scope, size_t from = 0);
     QString typeOf(const Expr& e, const Scope& scope) const;
+    // A long run of "+" and "-" over numbers, or empty when the run is short or holds a date.
+    QString numberSum(const Expr& e, const Scope& scope);
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
 

@@ -1,0 +1,59 @@
+#include "platform/db/embedded/ddl/ddl.h"
+
+#include "platform/db/embedded/ddl/physicalclauses.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+namespace platform::db::embedded {
+
+void DdlExecutor::alterIndex(TokenStream& in)
+{
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const qint64 id = findObject(owner, name, QStringLiteral("INDEX"));
+    if (id == 0)
+        raise(1418);
+    requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("ALTER ANY INDEX"));
+    // No index here is partitioned.
+    static const QStringList partitionWords = { "PARTITION", "SUBPARTITION" };
+    if ((in.peek().type == TokenType::Word && partitionWords.contains(in.peek().text))
+        || (in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)))
+        raise(14501);
+    if (in.acceptWords({ "RENAME", "TO" })) {
+        const QString to = in.expectName();
+        in.expectEnd();
+        if (findObject(owner, to, QStringLiteral("INDEX")))
+            raise(955);
+        Statement storage(m_db, QStringLiteral("SELECT STORAGE_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+        storage.bindAll(id);
+        storage.step();
+        const QString oldStorage = storage.text(0);
+        storage.reset(); // SQLite changes no schema while a read is positioned on a row
+        execSql(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(oldStorage)));
+        Statement rename(
+            m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
+        rename.bindAll(to, owner + u'.' + to, id);
+        rename.exec();
+        createPhysicalIndex(id);
+        touch(id);
+        return;
+    }
+    // REBUILD makes an unusable index usable again; REVERSE / NOREVERSE given to it change the index's type.
+    const bool rebuild = in.acceptWord(u"REBUILD");
+    PhysicalAttributes attributes = readPhysicalClauses(in);
+    if (!attributes.tablespace.isEmpty())
+        attributes.tablespace = existingTablespace(attributes.tablespace);
+    QString type;
+    if (rebuild) {
+        if (attributes.status.isEmpty())
+            attributes.status = QStringLiteral("VALID");
+        if (attributes.reverse)
+            type = *attributes.reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL");
+    }
+    storeIndexAttributes(m_db, id, attributes, type);
+    touch(id);
+}
+
+} // namespace platform::db::embedded

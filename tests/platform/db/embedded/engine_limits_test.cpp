@@ -1,0 +1,58 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+namespace {
+
+// "first op operand op operand ..." with the operand repeated count times.
+QString run(const QString& first, const QString& op, const QString& operand, int count)
+{
+    QString text = first;
+    for (int i = 0; i < count; ++i)
+        text += u' ' + op + u' ' + operand;
+    return text;
+}
+
+QString nested(const QString& open, const QString& inner, const QString& close, int depth)
+{
+    return open.repeated(depth) + inner + close.repeated(depth);
+}
+
+} // namespace
+
+TEST_F(EmbeddedTest, LongOperatorChainsRunToTheirValue)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, QString>> cases = {
+        { "SELECT LENGTH(" + run("'a'", "||", "'bc'", 3000) + ") FROM DUAL", "6001" },
+        { "SELECT " + run("'x'", "||", "NULL", 40) + " || ENAME FROM EMP WHERE EMPNO = 7369", "xSMITH" },
+        { "SELECT COUNT(*) FROM EMP WHERE " + run("EMPNO = 1", "OR", "EMPNO = 2", 2000) + " OR EMPNO = 7369", "1" },
+        { "SELECT COUNT(*) FROM EMP WHERE " + run("SAL > 0", "AND", "EMPNO > 0", 2000), "14" },
+        { "SELECT " + run("0", "+", "2", 1000) + " FROM DUAL", "2000" },
+        { "SELECT " + run("1000", "-", "1", 999) + " FROM DUAL", "1" },
+        { "SELECT TO_CHAR(" + run("DATE '2024-01-01'", "+", "1", 100) + ", 'YYYY-MM-DD') FROM DUAL", "2024-04-10" },
+        { "SELECT TO_CHAR(" + run("DATE '2024-03-01'", "-", "1", 60) + " + 0.5, 'YYYY-MM-DD HH24') FROM DUAL",
+            "2024-01-01 12" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.left(120).toStdString();
+}
+
+TEST_F(EmbeddedTest, NestingHasAnOracleLimitInsteadOfAStackOverflow)
+{
+    auto c = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*c, "SELECT " + nested("(", "7", ")", 40) + " FROM DUAL"), "7");
+    EXPECT_EQ(value(*c, "SELECT " + nested("NVL(", "'x'", ", 'y')", 20) + " FROM DUAL"), "x");
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT " + nested("(", "7", ")", 100000) + " FROM DUAL"); }), 3095);
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT " + nested("ABS(", "1", ")", 300) + " FROM DUAL"); }), 3095);
+    EXPECT_EQ(oraCode([&] { value(*c, nested("SELECT * FROM (", "SELECT 1 FROM DUAL", ")", 300)); }), 3095);
+}
+
+TEST_F(EmbeddedTest, WhatTheTranslationCannotExpressIsUnimplementedNotAnInternalError)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString greatest = "SELECT GREATEST(" + run("1", ",", "2", 200) + ") FROM DUAL";
+    const QString text = errorText([&] { value(*c, greatest); });
+    EXPECT_TRUE(text.startsWith("ORA-03001: unimplemented feature: ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("sqlite", Qt::CaseInsensitive)) << text.toStdString();
+}

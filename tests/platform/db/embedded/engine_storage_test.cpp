@@ -1,0 +1,109 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+TEST_F(EmbeddedTest, PhysicalAttributesOfTablesAreKeptAndShown)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE T1 (A NUMBER) PCTFREE 20 INITRANS 3 STORAGE (INITIAL 128K NEXT 1M MAXEXTENTS UNLIMITED) "
+        "NOLOGGING COMPRESS CACHE ENABLE ROW MOVEMENT PARALLEL 4");
+    const QString columns
+        = "SELECT PCT_FREE, INI_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MAX_EXTENTS, LOGGING, COMPRESSION, "
+          "CACHE, ROW_MOVEMENT, DEGREE, READ_ONLY FROM USER_TABLES WHERE TABLE_NAME = :N";
+    EXPECT_EQ(rows(*c, columns, { "T1" }),
+        (QList<QStringList> { { "20", "3", "131072", "1048576", "2147483645", "NO", "ENABLED", "    Y", "ENABLED",
+            "         4", "NO" } }));
+    exec(*c, "ALTER TABLE T1 LOGGING NOCOMPRESS NOCACHE DISABLE ROW MOVEMENT NOPARALLEL READ ONLY");
+    EXPECT_EQ(rows(*c, columns, { "T1" }),
+        (QList<QStringList> { { "20", "3", "131072", "1048576", "2147483645", "YES", "DISABLED", "    N", "DISABLED",
+            "         1", "YES" } }));
+    // Clauses written before AS in CREATE TABLE ... AS SELECT count as well.
+    exec(*c, "CREATE TABLE T2 PCTFREE 5 NOLOGGING AS SELECT * FROM DEPT");
+    EXPECT_EQ(rows(*c, "SELECT PCT_FREE, LOGGING FROM USER_TABLES WHERE TABLE_NAME = 'T2'"),
+        (QList<QStringList> { { "5", "NO" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM T2"), "4");
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE T3 (A NUMBER) TABLESPACE NO_SUCH_SPACE"); }), 959);
+}
+
+TEST_F(EmbeddedTest, StorageTheEngineDoesNotKeepIsRefusedNotDropped)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, int>> cases = {
+        { "CREATE TABLE P1 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10))", 3001 },
+        { "CREATE TABLE P1 PARTITION BY HASH (DEPTNO) PARTITIONS 4 AS SELECT * FROM DEPT", 3001 },
+        { "CREATE TABLE P1 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX", 3001 },
+        { "CREATE TABLE P1 (A NUMBER) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER DEFAULT DIRECTORY D LOCATION "
+          "('x.csv'))",
+            3001 },
+        { "CREATE TABLE P1 (A NUMBER) CLUSTER C1 (A)", 3001 },
+        { "CREATE INDEX I1 ON EMP (JOB) LOCAL", 3001 },
+        { "CREATE INDEX I1 ON EMP (JOB) GLOBAL PARTITION BY HASH (JOB) PARTITIONS 2", 3001 },
+        { "CREATE INDEX I1 ON EMP (JOB) INDEXTYPE IS CTXSYS.CONTEXT", 3001 },
+        // No table or index is partitioned, so every partition operation finds none.
+        { "ALTER TABLE EMP TRUNCATE PARTITION P1", 14501 },
+        { "ALTER TABLE EMP SPLIT PARTITION P1 AT (5) INTO (PARTITION P2, PARTITION P3)", 14501 },
+        { "ALTER TABLE EMP EXCHANGE PARTITION P1 WITH TABLE DEPT", 14501 },
+        { "ALTER TABLE EMP ADD PARTITION P2 VALUES LESS THAN (10)", 14501 },
+        { "ALTER TABLE EMP DROP PARTITION P1", 14501 },
+        { "ALTER INDEX PK_EMP REBUILD PARTITION P1", 14501 },
+    };
+    for (const auto& [sql, code] : cases)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('P1', 'I1')"), "0");
+    EXPECT_EQ(errorText([&] { exec(*c, "CREATE TABLE P1 (A NUMBER) ORGANIZATION INDEX"); }),
+        "ORA-03001: unimplemented feature: ORGANIZATION INDEX");
+}
+
+TEST_F(EmbeddedTest, IndexKindsAndStatesAreKept)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE BITMAP INDEX EMP_JOB_BX ON EMP (JOB)");
+    exec(*c, "CREATE INDEX EMP_MGR_RX ON EMP (MGR) REVERSE COMPRESS INVISIBLE PCTFREE 30 NOLOGGING");
+    exec(*c, "CREATE INDEX EMP_HIRE_UX ON EMP (HIREDATE) UNUSABLE");
+    const QString columns = "SELECT INDEX_NAME, INDEX_TYPE, COMPRESSION, VISIBILITY, PCT_FREE, LOGGING, STATUS FROM "
+                            "USER_INDEXES WHERE INDEX_NAME LIKE 'EMP\\_%' ESCAPE '\\' ORDER BY INDEX_NAME";
+    EXPECT_EQ(rows(*c, columns),
+        (QList<QStringList> { { "EMP_HIRE_UX", "NORMAL", "DISABLED", "VISIBLE", "10", "YES", "UNUSABLE" },
+            { "EMP_JOB_BX", "BITMAP", "DISABLED", "VISIBLE", "10", "YES", "VALID" },
+            { "EMP_MGR_RX", "NORMAL/REV", "ENABLED", "INVISIBLE", "30", "NO", "VALID" } }));
+    exec(*c, "ALTER INDEX EMP_HIRE_UX REBUILD");
+    exec(*c, "ALTER INDEX EMP_MGR_RX REBUILD NOREVERSE");
+    exec(*c, "ALTER INDEX EMP_MGR_RX VISIBLE");
+    exec(*c, "ALTER INDEX EMP_JOB_BX UNUSABLE");
+    exec(*c, "ALTER INDEX EMP_JOB_BX RENAME TO EMP_JOB_BITMAP");
+    EXPECT_EQ(rows(*c, columns),
+        (QList<QStringList> { { "EMP_HIRE_UX", "NORMAL", "DISABLED", "VISIBLE", "10", "YES", "VALID" },
+            { "EMP_JOB_BITMAP", "BITMAP", "DISABLED", "VISIBLE", "10", "YES", "UNUSABLE" },
+            { "EMP_MGR_RX", "NORMAL", "ENABLED", "VISIBLE", "30", "NO", "VALID" } }));
+    // The old name is free again.
+    exec(*c, "CREATE INDEX EMP_JOB_BX ON EMP (JOB, SAL)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER INDEX NO_SUCH_INDEX REBUILD"); }), 1418);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER INDEX EMP_MGR_RX RENAME TO EMP_HIRE_UX"); }), 955);
+}
+
+TEST_F(EmbeddedTest, MovingATableLeavesItsIndexesUnusableUnlessKept)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString statuses = "SELECT INDEX_NAME, STATUS FROM USER_INDEXES WHERE TABLE_NAME = :T ORDER BY INDEX_NAME";
+    exec(*c, "ALTER TABLE EMP MOVE TABLESPACE USERS");
+    EXPECT_EQ(rows(*c, statuses, { "EMP" }),
+        (QList<QStringList> {
+            { "IX_EMP_DEPTNO", "UNUSABLE" }, { "IX_EMP_ENAME", "UNUSABLE" }, { "PK_EMP", "UNUSABLE" } }));
+    exec(*c, "ALTER INDEX PK_EMP REBUILD");
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'PK_EMP'"), "VALID");
+    exec(*c, "ALTER TABLE DEPT MOVE ONLINE");
+    exec(*c, "ALTER TABLE SALGRADE MOVE UPDATE INDEXES");
+    EXPECT_EQ(rows(*c, statuses, { "DEPT" }), (QList<QStringList> { { "PK_DEPT", "VALID" } }));
+    EXPECT_EQ(rows(*c, statuses, { "SALGRADE" }), (QList<QStringList> { { "PK_SALGRADE", "VALID" } }));
+}
+
+TEST_F(EmbeddedTest, TriggersOfATableAreEnabledAndDisabledTogether)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString status = "SELECT STATUS FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'TRG_EMP_SAL'";
+    exec(*c, "ALTER TABLE EMP DISABLE ALL TRIGGERS");
+    EXPECT_EQ(value(*c, status), "DISABLED");
+    exec(*c, "ALTER TABLE EMP ENABLE ALL TRIGGERS");
+    EXPECT_EQ(value(*c, status), "ENABLED");
+}
