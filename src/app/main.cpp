@@ -1,5 +1,6 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
+#include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
 #include "shell/forms/klforms.h"
 #include "shell/mainpictures.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     SetBuiltInReservedWordsLoader(LoadReservedWords);
     SetNormalCharCaseHandler(SetNormalCharCase);
     InitializeSettingsUnit();
+    RegisterDataGridEditorOptions();
     mainWindowHooks().isConnectionWindow
         = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
     mainWindowHooks().logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };

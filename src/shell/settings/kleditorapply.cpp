@@ -1,6 +1,7 @@
 #include "shell/settings/kleditorapply.h"
 
 #include "shell/settings/kleditorsettings.h"
+#include "shell/settings/kloption.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -38,6 +39,16 @@ std::array<TEditorOptionsApplier, kKindCount>& appliers()
 }
 
 } // namespace
+
+QFont DataGridFont()
+{
+    QFont font(GlobalOption.DataFontName);
+    if (GlobalOption.DataFontSize > 0)
+        font.setPointSize(GlobalOption.DataFontSize);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
 
 void RegisterEditorOptionsApplier(TEditorControlKind kind, TEditorOptionsApplier applier)
 {

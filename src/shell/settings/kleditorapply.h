@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +35,9 @@ template <class Control> void RegisterEditorOptionsApplier(TEditorControlKind ki
         return true;
     });
 }
+
+// The font of the data grids and plain string grids: the data font options, fixed pitch.
+QFont DataGridFont();
 
 // Hands the program-wide editor settings to one control; a control of no registered kind is left alone.
 void ApplyEditorOptions(QWidget* control);
