@@ -1,5 +1,6 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
+#include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
@@ -24,6 +25,8 @@ void fillHooks()
     shell.normalCharCase = SetNormalCharCase;
     shell.isConnectionWindow = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
     shell.logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
+    shell.editorOptions[TEditorControlKind::DataGridV] = DataGridVEditorOptions();
+    shell.editorOptions[TEditorControlKind::DataGridH] = DataGridHEditorOptions();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbmessages.h"
 #include "platform/db/recorder.h"
+#include "platform/db/statementlock.h"
 
 namespace platform::db {
 
@@ -18,6 +19,7 @@ Connection::Connection(const QStringList& paramLines)
 Connection::~Connection()
 {
     close();
+    dropStatementLock(this);
 }
 
 FieldType Connection::mappedType(FieldType type) const
@@ -54,6 +56,7 @@ void Connection::close()
 
 void Connection::setAutoCommit(bool on)
 {
+    std::lock_guard lock(statementLock(this));
     m_autoCommit = on;
     if (m_session)
         m_session->setAutoCommit(on);
@@ -66,6 +69,7 @@ void Connection::sendEnd(bool commitWork)
     record.connectionText = displayText();
     record.sql = commitWork ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
     recordStatement(record);
+    std::lock_guard lock(statementLock(this));
     if (commitWork)
         session().commit();
     else
@@ -110,6 +114,7 @@ Session& Connection::session()
 std::unique_ptr<Cursor> Connection::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
+    std::lock_guard lock(statementLock(this));
     try {
         return session().execute(sql, binds, options);
     } catch (const DatabaseError& error) {

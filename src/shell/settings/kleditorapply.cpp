@@ -1,6 +1,7 @@
 #include "shell/settings/kleditorapply.h"
 
 #include "shell/settings/kleditorsettings.h"
+#include "shell/settings/kloption.h"
 #include "shell/shellhooks.h"
 
 #include <QPlainTextEdit>
@@ -41,6 +42,16 @@ const TEditorOptionsApplier* applierOf(TEditorControlKind kind)
 }
 
 } // namespace
+
+QFont DataGridFont()
+{
+    QFont font(GlobalOption.DataFontName);
+    if (GlobalOption.DataFontSize > 0)
+        font.setPointSize(GlobalOption.DataFontSize);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
 
 void ApplyEditorOptions(QWidget* control)
 {

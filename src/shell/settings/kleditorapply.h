@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,9 @@ template <class Control> TEditorOptionsApplier EditorOptionsApplierFor(std::func
         return true;
     };
 }
+
+// The font of the data grids and plain string grids: the data font options, fixed pitch.
+QFont DataGridFont();
 
 // Hands the program-wide editor settings to one control; a control of no kind with an applier is left alone.
 void ApplyEditorOptions(QWidget* control);

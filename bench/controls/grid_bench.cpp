@@ -1,0 +1,204 @@
+// Figures of the data grids and the result frame on the embedded database: the first screen of a million-row
+// result, fetching every row through the grid's dataset against the data layer's own fetch, the memory the
+// dataset holds against the rows' values as text, sorting 100,000 fetched rows by a column title and copying
+// them to the clipboard as tab-separated text. With KL_BENCH_DB_FOLDER set, the database is built once in that
+// folder and reused.
+#include "controls/kldbgrid.h"
+#include "controls/rdata.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/query.h"
+#include "shell/settings/kloption.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace platform::db;
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kSortRows = 100000;
+const QString kSelect = QStringLiteral("SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM BIG");
+
+QString folder()
+{
+    static QTemporaryDir dir;
+    static const QString kept = qEnvironmentVariable("KL_BENCH_DB_FOLDER");
+    return kept.isEmpty() ? dir.path() : kept;
+}
+
+std::unique_ptr<Connection> scott()
+{
+    auto c = std::make_unique<Connection>(QStringList { "User_Name=SCOTT", "Password=tiger", "Database=KLDEMO" });
+    c->open();
+    return c;
+}
+
+void prepareDatabase()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    embedded::ServiceDirectory::setFolder(folder());
+    const QString builtMark = folder() + "/grid-built";
+    if (QFile::exists(builtMark))
+        return;
+    {
+        Connection admin(QStringList { "User_Name=KLADMIN", "Password=kladmin", "Database=KLDEMO" });
+        admin.open();
+        Query q(&admin);
+        q.setSql("CREATE TABLE SCOTT.BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER(12,2), "
+                 "CREATED DATE, NOTE VARCHAR2(60))");
+        q.execSql();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((folder() + "/KLDEMO.db").toUtf8().constData(), &db);
+    const QString fill = QStringLiteral(
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) INSERT INTO \"SCOTT.BIG\" "
+        "SELECT I, 'name ' || I, I * 1.25, '2024-01-01 12:00:00', 'a note of moderate length ' || I FROM N")
+                             .arg(kRows);
+    sqlite3_exec(db, fill.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile mark(builtMark);
+    mark.open(QIODevice::WriteOnly);
+}
+
+// From the run of the statement to the first screen of rows laid out in a shown grid.
+void firstScreen(benchmark::State& state)
+{
+    prepareDatabase();
+    auto c = scott();
+    TklDBGridV grid;
+    grid.resize(1000, 700);
+    grid.show();
+    for (auto _ : state) {
+        DataSet data;
+        data.query().setConnection(c.get());
+        data.query().setSql(kSelect);
+        data.open();
+        grid.setDataSet(&data);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(grid.grab());
+        state.PauseTiming();
+        grid.setDataSet(nullptr);
+        data.close();
+        state.ResumeTiming();
+    }
+}
+
+// Every row fetched through the grid's dataset, the way Ctrl+End reaches the last row.
+void scrollToLast(benchmark::State& state)
+{
+    prepareDatabase();
+    auto c = scott();
+    for (auto _ : state) {
+        DataSet data;
+        data.query().setConnection(c.get());
+        data.query().setSql(kSelect);
+        data.open();
+        data.last();
+        state.counters["rows"] = data.recordCount();
+        state.PauseTiming();
+        qint64 textBytes = 0;
+        for (int r = 0; r < data.recordCount(); ++r) {
+            for (int f = 0; f < 5; ++f)
+                textBytes += data.displayText(r, f).size() * 2;
+        }
+        state.counters["held_MB"] = double(data.memoryUsed()) / 1e6;
+        state.counters["text_MB"] = double(textBytes) / 1e6;
+        state.counters["held_per_text"] = double(data.memoryUsed()) / double(textBytes);
+        data.close();
+        state.ResumeTiming();
+    }
+}
+
+// The data layer's own fetch of the same rows.
+void layerFetch(benchmark::State& state)
+{
+    prepareDatabase();
+    auto c = scott();
+    for (auto _ : state) {
+        Query q(c.get());
+        q.setUnidirectional(true);
+        q.setSql(kSelect);
+        q.open();
+        qint64 n = 0;
+        while (!q.eof()) {
+            for (int i = 0; i < 5; ++i)
+                benchmark::DoNotOptimize(q.field(i).value());
+            ++n;
+            q.next();
+        }
+        state.counters["rows"] = double(n);
+    }
+}
+
+// A result frame over 100,000 fetched rows.
+struct Frame
+{
+    std::unique_ptr<Connection> connection = scott();
+    TfraData frame;
+    Frame()
+    {
+        GlobalOption.DataColWidthV = 30;
+        frame.setConnection(connection.get());
+        frame.setSQL(kSelect + QStringLiteral(" WHERE ID <= %1").arg(kSortRows));
+        frame.Prepare();
+        frame.Open();
+        frame.dataSet().fetchAll();
+        frame.resize(1000, 700);
+        frame.show();
+        QApplication::processEvents();
+    }
+};
+
+// A click on a column title: the statement runs again sorted and its first screen shows.
+void sortByTitle(benchmark::State& state)
+{
+    prepareDatabase();
+    Frame f;
+    for (auto _ : state) {
+        f.frame.SortByColumn(1);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(f.frame.grab());
+    }
+}
+
+void copyAsTsv(benchmark::State& state)
+{
+    prepareDatabase();
+    Frame f;
+    for (auto _ : state) {
+        QString text;
+        int records = 0;
+        f.frame.ClipboardText(true, u'\t', text, records);
+        state.counters["records"] = records;
+        state.counters["chars"] = double(text.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(firstScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(scrollToLast)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(layerFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(sortByTitle)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(copyAsTsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "controls/kldbgrid.h"
+
+#include "platform/db/dataset.h"
+
+#include <QWidget>
+
+class QAction;
+class QDateTimeEdit;
+class QMenu;
+class QToolBar;
+
+// The kind of window that holds a result frame; it decides the row limit, the saved column widths, the
+// column comments of the copy and which LOB values may be changed.
+enum class TDataOwnerKind { SqlWindow, TableEditor, ViewEditor, MViewEditor, Other };
+
+// Runs one SELECT statement into a grid, shown either with records as rows or as columns, with a tool bar
+// for edit mode, grid direction, clipboard copy, records and navigation; pop-up menus for record copy and
+// paste, sorting and aggregates; editors for long texts, dates and LOB values.
+class TfraData : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfraData(QWidget* owner = nullptr);
+    ~TfraData() override;
+
+    // Where the frame runs its statements and what kind of window holds it.
+    void setConnection(platform::db::Connection* connection);
+    void setOwnerKind(TDataOwnerKind kind) { m_ownerKind = kind; }
+    // The owner's row count for table, view and materialized-view data; empty: no limit.
+    void setRowLimitText(const QString& text) { m_rowLimit = text; }
+    // The database version number of the connection (major*10000 + minor*100 + third).
+    void setDatabaseVersion(int version) { m_dbVersion = version; }
+    // Column comments for the copy's titles: the comment of a field name, empty when it has none.
+    void setColumnComments(std::function<QString(const QString&)> comments) { m_comments = std::move(comments); }
+
+    QString SQL() const { return m_sql; }
+    void setSQL(const QString& sql);
+    QString FromSQL;
+    QString TableName;
+    bool GridType() const { return m_gridType; }
+
+    // Builds the statement to run from SQL (comments removed, the sort applied) and sets the grids
+    // editable or read-only; the owner then binds the parameters of query() and calls Open().
+    void Prepare();
+    // Runs the statement; an error other than a LOB fetch refusal is shown and ends in a silent abort.
+    void Open();
+    platform::db::Query& query() { return m_data.query(); }
+    platform::db::DataSet& dataSet() { return m_data; }
+    TklDBGrid& visibleGrid();
+
+    // The statement texts the frame derives from the owner's text.
+    static QString StripComments(const QString& sql);
+    static QString SortedText(const QString& text, const QString& sort, bool desc);
+    static QString RowLimitedText(const QString& text, const QString& count);
+
+    // Commands (the tool bar's buttons and the menus' items).
+    void btnUpdateClick();
+    void btnGridTypeClick();
+    void btnCopyClick();
+    void btnInsClick();
+    void btnDelClick();
+    void SortByColumn(int dataColumn);
+    enum class TAggregate { Count, Sum, Avg, Max, Min };
+    void ShowAggregate(TAggregate kind, int dataColumn);
+    void EditCell();
+    // The text the copy places on the clipboard; false when Esc stopped it (what was gathered is kept).
+    bool ClipboardText(bool titles, QChar separator, QString& text, int& records);
+    QString ColumnWidthFile() const;
+
+    QToolBar* toolBar() const { return m_toolBar; }
+    QAction* btnUpdate = nullptr;
+    QAction* btnGridType = nullptr;
+    QAction* btnExcel = nullptr;
+    QAction* btnCopy = nullptr;
+    QAction* btnIns = nullptr;
+    QAction* btnDel = nullptr;
+    QAction* btnFirst = nullptr;
+    QAction* btnPrev = nullptr;
+    QAction* btnNext = nullptr;
+    QAction* btnLast = nullptr;
+    QMenu* popRecord = nullptr;
+    QMenu* popColumn = nullptr;
+    TklDBGridV* grdData1 = nullptr;
+    TklDBGridH* grdData2 = nullptr;
+    QDateTimeEdit* dtpInputDate = nullptr;
+
+signals:
+    // The user asked for an Excel export of the result.
+    void ExcelRequested();
+
+private:
+    void setupUi();
+    void qryDataAfterOpenClose();
+    void qryDataBeforeClose();
+    void setCellButtons();
+    bool drawCell(
+        QPainter& painter, const QRect& rect, int record, int dataColumn, bool highlighted, QColor& background);
+    bool readOnlyResult() const;
+    bool ownerIsEditor() const;
+    void moveRecord(void (*move)(platform::db::DataSet&));
+    void EditStringValue(int field);
+    void EditDateValue(int field);
+    void EditLobValue(int field);
+    QString GetLobColumnType(const QString& column);
+    void writeClob(const QString& column, const QByteArray& value);
+    void showColumnMenu(const QPoint& pos);
+
+    platform::db::DataSet m_data;
+    platform::db::Connection* m_connection = nullptr;
+    TDataOwnerKind m_ownerKind = TDataOwnerKind::Other;
+    QString m_sql;
+    QString m_rowLimit;
+    int m_dbVersion = 0;
+    QString FSort;
+    bool FDesc = false;
+    bool m_gridType = true;
+    int SelectedColumn = 0;
+    std::function<QString(const QString&)> m_comments;
+    QToolBar* m_toolBar = nullptr;
+};

@@ -1,0 +1,715 @@
+#include "platform/db/dataset.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/recordwriter.h"
+#include "platform/db/statementlock.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <climits>
+
+namespace platform::db {
+
+namespace {
+
+constexpr int kBatch = 512;
+
+QString readOnlyMessage()
+{
+    return QStringLiteral("読み取り専用のデータセットは変更できません。");
+}
+
+QString notNumberMessage(const QString& text)
+{
+    return QStringLiteral("'%1' は有効な数値ではありません。").arg(text);
+}
+
+QString notDateMessage(const QString& text)
+{
+    return QStringLiteral("'%1' は有効な日付または時刻ではありません。").arg(text);
+}
+
+QString notHexMessage(const QString& text)
+{
+    return QStringLiteral("'%1' は有効な16進数値ではありません。").arg(text);
+}
+
+bool isBinary(FieldType type)
+{
+    return type == FieldType::Bytes || type == FieldType::LongBytes || type == FieldType::Blob
+        || type == FieldType::BFile;
+}
+
+QString numberText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+} // namespace
+
+bool isNumericType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
+        || type == FieldType::Float;
+}
+
+DataSet::DataSet(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DataSet::~DataSet()
+{
+    stopWorker();
+}
+
+void DataSet::setDateTimeFormats(const QString& date, const QString& time)
+{
+    m_dateFormat = date;
+    m_timeFormat = time;
+}
+
+void DataSet::open()
+{
+    close();
+    m_query.setUnidirectional(true);
+    m_query.open();
+    m_fields.clear();
+    m_order.clear();
+    std::vector<ColumnInfo> columns;
+    for (int i = 0; i < m_query.fieldCount(); ++i) {
+        const Field& f = m_query.field(i);
+        DataField field;
+        field.column = f.info();
+        field.size = f.size();
+        field.displayLabel = f.name();
+        field.displayWidth = isCharacterType(f.type()) ? qBound(1, f.size(), 255) : std::max<int>(10, f.name().size());
+        if (f.type() == FieldType::DateTime || f.type() == FieldType::Timestamp)
+            field.displayWidth = 18;
+        m_fields.push_back(field);
+        m_order.push_back(i);
+        columns.push_back(f.info());
+    }
+    try {
+        m_target = m_query.updateTarget();
+    } catch (const DatabaseError&) {
+        m_target = {};
+    }
+    m_store.reset(fieldCount());
+    m_ids.clear();
+    m_indexValid = false;
+    Batch first;
+    fetchBatch(first, m_initialFetch);
+    if (!first.error.isEmpty()) {
+        m_query.close();
+        throw DatabaseError(first.error);
+    }
+    for (const auto& record : first.records) {
+        m_store.append(record);
+        m_ids.push_back(m_nextId++);
+    }
+    m_fetchDone = first.done;
+    m_handed = m_wanted = recordCount();
+    m_workerDone = first.done;
+    m_cancel = m_stop = false;
+    m_modified = false;
+    m_current = isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = isEmpty();
+    m_state = DataSetState::Browse;
+    if (!m_fetchDone)
+        startWorker();
+    emit activeChanged(true);
+    emit stateChanged();
+}
+
+void DataSet::close()
+{
+    stopWorker();
+    const bool wasActive = isActive();
+    m_query.close();
+    m_store.reset(0);
+    m_ids.clear();
+    m_indexValid = false;
+    m_ready.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_fetchDone = true;
+    m_modified = false;
+    m_state = DataSetState::Inactive;
+    if (wasActive) {
+        emit activeChanged(false);
+        emit stateChanged();
+    }
+}
+
+int DataSet::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_fields[size_t(i)].column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int DataSet::fieldPosition(int index) const
+{
+    for (size_t p = 0; p < m_order.size(); ++p) {
+        if (m_order[p] == index)
+            return int(p);
+    }
+    return -1;
+}
+
+void DataSet::moveField(int from, int to)
+{
+    const int field = m_order[size_t(from)];
+    m_order.erase(m_order.begin() + from);
+    m_order.insert(m_order.begin() + to, field);
+    notifyData();
+}
+
+// Fetching
+
+void DataSet::startWorker()
+{
+    m_worker = std::thread([this] { work(); });
+}
+
+void DataSet::stopWorker()
+{
+    if (!m_worker.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+    m_stop = false;
+}
+
+bool DataSet::fetchBatch(Batch& batch, int limit)
+{
+    Connection* connection = m_query.connection();
+    std::unique_lock<std::recursive_mutex> lock;
+    if (connection)
+        lock = std::unique_lock(statementLock(connection));
+    try {
+        while (int(batch.records.size()) < limit) {
+            if (m_query.eof()) {
+                batch.done = true;
+                break;
+            }
+            std::vector<QVariant> record(size_t(m_query.fieldCount()));
+            readRecord(record);
+            batch.records.push_back(std::move(record));
+            m_query.next();
+        }
+        if (m_query.eof())
+            batch.done = true;
+    } catch (const DatabaseError& e) {
+        batch.error = e.message();
+        batch.done = true;
+    }
+    return batch.done;
+}
+
+void DataSet::readRecord(std::vector<QVariant>& record)
+{
+    for (int i = 0; i < m_query.fieldCount(); ++i)
+        record[size_t(i)] = m_query.field(i).value();
+}
+
+void DataSet::work()
+{
+    for (;;) {
+        int limit = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || (!m_cancel && !m_workerDone && m_handed < m_wanted); });
+            if (m_stop)
+                return;
+            limit = std::min(kBatch, m_wanted - m_handed);
+        }
+        Batch batch;
+        fetchBatch(batch, limit);
+        bool post = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_handed += int(batch.records.size());
+            m_workerDone = batch.done;
+            m_ready.push_back(std::move(batch));
+            post = !m_takePosted;
+            m_takePosted = true;
+        }
+        m_delivered.notify_all();
+        if (post)
+            QMetaObject::invokeMethod(
+                this, [this] { takeFetched(); }, Qt::QueuedConnection);
+    }
+}
+
+bool DataSet::fetching() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_workerDone && !m_cancel && m_handed < m_wanted;
+}
+
+void DataSet::fetchMore(int count)
+{
+    if (m_fetchDone)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_wanted = std::max(m_wanted, count);
+        m_cancel = false;
+    }
+    m_wake.notify_all();
+}
+
+void DataSet::cancelFetch()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancel = true;
+    m_wanted = m_handed;
+}
+
+std::unique_lock<std::recursive_mutex> DataSet::holdConnection()
+{
+    Connection* connection = m_query.connection();
+    if (!connection)
+        return {};
+    return std::unique_lock(statementLock(connection));
+}
+
+void DataSet::takeFetched()
+{
+    std::deque<Batch> batches;
+    {
+        std::lock_guard lock(m_mutex);
+        batches.swap(m_ready);
+        m_takePosted = false;
+    }
+    if (!isActive())
+        return;
+    const int from = recordCount();
+    QString error;
+    for (Batch& batch : batches) {
+        for (const auto& record : batch.records) {
+            m_store.append(record);
+            m_ids.push_back(m_nextId++);
+        }
+        if (batch.done)
+            m_fetchDone = true;
+        if (!batch.error.isEmpty())
+            error = batch.error;
+    }
+    if (recordCount() > from) {
+        if (m_eof && m_current == from - 1 && m_current >= 0)
+            m_eof = false;
+        if (m_current < 0 && m_state == DataSetState::Browse) {
+            m_current = 0;
+            m_eof = false;
+        }
+        if (!m_disabled)
+            emit rowsFetched(from, recordCount() - from);
+    }
+    if (!error.isEmpty())
+        emit fetchFailed(error);
+    if (m_fetchDone && !batches.empty())
+        emit fetchFinished();
+}
+
+bool DataSet::fetchAll(const std::function<bool()>& keepGoing)
+{
+    return fetchTo(INT_MAX, keepGoing);
+}
+
+bool DataSet::fetchTo(int count, const std::function<bool()>& keepGoing)
+{
+    if (!isActive())
+        return false;
+    fetchMore(count);
+    for (;;) {
+        takeFetched();
+        if (m_fetchDone || recordCount() >= count)
+            return true;
+        if (keepGoing && !keepGoing()) {
+            cancelFetch();
+            return false;
+        }
+        std::unique_lock lock(m_mutex);
+        m_delivered.wait_for(lock, std::chrono::milliseconds(50), [this] { return !m_ready.empty(); });
+    }
+}
+
+// Records
+
+QVariant DataSet::value(int record, int field) const
+{
+    if (record < 0 || record >= recordCount())
+        return {};
+    if (record == m_current && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer[size_t(field)];
+    return m_store.value(record, field);
+}
+
+QString DataSet::displayText(int record, int field) const
+{
+    return displayText(value(record, field), field);
+}
+
+QString DataSet::displayText(const QVariant& value, int field) const
+{
+    if (value.isNull())
+        return {};
+    const FieldType type = m_fields[size_t(field)].column.type;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = value.toDateTime();
+        if (type == FieldType::Timestamp)
+            return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat + QStringLiteral(".zzz"));
+        if (d.time() == QTime(0, 0))
+            return d.toString(m_dateFormat);
+        return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat);
+    }
+    if (isBinary(type) || value.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(value.toByteArray().toHex().toUpper());
+    if (isNumericType(type))
+        return numberText(value);
+    return value.toString();
+}
+
+void DataSet::setCurrent(int record)
+{
+    if (record == m_current)
+        return;
+    m_current = record;
+    if (!m_disabled)
+        emit currentChanged(record);
+}
+
+bool DataSet::moveTo(int record)
+{
+    if (!isActive())
+        return false;
+    checkBrowse();
+    if (record >= recordCount() && !m_fetchDone)
+        fetchTo(record + 1, {});
+    m_bof = record < 0;
+    m_eof = record >= recordCount();
+    const int target = std::clamp(record, 0, recordCount() - 1);
+    if (isEmpty() || target == m_current)
+        return false;
+    setCurrent(target);
+    return true;
+}
+
+bool DataSet::moveBy(int distance)
+{
+    return moveTo(std::max(m_current, 0) + distance);
+}
+
+void DataSet::first()
+{
+    moveTo(0);
+    m_bof = true;
+}
+
+void DataSet::last(const std::function<bool()>& keepGoing)
+{
+    checkBrowse();
+    fetchAll(keepGoing);
+    moveTo(recordCount() - 1);
+    m_eof = true;
+}
+
+// Bookmarks
+
+void DataSet::rebuildIndex() const
+{
+    m_index.clear();
+    m_index.reserve(qsizetype(m_ids.size()));
+    for (size_t i = 0; i < m_ids.size(); ++i)
+        m_index.insert(m_ids[i], int(i));
+    m_indexValid = true;
+}
+
+int DataSet::indexOf(Bookmark bookmark) const
+{
+    if (!m_indexValid || m_index.size() != qsizetype(m_ids.size()))
+        rebuildIndex();
+    return m_index.value(bookmark, -1);
+}
+
+int DataSet::compareBookmarks(Bookmark a, Bookmark b) const
+{
+    const int x = indexOf(a);
+    const int y = indexOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark)
+{
+    const int record = indexOf(bookmark);
+    if (record < 0)
+        return false;
+    checkBrowse();
+    setCurrent(indexOf(bookmark));
+    m_bof = m_eof = false;
+    return true;
+}
+
+// Editing
+
+bool DataSet::canModify() const
+{
+    return isActive() && !m_readOnly && m_target.isValid() && m_target.rowIdColumn >= 0;
+}
+
+bool DataSet::fieldCanModify(int field) const
+{
+    return canModify() && !m_fields[size_t(field)].readOnly && m_fields[size_t(field)].column.type != FieldType::RowId;
+}
+
+void DataSet::ensureModifiable() const
+{
+    if (!canModify())
+        throw DatabaseError(readOnlyMessage());
+}
+
+void DataSet::setState(DataSetState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (!m_disabled)
+        emit stateChanged();
+}
+
+void DataSet::checkBrowse()
+{
+    if (m_state == DataSetState::Edit || (m_state == DataSetState::Insert && m_modified))
+        post();
+    else if (m_state == DataSetState::Insert)
+        cancel();
+}
+
+void DataSet::edit()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    ensureModifiable();
+    if (m_current < 0) {
+        insert();
+        return;
+    }
+    m_buffer = m_store.record(m_current);
+    m_changed.assign(size_t(fieldCount()), false);
+    m_modified = false;
+    setState(DataSetState::Edit);
+}
+
+void DataSet::insert()
+{
+    ensureModifiable();
+    checkBrowse();
+    const int at = std::max(m_current, 0);
+    m_buffer.assign(size_t(fieldCount()), QVariant());
+    m_changed.assign(size_t(fieldCount()), false);
+    m_store.insert(at, m_buffer);
+    m_ids.insert(m_ids.begin() + at, m_nextId++);
+    m_indexValid = false;
+    m_modified = false;
+    m_current = at;
+    m_bof = m_eof = false;
+    m_state = DataSetState::Insert;
+    if (!m_disabled) {
+        emit recordInserted(at);
+        emit currentChanged(at);
+        emit stateChanged();
+    }
+}
+
+void DataSet::append()
+{
+    ensureModifiable();
+    checkBrowse();
+    fetchAll();
+    m_current = recordCount();
+    insert();
+}
+
+void DataSet::post()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (m_state == DataSetState::Insert && !m_modified) {
+        cancel();
+        return;
+    }
+    if (m_modified) {
+        auto hold = holdConnection();
+        RecordWriter writer(*m_query.connection(), m_target, [this] {
+            std::vector<ColumnInfo> columns;
+            for (const DataField& f : m_fields)
+                columns.push_back(f.column);
+            return columns;
+        }());
+        if (m_state == DataSetState::Insert)
+            writer.insertRecord(m_buffer, m_changed);
+        else
+            writer.updateRecord(m_buffer, m_changed);
+        m_store.replace(m_current, m_buffer);
+    }
+    m_modified = false;
+    setState(DataSetState::Browse);
+    if (!m_disabled)
+        emit recordChanged(m_current);
+}
+
+void DataSet::cancel()
+{
+    if (m_state == DataSetState::Insert) {
+        const int at = m_current;
+        m_store.remove(at);
+        m_ids.erase(m_ids.begin() + at);
+        m_indexValid = false;
+        m_modified = false;
+        m_state = DataSetState::Browse;
+        m_current = std::min(at, recordCount() - 1);
+        if (!m_disabled) {
+            emit recordRemoved(at);
+            emit currentChanged(m_current);
+            emit stateChanged();
+        }
+        return;
+    }
+    if (m_state != DataSetState::Edit)
+        return;
+    m_modified = false;
+    setState(DataSetState::Browse);
+    if (!m_disabled)
+        emit recordChanged(m_current);
+}
+
+void DataSet::deleteRecord()
+{
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    ensureModifiable();
+    if (m_current < 0)
+        return;
+    if (m_state == DataSetState::Edit)
+        cancel();
+    {
+        auto hold = holdConnection();
+        std::vector<ColumnInfo> columns;
+        for (const DataField& f : m_fields)
+            columns.push_back(f.column);
+        RecordWriter(*m_query.connection(), m_target, columns).deleteRecord(m_store.record(m_current));
+    }
+    const int at = m_current;
+    m_store.remove(at);
+    m_ids.erase(m_ids.begin() + at);
+    m_indexValid = false;
+    m_current = std::min(at, recordCount() - 1);
+    m_eof = isEmpty();
+    if (!m_disabled) {
+        emit recordRemoved(at);
+        emit currentChanged(m_current);
+    }
+}
+
+void DataSet::setFieldValue(int field, const QVariant& value)
+{
+    if (!fieldCanModify(field))
+        throw DatabaseError(readOnlyMessage());
+    edit();
+    m_buffer[size_t(field)] = value;
+    m_changed[size_t(field)] = true;
+    m_modified = true;
+    if (!m_disabled)
+        emit recordChanged(m_current);
+}
+
+void DataSet::setFieldText(int field, const QString& text)
+{
+    const FieldType type = m_fields[size_t(field)].column.type;
+    if (text.isEmpty()) {
+        setFieldValue(field, QVariant());
+        return;
+    }
+    const QString trimmed = text.trimmed();
+    if (isNumericType(type)) {
+        bool ok = false;
+        const qlonglong n = trimmed.toLongLong(&ok);
+        if (ok) {
+            setFieldValue(field, n);
+            return;
+        }
+        const double d = trimmed.toDouble(&ok);
+        if (!ok)
+            throw DatabaseError(notNumberMessage(text));
+        setFieldValue(field, d);
+        return;
+    }
+    if (type == FieldType::DateTime || type == FieldType::Timestamp) {
+        const QString formats[] = { m_dateFormat + QLatin1Char(' ') + m_timeFormat + QStringLiteral(".zzz"),
+            m_dateFormat + QLatin1Char(' ') + m_timeFormat, m_dateFormat + QStringLiteral(" H:mm:ss"),
+            m_dateFormat + QStringLiteral(" H:mm"), m_dateFormat };
+        for (const QString& format : formats) {
+            const QDateTime d = QDateTime::fromString(trimmed, format);
+            if (d.isValid()) {
+                setFieldValue(field, d);
+                return;
+            }
+        }
+        throw DatabaseError(notDateMessage(text));
+    }
+    if (isBinary(type)) {
+        const QByteArray hex = trimmed.toLatin1();
+        if (hex.size() % 2 != 0 || QByteArray::fromHex(hex).toHex().toUpper() != hex.toUpper())
+            throw DatabaseError(notHexMessage(text));
+        setFieldValue(field, QByteArray::fromHex(hex));
+        return;
+    }
+    setFieldValue(field, text);
+}
+
+bool DataSet::fieldAcceptsChar(int field, QChar c) const
+{
+    const FieldType type = m_fields[size_t(field)].column.type;
+    if (isNumericType(type))
+        return c.isDigit() || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+    if (isBinary(type))
+        return QStringLiteral("0123456789abcdefABCDEF").contains(c);
+    return true;
+}
+
+// Notifications
+
+void DataSet::notifyData()
+{
+    if (!m_disabled)
+        emit dataChanged();
+}
+
+void DataSet::disableControls()
+{
+    ++m_disabled;
+}
+
+void DataSet::enableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0)
+        emit dataChanged();
+}
+
+} // namespace platform::db

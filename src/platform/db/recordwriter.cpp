@@ -1,0 +1,135 @@
+#include "platform/db/recordwriter.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace platform::db {
+
+namespace {
+
+QString recordGoneMessage()
+{
+    return QStringLiteral("レコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
+}
+
+void bind(Param& param, const QVariant& value, FieldType type)
+{
+    if (value.isNull()) {
+        param.setDataType(type == FieldType::RowId ? FieldType::String : type);
+        param.clear();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        param.setAsInteger(value.toLongLong());
+        break;
+    case QMetaType::Double:
+        param.setAsFloat(value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+        param.setAsDateTime(value.toDateTime());
+        break;
+    case QMetaType::QByteArray:
+        param.setAsBytes(value.toByteArray());
+        break;
+    default:
+        param.setAsWideString(value.toString());
+    }
+}
+
+} // namespace
+
+QString sqlName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+RecordWriter::RecordWriter(Connection& connection, const UpdateTarget& target, const std::vector<ColumnInfo>& columns)
+    : m_connection(connection)
+    , m_target(target)
+    , m_columns(columns)
+{
+}
+
+QString RecordWriter::tableName() const
+{
+    return m_target.owner.isEmpty() ? sqlName(m_target.table)
+                                    : sqlName(m_target.owner) + QLatin1Char('.') + sqlName(m_target.table);
+}
+
+bool RecordWriter::writable(int column) const
+{
+    return column != m_target.rowIdColumn && m_columns[size_t(column)].type != FieldType::RowId;
+}
+
+QVariant RecordWriter::rowId(const std::vector<QVariant>& values) const
+{
+    const QVariant id = values[size_t(m_target.rowIdColumn)];
+    if (id.isNull())
+        throw DatabaseError(recordGoneMessage());
+    return id;
+}
+
+void RecordWriter::insertRecord(const std::vector<QVariant>& values, const std::vector<bool>& assigned)
+{
+    QStringList names;
+    QStringList markers;
+    std::vector<int> bound;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (!writable(i) || !assigned[size_t(i)])
+            continue;
+        names << sqlName(m_columns[size_t(i)].name);
+        markers << QStringLiteral(":P%1").arg(bound.size() + 1);
+        bound.push_back(i);
+    }
+    if (bound.empty())
+        return;
+    Query query(&m_connection);
+    query.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(tableName(), names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+    for (size_t k = 0; k < bound.size(); ++k)
+        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
+    query.execSql();
+}
+
+void RecordWriter::updateRecord(const std::vector<QVariant>& values, const std::vector<bool>& changed)
+{
+    QStringList sets;
+    std::vector<int> bound;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (!writable(i) || !changed[size_t(i)])
+            continue;
+        sets << QStringLiteral("%1 = :P%2").arg(sqlName(m_columns[size_t(i)].name)).arg(bound.size() + 1);
+        bound.push_back(i);
+    }
+    if (bound.empty())
+        return;
+    Query query(&m_connection);
+    query.setSql(
+        QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :RID").arg(tableName(), sets.join(QStringLiteral(", "))));
+    for (size_t k = 0; k < bound.size(); ++k)
+        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
+    query.paramByName(QStringLiteral("RID")).setAsString(rowId(values).toString());
+    query.execSql();
+    if (query.rowsAffected() == 0)
+        throw DatabaseError(recordGoneMessage());
+}
+
+void RecordWriter::deleteRecord(const std::vector<QVariant>& values)
+{
+    Query query(&m_connection);
+    query.setSql(QStringLiteral("DELETE FROM %1 WHERE ROWID = :RID").arg(tableName()));
+    query.paramByName(QStringLiteral("RID")).setAsString(rowId(values).toString());
+    query.execSql();
+    if (query.rowsAffected() == 0)
+        throw DatabaseError(recordGoneMessage());
+}
+
+} // namespace platform::db

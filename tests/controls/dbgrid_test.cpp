@@ -1,0 +1,168 @@
+#include "controls/kldbgrid.h"
+#include "dialogscript.h"
+#include "embeddedfixture.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+namespace {
+
+class DBGridTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+        exec(*scott, "CREATE TABLE GT (A VARCHAR2(20), B VARCHAR2(40), C CLOB, D NUMBER(5))");
+        exec(*scott, "INSERT INTO GT VALUES ('a1', 'he said \"hi\"', 'long', 1)");
+        exec(*scott, "INSERT INTO GT VALUES ('a2', 'two' || CHR(13) || CHR(10) || 'lines', NULL, NULL)");
+        exec(*scott, "INSERT INTO GT VALUES ('a3', 'b,3', 'x', 3)");
+        scott->commit();
+        data.query().setConnection(scott.get());
+    }
+
+    void open(const QString& sql)
+    {
+        data.query().setSql(sql);
+        data.open();
+        grid.setDataSet(&data);
+        grid.setOptions(grid.Options() | dgMultiSelect);
+    }
+
+    void selectRecords(std::initializer_list<int> records)
+    {
+        for (int r : records) {
+            data.moveTo(r);
+            grid.SelectedRecords().SetCurrentRowSelected(true);
+        }
+    }
+
+    void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers);
+        grid.handleGridKey(&event);
+    }
+
+    std::unique_ptr<Connection> scott;
+    DataSet data;
+    TklDBGridV grid;
+};
+
+} // namespace
+
+TEST_F(DBGridTest, CopiesTheBlockAsTabSeparatedLines)
+{
+    open("SELECT A, B, C, D FROM GT ORDER BY A");
+    selectRecords({ 2, 0, 1 });
+    EXPECT_EQ(grid.SelectedRecords().Items(0), data.bookmark(0));
+    EXPECT_EQ(grid.SelectedRecords().Items(2), data.bookmark(2));
+
+    grid.setFieldRange(1, 2);
+    const QString middle = "\"he said \"\"hi\"\"\"\t\r\n\"two\nlines\"\t\r\nb,3\t\r\n";
+    EXPECT_EQ(grid.blockText(), middle);
+    grid.setFieldRange(2, 1);
+    EXPECT_EQ(grid.blockText(), middle);
+    grid.setFieldRange(3, 3);
+    EXPECT_EQ(grid.blockText(), "1\r\n\r\n3\r\n");
+
+    grid.SelectedRecords().Clear();
+    selectRecords({ 2 });
+    grid.setWholeRecords(true);
+    EXPECT_EQ(grid.blockText(), "a3\tb,3\t\t3");
+
+    // Without selected records the current cell's value goes alone, unquoted.
+    grid.SelectedRecords().Clear();
+    data.moveTo(0);
+    grid.setSelectedIndex(1);
+    grid.SelectedRecords().Clear();
+    grid.CopyBlock();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "he said \"hi\"");
+}
+
+TEST_F(DBGridTest, PastesTabSeparatedLinesAsNewRecords)
+{
+    exec(*scott, "CREATE TABLE PT (X VARCHAR2(20), Y NUMBER(5))");
+    GlobalOption.UpdateToCommit = true;
+    open("SELECT P.*, ROWID FROM PT P");
+    // A quoted value with a doubled quote, and a line with more values than the table has fields.
+    QGuiApplication::clipboard()->setText("p1\t1\r\n\"q\"\"2\"\t2\t99");
+    grid.PasteRecords();
+    // The last line end leaves a new, empty record open; it is never written.
+    EXPECT_EQ(data.state(), DataSetState::Insert);
+    EXPECT_FALSE(data.modified());
+    auto other = logon("SCOTT", "tiger");
+    EXPECT_EQ(
+        rows(*other, "SELECT X, Y FROM PT ORDER BY X DESC"), (QList<QStringList> { { "q\"2", "2" }, { "p1", "1" } }));
+    data.cancel();
+}
+
+TEST_F(DBGridTest, ShiftArrowsExtendTheRecordsFromTheAnchorAndShrinkBackTowardIt)
+{
+    exec(*scott, "CREATE TABLE MANY (N NUMBER(5))");
+    exec(*scott, "INSERT INTO MANY SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 12");
+    open("SELECT N FROM MANY ORDER BY N");
+    data.moveTo(5);
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Down, Qt::ShiftModifier);
+    auto selected = [this] {
+        QList<int> records;
+        for (int i = 0; i < grid.SelectedRecords().Count(); ++i)
+            records << data.indexOf(grid.SelectedRecords().Items(i));
+        return records;
+    };
+    EXPECT_EQ(selected(), (QList<int> { 5, 6, 7, 8 }));
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (QList<int> { 5, 6, 7 }));
+    EXPECT_EQ(data.current(), 7);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(selected().isEmpty());
+
+    // Right at the last column keeps it, resets the range to it and selects the current record.
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid.FieldStart(), 0);
+    EXPECT_EQ(selected(), QList<int> { 8 });
+}
+
+TEST_F(DBGridTest, EditsPostWhenTheUserLeavesTheRecordAndCommitAsTheOptionSays)
+{
+    exec(*scott, "CREATE TABLE ET (X VARCHAR2(20))");
+    exec(*scott, "INSERT INTO ET VALUES ('one')");
+    exec(*scott, "INSERT INTO ET VALUES ('two')");
+    scott->commit();
+    for (const bool commit : { true, false }) {
+        GlobalOption.UpdateToCommit = commit;
+        open("SELECT E.*, ROWID FROM ET E ORDER BY X");
+        data.setFieldText(0, commit ? "uno" : "eins");
+        key(Qt::Key_Down);
+        EXPECT_EQ(data.state(), DataSetState::Browse);
+        EXPECT_FALSE(scott->autoCommit());
+        auto other = logon("SCOTT", "tiger");
+        EXPECT_EQ(value(*other, QStringLiteral("SELECT COUNT(*) FROM ET WHERE X = '%1'").arg(commit ? "uno" : "eins")),
+            commit ? "1" : "0");
+        scott->rollback();
+    }
+}
+
+TEST_F(DBGridTest, CtrlDeleteAsksAndDeletesTheSelectedRecords)
+{
+    exec(*scott, "CREATE TABLE DT (X NUMBER(5))");
+    exec(*scott, "INSERT INTO DT SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 4");
+    open("SELECT T.*, ROWID FROM DT T ORDER BY X");
+    selectRecords({ 1, 3 });
+    testsupport::DialogScript script;
+    const QString question = QStringLiteral("選択されたレコードをすべて削除してよいですか？");
+    script.message(question, IDCANCEL).message(question, IDOK);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(data.recordCount(), 4);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(rows(*scott, "SELECT X FROM DT ORDER BY X"), (QList<QStringList> { { "1" }, { "3" } }));
+    EXPECT_EQ(grid.SelectedRecords().Count(), 0);
+}

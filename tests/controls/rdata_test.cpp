@@ -1,0 +1,219 @@
+#include "controls/flob.h"
+#include "controls/rdata.h"
+#include "dialogscript.h"
+#include "embeddedfixture.h"
+#include "platform/db/recorder.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+TEST(ResultFrameText, CommentsGoOnlyOutsideLiteralsAndNames)
+{
+    const struct
+    {
+        const char* sql;
+        const char* stripped;
+    } cases[] = {
+        { "SELECT A -- note\nFROM T", "SELECT A \nFROM T" },
+        { "SELECT '--x', \"/*y*/\" FROM T", "SELECT '--x', \"/*y*/\" FROM T" },
+        { "SELECT /* a\nb */ A FROM T", "SELECT \n A FROM T" },
+        { "SELECT 'it''s -- here' FROM T -- gone", "SELECT 'it''s -- here' FROM T " },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfraData::StripComments(QString::fromUtf8(c.sql)), QString::fromUtf8(c.stripped)) << c.sql;
+}
+
+TEST(ResultFrameText, SortReplacesOnlyTheTopLevelOrderBy)
+{
+    const struct
+    {
+        const char* text;
+        bool desc;
+        const char* sorted;
+    } cases[] = {
+        { "SELECT * FROM ORDERS ORDER BY ID;", false, "SELECT * FROM ORDERS ORDER BY 2" },
+        { "SELECT RANK() OVER (ORDER BY SAL) R FROM EMP", true,
+            "SELECT RANK() OVER (ORDER BY SAL) R FROM EMP ORDER BY 2 DESC" },
+        { "SELECT 'ORDER BY' X FROM DUAL\norder\n by X", false, "SELECT 'ORDER BY' X FROM DUAL ORDER BY 2" },
+        { "SELECT ';' FROM DUAL", false, "SELECT ';' FROM DUAL ORDER BY 2" },
+        { "SELECT A FROM (SELECT A FROM T ORDER BY A)", false,
+            "SELECT A FROM (SELECT A FROM T ORDER BY A) ORDER BY 2" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfraData::SortedText(QString::fromUtf8(c.text), "2", c.desc), QString::fromUtf8(c.sorted)) << c.text;
+}
+
+TEST(ResultFrameText, RowLimitIsAWholeNumber)
+{
+    EXPECT_EQ(
+        TfraData::RowLimitedText("SELECT * FROM EMP;", " 50 "), "SELECT * FROM (SELECT * FROM EMP) WHERE ROWNUM <= 50");
+    for (const char* bad : { "5 OR 1=1", "1.5", "", "-3" })
+        EXPECT_THROW(TfraData::RowLimitedText("SELECT 1 FROM DUAL", bad), DatabaseError) << bad;
+}
+
+namespace {
+
+class ResultFrameTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+        GlobalOption.UpdateMode = true;
+        GlobalOption.ShowNull = true;
+        GlobalOption.PasteDialog = false;
+        GlobalOption.PasteColumn = 0;
+        GlobalOption.PasteTitle = tmColumnName;
+        GlobalOption.DataColWidthV = 30;
+        GlobalOption.TempDir = m_dir->path() + "/temp/";
+        frame = std::make_unique<TfraData>();
+        frame->setConnection(scott.get());
+    }
+
+    void run(const QString& sql)
+    {
+        frame->setSQL(sql);
+        frame->Prepare();
+        for (int i = 0; i < frame->query().params().count(); ++i)
+            frame->query().params()[i].setAsInteger(binds.value(i));
+        frame->Open();
+    }
+
+    std::unique_ptr<Connection> scott;
+    std::unique_ptr<TfraData> frame;
+    QList<int> binds;
+};
+
+} // namespace
+
+TEST_F(ResultFrameTest, SortKeepsTheBindsAndTogglesTheDirection)
+{
+    binds = { 20 };
+    run("SELECT EMPNO, ENAME FROM EMP WHERE DEPTNO = :D ORDER BY EMPNO; -- emps");
+    StatementLog log;
+    frame->SortByColumn(1);
+    frame->SortByColumn(1);
+    ASSERT_EQ(log.entries().size(), 2);
+    EXPECT_EQ(log.entries()[0].sql, "SELECT EMPNO, ENAME FROM EMP WHERE DEPTNO = :D ORDER BY 2");
+    EXPECT_EQ(log.entries()[1].sql, "SELECT EMPNO, ENAME FROM EMP WHERE DEPTNO = :D ORDER BY 2 DESC");
+    EXPECT_EQ(log.entries()[1].params[0].second.toInt(), 20);
+    EXPECT_EQ(frame->dataSet().displayText(0, 1), "SMITH");
+    frame->SortByColumn(0);
+    EXPECT_EQ(log.entries().last().sql, "SELECT EMPNO, ENAME FROM EMP WHERE DEPTNO = :D ORDER BY 1");
+}
+
+TEST_F(ResultFrameTest, TableEditorsLimitTheRowsAndAggregatesKeepTheBinds)
+{
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->setRowLimitText("3");
+    frame->TableName = "SCOTT.EMP";
+    binds = { 1000 };
+    StatementLog log;
+    run("SELECT T.*, ROWID FROM EMP T WHERE SAL > :S");
+    EXPECT_EQ(log.texts().first(), "SELECT * FROM (SELECT T.*, ROWID FROM EMP T WHERE SAL > :S) WHERE ROWNUM <= 3");
+    EXPECT_EQ(frame->dataSet().recordCount(), 3);
+
+    testsupport::DialogScript script;
+    script.message(QStringLiteral("\"SAL\"列の件数 = "), IDOK);
+    log.clear();
+    frame->ShowAggregate(TfraData::TAggregate::Count, 5);
+    ASSERT_FALSE(log.entries().isEmpty());
+    EXPECT_EQ(log.entries()[0].sql, "SELECT COUNT(SAL) FROM (SELECT T.*, ROWID FROM EMP T WHERE SAL > :S)");
+    EXPECT_EQ(log.entries()[0].params[0].second.toInt(), 1000);
+    EXPECT_TRUE(script.asked()[0].text.endsWith(value(*scott, "SELECT COUNT(SAL) FROM EMP WHERE SAL > 1000")));
+}
+
+TEST_F(ResultFrameTest, CopiesEveryRecordWithTitlesAndQuotedValues)
+{
+    exec(*scott, "CREATE TABLE CT (A VARCHAR2(20), B NUMBER(5,2))");
+    exec(*scott, "INSERT INTO CT VALUES ('x\"y', 0.5)");
+    exec(*scott, "INSERT INTO CT VALUES ('a,b', NULL)");
+    run("SELECT * FROM CT ORDER BY A");
+    QString text;
+    int records = 0;
+    ASSERT_TRUE(frame->ClipboardText(true, u'\t', text, records));
+    EXPECT_EQ(text, "A\tB\r\na,b\t\r\n\"x\"\"y\"\t0.5\r\n");
+    EXPECT_EQ(records, 2);
+
+    testsupport::DialogScript script;
+    script.message(QStringLiteral("クリップボードに出力しました。"), IDOK);
+    frame->btnCopyClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
+TEST_F(ResultFrameTest, EditsAreWrittenAndColumnWidthsKeptPerTable)
+{
+    exec(*scott, "CREATE TABLE WT (ID NUMBER(5), NAME VARCHAR2(30))");
+    exec(*scott, "INSERT INTO WT VALUES (1, 'one')");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->TableName = "SCOTT.WT";
+    run("SELECT T.*, ROWID FROM WT T");
+    EXPECT_EQ(frame->grdData1->dataLink().fieldCount(), 2); // the ROWID is hidden
+    frame->dataSet().setFieldText(1, QStringLiteral("日本語"));
+    frame->dataSet().post();
+    EXPECT_EQ(value(*scott, "SELECT NAME FROM WT"), QStringLiteral("日本語"));
+
+    frame->grdData1->setColumnWidth(1, 123);
+    frame->Prepare();
+    QFile file(frame->ColumnWidthFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << frame->ColumnWidthFile().toStdString();
+    EXPECT_TRUE(file.readAll().contains("NAME=123"));
+    frame->Open();
+    EXPECT_EQ(frame->grdData1->columnWidth(1), 123);
+}
+
+TEST_F(ResultFrameTest, ReadOnlyResultTurnsEditModeOffWithAWarning)
+{
+    run("SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO");
+    testsupport::DialogScript script;
+    script.message(QStringLiteral("この結果セットには書き込み出来ません。"), IDOK);
+    frame->btnUpdate->setChecked(true);
+    frame->btnUpdateClick();
+    EXPECT_FALSE(frame->btnUpdate->isChecked());
+    EXPECT_FALSE(frame->btnIns->isEnabled());
+}
+
+TEST(LobDialog, DumpsSixteenBytesALine)
+{
+    EXPECT_EQ(TfrmLob::HexDump({}), "");
+    EXPECT_EQ(TfrmLob::HexDump(QByteArray("\x01\xab", 2)), "01 AB");
+    const QString two = TfrmLob::HexDump(QByteArray(32, '\x10'));
+    EXPECT_EQ(two.count(u'\n'), 2);
+    EXPECT_TRUE(two.endsWith(u'\n'));
+    EXPECT_EQ(TfrmLob::StreamText(TfrmLob::TextStream(QStringLiteral("日本"), true), true), QStringLiteral("日本"));
+    EXPECT_EQ(TfrmLob::TextStream("A", false), QByteArray("A\0", 2));
+}
+
+TEST(LobDialog, PicksThePageByTheValue)
+{
+    const struct
+    {
+        QByteArray value;
+        bool binaryField;
+        bool textField;
+        const char* page;
+    } cases[] = {
+        { "BM\x01", true, false, "BMPイメージ" },
+        { "\xFF\xD8\x01", true, false, "JPEGイメージ" },
+        { "\x01\x02", true, false, "バイナリ値" },
+        { "", true, false, "文字列" },
+        { "a\0", false, true, "文字列" },
+    };
+    for (auto c : cases) {
+        TfrmLob dialog(c.value, c.binaryField, c.textField, false);
+        dialog.ChoosePage();
+        EXPECT_EQ(dialog.pagData->tabText(dialog.pagData->currentIndex()), QString::fromUtf8(c.page));
+        EXPECT_EQ(dialog.pagData->isTabVisible(dialog.pagData->indexOf(dialog.tabOther)), c.binaryField);
+    }
+}

@@ -1,0 +1,184 @@
+#include "embeddedfixture.h"
+#include "platform/db/dataset.h"
+#include "platform/db/recorder.h"
+#include "platform/db/recordwriter.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+namespace {
+
+class DataSetTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+    }
+
+    void openOn(DataSet& data, const QString& sql)
+    {
+        data.query().setConnection(scott.get());
+        data.query().setSql(sql);
+        data.open();
+    }
+
+    std::unique_ptr<Connection> scott;
+};
+
+} // namespace
+
+TEST_F(DataSetTest, FetchesTheFirstRecordsAtOpenAndTheRestOnDemand)
+{
+    exec(*scott, "CREATE TABLE MANY (N NUMBER(10), T VARCHAR2(20))");
+    exec(*scott, "INSERT INTO MANY SELECT LEVEL, 'R' || LEVEL FROM DUAL CONNECT BY LEVEL <= 3000");
+    DataSet data;
+    data.setInitialFetch(50);
+    openOn(data, "SELECT N, T FROM MANY ORDER BY N");
+    EXPECT_EQ(data.recordCount(), 50);
+    EXPECT_FALSE(data.allFetched());
+    EXPECT_EQ(data.current(), 0);
+
+    // A statement of the program on the same connection takes turns with the worker.
+    data.fetchMore(2000);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MANY"), "3000");
+    ASSERT_TRUE(data.fetchTo(2000));
+    EXPECT_GE(data.recordCount(), 2000);
+
+    // Stopping the wait stops the worker; asking again goes on where it stopped.
+    EXPECT_FALSE(data.fetchAll([] { return false; }));
+    EXPECT_FALSE(data.fetching());
+    ASSERT_TRUE(data.fetchAll());
+    EXPECT_EQ(data.recordCount(), 3000);
+    EXPECT_TRUE(data.allFetched());
+    for (int i : { 0, 1499, 2999 }) {
+        EXPECT_EQ(data.value(i, 0).toLongLong(), i + 1);
+        EXPECT_EQ(data.displayText(i, 1), QStringLiteral("R%1").arg(i + 1));
+    }
+    data.last();
+    EXPECT_EQ(data.current(), 2999);
+    EXPECT_TRUE(data.eof());
+}
+
+TEST_F(DataSetTest, PostsEditsInsertsAndDeletesByRowIdWithBinds)
+{
+    exec(*scott, "CREATE TABLE \"Mixed\" (ID NUMBER(5), NAME VARCHAR2(20), HIRED DATE)");
+    exec(*scott, "INSERT INTO \"Mixed\" VALUES (1, 'one', NULL)");
+    exec(*scott, "INSERT INTO \"Mixed\" VALUES (2, 'two', NULL)");
+    DataSet data;
+    openOn(data, "SELECT T.*, ROWID FROM \"Mixed\" T ORDER BY ID");
+    ASSERT_TRUE(data.canModify());
+    StatementLog log;
+
+    data.setFieldText(1, QStringLiteral("一"));
+    EXPECT_EQ(data.state(), DataSetState::Edit);
+    data.setFieldText(2, QStringLiteral("2024/02/29 10:30:00"));
+    data.post();
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_EQ(log.entries()[0].sql, "UPDATE SCOTT.\"Mixed\" SET NAME = :P1, HIRED = :P2 WHERE ROWID = :RID");
+    EXPECT_EQ(log.entries()[0].params[0].second.toString(), QStringLiteral("一"));
+    EXPECT_EQ(rows(*scott, "SELECT NAME, TO_CHAR(HIRED, 'YYYY-MM-DD HH24:MI') FROM \"Mixed\" WHERE ID = 1"),
+        (QList<QStringList> { { QStringLiteral("一"), "2024-02-29 10:30" } }));
+    EXPECT_EQ(data.displayText(0, 2), "2024/02/29 10:30:00");
+
+    log.clear();
+    data.moveTo(1);
+    data.insert();
+    EXPECT_EQ(data.current(), 1);
+    EXPECT_EQ(data.recordCount(), 3);
+    data.setFieldText(0, "3");
+    data.setFieldText(1, "three");
+    data.post();
+    EXPECT_EQ(log.texts(), QStringList { "INSERT INTO SCOTT.\"Mixed\" (ID, NAME) VALUES (:P1, :P2)" });
+    EXPECT_EQ(value(*scott, "SELECT NAME FROM \"Mixed\" WHERE ID = 3"), "three");
+
+    // An untouched new record is dropped, never written.
+    log.clear();
+    data.insert();
+    data.post();
+    EXPECT_EQ(data.recordCount(), 3);
+    EXPECT_TRUE(log.texts().isEmpty());
+
+    data.moveTo(2);
+    data.deleteRecord();
+    EXPECT_EQ(log.texts(), QStringList { "DELETE FROM SCOTT.\"Mixed\" WHERE ROWID = :RID" });
+    EXPECT_EQ(rows(*scott, "SELECT ID FROM \"Mixed\" ORDER BY ID"), (QList<QStringList> { { "1" }, { "3" } }));
+    EXPECT_EQ(data.recordCount(), 2);
+}
+
+TEST_F(DataSetTest, RefusesToWriteWhatItCannotFindOrConvert)
+{
+    DataSet data;
+    openOn(data, "SELECT GRADE, LOSAL FROM SALGRADE");
+    EXPECT_FALSE(data.canModify());
+    EXPECT_THROW(data.setFieldText(1, "X"), DatabaseError);
+
+    openOn(data, "SELECT S.*, ROWID FROM SALGRADE S ORDER BY GRADE");
+    const struct
+    {
+        int field;
+        const char* text;
+    } refused[] = { { 0, "1O" }, { 0, "abc" } };
+    for (const auto& c : refused)
+        EXPECT_THROW(data.setFieldText(c.field, c.text), DatabaseError) << c.text;
+    data.cancel();
+
+    // A record deleted behind the dataset's back is reported, not silently "saved".
+    exec(*scott, "DELETE FROM SALGRADE WHERE GRADE = 1");
+    data.setFieldText(1, "999");
+    EXPECT_THROW(data.post(), DatabaseError);
+    EXPECT_EQ(data.state(), DataSetState::Edit);
+    data.cancel();
+}
+
+TEST_F(DataSetTest, BookmarksStayWithTheirRecords)
+{
+    DataSet data;
+    openOn(data, "SELECT S.*, ROWID FROM SALGRADE S ORDER BY GRADE");
+    const Bookmark second = data.bookmark(1);
+    const Bookmark fourth = data.bookmark(3);
+    data.moveTo(1);
+    data.insert();
+    EXPECT_EQ(data.indexOf(second), 2);
+    EXPECT_LT(data.compareBookmarks(data.currentBookmark(), second), 0);
+    data.cancel();
+    EXPECT_EQ(data.indexOf(second), 1);
+    data.moveTo(1);
+    data.deleteRecord();
+    EXPECT_FALSE(data.bookmarkValid(second));
+    EXPECT_TRUE(data.gotoBookmark(fourth));
+    EXPECT_EQ(data.current(), 2);
+    scott->rollback();
+}
+
+TEST(RecordStore, KeepsEveryKindOfValue)
+{
+    RecordStore store(6);
+    const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 58));
+    const std::vector<QVariant> record { QVariant(), qint64(-42), 2.5, QStringLiteral("日本語"),
+        QByteArray("\0\xff", 2), when };
+    store.append(record);
+    store.insert(0, { QStringLiteral("first") });
+    store.replace(1, record);
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.value(0, 0).toString(), "first");
+    EXPECT_TRUE(store.value(0, 5).isNull());
+    const std::vector<QVariant> back = store.record(1);
+    EXPECT_TRUE(back[0].isNull());
+    for (size_t i = 1; i < record.size(); ++i)
+        EXPECT_EQ(back[i], record[i]) << i;
+    store.remove(0);
+    EXPECT_EQ(store.value(0, 3).toString(), QStringLiteral("日本語"));
+}
+
+TEST(RecordWriter, QuotesOnlyNamesThatNeedIt)
+{
+    EXPECT_EQ(sqlName("EMP_1$#"), "EMP_1$#");
+    EXPECT_EQ(sqlName("emp"), "\"emp\"");
+    EXPECT_EQ(sqlName("A\"B"), "\"A\"\"B\"");
+    EXPECT_EQ(sqlName("1A"), "\"1A\"");
+}
