@@ -9,7 +9,7 @@
 namespace testsupport {
 
 namespace {
-    TestFolders g_folders;
+TestFolders g_folders;
 }
 
 TestFolders& mutableTestFolders()

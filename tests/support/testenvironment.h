@@ -5,7 +5,8 @@
 namespace testsupport {
 
 // The private folders every test run works in: a temporary HOME with its own XDG folders and registry hives.
-struct TestFolders {
+struct TestFolders
+{
     QString home;
     QString configHome;
     QString dataHome;

@@ -15,195 +15,199 @@ namespace platform::registry {
 
 namespace {
 
-    const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
-    const QString kOldHeader = QStringLiteral("REGEDIT4");
+const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString kOldHeader = QStringLiteral("REGEDIT4");
 
-    struct HiveSet {
-        QString currentUserFile;
-        QString localMachineFile;
-        std::unique_ptr<Hive> currentUser;
-        std::unique_ptr<Hive> localMachine;
-        QStringList notices;
-        int batchDepth = 0;
-    };
+struct HiveSet
+{
+    QString currentUserFile;
+    QString localMachineFile;
+    std::unique_ptr<Hive> currentUser;
+    std::unique_ptr<Hive> localMachine;
+    QStringList notices;
+    int batchDepth = 0;
+};
 
-    HiveSet& hives()
-    {
-        static HiveSet set;
-        return set;
+HiveSet& hives()
+{
+    static HiveSet set;
+    return set;
+}
+
+QString defaultHiveFile(RootKey root)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return root == RootKey::CurrentUser ? config + "/Zentravik/KL13/HKCU.reg" : config + "/Zentravik/HKLM.reg";
+}
+
+QString escapeString(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        out += c;
     }
+    return out;
+}
 
-    QString defaultHiveFile(RootKey root)
-    {
-        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        return root == RootKey::CurrentUser ? config + "/Zentravik/KL13/HKCU.reg" : config + "/Zentravik/HKLM.reg";
+bool hasLineBreak(const QString& s)
+{
+    return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
+}
+
+QString hexBytes(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (i)
+            out += u',';
+        out += QString::asprintf("%02x", quint8(bytes[i]));
     }
+    return out;
+}
 
-    QString escapeString(const QString& s)
-    {
-        QString out;
-        out.reserve(s.size() + 2);
-        for (QChar c : s) {
-            if (c == u'\\' || c == u'"')
-                out += u'\\';
+QByteArray utf16Bytes(const QString& s)
+{
+    QByteArray bytes;
+    bytes.reserve((s.size() + 1) * 2);
+    for (QChar c : s) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    bytes.append(2, '\0');
+    return bytes;
+}
+
+// The text of UTF-16 data without its terminating zero; zeros inside the text are kept, as the writer
+// writes them.
+QString fromUtf16Bytes(const QByteArray& bytes)
+{
+    QString s;
+    for (int i = 0; i + 1 < bytes.size(); i += 2)
+        s += QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
+    if (s.endsWith(QChar(0)))
+        s.chop(1);
+    return s;
+}
+
+QString valueText(const Value& v)
+{
+    switch (v.type) {
+    case int(ValueType::Sz):
+        return hasLineBreak(v.text) ? "hex(1):" + hexBytes(utf16Bytes(v.text)) : '"' + escapeString(v.text) + '"';
+    case int(ValueType::ExpandSz):
+        return "hex(2):" + hexBytes(utf16Bytes(v.text));
+    case int(ValueType::Dword):
+        return QString::asprintf("dword:%08x", v.number);
+    case int(ValueType::Binary):
+        return "hex:" + hexBytes(v.bytes);
+    default:
+        return QString::asprintf("hex(%x):", v.type) + hexBytes(v.bytes);
+    }
+}
+
+void writeKey(QString& out, const QString& path, const KeyNode& key)
+{
+    out += "\r\n[" + path + "]\r\n";
+    for (const auto& [name, value] : key.values)
+        out += (name.isEmpty() ? QStringLiteral("@") : '"' + escapeString(name) + '"') + '=' + valueText(value)
+            + "\r\n";
+    for (const auto& [name, child] : key.subkeys)
+        writeKey(out, path + '\\' + child->name, *child);
+}
+
+// Reads a quoted text starting at pos (on the opening quote); pos ends after the closing quote.
+bool readQuoted(const QString& line, qsizetype& pos, QString& out)
+{
+    if (pos >= line.size() || line[pos] != u'"')
+        return false;
+    ++pos;
+    while (pos < line.size()) {
+        const QChar c = line[pos++];
+        if (c == u'"')
+            return true;
+        if (c == u'\\') {
+            if (pos >= line.size())
+                return false;
+            out += line[pos++];
+        } else {
             out += c;
         }
-        return out;
     }
+    return false;
+}
 
-    bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
-
-    QString hexBytes(const QByteArray& bytes)
-    {
-        QString out;
-        out.reserve(bytes.size() * 3);
-        for (int i = 0; i < bytes.size(); ++i) {
-            if (i)
-                out += u',';
-            out += QString::asprintf("%02x", quint8(bytes[i]));
-        }
-        return out;
-    }
-
-    QByteArray utf16Bytes(const QString& s)
-    {
-        QByteArray bytes;
-        bytes.reserve((s.size() + 1) * 2);
-        for (QChar c : s) {
-            bytes.append(char(c.unicode() & 0xff));
-            bytes.append(char(c.unicode() >> 8));
-        }
-        bytes.append(2, '\0');
-        return bytes;
-    }
-
-    // The text of UTF-16 data without its terminating zero; zeros inside the text are kept, as the writer
-    // writes them.
-    QString fromUtf16Bytes(const QByteArray& bytes)
-    {
-        QString s;
-        for (int i = 0; i + 1 < bytes.size(); i += 2)
-            s += QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
-        if (s.endsWith(QChar(0)))
-            s.chop(1);
-        return s;
-    }
-
-    QString valueText(const Value& v)
-    {
-        switch (v.type) {
-        case int(ValueType::Sz):
-            return hasLineBreak(v.text) ? "hex(1):" + hexBytes(utf16Bytes(v.text)) : '"' + escapeString(v.text) + '"';
-        case int(ValueType::ExpandSz):
-            return "hex(2):" + hexBytes(utf16Bytes(v.text));
-        case int(ValueType::Dword):
-            return QString::asprintf("dword:%08x", v.number);
-        case int(ValueType::Binary):
-            return "hex:" + hexBytes(v.bytes);
-        default:
-            return QString::asprintf("hex(%x):", v.type) + hexBytes(v.bytes);
-        }
-    }
-
-    void writeKey(QString& out, const QString& path, const KeyNode& key)
-    {
-        out += "\r\n[" + path + "]\r\n";
-        for (const auto& [name, value] : key.values)
-            out += (name.isEmpty() ? QStringLiteral("@") : '"' + escapeString(name) + '"') + '=' + valueText(value)
-                + "\r\n";
-        for (const auto& [name, child] : key.subkeys)
-            writeKey(out, path + '\\' + child->name, *child);
-    }
-
-    // Reads a quoted text starting at pos (on the opening quote); pos ends after the closing quote.
-    bool readQuoted(const QString& line, qsizetype& pos, QString& out)
-    {
-        if (pos >= line.size() || line[pos] != u'"')
+bool parseHexBytes(const QString& text, QByteArray& out)
+{
+    const QString compact = QString(text).remove(u' ').remove(u'\t');
+    if (compact.isEmpty())
+        return true;
+    for (const QString& part : compact.split(u',')) {
+        bool ok = false;
+        const uint b = part.toUInt(&ok, 16);
+        if (!ok || part.size() > 2 || b > 0xff)
             return false;
-        ++pos;
-        while (pos < line.size()) {
-            const QChar c = line[pos++];
-            if (c == u'"')
-                return true;
-            if (c == u'\\') {
-                if (pos >= line.size())
-                    return false;
-                out += line[pos++];
-            } else {
-                out += c;
-            }
-        }
-        return false;
+        out.append(char(b));
     }
+    return true;
+}
 
-    bool parseHexBytes(const QString& text, QByteArray& out)
-    {
-        const QString compact = QString(text).remove(u' ').remove(u'\t');
-        if (compact.isEmpty())
-            return true;
-        for (const QString& part : compact.split(u',')) {
-            bool ok = false;
-            const uint b = part.toUInt(&ok, 16);
-            if (!ok || part.size() > 2 || b > 0xff)
+bool parseValueData(const QString& data, Value& value)
+{
+    if (data.startsWith(u'"')) {
+        qsizetype pos = 0;
+        value.type = int(ValueType::Sz);
+        return readQuoted(data, pos, value.text) && data.mid(pos).trimmed().isEmpty();
+    }
+    if (data.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
+        const QString digits = data.mid(6).trimmed();
+        bool ok = false;
+        value.type = int(ValueType::Dword);
+        value.number = digits.toUInt(&ok, 16);
+        return ok && digits.size() == 8;
+    }
+    if (data.startsWith(QStringLiteral("hex:"), Qt::CaseInsensitive)) {
+        value.type = int(ValueType::Binary);
+        return parseHexBytes(data.mid(4), value.bytes);
+    }
+    if (data.startsWith(QStringLiteral("hex("), Qt::CaseInsensitive)) {
+        const qsizetype close = data.indexOf(QStringLiteral("):"));
+        bool ok = false;
+        // a type number is a 32-bit unsigned number, written in hex
+        const int type = close > 4 ? int(data.mid(4, close - 4).toUInt(&ok, 16)) : 0;
+        QByteArray bytes;
+        if (!ok || !parseHexBytes(data.mid(close + 2), bytes))
+            return false;
+        value.type = type;
+        if (type == int(ValueType::Sz) || type == int(ValueType::ExpandSz)) {
+            value.text = fromUtf16Bytes(bytes);
+        } else if (type == int(ValueType::Dword)) {
+            if (bytes.size() != 4)
                 return false;
-            out.append(char(b));
+            value.number = quint8(bytes[0]) | (quint8(bytes[1]) << 8) | (quint8(bytes[2]) << 16)
+                | (quint32(quint8(bytes[3])) << 24);
+        } else {
+            value.bytes = bytes;
         }
         return true;
     }
+    return false;
+}
 
-    bool parseValueData(const QString& data, Value& value)
-    {
-        if (data.startsWith(u'"')) {
-            qsizetype pos = 0;
-            value.type = int(ValueType::Sz);
-            return readQuoted(data, pos, value.text) && data.mid(pos).trimmed().isEmpty();
-        }
-        if (data.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
-            const QString digits = data.mid(6).trimmed();
-            bool ok = false;
-            value.type = int(ValueType::Dword);
-            value.number = digits.toUInt(&ok, 16);
-            return ok && digits.size() == 8;
-        }
-        if (data.startsWith(QStringLiteral("hex:"), Qt::CaseInsensitive)) {
-            value.type = int(ValueType::Binary);
-            return parseHexBytes(data.mid(4), value.bytes);
-        }
-        if (data.startsWith(QStringLiteral("hex("), Qt::CaseInsensitive)) {
-            const qsizetype close = data.indexOf(QStringLiteral("):"));
-            bool ok = false;
-            // a type number is a 32-bit unsigned number, written in hex
-            const int type = close > 4 ? int(data.mid(4, close - 4).toUInt(&ok, 16)) : 0;
-            QByteArray bytes;
-            if (!ok || !parseHexBytes(data.mid(close + 2), bytes))
-                return false;
-            value.type = type;
-            if (type == int(ValueType::Sz) || type == int(ValueType::ExpandSz)) {
-                value.text = fromUtf16Bytes(bytes);
-            } else if (type == int(ValueType::Dword)) {
-                if (bytes.size() != 4)
-                    return false;
-                value.number = quint8(bytes[0]) | (quint8(bytes[1]) << 8) | (quint8(bytes[2]) << 16)
-                    | (quint32(quint8(bytes[3])) << 24);
-            } else {
-                value.bytes = bytes;
-            }
-            return true;
-        }
-        return false;
-    }
-
-    void keepAside(const QString& filePath, const QString& reason)
-    {
-        const QString aside
-            = filePath + ".corrupt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        const bool moved = QFile::rename(filePath, aside);
-        hives().notices << QStringLiteral("設定ファイル %1 を読み込めませんでした（%2）。%3")
-                               .arg(QDir::toNativeSeparators(filePath), reason,
-                                   moved ? QStringLiteral("元のファイルは %1 に保存しました。")
-                                               .arg(QDir::toNativeSeparators(aside))
-                                         : QString());
-    }
+void keepAside(const QString& filePath, const QString& reason)
+{
+    const QString aside
+        = filePath + ".corrupt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const bool moved = QFile::rename(filePath, aside);
+    hives().notices
+        << QStringLiteral("設定ファイル %1 を読み込めませんでした（%2）。%3")
+               .arg(QDir::toNativeSeparators(filePath), reason,
+                   moved ? QStringLiteral("元のファイルは %1 に保存しました。").arg(QDir::toNativeSeparators(aside))
+                         : QString());
+}
 
 } // namespace
 
@@ -230,87 +234,88 @@ KeyNode* KeyNode::childOrCreate(const QString& childName)
 
 namespace regfile {
 
-    ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
-    {
-        QStringList lines = text.split(u'\n');
-        for (QString& line : lines)
-            if (line.endsWith(u'\r'))
-                line.chop(1);
+ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
 
-        qsizetype i = 0;
-        while (i < lines.size() && lines[i].trimmed().isEmpty())
-            ++i;
-        if (i == lines.size())
-            return {};
-        const QString header = lines[i].trimmed();
-        if (header != kHeader && header != kOldHeader)
-            return { false, QStringLiteral("見出しがありません") };
-
-        KeyNode* current = nullptr;
-        for (++i; i < lines.size(); ++i) {
-            QString line = lines[i];
-            const qsizetype lineNo = i + 1;
-            // hex data may continue on following lines after a trailing backslash
-            while (line.trimmed().endsWith(u'\\') && !line.trimmed().endsWith(QStringLiteral("\\\"")) && line.contains(QStringLiteral("=hex"), Qt::CaseInsensitive)) {
-                if (i + 1 >= lines.size())
-                    return { false, QStringLiteral("%1 行目が途中で終わっています").arg(lineNo) };
-                line = line.trimmed().chopped(1) + lines[++i].trimmed();
-            }
-            const QString trimmed = line.trimmed();
-            if (trimmed.isEmpty() || trimmed.startsWith(u';'))
-                continue;
-            if (trimmed.startsWith(u'[')) {
-                if (!trimmed.endsWith(u']'))
-                    return { false, QStringLiteral("%1 行目のキー名が不正です").arg(lineNo) };
-                const QString path = trimmed.mid(1, trimmed.size() - 2);
-                if (path.startsWith(u'-')) {
-                    current = nullptr;
-                    continue;
-                }
-                if (path.compare(rootName, Qt::CaseInsensitive) == 0) {
-                    current = &top;
-                    continue;
-                }
-                if (!path.startsWith(rootName + '\\', Qt::CaseInsensitive))
-                    return { false, QStringLiteral("%1 行目のキーは別のハイブのものです").arg(lineNo) };
-                const QStringList parts = path.mid(rootName.size() + 1).split(u'\\', Qt::SkipEmptyParts);
-                if (parts.size() > kMaxKeyDepth)
-                    return { false, QStringLiteral("%1 行目のキーの階層が深すぎます").arg(lineNo) };
-                current = &top;
-                for (const QString& part : parts)
-                    current = current->childOrCreate(part);
-                continue;
-            }
-            if (!current)
-                return { false, QStringLiteral("%1 行目の値にキーがありません").arg(lineNo) };
-            QString name;
-            qsizetype pos = 0;
-            if (trimmed.startsWith(u'@')) {
-                pos = 1;
-            } else if (!readQuoted(trimmed, pos, name)) {
-                return { false, QStringLiteral("%1 行目の値の名前が不正です").arg(lineNo) };
-            }
-            if (pos >= trimmed.size() || trimmed[pos] != u'=')
-                return { false, QStringLiteral("%1 行目が不正です").arg(lineNo) };
-            const QString data = trimmed.mid(pos + 1).trimmed();
-            if (data == u'-') {
-                current->values.erase(name);
-                continue;
-            }
-            Value value;
-            if (!parseValueData(data, value))
-                return { false, QStringLiteral("%1 行目の値が不正です").arg(lineNo) };
-            current->values.insert_or_assign(name, value);
-        }
+    qsizetype i = 0;
+    while (i < lines.size() && lines[i].trimmed().isEmpty())
+        ++i;
+    if (i == lines.size())
         return {};
-    }
+    const QString header = lines[i].trimmed();
+    if (header != kHeader && header != kOldHeader)
+        return { false, QStringLiteral("見出しがありません") };
 
-    QString write(const QString& rootName, const KeyNode& top)
-    {
-        QString out = kHeader + "\r\n";
-        writeKey(out, rootName, top);
-        return out;
+    KeyNode* current = nullptr;
+    for (++i; i < lines.size(); ++i) {
+        QString line = lines[i];
+        const qsizetype lineNo = i + 1;
+        // hex data may continue on following lines after a trailing backslash
+        while (line.trimmed().endsWith(u'\\') && !line.trimmed().endsWith(QStringLiteral("\\\""))
+            && line.contains(QStringLiteral("=hex"), Qt::CaseInsensitive)) {
+            if (i + 1 >= lines.size())
+                return { false, QStringLiteral("%1 行目が途中で終わっています").arg(lineNo) };
+            line = line.trimmed().chopped(1) + lines[++i].trimmed();
+        }
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        if (trimmed.startsWith(u'[')) {
+            if (!trimmed.endsWith(u']'))
+                return { false, QStringLiteral("%1 行目のキー名が不正です").arg(lineNo) };
+            const QString path = trimmed.mid(1, trimmed.size() - 2);
+            if (path.startsWith(u'-')) {
+                current = nullptr;
+                continue;
+            }
+            if (path.compare(rootName, Qt::CaseInsensitive) == 0) {
+                current = &top;
+                continue;
+            }
+            if (!path.startsWith(rootName + '\\', Qt::CaseInsensitive))
+                return { false, QStringLiteral("%1 行目のキーは別のハイブのものです").arg(lineNo) };
+            const QStringList parts = path.mid(rootName.size() + 1).split(u'\\', Qt::SkipEmptyParts);
+            if (parts.size() > kMaxKeyDepth)
+                return { false, QStringLiteral("%1 行目のキーの階層が深すぎます").arg(lineNo) };
+            current = &top;
+            for (const QString& part : parts)
+                current = current->childOrCreate(part);
+            continue;
+        }
+        if (!current)
+            return { false, QStringLiteral("%1 行目の値にキーがありません").arg(lineNo) };
+        QString name;
+        qsizetype pos = 0;
+        if (trimmed.startsWith(u'@')) {
+            pos = 1;
+        } else if (!readQuoted(trimmed, pos, name)) {
+            return { false, QStringLiteral("%1 行目の値の名前が不正です").arg(lineNo) };
+        }
+        if (pos >= trimmed.size() || trimmed[pos] != u'=')
+            return { false, QStringLiteral("%1 行目が不正です").arg(lineNo) };
+        const QString data = trimmed.mid(pos + 1).trimmed();
+        if (data == u'-') {
+            current->values.erase(name);
+            continue;
+        }
+        Value value;
+        if (!parseValueData(data, value))
+            return { false, QStringLiteral("%1 行目の値が不正です").arg(lineNo) };
+        current->values.insert_or_assign(name, value);
     }
+    return {};
+}
+
+QString write(const QString& rootName, const KeyNode& top)
+{
+    QString out = kHeader + "\r\n";
+    writeKey(out, rootName, top);
+    return out;
+}
 
 } // namespace regfile
 
@@ -333,7 +338,8 @@ void Hive::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        hives().notices << QStringLiteral("設定ファイル %1 を開けませんでした。").arg(QDir::toNativeSeparators(m_filePath));
+        hives().notices
+            << QStringLiteral("設定ファイル %1 を開けませんでした。").arg(QDir::toNativeSeparators(m_filePath));
         return;
     }
     const QByteArray raw = file.readAll();
@@ -395,7 +401,8 @@ void Hive::flush()
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         throw RegistryError("cannot create " + info.absolutePath().toStdString());
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     if (!temp.open())

@@ -15,7 +15,8 @@ enum class RootKey { CurrentUser, LocalMachine };
 // Registry value kinds with their Windows type numbers; other numbers are kept as raw bytes.
 enum class ValueType : int { Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4 };
 
-struct Value {
+struct Value
+{
     int type = int(ValueType::Sz);
     QString text; // Sz and ExpandSz
     quint32 number = 0; // Dword
@@ -24,17 +25,20 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
-class RegistryError : public std::runtime_error {
+class RegistryError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Orders names as the registry does: without case, by their upper-case form.
-struct NameLess {
+struct NameLess
+{
     bool operator()(const QString& a, const QString& b) const;
 };
 
-struct KeyNode {
+struct KeyNode
+{
     QString name;
     std::map<QString, std::unique_ptr<KeyNode>, NameLess> subkeys;
     std::map<QString, Value, NameLess> values;
@@ -44,7 +48,8 @@ struct KeyNode {
 };
 
 // One registry hive (HKCU or HKLM) held in memory and persisted as a ".reg" text file.
-class Hive {
+class Hive
+{
 public:
     Hive(RootKey root, QString filePath, bool readOnly);
 
@@ -75,17 +80,18 @@ private:
 
 // The ".reg" text form ("Windows Registry Editor Version 5.00").
 namespace regfile {
-    // Keys nest at most this deep below the hive's root, as in the Windows registry.
-    constexpr int kMaxKeyDepth = 512;
+// Keys nest at most this deep below the hive's root, as in the Windows registry.
+constexpr int kMaxKeyDepth = 512;
 
-    struct ParseResult {
-        bool ok = true;
-        QString error;
-    };
-    // Fills top from the text; on a malformed line (or a key nested too deep) it stops and reports the line,
-    // keeping what came before.
-    ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
-    QString write(const QString& rootName, const KeyNode& top);
+struct ParseResult
+{
+    bool ok = true;
+    QString error;
+};
+// Fills top from the text; on a malformed line (or a key nested too deep) it stops and reports the line,
+// keeping what came before.
+ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
+QString write(const QString& rootName, const KeyNode& top);
 } // namespace regfile
 
 // Where the two hives live. Tests point them at temporary files; dropHives() makes the next access re-read.
@@ -96,7 +102,8 @@ Hive& hive(RootKey root);
 // Holds back the hive file writes of key closes while it lives, so that a run of many keys is written once.
 // commit() writes every changed hive (raising RegistryError on failure); an uncommitted batch writes what it
 // can when it ends. Batches nest: only the outermost one writes.
-class WriteBatch {
+class WriteBatch
+{
 public:
     WriteBatch();
     ~WriteBatch();

@@ -8,8 +8,8 @@
 namespace platform::registry {
 
 namespace {
-    const QDateTime kDayZero(QDate(1899, 12, 30), QTime(0, 0));
-    constexpr double kMsPerDay = 86400000.0;
+const QDateTime kDayZero(QDate(1899, 12, 30), QTime(0, 0));
+constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
 Registry::Registry(RootKey root)

@@ -11,7 +11,8 @@ namespace platform::registry {
 // Key-by-key access to one hive, one current key at a time. A path starting with "\" is taken from the
 // hive's top, any other from the current key. Changes reach the hive file when the key is closed (or at
 // once when no key is open). Writes to a read-only hive, or with no key open on it, raise RegistryError.
-class Registry {
+class Registry
+{
 public:
     explicit Registry(RootKey root = RootKey::CurrentUser);
     virtual ~Registry();

@@ -13,7 +13,8 @@ using namespace platform::registry;
 
 namespace {
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test
+{
 protected:
     void SetUp() override { testsupport::resetRegistry(); }
 
@@ -112,7 +113,9 @@ TEST_F(RegistryTest, HiveFileIsPrivateAndReplacedWhole)
     reg.writeString("V", "1");
     reg.closeKey();
     const QFileInfo info(testsupport::testFolders().currentUserHive);
-    struct stat st { };
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(info.filePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(info.absolutePath()).entryList({ ".*HKCU*" }, QDir::Files | QDir::Hidden).size(), 0)
@@ -131,13 +134,16 @@ TEST_F(RegistryTest, LocalMachineIsReadOnly)
     EXPECT_FALSE(reg.deleteKey("\\SOFTWARE\\ORACLE"));
 }
 
-struct BadHive {
+struct BadHive
+{
     const char* label;
     QByteArray bytes;
     bool keptAside;
 };
 
-class BadHiveTest : public RegistryTest, public ::testing::WithParamInterface<BadHive> { };
+class BadHiveTest : public RegistryTest, public ::testing::WithParamInterface<BadHive>
+{
+};
 
 TEST_P(BadHiveTest, NeverFailsAReadAndKeepsTheFileAside)
 {
@@ -159,9 +165,13 @@ TEST_P(BadHiveTest, NeverFailsAReadAndKeepsTheFileAside)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadHiveTest,
     ::testing::Values(BadHive { "empty", QByteArray(), false },
-        BadHive { "truncated", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13]\r\n\"Cut\"=dword:000", true },
+        BadHive { "truncated",
+            "Windows Registry Editor Version "
+            "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13]\r\n\"Cut\"=dword:000",
+            true },
         BadHive { "no_header", "garbage\x01\x02 not a registry file", true },
-        BadHive { "not_utf8", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n\"V\"=\"\xff\xfe\xfd\"", true },
+        BadHive { "not_utf8",
+            "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n\"V\"=\"\xff\xfe\xfd\"", true },
         BadHive { "other_hive", "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\X]\r\n", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
