@@ -93,7 +93,7 @@ void insertSelect(benchmark::State& state)
     }
 }
 
-// Compiling a package body of 10,000 lines (its specification compiled once, outside the timing).
+// Compiling a package body of 10,000 lines (its head compiled once, outside the timing).
 void compilePackageBody(benchmark::State& state)
 {
     QString spec = QStringLiteral("PACKAGE big IS\n");
@@ -113,9 +113,9 @@ void compilePackageBody(benchmark::State& state)
     }
     spec += QStringLiteral("END big;\n");
     body += QStringLiteral("END big;\n");
-    const auto specification = embedded::plsql::compileUnit(spec, "SCOTT", nullptr);
+    const auto packageHead = embedded::plsql::compileUnit(spec, "SCOTT", nullptr);
     for (auto _ : state) {
-        const auto unit = embedded::plsql::compileUnit(body, "SCOTT", nullptr, specification.get());
+        const auto unit = embedded::plsql::compileUnit(body, "SCOTT", nullptr, packageHead.get());
         if (!unit->valid())
             state.SkipWithError(unit->errors.front().text.toStdString().c_str());
     }

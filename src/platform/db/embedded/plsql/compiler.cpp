@@ -54,7 +54,7 @@ public:
             m_lineStarts.push_back(++start);
     }
 
-    std::shared_ptr<CompiledUnit> compile(const CompiledUnit* specification);
+    std::shared_ptr<CompiledUnit> compile(const CompiledUnit* packageHead);
 
 private:
     // ---- positions and errors ----
@@ -143,7 +143,7 @@ private:
     // ---- units ----
     void compileBlockUnit();
     void compileSubprogramUnit(bool isFunction);
-    void compilePackage(bool body, const CompiledUnit* specification);
+    void compilePackage(bool body, const CompiledUnit* packageHead);
     Subprogram* subprogramHeading(bool isFunction, bool nested);
     void subprogramBody(Subprogram* sub);
 
@@ -209,7 +209,7 @@ private:
     std::vector<std::unique_ptr<Scope>> m_scopes;
     QHash<QString, int> m_labels;
     std::vector<StmtList*> m_pendingLoops;
-    const CompiledUnit* m_specification = nullptr;
+    const CompiledUnit* m_packageHead = nullptr;
     bool m_inTrigger = false;
     bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
 
@@ -228,9 +228,9 @@ private:
 // ---- units
 // -----------------------------------------------------------------------------------------------------------
 
-std::shared_ptr<CompiledUnit> Compiler::compile(const CompiledUnit* specification)
+std::shared_ptr<CompiledUnit> Compiler::compile(const CompiledUnit* packageHead)
 {
-    m_specification = specification;
+    m_packageHead = packageHead;
     auto root = std::make_unique<Scope>();
     m_scope = root.get();
     m_scopes.push_back(std::move(root));
@@ -242,9 +242,9 @@ std::shared_ptr<CompiledUnit> Compiler::compile(const CompiledUnit* specificatio
         } else if (first.isWord(u"PACKAGE")) {
             m_in.take();
             const bool body = m_in.acceptWord(u"BODY");
-            compilePackage(body, specification);
+            compilePackage(body, packageHead);
         } else if (first.isWord(u"TYPE")) {
-            // Object types keep their specification in the catalog; their methods' bodies run when called.
+            // Object types keep their head in the catalog; their methods' bodies run when called.
             m_unit->type = m_in.peekWord(u"BODY", 1) ? QStringLiteral("TYPE BODY") : QStringLiteral("TYPE");
         } else if (first.isWord(u"TRIGGER")) {
             m_in.take();
@@ -331,7 +331,7 @@ void Compiler::compileSubprogramUnit(bool isFunction)
     m_unit->subprograms.push_back(std::move(holder));
 }
 
-void Compiler::compilePackage(bool body, const CompiledUnit* specification)
+void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
 {
     m_unit->type = body ? QStringLiteral("PACKAGE BODY") : QStringLiteral("PACKAGE");
     const QString name = expectName();
@@ -349,11 +349,11 @@ void Compiler::compilePackage(bool body, const CompiledUnit* specification)
     main->unitName = m_unit->owner + u'.' + m_unit->name;
     m_scope->owner = main;
     auto declarationsBlock = std::make_unique<BlockStmt>();
-    if (body && specification) {
-        // The body continues the specification: its public names first, in the same locals.
-        for (auto it = specification->publicNames.begin(); it != specification->publicNames.end(); ++it)
+    if (body && packageHead) {
+        // The body continues the head: its public names first, in the same locals.
+        for (auto it = packageHead->publicNames.begin(); it != packageHead->publicNames.end(); ++it)
             m_scope->names.insert(it.key(), it.value());
-        main->slotCount = specification->main ? specification->main->slotCount : 0;
+        main->slotCount = packageHead->main ? packageHead->main->slotCount : 0;
     }
     declarations(declarationsBlock.get(), !body);
     if (!body) {
@@ -422,7 +422,7 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
     if (nested) {
         Symbol* existing = m_scope->names.contains(name) ? &m_scope->names[name] : nullptr;
         if (existing && existing->kind == Symbol::Kind::Subprograms) {
-            // A definition of a forward or specification declaration with the same parameters.
+            // A definition of a forward or head declaration with the same parameters.
             for (Subprogram* declared : existing->overloads) {
                 if (declared->declaredOnly && !declared->definition
                     && declared->parameters.size() == sub->parameters.size()) {
@@ -703,7 +703,7 @@ void Compiler::cursorDeclaration()
     symbol.type.kind = TypeSpec::Kind::RefCursor;
     Symbol* existing = m_scope->names.contains(cursor->name) ? &m_scope->names[cursor->name] : nullptr;
     if (existing && existing->kind == Symbol::Kind::Cursor && existing->cursor->query.sql.isEmpty()) {
-        // The body of a cursor declared in the specification.
+        // The body of a cursor declared in the head.
         auto* declared = const_cast<CursorDecl*>(existing->cursor);
         declared->query = std::move(cursor->query);
         declared->parameters = std::move(cursor->parameters);
@@ -2195,10 +2195,10 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
 } // namespace
 
 std::shared_ptr<CompiledUnit> compileUnit(
-    const QString& text, const QString& owner, Host* host, const CompiledUnit* specification)
+    const QString& text, const QString& owner, Host* host, const CompiledUnit* packageHead)
 {
     Compiler compiler(text, owner, host);
-    return compiler.compile(specification);
+    return compiler.compile(packageHead);
 }
 
 } // namespace platform::db::embedded::plsql

@@ -34,7 +34,7 @@ struct Symbol
     QString package; // OWNER.NAME for a package's public member seen from outside
 };
 
-// A compiled unit: anonymous block, procedure, function, package (specification and body together), trigger.
+// A compiled unit: anonymous block, procedure, function, package (head and body together), trigger.
 struct CompiledUnit
 {
     QString type; // BLOCK, PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY, TRIGGER, TYPE, TYPE BODY
@@ -45,16 +45,16 @@ struct CompiledUnit
     std::vector<std::unique_ptr<ExceptionDecl>> exceptions;
     std::vector<std::unique_ptr<CursorDecl>> cursors;
     std::vector<CompileError> errors;
-    QHash<QString, Symbol> publicNames; // a package specification's members
+    QHash<QString, Symbol> publicNames; // a package head's members
     QStringList references; // stored objects the unit names, as OWNER.NAME
     ExprPtr triggerWhen; // a row trigger's WHEN condition, over NEW and OLD
     bool valid() const { return errors.empty(); }
 };
 
 // The one entry point that compiles a unit's text. `kind` is BLOCK for an anonymous block, otherwise the text
-// starts at the unit's kind ("PROCEDURE P IS ..."). The specification of a package is given for its body.
+// starts at the unit's kind ("PROCEDURE P IS ..."). The head of a package is given for its body.
 // Syntax and name errors come back in the unit's error list, never as exceptions.
 std::shared_ptr<CompiledUnit> compileUnit(
-    const QString& text, const QString& owner, Host* host, const CompiledUnit* specification = nullptr);
+    const QString& text, const QString& owner, Host* host, const CompiledUnit* packageHead = nullptr);
 
 } // namespace platform::db::embedded::plsql

@@ -142,7 +142,7 @@ struct Subprogram
     StmtPtr body; // a block
     int line = 0;
     int column = 0;
-    bool declaredOnly = false; // a forward declaration or package specification entry
+    bool declaredOnly = false; // a forward declaration or package head entry
     const Subprogram* definition = nullptr; // where a forward declaration is defined
 };
 

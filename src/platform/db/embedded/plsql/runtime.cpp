@@ -274,20 +274,20 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
     const QString owner = qualifiedName.section(u'.', 0, 0);
     const QString name = qualifiedName.section(u'.', 1);
     PackageState state;
-    state.specification = compiled(owner, name, QStringLiteral("PACKAGE"));
-    if (!state.specification)
+    state.packageHead = compiled(owner, name, QStringLiteral("PACKAGE"));
+    if (!state.packageHead)
         raise(6508);
-    if (!state.specification->valid())
+    if (!state.packageHead->valid())
         raise(4063, { QStringLiteral("package \"%1\".\"%2\"").arg(owner, name) });
     state.body = compiled(owner, name, QStringLiteral("PACKAGE BODY"));
     if (state.body && !state.body->valid())
         raise(4063, { QStringLiteral("package body \"%1\".\"%2\"").arg(owner, name) });
-    const Subprogram* main = state.body ? state.body->main : state.specification->main;
+    const Subprogram* main = state.body ? state.body->main : state.packageHead->main;
     state.frame = std::make_unique<Frame>();
     state.frame->sub = main;
-    state.frame->locals.resize(size_t(std::max(main->slotCount, state.specification->main->slotCount)));
+    state.frame->locals.resize(size_t(std::max(main->slotCount, state.packageHead->main->slotCount)));
     Frame* frame = state.frame.get();
-    const auto spec = state.specification;
+    const auto spec = state.packageHead;
     const auto body = state.body;
     m_packages[qualifiedName] = std::move(state);
     Frame* caller = ctx.frame;

@@ -129,7 +129,7 @@ public:
     // A stored subprogram called by name from PL/SQL or SQL: finds the unit, compiles it when needed, runs it.
     Value callStored(
         Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line);
-    // The compiled form of a stored unit (the body's, for a package body with its specification).
+    // The compiled form of a stored unit (the body's, for a package body with its head).
     std::shared_ptr<CompiledUnit> compiled(const QString& owner, const QString& name, const QString& type);
     // The state of a package in this session, created and initialised on first use.
     Frame* packageFrame(Context& ctx, const QString& qualifiedName);
@@ -164,7 +164,7 @@ public:
 private:
     struct PackageState
     {
-        std::shared_ptr<CompiledUnit> specification;
+        std::shared_ptr<CompiledUnit> packageHead;
         std::shared_ptr<CompiledUnit> body;
         std::unique_ptr<Frame> frame;
     };

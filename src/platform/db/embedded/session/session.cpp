@@ -539,10 +539,10 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
     const QString name = object.text(1);
     const QString type = object.text(2);
     const QString schema = switchSchema(owner);
-    std::shared_ptr<plsql::CompiledUnit> specification;
+    std::shared_ptr<plsql::CompiledUnit> packageHead;
     if (type == u"PACKAGE BODY")
-        specification = plsql::compileUnit(unitSource(owner, name, QStringLiteral("PACKAGE")), owner, this);
-    const auto unit = plsql::compileUnit(unitSource(owner, name, type), owner, this, specification.get());
+        packageHead = plsql::compileUnit(unitSource(owner, name, QStringLiteral("PACKAGE")), owner, this);
+    const auto unit = plsql::compileUnit(unitSource(owner, name, type), owner, this, packageHead.get());
     switchSchema(schema);
     execSql(m_db, QStringLiteral("DELETE FROM KL$ERRORS WHERE OBJECT_ID = %1").arg(id));
     for (size_t i = 0; i < unit->errors.size(); ++i) {
