@@ -5,7 +5,8 @@
 # An input that crashes, breaks a checked property or runs too long is kept in build-fuzz/findings/ and the
 # script fails.
 #
-# FUZZ_SEED fixes the fuzzer's random seed, so that a run can be repeated (CI sets it).
+# FUZZ_SEED fixes the fuzzer's random seed and FUZZ_RUNS replaces the time limit by a number of inputs per
+# target: together they make a run repeatable, whatever the machine's speed (CI sets both).
 #
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
 # Targets: registry tnsnames dbtext sqltext embedded sqlhistory
@@ -46,6 +47,8 @@ fi
 
 # Filling every new block costs the database target most of its time and finds nothing the other checks miss.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0}
+# Qt seeds its hash tables at random, which would change the paths a repeated run takes.
+[ -n "${FUZZ_SEED:-}" ] && export QT_HASH_SEED=0
 mkdir -p "$build/findings" "$build/logs"
 failed=()
 for name in "${selected[@]}"; do
@@ -66,8 +69,14 @@ for name in "${selected[@]}"; do
     corpus=$build/corpus/$name
     log=$build/logs/$name.log
     mkdir -p "$corpus"
-    echo "fuzz $name for ${seconds}s"
-    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -dict="fuzz/dict/$dict.dict" \
+    if [ -n "${FUZZ_RUNS:-}" ]; then
+        limit=(-runs="$FUZZ_RUNS")
+        echo "fuzz $name for $FUZZ_RUNS inputs"
+    else
+        limit=(-max_total_time="$seconds")
+        echo "fuzz $name for ${seconds}s"
+    fi
+    if "$build/fuzz/fuzz_$name" "${limit[@]}" -print_final_stats=1 -dict="fuzz/dict/$dict.dict" \
         -artifact_prefix="$build/findings/$name-" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
     else

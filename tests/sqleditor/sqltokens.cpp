@@ -11,13 +11,11 @@ bool IsNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'.' || c.unicode() >= 0x80;
 }
 
+// Upper-casing first makes letters whose case round trip is not one to one ("ı", "ß") compare as the
+// formatter leaves them.
 QString Folded(QStringView word)
 {
-    QString folded;
-    folded.reserve(word.size());
-    for (QChar c : word)
-        folded.append(c.toCaseFolded());
-    return folded;
+    return word.toString().toUpper().toCaseFolded();
 }
 
 class Reader
