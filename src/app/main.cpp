@@ -6,11 +6,18 @@
 #include "shell/mainwindow/fmain.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kleditorsettings.h"
 #include "shell/settings/klregistry.h"
 #include "shell/shellhooks.h"
+#include "sqleditor/completion/definitionjump.h"
 #include "sqleditor/klreserve.h"
+#include "sqleditor/memo/klmemoapply.h"
+#include "sqleditor/memo/rmemo.h"
+#include "sqleditor/options/feoption.h"
+#include "sqleditor/sqlformatter.h"
 
 #include <QApplication>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace {
@@ -27,6 +34,14 @@ void fillHooks()
     shell.logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
     shell.editorOptions[TEditorControlKind::DataGridV] = DataGridVEditorOptions();
     shell.editorOptions[TEditorControlKind::DataGridH] = DataGridHEditorOptions();
+    shell.editorOptions[TEditorControlKind::SqlEditor] = SqlEditorOptions();
+    shell.formatSQL = [](const QString& text) { return FormatSQL(text); };
+    shell.openDefinition = JumpToDefinition;
+    shell.editorOptionDialog = [] { return TfrmEditorOption::ShowWindow(GlobalEditorProp()); };
+    shell.editorOptionsApplied = [](QObject* sender) {
+        if (auto* frame = qobject_cast<TfraMemo*>(sender))
+            frame->spnFontSize->setValue(GlobalEditorProp().font.size);
+    };
 }
 } // namespace
 

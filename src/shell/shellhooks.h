@@ -2,11 +2,13 @@
 
 #include "shell/settings/kleditorapply.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 
+class QObject;
 class QWidget;
 class TfrmMain;
 struct TCommandLine;
@@ -45,6 +47,16 @@ struct ShellHooks
     // The window base: gives one of the program's edits or combo boxes normal character case (no forced upper
     // case); a window built while lower-case names are in use passes every control.
     std::function<void(QWidget* control)> normalCharCase;
+
+    // The main window's edit commands: the SQL formatter of the format command.
+    std::function<QString(const QString& text)> formatSQL;
+    // The editor options dialog on the program-wide editor settings; true when confirmed. On OK the SQL
+    // editor controls take the settings again through editorOptions.
+    std::function<bool()> editorOptionDialog;
+    // Runs after the settings were given to every SQL editor control, with the command's sender.
+    std::function<void(QObject* sender)> editorOptionsApplied;
+    // Opens the objects a selected name names, on the connection window.
+    std::function<void(QWidget* connectionWindow, const QString& selectedText)> openDefinition;
 };
 
 ShellHooks& shellHooks();

@@ -131,35 +131,6 @@ private:
     bool FInBlockComment = false;
 };
 
-bool IsNameDelimiter(QChar c)
-{
-    switch (c.unicode()) {
-    case u' ':
-    case u'(':
-    case u')':
-    case u'%':
-    case u';':
-    case u'.':
-    case u',':
-    case u'+':
-    case u'-':
-    case u'<':
-    case u'>':
-    case u'{':
-    case u'}':
-    case u'[':
-    case u']':
-    case u'"':
-    case u'\'':
-    case u'\r':
-    case u'\n':
-    case u'\t':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Upper case character by character, so that columns keep their place.
 QString UpperKeepingColumns(const QString& text)
 {
@@ -295,5 +266,34 @@ void LocateErrorName(TklErrorLocatorEditor& editor, TklTableLookup& tables, cons
         SelectMissingTable(locator, tables, userName);
     } else if (!editor.HasSelection()) {
         locator.SelectStatement();
+    }
+}
+
+bool IsNameDelimiter(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'(':
+    case u')':
+    case u'%':
+    case u';':
+    case u'.':
+    case u',':
+    case u'+':
+    case u'-':
+    case u'<':
+    case u'>':
+    case u'{':
+    case u'}':
+    case u'[':
+    case u']':
+    case u'"':
+    case u'\'':
+    case u'\r':
+    case u'\n':
+    case u'\t':
+        return true;
+    default:
+        return false;
     }
 }

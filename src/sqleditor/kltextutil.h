@@ -8,6 +8,10 @@
 // cuts the text before the first ";" outside quotes and comments. Lines that become empty stay.
 void StripScriptComments(QStringList& lines, bool cutAtSemicolon);
 
+// One of the characters that end a name in SQL text: blanks, line breaks, quotes, brackets and the operators
+// ( ) % ; . , + - < > { } [ ].
+bool IsNameDelimiter(QChar c);
+
 // A name as written in SQL in its dictionary form: one trailing ";" dropped, a double-quoted name unquoted,
 // any other upper-cased.
 QString NormalizeErrorName(const QString& name);

@@ -1,5 +1,7 @@
 #include "shell/forms/klmodal.h"
 
+#include "shell/klsub.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -119,6 +121,17 @@ TFileChoice OpenFileDialog(const TFileDialogOptions& options, bool multiSelect)
     TModalPrompt prompt = filePrompt(TModalKind::OpenFile, options);
     prompt.multiSelect = multiSelect;
     return fileChoice(AskModal(prompt, [&] { return runFileDialog(prompt, options); }), options.filterIndex);
+}
+
+QString SaveFileName(const TFileDialogOptions& options, const QStringList& extensions)
+{
+    const TFileChoice choice = SaveFileDialog(options);
+    if (!choice.accepted())
+        return {};
+    QString file = choice.file();
+    if (!IsKnownFileExtension(file) && !extensions.isEmpty())
+        file += extensions.value(choice.filterIndex - 1, extensions.back());
+    return file;
 }
 
 TFileChoice SaveFileDialog(const TFileDialogOptions& options)

@@ -79,6 +79,9 @@ struct TFileChoice
 
 TFileChoice OpenFileDialog(const TFileDialogOptions& options, bool multiSelect = false);
 TFileChoice SaveFileDialog(const TFileDialogOptions& options);
+// The save dialog, with the chosen filter's extension (extensions[filterIndex - 1], the last one beyond the list)
+// appended to a name that has no known extension; an empty text when cancelled.
+QString SaveFileName(const TFileDialogOptions& options, const QStringList& extensions);
 
 // The folder browser: the chosen folder, or an empty text when cancelled.
 QString FolderDialog(const QString& caption, const QString& folder);

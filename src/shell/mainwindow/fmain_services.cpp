@@ -1,5 +1,6 @@
 // The main window's services for the other windows, its task bar, and its view and window menus.
 
+#include "shell/mainwindow/editcommands.h"
 #include "shell/mainwindow/fmain.h"
 
 #include "platform/db/connection.h"
@@ -61,6 +62,7 @@ void TfrmMain::setupMenus()
 {
     setupDisplayMenu();
     setupWindowMenu();
+    new TklEditCommands(this);
 
     popTask = new QMenu(this);
     popTask->setObjectName(QStringLiteral("popTask"));

@@ -94,6 +94,10 @@ constexpr std::array<TShortcutEntry, 83> kShortcuts { {
     { "ToolScriptOption", "actToolScriptOption", "" },
 } };
 
+// The stored text of an action without a shortcut; an empty text counts as missing and gives the design
+// shortcut back.
+const QString kNoShortcut = QStringLiteral("none");
+
 // The text of a value that exists as a text, also an empty one; none for a missing or non-text value.
 std::optional<QString> storedText(const TklRegistry& registry, const QString& name)
 {
@@ -159,8 +163,11 @@ void TklShortcutKeys::Load(TklRegistry& registry)
     takeFromWindow();
     OpenSettingsKey(registry, KeyName());
     for (const TShortcutEntry& entry : kShortcuts) {
-        if (const auto text = storedText(registry, entry.valueName))
-            m_shortcuts.insert(entry.actionName, TextToShortCut(*text));
+        const auto text = storedText(registry, entry.valueName);
+        if (!text || text->isEmpty())
+            continue;
+        m_shortcuts.insert(entry.actionName,
+            text->compare(kNoShortcut, Qt::CaseInsensitive) == 0 ? QKeySequence() : TextToShortCut(*text));
     }
     registry.closeKey();
     putOnWindow();
@@ -170,8 +177,10 @@ void TklShortcutKeys::Save(TklRegistry& registry)
 {
     takeFromWindow();
     OpenSettingsKey(registry, KeyName());
-    for (const TShortcutEntry& entry : kShortcuts)
-        registry.writeString(entry.valueName, ShortCutToText(m_shortcuts.value(entry.actionName)));
+    for (const TShortcutEntry& entry : kShortcuts) {
+        const QString text = ShortCutToText(m_shortcuts.value(entry.actionName));
+        registry.writeString(entry.valueName, text.isEmpty() ? kNoShortcut : text);
+    }
     registry.closeKey();
 }
 

@@ -42,8 +42,8 @@ public:
     QKeySequence shortcut(const QString& actionName) const;
     void setShortcut(const QString& actionName, const QKeySequence& shortcut);
 
-    // A stored empty text means the user removed the shortcut; only a missing or unreadable value keeps the
-    // current one.
+    // A stored "none" means the user removed the shortcut; a missing, empty or unreadable value keeps the
+    // current one. The save writes "none" for an action without a shortcut.
     void Load(TklRegistry& registry) override;
     void Save(TklRegistry& registry) override;
 

@@ -203,7 +203,7 @@ TEST_F(ProgramSettingsTest, LoadAndSaveSettingsCarryTheEditorAndShortcutKeys)
     writeInteger(kEditorKey, "CodeAssistCallOfDot", 1);
     writeInteger(kEditorKey, "FontSize", 16);
     writeInteger(kEditorKey, "CodeAssistDelayTime", 300);
-    writeString(shortcutKey, "EditUndo", "");
+    writeString(shortcutKey, "EditUndo", "none");
     LoadSettings();
     EXPECT_EQ(GlobalEditorProp().font.size, 16);
     EXPECT_EQ(GlobalEditorProp().view.brackets.size(), 1);
@@ -223,7 +223,7 @@ TEST_F(ProgramSettingsTest, LoadAndSaveSettingsCarryTheEditorAndShortcutKeys)
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(storedValue(kEditorKey, "FontSize")->number, 11u);
     EXPECT_EQ(storedValue(shortcutKey, "EditRedo")->text, "Ctrl+Shift+Z");
-    EXPECT_EQ(storedValue(shortcutKey, "EditUndo")->text, "");
+    EXPECT_EQ(storedValue(shortcutKey, "EditUndo")->text, "none");
 }
 
 } // namespace

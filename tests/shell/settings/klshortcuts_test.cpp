@@ -72,25 +72,26 @@ TEST(ShortcutTable, HoldsEachActionOnceWithConvertibleDesignShortcuts)
     EXPECT_TRUE(keys.shortcut("actDBCommit").isEmpty());
 }
 
-TEST_F(ShortcutKeysTest, StoredTextsReplaceTheDesignAndOnlyMissingOrUnreadableValuesKeepIt)
+TEST_F(ShortcutKeysTest, StoredTextsReplaceTheDesignAndOnlyMissingEmptyOrUnreadableValuesKeepIt)
 {
-    for (const auto& [name, text] : { std::pair { "EditUndo", "" }, std::pair { "EditRedo", "Ctrl+Shift+Z" },
-             std::pair { "EditOpen", "F12" }, std::pair { "ObjectOpenDataTop", "Ctrl+Alt+D" },
-             std::pair { "AdminContainer", "Shift+F9" }, std::pair { "EditFind", "Ctrl+Nonsense" } })
+    for (const auto& [name, text] :
+        { std::pair { "EditUndo", "" }, std::pair { "EditCut", "NONE" }, std::pair { "EditRedo", "Ctrl+Shift+Z" },
+            std::pair { "EditOpen", "F12" }, std::pair { "ObjectOpenDataTop", "Ctrl+Alt+D" },
+            std::pair { "AdminContainer", "Shift+F9" }, std::pair { "EditFind", "Ctrl+Nonsense" } })
         writeString(kShortcutKey, name, text);
     writeInteger(kShortcutKey, "EditCopy", 67);
     TklShortcutKeys keys;
     keys.Load(GlobalRegistry());
 
     const std::pair<const char*, QString> expected[] = {
-        { "actEditUndo", "" },
+        { "actEditUndo", "Ctrl+Z" },
         { "actEditRedo", "Ctrl+Shift+Z" },
         { "actEditJumpDefine", "F12" },
         { "actOpenDataTop", "Ctrl+Alt+D" },
         { "actAdminCDB", "Shift+F9" },
         { "actEditFind", "" },
         { "actEditCopy", "Ctrl+C" },
-        { "actEditCut", "Ctrl+X" },
+        { "actEditCut", "" },
     };
     for (const auto& [action, text] : expected) {
         SCOPED_TRACE(action);
@@ -106,9 +107,9 @@ TEST_F(ShortcutKeysTest, RemovedShortcutStaysRemovedAfterRestart)
         keys.setShortcut("actViewSQL", QKeySequence(Qt::Key_F9));
         keys.Save(GlobalRegistry());
     }
-    EXPECT_EQ(storedText("EditUndo"), "");
+    EXPECT_EQ(storedText("EditUndo"), "none");
     EXPECT_EQ(storedText("ViewSQL"), "F9");
-    EXPECT_EQ(storedText("DBCommit"), "");
+    EXPECT_EQ(storedText("DBCommit"), "none");
     EXPECT_EQ(storedText("EditRedo"), "Ctrl+Y");
 
     platform::registry::dropHives();
@@ -149,7 +150,7 @@ TEST_F(ShortcutKeysTest, ActionsOfTheMainWindowTakeAndGiveTheShortcuts)
     EXPECT_EQ(keys.shortcut("actEditUndo"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
     keys.Save(registry);
     EXPECT_EQ(storedText("EditUndo"), "Alt+Backspace");
-    EXPECT_EQ(storedText("ObjectDelete"), "");
+    EXPECT_EQ(storedText("ObjectDelete"), "none");
     EXPECT_EQ(storedText("AdminContainer"), "Ctrl+Shift+D");
 
     writeString(kShortcutKey, "AdminContainer", "F7");

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "sqleditor/search/searchdialogbase.h"
+
+// The replace dialog "置換".
+class TfrmEditReplace : public TfrmEditSearchBase
+{
+    Q_OBJECT
+
+public:
+    TfrmEditReplace();
+
+    // Runs the dialog; true when a button closed it with a search text. The arguments then take the texts,
+    // the options by the buttons and boxes, and the message and wrap flags; otherwise they stay.
+    static bool Execute(QString& io_sSearchText, QString& io_sReplaceValue,
+        platform::editorkit::TSearchOptions& io_wSearchOptions, bool& io_bNotFindMsg, bool& io_bResearch);
+
+    QComboBox* cmbReplace = nullptr;
+    QCheckBox* chkReplaceConfirm = nullptr;
+    QPushButton* btnReplace = nullptr;
+    QPushButton* btnReplaceAll = nullptr;
+    QPushButton* btnUp = nullptr;
+    QPushButton* btnDown = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QString L_sReplaceText;
+
+protected:
+    void TakeTexts() override;
+
+private:
+    void ReadReplaceHistory();
+};

@@ -1,0 +1,284 @@
+#include "platform/editorkit/editor.h"
+#include "platform/editorkit/syntaxlexer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace platform::editorkit;
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// An editor with a text, shown so that it takes keys and draws.
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor.resize(600, 300);
+        editor.show();
+        editor.setFocus();
+    }
+
+    void SetText(const QStringList& lines) { editor.SetText(lines.join(QStringLiteral("\r\n"))); }
+
+    void SelectRange(int fromRow, int fromIndex, int toRow, int toIndex)
+    {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, long(editor.PositionOf(fromRow, fromIndex)),
+            long(editor.PositionOf(toRow, toIndex)));
+    }
+
+    int StyleAt(int row, int index)
+    {
+        editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+        return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(editor.PositionOf(row, index))));
+    }
+
+    TEditor editor;
+};
+
+TEST_F(EditorTest, LineCommentToggleInStreamModeWorksOnWholeRows)
+{
+    struct Case
+    {
+        QStringList text;
+        int fromRow, fromIndex, toRow, toIndex;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // one row without a comment, so every row gets "--" at its very start
+        { { "a", "  --b", "--c" }, 0, 0, 2, 1, { "--a", "--  --b", "----c" } },
+        // every row commented: the first "--" of each goes
+        { { "--a", "  --b", "----c" }, 0, 1, 2, 2, { "a", "  b", "--c" } },
+        // a selection ending at the very start of a row leaves that row out
+        { { "r1", "r2", "r3", "r4", "r5" }, 2, 0, 4, 0, { "r1", "r2", "--r3", "--r4", "r5" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.join(u'|').toStdString());
+        SetText(c.text);
+        SelectRange(c.fromRow, c.fromIndex, c.toRow, c.toIndex);
+        editor.SelCommentOut();
+        EXPECT_EQ(editor.Lines(), c.expected);
+        EXPECT_TRUE(editor.Selected());
+        editor.Undo();
+        EXPECT_EQ(editor.Lines(), c.text) << "one undo step";
+    }
+}
+
+TEST_F(EditorTest, LineCommentToggleWithoutSelectionTakesTheCaretRowAndLeavesNoSelection)
+{
+    SetText({ "select 1", "from dual" });
+    editor.SetCaretCharIndex(1, 3);
+    editor.SelCommentOut();
+    EXPECT_EQ(editor.Lines(), (QStringList { "select 1", "--from dual" }));
+    EXPECT_FALSE(editor.Selected());
+    editor.SelCommentOut();
+    EXPECT_EQ(editor.Lines(), (QStringList { "select 1", "from dual" }));
+}
+
+TEST_F(EditorTest, LineCommentToggleInBoxModeInsertsAtTheLeftEdgeAndSkipsShortRows)
+{
+    SetText({ "ab  x", "a", "abcdef" });
+    editor.SetSelectionMode(smBox);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, long(editor.PositionOf(0, 2)));
+    editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, long(editor.PositionOf(2, 4)));
+    editor.SelCommentOut();
+    EXPECT_EQ(editor.Lines(), (QStringList { "ab--  x", "a", "ab--cdef" }));
+}
+
+TEST_F(EditorTest, WrappedLinesAreNotToggled)
+{
+    EditorProp prop;
+    prop.wordWrap = true;
+    prop.wrapOption.wrapByte = 200;
+    editor.ApplyProp(prop);
+    editor.resize(200, 300);
+    SetText({ QString(200, u'x'), "short" });
+    QApplication::processEvents();
+    SelectRange(0, 0, 1, 2);
+    editor.SelCommentOut();
+    EXPECT_EQ(editor.Lines(), (QStringList { QString(200, u'x'), "--short" }));
+}
+
+TEST_F(EditorTest, OffsetsCountEveryCharacterAndALineBreakAsTwo)
+{
+    SetText({ "あいう", "SELECT" });
+    SelectRange(0, 1, 1, 3);
+    EXPECT_EQ(editor.SelStart(), 1);
+    EXPECT_EQ(editor.SelLength(), 2 + 2 + 3);
+    EXPECT_EQ(editor.SelText(), QStringLiteral("いう\r\nSEL"));
+    editor.SetSelStart(5);
+    editor.SetSelLength(3);
+    EXPECT_EQ(editor.SelText(), QStringLiteral("SEL"));
+    EXPECT_EQ(editor.Row(), 1);
+    EXPECT_EQ(editor.Col(), 3) << "the caret stands at the selection's end";
+}
+
+TEST_F(EditorTest, DisplayColumnsExpandTabsAndCountDoubleByteCharactersTwice)
+{
+    SetText({ "\tあa" });
+    EXPECT_EQ(editor.CharToCol(0, 1), 4);
+    EXPECT_EQ(editor.CharToCol(0, 2), 6);
+    EXPECT_EQ(editor.ColToChar(0, 5), 1);
+    EXPECT_EQ(editor.ColToChar(0, 6), 2);
+    editor.SetRowCol(99, 99999);
+    EXPECT_EQ(editor.Row(), 0);
+    EXPECT_EQ(editor.CaretCharIndex(), 3);
+}
+
+TEST_F(EditorTest, LineCountsFollowTheFinalLineBreak)
+{
+    struct Case
+    {
+        QString text;
+        int lines;
+        int numbered;
+    };
+    for (const Case& c : { Case { "", 0, 1 }, Case { "a", 1, 1 }, Case { "a\r\n", 1, 2 }, Case { "a\nb", 2, 2 } }) {
+        editor.SetText(c.text);
+        EXPECT_EQ(editor.LineCount(), c.lines) << c.text.toStdString();
+        EXPECT_EQ(editor.GetLineNumberCount(), c.numbered) << c.text.toStdString();
+    }
+    EXPECT_EQ(editor.Text(), QStringLiteral("a\r\nb"));
+}
+
+TEST_F(EditorTest, RowMarksAreKeptPerRowAsOneSet)
+{
+    SetText({ "a", "b", "c" });
+    editor.SetListRowMarks(1, TRowMarks(0b1000'0000'0000'0101));
+    EXPECT_EQ(editor.GetListRowMarks(1), TRowMarks(0b1000'0000'0000'0101));
+    EXPECT_EQ(editor.GetListRowMarks(0), TRowMarks(0));
+    editor.SetListRowMarks(1, TRowMarks(0b100));
+    EXPECT_EQ(editor.GetListRowMarks(1), TRowMarks(0b100));
+}
+
+TEST_F(EditorTest, BoxSelectionTravelsThroughTheClipboardInItsOwnFormat)
+{
+    SetText({ "abcd", "efgh" });
+    editor.SetSelectionMode(smBox);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, long(editor.PositionOf(0, 1)));
+    editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, long(editor.PositionOf(1, 3)));
+    editor.copy();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data->hasFormat(kBoxClipboardFormat));
+
+    TEditor target;
+    target.SetText(QStringLiteral("1234\r\n5678"));
+    target.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, long(target.PositionOf(0, 2)));
+    target.paste();
+    EXPECT_EQ(target.Lines(), (QStringList { "12bc34", "56fg78" }));
+}
+
+TEST_F(EditorTest, HeldAltMakesTheNextSelectionUseTheOtherMode)
+{
+    SetText({ "abcd", "efgh" });
+    editor.KeyDownAltKey = true;
+    QTest::keyClick(&editor, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor.SelectionMode(), smBox);
+    EXPECT_TRUE(editor.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+
+    editor.CleanSelection();
+    EXPECT_FALSE(editor.KeyDownAltKey);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor.SelectionMode(), smLine);
+    EXPECT_FALSE(editor.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+}
+
+TEST_F(EditorTest, CompletionRequestsOnDotControlSpaceAndF6)
+{
+    QSignalSpy requests(&editor, &TEditor::codeAssistRequested);
+    editor.CodeAssistCallOfDot = true;
+    QTest::keyClicks(&editor, QStringLiteral("E."));
+    EXPECT_EQ(editor.Text(), QStringLiteral("E."));
+    EXPECT_EQ(requests.count(), 1);
+
+    editor.CodeAssistCallOfDot = false;
+    QTest::keyClicks(&editor, QStringLiteral("."));
+    EXPECT_EQ(requests.count(), 1);
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(requests.count(), 2);
+    EXPECT_EQ(editor.Text(), QStringLiteral("E..")) << "no blank is typed";
+
+    editor.setReadOnly(true);
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(requests.count(), 2);
+    QTest::keyClick(&editor, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(requests.count(), 3);
+}
+
+TEST_F(EditorTest, CompletionDelayIsCancelledWhenTheCaretMoves)
+{
+    editor.CodeAssistCallOfDot = true;
+    editor.CodeAssistDelayShow = true;
+    editor.CodeAssistDelayTime = 300;
+    QSignalSpy requests(&editor, &TEditor::codeAssistRequested);
+    QTimer::singleShot(50, &editor, [this] { editor.PutStringToLine(QStringLiteral("X")); });
+    QTest::keyClicks(&editor, QStringLiteral("."));
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(editor.Text(), QStringLiteral(".X"));
+
+    QTest::keyClicks(&editor, QStringLiteral("."));
+    EXPECT_EQ(requests.count(), 1) << "the caret rested for the delay";
+
+    editor.CodeAssistDelayTime = -1;
+    EXPECT_FALSE(editor.WaitCodeAssistDelay());
+}
+
+TEST_F(EditorTest, ColouringFollowsTheViewSettingsAndTheReservedWords)
+{
+    EditorProp prop;
+    prop.view.commenter = "--";
+    prop.view.quotation = "'";
+    prop.view.doubleQuotation = "'";
+    prop.view.brackets = { Bracket { "/*", "*/" } };
+    prop.reserveWordList = { "FROM", "SELECT" };
+    editor.ApplyProp(prop);
+    SetText({ "select 'a--b' from t -- note", "/* one", "two */ 12 + x" });
+    EXPECT_EQ(StyleAt(0, 0), SyntaxLexer::Reserve);
+    EXPECT_EQ(StyleAt(0, 9), SyntaxLexer::Str);
+    EXPECT_EQ(StyleAt(0, 14), SyntaxLexer::Reserve);
+    EXPECT_EQ(StyleAt(0, 19), SyntaxLexer::Default);
+    EXPECT_EQ(StyleAt(0, 24), SyntaxLexer::Comment);
+    EXPECT_EQ(StyleAt(2, 1), SyntaxLexer::BracketComment) << "the bracket carries over the line break";
+    EXPECT_EQ(StyleAt(2, 7), SyntaxLexer::Number);
+    EXPECT_EQ(StyleAt(2, 10), SyntaxLexer::Symbol);
+    EXPECT_EQ(StyleAt(2, 12), SyntaxLexer::Default);
+
+    prop.view.colors.reserve.visible = false;
+    editor.ApplyProp(prop);
+    EXPECT_EQ(StyleAt(0, 0), SyntaxLexer::Default) << "a hidden group is drawn as plain text";
+}
+
+TEST(SyntaxLexerReportMode, ColoursOnlyTheHeadingsOfTheList)
+{
+    SyntaxLexer lexer;
+    lexer.SetReserveWords({ "KLSTSLoad Profile", "KLSTSTop 5 Timed Events" });
+    const QByteArray heading = "Load Profile";
+    EXPECT_TRUE(lexer.IsReserved(heading, 0, 4));
+    EXPECT_TRUE(lexer.IsReserved(heading, 5, 12));
+    const QByteArray longer = "Load Profile x";
+    EXPECT_FALSE(lexer.IsReserved(longer, 0, 4)) << "the report text runs on over a single blank";
+    const QByteArray other = "Load";
+    EXPECT_FALSE(lexer.IsReserved(other, 0, 4));
+    const QByteArray timed = "Top 5 Timed Events";
+    EXPECT_TRUE(lexer.IsReserved(timed, 6, 11));
+
+    lexer.SetReserveWords({ "FROM", "SELECT" });
+    const QByteArray word = "from x";
+    EXPECT_TRUE(lexer.IsReserved(word, 0, 4));
+    EXPECT_FALSE(lexer.IsReserved(word, 5, 6));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "platform/editorkit/editor.h"
+#include "shell/forms/klmessage.h"
+#include "shell/klsub.h"
+#include "shell/mainwindow/editcommands.h"
+#include "support/dialogscript.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using platform::editorkit::smBox;
+using platform::editorkit::smLine;
+using platform::editorkit::TEditor;
+using testsupport::DialogScript;
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// A main window with the edit commands and a central widget holding an editor and a plain edit.
+class EditCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* central = new QWidget(&window);
+        auto* layout = new QVBoxLayout(central);
+        editor = new TEditor(central);
+        edit = new QLineEdit(central);
+        layout->addWidget(editor);
+        layout->addWidget(edit);
+        window.setCentralWidget(central);
+        commands = new TklEditCommands(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    void Focus(QWidget* widget)
+    {
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+    }
+
+    QMainWindow window;
+    TEditor* editor = nullptr;
+    QLineEdit* edit = nullptr;
+    TklEditCommands* commands = nullptr;
+};
+
+TEST_F(EditCommandsTest, EditMenuHoldsTheCommandsInGroups)
+{
+    QMenu* menu = window.menuBar()->findChild<QMenu*>("mnuEdit");
+    ASSERT_TRUE(menu);
+    QStringList names;
+    for (QAction* action : menu->actions())
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    EXPECT_EQ(names.join(' ').toStdString(),
+        "actEditUndo actEditRedo - actEditCut actEditCopy actEditPaste actEditDelete actEditSelectAll "
+        "actEditSelectMode - actEditFind actEditFindNext actEditFindPrev actEditReplace actEditFindClear actEditJump "
+        "- actEditUpperCase actEditLowerCase actEditHanToZen actEditZenToHan - actEditIndentF actEditIndentR "
+        "actEditComment actEditFormat - actEditMacroRec actEditMacroExec actEditMacroSave actEditMacroLoad - "
+        "actEditJumpDefine");
+    EXPECT_EQ(commands->actEditFind->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(commands->actEditComment->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    EXPECT_TRUE(window.menuBar()->findChild<QMenu*>("mnuTool")->actions().contains(commands->actToolEditorOption));
+}
+
+TEST_F(EditCommandsTest, WidthConversionSelectsTheNewText)
+{
+    editor->SetText(QStringLiteral("x ｶﾞｷ y"));
+    Focus(editor);
+    editor->SendScintilla(
+        QsciScintillaBase::SCI_SETSEL, long(editor->PositionOf(0, 2)), long(editor->PositionOf(0, 5)));
+    commands->actEditHanToZenExecute();
+    EXPECT_EQ(editor->Text(), QStringLiteral("x ガキ y"));
+    EXPECT_EQ(editor->SelText(), QStringLiteral("ガキ"));
+    commands->actEditZenToHanExecute();
+    EXPECT_EQ(editor->SelText(), QStringLiteral("ｶﾞｷ"));
+
+    edit->setText(QStringLiteral("abc ｶﾞ"));
+    Focus(edit);
+    edit->setSelection(4, 2);
+    commands->actEditHanToZenExecute();
+    EXPECT_EQ(edit->text(), QStringLiteral("abc ガ"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("ガ"));
+}
+
+TEST_F(EditCommandsTest, CaseConversionRefusesBoxModeAndLongSelections)
+{
+    editor->SetText(QString(100001, u'a'));
+    Focus(editor);
+    editor->SelectAll();
+    {
+        DialogScript script;
+        script.message(QStringLiteral("変換する文字列は100000文字以内にしてください。"), IDOK);
+        commands->actEditUpperCaseExecute();
+    }
+    EXPECT_FALSE(editor->Text().contains(u'A'));
+
+    editor->SetText(QStringLiteral("ab\r\ncd"));
+    editor->SetSelectionMode(smBox);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 0L);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, long(editor->PositionOf(1, 1)));
+    commands->actEditUpperCaseExecute();
+    EXPECT_EQ(editor->Text(), QStringLiteral("ab\r\ncd"));
+}
+
+TEST_F(EditCommandsTest, BoxModeCommandTogglesModeAndFlag)
+{
+    Focus(editor);
+    commands->actEditSelectModeExecute();
+    EXPECT_EQ(editor->SelectionMode(), smBox);
+    EXPECT_TRUE(editor->KeyDownAltKey);
+    EXPECT_TRUE(commands->actEditSelectMode->isChecked());
+    commands->actEditSelectModeExecute();
+    EXPECT_EQ(editor->SelectionMode(), smLine);
+    EXPECT_FALSE(editor->KeyDownAltKey);
+}
+
+TEST_F(EditCommandsTest, EnablingFollowsTheFocusedControl)
+{
+    Focus(edit);
+    EXPECT_FALSE(commands->actEditFind->isEnabled()) << "not an SQL editor";
+    EXPECT_TRUE(commands->actEditUpperCase->isEnabled());
+    editor->SetText(QStringLiteral("select 1"));
+    editor->setReadOnly(true);
+    Focus(editor);
+    EXPECT_FALSE(commands->actEditUndo->isEnabled());
+    EXPECT_FALSE(commands->actEditFormat->isEnabled());
+    EXPECT_TRUE(commands->actEditCopy->isEnabled());
+}
+
+} // namespace
