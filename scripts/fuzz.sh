@@ -9,11 +9,11 @@
 # target: together they make a run repeatable, whatever the machine's speed (CI sets both).
 #
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
-# Targets: registry tnsnames dbtext sqltext embedded sqlhistory
+# Targets: registry tnsnames dbtext sqltext embedded sqlhistory plsql
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(registry tnsnames dbtext sqltext embedded sqlhistory)
+targets=(registry tnsnames dbtext sqltext embedded sqlhistory plsql)
 target=${1:-all}
 seconds=${2:-60}
 build=${FUZZ_BUILD_DIR:-$PWD/build-fuzz}

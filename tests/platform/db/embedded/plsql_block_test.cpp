@@ -159,6 +159,27 @@ TEST_F(PlsqlBlockTest, CompileErrorsNameLineAndColumn)
     EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN\n  NULL\nEND;"); }), 6550);
 }
 
+TEST_F(PlsqlBlockTest, NestingTooDeepIsACompileErrorNotACrash)
+{
+    const int deep = 100000;
+    const struct
+    {
+        const char* what;
+        QString block;
+    } cases[] = {
+        { "parentheses", "BEGIN x := " + QString(deep, u'(') + "1" + QString(deep, u')') + "; END;" },
+        { "signs", "BEGIN x := " + QStringLiteral("- ").repeated(deep) + "1; END;" },
+        { "NOTs", "BEGIN IF " + QStringLiteral("NOT ").repeated(deep) + "TRUE THEN NULL; END IF; END;" },
+        { "blocks", QStringLiteral("BEGIN ").repeated(deep) + QStringLiteral("NULL; END; ").repeated(deep) },
+        { "operators", "DECLARE x NUMBER; BEGIN x := 1" + QStringLiteral(" + 1").repeated(deep) + "; END;" },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(errorText([&] { exec(*scott, c.block); }).contains("PLS-00102: parser stack overflow")) << c.what;
+    const QString chain
+        = "DECLARE x NUMBER; BEGIN x := 0" + QStringLiteral(" + 1").repeated(1000) + "; DBMS_OUTPUT.PUT_LINE(x); END;";
+    EXPECT_EQ(output(chain), QStringList({ "1000" })) << "a long chain of operators within the limit runs";
+}
+
 TEST_F(PlsqlBlockTest, StoredUnitsCompileWithTheirErrorsAndRun)
 {
     exec(*scott, "CREATE OR REPLACE FUNCTION twice(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p * 2;\nEND;");

@@ -66,10 +66,16 @@ private:
     }
     template <typename N> N* at(N* node, const Token& t)
     {
-        const auto [line, column] = location(t.pos);
-        node->line = line;
-        node->column = column;
+        std::tie(node->line, node->column) = location(t.pos);
         return node;
+    }
+    // A new node placed at the token. Owned from the start, so that a syntax error thrown while its parts are
+    // read frees it.
+    template <typename N> std::unique_ptr<N> node(const Token& t)
+    {
+        auto n = std::make_unique<N>();
+        at(n.get(), t);
+        return n;
     }
     [[noreturn]] void syntaxError(const QString& expecting) const
     {
@@ -83,6 +89,42 @@ private:
         e.text
             = QStringLiteral("PLS-00103: Encountered the symbol \"%1\" when expecting one of the following:\n\n   %2")
                   .arg(symbol, expecting);
+        throw SyntaxError { e };
+    }
+    // Expressions and statements nest at most this deep, and one expression chains at most so many operators
+    // (a chain makes a tree as deep as it is long), which bounds the stack compiling and running them use.
+    static constexpr int kMaxNesting = 255;
+    static constexpr int kMaxOperators = 4096;
+    class Nesting
+    {
+    public:
+        explicit Nesting(Compiler& compiler)
+            : m_compiler(compiler)
+            , m_outerOperators(compiler.m_operators)
+        {
+            if (m_compiler.m_nesting >= kMaxNesting)
+                m_compiler.tooDeep();
+            ++m_compiler.m_nesting;
+            m_compiler.m_operators = 0;
+        }
+        ~Nesting()
+        {
+            --m_compiler.m_nesting;
+            m_compiler.m_operators = m_outerOperators;
+        }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Compiler& m_compiler;
+        int m_outerOperators;
+    };
+    [[noreturn]] void tooDeep() const
+    {
+        CompileError e;
+        std::tie(e.line, e.column) = location(m_in.peek().pos);
+        e.number = 102;
+        e.text = QStringLiteral("PLS-00102: parser stack overflow because nesting is too deep");
         throw SyntaxError { e };
     }
     void semanticError(const Token& t, int number, const QString& text)
@@ -212,6 +254,8 @@ private:
     const CompiledUnit* m_packageHead = nullptr;
     bool m_inTrigger = false;
     bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
+    int m_nesting = 0;
+    int m_operators = 0; // binary operators of the expression being read
 
     friend struct ScopeGuard;
     void pushScope(Subprogram* owner)
@@ -952,6 +996,7 @@ StmtList Compiler::statementsUntil(const QStringList& enders)
 
 StmtPtr Compiler::statement()
 {
+    const Nesting nesting(*this);
     const size_t errorsBefore = m_unit->errors.size();
     const Token start = m_in.peek();
     StmtPtr s = parseStatement();
@@ -988,7 +1033,7 @@ StmtPtr Compiler::parseStatement()
         const QString& w = t.text;
         if (w == u"NULL") {
             m_in.take();
-            result.reset(at(new NullStmt, t));
+            result = node<NullStmt>(t);
             expectSymbol(";");
         } else if (w == u"BEGIN" || w == u"DECLARE") {
             result = block(label);
@@ -1046,7 +1091,7 @@ StmtPtr Compiler::parseStatement()
             expression();
             expectSymbol(")");
             expectSymbol(";");
-            result.reset(at(new NullStmt, t));
+            result = node<NullStmt>(t);
         }
     }
     if (!result) {
@@ -1631,16 +1676,19 @@ StmtPtr Compiler::forallStatement(const Token& t)
 
 ExprPtr Compiler::expression()
 {
+    const Nesting nesting(*this);
     return orExpr();
 }
 
 ExprPtr Compiler::makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t)
 {
-    auto* b = at(new BinaryExpr, t);
+    if (++m_operators > kMaxOperators)
+        tooDeep();
+    auto b = node<BinaryExpr>(t);
     b->op = op;
     b->left = std::move(l);
     b->right = std::move(r);
-    return ExprPtr(b);
+    return b;
 }
 
 ExprPtr Compiler::orExpr()
@@ -1666,11 +1714,12 @@ ExprPtr Compiler::andExpr()
 ExprPtr Compiler::notExpr()
 {
     if (m_in.peekWord(u"NOT")) {
+        const Nesting nesting(*this);
         const Token t = m_in.take();
-        auto* u = at(new UnaryExpr, t);
+        auto u = node<UnaryExpr>(t);
         u->op = UnaryExpr::Op::Not;
         u->operand = notExpr();
-        return ExprPtr(u);
+        return u;
     }
     return comparison();
 }
@@ -1682,11 +1731,11 @@ ExprPtr Compiler::comparison()
         const Token t = m_in.peek();
         if (t.isWord(u"IS")) {
             m_in.take();
-            auto* e = at(new IsNullExpr, t);
+            auto e = node<IsNullExpr>(t);
             e->negated = m_in.acceptWord(u"NOT");
             expectWord("NULL");
             e->operand = std::move(left);
-            left.reset(e);
+            left = std::move(e);
             continue;
         }
         const bool negated = t.isWord(u"NOT")
@@ -1694,27 +1743,27 @@ ExprPtr Compiler::comparison()
         if (negated)
             m_in.take();
         if (m_in.acceptWord(u"LIKE")) {
-            auto* e = at(new LikeExpr, t);
+            auto e = node<LikeExpr>(t);
             e->negated = negated;
             e->value = std::move(left);
             e->pattern = additive();
             if (m_in.acceptWord(u"ESCAPE"))
                 e->escape = additive();
-            left.reset(e);
+            left = std::move(e);
             continue;
         }
         if (m_in.acceptWord(u"BETWEEN")) {
-            auto* e = at(new BetweenExpr, t);
+            auto e = node<BetweenExpr>(t);
             e->negated = negated;
             e->value = std::move(left);
             e->low = additive();
             expectWord("AND");
             e->high = additive();
-            left.reset(e);
+            left = std::move(e);
             continue;
         }
         if (m_in.acceptWord(u"IN")) {
-            auto* e = at(new InExpr, t);
+            auto e = node<InExpr>(t);
             e->negated = negated;
             e->value = std::move(left);
             expectSymbol("(");
@@ -1722,7 +1771,7 @@ ExprPtr Compiler::comparison()
                 e->list.push_back(expression());
             while (m_in.acceptSymbol(u","));
             expectSymbol(")");
-            left.reset(e);
+            left = std::move(e);
             continue;
         }
         static const QHash<QString, BinaryExpr::Op> ops
@@ -1774,12 +1823,12 @@ ExprPtr Compiler::multiplicative()
             left = makeBinary(BinaryExpr::Op::Divide, std::move(left), unary(), t);
         } else if (t.isWord(u"MOD") && !m_in.peekSymbol(u"(", 1)) {
             m_in.take();
-            auto* call = at(new NativeCallExpr, t);
+            auto call = node<NativeCallExpr>(t);
             call->name = QStringLiteral("MOD");
             call->function = nativeFunction(call->name, 2);
             call->args.push_back(std::move(left));
             call->args.push_back(unary());
-            left.reset(call);
+            left = std::move(call);
         } else {
             break;
         }
@@ -1791,14 +1840,15 @@ ExprPtr Compiler::unary()
 {
     const Token t = m_in.peek();
     if (t.isSymbol(u"-") || t.isSymbol(u"+")) {
+        const Nesting nesting(*this);
         m_in.take();
         ExprPtr operand = unary();
         if (t.isSymbol(u"+"))
             return operand;
-        auto* u = at(new UnaryExpr, t);
+        auto u = node<UnaryExpr>(t);
         u->op = UnaryExpr::Op::Minus;
         u->operand = std::move(operand);
-        return ExprPtr(u);
+        return u;
     }
     return power();
 }
@@ -1818,9 +1868,9 @@ ExprPtr Compiler::primary()
     const Token t = m_in.peek();
     auto constant = [&](Value v) {
         m_in.take();
-        auto* c = at(new ConstExpr, t);
+        auto c = node<ConstExpr>(t);
         c->value = std::move(v);
-        return ExprPtr(c);
+        return c;
     };
     switch (t.type) {
     case TokenType::Number: {
@@ -1855,9 +1905,9 @@ ExprPtr Compiler::primary()
     if ((t.isWord(u"DATE") || t.isWord(u"TIMESTAMP")) && m_in.peek(1).type == TokenType::String) {
         m_in.take();
         const Token literal = m_in.take();
-        auto* call = at(new SqlFunctionExpr, t);
+        auto call = node<SqlFunctionExpr>(t);
         call->name = t.text + QStringLiteral(" ") + quoteText(literal.text);
-        return ExprPtr(call);
+        return call;
     }
     if (t.isWord(u"NOT"))
         return notExpr();
@@ -1866,8 +1916,8 @@ ExprPtr Compiler::primary()
 
 ExprPtr Compiler::caseExpression(const Token& t, bool)
 {
-    auto* c = at(new CaseExpr, t);
-    ExprPtr holder(c);
+    auto holder = node<CaseExpr>(t);
+    CaseExpr* c = holder.get();
     if (!m_in.peekWord(u"WHEN"))
         c->operand = expression();
     while (m_in.acceptWord(u"WHEN")) {
@@ -1907,15 +1957,15 @@ ExprPtr Compiler::nameExpression(bool)
     const Token t = m_in.peek();
     if (t.type == TokenType::Bind) {
         m_in.take();
-        auto* b = at(new BindExpr, t);
+        auto b = node<BindExpr>(t);
         b->name = t.text;
-        ExprPtr e(b);
+        ExprPtr e = std::move(b);
         while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
             m_in.take();
-            auto* f = at(new FieldExpr, m_in.peek());
+            auto f = node<FieldExpr>(m_in.peek());
             f->field = m_in.take().text;
             f->base = std::move(e);
-            e.reset(f);
+            e = std::move(f);
         }
         return e;
     }
@@ -1923,56 +1973,57 @@ ExprPtr Compiler::nameExpression(bool)
         syntaxError(QStringLiteral("<an identifier>"));
     m_in.take();
     if (m_inTriggerWhen && (t.isWord(u"NEW") || t.isWord(u"OLD")) && m_in.peekSymbol(u".")) {
-        auto* b = at(new BindExpr, t);
+        auto b = node<BindExpr>(t);
         b->name = t.text;
-        ExprPtr e(b);
+        ExprPtr e = std::move(b);
         m_in.take();
-        auto* f = at(new FieldExpr, m_in.peek());
+        auto f = node<FieldExpr>(m_in.peek());
         f->field = expectName();
         f->base = std::move(e);
-        return ExprPtr(f);
+        return f;
     }
     // SQL%ROWCOUNT and friends.
     if (t.isWord(u"SQL") && m_in.peekSymbol(u"%")) {
         m_in.take();
         const QString attr = expectName();
         if (attr == u"BULK_ROWCOUNT" || attr == u"BULK_EXCEPTIONS") {
-            auto* c = at(new NativeCallExpr, t);
+            auto call = node<NativeCallExpr>(t);
+            NativeCallExpr* c = call.get();
             c->name = QStringLiteral("SQL%") + attr;
             c->function = nativeFunction(c->name, 1);
-            ExprPtr e(c);
+            ExprPtr e = std::move(call);
             if (m_in.peekSymbol(u"(")) {
                 m_in.take();
                 c->args.push_back(expression());
                 expectSymbol(")");
             }
             while (m_in.acceptSymbol(u".")) {
-                auto* f = at(new FieldExpr, m_in.peek());
+                auto f = node<FieldExpr>(m_in.peek());
                 f->field = expectName();
                 f->base = std::move(e);
-                e.reset(f);
+                e = std::move(f);
             }
             if (attr == u"BULK_EXCEPTIONS" && c->args.empty() && m_in.peekSymbol(u"."))
                 m_in.take();
             return e;
         }
-        auto* a = at(new CursorAttrExpr, t);
+        auto a = node<CursorAttrExpr>(t);
         static const QHash<QString, CursorAttrExpr::Attr> attrs
             = { { "FOUND", CursorAttrExpr::Attr::Found }, { "NOTFOUND", CursorAttrExpr::Attr::NotFound },
                   { "ISOPEN", CursorAttrExpr::Attr::IsOpen }, { "ROWCOUNT", CursorAttrExpr::Attr::RowCount } };
         if (!attrs.contains(attr))
             syntaxError(QStringLiteral("found notfound isopen rowcount"));
         a->attr = attrs.value(attr);
-        return ExprPtr(a);
+        return a;
     }
     if ((t.isWord(u"SQLCODE") || t.isWord(u"SQLERRM")) && !lookup(t.text)) {
-        auto* c = at(new SqlCodeExpr, t);
+        auto c = node<SqlCodeExpr>(t);
         c->message = t.isWord(u"SQLERRM");
         if (c->message && m_in.acceptSymbol(u"(")) {
             c->code = expression();
             expectSymbol(")");
         }
-        return ExprPtr(c);
+        return c;
     }
     QStringList parts = { t.text };
     Symbol* symbol = lookup(t.text);
@@ -1981,25 +2032,25 @@ ExprPtr Compiler::nameExpression(bool)
         switch (symbol->kind) {
         case Symbol::Kind::Variable: {
             if (!symbol->package.isEmpty()) {
-                auto* v = at(new PackageVarExpr, t);
+                auto v = node<PackageVarExpr>(t);
                 v->package = symbol->package;
                 v->slot = symbol->slot;
                 v->type = symbol->type;
-                base.reset(v);
+                base = std::move(v);
             } else {
-                auto* v = at(new VarExpr, t);
+                auto v = node<VarExpr>(t);
                 v->depth = symbol->depth;
                 v->slot = symbol->slot;
                 v->type = symbol->type;
-                base.reset(v);
+                base = std::move(v);
             }
             std::vector<Argument> none;
             return variableChain(std::move(base), *symbol, none);
         }
         case Symbol::Kind::Cursor: {
-            auto* c = at(new CursorRefExpr, t);
+            auto c = node<CursorRefExpr>(t);
             c->cursor = symbol->cursor;
-            base.reset(c);
+            base = std::move(c);
             std::vector<Argument> none;
             return variableChain(std::move(base), *symbol, none);
         }
@@ -2007,7 +2058,7 @@ ExprPtr Compiler::nameExpression(bool)
             std::vector<Argument> args;
             if (m_in.peekSymbol(u"("))
                 args = arguments();
-            auto* call = at(new LocalCallExpr, t);
+            auto call = node<LocalCallExpr>(t);
             // Overloads are told apart by the number and names of the arguments.
             call->target = pickOverload(symbol->overloads, args);
             if (!call->target) {
@@ -2015,16 +2066,16 @@ ExprPtr Compiler::nameExpression(bool)
                 call->target = symbol->overloads.front();
             }
             call->args = std::move(args);
-            return ExprPtr(call);
+            return call;
         }
         case Symbol::Kind::Type: {
-            auto* c = at(new ConstructorExpr, t);
+            auto c = node<ConstructorExpr>(t);
             c->type = symbol->type;
             if (m_in.peekSymbol(u"(")) {
                 for (Argument& a : arguments())
                     c->args.push_back(std::move(a.value));
             }
-            return ExprPtr(c);
+            return c;
         }
         case Symbol::Kind::Exception:
         case Symbol::Kind::Label:
@@ -2055,20 +2106,20 @@ ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<
                       { "ISOPEN", CursorAttrExpr::Attr::IsOpen }, { "ROWCOUNT", CursorAttrExpr::Attr::RowCount } };
             if (!attrs.contains(attr))
                 syntaxError(QStringLiteral("found notfound isopen rowcount"));
-            auto* a = at(new CursorAttrExpr, t);
+            auto a = node<CursorAttrExpr>(t);
             a->attr = attrs.value(attr);
             a->cursor = std::move(base);
-            base.reset(a);
+            base = std::move(a);
             type = nullptr;
             continue;
         }
         if (t.isSymbol(u"(")) {
             m_in.take();
-            auto* e = at(new ElementExpr, t);
+            auto e = node<ElementExpr>(t);
             e->base = std::move(base);
             e->index = expression();
             expectSymbol(")");
-            base.reset(e);
+            base = std::move(e);
             type = type && type->collection ? &type->collection->element : nullptr;
             continue;
         }
@@ -2082,23 +2133,23 @@ ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<
                 const bool isRecordField
                     = type && type->record && type->record->names && type->record->names->contains(nameToken.text);
                 if (!isRecordField) {
-                    auto* m = at(new CollectionMethodExpr, nameToken);
+                    auto m = node<CollectionMethodExpr>(nameToken);
                     m->base = std::move(base);
                     m->method = nameToken.text;
                     if (m_in.peekSymbol(u"(")) {
                         for (Argument& a : arguments())
                             m->args.push_back(std::move(a.value));
                     }
-                    return ExprPtr(m);
+                    return m;
                 }
             }
             if (type && type->kind == TypeSpec::Kind::Record && type->record && type->record->names
                 && !type->record->names->isEmpty() && !type->record->names->contains(nameToken.text))
                 semanticError(nameToken, 302, QStringLiteral("component '%1' must be declared").arg(nameToken.text));
-            auto* f = at(new FieldExpr, nameToken);
+            auto f = node<FieldExpr>(nameToken);
             f->base = std::move(base);
             f->field = nameToken.text;
-            base.reset(f);
+            base = std::move(f);
             const TypeSpec* next = nullptr;
             if (type && type->record && type->record->names) {
                 const qsizetype i = type->record->names->indexOf(nameToken.text);
@@ -2118,10 +2169,10 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
     const QString qualified = parts.join(u'.');
     // A routine of a server package built into the engine.
     if (parts.size() >= 2 && findBuiltin(parts.mid(parts.size() - 2).join(u'.'))) {
-        auto* call = at(new BuiltinCallExpr, t);
+        auto call = node<BuiltinCallExpr>(t);
         call->name = parts.mid(parts.size() - 2).join(u'.');
         call->args = std::move(args);
-        return ExprPtr(call);
+        return call;
     }
     if (parts.size() == 1) {
         if (NativeFunction f = nativeFunction(parts[0], int(args.size()));
@@ -2130,12 +2181,12 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
             for (const Argument& a : args)
                 named = named || !a.name.isEmpty();
             if (!named) {
-                auto* call = at(new NativeCallExpr, t);
+                auto call = node<NativeCallExpr>(t);
                 call->name = parts[0];
                 call->function = f;
                 for (Argument& a : args)
                     call->args.push_back(std::move(a.value));
-                return ExprPtr(call);
+                return call;
             }
         }
     }
@@ -2156,17 +2207,17 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
                     break;
                 }
                 if (it->kind == Symbol::Kind::Variable) {
-                    auto* v = at(new PackageVarExpr, t);
+                    auto v = node<PackageVarExpr>(t);
                     v->package = key;
                     v->slot = it->slot;
                     v->type = it->type;
-                    ExprPtr base(v);
+                    ExprPtr base = std::move(v);
                     Symbol copy = *it;
                     if (hasArgs) {
-                        auto* e = at(new ElementExpr, t);
+                        auto e = node<ElementExpr>(t);
                         e->base = std::move(base);
                         e->index = std::move(args.front().value);
-                        base.reset(e);
+                        base = std::move(e);
                     }
                     std::vector<Argument> none;
                     return variableChain(std::move(base), copy, none);
@@ -2174,22 +2225,22 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
                 if (it->kind == Symbol::Kind::Exception)
                     break;
             }
-            auto* call = at(new StoredCallExpr, t);
+            auto call = node<StoredCallExpr>(t);
             call->name = parts;
             call->args = std::move(args);
-            return ExprPtr(call);
+            return call;
         }
     }
     if (parts.size() == 1 && isSqlFunction(parts[0])) {
-        auto* call = at(new SqlFunctionExpr, t);
+        auto call = node<SqlFunctionExpr>(t);
         call->name = parts[0];
         for (Argument& a : args)
             call->args.push_back(std::move(a.value));
-        return ExprPtr(call);
+        return call;
     }
     undeclared(t, qualified);
-    auto* c = at(new ConstExpr, t);
-    return ExprPtr(c);
+    auto c = node<ConstExpr>(t);
+    return c;
 }
 
 } // namespace
