@@ -1,5 +1,6 @@
 #include "platform/editorkit/editor.h"
 
+#include "platform/editorkit/editorruler.h"
 #include "platform/editorkit/syntaxlexer.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ QStringView TrimLeadingControls(QStringView text)
 TEditor::TEditor(QWidget* parent)
     : QsciScintilla(parent)
     , m_lexer(new SyntaxLexer(this))
+    , m_ruler(new EditorRuler(*this))
 {
     setUtf8(true);
     setEolMode(EolWindows);
@@ -109,13 +111,22 @@ TEditor::TEditor(QWidget* parent)
     SendScintilla(SCI_INDICSETALPHA, kHitIndicator, 160L);
     SendScintilla(SCI_INDICSETUNDER, kHitIndicator, 1L);
     SendScintilla(SCI_INDICSETSTYLE, kSpaceIndicator, long(INDIC_BOX));
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UpdateVisibleDecorations(); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+        UpdateVisibleDecorations();
+        m_ruler->Follow();
+    });
     ApplyProp(m_prop);
     DefaultSelectMode = m_selectionMode;
     DefaultCaretFreeCaret = m_freeCaret;
 }
 
 TEditor::~TEditor() = default;
+
+void TEditor::resizeEvent(QResizeEvent* event)
+{
+    QsciScintilla::resizeEvent(event);
+    m_ruler->Place();
+}
 
 QObject* TEditor::Owner() const
 {
@@ -698,8 +709,11 @@ void TEditor::ApplyProp(const EditorProp& prop)
     SendScintilla(SCI_SETMARGINLEFT, 0L, long(prop.margin.left));
     SendScintilla(SCI_SETEXTRAASCENT, long(prop.margin.line / 2));
     SendScintilla(SCI_SETEXTRADESCENT, long(prop.margin.line - prop.margin.line / 2));
-    setViewportMargins(0, prop.margin.top, 0, 0);
     ApplyLeftBar();
+    m_ruler->ApplyProp(prop.ruler);
+    m_ruler->setVisible(prop.ruler.visible);
+    setViewportMargins(0, prop.margin.top + (prop.ruler.visible ? m_ruler->RulerHeight() : 0), 0, 0);
+    m_ruler->Place();
 
     const CaretOptions& caret = prop.caret;
     setTabWidth(std::max(1, caret.tabSpaceCount));

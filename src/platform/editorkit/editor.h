@@ -9,6 +9,7 @@
 
 namespace platform::editorkit {
 
+class EditorRuler;
 class SyntaxLexer;
 
 enum TEditorSelectionMode { smLine, smBox };
@@ -150,6 +151,7 @@ public:
     void SetReserveWordList(const QStringList& words);
     QStringList ReserveWordList() const;
     SyntaxLexer* Lexer() const { return m_lexer; }
+    EditorRuler* RulerBar() const { return m_ruler; }
 
     // Toggles "--" at the start of the selected rows (the caret row without a selection).
     void SelCommentOut();
@@ -191,6 +193,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -216,6 +219,7 @@ private:
 
     EditorProp m_prop;
     SyntaxLexer* m_lexer = nullptr;
+    EditorRuler* m_ruler = nullptr;
     QPointer<QObject> m_owner;
     TEditorSelectionMode m_selectionMode = smLine;
     bool m_freeCaret = false;

@@ -1,8 +1,10 @@
 #include "platform/editorkit/editor.h"
+#include "platform/editorkit/editorruler.h"
 #include "platform/editorkit/syntaxlexer.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -135,6 +137,34 @@ TEST_F(EditorTest, DisplayColumnsExpandTabsAndCountDoubleByteCharactersTwice)
     editor.SetRowCol(99, 99999);
     EXPECT_EQ(editor.Row(), 0);
     EXPECT_EQ(editor.CaretCharIndex(), 3);
+}
+
+TEST_F(EditorTest, RulerStandsAboveTheTextAndMarksTheCaretColumn)
+{
+    EditorProp prop;
+    prop.font.name = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    prop.font.fixedPitch = true;
+    prop.margin.top = 5;
+    prop.ruler.visible = true;
+    editor.ApplyProp(prop);
+    SetText({ QStringLiteral("\tab") + QString(300, u'x') });
+    const EditorRuler* ruler = editor.RulerBar();
+    ASSERT_TRUE(ruler->isVisible());
+    EXPECT_EQ(editor.viewport()->y(), ruler->geometry().bottom() + 1 + prop.margin.top);
+
+    for (const int charIndex : { 0, 2, 3, 250 }) {
+        editor.SetCaretCharIndex(0, charIndex);
+        QApplication::processEvents();
+        EXPECT_EQ(ruler->MarkColumn(), editor.Col()) << charIndex;
+        const long caretX = editor.SendScintilla(
+            QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(editor.PositionOf(0, charIndex)));
+        EXPECT_NEAR(ruler->ColumnX(ruler->MarkColumn()), caretX, 1) << charIndex;
+    }
+
+    prop.ruler.visible = false;
+    editor.ApplyProp(prop);
+    EXPECT_FALSE(ruler->isVisible());
+    EXPECT_EQ(editor.viewport()->y(), editor.frameWidth() + prop.margin.top);
 }
 
 TEST_F(EditorTest, LineCountsFollowTheFinalLineBreak)
