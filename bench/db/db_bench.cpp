@@ -1,8 +1,11 @@
 // Figures of the data-access layer on the embedded database: fetch speed against raw SQLite, logon time,
-// translation time of the object-list statements and the object listings over a schema of 10,000 objects.
+// translation time of the object-list statements and the object listings over a schema of 10,000 objects; a
+// script of single-row INSERTs against raw SQLite, CONNECT BY over a million rows and what enforcing constraints
+// adds to an INSERT ... SELECT.
 // Building that database takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by
 // later runs.
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -287,8 +290,128 @@ void listIndexes(benchmark::State& state)
     runListing(state, "KLADMIN", "kladmin", indexListing(), kListedObjects / 4);
 }
 
+constexpr int kScriptRows = 100000;
+
+void execAll(Connection& c, const QStringList& statements, bool ignoreErrors = false)
+{
+    Query q(&c);
+    for (const QString& sql : statements) {
+        q.setSql(sql);
+        try {
+            q.execSql();
+        } catch (const DatabaseError&) {
+            if (!ignoreErrors)
+                throw;
+        }
+    }
+}
+
+// A script of single-row INSERTs into a table with a primary key, a foreign key and a check, committed at the end.
+void insertScriptThroughLayer(benchmark::State& state)
+{
+    prepareDatabase();
+    Connection c(logonLines("SCOTT", "tiger"));
+    c.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        execAll(c, { "DROP TABLE SCRIPTED" }, true);
+        execAll(c,
+            { "CREATE TABLE SCRIPTED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES DEPT, AMOUNT "
+              "NUMBER(10,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(30))" });
+        state.ResumeTiming();
+        Query q(&c);
+        for (int i = 0; i < kScriptRows; ++i) {
+            q.setSql(QStringLiteral("INSERT INTO SCRIPTED VALUES (%1, %2, %3, 'row %1')")
+                         .arg(i)
+                         .arg(10 * (1 + i % 4))
+                         .arg(i * 0.5));
+            q.execSql();
+        }
+        c.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kScriptRows);
+}
+
+// The same rows and constraints through raw SQLite in one transaction, each statement prepared from its text.
+void insertScriptThroughRawSqlite(benchmark::State& state)
+{
+    prepareDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open((folder() + "/KLDEMO.db").toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db,
+            "DROP TABLE IF EXISTS RAW_SCRIPTED; CREATE TABLE RAW_SCRIPTED (ID NUMBER(10) PRIMARY KEY, DEPTNO "
+            "NUMBER(2) REFERENCES \"SCOTT.DEPT\" (DEPTNO), AMOUNT NUMBER(10,2) CHECK (AMOUNT >= 0), NOTE "
+            "VARCHAR2(30) CHECK (length(NOTE) <= 30))",
+            nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < kScriptRows; ++i) {
+            const QByteArray sql = QStringLiteral("INSERT INTO RAW_SCRIPTED VALUES (%1, %2, %3, 'row %1')")
+                                       .arg(i)
+                                       .arg(10 * (1 + i % 4))
+                                       .arg(i * 0.5)
+                                       .toUtf8();
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kScriptRows);
+}
+
+void connectByMillionRows(benchmark::State& state)
+{
+    prepareDatabase();
+    Connection c(logonLines("SCOTT", "tiger"));
+    c.open();
+    for (auto _ : state) {
+        Query q(&c);
+        q.setUnidirectional(true);
+        q.setSql("SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 1000000");
+        q.open();
+        qint64 rows = 0;
+        for (; !q.eof(); q.next())
+            ++rows;
+        if (rows != 1000000)
+            state.SkipWithError("wrong row count");
+    }
+}
+
+// INSERT ... SELECT of 100,000 rows into a table without constraints (arg 0) or with a primary key, a foreign key
+// and a check (arg 1).
+void insertSelect(benchmark::State& state)
+{
+    prepareDatabase();
+    Connection c(logonLines("SCOTT", "tiger"));
+    c.open();
+    const bool constrained = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        execAll(c, { "DROP TABLE COPIED" }, true);
+        execAll(c,
+            { constrained
+                    ? QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES "
+                                     "DEPT, AMOUNT NUMBER(12,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(60))")
+                    : QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10), DEPTNO NUMBER(2), AMOUNT NUMBER(12,2), "
+                                     "NOTE VARCHAR2(60))") });
+        state.ResumeTiming();
+        execAll(c,
+            { QStringLiteral("INSERT INTO COPIED SELECT ID, MOD(ID, 4) * 10 + 10, AMOUNT, NOTE FROM BIG WHERE ID <= %1")
+                    .arg(kScriptRows) });
+        c.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kScriptRows);
+}
+
 } // namespace
 
+BENCHMARK(insertScriptThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(insertScriptThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(connectByMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(insertSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(logonToDemo)->Unit(benchmark::kMillisecond);

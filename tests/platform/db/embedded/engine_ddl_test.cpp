@@ -59,7 +59,8 @@ TEST_F(EmbeddedTest, ConstraintViolationsGiveOracleErrors)
             "ORA-02291: integrity constraint (SALES.FK_ORDERS_CUSTOMER) violated - parent key not found" },
         { "DELETE FROM CUSTOMERS WHERE CUSTOMER_ID = 1",
             "ORA-02292: integrity constraint (SALES.FK_ORDERS_CUSTOMER) violated - child record found" },
-        { "INSERT INTO PRODUCTS VALUES (300, 'x', 1, 'TOO LONG')", "ORA-01401: inserted value too large for column" },
+        { "INSERT INTO PRODUCTS VALUES (300, 'x', 1, 'TOO LONG')",
+            "ORA-12899: value too large for column \"SALES\".\"PRODUCTS\".\"CATEGORY\" (actual: 8, maximum: 2)" },
     };
     for (const auto& [sql, message] : cases)
         EXPECT_EQ(errorText([&] { exec(*c, sql); }), message) << sql.toStdString();
@@ -83,7 +84,8 @@ TEST_F(EmbeddedTest, DisabledConstraintsAreNotEnforcedAndEnableValidates)
     exec(*c, "DELETE FROM PRODUCTS WHERE PRODUCT_ID = 300");
     exec(*c, "ALTER TABLE PRODUCTS ENABLE CONSTRAINT CK_PRODUCTS_PRICE");
     EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'CK_PRODUCTS_PRICE'"), "ENABLED");
-    exec(*c, "ALTER TABLE PRODUCTS DISABLE PRIMARY KEY");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE PRODUCTS DISABLE PRIMARY KEY"); }), 2297);
+    exec(*c, "ALTER TABLE PRODUCTS DISABLE PRIMARY KEY CASCADE");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'PK_PRODUCTS'"), "0");
     exec(*c, "INSERT INTO PRODUCTS VALUES (101, 'dup', 1, 'ST')");
     EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE PRODUCTS ENABLE PRIMARY KEY"); }), 2437);

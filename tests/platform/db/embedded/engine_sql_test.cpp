@@ -48,7 +48,7 @@ TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
         { "SELECT TO_CHAR(TO_DATE('17', 'DD'), 'YYYY-MM') FROM DUAL", QDate::currentDate().toString("yyyy-MM") },
         { "SELECT TO_DATE('2024-03-02', 'YYYY-MM-DD') - TO_DATE('2024-02-28', 'YYYY-MM-DD') FROM DUAL", "3" },
         { "SELECT ROUND(2.5) || TRUNC(-2.7) || MOD(10, 3) FROM DUAL", "3-21" },
-        { "SELECT TO_NUMBER('1,234.5') * 2 FROM DUAL", "2469" },
+        { "SELECT TO_NUMBER('1,234.5', '9,999.9') * 2 FROM DUAL", "2469" },
         { "SELECT COUNT(*) FROM EMP WHERE ENAME LIKE 's%'", "0" },
         { "SELECT COUNT(*) FROM EMP WHERE HIREDATE > '1987-01-01 00:00:00'", "2" },
         { "SELECT LISTAGG(DNAME, ',') WITHIN GROUP (ORDER BY DNAME) FROM DEPT WHERE DEPTNO < 30",
@@ -176,8 +176,7 @@ TEST_F(EmbeddedTest, HierarchicalQueries)
     EXPECT_EQ(
         rows(*c, "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3"), QList<QStringList>({ { "1" }, { "2" }, { "3" } }));
     EXPECT_EQ(oraCode([&] { rows(*c, "SELECT PRIOR ENAME FROM EMP"); }), 976);
-    // A loop in the data ends instead of running for ever.
+    // NOCYCLE stops at the row that would close a loop.
     exec(*c, "UPDATE EMP SET MGR = 7369 WHERE EMPNO = 7839");
-    EXPECT_GT(
-        value(*c, "SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR").toInt(), 14);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR"), "14");
 }

@@ -248,6 +248,51 @@ TEST_F(PlsqlBlockTest, TriggersFireInOrderAndMayChangeTheNewRow)
         << "with the trigger disabled the table's own check answers";
 }
 
+TEST_F(PlsqlBlockTest, MergeFiresTheTriggersOfWhatItDoes)
+{
+    exec(*scott, "CREATE TABLE bonuses (empno NUMBER PRIMARY KEY, amount NUMBER)");
+    exec(*scott, "CREATE TABLE trail (n NUMBER, what VARCHAR2(60))");
+    exec(*scott, "CREATE SEQUENCE trail_seq");
+    for (const char* row : { "7369, 100", "7499, 100", "7521, 100" })
+        exec(*scott, QStringLiteral("INSERT INTO bonuses VALUES (%1)").arg(QString::fromLatin1(row)));
+    exec(*scott,
+        "CREATE TRIGGER bonuses_bs BEFORE INSERT OR UPDATE OR DELETE ON bonuses\nDECLARE\n  what VARCHAR2(60);\n"
+        "BEGIN\n  what := CASE WHEN INSERTING THEN 'before insert' WHEN UPDATING THEN 'before update' ELSE "
+        "'before delete' END;\n  INSERT INTO trail VALUES (trail_seq.NEXTVAL, what);\nEND;");
+    exec(*scott,
+        "CREATE TRIGGER bonuses_br BEFORE INSERT ON bonuses FOR EACH ROW\nBEGIN\n"
+        "  :NEW.amount := :NEW.amount + 1;\nEND;");
+    exec(*scott,
+        "CREATE TRIGGER bonuses_ar AFTER INSERT OR UPDATE OR DELETE ON bonuses FOR EACH ROW\nDECLARE\n"
+        "  what VARCHAR2(60);\nBEGIN\n  what := CASE WHEN INSERTING THEN 'insert ' || :NEW.empno || ' ' || "
+        ":NEW.amount WHEN UPDATING THEN 'update ' || :OLD.amount || ' to ' || :NEW.amount ELSE 'delete ' || "
+        ":OLD.empno END;\n  INSERT INTO trail VALUES (trail_seq.NEXTVAL, what);\nEND;");
+    const qint64 merged = exec(*scott,
+        "MERGE INTO bonuses b USING (SELECT empno, sal FROM emp WHERE deptno = 30) e ON (b.empno = e.empno) "
+        "WHEN MATCHED THEN UPDATE SET b.amount = b.amount + e.sal * 0.1 DELETE WHERE e.sal > 1500 "
+        "WHEN NOT MATCHED THEN INSERT (b.empno, b.amount) VALUES (e.empno, e.sal * 0.05) WHERE e.sal < 2000");
+    EXPECT_EQ(merged, 5);
+    EXPECT_EQ(rows(*scott, "SELECT empno, amount FROM bonuses ORDER BY empno"),
+        (QList<QStringList> {
+            { "7369", "100" }, { "7521", "225" }, { "7654", "63.5" }, { "7844", "76" }, { "7900", "48.5" } }));
+    EXPECT_EQ(rows(*scott, "SELECT what FROM trail ORDER BY n"),
+        (QList<QStringList> { { "before update" }, { "before delete" }, { "before insert" }, { "update 100 to 260" },
+            { "update 100 to 225" }, { "delete 7499" }, { "insert 7654 63.5" }, { "insert 7844 76" },
+            { "insert 7900 48.5" } }));
+
+    // A trigger's error undoes the whole MERGE.
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER bonuses_br BEFORE INSERT ON bonuses FOR EACH ROW\nBEGIN\n"
+        "  RAISE_APPLICATION_ERROR(-20002, 'no new bonuses');\nEND;");
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott,
+            "MERGE INTO bonuses b USING emp e ON (b.empno = e.empno) WHEN MATCHED THEN UPDATE SET amount = 0 "
+            "WHEN NOT MATCHED THEN INSERT VALUES (e.empno, 1)");
+    }),
+        20002);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM bonuses WHERE amount = 0"), "0");
+}
+
 TEST_F(PlsqlBlockTest, RunawayBlocksStop)
 {
     EXPECT_EQ(errorText([&] {

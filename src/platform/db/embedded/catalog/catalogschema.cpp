@@ -39,7 +39,7 @@ CREATE TABLE KL$CONSTRAINTS(CON_ID INTEGER PRIMARY KEY, OWNER TEXT NOT NULL, CON
   CONSTRAINT_TYPE TEXT NOT NULL, TABLE_ID INTEGER NOT NULL, SEARCH_CONDITION TEXT, R_CON_ID INTEGER,
   DELETE_RULE TEXT, STATUS TEXT DEFAULT 'ENABLED', IS_DEFERRABLE TEXT DEFAULT 'NOT DEFERRABLE',
   DEFERRED TEXT DEFAULT 'IMMEDIATE', VALIDATED TEXT DEFAULT 'VALIDATED', GENERATED TEXT DEFAULT 'USER NAME',
-  LAST_CHANGE TEXT, INDEX_ID INTEGER, UNIQUE(OWNER, CONSTRAINT_NAME));
+  LAST_CHANGE TEXT, INDEX_ID INTEGER, RELY TEXT, INDEX_OWNED TEXT DEFAULT 'Y', UNIQUE(OWNER, CONSTRAINT_NAME));
 CREATE INDEX KL$CONSTRAINTS_TABLE ON KL$CONSTRAINTS(TABLE_ID);
 CREATE TABLE KL$CONS_COLUMNS(CON_ID INTEGER NOT NULL, POSITION INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL,
   PRIMARY KEY(CON_ID, POSITION));
@@ -272,7 +272,8 @@ struct DictionaryView
     "INDEX_NAME VARCHAR2(128), INVALID VARCHAR2(7), VIEW_RELATED VARCHAR2(14)"
 #define KL_CONSTRAINTS_SELECT                                                                                          \
     "SELECT C.OWNER, C.CONSTRAINT_NAME, C.CONSTRAINT_TYPE, O.OBJECT_NAME, C.SEARCH_CONDITION, R.OWNER, "               \
-    "R.CONSTRAINT_NAME, C.DELETE_RULE, C.STATUS, C.IS_DEFERRABLE, C.DEFERRED, C.VALIDATED, C.GENERATED, NULL, NULL, "  \
+    "R.CONSTRAINT_NAME, C.DELETE_RULE, C.STATUS, C.IS_DEFERRABLE, C.DEFERRED, C.VALIDATED, C.GENERATED, NULL, "        \
+    "C.RELY, "                                                                                                         \
     "C.LAST_CHANGE, I.OWNER, I.OBJECT_NAME, NULL, NULL FROM KL$CONSTRAINTS C JOIN KL$OBJECTS O ON O.OBJECT_ID = "      \
     "C.TABLE_ID LEFT JOIN KL$CONSTRAINTS R ON R.CON_ID = C.R_CON_ID LEFT JOIN KL$OBJECTS I ON I.OBJECT_ID = "          \
     "C.INDEX_ID WHERE 1 = 1"
@@ -785,6 +786,22 @@ void createCatalog(sqlite3* db)
     installDictionary(db);
 }
 
+namespace {
+
+// Adds the columns a catalog table gained after the first layout to the table of an older database.
+void addMissingColumns(sqlite3* db, const QString& table, std::initializer_list<const char*> definitions)
+{
+    for (const char* definition : definitions) {
+        const QString column = QString::fromLatin1(definition).section(u' ', 0, 0);
+        Statement has(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2"));
+        has.bindAll(table, column);
+        if (!has.step())
+            execSql(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, QString::fromLatin1(definition)));
+    }
+}
+
+} // namespace
+
 void installDictionary(sqlite3* db)
 {
     // Catalog tables and built-in rows added after the first layout, for databases made before them.
@@ -797,6 +814,7 @@ void installDictionary(sqlite3* db)
             "('DBA', 'DROP PUBLIC DATABASE LINK', 'YES'), ('DBA', 'MANAGE TABLESPACE', 'YES'); "
             "INSERT OR IGNORE INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
             "('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED')"));
+    addMissingColumns(db, QStringLiteral("KL$CONSTRAINTS"), { "RELY TEXT", "INDEX_OWNED TEXT DEFAULT 'Y'" });
     // Drop what an earlier version installed.
     {
         Statement old(

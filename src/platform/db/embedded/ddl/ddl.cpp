@@ -1,4 +1,5 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/ddl/ddlsupport.h"
 
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
@@ -13,12 +14,33 @@
 
 namespace platform::db::embedded {
 
-namespace {
+namespace ddlsupport {
 
 QString now()
 {
     return storeDate(QDateTime::currentDateTime());
 }
+
+bool isNotNullCondition(const QString& condition)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^"[^"]+" IS NOT NULL$)"));
+    return shape.match(condition).hasMatch();
+}
+
+void execSchemaChange(sqlite3* db, const QString& sql)
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s))
+            sqlite3_reset(s);
+    }
+    execSql(db, sql);
+}
+
+} // namespace ddlsupport
+
+using namespace ddlsupport;
+
+namespace {
 
 int namespaceOf(const QString& type)
 {
@@ -41,27 +63,10 @@ const QStringList& tablePrivileges()
     return list;
 }
 
-bool isNotNullCondition(const QString& condition)
-{
-    static const QRegularExpression shape(QStringLiteral(R"(^"[^"]+" IS NOT NULL$)"));
-    return shape.match(condition).hasMatch();
-}
-
 // An expression as written in the statement, for the catalog (defaults, check conditions).
 QString sourceOf(const TokenStream& in, qsizetype start)
 {
     return in.source(start, in.previousEnd()).trimmed();
-}
-
-// Runs a statement that changes the SQLite schema; SQLite refuses that while a read of the same connection is
-// still positioned on a row, so the finished reads are reset first.
-void execSchemaChange(sqlite3* db, const QString& sql)
-{
-    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
-        if (sqlite3_stmt_busy(s))
-            sqlite3_reset(s);
-    }
-    execSql(db, sql);
 }
 
 // The declared type of a stored column in a form SQLite accepts ("VARCHAR2(40)", "TIMESTAMP WITH TIME ZONE(6)");
@@ -277,79 +282,6 @@ void DdlExecutor::run(TokenStream& in)
 
 // ---- tables ------------------------------------------------------------------------------------------------------
 
-DdlExecutor::Constraint DdlExecutor::parseConstraint(TokenStream& in, QueryParser& parser, const QString& column)
-{
-    Constraint c;
-    if (in.acceptWord(u"CONSTRAINT"))
-        c.name = in.expectName();
-    auto columnList = [&] {
-        QStringList cols;
-        in.expectSymbol(u"(");
-        do
-            cols.append(in.expectName());
-        while (in.acceptSymbol(u","));
-        in.expectSymbol(u")");
-        return cols;
-    };
-    if (in.acceptWords({ "PRIMARY", "KEY" })) {
-        c.type = QStringLiteral("P");
-        c.columns = column.isEmpty() ? columnList() : QStringList { column };
-    } else if (in.acceptWord(u"UNIQUE")) {
-        c.type = QStringLiteral("U");
-        c.columns = column.isEmpty() ? columnList() : QStringList { column };
-    } else if (in.acceptWords({ "NOT", "NULL" })) {
-        c.type = QStringLiteral("C");
-        c.notNull = true;
-        c.columns = QStringList { column };
-        c.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(column);
-    } else if (in.acceptWord(u"CHECK")) {
-        c.type = QStringLiteral("C");
-        in.expectSymbol(u"(");
-        const qsizetype start = in.peek().pos;
-        parser.parseExpr();
-        c.condition = sourceOf(in, start);
-        in.expectSymbol(u")");
-    } else if (in.peekWord(u"FOREIGN") || in.peekWord(u"REFERENCES")) {
-        c.type = QStringLiteral("R");
-        if (in.acceptWords({ "FOREIGN", "KEY" }))
-            c.columns = columnList();
-        else
-            c.columns = QStringList { column };
-        in.expectWord(u"REFERENCES");
-        c.refTable = parser.parseDottedName();
-        if (in.peekSymbol(u"("))
-            c.refColumns = columnList();
-        if (in.acceptWords({ "ON", "DELETE", "CASCADE" }))
-            c.deleteRule = QStringLiteral("CASCADE");
-        else if (in.acceptWords({ "ON", "DELETE", "SET", "NULL" }))
-            c.deleteRule = QStringLiteral("SET NULL");
-    } else {
-        in.fail(902);
-    }
-    // State clauses: ENABLE / DISABLE, VALIDATE, DEFERRABLE ..., USING INDEX <physical clauses>.
-    for (;;) {
-        if (in.acceptWord(u"DISABLE"))
-            c.enabled = false;
-        else if (in.acceptWord(u"ENABLE") || in.acceptWord(u"VALIDATE") || in.acceptWord(u"NOVALIDATE")
-            || in.acceptWord(u"RELY") || in.acceptWord(u"NORELY") || in.acceptWords({ "NOT", "DEFERRABLE" })
-            || in.acceptWord(u"DEFERRABLE") || in.acceptWords({ "INITIALLY", "IMMEDIATE" })
-            || in.acceptWords({ "INITIALLY", "DEFERRED" })) {
-        } else if (in.acceptWords({ "USING", "INDEX" })) {
-            int depth = 0;
-            while (!in.atEnd() && !(depth == 0 && (in.peekSymbol(u",") || in.peekSymbol(u")")))) {
-                if (in.peekSymbol(u"("))
-                    ++depth;
-                if (in.peekSymbol(u")"))
-                    --depth;
-                in.take();
-            }
-        } else {
-            break;
-        }
-    }
-    return c;
-}
-
 DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
     TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints)
 {
@@ -423,98 +355,6 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
         insert.exec();
     } catch (const SqliteError&) {
         raise(957);
-    }
-}
-
-void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint c)
-{
-    const bool generated = c.name.isEmpty();
-    if (generated)
-        c.name = newConstraintName();
-    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2"));
-    exists.bindAll(owner, c.name);
-    if (exists.step())
-        raise(2264);
-    if (c.type == u"C" && c.columns.isEmpty()) {
-        // A check lists the columns its condition names.
-        const std::vector<ColumnDef> tableColumns = Catalog(m_db).columns(tableId);
-        for (const Token& t : tokenize(c.condition)) {
-            const bool isColumn = std::any_of(tableColumns.begin(), tableColumns.end(),
-                [&](const ColumnDef& d) { return t.isName() && d.name == t.text; });
-            if (isColumn && !c.columns.contains(t.text))
-                c.columns.append(t.text);
-        }
-    }
-    for (const QString& col : c.columns) {
-        Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
-        has.bindAll(tableId, col);
-        if (!has.step())
-            raise(904, { col });
-    }
-    QVariant refId;
-    if (c.type == u"P") {
-        Statement pk(
-            m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
-        pk.bindAll(tableId);
-        if (pk.step())
-            raise(2260);
-    }
-    if (c.type == u"R") {
-        const auto [refOwner, refName] = ownerAndName(c.refTable);
-        const qint64 refTable = findObject(refOwner, refName, QStringLiteral("TABLE"));
-        if (refTable == 0)
-            raise(942);
-        // The referenced key: the named columns, or the primary key.
-        Statement keys(m_db,
-            QStringLiteral("SELECT C.CON_ID, GROUP_CONCAT(CC.COLUMN_NAME, ',') FROM KL$CONSTRAINTS C JOIN "
-                           "(SELECT * FROM KL$CONS_COLUMNS ORDER BY POSITION) CC ON CC.CON_ID = C.CON_ID WHERE "
-                           "C.TABLE_ID = ?1 AND C.CONSTRAINT_TYPE IN ('P','U') GROUP BY C.CON_ID, C.CONSTRAINT_TYPE "
-                           "ORDER BY C.CONSTRAINT_TYPE"));
-        keys.bindAll(refTable);
-        while (keys.step()) {
-            const QStringList keyColumns = keys.text(1).split(u',');
-            if ((c.refColumns.isEmpty() && refId.isNull()) || keyColumns == c.refColumns) {
-                refId = keys.integer(0);
-                if (c.refColumns.isEmpty())
-                    c.refColumns = keyColumns;
-            }
-        }
-        if (refId.isNull() || c.refColumns.size() != c.columns.size())
-            raise(2270);
-    }
-    Statement insert(m_db,
-        QStringLiteral(
-            "INSERT INTO KL$CONSTRAINTS(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_ID, SEARCH_CONDITION, "
-            "R_CON_ID, DELETE_RULE, STATUS, VALIDATED, GENERATED, LAST_CHANGE) VALUES (?1, ?2, ?3, ?4, ?5, "
-            "?6, ?7, ?8, ?9, ?10, ?11)"));
-    insert.bindAll(owner, c.name, c.type, tableId, c.condition.isEmpty() ? QVariant() : QVariant(c.condition), refId,
-        c.type == u"R" ? QVariant(c.deleteRule) : QVariant(),
-        c.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
-        c.enabled ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"),
-        generated ? QStringLiteral("GENERATED NAME") : QStringLiteral("USER NAME"), now());
-    insert.exec();
-    const qint64 conId = sqlite3_last_insert_rowid(m_db);
-    for (int i = 0; i < c.columns.size(); ++i) {
-        Statement col(
-            m_db, QStringLiteral("INSERT INTO KL$CONS_COLUMNS(CON_ID, POSITION, COLUMN_NAME) VALUES (?1, ?2, ?3)"));
-        col.bindAll(conId, i + 1, c.columns[i]);
-        col.exec();
-    }
-    if ((c.notNull || c.type == u"P") && c.enabled) {
-        for (const QString& col : c.columns) {
-            Statement nn(
-                m_db, QStringLiteral("UPDATE KL$COLUMNS SET NULLABLE = 'N' WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
-            nn.bindAll(tableId, col);
-            nn.exec();
-        }
-    }
-    if ((c.type == u"P" || c.type == u"U") && c.enabled) {
-        addIndex(tableId, owner, c.name, c.columns, true, generated);
-        Statement link(m_db,
-            QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = (SELECT OBJECT_ID FROM KL$OBJECTS WHERE OWNER = ?1 "
-                           "AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX') WHERE CON_ID = ?3"));
-        link.bindAll(owner, c.name, conId);
-        link.exec();
     }
 }
 
@@ -594,6 +434,7 @@ void DdlExecutor::rebuildTable(qint64 tableId)
     const QString storage = info.text(0);
     QStringList defs;
     QStringList columnNames;
+    QStringList lengthChecks;
     Statement cols(m_db,
         QStringLiteral("SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE, DATA_DEFAULT, DATA_TYPE, CHAR_LENGTH, CHAR_USED, "
                        "DATA_LENGTH FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
@@ -610,18 +451,19 @@ void DdlExecutor::rebuildTable(qint64 tableId)
         if (type == u"VARCHAR2" || type == u"CHAR" || type == u"NVARCHAR2" || type == u"NCHAR") {
             const bool chars = cols.text(6) == u"C";
             const qint64 limit = chars ? cols.integer(5) : cols.integer(7);
-            def += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <= %3)")
-                       .arg(quoteName(QStringLiteral("KL$LEN$") + name),
-                           chars ? QStringLiteral("length(%1)").arg(quoteName(name))
-                                 : QStringLiteral("length(CAST(%1 AS BLOB))").arg(quoteName(name)))
-                       .arg(limit);
+            const QString check = QStringLiteral("%1 <= %2")
+                                      .arg(chars ? QStringLiteral("length(%1)").arg(quoteName(name))
+                                                 : QStringLiteral("length(CAST(%1 AS BLOB))").arg(quoteName(name)))
+                                      .arg(limit);
+            def += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(quoteName(QStringLiteral("KL$LEN$") + name), check);
+            lengthChecks.append(check);
         }
         defs.append(def);
     }
     Statement cons(m_db,
         QStringLiteral(
             "SELECT C.OWNER, C.CONSTRAINT_NAME, C.CONSTRAINT_TYPE, C.SEARCH_CONDITION, C.DELETE_RULE, "
-            "R.STORAGE_NAME, C.CON_ID, C.R_CON_ID FROM KL$CONSTRAINTS C LEFT JOIN KL$CONSTRAINTS RC ON "
+            "R.STORAGE_NAME, C.CON_ID, C.R_CON_ID, C.DEFERRED FROM KL$CONSTRAINTS C LEFT JOIN KL$CONSTRAINTS RC ON "
             "RC.CON_ID = C.R_CON_ID LEFT JOIN KL$OBJECTS R ON R.OBJECT_ID = RC.TABLE_ID WHERE C.TABLE_ID = ?1 "
             "AND C.STATUS = 'ENABLED' AND C.CONSTRAINT_TYPE IN ('C','R') ORDER BY C.CON_ID"));
     cons.bindAll(tableId);
@@ -636,8 +478,10 @@ void DdlExecutor::rebuildTable(qint64 tableId)
     };
     while (cons.step()) {
         const QString name = quoteName(cons.text(0) + u'.' + cons.text(1));
+        const bool deferred = cons.text(8) == u"DEFERRED";
         if (cons.text(2) == u"C") {
-            if (!isNotNullCondition(cons.text(3)))
+            // A deferred check is made at COMMIT.
+            if (!isNotNullCondition(cons.text(3)) && !deferred)
                 defs.append(
                     QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(name, translateExpression(cons.text(3), tableId)));
         } else {
@@ -648,6 +492,8 @@ void DdlExecutor::rebuildTable(qint64 tableId)
                 fk += QStringLiteral(" ON DELETE CASCADE");
             else if (cons.text(4) == u"SET NULL")
                 fk += QStringLiteral(" ON DELETE SET NULL");
+            if (deferred)
+                fk += QStringLiteral(" DEFERRABLE INITIALLY DEFERRED");
             defs.append(fk);
         }
     }
@@ -667,6 +513,9 @@ void DdlExecutor::rebuildTable(qint64 tableId)
         if (columnNames.contains(oldColumns.text(0)))
             common.append(quoteName(oldColumns.text(0)));
     }
+    // The rows are copied without the checks, which are then validated one by one: a constraint added with
+    // NOVALIDATE holds for new rows only, and an error names the constraint that failed.
+    execSql(m_db, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     try {
         execSchemaChange(m_db,
             QStringLiteral("INSERT INTO %1 (rowid%2) SELECT rowid%2 FROM %3")
@@ -674,12 +523,17 @@ void DdlExecutor::rebuildTable(qint64 tableId)
                     common.isEmpty() ? QString() : QStringLiteral(", ") + common.join(QStringLiteral(", ")),
                     quoteName(storage)));
     } catch (const SqliteError& e) {
-        const QString tableName = info.text(1) + u'.' + info.text(2);
+        execSql(m_db, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
         if (e.code == SQLITE_CONSTRAINT_NOTNULL)
-            raise(2296, { tableName });
-        if (e.code == SQLITE_CONSTRAINT_CHECK)
-            raise(e.message.contains(u"KL$LEN$") ? 1441 : 2293, { e.message.section(u':', 1).trimmed() });
+            raise(2296, { info.text(1) + u'.' + info.text(2) });
         throw;
+    }
+    execSql(m_db, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    for (const QString& check : lengthChecks) {
+        Statement tooLong(
+            m_db, QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1").arg(quoteName(target), check));
+        if (tooLong.step())
+            raise(1441);
     }
     execSchemaChange(m_db, QStringLiteral("DROP TABLE %1").arg(quoteName(storage)));
     execSchemaChange(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(target), quoteName(storage)));
@@ -690,10 +544,16 @@ void DdlExecutor::rebuildTable(qint64 tableId)
         ids.push_back(indexes.integer(0));
     for (qint64 id : ids)
         createPhysicalIndex(id);
-    Statement check(m_db, QStringLiteral("SELECT 1 FROM pragma_foreign_key_check(?1)"));
-    check.bindAll(storage);
-    if (check.step())
-        raise(2298, { foreignKeyName(m_db, tableId, false) });
+    Statement keys(m_db,
+        QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND STATUS = 'ENABLED' AND "
+                       "CONSTRAINT_TYPE IN ('P','U') AND INDEX_ID IS NOT NULL"));
+    keys.bindAll(tableId);
+    std::vector<qint64> keyIds;
+    while (keys.step())
+        keyIds.push_back(keys.integer(0));
+    for (qint64 conId : keyIds)
+        keepKeyUnique(conId);
+    validateConstraints(tableId);
 }
 
 void DdlExecutor::createTable(TokenStream& in, bool temporary)
@@ -818,12 +678,13 @@ void DdlExecutor::alterTable(TokenStream& in)
         rebuildTable(id);
         for (Constraint& c : constraints)
             addConstraint(id, owner, c);
+        if (!constraints.empty())
+            rebuildTable(id);
+    } else if (in.peekWord(u"MODIFY")
+        && (in.peekWord(u"CONSTRAINT", 1) || in.peekWord(u"PRIMARY", 1)
+            || (in.peekWord(u"UNIQUE", 1) && in.peekSymbol(u"(", 2)))) {
+        changeConstraintState(in, id, owner);
     } else if (in.acceptWord(u"MODIFY")) {
-        if (in.acceptWord(u"CONSTRAINT")) {
-            in.expectName();
-            skipPhysicalClauses(in);
-            return;
-        }
         const bool list = in.acceptSymbol(u"(");
         do {
             std::vector<Constraint> constraints;
@@ -880,24 +741,19 @@ void DdlExecutor::alterTable(TokenStream& in)
             if (!con.step())
                 raise(2443);
             const qint64 conId = con.integer(0);
-            const QVariant indexId = con.value(1);
+            const bool notNull = con.text(2) == u"P" || (con.text(2) == u"C" && isNotNullCondition(con.text(3)));
+            con = Statement();
             Statement referenced(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1"));
             referenced.bindAll(conId);
             if (referenced.step())
                 raise(2273);
-            if (con.text(2) == u"C" && isNotNullCondition(con.text(3))) {
-                Statement nn(m_db,
-                    QStringLiteral("UPDATE KL$COLUMNS SET NULLABLE = 'Y' WHERE OBJECT_ID = ?1 AND COLUMN_NAME = "
-                                   "(SELECT COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?2)"));
-                nn.bindAll(id, conId);
-                nn.exec();
-            }
+            if (notNull)
+                setNullable(id, conId, true);
+            detachIndex(conId);
             execSql(m_db,
                 QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM KL$CONSTRAINTS "
                                "WHERE CON_ID = %1")
                     .arg(conId));
-            if (!indexId.isNull())
-                dropObject(indexId.toLongLong());
             rebuildTable(id);
         } else {
             in.acceptWord(u"COLUMN");
@@ -919,19 +775,19 @@ void DdlExecutor::alterTable(TokenStream& in)
                     raise(904, { column });
                 // Constraints and indexes on the column go with it.
                 Statement cons(m_db,
-                    QStringLiteral("SELECT DISTINCT C.CON_ID, C.INDEX_ID FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC "
+                    QStringLiteral("SELECT DISTINCT C.CON_ID FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC "
                                    "ON CC.CON_ID = C.CON_ID WHERE C.TABLE_ID = ?1 AND CC.COLUMN_NAME = ?2"));
                 cons.bindAll(id, column);
-                std::vector<std::pair<qint64, QVariant>> gone;
+                std::vector<qint64> gone;
                 while (cons.step())
-                    gone.emplace_back(cons.integer(0), cons.value(1));
-                for (const auto& [conId, indexId] : gone) {
+                    gone.push_back(cons.integer(0));
+                cons = Statement();
+                for (qint64 conId : gone) {
+                    detachIndex(conId);
                     execSql(m_db,
                         QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM "
                                        "KL$CONSTRAINTS WHERE CON_ID = %1")
                             .arg(conId));
-                    if (!indexId.isNull())
-                        dropObject(indexId.toLongLong());
                 }
                 Statement idx(m_db,
                     QStringLiteral("SELECT DISTINCT INDEX_ID FROM KL$IND_COLUMNS IC JOIN KL$INDEXES I ON I.OBJECT_ID = "
@@ -952,83 +808,18 @@ void DdlExecutor::alterTable(TokenStream& in)
                     .arg(id));
             rebuildTable(id);
         }
-    } else if ((in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE")) && in.peekWord(u"ALL", 1)) {
+    } else if ((in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE")) && in.peekWord(u"ALL", 1)
+        && in.peekWord(u"TRIGGERS", 2)) {
         const bool enable = in.take().text == u"ENABLE";
         in.take();
-        in.expectWord(u"TRIGGERS");
+        in.take();
         in.expectEnd();
-        Statement triggers(m_db, QStringLiteral("UPDATE KL$TRIGGERS SET STATUS = ?1 WHERE TABLE_ID = ?2"));
-        triggers.bindAll(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), id);
-        triggers.exec();
+        Statement s(m_db, QStringLiteral("UPDATE KL$TRIGGERS SET STATUS = ?1 WHERE TABLE_ID = ?2"));
+        s.bindAll(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), id);
+        s.exec();
     } else if ((in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))
         && !(in.peekWord(u"ROW", 1) || in.peekWord(u"TABLE", 1))) {
-        const bool enable = in.take().text == u"ENABLE";
-        in.acceptWord(u"VALIDATE");
-        in.acceptWord(u"NOVALIDATE");
-        QString consName;
-        if (in.acceptWords({ "PRIMARY", "KEY" })) {
-            Statement pk(m_db,
-                QStringLiteral(
-                    "SELECT CONSTRAINT_NAME FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
-            pk.bindAll(id);
-            if (!pk.step())
-                raise(enable ? 2430 : 2431, { QString() });
-            consName = pk.text(0);
-        } else {
-            in.expectWord(u"CONSTRAINT");
-            consName = in.expectName();
-        }
-        skipPhysicalClauses(in);
-        Statement con(m_db,
-            QStringLiteral("SELECT CON_ID, CONSTRAINT_TYPE, INDEX_ID, SEARCH_CONDITION, STATUS FROM KL$CONSTRAINTS "
-                           "WHERE TABLE_ID = ?1 AND CONSTRAINT_NAME = ?2"));
-        con.bindAll(id, consName);
-        if (!con.step())
-            raise(enable ? 2430 : 2431, { consName });
-        const qint64 conId = con.integer(0);
-        const QString type = con.text(1);
-        const QVariant indexId = con.value(2);
-        const bool notNull = type == u"C" && isNotNullCondition(con.text(3));
-        Statement update(m_db,
-            QStringLiteral(
-                "UPDATE KL$CONSTRAINTS SET STATUS = ?1, VALIDATED = ?2, LAST_CHANGE = ?3 WHERE CON_ID = ?4"));
-        update.bindAll(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
-            enable ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"), now(), conId);
-        update.exec();
-        if (notNull || type == u"P") {
-            Statement nn(m_db,
-                QStringLiteral("UPDATE KL$COLUMNS SET NULLABLE = ?1 WHERE OBJECT_ID = ?2 AND COLUMN_NAME IN (SELECT "
-                               "COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?3)"));
-            nn.bindAll(enable ? QStringLiteral("N") : QStringLiteral("Y"), id, conId);
-            nn.exec();
-        }
-        if (type == u"P" || type == u"U") {
-            if (!enable && !indexId.isNull()) {
-                execSql(m_db, QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = NULL WHERE CON_ID = %1").arg(conId));
-                dropObject(indexId.toLongLong());
-            } else if (enable && indexId.isNull()) {
-                Statement cols(m_db,
-                    QStringLiteral("SELECT COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?1 ORDER BY POSITION"));
-                cols.bindAll(conId);
-                QStringList columns;
-                while (cols.step())
-                    columns.append(cols.text(0));
-                try {
-                    addIndex(id, owner, consName, columns, true, consName.startsWith(u"SYS_C"));
-                } catch (const DatabaseError& e) {
-                    if (e.code() == 1452)
-                        raise(type == u"P" ? 2437 : 2299, { owner + u'.' + consName });
-                    throw;
-                }
-                execSql(m_db,
-                    QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = (SELECT OBJECT_ID FROM KL$OBJECTS "
-                                   "WHERE OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = 'INDEX') WHERE "
-                                   "CON_ID = %3")
-                        .arg(quoteText(owner), quoteText(consName))
-                        .arg(conId));
-            }
-        }
-        rebuildTable(id);
+        changeConstraintState(in, id, owner);
     } else if (in.acceptWord(u"RENAME")) {
         if (in.acceptWord(u"COLUMN")) {
             const QString from = in.expectName();
@@ -1272,11 +1063,16 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     const qsizetype textStart = in.peek().pos;
     auto select = parser.parseSelect();
     const QString text = in.source(textStart, in.previousEnd());
-    bool readOnly = false;
+    // WITH READ ONLY and WITH CHECK OPTION are constraints of the view (types O and V).
+    QString viewConstraint;
+    QString viewConstraintName;
     if (in.acceptWords({ "WITH", "READ", "ONLY" }))
-        readOnly = true;
-    else if (in.acceptWords({ "WITH", "CHECK", "OPTION" }) && in.acceptWord(u"CONSTRAINT"))
-        in.expectName();
+        viewConstraint = QStringLiteral("O");
+    else if (in.acceptWords({ "WITH", "CHECK", "OPTION" }))
+        viewConstraint = QStringLiteral("V");
+    if (!viewConstraint.isEmpty() && in.acceptWord(u"CONSTRAINT"))
+        viewConstraintName = in.expectName();
+    const bool readOnly = viewConstraint == u"O";
     in.expectEnd();
     // The view's names resolve for its owner, as Oracle compiles a view in its owner's schema.
     SessionIdentity owner_ = m_state.who;
@@ -1318,6 +1114,19 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     Statement v(m_db, QStringLiteral("INSERT INTO KL$VIEWS(OBJECT_ID, TEXT, READ_ONLY) VALUES (?1, ?2, ?3)"));
     v.bindAll(id, text, readOnly ? QStringLiteral("Y") : QStringLiteral("N"));
     v.exec();
+    if (!viewConstraint.isEmpty()) {
+        const bool generated = viewConstraintName.isEmpty();
+        Statement con(m_db,
+            QStringLiteral("INSERT INTO KL$CONSTRAINTS(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_ID, GENERATED, "
+                           "LAST_CHANGE) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+        con.bindAll(owner, generated ? newConstraintName() : viewConstraintName, viewConstraint, id,
+            generated ? QStringLiteral("GENERATED NAME") : QStringLiteral("USER NAME"), now());
+        try {
+            con.exec();
+        } catch (const SqliteError&) {
+            raise(2264);
+        }
+    }
     int columnId = 0;
     for (const OutputColumn& c : columns) {
         ColumnSpec spec { c.name, c.type.isEmpty() || c.type == u"VARCHAR2" ? QStringLiteral("VARCHAR2(4000)") : c.type,
@@ -2035,7 +1844,7 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const qint64 id = findObject(owner, name, kind);
     if (id == 0)
-        raise(4043, { name });
+        raise(kind == u"TRIGGER" ? 4080 : 4043, { name });
     if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ALTER ANY PROCEDURE")))
         raise(1031);
     if (kind == u"TRIGGER" && (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))) {
@@ -2081,29 +1890,6 @@ void DdlExecutor::rename(TokenStream& in)
 }
 
 // ---- messages ------------------------------------------------------------------------------------------------------
-
-QString DdlExecutor::uniqueConstraintName(sqlite3* db, const QString& sqliteMessage)
-{
-    // "UNIQUE constraint failed: OWNER.TABLE.COL1, OWNER.TABLE.COL2"
-    const QStringList items = sqliteMessage.section(u':', 1).trimmed().split(QStringLiteral(", "));
-    QString storage;
-    QStringList columns;
-    for (const QString& item : items) {
-        storage = item.section(u'.', 0, -2);
-        columns.append(item.section(u'.', -1));
-    }
-    Statement s(db,
-        QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, (SELECT GROUP_CONCAT(COLUMN_NAME, ',') FROM (SELECT COLUMN_NAME "
-                       "FROM KL$IND_COLUMNS WHERE INDEX_ID = I.OBJECT_ID ORDER BY POSITION)) FROM KL$INDEXES I JOIN "
-                       "KL$OBJECTS O ON O.OBJECT_ID = I.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE "
-                       "T.STORAGE_NAME = ?1 AND I.UNIQUENESS = 'UNIQUE'"));
-    s.bindAll(storage);
-    while (s.step()) {
-        if (s.text(2) == columns.join(u','))
-            return s.text(0) + u'.' + s.text(1);
-    }
-    return storage;
-}
 
 QString DdlExecutor::foreignKeyName(sqlite3* db, qint64 tableId, bool parentSide)
 {

@@ -29,6 +29,10 @@ public:
     static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
     // The foreign key of a table (parentSide: one that refers to the table) for integrity messages.
     static QString foreignKeyName(sqlite3* db, qint64 tableId, bool parentSide);
+    // A query that returns a row when the table's rows break the constraint.
+    static QString violationQuery(sqlite3* db, const SessionIdentity& who, qint64 conId);
+    // Checks the constraints whose checking waits for COMMIT: ORA-02091 with the broken constraint's error.
+    static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who);
 
 private:
     struct Constraint
@@ -41,7 +45,14 @@ private:
         QString deleteRule = QStringLiteral("NO ACTION");
         QString condition; // Oracle text of a check
         bool enabled = true;
+        bool validate = true; // existing rows were checked (VALIDATED)
+        bool rely = false;
+        bool deferrable = false;
+        bool initiallyDeferred = false; // checked at COMMIT
         bool notNull = false;
+        QStringList usingIndex; // the index USING INDEX names
+        QStringList indexColumns; // the columns of USING INDEX (CREATE INDEX ...)
+        bool indexUnique = false;
     };
     struct ColumnSpec
     {
@@ -112,6 +123,8 @@ private:
 
     ColumnSpec parseColumn(TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints);
     Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);
+    // ENABLE, DISABLE, [NO]VALIDATE, [NO]RELY, DEFERRABLE ..., USING INDEX ... after a constraint.
+    void parseConstraintState(TokenStream& in, Constraint& c);
     // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).
     QString columnType(TokenStream& in, QueryParser& parser);
     // Reads the storage and physical clauses to the end; the tablespace they name (ORA-00959), or empty.
@@ -125,6 +138,23 @@ private:
     qint64 tableId(const QStringList& parts, const QString& anyPrivilege);
     void addColumn(qint64 tableId, int columnId, const ColumnSpec& column);
     void addConstraint(qint64 tableId, const QString& owner, Constraint constraint);
+    // ALTER TABLE ... ENABLE/DISABLE/MODIFY of a constraint (ddlconstraints.cpp).
+    void changeConstraintState(TokenStream& in, qint64 tableId, const QString& owner);
+    // The index that keeps a primary or unique key, adopted or made; ORA-02437/ORA-02299 for duplicate keys.
+    void attachIndex(qint64 conId, qint64 tableId, const QString& owner, const Constraint& c);
+    void createKeyIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns,
+        bool unique, bool generated, const Constraint& c);
+    // Adds the engine's own unique index beside a key's index that does not keep its values unique by itself.
+    void keepKeyUnique(qint64 conId);
+    // Drops the key's index when the constraint made it, and the engine's own unique index beside an adopted one.
+    void detachIndex(qint64 conId);
+    static QString keyIndexStorage(const QString& owner, const QString& constraintName);
+    // The column lists of the table's primary and unique keys ("A,B").
+    QStringList keyColumns(qint64 tableId) const;
+    QString storageOf(qint64 objectId) const;
+    void setNullable(qint64 tableId, qint64 conId, bool nullable);
+    // ORA-02293 / ORA-02298 naming the first enabled and validated check or foreign key the rows break.
+    void validateConstraints(qint64 tableId);
     void addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns, bool unique,
         bool generated);
     void rebuildTable(qint64 tableId);

@@ -55,10 +55,17 @@ QString refusedConstruct(const QString& sqliteMessage, const QString& statementK
 
 Statement EmbeddedSession::prepare(const Translation& translation, const std::vector<BindValue>& binds)
 {
-    Statement statement(m_db, translation.sql);
-    for (int i = 0; i < translation.bindNames.size(); ++i) {
+    return prepare(translation.sql, translation.bindNames, binds);
+}
+
+Statement EmbeddedSession::prepare(
+    const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds)
+{
+    Statement statement(m_db, sql);
+    const int parameters = sqlite3_bind_parameter_count(statement.handle());
+    for (int i = 0; i < bindNames.size() && i < parameters; ++i) {
         const auto it = std::find_if(binds.begin(), binds.end(),
-            [&](const BindValue& b) { return b.name.compare(translation.bindNames[i], Qt::CaseInsensitive) == 0; });
+            [&](const BindValue& b) { return b.name.compare(bindNames[i], Qt::CaseInsensitive) == 0; });
         if (it == binds.end())
             raise(1008);
         statement.bind(i + 1, it->value);
@@ -232,10 +239,18 @@ void EmbeddedSession::commit()
 {
     if (!m_inTransaction)
         return;
+    // A constraint whose check waits for COMMIT that the transaction broke rolls the whole transaction back.
     try {
+        DdlExecutor::checkDeferredConstraints(m_db, m_state.who);
         execSql(m_db, QStringLiteral("COMMIT"));
     } catch (const SqliteError& e) {
+        rollback();
+        if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
+            throw DatabaseError(2091, oraText(2091) + QStringLiteral("\nORA-02291: ") + oraText(2291, { QString() }));
         raiseFromSqlite(e, QString());
+    } catch (const DatabaseError&) {
+        rollback();
+        throw;
     }
     m_inTransaction = false;
     ++m_transactionEnds;
@@ -280,7 +295,7 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     const Token& first = in.peek();
     if (first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"("))
         return runQuery(in, binds, binder);
-    if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE"))
+    if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE") || first.isWord(u"MERGE"))
         return runDml(in, binds, binder);
     if (first.isWord(u"BEGIN") || first.isWord(u"DECLARE") || (first.isSymbol(u"<") && in.peekSymbol(u"<", 1))) {
         return std::make_unique<CountCursor>(0, runBlock(sql, binds));
@@ -388,33 +403,46 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     } else if (kind == u"UPDATE") {
         dml.update = parser.parseUpdate();
         translation = translator.translate(*dml.update);
+    } else if (kind == u"MERGE") {
+        dml.merge = parser.parseMerge();
+        translation = translator.translate(*dml.merge);
     } else {
         dml.del = parser.parseDelete();
         translation = translator.translate(*dml.del);
     }
     in.expectEnd();
     beginWrite(false);
-    QStringList setColumns;
-    if (dml.update) {
-        for (const Assignment& a : dml.update->sets)
-            setColumns += a.columns;
+    if (dml.merge) {
+        const MergeTriggers triggers = mergeTriggers(*dml.merge, translation.target.id);
+        if (!triggers.empty())
+            return runTriggeredMerge(in.sql(), *dml.merge, translation.target, triggers, binds, binder);
+    } else {
+        QStringList setColumns;
+        if (dml.update) {
+            for (const Assignment& a : dml.update->sets)
+                setColumns += a.columns;
+        }
+        const auto triggers = tableTriggers(translation.target.id, kind, setColumns);
+        if (!triggers.empty())
+            return runTriggeredDml(kind, in.sql(), dml, translation.target, triggers, binds, binder);
     }
-    const auto triggers = tableTriggers(translation.target.id, kind, setColumns);
-    if (!triggers.empty())
-        return runTriggeredDml(kind, in.sql(), dml, translation.target, triggers, binds, binder);
-    Statement statement = prepare(translation, binds);
-    // A failed statement leaves the transaction's earlier work in place, as in Oracle.
-    execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
-    try {
-        statement.exec();
-    } catch (const SqliteError& e) {
-        execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
-        raiseFromSqlite(e, kind, translation.target.id);
-    }
-    execSql(m_db, QStringLiteral("RELEASE KL$STATEMENT"));
-    const qint64 rows = sqlite3_changes64(m_db);
-    if (m_autoCommit && m_plsqlDepth == 0)
-        commit();
+    std::vector<Translation::Step> steps = translation.steps;
+    if (steps.empty())
+        steps.push_back({ translation.sql, 0, true });
+    std::vector<Statement> statements;
+    for (const Translation::Step& step : steps)
+        statements.push_back(prepare(step.sql, translation.bindNames, binds));
+    qint64 rows = 0;
+    runStatementRows(kind, translation.target.id, [&] {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const bool row = statements[i].step();
+            if (steps[i].errorOnRow != 0 && row)
+                raise(steps[i].errorOnRow);
+            if (steps[i].counted)
+                rows += sqlite3_changes64(m_db);
+        }
+        statements.clear();
+    });
     return std::make_unique<CountCursor>(rows);
 }
 

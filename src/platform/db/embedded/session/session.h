@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
 namespace platform::db::embedded {
@@ -54,6 +55,7 @@ private:
     void beginWrite(bool noWait);
     // The translated statement prepared with the values bound by name; ORA-01008 for a missing one.
     Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
+    Statement prepare(const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds);
     // Runs one statement; a binder is given for the SQL of a PL/SQL block, whose variables become binds.
     std::unique_ptr<Cursor> run(
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);
@@ -77,13 +79,29 @@ private:
         std::unique_ptr<InsertStmt> insert;
         std::unique_ptr<UpdateStmt> update;
         std::unique_ptr<DeleteStmt> del;
+        std::unique_ptr<MergeStmt> merge;
     };
+    // Changes one row at a time with the row triggers around each change.
+    class RowWriter;
     std::vector<TableTrigger> tableTriggers(qint64 tableId, const QString& event, const QStringList& setColumns);
     void fireTriggers(const std::vector<TableTrigger>& triggers, const QString& timing, bool eachRow,
         const QString& event, plsql::Value* newRow, plsql::Value* oldRow);
     std::unique_ptr<Cursor> runTriggeredDml(const QString& kind, const QString& sql, const DmlStatement& dml,
         const ObjectRef& target, const std::vector<TableTrigger>& triggers, const std::vector<BindValue>& binds,
         const plsql::VariableBinder* binder);
+    // MERGE on a table with triggers for what it does: its updates, deletes and inserts, each with its triggers.
+    struct MergeTriggers
+    {
+        std::vector<TableTrigger> update;
+        std::vector<TableTrigger> del;
+        std::vector<TableTrigger> insert;
+        bool empty() const { return update.empty() && del.empty() && insert.empty(); }
+    };
+    MergeTriggers mergeTriggers(const MergeStmt& merge, qint64 tableId);
+    // Runs a statement's work as one statement: its failure undoes only its own changes.
+    void runStatementRows(const QString& kind, qint64 targetId, const std::function<void()>& work);
+    std::unique_ptr<Cursor> runTriggeredMerge(const QString& sql, const MergeStmt& merge, const ObjectRef& target,
+        const MergeTriggers& triggers, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // The rows of a query the session runs for itself, as PL/SQL values.
     std::vector<std::vector<plsql::Value>> queryRows(
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);

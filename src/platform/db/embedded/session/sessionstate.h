@@ -28,5 +28,11 @@ struct SessionState
 
 // Registers the Oracle functions and the session's own functions (KL_USER, KL_IS_GRANTEE ...) on a connection.
 void registerFunctions(sqlite3* db, SessionState* state);
+// REGEXP_LIKE, REGEXP_SUBSTR, REGEXP_INSTR, REGEXP_REPLACE and REGEXP_COUNT.
+void registerPatternFunctions(sqlite3* db);
+// The ordered aggregates: LISTAGG ... WITHIN GROUP and KEEP (DENSE_RANK FIRST/LAST ...).
+void registerAggregates(sqlite3* db);
+// The rules a value meets to go into a column (precision, scale, length, padding) and the loop check of CONNECT BY.
+void registerColumnRules(sqlite3* db);
 
 } // namespace platform::db::embedded

@@ -5,6 +5,10 @@
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QSet>
+
+#include <optional>
+
 // Firing triggers: a DML statement on a table with enabled triggers reads the rows it changes first, then changes
 // them one by one with the row triggers around each change and the statement triggers around all of them.
 
@@ -120,23 +124,87 @@ std::pair<Statement, QStringList> EmbeddedSession::prepareOwnDml(const QString& 
     return { Statement(m_db, translation.sql), translation.bindNames };
 }
 
-std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, const QString& sql,
-    const DmlStatement& dml, const ObjectRef& target, const std::vector<TableTrigger>& triggers,
-    const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
+// The target table's columns and the row statements of a triggered statement, prepared once for many rows.
+class EmbeddedSession::RowWriter
 {
-    const std::vector<ColumnDef> columns = Catalog(m_db, &m_catalogStatements).columns(target.id);
-    QStringList names;
-    for (const ColumnDef& c : columns)
-        names.append(c.name);
-    const auto shape = std::make_shared<const QStringList>(names);
-    QStringList quoted;
-    for (const QString& n : names)
-        quoted.append(quoteName(n));
-    const QString table = quotedTable(target);
-    qint64 count = 0;
+public:
+    RowWriter(EmbeddedSession& session, const ObjectRef& target)
+        : m_session(session)
+    {
+        for (const ColumnDef& c : Catalog(session.m_db, &session.m_catalogStatements).columns(target.id)) {
+            m_names.append(c.name);
+            m_quoted.append(quoteName(c.name));
+            m_placeholders.append(QStringLiteral(":KL$C%1").arg(m_placeholders.size() + 1));
+        }
+        m_shape = std::make_shared<const QStringList>(m_names);
+        m_table = quotedTable(target);
+    }
 
+    const QStringList& names() const { return m_names; }
+    const QStringList& quotedColumns() const { return m_quoted; }
+    const QString& table() const { return m_table; }
+    plsql::Value record(std::vector<plsql::Value> fields) const { return rowRecord(m_shape, std::move(fields)); }
+
+    // A new row of the given columns' values; columns the statement leaves out and no trigger set keep their
+    // defaults.
+    void insert(const QString& event, const QStringList& given, std::vector<plsql::Value>& values,
+        const std::vector<TableTrigger>& triggers)
+    {
+        std::vector<plsql::Value> fields(size_t(m_names.size()));
+        for (qsizetype i = 0; i < given.size() && size_t(i) < values.size(); ++i)
+            fields[size_t(m_names.indexOf(given[i]))] = std::move(values[size_t(i)]);
+        plsql::Value newRow = record(std::move(fields));
+        m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &newRow, nullptr);
+        QStringList set;
+        QStringList setValues;
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            if (given.contains(m_names[i]) || !newRow.record->fields[size_t(i)].isNull()) {
+                set.append(m_quoted[i]);
+                setValues.append(m_placeholders[i]);
+            }
+        }
+        const QString key = set.join(u',');
+        auto it = m_inserts.find(key);
+        if (it == m_inserts.end())
+            it = m_inserts
+                     .emplace(key,
+                         m_session.prepareOwnDml(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                     .arg(m_table, set.join(u", "), setValues.join(u", "))))
+                     .first;
+        runRow(it->second, newRow, {});
+        m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &newRow, nullptr);
+    }
+
+    void update(const QString& event, const QVariant& rowId, plsql::Value& oldRow, plsql::Value& newRow,
+        const std::vector<TableTrigger>& triggers)
+    {
+        if (!m_update) {
+            QStringList assignments;
+            for (qsizetype i = 0; i < m_names.size(); ++i)
+                assignments.append(m_quoted[i] + QStringLiteral(" = ") + m_placeholders[i]);
+            m_update = m_session.prepareOwnDml(
+                QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :KL$RID").arg(m_table, assignments.join(u", ")));
+        }
+        m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &newRow, &oldRow);
+        runRow(*m_update, newRow, rowId);
+        m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &newRow, &oldRow);
+    }
+
+    void remove(
+        const QString& event, const QVariant& rowId, plsql::Value& oldRow, const std::vector<TableTrigger>& triggers)
+    {
+        if (!m_delete)
+            m_delete = m_session.prepareOwnDml(QStringLiteral("DELETE FROM %1 WHERE ROWID = :KL$RID").arg(m_table));
+        plsql::Value noRow = record({});
+        m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &noRow, &oldRow);
+        runRow(*m_delete, oldRow, rowId);
+        m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &noRow, &oldRow);
+    }
+
+private:
     // Runs a prepared row statement with values bound by their names (":KL$C1" ... and ":KL$RID").
-    auto runRow = [&](std::pair<Statement, QStringList>& prepared, const plsql::Value& row, const QVariant& rowId) {
+    static void runRow(std::pair<Statement, QStringList>& prepared, const plsql::Value& row, const QVariant& rowId)
+    {
         Statement& s = prepared.first;
         s.reset();
         for (qsizetype i = 0; i < prepared.second.size(); ++i) {
@@ -147,13 +215,27 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
                 s.bind(int(i + 1), row.record->fields[size_t(bind.mid(4).toInt() - 1)].toVariant());
         }
         s.exec();
-    };
-    QStringList placeholders;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        placeholders.append(QStringLiteral(":KL$C%1").arg(i + 1));
+    }
 
-    execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
-    try {
+    EmbeddedSession& m_session;
+    QStringList m_names;
+    QStringList m_quoted;
+    QStringList m_placeholders;
+    std::shared_ptr<const QStringList> m_shape;
+    QString m_table;
+    std::map<QString, std::pair<Statement, QStringList>> m_inserts; // by the columns a row sets
+    std::optional<std::pair<Statement, QStringList>> m_update;
+    std::optional<std::pair<Statement, QStringList>> m_delete;
+};
+
+std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, const QString& sql,
+    const DmlStatement& dml, const ObjectRef& target, const std::vector<TableTrigger>& triggers,
+    const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
+{
+    RowWriter writer(*this, target);
+    const QStringList& names = writer.names();
+    qint64 count = 0;
+    runStatementRows(kind, target.id, [&] {
         fireTriggers(triggers, QStringLiteral("BEFORE"), false, kind, nullptr, nullptr);
         if (dml.insert) {
             const InsertStmt& insert = *dml.insert;
@@ -177,40 +259,16 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
                 source = QStringLiteral("SELECT ") + values.join(u", ") + QStringLiteral(" FROM DUAL");
             }
             const QStringList given = insert.columns.isEmpty() ? names : insert.columns;
-            std::map<QString, std::pair<Statement, QStringList>> statements; // by the columns a row sets
             for (std::vector<plsql::Value>& values : queryRows(source, binds, binder)) {
-                std::vector<plsql::Value> fields(size_t(names.size()));
-                for (qsizetype i = 0; i < given.size() && size_t(i) < values.size(); ++i)
-                    fields[size_t(names.indexOf(given[i]))] = std::move(values[size_t(i)]);
-                plsql::Value newRow = rowRecord(shape, std::move(fields));
-                fireTriggers(triggers, QStringLiteral("BEFORE"), true, kind, &newRow, nullptr);
-                // Columns the statement leaves out and no trigger set keep their defaults.
-                QStringList set;
-                QStringList setValues;
-                for (qsizetype i = 0; i < names.size(); ++i) {
-                    if (given.contains(names[i]) || !newRow.record->fields[size_t(i)].isNull()) {
-                        set.append(quoted[i]);
-                        setValues.append(placeholders[i]);
-                    }
-                }
-                const QString key = set.join(u',');
-                auto it = statements.find(key);
-                if (it == statements.end())
-                    it = statements
-                             .emplace(key,
-                                 prepareOwnDml(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                   .arg(table, set.join(u", "), setValues.join(u", "))))
-                             .first;
-                runRow(it->second, newRow, {});
-                fireTriggers(triggers, QStringLiteral("AFTER"), true, kind, &newRow, nullptr);
+                writer.insert(kind, given, values, triggers);
                 ++count;
             }
         } else {
             const TargetTable& t = dml.update ? dml.update->target : dml.del->target;
             const Expr* where = dml.update ? dml.update->where.get() : dml.del->where.get();
-            const QString from = t.alias.isEmpty() ? table : table + u' ' + t.alias;
+            const QString from = t.alias.isEmpty() ? writer.table() : writer.table() + u' ' + t.alias;
             QStringList select = { QStringLiteral("ROWID") };
-            select += quoted;
+            select += writer.quotedColumns();
             QStringList setColumns;
             if (dml.update) {
                 for (const Assignment& a : dml.update->sets) {
@@ -223,38 +281,135 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
             const QString query = QStringLiteral("SELECT %1 FROM %2%3")
                                       .arg(select.join(u", "), from,
                                           where ? QStringLiteral(" WHERE ") + exprText(sql, *where) : QString());
-            auto rows = queryRows(query, binds, binder);
-            QStringList assignments;
-            for (qsizetype i = 0; i < names.size(); ++i)
-                assignments.append(quoted[i] + QStringLiteral(" = ") + placeholders[i]);
-            auto change = prepareOwnDml(dml.update
-                    ? QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :KL$RID").arg(table, assignments.join(u", "))
-                    : QStringLiteral("DELETE FROM %1 WHERE ROWID = :KL$RID").arg(table));
-            for (std::vector<plsql::Value>& values : rows) {
+            for (std::vector<plsql::Value>& values : queryRows(query, binds, binder)) {
                 const QVariant rowId = values[0].toVariant();
                 std::vector<plsql::Value> old(values.begin() + 1, values.begin() + 1 + names.size());
-                plsql::Value oldRow = rowRecord(shape, old);
+                plsql::Value oldRow = writer.record(old);
                 if (dml.update) {
-                    std::vector<plsql::Value> changed = old;
                     for (qsizetype i = 0; i < setColumns.size(); ++i)
-                        changed[size_t(names.indexOf(setColumns[i]))] = values[size_t(1 + names.size() + i)];
-                    plsql::Value newRow = rowRecord(shape, std::move(changed));
-                    fireTriggers(triggers, QStringLiteral("BEFORE"), true, kind, &newRow, &oldRow);
-                    runRow(change, newRow, rowId);
-                    fireTriggers(triggers, QStringLiteral("AFTER"), true, kind, &newRow, &oldRow);
+                        old[size_t(names.indexOf(setColumns[i]))] = values[size_t(1 + names.size() + i)];
+                    plsql::Value newRow = writer.record(std::move(old));
+                    writer.update(kind, rowId, oldRow, newRow, triggers);
                 } else {
-                    plsql::Value noRow = rowRecord(shape, {});
-                    fireTriggers(triggers, QStringLiteral("BEFORE"), true, kind, &noRow, &oldRow);
-                    runRow(change, oldRow, rowId);
-                    fireTriggers(triggers, QStringLiteral("AFTER"), true, kind, &noRow, &oldRow);
+                    writer.remove(kind, rowId, oldRow, triggers);
                 }
                 ++count;
             }
         }
         fireTriggers(triggers, QStringLiteral("AFTER"), false, kind, nullptr, nullptr);
+    });
+    return std::make_unique<CountCursor>(count);
+}
+
+EmbeddedSession::MergeTriggers EmbeddedSession::mergeTriggers(const MergeStmt& merge, qint64 tableId)
+{
+    MergeTriggers triggers;
+    if (merge.whenMatched) {
+        QStringList setColumns;
+        for (const Assignment& a : merge.sets)
+            setColumns += a.columns;
+        triggers.update = tableTriggers(tableId, QStringLiteral("UPDATE"), setColumns);
+        if (merge.deleteWhere)
+            triggers.del = tableTriggers(tableId, QStringLiteral("DELETE"), {});
+    }
+    if (merge.whenNotMatched)
+        triggers.insert = tableTriggers(tableId, QStringLiteral("INSERT"), {});
+    return triggers;
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, const MergeStmt& merge,
+    const ObjectRef& target, const MergeTriggers& triggers, const std::vector<BindValue>& binds,
+    const plsql::VariableBinder* binder)
+{
+    // The rows to update and to insert are both read before anything changes; the rows DELETE WHERE removes are
+    // the updated rows that meet it afterwards.
+    RowWriter writer(*this, target);
+    const QStringList& names = writer.names();
+    const QString alias = merge.target.alias.isEmpty() ? quoteName(target.name) : merge.target.alias;
+    const QString from = writer.table() + u' ' + alias + QStringLiteral(" JOIN ") + merge.sourceText
+        + QStringLiteral(" ON (") + exprText(sql, *merge.on) + u')';
+    const QString updateWhere
+        = merge.updateWhere ? QStringLiteral(" WHERE ") + exprText(sql, *merge.updateWhere) : QString();
+    QStringList targetColumns = { alias + QStringLiteral(".ROWID") };
+    for (const QString& column : writer.quotedColumns())
+        targetColumns.append(alias + u'.' + column);
+    const QString targetRow = targetColumns.join(u", ");
+    const QStringList events = { QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT") };
+    const std::vector<TableTrigger>* eventTriggers[] = { &triggers.update, &triggers.del, &triggers.insert };
+    auto fireStatementTriggers = [&](const QString& timing) {
+        for (size_t i = 0; i < 3; ++i)
+            fireTriggers(*eventTriggers[i], timing, false, events[i], nullptr, nullptr);
+    };
+    qint64 count = 0;
+    runStatementRows(QStringLiteral("MERGE"), target.id, [&] {
+        std::vector<std::vector<plsql::Value>> matched;
+        QStringList setColumns;
+        if (merge.whenMatched) {
+            QStringList select = { targetRow };
+            for (const Assignment& a : merge.sets) {
+                setColumns.append(a.columns[0]);
+                select.append(exprText(sql, *a.value));
+            }
+            matched = queryRows(
+                QStringLiteral("SELECT %1 FROM %2%3").arg(select.join(u", "), from, updateWhere), binds, binder);
+        }
+        std::vector<std::vector<plsql::Value>> inserted;
+        if (merge.whenNotMatched) {
+            QStringList values;
+            for (const ExprPtr& v : merge.insertValues)
+                values.append(exprText(sql, *v));
+            QString where = QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM %1 %2 WHERE %3)")
+                                .arg(writer.table(), alias, exprText(sql, *merge.on));
+            if (merge.insertWhere)
+                where += QStringLiteral(" AND (") + exprText(sql, *merge.insertWhere) + u')';
+            inserted = queryRows(
+                QStringLiteral("SELECT %1 FROM %2%3").arg(values.join(u", "), merge.sourceText, where), binds, binder);
+        }
+        fireStatementTriggers(QStringLiteral("BEFORE"));
+        QSet<QString> updated;
+        for (std::vector<plsql::Value>& values : matched) {
+            const QVariant rowId = values[0].toVariant();
+            if (updated.contains(rowId.toString()))
+                raise(30926);
+            updated.insert(rowId.toString());
+            std::vector<plsql::Value> old(values.begin() + 1, values.begin() + 1 + names.size());
+            plsql::Value oldRow = writer.record(old);
+            for (qsizetype i = 0; i < setColumns.size(); ++i)
+                old[size_t(names.indexOf(setColumns[i]))] = values[size_t(1 + names.size() + i)];
+            plsql::Value newRow = writer.record(std::move(old));
+            writer.update(events[0], rowId, oldRow, newRow, triggers.update);
+            ++count;
+        }
+        if (merge.deleteWhere) {
+            const QString query = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3")
+                                      .arg(targetRow, from, exprText(sql, *merge.deleteWhere));
+            for (std::vector<plsql::Value>& values : queryRows(query, binds, binder)) {
+                const QVariant rowId = values[0].toVariant();
+                if (!updated.contains(rowId.toString()))
+                    continue;
+                plsql::Value oldRow = writer.record({ values.begin() + 1, values.end() });
+                writer.remove(events[1], rowId, oldRow, triggers.del);
+            }
+        }
+        const QStringList given = merge.insertColumns.isEmpty() ? names : merge.insertColumns;
+        for (std::vector<plsql::Value>& values : inserted) {
+            writer.insert(events[2], given, values, triggers.insert);
+            ++count;
+        }
+        fireStatementTriggers(QStringLiteral("AFTER"));
+    });
+    return std::make_unique<CountCursor>(count);
+}
+
+void EmbeddedSession::runStatementRows(const QString& kind, qint64 targetId, const std::function<void()>& work)
+{
+    // A failed statement undoes its own work and keeps the transaction's earlier work.
+    execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
+    try {
+        work();
     } catch (const SqliteError& e) {
         execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
-        raiseFromSqlite(e, kind, target.id);
+        raiseFromSqlite(e, kind, targetId);
     } catch (...) {
         execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
         throw;
@@ -262,7 +417,6 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
     execSql(m_db, QStringLiteral("RELEASE KL$STATEMENT"));
     if (m_autoCommit && m_plsqlDepth == 0)
         commit();
-    return std::make_unique<CountCursor>(count);
 }
 
 } // namespace platform::db::embedded

@@ -57,7 +57,11 @@ struct Expr
     std::vector<ExprPtr> args;
     std::unique_ptr<Select> query;
     std::unique_ptr<WindowSpec> over;
-    std::vector<OrderItem> withinGroup;
+    std::vector<OrderItem> withinGroup; // LISTAGG ... WITHIN GROUP, or the order of KEEP
+    int keep = 0; // KEEP (DENSE_RANK FIRST ...) 1, LAST 2
+    bool truncateOverflow = false; // LISTAGG ... ON OVERFLOW TRUNCATE [indicator] [WITH|WITHOUT COUNT]
+    QString overflowIndicator;
+    bool overflowCount = true;
     QString typeText;
     bool negated = false;
     bool distinct = false;
@@ -132,6 +136,8 @@ struct Select
     bool orderSiblings = false;
     ExprPtr offset;
     ExprPtr fetchFirst;
+    bool fetchPercent = false;
+    bool withTies = false;
     bool forUpdate = false;
     bool noWait = false;
     bool skipLocked = false;
@@ -163,6 +169,22 @@ struct UpdateStmt
     TargetTable target;
     std::vector<Assignment> sets;
     ExprPtr where;
+};
+
+struct MergeStmt
+{
+    TargetTable target;
+    TableRef source; // a table or a subquery, with its alias
+    QString sourceText; // the source as written
+    ExprPtr on;
+    bool whenMatched = false;
+    std::vector<Assignment> sets;
+    ExprPtr updateWhere;
+    ExprPtr deleteWhere;
+    bool whenNotMatched = false;
+    QStringList insertColumns;
+    std::vector<ExprPtr> insertValues;
+    ExprPtr insertWhere;
 };
 
 struct DeleteStmt

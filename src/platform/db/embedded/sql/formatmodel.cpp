@@ -2,7 +2,8 @@
 
 #include "platform/db/embedded/oraerror.h"
 
-#include <QLocale>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QVariant>
 
@@ -15,26 +16,90 @@ namespace {
 const char* const kMonths[] = { "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
     "OCTOBER", "NOVEMBER", "DECEMBER" };
 const char* const kDays[] = { "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY" };
+const char* const kRomanMonths[] = { "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII" };
 
-// The format elements, longest first so that a prefix never wins.
-const QStringList& elements()
+// The date format elements, longest first so that a prefix never wins.
+const QStringList& dateElements()
 {
-    static const QStringList list = { "SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "FF1", "FF2", "FF3", "FF4",
-        "FF5", "FF6", "FF7", "FF8", "FF9", "A.M.", "P.M.", "YYY", "MON", "DAY", "DDD", "YY", "RR", "MM", "DD", "DY",
-        "HH", "MI", "SS", "FF", "AM", "PM", "FM", "Y", "D", "Q" };
+    static const QStringList list = { "SYYYY", "SYEAR", "SSSSS", "Y,YYY", "MONTH", "YYYY", "IYYY", "RRRR", "HH24",
+        "HH12", "YEAR", "A.M.", "P.M.", "A.D.", "B.C.", "FF1", "FF2", "FF3", "FF4", "FF5", "FF6", "FF7", "FF8", "FF9",
+        "SCC", "YYY", "IYY", "MON", "DAY", "DDD", "TZH", "TZM", "TZR", "TZD", "YY", "IY", "RR", "MM", "DD", "DY", "HH",
+        "MI", "SS", "FF", "AM", "PM", "AD", "BC", "CC", "IW", "WW", "RM", "DL", "DS", "TS", "FM", "FX", "Y", "I", "D",
+        "J", "W", "Q", "X" };
     return list;
 }
 
-// The format element starting at a position of a model (as the list spells it), or null for other text. Only the
-// elements with the same first letter are compared: this runs for every character of a model, for every row.
-const QString* elementAt(const QString& model, qsizetype at)
+// One piece of a parsed date model: a format element with its suffixes, or literal text.
+struct DatePiece
 {
-    const QChar first = model[at].toUpper();
-    for (const QString& e : elements()) {
-        if (e[0] == first && QStringView(model).mid(at, e.size()).compare(e, Qt::CaseInsensitive) == 0)
-            return &e;
+    QString element; // upper-cased element, empty for literal text
+    QString written; // as the model spells it (its case chooses the case of words)
+    QString literal;
+    bool th = false;
+    bool sp = false;
+};
+
+bool startsWithAt(const QString& model, qsizetype at, QStringView word)
+{
+    return QStringView(model).mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// Splits a date model into its pieces; ORA-01821 for letters that form no element.
+std::vector<DatePiece> parseDateModel(const QString& model)
+{
+    std::vector<DatePiece> pieces;
+    qsizetype i = 0;
+    while (i < model.size()) {
+        const QChar c = model[i];
+        if (c == u'"') {
+            const qsizetype close = model.indexOf(u'"', i + 1);
+            pieces.push_back({ {}, {}, model.mid(i + 1, (close < 0 ? model.size() : close) - i - 1) });
+            i = close < 0 ? model.size() : close + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            pieces.push_back({ {}, {}, QString(c) });
+            ++i;
+            continue;
+        }
+        const QString* found = nullptr;
+        for (const QString& e : dateElements()) {
+            if (startsWithAt(model, i, e)) {
+                found = &e;
+                break;
+            }
+        }
+        if (!found)
+            raise(1821);
+        DatePiece piece { *found, model.mid(i, found->size()), {} };
+        i += found->size();
+        for (const char* suffix : { "SPTH", "THSP", "SP", "TH" }) {
+            const QString s = QString::fromLatin1(suffix);
+            if (startsWithAt(model, i, s)) {
+                piece.sp = s.contains(QStringLiteral("SP"));
+                piece.th = s.contains(QStringLiteral("TH"));
+                i += s.size();
+                break;
+            }
+        }
+        pieces.push_back(std::move(piece));
     }
-    return nullptr;
+    return pieces;
+}
+
+// Parsed models are kept: a model is read once and applied to every row of a query.
+const std::vector<DatePiece>& dateModel(const QString& model)
+{
+    static QMutex mutex;
+    static QHash<QString, std::vector<DatePiece>> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.find(model);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(model, parseDateModel(model));
+    }
+    return it.value();
 }
 
 QString caseLike(const QString& word, const QString& element)
@@ -46,9 +111,91 @@ QString caseLike(const QString& word, const QString& element)
     return word;
 }
 
+QString capitalizeWords(const QString& words)
+{
+    QString out = words.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = !c.isLetter();
+    }
+    return out;
+}
+
+// Letters-case of spelled text: "Ddsp" spells "Five", "ddsp" "five", "DDSP" "FIVE".
+QString spelledCase(const QString& words, const QString& element)
+{
+    if (element.size() > 1 && element[0].isUpper() && element[1].isLower())
+        return capitalizeWords(words);
+    return element[0].isLower() ? words.toLower() : words;
+}
+
 QString pad(qint64 value, int width, bool fillMode)
 {
     return fillMode ? QString::number(value) : QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+QString spell(qint64 n)
+{
+    static const char* const small[] = { "ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE",
+        "TEN", "ELEVEN", "TWELVE", "THIRTEEN", "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN" };
+    static const char* const tens[]
+        = { "", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY" };
+    if (n < 0)
+        return QStringLiteral("MINUS ") + spell(-n);
+    if (n < 20)
+        return QString::fromLatin1(small[n]);
+    if (n < 100)
+        return QString::fromLatin1(tens[n / 10]) + (n % 10 ? u'-' + QString::fromLatin1(small[n % 10]) : QString());
+    struct Scale
+    {
+        qint64 size;
+        const char* name;
+    };
+    for (const Scale& s : { Scale { 1000000000, "BILLION" }, Scale { 1000000, "MILLION" }, Scale { 1000, "THOUSAND" },
+             Scale { 100, "HUNDRED" } }) {
+        if (n >= s.size)
+            return spell(n / s.size) + u' ' + QString::fromLatin1(s.name)
+                + (n % s.size ? u' ' + spell(n % s.size) : QString());
+    }
+    return {};
+}
+
+QString ordinalSuffix(qint64 n)
+{
+    const qint64 lastTwo = std::llabs(n) % 100;
+    const qint64 last = std::llabs(n) % 10;
+    if (lastTwo >= 11 && lastTwo <= 13)
+        return QStringLiteral("TH");
+    return last == 1 ? QStringLiteral("ST")
+        : last == 2  ? QStringLiteral("ND")
+        : last == 3  ? QStringLiteral("RD")
+                     : QStringLiteral("TH");
+}
+
+QString spellOrdinal(qint64 n)
+{
+    static const QHash<QString, QString> irregular = { { "ONE", "FIRST" }, { "TWO", "SECOND" }, { "THREE", "THIRD" },
+        { "FIVE", "FIFTH" }, { "EIGHT", "EIGHTH" }, { "NINE", "NINTH" }, { "TWELVE", "TWELFTH" } };
+    QString words = spell(n);
+    const qsizetype cut = std::max(words.lastIndexOf(u' '), words.lastIndexOf(u'-')) + 1;
+    const QString last = words.mid(cut);
+    if (irregular.contains(last))
+        return words.left(cut) + irregular.value(last);
+    if (last.endsWith(u'Y'))
+        return words.left(words.size() - 1) + QStringLiteral("IETH");
+    return words + QStringLiteral("TH");
+}
+
+// A year as Oracle spells it for YEAR: the century and the rest in pairs ("TWENTY TWENTY-FOUR").
+QString spellYear(int year)
+{
+    const int high = std::abs(year) / 100;
+    const int low = std::abs(year) % 100;
+    if (high == 0)
+        return spell(low);
+    return spell(high) + u' ' + (low == 0 ? QStringLiteral("HUNDRED") : spell(low));
 }
 
 // Dates carry no zone; they are labelled with the local offset of the moment the program started, which keeps
@@ -62,6 +209,178 @@ int localOffset()
 QDateTime wallClock(QDate date, QTime time)
 {
     return QDateTime(date, time, Qt::OffsetFromUTC, localOffset());
+}
+
+// The ISO 8601 year of the week a date falls in.
+int isoYear(QDate d)
+{
+    int year = 0;
+    d.weekNumber(&year);
+    return year;
+}
+
+// A numeric element's value and the width it is padded to outside fill mode; false for other elements.
+bool numericValue(const QString& e, QDate d, QTime t, qint64& value, int& width)
+{
+    const int year = d.year();
+    struct Numeric
+    {
+        const char* name;
+        int width;
+    };
+    static const QHash<QString, int> widths = { { "YYYY", 4 }, { "RRRR", 4 }, { "SYYYY", 4 }, { "YYY", 3 }, { "YY", 2 },
+        { "RR", 2 }, { "Y", 1 }, { "IYYY", 4 }, { "IYY", 3 }, { "IY", 2 }, { "I", 1 }, { "CC", 2 }, { "SCC", 2 },
+        { "Q", 1 }, { "MM", 2 }, { "WW", 2 }, { "IW", 2 }, { "W", 1 }, { "D", 1 }, { "DD", 2 }, { "DDD", 3 },
+        { "J", 7 }, { "HH", 2 }, { "HH12", 2 }, { "HH24", 2 }, { "MI", 2 }, { "SS", 2 }, { "SSSSS", 5 } };
+    const auto it = widths.find(e);
+    if (it == widths.end())
+        return false;
+    width = it.value();
+    const int absYear = std::abs(year);
+    if (e == u"YYYY" || e == u"RRRR" || e == u"SYYYY")
+        value = absYear;
+    else if (e == u"YYY")
+        value = absYear % 1000;
+    else if (e == u"YY" || e == u"RR")
+        value = absYear % 100;
+    else if (e == u"Y")
+        value = absYear % 10;
+    else if (e.startsWith(u'I') && e != u"IW")
+        value = isoYear(d) % (e == u"IYYY" ? 10000 : e == u"IYY" ? 1000 : e == u"IY" ? 100 : 10);
+    else if (e == u"CC" || e == u"SCC")
+        value = (absYear + 99) / 100;
+    else if (e == u"Q")
+        value = (d.month() - 1) / 3 + 1;
+    else if (e == u"MM")
+        value = d.month();
+    else if (e == u"WW")
+        value = (d.dayOfYear() - 1) / 7 + 1;
+    else if (e == u"IW")
+        value = d.weekNumber();
+    else if (e == u"W")
+        value = (d.day() - 1) / 7 + 1;
+    else if (e == u"D")
+        value = d.dayOfWeek() % 7 + 1;
+    else if (e == u"DD")
+        value = d.day();
+    else if (e == u"DDD")
+        value = d.dayOfYear();
+    else if (e == u"J")
+        value = d.toJulianDay();
+    else if (e == u"HH24")
+        value = t.hour();
+    else if (e == u"HH" || e == u"HH12")
+        value = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    else if (e == u"MI")
+        value = t.minute();
+    else if (e == u"SS")
+        value = t.second();
+    else
+        value = t.msecsSinceStartOfDay() / 1000;
+    return true;
+}
+
+QString offsetText(bool hours)
+{
+    const int minutes = localOffset() / 60;
+    if (hours)
+        return (minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+            + QStringLiteral("%1").arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value);
+
+QString formatElement(const DatePiece& p, const QDateTime& value, bool fill)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    const QString& e = p.element;
+    qint64 number = 0;
+    int width = 0;
+    if (numericValue(e, d, t, number, width)) {
+        QString text;
+        if (p.sp) {
+            text = spelledCase(p.th ? spellOrdinal(number) : spell(number), p.written);
+        } else {
+            text = pad(number, width, fill);
+            if (p.th)
+                text += caseLike(ordinalSuffix(number), p.written);
+        }
+        if ((e == u"SYYYY" || e == u"SCC") && !p.sp)
+            text.prepend(d.year() < 0 ? u'-' : u' ');
+        return text;
+    }
+    if (e == u"Y,YYY")
+        return QStringLiteral("%1,%2")
+            .arg(std::abs(d.year()) / 1000)
+            .arg(std::abs(d.year()) % 1000, 3, 10, QLatin1Char('0'));
+    if (e == u"YEAR" || e == u"SYEAR")
+        return (e == u"SYEAR" ? QString(d.year() < 0 ? u'-' : u' ') : QString())
+            + spelledCase(spellYear(d.year()), p.written);
+    if (e == u"MONTH") {
+        const QString name = caseLike(QString::fromLatin1(kMonths[d.month() - 1]), p.written);
+        return fill ? name : name.leftJustified(9);
+    }
+    if (e == u"MON")
+        return caseLike(QString::fromLatin1(kMonths[d.month() - 1]).left(3), p.written);
+    if (e == u"DAY") {
+        const QString name = caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]), p.written);
+        return fill ? name : name.leftJustified(9);
+    }
+    if (e == u"DY")
+        return caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]).left(3), p.written);
+    if (e == u"RM") {
+        const QString roman = caseLike(QString::fromLatin1(kRomanMonths[d.month() - 1]), p.written);
+        return fill ? roman : roman.leftJustified(4);
+    }
+    if (e.startsWith(u"FF")) {
+        const int digits = e.size() == 3 ? e.mid(2).toInt() : 6;
+        return QStringLiteral("%1")
+            .arg(t.msec() * 1000, 6, 10, QLatin1Char('0'))
+            .left(digits)
+            .leftJustified(digits, u'0');
+    }
+    if (e == u"AM" || e == u"PM")
+        return caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), p.written);
+    if (e == u"A.M." || e == u"P.M.")
+        return caseLike(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), p.written);
+    if (e == u"AD" || e == u"BC")
+        return caseLike(d.year() < 0 ? QStringLiteral("BC") : QStringLiteral("AD"), p.written);
+    if (e == u"A.D." || e == u"B.C.")
+        return caseLike(d.year() < 0 ? QStringLiteral("B.C.") : QStringLiteral("A.D."), p.written);
+    if (e == u"TZH")
+        return offsetText(true);
+    if (e == u"TZM")
+        return offsetText(false);
+    if (e == u"TZR")
+        return offsetText(true) + u':' + offsetText(false);
+    if (e == u"TZD")
+        return {};
+    if (e == u"X")
+        return QStringLiteral(".");
+    if (e == u"DS")
+        return formatPieces(dateModel(QStringLiteral("RRRR/MM/DD")), value);
+    if (e == u"DL")
+        return formatPieces(dateModel(QStringLiteral("fmDay, Month DD, YYYY")), value);
+    if (e == u"TS")
+        return formatPieces(dateModel(QStringLiteral("HH24:MI:SS")), value);
+    return {};
+}
+
+QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value)
+{
+    QString out;
+    bool fill = false;
+    for (const DatePiece& p : pieces) {
+        if (p.element.isEmpty())
+            out += p.literal;
+        else if (p.element == u"FM")
+            fill = !fill;
+        else if (p.element != u"FX")
+            out += formatElement(p, value, fill);
+    }
+    return out;
 }
 
 } // namespace
@@ -132,76 +451,7 @@ std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
 
 QString formatDate(const QDateTime& value, const QString& model)
 {
-    QString out;
-    bool fill = false;
-    const QDate d = value.date();
-    const QTime t = value.time();
-    qsizetype i = 0;
-    while (i < model.size()) {
-        if (model[i] == u'"') {
-            const qsizetype close = model.indexOf(u'"', i + 1);
-            out += model.mid(i + 1, (close < 0 ? model.size() : close) - i - 1);
-            i = close < 0 ? model.size() : close + 1;
-            continue;
-        }
-        const QString* known = elementAt(model, i);
-        const QString element = known ? model.mid(i, known->size()) : QString();
-        if (element.isEmpty()) {
-            out += model[i++];
-            continue;
-        }
-        i += element.size();
-        const QString u = element.toUpper();
-        if (u == u"FM")
-            fill = !fill;
-        else if (u == u"YYYY" || u == u"RRRR" || u == u"SYYYY")
-            out += pad(d.year(), 4, false);
-        else if (u == u"YYY")
-            out += pad(d.year() % 1000, 3, false);
-        else if (u == u"YY" || u == u"RR")
-            out += pad(d.year() % 100, 2, false);
-        else if (u == u"Y")
-            out += QString::number(d.year() % 10);
-        else if (u == u"MM")
-            out += pad(d.month(), 2, fill);
-        else if (u == u"MONTH") {
-            QString name = caseLike(QString::fromLatin1(kMonths[d.month() - 1]), element);
-            out += fill ? name : name.leftJustified(9);
-        } else if (u == u"MON")
-            out += caseLike(QString::fromLatin1(kMonths[d.month() - 1]).left(3), element);
-        else if (u == u"DD")
-            out += pad(d.day(), 2, fill);
-        else if (u == u"DDD")
-            out += pad(d.dayOfYear(), 3, fill);
-        else if (u == u"D")
-            out += QString::number(d.dayOfWeek() % 7 + 1);
-        else if (u == u"DAY") {
-            QString name = caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]), element);
-            out += fill ? name : name.leftJustified(9);
-        } else if (u == u"DY")
-            out += caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]).left(3), element);
-        else if (u == u"HH24")
-            out += pad(t.hour(), 2, fill);
-        else if (u == u"HH" || u == u"HH12")
-            out += pad(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, fill);
-        else if (u == u"MI")
-            out += pad(t.minute(), 2, fill);
-        else if (u == u"SS")
-            out += pad(t.second(), 2, fill);
-        else if (u.startsWith(u"FF")) {
-            const int digits = u.size() == 3 ? u.mid(2).toInt() : 6;
-            out += QStringLiteral("%1")
-                       .arg(t.msec() * 1000, 6, 10, QLatin1Char('0'))
-                       .left(digits)
-                       .leftJustified(digits, u'0');
-        } else if (u == u"AM" || u == u"PM")
-            out += caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), element);
-        else if (u == u"A.M." || u == u"P.M.")
-            out += caseLike(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), element);
-        else if (u == u"Q")
-            out += QString::number((d.month() - 1) / 3 + 1);
-    }
-    return out;
+    return formatPieces(dateModel(model), value);
 }
 
 QDateTime parseDate(const QString& text, const QString& model)
@@ -211,100 +461,159 @@ QDateTime parseDate(const QString& text, const QString& model)
     int year = today.year();
     int month = today.month();
     int day = 1;
+    int dayOfYear = 0;
+    qint64 julian = 0;
     int hour = 0;
     int minute = 0;
     int second = 0;
+    int secondsOfDay = -1;
     int msec = 0;
     bool pm = false;
     bool hour12 = false;
+    bool bc = false;
+    bool exact = false;
     qsizetype p = 0;
     auto skipBlanks = [&] {
-        while (p < text.size() && text[p].isSpace())
+        while (!exact && p < text.size() && text[p].isSpace())
             ++p;
     };
     auto readNumber = [&](int maxDigits) {
         skipBlanks();
-        qsizetype start = p;
+        const qsizetype start = p;
+        if (p < text.size() && (text[p] == u'-' || text[p] == u'+'))
+            ++p;
         while (p < text.size() && p - start < maxDigits && text[p].isDigit())
             ++p;
-        if (p == start)
+        if (p == start || !text[p - 1].isDigit())
             raise(1858);
+        if (exact && p - start != maxDigits)
+            raise(1862);
         return QStringView(text).mid(start, p - start).toInt();
     };
-    qsizetype i = 0;
-    while (i < model.size()) {
-        if (model[i] == u'"') {
-            const qsizetype close = model.indexOf(u'"', i + 1);
-            const qsizetype len = (close < 0 ? model.size() : close) - i - 1;
-            p += len;
-            i = close < 0 ? model.size() : close + 1;
-            continue;
-        }
-        const QString* known = elementAt(model, i);
-        const QString element = known ? *known : QString();
-        if (element.isEmpty()) {
-            // Punctuation in the model matches any punctuation (or nothing) in the text.
-            if (p < text.size() && !text[p].isLetterOrNumber())
-                ++p;
-            ++i;
-            continue;
-        }
-        i += element.size();
-        if (element == u"FM")
-            continue;
-        if (p >= text.size())
-            raise(1840);
-        if (element == u"YYYY" || element == u"SYYYY" || element == u"RRRR")
-            year = readNumber(4);
-        else if (element == u"YY" || element == u"RR") {
-            const qsizetype start = p;
-            year = readNumber(element == u"RR" ? 4 : 2);
-            if (p - start <= 2)
-                year += year < 50 || element == u"YY" ? 2000 : 1900;
-        } else if (element == u"MM")
-            month = readNumber(2);
-        else if (element == u"MON" || element == u"MONTH") {
-            skipBlanks();
-            int found = 0;
-            for (int m = 0; m < 12 && !found; ++m) {
-                const QString name = QString::fromLatin1(kMonths[m]);
-                if (text.mid(p, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
-                    p += name.size();
-                    found = m + 1;
-                } else if (text.mid(p, 3).compare(name.left(3), Qt::CaseInsensitive) == 0) {
-                    p += 3;
-                    found = m + 1;
-                }
+    auto readWord = [&](const char* const* names, int count, int minLength) {
+        skipBlanks();
+        for (int k = 0; k < count; ++k) {
+            const QString name = QString::fromLatin1(names[k]);
+            if (startsWithAt(text, p, name)) {
+                p += name.size();
+                return k + 1;
             }
+        }
+        for (int k = 0; k < count && minLength > 0; ++k) {
+            if (startsWithAt(text, p, QString::fromLatin1(names[k]).left(minLength))) {
+                p += minLength;
+                return k + 1;
+            }
+        }
+        return 0;
+    };
+    for (const DatePiece& piece : dateModel(model)) {
+        const QString& e = piece.element;
+        if (e.isEmpty()) {
+            // Punctuation in the model matches any punctuation (or nothing) in the text; quoted text is skipped.
+            if (piece.literal.size() > 1 || piece.literal.front().isLetterOrNumber()) {
+                p += piece.literal.size();
+            } else if (p < text.size() && !text[p].isLetterOrNumber()) {
+                ++p;
+            } else if (exact) {
+                raise(1861);
+            }
+            continue;
+        }
+        if (e == u"FM")
+            continue;
+        if (e == u"FX") {
+            exact = true;
+            continue;
+        }
+        if (p >= text.size()) {
+            if (exact)
+                raise(1840);
+            break;
+        }
+        if (e == u"YYYY" || e == u"SYYYY" || e == u"RRRR") {
+            year = readNumber(e == u"SYYYY" ? 5 : 4);
+            if (year < 0) {
+                year = -year;
+                bc = true;
+            }
+        } else if (e == u"Y,YYY") {
+            const int thousands = readNumber(1);
+            if (p < text.size() && text[p] == u',')
+                ++p;
+            year = thousands * 1000 + readNumber(3);
+        } else if (e == u"YYY" || e == u"YY" || e == u"RR" || e == u"Y") {
+            const qsizetype start = p;
+            const int digits = int(e.size());
+            year = readNumber(e == u"RR" ? 4 : digits);
+            const qsizetype read = p - start;
+            if (e == u"RR" && read <= 2) {
+                // Two digits choose the century nearest to the current year.
+                const int current = today.year() % 100;
+                const int century = today.year() / 100 * 100;
+                year += year < 50 ? (current < 50 ? century : century + 100) : (current < 50 ? century - 100 : century);
+            } else if (e != u"RR") {
+                const int base = digits == 3 ? 1000 : digits == 2 ? 100 : 10;
+                year += today.year() / base * base;
+            }
+        } else if (e == u"MM") {
+            month = readNumber(2);
+        } else if (e == u"MON" || e == u"MONTH") {
+            month = readWord(kMonths, 12, 3);
+            if (!month)
+                raise(1843);
+        } else if (e == u"RM") {
+            static const char* const descending[]
+                = { "XII", "XI", "X", "IX", "VIII", "VII", "VI", "V", "IV", "III", "II", "I" };
+            const int found = readWord(descending, 12, 0);
             if (!found)
                 raise(1843);
-            month = found;
-        } else if (element == u"DD")
+            month = 13 - found;
+        } else if (e == u"DD") {
             day = readNumber(2);
-        else if (element == u"HH24")
+        } else if (e == u"DDD") {
+            dayOfYear = readNumber(3);
+        } else if (e == u"J") {
+            julian = readNumber(7);
+        } else if (e == u"HH24") {
             hour = readNumber(2);
-        else if (element == u"HH" || element == u"HH12") {
+        } else if (e == u"HH" || e == u"HH12") {
             hour = readNumber(2);
             hour12 = true;
             if (hour < 1 || hour > 12)
                 raise(1849);
-        } else if (element == u"MI")
+        } else if (e == u"MI") {
             minute = readNumber(2);
-        else if (element == u"SS")
+        } else if (e == u"SS") {
             second = readNumber(2);
-        else if (element.startsWith(u"FF")) {
+        } else if (e == u"SSSSS") {
+            secondsOfDay = readNumber(5);
+            if (secondsOfDay > 86399)
+                raise(1853);
+        } else if (e.startsWith(u"FF")) {
             const qsizetype start = p;
             const int value = readNumber(9);
             msec = int(value * std::pow(10.0, 3 - double(p - start)));
-        } else if (element == u"AM" || element == u"PM" || element == u"A.M." || element == u"P.M.") {
+        } else if (e == u"AM" || e == u"PM" || e == u"A.M." || e == u"P.M.") {
             skipBlanks();
-            pm = text.mid(p, 1).compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
-            p += element.size();
-        } else if (element == u"DY" || element == u"DAY") {
-            while (p < text.size() && text[p].isLetter())
+            pm = startsWithAt(text, p, u"P");
+            p += startsWithAt(text, p, u"A.M.") || startsWithAt(text, p, u"P.M.") ? 4 : 2;
+        } else if (e == u"AD" || e == u"BC" || e == u"A.D." || e == u"B.C.") {
+            skipBlanks();
+            bc = startsWithAt(text, p, u"B");
+            p += text.mid(p, 2).contains(u'.') ? 4 : 2;
+        } else if (e == u"DY" || e == u"DAY") {
+            if (!readWord(kDays, 7, 3))
+                raise(1846);
+        } else if (e == u"D") {
+            const int weekday = readNumber(1);
+            if (weekday < 1 || weekday > 7)
+                raise(1839);
+        } else if (e == u"X") {
+            if (p < text.size() && text[p] == u'.')
                 ++p;
         } else {
-            readNumber(4);
+            raise(1820);
         }
     }
     skipBlanks();
@@ -312,6 +621,11 @@ QDateTime parseDate(const QString& text, const QString& model)
         raise(1830);
     if (hour12)
         hour = hour % 12 + (pm ? 12 : 0);
+    if (secondsOfDay >= 0) {
+        hour = secondsOfDay / 3600;
+        minute = secondsOfDay / 60 % 60;
+        second = secondsOfDay % 60;
+    }
     if (month < 1 || month > 12)
         raise(1843);
     if (hour > 23)
@@ -322,10 +636,21 @@ QDateTime parseDate(const QString& text, const QString& model)
         raise(1852);
     if (year < 1 || year > 9999)
         raise(1841);
-    const QDate date(year, month, 1);
-    if (day < 1 || day > date.daysInMonth())
-        raise(1847);
-    return wallClock(QDate(year, month, day), QTime(hour, minute, second, msec));
+    if (bc)
+        year = -year;
+    QDate date;
+    if (julian > 0) {
+        date = QDate::fromJulianDay(julian);
+    } else if (dayOfYear > 0) {
+        if (dayOfYear > QDate(year, 1, 1).daysInYear())
+            raise(1848);
+        date = QDate(year, 1, 1).addDays(dayOfYear - 1);
+    } else {
+        if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+            raise(1847);
+        date = QDate(year, month, day);
+    }
+    return wallClock(date, QTime(hour, minute, second, msec));
 }
 
 QString numberText(const QVariant& value)
@@ -344,57 +669,312 @@ QString numberText(const QVariant& value)
     return value.toString();
 }
 
-QString formatNumber(double value, const QString& model)
+namespace {
+
+// A number format model read into its parts; ORA-01481 for what no model may hold.
+struct NumberModel
 {
-    QString m = model.toUpper();
-    const bool fill = m.startsWith(u"FM");
-    if (fill)
-        m.remove(0, 2);
-    const bool sign = m.startsWith(u'S') || m.endsWith(u"MI");
-    m.remove(u'S');
-    m.remove(QStringLiteral("MI"));
-    const bool dollar = m.contains(u'$');
-    m.remove(u'$');
-    m.replace(u'G', u',');
-    m.replace(u'D', u'.');
-    const qsizetype dot = m.indexOf(u'.');
-    const QString intPart = dot < 0 ? m : m.left(dot);
-    const int decimals = dot < 0 ? 0 : int(m.size() - dot - 1);
-    const qint64 digitsAllowed = intPart.count(u'9') + intPart.count(u'0');
-    QString digits = QString::number(std::fabs(value), 'f', decimals);
-    QString whole = digits.section(u'.', 0, 0);
-    const QString frac = decimals > 0 ? digits.section(u'.', 1) : QString();
-    if (whole.size() > digitsAllowed)
-        return QString(int(model.size()) + 1, u'#');
-    if (whole == u"0" && !intPart.contains(u'0'))
-        whole.clear();
-    // Lay the digits into the integer part of the model from the right.
-    QString laid;
-    qsizetype w = whole.size() - 1;
-    for (qsizetype k = intPart.size() - 1; k >= 0; --k) {
-        const QChar c = intPart[k];
-        if (c == u',') {
-            if (w >= 0)
-                laid.prepend(u',');
-            else if (!fill)
-                laid.prepend(u' ');
-        } else if (w >= 0) {
-            laid.prepend(whole[w--]);
-        } else if (c == u'0') {
-            laid.prepend(u'0');
-        } else if (!fill) {
-            laid.prepend(u' ');
+    bool fill = false;
+    bool blankZero = false; // B
+    bool leadingSign = false; // S first
+    bool trailingSign = false; // S last
+    bool trailingMinus = false; // MI
+    bool brackets = false; // PR
+    bool dollar = false;
+    QString currency; // L, C or U
+    bool currencyLast = false;
+    bool scientific = false; // EEEE
+    bool roman = false;
+    bool romanLower = false;
+    bool textMinimum = false; // TM
+    int hexDigits = 0;
+    int hexWidth = 0; // X places and leading zeros
+    bool hexLower = false;
+    bool hexZeros = false;
+    int shift = 0; // V: digits the value is multiplied by
+    QString integerPart; // 9, 0, ',' (G)
+    QString fractionPart; // 9, 0
+    bool hasPoint = false;
+    int width = 0; // characters of the model that take a place in the output
+};
+
+NumberModel readNumberModel(const QString& model)
+{
+    NumberModel m;
+    QString rest = model;
+    auto take = [&](QStringView word) {
+        if (rest.startsWith(word, Qt::CaseInsensitive)) {
+            rest.remove(0, word.size());
+            return true;
+        }
+        return false;
+    };
+    auto takeLast = [&](QStringView word) {
+        if (rest.endsWith(word, Qt::CaseInsensitive)) {
+            rest.chop(word.size());
+            return true;
+        }
+        return false;
+    };
+    m.fill = take(u"FM");
+    if (take(u"TM")) {
+        if (!rest.isEmpty() && rest != u"9" && rest.compare(u"E", Qt::CaseInsensitive) != 0)
+            raise(1481);
+        m.textMinimum = true;
+        m.scientific = rest.compare(u"E", Qt::CaseInsensitive) == 0;
+        return m;
+    }
+    if (rest.compare(u"RN", Qt::CaseInsensitive) == 0) {
+        m.roman = true;
+        m.romanLower = rest[0].isLower();
+        return m;
+    }
+    m.leadingSign = take(u"S");
+    if (!m.leadingSign) {
+        m.trailingMinus = takeLast(u"MI");
+        m.brackets = !m.trailingMinus && takeLast(u"PR");
+        m.trailingSign = !m.trailingMinus && !m.brackets && takeLast(u"S");
+    }
+    for (const char* symbol : { "L", "C", "U" }) {
+        if (take(QString::fromLatin1(symbol))) {
+            m.currency = QString::fromLatin1(symbol);
+        } else if (m.currency.isEmpty() && takeLast(QString::fromLatin1(symbol))) {
+            m.currency = QString::fromLatin1(symbol);
+            m.currencyLast = true;
         }
     }
-    QString result = laid + (dot >= 0 ? QStringLiteral(".") + frac : QString());
-    const QString signText
-        = value < 0 ? QStringLiteral("-") : (sign ? QStringLiteral("+") : (fill ? QString() : QStringLiteral(" ")));
-    result = (dollar ? QStringLiteral("$") : QString()) + result;
-    const qsizetype firstDigit = result.indexOf(QRegularExpression(QStringLiteral("[^ ]")));
-    result.insert(firstDigit < 0 ? result.size() : firstDigit, signText);
-    if (!fill && firstDigit > 0 && !signText.isEmpty() && result.startsWith(u' '))
-        result.remove(0, 1);
-    return result;
+    if (rest.contains(u'X', Qt::CaseInsensitive)) {
+        // Hexadecimal: leading zeros, then X places.
+        for (QChar c : rest) {
+            if (c == u'0' && m.hexDigits == 0) {
+                m.hexZeros = true;
+            } else if (c.toUpper() == u'X') {
+                ++m.hexDigits;
+                m.hexLower = c == u'x';
+            } else {
+                raise(1481);
+            }
+            ++m.hexWidth;
+        }
+        if (m.leadingSign || m.trailingSign || m.trailingMinus || m.brackets || !m.currency.isEmpty())
+            raise(1481);
+        return m;
+    }
+    m.scientific = takeLast(u"EEEE");
+    bool afterV = false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i].toUpper();
+        if (c == u'$' && !m.dollar) {
+            m.dollar = true;
+        } else if (c == u'B' && !m.blankZero) {
+            m.blankZero = true;
+        } else if (c == u'V' && !afterV && !m.hasPoint) {
+            afterV = true;
+        } else if ((c == u'.' || c == u'D') && !m.hasPoint && !afterV) {
+            m.hasPoint = true;
+        } else if (c == u'9' || c == u'0') {
+            if (afterV) {
+                ++m.shift;
+                m.integerPart += c;
+            } else {
+                (m.hasPoint ? m.fractionPart : m.integerPart) += c;
+            }
+        } else if ((c == u',' || c == u'G') && !m.hasPoint && !m.integerPart.isEmpty()) {
+            m.integerPart += u',';
+        } else {
+            raise(1481);
+        }
+    }
+    m.width = int(m.integerPart.size() + m.fractionPart.size() + (m.hasPoint ? 1 : 0) + (m.dollar ? 1 : 0));
+    return m;
+}
+
+QString romanNumeral(qint64 n)
+{
+    static const std::pair<int, const char*> parts[]
+        = { { 1000, "M" }, { 900, "CM" }, { 500, "D" }, { 400, "CD" }, { 100, "C" }, { 90, "XC" }, { 50, "L" },
+              { 40, "XL" }, { 10, "X" }, { 9, "IX" }, { 5, "V" }, { 4, "IV" }, { 1, "I" } };
+    QString out;
+    for (const auto& [size, letters] : parts) {
+        for (; n >= size; n -= size)
+            out += QString::fromLatin1(letters);
+    }
+    return out;
+}
+
+// The digits of |value| rounded to a number of decimals, as integer and fraction texts.
+std::pair<QString, QString> decimalDigits(double value, int decimals)
+{
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    return { digits.section(u'.', 0, 0), decimals > 0 ? digits.section(u'.', 1) : QString() };
+}
+
+const QString kCurrency = QStringLiteral("￥");
+
+} // namespace
+
+QString formatNumber(double value, const QString& model)
+{
+    const NumberModel m = readNumberModel(model);
+    const QString overflow(model.size() + 1, u'#');
+    if (m.textMinimum) {
+        if (!m.scientific)
+            return numberText(value);
+        return QString::number(value, 'E', 15).replace(QRegularExpression(QStringLiteral("0+E")), QStringLiteral("E"));
+    }
+    if (m.roman) {
+        const qint64 n = std::llround(value);
+        if (n < 1 || n > 3999)
+            return QString(15, u'#');
+        const QString text = m.romanLower ? romanNumeral(n).toLower() : romanNumeral(n);
+        return m.fill ? text : text.rightJustified(15);
+    }
+    if (m.hexDigits > 0) {
+        const double rounded = std::round(value);
+        if (rounded < 0 || rounded >= std::pow(16.0, m.hexWidth))
+            return overflow;
+        QString hex = QString::number(qulonglong(rounded), 16);
+        hex = m.hexLower ? hex.toLower() : hex.toUpper();
+        if (m.hexZeros)
+            hex = hex.rightJustified(m.hexWidth, u'0');
+        return m.fill ? hex : hex.rightJustified(m.hexWidth + 1);
+    }
+    const bool negative = value < 0;
+    double v = value * std::pow(10.0, m.shift);
+    QString body;
+    if (m.scientific) {
+        const int decimals = int(m.fractionPart.size());
+        QString e = QString::number(std::fabs(v), 'E', decimals);
+        const qsizetype at = e.indexOf(u'E');
+        const int exponent = e.mid(at + 1).toInt();
+        body = e.left(at) + QStringLiteral("E") + QString(QChar(exponent < 0 ? u'-' : u'+'))
+            + QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+        if (!m.hasPoint)
+            body.remove(u'.');
+    } else {
+        auto [whole, fraction] = decimalDigits(v, int(m.fractionPart.size()));
+        const qsizetype digitPlaces = m.integerPart.count(u'9') + m.integerPart.count(u'0');
+        const bool zeroWhole = whole == u"0";
+        if (zeroWhole)
+            whole.clear();
+        if (whole.size() > digitPlaces)
+            return overflow;
+        if (m.blankZero && zeroWhole && fraction.count(u'0') == fraction.size())
+            return m.fill ? QString() : QString(m.width + 1, u' ');
+        // Lay the digits into the integer places from the right; a 0 place shows zeros from there on.
+        const qsizetype firstZero = m.integerPart.indexOf(u'0');
+        QString laid;
+        qsizetype w = whole.size() - 1;
+        for (qsizetype k = m.integerPart.size() - 1; k >= 0; --k) {
+            const QChar c = m.integerPart[k];
+            const bool zeroFilled = firstZero >= 0 && k >= firstZero;
+            if (c == u',') {
+                if (w >= 0 || zeroFilled)
+                    laid.prepend(u',');
+                else if (!m.fill)
+                    laid.prepend(u' ');
+            } else if (w >= 0) {
+                laid.prepend(whole[w--]);
+            } else if (zeroFilled) {
+                laid.prepend(u'0');
+            } else if (!m.fill) {
+                laid.prepend(u' ');
+            }
+        }
+        // A zero with no digit place of a fraction to show it still shows one 0.
+        if (zeroWhole && fraction.isEmpty() && laid.trimmed().isEmpty()) {
+            if (!laid.isEmpty())
+                laid[laid.size() - 1] = u'0';
+            else
+                laid = QStringLiteral("0");
+        }
+        if (m.fill) {
+            // Fill mode drops the trailing zeros of the 9 places of the fraction.
+            qsizetype keep = fraction.size();
+            while (keep > 0 && fraction[keep - 1] == u'0' && m.fractionPart[keep - 1] == u'9')
+                --keep;
+            fraction.truncate(keep);
+        }
+        body = laid + (m.hasPoint ? QStringLiteral(".") + fraction : QString());
+    }
+    const bool isNegative = negative && body.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const qsizetype firstShown = body.indexOf(QRegularExpression(QStringLiteral("[^ ]")));
+    QString lead = body.left(firstShown < 0 ? body.size() : firstShown);
+    QString shown = body.mid(lead.size());
+    QString prefix = m.dollar ? QStringLiteral("$") : QString();
+    QString suffix;
+    QString currency = m.currency == u"C" ? QStringLiteral("JPY") : m.currency.isEmpty() ? QString() : kCurrency;
+    if (!currency.isEmpty() && !m.fill)
+        currency = currency.rightJustified(10);
+    if (!m.currencyLast)
+        prefix = currency + prefix;
+    else
+        suffix += currency.trimmed().isEmpty() ? QString() : currency.trimmed();
+    if (m.leadingSign)
+        prefix.prepend(isNegative ? u'-' : u'+');
+    else if (m.trailingSign)
+        suffix += isNegative ? u'-' : u'+';
+    else if (m.trailingMinus)
+        suffix += isNegative ? QStringLiteral("-") : (m.fill ? QString() : QStringLiteral(" "));
+    else if (m.brackets) {
+        prefix.prepend(isNegative ? u'<' : (m.fill ? QChar() : u' '));
+        suffix += isNegative ? QStringLiteral(">") : (m.fill ? QString() : QStringLiteral(" "));
+        prefix.remove(QChar());
+    } else if (isNegative)
+        prefix.prepend(u'-');
+    else if (!m.fill)
+        lead += u' ';
+    return lead + prefix + shown + suffix;
+}
+
+double parseNumber(const QString& text, const QString& model)
+{
+    const NumberModel m = readNumberModel(model);
+    QString t = text.trimmed();
+    bool negative = false;
+    if (m.hexDigits > 0) {
+        bool ok = false;
+        const qulonglong v = t.toULongLong(&ok, 16);
+        if (!ok)
+            raise(1722);
+        return double(v);
+    }
+    if (m.brackets && t.startsWith(u'<') && t.endsWith(u'>')) {
+        negative = true;
+        t = t.mid(1, t.size() - 2);
+    }
+    if ((m.trailingMinus || m.trailingSign) && (t.endsWith(u'-') || t.endsWith(u'+'))) {
+        negative = t.endsWith(u'-');
+        t.chop(1);
+    }
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negative = t.startsWith(u'-');
+        t.remove(0, 1);
+    }
+    for (const QString& symbol : { QStringLiteral("$"), kCurrency, QStringLiteral("JPY") })
+        t.remove(symbol);
+    t = t.trimmed();
+    if (t.startsWith(u'-')) {
+        negative = true;
+        t.remove(0, 1);
+    }
+    qsizetype point = t.indexOf(u'.');
+    if (!m.integerPart.contains(u',') && t.left(point < 0 ? t.size() : point).contains(u','))
+        raise(1722);
+    t.remove(u',');
+    point = t.indexOf(u'.');
+    if (!m.scientific && (t.contains(u'e') || t.contains(u'E')))
+        raise(1722);
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    if (!ok || t.isEmpty())
+        raise(1722);
+    const qsizetype wholeDigits = (point < 0 ? t.size() : point);
+    if (!m.scientific && wholeDigits > m.integerPart.count(u'9') + m.integerPart.count(u'0'))
+        raise(1722);
+    if (m.shift > 0)
+        v /= std::pow(10.0, m.shift);
+    return negative ? -v : v;
 }
 
 } // namespace platform::db::embedded

@@ -14,13 +14,16 @@ QString storeDate(const QDateTime& value);
 std::optional<QDateTime> readStoredDate(const QString& text);
 std::optional<QDateTime> readStoredDate(const char* text, qsizetype length);
 
-// Oracle date format models (YYYY, RR, MM, MON, MONTH, DD, DY, DAY, HH, HH12, HH24, MI, SS, FF, AM/PM, D, DDD,
-// Q, "text", FM) in both directions. parseDate raises the ORA error Oracle gives for a mismatch.
+// Oracle date format models in both directions: every documented element with the TH and SP suffixes, FM and FX,
+// "text" and punctuation; ORA-01821 for letters that are no element. parseDate raises the ORA error Oracle gives
+// for a mismatch.
 QString formatDate(const QDateTime& value, const QString& model);
 QDateTime parseDate(const QString& text, const QString& model);
 
-// Oracle number format models (9, 0, ",", ".", G, D, FM, S, MI, $) and the default conversion.
+// Oracle number format models (9 0 , . G D $ L C U B S MI PR EEEE V X RN TM FM) both ways; ORA-01481 for a model
+// that holds anything else, ORA-01722 for a text that does not match.
 QString formatNumber(double value, const QString& model);
+double parseNumber(const QString& text, const QString& model);
 QString numberText(const QVariant& value);
 
 } // namespace platform::db::embedded

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/sqlitefunction.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,57 +15,12 @@ namespace platform::db::embedded {
 
 namespace {
 
+using namespace sqlfn;
 using Args = sqlite3_value**;
 
 SessionState* stateOf(sqlite3_context* ctx)
 {
     return static_cast<SessionState*>(sqlite3_user_data(ctx));
-}
-
-bool isNull(sqlite3_value* v)
-{
-    return sqlite3_value_type(v) == SQLITE_NULL;
-}
-
-QString text(sqlite3_value* v)
-{
-    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
-}
-
-bool isNumeric(sqlite3_value* v)
-{
-    const int t = sqlite3_value_type(v);
-    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
-}
-
-double number(sqlite3_value* v)
-{
-    if (isNumeric(v))
-        return sqlite3_value_double(v);
-    bool ok = false;
-    const double d = text(v).trimmed().toDouble(&ok);
-    if (!ok)
-        raise(1722);
-    return d;
-}
-
-void resultText(sqlite3_context* ctx, const QString& value)
-{
-    if (value.isEmpty()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-void resultNumber(sqlite3_context* ctx, double value)
-{
-    if (value == std::floor(value) && std::fabs(value) < 9e15)
-        sqlite3_result_int64(ctx, qint64(value));
-    else
-        sqlite3_result_double(ctx, value);
 }
 
 void resultDate(sqlite3_context* ctx, const QDateTime& value)
@@ -78,17 +34,6 @@ QDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v)
     if (auto stored = readStoredDate(t))
         return *stored;
     return parseDate(t, stateOf(ctx)->nlsDateFormat);
-}
-
-// Wraps a function body so that an Oracle error becomes the SQLite error text "ORA-nnnnn: ...".
-template <typename F> void guarded(sqlite3_context* ctx, F&& body)
-{
-    try {
-        body();
-    } catch (const DatabaseError& e) {
-        const QByteArray message = e.message().toUtf8();
-        sqlite3_result_error(ctx, message.constData(), int(message.size()));
-    }
 }
 
 struct Definition
@@ -368,18 +313,11 @@ const Definition kDefinitions[] = {
      }) },
     { "TO_NUMBER", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
-         QString t = isNumeric(argv[0]) ? QString() : text(argv[0]).trimmed();
-         if (t.isEmpty()) {
-             resultNumber(ctx, number(argv[0]));
+         if (argc > 1) {
+             resultNumber(ctx, parseNumber(text(argv[0]), text(argv[1])));
              return;
          }
-         t.remove(u',');
-         t.remove(u'$');
-         bool ok = false;
-         const double d = t.toDouble(&ok);
-         if (!ok)
-             raise(1722);
-         resultNumber(ctx, d);
+         resultNumber(ctx, number(argv[0]));
      }) },
     { "KL_TRUNC_DATE", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -620,6 +558,17 @@ const Definition kDefinitions[] = {
          else
              sqlite3_result_null(ctx);
      }) },
+    { "RAWTOHEX", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+             resultText(ctx,
+                 QString::fromLatin1(
+                     QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]))
+                         .toHex()
+                         .toUpper()));
+         else
+             resultText(ctx, text(argv[0]).toUpper());
+     }) },
     { "TO_CLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
     { "TO_NCHAR", -1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
     { "TO_NCLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
@@ -633,6 +582,9 @@ void registerFunctions(sqlite3* db, SessionState* state)
         const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, d.name, d.args, flags, state, d.fn, nullptr, nullptr, nullptr);
     }
+    registerPatternFunctions(db);
+    registerAggregates(db);
+    registerColumnRules(db);
 }
 
 } // namespace platform::db::embedded

@@ -170,9 +170,13 @@ std::unique_ptr<Select> QueryParser::parseSelect()
             m_in.expectWord(u"NEXT");
         select->fetchFirst
             = (m_in.peekWord(u"ROW") || m_in.peekWord(u"ROWS")) ? make(Expr::Kind::Number, "1") : parseExpr();
+        select->fetchPercent = m_in.acceptWord(u"PERCENT");
         if (!m_in.acceptWord(u"ROWS"))
             m_in.expectWord(u"ROW");
-        m_in.expectWord(u"ONLY");
+        if (m_in.acceptWords({ "WITH", "TIES" }))
+            select->withTies = true;
+        else
+            m_in.expectWord(u"ONLY");
     }
     if (m_in.acceptWord(u"FOR")) {
         m_in.expectWord(u"UPDATE");
@@ -244,7 +248,7 @@ std::unique_ptr<SelectCore> QueryParser::parseCore()
             m_in.take();
             m_in.take();
             do
-                core->groupBy.push_back(parseExpr());
+                core->groupBy.push_back(parseGroupingElement());
             while (m_in.acceptSymbol(u","));
         } else if (m_in.acceptWord(u"HAVING")) {
             core->having = parseExpr();
@@ -253,6 +257,29 @@ std::unique_ptr<SelectCore> QueryParser::parseCore()
         }
     }
     return core;
+}
+
+ExprPtr QueryParser::parseGroupingElement()
+{
+    // GROUPING SETS (set, ...) where a set is an expression, a parenthesised list (maybe empty), ROLLUP or CUBE.
+    const qsizetype start = m_in.peek().pos;
+    if (!(m_in.peekWord(u"GROUPING") && m_in.peekWord(u"SETS", 1)))
+        return parseExpr();
+    m_in.take();
+    m_in.take();
+    auto sets = make(Expr::Kind::Function, QStringLiteral("GROUPING SETS"));
+    m_in.expectSymbol(u"(");
+    do {
+        if (m_in.peekSymbol(u"(") && m_in.peekSymbol(u")", 1)) {
+            m_in.take();
+            m_in.take();
+            sets->args.push_back(make(Expr::Kind::List));
+        } else {
+            sets->args.push_back(parseExpr());
+        }
+    } while (m_in.acceptSymbol(u","));
+    m_in.expectSymbol(u")");
+    return finish(std::move(sets), start);
 }
 
 void QueryParser::parseFrom(SelectCore& core)
@@ -380,11 +407,9 @@ std::unique_ptr<InsertStmt> QueryParser::parseInsert()
     return insert;
 }
 
-std::unique_ptr<UpdateStmt> QueryParser::parseUpdate()
+std::vector<Assignment> QueryParser::parseAssignments()
 {
-    auto update = std::make_unique<UpdateStmt>();
-    update->target = parseTarget();
-    m_in.expectWord(u"SET");
+    std::vector<Assignment> sets;
     do {
         Assignment set;
         if (m_in.acceptSymbol(u"(")) {
@@ -398,11 +423,76 @@ std::unique_ptr<UpdateStmt> QueryParser::parseUpdate()
         if (!m_in.acceptSymbol(u"="))
             m_in.fail(927);
         set.value = parseExpr();
-        update->sets.push_back(std::move(set));
+        sets.push_back(std::move(set));
     } while (m_in.acceptSymbol(u","));
+    return sets;
+}
+
+std::unique_ptr<UpdateStmt> QueryParser::parseUpdate()
+{
+    auto update = std::make_unique<UpdateStmt>();
+    update->target = parseTarget();
+    m_in.expectWord(u"SET");
+    update->sets = parseAssignments();
     if (m_in.acceptWord(u"WHERE"))
         update->where = parseExpr();
     return update;
+}
+
+std::unique_ptr<MergeStmt> QueryParser::parseMerge()
+{
+    m_in.expectWord(u"INTO", 925);
+    auto merge = std::make_unique<MergeStmt>();
+    merge->target = parseTarget();
+    m_in.expectWord(u"USING", 969);
+    const qsizetype sourceStart = m_in.peek().pos;
+    merge->source = parseTableRef(TableRef::Join::First);
+    merge->sourceText = m_in.source(sourceStart, m_in.previousEnd());
+    m_in.expectWord(u"ON", 969);
+    m_in.expectSymbol(u"(");
+    merge->on = parseExpr();
+    m_in.expectSymbol(u")");
+    while (m_in.acceptWord(u"WHEN")) {
+        const bool matched = !m_in.acceptWord(u"NOT");
+        m_in.expectWord(u"MATCHED");
+        m_in.expectWord(u"THEN");
+        if (matched) {
+            if (merge->whenMatched)
+                m_in.fail(905);
+            merge->whenMatched = true;
+            m_in.expectWord(u"UPDATE");
+            m_in.expectWord(u"SET");
+            merge->sets = parseAssignments();
+            if (m_in.acceptWord(u"WHERE"))
+                merge->updateWhere = parseExpr();
+            if (m_in.acceptWord(u"DELETE")) {
+                m_in.expectWord(u"WHERE");
+                merge->deleteWhere = parseExpr();
+            }
+        } else {
+            if (merge->whenNotMatched)
+                m_in.fail(905);
+            merge->whenNotMatched = true;
+            m_in.expectWord(u"INSERT");
+            if (m_in.acceptSymbol(u"(")) {
+                do
+                    merge->insertColumns.append(parseDottedName().last());
+                while (m_in.acceptSymbol(u","));
+                m_in.expectSymbol(u")");
+            }
+            m_in.expectWord(u"VALUES", 926);
+            m_in.expectSymbol(u"(");
+            do
+                merge->insertValues.push_back(parseExpr());
+            while (m_in.acceptSymbol(u","));
+            m_in.expectSymbol(u")");
+            if (m_in.acceptWord(u"WHERE"))
+                merge->insertWhere = parseExpr();
+        }
+    }
+    if (!merge->whenMatched && !merge->whenNotMatched)
+        m_in.fail(905);
+    return merge;
 }
 
 std::unique_ptr<DeleteStmt> QueryParser::parseDelete()
@@ -548,7 +638,10 @@ ExprPtr QueryParser::parseMultiplicative()
 ExprPtr QueryParser::parseUnary()
 {
     std::vector<Token> prefixes;
-    while (m_in.peekSymbol(u"-") || m_in.peekSymbol(u"+") || m_in.peekWord(u"PRIOR"))
+    // CONNECT_BY_ROOT is an operator before an operand, and a column name before "," or ")".
+    auto rootOperator
+        = [&] { return m_in.peekWord(u"CONNECT_BY_ROOT") && !m_in.peekSymbol(u",", 1) && !m_in.peekSymbol(u")", 1); };
+    while (m_in.peekSymbol(u"-") || m_in.peekSymbol(u"+") || m_in.peekWord(u"PRIOR") || rootOperator())
         prefixes.push_back(m_in.take());
     ExprPtr e = parsePrimary();
     for (auto prefix = prefixes.rbegin(); prefix != prefixes.rend(); ++prefix) {
@@ -692,6 +785,20 @@ ExprPtr QueryParser::parseNameOrCall()
             m_in.expectWord(u"BY", 924);
             call->withinGroup = parseOrderList();
             m_in.expectSymbol(u")");
+        } else if (m_in.peekWord(u"KEEP") && m_in.peekSymbol(u"(", 1)) {
+            m_in.take();
+            m_in.take();
+            m_in.expectWord(u"DENSE_RANK");
+            if (m_in.acceptWord(u"LAST"))
+                call->keep = 2;
+            else {
+                m_in.expectWord(u"FIRST");
+                call->keep = 1;
+            }
+            m_in.expectWord(u"ORDER");
+            m_in.expectWord(u"BY", 924);
+            call->withinGroup = parseOrderList();
+            m_in.expectSymbol(u")");
         }
         if (m_in.peekWord(u"OVER"))
             parseOver(*call);
@@ -733,6 +840,23 @@ void QueryParser::parseCallArgs(Expr& call)
             call.args.push_back(std::move(first));
         } else {
             call.args.push_back(std::move(first));
+        }
+    } else if (name == u"LISTAGG") {
+        do
+            call.args.push_back(parseExpr());
+        while (m_in.acceptSymbol(u","));
+        if (m_in.acceptWords({ "ON", "OVERFLOW" })) {
+            if (m_in.acceptWord(u"TRUNCATE")) {
+                call.truncateOverflow = true;
+                call.overflowIndicator
+                    = m_in.peek().type == TokenType::String ? m_in.take().text : QStringLiteral("...");
+                if (m_in.acceptWords({ "WITHOUT", "COUNT" }))
+                    call.overflowCount = false;
+                else
+                    m_in.acceptWords({ "WITH", "COUNT" });
+            } else {
+                m_in.expectWord(u"ERROR");
+            }
         }
     } else {
         do {

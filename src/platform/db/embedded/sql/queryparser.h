@@ -19,6 +19,7 @@ public:
     std::unique_ptr<InsertStmt> parseInsert(); // after INSERT
     std::unique_ptr<UpdateStmt> parseUpdate(); // after UPDATE
     std::unique_ptr<DeleteStmt> parseDelete(); // after DELETE
+    std::unique_ptr<MergeStmt> parseMerge(); // after MERGE
     QStringList parseDottedName();
     // A data type as written, normalised ("VARCHAR2(20 CHAR)", "NUMBER(10,2)", "TIMESTAMP(6) WITH TIME ZONE").
     QString parseTypeName();
@@ -29,10 +30,12 @@ private:
     QueryTerm parseTerm();
     std::unique_ptr<SelectCore> parseCore();
     void parseFrom(SelectCore& core);
+    ExprPtr parseGroupingElement();
     TableRef parseTableRef(TableRef::Join join);
     QString parseOptionalAlias(bool allowAs);
     std::vector<OrderItem> parseOrderList();
     TargetTable parseTarget();
+    std::vector<Assignment> parseAssignments();
 
     ExprPtr parseOr();
     ExprPtr parseAnd();

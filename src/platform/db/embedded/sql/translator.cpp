@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/translator.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/oracletype.h"
 
 #include <QHash>
 
@@ -120,12 +121,16 @@ const Expr* outerJoinColumn(const Expr& e)
     return findNode(e, [](const Expr& n) { return n.kind == Expr::Kind::Column && n.outerJoin; });
 }
 
+bool isAggregateCall(const Expr& e)
+{
+    static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE",
+        "MEDIAN", "GROUPING", "GROUPING_ID", "JSON_ARRAYAGG", "JSON_OBJECTAGG" };
+    return e.kind == Expr::Kind::Function && !e.over && aggregates.contains(e.text);
+}
+
 bool hasAggregate(const Expr& e)
 {
-    static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE" };
-    return findNode(e, [](const Expr& n) {
-        return n.kind == Expr::Kind::Function && !n.over && aggregates.contains(n.text);
-    }) != nullptr;
+    return findNode(e, isAggregateCall) != nullptr;
 }
 
 bool joinsByUsing(const SelectCore& c)
@@ -219,6 +224,9 @@ Translation Translator::translate(const Select& s)
 
 QString Translator::select(const Select& s, const Scope* parent, std::vector<OutputColumn>* out)
 {
+    std::vector<OutputColumn> columns;
+    if (!out)
+        out = &columns;
     Scope scope;
     scope.parent = parent;
     QString sql;
@@ -226,10 +234,15 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
         QStringList parts;
         for (const CommonTable& cte : s.with) {
             std::vector<OutputColumn> cols;
-            Scope cteScope;
-            cteScope.parent = &scope;
-            cteScope.ctes = scope.ctes;
+            // A query with a column list may read itself (recursive WITH): its name is known inside its body.
+            std::vector<OutputColumn> declared;
+            for (const QString& c : cte.columns)
+                declared.push_back({ c, {} });
+            if (!declared.empty())
+                scope.ctes.emplace_back(cte.name, declared);
             QString body = select(*cte.query, &scope, &cols);
+            if (!declared.empty())
+                scope.ctes.pop_back();
             for (int i = 0; i < cte.columns.size() && i < int(cols.size()); ++i)
                 cols[size_t(i)].name = cte.columns[i];
             QString head = quoteName(cte.name);
@@ -242,7 +255,9 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
             parts.append(head + QStringLiteral(" AS (") + body + u')');
             scope.ctes.emplace_back(cte.name, cols);
         }
-        sql = QStringLiteral("WITH ") + parts.join(u", ") + u' ';
+        const bool listed
+            = std::any_of(s.with.begin(), s.with.end(), [](const CommonTable& c) { return !c.columns.isEmpty(); });
+        sql = (listed ? QStringLiteral("WITH RECURSIVE ") : QStringLiteral("WITH ")) + parts.join(u", ") + u' ';
     }
     QString limit;
     if (s.fetchFirst)
@@ -250,7 +265,7 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
     const bool single = s.rest.empty();
     if (single) {
         QString rownumLimit;
-        PendingOrder order { &s.orderBy };
+        PendingOrder order { &s.orderBy, false, s.orderSiblings };
         sql += s.first.core ? core(*s.first.core, scope, out, QString(), &order) : term(s.first, scope, out, QString());
         // A ROWNUM limit found in the block becomes the statement's LIMIT.
         if (sql.endsWith(u'\x1f')) {
@@ -282,6 +297,37 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
             sql += QStringLiteral(" ORDER BY ") + orderList(s.orderBy, empty);
         }
     }
+    if (s.fetchPercent)
+        limit = QStringLiteral("(SELECT CAST(COUNT(*) * (%1) / 100.0 + 0.999999999 AS INTEGER) FROM (%2))")
+                    .arg(limit, sql);
+    if (s.withTies && !s.orderBy.empty()) {
+        // WITH TIES: the rows ranked within the limit by the ORDER BY keys, which name select items.
+        QStringList keys;
+        for (const OrderItem& item : s.orderBy) {
+            qsizetype position = 0;
+            if (item.expr->kind == Expr::Kind::Number)
+                position = item.expr->text.toLongLong();
+            for (size_t i = 0; i < out->size() && position == 0; ++i) {
+                if (item.expr->kind == Expr::Kind::Column && item.expr->parts.size() == 1
+                    && (*out)[i].name == item.expr->parts[0])
+                    position = qsizetype(i) + 1;
+            }
+            if (position < 1 || position > qsizetype(out->size()))
+                raise(904, { heading(m_source.mid(item.expr->srcStart, item.expr->srcEnd - item.expr->srcStart)) });
+            const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+            keys.append(quoteName((*out)[size_t(position - 1)].name)
+                + (item.descending ? QStringLiteral(" DESC") : QString())
+                + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+        }
+        QStringList names;
+        for (const OutputColumn& c : *out)
+            names.append(quoteName(c.name));
+        const QString skip = s.offset ? u'(' + expr(*s.offset, scope) + u')' : QStringLiteral("0");
+        return QStringLiteral("SELECT %1 FROM (SELECT *, RANK() OVER (ORDER BY %2) AS \"KL$RANK\", ROW_NUMBER() OVER "
+                              "(ORDER BY %2) AS \"KL$ROW\" FROM (%3)) WHERE \"KL$ROW\" > %4 AND \"KL$RANK\" <= %4 + "
+                              "(%5) ORDER BY \"KL$ROW\"")
+            .arg(names.join(u", "), keys.join(u", "), sql, skip, limit);
+    }
     if (!limit.isEmpty())
         sql += QStringLiteral(" LIMIT ") + limit;
     if (s.offset)
@@ -311,6 +357,19 @@ QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& 
         parts.append(text);
     }
     return parts.join(u", ");
+}
+
+QString Translator::orderKeys(const std::vector<OrderItem>& items, const Scope& scope)
+{
+    // The keys of an ordered aggregate, each followed by its flags: 1 descending, 2 NULLs first.
+    QString sql;
+    for (const OrderItem& item : items) {
+        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+        sql += QStringLiteral(", %1, %2")
+                   .arg(expr(*item.expr, scope))
+                   .arg((item.descending ? 1 : 0) | (nullsFirst ? 2 : 0));
+    }
+    return sql;
 }
 
 QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString& privilege)
@@ -446,7 +505,12 @@ QString Translator::core(
     const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
 {
     if (c.connectBy)
-        return hierarchical(c, scope, out, limit);
+        return hierarchical(c, scope, out, limit, order);
+    if (!m_groupingSet) {
+        std::vector<std::vector<const Expr*>> sets = groupingSets(c);
+        if (!sets.empty())
+            return groupedBySets(c, scope, out, sets);
+    }
     std::vector<const Expr*> where;
     conjuncts(c.where.get(), where);
     std::vector<const Expr*> plain;
@@ -470,7 +534,9 @@ QString Translator::core(
     const bool sortNumbered
         = order && order->items && !order->items->empty() && (numberedItems || (!rownumConds.empty() && !limitInFrom));
     QString joinedWhere;
+    const QStringList awayInFrom = std::exchange(m_groupedAway, QStringList());
     const QString fromSql = from(c, scope, outer, joinedWhere);
+    m_groupedAway = awayInFrom;
     std::vector<std::pair<QString, OutputColumn>> selected;
     for (const SelectItem& item : c.items) {
         if (item.expr->kind == Expr::Kind::Star) {
@@ -517,6 +583,8 @@ QString Translator::core(
         outerOrder = numberedOrder(*order->items, columns, scope, items);
     QString sql = QStringLiteral("SELECT ") + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(u", ")
         + QStringLiteral(" FROM ") + fromSql;
+    // The rows are filtered before they are grouped: a grouping set's NULLs are not theirs.
+    const QStringList groupedAway = std::exchange(m_groupedAway, QStringList());
     QStringList conds;
     for (const Expr* cond : plain)
         conds.append(u'(' + expr(*cond, scope) + u')');
@@ -532,7 +600,14 @@ QString Translator::core(
     }
     if (!conds.isEmpty())
         sql += QStringLiteral(" WHERE ") + allOf(conds);
-    if (!c.groupBy.empty()) {
+    m_groupedAway = groupedAway;
+    if (m_groupingSet) {
+        QStringList groups;
+        for (const Expr* g : *m_groupingSet)
+            groups.append(expr(*g, scope));
+        if (!groups.isEmpty())
+            sql += QStringLiteral(" GROUP BY ") + groups.join(u", ");
+    } else if (!c.groupBy.empty()) {
         QStringList groups;
         for (const auto& g : c.groupBy)
             groups.append(expr(*g, scope));
@@ -559,6 +634,130 @@ QString Translator::core(
         return sql + u'\x1e' + rownumLimit + u'\x1f';
     }
     return sql;
+}
+
+namespace {
+
+bool isGroupingOperator(const Expr& e)
+{
+    return e.kind == Expr::Kind::Function && e.parts.size() <= 1
+        && (e.text == u"ROLLUP" || e.text == u"CUBE" || e.text == u"GROUPING SETS");
+}
+
+// The expressions of a grouping column: a parenthesised list stands for its items.
+std::vector<const Expr*> groupColumns(const Expr& e)
+{
+    std::vector<const Expr*> columns;
+    if (e.kind == Expr::Kind::List) {
+        for (const auto& a : e.args)
+            columns.push_back(a.get());
+    } else {
+        columns.push_back(&e);
+    }
+    return columns;
+}
+
+// The grouping sets one element of GROUP BY stands for.
+std::vector<std::vector<const Expr*>> setsOf(const Expr& e)
+{
+    std::vector<std::vector<const Expr*>> sets;
+    if (!isGroupingOperator(e)) {
+        sets.push_back(groupColumns(e));
+        return sets;
+    }
+    const size_t n = e.args.size();
+    if (e.text == u"ROLLUP") {
+        for (size_t k = n + 1; k-- > 0;) {
+            std::vector<const Expr*> set;
+            for (size_t i = 0; i < k; ++i) {
+                for (const Expr* column : groupColumns(*e.args[i]))
+                    set.push_back(column);
+            }
+            sets.push_back(set);
+        }
+    } else if (e.text == u"CUBE") {
+        if (n > 12)
+            raise(30477);
+        for (size_t mask = (size_t(1) << n); mask-- > 0;) {
+            std::vector<const Expr*> set;
+            for (size_t i = 0; i < n; ++i) {
+                if (mask & (size_t(1) << (n - 1 - i))) {
+                    for (const Expr* column : groupColumns(*e.args[i]))
+                        set.push_back(column);
+                }
+            }
+            sets.push_back(set);
+        }
+    } else {
+        for (const auto& a : e.args) {
+            for (auto& set : setsOf(*a))
+                sets.push_back(std::move(set));
+        }
+    }
+    return sets;
+}
+
+} // namespace
+
+std::vector<std::vector<const Expr*>> Translator::groupingSets(const SelectCore& c) const
+{
+    // GROUP BY a, ROLLUP(b, c): the product of the sets of each element; empty without ROLLUP, CUBE or GROUPING SETS.
+    if (std::none_of(c.groupBy.begin(), c.groupBy.end(), [](const ExprPtr& g) { return isGroupingOperator(*g); }))
+        return {};
+    std::vector<std::vector<const Expr*>> product { {} };
+    for (const auto& g : c.groupBy) {
+        std::vector<std::vector<const Expr*>> next;
+        for (const auto& left : product) {
+            for (const auto& right : setsOf(*g)) {
+                std::vector<const Expr*> set = left;
+                set.insert(set.end(), right.begin(), right.end());
+                next.push_back(std::move(set));
+            }
+        }
+        product = std::move(next);
+    }
+    return product;
+}
+
+QString Translator::groupedBySets(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out,
+    const std::vector<std::vector<const Expr*>>& sets)
+{
+    // One grouped query per set, joined by UNION ALL: the grouping expressions outside the set read NULL, and
+    // GROUPING() tells which they are.
+    QStringList all;
+    for (const auto& set : sets) {
+        for (const Expr* e : set) {
+            const QString key = groupingKey(*e);
+            if (!all.contains(key))
+                all.append(key);
+        }
+    }
+    QStringList parts;
+    for (const auto& set : sets) {
+        QStringList inSet;
+        for (const Expr* e : set)
+            inSet.append(groupingKey(*e));
+        m_groupedAway.clear();
+        for (const QString& key : all) {
+            if (!inSet.contains(key))
+                m_groupedAway.append(key);
+        }
+        m_groupingSet = &set;
+        Scope branch;
+        branch.parent = scope.parent;
+        branch.ctes = scope.ctes;
+        parts.append(core(c, branch, out, QString()));
+        if (scope.sources.empty())
+            scope.sources = branch.sources;
+    }
+    m_groupingSet = nullptr;
+    m_groupedAway.clear();
+    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+}
+
+QString Translator::groupingKey(const Expr& e) const
+{
+    return heading(m_source.mid(e.srcStart, e.srcEnd - e.srcStart));
 }
 
 QString Translator::rowNumLimit(const std::vector<const Expr*>& conditions, const Scope& scope)
@@ -632,20 +831,138 @@ QStringList Translator::numberedOrder(const std::vector<OrderItem>& orderBy, con
     return keys;
 }
 
+namespace {
+
+// The columns the PRIOR operators of a condition read: a row whose values of them an ancestor already had closes a
+// loop.
+void priorColumns(const Expr& e, bool inPrior, QStringList& out)
+{
+    if (inPrior && e.kind == Expr::Kind::Column && !out.contains(e.parts.last()))
+        out.append(e.parts.last());
+    for (const auto& a : e.args)
+        priorColumns(*a, inPrior || e.kind == Expr::Kind::Prior, out);
+}
+
+// The expressions of a hierarchical query that read the path to the row: CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH and
+// PRIOR in the select list.
+void pathExpressions(const Expr& e, std::vector<const Expr*>& out)
+{
+    if ((e.kind == Expr::Kind::Unary && e.text == u"CONNECT_BY_ROOT")
+        || (e.kind == Expr::Kind::Function && e.text == u"SYS_CONNECT_BY_PATH") || e.kind == Expr::Kind::Prior) {
+        out.push_back(&e);
+        return;
+    }
+    for (const auto& a : e.args)
+        pathExpressions(*a, out);
+}
+
+} // namespace
+
 QString Translator::hierarchical(
-    const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit)
+    const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
 {
     // CONNECT BY over one source becomes a recursive query: the START WITH rows at level 1, then the rows whose
-    // condition holds against a row of the level before (PRIOR). The depth is bounded, so a loop in the data ends.
+    // condition holds against a row of the level before (PRIOR). The queue is taken deepest level first, so that
+    // the rows come in Oracle's depth-first order, siblings in the ORDER SIBLINGS BY order. A row whose PRIOR
+    // columns repeat an ancestor's closes a loop: ORA-01436, or with NOCYCLE the row is left out.
     if (c.from.size() != 1)
         raise(900);
     const QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
     const QString alias = quoteName(scope.sources.front().alias);
-    m_levelSql = QStringLiteral("(\"KL$P\".\"KL$LEVEL\" + 1)");
-    const QString connect = expr(*c.connectBy, scope);
+    const QString aliasClause = QStringLiteral(" AS ") + alias;
+    const QString sourceBody = source.endsWith(aliasClause) ? source.chopped(aliasClause.size()) : source;
+    const QString parent = QStringLiteral("\"KL$P\"");
+    QStringList keyColumns;
+    priorColumns(*c.connectBy, false, keyColumns);
+    auto keyOf = [&](const QString& row) {
+        QStringList parts;
+        for (const QString& column : keyColumns)
+            parts.append(QStringLiteral("quote(%1.%2)").arg(row, quoteName(column)));
+        return QStringLiteral("char(1) || ") + parts.join(QStringLiteral(" || ',' || "))
+            + QStringLiteral(" || char(1)");
+    };
+    const bool tracksPath = !keyColumns.isEmpty();
+    const bool siblings = order && order->siblings && order->items && !order->items->empty();
+    QStringList rootColumns { QStringLiteral("1 AS \"KL$LEVEL\""), alias + QStringLiteral(".*") };
+    QStringList stepColumns { parent + QStringLiteral(".\"KL$LEVEL\" + 1"), alias + QStringLiteral(".*") };
+    if (tracksPath) {
+        rootColumns.append(keyOf(alias) + QStringLiteral(" AS \"KL$PATH\""));
+        stepColumns.append(parent + QStringLiteral(".\"KL$PATH\" || substr(") + keyOf(alias) + QStringLiteral(", 2)"));
+    }
+    // Path expressions and sibling keys are carried by the recursion as columns of their own.
+    std::vector<const Expr*> paths;
+    for (const SelectItem& item : c.items)
+        pathExpressions(*item.expr, paths);
+    if (c.where)
+        pathExpressions(*c.where, paths);
+    QHash<const Expr*, QString> carried;
     m_levelSql = QStringLiteral("1");
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const Expr& e = *paths[i];
+        const QString name = QStringLiteral("\"KL$X%1\"").arg(i + 1);
+        QString root;
+        QString step;
+        if (e.kind == Expr::Kind::Unary) {
+            root = expr(*e.args[0], scope);
+            step = parent + u'.' + name;
+        } else if (e.kind == Expr::Kind::Prior) {
+            root = QStringLiteral("NULL");
+            m_levelSql = QStringLiteral("(") + parent + QStringLiteral(".\"KL$LEVEL\" + 1)");
+            step = expr(e, scope);
+            m_levelSql = QStringLiteral("1");
+        } else {
+            if (e.args.size() != 2)
+                raise(909);
+            const QString value = expr(*e.args[0], scope);
+            const QString separator = expr(*e.args[1], scope);
+            root = QStringLiteral("KL_CONCAT(%1, %2)").arg(separator, value);
+            step = QStringLiteral("KL_CONCAT(KL_CONCAT(%1.%2, %3), %4)").arg(parent, name, separator, value);
+        }
+        rootColumns.append(root + QStringLiteral(" AS ") + name);
+        stepColumns.append(step);
+        carried.insert(&e, alias + u'.' + name);
+    }
+    QStringList queueOrder;
+    if (tracksPath || siblings)
+        queueOrder.append(QStringLiteral("\"KL$LEVEL\" DESC"));
+    if (siblings) {
+        for (size_t i = 0; i < order->items->size(); ++i) {
+            const OrderItem& item = (*order->items)[i];
+            const QString name = QStringLiteral("\"KL$S%1\"").arg(i + 1);
+            const QString key = expr(*item.expr, scope);
+            rootColumns.append(key + QStringLiteral(" AS ") + name);
+            stepColumns.append(key);
+            const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+            queueOrder.append(name + (item.descending ? QStringLiteral(" DESC") : QString())
+                + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+        }
+        order->applied = true;
+    }
     const QString start = c.startWith ? expr(*c.startWith, scope) : QStringLiteral("1");
+    m_levelSql = QStringLiteral("(") + parent + QStringLiteral(".\"KL$LEVEL\" + 1)");
+    QString connect = expr(*c.connectBy, scope);
+    const QString loopFound = QStringLiteral("instr(%1.\"KL$PATH\", %2)").arg(parent, keyOf(alias));
+    if (tracksPath)
+        connect += c.noCycle ? QStringLiteral(" AND ") + loopFound + QStringLiteral(" = 0")
+                             : QStringLiteral(" AND KL_NO_CYCLE(") + loopFound + u')';
+    // CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE look for the children of an output row.
+    const QString child = QStringLiteral("\"KL$C\"");
+    m_parentName = alias;
+    m_childName = child;
+    m_levelSql = QStringLiteral("(") + alias + QStringLiteral(".\"KL$LEVEL\" + 1)");
+    const QString childCondition = expr(*c.connectBy, scope);
+    m_parentName.clear();
+    m_childName.clear();
+    const QString childLoop
+        = tracksPath ? QStringLiteral("instr(%1.\"KL$PATH\", %2)").arg(alias, keyOf(child)) : QStringLiteral("0");
+    m_leafSql = QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 AS %2 WHERE %3 AND %4 = 0) THEN 0 ELSE 1 END")
+                    .arg(sourceBody, child, childCondition, childLoop);
+    m_cycleSql = c.noCycle
+        ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 AS %2 WHERE %3 AND %4 > 0) THEN 1 ELSE 0 END")
+              .arg(sourceBody, child, childCondition, childLoop)
+        : QString();
     m_levelSql = alias + QStringLiteral(".\"KL$LEVEL\"");
+    m_hierarchyColumns = carried;
     QStringList items;
     std::vector<OutputColumn> columns;
     for (const SelectItem& item : c.items) {
@@ -665,14 +982,17 @@ QString Translator::hierarchical(
         columns.push_back({ name, typeOf(*item.expr, scope) });
         items.append(expr(*item.expr, scope) + QStringLiteral(" AS ") + quoteName(name));
     }
-    QString sql
-        = QStringLiteral("WITH RECURSIVE \"KL$H\" AS (SELECT 1 AS \"KL$LEVEL\", %1.* FROM %2 WHERE %3 UNION ALL "
-                         "SELECT \"KL$P\".\"KL$LEVEL\" + 1, %1.* FROM %2 JOIN \"KL$H\" AS \"KL$P\" ON %4 "
-                         "WHERE \"KL$P\".\"KL$LEVEL\" < 10000) SELECT %5 FROM \"KL$H\" AS %1")
-              .arg(alias, source, start, connect, items.join(u", "));
+    QString sql = QStringLiteral("WITH RECURSIVE \"KL$H\" AS (SELECT %1 FROM %2 WHERE %3 UNION ALL SELECT %4 FROM %2 "
+                                 "JOIN \"KL$H\" AS %5 ON %6%7) SELECT %8 FROM \"KL$H\" AS %9")
+                      .arg(rootColumns.join(u", "), source, start, stepColumns.join(u", "), parent, connect,
+                          queueOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + queueOrder.join(u", "),
+                          items.join(u", "), alias);
     if (c.where)
         sql += QStringLiteral(" WHERE ") + expr(*c.where, scope);
     m_levelSql.clear();
+    m_leafSql.clear();
+    m_cycleSql.clear();
+    m_hierarchyColumns.clear();
     if (out)
         *out = columns;
     return limit.isEmpty() ? sql : QStringLiteral("SELECT * FROM (") + sql + u')';
@@ -726,13 +1046,25 @@ QString Translator::column(const Expr& e, const Scope& scope)
             return QStringLiteral("KL_ROWID(%1, %2.rowid)").arg(owner->object.id).arg(quoteName(owner->alias));
         raise(904, { parts.join(u'.') });
     }
+    const QString parentRow = m_parentName.isEmpty() ? QStringLiteral("\"KL$P\"") : m_parentName;
     if (m_inPrior && findColumn(parts, scope))
-        return QStringLiteral("\"KL$P\".") + quoteName(last);
+        return parentRow + u'.' + quoteName(last);
     const Source* owner = nullptr;
-    if (!m_levelSql.isEmpty() && parts.size() == 1 && findColumn(parts, scope, &owner))
-        return quoteName(owner->alias) + u'.' + quoteName(last); // the child row, apart from the parent "KL$P"
-    if (parts.size() == 1 && last == u"LEVEL" && !m_levelSql.isEmpty() && !findColumn(parts, scope))
-        return m_inPrior ? QStringLiteral("\"KL$P\".\"KL$LEVEL\"") : m_levelSql;
+    if (!m_levelSql.isEmpty() && parts.size() <= 2 && findColumn(parts, scope, &owner) && !scope.sources.empty()
+        && owner == &scope.sources.front())
+        // the child row, apart from the parent "KL$P"
+        return (m_childName.isEmpty() ? quoteName(owner->alias) : m_childName) + u'.' + quoteName(last);
+    if (parts.size() == 1 && !m_levelSql.isEmpty() && !findColumn(parts, scope)) {
+        if (last == u"LEVEL")
+            return m_inPrior ? parentRow + QStringLiteral(".\"KL$LEVEL\"") : m_levelSql;
+        if (last == u"CONNECT_BY_ISLEAF" && !m_leafSql.isEmpty())
+            return m_leafSql;
+        if (last == u"CONNECT_BY_ISCYCLE") {
+            if (m_cycleSql.isEmpty())
+                raise(30930);
+            return m_cycleSql;
+        }
+    }
     if (parts.size() == 1 && !findColumn(parts, scope)) {
         static const QHash<QString, QString> pseudo = {
             { "SYSDATE", "KL_SYSDATE()" },
@@ -809,8 +1141,47 @@ QString Translator::function(const Expr& e, const Scope& scope)
             .arg(quoteText(e.typeText.isEmpty() ? QStringLiteral("BOTH") : e.typeText), arg(0),
                 n > 1 ? QStringLiteral(", ") + arg(1) : QString());
     }
-    if (name == u"LISTAGG")
-        return QStringLiteral("GROUP_CONCAT(%1, %2)").arg(arg(0), n > 1 ? arg(1) : QStringLiteral("''"));
+    if (name == u"RATIO_TO_REPORT") {
+        if (n != 1 || !e.over || !e.over->orderBy.empty())
+            raise(n != 1 ? 909 : 30484);
+        QStringList partition;
+        for (const auto& p : e.over->partitionBy)
+            partition.append(expr(*p, scope));
+        return QStringLiteral("(CAST(%1 AS REAL) / NULLIF(SUM(%1) OVER (%2), 0))")
+            .arg(arg(0), partition.isEmpty() ? QString() : QStringLiteral("PARTITION BY ") + partition.join(u", "));
+    }
+    if (name == u"GROUPING" || name == u"GROUPING_ID") {
+        // GROUPING(x) is 1 in the rows where x was grouped away; GROUPING_ID puts those bits together.
+        if (n < 1 || (name == u"GROUPING" && n != 1))
+            raise(909);
+        qint64 bits = 0;
+        for (const auto& a : e.args)
+            bits = bits * 2 + (m_groupedAway.contains(groupingKey(*a)) ? 1 : 0);
+        return QString::number(bits);
+    }
+    if (!m_groupedAway.isEmpty() && isAggregateCall(e)) {
+        // An aggregate reads its own rows, never the NULLs of the grouping.
+        const QStringList away = std::exchange(m_groupedAway, QStringList());
+        const QString sql = function(e, scope);
+        m_groupedAway = away;
+        return sql;
+    }
+    if (name == u"LISTAGG") {
+        if (n < 1 || n > 2)
+            raise(909);
+        return QStringLiteral("KL_LISTAGG(%1, %2, %3, %4, %5, %6%7)")
+            .arg(arg(0), n > 1 ? arg(1) : QStringLiteral("NULL"), e.truncateOverflow ? u"1" : u"0",
+                quoteText(e.overflowIndicator), e.overflowCount ? u"1" : u"0", e.distinct ? u"1" : u"0",
+                orderKeys(e.withinGroup, scope));
+    }
+    if (e.keep) {
+        static const QStringList keepable = { "MIN", "MAX", "SUM", "AVG", "COUNT", "VARIANCE", "STDDEV" };
+        if (!keepable.contains(name) || n != 1 || e.over)
+            raise(30483);
+        const QString value = e.args[0]->kind == Expr::Kind::Star ? QStringLiteral("1") : arg(0);
+        return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
+            .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
+    }
     QString sqlName = renamedFunctions().value(name, name);
     if (e.parts.size() > 1)
         sqlName = e.parts.join(u'_');
@@ -838,6 +1209,14 @@ QString Translator::function(const Expr& e, const Scope& scope)
 
 QString Translator::expr(const Expr& e, const Scope& scope)
 {
+    if (!m_hierarchyColumns.isEmpty()) {
+        const auto carried = m_hierarchyColumns.constFind(&e);
+        if (carried != m_hierarchyColumns.cend())
+            return carried.value();
+    }
+    if (!m_groupedAway.isEmpty() && e.kind != Expr::Kind::Function && e.srcEnd > e.srcStart
+        && m_groupedAway.contains(groupingKey(e)))
+        return QStringLiteral("NULL");
     switch (e.kind) {
     case Expr::Kind::String:
         return e.text.isEmpty() ? QStringLiteral("NULL") : quoteText(e.text);
@@ -852,6 +1231,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::Star:
         return e.parts.isEmpty() ? QStringLiteral("*") : quoteName(e.parts.last()) + QStringLiteral(".*");
     case Expr::Kind::Unary:
+        if (e.text == u"CONNECT_BY_ROOT")
+            raise(976);
         if (e.text == u"NOT")
             return QStringLiteral("NOT (") + expr(*e.args[0], scope) + u')';
         return e.text + u'(' + expr(*e.args[0], scope) + u')';
@@ -1115,11 +1496,49 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
     }
 }
 
+QString Translator::fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table)
+{
+    // Values go into a column as Oracle stores them: rounded to the scale, padded to a CHAR's length, read from
+    // hexadecimal digits for RAW, with ORA-01438 or ORA-12899 when they do not fit.
+    OracleType t;
+    try {
+        t = describeType(column.type);
+    } catch (const DatabaseError&) {
+        return value;
+    }
+    const QString path = quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name));
+    auto orNull = [](const std::optional<int>& v) { return v ? QString::number(*v) : QStringLiteral("NULL"); };
+    if (t.dataType == u"NUMBER") {
+        if (!t.precision && !t.scale)
+            return value;
+        return QStringLiteral("KL_FIT_NUMBER(%1, %2, %3, %4)").arg(value, orNull(t.precision), orNull(t.scale), path);
+    }
+    if (t.dataType == u"FLOAT")
+        return QStringLiteral("KL_FIT_FLOAT(%1, %2)").arg(value, orNull(t.precision));
+    if (t.dataType == u"VARCHAR2" || t.dataType == u"NVARCHAR2" || t.dataType == u"CHAR" || t.dataType == u"NCHAR") {
+        const bool characters = t.charUsed == u"C";
+        return QStringLiteral("KL_FIT_TEXT(%1, %2, %3, %4, %5)")
+            .arg(value)
+            .arg(characters ? t.charLength : t.dataLength)
+            .arg(characters ? 1 : 0)
+            .arg(path)
+            .arg(t.dataType.endsWith(u"CHAR") ? 1 : 0);
+    }
+    if (t.dataType == u"RAW")
+        return QStringLiteral("KL_FIT_RAW(%1, %2, %3)").arg(value).arg(t.dataLength).arg(path);
+    return value;
+}
+
 ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
 {
     ObjectRef object = m_catalog.resolve(target.name, m_who, privilege);
-    if (object.type != u"TABLE")
-        raise(object.type == u"VIEW" ? 1732 : 942);
+    if (object.type != u"TABLE") {
+        if (object.type != u"VIEW")
+            raise(942);
+        Statement readOnly(m_catalog.db(), QStringLiteral("SELECT READ_ONLY FROM KL$VIEWS WHERE OBJECT_ID = ?1"));
+        readOnly.bindAll(object.id);
+        raise(readOnly.step() && readOnly.text(0) == u"Y" ? 42399 : 1732);
+    }
     Source source;
     source.object = object;
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
@@ -1142,12 +1561,32 @@ Translation Translator::translate(const InsertStmt& insert)
     if (!columns.isEmpty())
         sql += QStringLiteral(" (") + columns.join(u", ") + u')';
     const size_t expected = columns.isEmpty() ? tableColumns : size_t(columns.size());
+    std::vector<const OutputColumn*> targets;
+    for (size_t i = 0; i < expected; ++i) {
+        const QString name = columns.isEmpty() ? scope.sources[0].columns[i].name : insert.columns[int(i)];
+        const OutputColumn* column = findColumn({ name }, scope);
+        if (!column)
+            raise(904, { name });
+        targets.push_back(column);
+    }
     if (insert.query) {
         std::vector<OutputColumn> out;
         Scope empty;
-        sql += u' ' + select(*insert.query, &empty, &out);
+        const QString query = select(*insert.query, &empty, &out);
         if (!out.empty() && out.size() != expected)
             raise(out.size() < expected ? 947 : 913);
+        // The rows are read through a named query so that each value can be fitted to its column.
+        QStringList names;
+        QStringList values;
+        for (size_t i = 0; i < out.size(); ++i) {
+            names.append(QStringLiteral("\"KL$%1\"").arg(i + 1));
+            values.append(fitToColumn(names.back(), *targets[i], t.target));
+        }
+        if (out.empty() || values == names)
+            sql += u' ' + query;
+        else
+            sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS (%2) ").arg(names.join(u", "), query) + sql
+                + QStringLiteral(" SELECT %1 FROM \"KL$ROWS\"").arg(values.join(u", "));
     } else {
         if (insert.values.size() != expected)
             raise(insert.values.size() < expected ? 947 : 913);
@@ -1155,13 +1594,10 @@ Translation Translator::translate(const InsertStmt& insert)
         QStringList values;
         for (size_t i = 0; i < insert.values.size(); ++i) {
             QString value = expr(*insert.values[i], empty);
-            const QString name = columns.isEmpty() ? scope.sources[0].columns[i].name : insert.columns[int(i)];
-            for (const OutputColumn& c : scope.sources[0].columns) {
-                if (c.name == name && isDateType(c.type)
-                    && (insert.values[i]->kind == Expr::Kind::String || insert.values[i]->kind == Expr::Kind::Bind))
-                    value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
-            }
-            values.append(value);
+            if (isDateType(targets[i]->type)
+                && (insert.values[i]->kind == Expr::Kind::String || insert.values[i]->kind == Expr::Kind::Bind))
+                value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
+            values.append(fitToColumn(value, *targets[i], t.target));
         }
         sql += QStringLiteral(" VALUES (") + values.join(u", ") + u')';
     }
@@ -1180,9 +1616,11 @@ Translation Translator::translate(const UpdateStmt& update)
         if (a.columns.size() == 1) {
             QString value = expr(*a.value, scope);
             const OutputColumn* c = findColumn({ a.columns[0] }, scope);
-            if (c && isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
+            if (!c)
+                raise(904, { a.columns[0] });
+            if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
-            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + value);
+            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + fitToColumn(value, *c, t.target));
         } else {
             QStringList cols;
             for (const QString& c : a.columns)
@@ -1194,6 +1632,79 @@ Translation Translator::translate(const UpdateStmt& update)
         + quoteName(scope.sources[0].alias) + QStringLiteral(" SET ") + sets.join(u", ");
     if (update.where)
         t.sql += QStringLiteral(" WHERE ") + expr(*update.where, scope);
+    t.bindNames = m_binds;
+    return t;
+}
+
+Translation Translator::translate(const MergeStmt& m)
+{
+    // MERGE runs as an UPDATE ... FROM of the matched rows, a DELETE of the updated rows its DELETE WHERE names,
+    // and an INSERT ... SELECT of the source rows that match none; first a target row that more than one source
+    // row matches gives ORA-30926.
+    Translation t;
+    Scope scope;
+    t.target = dmlTarget(m.target, m.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"), scope);
+    const QString source = tableSource(m.source, scope, QStringLiteral("SELECT"));
+    const QString target = quoteName(t.target.storage);
+    const QString alias = quoteName(scope.sources[0].alias);
+    const QString on = expr(*m.on, scope);
+    Translation::Step deleteStep;
+    if (m.whenMatched) {
+        t.steps.push_back({ QStringLiteral("SELECT 1 FROM %1 AS %2 JOIN %3 ON %4 GROUP BY %2.rowid HAVING COUNT(*) > 1 "
+                                           "LIMIT 1")
+                                .arg(target, alias, source, on),
+            30926, false });
+        QStringList sets;
+        for (const Assignment& a : m.sets) {
+            if (a.columns.size() != 1)
+                raise(907);
+            const OutputColumn* c = findColumn({ scope.sources[0].alias, a.columns[0] }, scope);
+            if (!c)
+                raise(904, { a.columns[0] });
+            QString value = expr(*a.value, scope);
+            if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
+                value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
+            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + fitToColumn(value, *c, t.target));
+        }
+        const QString updateWhere
+            = m.updateWhere ? QStringLiteral(" AND (") + expr(*m.updateWhere, scope) + u')' : QString();
+        t.steps.push_back({ QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5%6")
+                                .arg(target, alias, sets.join(u", "), source, on, updateWhere),
+            0, true });
+        if (m.deleteWhere)
+            deleteStep = { QStringLiteral("DELETE FROM %1 AS %2 WHERE EXISTS (SELECT 1 FROM %3 WHERE %4%5 AND (%6))")
+                               .arg(target, alias, source, on, updateWhere, expr(*m.deleteWhere, scope)),
+                0, false };
+    }
+    if (m.whenNotMatched) {
+        const std::vector<OutputColumn>& tableColumns = scope.sources[0].columns;
+        const size_t expected = m.insertColumns.isEmpty() ? tableColumns.size() : size_t(m.insertColumns.size());
+        if (m.insertValues.size() != expected)
+            raise(m.insertValues.size() < expected ? 947 : 913);
+        QStringList columns;
+        QStringList values;
+        for (size_t i = 0; i < expected; ++i) {
+            const QString name = m.insertColumns.isEmpty() ? tableColumns[i].name : m.insertColumns[qsizetype(i)];
+            const OutputColumn* c = findColumn({ scope.sources[0].alias, name }, scope);
+            if (!c)
+                raise(904, { name });
+            columns.append(quoteName(name));
+            QString value = expr(*m.insertValues[i], scope);
+            if (isDateType(c->type)
+                && (m.insertValues[i]->kind == Expr::Kind::String || m.insertValues[i]->kind == Expr::Kind::Bind))
+                value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
+            values.append(fitToColumn(value, *c, t.target));
+        }
+        t.steps.push_back(
+            { QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE NOT EXISTS (SELECT 1 FROM %1 "
+                             "AS %5 WHERE %6)%7")
+                    .arg(target, columns.join(u", "), values.join(u", "), source, alias, on,
+                        m.insertWhere ? QStringLiteral(" AND (") + expr(*m.insertWhere, scope) + u')' : QString()),
+                0, true });
+    }
+    // The rows DELETE WHERE removes still count as matched for the insert branch.
+    if (!deleteStep.sql.isEmpty())
+        t.steps.push_back(deleteStep);
     t.bindNames = m_binds;
     return t;
 }

@@ -3,6 +3,8 @@
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/sql/ast.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace platform::db::embedded {
@@ -22,6 +24,14 @@ struct Translation
     bool forUpdate = false;
     bool noWait = false;
     ObjectRef target; // the table a DML statement changes, or the single table of an updatable query
+    // MERGE: statements run in order in place of `sql`; a check fails with its error when it returns a row.
+    struct Step
+    {
+        QString sql;
+        int errorOnRow = 0;
+        bool counted = true; // its changed rows are the statement's rows
+    };
+    std::vector<Step> steps;
 };
 
 // Rewrites parsed queries and DML into SQLite SQL: names resolved to storage tables by the session's schema,
@@ -47,6 +57,7 @@ public:
     Translation translate(const InsertStmt& insert);
     Translation translate(const UpdateStmt& update);
     Translation translate(const DeleteStmt& del);
+    Translation translate(const MergeStmt& merge);
 
     // An expression over the columns of one table (defaults, check conditions).
     QString expression(const Expr& e, const std::vector<OutputColumn>& columns);
@@ -75,10 +86,16 @@ private:
     {
         const std::vector<OrderItem>* items = nullptr;
         bool applied = false;
+        bool siblings = false; // ORDER SIBLINGS BY
     };
     QString core(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit,
         PendingOrder* order = nullptr);
     // The LIMIT that conditions on ROWNUM of a query block come to.
+    // GROUP BY with ROLLUP, CUBE or GROUPING SETS: its grouping sets, and the query as one grouped query per set.
+    std::vector<std::vector<const Expr*>> groupingSets(const SelectCore& c) const;
+    QString groupedBySets(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out,
+        const std::vector<std::vector<const Expr*>>& sets);
+    QString groupingKey(const Expr& e) const;
     QString rowNumLimit(const std::vector<const Expr*>& conditions, const Scope& scope);
     // The ORDER BY keys over the numbered inner query's columns; keys that are no select item join its items.
     QStringList numberedOrder(const std::vector<OrderItem>& orderBy, const std::vector<OutputColumn>& columns,
@@ -91,6 +108,7 @@ private:
     QString function(const Expr& e, const Scope& scope);
     QString column(const Expr& e, const Scope& scope);
     QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
+    QString orderKeys(const std::vector<OrderItem>& items, const Scope& scope);
     QString bind(const QString& name);
     QString args(const Expr& e, const Scope& scope, size_t from = 0);
     QString typeOf(const Expr& e, const Scope& scope) const;
@@ -98,14 +116,28 @@ private:
     QString numberSum(const Expr& e, const Scope& scope);
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
+    // A value as the column stores it (KL_FIT_* for the types that round, pad or limit what they hold).
+    static QString fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table);
 
     const Catalog& m_catalog;
     const SessionIdentity& m_who;
-    QString hierarchical(const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
+    QString hierarchical(
+        const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order);
 
     QString m_source;
     QString m_levelSql; // what LEVEL reads while a hierarchical query is translated
     bool m_inPrior = false;
+    // While CONNECT BY is translated: the names of the parent and child rows when they are not the usual ones, the
+    // tests of CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE, and the columns that carry path expressions.
+    QString m_parentName;
+    QString m_childName;
+    QString m_leafSql;
+    QString m_cycleSql;
+    QHash<const Expr*, QString> m_hierarchyColumns;
+    // While one grouping set of ROLLUP, CUBE or GROUPING SETS is translated: its expressions and the grouping
+    // expressions outside it (by their text).
+    const std::vector<const Expr*>* m_groupingSet = nullptr;
+    QStringList m_groupedAway;
     QStringList m_binds;
     std::function<QString(const QStringList& parts)> m_variableBinder;
 };

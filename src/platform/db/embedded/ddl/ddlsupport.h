@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::db::embedded::ddlsupport {
+
+// Pieces the DDL statements share.
+
+// The current time as the catalog stores it.
+QString now();
+// Whether a check condition is the NOT NULL constraint of a column ("COL" IS NOT NULL).
+bool isNotNullCondition(const QString& condition);
+// Runs a statement that changes the SQLite schema; SQLite refuses that while a read of the same connection is
+// still positioned on a row, so the finished reads are reset first.
+void execSchemaChange(sqlite3* db, const QString& sql);
+
+} // namespace platform::db::embedded::ddlsupport

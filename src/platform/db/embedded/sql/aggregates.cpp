@@ -1,0 +1,226 @@
+#include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/sqlitefunction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform::db::embedded {
+
+namespace {
+
+using namespace sqlfn;
+
+// The sort keys of one row of an ordered aggregate, with their directions.
+struct OrderedRow
+{
+    sqlite3_value* value = nullptr;
+    std::vector<sqlite3_value*> keys;
+};
+
+// Oracle's order of two values: numbers by value, texts by their bytes; NULL after all others unless asked first.
+int compareValues(sqlite3_value* a, sqlite3_value* b, bool nullsFirst)
+{
+    const bool an = isNull(a);
+    const bool bn = isNull(b);
+    if (an || bn)
+        return an == bn ? 0 : (an == nullsFirst ? -1 : 1);
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = sqlite3_value_double(a);
+        const double y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const int la = sqlite3_value_bytes(a);
+    const int lb = sqlite3_value_bytes(b);
+    const int c = std::memcmp(sqlite3_value_text(a), sqlite3_value_text(b), size_t(std::min(la, lb)));
+    return c != 0 ? c : (la < lb ? -1 : la > lb ? 1 : 0);
+}
+
+// Rows collected by an ordered aggregate; the first `keysFrom` arguments are not keys. Each key argument is
+// followed by its flags: 1 descending, 2 NULLs first.
+struct Collected
+{
+    std::vector<OrderedRow> rows;
+    std::vector<int> flags;
+    QString separator; // LISTAGG's separator, KEEP's function
+    QString indicator;
+    bool truncate = false; // LISTAGG ON OVERFLOW TRUNCATE, KEEP ... LAST
+    bool withCount = false;
+    bool distinct = false;
+
+    ~Collected()
+    {
+        for (OrderedRow& r : rows) {
+            sqlite3_value_free(r.value);
+            for (sqlite3_value* k : r.keys)
+                sqlite3_value_free(k);
+        }
+    }
+
+    void add(int argc, sqlite3_value** argv, int valueAt, int keysFrom)
+    {
+        OrderedRow row;
+        row.value = sqlite3_value_dup(argv[valueAt]);
+        flags.clear();
+        for (int i = keysFrom; i + 1 < argc; i += 2) {
+            row.keys.push_back(sqlite3_value_dup(argv[i]));
+            flags.push_back(int(sqlite3_value_int(argv[i + 1])));
+        }
+        rows.push_back(std::move(row));
+    }
+
+    int compare(const OrderedRow& a, const OrderedRow& b) const
+    {
+        for (size_t k = 0; k < a.keys.size(); ++k) {
+            const bool descending = flags[k] & 1;
+            const bool nullsFirst = flags[k] & 2;
+            int c = compareValues(a.keys[k], b.keys[k], descending ? !nullsFirst : nullsFirst);
+            if (descending)
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    }
+
+    void sort()
+    {
+        std::stable_sort(
+            rows.begin(), rows.end(), [this](const OrderedRow& a, const OrderedRow& b) { return compare(a, b) < 0; });
+    }
+};
+
+Collected* collectedOf(sqlite3_context* ctx, bool create)
+{
+    auto** slot = static_cast<Collected**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(Collected*)) : 0));
+    if (!slot)
+        return nullptr;
+    if (create && !*slot)
+        *slot = new Collected;
+    return *slot;
+}
+
+constexpr int kMaxText = 4000;
+
+// KL_LISTAGG(value, separator, overflow, indicator, with count, distinct, key, flags, ...): LISTAGG ... WITHIN
+// GROUP (ORDER BY ...). Overflow 0 raises ORA-01489 past 4000 bytes; 1 cuts the list after the last whole value
+// that leaves room for the indicator and, with count, the number of values left out.
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Collected* c = collectedOf(ctx, true);
+    if (!c)
+        return;
+    c->separator = text(argv[1]);
+    c->truncate = sqlite3_value_int(argv[2]) != 0;
+    c->indicator = isNull(argv[3]) ? QStringLiteral("...") : text(argv[3]);
+    c->withCount = sqlite3_value_int(argv[4]) != 0;
+    c->distinct = sqlite3_value_int(argv[5]) != 0;
+    if (!isNull(argv[0]))
+        c->add(argc, argv, 0, 6);
+}
+
+void listaggFinal(sqlite3_context* ctx)
+{
+    Collected* c = collectedOf(ctx, false);
+    guarded(ctx, [&] {
+        if (!c || c->rows.empty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        c->sort();
+        QStringList values;
+        for (const OrderedRow& r : c->rows) {
+            const QString v = text(r.value);
+            if (!c->distinct || !values.contains(v))
+                values.append(v);
+        }
+        QString joined = values.join(c->separator);
+        if (joined.toUtf8().size() > kMaxText) {
+            if (!c->truncate)
+                raise(1489);
+            QString kept;
+            qsizetype shown = 0;
+            for (; shown < values.size(); ++shown) {
+                const QString next = (shown ? kept + c->separator : kept) + values[shown];
+                const QString tail = c->separator + c->indicator
+                    + (c->withCount ? QStringLiteral("(%1)").arg(values.size() - shown - 1) : QString());
+                if ((next + tail).toUtf8().size() > kMaxText)
+                    break;
+                kept = next;
+            }
+            joined = kept + c->separator + c->indicator
+                + (c->withCount ? QStringLiteral("(%1)").arg(values.size() - shown) : QString());
+        }
+        resultText(ctx, joined);
+    });
+    delete c;
+}
+
+// KL_KEEP(function, last, value, key, flags, ...): MIN(value) KEEP (DENSE_RANK FIRST ORDER BY key) and the like:
+// the function over the rows that rank first (or last) by the keys.
+void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Collected* c = collectedOf(ctx, true);
+    if (!c)
+        return;
+    c->separator = text(argv[0]);
+    c->truncate = sqlite3_value_int(argv[1]) != 0;
+    c->add(argc, argv, 2, 3);
+}
+
+void keepFinal(sqlite3_context* ctx)
+{
+    Collected* c = collectedOf(ctx, false);
+    guarded(ctx, [&] {
+        if (!c || c->rows.empty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        c->sort();
+        const OrderedRow& edge = c->truncate ? c->rows.back() : c->rows.front();
+        const QString& function = c->separator;
+        double sum = 0;
+        double squares = 0;
+        qint64 count = 0;
+        sqlite3_value* best = nullptr;
+        for (const OrderedRow& r : c->rows) {
+            if (c->compare(r, edge) != 0 || isNull(r.value))
+                continue;
+            ++count;
+            if (function == u"MIN" || function == u"MAX") {
+                const int order = best ? compareValues(r.value, best, false) : 0;
+                if (!best || (function == u"MIN" ? order < 0 : order > 0))
+                    best = r.value;
+                continue;
+            }
+            const double x = number(r.value);
+            sum += x;
+            squares += x * x;
+        }
+        if (function == u"COUNT") {
+            sqlite3_result_int64(ctx, count);
+        } else if (count == 0) {
+            sqlite3_result_null(ctx);
+        } else if (best) {
+            sqlite3_result_value(ctx, best);
+        } else if (function == u"SUM") {
+            resultNumber(ctx, sum);
+        } else if (function == u"AVG") {
+            resultNumber(ctx, sum / double(count));
+        } else {
+            const double variance = count < 2 ? 0.0 : (squares - sum * sum / double(count)) / double(count - 1);
+            resultNumber(ctx, function == u"VARIANCE" ? variance : std::sqrt(variance));
+        }
+    });
+    delete c;
+}
+
+} // namespace
+
+void registerAggregates(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "KL_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, listaggStep, listaggFinal, nullptr);
+    sqlite3_create_function_v2(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, nullptr, keepStep, keepFinal, nullptr);
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,166 @@
+#include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/sqlitefunction.h"
+
+#include <cctype>
+
+namespace platform::db::embedded {
+
+namespace {
+
+using namespace sqlfn;
+
+// Characters of a UTF-8 text: the bytes that start one.
+qint64 utf8Characters(const unsigned char* bytes, int length)
+{
+    qint64 count = 0;
+    for (int i = 0; i < length; ++i)
+        count += (bytes[i] & 0xC0) != 0x80;
+    return count;
+}
+
+[[noreturn]] void tooLarge(sqlite3_value* column, qint64 actual, qint64 maximum)
+{
+    raise(12899, { text(column), QString::number(actual), QString::number(maximum) });
+}
+
+// KL_FIT_NUMBER(value, precision, scale, column): the value rounded to the scale of a NUMBER(p,s) column;
+// ORA-01438 when it needs more digits than the precision allows.
+void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && isNull(argv[2]) && isNull(argv[1])) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        const double value = number(argv[0]);
+        const int scale = isNull(argv[2]) ? 0 : sqlite3_value_int(argv[2]);
+        const bool scaled = !isNull(argv[2]);
+        double rounded = value;
+        if (scaled && scale >= 0) {
+            const double factor = std::pow(10.0, scale);
+            rounded = std::round(value * factor) / factor;
+        } else if (scaled) {
+            const double unit = std::pow(10.0, -scale);
+            rounded = std::round(value / unit) * unit;
+        }
+        if (!isNull(argv[1])) {
+            const int precision = sqlite3_value_int(argv[1]);
+            if (std::fabs(rounded) >= std::pow(10.0, precision - scale))
+                raise(1438);
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            resultNumber(ctx, rounded);
+    });
+}
+
+// KL_FIT_FLOAT(value, binary precision): the value kept to the decimal digits a FLOAT(b) column holds.
+void fitFloat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const double value = number(argv[0]);
+        const int digits = int(std::ceil(sqlite3_value_int(argv[1]) * 0.30103));
+        if (value == 0 || digits >= 17) {
+            resultNumber(ctx, value);
+            return;
+        }
+        resultNumber(ctx, QString::number(value, 'g', digits).toDouble());
+    });
+}
+
+// KL_FIT_TEXT(value, maximum, in characters, column, pad): a text for a VARCHAR2 or CHAR column; ORA-12899 when
+// it is longer than the column allows, blank-padded to the length for CHAR.
+void fitText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const qint64 maximum = sqlite3_value_int64(argv[1]);
+        const bool characters = sqlite3_value_int(argv[2]) != 0;
+        const bool pad = sqlite3_value_int(argv[4]) != 0;
+        const auto* bytes = sqlite3_value_text(argv[0]);
+        const int length = sqlite3_value_bytes(argv[0]);
+        const qint64 actual = characters ? utf8Characters(bytes, length) : length;
+        if (actual > maximum)
+            tooLarge(argv[3], actual, maximum);
+        if (pad && actual < maximum) {
+            QByteArray padded(reinterpret_cast<const char*>(bytes), length);
+            padded.append(QByteArray(int(maximum - actual), ' '));
+            sqlite3_result_text(ctx, padded.constData(), int(padded.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            sqlite3_result_text(ctx, reinterpret_cast<const char*>(bytes), length, SQLITE_TRANSIENT);
+    });
+}
+
+// KL_FIT_RAW(value, maximum, column): bytes for a RAW column; a text is read as hexadecimal digits (ORA-01465).
+void fitRaw(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        QByteArray bytes;
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+            bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+        } else {
+            const QByteArray digits = text(argv[0]).toLatin1();
+            for (char c : digits) {
+                if (!std::isxdigit(static_cast<unsigned char>(c)))
+                    raise(1465);
+            }
+            bytes = QByteArray::fromHex(digits.size() % 2 ? '0' + digits : digits);
+        }
+        const qint64 maximum = sqlite3_value_int64(argv[1]);
+        if (bytes.size() > maximum)
+            tooLarge(argv[2], bytes.size(), maximum);
+        if (bytes.isEmpty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// KL_NO_CYCLE(found): 1, or ORA-01436 when a row of a hierarchy is its own ancestor.
+void noCycle(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_int(argv[0]) != 0)
+            raise(1436);
+        sqlite3_result_int(ctx, 1);
+    });
+}
+
+} // namespace
+
+void registerColumnRules(sqlite3* db)
+{
+    struct Entry
+    {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+             Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
+             Entry { "KL_NO_CYCLE", 1, noCycle } })
+        sqlite3_create_function_v2(
+            db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/oraerror.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace platform::db::embedded::sqlfn {
+
+// Helpers shared by the SQL functions the engine registers on its connections.
+
+inline bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+inline QString text(sqlite3_value* v)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+inline bool isNumeric(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// A number argument; ORA-01722 for a text that is none.
+inline double number(sqlite3_value* v)
+{
+    if (isNumeric(v))
+        return sqlite3_value_double(v);
+    bool ok = false;
+    const double d = text(v).trimmed().toDouble(&ok);
+    if (!ok)
+        raise(1722);
+    return d;
+}
+
+// A text result; an empty text is NULL, as in Oracle.
+inline void resultText(sqlite3_context* ctx, const QString& value)
+{
+    if (value.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+inline void resultNumber(sqlite3_context* ctx, double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 9e15)
+        sqlite3_result_int64(ctx, qint64(value));
+    else
+        sqlite3_result_double(ctx, value);
+}
+
+// Runs a function body so that an Oracle error becomes the SQLite error text "ORA-nnnnn: ...".
+template <typename F> void guarded(sqlite3_context* ctx, F&& body)
+{
+    try {
+        body();
+    } catch (const DatabaseError& e) {
+        const QByteArray message = e.message().toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+    }
+}
+
+} // namespace platform::db::embedded::sqlfn

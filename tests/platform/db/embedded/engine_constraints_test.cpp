@@ -1,0 +1,208 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+// A table with rows that break each of the constraints the tests add: a duplicate ID, a NULL and a negative
+// AMOUNT, a duplicate CODE and a department that does not exist.
+class ConstraintTest : public EmbeddedTest
+{
+protected:
+    static void createLoans(Connection& c)
+    {
+        exec(c, "CREATE TABLE LOANS (ID NUMBER, DEPTNO NUMBER(2), AMOUNT NUMBER, CODE VARCHAR2(5))");
+        for (const char* row : { "1, 10, 100, 'A'", "1, 20, -5, 'A'", "2, 99, NULL, 'B'" })
+            exec(c, QStringLiteral("INSERT INTO LOANS VALUES (%1)").arg(QString::fromLatin1(row)));
+    }
+};
+
+TEST_F(ConstraintTest, ConstraintsAddedByAlterTableAreValidatedAgainstExistingRows)
+{
+    auto c = logon("SCOTT", "tiger");
+    createLoans(*c);
+    const QList<QPair<QString, QString>> cases = {
+        { "ALTER TABLE LOANS ADD CONSTRAINT LOANS_CK CHECK (AMOUNT > 0)",
+            "ORA-02293: cannot validate (SCOTT.LOANS_CK) - check constraint violated" },
+        { "ALTER TABLE LOANS ADD CONSTRAINT LOANS_UK UNIQUE (CODE)",
+            "ORA-02299: cannot validate (SCOTT.LOANS_UK) - duplicate keys found" },
+        { "ALTER TABLE LOANS ADD CONSTRAINT LOANS_PK PRIMARY KEY (ID)",
+            "ORA-02437: cannot validate (SCOTT.LOANS_PK) - primary key violated" },
+        { "ALTER TABLE LOANS ADD CONSTRAINT LOANS_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT",
+            "ORA-02298: cannot validate (SCOTT.LOANS_FK) - parent keys not found" },
+        { "ALTER TABLE LOANS ADD (CONSTRAINT LOANS_NN CHECK (CODE IS NOT NULL), CONSTRAINT LOANS_CK CHECK (AMOUNT > "
+          "0))",
+            "ORA-02293: cannot validate (SCOTT.LOANS_CK) - check constraint violated" },
+    };
+    for (const auto& [sql, error] : cases)
+        EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString();
+    // A failed statement leaves no part of it behind.
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'LOANS'"), "0");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE TABLE_NAME = 'LOANS'"), "0");
+}
+
+TEST_F(EmbeddedTest, ConstraintsAddedByAlterTableAreEnforcedOnLaterChanges)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE LOANS (ID NUMBER, DEPTNO NUMBER(2), AMOUNT NUMBER, CODE VARCHAR2(5))");
+    exec(*c, "INSERT INTO LOANS VALUES (1, 10, 100, 'A')");
+    exec(*c,
+        "ALTER TABLE LOANS ADD (CONSTRAINT LOANS_PK PRIMARY KEY (ID), CONSTRAINT LOANS_CK CHECK (AMOUNT > 0), "
+        "CONSTRAINT LOANS_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT, CONSTRAINT LOANS_UK UNIQUE (CODE))");
+    const QList<QPair<QString, QString>> cases = {
+        { "INSERT INTO LOANS VALUES (1, 10, 5, 'B')", "ORA-00001: unique constraint (SCOTT.LOANS_PK) violated" },
+        { "INSERT INTO LOANS VALUES (2, 10, 5, 'A')", "ORA-00001: unique constraint (SCOTT.LOANS_UK) violated" },
+        { "INSERT INTO LOANS VALUES (2, 10, -5, 'B')", "ORA-02290: check constraint (SCOTT.LOANS_CK) violated" },
+        { "UPDATE LOANS SET AMOUNT = 0", "ORA-02290: check constraint (SCOTT.LOANS_CK) violated" },
+        { "INSERT INTO LOANS VALUES (2, 99, 5, 'B')",
+            "ORA-02291: integrity constraint (SCOTT.LOANS_FK) violated - parent key not found" },
+        { "DELETE FROM DEPT WHERE DEPTNO = 10",
+            "ORA-02292: integrity constraint (SCOTT.FK_DEPTNO) violated - child record found" },
+        { "INSERT INTO LOANS VALUES (NULL, 10, 5, 'C')",
+            "ORA-01400: cannot insert NULL into (\"SCOTT\".\"LOANS\".\"ID\")" },
+    };
+    for (const auto& [sql, error] : cases)
+        EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString();
+    EXPECT_EQ(rows(*c,
+                  "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE TABLE_NAME = "
+                  "'LOANS' ORDER BY CONSTRAINT_NAME"),
+        (QList<QStringList> { { "LOANS_CK", "C", "ENABLED", "VALIDATED" }, { "LOANS_FK", "R", "ENABLED", "VALIDATED" },
+            { "LOANS_PK", "P", "ENABLED", "VALIDATED" }, { "LOANS_UK", "U", "ENABLED", "VALIDATED" } }));
+}
+
+TEST_F(ConstraintTest, ConstraintStatesDecideWhatIsCheckedAndTheDictionarySaysSo)
+{
+    auto c = logon("SCOTT", "tiger");
+    createLoans(*c);
+    exec(*c, "ALTER TABLE LOANS ADD CONSTRAINT LOANS_CK CHECK (AMOUNT > 0) DISABLE");
+    exec(*c, "INSERT INTO LOANS VALUES (3, 10, -1, 'C')");
+    auto state = [&] {
+        return rows(*c, "SELECT STATUS, VALIDATED, RELY FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'LOANS_CK'")
+            .value(0);
+    };
+    EXPECT_EQ(state(), (QStringList { "DISABLED", "NOT VALIDATED", "<null>" }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE LOANS ENABLE CONSTRAINT LOANS_CK"); }), 2293);
+    EXPECT_EQ(state(), (QStringList { "DISABLED", "NOT VALIDATED", "<null>" }));
+    // ENABLE NOVALIDATE leaves the old rows alone and checks new ones.
+    exec(*c, "ALTER TABLE LOANS ENABLE NOVALIDATE CONSTRAINT LOANS_CK");
+    EXPECT_EQ(state(), (QStringList { "ENABLED", "NOT VALIDATED", "<null>" }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO LOANS VALUES (4, 10, -1, 'D')"); }), 2290);
+    exec(*c, "ALTER TABLE LOANS MODIFY CONSTRAINT LOANS_CK RELY");
+    EXPECT_EQ(state(), (QStringList { "ENABLED", "NOT VALIDATED", "RELY" }));
+    exec(*c, "DELETE FROM LOANS WHERE AMOUNT <= 0 OR AMOUNT IS NULL");
+    exec(*c, "ALTER TABLE LOANS MODIFY CONSTRAINT LOANS_CK VALIDATE NORELY");
+    EXPECT_EQ(state(), (QStringList { "ENABLED", "VALIDATED", "<null>" }));
+    exec(*c, "ALTER TABLE LOANS DISABLE CONSTRAINT LOANS_CK");
+    exec(*c, "INSERT INTO LOANS VALUES (5, 10, -1, 'E')");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM LOANS"), "2");
+    // A key with rows that depend on it is disabled only with CASCADE, which disables the foreign keys too.
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE DEPT DISABLE PRIMARY KEY"); }), 2297);
+    exec(*c, "ALTER TABLE DEPT DISABLE PRIMARY KEY CASCADE");
+    EXPECT_EQ(rows(*c,
+                  "SELECT CONSTRAINT_NAME, STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME IN ('PK_DEPT', "
+                  "'FK_DEPTNO') ORDER BY 1"),
+        (QList<QStringList> { { "FK_DEPTNO", "DISABLED" }, { "PK_DEPT", "DISABLED" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'PK_DEPT'"), "0");
+    exec(*c, "INSERT INTO DEPT VALUES (10, 'AGAIN', NULL)");
+    EXPECT_EQ(errorText([&] { exec(*c, "ALTER TABLE DEPT ENABLE PRIMARY KEY"); }),
+        "ORA-02437: cannot validate (SCOTT.PK_DEPT) - primary key violated");
+}
+
+TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ORDERS (ID NUMBER PRIMARY KEY, DEPTNO NUMBER CONSTRAINT ORDERS_FK REFERENCES DEPT "
+        "DEFERRABLE INITIALLY DEFERRED, QTY NUMBER CONSTRAINT ORDERS_QTY CHECK (QTY > 0) DEFERRABLE INITIALLY "
+        "DEFERRED)");
+    EXPECT_EQ(rows(*c, "SELECT DEFERRABLE, DEFERRED FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'ORDERS_FK'"),
+        (QList<QStringList> { { "DEFERRABLE", "DEFERRED" } }));
+    // The parent may come later in the same transaction.
+    exec(*c, "INSERT INTO ORDERS VALUES (1, 50, 1)");
+    exec(*c, "INSERT INTO DEPT VALUES (50, 'NEW', NULL)");
+    c->commit();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ORDERS"), "1");
+    const QList<QPair<QString, QString>> cases = {
+        { "INSERT INTO ORDERS VALUES (2, 60, 1)",
+            "ORA-02091: transaction rolled back\nORA-02291: integrity constraint (SCOTT.ORDERS_FK) violated - parent "
+            "key not found" },
+        { "INSERT INTO ORDERS VALUES (2, 50, -1)",
+            "ORA-02091: transaction rolled back\nORA-02290: check constraint (SCOTT.ORDERS_QTY) violated" },
+    };
+    for (const auto& [sql, error] : cases) {
+        exec(*c, "INSERT INTO DEPT VALUES (70, 'ROLLED BACK', NULL)");
+        exec(*c, sql);
+        EXPECT_EQ(errorText([&] { c->commit(); }), error) << sql.toStdString();
+        EXPECT_EQ(
+            value(*c, "SELECT COUNT(*) FROM ORDERS") + value(*c, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 70"), "10");
+    }
+}
+
+TEST_F(EmbeddedTest, KeysAdoptAnExistingIndexOnTheirColumns)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE T1 (ID NUMBER, NAME VARCHAR2(10))");
+    exec(*c, "CREATE INDEX T1_IX ON T1 (ID, NAME)");
+    exec(*c, "ALTER TABLE T1 ADD CONSTRAINT T1_PK PRIMARY KEY (ID)");
+    exec(*c, "CREATE TABLE T2 (ID NUMBER)");
+    exec(*c, "CREATE UNIQUE INDEX T2_PK ON T2 (ID)");
+    exec(*c, "ALTER TABLE T2 ADD CONSTRAINT T2_PK PRIMARY KEY (ID)");
+    exec(*c, "CREATE TABLE T3 (ID NUMBER, CONSTRAINT T3_UK UNIQUE (ID) USING INDEX (CREATE INDEX T3_IX ON T3 (ID)))");
+    EXPECT_EQ(rows(*c,
+                  "SELECT CONSTRAINT_NAME, INDEX_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME IN ('T1', 'T2', 'T3') "
+                  "ORDER BY 1"),
+        (QList<QStringList> { { "T1_PK", "T1_IX" }, { "T2_PK", "T2_PK" }, { "T3_UK", "T3_IX" } }));
+    // The key stays unique over an index that is not.
+    exec(*c, "INSERT INTO T1 VALUES (1, 'A')");
+    EXPECT_EQ(errorText([&] { exec(*c, "INSERT INTO T1 VALUES (1, 'B')"); }),
+        "ORA-00001: unique constraint (SCOTT.T1_PK) violated");
+    exec(*c, "INSERT INTO T3 VALUES (1)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO T3 VALUES (1)"); }), 1);
+    EXPECT_EQ(oraCode([&] { exec(*c, "DROP INDEX T1_IX"); }), 2429);
+    // The adopted index outlives the constraint.
+    exec(*c, "ALTER TABLE T1 DROP CONSTRAINT T1_PK");
+    exec(*c, "INSERT INTO T1 VALUES (1, 'B')");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'T1_IX'"), "1");
+}
+
+TEST_F(EmbeddedTest, ColumnsHoldWhatTheirTypesAllow)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE V (N52 NUMBER(5,2), N3 NUMBER(3), NEG NUMBER(5,-2), I INTEGER, F FLOAT(5), S VARCHAR2(5), "
+        "SC VARCHAR2(3 CHAR), NS NVARCHAR2(2), CH CHAR(4), R RAW(2))");
+    const QList<QPair<QString, QString>> stored = {
+        { "N52 = 123.456", "TO_CHAR(N52)=123.46" },
+        { "N52 = -999.994", "TO_CHAR(N52)=-999.99" },
+        { "N3 = 12.5", "TO_CHAR(N3)=13" },
+        { "NEG = 12345", "TO_CHAR(NEG)=12300" },
+        { "I = 2.5", "TO_CHAR(I)=3" },
+        { "F = 123.45", "TO_CHAR(F)=120" },
+        { "F = 7.89", "TO_CHAR(F)=7.9" },
+        { "SC = '日本語'", "SC=日本語" },
+        { "CH = 'ab'", "CH || '|'=ab  |" },
+        { "R = '0a0B'", "RAWTOHEX(R)=0A0B" },
+    };
+    exec(*c, "INSERT INTO V (N52) VALUES (1)");
+    for (const auto& [set, check] : stored) {
+        exec(*c, "UPDATE V SET " + set);
+        const QString expression = check.section('=', 0, 0);
+        EXPECT_EQ(value(*c, "SELECT " + expression + " FROM V"), check.section('=', 1)) << set.toStdString();
+    }
+    const QList<QPair<QString, QString>> refused = {
+        { "N52 = 1000", "ORA-01438: value larger than specified precision allowed for this column" },
+        { "N3 = 999.5", "ORA-01438: value larger than specified precision allowed for this column" },
+        { "S = 'abcdef'", "ORA-12899: value too large for column \"SCOTT\".\"V\".\"S\" (actual: 6, maximum: 5)" },
+        { "S = '日本'", "ORA-12899: value too large for column \"SCOTT\".\"V\".\"S\" (actual: 6, maximum: 5)" },
+        { "SC = 'abcd'", "ORA-12899: value too large for column \"SCOTT\".\"V\".\"SC\" (actual: 4, maximum: 3)" },
+        { "NS = 'abc'", "ORA-12899: value too large for column \"SCOTT\".\"V\".\"NS\" (actual: 3, maximum: 2)" },
+        { "CH = 'abcde'", "ORA-12899: value too large for column \"SCOTT\".\"V\".\"CH\" (actual: 5, maximum: 4)" },
+        { "R = '010203'", "ORA-12899: value too large for column \"SCOTT\".\"V\".\"R\" (actual: 3, maximum: 2)" },
+        { "R = 'XY'", "ORA-01465: invalid hex number" },
+    };
+    for (const auto& [set, error] : refused)
+        EXPECT_EQ(errorText([&] { exec(*c, "UPDATE V SET " + set); }), error) << set.toStdString();
+    // The same rules hold for INSERT ... VALUES and INSERT ... SELECT.
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO V (S) VALUES ('abcdef')"); }), 12899);
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO V (N3, S) SELECT 1, DNAME FROM DEPT"); }), 12899);
+    exec(*c, "INSERT INTO V (N52, CH) SELECT SAL / 7, 'x' FROM EMP WHERE EMPNO = 7369");
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N52), CH FROM V WHERE N52 > 0"), (QList<QStringList> { { "114.29", "x   " } }));
+}
