@@ -263,10 +263,10 @@ QString TObjectPane::LoginUser() const
     return inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }
 
-QStringList TObjectPane::ChosenUsers() const
+QStringList ChosenTreeUsers(const QString& database)
 {
     TklRegistry reg;
-    if (!reg.openKey(ObjectTreeKey(FOwner.dbsMain.params().database()), false))
+    if (!reg.openKey(ObjectTreeKey(database), false))
         return {};
     const QString text = reg.GetString(QStringLiteral("Schema"), {});
     reg.closeKey();
@@ -300,7 +300,7 @@ void TObjectPane::ShowTree()
         users.removeOne(login);
         users.prepend(login);
     }
-    const QStringList chosen = ChosenUsers();
+    const QStringList chosen = ChosenTreeUsers(FOwner.dbsMain.params().database());
     const int disp = FOwner.Disp;
     const auto passes = [&](const QString& user) {
         return disp == 0 || (disp == 1 && user == login) || (disp == 2 && (chosen.isEmpty() || chosen.contains(user)));
@@ -405,7 +405,7 @@ void TObjectPane::ShowObject(bool IsGrep)
         return;
     }
     params.Disp = FOwner.Disp;
-    params.ChosenUsers = ChosenUsers();
+    params.ChosenUsers = ChosenTreeUsers(FOwner.dbsMain.params().database());
     params.FindText = cmbFind->currentText();
     params.Find = GlobalOption.Find;
     params.FindAuto = GlobalOption.FindAuto;

@@ -87,7 +87,6 @@ private:
     void setupUi();
     void lstTreeChanged();
     void lstObjectChanged();
-    QStringList ChosenUsers() const;
     void AddKindNodes(QTreeWidgetItem* parent, const QList<int>& kinds) const;
     void SelectLoginNode(QTreeWidgetItem* node);
     // The listing parameters of the selected node; false when the list stays empty.
@@ -108,3 +107,6 @@ private:
 
 // The key of a database's object tree settings: the user filter "Disp" and the chosen users "Schema".
 QString ObjectTreeKey(const QString& database);
+// The users chosen in the user filter of a database's object tree, one a line of "Schema"; none when the key
+// is missing.
+QStringList ChosenTreeUsers(const QString& database);

@@ -308,12 +308,23 @@ bool TEditor::PosToRowCol(const QPoint& point, int& row, int& col) const
 TEditorStrInfo TEditor::GetInfo(const QPoint& point) const
 {
     const int position = int(SendScintilla(SCI_POSITIONFROMPOINTCLOSE, long(point.x()), long(point.y())));
-    if (position < 0)
-        return {};
+    return position < 0 ? TEditorStrInfo() : InfoOfPosition(position);
+}
+
+TEditorStrInfo TEditor::InfoOfPosition(int position) const
+{
     TEditorStrInfo info;
     info.Line = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
     info.CharIndex = int(SendScintilla(SCI_COUNTCODEUNITS, long(LineStart(info.Line)), long(position)));
     return info;
+}
+
+void TEditor::PointToRowCol(const QPoint& point, int& row, int& col) const
+{
+    const int lineHeight = std::max(1, int(SendScintilla(SCI_TEXTHEIGHT, 0L)));
+    const int firstRow = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    row = firstRow + std::max(0, point.y()) / lineHeight;
+    col = m_ruler->ColumnAt(point.x());
 }
 
 QPoint TEditor::CaretPoint() const

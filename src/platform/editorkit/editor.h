@@ -90,6 +90,11 @@ public:
     // A client point as row and display column; false when it lies outside the text.
     bool PosToRowCol(const QPoint& point, int& row, int& col) const;
     TEditorStrInfo GetInfo(const QPoint& point) const;
+    // An editor position as a row and a character index in it.
+    TEditorStrInfo InfoOfPosition(int position) const;
+    // The row and display column under a client point, also past the end of a row or of the text (rows
+    // counted as unwrapped).
+    void PointToRowCol(const QPoint& point, int& row, int& col) const;
     // The caret's client point: its left edge and the top of its row.
     QPoint CaretPoint() const;
 

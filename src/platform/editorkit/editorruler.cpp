@@ -66,6 +66,11 @@ int EditorRuler::ColumnX(int column) const
     return m_textLeft + qRound(column * ColumnWidth());
 }
 
+int EditorRuler::ColumnAt(int x) const
+{
+    return std::max(0, qRound((x - TextLeft()) / ColumnWidth()));
+}
+
 void EditorRuler::Follow()
 {
     const int column = m_editor.Col();

@@ -26,6 +26,8 @@ public:
     int MarkColumn() const { return m_markColumn; }
     // The x coordinate, in the ruler, of a display column's left edge.
     int ColumnX(int column) const;
+    // The display column whose left edge lies nearest to an x coordinate of the text area; 0 and more.
+    int ColumnAt(int x) const;
     // Follows the editor's caret and horizontal scrolling.
     void Follow();
     // Lies over the top of the editor's frame, beside the text's width.

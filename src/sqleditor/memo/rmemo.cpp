@@ -14,16 +14,20 @@
 #include "sqleditor/completion/codecompletion.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/klmemoapply.h"
+#include "sqleditor/palette/objecttreepalette.h"
+#include "sqleditor/palette/refsearchpalette.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
@@ -45,6 +49,7 @@ constexpr int kOpenerWidth = 26;
 constexpr int kSplitterWidth = 5;
 constexpr int kFontMin = 6;
 constexpr int kFontMax = 50;
+const QString kEditorKey = QStringLiteral("\\Software\\Zentravik\\KL13\\EDITOR");
 
 namespace text {
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
@@ -172,8 +177,16 @@ void TfraMemo::setupUi()
     paletteLayout->setContentsMargins(2, 2, 2, 2);
     ctgToolPalette = new QToolBox(pnlToolPalette);
     ctgToolPalette->setObjectName(QStringLiteral("ctgToolPalette"));
+    cpnlObjTree = new TObjectTreePalette(*txtSQL, ctgToolPalette);
+    cpnlObjTree->setObjectName(QStringLiteral("cpnlObjTree"));
+    ctgToolPalette->addItem(cpnlObjTree, QStringLiteral("オブジェクトツリー"));
+    cpnlRefSearch = new TRefSearchPalette(*txtSQL, ctgToolPalette);
+    cpnlRefSearch->setObjectName(QStringLiteral("cpnlRefSearch"));
+    ctgToolPalette->addItem(cpnlRefSearch, QStringLiteral("逆引き検索"));
     cpnlConvert = setupConvertCategory();
     ctgToolPalette->addItem(cpnlConvert, QStringLiteral("SQLのプログラムソース化"));
+    connect(cpnlObjTree->cmbTree, &QComboBox::activated, this, &TfraMemo::cmbTreeChange);
+    connect(cpnlRefSearch->cmbList, &QComboBox::activated, this, &TfraMemo::cmbListChange);
     paletteLayout->addWidget(ctgToolPalette);
     auto* footer = new QHBoxLayout;
     footer->addWidget(new QLabel(QStringLiteral("フォントサイズ"), pnlToolPalette));
@@ -279,13 +292,49 @@ void TfraMemo::ShowData()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     L_wOwnerForm = owner->OwnerForm();
     InitPalette();
+    cpnlObjTree->BuildObjectTree();
     QApplication::restoreOverrideCursor();
 }
 
 void TfraMemo::DBChanged()
 {
-    if (auto* owner = qobject_cast<TklForm*>(window()))
-        L_wOwnerForm = owner->OwnerForm();
+    auto* owner = qobject_cast<TklForm*>(window());
+    if (!owner)
+        return;
+    L_wOwnerForm = owner->OwnerForm();
+    SetPaletteConnection();
+    cpnlObjTree->BuildObjectTree();
+    cpnlRefSearch->lstObject->clear();
+}
+
+void TfraMemo::SetPaletteConnection()
+{
+    auto* connection = qobject_cast<TfrmObject*>(L_wOwnerForm.data());
+    cpnlObjTree->SetConnection(connection);
+    cpnlRefSearch->SetConnection(connection);
+}
+
+void TfraMemo::WriteSchemaDisp() const
+{
+    TklRegistry registry;
+    if (registry.openKey(kEditorKey, true)) {
+        registry.writeInteger(QStringLiteral("SchemaDisp"), L_nSchemaDisp);
+        registry.closeKey();
+    }
+}
+
+void TfraMemo::cmbTreeChange(int index)
+{
+    cpnlObjTree->BuildObjectTree();
+    L_nSchemaDisp = index;
+    WriteSchemaDisp();
+    cpnlObjTree->trvObject->setFocus();
+}
+
+void TfraMemo::cmbListChange(int)
+{
+    cpnlObjTree->BuildObjectTree();
+    WriteSchemaDisp();
 }
 
 void TfraMemo::SetupEditor()
@@ -297,19 +346,22 @@ void TfraMemo::SetupEditor()
 void TfraMemo::InitPalette()
 {
     L_wPaletteWidth = kPaletteInitWidth;
-    ctgToolPalette->setCurrentWidget(cpnlConvert);
+    SetPaletteConnection();
+    ctgToolPalette->setCurrentWidget(cpnlObjTree);
     L_wRuleInf.iItemIndex = LoadRuleIndex();
     LoadUserRules(L_wRuleInf);
     RebuildRuleBox();
     cmbRule->setCurrentIndex(L_wRuleInf.iItemIndex < cmbRule->count() ? L_wRuleInf.iItemIndex : -1);
     cmbRuleChange();
+    cpnlRefSearch->Reset();
     SetupEditor();
     spnFontSize->setValue(txtSQL->Prop().font.size);
     TklRegistry registry;
-    if (registry.openKey(QStringLiteral("\\Software\\Zentravik\\KL13\\EDITOR"), true)) {
+    if (registry.openKey(kEditorKey, true)) {
         L_nSchemaDisp = registry.GetInteger(QStringLiteral("SchemaDisp"), 1);
         registry.closeKey();
     }
+    cpnlObjTree->cmbTree->setCurrentIndex(L_nSchemaDisp);
     if (EditorOption.ShowToolPalette)
         actShowPaletteExecute();
     else
@@ -334,8 +386,59 @@ bool TfraMemo::event(QEvent* event)
     return true;
 }
 
+bool TfraMemo::DragOverEditor(QEvent* event)
+{
+    const QString format = QString::fromLatin1(kPaletteMimeType);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!drag->mimeData()->hasFormat(format))
+            return false;
+        drag->acceptProposedAction();
+        if (event->type() == QEvent::DragEnter) {
+            m_dragFreeCaret = txtSQL->FreeCaret();
+            txtSQL->SetFreeCaret(true);
+        }
+        txtSQL->setFocus();
+        int row = 0, col = 0;
+        txtSQL->PointToRowCol(drag->position().toPoint(), row, col);
+        txtSQL->SetRowCol(std::min(row, txtSQL->lines() - 1), col);
+        return true;
+    }
+    case QEvent::DragLeave:
+        txtSQL->SetFreeCaret(m_dragFreeCaret);
+        return false;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasFormat(format))
+            return false;
+        txtSQL->SetFreeCaret(m_dragFreeCaret);
+        drop->acceptProposedAction();
+        int row = 0, col = 0;
+        txtSQL->PointToRowCol(drop->position().toPoint(), row, col);
+        try {
+            DropIntoEditor(*txtSQL, row, col, QString::fromUtf8(drop->mimeData()->data(format)));
+        } catch (const std::exception&) {
+            // a failed drop leaves the editor as it is
+        }
+        if (drop->source() == cpnlObjTree->trvObject) {
+            QTreeWidgetItem* focused = cpnlObjTree->trvObject->currentItem();
+            cpnlObjTree->trvObject->clearSelection();
+            if (focused)
+                focused->setSelected(true);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool TfraMemo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtSQL->viewport() && DragOverEditor(event))
+        return true;
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

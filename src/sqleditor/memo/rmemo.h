@@ -15,6 +15,8 @@ class QSplitter;
 class QToolBar;
 class QToolBox;
 class TklMemo;
+class TObjectTreePalette;
+class TRefSearchPalette;
 
 // The editor frame: an SQL editor control under a tool bar, with a collapsible tool palette on its right.
 // It binds itself to the connection of the window that holds it, gives its editor the program-wide editor
@@ -32,6 +34,8 @@ public:
     QSplitter* splPalette = nullptr;
     QWidget* pnlToolPalette = nullptr;
     QToolBox* ctgToolPalette = nullptr;
+    TObjectTreePalette* cpnlObjTree = nullptr;
+    TRefSearchPalette* cpnlRefSearch = nullptr;
     QWidget* cpnlConvert = nullptr;
     QSpinBox* spnFontSize = nullptr;
     QPushButton* btnClosePalette = nullptr;
@@ -54,14 +58,19 @@ public:
     QPushButton* btnToSQL = nullptr;
 
     QPointer<QWidget> L_wOwnerForm;
+    bool m_dragFreeCaret = false;
     int L_wPaletteWidth = 0;
     int L_nSchemaDisp = 1;
     TRuleInf L_wRuleInf;
 
     // Called by the owner whenever the page holding the frame is shown.
     void ShowData();
-    // Called after the owner switched to another connection.
+    // Called after the owner switched to another connection: the tree is rebuilt and the reference list
+    // emptied.
     void DBChanged();
+    // The user boxes of the object tree and of the reference list.
+    void cmbTreeChange(int index);
+    void cmbListChange(int index);
     void actShowPaletteExecute();
     void actHidePaletteExecute();
     bool PaletteShown() const;
@@ -93,6 +102,9 @@ private:
     void SetupEditor();
     void InitPalette();
     void ShowRule(const TRuleDetails& rule);
+    void SetPaletteConnection();
+    void WriteSchemaDisp() const;
+    bool DragOverEditor(QEvent* event);
     void RebuildRuleBox();
     QStringList CollectConvertLines(bool& endsWithBreak);
     void UpdateSaveAs();

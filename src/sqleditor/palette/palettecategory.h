@@ -1,0 +1,69 @@
+#pragma once
+
+#include "connections/fobject.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QKeyEvent;
+class TklMemo;
+
+// The data type of a palette drag: the names to drop into the editor, as UTF-8 text.
+inline constexpr const char* kPaletteMimeType = "application/x-kelvara-palette-names";
+
+// The tree and the list of the palette: they drag the text their owner gives for the selection.
+class TPaletteTree : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TPaletteTree(QWidget* parent);
+    std::function<QString()> dragText;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// What the object tree and the reference search of the editor frame's palette share: the connection window
+// they query, the editor they write into, the user box and the keys of their lists.
+class TPaletteCategory : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The user box's entries.
+    enum TUserChoice { ucAllUsers, ucLoginUser, ucChosenUsers };
+
+    TPaletteCategory(TklMemo& editor, QWidget* parent);
+
+    void SetConnection(TfrmObject* connection) { m_connection = connection; }
+    TfrmObject* Connection() const { return m_connection; }
+    TklMemo& Editor() const { return m_editor; }
+    // The main connection's user name.
+    QString LoginUser() const;
+    // The users a user box entry stands for: all (with PUBLIC), the login user, or those chosen in the object
+    // tree's user filter of this database.
+    QStringList Users(int choice) const;
+
+    // The names of the selection; empty when nothing is selected.
+    virtual QString InsertText() const = 0;
+    // The names of the selection at the editor's caret; nothing without a selection.
+    void InsertIntoEditor();
+
+protected:
+    // A user box with the three entries.
+    QComboBox* NewUserBox();
+    // Opens the definition window of an object of the connection window.
+    void OpenDefinition(int kind, const QString& schema, const QString& name) const;
+    // Ctrl+Z and Ctrl+Y undo and redo in the editor while the list has a selection, and the focus goes back
+    // to the list; true when the key was one of them.
+    bool HandleEditorKeys(QTreeWidget* list, QKeyEvent* event);
+
+private:
+    TklMemo& m_editor;
+    QPointer<TfrmObject> m_connection;
+};
