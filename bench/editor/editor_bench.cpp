@@ -70,24 +70,51 @@ void ShowFirstScreen(QsciScintilla& editor)
     editor.viewport()->repaint();
 }
 
-void openScriptBareEditor(benchmark::State& state)
+// A bare QScintilla editor with the same colouring and a line-number margin, holding the script.
+struct BareEditor
 {
-    const QString& script = Script();
-    for (auto _ : state) {
-        QsciScintilla editor;
+    BareEditor()
+    {
         editor.setUtf8(true);
         editor.setEolMode(QsciScintilla::EolWindows);
-        SyntaxLexer lexer;
         const EditorProp prop = ColouringProp();
         lexer.SetView(prop.view, prop.font, prop.color);
         lexer.SetReserveWords(prop.reserveWordList);
         editor.setLexer(&lexer);
         editor.setMarginType(0, QsciScintilla::NumberMargin);
         editor.setMarginWidth(0, 50);
-        editor.setText(script);
+        editor.setText(Script());
         ShowFirstScreen(editor);
-        editor.setLexer(nullptr);
     }
+    ~BareEditor() { editor.setLexer(nullptr); }
+
+    QsciScintilla editor;
+    SyntaxLexer lexer;
+};
+
+void openScriptBareEditor(benchmark::State& state)
+{
+    Script();
+    for (auto _ : state)
+        BareEditor bare;
+}
+
+// Types one character in the middle of the script and draws the result.
+void TypeInTheMiddle(benchmark::State& state, QsciScintilla& editor)
+{
+    editor.setCursorPosition(editor.lines() / 2, 10);
+    editor.setFocus();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(&editor, Qt::Key_X);
+        editor.viewport()->repaint();
+    }
+}
+
+void keystrokeBareEditor(benchmark::State& state)
+{
+    BareEditor bare;
+    TypeInTheMiddle(state, bare.editor);
 }
 
 void openScriptSqlEditor(benchmark::State& state)
@@ -108,14 +135,7 @@ void keystrokeInScript(benchmark::State& state)
     memo.ApplyProp(ColouringProp());
     memo.SetText(Script());
     ShowFirstScreen(memo);
-    const int middle = memo.LineCount() / 2;
-    memo.SetCaretCharIndex(middle, 10);
-    memo.setFocus();
-    QApplication::processEvents();
-    for (auto _ : state) {
-        QTest::keyClick(&memo, Qt::Key_X);
-        memo.viewport()->repaint();
-    }
+    TypeInTheMiddle(state, memo);
 }
 
 QString DatabaseFolder()
@@ -185,6 +205,7 @@ void completionAfterAlias(benchmark::State& state)
 
 BENCHMARK(openScriptBareEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(openScriptSqlEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(keystrokeBareEditor)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(keystrokeInScript)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(completionAfterAlias)->Unit(benchmark::kMillisecond)->Iterations(20);
 
