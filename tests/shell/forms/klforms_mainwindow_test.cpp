@@ -5,6 +5,7 @@
 #include "shell/forms/klforms.h"
 #include "shell/mainwindow/kltaskbutton.h"
 #include "support/scopedoverride.h"
+#include "support/standinmainwindow.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -14,56 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A main window that keeps its MDI children in a bare MDI area and records the rest.
-class StandInMainWindow : public TMainWindowAccess
-{
-public:
-    QWidget* Widget() override { return &area; }
-    QMdiSubWindow* AddMdiChild(QWidget* form, std::function<void()> onActivated) override
-    {
-        QMdiSubWindow* frame = area.addSubWindow(form);
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(&area, &QMdiArea::subWindowActivated, form, [frame, onActivated](QMdiSubWindow* window) {
-            if (window == frame)
-                onActivated();
-        });
-        return frame;
-    }
-    QWidgetList MDIChildren() const override
-    {
-        QWidgetList children;
-        for (QMdiSubWindow* frame : area.subWindowList(QMdiArea::StackingOrder))
-            children.prepend(frame->widget());
-        return children;
-    }
-    void ShowChildWindow(QWidget* form) const override { requests << "show " + form->windowTitle(); }
-    QWidget* CurrentForm() const override { return nullptr; }
-    void AddConnection(const QString&, QWidget*) override { }
-    bool RemoveConnection(const QWidget*) override { return false; }
-    bool HasConnection(const QWidget*) const override { return false; }
-    void SelectDBName(const QString& text) override { requests << "select " + text; }
-    void ObjectFrontShow(QWidget*) override { }
-    void SetStatusText(const QString&) override { }
-    void SetDefMessage() override { }
-    void SetLoopMessage(int, int) override { }
-    QIcon Picture(int index) const override
-    {
-        requests << QString("picture %1").arg(index);
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::red);
-        return QIcon(pixmap);
-    }
-    void AddTaskButton(TklTaskButton* button) override { buttons.append(button); }
-    void RemoveTaskButton(TklTaskButton* button) override { buttons.removeAll(button); }
-    void ScrollTaskBarToEnd() override { }
-    bool ObjectListsAsReport() const override { return true; }
-    void FocusControlBar() override { }
-
-    QMdiArea area;
-    QList<TklTaskButton*> buttons;
-    mutable QStringList requests;
-};
 
 class ToolWindow : public TklForm
 {
@@ -82,7 +33,7 @@ using WindowBaseMainWindowTest = SettingsFixture;
 
 TEST_F(WindowBaseMainWindowTest, AWindowIsPlacedPicturedAndListedThroughTheMainWindowInterface)
 {
-    StandInMainWindow main;
+    testsupport::StandInMainWindow main;
     testsupport::ScopedMainWindow scoped(&main);
     auto* form = TklForm::Create<ToolWindow>(main.Widget());
     form->setWindowTitle("TOOL");

@@ -2,7 +2,10 @@
 #include "shell/forms/klmessage.h"
 #include "shell/klsub.h"
 #include "shell/mainwindow/editcommands.h"
+#include "shell/shellhooks.h"
 #include "support/dialogscript.h"
+#include "support/scopedoverride.h"
+#include "support/standinmainwindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -137,6 +140,46 @@ TEST_F(EditCommandsTest, EnablingFollowsTheFocusedControl)
     EXPECT_FALSE(commands->actEditUndo->isEnabled());
     EXPECT_FALSE(commands->actEditFormat->isEnabled());
     EXPECT_TRUE(commands->actEditCopy->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorOptionCommand, ConfirmedDialogGivesTheSettingsToEverySqlEditorOfEveryWindow)
+{
+    testsupport::StandInMainWindow main;
+    testsupport::ScopedMainWindow scoped(&main);
+    auto* first = new QWidget;
+    auto* nested = new TEditor(new QWidget(first));
+    auto* plain = new QLineEdit(first);
+    auto* second = new TEditor;
+    main.AddMdiChild(first, [] {});
+    main.AddMdiChild(second, [] {});
+
+    bool confirm = false;
+    QList<QWidget*> applied;
+    QObject* appliedSender = nullptr;
+    testsupport::ScopedOverride<ShellHooks> hooks(shellHooks(), {});
+    shellHooks().editorOptionDialog = [&] { return confirm; };
+    shellHooks().editorOptions[TEditorControlKind::SqlEditor]
+        = EditorOptionsApplierFor<TEditor>([&](TEditor& editor) { applied << &editor; });
+    shellHooks().editorOptionsApplied = [&](QObject* sender) { appliedSender = sender; };
+
+    QMainWindow window;
+    TklEditCommands commands(&window);
+    QObject sender;
+    commands.actToolEditorOptionExecute(&sender);
+    EXPECT_TRUE(applied.isEmpty()) << "a cancelled dialog changes nothing";
+    EXPECT_EQ(appliedSender, nullptr);
+
+    confirm = true;
+    commands.actToolEditorOptionExecute(&sender);
+    EXPECT_EQ(applied.size(), 2);
+    EXPECT_TRUE(applied.contains(nested));
+    EXPECT_TRUE(applied.contains(second));
+    EXPECT_FALSE(applied.contains(plain));
+    EXPECT_EQ(appliedSender, &sender);
 }
 
 } // namespace
