@@ -206,3 +206,38 @@ TEST_F(EmbeddedTest, ColumnsHoldWhatTheirTypesAllow)
     exec(*c, "INSERT INTO V (N52, CH) SELECT SAL / 7, 'x' FROM EMP WHERE EMPNO = 7369");
     EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N52), CH FROM V WHERE N52 > 0"), (QList<QStringList> { { "114.29", "x   " } }));
 }
+
+TEST_F(EmbeddedTest, ScriptOfLiteralInsertsKeepsValuesAndErrors)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE LIT (ID NUMBER(4) PRIMARY KEY, AMOUNT NUMBER(6,2), NOTE VARCHAR2(5), F NUMBER)");
+    exec(*c, "INSERT INTO LIT VALUES (1, 12.345, 'ab', -0.5)");
+    exec(*c, "INSERT INTO LIT VALUES (2, -3, '', 123456789012345678901234)");
+    exec(*c, "INSERT INTO LIT (NOTE, ID) VALUES ('x', 3)");
+    exec(*c, "INSERT INTO LIT VALUES (4, 1.5, 'c', 1e3)");
+    EXPECT_EQ(rows(*c, "SELECT ID, AMOUNT, NVL(NOTE, '-'), F FROM LIT WHERE ID <> 2 ORDER BY ID"),
+        (QList<QStringList> {
+            { "1", "12.35", "ab", "-0.5" }, { "3", "<null>", "x", "<null>" }, { "4", "1.5", "c", "1000" } }));
+    EXPECT_EQ(
+        value(*c, "SELECT COUNT(*) FROM LIT WHERE ID = 2 AND NOTE IS NULL AND F = 123456789012345678901234"), "1");
+
+    const QList<QPair<QString, int>> failing = {
+        { "INSERT INTO LIT VALUES (1, 1, 'x', 1)", 1 },
+        { "INSERT INTO LIT VALUES (5, 12345.6, 'x', 1)", 1438 },
+        { "INSERT INTO LIT VALUES (5, 1, 'toolong', 1)", 12899 },
+        { "INSERT INTO LIT VALUES (5, 1, 'x')", 947 },
+        { "INSERT INTO LIT VALUES (5, 1, 'x', 1, 2)", 913 },
+        { "INSERT INTO NO_SUCH_TABLE VALUES (5, 1)", 942 },
+    };
+    for (const auto& [sql, code] : failing)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM LIT"), "4");
+
+    // The same statement after the table changed, in this session and in another one.
+    exec(*c, "ALTER TABLE LIT MODIFY (NOTE VARCHAR2(10))");
+    exec(*c, "INSERT INTO LIT VALUES (5, 1, 'toolong', 1)");
+    c->commit();
+    auto other = logon("SCOTT", "tiger");
+    exec(*other, "ALTER TABLE LIT ADD (EXTRA NUMBER)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO LIT VALUES (6, 1, 'toolong', 1)"); }), 947);
+}

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace platform::db::embedded {
 
@@ -51,7 +52,156 @@ QString refusedConstruct(const QString& sqliteMessage, const QString& statementK
     return QStringLiteral("this form of %1").arg(statementKind.isEmpty() ? QStringLiteral("statement") : statementKind);
 }
 
+// A literal of a VALUES list as the value SQLite makes of it: a whole number that fits 64 bits, a decimal of at most
+// 15 digits (exact as a double), or a text ('' is NULL); none for any other number.
+std::optional<QVariant> literalValue(const Token& literal, bool negative)
+{
+    if (literal.type == TokenType::String)
+        return negative ? std::nullopt : std::optional<QVariant>(literal.text.isEmpty() ? QVariant() : literal.text);
+    static const QRegularExpression plain(QStringLiteral("^[0-9]*(\\.[0-9]*)?$"));
+    const QString& text = literal.text;
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    const QString digits = QString(text).remove(u'.');
+    if (!text.contains(u'.')) {
+        bool ok = false;
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(negative ? -whole : whole);
+    }
+    qsizetype significant = digits.size();
+    for (const QChar c : digits) {
+        if (c != u'0')
+            break;
+        --significant;
+    }
+    if (significant > 15 || digits.isEmpty())
+        return std::nullopt;
+    const double value = text.toDouble();
+    return QVariant(negative ? -value : value);
+}
+
 } // namespace
+
+std::optional<EmbeddedSession::LiteralInsert> EmbeddedSession::literalInsert(
+    const QString& sql, const std::vector<Token>& tokens)
+{
+    // INSERT ... VALUES (...) with nothing after the list and no binds of its own: its values that are plain
+    // literals become binds, so that a script of such INSERTs shares one translation and one prepared statement.
+    if (tokens.empty() || !tokens.front().isWord(u"INSERT"))
+        return std::nullopt;
+    size_t open = 0;
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size() && open == 0; ++i) {
+        const Token& t = tokens[i];
+        if (t.type == TokenType::Bind)
+            return std::nullopt;
+        if (depth == 0 && t.isWord(u"VALUES") && i + 1 < tokens.size() && tokens[i + 1].isSymbol(u"("))
+            open = i + 1;
+        depth += t.isSymbol(u"(") ? 1 : t.isSymbol(u")") ? -1 : 0;
+    }
+    if (open == 0)
+        return std::nullopt;
+    LiteralInsert shaped;
+    qsizetype copied = 0;
+    depth = 0;
+    for (size_t i = open; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.type == TokenType::Bind)
+            return std::nullopt;
+        if (t.isSymbol(u"(")) {
+            ++depth;
+        } else if (t.isSymbol(u")") && --depth == 0) {
+            if (i + 1 >= tokens.size() || tokens[i + 1].type != TokenType::End || shaped.values.empty())
+                return std::nullopt;
+            break;
+        }
+        const bool negative = t.isSymbol(u"-");
+        const size_t at = negative ? i + 1 : i;
+        if (depth != 1 || at + 1 >= tokens.size() || !(tokens[i - 1].isSymbol(u"(") || tokens[i - 1].isSymbol(u","))
+            || !(tokens[at + 1].isSymbol(u",") || tokens[at + 1].isSymbol(u")"))
+            || !(tokens[at].type == TokenType::String || tokens[at].type == TokenType::Number))
+            continue;
+        const std::optional<QVariant> value = literalValue(tokens[at], negative);
+        if (!value)
+            return std::nullopt;
+        const QString name = QStringLiteral("KL$L%1").arg(shaped.values.size() + 1);
+        shaped.sql += sql.mid(copied, t.pos - copied) + u':' + name;
+        copied = tokens[at].end;
+        shaped.values.push_back({ name, *value });
+        i = at;
+    }
+    shaped.sql += sql.mid(copied);
+    return shaped;
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& shaped)
+{
+    keepTranslationsCurrent();
+    auto kept = m_literalInserts.find(shaped.sql);
+    if (kept == m_literalInserts.end()) {
+        Translation translation;
+        try {
+            TokenStream in(shaped.sql, tokenize(shaped.sql));
+            in.take();
+            QueryParser parser(in);
+            Catalog catalog(m_db, &m_catalogStatements);
+            Translator translator(catalog, m_state.who, in.sql());
+            translation = translator.translate(*parser.parseInsert());
+            in.expectEnd();
+        } catch (const DatabaseError&) {
+            return nullptr; // the statement as written gives the error, with its position
+        }
+        if (translation.bindNames.size() != qsizetype(shaped.values.size()))
+            return nullptr;
+        constexpr size_t kKeptInserts = 16;
+        if (m_literalInserts.size() >= kKeptInserts)
+            m_literalInserts.clear();
+        Statement statement(m_db, translation.sql);
+        kept = m_literalInserts.emplace(shaped.sql, std::make_pair(std::move(translation), std::move(statement))).first;
+    }
+    const Translation& translation = kept->second.first;
+    beginWrite(false);
+    if (!tableTriggers(translation.target.id, QStringLiteral("INSERT"), {}).empty())
+        return nullptr;
+    Statement& statement = kept->second.second;
+    statement.reset();
+    for (qsizetype i = 0; i < translation.bindNames.size(); ++i) {
+        const auto value = std::find_if(shaped.values.begin(), shaped.values.end(),
+            [&](const BindValue& b) { return b.name == translation.bindNames[i]; });
+        statement.bind(int(i + 1), value->value);
+    }
+    const auto done = qScopeGuard([&] { statement.reset(); });
+    qint64 rows = 0;
+    runStatementRows(QStringLiteral("INSERT"), translation.target.id, false, [&] {
+        statement.step();
+        rows = sqlite3_changes64(m_db);
+    });
+    return std::make_unique<CountCursor>(rows);
+}
+
+void EmbeddedSession::keepTranslationsCurrent()
+{
+    // Kept translations hold while no session has changed the database since and this one has run no DDL: another
+    // session's commit can change what a name resolves to and what this user may read.
+    Statement& dataVersion = m_catalogStatements[QStringLiteral("PRAGMA data_version")];
+    if (!dataVersion.handle())
+        dataVersion = Statement(m_db, QStringLiteral("PRAGMA data_version"));
+    dataVersion.reset();
+    dataVersion.step();
+    const qint64 version = dataVersion.integer(0);
+    dataVersion.reset();
+    if (version != m_translatedVersion) {
+        forgetTranslations();
+        m_translatedVersion = version;
+    }
+}
+
+void EmbeddedSession::forgetTranslations()
+{
+    m_translations.clear();
+    m_literalInserts.clear();
+}
 
 Statement EmbeddedSession::prepare(const Translation& translation, const std::vector<BindValue>& binds)
 {
@@ -142,6 +292,7 @@ void EmbeddedSession::openConnection()
 void EmbeddedSession::releaseConnection()
 {
     m_catalogStatements.clear();
+    m_literalInserts.clear();
     // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
     if (sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
         m_database->keepIdleConnection(m_db);
@@ -289,7 +440,14 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
 std::unique_ptr<Cursor> EmbeddedSession::run(
     const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    TokenStream in(sql, tokenize(sql));
+    std::vector<Token> tokens = tokenize(sql);
+    if (!binder) {
+        if (const auto shaped = literalInsert(sql, tokens)) {
+            if (auto done = runLiteralInsert(*shaped))
+                return done;
+        }
+    }
+    TokenStream in(sql, std::move(tokens));
     if (in.atEnd())
         raise(900);
     const Token& first = in.peek();
@@ -345,20 +503,8 @@ Translation EmbeddedSession::translateQuery(TokenStream& in, const plsql::Variab
         translator.setVariableBinder(*binder);
         return translator.translate(*select);
     }
-    // A query sent again (a list refilled, a window reopened) keeps its translation while no session has changed
-    // the database since and this one has run no DDL: another session's commit can change what a name resolves
-    // to and what this user may read.
-    Statement& dataVersion = m_catalogStatements[QStringLiteral("PRAGMA data_version")];
-    if (!dataVersion.handle())
-        dataVersion = Statement(m_db, QStringLiteral("PRAGMA data_version"));
-    dataVersion.reset();
-    dataVersion.step();
-    const qint64 version = dataVersion.integer(0);
-    dataVersion.reset();
-    if (version != m_translatedVersion) {
-        m_translations.clear();
-        m_translatedVersion = version;
-    }
+    // A query sent again (a list refilled, a window reopened) keeps its translation.
+    keepTranslationsCurrent();
     const auto cached = m_translations.constFind(in.sql());
     if (cached != m_translations.cend())
         return *cached;
@@ -433,7 +579,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     for (const Translation::Step& step : steps)
         statements.push_back(prepare(step.sql, translation.bindNames, binds));
     qint64 rows = 0;
-    runStatementRows(kind, translation.target.id, [&] {
+    // One SQLite statement undoes its own changes when it fails; several need a savepoint around them.
+    runStatementRows(kind, translation.target.id, steps.size() > 1, [&] {
         for (size_t i = 0; i < steps.size(); ++i) {
             const bool row = statements[i].step();
             if (steps[i].errorOnRow != 0 && row)
@@ -482,7 +629,7 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
             if (!Catalog(m_db).userExists(value.text))
                 raise(1435);
             m_state.who.schema = value.text;
-            m_translations.clear();
+            forgetTranslations();
             m_database->setSessionSchema(m_state.sid, value.text);
         }
         in.acceptSymbol(u",");
@@ -548,7 +695,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
         throw;
     }
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
-    m_translations.clear();
+    forgetTranslations();
     loadPrivileges();
     if (m_plsql)
         m_plsql->catalogChanged();
@@ -643,7 +790,7 @@ QString EmbeddedSession::switchSchema(const QString& schema)
     QString previous = m_state.who.schema;
     if (schema != previous) {
         m_state.who.schema = schema;
-        m_translations.clear();
+        forgetTranslations();
     }
     return previous;
 }

@@ -5,12 +5,15 @@
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/translator.h"
 
 #include <QHash>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace platform::db::embedded {
 
@@ -61,6 +64,18 @@ private:
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);
     std::unique_ptr<Cursor> runQuery(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    // INSERT ... VALUES of literals, run with the literals as binds (session.cpp); null when the statement has to
+    // run as written (triggers, or an error to report).
+    struct LiteralInsert
+    {
+        QString sql;
+        std::vector<BindValue> values;
+    };
+    static std::optional<LiteralInsert> literalInsert(const QString& sql, const std::vector<Token>& tokens);
+    std::unique_ptr<Cursor> runLiteralInsert(const LiteralInsert& shaped);
+    // Forgets the kept translations when another session has changed the database since they were made.
+    void keepTranslationsCurrent();
+    void forgetTranslations();
     // The query parsed and translated, or its translation kept from an earlier run.
     Translation translateQuery(TokenStream& in, const plsql::VariableBinder* binder);
     std::unique_ptr<Cursor> runDml(
@@ -98,8 +113,9 @@ private:
         bool empty() const { return update.empty() && del.empty() && insert.empty(); }
     };
     MergeTriggers mergeTriggers(const MergeStmt& merge, qint64 tableId);
-    // Runs a statement's work as one statement: its failure undoes only its own changes.
-    void runStatementRows(const QString& kind, qint64 targetId, const std::function<void()>& work);
+    // Runs a statement's work as one statement: its failure undoes only its own changes (with a savepoint when the
+    // work is more than one SQLite statement).
+    void runStatementRows(const QString& kind, qint64 targetId, bool savepoint, const std::function<void()>& work);
     std::unique_ptr<Cursor> runTriggeredMerge(const QString& sql, const MergeStmt& merge, const ObjectRef& target,
         const MergeTriggers& triggers, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // The rows of a query the session runs for itself, as PL/SQL values.
@@ -134,6 +150,7 @@ private:
     SessionState m_state;
     StatementCache m_catalogStatements;
     QHash<QString, Translation> m_translations;
+    std::unordered_map<QString, std::pair<Translation, Statement>> m_literalInserts; // by the statement with binds
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
     bool m_autoCommit = false;
     bool m_inTransaction = false;

@@ -235,7 +235,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
     RowWriter writer(*this, target);
     const QStringList& names = writer.names();
     qint64 count = 0;
-    runStatementRows(kind, target.id, [&] {
+    runStatementRows(kind, target.id, true, [&] {
         fireTriggers(triggers, QStringLiteral("BEFORE"), false, kind, nullptr, nullptr);
         if (dml.insert) {
             const InsertStmt& insert = *dml.insert;
@@ -341,7 +341,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, c
             fireTriggers(*eventTriggers[i], timing, false, events[i], nullptr, nullptr);
     };
     qint64 count = 0;
-    runStatementRows(QStringLiteral("MERGE"), target.id, [&] {
+    runStatementRows(QStringLiteral("MERGE"), target.id, true, [&] {
         std::vector<std::vector<plsql::Value>> matched;
         QStringList setColumns;
         if (merge.whenMatched) {
@@ -401,20 +401,25 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, c
     return std::make_unique<CountCursor>(count);
 }
 
-void EmbeddedSession::runStatementRows(const QString& kind, qint64 targetId, const std::function<void()>& work)
+void EmbeddedSession::runStatementRows(
+    const QString& kind, qint64 targetId, bool savepoint, const std::function<void()>& work)
 {
     // A failed statement undoes its own work and keeps the transaction's earlier work.
-    execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
+    if (savepoint)
+        execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
     try {
         work();
     } catch (const SqliteError& e) {
-        execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
+        if (savepoint)
+            execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
         raiseFromSqlite(e, kind, targetId);
     } catch (...) {
-        execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
+        if (savepoint)
+            execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
         throw;
     }
-    execSql(m_db, QStringLiteral("RELEASE KL$STATEMENT"));
+    if (savepoint)
+        execSql(m_db, QStringLiteral("RELEASE KL$STATEMENT"));
     if (m_autoCommit && m_plsqlDepth == 0)
         commit();
 }
