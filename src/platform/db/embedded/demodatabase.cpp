@@ -58,7 +58,7 @@ void buildDemoDatabase(const QString& path)
         if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK) {
             sqlite3_close_v2(db);
-            raise(1122, { path });
+            raise(ora::kDatabaseFileFailedVerification, { path });
         }
         try {
             execSql(db, QStringLiteral("PRAGMA journal_mode = WAL; BEGIN"));
@@ -66,7 +66,7 @@ void buildDemoDatabase(const QString& path)
             execSql(db, QStringLiteral("COMMIT"));
         } catch (const SqliteError& e) {
             sqlite3_close_v2(db);
-            raise(600, { QStringLiteral("catalog"), e.message });
+            raise(ora::kInternalError, { QStringLiteral("catalog"), e.message });
         }
         sqlite3_close_v2(db);
     }

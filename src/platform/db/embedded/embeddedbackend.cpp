@@ -14,7 +14,7 @@ std::unique_ptr<Session> EmbeddedBackend::openSession(const ConnectionParams& pa
     const QString service = params.database().trimmed();
     const QString file = ServiceDirectory::fileFor(service);
     if (file.isEmpty())
-        raise(12154);
+        raise(ora::kCouldNotResolveConnectIdentifier);
     const bool demo = service.compare(ServiceDirectory::demoServiceName(), Qt::CaseInsensitive) == 0;
     return std::make_unique<EmbeddedSession>(Database::open(file, demo), params);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/dberror.h"
+#include "platform/db/embedded/oracodes.h"
 
 namespace platform::db::embedded {
 

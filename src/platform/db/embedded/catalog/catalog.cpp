@@ -68,7 +68,7 @@ std::optional<ObjectRef> Catalog::followSynonyms(std::optional<ObjectRef> object
         object = findObject(s.text(0), s.text(1));
     }
     if (object && object->type == u"SYNONYM")
-        raise(980);
+        raise(ora::kSynonymTranslationInvalid);
     return object;
 }
 
@@ -131,7 +131,7 @@ ObjectRef Catalog::resolve(const QStringList& name, const SessionIdentity& who, 
             object = findSynonymTarget(QStringLiteral("PUBLIC"), name[0]);
     }
     if (!object || !mayUse(*object, who, privilege))
-        raise(object && object->type == u"SEQUENCE" ? 2289 : 942);
+        raise(object && object->type == u"SEQUENCE" ? ora::kSequenceDoesNotExist : ora::kTableOrViewDoesNotExist);
     return *object;
 }
 

@@ -118,7 +118,7 @@ void DdlExecutor::requirePrivilege(const QString& owner, const QString& own, con
     const SessionIdentity& who = m_state.who;
     if (owner == who.user ? (who.hasPrivilege(own) || who.hasPrivilege(any)) : who.hasPrivilege(any))
         return;
-    raise(1031);
+    raise(ora::kInsufficientPrivileges);
 }
 
 qint64 DdlExecutor::findObject(const QString& owner, const QString& name, const QString& type) const
@@ -134,13 +134,13 @@ qint64 DdlExecutor::addObject(const QString& owner, const QString& name, const Q
     const QString& storage, const QString& generated)
 {
     if (name.size() > 128)
-        raise(972);
+        raise(ora::kIdentifierIsTooLong);
     Statement exists(m_db,
         QStringLiteral("SELECT 1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = ?3 AND "
                        "SUBOBJECT_NAME IS NULL"));
     exists.bindAll(owner, name, nameSpace);
     if (exists.step())
-        raise(955);
+        raise(ora::kNameAlreadyUsed);
     const QString time = now();
     Statement insert(m_db,
         QStringLiteral("INSERT INTO KL$OBJECTS(OWNER, OBJECT_NAME, OBJECT_TYPE, NAMESPACE, CREATED, LAST_DDL_TIME, "
@@ -163,11 +163,11 @@ qint64 DdlExecutor::tableId(const QStringList& parts, const QString& anyPrivileg
     const auto [owner, name] = ownerAndName(parts);
     const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
     if (id == 0)
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     if (owner != m_state.who.user && !m_state.who.hasPrivilege(anyPrivilege)) {
         Catalog catalog(m_db);
         if (!catalog.objectPrivileges(id, m_state.who.grantees).contains(QStringLiteral("ALTER")))
-            raise(1031);
+            raise(ora::kInsufficientPrivileges);
     }
     return id;
 }
@@ -217,7 +217,7 @@ void DdlExecutor::run(TokenStream& in)
         const QString kind = acceptUnitKind(in);
         if (!kind.isEmpty())
             return createStoredUnit(in, orReplace, kind);
-        raise(901);
+        raise(ora::kInvalidCreateCommand);
     }
     if (word == u"ALTER") {
         if (in.acceptWord(u"TABLE"))
@@ -235,7 +235,7 @@ void DdlExecutor::run(TokenStream& in)
         const QString kind = acceptUnitKind(in);
         if (!kind.isEmpty())
             return alterStoredUnit(in, kind);
-        raise(940);
+        raise(ora::kInvalidAlterCommand);
     }
     if (word == u"DROP") {
         if (in.acceptWord(u"TABLE"))
@@ -261,7 +261,7 @@ void DdlExecutor::run(TokenStream& in)
         const QString kind = acceptUnitKind(in);
         if (!kind.isEmpty())
             return dropStoredUnit(in, kind);
-        raise(950);
+        raise(ora::kInvalidDropOption);
     }
     if (word == u"TRUNCATE") {
         in.expectWord(u"TABLE");
@@ -320,7 +320,7 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
         in.rewind(start);
         const auto [owner, name] = ownerAndName(parser.parseDottedName());
         if (!findObject(owner, name, QStringLiteral("TYPE")))
-            raise(902);
+            raise(ora::kInvalidDatatype);
         return owner + u'.' + name;
     }
     if (type.startsWith(u"INTERVAL"))
@@ -354,7 +354,7 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
     try {
         insert.exec();
     } catch (const SqliteError&) {
-        raise(957);
+        raise(ora::kDuplicateColumnName);
     }
 }
 
@@ -406,7 +406,7 @@ void DdlExecutor::createPhysicalIndex(qint64 indexId)
                     list.join(QStringLiteral(", "))));
     } catch (const SqliteError& e) {
         if ((e.code & 0xFF) == SQLITE_CONSTRAINT)
-            raise(1452);
+            raise(ora::kDuplicateKeysForUniqueIndex);
         throw;
     }
 }
@@ -525,7 +525,7 @@ void DdlExecutor::rebuildTable(qint64 tableId)
     } catch (const SqliteError& e) {
         execSql(m_db, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
         if (e.code == SQLITE_CONSTRAINT_NOTNULL)
-            raise(2296, { info.text(1) + u'.' + info.text(2) });
+            raise(ora::kCannotEnableNullsFound, { info.text(1) + u'.' + info.text(2) });
         throw;
     }
     execSql(m_db, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
@@ -533,7 +533,7 @@ void DdlExecutor::rebuildTable(qint64 tableId)
         Statement tooLong(
             m_db, QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1").arg(quoteName(target), check));
         if (tooLong.step())
-            raise(1441);
+            raise(ora::kCannotDecreaseColumnLength);
     }
     execSchemaChange(m_db, QStringLiteral("DROP TABLE %1").arg(quoteName(storage)));
     execSchemaChange(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(target), quoteName(storage)));
@@ -562,7 +562,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"));
     if (!Catalog(m_db).userExists(owner))
-        raise(1918, { owner });
+        raise(ora::kNamedUserDoesNotExist, { owner });
     std::vector<ColumnSpec> columns;
     std::vector<Constraint> constraints;
     std::unique_ptr<Select> asSelect;
@@ -608,7 +608,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     const QString& tablespace = attributes.tablespace;
     for (const ColumnSpec& c : columns) {
         if (!c.hasType)
-            raise(902);
+            raise(ora::kInvalidDatatype);
     }
     const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
     Statement table(m_db,
@@ -631,7 +631,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         Catalog catalog(m_db);
         Statement copy(m_db, QStringLiteral("INSERT INTO %1 %2").arg(quoteName(owner + u'.' + name), ctas.sql));
         if (!ctas.bindNames.isEmpty())
-            raise(1027);
+            raise(ora::kBindVariablesNotAllowedForDdl);
         copy.exec();
     }
 }
@@ -646,7 +646,7 @@ void DdlExecutor::alterTable(TokenStream& in)
     static const QStringList partitionWords = { "PARTITION", "PARTITIONS", "SUBPARTITION", "SUBPARTITIONS" };
     if ((in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)) || in.peekWord(u"INTERVAL", 1)
         || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1)))
-        raise(14501);
+        raise(ora::kObjectIsNotPartitioned);
     auto nextColumnId = [this, id] {
         Statement s(m_db, QStringLiteral("SELECT IFNULL(MAX(COLUMN_ID), 0) + 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
         s.bindAll(id);
@@ -663,12 +663,12 @@ void DdlExecutor::alterTable(TokenStream& in)
             } else {
                 const ColumnSpec c = parseColumn(in, parser, constraints);
                 if (!c.hasType)
-                    raise(902);
+                    raise(ora::kInvalidDatatype);
                 Statement has(
                     m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
                 has.bindAll(id, c.name);
                 if (has.step())
-                    raise(1430);
+                    raise(ora::kColumnAlreadyExists);
                 addColumn(id, nextColumnId(), c);
             }
         } while (list && in.acceptSymbol(u","));
@@ -693,7 +693,7 @@ void DdlExecutor::alterTable(TokenStream& in)
                 m_db, QStringLiteral("SELECT TYPE_TEXT FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
             has.bindAll(id, c.name);
             if (!has.step())
-                raise(904, { c.name });
+                raise(ora::kInvalidIdentifier, { c.name });
             if (c.hasType) {
                 const OracleType t = describeType(c.type);
                 Statement update(m_db,
@@ -728,7 +728,7 @@ void DdlExecutor::alterTable(TokenStream& in)
                         "SELECT CONSTRAINT_NAME FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
                 pk.bindAll(id);
                 if (!pk.step())
-                    raise(2441);
+                    raise(ora::kNoPrimaryKeyToDrop);
                 consName = pk.text(0);
             } else {
                 consName = in.expectName();
@@ -739,14 +739,14 @@ void DdlExecutor::alterTable(TokenStream& in)
                                "TABLE_ID = ?1 AND CONSTRAINT_NAME = ?2"));
             con.bindAll(id, consName);
             if (!con.step())
-                raise(2443);
+                raise(ora::kCannotDropMissingConstraint);
             const qint64 conId = con.integer(0);
             const bool notNull = con.text(2) == u"P" || (con.text(2) == u"C" && isNotNullCondition(con.text(3)));
             con = Statement();
             Statement referenced(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1"));
             referenced.bindAll(conId);
             if (referenced.step())
-                raise(2273);
+                raise(ora::kKeyReferencedByForeignKeys);
             if (notNull)
                 setNullable(id, conId, true);
             detachIndex(conId);
@@ -772,7 +772,7 @@ void DdlExecutor::alterTable(TokenStream& in)
                 del.bindAll(id, column);
                 del.exec();
                 if (sqlite3_changes(m_db) == 0)
-                    raise(904, { column });
+                    raise(ora::kInvalidIdentifier, { column });
                 // Constraints and indexes on the column go with it.
                 Statement cons(m_db,
                     QStringLiteral("SELECT DISTINCT C.CON_ID FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC "
@@ -831,7 +831,7 @@ void DdlExecutor::alterTable(TokenStream& in)
             s.bindAll(to, id, from);
             s.exec();
             if (sqlite3_changes(m_db) == 0)
-                raise(904, { from });
+                raise(ora::kInvalidIdentifier, { from });
             for (const char* table : { "KL$CONS_COLUMNS", "KL$IND_COLUMNS" }) {
                 execSql(m_db,
                     QStringLiteral("UPDATE %1 SET COLUMN_NAME = %2 WHERE COLUMN_NAME = %3 AND %4 IN (SELECT %5 "
@@ -856,7 +856,7 @@ void DdlExecutor::alterTable(TokenStream& in)
             const QString to = in.expectName();
             in.expectEnd();
             if (findObject(owner, to, QStringLiteral("TABLE")) || findObject(owner, to, QStringLiteral("VIEW")))
-                raise(955);
+                raise(ora::kNameAlreadyUsed);
             Statement s(
                 m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
             s.bindAll(to, owner + u'.' + to, id);
@@ -945,10 +945,10 @@ void DdlExecutor::dropTable(TokenStream& in)
     in.expectEnd();
     const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
     if (id == 0)
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
     if (findObject(owner, name, QStringLiteral("MATERIALIZED VIEW")) != 0)
-        raise(12083, { owner, name });
+        raise(ora::kUseDropMaterializedView, { owner, name });
     Statement referencing(m_db,
         QStringLiteral("SELECT C.CON_ID, C.TABLE_ID FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = "
                        "C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.TABLE_ID <> ?1"));
@@ -957,7 +957,7 @@ void DdlExecutor::dropTable(TokenStream& in)
     while (referencing.step())
         foreign.emplace_back(referencing.integer(0), referencing.integer(1));
     if (!foreign.empty() && !cascade)
-        raise(2449);
+        raise(ora::kKeysReferencedByForeignKeys);
     std::vector<qint64> childTables;
     for (const auto& [conId, childTable] : foreign) {
         execSql(m_db,
@@ -979,14 +979,14 @@ void DdlExecutor::truncateTable(TokenStream& in)
     const auto [owner, name] = ownerAndName(parts);
     const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
     if (id == 0)
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
     Statement referenced(m_db,
         QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = C.R_CON_ID WHERE P.TABLE_ID "
                        "= ?1 AND C.TABLE_ID <> ?1 AND C.STATUS = 'ENABLED'"));
     referenced.bindAll(id);
     if (referenced.step())
-        raise(2266);
+        raise(ora::kKeysReferencedByEnabledForeignKeys);
     execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
     touch(id);
 }
@@ -1002,7 +1002,7 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
     const auto tableOwner = ownerAndName(tableParts).first;
     const qint64 table = findObject(tableOwner, ownerAndName(tableParts).second, QStringLiteral("TABLE"));
     if (table == 0)
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     requirePrivilege(
         owner == tableOwner ? owner : QString(), QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY INDEX"));
     in.expectSymbol(u"(");
@@ -1016,7 +1016,7 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
         Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
         has.bindAll(table, column.section(u' ', 0, 0));
         if (!has.step())
-            raise(904, { column.section(u' ', 0, 0) });
+            raise(ora::kInvalidIdentifier, { column.section(u' ', 0, 0) });
         columns.append(column);
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
@@ -1037,12 +1037,12 @@ void DdlExecutor::dropIndex(TokenStream& in)
     skipPhysicalClauses(in);
     const qint64 id = findObject(owner, name, QStringLiteral("INDEX"));
     if (id == 0)
-        raise(1418);
+        raise(ora::kSpecifiedIndexDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY INDEX"));
     Statement used(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE INDEX_ID = ?1"));
     used.bindAll(id);
     if (used.step())
-        raise(2429);
+        raise(ora::kCannotDropIndexOfKey);
     dropObject(id);
 }
 
@@ -1080,11 +1080,11 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     Catalog catalog(m_db);
     const Translation t = Translator(catalog, owner_, in.sql()).translate(*select);
     if (!t.bindNames.isEmpty())
-        raise(1027);
+        raise(ora::kBindVariablesNotAllowedForDdl);
     std::vector<OutputColumn> columns = t.columns;
     if (!aliases.isEmpty()) {
         if (size_t(aliases.size()) != columns.size())
-            raise(1730);
+            raise(ora::kInvalidNumberOfColumnNames);
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].name = aliases[qsizetype(i)];
     }
@@ -1092,7 +1092,7 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     QString created;
     if (existing) {
         if (!orReplace)
-            raise(955);
+            raise(ora::kNameAlreadyUsed);
         Statement c(m_db, QStringLiteral("SELECT CREATED FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
         c.bindAll(existing);
         c.step();
@@ -1124,7 +1124,7 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         try {
             con.exec();
         } catch (const SqliteError&) {
-            raise(2264);
+            raise(ora::kConstraintNameAlreadyUsed);
         }
     }
     int columnId = 0;
@@ -1148,7 +1148,7 @@ void DdlExecutor::dropView(TokenStream& in)
     in.expectEnd();
     const qint64 id = findObject(owner, name, QStringLiteral("VIEW"));
     if (id == 0)
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("DROP ANY VIEW"));
     dropObject(id);
 }
@@ -1168,7 +1168,7 @@ void DdlExecutor::createSequence(TokenStream& in)
     auto number = [&] {
         const bool negative = in.acceptSymbol(u"-");
         if (in.peek().type != TokenType::Number)
-            in.fail(922);
+            in.fail(ora::kMissingOrInvalidOption);
         const qint64 v = in.take().text.toLongLong();
         return negative ? -v : v;
     };
@@ -1195,10 +1195,10 @@ void DdlExecutor::createSequence(TokenStream& in)
         else if (in.acceptWord(u"NOORDER"))
             order = false;
         else
-            in.fail(933);
+            in.fail(ora::kSqlCommandNotProperlyEnded);
     }
     if (increment == 0)
-        raise(4002);
+        raise(ora::kIncrementMustNotBeZero);
     const qint64 minV = minValue.value_or(increment > 0 ? 1 : -999999999999999999LL);
     const QVariant maxV = maxValue
         ? QVariant(*maxValue)
@@ -1220,7 +1220,7 @@ void DdlExecutor::alterSequence(TokenStream& in)
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const qint64 id = findObject(owner, name, QStringLiteral("SEQUENCE"));
     if (id == 0)
-        raise(2289);
+        raise(ora::kSequenceDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("ALTER ANY SEQUENCE"));
     auto number = [&] {
         const bool negative = in.acceptSymbol(u"-");
@@ -1255,7 +1255,7 @@ void DdlExecutor::alterSequence(TokenStream& in)
             set(QStringLiteral("LAST_NUMBER"), in.atEnd() ? QVariant(1) : QVariant(number()));
         else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
         } else
-            in.fail(933);
+            in.fail(ora::kSqlCommandNotProperlyEnded);
     }
     m_database.forgetSequence(id);
     touch(id);
@@ -1268,7 +1268,7 @@ void DdlExecutor::dropSequence(TokenStream& in)
     in.expectEnd();
     const qint64 id = findObject(owner, name, QStringLiteral("SEQUENCE"));
     if (id == 0)
-        raise(2289);
+        raise(ora::kSequenceDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("DROP ANY SEQUENCE"));
     dropObject(id);
 }
@@ -1291,7 +1291,7 @@ void DdlExecutor::createSynonym(TokenStream& in, bool orReplace, bool isPublic)
     in.expectEnd();
     if (const qint64 existing = findObject(owner, name, QStringLiteral("SYNONYM"))) {
         if (!orReplace)
-            raise(955);
+            raise(ora::kNameAlreadyUsed);
         dropObject(existing);
     }
     const auto [targetOwner, targetName]
@@ -1312,7 +1312,7 @@ void DdlExecutor::dropSynonym(TokenStream& in, bool isPublic)
     const QString owner = isPublic ? QStringLiteral("PUBLIC") : ownerAndName(parts).first;
     const qint64 id = findObject(owner, parts.last(), QStringLiteral("SYNONYM"));
     if (id == 0)
-        raise(isPublic ? 1432 : 1434);
+        raise(isPublic ? ora::kPublicSynonymDoesNotExist : ora::kPrivateSynonymDoesNotExist);
     if (isPublic)
         requirePrivilege(QString(), QString(), QStringLiteral("DROP PUBLIC SYNONYM"));
     else
@@ -1325,29 +1325,29 @@ void DdlExecutor::comment(TokenStream& in)
     in.expectWord(u"ON");
     const bool onColumn = in.acceptWord(u"COLUMN");
     if (!onColumn && !in.acceptWord(u"TABLE") && !in.acceptWords({ "MATERIALIZED", "VIEW" }))
-        in.fail(905);
+        in.fail(ora::kMissingKeyword);
     QueryParser parser(in);
     QStringList parts = parser.parseDottedName();
     QString column;
     if (onColumn) {
         if (parts.size() < 2)
-            raise(904, { parts.join(u'.') });
+            raise(ora::kInvalidIdentifier, { parts.join(u'.') });
         column = parts.takeLast();
     }
     in.expectWord(u"IS");
     if (in.peek().type != TokenType::String)
-        raise(1780);
+        raise(ora::kStringLiteralRequired);
     const QString text = in.take().text;
     in.expectEnd();
     Catalog catalog(m_db);
     const ObjectRef object = catalog.resolve(parts, m_state.who, QStringLiteral("SELECT"));
     if (object.owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("COMMENT ANY TABLE")))
-        raise(1031);
+        raise(ora::kInsufficientPrivileges);
     if (onColumn) {
         Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
         has.bindAll(object.id, column);
         if (!has.step())
-            raise(904, { column });
+            raise(ora::kInvalidIdentifier, { column });
     }
     Statement s(m_db,
         QStringLiteral("INSERT OR REPLACE INTO KL$COMMENTS(OBJECT_ID, COLUMN_NAME, COMMENTS) VALUES (?1, ?2, ?3)"));
@@ -1362,14 +1362,14 @@ void DdlExecutor::createUser(TokenStream& in)
     requirePrivilege(QString(), QString(), QStringLiteral("CREATE USER"));
     const QString name = in.expectName();
     in.expectWord(u"IDENTIFIED");
-    in.expectWord(u"BY", 924);
+    in.expectWord(u"BY", ora::kMissingByKeyword);
     if (!in.peek().isName())
-        raise(988);
+        raise(ora::kMissingOrInvalidPassword);
     const QString password = passwordText(in);
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1"));
     exists.bindAll(name);
     if (exists.step())
-        raise(1920, { name });
+        raise(ora::kUserNameConflicts, { name });
     Statement s(m_db,
         QStringLiteral("INSERT INTO KL$USERS(USER_ID, NAME, TYPE, PASSWORD, CREATED) VALUES ((SELECT MAX(USER_ID, 100) "
                        "+ 1 FROM (SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, 'USER', ?2, ?3)"));
@@ -1400,7 +1400,7 @@ void DdlExecutor::createUser(TokenStream& in)
             in.expectWord(u"ON");
             in.expectName();
         } else
-            in.fail(922);
+            in.fail(ora::kMissingOrInvalidOption);
     }
 }
 
@@ -1410,21 +1410,21 @@ void DdlExecutor::alterUser(TokenStream& in)
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
     exists.bindAll(name);
     if (!exists.step())
-        raise(1918, { name });
+        raise(ora::kNamedUserDoesNotExist, { name });
     const bool own = name == m_state.who.user;
     while (!in.atEnd()) {
         auto set = [&](const QString& column, const QVariant& value) {
             // Without ALTER USER a user may change only the own password.
             if ((!own || column != u"PASSWORD") && !m_state.who.hasPrivilege(QStringLiteral("ALTER USER")))
-                raise(1031);
+                raise(ora::kInsufficientPrivileges);
             Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
             u.bindAll(value, name);
             u.exec();
         };
         if (in.acceptWord(u"IDENTIFIED")) {
-            in.expectWord(u"BY", 924);
+            in.expectWord(u"BY", ora::kMissingByKeyword);
             if (!in.peek().isName())
-                raise(988);
+                raise(ora::kMissingOrInvalidPassword);
             set(QStringLiteral("PASSWORD"), hashPassword(passwordText(in)));
             if (in.acceptWord(u"REPLACE"))
                 in.take();
@@ -1444,7 +1444,7 @@ void DdlExecutor::alterUser(TokenStream& in)
             while (!in.atEnd())
                 in.take();
         } else {
-            in.fail(922);
+            in.fail(ora::kMissingOrInvalidOption);
         }
     }
 }
@@ -1458,7 +1458,7 @@ void DdlExecutor::dropUser(TokenStream& in)
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
     exists.bindAll(name);
     if (!exists.step())
-        raise(1918, { name });
+        raise(ora::kNamedUserDoesNotExist, { name });
     Statement owned(m_db,
         QStringLiteral("SELECT OBJECT_ID, OBJECT_TYPE FROM KL$OBJECTS WHERE OWNER = ?1 ORDER BY "
                        "CASE OBJECT_TYPE WHEN 'VIEW' THEN 0 WHEN 'SYNONYM' THEN 1 ELSE 2 END"));
@@ -1467,7 +1467,7 @@ void DdlExecutor::dropUser(TokenStream& in)
     while (owned.step())
         objects.push_back(owned.integer(0));
     if (!objects.empty() && !cascade)
-        raise(1922, { name });
+        raise(ora::kCascadeRequiredToDrop, { name });
     for (qint64 id : objects)
         dropObject(id);
     Statement del(m_db, QStringLiteral("DELETE FROM KL$USERS WHERE NAME = ?1; "));
@@ -1495,7 +1495,7 @@ void DdlExecutor::createRole(TokenStream& in)
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1"));
     exists.bindAll(name);
     if (exists.step())
-        raise(1921, { name });
+        raise(ora::kRoleNameConflicts, { name });
     Statement s(m_db,
         QStringLiteral(
             "INSERT INTO KL$USERS(USER_ID, NAME, TYPE, PASSWORD, CREATED, DEFAULT_TABLESPACE, ACCOUNT_STATUS) "
@@ -1516,7 +1516,7 @@ void DdlExecutor::dropRole(TokenStream& in)
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'ROLE'"));
     exists.bindAll(name);
     if (!exists.step())
-        raise(1919, { name });
+        raise(ora::kRoleDoesNotExist, { name });
     requirePrivilege(QString(), QString(), QStringLiteral("DROP ANY ROLE"));
     for (const char* sql : { "DELETE FROM KL$USERS WHERE NAME = ?1", "DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1",
              "DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 OR GRANTED_ROLE = ?1",
@@ -1548,13 +1548,13 @@ QStringList readPrivileges(TokenStream& in)
         }
         const Token& t = in.take();
         if (!t.isName())
-            raise(990);
+            raise(ora::kMissingOrInvalidPrivilege);
         current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + t.text;
     }
     if (!current.isEmpty())
         privileges.append(current);
     if (privileges.isEmpty())
-        raise(990);
+        raise(ora::kMissingOrInvalidPrivilege);
     return privileges;
 }
 
@@ -1562,7 +1562,7 @@ QStringList readGrantees(TokenStream& in)
 {
     QStringList grantees;
     do
-        grantees.append(in.expectName(987));
+        grantees.append(in.expectName(ora::kMissingOrInvalidUsername));
     while (in.acceptSymbol(u","));
     return grantees;
 }
@@ -1583,7 +1583,7 @@ void DdlExecutor::grant(TokenStream& in)
         const auto [owner, name] = ownerAndName(parts);
         const auto found = catalog.findObject(owner, name);
         if (!found)
-            raise(942);
+            raise(ora::kTableOrViewDoesNotExist);
         object = *found;
     }
     in.expectWord(u"TO");
@@ -1595,7 +1595,7 @@ void DdlExecutor::grant(TokenStream& in)
         Statement exists(m_db, QStringLiteral("SELECT TYPE FROM KL$USERS WHERE NAME = ?1"));
         exists.bindAll(grantee);
         if (!exists.step())
-            raise(1917, { grantee });
+            raise(ora::kUserOrRoleDoesNotExist, { grantee });
     }
     if (onObject) {
         QStringList expanded;
@@ -1614,18 +1614,18 @@ void DdlExecutor::grant(TokenStream& in)
             static const QStringList known = { "ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE",
                 "EXECUTE", "READ", "WRITE", "DEBUG", "FLASHBACK", "ON COMMIT REFRESH", "QUERY REWRITE", "UNDER" };
             if (!known.contains(p))
-                raise(990);
+                raise(ora::kMissingOrInvalidPrivilege);
             if (!owner && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))) {
                 Statement grantable(m_db,
                     QStringLiteral("SELECT 1 FROM KL$TABPRIVS WHERE OBJECT_ID = ?1 AND GRANTEE = ?2 AND PRIVILEGE = ?3 "
                                    "AND GRANTABLE = 'YES'"));
                 grantable.bindAll(object.id, m_state.who.user, p);
                 if (!grantable.step())
-                    raise(1031);
+                    raise(ora::kInsufficientPrivileges);
             }
             for (const QString& grantee : grantees) {
                 if (grantee == m_state.who.user)
-                    raise(1749);
+                    raise(ora::kCannotGrantToYourself);
                 Statement s(m_db,
                     QStringLiteral(
                         "INSERT OR REPLACE INTO KL$TABPRIVS(GRANTEE, OBJECT_ID, GRANTOR, PRIVILEGE, GRANTABLE) "
@@ -1647,18 +1647,18 @@ void DdlExecutor::grant(TokenStream& in)
                     "SELECT 1 FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2 AND ADMIN_OPTION = 'YES'"));
             admin.bindAll(m_state.who.user, p);
             if (!admin.step() && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY ROLE")))
-                raise(1031);
+                raise(ora::kInsufficientPrivileges);
         } else {
             Statement known(m_db, QStringLiteral("SELECT 1 FROM KL$SYSPRIVS WHERE GRANTEE = 'DBA' AND PRIVILEGE = ?1"));
             known.bindAll(p);
             if (!known.step() && p != u"SYSDBA" && p != u"SYSOPER")
-                raise(990);
+                raise(ora::kMissingOrInvalidPrivilege);
             Statement admin(m_db,
                 QStringLiteral(
                     "SELECT 1 FROM KL$SYSPRIVS WHERE GRANTEE = ?1 AND PRIVILEGE = ?2 AND ADMIN_OPTION = 'YES'"));
             admin.bindAll(m_state.who.user, p);
             if (!admin.step() && !m_state.who.hasPrivilege(QStringLiteral("GRANT ANY PRIVILEGE")))
-                raise(1031);
+                raise(ora::kInsufficientPrivileges);
         }
         for (const QString& grantee : grantees) {
             Statement s(m_db,
@@ -1684,7 +1684,7 @@ void DdlExecutor::revoke(TokenStream& in)
         const auto [owner, name] = ownerAndName(parser.parseDottedName());
         const auto found = Catalog(m_db).findObject(owner, name);
         if (!found)
-            raise(942);
+            raise(ora::kTableOrViewDoesNotExist);
         object = *found;
     }
     in.expectWord(u"FROM");
@@ -1704,7 +1704,7 @@ void DdlExecutor::revoke(TokenStream& in)
                         || object.owner == m_state.who.user);
                 s.exec();
                 if (sqlite3_changes(m_db) == 0)
-                    raise(1927);
+                    raise(ora::kCannotRevokeOthersGrants);
                 continue;
             }
             Statement role(m_db, QStringLiteral("DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2"));
@@ -1716,7 +1716,7 @@ void DdlExecutor::revoke(TokenStream& in)
             sys.bindAll(grantee, p);
             sys.exec();
             if (sqlite3_changes(m_db) == 0)
-                raise(1952, { grantee });
+                raise(ora::kSystemPrivilegesNotGranted, { grantee });
         }
     }
 }
@@ -1739,7 +1739,7 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     QString created;
     if (existing) {
         if (!orReplace)
-            raise(955);
+            raise(ora::kNameAlreadyUsed);
         Statement c(m_db, QStringLiteral("SELECT CREATED FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
         c.bindAll(existing);
         c.step();
@@ -1789,7 +1789,7 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     const auto [tableOwner, tableName] = ownerAndName(tableParts);
     const qint64 table = findObject(tableOwner, tableName, QStringLiteral("TABLE"));
     if (table == 0)
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     QString referencing = QStringLiteral("REFERENCING NEW AS NEW OLD AS OLD");
     if (in.peekWord(u"REFERENCING")) {
         const qsizetype start = in.peek().pos;
@@ -1828,9 +1828,9 @@ void DdlExecutor::dropStoredUnit(TokenStream& in, const QString& kind)
     in.expectEnd();
     const qint64 id = findObject(owner, name, kind);
     if (id == 0)
-        raise(4043, { name });
+        raise(ora::kObjectDoesNotExist, { name });
     if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY PROCEDURE")))
-        raise(1031);
+        raise(ora::kInsufficientPrivileges);
     if (kind == u"PACKAGE" || kind == u"TYPE") {
         if (const qint64 body = findObject(owner, name, kind + QStringLiteral(" BODY")))
             dropObject(body);
@@ -1844,9 +1844,9 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const qint64 id = findObject(owner, name, kind);
     if (id == 0)
-        raise(kind == u"TRIGGER" ? 4080 : 4043, { name });
+        raise(kind == u"TRIGGER" ? ora::kTriggerDoesNotExist : ora::kObjectDoesNotExist, { name });
     if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ALTER ANY PROCEDURE")))
-        raise(1031);
+        raise(ora::kInsufficientPrivileges);
     if (kind == u"TRIGGER" && (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))) {
         const bool enable = in.take().isWord(u"ENABLE");
         in.expectEnd();
@@ -1856,7 +1856,7 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
         touch(id);
         return;
     }
-    in.expectWord(u"COMPILE", 922);
+    in.expectWord(u"COMPILE", ora::kMissingOrInvalidOption);
     in.acceptWord(u"DEBUG");
     const bool body = in.acceptWord(u"BODY");
     if (!body && !in.acceptWord(u"SPECIFICATION"))
@@ -1865,7 +1865,7 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
         in.take(); // REUSE SETTINGS and compiler parameters
     m_storedUnit = body ? findObject(owner, name, kind + QStringLiteral(" BODY")) : id;
     if (m_storedUnit == 0)
-        raise(4043, { name });
+        raise(ora::kObjectDoesNotExist, { name });
 }
 
 void DdlExecutor::rename(TokenStream& in)
@@ -1877,9 +1877,9 @@ void DdlExecutor::rename(TokenStream& in)
     const QString owner = m_state.who.schema;
     const qint64 id = findObject(owner, from, QStringLiteral("TABLE"));
     if (id == 0)
-        raise(4043, { from });
+        raise(ora::kObjectDoesNotExist, { from });
     if (findObject(owner, to, QStringLiteral("TABLE")) || findObject(owner, to, QStringLiteral("VIEW")))
-        raise(955);
+        raise(ora::kNameAlreadyUsed);
     Statement s(m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
     s.bindAll(to, owner + u'.' + to, id);
     s.exec();

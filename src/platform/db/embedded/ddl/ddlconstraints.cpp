@@ -151,7 +151,7 @@ DdlExecutor::Constraint DdlExecutor::parseConstraint(TokenStream& in, QueryParse
         else if (in.acceptWords({ "ON", "DELETE", "SET", "NULL" }))
             c.deleteRule = QStringLiteral("SET NULL");
     } else {
-        in.fail(902);
+        in.fail(ora::kInvalidDatatype);
     }
     parseConstraintState(in, c);
     return c;
@@ -165,7 +165,7 @@ void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2"));
     exists.bindAll(owner, c.name);
     if (exists.step())
-        raise(2264);
+        raise(ora::kConstraintNameAlreadyUsed);
     if (c.type == u"C" && c.columns.isEmpty()) {
         // A check lists the columns its condition names.
         const std::vector<ColumnDef> tableColumns = Catalog(m_db).columns(tableId);
@@ -180,7 +180,7 @@ void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint
         Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
         has.bindAll(tableId, col);
         if (!has.step())
-            raise(904, { col });
+            raise(ora::kInvalidIdentifier, { col });
     }
     QVariant refId;
     if (c.type == u"P") {
@@ -188,17 +188,17 @@ void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint
             m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
         pk.bindAll(tableId);
         if (pk.step())
-            raise(2260);
+            raise(ora::kOnlyOnePrimaryKey);
     }
     if (c.type == u"P" || c.type == u"U") {
         if (keyColumns(tableId).contains(c.columns.join(u',')))
-            raise(2261);
+            raise(ora::kKeyAlreadyExists);
     }
     if (c.type == u"R") {
         const auto [refOwner, refName] = ownerAndName(c.refTable);
         const qint64 refTable = findObject(refOwner, refName, QStringLiteral("TABLE"));
         if (refTable == 0)
-            raise(942);
+            raise(ora::kTableOrViewDoesNotExist);
         // The referenced key: the named columns, or the primary key.
         Statement keys(m_db,
             QStringLiteral("SELECT C.CON_ID, GROUP_CONCAT(CC.COLUMN_NAME, ',') FROM KL$CONSTRAINTS C JOIN "
@@ -215,7 +215,7 @@ void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint
             }
         }
         if (refId.isNull() || c.refColumns.size() != c.columns.size())
-            raise(2270);
+            raise(ora::kNoMatchingKeyForColumns);
     }
     if (c.type == u"P" && c.enabled && c.validate) {
         QStringList nulls;
@@ -225,7 +225,7 @@ void DdlExecutor::addConstraint(qint64 tableId, const QString& owner, Constraint
             QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
                 .arg(quoteName(storageOf(tableId)), nulls.join(QStringLiteral(" OR "))));
         if (hasNull.step())
-            raise(1449);
+            raise(ora::kColumnContainsNulls);
     }
     Statement insert(m_db,
         QStringLiteral(
@@ -316,9 +316,9 @@ void DdlExecutor::attachIndex(qint64 conId, qint64 tableId, const QString& owner
             indexId = findObject(indexOwner, indexName, QStringLiteral("INDEX"));
         }
         if (indexId == 0)
-            raise(1418);
+            raise(ora::kSpecifiedIndexDoesNotExist);
         if (!leadsWithKey(indexColumns(indexId)))
-            raise(14196);
+            raise(ora::kIndexCannotEnforceConstraint);
     } else {
         Statement candidates(m_db,
             QStringLiteral("SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1 ORDER BY "
@@ -373,7 +373,8 @@ void DdlExecutor::keepKeyUnique(qint64 conId)
                     list.join(QStringLiteral(", "))));
     } catch (const SqliteError& e) {
         if ((e.code & 0xFF) == SQLITE_CONSTRAINT)
-            raise(primary ? 2437 : 2299, { owner + u'.' + name });
+            raise(
+                primary ? ora::kCannotValidatePrimaryKey : ora::kCannotValidateDuplicateKeys, { owner + u'.' + name });
         throw;
     }
 }
@@ -384,8 +385,9 @@ void DdlExecutor::createKeyIndex(qint64 tableId, const QString& owner, const QSt
     try {
         addIndex(tableId, owner, name, columns, unique, generated);
     } catch (const DatabaseError& e) {
-        if (e.code() == 1452)
-            raise(c.type == u"P" ? 2437 : 2299, { owner + u'.' + c.name });
+        if (e.code() == ora::kDuplicateKeysForUniqueIndex)
+            raise(c.type == u"P" ? ora::kCannotValidatePrimaryKey : ora::kCannotValidateDuplicateKeys,
+                { owner + u'.' + c.name });
         throw;
     }
 }
@@ -432,7 +434,7 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
             QStringLiteral("SELECT CONSTRAINT_NAME FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'P'"));
         pk.bindAll(tableId);
         if (!pk.step())
-            raise(2441);
+            raise(ora::kNoPrimaryKeyToDrop);
         name = pk.text(0);
     } else if (in.acceptWord(u"UNIQUE")) {
         in.expectSymbol(u"(");
@@ -447,7 +449,7 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
                            "COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = C.CON_ID ORDER BY POSITION)) = ?2"));
         uk.bindAll(tableId, cols.join(u','));
         if (!uk.step())
-            raise(2442);
+            raise(ora::kCannotDropNonexistentUniqueKey);
         name = uk.text(0);
     } else {
         in.expectWord(u"CONSTRAINT");
@@ -458,7 +460,8 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
                        "KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_NAME = ?2"));
     con.bindAll(tableId, name);
     if (!con.step())
-        raise(modify || state.enabled ? 2430 : 2431, { name });
+        raise(modify || state.enabled ? ora::kCannotEnableMissingConstraint : ora::kCannotDisableMissingConstraint,
+            { name });
     const qint64 conId = con.integer(0);
     const QString type = con.text(1);
     const bool notNull = type == u"C" && isNotNullCondition(con.text(2));
@@ -482,7 +485,7 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
         while (children.step())
             dependent.push_back(children.integer(0));
         if (!dependent.empty() && !cascade)
-            raise(2297, { owner + u'.' + name });
+            raise(ora::kCannotDisableDependenciesExist, { owner + u'.' + name });
         for (qint64 child : dependent) {
             execSql(m_db,
                 QStringLiteral("UPDATE KL$CONSTRAINTS SET STATUS = 'DISABLED', VALIDATED = 'NOT VALIDATED' WHERE "
@@ -591,7 +594,7 @@ void DdlExecutor::validateConstraints(qint64 tableId)
     for (const auto& [conId, name, type] : list) {
         Statement probe(m_db, violationQuery(m_db, m_state.who, conId));
         if (probe.step())
-            raise(type == u"C" ? 2293 : 2298, { name });
+            raise(type == u"C" ? ora::kCannotValidateCheck : ora::kCannotValidateParentKeys, { name });
     }
 }
 
@@ -608,9 +611,12 @@ void DdlExecutor::checkDeferredConstraints(sqlite3* db, const SessionIdentity& w
         Statement probe(db, violationQuery(db, who, conId));
         if (!probe.step())
             continue;
-        const int code = type == u"C" ? 2290 : type == u"R" ? 2291 : 1;
-        throw DatabaseError(2091,
-            oraText(2091) + QStringLiteral("\nORA-%1: ").arg(code, 5, 10, QLatin1Char('0')) + oraText(code, { name }));
+        const int code = type == u"C" ? ora::kCheckConstraintViolated
+            : type == u"R"            ? ora::kParentKeyNotFound
+                                      : ora::kUniqueConstraintViolated;
+        throw DatabaseError(ora::kTransactionRolledBack,
+            oraText(ora::kTransactionRolledBack) + QStringLiteral("\nORA-%1: ").arg(code, 5, 10, QLatin1Char('0'))
+                + oraText(code, { name }));
     }
 }
 

@@ -14,18 +14,18 @@ void DdlExecutor::alterIndex(TokenStream& in)
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const qint64 id = findObject(owner, name, QStringLiteral("INDEX"));
     if (id == 0)
-        raise(1418);
+        raise(ora::kSpecifiedIndexDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("ALTER ANY INDEX"));
     // No index here is partitioned.
     static const QStringList partitionWords = { "PARTITION", "SUBPARTITION" };
     if ((in.peek().type == TokenType::Word && partitionWords.contains(in.peek().text))
         || (in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)))
-        raise(14501);
+        raise(ora::kObjectIsNotPartitioned);
     if (in.acceptWords({ "RENAME", "TO" })) {
         const QString to = in.expectName();
         in.expectEnd();
         if (findObject(owner, to, QStringLiteral("INDEX")))
-            raise(955);
+            raise(ora::kNameAlreadyUsed);
         Statement storage(m_db, QStringLiteral("SELECT STORAGE_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
         storage.bindAll(id);
         storage.step();

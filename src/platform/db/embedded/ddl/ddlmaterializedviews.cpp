@@ -101,7 +101,7 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
         existingTablespace(options.tablespace);
     in.expectWord(u"AS");
     if (in.atEnd())
-        in.fail(928);
+        in.fail(ora::kMissingSelectKeyword);
     const QString query = in.source(in.peek().pos, in.sql().size()).trimmed();
 
     // The container table, built from the query (as CREATE TABLE ... AS would), in the owner's schema.
@@ -139,7 +139,7 @@ void DdlExecutor::dropMaterializedView(TokenStream& in)
     in.expectEnd();
     const qint64 id = findObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
     if (id == 0)
-        raise(12003, { owner, name });
+        raise(ora::kMaterializedViewDoesNotExist, { owner, name });
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("DROP ANY MATERIALIZED VIEW"));
     const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
     execSql(m_db, QStringLiteral("DELETE FROM KL$MVIEWS WHERE OBJECT_ID = %1").arg(id));

@@ -93,7 +93,7 @@ std::vector<DataFileSpec> readFileSpecs(TokenStream& in, int error)
     std::vector<DataFileSpec> files;
     do {
         if (in.peek().type != TokenType::String)
-            in.fail(1780);
+            in.fail(ora::kStringLiteralRequired);
         DataFileSpec file;
         file.name = in.take().text;
         for (;;) {
@@ -103,7 +103,7 @@ std::vector<DataFileSpec> readFileSpecs(TokenStream& in, int error)
                 break;
         }
         if (file.bytes < 0)
-            raise(1119, { file.name });
+            raise(ora::kErrorCreatingDatabaseFile, { file.name });
         files.push_back(file);
     } while (in.acceptSymbol(u","));
     return files;
@@ -115,7 +115,7 @@ void insertDataFiles(sqlite3* db, const std::vector<DataFileSpec>& files, const 
         Statement taken(db, QStringLiteral("SELECT 1 FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
         taken.bindAll(file.name);
         if (taken.step())
-            raise(1537, { file.name });
+            raise(ora::kFileAlreadyInDatabase, { file.name });
         Statement insert(db,
             QStringLiteral(
                 "INSERT INTO KL$DATAFILES(FILE_ID, FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, AUTOEXTENSIBLE, "
@@ -141,7 +141,7 @@ QString readLinkName(TokenStream& in)
 void requireSystemPrivilege(const SessionIdentity& who, const QString& privilege)
 {
     if (!who.hasPrivilege(privilege))
-        raise(1031);
+        raise(ora::kInsufficientPrivileges);
 }
 
 template <typename... Args> void execBound(sqlite3* db, const QString& sql, const Args&... values)
@@ -187,24 +187,25 @@ QString readLimit(TokenStream& in, const QString& resource)
     if (resource == u"PASSWORD_VERIFY_FUNCTION") {
         if (in.acceptWord(u"NULL"))
             return QStringLiteral("NULL");
-        QString name = in.expectName(2377);
+        QString name = in.expectName(ora::kInvalidResourceLimit);
         while (in.acceptSymbol(u"."))
-            name += u'.' + in.expectName(2377);
+            name += u'.' + in.expectName(ora::kInvalidResourceLimit);
         return name;
     }
     if (in.peek().type != TokenType::Number)
-        in.fail(2377);
-    double value = resource == u"PRIVATE_SGA" ? double(readSize(in, 2377)) : in.take().text.toDouble();
+        in.fail(ora::kInvalidResourceLimit);
+    double value
+        = resource == u"PRIVATE_SGA" ? double(readSize(in, ora::kInvalidResourceLimit)) : in.take().text.toDouble();
     if (in.acceptSymbol(u"/")) {
         if (in.peek().type != TokenType::Number)
-            in.fail(2377);
+            in.fail(ora::kInvalidResourceLimit);
         const double divisor = in.take().text.toDouble();
         if (divisor == 0)
-            raise(2377);
+            raise(ora::kInvalidResourceLimit);
         value /= divisor;
     }
     if (value <= 0 || !(value < kNoInteger))
-        raise(2377);
+        raise(ora::kInvalidResourceLimit);
     if (value == std::floor(value))
         return QString::number(qint64(value));
     QString text = QString::number(value, 'f', 4);
@@ -229,7 +230,7 @@ bool DdlExecutor::createServerObject(TokenStream& in, bool orReplace)
         return true;
     }
     if (shared)
-        in.fail(901);
+        in.fail(ora::kInvalidCreateCommand);
     if (in.acceptWord(u"DIRECTORY")) {
         createDirectory(in, orReplace);
         return true;
@@ -246,7 +247,7 @@ bool DdlExecutor::createServerObject(TokenStream& in, bool orReplace)
         return true;
     }
     if (bigFile || smallFile || contents != u"PERMANENT")
-        in.fail(901);
+        in.fail(ora::kInvalidCreateCommand);
     if (in.acceptWord(u"PROFILE")) {
         createProfile(in);
         return true;
@@ -300,9 +301,9 @@ void DdlExecutor::createDatabaseLink(TokenStream& in, bool isPublic)
     QVariant host;
     auto skipCredentials = [&] {
         in.expectWord(u"IDENTIFIED");
-        in.expectWord(u"BY", 924);
+        in.expectWord(u"BY", ora::kMissingByKeyword);
         if (!in.peek().isName())
-            raise(988);
+            raise(ora::kMissingOrInvalidPassword);
         in.take(); // the password: not kept
     };
     if (in.acceptWords({ "CONNECT", "TO" })) {
@@ -317,14 +318,14 @@ void DdlExecutor::createDatabaseLink(TokenStream& in, bool isPublic)
     }
     if (in.acceptWord(u"USING")) {
         if (in.peek().type != TokenType::String)
-            in.fail(2010);
+            in.fail(ora::kMissingHostConnectString);
         host = in.take().text;
     }
     in.expectEnd();
     // A private link belongs to the user who creates it, whatever the current schema.
     const QString owner = isPublic ? QStringLiteral("PUBLIC") : m_state.who.user;
     if (findObject(owner, name, QStringLiteral("DATABASE LINK")) != 0)
-        raise(2011);
+        raise(ora::kDuplicateDatabaseLinkName);
     const qint64 id = addObject(owner, name, QStringLiteral("DATABASE LINK"), 10, QString());
     Statement insert(m_db, QStringLiteral("INSERT INTO KL$DBLINKS(OBJECT_ID, USERNAME, HOST) VALUES (?1, ?2, ?3)"));
     insert.bindAll(id, user, host);
@@ -340,7 +341,7 @@ void DdlExecutor::dropDatabaseLink(TokenStream& in, bool isPublic)
     const qint64 id
         = findObject(isPublic ? QStringLiteral("PUBLIC") : m_state.who.user, name, QStringLiteral("DATABASE LINK"));
     if (id == 0)
-        raise(2024);
+        raise(ora::kDatabaseLinkNotFound);
     dropObject(id);
 }
 
@@ -350,7 +351,7 @@ ObjectRef DdlExecutor::directory(const QString& name) const
 {
     const qint64 id = findObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
     if (id == 0)
-        raise(4043, { name });
+        raise(ora::kObjectDoesNotExist, { name });
     return { id, QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"), QString() };
 }
 
@@ -360,13 +361,13 @@ void DdlExecutor::createDirectory(TokenStream& in, bool orReplace)
     const QString name = in.expectName();
     in.expectWord(u"AS");
     if (in.peek().type != TokenType::String)
-        in.fail(1780);
+        in.fail(ora::kStringLiteralRequired);
     const QString path = in.take().text;
     in.expectEnd();
     qint64 id = findObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
     if (id != 0) {
         if (!orReplace)
-            raise(955);
+            raise(ora::kNameAlreadyUsed);
         execBound(m_db, QStringLiteral("UPDATE KL$DIRECTORIES SET PATH = ?2 WHERE OBJECT_ID = ?1"), id, path);
         touch(id);
         return;
@@ -401,7 +402,7 @@ QString DdlExecutor::existingTablespace(const QString& name) const
     Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
     s.bindAll(name);
     if (!s.step())
-        raise(959, { name });
+        raise(ora::kTablespaceDoesNotExist, { name });
     return name;
 }
 
@@ -412,7 +413,7 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
     exists.bindAll(name);
     if (exists.step())
-        raise(1543, { name });
+        raise(ora::kTablespaceAlreadyExists, { name });
     const bool temporary = contents == u"TEMPORARY";
     std::vector<DataFileSpec> files;
     qint64 blockSize = 8192;
@@ -424,10 +425,10 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
     QString segmentSpace = contents == u"PERMANENT" ? QStringLiteral("AUTO") : QStringLiteral("MANUAL");
     while (!in.atEnd()) {
         if (in.acceptWord(temporary ? u"TEMPFILE" : u"DATAFILE")) {
-            const auto more = readFileSpecs(in, 2180);
+            const auto more = readFileSpecs(in, ora::kInvalidCreateTablespaceOption);
             files.insert(files.end(), more.begin(), more.end());
         } else if (in.acceptWord(u"BLOCKSIZE")) {
-            blockSize = readSize(in, 2180);
+            blockSize = readSize(in, ora::kInvalidCreateTablespaceOption);
         } else if (in.acceptWord(u"LOGGING") || in.acceptWords({ "FORCE", "LOGGING" })) {
             logging = QStringLiteral("LOGGING");
         } else if (in.acceptWord(u"NOLOGGING")) {
@@ -446,7 +447,7 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
         } else if (in.acceptWord(u"UNIFORM")) {
             allocation = QStringLiteral("UNIFORM");
             if (in.acceptWord(u"SIZE"))
-                uniformSize = readSize(in, 2180);
+                uniformSize = readSize(in, ora::kInvalidCreateTablespaceOption);
         } else if (in.acceptWords({ "SEGMENT", "SPACE", "MANAGEMENT" })) {
             segmentSpace = in.acceptWord(u"MANUAL") ? QStringLiteral("MANUAL") : QStringLiteral("AUTO");
             if (segmentSpace == u"AUTO")
@@ -454,18 +455,18 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
         } else if (in.acceptWords({ "RETENTION", "GUARANTEE" }) || in.acceptWords({ "RETENTION", "NOGUARANTEE" })) {
             // The dictionary shows the retention its contents give.
         } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
-            readSize(in, 2180);
+            readSize(in, ora::kInvalidCreateTablespaceOption);
         } else if (in.acceptWord(u"DEFAULT") || in.acceptWord(u"ENCRYPTION")
             || in.acceptWords({ "TABLESPACE", "GROUP" })) {
             // Default storage, compression, encryption and groups are accepted; the dictionary keeps its values.
             while (!in.atEnd())
                 in.take();
         } else {
-            in.fail(2180);
+            in.fail(ora::kInvalidCreateTablespaceOption);
         }
     }
     if (files.empty())
-        raise(2199);
+        raise(ora::kMissingDatafileClause);
     const bool uniform = allocation == u"UNIFORM";
     Statement insert(m_db,
         QStringLiteral("INSERT INTO KL$TABLESPACES(NAME, BLOCK_SIZE, INITIAL_EXTENT, NEXT_EXTENT, STATUS, CONTENTS, "
@@ -482,15 +483,15 @@ void DdlExecutor::alterTablespace(TokenStream& in)
 {
     if (!m_state.who.hasPrivilege(QStringLiteral("ALTER TABLESPACE"))
         && !m_state.who.hasPrivilege(QStringLiteral("MANAGE TABLESPACE")))
-        raise(1031);
+        raise(ora::kInsufficientPrivileges);
     const QString name = existingTablespace(in.expectName());
     auto setColumn = [&](const QString& column, const QString& value) {
         execBound(m_db, QStringLiteral("UPDATE KL$TABLESPACES SET %1 = ?2 WHERE NAME = ?1").arg(column), name, value);
     };
     if (in.acceptWord(u"ADD")) {
         if (!in.acceptWord(u"DATAFILE"))
-            in.expectWord(u"TEMPFILE", 2142);
-        const auto files = readFileSpecs(in, 2142);
+            in.expectWord(u"TEMPFILE", ora::kInvalidAlterTablespaceOption);
+        const auto files = readFileSpecs(in, ora::kInvalidAlterTablespaceOption);
         in.expectEnd();
         Statement block(m_db, QStringLiteral("SELECT BLOCK_SIZE FROM KL$TABLESPACES WHERE NAME = ?1"));
         block.bindAll(name);
@@ -498,9 +499,9 @@ void DdlExecutor::alterTablespace(TokenStream& in)
         insertDataFiles(m_db, files, name, block.integer(0));
     } else if (in.acceptWord(u"DROP")) {
         if (!in.acceptWord(u"DATAFILE"))
-            in.expectWord(u"TEMPFILE", 2142);
+            in.expectWord(u"TEMPFILE", ora::kInvalidAlterTablespaceOption);
         if (in.peek().type != TokenType::String)
-            in.fail(1780);
+            in.fail(ora::kStringLiteralRequired);
         const QString file = in.take().text;
         in.expectEnd();
         Statement count(
@@ -508,16 +509,16 @@ void DdlExecutor::alterTablespace(TokenStream& in)
         count.bindAll(name, file);
         count.step();
         if (count.integer(0) == 0)
-            raise(1516, { file });
+            raise(ora::kNonexistentFile, { file });
         if (count.integer(1) == 1)
-            raise(3261, { name });
+            raise(ora::kTablespaceHasOneFile, { name });
         execBound(m_db, QStringLiteral("DELETE FROM KL$DATAFILES WHERE FILE_NAME = ?1"), file);
     } else if (in.acceptWord(u"OFFLINE")) {
         if (!in.acceptWord(u"NORMAL") && !in.acceptWord(u"TEMPORARY"))
             in.acceptWord(u"IMMEDIATE");
         in.expectEnd();
         if (name == u"SYSTEM")
-            raise(1541);
+            raise(ora::kSystemTablespaceCannotGoOffline);
         setColumn(QStringLiteral("STATUS"), QStringLiteral("OFFLINE"));
     } else if (in.acceptWord(u"ONLINE") || in.acceptWords({ "READ", "WRITE" })) {
         in.expectEnd();
@@ -535,7 +536,7 @@ void DdlExecutor::alterTablespace(TokenStream& in)
         Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
         exists.bindAll(newName);
         if (exists.step())
-            raise(1543, { newName });
+            raise(ora::kTablespaceAlreadyExists, { newName });
         for (const char* sql : { "UPDATE KL$TABLESPACES SET NAME = ?2 WHERE NAME = ?1",
                  "UPDATE KL$DATAFILES SET TABLESPACE_NAME = ?2 WHERE TABLESPACE_NAME = ?1",
                  "UPDATE KL$TABLES SET TABLESPACE_NAME = ?2 WHERE TABLESPACE_NAME = ?1",
@@ -550,10 +551,10 @@ void DdlExecutor::alterTablespace(TokenStream& in)
                            "F.TABLESPACE_NAME WHERE T.NAME = ?1"));
         files.bindAll(name);
         if (!files.step() || files.text(1) != u"YES")
-            raise(32773, { name });
+            raise(ora::kNotForSmallfileTablespace, { name });
         changeDataFile(in, files.integer(0), 2142);
     } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
-        readSize(in, 2142);
+        readSize(in, ora::kInvalidAlterTablespaceOption);
         in.expectEnd();
     } else if (in.acceptWord(u"FORCE") || in.acceptWords({ "NO", "FORCE" }) || in.acceptWord(u"BEGIN")
         || in.acceptWord(u"END") || in.acceptWord(u"COALESCE") || in.acceptWord(u"SHRINK")
@@ -562,7 +563,7 @@ void DdlExecutor::alterTablespace(TokenStream& in)
         while (!in.atEnd())
             in.take();
     } else {
-        in.fail(2142);
+        in.fail(ora::kInvalidAlterTablespaceOption);
     }
 }
 
@@ -586,12 +587,12 @@ void DdlExecutor::alterDataFile(TokenStream& in)
     requireSystemPrivilege(m_state.who, QStringLiteral("ALTER DATABASE"));
     in.take(); // DATAFILE or TEMPFILE
     if (in.peek().type != TokenType::String)
-        in.fail(1780);
+        in.fail(ora::kStringLiteralRequired);
     const QString file = in.take().text;
     Statement find(m_db, QStringLiteral("SELECT FILE_ID FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
     find.bindAll(file);
     if (!find.step())
-        raise(1516, { file });
+        raise(ora::kNonexistentFile, { file });
     const qint64 fileId = find.integer(0);
     if (in.acceptWord(u"ONLINE") || in.acceptWord(u"OFFLINE")) {
         // Taking one file off or on line changes nothing the dictionary shows of this database.
@@ -599,7 +600,7 @@ void DdlExecutor::alterDataFile(TokenStream& in)
         in.expectEnd();
         return;
     }
-    changeDataFile(in, fileId, 2142);
+    changeDataFile(in, fileId, ora::kInvalidAlterTablespaceOption);
 }
 
 void DdlExecutor::dropTablespace(TokenStream& in)
@@ -612,17 +613,17 @@ void DdlExecutor::dropTablespace(TokenStream& in)
     in.acceptWords({ "CASCADE", "CONSTRAINTS" });
     in.expectEnd();
     if (name == u"SYSTEM")
-        raise(1550);
+        raise(ora::kCannotDropSystemTablespace);
     if (name == u"SYSAUX")
-        raise(13501);
+        raise(ora::kCannotDropSysauxTablespace);
     if (name == u"USERS")
-        raise(12919);
+        raise(ora::kCannotDropDefaultTablespace);
     if (name == u"TEMP")
-        raise(12906);
+        raise(ora::kCannotDropDefaultTemporaryTablespace);
     Statement undo(m_db, QStringLiteral("SELECT 1 FROM KL$PARAMETERS WHERE NAME = 'undo_tablespace' AND VALUE = ?1"));
     undo.bindAll(name);
     if (undo.step())
-        raise(30013, { name });
+        raise(ora::kUndoTablespaceInUse, { name });
     Statement contents(m_db,
         QStringLiteral("SELECT OBJECT_ID FROM KL$TABLES WHERE TABLESPACE_NAME = ?1 UNION ALL SELECT OBJECT_ID FROM "
                        "KL$INDEXES WHERE TABLESPACE_NAME = ?1"));
@@ -631,7 +632,7 @@ void DdlExecutor::dropTablespace(TokenStream& in)
     while (contents.step())
         segments.push_back(contents.integer(0));
     if (!segments.empty() && !includingContents)
-        raise(1549);
+        raise(ora::kTablespaceNotEmpty);
     for (qint64 id : segments)
         dropObject(id);
     for (const char* sql :
@@ -648,7 +649,7 @@ QString DdlExecutor::existingProfile(const QString& name) const
     Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$PROFILES WHERE PROFILE = ?1"));
     s.bindAll(name);
     if (!s.step())
-        raise(2380, { name });
+        raise(ora::kProfileDoesNotExist, { name });
     return name;
 }
 
@@ -657,15 +658,15 @@ void DdlExecutor::setProfileLimits(TokenStream& in, const QString& profile)
     in.expectWord(u"LIMIT");
     QStringList seen;
     do {
-        const QString resource = in.expectName(2376);
+        const QString resource = in.expectName(ora::kInvalidOrRedundantResource);
         const bool known = std::any_of(profileResources().begin(), profileResources().end(),
             [&](const auto& entry) { return entry.first == resource; });
         if (!known || seen.contains(resource))
-            raise(2376);
+            raise(ora::kInvalidOrRedundantResource);
         seen.append(resource);
         const QString limit = readLimit(in, resource);
         if (limit == u"DEFAULT" && profile == u"DEFAULT")
-            raise(2377);
+            raise(ora::kInvalidResourceLimit);
         execBound(m_db,
             QStringLiteral("UPDATE KL$PROFILES SET LIMIT_VALUE = ?2 WHERE PROFILE = ?1 AND RESOURCE_NAME = ?3"),
             profile, limit, resource);
@@ -679,7 +680,7 @@ void DdlExecutor::createProfile(TokenStream& in)
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$PROFILES WHERE PROFILE = ?1"));
     exists.bindAll(name);
     if (exists.step())
-        raise(2379, { name });
+        raise(ora::kProfileAlreadyExists, { name });
     // Every resource is listed; those the statement leaves out take the DEFAULT profile's limit.
     Statement insert(m_db,
         QStringLiteral("INSERT INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
@@ -705,12 +706,12 @@ void DdlExecutor::dropProfile(TokenStream& in)
     const bool cascade = in.acceptWord(u"CASCADE");
     in.expectEnd();
     if (name == u"DEFAULT")
-        raise(2381);
+        raise(ora::kCannotDropDefaultProfile);
     existingProfile(name);
     Statement users(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE PROFILE = ?1"));
     users.bindAll(name);
     if (users.step() && !cascade)
-        raise(2382, { name });
+        raise(ora::kProfileHasUsers, { name });
     execBound(m_db, QStringLiteral("UPDATE KL$USERS SET PROFILE = 'DEFAULT' WHERE PROFILE = ?1"), name);
     execBound(m_db, QStringLiteral("DELETE FROM KL$PROFILES WHERE PROFILE = ?1"), name);
 }

@@ -39,7 +39,7 @@ void refuseUnkept(TokenStream& in)
 qint64 readCount(TokenStream& in)
 {
     if (in.peek().type != TokenType::Number)
-        in.fail(2143);
+        in.fail(ora::kInvalidStorageOption);
     return in.take().text.toLongLong();
 }
 
@@ -48,9 +48,9 @@ void readStorage(TokenStream& in, PhysicalAttributes& attributes)
     in.expectSymbol(u"(");
     while (!in.atEnd() && !in.peekSymbol(u")")) {
         if (in.acceptWord(u"INITIAL"))
-            attributes.initialExtent = readSize(in, 2143);
+            attributes.initialExtent = readSize(in, ora::kInvalidStorageOption);
         else if (in.acceptWord(u"NEXT"))
-            attributes.nextExtent = readSize(in, 2143);
+            attributes.nextExtent = readSize(in, ora::kInvalidStorageOption);
         else if (in.acceptWord(u"MINEXTENTS"))
             attributes.minExtents = readCount(in);
         else if (in.acceptWord(u"MAXEXTENTS"))
@@ -85,7 +85,7 @@ PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs)
     bool ofIndex = false;
     while (!in.atEnd() && !(untilAs && depth == 0 && in.peekWord(u"AS"))) {
         if (in.peekSymbol(u";"))
-            raise(911);
+            raise(ora::kInvalidCharacter);
         if (depth > 0 || ofIndex) {
             depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
             in.take();

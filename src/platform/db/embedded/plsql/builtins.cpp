@@ -301,7 +301,7 @@ Value fnToNumber(Context& ctx, Value* a, int count)
     bool ok = false;
     const double d = a[0].toText().trimmed().toDouble(&ok);
     if (!ok)
-        raise(6502, { QStringLiteral(": character to number conversion error") });
+        raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": character to number conversion error") });
     return Value::real(d);
 }
 
@@ -319,7 +319,7 @@ Value fnRaiseApplicationError(Context&, Value* a, int)
 {
     const qint64 code = a[0].toInteger();
     if (code > -20000 || code < -20999)
-        raise(21000, { QString::number(code) });
+        raise(ora::kApplicationErrorNumberOutOfRange, { QString::number(code) });
     Raised r;
     r.code = int(-code);
     r.message = a[1].toText();
@@ -353,7 +353,7 @@ Value fnBulkExceptions(Context& ctx, Value* a, int count)
         return Value::integer(qint64(ctx.bulkErrors.size()));
     const qint64 i = a[0].toInteger();
     if (i < 1 || i > qint64(ctx.bulkErrors.size()))
-        raise(6533);
+        raise(ora::kSubscriptBeyondCount);
     return ctx.bulkErrors[size_t(i - 1)];
 }
 
@@ -458,7 +458,7 @@ Value BuiltinCallExpr::eval(Context& ctx) const
 {
     const BuiltinRoutine* routine = findBuiltin(name);
     const auto wrongArguments = [&] {
-        raise(6550,
+        raise(ora::kPlsqlCompilationError,
             { QString::number(line), QString::number(column),
                 QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
                     .arg(name.section(u'.', 1)) });
@@ -483,7 +483,7 @@ Value BuiltinCallExpr::eval(Context& ctx) const
         if (!routine->out.empty() && routine->out[i] && sources[i]) {
             Value* destination = sources[i]->locate(ctx);
             if (!destination)
-                raise(6550,
+                raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString::number(column),
                         QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
             *destination = values[i];

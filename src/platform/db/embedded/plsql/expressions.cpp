@@ -16,7 +16,7 @@ namespace {
 CollectionKey keyOf(const Collection& c, const Value& index)
 {
     if (index.isNull())
-        raise(6502, { QStringLiteral(": NULL index table key value") });
+        raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": NULL index table key value") });
     if (c.textKeys)
         return index.toText();
     return index.toInteger();
@@ -28,14 +28,14 @@ Value* collectionElement(Collection& c, const Value& index, bool forWrite)
     if (c.kind != Collection::Kind::Associative) {
         const qint64 i = std::get<qint64>(key);
         if (c.kind == Collection::Kind::Varray && (i < 1 || i > c.limit))
-            raise(6532);
+            raise(ora::kSubscriptOutsideOfLimit);
         if (i < 1 || i > c.extended)
-            raise(6533);
+            raise(ora::kSubscriptBeyondCount);
     }
     auto it = c.elements.find(key);
     if (it == c.elements.end()) {
         if (!forWrite || c.kind != Collection::Kind::Associative)
-            raise(1403);
+            raise(ora::kNoDataFound);
         it = c.elements.emplace(key, Value()).first;
     }
     return &it->second;
@@ -69,7 +69,7 @@ Value* PackageVarExpr::locate(Context& ctx) const
 {
     Frame* frame = ctx.runtime.packageFrame(ctx, package);
     if (size_t(slot) >= frame->locals.size())
-        raise(4061, { QStringLiteral("package \"%1\"").arg(package) });
+        raise(ora::kPackageStateInvalidated, { QStringLiteral("package \"%1\"").arg(package) });
     return &frame->locals[size_t(slot)];
 }
 
@@ -94,7 +94,7 @@ int FieldExpr::indexIn(const Record& record) const
         m_index = record.indexOf(field);
     }
     if (m_index < 0)
-        raise(6550,
+        raise(ora::kPlsqlCompilationError,
             { QString::number(line), QString::number(column),
                 QStringLiteral("PLS-00302: component '%1' must be declared").arg(field) });
     return m_index;
@@ -104,7 +104,7 @@ Value FieldExpr::eval(Context& ctx) const
 {
     const Value record = base->eval(ctx);
     if (!record.record)
-        raise(6530);
+        raise(ora::kUninitializedComposite);
     return record.record->fields[size_t(indexIn(*record.record))];
 }
 
@@ -114,7 +114,7 @@ Value* FieldExpr::locate(Context& ctx) const
     if (!record)
         return nullptr;
     if (!record->record)
-        raise(6530);
+        raise(ora::kUninitializedComposite);
     return &record->record->fields[size_t(indexIn(*record->record))];
 }
 
@@ -122,7 +122,7 @@ Value ElementExpr::eval(Context& ctx) const
 {
     const Value c = base->eval(ctx);
     if (!c.collection)
-        raise(6531);
+        raise(ora::kUninitializedCollection);
     return *collectionElement(*c.collection, index->eval(ctx), false);
 }
 
@@ -132,7 +132,7 @@ Value* ElementExpr::locate(Context& ctx) const
     if (!c)
         return nullptr;
     if (!c->collection)
-        raise(6531);
+        raise(ora::kUninitializedCollection);
     return collectionElement(*c->collection, index->eval(ctx), true);
 }
 
@@ -142,7 +142,7 @@ Value CollectionMethodExpr::eval(Context& ctx) const
     if (!v.collection) {
         if (method == u"EXISTS")
             return Value::boolean(false);
-        raise(6531);
+        raise(ora::kUninitializedCollection);
     }
     const Collection& c = *v.collection;
     const auto& e = c.elements;
@@ -170,7 +170,7 @@ Value CollectionMethodExpr::eval(Context& ctx) const
             return Value();
         return keyValue((--it)->first);
     }
-    raise(6550,
+    raise(ora::kPlsqlCompilationError,
         { QString::number(line), QString::number(column),
             QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(method) });
 }
@@ -374,7 +374,7 @@ Value CursorAttrExpr::eval(Context& ctx) const
     if (attr == Attr::IsOpen)
         return Value::boolean(open);
     if (!open)
-        raise(1001);
+        raise(ora::kInvalidCursor);
     switch (attr) {
     case Attr::Found:
         return c->fetched ? Value::boolean(c->found) : Value();
@@ -392,7 +392,7 @@ Value SqlCodeExpr::eval(Context& ctx) const
         if (!current)
             return Value::integer(0);
         // NO_DATA_FOUND is SQLCODE +100, as the SQL standard numbers it.
-        return Value::integer(current->user ? 1 : current->code == 1403 ? 100 : -current->code);
+        return Value::integer(current->user ? 1 : current->code == ora::kNoDataFound ? 100 : -current->code);
     }
     if (code) {
         const qint64 n = code->eval(ctx).toInteger();
@@ -413,7 +413,7 @@ Value LocalCallExpr::eval(Context& ctx) const
 {
     const Subprogram& callee = target->definition ? *target->definition : *target;
     if (!callee.body)
-        raise(6508);
+        raise(ora::kProgramUnitNotFound);
     return callSubprogram(ctx, callee, callee.depth > 0 ? ctx.frameAt(callee.depth - 1) : nullptr, args, line);
 }
 
@@ -431,7 +431,7 @@ Value ConstructorExpr::eval(Context& ctx) const
         c->limit = type.collection->limit;
     }
     if (c->kind == Collection::Kind::Varray && qint64(args.size()) > c->limit)
-        raise(6532);
+        raise(ora::kSubscriptOutsideOfLimit);
     qint64 i = 0;
     for (const ExprPtr& a : args)
         c->elements[++i] = type.collection ? coerce(a->eval(ctx), type.collection->element, ctx) : a->eval(ctx);
@@ -492,7 +492,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
     std::vector<bool> given(target.parameters.size(), false);
     for (size_t i = 0; i < args.size(); ++i) {
         if (map[i] < 0)
-            raise(6550,
+            raise(ora::kPlsqlCompilationError,
                 { QString::number(line), QString(),
                     QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(target.name) });
         const Parameter& p = target.parameters[size_t(map[i])];
@@ -507,7 +507,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
             continue;
         const Parameter& param = target.parameters[p];
         if (!param.defaultValue)
-            raise(6550,
+            raise(ora::kPlsqlCompilationError,
                 { QString::number(line), QString(),
                     QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(target.name) });
         frame.locals[size_t(param.slot)] = coerce(param.defaultValue->eval(ctx), param.type, ctx);
@@ -534,7 +534,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
             continue;
         Value* destination = args[i].value->locate(ctx);
         if (!destination)
-            raise(6550,
+            raise(ora::kPlsqlCompilationError,
                 { QString::number(line), QString(),
                     QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
         const TypeSpec* type = args[i].value->declaredType();
@@ -543,7 +543,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
     if (!target.isFunction)
         return {};
     if (flow != Flow::Return)
-        raise(6503);
+        raise(ora::kFunctionReturnedWithoutValue);
     return coerce(std::move(ctx.returnValue), target.returnType, ctx);
 }
 

@@ -68,8 +68,8 @@ Raised raisedFrom(const DatabaseError& e)
 
 DatabaseError errorForClient(const Raised& raised)
 {
-    const int code = raised.user ? 6510 : raised.code;
-    QString text = raised.user ? oraText(6510) : raised.message;
+    const int code = raised.user ? ora::kUnhandledUserDefinedException : raised.code;
+    QString text = raised.user ? oraText(ora::kUnhandledUserDefinedException) : raised.message;
     for (const QString& line : raised.backtrace)
         text += QStringLiteral("\nORA-06512: ") + line;
     return DatabaseError(code, text);
@@ -80,7 +80,7 @@ void Context::step(const Node& statement)
     frame->line = statement.line;
     if (runtime.cancelRequested()) {
         runtime.clearCancel();
-        raise(1013);
+        raise(ora::kUserRequestedCancel);
     }
     if (runtime.statementHook)
         runtime.statementHook(*this, statement);
@@ -111,7 +111,7 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
 {
     if (v.isNull() && !v.record && !v.collection) {
         if (type.notNull)
-            raise(6502, { QString() });
+            raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (type.kind == TypeSpec::Kind::Record || type.kind == TypeSpec::Kind::Collection)
             return v.type == Value::Type::Null && type.kind == TypeSpec::Kind::Record ? initialValue(type) : v;
         return v;
@@ -127,11 +127,11 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
         if (v.type == Value::Type::Integer)
             return v;
         if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
-            raise(6502, { QString() });
+            raise(ora::kPlsqlNumericOrValueError, { QString() });
         return Value::integer(qint64(std::llround(v.toDouble())));
     case TypeSpec::Kind::Number: {
         if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
-            raise(6502, { QString() });
+            raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (v.type == Value::Type::Integer && type.scale <= 0 && type.precision == 0)
             return v;
         double d = v.toDouble();
@@ -142,16 +142,16 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
         if (type.precision > 0) {
             const int integerDigits = type.precision - std::max(type.scale, 0);
             if (std::fabs(d) >= std::pow(10.0, integerDigits))
-                raise(6502, { QStringLiteral(": number precision too large") });
+                raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": number precision too large") });
         }
         return Value::real(d);
     }
     case TypeSpec::Kind::Text: {
         if (v.type == Value::Type::Boolean)
-            raise(6502, { QString() });
+            raise(ora::kPlsqlNumericOrValueError, { QString() });
         QString text = implicitText(v, ctx);
         if (type.length > 0 && text.size() > type.length)
-            raise(6502, { QStringLiteral(": character string buffer too small") });
+            raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": character string buffer too small") });
         if (type.blankPadded && type.length > 0)
             text = text.leftJustified(type.length, u' ');
         return Value::text(text);
@@ -160,14 +160,14 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
         if (v.type == Value::Type::Date)
             return v;
         if (v.type != Value::Type::Text)
-            raise(6502, { QString() });
+            raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (const auto stored = readStoredDate(v.s))
             return Value::date(storeDate(*stored));
         return Value::date(storeDate(parseDate(v.s, ctx.runtime.host().nlsDateFormat())));
     }
     case TypeSpec::Kind::Boolean:
         if (v.type != Value::Type::Boolean)
-            raise(6550,
+            raise(ora::kPlsqlCompilationError,
                 { QString::number(ctx.frame->line), QString(),
                     QStringLiteral("PLS-00382: expression is of wrong type") });
         return v;
@@ -194,7 +194,7 @@ void Runtime::enterCall()
 {
     if (++m_callDepth > kMaxCallDepth) {
         --m_callDepth;
-        raise(6500);
+        raise(ora::kPlsqlStorageError);
     }
 }
 
@@ -208,7 +208,7 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
 {
     auto unit = compileUnit(text, m_host.currentSchema(), &m_host);
     if (!unit->valid())
-        throw DatabaseError(6550, compileErrorText(unit->errors));
+        throw DatabaseError(ora::kPlsqlCompilationError, compileErrorText(unit->errors));
     std::vector<BindValue>* savedBinds = m_binds;
     QHash<QString, Value> savedValues = std::move(m_bindValues);
     m_bindValues.clear();
@@ -276,12 +276,12 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
     PackageState state;
     state.packageHead = compiled(owner, name, QStringLiteral("PACKAGE"));
     if (!state.packageHead)
-        raise(6508);
+        raise(ora::kProgramUnitNotFound);
     if (!state.packageHead->valid())
-        raise(4063, { QStringLiteral("package \"%1\".\"%2\"").arg(owner, name) });
+        raise(ora::kHasErrors, { QStringLiteral("package \"%1\".\"%2\"").arg(owner, name) });
     state.body = compiled(owner, name, QStringLiteral("PACKAGE BODY"));
     if (state.body && !state.body->valid())
-        raise(4063, { QStringLiteral("package body \"%1\".\"%2\"").arg(owner, name) });
+        raise(ora::kHasErrors, { QStringLiteral("package body \"%1\".\"%2\"").arg(owner, name) });
     const Subprogram* main = state.body ? state.body->main : state.packageHead->main;
     state.frame = std::make_unique<Frame>();
     state.frame->sub = main;
@@ -322,12 +322,12 @@ Value Runtime::callStored(
                 break;
             const Subprogram* declared = pickOverload(symbol->overloads, args);
             if (!declared)
-                raise(6550,
+                raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString(),
                         QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name[n]) });
             const Subprogram* callee = declared->definition;
             if (!callee || !callee->body)
-                raise(6508);
+                raise(ora::kProgramUnitNotFound);
             return callSubprogram(ctx, *callee, frame, args, line);
         }
         if ((unit.type == u"PROCEDURE" || unit.type == u"FUNCTION") && n == name.size()) {
@@ -335,14 +335,14 @@ Value Runtime::callStored(
                 break;
             const auto compiledUnit = compiled(unit.owner, unit.name, unit.type);
             if (!compiledUnit || !compiledUnit->valid())
-                raise(6550,
+                raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString(),
                         QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(unit.owner, unit.name) });
             return callSubprogram(ctx, *compiledUnit->main, nullptr, args, line);
         }
         break;
     }
-    raise(6550,
+    raise(ora::kPlsqlCompilationError,
         { QString::number(line), QString(),
             QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
 }
@@ -377,7 +377,7 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
         DatabaseError e = errorForClient(r);
         throw DatabaseError(e.code(),
             e.serverText() + QStringLiteral("\nORA-04088: ")
-                + oraText(4088, { QStringLiteral("%1.%2").arg(unit.owner, unit.name) }));
+                + oraText(ora::kTriggerExecutionError, { QStringLiteral("%1.%2").arg(unit.owner, unit.name) }));
     } catch (const DatabaseError& e) {
         leaveCall();
         restore();

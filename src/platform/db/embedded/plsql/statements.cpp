@@ -30,7 +30,7 @@ Value* target(Context& ctx, const Expr& e)
 {
     Value* v = e.locate(ctx);
     if (!v)
-        raise(6550,
+        raise(ora::kPlsqlCompilationError,
             { QString::number(e.line), QString::number(e.column),
                 QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
     return v;
@@ -181,7 +181,7 @@ Flow CollectionChangeStmt::exec(Context& ctx) const
     ctx.step(*this);
     Value* v = target(ctx, *collection);
     if (!v->collection)
-        raise(6531);
+        raise(ora::kUninitializedCollection);
     Collection& c = *v->collection;
     std::vector<Value> a;
     for (const ExprPtr& e : args)
@@ -189,14 +189,14 @@ Flow CollectionChangeStmt::exec(Context& ctx) const
     if (method == u"EXTEND") {
         const qint64 n = a.empty() ? 1 : a[0].toInteger();
         if (c.kind == Collection::Kind::Varray && c.extended + n > c.limit)
-            raise(6532);
+            raise(ora::kSubscriptOutsideOfLimit);
         const Value copy = a.size() > 1 ? c.elements.at(a[1].toInteger()) : Value();
         for (qint64 i = 0; i < n; ++i)
             c.elements[++c.extended] = copy.deepCopy();
     } else if (method == u"TRIM") {
         const qint64 n = a.empty() ? 1 : a[0].toInteger();
         if (n > c.extended)
-            raise(6533);
+            raise(ora::kSubscriptBeyondCount);
         for (qint64 i = 0; i < n; ++i)
             c.elements.erase(c.extended--);
     } else if (a.empty()) {
@@ -237,7 +237,7 @@ Flow CaseStmt::exec(Context& ctx) const
             return runList(body, ctx);
     }
     if (!hasElse)
-        raise(6592);
+        raise(ora::kCaseNotFound);
     return runList(otherwise, ctx);
 }
 
@@ -281,7 +281,7 @@ Flow ForStmt::exec(Context& ctx) const
     const Value lo = low->eval(ctx);
     const Value hi = high->eval(ctx);
     if (lo.isNull() || hi.isNull())
-        raise(6502, { QString() });
+        raise(ora::kPlsqlNumericOrValueError, { QString() });
     const qint64 first = lo.toInteger();
     const qint64 last = hi.toInteger();
     Flow result = Flow::Next;
@@ -312,7 +312,7 @@ Flow CursorForStmt::exec(Context& ctx) const
     if (cursor) {
         state = &ctx.slot(cursor->depth, cursor->stateSlot);
         if (state->cursor && state->cursor->rows)
-            raise(6511);
+            raise(ora::kCursorAlreadyOpen);
         std::vector<BindValue> extra;
         std::vector<Value> args;
         for (const ExprPtr& a : cursorArgs)
@@ -378,7 +378,7 @@ Flow RaiseStmt::exec(Context& ctx) const
     Raised r;
     if (!exception) {
         if (ctx.handling.empty())
-            raise(6550,
+            raise(ora::kPlsqlCompilationError,
                 { QString::number(line), QString::number(column),
                     QStringLiteral("PLS-00367: a RAISE statement with no exception name must be inside an "
                                    "exception handler") });
@@ -482,11 +482,11 @@ void storeRow(Context& ctx, const std::vector<Value>& row, const std::shared_ptr
         }
     }
     if (into.size() > row.size())
-        raise(6550,
+        raise(ora::kPlsqlCompilationError,
             { QString::number(into[0]->line), QString::number(into[0]->column),
                 QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement") });
     if (into.size() < row.size())
-        raise(913);
+        raise(ora::kTooManyValues);
     for (size_t i = 0; i < into.size(); ++i)
         assign(ctx, *into[i], row[i]);
 }
@@ -514,14 +514,14 @@ void selectOneRow(Context& ctx, Cursor& cursor, const std::vector<ExprPtr>& into
     if (!cursor.fetch(row)) {
         ctx.sqlRowCount = 0;
         ctx.sqlFound = false;
-        raise(1403);
+        raise(ora::kNoDataFound);
     }
     const std::vector<Value> values = valuesOf(row);
     std::vector<QVariant> more;
     if (cursor.fetch(more)) {
         ctx.sqlRowCount = 2;
         ctx.sqlFound = true;
-        raise(1422);
+        raise(ora::kExactFetchReturnsMoreRows);
     }
     ctx.sqlRowCount = 1;
     ctx.sqlFound = true;
@@ -611,7 +611,7 @@ Flow OpenStmt::exec(Context& ctx) const
     if (cursor) {
         Value& state = ctx.slot(cursor->depth, cursor->stateSlot);
         if (state.cursor && state.cursor->rows)
-            raise(6511);
+            raise(ora::kCursorAlreadyOpen);
         for (size_t i = 0; i < cursor->parameters.size(); ++i) {
             const Parameter& p = cursor->parameters[i];
             Value v = i < args.size() ? args[i]->eval(ctx) : (p.defaultValue ? p.defaultValue->eval(ctx) : Value());
@@ -649,7 +649,7 @@ Flow FetchStmt::exec(Context& ctx) const
     ctx.step(*this);
     const Value state = cursor->eval(ctx);
     if (!state.cursor || !state.cursor->rows)
-        raise(1001);
+        raise(ora::kInvalidCursor);
     OpenCursor& open = *state.cursor;
     if (!bulk) {
         fetchInto(ctx, open, into, line);
@@ -669,7 +669,7 @@ Flow CloseStmt::exec(Context& ctx) const
     ctx.step(*this);
     Value* state = target(ctx, *cursor);
     if (!state->cursor || !state->cursor->rows)
-        raise(1001);
+        raise(ora::kInvalidCursor);
     state->cursor.reset();
     state->type = Value::Type::Null;
     return Flow::Next;
@@ -718,7 +718,7 @@ Flow ForallStmt::exec(Context& ctx) const
         ctx.bulkErrors.push_back(e);
     }
     if (!errors.empty())
-        raise(24381);
+        raise(ora::kArrayDmlErrors);
     return Flow::Next;
 }
 

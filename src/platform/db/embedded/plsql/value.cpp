@@ -13,14 +13,14 @@ namespace {
 
 [[noreturn]] void numericError(const QString& detail)
 {
-    raise(6502, { detail });
+    raise(ora::kPlsqlNumericOrValueError, { detail });
 }
 
 // A double that is a whole number in range goes back to the integer form.
 Value normalised(double v)
 {
     if (std::isnan(v) || std::isinf(v))
-        raise(1426);
+        raise(ora::kNumericOverflow);
     if (v == std::floor(v) && std::fabs(v) < 9e15)
         return Value::integer(qint64(v));
     Value r;
@@ -143,7 +143,7 @@ int Value::truth() const
     case Type::Boolean:
         return b ? 1 : 0;
     default:
-        raise(6502, { QString() });
+        raise(ora::kPlsqlNumericOrValueError, { QString() });
     }
 }
 
@@ -172,7 +172,8 @@ QVariant Value::toVariant() const
         return list;
     }
     default:
-        raise(6550, { QString(), QString(), QStringLiteral("PLS-00382: expression is of wrong type") });
+        raise(ora::kPlsqlCompilationError,
+            { QString(), QString(), QStringLiteral("PLS-00382: expression is of wrong type") });
     }
 }
 
@@ -221,7 +222,7 @@ Value addDays(const Value& date, double days)
 {
     const auto when = readStoredDate(date.s);
     if (!when)
-        raise(1861);
+        raise(ora::kLiteralDoesNotMatchFormat);
     return Value::date(storeDate(when->addMSecs(qint64(std::llround(days * 86400000.0)))));
 }
 
@@ -256,7 +257,7 @@ Value subtract(const Value& a, const Value& b)
         const auto x = readStoredDate(a.s);
         const auto y = readStoredDate(b.s);
         if (!x || !y)
-            raise(1861);
+            raise(ora::kLiteralDoesNotMatchFormat);
         return normalised(double(y->msecsTo(*x)) / 86400000.0);
     }
     if (isDate(a))
@@ -282,7 +283,7 @@ Value divide(const Value& a, const Value& b)
         return {};
     const double y = b.toDouble();
     if (y == 0)
-        raise(1476);
+        raise(ora::kDivisorIsZero);
     return normalised(a.toDouble() / y);
 }
 

@@ -29,7 +29,7 @@ std::map<QString, std::weak_ptr<Database>>& registry()
 
 [[noreturn]] void notADatabase(const QString& path)
 {
-    raise(1122, { path });
+    raise(ora::kDatabaseFileFailedVerification, { path });
 }
 
 // Checks the file without changing it: the SQLite header first, then the engine's catalog.
@@ -82,7 +82,7 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
         return existing;
     if (!QFileInfo::exists(key)) {
         if (!createAsDemo)
-            raise(1034);
+            raise(ora::kOracleNotAvailable);
         createDemo(key);
     }
     verifyFile(key);
@@ -198,7 +198,7 @@ qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
                            "KL$SEQUENCES WHERE OBJECT_ID = ?1"));
         s.bindAll(sequenceId);
         if (!s.step())
-            raise(2289);
+            raise(ora::kSequenceDoesNotExist);
         SequenceState state;
         // MIN_VALUE and MAX_VALUE are kept as text: their defaults do not fit 64 bits.
         auto bounded = [](const QString& text) {
@@ -221,7 +221,7 @@ qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
     const bool ascending = seq.increment > 0;
     if ((ascending && value > seq.maxValue) || (!ascending && value < seq.minValue)) {
         if (!seq.cycle)
-            raise(8004,
+            raise(ora::kSequenceLimitExceeded,
                 { QString::number(sequenceId), ascending ? QStringLiteral("exceeds") : QStringLiteral("goes below"),
                     ascending ? QStringLiteral("MAX") : QStringLiteral("MIN") });
         value = ascending ? seq.minValue : seq.maxValue;

@@ -217,7 +217,7 @@ Statement EmbeddedSession::prepare(
         const auto it = std::find_if(binds.begin(), binds.end(),
             [&](const BindValue& b) { return b.name.compare(bindNames[i], Qt::CaseInsensitive) == 0; });
         if (it == binds.end())
-            raise(1008);
+            raise(ora::kNotAllVariablesBound);
         statement.bind(i + 1, it->value);
     }
     return statement;
@@ -269,7 +269,7 @@ void EmbeddedSession::openConnection()
             != SQLITE_OK) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            raise(1122, { m_database->path() });
+            raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
         }
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         sqlite3_extended_result_codes(m_db, 1);
@@ -306,16 +306,16 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     const QString user = logonName(params.userName());
     const QString password = params.password();
     if (user.isEmpty())
-        raise(1017);
+        raise(ora::kInvalidUsernamePassword);
     if (password.isEmpty())
-        raise(1005);
+        raise(ora::kNullPassword);
     Statement s(m_db,
         QStringLiteral("SELECT USER_ID, PASSWORD, ACCOUNT_STATUS FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
     s.bindAll(user);
     if (!s.step() || !verifyPassword(password, s.text(1)))
-        raise(1017);
+        raise(ora::kInvalidUsernamePassword);
     if (s.text(2).startsWith(u"LOCKED"))
-        raise(28000);
+        raise(ora::kTheAccountIsLocked);
     m_state.who.userId = s.integer(0);
     m_state.who.user = user;
     m_state.who.schema = user;
@@ -323,20 +323,20 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     switch (params.authMode()) {
     case AuthMode::SysDba:
         if (!m_state.who.hasPrivilege(QStringLiteral("SYSDBA")))
-            raise(1031);
+            raise(ora::kInsufficientPrivileges);
         m_state.who.user = m_state.who.schema = QStringLiteral("SYS");
         m_state.who.userId = 0;
         loadPrivileges();
         break;
     case AuthMode::SysOper:
         if (!m_state.who.hasPrivilege(QStringLiteral("SYSOPER")))
-            raise(1031);
+            raise(ora::kInsufficientPrivileges);
         m_state.who.user = m_state.who.schema = QStringLiteral("PUBLIC");
         m_state.who.userId = 1;
         break;
     case AuthMode::Normal:
         if (!m_state.who.hasPrivilege(QStringLiteral("CREATE SESSION")))
-            raise(1045, { user });
+            raise(ora::kLacksCreateSession, { user });
         break;
     }
     Database::SessionInfo info;
@@ -380,7 +380,7 @@ void EmbeddedSession::beginWrite(bool noWait)
     if (noWait)
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-        raise(54);
+        raise(ora::kResourceBusy);
     if (rc != SQLITE_OK)
         throwSqlite(m_db);
     m_inTransaction = true;
@@ -397,7 +397,9 @@ void EmbeddedSession::commit()
     } catch (const SqliteError& e) {
         rollback();
         if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
-            throw DatabaseError(2091, oraText(2091) + QStringLiteral("\nORA-02291: ") + oraText(2291, { QString() }));
+            throw DatabaseError(ora::kTransactionRolledBack,
+                oraText(ora::kTransactionRolledBack) + QStringLiteral("\nORA-02291: ")
+                    + oraText(ora::kParentKeyNotFound, { QString() }));
         raiseFromSqlite(e, QString());
     } catch (const DatabaseError&) {
         rollback();
@@ -433,7 +435,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
     } catch (const SqliteError& e) {
         raiseFromSqlite(e, sql.trimmed().section(u' ', 0, 0).toUpper());
     } catch (const std::bad_alloc&) {
-        raise(600, { QStringLiteral("out of memory") });
+        raise(ora::kInternalError, { QStringLiteral("out of memory") });
     }
 }
 
@@ -449,7 +451,7 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     }
     TokenStream in(sql, std::move(tokens));
     if (in.atEnd())
-        raise(900);
+        raise(ora::kInvalidSqlStatement);
     const Token& first = in.peek();
     if (first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"("))
         return runQuery(in, binds, binder);
@@ -488,7 +490,7 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
         runDdl(in);
         return std::make_unique<CountCursor>(0);
     }
-    raise(900);
+    raise(ora::kInvalidSqlStatement);
 }
 
 Translation EmbeddedSession::translateQuery(TokenStream& in, const plsql::VariableBinder* binder)
@@ -602,7 +604,7 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
     in.expectWord(u"ALTER");
     if (in.acceptWord(u"SYSTEM")) {
         if (!m_state.who.hasPrivilege(QStringLiteral("ALTER SYSTEM")))
-            raise(1031);
+            raise(ora::kInsufficientPrivileges);
         return;
     }
     in.expectWord(u"SESSION");
@@ -611,12 +613,12 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         return;
     }
     while (!in.atEnd()) {
-        const QString name = in.expectName(922);
+        const QString name = in.expectName(ora::kMissingOrInvalidOption);
         if (!in.acceptSymbol(u"="))
-            in.fail(922);
+            in.fail(ora::kMissingOrInvalidOption);
         const Token value = in.take();
         if (value.type == TokenType::End)
-            raise(922);
+            raise(ora::kMissingOrInvalidOption);
         if (name == u"NLS_DATE_FORMAT") {
             m_state.nlsDateFormat = value.text;
         } else if (name == u"NLS_TIMESTAMP_FORMAT") {
@@ -627,7 +629,7 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
             m_state.nlsTerritory = value.text.toUpper();
         } else if (name == u"CURRENT_SCHEMA") {
             if (!Catalog(m_db).userExists(value.text))
-                raise(1435);
+                raise(ora::kUserDoesNotExist);
             m_state.who.schema = value.text;
             forgetTranslations();
             m_database->setSessionSchema(m_state.sid, value.text);
@@ -656,11 +658,11 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
         const QString name = in.expectName();
         in.expectEnd();
         if (!m_inTransaction)
-            raise(1086, { name });
+            raise(ora::kSavepointNeverEstablished, { name });
         try {
             execSql(m_db, QStringLiteral("ROLLBACK TO ") + quoteName(QStringLiteral("U$") + name));
         } catch (const SqliteError&) {
-            raise(1086, { name });
+            raise(ora::kSavepointNeverEstablished, { name });
         }
         return;
     }
@@ -700,7 +702,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
     if (m_plsql)
         m_plsql->catalogChanged();
     if (!compiled)
-        raise(24344);
+        raise(ora::kSuccessWithCompilationError);
 }
 
 bool EmbeddedSession::compileStoredUnit(qint64 id)
@@ -844,43 +846,44 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
         throw DatabaseError(m.captured(1).toInt(), m.captured(2));
     const int primary = error.code & 0xFF;
     if (primary == SQLITE_INTERRUPT)
-        raise(1013);
+        raise(ora::kUserRequestedCancel);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        raise(54);
+        raise(ora::kResourceBusy);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        raise(1122, { m_database->path() });
+        raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
     if (message.startsWith(u"no such table") || message.startsWith(u"no such view"))
-        raise(942);
+        raise(ora::kTableOrViewDoesNotExist);
     if (message.startsWith(u"no such column: "))
-        raise(904, { quotedPath(message.mid(16).toUpper()) });
+        raise(ora::kInvalidIdentifier, { quotedPath(message.mid(16).toUpper()) });
     if (message.startsWith(u"no such function: "))
-        raise(904, { quotedPath(message.mid(18).toUpper()) });
+        raise(ora::kInvalidIdentifier, { quotedPath(message.mid(18).toUpper()) });
     if (message.startsWith(u"ambiguous column name"))
-        raise(918);
+        raise(ora::kColumnAmbiguouslyDefined);
     if (message.startsWith(u"misuse of aggregate"))
-        raise(937);
+        raise(ora::kNotASingleGroupGroupFunction);
     if (message.startsWith(u"wrong number of arguments"))
-        raise(909);
+        raise(ora::kInvalidNumberOfArguments);
     if (message.contains(u"do not have the same number of result columns"))
-        raise(1789);
+        raise(ora::kWrongNumberOfResultColumns);
     if (error.code == SQLITE_CONSTRAINT_NOTNULL) {
         const QString column = message.section(u':', 1).trimmed();
         const QString table = column.section(u'.', 0, -2);
-        raise(statementKind == u"UPDATE" ? 1407 : 1400,
+        raise(statementKind == u"UPDATE" ? ora::kCannotUpdateToNull : ora::kCannotInsertNullInto,
             { quotedPath(table) + QStringLiteral(".") + quotedPath(column.section(u'.', -1)) });
     }
     if (error.code == SQLITE_CONSTRAINT_CHECK) {
         const QString name = message.section(u':', 1).trimmed();
         if (name.startsWith(u"KL$LEN$"))
-            raise(1401);
-        raise(2290, { name });
+            raise(ora::kInsertedValueTooLargeForColumn);
+        raise(ora::kCheckConstraintViolated, { name });
     }
     if (error.code == SQLITE_CONSTRAINT_UNIQUE || error.code == SQLITE_CONSTRAINT_PRIMARYKEY) {
-        raise(1, { DdlExecutor::uniqueConstraintName(m_db, message) });
+        raise(ora::kUniqueConstraintViolated, { DdlExecutor::uniqueConstraintName(m_db, message) });
     }
     if (error.code == SQLITE_CONSTRAINT_FOREIGNKEY) {
         const bool parentSide = statementKind == u"DELETE";
-        raise(parentSide ? 2292 : 2291, { DdlExecutor::foreignKeyName(m_db, targetId, parentSide) });
+        raise(parentSide ? ora::kChildRecordFound : ora::kParentKeyNotFound,
+            { DdlExecutor::foreignKeyName(m_db, targetId, parentSide) });
     }
     raiseUnimplemented(refusedConstruct(message, statementKind));
 }

@@ -82,7 +82,7 @@ void EmbeddedSession::fireTriggers(const std::vector<TableTrigger>& triggers, co
             continue;
         const auto unit = plsql().compiled(t.owner, t.name, QStringLiteral("TRIGGER"));
         if (!unit || !unit->valid())
-            raise(4098, { t.owner + u'.' + t.name });
+            raise(ora::kTriggerInvalid, { t.owner + u'.' + t.name });
         ++m_plsqlDepth;
         try {
             plsql().runTrigger(*unit, newRow, oldRow, event);
@@ -273,7 +273,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
             if (dml.update) {
                 for (const Assignment& a : dml.update->sets) {
                     if (a.columns.size() != 1)
-                        raise(600, { QStringLiteral("triggered multi-column update") });
+                        raise(ora::kInternalError, { QStringLiteral("triggered multi-column update") });
                     setColumns.append(a.columns[0]);
                     select.append(exprText(sql, *a.value));
                 }
@@ -370,7 +370,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, c
         for (std::vector<plsql::Value>& values : matched) {
             const QVariant rowId = values[0].toVariant();
             if (updated.contains(rowId.toString()))
-                raise(30926);
+                raise(ora::kUnstableSourceRows);
             updated.insert(rowId.toString());
             std::vector<plsql::Value> old(values.begin() + 1, values.begin() + 1 + names.size());
             plsql::Value oldRow = writer.record(old);

@@ -137,7 +137,7 @@ void listaggFinal(sqlite3_context* ctx)
         QString joined = values.join(c->separator);
         if (joined.toUtf8().size() > kMaxText) {
             if (!c->truncate)
-                raise(1489);
+                raise(ora::kConcatenationTooLong);
             QString kept;
             qsizetype shown = 0;
             for (; shown < values.size(); ++shown) {

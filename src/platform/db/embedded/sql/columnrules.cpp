@@ -20,7 +20,7 @@ qint64 utf8Characters(const unsigned char* bytes, int length)
 
 [[noreturn]] void tooLarge(sqlite3_value* column, qint64 actual, qint64 maximum)
 {
-    raise(12899, { text(column), QString::number(actual), QString::number(maximum) });
+    raise(ora::kValueTooLargeForColumnActual, { text(column), QString::number(actual), QString::number(maximum) });
 }
 
 // KL_FIT_NUMBER(value, precision, scale, column): the value rounded to the scale of a NUMBER(p,s) column;
@@ -50,7 +50,7 @@ void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (!isNull(argv[1])) {
             const int precision = sqlite3_value_int(argv[1]);
             if (std::fabs(rounded) >= std::pow(10.0, precision - scale))
-                raise(1438);
+                raise(ora::kValueLargerThanPrecision);
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)
             sqlite3_result_value(ctx, argv[0]);
@@ -122,7 +122,7 @@ void fitRaw(sqlite3_context* ctx, int, sqlite3_value** argv)
             const QByteArray digits = text(argv[0]).toLatin1();
             for (char c : digits) {
                 if (!std::isxdigit(static_cast<unsigned char>(c)))
-                    raise(1465);
+                    raise(ora::kInvalidHexNumber);
             }
             bytes = QByteArray::fromHex(digits.size() % 2 ? '0' + digits : digits);
         }
@@ -141,7 +141,7 @@ void noCycle(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
         if (sqlite3_value_int(argv[0]) != 0)
-            raise(1436);
+            raise(ora::kConnectByLoopInUserData);
         sqlite3_result_int(ctx, 1);
     });
 }

@@ -70,7 +70,7 @@ std::vector<DatePiece> parseDateModel(const QString& model)
             }
         }
         if (!found)
-            raise(1821);
+            raise(ora::kDateFormatNotRecognized);
         DatePiece piece { *found, model.mid(i, found->size()), {} };
         i += found->size();
         for (const char* suffix : { "SPTH", "THSP", "SP", "TH" }) {
@@ -485,9 +485,9 @@ QDateTime parseDate(const QString& text, const QString& model)
         while (p < text.size() && p - start < maxDigits && text[p].isDigit())
             ++p;
         if (p == start || !text[p - 1].isDigit())
-            raise(1858);
+            raise(ora::kNonNumericCharacterFound);
         if (exact && p - start != maxDigits)
-            raise(1862);
+            raise(ora::kNumberDoesNotMatchFormatLength);
         return QStringView(text).mid(start, p - start).toInt();
     };
     auto readWord = [&](const char* const* names, int count, int minLength) {
@@ -516,7 +516,7 @@ QDateTime parseDate(const QString& text, const QString& model)
             } else if (p < text.size() && !text[p].isLetterOrNumber()) {
                 ++p;
             } else if (exact) {
-                raise(1861);
+                raise(ora::kLiteralDoesNotMatchFormat);
             }
             continue;
         }
@@ -528,7 +528,7 @@ QDateTime parseDate(const QString& text, const QString& model)
         }
         if (p >= text.size()) {
             if (exact)
-                raise(1840);
+                raise(ora::kInputTooShortForDateFormat);
             break;
         }
         if (e == u"YYYY" || e == u"SYYYY" || e == u"RRRR") {
@@ -561,13 +561,13 @@ QDateTime parseDate(const QString& text, const QString& model)
         } else if (e == u"MON" || e == u"MONTH") {
             month = readWord(kMonths, 12, 3);
             if (!month)
-                raise(1843);
+                raise(ora::kNotAValidMonth);
         } else if (e == u"RM") {
             static const char* const descending[]
                 = { "XII", "XI", "X", "IX", "VIII", "VII", "VI", "V", "IV", "III", "II", "I" };
             const int found = readWord(descending, 12, 0);
             if (!found)
-                raise(1843);
+                raise(ora::kNotAValidMonth);
             month = 13 - found;
         } else if (e == u"DD") {
             day = readNumber(2);
@@ -581,7 +581,7 @@ QDateTime parseDate(const QString& text, const QString& model)
             hour = readNumber(2);
             hour12 = true;
             if (hour < 1 || hour > 12)
-                raise(1849);
+                raise(ora::kHour12OutOfRange);
         } else if (e == u"MI") {
             minute = readNumber(2);
         } else if (e == u"SS") {
@@ -589,7 +589,7 @@ QDateTime parseDate(const QString& text, const QString& model)
         } else if (e == u"SSSSS") {
             secondsOfDay = readNumber(5);
             if (secondsOfDay > 86399)
-                raise(1853);
+                raise(ora::kSecondsInDayOutOfRange);
         } else if (e.startsWith(u"FF")) {
             const qsizetype start = p;
             const int value = readNumber(9);
@@ -604,21 +604,21 @@ QDateTime parseDate(const QString& text, const QString& model)
             p += text.mid(p, 2).contains(u'.') ? 4 : 2;
         } else if (e == u"DY" || e == u"DAY") {
             if (!readWord(kDays, 7, 3))
-                raise(1846);
+                raise(ora::kNotAValidDayOfTheWeek);
         } else if (e == u"D") {
             const int weekday = readNumber(1);
             if (weekday < 1 || weekday > 7)
-                raise(1839);
+                raise(ora::kDateNotValidForMonthSpecified);
         } else if (e == u"X") {
             if (p < text.size() && text[p] == u'.')
                 ++p;
         } else {
-            raise(1820);
+            raise(ora::kFormatCodeNotForDateInput);
         }
     }
     skipBlanks();
     if (p < text.size())
-        raise(1830);
+        raise(ora::kDateFormatEndsEarly);
     if (hour12)
         hour = hour % 12 + (pm ? 12 : 0);
     if (secondsOfDay >= 0) {
@@ -627,15 +627,15 @@ QDateTime parseDate(const QString& text, const QString& model)
         second = secondsOfDay % 60;
     }
     if (month < 1 || month > 12)
-        raise(1843);
+        raise(ora::kNotAValidMonth);
     if (hour > 23)
-        raise(1850);
+        raise(ora::kHour24OutOfRange);
     if (minute > 59)
-        raise(1851);
+        raise(ora::kMinutesOutOfRange);
     if (second > 59)
-        raise(1852);
+        raise(ora::kSecondsOutOfRange);
     if (year < 1 || year > 9999)
-        raise(1841);
+        raise(ora::kYearOutOfRange);
     if (bc)
         year = -year;
     QDate date;
@@ -643,11 +643,11 @@ QDateTime parseDate(const QString& text, const QString& model)
         date = QDate::fromJulianDay(julian);
     } else if (dayOfYear > 0) {
         if (dayOfYear > QDate(year, 1, 1).daysInYear())
-            raise(1848);
+            raise(ora::kDayOfYearOutOfRange);
         date = QDate(year, 1, 1).addDays(dayOfYear - 1);
     } else {
         if (day < 1 || day > QDate(year, month, 1).daysInMonth())
-            raise(1847);
+            raise(ora::kDayOfMonthOutOfRange);
         date = QDate(year, month, day);
     }
     return wallClock(date, QTime(hour, minute, second, msec));
@@ -719,7 +719,7 @@ NumberModel readNumberModel(const QString& model)
     m.fill = take(u"FM");
     if (take(u"TM")) {
         if (!rest.isEmpty() && rest != u"9" && rest.compare(u"E", Qt::CaseInsensitive) != 0)
-            raise(1481);
+            raise(ora::kInvalidNumberFormatModel);
         m.textMinimum = true;
         m.scientific = rest.compare(u"E", Qt::CaseInsensitive) == 0;
         return m;
@@ -752,12 +752,12 @@ NumberModel readNumberModel(const QString& model)
                 ++m.hexDigits;
                 m.hexLower = c == u'x';
             } else {
-                raise(1481);
+                raise(ora::kInvalidNumberFormatModel);
             }
             ++m.hexWidth;
         }
         if (m.leadingSign || m.trailingSign || m.trailingMinus || m.brackets || !m.currency.isEmpty())
-            raise(1481);
+            raise(ora::kInvalidNumberFormatModel);
         return m;
     }
     m.scientific = takeLast(u"EEEE");
@@ -782,7 +782,7 @@ NumberModel readNumberModel(const QString& model)
         } else if ((c == u',' || c == u'G') && !m.hasPoint && !m.integerPart.isEmpty()) {
             m.integerPart += u',';
         } else {
-            raise(1481);
+            raise(ora::kInvalidNumberFormatModel);
         }
     }
     m.width = int(m.integerPart.size() + m.fractionPart.size() + (m.hasPoint ? 1 : 0) + (m.dollar ? 1 : 0));
@@ -936,7 +936,7 @@ double parseNumber(const QString& text, const QString& model)
         bool ok = false;
         const qulonglong v = t.toULongLong(&ok, 16);
         if (!ok)
-            raise(1722);
+            raise(ora::kInvalidNumber);
         return double(v);
     }
     if (m.brackets && t.startsWith(u'<') && t.endsWith(u'>')) {
@@ -960,18 +960,18 @@ double parseNumber(const QString& text, const QString& model)
     }
     qsizetype point = t.indexOf(u'.');
     if (!m.integerPart.contains(u',') && t.left(point < 0 ? t.size() : point).contains(u','))
-        raise(1722);
+        raise(ora::kInvalidNumber);
     t.remove(u',');
     point = t.indexOf(u'.');
     if (!m.scientific && (t.contains(u'e') || t.contains(u'E')))
-        raise(1722);
+        raise(ora::kInvalidNumber);
     bool ok = false;
     double v = t.toDouble(&ok);
     if (!ok || t.isEmpty())
-        raise(1722);
+        raise(ora::kInvalidNumber);
     const qsizetype wholeDigits = (point < 0 ? t.size() : point);
     if (!m.scientific && wholeDigits > m.integerPart.count(u'9') + m.integerPart.count(u'0'))
-        raise(1722);
+        raise(ora::kInvalidNumber);
     if (m.shift > 0)
         v /= std::pow(10.0, m.shift);
     return negative ? -v : v;

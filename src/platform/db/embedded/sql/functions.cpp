@@ -208,7 +208,7 @@ const Definition kDefinitions[] = {
          const qint64 id = sqlite3_value_int64(argv[0]);
          const auto it = stateOf(ctx)->currentValues.constFind(id);
          if (it == stateOf(ctx)->currentValues.constEnd())
-             raise(8002, { QString::number(id) });
+             raise(ora::kCurrvalNotYetDefined, { QString::number(id) });
          sqlite3_result_int64(ctx, it.value());
      }) },
     { "KL_ROWID", 2, true, KL_FN({
@@ -269,7 +269,7 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          const double divisor = number(argv[1]);
          if (divisor == 0)
-             raise(1476);
+             raise(ora::kDivisorIsZero);
          resultNumber(ctx, number(argv[0]) / divisor);
      }) },
     { "KL_DATE_ADD", 2, true, KL_FN({
@@ -482,7 +482,7 @@ const Definition kDefinitions[] = {
                  bool ok = false;
                  const ushort unit = in.mid(i + 1, 4).toUShort(&ok, 16);
                  if (!ok || in.mid(i + 1, 4).size() != 4)
-                     raise(30186);
+                     raise(ora::kBackslashNeedsFourHexDigits);
                  out += QChar(unit);
                  i += 4;
              }

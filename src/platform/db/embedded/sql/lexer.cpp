@@ -41,7 +41,7 @@ std::vector<Token> tokenize(const QString& sql)
         if (c == u'/' && next == u'*') {
             const oracletext::Span comment = oracletext::blockCommentEnd(sql, i);
             if (!comment.closed)
-                raise(1742);
+                raise(ora::kCommentNotTerminatedProperly);
             i = comment.end;
             continue;
         }
@@ -53,7 +53,7 @@ std::vector<Token> tokenize(const QString& sql)
         if ((q0 == u'q' || q0 == u'Q') && q1 == u'\'') {
             const oracletext::Span literal = oracletext::alternativeQuotedEnd(sql, quoteAt + 1);
             if (!literal.closed)
-                raise(1756);
+                raise(ora::kQuotedStringNotTerminated);
             push(TokenType::String, sql.mid(quoteAt + 3, literal.end - 2 - (quoteAt + 3)), start, literal.end);
             i = literal.end;
             continue;
@@ -62,7 +62,7 @@ std::vector<Token> tokenize(const QString& sql)
             const qsizetype open = (c == u'\'') ? i : i + 1;
             const oracletext::Span literal = oracletext::quotedEnd(sql, open);
             if (!literal.closed)
-                raise(1756);
+                raise(ora::kQuotedStringNotTerminated);
             QString text = sql.mid(open + 1, literal.end - open - 2);
             text.replace(QLatin1String("''"), QLatin1String("'"));
             push(TokenType::String, text, start, literal.end);
@@ -72,9 +72,9 @@ std::vector<Token> tokenize(const QString& sql)
         if (c == u'"') {
             const qsizetype close = sql.indexOf(QLatin1Char('"'), i + 1);
             if (close < 0)
-                raise(1740);
+                raise(ora::kMissingDoubleQuoteInIdentifier);
             if (close == i + 1)
-                raise(1741);
+                raise(ora::kIllegalZeroLengthIdentifier);
             push(TokenType::QuotedName, sql.mid(i + 1, close - i - 1), start, close + 1);
             i = close + 1;
             continue;
@@ -132,7 +132,7 @@ std::vector<Token> tokenize(const QString& sql)
             ++i;
             continue;
         }
-        raise(911);
+        raise(ora::kInvalidCharacter);
     }
     tokens.push_back({ TokenType::End, QString(), n, n });
     return tokens;

@@ -26,7 +26,7 @@ OracleType describeType(const QString& declaration)
     }
     const auto m = shape.match(upper);
     if (!m.hasMatch())
-        raise(902);
+        raise(ora::kInvalidDatatype);
     QString base = m.captured(1).trimmed();
     const QString arg1 = m.captured(2);
     const QString arg2 = m.captured(3);
@@ -42,7 +42,7 @@ OracleType describeType(const QString& declaration)
         base = QStringLiteral("CHAR");
     if (base == u"VARCHAR2" || base == u"CHAR") {
         if (!n && base == u"VARCHAR2")
-            raise(906);
+            raise(ora::kMissingLeftParenthesis);
         const int length = n.value_or(1);
         t.charLength = length;
         t.charUsed = semantics == u"CHAR" ? QStringLiteral("C") : QStringLiteral("B");
@@ -121,7 +121,7 @@ OracleType describeType(const QString& declaration)
                                       : FieldType::BFile;
     } else if (base == u"RAW") {
         if (!n)
-            raise(906);
+            raise(ora::kMissingLeftParenthesis);
         t.dataType = base;
         t.dataLength = *n;
         t.text = QStringLiteral("RAW(%1)").arg(*n);
@@ -136,7 +136,7 @@ OracleType describeType(const QString& declaration)
         t.dataLength = 10;
         t.fieldType = FieldType::RowId;
     } else {
-        raise(902);
+        raise(ora::kInvalidDatatype);
     }
     return t;
 }

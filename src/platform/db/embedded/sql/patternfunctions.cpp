@@ -31,7 +31,7 @@ QRegularExpression::PatternOptions matchOptions(const QString& parameter)
             options |= QRegularExpression::ExtendedPatternSyntaxOption;
             break;
         default:
-            raise(1760);
+            raise(ora::kIllegalArgumentForFunction);
         }
     }
     return options;
@@ -49,12 +49,12 @@ const QRegularExpression& pattern(sqlite3_context* ctx, sqlite3_value** argv, in
     auto* compiled = new QRegularExpression(source, options);
     if (!compiled->isValid()) {
         delete compiled;
-        raise(12726);
+        raise(ora::kUnmatchedBracketInRegularExpression);
     }
     sqlite3_set_auxdata(ctx, at, compiled, [](void* p) { delete static_cast<QRegularExpression*>(p); });
     kept = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, at));
     if (!kept)
-        raise(600, { QStringLiteral("regexp") });
+        raise(ora::kInternalError, { QStringLiteral("regexp") });
     return *kept;
 }
 
@@ -67,7 +67,8 @@ int intArg(sqlite3_value** argv, int argc, int at, int fallback)
 QRegularExpressionMatch nthMatch(const QRegularExpression& re, const QString& subject, int position, int occurrence)
 {
     if (position < 1 || occurrence < 1)
-        raise(position < 1 ? 1428 : 1428, { QString::number(position < 1 ? position : occurrence) });
+        raise(position < 1 ? ora::kArgumentOutOfRange : ora::kArgumentOutOfRange,
+            { QString::number(position < 1 ? position : occurrence) });
     auto it = re.globalMatch(subject, position - 1);
     QRegularExpressionMatch match;
     for (int n = 0; n < occurrence; ++n) {
@@ -100,7 +101,7 @@ void regexpSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const auto match = nthMatch(re, text(argv[0]), intArg(argv, argc, 2, 1), intArg(argv, argc, 3, 1));
         const int group = intArg(argv, argc, 5, 0);
         if (group < 0 || group > 9)
-            raise(1428, { QString::number(group) });
+            raise(ora::kArgumentOutOfRange, { QString::number(group) });
         resultText(ctx, match.hasMatch() ? match.captured(group) : QString());
     });
 }
@@ -140,7 +141,7 @@ void regexpReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const int position = intArg(argv, argc, 3, 1);
         const int occurrence = intArg(argv, argc, 4, 0);
         if (position < 1 || occurrence < 0)
-            raise(1428, { QString::number(position < 1 ? position : occurrence) });
+            raise(ora::kArgumentOutOfRange, { QString::number(position < 1 ? position : occurrence) });
         QString out = subject.left(position - 1);
         qsizetype copied = position - 1;
         int n = 0;
@@ -180,7 +181,7 @@ void regexpCount(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const QRegularExpression& re = pattern(ctx, argv, 1, 3, argc);
         const int position = intArg(argv, argc, 2, 1);
         if (position < 1)
-            raise(1428, { QString::number(position) });
+            raise(ora::kArgumentOutOfRange, { QString::number(position) });
         qint64 count = 0;
         for (auto it = re.globalMatch(text(argv[0]), position - 1); it.hasNext(); it.next())
             ++count;

@@ -34,7 +34,7 @@ QueryParser::Nesting::Nesting(QueryParser& parser)
     : m_parser(parser)
 {
     if (m_parser.m_depth >= kMaxNesting)
-        raise(3095, { QString::number(kMaxNesting) });
+        raise(ora::kExpressionTooDeep, { QString::number(kMaxNesting) });
     ++m_parser.m_depth;
 }
 
@@ -57,7 +57,7 @@ ExprPtr QueryParser::finish(ExprPtr e, qsizetype start)
 
 QStringList QueryParser::parseDottedName()
 {
-    QStringList parts { m_in.expectName(903) };
+    QStringList parts { m_in.expectName(ora::kInvalidTableName) };
     while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
         m_in.take();
         parts.append(m_in.take().text);
@@ -67,7 +67,7 @@ QStringList QueryParser::parseDottedName()
 
 QString QueryParser::parseTypeName()
 {
-    QString type = m_in.expectName(902);
+    QString type = m_in.expectName(ora::kInvalidDatatype);
     if (type == u"LONG" && m_in.acceptWord(u"RAW"))
         type = QStringLiteral("LONG RAW");
     else if (type == u"DOUBLE" && m_in.acceptWord(u"PRECISION"))
@@ -75,14 +75,14 @@ QString QueryParser::parseTypeName()
     else if ((type == u"CHARACTER" || type == u"CHAR" || type == u"NATIONAL") && m_in.acceptWord(u"VARYING"))
         type = QStringLiteral("VARCHAR2");
     else if (type == u"INTERVAL") {
-        const QString unit = m_in.expectName(902);
+        const QString unit = m_in.expectName(ora::kInvalidDatatype);
         QString first = unit;
         if (m_in.acceptSymbol(u"(")) {
             first += u'(' + m_in.take().text + u')';
             m_in.expectSymbol(u")");
         }
         m_in.expectWord(u"TO");
-        QString second = m_in.expectName(902);
+        QString second = m_in.expectName(ora::kInvalidDatatype);
         if (m_in.acceptSymbol(u"(")) {
             second += u'(' + m_in.take().text + u')';
             m_in.expectSymbol(u")");
@@ -93,13 +93,13 @@ QString QueryParser::parseTypeName()
         QString args = m_in.peekSymbol(u"*") ? m_in.take().text : QString();
         if (args.isEmpty()) {
             if (m_in.peek().type != TokenType::Number)
-                m_in.fail(902);
+                m_in.fail(ora::kInvalidDatatype);
             args = m_in.take().text;
         }
         if (m_in.acceptSymbol(u",")) {
             const bool negative = m_in.acceptSymbol(u"-");
             if (m_in.peek().type != TokenType::Number)
-                m_in.fail(902);
+                m_in.fail(ora::kInvalidDatatype);
             args += u',' + (negative ? QStringLiteral("-") : QString()) + m_in.take().text;
         }
         if (m_in.acceptWord(u"CHAR"))
@@ -157,7 +157,7 @@ std::unique_ptr<Select> QueryParser::parseSelect()
     if (m_in.peekWord(u"ORDER")) {
         m_in.take();
         select->orderSiblings = m_in.acceptWord(u"SIBLINGS");
-        m_in.expectWord(u"BY", 924);
+        m_in.expectWord(u"BY", ora::kMissingByKeyword);
         select->orderBy = parseOrderList();
     }
     if (m_in.acceptWord(u"OFFSET")) {
@@ -206,14 +206,14 @@ QueryTerm QueryParser::parseTerm()
         return term;
     }
     if (!m_in.peekWord(u"SELECT"))
-        m_in.fail(928);
+        m_in.fail(ora::kMissingSelectKeyword);
     term.core = parseCore();
     return term;
 }
 
 std::unique_ptr<SelectCore> QueryParser::parseCore()
 {
-    m_in.expectWord(u"SELECT", 928);
+    m_in.expectWord(u"SELECT", ora::kMissingSelectKeyword);
     auto core = std::make_unique<SelectCore>();
     if (m_in.acceptWord(u"DISTINCT") || m_in.acceptWord(u"UNIQUE"))
         core->distinct = true;
@@ -228,9 +228,9 @@ std::unique_ptr<SelectCore> QueryParser::parseCore()
         core->items.push_back(std::move(item));
     } while (m_in.acceptSymbol(u","));
     if (m_in.peekWord(u"INTO"))
-        m_in.fail(905);
+        m_in.fail(ora::kMissingKeyword);
     if (!m_in.acceptWord(u"FROM"))
-        m_in.fail(923);
+        m_in.fail(ora::kFromKeywordNotFound);
     parseFrom(*core);
     for (;;) {
         if (m_in.acceptWord(u"WHERE")) {
@@ -303,7 +303,7 @@ void QueryParser::parseFrom(SelectCore& core)
         else if (m_in.acceptWords({ "FULL", "OUTER", "JOIN" }) || m_in.acceptWords({ "FULL", "JOIN" }))
             join = TableRef::Join::Full;
         else if (natural)
-            m_in.fail(905);
+            m_in.fail(ora::kMissingKeyword);
         else
             break;
         TableRef ref = parseTableRef(join);
@@ -333,7 +333,7 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
         m_in.expectSymbol(u")");
     } else {
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
-            m_in.fail(903);
+            m_in.fail(ora::kInvalidTableName);
         ref.name = parseDottedName();
         if (m_in.acceptSymbol(u"@"))
             ref.dbLink = parseDottedName().join(u'.');
@@ -345,7 +345,7 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
 QString QueryParser::parseOptionalAlias(bool allowAs)
 {
     if (allowAs && m_in.acceptWord(u"AS"))
-        return m_in.expectName(923);
+        return m_in.expectName(ora::kFromKeywordNotFound);
     const Token& t = m_in.peek();
     if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
         return m_in.take().text;
@@ -383,7 +383,7 @@ TargetTable QueryParser::parseTarget()
 
 std::unique_ptr<InsertStmt> QueryParser::parseInsert()
 {
-    m_in.expectWord(u"INTO", 925);
+    m_in.expectWord(u"INTO", ora::kMissingIntoKeyword);
     auto insert = std::make_unique<InsertStmt>();
     insert->target = parseTarget();
     if (m_in.peekSymbol(u"(") && !m_in.peekWord(u"SELECT", 1) && !m_in.peekWord(u"WITH", 1)) {
@@ -402,7 +402,7 @@ std::unique_ptr<InsertStmt> QueryParser::parseInsert()
     } else if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH") || m_in.peekSymbol(u"(")) {
         insert->query = parseSelect();
     } else {
-        m_in.fail(926);
+        m_in.fail(ora::kMissingValuesKeyword);
     }
     return insert;
 }
@@ -421,7 +421,7 @@ std::vector<Assignment> QueryParser::parseAssignments()
             set.columns.append(parseDottedName().last());
         }
         if (!m_in.acceptSymbol(u"="))
-            m_in.fail(927);
+            m_in.fail(ora::kMissingEqualSign);
         set.value = parseExpr();
         sets.push_back(std::move(set));
     } while (m_in.acceptSymbol(u","));
@@ -441,14 +441,14 @@ std::unique_ptr<UpdateStmt> QueryParser::parseUpdate()
 
 std::unique_ptr<MergeStmt> QueryParser::parseMerge()
 {
-    m_in.expectWord(u"INTO", 925);
+    m_in.expectWord(u"INTO", ora::kMissingIntoKeyword);
     auto merge = std::make_unique<MergeStmt>();
     merge->target = parseTarget();
-    m_in.expectWord(u"USING", 969);
+    m_in.expectWord(u"USING", ora::kMissingOnKeyword);
     const qsizetype sourceStart = m_in.peek().pos;
     merge->source = parseTableRef(TableRef::Join::First);
     merge->sourceText = m_in.source(sourceStart, m_in.previousEnd());
-    m_in.expectWord(u"ON", 969);
+    m_in.expectWord(u"ON", ora::kMissingOnKeyword);
     m_in.expectSymbol(u"(");
     merge->on = parseExpr();
     m_in.expectSymbol(u")");
@@ -458,7 +458,7 @@ std::unique_ptr<MergeStmt> QueryParser::parseMerge()
         m_in.expectWord(u"THEN");
         if (matched) {
             if (merge->whenMatched)
-                m_in.fail(905);
+                m_in.fail(ora::kMissingKeyword);
             merge->whenMatched = true;
             m_in.expectWord(u"UPDATE");
             m_in.expectWord(u"SET");
@@ -471,7 +471,7 @@ std::unique_ptr<MergeStmt> QueryParser::parseMerge()
             }
         } else {
             if (merge->whenNotMatched)
-                m_in.fail(905);
+                m_in.fail(ora::kMissingKeyword);
             merge->whenNotMatched = true;
             m_in.expectWord(u"INSERT");
             if (m_in.acceptSymbol(u"(")) {
@@ -480,7 +480,7 @@ std::unique_ptr<MergeStmt> QueryParser::parseMerge()
                 while (m_in.acceptSymbol(u","));
                 m_in.expectSymbol(u")");
             }
-            m_in.expectWord(u"VALUES", 926);
+            m_in.expectWord(u"VALUES", ora::kMissingValuesKeyword);
             m_in.expectSymbol(u"(");
             do
                 merge->insertValues.push_back(parseExpr());
@@ -491,7 +491,7 @@ std::unique_ptr<MergeStmt> QueryParser::parseMerge()
         }
     }
     if (!merge->whenMatched && !merge->whenNotMatched)
-        m_in.fail(905);
+        m_in.fail(ora::kMissingKeyword);
     return merge;
 }
 
@@ -553,14 +553,14 @@ ExprPtr QueryParser::parseComparison()
                 || t.text == u">=")) {
             const QString op = m_in.take().text;
             if (m_in.peekWord(u"ANY") || m_in.peekWord(u"SOME") || m_in.peekWord(u"ALL"))
-                m_in.fail(936);
+                m_in.fail(ora::kMissingExpression);
             left = binary(op, std::move(left), parseAdditive());
             continue;
         }
         if (m_in.acceptWord(u"IS")) {
             auto e = make(Expr::Kind::IsNull);
             e->negated = m_in.acceptWord(u"NOT");
-            m_in.expectWord(u"NULL", 908);
+            m_in.expectWord(u"NULL", ora::kMissingNullKeyword);
             e->args.push_back(std::move(left));
             left = finish(std::move(e), start);
             continue;
@@ -601,7 +601,7 @@ ExprPtr QueryParser::parseComparison()
             left = finish(std::move(e), start);
         } else {
             if (negated)
-                m_in.fail(920);
+                m_in.fail(ora::kInvalidRelationalOperator);
             return left;
         }
     }
@@ -664,7 +664,7 @@ ExprPtr QueryParser::parsePrimary()
     case TokenType::Bind:
         return finish(make(Expr::Kind::Bind, m_in.take().text), start);
     case TokenType::End:
-        m_in.fail(936);
+        m_in.fail(ora::kMissingExpression);
     case TokenType::Symbol:
         if (t.text == u"(") {
             m_in.take();
@@ -685,7 +685,7 @@ ExprPtr QueryParser::parsePrimary()
             m_in.take();
             return finish(make(Expr::Kind::Star), start);
         }
-        m_in.fail(936);
+        m_in.fail(ora::kMissingExpression);
     default:
         break;
     }
@@ -733,7 +733,7 @@ ExprPtr QueryParser::parsePrimary()
             return finish(std::move(e), start);
         }
         if (isReserved(t.text))
-            m_in.fail(936);
+            m_in.fail(ora::kMissingExpression);
     }
     return parseNameOrCall();
 }
@@ -748,7 +748,7 @@ ExprPtr QueryParser::parseCase()
         e->args.push_back(parseExpr());
     }
     if (!m_in.peekWord(u"WHEN"))
-        m_in.fail(905);
+        m_in.fail(ora::kMissingKeyword);
     while (m_in.acceptWord(u"WHEN")) {
         e->args.push_back(parseExpr());
         m_in.expectWord(u"THEN");
@@ -765,7 +765,7 @@ ExprPtr QueryParser::parseCase()
 ExprPtr QueryParser::parseNameOrCall()
 {
     const qsizetype start = m_in.peek().pos;
-    QStringList parts { m_in.expectName(936) };
+    QStringList parts { m_in.expectName(ora::kMissingExpression) };
     while (m_in.peekSymbol(u".")) {
         m_in.take();
         if (m_in.acceptSymbol(u"*")) {
@@ -782,7 +782,7 @@ ExprPtr QueryParser::parseNameOrCall()
         if (m_in.acceptWords({ "WITHIN", "GROUP" })) {
             m_in.expectSymbol(u"(");
             m_in.expectWord(u"ORDER");
-            m_in.expectWord(u"BY", 924);
+            m_in.expectWord(u"BY", ora::kMissingByKeyword);
             call->withinGroup = parseOrderList();
             m_in.expectSymbol(u")");
         } else if (m_in.peekWord(u"KEEP") && m_in.peekSymbol(u"(", 1)) {
@@ -796,7 +796,7 @@ ExprPtr QueryParser::parseNameOrCall()
                 call->keep = 1;
             }
             m_in.expectWord(u"ORDER");
-            m_in.expectWord(u"BY", 924);
+            m_in.expectWord(u"BY", ora::kMissingByKeyword);
             call->withinGroup = parseOrderList();
             m_in.expectSymbol(u")");
         }
@@ -877,13 +877,13 @@ void QueryParser::parseOver(Expr& call)
     m_in.expectSymbol(u"(");
     call.over = std::make_unique<WindowSpec>();
     if (m_in.acceptWord(u"PARTITION")) {
-        m_in.expectWord(u"BY", 924);
+        m_in.expectWord(u"BY", ora::kMissingByKeyword);
         do
             call.over->partitionBy.push_back(parseExpr());
         while (m_in.acceptSymbol(u","));
     }
     if (m_in.acceptWord(u"ORDER")) {
-        m_in.expectWord(u"BY", 924);
+        m_in.expectWord(u"BY", ora::kMissingByKeyword);
         call.over->orderBy = parseOrderList();
     }
     if (m_in.peekWord(u"ROWS") || m_in.peekWord(u"RANGE")) {

@@ -38,7 +38,7 @@ inline double number(sqlite3_value* v)
     bool ok = false;
     const double d = text(v).trimmed().toDouble(&ok);
     if (!ok)
-        raise(1722);
+        raise(ora::kInvalidNumber);
     return d;
 }
 

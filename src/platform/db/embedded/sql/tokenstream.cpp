@@ -47,10 +47,10 @@ void TokenStream::expectSymbol(QStringView s)
     if (acceptSymbol(s))
         return;
     if (s == u")")
-        fail(907);
+        fail(ora::kMissingRightParenthesis);
     if (s == u"(")
-        fail(906);
-    fail(936);
+        fail(ora::kMissingLeftParenthesis);
+    fail(ora::kMissingExpression);
 }
 
 QString TokenStream::expectName(int error)
@@ -63,17 +63,17 @@ QString TokenStream::expectName(int error)
 void TokenStream::expectEnd()
 {
     if (peekSymbol(u";"))
-        raise(911);
+        raise(ora::kInvalidCharacter);
     if (!atEnd())
-        raise(933);
+        raise(ora::kSqlCommandNotProperlyEnded);
 }
 
 void TokenStream::fail(int error) const
 {
     if (atEnd())
-        raise(921);
-    if (error == 904)
-        raise(904, { peek().text });
+        raise(ora::kUnexpectedEndOfSqlCommand);
+    if (error == ora::kInvalidIdentifier)
+        raise(ora::kInvalidIdentifier, { peek().text });
     raise(error);
 }
 

@@ -199,7 +199,7 @@ QString Translator::expression(const Expr& e, const std::vector<OutputColumn>& c
     scope.sources.push_back(std::move(source));
     const QString sql = expr(e, scope);
     if (!m_binds.isEmpty())
-        raise(1027);
+        raise(ora::kBindVariablesNotAllowedForDdl);
     return sql;
 }
 
@@ -289,7 +289,7 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
             std::vector<OutputColumn> cols;
             sql += u' ' + op + u' ' + term(t, termScope, &cols, QStringLiteral("wrap"));
             if (out && cols.size() != out->size())
-                raise(1789);
+                raise(ora::kWrongNumberOfResultColumns);
         }
         if (!s.orderBy.empty()) {
             Scope empty;
@@ -313,7 +313,8 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
                     position = qsizetype(i) + 1;
             }
             if (position < 1 || position > qsizetype(out->size()))
-                raise(904, { heading(m_source.mid(item.expr->srcStart, item.expr->srcEnd - item.expr->srcStart)) });
+                raise(ora::kInvalidIdentifier,
+                    { heading(m_source.mid(item.expr->srcStart, item.expr->srcEnd - item.expr->srcStart)) });
             const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
             keys.append(quoteName((*out)[size_t(position - 1)].name)
                 + (item.descending ? QStringLiteral(" DESC") : QString())
@@ -381,7 +382,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
         source.alias = ref.alias;
     } else {
         if (!ref.dbLink.isEmpty())
-            raise(2019);
+            raise(ora::kRemoteDatabaseNotFound);
         const std::vector<std::pair<QString, std::vector<OutputColumn>>>* ctes = nullptr;
         for (const Scope* s = &scope; s && !ctes; s = s->parent) {
             for (const auto& cte : s->ctes) {
@@ -427,7 +428,7 @@ QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Ex
                 index = i;
         }
         if (index == items.size())
-            raise(904, { marked->parts.join(u'.') });
+            raise(ora::kInvalidIdentifier, { marked->parts.join(u'.') });
         outerBySource[index].push_back(cond);
     }
     QString sql;
@@ -677,7 +678,7 @@ std::vector<std::vector<const Expr*>> setsOf(const Expr& e)
         }
     } else if (e.text == u"CUBE") {
         if (n > 12)
-            raise(30477);
+            raise(ora::kTooManyGroupingSets);
         for (size_t mask = (size_t(1) << n); mask-- > 0;) {
             std::vector<const Expr*> set;
             for (size_t i = 0; i < n; ++i) {
@@ -809,7 +810,7 @@ QStringList Translator::numberedOrder(const std::vector<OrderItem>& orderBy, con
         if (e.kind == Expr::Kind::Number) {
             position = e.text.toLongLong();
             if (position < 1 || position > qsizetype(columns.size()))
-                raise(1785);
+                raise(ora::kOrderByItemNotASelectPosition);
         } else if (e.kind == Expr::Kind::Column && e.parts.size() == 1) {
             for (size_t i = 0; i < columns.size() && position == 0; ++i) {
                 if (columns[i].name == e.parts[0])
@@ -866,7 +867,7 @@ QString Translator::hierarchical(
     // the rows come in Oracle's depth-first order, siblings in the ORDER SIBLINGS BY order. A row whose PRIOR
     // columns repeat an ancestor's closes a loop: ORA-01436, or with NOCYCLE the row is left out.
     if (c.from.size() != 1)
-        raise(900);
+        raise(ora::kInvalidSqlStatement);
     const QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
     const QString alias = quoteName(scope.sources.front().alias);
     const QString aliasClause = QStringLiteral(" AS ") + alias;
@@ -912,7 +913,7 @@ QString Translator::hierarchical(
             m_levelSql = QStringLiteral("1");
         } else {
             if (e.args.size() != 2)
-                raise(909);
+                raise(ora::kInvalidNumberOfArguments);
             const QString value = expr(*e.args[0], scope);
             const QString separator = expr(*e.args[1], scope);
             root = QStringLiteral("KL_CONCAT(%1, %2)").arg(separator, value);
@@ -1027,10 +1028,10 @@ QString Translator::column(const Expr& e, const Scope& scope)
         try {
             seq = m_catalog.resolve(parts.mid(0, parts.size() - 1), m_who, QStringLiteral("SELECT"));
         } catch (const DatabaseError&) {
-            raise(2289);
+            raise(ora::kSequenceDoesNotExist);
         }
         if (seq.type != u"SEQUENCE")
-            raise(2289);
+            raise(ora::kSequenceDoesNotExist);
         return QStringLiteral("KL_%1(%2)").arg(last).arg(seq.id);
     }
     if (last == u"ROWID") {
@@ -1044,7 +1045,7 @@ QString Translator::column(const Expr& e, const Scope& scope)
         }
         if (owner && owner->object.id != 0)
             return QStringLiteral("KL_ROWID(%1, %2.rowid)").arg(owner->object.id).arg(quoteName(owner->alias));
-        raise(904, { parts.join(u'.') });
+        raise(ora::kInvalidIdentifier, { parts.join(u'.') });
     }
     const QString parentRow = m_parentName.isEmpty() ? QStringLiteral("\"KL$P\"") : m_parentName;
     if (m_inPrior && findColumn(parts, scope))
@@ -1061,7 +1062,7 @@ QString Translator::column(const Expr& e, const Scope& scope)
             return m_leafSql;
         if (last == u"CONNECT_BY_ISCYCLE") {
             if (m_cycleSql.isEmpty())
-                raise(30930);
+                raise(ora::kNocycleRequiredForIscycle);
             return m_cycleSql;
         }
     }
@@ -1112,7 +1113,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return QStringLiteral("CASE WHEN (%1) IS NOT NULL THEN %2 ELSE %3 END").arg(arg(0), arg(1), arg(2));
     if (name == u"DECODE") {
         if (n < 3)
-            raise(938);
+            raise(ora::kNotEnoughArguments);
         const QString subject = arg(0);
         QString sql = QStringLiteral("CASE");
         size_t i = 1;
@@ -1143,7 +1144,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
     }
     if (name == u"RATIO_TO_REPORT") {
         if (n != 1 || !e.over || !e.over->orderBy.empty())
-            raise(n != 1 ? 909 : 30484);
+            raise(n != 1 ? ora::kInvalidNumberOfArguments : ora::kMissingWindowSpecification);
         QStringList partition;
         for (const auto& p : e.over->partitionBy)
             partition.append(expr(*p, scope));
@@ -1153,7 +1154,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
     if (name == u"GROUPING" || name == u"GROUPING_ID") {
         // GROUPING(x) is 1 in the rows where x was grouped away; GROUPING_ID puts those bits together.
         if (n < 1 || (name == u"GROUPING" && n != 1))
-            raise(909);
+            raise(ora::kInvalidNumberOfArguments);
         qint64 bits = 0;
         for (const auto& a : e.args)
             bits = bits * 2 + (m_groupedAway.contains(groupingKey(*a)) ? 1 : 0);
@@ -1168,7 +1169,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
     }
     if (name == u"LISTAGG") {
         if (n < 1 || n > 2)
-            raise(909);
+            raise(ora::kInvalidNumberOfArguments);
         return QStringLiteral("KL_LISTAGG(%1, %2, %3, %4, %5, %6%7)")
             .arg(arg(0), n > 1 ? arg(1) : QStringLiteral("NULL"), e.truncateOverflow ? u"1" : u"0",
                 quoteText(e.overflowIndicator), e.overflowCount ? u"1" : u"0", e.distinct ? u"1" : u"0",
@@ -1177,7 +1178,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
     if (e.keep) {
         static const QStringList keepable = { "MIN", "MAX", "SUM", "AVG", "COUNT", "VARIANCE", "STDDEV" };
         if (!keepable.contains(name) || n != 1 || e.over)
-            raise(30483);
+            raise(ora::kWindowFunctionsNotAllowedHere);
         const QString value = e.args[0]->kind == Expr::Kind::Star ? QStringLiteral("1") : arg(0);
         return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
             .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
@@ -1232,7 +1233,7 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         return e.parts.isEmpty() ? QStringLiteral("*") : quoteName(e.parts.last()) + QStringLiteral(".*");
     case Expr::Kind::Unary:
         if (e.text == u"CONNECT_BY_ROOT")
-            raise(976);
+            raise(ora::kPseudocolumnNotAllowedHere);
         if (e.text == u"NOT")
             return QStringLiteral("NOT (") + expr(*e.args[0], scope) + u')';
         return e.text + u'(' + expr(*e.args[0], scope) + u')';
@@ -1336,7 +1337,7 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         return e.args.size() == 1 ? expr(*e.args[0], scope) : u'(' + args(e, scope) + u')';
     case Expr::Kind::Prior: {
         if (m_levelSql.isEmpty())
-            raise(976);
+            raise(ora::kPseudocolumnNotAllowedHere);
         // PRIOR reads the parent row of the hierarchy.
         const bool outer = m_inPrior;
         m_inPrior = true;
@@ -1349,7 +1350,7 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         static const QHash<QString, QString> factor
             = { { "DAY", "1" }, { "HOUR", "24.0" }, { "MINUTE", "1440.0" }, { "SECOND", "86400.0" } };
         if (!factor.contains(unit))
-            raise(900);
+            raise(ora::kInvalidSqlStatement);
         return QStringLiteral("(%1 / %2)").arg(e.text.toDouble()).arg(factor.value(unit));
     }
     case Expr::Kind::DateLiteral: {
@@ -1360,7 +1361,7 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         return QStringLiteral("KL_TO_DATE(%1, %2)").arg(quoteText(e.text.trimmed()), quoteText(format));
     }
     }
-    raise(900);
+    raise(ora::kInvalidSqlStatement);
 }
 
 QString Translator::numberSum(const Expr& e, const Scope& scope)
@@ -1534,10 +1535,10 @@ ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privil
     ObjectRef object = m_catalog.resolve(target.name, m_who, privilege);
     if (object.type != u"TABLE") {
         if (object.type != u"VIEW")
-            raise(942);
+            raise(ora::kTableOrViewDoesNotExist);
         Statement readOnly(m_catalog.db(), QStringLiteral("SELECT READ_ONLY FROM KL$VIEWS WHERE OBJECT_ID = ?1"));
         readOnly.bindAll(object.id);
-        raise(readOnly.step() && readOnly.text(0) == u"Y" ? 42399 : 1732);
+        raise(readOnly.step() && readOnly.text(0) == u"Y" ? ora::kDmlOnReadOnlyView : ora::kDmlNotLegalOnView);
     }
     Source source;
     source.object = object;
@@ -1566,7 +1567,7 @@ Translation Translator::translate(const InsertStmt& insert)
         const QString name = columns.isEmpty() ? scope.sources[0].columns[i].name : insert.columns[int(i)];
         const OutputColumn* column = findColumn({ name }, scope);
         if (!column)
-            raise(904, { name });
+            raise(ora::kInvalidIdentifier, { name });
         targets.push_back(column);
     }
     if (insert.query) {
@@ -1574,7 +1575,7 @@ Translation Translator::translate(const InsertStmt& insert)
         Scope empty;
         const QString query = select(*insert.query, &empty, &out);
         if (!out.empty() && out.size() != expected)
-            raise(out.size() < expected ? 947 : 913);
+            raise(out.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
         // The rows are read through a named query so that each value can be fitted to its column.
         QStringList names;
         QStringList values;
@@ -1589,7 +1590,7 @@ Translation Translator::translate(const InsertStmt& insert)
                 + QStringLiteral(" SELECT %1 FROM \"KL$ROWS\"").arg(values.join(u", "));
     } else {
         if (insert.values.size() != expected)
-            raise(insert.values.size() < expected ? 947 : 913);
+            raise(insert.values.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
         Scope empty;
         QStringList values;
         for (size_t i = 0; i < insert.values.size(); ++i) {
@@ -1617,7 +1618,7 @@ Translation Translator::translate(const UpdateStmt& update)
             QString value = expr(*a.value, scope);
             const OutputColumn* c = findColumn({ a.columns[0] }, scope);
             if (!c)
-                raise(904, { a.columns[0] });
+                raise(ora::kInvalidIdentifier, { a.columns[0] });
             if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
             sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + fitToColumn(value, *c, t.target));
@@ -1657,10 +1658,10 @@ Translation Translator::translate(const MergeStmt& m)
         QStringList sets;
         for (const Assignment& a : m.sets) {
             if (a.columns.size() != 1)
-                raise(907);
+                raise(ora::kMissingRightParenthesis);
             const OutputColumn* c = findColumn({ scope.sources[0].alias, a.columns[0] }, scope);
             if (!c)
-                raise(904, { a.columns[0] });
+                raise(ora::kInvalidIdentifier, { a.columns[0] });
             QString value = expr(*a.value, scope);
             if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
@@ -1680,14 +1681,14 @@ Translation Translator::translate(const MergeStmt& m)
         const std::vector<OutputColumn>& tableColumns = scope.sources[0].columns;
         const size_t expected = m.insertColumns.isEmpty() ? tableColumns.size() : size_t(m.insertColumns.size());
         if (m.insertValues.size() != expected)
-            raise(m.insertValues.size() < expected ? 947 : 913);
+            raise(m.insertValues.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
         QStringList columns;
         QStringList values;
         for (size_t i = 0; i < expected; ++i) {
             const QString name = m.insertColumns.isEmpty() ? tableColumns[i].name : m.insertColumns[qsizetype(i)];
             const OutputColumn* c = findColumn({ scope.sources[0].alias, name }, scope);
             if (!c)
-                raise(904, { name });
+                raise(ora::kInvalidIdentifier, { name });
             columns.append(quoteName(name));
             QString value = expr(*m.insertValues[i], scope);
             if (isDateType(c->type)

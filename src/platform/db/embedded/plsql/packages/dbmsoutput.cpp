@@ -51,7 +51,7 @@ Value putLine(Context& ctx, std::vector<Value>& a)
     if (!out.enabled)
         return {};
     if (a[0].type == Value::Type::Boolean)
-        raise(6550,
+        raise(ora::kPlsqlCompilationError,
             { QString(), QString(),
                 QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'PUT_LINE'") });
     const QString line = out.partial + implicitText(a[0], ctx);

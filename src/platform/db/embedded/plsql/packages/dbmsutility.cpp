@@ -1,3 +1,4 @@
+#include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/runtime.h"
@@ -59,7 +60,7 @@ Value sleep(Context& ctx, std::vector<Value>& a)
     while (left > 0) {
         if (ctx.runtime.cancelRequested()) {
             ctx.runtime.clearCancel();
-            raiseError(1013, QStringLiteral("user requested cancel of current operation"));
+            raiseError(ora::kUserRequestedCancel, QStringLiteral("user requested cancel of current operation"));
         }
         const qint64 step = std::min<qint64>(left, 50);
         QThread::msleep(quint64(step));
