@@ -38,6 +38,29 @@ TEST_F(EmbeddedTest, LongOperatorChainsRunToTheirValue)
         EXPECT_EQ(value(*c, sql), expected) << sql.left(120).toStdString();
 }
 
+// Chains far longer than any stack could follow by recursion, through the parser, the translator's walks
+// (aggregates, conditions) and SQLite.
+TEST_F(EmbeddedTest, VeryLongChainsGiveTheirValueOrAnOracleError)
+{
+    auto c = logon("SCOTT", "tiger");
+    const int longest = 30000;
+    const QList<QPair<QString, QString>> cases = {
+        { "SELECT COUNT(*) FROM EMP WHERE " + run("SAL > 0", "AND", "EMPNO > 0", longest), "14" },
+        { "SELECT COUNT(*) FROM EMP WHERE " + run("EMPNO = 1", "OR", "EMPNO = 7369", longest), "1" },
+        { "SELECT LENGTH(" + run("'a'", "||", "'b'", longest) + ") FROM DUAL", "30001" },
+        { "SELECT " + run("SUM(SAL)", "+", "0", longest) + " FROM EMP", "29025" },
+        { "SELECT DEPTNO FROM EMP GROUP BY DEPTNO HAVING " + run("COUNT(*) > 4", "AND", "SUM(SAL) > 0", longest),
+            "20" },
+    };
+    for (const auto& [sql, expected] : cases) {
+        try {
+            EXPECT_EQ(value(*c, sql), expected) << sql.left(120).toStdString();
+        } catch (const DatabaseError& e) {
+            EXPECT_GT(e.code(), 0) << sql.left(120).toStdString();
+        }
+    }
+}
+
 TEST_F(EmbeddedTest, NestingHasAnOracleLimitInsteadOfAStackOverflow)
 {
     auto c = logon("SCOTT", "tiger");
