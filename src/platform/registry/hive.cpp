@@ -8,7 +8,13 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform::registry {
@@ -209,6 +215,112 @@ void keepAside(const QString& filePath, const QString& reason)
                          : QString());
 }
 
+enum class FileState { Missing, Read, Unreadable, Malformed };
+
+// Reads a hive file into top. Unreadable and Malformed come with the problem as the user is told it;
+// a malformed file leaves in top what came before the fault.
+FileState readHiveFile(const QString& filePath, const QString& rootName, KeyNode& top, QString& problem)
+{
+    QFile file(filePath);
+    if (!file.exists())
+        return FileState::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("設定ファイル %1 を開けませんでした。").arg(QDir::toNativeSeparators(filePath));
+        return FileState::Unreadable;
+    }
+    const QByteArray raw = file.readAll();
+    file.close();
+    QString text;
+    if (raw.startsWith("\xff\xfe")) {
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(raw.mid(2));
+    } else {
+        auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(raw);
+        if (decoder.hasError()) {
+            problem = QStringLiteral("文字コードが不正です");
+            return FileState::Malformed;
+        }
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+    }
+    const auto result = regfile::parse(text, rootName, top);
+    if (!result.ok) {
+        problem = result.error;
+        return FileState::Malformed;
+    }
+    return FileState::Read;
+}
+
+// An exclusive lock on a file beside the hive, held while it lives; waits a few seconds at most for a
+// running copy that holds it.
+class HiveLock
+{
+public:
+    explicit HiveLock(const QString& hivePath)
+    {
+        const QByteArray path = QFile::encodeName(hivePath + QStringLiteral(".lock"));
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw RegistryError("cannot lock " + hivePath.toStdString());
+        QDeadlineTimer deadline(kLockWait);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(m_fd);
+                throw RegistryError("cannot lock " + hivePath.toStdString());
+            }
+            if (deadline.hasExpired()) {
+                ::close(m_fd);
+                throw RegistryError(hivePath.toStdString() + " is locked by another program");
+            }
+            QThread::msleep(10);
+        }
+    }
+    ~HiveLock() { ::close(m_fd); }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+private:
+    static constexpr std::chrono::seconds kLockWait { 5 };
+    int m_fd = -1;
+};
+
+// The key at path below top; null when a part is missing and create is false.
+KeyNode* walk(KeyNode& top, const QString& path, bool create)
+{
+    KeyNode* node = &top;
+    for (const QString& part : path.split(u'\\', Qt::SkipEmptyParts)) {
+        KeyNode* next = node->child(part);
+        if (!next && !create)
+            return nullptr;
+        node = next ? next : node->childOrCreate(part);
+    }
+    return node;
+}
+
+// Sets a value; an existing value keeps the spelling of its name. False when it was already so.
+bool assign(KeyNode& key, const QString& name, const Value& value)
+{
+    const auto it = key.values.find(name);
+    if (it == key.values.end()) {
+        key.values.emplace(name, value);
+        return true;
+    }
+    if (it->second == value)
+        return false;
+    it->second = value;
+    return true;
+}
+
+bool removeKey(KeyNode& top, const QString& path)
+{
+    QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    const QString last = parts.takeLast();
+    KeyNode* parent = walk(top, parts.join(u'\\'), false);
+    return parent && parent->subkeys.erase(last) > 0;
+}
+
 } // namespace
 
 bool NameLess::operator()(const QString& a, const QString& b) const
@@ -230,6 +342,35 @@ KeyNode* KeyNode::childOrCreate(const QString& childName)
         slot->name = childName;
     }
     return slot.get();
+}
+
+std::unique_ptr<KeyNode> KeyNode::clone() const
+{
+    auto copy = std::make_unique<KeyNode>();
+    copy->name = name;
+    copy->values = values;
+    for (const auto& [childName, child] : subkeys)
+        copy->subkeys.emplace(childName, child->clone());
+    return copy;
+}
+
+void HiveChange::applyTo(KeyNode& top) const
+{
+    switch (kind) {
+    case Kind::CreateKey:
+        walk(top, path, true);
+        break;
+    case Kind::DeleteKey:
+        removeKey(top, path);
+        break;
+    case Kind::SetValue:
+        assign(*walk(top, path, true), name, value);
+        break;
+    case Kind::DeleteValue:
+        if (KeyNode* key = walk(top, path, false))
+            key->values.erase(name);
+        break;
+    }
 }
 
 namespace regfile {
@@ -334,64 +475,78 @@ QString Hive::rootName(RootKey root)
 
 void Hive::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        hives().notices
-            << QStringLiteral("設定ファイル %1 を開けませんでした。").arg(QDir::toNativeSeparators(m_filePath));
-        return;
-    }
-    const QByteArray raw = file.readAll();
-    file.close();
-    QString text;
-    if (raw.startsWith("\xff\xfe")) {
-        text = QStringDecoder(QStringDecoder::Utf16LE).decode(raw.mid(2));
-    } else {
-        auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(raw);
-        if (decoder.hasError()) {
-            if (!m_readOnly)
-                keepAside(m_filePath, QStringLiteral("文字コードが不正です"));
-            return;
+    QString problem;
+    switch (readHiveFile(m_filePath, rootName(m_root), m_top, problem)) {
+    case FileState::Unreadable:
+        hives().notices << problem;
+        break;
+    case FileState::Malformed:
+        if (!m_readOnly) {
+            keepAside(m_filePath, problem);
+            m_changed = true; // what could be read is written back under the normal name at the next close
         }
-        if (text.startsWith(QChar(0xfeff)))
-            text.remove(0, 1);
-    }
-    const auto result = regfile::parse(text, rootName(m_root), m_top);
-    if (!result.ok && !m_readOnly) {
-        keepAside(m_filePath, result.error);
-        m_changed = true; // what could be read is written back under the normal name at the next close
+        break;
+    default:
+        break;
     }
 }
 
 KeyNode* Hive::find(const QString& path, bool create)
 {
-    KeyNode* node = &m_top;
-    for (const QString& part : path.split(u'\\', Qt::SkipEmptyParts)) {
-        KeyNode* next = node->child(part);
-        if (!next) {
-            if (!create)
-                return nullptr;
-            next = node->childOrCreate(part);
-            m_changed = true;
-        }
-        node = next;
-    }
-    return node;
+    KeyNode* node = walk(m_top, path, false);
+    if (node || !create)
+        return node;
+    record({ HiveChange::Kind::CreateKey, path, {}, {} });
+    return walk(m_top, path, true);
 }
 
 bool Hive::remove(const QString& path)
 {
-    QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
-    if (parts.isEmpty())
+    if (!removeKey(m_top, path))
         return false;
-    const QString last = parts.takeLast();
-    KeyNode* parent = find(parts.join(u'\\'), false);
-    if (!parent || !parent->subkeys.erase(last))
-        return false;
-    m_changed = true;
+    record({ HiveChange::Kind::DeleteKey, path, {}, {} });
     return true;
+}
+
+bool Hive::setValue(const QString& path, const QString& name, const Value& value)
+{
+    if (!assign(*find(path, true), name, value))
+        return false;
+    record({ HiveChange::Kind::SetValue, path, name, value });
+    return true;
+}
+
+bool Hive::deleteValue(const QString& path, const QString& name)
+{
+    KeyNode* key = walk(m_top, path, false);
+    if (!key || !key->values.erase(name))
+        return false;
+    record({ HiveChange::Kind::DeleteValue, path, name, {} });
+    return true;
+}
+
+void Hive::record(HiveChange change)
+{
+    m_changes.push_back(std::move(change));
+    m_changed = true;
+}
+
+std::unique_ptr<KeyNode> Hive::merged()
+{
+    auto fromFile = std::make_unique<KeyNode>();
+    QString problem;
+    switch (readHiveFile(m_filePath, rootName(m_root), *fromFile, problem)) {
+    case FileState::Read:
+        for (const HiveChange& change : m_changes)
+            change.applyTo(*fromFile);
+        return fromFile;
+    case FileState::Malformed:
+        keepAside(m_filePath, problem);
+        break;
+    default:
+        break;
+    }
+    return m_top.clone();
 }
 
 void Hive::flush()
@@ -404,15 +559,20 @@ void Hive::flush()
     QFile::setPermissions(
         info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+    const HiveLock lock(m_filePath);
+    std::unique_ptr<KeyNode> result = merged();
     QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     if (!temp.open())
         throw RegistryError("cannot write " + m_filePath.toStdString());
-    const QByteArray bytes = regfile::write(rootName(m_root), m_top).toUtf8();
+    const QByteArray bytes = regfile::write(rootName(m_root), *result).toUtf8();
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         throw RegistryError("cannot write " + m_filePath.toStdString());
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(m_filePath).constData()) != 0)
         throw RegistryError("cannot replace " + m_filePath.toStdString());
     temp.setAutoRemove(false);
+    m_top.subkeys = std::move(result->subkeys);
+    m_top.values = std::move(result->values);
+    m_changes.clear();
     m_changed = false;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace platform::registry {
 
@@ -45,6 +46,22 @@ struct KeyNode
 
     KeyNode* child(const QString& childName) const;
     KeyNode* childOrCreate(const QString& childName);
+    // A deep copy of the key with everything below it.
+    std::unique_ptr<KeyNode> clone() const;
+};
+
+// One change this process made to a hive and has not written yet. Saving replays the changes onto what
+// the file holds then, so that the keys and values other running copies wrote in between are kept.
+struct HiveChange
+{
+    enum class Kind { CreateKey, DeleteKey, SetValue, DeleteValue };
+    Kind kind;
+    QString path; // below the hive's top, parts separated by "\"
+    QString name; // the value's name
+    Value value;
+
+    // Makes the change in a tree of keys.
+    void applyTo(KeyNode& top) const;
 };
 
 // One registry hive (HKCU or HKLM) held in memory and persisted as a ".reg" text file.
@@ -61,21 +78,30 @@ public:
     // Walks a path of names separated by "\"; returns null when a part is missing and create is false.
     KeyNode* find(const QString& path, bool create);
     bool remove(const QString& path);
+    // Sets or deletes a value of the key at path (created when missing); false when nothing changed.
+    bool setValue(const QString& path, const QString& name, const Value& value);
+    bool deleteValue(const QString& path, const QString& name);
 
-    void markChanged() { m_changed = true; }
-    // Writes the file when something changed since the last save: temporary file, then rename (mode 0600).
+    // Writes the file when something changed since the last save, under an exclusive lock shared by every
+    // running copy of the program: the file is read again, this process's changes are made in what it
+    // holds, and the result replaces the file (temporary file, then rename; mode 0600). The hive then holds
+    // the merged keys. A file that is missing or cannot be read is replaced by this process's keys.
     void flush();
 
     static QString rootName(RootKey root);
 
 private:
     void load();
+    void record(HiveChange change);
+    // What the file holds now, with this process's changes made in it.
+    std::unique_ptr<KeyNode> merged();
 
     RootKey m_root;
     QString m_filePath;
     bool m_readOnly;
     bool m_changed = false;
     KeyNode m_top;
+    std::vector<HiveChange> m_changes;
 };
 
 // The ".reg" text form ("Windows Registry Editor Version 5.00").

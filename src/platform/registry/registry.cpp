@@ -101,10 +101,8 @@ bool Registry::valueExists(const QString& name) const
 
 bool Registry::deleteValue(const QString& name)
 {
-    KeyNode* key = current();
-    if (store().readOnly() || !key || !key->values.erase(name))
+    if (store().readOnly() || !store().deleteValue(m_open ? m_currentPath : QString(), name))
         return false;
-    store().markChanged();
     flushWhenNoKeyOpen();
     return true;
 }
@@ -120,22 +118,13 @@ std::optional<Value> Registry::value(const QString& name) const
     return it->second;
 }
 
-void Registry::write(const QString& name, Value value)
+void Registry::write(const QString& name, const Value& value)
 {
     if (store().readOnly())
         throw RegistryError("the hive is read-only");
-    KeyNode* key = m_open ? store().find(m_currentPath, true) : &store().top();
-    // an existing value keeps the spelling of its name; writing what is already there changes nothing
-    const auto it = key->values.find(name);
-    if (it != key->values.end()) {
-        if (it->second == value)
-            return;
-        it->second = std::move(value);
-    } else {
-        key->values.emplace(name, std::move(value));
-    }
-    store().markChanged();
-    flushWhenNoKeyOpen();
+    // writing what is already there changes nothing
+    if (store().setValue(m_open ? m_currentPath : QString(), name, value))
+        flushWhenNoKeyOpen();
 }
 
 void Registry::flushWhenNoKeyOpen()

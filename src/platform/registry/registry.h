@@ -46,7 +46,7 @@ private:
     Hive& store() const { return hive(m_root); }
     QString resolve(const QString& path) const;
     KeyNode* current() const;
-    void write(const QString& name, Value value);
+    void write(const QString& name, const Value& value);
     void flushWhenNoKeyOpen();
 
     RootKey m_root;

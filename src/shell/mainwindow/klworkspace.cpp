@@ -3,6 +3,8 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klsettingsection.h"
 
+#include "platform/registry/hive.h"
+
 QList<TklWorkSpace> WorkSpaceList;
 
 namespace {
@@ -40,6 +42,7 @@ void LoadWorkSpace()
 
 void SaveWorkSpace()
 {
+    platform::registry::WriteBatch batch; // the list replaces the old one in a single write of the file
     TklRegistry& registry = GlobalRegistry();
     OpenSettingsKey(registry, {});
     registry.deleteKey(kWorkSpaceKey);
@@ -54,4 +57,5 @@ void SaveWorkSpace()
         registry.writeString("Connect", entry.Connect);
         registry.closeKey();
     }
+    batch.commit();
 }

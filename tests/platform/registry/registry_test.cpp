@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,51 @@ TEST_F(RegistryTest, HiveFileIsPrivateAndReplacedWhole)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(info.absolutePath()).entryList({ ".*HKCU*" }, QDir::Files | QDir::Hidden).size(), 0)
         << "no temporary file is left behind";
+}
+
+TEST_F(RegistryTest, TwoRunningCopiesKeepEachOthersChanges)
+{
+    const QString root = "\\Software\\Zentravik\\KL13";
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(root + "\\GUI\\MAIN", true));
+        reg.writeInteger("Left", 10);
+        ASSERT_TRUE(reg.openKey(root + "\\DATABASE\\DB000", true));
+        reg.writeString("UserID", "SCOTT");
+        ASSERT_TRUE(reg.openKey(root + "\\WORKSPACE\\0", true));
+        reg.writeString("Title", "EMP (SCOTT)");
+        reg.closeKey();
+    }
+    dropHives();
+
+    // the other copy has read the file before this one saves its changes
+    QProcess other;
+    other.start(KL_HIVE_WRITER,
+        { testsupport::testFolders().currentUserHive, "set:" + root + "\\DATABASE\\DB001:UserID:SALES",
+            "delkey:" + root + "\\WORKSPACE", "delvalue:" + root + "\\GUI\\MAIN:Top" });
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_EQ(other.readLine().trimmed(), "loaded");
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(root + "\\GUI\\MAIN", false));
+        reg.writeInteger("Left", 30);
+        reg.writeInteger("Top", 40);
+        reg.closeKey();
+        EXPECT_TRUE(reg.deleteKey(root + "\\DATABASE\\DB000"));
+    }
+    other.write("go\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_EQ(other.exitCode(), 0);
+
+    dropHives();
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(root + "\\GUI\\MAIN", false));
+    EXPECT_EQ(reg.value("Left")->number, 30u) << "a value this copy changed stays";
+    EXPECT_FALSE(reg.value("Top").has_value()) << "a value the other copy deleted later is gone";
+    EXPECT_FALSE(reg.keyExists(root + "\\DATABASE\\DB000")) << "a key this copy deleted does not come back";
+    EXPECT_TRUE(reg.keyExists(root + "\\DATABASE\\DB001"));
+    EXPECT_FALSE(reg.keyExists(root + "\\WORKSPACE"));
 }
 
 TEST_F(RegistryTest, LocalMachineIsReadOnly)
