@@ -2,6 +2,7 @@
 #include "connections/fobject.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
+#include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
 #include "shell/settings/klappvalues.h"
@@ -16,7 +17,6 @@
 #include "sqleditor/options/feoption.h"
 #include "sqleditor/sqlformatter.h"
 
-#include <QApplication>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -47,7 +47,7 @@ void fillHooks()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TklApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIcon());
     fillHooks();
     InitializeSettingsUnit();

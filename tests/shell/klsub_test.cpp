@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -374,6 +377,38 @@ TEST_F(ActiveWindow, EscapePressedRunsNoShortcutWhileLooking)
     EXPECT_EQ(triggered.count(), 0);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(triggered.count(), 1);
+}
+
+class CloseCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        event->ignore();
+    }
+};
+
+TEST_F(ActiveWindow, EscapePressedRunsNoTimerAndNoCloseWhileLooking)
+{
+    int ticks = 0;
+    QTimer keepAlive;
+    keepAlive.setInterval(0);
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] { ++ticks; });
+    keepAlive.start();
+    auto* closable = new CloseCounter(&m_window);
+    QCoreApplication::postEvent(closable, new QCloseEvent);
+    QTest::qSleep(5);
+    EXPECT_FALSE(EscapePressed());
+    EXPECT_FALSE(EscapePressed());
+    EXPECT_EQ(ticks, 0) << "a timer does not run inside the loop that asks";
+    EXPECT_EQ(closable->closes, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0 && closable->closes == 1; }, 2000))
+        << "both run once the loop gives control back";
 }
 
 TEST_F(ActiveWindow, EscapePressedIsFalseWithoutAnActiveWindowOrForAnotherWindow)

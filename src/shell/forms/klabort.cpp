@@ -17,3 +17,12 @@ void ShowException(const std::exception& error)
     const QString text = databaseError ? databaseError->message() : QString::fromUtf8(error.what());
     ShowMessageBox(text, MB_OK | MB_ICONERROR);
 }
+
+void RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}

@@ -12,7 +12,8 @@
 
 namespace {
 
-bool isHeldInput(QEvent::Type type)
+// Input and close requests are held back while the input is looked at, and delivered afterwards.
+bool isHeldBack(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
@@ -21,10 +22,18 @@ bool isHeldInput(QEvent::Type type)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
+    case QEvent::Close:
         return true;
     default:
         return false;
     }
+}
+
+// Timer ticks and socket notices are left out: a timer ticks again after its interval and a socket that still
+// has data reports it again, so none of them runs the program's code in the middle of a loop.
+bool isLeftOut(QEvent::Type type)
+{
+    return type == QEvent::Timer || type == QEvent::SockAct || type == QEvent::SockClose;
 }
 
 bool belongsTo(QObject* receiver, QWidget* window)
@@ -35,9 +44,9 @@ bool belongsTo(QObject* receiver, QWidget* window)
     return handle && handle == window->windowHandle();
 }
 
-// Lets the application take in the input that waits, keeps every key and mouse press back from its
-// receiver (shortcuts included) and posts it again afterwards, in its order, so that it is delivered as if
-// it had never been looked at.
+// Lets the application take in the input that waits without running timers or socket notifiers, keeps every
+// key and mouse press and every close request back from its receiver (shortcuts included) and posts it again
+// afterwards, in its order, so that it is delivered as if it had never been looked at.
 class InputPeek : public QObject
 {
 public:
@@ -47,7 +56,7 @@ public:
             return m_escape;
         m_window = window;
         m_escape = false;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
         m_window = nullptr;
         for (auto& [receiver, event] : std::exchange(m_held, {})) {
             if (receiver)
@@ -65,7 +74,9 @@ protected:
             event->accept();
             return true;
         }
-        if (!isHeldInput(event->type()))
+        if (isLeftOut(event->type()))
+            return true;
+        if (!isHeldBack(event->type()))
             return false;
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
             && belongsTo(receiver, m_window))

@@ -16,6 +16,7 @@
 #include "shell/settings/klregistry.h"
 #include "shell/settings/klsavedpassword.h"
 #include "shell/shellhooks.h"
+#include "shell/settings/klshortcuts.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -80,6 +81,20 @@ QSize screenSize()
     return screen ? screen->geometry().size() : QSize();
 }
 
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+QRect primaryScreenArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void readMachineOracleHome()
 {
     // the machine hive is read-only: reading it raises nothing
@@ -120,6 +135,7 @@ void TfrmMain::setupUi()
 {
     setObjectName(QStringLiteral("frmMain"));
     resize(kDesignedClientSize);
+    setupActions();
 
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
@@ -140,6 +156,8 @@ QWidget* TfrmMain::setupControlBar(QWidget* parent)
     for (const ToolBarPlace& place : ToolBarPlaces)
         this->*place.bar = createToolBar(QString::fromLatin1(place.name), *place.title, place.bounds);
 
+    pnlDB->addAction(actDBLogon);
+    pnlDB->addAction(actDBLogoff);
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setToolTip(msg::DBNameHint);
@@ -225,9 +243,11 @@ void TfrmMain::FormCreate()
     setWindowTitle(ApplicationTitle);
     imgMain = LoadMainPictures();
     setWindowIcon(imgMain.value(0));
+    SetActionImages();
     L_Hook = std::make_unique<TMainWindowHook>();
     readMachineOracleHome();
     LoadSettings();
+    ApplyShortcuts(this);
 
     OracleClientHome = GlobalOption.OracleHome;
     SetProgramFormats(GlobalOption.DateFormat, GlobalOption.TimeClient);
@@ -307,17 +327,18 @@ void TfrmMain::LoadMainLayout()
         setWindowState(Qt::WindowMaximized);
     } else {
         setWindowState(Qt::WindowNoState);
-        int left = reg.GetInteger(QStringLiteral("Left"), x());
-        int top = reg.GetInteger(QStringLiteral("Top"), y());
-        const int width = reg.GetInteger(QStringLiteral("Width"), this->width());
-        const int height = reg.GetInteger(QStringLiteral("Height"), this->height());
+        // the bounds are those of the window's client area, as they were stored
+        const QRect current = geometry();
+        int left = reg.GetInteger(QStringLiteral("Left"), current.x());
+        int top = reg.GetInteger(QStringLiteral("Top"), current.y());
+        const int width = reg.GetInteger(QStringLiteral("Width"), current.width());
+        const int height = reg.GetInteger(QStringLiteral("Height"), current.height());
         if (reg.GetInteger(QStringLiteral("MonitorCount"), 1) != monitorCount()) {
             const QSize screen = screenSize();
             top = PullOntoScreen(top, screen.height());
             left = PullOntoScreen(left, screen.width());
         }
-        move(left, top);
-        resize(width, height);
+        setGeometry(PlaceOnAScreen(QRect(left, top, width, height), screenAreas(), primaryScreenArea()));
     }
 
     SetWorkSpaceVisible(reg.GetBool(QStringLiteral("WorkSpace"), true));
@@ -364,10 +385,11 @@ void TfrmMain::SaveMainLayout()
     const int state = states.testFlag(Qt::WindowMinimized) ? 1 : states.testFlag(Qt::WindowMaximized) ? 2 : 0;
     reg.writeInteger(QStringLiteral("WindowState"), state);
     if (state == 0) {
-        reg.writeInteger(QStringLiteral("Left"), x());
-        reg.writeInteger(QStringLiteral("Top"), y());
-        reg.writeInteger(QStringLiteral("Width"), width());
-        reg.writeInteger(QStringLiteral("Height"), height());
+        const QRect bounds = geometry();
+        reg.writeInteger(QStringLiteral("Left"), bounds.x());
+        reg.writeInteger(QStringLiteral("Top"), bounds.y());
+        reg.writeInteger(QStringLiteral("Width"), bounds.width());
+        reg.writeInteger(QStringLiteral("Height"), bounds.height());
     }
     reg.writeBool(QStringLiteral("TaskBar"), !scrTask->isHidden());
     reg.writeBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
@@ -400,6 +422,7 @@ QWidget* TfrmMain::CurrentForm() const
 void TfrmMain::cmbDBNameChange()
 {
     QWidget* form = CurrentForm();
+    UpdateConnectionActions();
     ObjectFrontShow(form);
     if (form)
         ShowChildWindow(form);
@@ -482,7 +505,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!ChildrenMayClose() || !FormCloseQuery()) {
+    if (!ChildrenMayClose()) {
+        event->ignore();
+        return;
+    }
+    // every window has been asked: the connection windows closing now do not ask their windows again
+    L_bChildrenAgreed = true;
+    if (!FormCloseQuery()) {
+        L_bChildrenAgreed = false;
         event->ignore();
         return;
     }
@@ -510,8 +540,8 @@ bool TfrmMain::FormCloseQuery()
     if (hooks.isConnectionWindow) {
         const auto windows = mdiArea->subWindowList();
         for (auto i = windows.size() - 1; i >= 0; --i) {
-            if (hooks.isConnectionWindow(windows[i]->widget()))
-                windows[i]->close();
+            if (hooks.isConnectionWindow(windows[i]->widget()) && !windows[i]->close())
+                return false;
         }
     }
     return true;
@@ -521,10 +551,32 @@ void TfrmMain::FormClose()
 {
     const QString folder = GlobalOption.TempDir;
     guarded([&] { L_Hook.reset(); });
-    guarded([&] { SaveMainLayout(); });
-    guarded([&] { SaveSettings(); });
-    guarded([&] { ShowNotices(TakePasswordNotices()); });
+    guarded([&] { SaveLayoutAndSettings(); });
+    guarded([&] { ShowPasswordNotices(); });
     guarded([&] { QDir().mkpath(folder); });
     guarded([&] { L_HisIndex.save(folder, SQLLogHisList); });
     guarded([&] { L_FavIndex.save(folder, SQLLogFavList); });
+}
+
+void TfrmMain::SaveLayoutAndSettings()
+{
+    QStringList failures;
+    {
+        platform::registry::WriteBatch batch; // the layout and the settings reach the file in one write
+        try {
+            SaveMainLayout();
+        } catch (const std::exception& error) {
+            failures << QStringLiteral("GUI\\MAIN: ") + QString::fromUtf8(error.what());
+        }
+        QStringList settingsFailures;
+        SaveSettings(&settingsFailures);
+        failures += settingsFailures;
+        try {
+            batch.commit();
+        } catch (const std::exception& error) {
+            failures << QStringLiteral("HKEY_CURRENT_USER: ") + QString::fromUtf8(error.what());
+        }
+    }
+    if (!failures.isEmpty())
+        ShowMessageBox(msg::SettingsNotSaved.arg(failures.join(QStringLiteral("\r\n"))), MB_OK | MB_ICONWARNING);
 }

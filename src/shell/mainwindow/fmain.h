@@ -119,6 +119,11 @@ public:
     bool ObjectListsAsReport() const override;
     void FocusControlBar() override;
 
+    // The database commands: the logon dialog with nothing preset, and the log-off of the current connection
+    // window (after the performance save offer, which may cancel it).
+    void actDBLogonExecute();
+    void actDBLogoffExecute();
+
     // The status bar's three panels; the program writes only the third (index 2).
     QLabel* StatusPanel(int index) const;
 
@@ -132,6 +137,9 @@ public:
     void SetWorkSpaceAlign(int align);
     int WorkSpaceSize() const;
     void SetWorkSpaceSize(int size);
+
+    // True while the program ends after every MDI child has agreed to close.
+    bool ChildrenAgreedToClose() const { return L_bChildrenAgreed; }
 
     // The window's client area: its size without the frame and the menu bar.
     QSize ClientSize() const;
@@ -150,6 +158,9 @@ public:
     QScrollArea* scrTask = nullptr;
     QToolBar* tolTask = nullptr;
     QStatusBar* stsMain = nullptr;
+    QAction* actDBLogon = nullptr;
+    QAction* actDBLogoff = nullptr;
+    QMenu* mnuFile = nullptr;
     QMenu* mnuDisplay = nullptr;
     QMenu* mnuToolbar = nullptr;
     QAction* mnuTool1 = nullptr;
@@ -182,7 +193,11 @@ private:
     QWidget* setupWorkArea(QWidget* parent);
     QWidget* setupTaskBar(QWidget* parent);
     void setupStatusBar();
+    void setupActions();
     void setupMenus();
+    void setupFileMenu();
+    // The pictures of the actions from the main image list, once it is loaded.
+    void SetActionImages();
     void setupDisplayMenu();
     void setupWindowMenu();
     QToolBar* ToolBarOfTag(int tag) const;
@@ -190,9 +205,12 @@ private:
     void RefreshWindowMenu();
     void FormCreate();
     void ShowNotices(const QStringList& notices);
+    void UpdateConnectionActions();
     bool ChildrenMayClose() const;
     bool FormCloseQuery();
     void FormClose();
+    // Saves the layout and the settings; what could not be saved is shown to the user.
+    void SaveLayoutAndSettings();
     void ApplyWorkSpaceSize();
     bool WorkSpaceIsHorizontal() const;
 
@@ -207,6 +225,7 @@ private:
     int L_nWorkSpaceSize = 46;
     bool L_bActivated = false;
     bool L_bClosed = false;
+    bool L_bChildrenAgreed = false;
 };
 
 // The one main window while it exists.

@@ -36,6 +36,7 @@ inline const QString ObjectsSelected = QStringLiteral("%1個中 %2個のオブ�
 inline const QString LoopHint = QStringLiteral(" [ESC]キーを押すと処理を中断");
 inline const QString LoopCount = QStringLiteral("%1件処理中...");
 inline const QString LoopProgress = QStringLiteral("%1 / %2");
+inline const QString SettingsNotSaved = QStringLiteral("設定を保存できませんでした。\r\n%1");
 } // namespace msg
 
 // The six tool bars: their designed places in the control bar and the tags of their view-menu items.

@@ -60,6 +60,7 @@ QAction* addCheckItem(QMenu* menu, const QString& caption)
 
 void TfrmMain::setupMenus()
 {
+    setupFileMenu();
     setupDisplayMenu();
     setupWindowMenu();
     new TklEditCommands(this);

@@ -33,3 +33,12 @@ int ClampWorkSpaceSize(int storedSize, int clientExtent)
 {
     return std::min(std::max(storedSize, 1), clientExtent / 2);
 }
+
+QRect PlaceOnAScreen(const QRect& bounds, const QList<QRect>& screenAreas, const QRect& primaryArea)
+{
+    for (const QRect& area : screenAreas) {
+        if (area.intersects(bounds))
+            return bounds;
+    }
+    return primaryArea.isValid() ? QRect(primaryArea.topLeft(), bounds.size()) : bounds;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 
 #include <optional>
@@ -15,6 +16,10 @@ std::optional<QRect> ToolBarRectFromBytes(const QByteArray& bytes);
 // A window coordinate pulled back onto a screen of the given extent: a negative one, or one beyond the
 // extent, becomes 0.
 int PullOntoScreen(int coordinate, int screenExtent);
+
+// Window bounds that lie outside every screen area move to the top-left corner of the primary screen's area;
+// bounds that touch a screen stay as they are.
+QRect PlaceOnAScreen(const QRect& bounds, const QList<QRect>& screenAreas, const QRect& primaryArea);
 
 // The workspace list's height (or width) from its stored size: at least 1, at most half the client extent.
 int ClampWorkSpaceSize(int storedSize, int clientExtent);

@@ -1,6 +1,7 @@
 #include "shell/settings/klsavedpassword.h"
 
 #include "platform/win/secretstore.h"
+#include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klscrambler.h"
 
@@ -13,6 +14,9 @@ namespace {
 using platform::win::SecretStore;
 
 const auto kSecretService = QStringLiteral("Zentravik KL13");
+// The longest the program waits for the desktop's keyring; a keyring that has not answered by then counts as
+// not available.
+constexpr std::chrono::seconds kKeyringWait { 3 };
 // The code page older versions converted passwords to before scrambling them.
 constexpr auto kOldPasswordCodePage = "CP932";
 
@@ -40,7 +44,7 @@ PasswordState& state()
 
 const SecretStore& secretStore()
 {
-    static const SecretStore store(kSecretService, std::chrono::seconds(30));
+    static const SecretStore store(kSecretService, kKeyringWait);
     return store;
 }
 
@@ -106,6 +110,12 @@ QStringList TakePasswordNotices()
     QStringList notices = std::exchange(state().notices, {});
     notices.removeDuplicates();
     return notices;
+}
+
+void ShowPasswordNotices()
+{
+    for (const QString& notice : TakePasswordNotices())
+        ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
 }
 
 void ForgetPasswordState()

@@ -2,9 +2,9 @@
 
 #include "shell/settings/klsettingsection.h"
 
-// Saved passwords live in the desktop's secret store, filed under the registry key and value name they
-// belong to. Older versions kept them in the registry value itself; such a copy is still read when the
-// store has none, and removed when the password is saved again.
+// Saved passwords live in the desktop's secret store (each read or write waits at most 3 seconds for it), filed under
+// the registry key and value name they belong to. Older versions kept them in the registry value itself; such a copy is
+// still read when the store has none, and removed when the password is saved again.
 
 enum class TklOldPasswordForm { Scrambled, Plain };
 
@@ -19,6 +19,9 @@ void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const Q
 
 // The notices about passwords that could not be saved, each given once; the caller shows them to the user.
 QStringList TakePasswordNotices();
+
+// Shows the notices about passwords that could not be saved; called right after saving.
+void ShowPasswordNotices();
 
 // Forgets what was read and saved and any notices (the program's end).
 void ForgetPasswordState();

@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredAndWrittenBackUnchanged)
     writeRect("pnlToolRect", QRect(500, 600, 72, 24));
 
     TfrmMain& w = start();
-    EXPECT_EQ(w.pos(), QPoint(40, 30));
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(40, 30));
     EXPECT_EQ(w.size(), QSize(900, 700));
     EXPECT_EQ(w.WorkSpaceAlign(), 3);
     EXPECT_EQ(w.WorkSpaceStyle(), 3);
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, MaximisedWindowStoresNoBoundsAndMinimisedRestoresAsNormal
     writeLayout({ { "WindowState", 1 }, { "Left", 50 }, { "Top", 60 }, { "MonitorCount", 1 } });
     TfrmMain& w = start();
     EXPECT_FALSE(w.isMinimized());
-    EXPECT_EQ(w.pos(), QPoint(50, 60));
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(50, 60));
 
     w.showMaximized();
     QCoreApplication::processEvents();
@@ -202,28 +202,20 @@ TEST_F(MainWindowTest, MaximisedWindowStoresNoBoundsAndMinimisedRestoresAsNormal
     EXPECT_FALSE(storedValue(kMainKey, "Width"));
 }
 
-struct MonitorCase
-{
-    qint32 storedMonitors;
-    int expectedLeft;
-};
-
-class MonitorCorrectionTest : public MainWindowTest, public ::testing::WithParamInterface<MonitorCase>
+class MonitorCorrectionTest : public MainWindowTest, public ::testing::WithParamInterface<qint32>
 {
 };
 
-TEST_P(MonitorCorrectionTest, PositionIsPulledOntoTheScreenOnlyWhenTheMonitorCountChanged)
+TEST_P(MonitorCorrectionTest, PositionBeyondTheScreenComesBackOntoIt)
 {
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    ASSERT_LT(screenWidth, 2500);
-    writeLayout({ { "Left", 2500 }, { "Top", 20 }, { "MonitorCount", GetParam().storedMonitors } });
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_LT(screen.width(), 2500);
+    writeLayout({ { "Left", 2500 }, { "Top", 20 }, { "MonitorCount", GetParam() } });
     TfrmMain& w = start();
-    EXPECT_EQ(w.x(), GetParam().expectedLeft);
-    EXPECT_EQ(w.y(), 20);
+    EXPECT_TRUE(screen.contains(w.geometry().topLeft())) << "stored on " << GetParam() << " monitors";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Monitors, MonitorCorrectionTest, ::testing::Values(MonitorCase { 2, 0 }, MonitorCase { 1, 2500 }));
+INSTANTIATE_TEST_SUITE_P(Monitors, MonitorCorrectionTest, ::testing::Values(2, 1));
 
 struct WorkSpaceSizeCase
 {
@@ -308,7 +300,7 @@ TEST_F(MainWindowTest, UncreatableTempFolderStillSavesLayoutAndSettings)
     EXPECT_TRUE(storedValue(kRootKey, "SQLBuf"));
 }
 
-TEST_F(MainWindowTest, FailingRegistrySaveStillWritesTheIndexFiles)
+TEST_F(MainWindowTest, FailingRegistrySaveIsShownAndStillWritesTheIndexFiles)
 {
     QTemporaryDir base;
     writeString(kRootKey, "TempDir", base.path() + "/");
@@ -317,7 +309,13 @@ TEST_F(MainWindowTest, FailingRegistrySaveStillWritesTheIndexFiles)
     ASSERT_TRUE(QDir(hiveFolder).removeRecursively());
     writeFile(hiveFolder, "not a folder");
     SQLLogHisList = QStringList { "kept" };
-    EXPECT_TRUE(window->close());
+    {
+        testsupport::DialogScript script;
+        script.message("設定を保存できませんでした。", IDOK);
+        EXPECT_TRUE(window->close());
+        ASSERT_TRUE(script.done()) << "the failed save is shown before the program ends";
+        EXPECT_TRUE(script.asked().value(0).text.contains("HKEY_CURRENT_USER: cannot")) << "with what failed and why";
+    }
     EXPECT_EQ(fileBytes(base.path() + "/SQLLOG.IDX"), QByteArray("kept\r\n"));
     EXPECT_TRUE(QFile::exists(base.path() + "/SQLLOGF.IDX"));
     QFile::remove(hiveFolder);
@@ -485,6 +483,61 @@ TEST_F(MainWindowTest, ChoosingAConnectionRecomputesTheCommandsAndBringsItsWindo
     EXPECT_EQ(w.CurrentForm(), forms[0]);
     EXPECT_EQ(seen, QList<QWidget*> { forms[0] });
     EXPECT_EQ(w.mdiArea->activeSubWindow()->widget(), forms[0]);
+}
+
+TEST_F(MainWindowTest, WindowBoundsComeBackExactlyAtEveryStart)
+{
+    writeLayout({ { "MonitorCount", 1 } });
+    const QRect bounds(123, 145, 800, 600);
+    start().setGeometry(bounds);
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_TRUE(window->close());
+        TfrmMain& next = start();
+        EXPECT_EQ(next.geometry(), bounds) << "start " << run + 2;
+    }
+}
+
+TEST(PlaceOnAScreen, BoundsOutsideEveryScreenMoveToThePrimaryScreen)
+{
+    const QRect primary(0, 0, 1920, 1040);
+    const QRect second(1920, 0, 1280, 1024);
+    const struct
+    {
+        QRect bounds;
+        QRect expected;
+    } cases[] = {
+        { QRect(100, 50, 800, 600), QRect(100, 50, 800, 600) },
+        { QRect(2000, 100, 800, 600), QRect(2000, 100, 800, 600) }, // on the second screen
+        { QRect(-700, -500, 800, 600), QRect(-700, -500, 800, 600) }, // still touches the primary one
+        { QRect(3500, 100, 800, 600), QRect(0, 0, 800, 600) },
+        { QRect(100, -2000, 800, 600), QRect(0, 0, 800, 600) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceOnAScreen(c.bounds, { primary, second }, primary), c.expected)
+            << c.bounds.x() << "," << c.bounds.y();
+}
+
+TEST_F(MainWindowTest, LogonCommandsAreInTheFileMenuAndOnTheDatabaseBar)
+{
+    int logons = 0;
+    shellHooks().logon = [&](TfrmMain&, const TCommandLine& cmd) {
+        EXPECT_TRUE(cmd.User.isEmpty()) << "nothing preset";
+        ++logons;
+    };
+    TfrmMain& w = start();
+    ASSERT_EQ(logons, 1) << "the first activation";
+    const QList<QAction*> menus = w.menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first()->text(), "ファイル(&F)");
+    EXPECT_EQ(w.mnuFile->actions(), QList<QAction*>({ w.actDBLogon, w.actDBLogoff }));
+    EXPECT_EQ(w.actDBLogon->text(), "データベース接続(&L)");
+    EXPECT_EQ(w.actDBLogoff->text(), "データベース切断(&D)");
+    EXPECT_TRUE(w.pnlDB->actions().contains(w.actDBLogon));
+    EXPECT_TRUE(w.pnlDB->actions().contains(w.actDBLogoff));
+    EXPECT_TRUE(w.actDBLogon->isEnabled());
+    EXPECT_FALSE(w.actDBLogoff->isEnabled()) << "no connection";
+    w.actDBLogon->trigger();
+    EXPECT_EQ(logons, 2);
 }
 
 } // namespace

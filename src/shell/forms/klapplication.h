@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The program's application object. Every event goes through one last guard: an error that a handler let
+// escape is shown with the standard error display and the program goes on, instead of ending.
+class TklApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TklApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Delivers an event through the guard; false when the delivery raised an error.
+    static bool GuardedDelivery(const std::function<bool()>& deliver);
+};
