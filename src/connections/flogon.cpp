@@ -13,6 +13,7 @@
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klregistry.h"
+#include "shell/settings/klsavedpassword.h"
 
 #include <QAction>
 #include <QCompleter>
@@ -49,6 +50,7 @@ const char* const import = "接続先リストの取込";
 const char* const enterValue = "%sを入力して下さい。";
 const char* const userName = "ユーザー名";
 const char* const databaseName = "データベース";
+const char* const savedPassword = "（保存されたパスワード）";
 } // namespace texts
 
 QString tr8(const char* text)
@@ -71,23 +73,12 @@ const auto kSettingsName = QStringLiteral("LOGON");
 
 // The parts of a saved connection a list item keeps beside its three columns.
 enum ItemRole {
-    PasswordRole = Qt::UserRole,
-    ModeRole,
+    ModeRole = Qt::UserRole,
     OSRole,
     CharSetRole,
     AccessPointRole,
     KeyNameRole,
 };
-
-// Runs a command of the dialog: its errors are shown, a silent abort ends it quietly.
-void runCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
-}
 
 TklStrEdit* limitedEdit(QWidget* parent)
 {
@@ -109,9 +100,9 @@ TklComboBox* dropDownList(const QStringList& items, QWidget* parent)
 bool CompleteLogon(
     std::unique_ptr<TfrmLogon> dialog, const std::function<void()>& open, const std::function<bool()>& retry)
 {
-    if (!CheckOracleClientFor(dialog->Values().Database))
-        return false;
     try {
+        if (!CheckOracleClientFor(dialog->Values().Database))
+            return false;
         open();
     } catch (const EAbort&) {
         return false;
@@ -128,7 +119,7 @@ bool CompleteLogon(
 
 void FirstLogon(const TCommandLine& cmd)
 {
-    runCommand([&cmd] {
+    RunCommand([&cmd] {
         if (cmd.User.isEmpty())
             TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0);
         else
@@ -243,7 +234,7 @@ void TfrmLogon::setupActions()
 {
     const auto command = [this](QAction* action, void (TfrmLogon::*execute)()) {
         connect(action, &QAction::triggered, this,
-            [this, execute] { runCommand([this, execute] { (this->*execute)(); }); });
+            [this, execute] { RunCommand([this, execute] { (this->*execute)(); }); });
     };
     command(actOk, &TfrmLogon::actOkExecute);
     command(actUp, &TfrmLogon::actUpExecute);
@@ -256,7 +247,7 @@ void TfrmLogon::setupActions()
         lstUserIDSelectItem();
         UpdateActions();
     });
-    connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand([this] { actOkExecute(); }); });
+    connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { RunCommand([this] { actOkExecute(); }); });
     QAbstractItemModel* rows = lstUserID->model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, &TfrmLogon::UpdateActions);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &TfrmLogon::UpdateActions);
@@ -264,6 +255,10 @@ void TfrmLogon::setupActions()
     connect(chkOS, &QCheckBox::toggled, this, &TfrmLogon::chkOSClick);
     connect(txtUserID, &QLineEdit::textChanged, this, &TfrmLogon::UpdateActions);
     connect(txtPassword, &QLineEdit::textChanged, this, &TfrmLogon::UpdateActions);
+    // a saved password stands in only for the saved connection it belongs to, and only until one is typed
+    connect(txtPassword, &QLineEdit::textEdited, this, &TfrmLogon::ForgetSavedPassword);
+    connect(txtUserID, &QLineEdit::textEdited, this, &TfrmLogon::ForgetSavedPassword);
+    connect(cmbDatabase->lineEdit(), &QLineEdit::textEdited, this, &TfrmLogon::ForgetSavedPassword);
 }
 
 bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const QString& Password, int Mode,
@@ -366,7 +361,9 @@ void TfrmLogon::LoadHistory()
         return;
     const TSavedLogon& logon = logons.at(match);
     txtComment->setText(logon.Comment);
-    txtPassword->setText(logon.Password);
+    // a password given on the command line or typed wins over the saved one
+    if (txtPassword->text().isEmpty())
+        UseSavedPassword(logon.KeyName);
     if (cmbMode->isEnabled())
         cmbMode->setCurrentIndex(logon.Mode);
     SelectCharSet(logon.CharSet);
@@ -377,6 +374,7 @@ void TfrmLogon::LoadHistory()
 void TfrmLogon::SaveHistory(bool WriteLast)
 {
     SaveLogonHistory(ListedLogons(), Values(), WriteLast, chkSave->isChecked());
+    ShowPasswordNotices();
 }
 
 void TfrmLogon::LoadFormSettings()
@@ -404,6 +402,11 @@ TLogonValues TfrmLogon::Values() const
     values.UserID = txtUserID->text();
     values.Database = cmbDatabase->currentText();
     values.Password = txtPassword->text();
+    if (values.Password.isEmpty() && !FSavedPasswordKey.isEmpty()) {
+        if (!FResolvedPassword)
+            FResolvedPassword = ReadSavedLogonPassword(FSavedPasswordKey);
+        values.Password = *FResolvedPassword;
+    }
     values.Comment = txtComment->text();
     values.Mode = cmbMode->currentIndex();
     values.OS = chkOS->isChecked();
@@ -418,7 +421,6 @@ TSavedLogon TfrmLogon::ItemLogon(const QTreeWidgetItem& item)
     logon.UserID = item.text(0);
     logon.Database = item.text(1);
     logon.Comment = item.text(2);
-    logon.Password = item.data(0, PasswordRole).toString();
     logon.Mode = item.data(0, ModeRole).toInt();
     if (const QVariant os = item.data(0, OSRole); os.isValid())
         logon.OS = os.toString();
@@ -432,7 +434,6 @@ TSavedLogon TfrmLogon::ItemLogon(const QTreeWidgetItem& item)
 void TfrmLogon::AddLogonItem(const TSavedLogon& logon)
 {
     auto* item = new QTreeWidgetItem(lstUserID, { logon.UserID, logon.Database, logon.Comment });
-    item->setData(0, PasswordRole, logon.Password);
     item->setData(0, ModeRole, logon.Mode);
     item->setData(0, OSRole, logon.OS);
     item->setData(0, CharSetRole, logon.CharSet);
@@ -519,7 +520,7 @@ void TfrmLogon::lstUserIDSelectItem()
     txtUserID->setText(logon.UserID);
     cmbDatabase->setEditText(logon.Database);
     txtComment->setText(logon.Comment);
-    txtPassword->setText(logon.Password);
+    UseSavedPassword(logon.KeyName);
     if (cmbMode->isEnabled())
         cmbMode->setCurrentIndex(logon.Mode);
     chkOS->setChecked(OSFlagIsSet(logon.OS));
@@ -528,6 +529,23 @@ void TfrmLogon::lstUserIDSelectItem()
     SelectCharSet(logon.CharSet);
     if (cmbAccessPoint->isEnabled())
         cmbAccessPoint->setCurrentIndex(logon.AccessPoint);
+}
+
+void TfrmLogon::UseSavedPassword(const QString& keyName)
+{
+    txtPassword->clear();
+    FSavedPasswordKey = keyName;
+    FResolvedPassword.reset();
+    txtPassword->setPlaceholderText(tr8(texts::savedPassword));
+    UpdateActions();
+}
+
+void TfrmLogon::ForgetSavedPassword()
+{
+    FSavedPasswordKey.clear();
+    FResolvedPassword.reset();
+    txtPassword->setPlaceholderText(QString());
+    UpdateActions();
 }
 
 void TfrmLogon::chkOSClick()
@@ -564,7 +582,8 @@ void TfrmLogon::UpdateActions()
     actUp->setEnabled(row > 0);
     actDown->setEnabled(row >= 0 && row < lstUserID->topLevelItemCount() - 1);
     actDel->setEnabled(item != nullptr);
-    actOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && !txtPassword->text().isEmpty()));
+    const bool password = !txtPassword->text().isEmpty() || !FSavedPasswordKey.isEmpty();
+    actOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && password));
 }
 
 bool TfrmLogon::eventFilter(QObject* watched, QEvent* event)
@@ -577,7 +596,7 @@ bool TfrmLogon::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            runCommand([this] { actOkExecute(); });
+            RunCommand([this] { actOkExecute(); });
             return true;
         }
     }

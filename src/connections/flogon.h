@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QTreeWidgetItem;
@@ -51,7 +52,8 @@ public:
     void LoadFormSettings();
     void SaveFormSettings();
 
-    // The values the dialog holds.
+    // The values the dialog holds. When a saved connection's password stands in for an empty password field,
+    // it is read from the secret store now, once.
     TLogonValues Values() const;
     // The saved connection a list item stands for.
     static TSavedLogon ItemLogon(const QTreeWidgetItem& item);
@@ -93,10 +95,17 @@ private:
     void MoveSelected(int step);
     void lstUserIDSelectItem();
     void chkOSClick();
+    // The saved connection's password stands in for the empty password field; it is read only when the
+    // logon needs it and is never kept in a widget.
+    void UseSavedPassword(const QString& keyName);
+    void ForgetSavedPassword();
     void SelectCharSet(const QString& charSet);
     // Restores the size, switches on completion and, unless connectAtOnce, shows the dialog; false when it was not
     // closed with OK.
     bool Ask(bool connectAtOnce);
     void EnableCompletion();
     void UpdateActions();
+
+    QString FSavedPasswordKey;
+    mutable std::optional<QString> FResolvedPassword;
 };

@@ -9,6 +9,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/db/readornone.h"
+#include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
@@ -32,6 +33,8 @@ namespace {
 namespace msg {
 const QString Connecting = QStringLiteral("データベースに接続中です．．．");
 const QString CaptionPrefix = QStringLiteral("オブジェクトリスト - ");
+const QString VersionUnreadable
+    = QStringLiteral("データベースのバージョンを読み取れませんでした。バージョン 8.0 のデータベースとして扱います。");
 const QString RdsReconnected = QStringLiteral("Amazon RDSへの接続が切断され再接続されました。\r\n"
                                               "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
                                               "有効にするのを推奨します。");
@@ -43,8 +46,6 @@ constexpr int kSplitterMinSize = 30;
 constexpr int kTaskCaptionLimit = 12;
 constexpr int kTaskCaptionKept = 10;
 constexpr qint64 kCharacterSetClientVersion = 901999999;
-constexpr int kUnreadableDBVer = 999999;
-constexpr int kUnreadableDBVerEx = 99999999;
 
 const QString kObjectSettingsKey = QStringLiteral("OBJECT");
 // The window's frame size until its settings say otherwise.
@@ -75,37 +76,27 @@ void addLogonLines(platform::db::ConnectionParams& params, const QString& SID, c
         params.add(QStringLiteral("CharacterSet=") + i_sCharSet);
 }
 
-// One part of a dotted version text: the number before the next "."; the part and its "." are taken off.
-int takeVersionPart(QString& rest)
-{
-    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        throw std::invalid_argument("version part");
-    bool ok = false;
-    const int number = rest.left(dot).trimmed().toInt(&ok);
-    if (!ok)
-        throw std::invalid_argument("version part");
-    rest.remove(0, dot + 1);
-    return number;
-}
-
-int walkVersion(QString rest, std::initializer_list<int> factors)
-{
-    int result = 0;
-    for (int factor : factors)
-        result += takeVersionPart(rest) * factor;
-    return result;
-}
+// The lowest server version the program works with (8.0), taken when no version can be read.
+constexpr TDBVersion kLowestSupportedVersion { 80000, 8000000 };
 
 } // namespace
 
-TDBVersion ParseDBVersion(const QString& versionText)
+std::optional<TDBVersion> ParseDBVersion(const QString& versionText)
 {
-    try {
-        return { walkVersion(versionText, { 10000, 100, 1 }), walkVersion(versionText, { 1000000, 10000, 100, 1 }) };
-    } catch (const std::invalid_argument&) {
-        return { kUnreadableDBVer, kUnreadableDBVerEx };
+    // the numbers standing first, up to four of them; the parts that are missing count as 0
+    int parts[4] = { 0, 0, 0, 0 };
+    int read = 0;
+    for (const QString& part : versionText.split(u'.')) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (!ok || number < 0 || read == 4)
+            break;
+        parts[read++] = number;
     }
+    if (read == 0)
+        return std::nullopt;
+    return TDBVersion { parts[0] * 10000 + parts[1] * 100 + parts[2],
+        parts[0] * 1000000 + parts[1] * 10000 + parts[2] * 100 + parts[3] };
 }
 
 bool NeedsWideMemoMapping(int DBVer, const QString& characterSet)
@@ -259,18 +250,25 @@ void TfrmObject::ReadVersion()
         DBVerEx = CmdLineDBVersion;
         return;
     }
-    const std::optional<QString> versionText
-        = platform::db::ReadOrNone("an unreadable version keeps the one assumed before", [this] {
-              platform::db::Query& query = OpenSQL(fobjectsql::SelectVersion);
-              const QString text = query.eof() ? QString() : query.field(0).asString();
-              query.close();
-              return text;
-          });
-    if (!versionText)
-        return;
-    const TDBVersion version = ParseDBVersion(*versionText);
-    DBVer = version.DBVer;
-    DBVerEx = version.DBVerEx;
+    for (const QString& sql : { fobjectsql::SelectVersion, fobjectsql::SelectInstanceVersion }) {
+        const std::optional<QString> versionText
+            = platform::db::ReadOrNone("an unreadable version is looked for in the next view", [this, &sql] {
+                  platform::db::Query& query = OpenSQL(sql);
+                  const QString text = query.eof() ? QString() : query.field(0).asString();
+                  query.close();
+                  return text;
+              });
+        if (!versionText)
+            continue;
+        if (const std::optional<TDBVersion> version = ParseDBVersion(*versionText)) {
+            DBVer = version->DBVer;
+            DBVerEx = version->DBVerEx;
+            return;
+        }
+    }
+    DBVer = kLowestSupportedVersion.DBVer;
+    DBVerEx = kLowestSupportedVersion.DBVerEx;
+    ShowMessageBox(msg::VersionUnreadable, MB_OK | MB_ICONWARNING);
 }
 
 void TfrmObject::ReadDBAMode()
@@ -396,7 +394,8 @@ void TfrmObject::FormActivate()
 
 bool TfrmObject::FormCloseQuery()
 {
-    if (!MainWindow())
+    // when the program ends, the main window has asked every window once already
+    if (!MainWindow() || MainWindow()->ChildrenAgreedToClose())
         return true;
     const QWidgetList children = MainWindow()->MDIChildren();
     for (auto i = children.size() - 1; i >= 0; --i) {
@@ -496,7 +495,7 @@ bool TfrmObject::event(QEvent* event)
 {
     switch (int(event->type())) {
     case WM_RELOAD:
-        ShowObject(false);
+        RunCommand([this] { ShowObject(false); });
         return true;
     case QEvent::WindowTitleChange:
         if (FTaskButton)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <concepts>
+#include <optional>
 
 class QCloseEvent;
 class QMdiSubWindow;
@@ -178,14 +179,15 @@ private:
 };
 
 // The version numbers of a version text such as "11.2.0.4.0": DBVer (major * 10000 + minor * 100 + third)
-// and DBVerEx (major * 1000000 + minor * 10000 + third * 100 + fourth). A text with a missing or non-numeric
-// part gives 999999 and 99999999.
+// and DBVerEx (major * 1000000 + minor * 10000 + third * 100 + fourth). The numbers that stand first are
+// taken, parts that are missing count as 0 ("10.2.0.4" and "10.2" work); none when not even the first part
+// is a number.
 struct TDBVersion
 {
     int DBVer = 0;
     int DBVerEx = 0;
 };
-TDBVersion ParseDBVersion(const QString& versionText);
+std::optional<TDBVersion> ParseDBVersion(const QString& versionText);
 
 // Whether the main connection hands character LOBs to the program as wide long text: on servers before 9i and
 // from 11g, unless the client character set is "UTF8".

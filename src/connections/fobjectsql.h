@@ -9,6 +9,7 @@ namespace fobjectsql {
 inline const QString SelectInstance = QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE");
 inline const QString SelectVersion
     = QStringLiteral("SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'");
+inline const QString SelectInstanceVersion = QStringLiteral("SELECT VERSION FROM V$INSTANCE");
 inline const QString SelectDBARole = QStringLiteral("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'");
 inline const QString SelectMySID = QStringLiteral("SELECT MAX(SID) FROM V$MYSTAT");
 inline const QString AlterDateFormat = QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = ");

@@ -46,7 +46,6 @@ TSavedLogon readEntry(const TklRegistry& reg, const QString& keyName)
     logon.UserID = reg.GetString(kUserID, {});
     logon.Database = reg.GetString(kDatabase, {});
     logon.Comment = reg.GetString(kComment, {});
-    logon.Password = ReadSavedPassword(reg, kPassword, TklOldPasswordForm::Scrambled);
     logon.Mode = reg.GetInteger(kMode, 0);
     logon.OS = reg.GetString(kOS, QStringLiteral("0"));
     logon.CharSet = reg.GetString(kCharSet, QStringLiteral("UTF-8"));
@@ -168,6 +167,16 @@ QList<TSavedLogon> ReadSavedLogons()
         reg.closeKey();
     }
     return logons;
+}
+
+QString ReadSavedLogonPassword(const QString& keyName)
+{
+    TklRegistry& reg = GlobalRegistry();
+    if (!reg.openKey(entryKey(keyName), false))
+        return {};
+    const QString password = ReadSavedPassword(reg, kPassword, TklOldPasswordForm::Scrambled);
+    reg.closeKey();
+    return password;
 }
 
 int FindSavedLogon(const QList<TSavedLogon>& logons, const QString& userID, const QString& database)

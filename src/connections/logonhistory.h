@@ -17,7 +17,6 @@ struct TSavedLogon
     QString UserID;
     QString Database;
     QString Comment;
-    QString Password;
     int Mode = 0; // 0 NORMAL, 1 SYSDBA, 2 SYSOPER
     QString OS = QStringLiteral("0"); // "-1" with OS authentication; any text but "0" counts as set
     QString CharSet = QStringLiteral("UTF-8");
@@ -66,6 +65,10 @@ std::optional<TLastLogon> ReadLastLogon();
 // claims it; the subkeys nobody claimed follow in the registry's order. Keys that do not open are skipped. The
 // reconciled order is not written back.
 QList<TSavedLogon> ReadSavedLogons();
+
+// The password of a saved connection, read from the secret store (or an older version's registry copy) only
+// when a logon uses it; empty when there is none.
+QString ReadSavedLogonPassword(const QString& keyName);
 
 // The saved connection whose user and database equal the typed ones, ignoring the case of ASCII letters; the
 // last one in the list when several do. -1 when none does.

@@ -121,8 +121,8 @@ private:
                           "'(NULL)'), NVL(B.END_MONITORING, '(NULL)'), NVL(B.USED, '(NULL)'), A.STATUS FROM "
                           "ALL_INDEXES A LEFT OUTER JOIN "
                 + QString(From(120100) ? "USER_OBJECT_USAGE" : "V$OBJECT_USAGE")
-                + " B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME WHERE A.OWNER " + C
-                + " AND A.INDEX_NAME LIKE" + N;
+                + " B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME AND A.OWNER = USER WHERE A.OWNER "
+                + C + " AND A.INDEX_NAME LIKE" + N;
             listing.FragmentField = 5;
             columns += { { "監視ステータス", 110 }, { "監視開始日", 100 }, { "監視終了日", 100 }, { "使用有無", 100 } };
         } else {

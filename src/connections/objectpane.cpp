@@ -3,6 +3,8 @@
 #include "connections/fobject.h"
 #include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
+#include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klquery.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -36,6 +39,8 @@ const QString TreeUserFirst = QStringLiteral("ユーザー→オブジェクト�
 const QString TreeKindFirst = QStringLiteral("オブジェクト→ユーザー順に表示");
 const QString Level0 = QStringLiteral("データベース選択時にオブジェクト一覧を表示する");
 const QString Level1 = QStringLiteral("ユーザー選択時に従属オブジェクトを表示する");
+const QString Level1UserFirst = QStringLiteral("ユーザー選択時にオブジェクト一覧を表示する");
+const QString Level1KindFirst = QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する");
 const QString Where = QStringLiteral("オブジェクト名検索");
 const QString TreeLabel = QStringLiteral("表示");
 const QStringList TreeFilters
@@ -55,6 +60,8 @@ enum TPicture {
     picLevel1 = 95,
     picShowFragment = 122,
 };
+// The user filter's entry that asks for the chosen users.
+constexpr int kChosenUsersFilter = 2;
 constexpr int kSynonym = 60;
 constexpr int kDatabaseLink = 64;
 constexpr int kTreeChangeDelay = 50;
@@ -188,8 +195,9 @@ void TObjectPane::setupUi()
     auto* listPanel = new QWidget(this);
     pnlFind = new QWidget(listPanel);
     pnlFind->setVisible(false);
-    cmbFind = new QComboBox(pnlFind);
-    cmbFind->setEditable(true);
+    auto* findBox = new TklComboBox(pnlFind);
+    findBox->setEditable(true);
+    cmbFind = findBox;
     cmbFind->setMaxVisibleItems(20);
     cmbFind->setCompleter(nullptr);
     cmbFind->setInsertPolicy(QComboBox::NoInsert);
@@ -234,10 +242,45 @@ void TObjectPane::setupUi()
     FTreeChangeTimer->setInterval(kTreeChangeDelay);
     connect(FTreeChangeTimer, &QTimer::timeout, this, [this] {
         if (OnTreeChange)
-            OnTreeChange();
+            RunCommand(OnTreeChange);
     });
+    const auto command
+        = [this](auto handler) { return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); }; };
+    connect(btnTree1, &QToolButton::clicked, this, command(&TObjectPane::btnTreeClick));
+    connect(btnTree2, &QToolButton::clicked, this, command(&TObjectPane::btnTreeClick));
+    connect(btnLevel0, &QToolButton::clicked, this, [](bool down) { GlobalOption.ShowLevel0 = down; });
+    connect(btnLevel1, &QToolButton::clicked, this, [](bool down) { GlobalOption.ShowLevel1 = down; });
+    connect(cmbTree, &QComboBox::activated, this, command(&TObjectPane::cmbTreeChange));
+    connect(btnWhere, &QToolButton::clicked, this, command(&TObjectPane::FindObjects));
+    connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, command(&TObjectPane::FindObjects));
     connect(lstTree, &QTreeWidget::itemSelectionChanged, this, &TObjectPane::lstTreeChanged);
     connect(lstObject, &QTreeWidget::itemSelectionChanged, this, &TObjectPane::lstObjectChanged);
+}
+
+void TObjectPane::btnTreeClick()
+{
+    const bool usersFirst = btnTree1->isChecked();
+    GlobalOption.TreeSort = usersFirst ? 0 : 1;
+    btnLevel1->setToolTip(usersFirst ? msg::Level1UserFirst : msg::Level1KindFirst);
+    ShowTree();
+}
+
+void TObjectPane::cmbTreeChange()
+{
+    const int chosen = cmbTree->currentIndex();
+    lstTree->setFocus();
+    if (chosen == kChosenUsersFilter && ChooseUsers && !ChooseUsers()) {
+        const QSignalBlocker blocker(cmbTree);
+        cmbTree->setCurrentIndex(FOwner.Disp);
+        return;
+    }
+    FOwner.Disp = chosen;
+    ShowTree();
+}
+
+void TObjectPane::FindObjects()
+{
+    ShowObject(false);
 }
 
 void TObjectPane::lstTreeChanged()
@@ -552,6 +595,7 @@ void TObjectPane::InitList()
     btnLevel1->setChecked(GlobalOption.ShowLevel1);
     SetObjectListReport(!MainWindow() || MainWindow()->ObjectListsAsReport());
     pnlFind->setVisible(GlobalOption.Find);
+    static_cast<TklComboBox*>(cmbFind)->SetCharCase(GlobalOption.UseLowerName ? ecNormal : ecUpperCase);
     lstObject->setSelectionBehavior(
         GlobalOption.RowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     btnShowFragment->setChecked(GlobalOption.ShowFragment);

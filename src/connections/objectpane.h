@@ -62,6 +62,9 @@ public:
     std::function<void()> OnTreeChange;
     // Raised when the list's items or selection change (not while it is filled).
     std::function<void()> OnObjectChange;
+    // The schema filter dialog, run when the user filter "設定" is chosen; false when it was cancelled.
+    // Without it the users chosen before are taken.
+    std::function<bool()> ChooseUsers;
     // The fragmentation ratio of an index (owner, name); without it the index listings show no fragmentation
     // column.
     std::function<double(const QString& owner, const QString& indexName)> IndexFragmentRatio;
@@ -85,6 +88,11 @@ public:
 
 private:
     void setupUi();
+    // The tree order buttons and the user filter rebuild the tree; the find button and Enter in the find box
+    // list again.
+    void btnTreeClick();
+    void cmbTreeChange();
+    void FindObjects();
     void lstTreeChanged();
     void lstObjectChanged();
     void AddKindNodes(QTreeWidgetItem* parent, const QList<int>& kinds) const;

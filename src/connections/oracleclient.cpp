@@ -23,8 +23,15 @@ namespace {
 QString clientVersionUnreadableText()
 {
     return QStringLiteral(
-        "OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\r\n"
+        "libclntsh.so のバージョンが無効であるか、読込みに失敗しました。\r\n"
         "Oracleクライアントがインストールされているか、OracleクライアントとKLのbit数が一致しているかご確認ください。");
+}
+
+// ORA-12154, as the Oracle client reports a net service name it cannot find.
+constexpr int kUnresolvedConnectIdentifier = 12154;
+QString unresolvedConnectIdentifierText()
+{
+    return QStringLiteral("TNS:could not resolve the connect identifier specified");
 }
 
 QString unbalancedTnsNamesText()
@@ -356,8 +363,21 @@ bool CheckOracleClientFor(const QString& serviceName)
         InitOracleClient();
     if (g_clientProblem.isEmpty())
         return true;
+    if (!NamesAConnectTarget(serviceName))
+        throw platform::db::DatabaseError(kUnresolvedConnectIdentifier, unresolvedConnectIdentifierText());
     ShowMessageBox(clientVersionUnreadableText(), MB_ICONERROR);
     return false;
+}
+
+bool NamesAConnectTarget(const QString& serviceName)
+{
+    const QString name = serviceName.trimmed();
+    // a connect descriptor or an address such as "host:1521/service" names its target itself
+    if (name.contains(u'(') || name.contains(u'/') || name.contains(u':'))
+        return true;
+    if (name == QStringLiteral("<LOCAL>") && HasLocalDatabase)
+        return true;
+    return g_tnsNames.names().contains(name, Qt::CaseInsensitive);
 }
 
 QString OracleClientProblem()

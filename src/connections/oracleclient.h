@@ -32,9 +32,14 @@ void InitOracleClient();
 bool GetNetServiceNames(QStringList& names);
 
 // True when a logon to the net service name may go ahead: it names an embedded database, or the Oracle client
-// library is usable. Otherwise the message on the client library is shown and the result is false: the logon
-// is abandoned without a further message.
+// library is usable. Without a usable library a name that names nothing known (a typing error) raises the
+// client's ORA-12154 as a database error; for any other name the message on the client library is shown and
+// the result is false: the logon is abandoned without a further message.
 bool CheckOracleClientFor(const QString& serviceName);
+
+// Whether a name given as database names a target without the Oracle client's help: a net service name of
+// tnsnames.ora, a connect descriptor or address, or the local database.
+bool NamesAConnectTarget(const QString& serviceName);
 
 // Why the client library found last is unusable, or an empty text when it is usable.
 QString OracleClientProblem();

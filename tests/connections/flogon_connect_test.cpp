@@ -3,6 +3,7 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
+#include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
 #include "shell/forms/klmessage.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -62,6 +64,14 @@ protected:
             dialog.actOk->trigger();
             return dialog.result();
         };
+    }
+
+    // Presses OK on the dialog as it stands.
+    static int pressOk(QDialog& shown)
+    {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        dialog.actOk->trigger();
+        return dialog.result();
     }
 
     // Checks that the dialog asks again with the logon that failed.
@@ -140,17 +150,18 @@ TEST_F(LogonConnectTest, OSAuthenticationThatFailsAsksAgainWithOSAuthentication)
     EXPECT_TRUE(script.done());
 }
 
-TEST_F(LogonConnectTest, CommandLineLogonConnectsWithoutTheDialogAndASavedPasswordWins)
+TEST_F(LogonConnectTest, CommandLinePasswordWinsOverASavedOneWhichFillsInOnlyWhenNoneIsGiven)
 {
-    writeOldEntry("DB000", "SCOTT", "KLDEMO", "tiger");
+    writeOldEntry("DB000", "SCOTT", "KLDEMO", "outdated");
+    writeOldEntry("DB001", "SALES", "KLDEMO", "sales");
     testsupport::DialogScript script;
-    FirstLogon(ParseCommandLine({ "/U=scott/wrong@kldemo", "/CHARSET=ja16sjis" }));
+    FirstLogon(ParseCommandLine({ "/U=scott/tiger@kldemo", "/CHARSET=ja16sjis" }));
+    FirstLogon(ParseCommandLine({ "/U=sales@kldemo" }));
     EXPECT_TRUE(script.asked().isEmpty());
-    EXPECT_EQ(connections(), QStringList { "SCOTT @ KLDEMO" });
+    EXPECT_EQ(connections(), QStringList({ "SCOTT @ KLDEMO", "SALES @ KLDEMO" }));
     const std::optional<TLastLogon> last = ReadLastLogon();
     ASSERT_TRUE(last.has_value());
-    EXPECT_EQ(last->UserID, "scott");
-    EXPECT_EQ(last->CharSet, "JA16SJIS");
+    EXPECT_EQ(last->UserID, "sales");
 }
 
 TEST_F(LogonConnectTest, CommandLineLogonThatFailsShowsTheErrorAndTheDialogWithItsValues)
@@ -208,13 +219,9 @@ TEST_F(LogonConnectTest, LogonToAServerWithoutAnOracleClientIsAbandonedAfterTheM
 {
     const NoOracleClient noClient;
     testsupport::DialogScript script;
-    script.window("TfrmLogon", [](QDialog& shown) {
-        auto& dialog = static_cast<TfrmLogon&>(shown);
-        dialog.actOk->trigger();
-        return dialog.result();
-    });
-    script.message("OCI.DLL のバージョンが無効であるか", IDOK);
-    EXPECT_FALSE(TfrmLogon::ShowWindow("PROD", "SCOTT", "tiger", 0, {}, false, false, 0));
+    script.window("TfrmLogon", pressOk);
+    script.message("libclntsh.so のバージョンが無効であるか", IDOK);
+    EXPECT_FALSE(TfrmLogon::ShowWindow("dbhost:1521/PROD", "SCOTT", "tiger", 0, {}, false, false, 0));
     EXPECT_TRUE(script.done()) << "the dialog does not open again";
     EXPECT_TRUE(connections().isEmpty());
     EXPECT_FALSE(storedValue(SavedLogonsKey(), "UserID").has_value());
@@ -244,6 +251,57 @@ TEST_F(LogonConnectTest, SysdbaFormOpensTheGivenConnectionObject)
     EXPECT_EQ(db.params().authMode(), platform::db::AuthMode::SysDba);
     EXPECT_EQ(db.params().password(), "kladmin");
     EXPECT_EQ(ReadLastLogon().value_or(TLastLogon {}).UserID, "KLADMIN");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogonConnectTest, UnknownDatabaseNameGivesTheServersErrorAndAsksAgainWithWhatWasTyped)
+{
+    const NoOracleClient noClient;
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", pressOk);
+    script.message("ORA-12154: TNS:could not resolve the connect identifier specified", IDOK);
+    script.window("TfrmLogon", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMP");
+        EXPECT_EQ(dialog.txtUserID->text(), "SCOTT");
+        EXPECT_EQ(dialog.txtPassword->text(), "tiger");
+        dialog.cmbDatabase->setEditText("KLDEMO");
+        dialog.actOk->trigger();
+        return dialog.result();
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindow("KLDEMP", "SCOTT", "tiger", 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(connections(), QStringList { "SCOTT @ KLDEMO" });
+}
+
+TEST_F(LogonConnectTest, SavedPasswordIsReadOnlyForTheLogonAndNeverKeptInTheList)
+{
+    TLogonValues saved;
+    saved.UserID = "SCOTT";
+    saved.Database = "KLDEMO";
+    saved.Password = "outdated";
+    SaveLogonHistory({}, saved, true, true);
+    ASSERT_EQ(storedSecret("DB000"), "outdated");
+
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", [this](QDialog& shown) {
+        auto& dialog = static_cast<TfrmLogon&>(shown);
+        const QTreeWidgetItem* item = dialog.lstUserID->topLevelItem(0);
+        for (int role = Qt::UserRole; role < Qt::UserRole + 16; ++role)
+            EXPECT_NE(item->data(0, role).toString(), "outdated");
+        EXPECT_TRUE(dialog.txtPassword->text().isEmpty()) << "the saved password stands in without being read";
+        EXPECT_TRUE(dialog.actOk->isEnabled());
+        // changed in the store after the dialog opened: the logon reads what is stored when it is made
+        EXPECT_EQ(secretStore().write(secretName("DB000"), "tiger"), platform::win::SecretStore::Status::Ok);
+        dialog.actOk->trigger();
+        return dialog.result();
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindow("KLDEMO", "SCOTT", {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(connections(), QStringList { "SCOTT @ KLDEMO" });
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(LogonDialogTest, FieldLimitsAndTheDatabaseDropDown)
     EXPECT_FALSE(openEmpty());
 }
 
-TEST_F(LogonDialogTest, LastLogonFillsTheFieldsAndAMatchingEntryItsPasswordAndComment)
+TEST_F(LogonDialogTest, LastLogonFillsTheFieldsAndAMatchingEntryItsSavedPasswordAndComment)
 {
     writeTwoEntries();
     writeLastLogon("sales", "kldemo", "0", "JA16EUC", 1);
@@ -138,7 +138,8 @@ TEST_F(LogonDialogTest, LastLogonFillsTheFieldsAndAMatchingEntryItsPasswordAndCo
     expectDialog(script, [](TfrmLogon& dialog) {
         EXPECT_EQ(dialog.txtUserID->text(), "sales");
         EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMO") << "the database is kept in upper case";
-        EXPECT_EQ(dialog.txtPassword->text(), "sales") << "user and database match ignoring case";
+        EXPECT_TRUE(dialog.txtPassword->text().isEmpty()) << "the saved password stands in, unread";
+        EXPECT_EQ(dialog.Values().Password, "sales") << "user and database match ignoring case";
         EXPECT_EQ(dialog.txtComment->text(), "shop");
         EXPECT_EQ(dialog.cmbMode->currentIndex(), 2);
         EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "JA16EUC") << "the entry's \"UTF-8\" matches no item";
@@ -184,7 +185,7 @@ TEST_F(LogonDialogTest, SelectingAnEntryFillsTheFieldsAndAnOSEntryEmptiesUserAnd
     expectDialog(script, [](TfrmLogon& dialog) {
         selectRow(dialog, 1);
         EXPECT_EQ(dialog.txtUserID->text(), "SALES");
-        EXPECT_EQ(dialog.txtPassword->text(), "sales");
+        EXPECT_EQ(dialog.Values().Password, "sales");
         EXPECT_EQ(dialog.cmbDatabase->currentText(), "KLDEMO");
         EXPECT_TRUE(dialog.txtUserID->isEnabled());
 

@@ -1,6 +1,8 @@
 #include "fobjectfixture.h"
 
 #include "connections/objectpane.h"
+#include "shell/forms/klmessage.h"
+#include "support/dialogscript.h"
 
 #include <QPointer>
 #include <QSplitter>
@@ -97,6 +99,47 @@ TEST_F(ConnectionWindowClose, TheMainWindowClosesEveryConnectionWindow)
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(frmMain->cmbDBName->count(), 0);
+}
+
+TEST_F(ConnectionWindowClose, ProgramEndAsksAChangedWindowOnceAndACancelKeepsEverything)
+{
+    QPointer<TfrmObject> connection = scott();
+    QPointer<CountingForm> changed = TklForm::Create<CountingForm>(connection.data());
+    changed->SetModified(true);
+    {
+        testsupport::DialogScript script;
+        script.message("情報が変更されています", IDCANCEL);
+        EXPECT_FALSE(frmMain->close());
+        EXPECT_TRUE(script.done());
+    }
+    flushDeletes();
+    ASSERT_FALSE(changed.isNull()) << "Cancel keeps the window";
+    ASSERT_FALSE(connection.isNull());
+    EXPECT_TRUE(connection->dbsMain.isOpen());
+
+    testsupport::DialogScript script;
+    script.message("情報が変更されています", IDNO);
+    EXPECT_TRUE(frmMain->close());
+    flushDeletes();
+    EXPECT_EQ(script.asked().size(), 1) << "the connection window does not ask its windows again";
+    EXPECT_TRUE(connection.isNull());
+    EXPECT_TRUE(changed.isNull());
+}
+
+TEST_F(ConnectionWindowClose, LogoffClosesTheCurrentConnectionWindow)
+{
+    QPointer<TfrmObject> first = scott();
+    QPointer<TfrmObject> second = kladmin();
+    EXPECT_TRUE(frmMain->actDBLogoff->isEnabled());
+    frmMain->actDBLogoff->trigger();
+    flushDeletes();
+    EXPECT_TRUE(second.isNull()) << "the current one";
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(frmMain->CurrentForm(), first);
+    frmMain->actDBLogoff->trigger();
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(frmMain->actDBLogoff->isEnabled());
 }
 
 TEST_F(ConnectionWindowClose, StoredDispIsReadByTheNextLogon)

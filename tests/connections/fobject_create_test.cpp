@@ -56,7 +56,7 @@ TEST_F(ConnectionWindowCreation, ReadsVersionRoleAndSessionAfterConnecting)
     StatementLog log;
     TfrmObject* form = kladmin();
     const auto catalog = logon("KLADMIN", "kladmin");
-    const TDBVersion expected = ParseDBVersion(value(*catalog, fobjectsql::SelectVersion));
+    const TDBVersion expected = ParseDBVersion(value(*catalog, fobjectsql::SelectVersion)).value();
     EXPECT_EQ(form->DBVer, 190000);
     EXPECT_EQ(form->DBVer, expected.DBVer);
     EXPECT_EQ(form->DBVerEx, expected.DBVerEx);

@@ -20,17 +20,20 @@ TEST(ConnectionWindowRules, VersionTextGivesBothVersionNumbers)
         { "19.0.0.0.0", 190000, 19000000 },
         { "8.1.7.4.1", 80107, 8010704 },
         { "10.2.0.4.", 100200, 10020004 },
-        // fewer than five parts, a part that is no number, nothing at all
-        { "10.2.0.4", 999999, 99999999 },
-        { "10.2", 999999, 99999999 },
-        { "10.x.0.4.0", 999999, 99999999 },
-        { "", 999999, 99999999 },
+        // the parts that are there: four, two, a part that is no number ends the walk
+        { "10.2.0.4", 100200, 10020004 },
+        { "10.2", 100200, 10020000 },
+        { "10.x.0.4.0", 100000, 10000000 },
+        { "18", 180000, 18000000 },
     };
     for (const VersionCase& c : cases) {
-        const TDBVersion version = ParseDBVersion(QString::fromLatin1(c.text));
-        EXPECT_EQ(version.DBVer, c.dbVer) << c.text;
-        EXPECT_EQ(version.DBVerEx, c.dbVerEx) << c.text;
+        const std::optional<TDBVersion> version = ParseDBVersion(QString::fromLatin1(c.text));
+        ASSERT_TRUE(version.has_value()) << c.text;
+        EXPECT_EQ(version->DBVer, c.dbVer) << c.text;
+        EXPECT_EQ(version->DBVerEx, c.dbVerEx) << c.text;
     }
+    for (const char* unreadable : { "", "x.2.0", "Release" })
+        EXPECT_FALSE(ParseDBVersion(QString::fromLatin1(unreadable)).has_value()) << unreadable;
 }
 
 TEST(ConnectionWindowRules, TaskCaptionLongerThanTwelveIsCutToTenAndEllipsis)

@@ -58,10 +58,10 @@ TEST_F(LogonHistoryTest, EntryValuesAndDefaults)
     ASSERT_EQ(logons.size(), 2);
     EXPECT_EQ(logons[0].UserID, "SCOTT");
     EXPECT_EQ(logons[0].Database, "KLDEMO");
-    EXPECT_EQ(logons[0].Password, "tiger") << "the scrambled copy of an older version is read";
+    EXPECT_EQ(ReadSavedLogonPassword(logons[0].KeyName), "tiger") << "the scrambled copy of an older version is read";
     EXPECT_EQ(logons[0].Mode, 1);
     EXPECT_EQ(logons[0].OS, "-1");
-    EXPECT_EQ(logons[1].Password, "");
+    EXPECT_EQ(ReadSavedLogonPassword(logons[1].KeyName), "");
     EXPECT_EQ(logons[1].Mode, 0);
     EXPECT_EQ(logons[1].OS, "0");
     EXPECT_EQ(logons[1].CharSet, "UTF-8");
@@ -139,7 +139,7 @@ TEST_F(LogonHistoryTest, NewEntryTakesTheLowestFreeNumberAndItsPasswordGoesToThe
     ForgetPasswordState();
     const QList<TSavedLogon> logons = ReadSavedLogons();
     ASSERT_EQ(keyNames(logons), (QStringList { "DB000", "DB002", "DB001" }));
-    EXPECT_EQ(logons[2].Password, "kladmin");
+    EXPECT_EQ(ReadSavedLogonPassword(logons[2].KeyName), "kladmin");
 }
 
 TEST_F(LogonHistoryTest, OverwriteComparesTheUserExactlyAndTheDatabaseIgnoringCase)

@@ -4,15 +4,19 @@
 #include "controls/klcomctrls.h"
 #include "embeddedfixture.h"
 #include "platform/db/recorder.h"
+#include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/klwindowmsg.h"
 #include "shell/settings/klmrulist.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "support/dialogscript.h"
 #include "testenvironment.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -418,3 +422,87 @@ TEST_F(ObjectPaneTest, TreeChangeListsTheNodeAfterADelay)
         listings += sql.contains("FROM ALL_OBJECTS") ? 1 : 0;
     EXPECT_EQ(listings, 2);
 }
+
+namespace {
+
+TEST_F(ObjectPaneTest, FailingListingFromTheTreeTimerOrAReloadShowsTheErrorAndGoesOn)
+{
+    TObjectPane& pane = Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.ObjectCount() == 23; }, 5000));
+    m_form->DBAMODE = true; // the DBA views are closed to SCOTT
+    testsupport::DialogScript script;
+    script.message("ORA-", IDOK).message("ORA-", IDOK);
+    pane.lstTree->setCurrentItem(pane.lstTree->currentItem()->child(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.asked().size() == 1; }, 5000)) << "the tree change timer";
+    EXPECT_TRUE(SendWindowMessage(m_form.get(), WM_RELOAD));
+    EXPECT_TRUE(script.done()) << "the reload";
+    m_form->DBAMODE = false;
+    EXPECT_TRUE(SendWindowMessage(m_form.get(), WM_RELOAD));
+    EXPECT_EQ(pane.ObjectCount(), 4) << "the window still works";
+}
+
+TEST_F(ObjectPaneTest, TreeControlsAndTheFindBoxListAgain)
+{
+    GlobalOption.Find = true;
+    GlobalOption.FindAuto = true;
+    TObjectPane& pane = Open();
+    ASSERT_EQ(pane.lstTree->currentItem()->text(0), "SCOTT");
+
+    pane.btnTree2->click();
+    EXPECT_EQ(GlobalOption.TreeSort, 1);
+    EXPECT_EQ(pane.lstTree->topLevelItem(0)->child(0)->text(0), "TABLE") << "kinds first";
+    EXPECT_EQ(pane.btnLevel1->toolTip(), "オブジェクトタイプ選択時にオブジェクト一覧を表示する");
+    pane.btnTree1->click();
+    EXPECT_EQ(GlobalOption.TreeSort, 0);
+    EXPECT_EQ(pane.lstTree->topLevelItem(0)->child(0)->text(0), "KLADMIN");
+
+    pane.btnLevel0->click();
+    EXPECT_FALSE(GlobalOption.ShowLevel0);
+
+    pane.cmbTree->setCurrentIndex(1);
+    emit pane.cmbTree->activated(1);
+    EXPECT_EQ(m_form->Disp, 1);
+    EXPECT_EQ(pane.lstTree->topLevelItem(0)->childCount(), 1) << "the login user only";
+
+    List(pane, { "SCOTT", "TABLE" });
+    pane.cmbFind->setEditText("dep");
+    EXPECT_EQ(pane.cmbFind->currentText(), "DEP") << "typed in upper case";
+    emit pane.cmbFind->lineEdit()->returnPressed();
+    EXPECT_EQ(Column(*pane.lstObject, 0), QStringList { "DEPT" });
+    pane.cmbFind->setEditText("EMP");
+    pane.btnWhere->click();
+    EXPECT_EQ(Column(*pane.lstObject, 0), QStringList { "EMP" });
+}
+
+TEST_F(ObjectPaneTest, EveryObjectListingShowsADatabaseLinkOnce)
+{
+    TObjectPane& pane = Open("SALES", "sales");
+    List(pane, { "SALES" });
+    EXPECT_EQ(Column(*pane.lstObject, 0).count("HQ_LINK"), 1);
+}
+
+TEST_F(ObjectPaneTest, IndexUsageBelongsOnlyToTheLoginUsersIndexes)
+{
+    const auto scott = logon("SCOTT", "tiger");
+    const auto sales = logon("SALES", "sales");
+    for (auto* session : { scott.get(), sales.get() }) {
+        exec(*session, "CREATE TABLE WATCHED (ID NUMBER)");
+        exec(*session, "CREATE INDEX WATCHED_IX ON WATCHED (ID)");
+    }
+    exec(*sales, "GRANT SELECT ON WATCHED TO SCOTT");
+    exec(*scott, "ALTER INDEX WATCHED_IX MONITORING USAGE");
+    GlobalOption.TreeData = true;
+    GlobalOption.TreeSort = 1; // kinds first: the INDEX node lists every owner's indexes
+    TObjectPane& pane = Open();
+    List(pane, { "INDEX" });
+    QStringList monitoring;
+    for (int i = 0; i < pane.lstObject->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = pane.lstObject->topLevelItem(i);
+        if (item->text(0) == "WATCHED_IX")
+            monitoring << item->text(1) + " " + item->text(7);
+    }
+    monitoring.sort();
+    EXPECT_EQ(monitoring, QStringList({ "SALES (NULL)", "SCOTT YES" }));
+}
+
+} // namespace

@@ -236,8 +236,8 @@ TEST_F(OracleClientDiscovery, WithoutAClientOnlyOracleLogonsAreStoppedWithTheMes
 
     testsupport::DialogScript script;
     EXPECT_TRUE(CheckOracleClientFor("kldemo"));
-    script.message("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。", IDOK);
-    EXPECT_FALSE(CheckOracleClientFor("PROD"));
+    script.message("libclntsh.so のバージョンが無効であるか、読込みに失敗しました。", IDOK);
+    EXPECT_FALSE(CheckOracleClientFor("dbhost:1521/PROD"));
     ASSERT_EQ(script.asked().size(), 1);
     EXPECT_TRUE(script.asked()[0].text.endsWith("KLのbit数が一致しているかご確認ください。"));
     EXPECT_EQ(script.asked()[0].flags & MB_ICONMASK, MB_ICONERROR);

@@ -55,6 +55,7 @@ public:
     void ScrollTaskBarToEnd() override { }
     bool ObjectListsAsReport() const override { return true; }
     void FocusControlBar() override { }
+    bool ChildrenAgreedToClose() const override { return false; }
 
     QMdiArea area;
     QList<TklTaskButton*> buttons;

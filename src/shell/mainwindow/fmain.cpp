@@ -15,8 +15,8 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/settings/klsavedpassword.h"
-#include "shell/shellhooks.h"
 #include "shell/settings/klshortcuts.h"
+#include "shell/shellhooks.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -138,8 +138,7 @@ public:
     int WorkSpaceSize() const;
     void SetWorkSpaceSize(int size);
 
-    // True while the program ends after every MDI child has agreed to close.
-    bool ChildrenAgreedToClose() const { return L_bChildrenAgreed; }
+    bool ChildrenAgreedToClose() const override { return L_bChildrenAgreed; }
 
     // The window's client area: its size without the frame and the menu bar.
     QSize ClientSize() const;

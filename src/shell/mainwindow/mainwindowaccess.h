@@ -59,6 +59,9 @@ public:
     virtual bool ObjectListsAsReport() const = 0;
     // Gives the focus to the control bar, which ends an in-place edit in progress.
     virtual void FocusControlBar() = 0;
+    // True while the program ends after every MDI child has agreed to close: the connection windows closing
+    // then do not ask their windows again.
+    virtual bool ChildrenAgreedToClose() const = 0;
 
 protected:
     ~TMainWindowAccess() = default;

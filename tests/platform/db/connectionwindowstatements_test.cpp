@@ -55,8 +55,8 @@ QList<Listing> objectListings(const Variant& v, const QString& c, const QString&
             "A.TABLESPACE_NAME, NVL(B.MONITORING, '(NULL)'), NVL(B.START_MONITORING, '(NULL)'), "
             "NVL(B.END_MONITORING, '(NULL)'), NVL(B.USED, '(NULL)'), A.STATUS FROM ALL_INDEXES A LEFT OUTER JOIN "
                 + verStr(v, 120100, "USER_OBJECT_USAGE", "V$OBJECT_USAGE")
-                + " B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME WHERE A.OWNER " + c
-                + " AND A.INDEX_NAME LIKE" + n });
+                + " B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME AND A.OWNER = USER WHERE A.OWNER "
+                + c + " AND A.INDEX_NAME LIKE" + n });
     }
     list.append({ "TRIGGER",
         "SELECT 'TRIGGER', TRIGGER_NAME, OWNER, 'TRIGGER', TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, TABLE_OWNER, "
@@ -227,8 +227,8 @@ TEST_F(EmbeddedTest, ConnectionWindowListServices)
                         { "SALES", "%" }),
                   0)
                   .size(),
-        16)
-        << "tables, indexes, views, units, the sequence, the type and the database link";
+        15)
+        << "tables, indexes, views, units, the sequence and the type; a database link is not in ALL_OBJECTS";
     EXPECT_EQ(oraCode([&] {
         rows(*scott, objects + " AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)", { "%", "%" });
     }),

@@ -69,6 +69,7 @@ private:
     void createIndex(TokenStream& in, bool unique, bool bitmap = false);
     // REBUILD, UNUSABLE, RENAME TO, VISIBLE / INVISIBLE, usage monitoring and physical attributes (ddlindexes.cpp).
     void alterIndex(TokenStream& in);
+    void stampUsageMonitoring(qint64 indexId, bool start);
     void dropIndex(TokenStream& in);
     void createView(TokenStream& in, bool orReplace, bool force);
     void dropView(TokenStream& in);

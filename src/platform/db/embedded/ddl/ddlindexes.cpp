@@ -6,6 +6,8 @@
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QDateTime>
+
 namespace platform::db::embedded {
 
 void DdlExecutor::alterIndex(TokenStream& in)
@@ -53,7 +55,23 @@ void DdlExecutor::alterIndex(TokenStream& in)
             type = *attributes.reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL");
     }
     storeIndexAttributes(m_db, id, attributes, type);
+    if (!attributes.monitoring.isEmpty())
+        stampUsageMonitoring(id, attributes.monitoring == QStringLiteral("YES"));
     touch(id);
+}
+
+// Starting usage monitoring starts a new period in which the index has not been used; stopping it closes the
+// period, which V$OBJECT_USAGE then shows.
+void DdlExecutor::stampUsageMonitoring(qint64 indexId, bool start)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+    Statement s(m_db,
+        start ? QStringLiteral("UPDATE KL$INDEXES SET USED = 'NO', START_MONITORING = ?1, END_MONITORING = NULL "
+                               "WHERE OBJECT_ID = ?2")
+              : QStringLiteral("UPDATE KL$INDEXES SET END_MONITORING = ?1 WHERE OBJECT_ID = ?2 AND "
+                               "START_MONITORING IS NOT NULL"));
+    s.bindAll(stamp, indexId);
+    s.exec();
 }
 
 } // namespace platform::db::embedded
