@@ -232,8 +232,11 @@ TklEditCommands::TklEditCommands(QMainWindow* window)
         mnuEdit->addActions(group);
         popEditor->addActions(group);
     }
+    // the edit menu follows the file menu, or comes first without one
     const QList<QAction*> barItems = bar->actions();
-    bar->insertMenu(barItems.isEmpty() ? nullptr : barItems.front(), mnuEdit);
+    const QMenu* files = bar->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    const qsizetype editPlace = files ? barItems.indexOf(files->menuAction()) + 1 : 0;
+    bar->insertMenu(barItems.value(editPlace, nullptr), mnuEdit);
     QMenu* tools = bar->findChild<QMenu*>(QStringLiteral("mnuTool"));
     if (!tools) {
         tools = new QMenu(QStringLiteral("ツール(&T)"), bar);

@@ -529,6 +529,7 @@ TEST_F(MainWindowTest, LogonCommandsAreInTheFileMenuAndOnTheDatabaseBar)
     const QList<QAction*> menus = w.menuBar()->actions();
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.first()->text(), "ファイル(&F)");
+    EXPECT_EQ(menus.value(1)->text(), "編集(&E)") << "the edit menu follows the file menu";
     EXPECT_EQ(w.mnuFile->actions(), QList<QAction*>({ w.actDBLogon, w.actDBLogoff }));
     EXPECT_EQ(w.actDBLogon->text(), "データベース接続(&L)");
     EXPECT_EQ(w.actDBLogoff->text(), "データベース切断(&D)");
