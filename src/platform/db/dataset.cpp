@@ -15,6 +15,8 @@ namespace platform::db {
 namespace {
 
 constexpr int kBatch = 512;
+// Room for a batch of typical records in one block.
+constexpr std::size_t kBatchBlockSize = 96 * 1024;
 
 QString readOnlyMessage()
 {
@@ -55,6 +57,11 @@ bool isNumericType(FieldType type)
 {
     return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
         || type == FieldType::Float;
+}
+
+DataSet::Batch::Batch(int columnCount)
+    : records(columnCount, kBatchBlockSize)
+{
 }
 
 DataSet::DataSet(QObject* parent)
@@ -102,16 +109,13 @@ void DataSet::open()
     m_store.reset(fieldCount());
     m_ids.clear();
     m_indexValid = false;
-    Batch first;
+    Batch first(fieldCount());
     fetchBatch(first, m_initialFetch);
     if (!first.error.isEmpty()) {
         m_query.close();
         throw DatabaseError(first.error);
     }
-    for (const auto& record : first.records) {
-        m_store.append(record);
-        m_ids.push_back(m_nextId++);
-    }
+    takeOver(first.records);
     m_fetchDone = first.done;
     m_handed = m_wanted = recordCount();
     m_workerDone = first.done;
@@ -200,14 +204,14 @@ bool DataSet::fetchBatch(Batch& batch, int limit)
     if (connection)
         lock = std::unique_lock(statementLock(connection));
     try {
-        while (int(batch.records.size()) < limit) {
+        std::vector<QVariant> record(size_t(m_query.fieldCount()));
+        while (batch.records.count() < limit) {
             if (m_query.eof()) {
                 batch.done = true;
                 break;
             }
-            std::vector<QVariant> record(size_t(m_query.fieldCount()));
             readRecord(record);
-            batch.records.push_back(std::move(record));
+            batch.records.append(record);
             m_query.next();
         }
         if (m_query.eof())
@@ -236,12 +240,12 @@ void DataSet::work()
                 return;
             limit = std::min(kBatch, m_wanted - m_handed);
         }
-        Batch batch;
+        Batch batch(fieldCount());
         fetchBatch(batch, limit);
         bool post = false;
         {
             std::lock_guard lock(m_mutex);
-            m_handed += int(batch.records.size());
+            m_handed += batch.records.count();
             m_workerDone = batch.done;
             m_ready.push_back(std::move(batch));
             post = !m_takePosted;
@@ -300,10 +304,7 @@ void DataSet::takeFetched()
     const int from = recordCount();
     QString error;
     for (Batch& batch : batches) {
-        for (const auto& record : batch.records) {
-            m_store.append(record);
-            m_ids.push_back(m_nextId++);
-        }
+        takeOver(batch.records);
         if (batch.done)
             m_fetchDone = true;
         if (!batch.error.isEmpty())
@@ -323,6 +324,13 @@ void DataSet::takeFetched()
         emit fetchFailed(error);
     if (m_fetchDone && !batches.empty())
         emit fetchFinished();
+}
+
+void DataSet::takeOver(const RecordStore& records)
+{
+    m_store.append(records);
+    for (int i = 0; i < records.count(); ++i)
+        m_ids.push_back(m_nextId++);
 }
 
 bool DataSet::fetchAll(const std::function<bool()>& keepGoing)

@@ -151,9 +151,11 @@ signals:
     void stateChanged();
 
 private:
+    // Records the worker packs on its own thread for the dataset's thread to take over in one piece.
     struct Batch
     {
-        std::vector<std::vector<QVariant>> records;
+        explicit Batch(int columnCount);
+        RecordStore records;
         bool done = false;
         QString error;
     };
@@ -163,6 +165,8 @@ private:
     void work();
     bool fetchBatch(Batch& batch, int limit);
     void readRecord(std::vector<QVariant>& record);
+    // Fetched records join the dataset's, each with a new bookmark.
+    void takeOver(const RecordStore& records);
     void setState(DataSetState state);
     void checkBrowse();
     void setCurrent(int record);

@@ -2,15 +2,21 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace platform::db {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::size_t kHugePage = 2 << 20;
 
-enum Tag : char { Null, Int, Real, Text, Bytes, Date, Aside };
+// Date: milliseconds since the epoch in local time; OffsetDate: the same followed by the seconds ahead of UTC
+// (a date in UTC or at a fixed offset).
+enum Tag : char { Null, Int, Real, Text, Bytes, Date, OffsetDate, Aside };
 
 template <class T> T load(const char* p)
 {
@@ -21,8 +27,30 @@ template <class T> T load(const char* p)
 
 } // namespace
 
-RecordStore::RecordStore(int columnCount)
+RecordStore::Block::Block(std::size_t capacity)
+    : m_capacity(capacity)
+{
+    if (capacity >= kHugePage) {
+        m_capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+        m_data.reset(static_cast<char*>(std::aligned_alloc(kHugePage, m_capacity)));
+        if (m_data)
+            madvise(m_data.get(), m_capacity, MADV_HUGEPAGE);
+    } else {
+        m_data.reset(static_cast<char*>(std::malloc(std::max<std::size_t>(capacity, 1))));
+    }
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+void RecordStore::Block::append(const void* bytes, std::size_t count)
+{
+    std::memcpy(m_data.get() + m_size, bytes, count);
+    m_size += count;
+}
+
+RecordStore::RecordStore(int columnCount, std::size_t blockSize)
     : m_columns(columnCount)
+    , m_blockSize(blockSize)
 {
 }
 
@@ -34,11 +62,15 @@ void RecordStore::reset(int columnCount)
     m_aside.clear();
 }
 
+void RecordStore::reserveBlock(std::size_t size)
+{
+    if (m_blocks.empty() || m_blocks.back().size() + size > m_blocks.back().capacity())
+        m_blocks.emplace_back(std::max(m_blockSize, size));
+}
+
 void RecordStore::write(const void* data, std::size_t size)
 {
-    std::vector<char>& block = m_blocks.back();
-    const char* bytes = static_cast<const char*>(data);
-    block.insert(block.end(), bytes, bytes + size);
+    m_blocks.back().append(data, size);
 }
 
 std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
@@ -49,19 +81,19 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
         const QVariant& v = size_t(i) < record.size() ? record[size_t(i)] : QVariant();
         switch (v.typeId()) {
         case QMetaType::QString:
-            need += 5 + std::size_t(v.toString().size()) * 2;
+            need += 5 + std::size_t(static_cast<const QString*>(v.constData())->size()) * 2;
             break;
         case QMetaType::QByteArray:
-            need += 5 + std::size_t(v.toByteArray().size());
+            need += 5 + std::size_t(static_cast<const QByteArray*>(v.constData())->size());
+            break;
+        case QMetaType::QDateTime:
+            need += 13;
             break;
         default:
             need += 9;
         }
     }
-    if (m_blocks.empty() || m_blocks.back().size() + need > m_blocks.back().capacity()) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(std::max(kBlockSize, need));
-    }
+    reserveBlock(need);
     const std::uint64_t offset = (std::uint64_t(m_blocks.size() - 1) << 32) | m_blocks.back().size();
     for (int i = 0; i < m_columns; ++i) {
         const QVariant& v = size_t(i) < record.size() ? record[size_t(i)] : QVariant();
@@ -88,7 +120,7 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
         }
         case QMetaType::QString: {
             tag(Text);
-            const QString s = v.toString();
+            const QString& s = *static_cast<const QString*>(v.constData());
             const quint32 n = quint32(s.size());
             write(&n, sizeof n);
             write(s.constData(), std::size_t(n) * 2);
@@ -96,18 +128,23 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
         }
         case QMetaType::QByteArray: {
             tag(Bytes);
-            const QByteArray b = v.toByteArray();
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
             const quint32 n = quint32(b.size());
             write(&n, sizeof n);
             write(b.constData(), n);
             break;
         }
         case QMetaType::QDateTime: {
-            const QDateTime d = v.toDateTime();
-            if (d.timeSpec() == Qt::LocalTime) {
-                tag(Date);
+            const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
+            if (d.timeSpec() != Qt::TimeZone) {
+                const bool local = d.timeSpec() == Qt::LocalTime;
+                tag(local ? Date : OffsetDate);
                 const qint64 ms = d.toMSecsSinceEpoch();
                 write(&ms, sizeof ms);
+                if (!local) {
+                    const qint32 offset = d.offsetFromUtc();
+                    write(&offset, sizeof offset);
+                }
                 break;
             }
             [[fallthrough]];
@@ -126,6 +163,39 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
 void RecordStore::append(const std::vector<QVariant>& record)
 {
     m_offsets.push_back(pack(record));
+}
+
+void RecordStore::append(const RecordStore& other)
+{
+    const qint64 asideBase = qint64(m_aside.size());
+    m_aside.insert(m_aside.end(), other.m_aside.begin(), other.m_aside.end());
+    // Where each of the other store's blocks lands here.
+    std::vector<std::uint64_t> placed;
+    placed.reserve(other.m_blocks.size());
+    for (const Block& block : other.m_blocks) {
+        reserveBlock(block.size());
+        placed.push_back((std::uint64_t(m_blocks.size() - 1) << 32) | m_blocks.back().size());
+        write(block.data(), block.size());
+    }
+    for (const std::uint64_t offset : other.m_offsets) {
+        const std::uint64_t moved = placed[size_t(offset >> 32)] + (offset & 0xffffffffu);
+        m_offsets.push_back(moved);
+        if (asideBase > 0 && !other.m_aside.empty())
+            rebaseAside(moved, asideBase);
+    }
+}
+
+// The record's references to values kept aside move by base.
+void RecordStore::rebaseAside(std::uint64_t offset, qint64 base)
+{
+    char* p = m_blocks[size_t(offset >> 32)].data() + (offset & 0xffffffffu);
+    for (int i = 0; i < m_columns; ++i) {
+        if (Tag(*p) == Aside) {
+            const qint64 index = load<qint64>(p + 1) + base;
+            std::memcpy(p + 1, &index, sizeof index);
+        }
+        p += skip(p) - p;
+    }
 }
 
 void RecordStore::insert(int index, const std::vector<QVariant>& record)
@@ -157,6 +227,8 @@ const char* RecordStore::skip(const char* p) const
         return p + 5 + std::size_t(load<quint32>(p + 1)) * 2;
     case Bytes:
         return p + 5 + load<quint32>(p + 1);
+    case OffsetDate:
+        return p + 13;
     default:
         return p + 9;
     }
@@ -181,6 +253,8 @@ QVariant RecordStore::read(const char* p) const
         return QByteArray(p + 5, qsizetype(load<quint32>(p + 1)));
     case Date:
         return QDateTime::fromMSecsSinceEpoch(load<qint64>(p + 1));
+    case OffsetDate:
+        return QDateTime::fromMSecsSinceEpoch(load<qint64>(p + 1), Qt::OffsetFromUTC, load<qint32>(p + 9));
     case Aside:
         return m_aside[size_t(load<qint64>(p + 1))];
     }

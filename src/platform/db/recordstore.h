@@ -3,6 +3,8 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace platform::db {
@@ -14,13 +16,19 @@ namespace platform::db {
 class RecordStore
 {
 public:
-    explicit RecordStore(int columnCount = 0);
+    static constexpr std::size_t kDefaultBlockSize = 2 << 20;
+
+    // blockSize: the bytes set aside for each block (a larger record gets a block of its own size).
+    explicit RecordStore(int columnCount = 0, std::size_t blockSize = kDefaultBlockSize);
 
     void reset(int columnCount);
     int columnCount() const { return m_columns; }
     int count() const { return int(m_offsets.size()); }
 
     void append(const std::vector<QVariant>& record);
+    // Every record of another store with the same columns, taken over in a few block copies (a store filled
+    // on another thread is handed over this way).
+    void append(const RecordStore& other);
     void insert(int index, const std::vector<QVariant>& record);
     void replace(int index, const std::vector<QVariant>& record);
     void remove(int index);
@@ -32,14 +40,39 @@ public:
     qint64 memoryUsed() const;
 
 private:
+    // Bytes set aside once and filled from the front. A block of whole huge pages asks the system to back it
+    // with huge pages, which spares a page fault per small page while millions of records arrive.
+    class Block
+    {
+    public:
+        explicit Block(std::size_t capacity);
+        char* data() const { return m_data.get(); }
+        std::size_t size() const { return m_size; }
+        std::size_t capacity() const { return m_capacity; }
+        void append(const void* bytes, std::size_t count);
+
+    private:
+        struct Free
+        {
+            void operator()(char* p) const { std::free(p); }
+        };
+        std::size_t m_capacity;
+        std::size_t m_size = 0;
+        std::unique_ptr<char[], Free> m_data;
+    };
+
     std::uint64_t pack(const std::vector<QVariant>& record);
+    // The block that takes the next size bytes, a new one when the last one has no room.
+    void reserveBlock(std::size_t size);
     void write(const void* data, std::size_t size);
+    void rebaseAside(std::uint64_t offset, qint64 base);
     const char* at(std::uint64_t offset) const;
     const char* skip(const char* p) const;
     QVariant read(const char* p) const;
 
     int m_columns = 0;
-    std::vector<std::vector<char>> m_blocks;
+    std::size_t m_blockSize;
+    std::vector<Block> m_blocks;
     std::vector<std::uint64_t> m_offsets; // block index << 32 | offset in the block
     std::vector<QVariant> m_aside;
 };

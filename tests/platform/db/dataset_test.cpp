@@ -4,6 +4,7 @@
 #include "platform/db/recordwriter.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -157,10 +158,11 @@ TEST_F(DataSetTest, BookmarksStayWithTheirRecords)
 
 TEST(RecordStore, KeepsEveryKindOfValue)
 {
-    RecordStore store(6);
+    RecordStore store(7);
     const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 58));
+    const QDateTime utc(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC);
     const std::vector<QVariant> record { QVariant(), qint64(-42), 2.5, QStringLiteral("日本語"),
-        QByteArray("\0\xff", 2), when };
+        QByteArray("\0\xff", 2), when, utc };
     store.append(record);
     store.insert(0, { QStringLiteral("first") });
     store.replace(1, record);
@@ -171,8 +173,33 @@ TEST(RecordStore, KeepsEveryKindOfValue)
     EXPECT_TRUE(back[0].isNull());
     for (size_t i = 1; i < record.size(); ++i)
         EXPECT_EQ(back[i], record[i]) << i;
+    EXPECT_EQ(back[6].toDateTime().time(), utc.time());
     store.remove(0);
     EXPECT_EQ(store.value(0, 3).toString(), QStringLiteral("日本語"));
+}
+
+// Records packed elsewhere (as a fetching thread does) keep their values, dates keep their offset from UTC, and
+// values kept aside (dates in a named zone) still belong to their own records once taken over.
+TEST(RecordStore, TakesOverAnotherStoresRecords)
+{
+    const QDateTime tokyo(QDate(2024, 1, 31), QTime(9, 0), Qt::OffsetFromUTC, 9 * 3600);
+    const QDateTime paris(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone("Europe/Paris"));
+    RecordStore store(3);
+    store.append({ QStringLiteral("here"), paris.addDays(1), qint64(1) });
+    RecordStore batch(3, 64);
+    for (int i = 0; i < 10; ++i)
+        batch.append({ QStringLiteral("行 %1").arg(i), i % 2 ? QVariant(paris.addSecs(i)) : QVariant(tokyo), i });
+    store.append(batch);
+    ASSERT_EQ(store.count(), 11);
+    EXPECT_EQ(store.value(0, 1).toDateTime(), paris.addDays(1));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(store.value(i + 1, 0).toString(), QStringLiteral("行 %1").arg(i));
+        const QDateTime when = store.value(i + 1, 1).toDateTime();
+        EXPECT_EQ(when, i % 2 ? paris.addSecs(i) : tokyo) << i;
+        EXPECT_EQ(when.offsetFromUtc(), i % 2 ? 3600 : 9 * 3600) << i;
+        EXPECT_EQ(when.time(), i % 2 ? paris.addSecs(i).time() : QTime(9, 0)) << i;
+        EXPECT_EQ(store.value(i + 1, 2).toInt(), i);
+    }
 }
 
 TEST(RecordWriter, QuotesOnlyNamesThatNeedIt)
