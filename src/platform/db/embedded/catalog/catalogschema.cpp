@@ -755,7 +755,14 @@ const DictionaryView kViews[] = {
                         "'oracle@localhost', NULL, 0 FROM S",
         false },
     { "V$MYSTAT", "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER, CON_ID NUMBER",
-        "SELECT KL_SID(), CAST(value AS INTEGER), 0, 0 FROM json_each('[0,1,2,3,4,5,6,7,8,9]')", false },
+        "SELECT KL_SID(), CAST(key AS INTEGER), KL_SESSTAT(KL_SID(), key), 0 FROM json_each(KL_STATNAMES_JSON())",
+        false },
+    { "V$SESSTAT", "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER, CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT S.SID, CAST(N.key AS INTEGER), KL_SESSTAT(S.SID, N.key), 0 FROM S, "
+                        "json_each(KL_STATNAMES_JSON()) N",
+        false },
+    { "V$STATNAME", "STATISTIC# NUMBER, NAME VARCHAR2(64), CLASS NUMBER, STAT_ID NUMBER, CON_ID NUMBER",
+        "SELECT CAST(key AS INTEGER), value, 1, CAST(key AS INTEGER), 0 FROM json_each(KL_STATNAMES_JSON())", false },
 };
 
 QStringList columnNames(const QString& columns)

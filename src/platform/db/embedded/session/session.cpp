@@ -6,6 +6,7 @@
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/passwordhash.h"
+#include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
@@ -285,6 +286,7 @@ void EmbeddedSession::openConnection()
     sqlite3* db = m_db;
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
+    registerStatisticsFunction(m_db, m_database->path());
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
 }
@@ -424,12 +426,16 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
     Q_UNUSED(options);
-    return runSql(sql, binds, {});
+    if (!m_statistics)
+        m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db);
+    return m_statistics->countCall(sql, runSql(sql, binds, {}));
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runSql(
     const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder& binder)
 {
+    if (binder && m_statistics)
+        m_statistics->add(RecursiveCalls, 1);
     try {
         return run(sql, binds, binder ? &binder : nullptr);
     } catch (const SqliteError& e) {
@@ -468,6 +474,10 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     if (first.isWord(u"COMMIT") || first.isWord(u"ROLLBACK") || first.isWord(u"SAVEPOINT")
         || (first.isWord(u"SET") && in.peekWord(u"TRANSACTION", 1))) {
         runTransactionStatement(in);
+        return std::make_unique<CountCursor>(0);
+    }
+    if (first.isWord(u"EXPLAIN")) {
+        runExplainPlan(in);
         return std::make_unique<CountCursor>(0);
     }
     if (first.isWord(u"LOCK")) {

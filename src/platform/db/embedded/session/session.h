@@ -18,6 +18,7 @@
 namespace platform::db::embedded {
 
 class Database;
+class SessionStatistics;
 class TokenStream;
 
 // One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
@@ -138,6 +139,9 @@ private:
     QString currentSchema() const override { return m_state.who.schema; }
     QString switchSchema(const QString& schema) override;
     void runSessionStatement(TokenStream& in);
+    // EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO table] FOR statement: the plan rows go into the table
+    // (explainplan.cpp).
+    void runExplainPlan(TokenStream& in);
     void runTransactionStatement(TokenStream& in);
     void runDdl(TokenStream& in);
     // Compiles a stored PL/SQL unit, keeping its status, errors and dependencies; false when it has errors.
@@ -157,6 +161,7 @@ private:
     qint64 m_transactionEnds = 0; // commits and rollbacks so far, to tell whether a block ended its transaction
     int m_plsqlDepth = 0; // PL/SQL running: its DML leaves committing to the block's end
     std::unique_ptr<plsql::Runtime> m_plsql;
+    std::shared_ptr<SessionStatistics> m_statistics; // from the first call on (sessionstats.h)
 };
 
 } // namespace platform::db::embedded

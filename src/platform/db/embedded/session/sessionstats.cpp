@@ -1,0 +1,192 @@
+#include "platform/db/embedded/session/sessionstats.h"
+
+#include "platform/db/embedded/session/sqlite.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <array>
+#include <sqlite3.h>
+
+namespace platform::db::embedded {
+
+const char* const SessionStatisticNamesJson
+    = "[\"recursive calls\",\"db block gets\",\"consistent gets\",\"physical reads\",\"redo size\","
+      "\"bytes sent via SQL*Net to client\",\"bytes received via SQL*Net from client\","
+      "\"SQL*Net roundtrips to/from client\",\"sorts (memory)\",\"sorts (disk)\"]";
+
+namespace {
+
+using Figures = std::array<qint64, SessionStatisticCount>;
+
+// The figures of the live sessions of this process, by database file and SID.
+struct Registry
+{
+    QMutex mutex;
+    QHash<QString, QHash<int, Figures>> figures;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+void addFigure(const QString& database, int sid, SessionStatistic statistic, qint64 amount)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.figures[database][sid][statistic] += amount;
+}
+
+// What the connection counted since the last call; the counters start again from 0.
+qint64 takeStatus(sqlite3* db, int op)
+{
+    int current = 0;
+    int highwater = 0;
+    sqlite3_db_status(db, op, &current, &highwater, 1);
+    return current;
+}
+
+qint64 takeSorts(sqlite3* db)
+{
+    qint64 sorts = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        sorts += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 1);
+    return sorts;
+}
+
+qint64 valueBytes(const QVariant& value)
+{
+    if (value.isNull())
+        return 1;
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().size();
+    return value.toString().toUtf8().size();
+}
+
+class CountingCursor : public Cursor
+{
+public:
+    CountingCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics)
+        : m_inner(std::move(inner))
+        , m_statistics(std::move(statistics))
+    {
+    }
+
+    const std::vector<ColumnInfo>& columns() const override { return m_inner->columns(); }
+    bool fetch(std::vector<QVariant>& row) override
+    {
+        const bool more = m_inner->fetch(row);
+        const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock();
+        if (!statistics)
+            return more;
+        if (more) {
+            qint64 bytes = 0;
+            for (const QVariant& value : row)
+                bytes += valueBytes(value);
+            statistics->add(BytesSent, bytes);
+        } else if (!m_ended) {
+            m_ended = true;
+            statistics->add(RoundTrips, 1);
+            statistics->sample();
+        }
+        return more;
+    }
+    qint64 rowsAffected() const override { return m_inner->rowsAffected(); }
+    UpdateTarget updateTarget() const override { return m_inner->updateTarget(); }
+    std::vector<BindValue> outputBinds() const override { return m_inner->outputBinds(); }
+
+private:
+    std::unique_ptr<Cursor> m_inner;
+    std::weak_ptr<SessionStatistics> m_statistics; // the session may end before its last cursor
+    bool m_ended = false;
+};
+
+void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* database = static_cast<const QString*>(sqlite3_user_data(ctx));
+    const int sid = sqlite3_value_int(argv[0]);
+    const int statistic = sqlite3_value_int(argv[1]);
+    qint64 value = 0;
+    if (statistic >= 0 && statistic < SessionStatisticCount) {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        const auto sessions = r.figures.constFind(*database);
+        if (sessions != r.figures.cend()) {
+            const auto figures = sessions->constFind(sid);
+            if (figures != sessions->cend())
+                value = (*figures)[statistic];
+        }
+    }
+    sqlite3_result_int64(ctx, value);
+}
+
+} // namespace
+
+SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* db)
+    : m_database(database)
+    , m_sid(sid)
+    , m_db(db)
+{
+    // A connection taken over from an earlier session brings that session's counts: they are dropped.
+    takeStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT);
+    takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
+    takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
+    takeSorts(m_db);
+    Statement pageSize(m_db, QStringLiteral("PRAGMA page_size"));
+    if (pageSize.step())
+        m_pageSize = pageSize.integer(0);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.figures[m_database][m_sid] = Figures {};
+}
+
+SessionStatistics::~SessionStatistics()
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.figures[m_database].remove(m_sid);
+}
+
+void SessionStatistics::add(SessionStatistic statistic, qint64 amount)
+{
+    addFigure(m_database, m_sid, statistic, amount);
+}
+
+void SessionStatistics::sample()
+{
+    const qint64 hits = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT);
+    const qint64 misses = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
+    const qint64 writes = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
+    add(ConsistentGets, hits + misses);
+    add(PhysicalReads, misses);
+    add(DbBlockGets, writes);
+    add(RedoSize, writes * m_pageSize);
+    add(SortsMemory, takeSorts(m_db));
+}
+
+std::unique_ptr<Cursor> SessionStatistics::countCall(const QString& sql, std::unique_ptr<Cursor> cursor)
+{
+    add(RoundTrips, 1);
+    add(BytesReceived, sql.toUtf8().size());
+    sample();
+    if (cursor->columns().empty())
+        return cursor;
+    return std::make_unique<CountingCursor>(std::move(cursor), weak_from_this());
+}
+
+void registerStatisticsFunction(sqlite3* db, const QString& database)
+{
+    sqlite3_create_function_v2(
+        db, "KL_STATNAMES_JSON", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context* ctx, int, sqlite3_value**) {
+            sqlite3_result_text(ctx, SessionStatisticNamesJson, -1, SQLITE_STATIC);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "KL_SESSTAT", 2, SQLITE_UTF8, new QString(database), sessionStatistic, nullptr,
+        nullptr, [](void* p) { delete static_cast<QString*>(p); });
+}
+
+} // namespace platform::db::embedded

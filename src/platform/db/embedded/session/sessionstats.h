@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/db/backend.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace platform::db::embedded {
+
+// The statistics V$SESSTAT and V$MYSTAT show, numbered as V$STATNAME lists them. Each is SQLite's nearest
+// counter: page cache hits and misses for consistent gets and physical reads, pages written for db block gets
+// (and their bytes for redo size), the sorts of the session's statements, the SQL a PL/SQL block runs for
+// recursive calls, and the calls and bytes that pass between the program and the session for the SQL*Net
+// figures. Sorts never go to disk here, so "sorts (disk)" stays 0. Only the sessions of this process are
+// counted; the sessions of other processes show 0.
+enum SessionStatistic {
+    RecursiveCalls,
+    DbBlockGets,
+    ConsistentGets,
+    PhysicalReads,
+    RedoSize,
+    BytesSent,
+    BytesReceived,
+    RoundTrips,
+    SortsMemory,
+    SortsDisk,
+    SessionStatisticCount
+};
+
+// The names of the statistics in V$STATNAME, as a JSON array for the view.
+extern const char* const SessionStatisticNamesJson;
+
+// The counters of one session, kept while the session exists.
+class SessionStatistics : public std::enable_shared_from_this<SessionStatistics>
+{
+public:
+    SessionStatistics(const QString& database, int sid, sqlite3* db);
+    ~SessionStatistics();
+    SessionStatistics(const SessionStatistics&) = delete;
+    SessionStatistics& operator=(const SessionStatistics&) = delete;
+
+    void add(SessionStatistic statistic, qint64 amount);
+    // Takes what the connection counted since the last sample into the figures.
+    void sample();
+    // A call from the program: one round trip and the bytes of its text; the cursor it gets back counts the
+    // bytes of the rows it hands out and samples the connection when its rows are used up.
+    std::unique_ptr<Cursor> countCall(const QString& sql, std::unique_ptr<Cursor> cursor);
+
+private:
+    QString m_database;
+    int m_sid;
+    sqlite3* m_db;
+    qint64 m_pageSize = 4096;
+};
+
+// KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, 0 for others.
+void registerStatisticsFunction(sqlite3* db, const QString& database);
+
+} // namespace platform::db::embedded

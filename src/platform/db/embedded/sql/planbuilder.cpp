@@ -1,0 +1,296 @@
+#include "platform/db/embedded/sql/planbuilder.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::db::embedded {
+
+namespace {
+
+constexpr qint64 kBlockBytes = 8192;
+
+// The plan rows as a tree, children in their order.
+struct Node
+{
+    QString detail;
+    QList<Node> children;
+};
+
+QList<Node> childrenOf(const QList<SqlitePlanRow>& rows, int parent)
+{
+    QList<Node> nodes;
+    for (const SqlitePlanRow& row : rows) {
+        if (row.parent == parent && row.id != parent)
+            nodes.append({ row.detail, childrenOf(rows, row.id) });
+    }
+    return nodes;
+}
+
+qint64 blocksOf(qint64 bytes)
+{
+    return 1 + bytes / kBlockBytes;
+}
+
+PlanStep step(const QString& operation, const QString& options = {}, std::optional<PlanObject> object = {})
+{
+    PlanStep s;
+    s.operation = operation;
+    s.options = options;
+    s.object = std::move(object);
+    return s;
+}
+
+// A step above others: its figures follow from theirs.
+PlanStep over(PlanStep parent, QList<PlanStep> children)
+{
+    parent.children = std::move(children);
+    for (const PlanStep& child : parent.children)
+        parent.cost += child.cost;
+    if (!parent.children.isEmpty()) {
+        parent.cardinality = parent.children.first().cardinality;
+        parent.bytes = parent.children.first().bytes;
+    }
+    return parent;
+}
+
+// "SCAN x ...", "SEARCH x USING ..." of one table.
+const QRegularExpression& accessPattern()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(SCAN|SEARCH) (.+?)(?: USING (AUTOMATIC (?:PARTIAL )?COVERING INDEX|AUTOMATIC INDEX|COVERING INDEX|INDEX|"
+        "INTEGER PRIMARY KEY|PRIMARY KEY)(?: ([^(\\s]\\S*))?(?: \\((.*)\\))?)?( LEFT-JOIN)?$"));
+    return re;
+}
+
+// The number of "column=?" terms of a search's constraint text.
+int equalityTerms(const QString& constraint)
+{
+    int count = 0;
+    for (const QString& term : constraint.split(QStringLiteral(" AND "), Qt::SkipEmptyParts)) {
+        const qsizetype eq = term.indexOf(u'=');
+        if (eq > 0 && term[eq - 1] != u'<' && term[eq - 1] != u'>' && term[eq - 1] != u'!')
+            ++count;
+    }
+    return count;
+}
+
+struct Access
+{
+    PlanStep rows;
+    bool automaticIndex = false; // SQLite built a temporary index: a hash join in Oracle's terms
+};
+
+PlanObject unknownTable(const QString& name)
+{
+    PlanObject o;
+    o.name = name;
+    o.type = QStringLiteral("TABLE");
+    return o;
+}
+
+Access tableAccess(const QRegularExpressionMatch& m, const PlanLookup& lookup)
+{
+    const QString name = m.captured(2);
+    const PlanObject table = lookup.table ? lookup.table(name).value_or(unknownTable(name)) : unknownTable(name);
+    const QString how = m.captured(3);
+    const QString indexName = m.captured(4);
+    const QString constraint = m.captured(5);
+    const qint64 tableBytes = table.rows * table.rowBytes;
+
+    PlanStep full = step(QStringLiteral("TABLE ACCESS"), QStringLiteral("FULL"), table);
+    full.cardinality = table.rows;
+    full.bytes = tableBytes;
+    full.cost = 2 + blocksOf(tableBytes);
+    if (how.isEmpty())
+        return { full, false };
+    if (how.startsWith(QLatin1String("AUTOMATIC")))
+        return { full, true };
+    if (how.endsWith(QLatin1String("PRIMARY KEY"))) {
+        const bool single = constraint.contains(QLatin1String("rowid=?"));
+        PlanStep byRowid = step(QStringLiteral("TABLE ACCESS"),
+            single ? QStringLiteral("BY USER ROWID") : QStringLiteral("BY ROWID RANGE"), table);
+        byRowid.cardinality = single ? 1 : std::max<qint64>(1, table.rows / 20);
+        byRowid.bytes = byRowid.cardinality * table.rowBytes;
+        byRowid.cost = 1;
+        return { byRowid, false };
+    }
+    PlanObject index;
+    if (lookup.index)
+        index = lookup.index(indexName).value_or(PlanObject {});
+    if (index.name.isEmpty()) {
+        index.name = indexName;
+        index.type = QStringLiteral("INDEX");
+    }
+    const bool search = m.captured(1) == u"SEARCH";
+    const int equalities = equalityTerms(constraint);
+    PlanStep scan = step(QStringLiteral("INDEX"), QString(), index);
+    if (!search) {
+        scan.options = QStringLiteral("FULL SCAN");
+        scan.cardinality = table.rows;
+    } else if (index.unique && index.keyColumns > 0 && equalities >= index.keyColumns) {
+        scan.options = QStringLiteral("UNIQUE SCAN");
+        scan.cardinality = 1;
+    } else {
+        scan.options = QStringLiteral("RANGE SCAN");
+        const qint64 keys = std::max<qint64>(1, index.distinctKeys);
+        scan.cardinality = equalities > 0 ? std::max<qint64>(1, (table.rows + keys - 1) / keys)
+                                          : std::max<qint64>(1, table.rows / 20);
+    }
+    scan.cost = search ? 1 + scan.cardinality / 100 : 1 + blocksOf(table.rows * 16);
+    if (how == u"COVERING INDEX") {
+        scan.bytes = scan.cardinality * std::max<qint64>(1, table.rowBytes / 2);
+        return { scan, false };
+    }
+    PlanStep byIndex = over(step(QStringLiteral("TABLE ACCESS"), QStringLiteral("BY INDEX ROWID"), table), { scan });
+    byIndex.cost += scan.cardinality;
+    byIndex.bytes = byIndex.cardinality * table.rowBytes;
+    return { byIndex, false };
+}
+
+// Joins the row sources of one level in their loop order: a nested loop, or a hash join where SQLite builds a
+// temporary index on the inner side.
+PlanStep joined(const QList<Access>& accesses)
+{
+    PlanStep result = accesses.first().rows;
+    for (qsizetype i = 1; i < accesses.size(); ++i) {
+        const Access& inner = accesses[i];
+        PlanStep join;
+        if (inner.automaticIndex) {
+            join = over(step(QStringLiteral("HASH JOIN")), { result, inner.rows });
+            join.cardinality = std::max(result.cardinality, inner.rows.cardinality);
+            join.cost += 1;
+        } else {
+            join = over(step(QStringLiteral("NESTED LOOPS")), { result, inner.rows });
+            join.cardinality = result.cardinality * std::max<qint64>(1, inner.rows.cardinality);
+            join.cost = result.cost + result.cardinality * inner.rows.cost;
+        }
+        join.bytes = result.bytes + inner.rows.bytes;
+        result = join;
+    }
+    return result;
+}
+
+QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup);
+
+// The one row source of a subquery's nodes (a view step around several).
+PlanStep rowSource(const QList<Node>& nodes, const PlanLookup& lookup)
+{
+    QList<PlanStep> steps = level(nodes, lookup);
+    if (steps.size() == 1)
+        return steps.first();
+    return over(step(QStringLiteral("VIEW")), steps);
+}
+
+PlanStep compound(const Node& node, const PlanLookup& lookup)
+{
+    QList<PlanStep> branches;
+    bool unique = false;
+    QString setOperation = QStringLiteral("UNION-ALL");
+    for (const Node& part : node.children) {
+        if (part.detail.startsWith(QLatin1String("UNION USING")))
+            unique = true;
+        else if (part.detail.startsWith(QLatin1String("EXCEPT")))
+            setOperation = QStringLiteral("MINUS");
+        else if (part.detail.startsWith(QLatin1String("INTERSECT")))
+            setOperation = QStringLiteral("INTERSECTION");
+        branches.append(rowSource(part.children, lookup));
+    }
+    PlanStep set = over(step(setOperation), branches);
+    set.cardinality = 0;
+    set.bytes = 0;
+    for (const PlanStep& branch : branches) {
+        set.cardinality += branch.cardinality;
+        set.bytes += branch.bytes;
+    }
+    return unique ? over(step(QStringLiteral("SORT"), QStringLiteral("UNIQUE")), { set }) : set;
+}
+
+QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
+{
+    QList<Access> accesses;
+    QList<PlanStep> before; // scalar subqueries: shown ahead of the row source, as Oracle does
+    QList<PlanStep> filters; // IN subqueries: under a filter with the row source
+    QStringList sorts;
+    for (const Node& node : nodes) {
+        const QString& d = node.detail;
+        const QRegularExpressionMatch m = accessPattern().match(d);
+        if (d == u"SCAN CONSTANT ROW") {
+            PlanStep dual = step(QStringLiteral("FAST DUAL"));
+            dual.cardinality = 1;
+            dual.cost = 2;
+            accesses.append({ dual, false });
+        } else if (m.hasMatch()) {
+            accesses.append(tableAccess(m, lookup));
+        } else if (d.startsWith(QLatin1String("USE TEMP B-TREE FOR "))) {
+            sorts.append(d.mid(20));
+        } else if (d == u"COMPOUND QUERY") {
+            accesses.append({ compound(node, lookup), false });
+        } else if (d.startsWith(QLatin1String("CO-ROUTINE")) || d.startsWith(QLatin1String("MATERIALIZE"))) {
+            accesses.append({ over(step(QStringLiteral("VIEW")), { rowSource(node.children, lookup) }), false });
+        } else if (d.contains(QLatin1String("SCALAR SUBQUERY"))) {
+            PlanStep aggregate
+                = over(step(QStringLiteral("SORT"), QStringLiteral("AGGREGATE")), { rowSource(node.children, lookup) });
+            aggregate.cardinality = 1;
+            before.append(aggregate);
+        } else if (d.contains(QLatin1String("SUBQUERY"))) {
+            filters.append(rowSource(node.children, lookup));
+        } else {
+            before.append(level(node.children, lookup));
+        }
+    }
+    QList<PlanStep> result = before;
+    if (accesses.isEmpty())
+        return result + filters;
+    PlanStep source = joined(accesses);
+    if (!filters.isEmpty())
+        source = over(step(QStringLiteral("FILTER")), QList<PlanStep> { source } + filters);
+    // SQLite lists the sorts after the loops; the first one named runs first.
+    for (const QString& sort : sorts) {
+        QString options = QStringLiteral("ORDER BY");
+        if (sort.startsWith(QLatin1String("GROUP BY")))
+            options = QStringLiteral("GROUP BY");
+        else if (sort.startsWith(QLatin1String("DISTINCT")))
+            options = QStringLiteral("UNIQUE");
+        const qint64 rows = source.cardinality;
+        source = over(step(QStringLiteral("SORT"), options), { source });
+        source.cost += 1 + qint64(rows > 1 ? std::log2(double(rows)) : 0);
+    }
+    result.append(source);
+    return result;
+}
+
+void addLines(const PlanStep& s, int parentId, int depth, int position, QList<PlanLine>& lines)
+{
+    const int id = int(lines.size());
+    lines.append({ &s, id, parentId, depth, position });
+    int childPosition = 0;
+    for (const PlanStep& child : s.children)
+        addLines(child, id, depth + 1, ++childPosition, lines);
+}
+
+} // namespace
+
+PlanStep buildPlan(const QList<SqlitePlanRow>& rows, const QString& statementOperation, const QString& dmlOperation,
+    const std::optional<PlanObject>& target, const PlanLookup& lookup)
+{
+    QList<PlanStep> sources = level(childrenOf(rows, 0), lookup);
+    if (!dmlOperation.isEmpty())
+        sources = { over(step(dmlOperation, QString(), target), sources) };
+    PlanStep root = over(step(statementOperation), sources);
+    if (!sources.isEmpty()) {
+        root.cardinality = sources.last().cardinality;
+        root.bytes = sources.last().bytes;
+    }
+    return root;
+}
+
+QList<PlanLine> planLines(const PlanStep& root)
+{
+    QList<PlanLine> lines;
+    addLines(root, -1, 0, int(root.cost), lines);
+    return lines;
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,157 @@
+#include "embeddedfixture.h"
+
+#include "platform/db/embedded/sql/planbuilder.h"
+
+using namespace platform::db;
+using platform::db::embedded::buildPlan;
+using platform::db::embedded::planLines;
+using platform::db::embedded::PlanLookup;
+using platform::db::embedded::PlanObject;
+using platform::db::embedded::SqlitePlanRow;
+
+class ExplainPlanTest : public EmbeddedTest
+{
+protected:
+    // The plan of a statement id as "depth operation options object" lines, in plan order.
+    static QStringList planOf(Connection& c, const QString& statementId);
+};
+
+QStringList ExplainPlanTest::planOf(Connection& c, const QString& statementId)
+{
+    QStringList lines;
+    for (const QStringList& row : rows(c,
+             "SELECT LEVEL - 1, OPERATION, OPTIONS, OBJECT_NAME FROM PLAN_TABLE START WITH ID = 0 AND STATEMENT_ID = "
+             ":1 CONNECT BY PRIOR ID = PARENT_ID AND STATEMENT_ID = :1 ORDER BY ID",
+             { statementId })) {
+        QString line = row[0] + " " + row[1];
+        if (row[2] != "<null>")
+            line += " " + row[2];
+        if (row[3] != "<null>")
+            line += " " + row[3];
+        lines << line;
+    }
+    return lines;
+}
+
+TEST_F(ExplainPlanTest, ExplainPlanWritesOracleOperationsIntoThePlanTable)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "EXPLAIN PLAN SET STATEMENT_ID = 'FULL' FOR SELECT * FROM EMP ORDER BY SAL");
+    EXPECT_EQ(
+        planOf(*scott, "FULL"), QStringList({ "0 SELECT STATEMENT", "1 SORT ORDER BY", "2 TABLE ACCESS FULL EMP" }));
+    // Real figures: the table's rows.
+    EXPECT_EQ(
+        value(*scott, "SELECT CARDINALITY FROM PLAN_TABLE WHERE STATEMENT_ID = 'FULL' AND OPTIONS = 'FULL'"), "14");
+    EXPECT_EQ(value(*scott, "SELECT OPTIMIZER FROM PLAN_TABLE WHERE STATEMENT_ID = 'FULL' AND ID = 0"), "ALL_ROWS");
+    EXPECT_EQ(value(*scott, "SELECT OBJECT_OWNER FROM PLAN_TABLE WHERE STATEMENT_ID = 'FULL' AND ID = 2"), "SCOTT");
+
+    exec(*scott, "EXPLAIN PLAN SET STATEMENT_ID = 'PK' FOR SELECT ENAME FROM EMP WHERE EMPNO = :X");
+    const QStringList byKey = planOf(*scott, "PK");
+    ASSERT_EQ(byKey.size(), 3) << byKey.join(" | ").toStdString();
+    EXPECT_EQ(byKey[1], "1 TABLE ACCESS BY INDEX ROWID EMP");
+    EXPECT_EQ(byKey[2], "2 INDEX UNIQUE SCAN PK_EMP");
+
+    exec(*scott,
+        "EXPLAIN PLAN SET STATEMENT_ID = 'JOIN' FOR SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D "
+        "WHERE E.DEPTNO = D.DEPTNO");
+    const QStringList join = planOf(*scott, "JOIN");
+    ASSERT_GE(join.size(), 4) << join.join(" | ").toStdString();
+    EXPECT_TRUE(join[1] == "1 NESTED LOOPS" || join[1] == "1 HASH JOIN") << join[1].toStdString();
+    EXPECT_TRUE(join.join(" ").contains("EMP"));
+    EXPECT_TRUE(join.join(" ").contains("DEPT"));
+
+    exec(*scott, "EXPLAIN PLAN SET STATEMENT_ID = 'GROUP' FOR SELECT DEPTNO, COUNT(*) FROM EMP GROUP BY JOB, DEPTNO");
+    EXPECT_TRUE(planOf(*scott, "GROUP").contains("1 SORT GROUP BY"))
+        << planOf(*scott, "GROUP").join(" | ").toStdString();
+}
+
+TEST_F(ExplainPlanTest, ExplainPlanOfDmlChangesNothingAndRefusesWhatItCannotExplain)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "EXPLAIN PLAN SET STATEMENT_ID = 'DEL' FOR DELETE FROM EMP WHERE ENAME = 'KING'");
+    EXPECT_EQ(planOf(*scott, "DEL"),
+        QStringList({ "0 DELETE STATEMENT", "1 DELETE EMP", "2 INDEX RANGE SCAN IX_EMP_ENAME" }));
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM EMP"), "14");
+
+    exec(*scott, "CREATE TABLE MY_PLAN AS SELECT * FROM PLAN_TABLE WHERE 1 = 0");
+    exec(*scott, "EXPLAIN PLAN INTO MY_PLAN FOR SELECT * FROM BONUS");
+    EXPECT_EQ(rows(*scott, "SELECT OPERATION, OPTIONS FROM MY_PLAN WHERE STATEMENT_ID IS NULL ORDER BY ID"),
+        QList<QStringList>({ { "SELECT STATEMENT", "<null>" }, { "TABLE ACCESS", "FULL" } }));
+
+    EXPECT_EQ(oraCode([&] { exec(*scott, "EXPLAIN PLAN INTO NO_SUCH_TABLE FOR SELECT * FROM DUAL"); }), 942);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "EXPLAIN PLAN FOR SELECT * FROM NO_SUCH_TABLE"); }), 942);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "EXPLAIN PLAN FOR DROP TABLE EMP"); }), 900);
+}
+
+TEST(PlanBuilder, LoopsJoinSortsAndCompoundsBecomeOracleSteps)
+{
+    const PlanLookup lookup { [](const QString& name) {
+                                 PlanObject o;
+                                 o.owner = "SCOTT";
+                                 o.name = name.toUpper();
+                                 o.type = "TABLE";
+                                 o.rows = name == "e" ? 14 : 4;
+                                 o.rowBytes = 40;
+                                 return std::optional<PlanObject>(o);
+                             },
+        {} };
+    struct Case
+    {
+        QList<SqlitePlanRow> rows;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        { { { 2, 0, "SCAN e" }, { 4, 0, "SEARCH d USING AUTOMATIC COVERING INDEX (y=?)" },
+              { 6, 0, "USE TEMP B-TREE FOR GROUP BY" } },
+            { "0 SELECT STATEMENT", "1 SORT GROUP BY", "2 HASH JOIN", "3 TABLE ACCESS FULL E",
+                "3 TABLE ACCESS FULL D" } },
+        { { { 2, 0, "SCAN e" }, { 3, 0, "SEARCH d USING INTEGER PRIMARY KEY (rowid=?)" } },
+            { "0 SELECT STATEMENT", "1 NESTED LOOPS", "2 TABLE ACCESS FULL E", "2 TABLE ACCESS BY USER ROWID D" } },
+        { { { 1, 0, "COMPOUND QUERY" }, { 2, 1, "LEFT-MOST SUBQUERY" }, { 3, 2, "SCAN e" },
+              { 4, 1, "UNION USING TEMP B-TREE" }, { 5, 4, "SCAN CONSTANT ROW" } },
+            { "0 SELECT STATEMENT", "1 SORT UNIQUE", "2 UNION-ALL", "3 TABLE ACCESS FULL E", "3 FAST DUAL" } },
+    };
+    for (const Case& c : cases) {
+        const auto plan = buildPlan(c.rows, "SELECT STATEMENT", {}, std::nullopt, lookup);
+        QStringList steps;
+        for (const auto& line : planLines(plan)) {
+            QString text = QString::number(line.depth) + " " + line.step->operation;
+            if (!line.step->options.isEmpty())
+                text += " " + line.step->options;
+            if (line.step->object)
+                text += " " + line.step->object->name;
+            steps << text;
+        }
+        EXPECT_EQ(steps, c.steps);
+    }
+    // A nested loop costs the outer side once and the inner side per outer row.
+    const auto plan = buildPlan(cases[1].rows, "SELECT STATEMENT", {}, std::nullopt, lookup);
+    const auto& loops = plan.children.first();
+    EXPECT_EQ(loops.cardinality, 14);
+    EXPECT_EQ(loops.cost, loops.children[0].cost + 14 * loops.children[1].cost);
+    EXPECT_EQ(plan.cost, loops.cost);
+}
+
+TEST_F(EmbeddedTest, SessionStatisticsCountWhatASessionDoes)
+{
+    auto worker = logon("KLADMIN", "kladmin");
+    auto watcher = logon("KLADMIN", "kladmin");
+    const QString sid = value(*worker, "SELECT MAX(SID) FROM V$MYSTAT");
+    const auto statistic = [&](const QString& name) {
+        return value(*watcher,
+            "SELECT A.VALUE FROM V$SESSTAT A, V$STATNAME B WHERE A.SID = :1 AND A.STATISTIC# = B.STATISTIC# "
+            "AND B.NAME = :2",
+            { sid, name })
+            .toLongLong();
+    };
+    const QStringList names = { "consistent gets", "bytes sent via SQL*Net to client",
+        "bytes received via SQL*Net from client", "SQL*Net roundtrips to/from client", "sorts (memory)" };
+    QList<qint64> before;
+    for (const QString& name : names)
+        before << statistic(name);
+    EXPECT_EQ(rows(*worker, "SELECT ENAME FROM SCOTT.EMP ORDER BY SAL").size(), 14);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_GT(statistic(names[i]), before[i]) << names[i].toStdString();
+    EXPECT_EQ(statistic("sorts (disk)"), 0);
+    EXPECT_EQ(value(*watcher, "SELECT COUNT(*) FROM V$STATNAME"), "10");
+}
