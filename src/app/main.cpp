@@ -1,5 +1,6 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
+#include "connections/script/fscriptoption.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
 #include "shell/forms/klapplication.h"
@@ -32,6 +33,8 @@ void fillHooks()
     shell.normalCharCase = SetNormalCharCase;
     shell.isConnectionWindow = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
     shell.logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
+    shell.windowOpeners[QStringLiteral("actToolScriptOption")]
+        = [](QWidget*, const QStringList&) { TfrmScriptOption::ShowWindow(); };
     shell.editorOptions[TEditorControlKind::DataGridV] = DataGridVEditorOptions();
     shell.editorOptions[TEditorControlKind::DataGridH] = DataGridHEditorOptions();
     shell.editorOptions[TEditorControlKind::SqlEditor] = SqlEditorOptions();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connections/editorfactory.h"
+#include "connections/script/scriptgenerator.h"
 
 #include <functional>
 #include <map>
@@ -14,6 +15,9 @@ struct ConnectionsHooks
 {
     // The editor of each object kind code the connection window opens.
     std::map<int, TEditorRegistration> editors;
+    // The DDL generator of each object kind code the script output writes (the user editor's under 2 and 3,
+    // the source editor's under 48 and 51 to 56, and so on). A kind without one writes nothing.
+    std::map<int, TScriptGenerator> scriptGenerators;
     // The import of saved connections from earlier versions, opened by the logon dialog's import command with
     // the dialog's list of saved connections; true when it imported anything. Without one the command only
     // stores and reloads the list.

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QCloseEvent;
+class QIODevice;
 class QMdiSubWindow;
 class QTimer;
 class TklQuery;
@@ -83,7 +84,7 @@ public:
 
     // SQL services, on dbsMain through qryExec. Database errors reach the caller unchanged.
     void ExecuteSQL(const QString& SQLText, const QStringList& ParamData);
-    void ExecuteSQL(const QString& SQLText);
+    void ExecuteSQL(const QString& SQLText) override;
     // A script: statements end at lines holding only "/"; with IgnoreError failing statements are skipped.
     void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
     // The shared query, open; its result lasts until the next service call of this window.
@@ -117,6 +118,21 @@ public:
     // The full path of the server trace file of a session.
     QString GetTraceFileName(int SID, int Serial);
 
+    // Script output. OutputScript appends the DDL of one object to Stream: a QBuffer gets UTF-16
+    // little-endian, any other stream the script encoding, never with a byte order mark. A kind without a
+    // generator writes nothing; a generator's error reaches the caller. NewSchema and NewObjectName make a
+    // table's or view's DDL create a copy under that schema and name.
+    void OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
+        const QString& NewSchema = {}, const QString& NewObjectName = {});
+    // The object's GRANT statements, each followed by a line "/", in the script encoding.
+    void OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream);
+    // The object's DDL saved to a file before and after an editor applies a change, when the options say so.
+    // Database and file errors reach the caller.
+    void SaveBeforeSource(const QString& Schema, const QString& ObjectName, int ObjectType);
+    void SaveAfterSource(const QString& Schema, const QString& ObjectName, int ObjectType);
+    // The login user as the dictionary names it (the "User_Name" parameter without its double quotes).
+    QString LoginUserName() const;
+
     // The object tree and list of the window.
     TObjectPane* ObjectPane() const { return FObjectPane; }
     void ShowTree();
@@ -144,6 +160,7 @@ public:
 
     // What the main window and the window base see of the connection window.
     platform::db::Connection& MainConnection() override { return dbsMain; }
+    TServerTraits ServerTraits() const override { return { DBVer, DBVerEx, G_wDBType == dbtCDB, G_nAcsPoint == 1 }; }
     int ObjectCount() const override;
     int SelectedObjectCount() const override;
     void SetObjectListReport(bool report) override;
@@ -170,6 +187,8 @@ private:
     void SetTreeWidth(int width);
     bool IsRegistered() const;
     void UnregisterConnection();
+    struct TSourceSave;
+    void SaveSource(const TSourceSave& save, const QString& Schema, const QString& ObjectName, int ObjectType);
     void FillList(QStringList& ListData, const QString& SQLText, const QStringList& ParamData = {});
     platform::db::Query& OpenSQLDeferringLobs(const QString& SQLText, bool p_blnBlobs);
     void PrepareExec(const QString& SQLText, bool withParams, const QStringList& ParamData);

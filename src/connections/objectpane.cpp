@@ -297,13 +297,7 @@ void TObjectPane::lstObjectChanged()
 
 QString TObjectPane::LoginUser() const
 {
-    const QString user = FOwner.dbsMain.params().userName();
-    if (!user.startsWith(QLatin1Char('"')))
-        return user;
-    QString inner = user.mid(1);
-    if (inner.endsWith(QLatin1Char('"')))
-        inner.chop(1);
-    return inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return FOwner.LoginUserName();
 }
 
 QStringList ChosenTreeUsers(const QString& database)

@@ -5,7 +5,11 @@
 #include "shell/settings/kloption.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
 #include <QStringList>
+
+#include <stdexcept>
 
 namespace {
 
@@ -85,4 +89,20 @@ QString LogonString(const platform::db::ConnectionParams& params)
     if (mode.isEmpty() || mode.toUpper() == QLatin1String("NORMAL"))
         return logon;
     return logon + QStringLiteral(" AS ") + mode;
+}
+
+QByteArray ScriptBytes(const QString& text)
+{
+    QStringEncoder encode(ScriptEncoding().constData(), QStringConverter::Flag::Stateless);
+    return encode(text);
+}
+
+void WriteScriptFile(const QString& fileName, const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ScriptBytes(text)) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
 }

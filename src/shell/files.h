@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 class ConnectionParams;
@@ -27,3 +28,9 @@ QByteArray ScriptEncoding();
 // unless that is normal. It holds the password: it belongs in a parameter file or on standard input, never
 // on a command line or in a log.
 QString LogonString(const platform::db::ConnectionParams& params);
+
+// A text in the script encoding, without a byte order mark.
+QByteArray ScriptBytes(const QString& text);
+// Writes lines, each ended by CR LF, into a new file (an existing one is replaced) in the script encoding;
+// raises std::runtime_error naming the file when it cannot be written.
+void WriteScriptFile(const QString& fileName, const QStringList& lines);

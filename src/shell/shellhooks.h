@@ -57,6 +57,12 @@ struct ShellHooks
     std::function<void(QObject* sender)> editorOptionsApplied;
     // Opens the objects a selected name names, on the connection window.
     std::function<void(QWidget* connectionWindow, const QString& selectedText)> openDefinition;
+
+    // The windows the main window's commands open, under the command's name (actViewSQL, actAdminUser, ...;
+    // actNew for the new-object buttons, with the kind code as the argument). A command whose window is not
+    // registered stays disabled.
+    using TWindowOpener = std::function<void(QWidget* currentForm, const QStringList& args)>;
+    std::map<QString, TWindowOpener> windowOpeners;
 };
 
 ShellHooks& shellHooks();

@@ -38,3 +38,61 @@ QString QuoteIdentifier(const QString& name, bool useLowerName)
         return name;
     return QuoteText(name, u'"');
 }
+
+namespace {
+
+// The parts of a [schema.]name split at the points outside double quotes, trimmed, quotes kept.
+QStringList writtenParts(const QString& text)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (c == u'.' && !quoted) {
+            parts.append(part.trimmed());
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.append(part.trimmed());
+    return parts;
+}
+
+bool isQuotedPart(const QString& part)
+{
+    return part.size() >= 2 && part.startsWith(u'"') && part.endsWith(u'"');
+}
+
+} // namespace
+
+QStringList SplitQualifiedName(const QString& text)
+{
+    QStringList parts = writtenParts(text);
+    for (QString& part : parts) {
+        if (isQuotedPart(part))
+            part = part.mid(1, part.size() - 2);
+    }
+    return parts;
+}
+
+std::optional<QString> QualifiedIdentifier(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    const QStringList written = writtenParts(text);
+    if (written.size() > 2)
+        return std::nullopt;
+    QStringList names;
+    for (const QString& part : written) {
+        const QString inner = part.mid(1, part.size() - 2);
+        if (plain.match(part).hasMatch())
+            names.append(QuoteIdentifier(part.toUpper(), false));
+        else if (isQuotedPart(part) && !inner.isEmpty() && !inner.contains(u'"'))
+            names.append(QuoteIdentifier(inner, false));
+        else
+            return std::nullopt;
+    }
+    return names.join(u'.');
+}

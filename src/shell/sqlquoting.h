@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -22,3 +25,10 @@ QString QuoteLiteral(const QString& text);
 // name holding a double quote raises EInvalidIdentifier. The first form reads the option UseLowerName.
 QString QuoteIdentifier(const QString& name);
 QString QuoteIdentifier(const QString& name, bool useLowerName);
+
+// A [schema.]name as written: its parts split at the points outside double quotes, each part trimmed and
+// without its enclosing double quotes.
+QStringList SplitQualifiedName(const QString& text);
+// A [schema.]name the user typed, as SQL may name it: one or two parts, each a plain name (taken in upper case)
+// or a double-quoted one holding no double quote, each part then quoted as it needs. None for any other text.
+std::optional<QString> QualifiedIdentifier(const QString& text);

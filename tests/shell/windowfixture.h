@@ -3,6 +3,7 @@
 #include "settingsfixture.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/mainwindow/fmain.h"
 #include "shell/shellhooks.h"
@@ -27,11 +28,20 @@ public:
     }
 
     platform::db::Connection& MainConnection() override { return dbsMain; }
+    void ExecuteSQL(const QString& SQLText) override
+    {
+        platform::db::Query query(&dbsMain);
+        query.setParamCreation(false);
+        query.setSql(SQLText);
+        query.execSql();
+    }
+    TServerTraits ServerTraits() const override { return traits; }
     int ObjectCount() const override { return objects; }
     int SelectedObjectCount() const override { return selected; }
     void SetObjectListReport(bool report) override { listReport = report; }
 
     platform::db::Connection dbsMain;
+    TServerTraits traits;
     int objects = 0;
     int selected = 0;
     std::optional<bool> listReport;

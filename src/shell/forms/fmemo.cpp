@@ -1,9 +1,9 @@
 #include "shell/forms/fmemo.h"
 
 #include "shell/forms/klmodal.h"
+#include "shell/forms/klwindowbounds.h"
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
-#include "shell/settings/klregistry.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,27 +47,12 @@ void TfrmMemo::setupUi()
 
 void TfrmMemo::LoadSettings()
 {
-    TklRegistry& registry = GlobalRegistry();
-    if (!registry.keyExists(settingsKey()) || !registry.openKey(settingsKey(), false))
-        return;
-    const QRect r = geometry();
-    setGeometry(registry.GetInteger(QStringLiteral("Left"), r.x()), registry.GetInteger(QStringLiteral("Top"), r.y()),
-        registry.GetInteger(QStringLiteral("Width"), r.width()),
-        registry.GetInteger(QStringLiteral("Height"), r.height()));
-    registry.closeKey();
+    LoadWindowBounds(settingsKey(), *this);
 }
 
 void TfrmMemo::SaveSettings()
 {
-    TklRegistry& registry = GlobalRegistry();
-    if (!registry.openKey(settingsKey(), true))
-        return;
-    const QRect r = geometry();
-    registry.writeInteger(QStringLiteral("Left"), r.x());
-    registry.writeInteger(QStringLiteral("Top"), r.y());
-    registry.writeInteger(QStringLiteral("Width"), r.width());
-    registry.writeInteger(QStringLiteral("Height"), r.height());
-    registry.closeKey();
+    SaveWindowBounds(settingsKey(), *this);
 }
 
 void TfrmMemo::showEvent(QShowEvent* event)

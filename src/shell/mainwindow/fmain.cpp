@@ -8,6 +8,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
+#include "shell/mainwindow/maincommands.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/mainwindow/mainwindowhook.h"
 #include "shell/settings/klappvalues.h"
@@ -244,6 +245,7 @@ void TfrmMain::FormCreate()
     imgMain = LoadMainPictures();
     setWindowIcon(imgMain.value(0));
     SetActionImages();
+    L_Commands->SetActionImages();
     L_Hook = std::make_unique<TMainWindowHook>();
     readMachineOracleHome();
     LoadSettings();

@@ -23,6 +23,7 @@ class QStatusBar;
 class QToolBar;
 class TklControlBar;
 class TklRegistry;
+class TklMainCommands;
 class TklTaskButton;
 class TMainWindowHook;
 
@@ -214,6 +215,7 @@ private:
     bool WorkSpaceIsHorizontal() const;
 
     std::unique_ptr<TMainWindowHook> L_Hook;
+    TklMainCommands* L_Commands = nullptr;
     TSqlLogIndexFile L_HisIndex;
     TSqlLogIndexFile L_FavIndex;
     QList<QLabel*> L_StatusPanels;

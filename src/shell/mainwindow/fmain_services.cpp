@@ -2,6 +2,7 @@
 
 #include "shell/mainwindow/editcommands.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/maincommands.h"
 
 #include "platform/db/connection.h"
 #include "shell/forms/klconnectionowner.h"
@@ -64,6 +65,7 @@ void TfrmMain::setupMenus()
     setupDisplayMenu();
     setupWindowMenu();
     new TklEditCommands(this);
+    L_Commands = new TklMainCommands(*this);
 
     popTask = new QMenu(this);
     popTask->setObjectName(QStringLiteral("popTask"));
@@ -308,6 +310,7 @@ bool TfrmMain::HasConnection(const QWidget* form) const
 
 void TfrmMain::ObjectFrontShow(QWidget* form)
 {
+    L_Commands->prcfObjectFrontShow(form);
     if (const auto& objectFrontShow = shellHooks().objectFrontShow)
         objectFrontShow(*this, form);
 }

@@ -214,19 +214,27 @@ TEST_F(MainServicesTest, WindowMenuListsTheWindowsWithTheActiveOneChecked)
     emit window->mnuWindow->aboutToShow();
     QStringList captions;
     QList<bool> checks;
+    QList<QAction*> windowItems;
     for (QAction* item : window->mnuWindow->actions()) {
-        if (item->isSeparator())
+        // The window commands stand above the list.
+        if (item->isSeparator() || item->objectName().startsWith(QLatin1String("act")))
             continue;
+        windowItems.append(item);
         captions.append(item->text());
         checks.append(item->isChecked());
     }
     EXPECT_EQ(captions, QStringList({ "&1 first", "&2 A&&B" }));
     EXPECT_EQ(checks, QList<bool>({ false, true }));
 
-    window->mnuWindow->actions().value(0)->trigger();
+    windowItems.value(0)->trigger();
     EXPECT_EQ(activeChild()->windowTitle(), "first");
     emit window->mnuWindow->aboutToShow();
-    EXPECT_EQ(window->mnuWindow->actions().size(), 2);
+    const auto listed = window->mnuWindow->actions();
+    EXPECT_EQ(std::count_if(listed.cbegin(), listed.cend(),
+                  [](const QAction* item) {
+                      return !item->isSeparator() && !item->objectName().startsWith(QLatin1String("act"));
+                  }),
+        2);
 }
 
 } // namespace

@@ -530,7 +530,12 @@ TEST_F(MainWindowTest, LogonCommandsAreInTheFileMenuAndOnTheDatabaseBar)
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.first()->text(), "ファイル(&F)");
     EXPECT_EQ(menus.value(1)->text(), "編集(&E)") << "the edit menu follows the file menu";
-    EXPECT_EQ(w.mnuFile->actions(), QList<QAction*>({ w.actDBLogon, w.actDBLogoff }));
+    // Commit and rollback stand above the logon commands, exit after a separator below them.
+    const QList<QAction*> fileItems = w.mnuFile->actions();
+    ASSERT_EQ(fileItems.size(), 6);
+    EXPECT_EQ(fileItems.mid(2, 2), QList<QAction*>({ w.actDBLogon, w.actDBLogoff }));
+    EXPECT_EQ(fileItems.value(0)->objectName(), "actDBCommit");
+    EXPECT_EQ(fileItems.value(5)->objectName(), "actFileExit");
     EXPECT_EQ(w.actDBLogon->text(), "データベース接続(&L)");
     EXPECT_EQ(w.actDBLogoff->text(), "データベース切断(&D)");
     EXPECT_TRUE(w.pnlDB->actions().contains(w.actDBLogon));

@@ -1,0 +1,166 @@
+// The connection window's script output: the DDL of one object through the generator of its kind, the
+// object's GRANT statements, and the DDL saved before and after an editor applies a change.
+
+#include "connections/fobject.h"
+
+#include "connections/connectionshooks.h"
+#include "connections/script/nametable.h"
+#include "connections/script/scriptpaths.h"
+#include "platform/db/query.h"
+#include "shell/files.h"
+#include "shell/forms/klmodal.h"
+#include "shell/klobjtype.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/sqlquoting.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+namespace sql {
+const QString DBAGrants = QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME FROM DBA_TAB_PRIVS "
+                                         "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY 1, 2, 3");
+const QString AllGrants = QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME FROM ALL_TAB_PRIVS "
+                                         "WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME ORDER BY 1, 2, 3");
+const QString ScriptName = QStringLiteral(
+    "SELECT SCRIPT_NAME FROM %1 WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE");
+} // namespace sql
+
+namespace msg {
+const QString SaveTitle = QStringLiteral("名前を付けて保存");
+const QString SaveFilter
+    = QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
+const QString BeforeHeader = QStringLiteral(" 変更前ソース");
+const QString AfterHeader = QStringLiteral(" 変更後ソース");
+const QString OutsideFolder = QStringLiteral("保存先がフォルダの外になります: %1");
+const QString CannotWrite = QStringLiteral("ファイルに書き込めません: %1");
+} // namespace msg
+
+void writeLines(QIODevice& stream, const QStringList& lines, bool memory)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes
+        = memory ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) : ScriptBytes(text);
+    if (stream.write(bytes) != bytes.size())
+        throw std::runtime_error(msg::CannotWrite.arg(stream.errorString()).toStdString());
+}
+
+} // namespace
+
+struct TfrmObject::TSourceSave
+{
+    bool enabled;
+    bool dialog;
+    bool renumber;
+    bool header;
+    QString folder;
+    QString headerText;
+};
+
+QString TfrmObject::LoginUserName() const
+{
+    const QString user = dbsMain.params().userName();
+    if (!user.startsWith(QLatin1Char('"')))
+        return user;
+    QString inner = user.mid(1);
+    if (inner.endsWith(QLatin1Char('"')))
+        inner.chop(1);
+    return inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
+    const QString& NewSchema, const QString& NewObjectName)
+{
+    const auto& generators = connectionsHooks().scriptGenerators;
+    const auto found = generators.find(ObjectType);
+    if (found == generators.end() || !found->second)
+        return;
+    const TScriptRequest request { ObjectType, Schema, ObjectName, NewSchema, NewObjectName,
+        ObjectType == 45 && GlobalScriptOption.Index };
+    writeLines(Stream, found->second(*this, request), qobject_cast<QBuffer*>(&Stream) != nullptr);
+}
+
+void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream)
+{
+    const bool qualified
+        = GlobalScriptOption.Owner == 0 || (GlobalScriptOption.Owner == 1 && Schema != LoginUserName());
+    QStringList lines;
+    platform::db::Query& query = OpenSQL(DBAMODE ? sql::DBAGrants : sql::AllGrants, { Schema, ObjectName });
+    for (; !query.eof(); query.next()) {
+        const QString object = qualified ? QuoteIdentifier(Schema) + u'.' + QuoteIdentifier(query.field(3).asString())
+                                         : QuoteIdentifier(query.field(3).asString());
+        QString line = QStringLiteral("GRANT ") + query.field(1).asString().trimmed() + QStringLiteral(" ON ") + object
+            + QStringLiteral(" TO ") + QuoteIdentifier(query.field(0).asString());
+        if (query.field(2).asString() == QLatin1String("YES"))
+            line += QStringLiteral(" WITH GRANT OPTION");
+        lines << line << QStringLiteral("/");
+    }
+    query.close();
+    writeLines(Stream, lines, false);
+}
+
+void TfrmObject::SaveBeforeSource(const QString& Schema, const QString& ObjectName, int ObjectType)
+{
+    const TklOption& o = GlobalOption;
+    SaveSource({ o.SaveBeforeSrc, o.SaveBeforeSrcDialog, o.SaveBeforeSrcRenum, o.SaveBeforeSrcHead, o.SaveBeforeSrcDir,
+                   msg::BeforeHeader },
+        Schema, ObjectName, ObjectType);
+}
+
+void TfrmObject::SaveAfterSource(const QString& Schema, const QString& ObjectName, int ObjectType)
+{
+    const TklOption& o = GlobalOption;
+    SaveSource({ o.SaveAfterSrc, o.SaveAfterSrcDialog, o.SaveAfterSrcRenum, o.SaveAfterSrcHead, o.SaveAfterSrcDir,
+                   msg::AfterHeader },
+        Schema, ObjectName, ObjectType);
+}
+
+void TfrmObject::SaveSource(const TSourceSave& save, const QString& Schema, const QString& ObjectName, int ObjectType)
+{
+    if (!save.enabled)
+        return;
+    const QString root = QDir::cleanPath(save.folder);
+    const QString folder = root + u'/' + SafePathPart(Schema) + u'/' + SafePathPart(ObjectTypeName(ObjectType));
+    QString base = ObjectName;
+    const QString table = NameTableReference(NameTableOf(dbsMain.params().database()));
+    if (!table.isEmpty()) {
+        platform::db::Query& query
+            = OpenSQL(sql::ScriptName.arg(table), { Schema, ObjectName, ObjectTypeName(ObjectType) });
+        if (!query.eof())
+            base = query.field(0).asString();
+        query.close();
+    }
+    base = SafePathPart(base);
+    QString fileName = save.renumber ? RenumberedFileName(folder, base) : folder + u'/' + base + QStringLiteral(".sql");
+    if (!PathIsUnder(fileName, root))
+        throw std::runtime_error(msg::OutsideFolder.arg(fileName).toStdString());
+    QDir().mkpath(folder);
+    if (save.dialog) {
+        TFileDialogOptions options;
+        options.title = msg::SaveTitle;
+        options.folder = folder;
+        options.fileName = fileName;
+        options.filter = msg::SaveFilter;
+        options.overwritePrompt = true;
+        fileName = SaveFileName(options, { QStringLiteral(".sql"), QStringLiteral(".txt"), QStringLiteral(".sql") });
+        if (fileName.isEmpty())
+            return;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(msg::CannotWrite.arg(fileName).toStdString());
+    if (save.header) {
+        const QString now = QDateTime::currentDateTime().toString(
+            FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat);
+        writeLines(file, { QStringLiteral("-- ") + now + save.headerText }, false);
+    }
+    OutputScript(ObjectType, Schema, ObjectName, file);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TfrmObject;
+
+// What the script output asks of the DDL generator of an object kind.
+struct TScriptRequest
+{
+    int ObjectType = 0;
+    QString Schema;
+    QString ObjectName;
+    // Not empty: a table's or view's DDL creates the object under this schema and name (copies).
+    QString NewSchema;
+    QString NewObjectName;
+    // A table's DDL includes its dependent indexes.
+    bool Index = false;
+};
+
+// Builds an object's DDL as lines, following the script output options; raises on failure. The editors of the
+// higher libraries put one into ConnectionsHooks::scriptGenerators under each kind code they serve.
+using TScriptGenerator = std::function<QStringList(TfrmObject& owner, const TScriptRequest& request)>;

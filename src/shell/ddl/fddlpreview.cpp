@@ -1,0 +1,113 @@
+#include "shell/ddl/fddlpreview.h"
+
+#include "shell/ddl/ddllogeditor.h"
+#include "shell/ddl/ddltexts.h"
+#include "shell/files.h"
+#include "shell/forms/klabort.h"
+#include "shell/forms/klmessage.h"
+#include "shell/forms/klmodal.h"
+#include "shell/forms/klwindowbounds.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/kleditorapply.h"
+#include "shell/settings/kloption.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString settingsKey()
+{
+    return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\SQLPREVIEW");
+}
+
+constexpr int kProgramPicture = 10;
+
+} // namespace
+
+TfrmDDLPreview::TfrmDDLPreview(QWidget* owner)
+    : QDialog(owner)
+{
+    setupUi();
+}
+
+void TfrmDDLPreview::setupUi()
+{
+    setObjectName(QStringLiteral("frmDDLPreview"));
+    auto* layout = new QVBoxLayout(this);
+    txtLog = NewDDLLogEditor(this);
+    layout->addWidget(txtLog, 1);
+    auto* buttons = new QHBoxLayout;
+    chkModifySource = new QCheckBox(ddltexts::ModifySource, this);
+    btnSave = new QPushButton(ddltexts::PreviewSave, this);
+    btnOK = new QPushButton(ddltexts::PreviewStart, this);
+    btnCancel = new QPushButton(ddltexts::PreviewCancel, this);
+    btnOK->setDefault(true);
+    buttons->addWidget(chkModifySource);
+    buttons->addWidget(btnSave);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSave, &QPushButton::clicked, this, [this] {
+        try {
+            btnSaveClick();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+    });
+    connect(chkModifySource, &QCheckBox::toggled, txtLog, [this](bool on) { txtLog->setReadOnly(!on); });
+    resize(592, 366);
+}
+
+QString TfrmDDLPreview::CaptionFor(const QString& Schema, const QString& ObjName)
+{
+    if (ObjName == ddltexts::Defragment)
+        return ObjName + ddltexts::RunSuffix;
+    return (Schema.isEmpty() ? ObjName : Schema + u'.' + ObjName) + ddltexts::CompileSuffix;
+}
+
+QString TfrmDDLPreview::DefaultFileName(const QString& Schema, const QString& ObjName)
+{
+    const QString name = ObjName == ddltexts::Defragment ? QStringLiteral("script") : ObjName;
+    return (Schema.isEmpty() ? name : Schema + u'.' + name) + QStringLiteral(".sql");
+}
+
+void TfrmDDLPreview::btnSaveClick()
+{
+    TFileDialogOptions options;
+    options.title = ddltexts::SaveTitle;
+    options.fileName = SanitizeFileName(DefaultFileName(FSchema, FObjName));
+    options.filter = ddltexts::SqlFilter;
+    options.overwritePrompt = true;
+    const QString fileName = SaveFileName(options, { QStringLiteral(".sql") });
+    if (fileName.isEmpty())
+        return;
+    WriteScriptFile(fileName, txtLog->toPlainText().split(u'\n'));
+    ShowMessageBox(ddltexts::Saved, MB_OK | MB_ICONINFORMATION);
+}
+
+bool TfrmDDLPreview::ShowWindow(QStringList& Script, const QString& Schema, const QString& ObjName)
+{
+    if (!GlobalOption.ShowDDL)
+        return true;
+    TfrmDDLPreview dialog(MainWindowWidget());
+    dialog.chkModifySource->hide();
+    dialog.FSchema = Schema;
+    dialog.FObjName = ObjName;
+    dialog.setWindowIcon(MainWindowPicture(kProgramPicture));
+    dialog.setWindowTitle(CaptionFor(Schema, ObjName));
+    LoadWindowBounds(settingsKey(), dialog);
+    ApplyEditorOptions(dialog.txtLog);
+    dialog.txtLog->setPlainText(Script.join(u'\n'));
+    const bool ok = ExecModal(dialog) == QDialog::Accepted;
+    if (ok)
+        Script = dialog.txtLog->toPlainText().split(u'\n');
+    SaveWindowBounds(settingsKey(), dialog);
+    return ok;
+}

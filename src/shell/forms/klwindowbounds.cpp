@@ -1,0 +1,30 @@
+#include "shell/forms/klwindowbounds.h"
+
+#include "shell/settings/klregistry.h"
+
+#include <QWidget>
+
+void LoadWindowBounds(const QString& key, QWidget& window)
+{
+    TklRegistry& registry = GlobalRegistry();
+    if (!registry.keyExists(key) || !registry.openKey(key, false))
+        return;
+    const QRect r = window.geometry();
+    window.setGeometry(registry.GetInteger(QStringLiteral("Left"), r.x()),
+        registry.GetInteger(QStringLiteral("Top"), r.y()), registry.GetInteger(QStringLiteral("Width"), r.width()),
+        registry.GetInteger(QStringLiteral("Height"), r.height()));
+    registry.closeKey();
+}
+
+void SaveWindowBounds(const QString& key, const QWidget& window)
+{
+    TklRegistry& registry = GlobalRegistry();
+    if (!registry.openKey(key, true))
+        return;
+    const QRect r = window.geometry();
+    registry.writeInteger(QStringLiteral("Left"), r.x());
+    registry.writeInteger(QStringLiteral("Top"), r.y());
+    registry.writeInteger(QStringLiteral("Width"), r.width());
+    registry.writeInteger(QStringLiteral("Height"), r.height());
+    registry.closeKey();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QHeaderView;
+class QSplitter;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmObject;
+class TklQuery;
+class TklTreeView;
+
+// Shows for one statement the optimizer's execution plan as a tree (EXPLAIN PLAN into the plan table) and the
+// session statistics the statement costs when it really runs (read before and after from a second session).
+// It lives on a window of the program's window base and works for that window's connection window.
+class TfraExplan : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfraExplan(QWidget* owner);
+
+    // The statement. Setting it closes the statement query; the caller may then bind qryData's parameters.
+    QString SQL() const { return FSQL; }
+    void SetSQL(const QString& value);
+
+    // The plan (while btnPlan is down), then the statistics (while btnStat is down).
+    void ShowData();
+    void ShowPlan();
+    void ShowStat();
+
+    void btnPlanClick();
+    void btnStatClick();
+    void btnCopyClick();
+    void lstPlanDblClick();
+
+    // The plan as lines, one per node in tree order: two blanks per depth, "┗" below the top, the node text,
+    // then the other columns; separated by the separator, ended by CR LF.
+    QString PlanText(QChar separator) const;
+
+    QToolBar* tolLeft = nullptr;
+    QAction* btnStat = nullptr;
+    QAction* btnPlan = nullptr;
+    QAction* btnExcel = nullptr;
+    QAction* btnCopy = nullptr;
+    QSplitter* spl1 = nullptr;
+    QTreeWidget* lstStat = nullptr;
+    QWidget* pnlPlan = nullptr;
+    TklTreeView* lstPlan = nullptr;
+    QHeaderView* hedPlan = nullptr;
+    TklQuery* qryData = nullptr;
+    TklQuery* qryPlan = nullptr;
+
+private:
+    void setupUi();
+    void InitStat();
+    // The connection window of the window the frame is on; a silent abort for a frame elsewhere.
+    TfrmObject& Connection() const;
+    // The plan table option as SQL names it; none when the option is no table name.
+    QString PlanTableName(bool& valid) const;
+    void AddPlanRow(int depth, const QString& text, const QStringList& subItems, QList<QTreeWidgetItem*>& path);
+    void ResizePlanHeader();
+
+    QString FSQL;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};

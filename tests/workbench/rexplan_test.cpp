@@ -1,0 +1,123 @@
+#include "connections/fobjectfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "shell/forms/klabort.h"
+#include "shell/forms/klmessage.h"
+#include "support/dialogscript.h"
+#include "workbench/rexplan.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+// A window of the window base holding the frame, bound to a connection window.
+class PlanWindow : public TklForm
+{
+public:
+    explicit PlanWindow(QWidget* owner)
+        : TklForm(owner)
+    {
+        fraExplan = new TfraExplan(this);
+    }
+    TfraExplan* fraExplan = nullptr;
+};
+
+QString statistic(const TfraExplan& frame, int row)
+{
+    return frame.lstStat->topLevelItem(row)->text(1);
+}
+
+} // namespace
+
+class ExplainFrameTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        GlobalOption.PlanTable = "PLAN_TABLE";
+        GlobalOption.PlanTableID = "ZKL";
+        connection = kladmin();
+        window = TklForm::Create<PlanWindow>(connection);
+        frame = window->fraExplan;
+    }
+
+    TfrmObject* connection = nullptr;
+    PlanWindow* window = nullptr;
+    TfraExplan* frame = nullptr;
+};
+
+TEST_F(ExplainFrameTest, ShowsThePlanTreeAndTheStatisticsOfAQuery)
+{
+    frame->SetSQL("SELECT * FROM SCOTT.EMP ORDER BY SAL");
+    frame->ShowData();
+    ASSERT_EQ(frame->lstPlan->topLevelItemCount(), 1);
+    const QTreeWidgetItem* root = frame->lstPlan->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "SELECT STATEMENT");
+    EXPECT_EQ(root->text(1), "OPTIMIZER_MODE = ALL_ROWS");
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), "SORT ORDER BY");
+    const QTreeWidgetItem* scan = root->child(0)->child(0);
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->text(0), "TABLE ACCESS FULL");
+    EXPECT_EQ(scan->text(1), "SCOTT.EMP");
+    EXPECT_EQ(scan->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(frame->PlanText(u','),
+        "SELECT STATEMENT,OPTIMIZER_MODE = ALL_ROWS," + root->text(2) + "," + root->text(3) + "\r\n  ┗SORT ORDER BY,,"
+            + root->child(0)->text(2) + "," + root->child(0)->text(3) + "\r\n    ┗TABLE ACCESS FULL,SCOTT.EMP,"
+            + scan->text(2) + "," + scan->text(3) + "\r\n");
+
+    EXPECT_EQ(statistic(*frame, 10), "14");
+    EXPECT_GT(statistic(*frame, 2).toLongLong(), 0) << "consistent gets";
+    EXPECT_GT(statistic(*frame, 5).toLongLong(), 0) << "bytes sent";
+    // The plan table keeps nothing of the frame's.
+    EXPECT_EQ(value(connection->dbsMain, "SELECT COUNT(*) FROM PLAN_TABLE"), "0");
+}
+
+TEST_F(ExplainFrameTest, DmlIsCountedAndUndoneDdlIsNeverRun)
+{
+    frame->SetSQL("DELETE FROM SCOTT.EMP WHERE DEPTNO = 10");
+    frame->ShowData();
+    EXPECT_EQ(statistic(*frame, 10), "3");
+    EXPECT_EQ(value(connection->dbsMain, "SELECT COUNT(*) FROM SCOTT.EMP"), "14");
+
+    // Pending work of the session stays pending: a CREATE is explained at most, never run.
+    connection->ExecuteSQL("INSERT INTO SCOTT.DEPT VALUES (99, 'PENDING', 'X')");
+    frame->SetSQL("CREATE INDEX SCOTT.IX_ENAME ON SCOTT.EMP (ENAME)");
+    frame->ShowStat();
+    EXPECT_EQ(statistic(*frame, 10), "");
+    EXPECT_EQ(value(connection->dbsMain, "SELECT COUNT(*) FROM ALL_INDEXES WHERE INDEX_NAME = 'IX_ENAME'"), "0");
+    connection->ExecuteSQL("ROLLBACK");
+    EXPECT_EQ(value(connection->dbsMain, "SELECT COUNT(*) FROM SCOTT.DEPT WHERE DEPTNO = 99"), "0");
+}
+
+TEST_F(ExplainFrameTest, AnUnusablePlanTableOptionIsReportedAndNeverSent)
+{
+    for (const QString& option : { QString("PLAN_TABLE WHERE 1=1; DROP TABLE SCOTT.EMP"), QString("NO_SUCH_TABLE") }) {
+        GlobalOption.PlanTable = option;
+        frame->SetSQL("SELECT * FROM DUAL");
+        testsupport::DialogScript script;
+        script.message(option + "を使用できません。", IDOK);
+        frame->ShowPlan();
+        EXPECT_EQ(frame->lstPlan->topLevelItemCount(), 0);
+    }
+    EXPECT_EQ(value(connection->dbsMain, "SELECT COUNT(*) FROM SCOTT.EMP"), "14");
+}
+
+TEST_F(ExplainFrameTest, StatisticsNeedTheDictionaryRole)
+{
+    TfrmObject* scottWindow = scott();
+    auto* scottPlans = TklForm::Create<PlanWindow>(scottWindow);
+    scottPlans->fraExplan->SetSQL("SELECT * FROM EMP");
+    testsupport::DialogScript script;
+    script.message("権限が不足している為、情報を表示する事が出来ません。", IDOK);
+    scottPlans->fraExplan->ShowData();
+    EXPECT_GT(scottPlans->fraExplan->lstPlan->topLevelItemCount(), 0);
+}
+
+TEST(ExplainFrame, AFrameOutsideAWindowOfAConnectionDoesNothing)
+{
+    TfraExplan frame(nullptr);
+    frame.SetSQL("SELECT * FROM DUAL");
+    EXPECT_THROW(frame.ShowData(), EAbort);
+}
