@@ -1144,7 +1144,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
     }
     if (name == u"RATIO_TO_REPORT") {
         if (n != 1 || !e.over || !e.over->orderBy.empty())
-            raise(n != 1 ? ora::kInvalidNumberOfArguments : ora::kMissingWindowSpecification);
+            raise(n != 1 ? ora::kInvalidNumberOfArguments : ora::kMissingOverClause);
         QStringList partition;
         for (const auto& p : e.over->partitionBy)
             partition.append(expr(*p, scope));
