@@ -4,8 +4,10 @@
 #include "platform/win/codepage.h"
 #include "shell/settings/kloption.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -80,6 +82,35 @@ QByteArray ScriptEncoding()
     default:
         return platform::win::ansiCodePage();
     }
+}
+
+std::optional<QString> ReadScriptFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decode(*bom); // drops the mark
+        return QString(decode(bytes));
+    }
+    QStringDecoder decode(ScriptEncoding().constData());
+    return decode.isValid() ? QString(decode(bytes)) : QString::fromUtf8(bytes);
+}
+
+bool WriteScriptFile(const QString& fileName, const QString& text, bool byteOrderMark)
+{
+    QStringEncoder encode(ScriptEncoding().constData());
+    const bool unicode = GlobalOption.Encoding >= 1 && GlobalOption.Encoding <= 4;
+    const QString mark
+        = byteOrderMark && unicode && encode.isValid() ? QString(QChar(QChar::ByteOrderMark)) : QString();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(encode.isValid() ? QByteArray(encode(mark + text)) : text.toUtf8());
+    return file.commit();
 }
 
 QString LogonString(const platform::db::ConnectionParams& params)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform::db {
 class ConnectionParams;
 }
@@ -23,6 +25,12 @@ QString ShortPathDir(const QString& folder);
 // The encoding of the text files the program writes and reads by the options, by the option Encoding: 1
 // UTF-7, 2 UTF-8, 3 UTF-16 little-endian, 4 UTF-16 big-endian, any other the ANSI code page.
 QByteArray ScriptEncoding();
+// A text file the program reads by the options: a byte order mark decides its encoding, else ScriptEncoding.
+// None when the file cannot be read.
+std::optional<QString> ReadScriptFile(const QString& fileName);
+// Writes a text in ScriptEncoding, with a byte order mark for the Unicode encodings when asked, replacing
+// the file only once the whole text is written. False when it cannot be written.
+bool WriteScriptFile(const QString& fileName, const QString& text, bool byteOrderMark);
 
 // The logon argument of the Oracle tools: user/password@database, followed by " AS " and the connect mode
 // unless that is normal. It holds the password: it belongs in a parameter file or on standard input, never

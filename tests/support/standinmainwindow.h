@@ -35,6 +35,8 @@ public:
     }
     void ShowChildWindow(QWidget* form) const override { requests << "show " + form->windowTitle(); }
     QWidget* CurrentForm() const override { return nullptr; }
+    QStringList DBNames() const override { return {}; }
+    QWidget* GetDBForm(const QString&) const override { return nullptr; }
     void AddConnection(const QString&, QWidget*) override { }
     bool RemoveConnection(const QWidget*) override { return false; }
     bool HasConnection(const QWidget*) const override { return false; }

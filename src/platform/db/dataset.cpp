@@ -83,11 +83,15 @@ void DataSet::setDateTimeFormats(const QString& date, const QString& time)
 void DataSet::open()
 {
     close();
+    openCursor();
+    takeOpened();
+}
+
+void DataSet::openCursor()
+{
+    m_opened = Opened();
     m_query.setUnidirectional(true);
     m_query.open();
-    m_fields.clear();
-    m_order.clear();
-    std::vector<ColumnInfo> columns;
     for (int i = 0; i < m_query.fieldCount(); ++i) {
         const Field& f = m_query.field(i);
         DataField field;
@@ -97,28 +101,41 @@ void DataSet::open()
         field.displayWidth = isCharacterType(f.type()) ? qBound(1, f.size(), 255) : std::max<int>(10, f.name().size());
         if (f.type() == FieldType::DateTime || f.type() == FieldType::Timestamp)
             field.displayWidth = 18;
-        m_fields.push_back(field);
-        m_order.push_back(i);
-        columns.push_back(f.info());
+        m_opened.fields.push_back(field);
     }
     try {
-        m_target = m_query.updateTarget();
+        m_opened.target = m_query.updateTarget();
     } catch (const DatabaseError&) {
-        m_target = {};
+        m_opened.target = {};
     }
+    m_opened.first = Batch(m_query.fieldCount());
+    fetchBatch(m_opened.first, m_initialFetch);
+    if (!m_opened.first.error.isEmpty()) {
+        m_query.close();
+        const QString error = m_opened.first.error;
+        m_opened = Opened();
+        throw DatabaseError(error);
+    }
+    m_opened.ready = true;
+}
+
+void DataSet::takeOpened()
+{
+    if (!m_opened.ready)
+        return;
+    Opened opened = std::exchange(m_opened, Opened());
+    m_fields = std::move(opened.fields);
+    m_order.clear();
+    for (int i = 0; i < fieldCount(); ++i)
+        m_order.push_back(i);
+    m_target = opened.target;
     m_store.reset(fieldCount());
     m_ids.clear();
     m_indexValid = false;
-    Batch first(fieldCount());
-    fetchBatch(first, m_initialFetch);
-    if (!first.error.isEmpty()) {
-        m_query.close();
-        throw DatabaseError(first.error);
-    }
-    takeOver(first.records);
-    m_fetchDone = first.done;
+    takeOver(opened.first.records);
+    m_fetchDone = opened.first.done;
     m_handed = m_wanted = recordCount();
-    m_workerDone = first.done;
+    m_workerDone = opened.first.done;
     m_cancel = m_stop = false;
     m_modified = false;
     m_current = isEmpty() ? -1 : 0;

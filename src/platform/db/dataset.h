@@ -51,6 +51,11 @@ public:
 
     // Runs the statement and fetches the first records before it returns. Throws DatabaseError.
     void open();
+    // open() in two steps, so that the statement can run on another thread: openCursor() runs it and fetches
+    // the first records without touching what the grids read (call it on a closed dataset, and nothing else
+    // of the dataset meanwhile); takeOpened(), on the dataset's own thread, makes them the dataset's.
+    void openCursor();
+    void takeOpened();
     void close();
     bool isActive() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
@@ -160,6 +165,15 @@ private:
         QString error;
     };
 
+    // What openCursor() found, until takeOpened() takes it.
+    struct Opened
+    {
+        std::vector<DataField> fields;
+        UpdateTarget target;
+        Batch first { 0 };
+        bool ready = false;
+    };
+
     void startWorker();
     void stopWorker();
     void work();
@@ -175,6 +189,7 @@ private:
     void notifyData();
 
     Query m_query;
+    Opened m_opened;
     RecordStore m_store;
     std::vector<DataField> m_fields;
     std::vector<int> m_order;

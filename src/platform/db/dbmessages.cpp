@@ -32,6 +32,11 @@ QString noResultSet()
     return QStringLiteral("この文は結果セットを返しません");
 }
 
+QString resultSetRefused()
+{
+    return QStringLiteral("Cannot execute command returning result sets. Use open for SELECT-like commands.");
+}
+
 QString oracleClientNeeded(const QString& service)
 {
     return QStringLiteral("接続先 '%1' は組み込みデータベースではありません。"

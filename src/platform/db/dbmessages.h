@@ -12,6 +12,8 @@ QString notConnected();
 // The server's text of ORA-03114.
 QString notConnectedToServer();
 QString noResultSet();
+// A statement that returns rows given to a plain execution that refuses them.
+QString resultSetRefused();
 QString oracleClientNeeded(const QString& service);
 
 } // namespace platform::db::messages

@@ -42,6 +42,7 @@ void Query::setParamCreation(bool on)
 std::unique_ptr<Cursor> Query::run()
 {
     close();
+    m_returnedRows = false;
     if (!m_connection)
         throw DatabaseError(messages::notConnected());
     std::vector<BindValue> binds;
@@ -62,6 +63,7 @@ std::unique_ptr<Cursor> Query::run()
     recordStatement(record);
     auto cursor = m_connection->execute(m_sql, binds, m_options);
     m_rowsAffected = cursor->rowsAffected();
+    m_returnedRows = !cursor->columns().empty();
     for (const BindValue& output : cursor->outputBinds()) {
         if (Param* p = m_params.find(output.name))
             p->setValue(output.value);

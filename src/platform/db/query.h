@@ -51,6 +51,8 @@ public:
     void open();
     // Runs any statement; a result, if any, is discarded.
     void execSql();
+    // Whether the statement last run returned a result set (columns), also when execSql() discarded it.
+    bool returnedRows() const { return m_returnedRows; }
     void close();
     bool isOpen() const { return m_cursor != nullptr; }
     qint64 rowsAffected() const { return m_rowsAffected; }
@@ -91,6 +93,7 @@ private:
     int m_current = -1;
     bool m_eof = true;
     qint64 m_rowsAffected = 0;
+    bool m_returnedRows = false;
 };
 
 } // namespace platform::db

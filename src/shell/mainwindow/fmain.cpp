@@ -11,6 +11,7 @@
 #include "shell/mainwindow/maincommands.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/mainwindow/mainwindowhook.h"
+#include "shell/mainwindow/sqllogindex.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
@@ -115,8 +116,6 @@ QString ExcelExtForVersion(const QString& version)
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
-    , L_HisIndex(QStringLiteral("SQLLOG.IDX"), TSqlLogIndexFile::TextEncoding::Detected)
-    , L_FavIndex(QStringLiteral("SQLLOGF.IDX"), TSqlLogIndexFile::TextEncoding::Utf8)
 {
     frmMain = this;
     SetMainWindow(this);
@@ -255,8 +254,8 @@ void TfrmMain::FormCreate()
     SetProgramFormats(GlobalOption.DateFormat, GlobalOption.TimeClient);
 
     // Each index loads on its own; one that fails is not written back at the close.
-    L_HisIndex.load(GlobalOption.TempDir, SQLLogHisList);
-    L_FavIndex.load(GlobalOption.TempDir, SQLLogFavList);
+    SQLLogHisIndex().load(GlobalOption.TempDir, SQLLogHisList);
+    SQLLogFavIndex().load(GlobalOption.TempDir, SQLLogFavList);
 
     auto& hooks = shellHooks();
     callHook(hooks.setCommandList, *this);
@@ -556,8 +555,8 @@ void TfrmMain::FormClose()
     guarded([&] { SaveLayoutAndSettings(); });
     guarded([&] { ShowPasswordNotices(); });
     guarded([&] { QDir().mkpath(folder); });
-    guarded([&] { L_HisIndex.save(folder, SQLLogHisList); });
-    guarded([&] { L_FavIndex.save(folder, SQLLogFavList); });
+    guarded([&] { SQLLogHisIndex().save(folder, SQLLogHisList); });
+    guarded([&] { SQLLogFavIndex().save(folder, SQLLogFavList); });
 }
 
 void TfrmMain::SaveLayoutAndSettings()

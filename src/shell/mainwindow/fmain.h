@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/mainwindow/mainwindowaccess.h"
-#include "shell/mainwindow/sqllogindex.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -58,7 +57,8 @@ public:
     QWidget* CurrentForm() const override;
     // The connection window whose text (user name, " @ ", database) is exactly ServerName: the current one
     // when it matches, else the last such MDI child; none when there is none.
-    QWidget* GetDBForm(const QString& ServerName) const;
+    QWidget* GetDBForm(const QString& ServerName) const override;
+    QStringList DBNames() const override;
     // The MDI child of a class (or one derived from it) whose caption is exactly ACaption, searched from the
     // last child to the first; with ShowWindow it is brought to the front. None when there is none.
     QWidget* FindWindow(
@@ -216,8 +216,6 @@ private:
 
     std::unique_ptr<TMainWindowHook> L_Hook;
     TklMainCommands* L_Commands = nullptr;
-    TSqlLogIndexFile L_HisIndex;
-    TSqlLogIndexFile L_FavIndex;
     QList<QLabel*> L_StatusPanels;
     QButtonGroup* L_TaskButtons = nullptr;
     QActionGroup* L_WindowList = nullptr;

@@ -11,6 +11,7 @@
 #include "shell/mainwindow/fmain_parts.h"
 #include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/kltaskbutton.h"
+#include "shell/settings/klshortcuts.h"
 #include "shell/shellhooks.h"
 
 #include <QActionGroup>
@@ -196,6 +197,14 @@ QWidget* TfrmMain::GetDBForm(const QString& ServerName) const
             return children[i];
     }
     return nullptr;
+}
+
+QStringList TfrmMain::DBNames() const
+{
+    QStringList names;
+    for (int i = 0; i < cmbDBName->count(); ++i)
+        names.append(cmbDBName->itemText(i));
+    return names;
 }
 
 QWidget* TfrmMain::FindWindow(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QStringList>
 #include <QWidgetList>
 
 #include <functional>
@@ -29,6 +30,10 @@ public:
 
     // The connection window of the selected connection, or none.
     virtual QWidget* CurrentForm() const = 0;
+    // The selector's item texts (user name, " @ ", database), in the selector's order.
+    virtual QStringList DBNames() const = 0;
+    // The connection window of a selector text (the current one when it matches), or none.
+    virtual QWidget* GetDBForm(const QString& ServerName) const = 0;
     // Adds a connection window's selector item, selects it and runs the selector's change handler.
     virtual void AddConnection(const QString& text, QWidget* form) = 0;
     // Takes a connection window's item off the selector; the last item left is selected and the change

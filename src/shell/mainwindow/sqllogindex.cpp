@@ -80,3 +80,15 @@ bool TSqlLogIndexFile::save(const QString& folder, const QStringList& lines) con
     file.write(bytes);
     return file.commit();
 }
+
+TSqlLogIndexFile& SQLLogHisIndex()
+{
+    static TSqlLogIndexFile index(QStringLiteral("SQLLOG.IDX"), TSqlLogIndexFile::TextEncoding::Detected);
+    return index;
+}
+
+TSqlLogIndexFile& SQLLogFavIndex()
+{
+    static TSqlLogIndexFile index(QStringLiteral("SQLLOGF.IDX"), TSqlLogIndexFile::TextEncoding::Utf8);
+    return index;
+}

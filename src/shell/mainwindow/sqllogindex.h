@@ -32,3 +32,9 @@ private:
     std::optional<QStringConverter::Encoding> m_unicode; // set when the file was Unicode, else the code page
     bool m_byteOrderMark = false;
 };
+
+// The program's two index files: the history's "SQLLOG.IDX" (encoding detected) and the favourites'
+// "SQLLOGF.IDX" (UTF-8). The main window loads them when it opens and saves them when it closes; adding a
+// history entry saves the history's at once.
+TSqlLogIndexFile& SQLLogHisIndex();
+TSqlLogIndexFile& SQLLogFavIndex();

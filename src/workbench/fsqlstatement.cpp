@@ -1,0 +1,101 @@
+#include "workbench/fsqlstatement.h"
+
+#include "shell/texts.h"
+
+#include <QRegularExpression>
+
+using platform::db::CommandKind;
+
+namespace {
+
+bool IsWordWithEnd(const QString& upper, const QString& word)
+{
+    if (!upper.startsWith(word))
+        return false;
+    if (upper.size() == word.size())
+        return true;
+    const QChar next = upper[word.size()];
+    return next == u' ' || next == u'\t' || next == u'\n' || next == u'\r';
+}
+
+bool StartsWithSelect(const QString& line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line[i] == u' ')
+        ++i;
+    return line.mid(i, 6).compare(QStringLiteral("select"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool IsRemarkLine(const QString& line)
+{
+    const QString upper = TrimBlanks(line).toUpper();
+    return upper.isEmpty() || IsWordWithEnd(upper, QStringLiteral("REM"))
+        || IsWordWithEnd(upper, QStringLiteral("REMARK"));
+}
+
+void DeleteRemarkLines(QStringList& Lines)
+{
+    while (!Lines.isEmpty() && IsRemarkLine(Lines.first()))
+        Lines.removeFirst();
+    while (!Lines.isEmpty() && IsRemarkLine(Lines.last()))
+        Lines.removeLast();
+    if (Lines.isEmpty() || !(StartsWithSelect(Lines.first()) || StartsWithSelect(Lines.last())))
+        return;
+    for (QString& line : Lines)
+        line.replace(u'\t', u' ');
+}
+
+QStringList SplitRunLines(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    return text.split(lineBreak);
+}
+
+QList<TSqlStatement> SplitStatements(const QStringList& runLines)
+{
+    QList<TSqlStatement> statements;
+    TSqlStatement current;
+    for (int i = 0; i < runLines.size(); ++i) {
+        if (runLines[i].trimmed() != u"/") {
+            current.Lines.append(runLines[i]);
+            continue;
+        }
+        current.EndLine = i;
+        statements.append(current);
+        current = TSqlStatement();
+        current.FirstLine = i + 1;
+    }
+    current.EndLine = int(runLines.size()) - 1;
+    statements.append(current);
+    return statements;
+}
+
+QString WithoutFinalSemicolon(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.endsWith(u';'))
+        trimmed.chop(1);
+    return trimmed;
+}
+
+QString ExecutableText(const QString& text, CommandKind kind)
+{
+    switch (kind) {
+    case CommandKind::Create:
+        return platform::db::createsProgramUnit(text) ? text : WithoutFinalSemicolon(text);
+    case CommandKind::Delete:
+    case CommandKind::Insert:
+    case CommandKind::Update:
+    case CommandKind::Alter:
+    case CommandKind::Drop:
+    case CommandKind::Commit:
+    case CommandKind::Rollback:
+        return WithoutFinalSemicolon(text);
+    case CommandKind::Other:
+        return text.trimmed().toUpper().contains(QStringLiteral("TRUNCATE ")) ? WithoutFinalSemicolon(text) : text;
+    default:
+        return text;
+    }
+}

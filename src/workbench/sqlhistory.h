@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The SQL history and the favourites: numbered text files in the log folder (the option TempDir) named by
+// the program-wide lists SQLLogHisList (history files, newest first) and SQLLogFavList (favourite file name,
+// a blank and its title, newest first).
+namespace sqlhistory {
+
+inline const QString kFavouriteTitle = QStringLiteral("お気に入りSQL");
+
+// Adds a run's text as the newest history entry: with bufferSize entries or more the oldest line leaves the
+// list; the first free name "SQLLOG<n>.SQL" (n from 1 to bufferSize) becomes the first line, the text is
+// written to it and the list to the history index. False when nothing was stored (bufferSize 0, no free
+// number, or a file that could not be written; the list then stays as it was before the new line). The
+// stored text has every password after IDENTIFIED BY masked.
+bool AddHistoryEntry(QStringList& list, const QString& folder, int bufferSize, const QString& text);
+
+// The file name of a favourites line (up to and including the first ".SQL") and its title (what follows
+// the separator after it, trimmed).
+QString FavouriteFileName(const QString& line);
+QString FavouriteTitle(const QString& line);
+// A favourites line built from a file name and a title.
+QString FavouriteLine(const QString& fileName, const QString& title);
+
+// Copies a history file to the first "SQLLOGF<n>.SQL" that no favourites line mentions and puts its line,
+// with the standard title, first. False (nothing added) when a file cannot be read or written.
+bool AddFavourite(QStringList& favourites, const QString& folder, const QString& historyFile);
+
+// The text of a history or favourite file in the log folder; none when it cannot be read.
+std::optional<QString> ReadEntry(const QString& folder, const QString& fileName);
+
+} // namespace sqlhistory

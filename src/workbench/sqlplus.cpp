@@ -1,0 +1,87 @@
+#include "workbench/sqlplus.h"
+
+#include "platform/db/connectionparams.h"
+#include "platform/win/codepage.h"
+#include "shell/sqlquoting.h"
+#include "workbench/fsqlstatement.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+QString FindSQLPlus(const QString& clientHome)
+{
+    if (clientHome.isEmpty())
+        return {};
+    for (const char* name : { "sqlplus", "sqlplus.exe", "sqlplusw.exe" }) {
+        const QString path = QDir(clientHome).filePath(QStringLiteral("bin/") + QString::fromLatin1(name));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString SQLPlusScript(const QString& headLines, const QString& text)
+{
+    QStringList lines = headLines.isEmpty() ? QStringList() : SplitRunLines(headLines);
+    const qsizetype head = lines.size();
+    if (!text.isEmpty())
+        lines += SplitRunLines(text);
+    for (qsizetype i = lines.size() - 1; i >= head; --i) {
+        const QString trimmed = lines[i].trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!trimmed.endsWith(u';') && !trimmed.endsWith(u'/'))
+            lines[i] += u';';
+        break;
+    }
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QByteArray SQLPlusInput(const platform::db::ConnectionParams& params, const QString& scriptPath)
+{
+    const QString database = params.database();
+    const bool local = database.toUpper().contains(QStringLiteral("<LOCAL>"));
+    QString logon;
+    if (params.value(QStringLiteral("OSAuthent")).toUpper() == u"YES")
+        logon = local ? QStringLiteral("/") : QStringLiteral("/@") + database;
+    else
+        logon = params.userName() + u'/' + params.password() + (local ? QString() : u'@' + database);
+    const QString mode = params.value(QStringLiteral("AuthMode")).toUpper();
+    if (mode == u"SYSDBA" || mode == u"SYSOPER")
+        logon += QStringLiteral(" AS ") + mode;
+    QString input = QStringLiteral("CONNECT ") + logon + u'\n';
+    if (!scriptPath.isEmpty())
+        input += u'@' + QuoteIdentifier(scriptPath) + u'\n';
+    return input.toUtf8();
+}
+
+bool StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::ConnectionParams& params)
+{
+    QString scriptPath;
+    if (!handOver.scriptText.isEmpty() || !handOver.headLines.isEmpty()) {
+        QDir().mkpath(handOver.folder);
+        scriptPath = QDir(handOver.folder).filePath(QStringLiteral("SQLPLUS.SQL"));
+        QStringEncoder encode(platform::win::ansiCodePage().constData());
+        QSaveFile file(scriptPath);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(encode(SQLPlusScript(handOver.headLines, handOver.scriptText)));
+        if (!file.commit())
+            return false;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setWorkingDirectory(QFileInfo(handOver.program).absolutePath());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(handOver.program, { QStringLiteral("/nolog") });
+    if (!process->waitForStarted()) {
+        process->deleteLater();
+        return false;
+    }
+    process->write(SQLPlusInput(params, scriptPath));
+    return true;
+}
