@@ -17,6 +17,8 @@
 #include "sqleditor/memo/rmemo.h"
 #include "sqleditor/options/feoption.h"
 #include "sqleditor/sqlformatter.h"
+#include "workbench/fexecscr.h"
+#include "workbench/fsql.h"
 
 #include <QSpinBox>
 #include <QTimer>
@@ -41,6 +43,8 @@ void fillHooks()
     shell.formatSQL = [](const QString& text) { return FormatSQL(text); };
     shell.openDefinition = JumpToDefinition;
     shell.editorOptionDialog = [] { return TfrmEditorOption::ShowWindow(GlobalEditorProp()); };
+    shell.windowOpeners[QStringLiteral("actViewSQL")] = [](QWidget* form) { TfrmSQL::Open(form); };
+    shell.windowOpeners[QStringLiteral("actViewScript")] = [](QWidget* form) { TfrmExecScript::ShowWindow(form); };
     shell.editorOptionsApplied = [](QObject* sender) {
         if (auto* frame = qobject_cast<TfraMemo*>(sender))
             frame->spnFontSize->setValue(GlobalEditorProp().font.size);

@@ -3,12 +3,22 @@
 #include "platform/db/connection.h"
 
 #include <QEventLoop>
-#include <QPointer>
+#include <QTimer>
+
+namespace {
+constexpr int kCancelRepeatMs = 50;
+}
 
 TSqlWorker::TSqlWorker(QObject* parent)
     : QObject(parent)
+    , m_cancelAgain(new QTimer(this))
     , m_thread([this] { loop(); })
 {
+    m_cancelAgain->setInterval(kCancelRepeatMs);
+    connect(m_cancelAgain, &QTimer::timeout, this, [this] {
+        if (m_running && m_cancelled)
+            m_cancelled->cancel();
+    });
 }
 
 TSqlWorker::~TSqlWorker()
@@ -68,6 +78,7 @@ void TSqlWorker::Run(const std::function<void()>& work)
         error = std::exchange(m_error, nullptr);
     }
     m_running = false;
+    m_cancelAgain->stop();
     emit RunningChanged(false);
     if (error)
         std::rethrow_exception(error);
@@ -78,6 +89,9 @@ void TSqlWorker::Stop(platform::db::Connection* connection)
     if (!m_running)
         return;
     m_stopped = true;
-    if (connection)
-        connection->cancel();
+    m_cancelled = connection;
+    if (!connection)
+        return;
+    connection->cancel();
+    m_cancelAgain->start();
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -29,8 +31,9 @@ public:
     void Run(const std::function<void()>& work);
     bool Running() const { return m_running; }
 
-    // Asks the running statement to stop: the connection's cancel makes it fail with ORA-01013. Stopped()
-    // stays true until Reset().
+    // Asks the running statement to stop: the connection's cancel makes it fail with ORA-01013. The cancel is
+    // repeated until the work ends, so that a statement the work starts after the first cancel stops too.
+    // Stopped() stays true until Reset().
     void Stop(platform::db::Connection* connection);
     bool Stopped() const { return m_stopped; }
     void Reset() { m_stopped = false; }
@@ -42,6 +45,8 @@ signals:
 private:
     void loop();
 
+    QTimer* m_cancelAgain = nullptr;
+    platform::db::Connection* m_cancelled = nullptr;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;

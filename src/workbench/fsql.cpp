@@ -1,0 +1,913 @@
+#include "workbench/fsql.h"
+
+#include "connections/fobject.h"
+#include "controls/klgrid.h"
+#include "controls/rdata.h"
+#include "platform/db/dberror.h"
+#include "platform/db/statementkind.h"
+#include "shell/files.h"
+#include "shell/forms/klabort.h"
+#include "shell/forms/klmessage.h"
+#include "shell/forms/klmodal.h"
+#include "shell/forms/klquery.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/kldatetimeformats.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
+#include "shell/texts.h"
+#include "shell/widgethelpers.h"
+#include "sqleditor/completion/codecompletion.h"
+#include "sqleditor/kltextutil.h"
+#include "sqleditor/memo/klmemo.h"
+#include "sqleditor/memo/rmemo.h"
+#include "workbench/fsqllog.h"
+#include "workbench/fsqlstatement.h"
+#include "workbench/fsqlworker.h"
+#include "workbench/sqlhistory.h"
+#include "workbench/sqlplus.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using platform::db::CommandKind;
+using platform::db::DatabaseError;
+
+namespace {
+
+namespace msg {
+const QString Caption = QStringLiteral("SQL 実行");
+const QString CaptionPrefix = QStringLiteral("SQL 実行 - ");
+const QString DatabaseLabel = QStringLiteral("　データベース");
+const QString ResultTab = QStringLiteral("結果");
+const QString OutputTab = QStringLiteral("DBMS_OUTPUT");
+const QString Exec = QStringLiteral("実行(&E)");
+const QString ExecHint = QStringLiteral("入力したSQL文を実行します。");
+const QString ExecLongHint
+    = QStringLiteral("入力したSQL文を実行します。複数のSQLを実行する場合は/(スラッシュ)行で区切ります。");
+const QString Stop = QStringLiteral("中断(&T)");
+const QString StopHint = QStringLiteral("実行中のSQL文を中断します。");
+const QString Prev = QStringLiteral("前(&P)");
+const QString PrevHint = QStringLiteral("前の履歴を表示します。");
+const QString Next = QStringLiteral("次(&N)");
+const QString NextHint = QStringLiteral("次の履歴を表示します。");
+const QString Log = QStringLiteral("履歴(&L)");
+const QString LogHint = QStringLiteral("過去に実行したSQL文を一覧表示します。");
+const QString Open = QStringLiteral("開く(&O)");
+const QString OpenHint = QStringLiteral("SQLスクリプトファイルを開きます。");
+const QString Save = QStringLiteral("保存(&S)");
+const QString SaveHint = QStringLiteral("入力したSQL文をスクリプトファイルとして保存します。");
+const QString Exit = QStringLiteral("終了(&X)");
+const QString ExitHint = QStringLiteral("画面を閉じます。");
+const QString SQLPlus = QStringLiteral("ORACLE SQL*Plus(&R)");
+const QString SQLPlusHint = QStringLiteral("ORACLE SQL*Plusを呼び出します。");
+const QString HideResult = QStringLiteral("結果を閉じる");
+const QString BindName = QStringLiteral("バインド変数名");
+const QString BindValue = QStringLiteral("値");
+const QString BindType = QStringLiteral("型");
+const QString BindValuesNeeded = QStringLiteral("バインド変数値を入力して下さい。");
+const QString Elapsed = QStringLiteral("処理時間(HH:MM:SS.Ms)：");
+const QString Executed = QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )");
+const QString NoMoreDialogs = QStringLiteral("以降の結果ダイアログを表示しない");
+const QString ContinueRun = QStringLiteral("処理を続行する");
+const QString Stopped = QStringLiteral("SQLの実行を中断しました。");
+const QString OpenTitle = QStringLiteral("ファイルを開く");
+const QString SaveTitle = QStringLiteral("名前を付けて保存");
+const QString FileFilter
+    = QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
+const QString Saved = QStringLiteral("ファイルに出力しました。");
+const QString Unreadable = QStringLiteral("ファイル %1 を読み込めません。");
+const QString Unwritable = QStringLiteral("ファイル %1 に書き込めません。");
+} // namespace msg
+
+// What the window sends besides the user's statements.
+namespace sql {
+const QString OutputEnable = QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
+const QString OutputGetLine = QStringLiteral("BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;");
+} // namespace sql
+
+const QStringList kBindTypes { QString(), QStringLiteral("CHAR"), QStringLiteral("VARCHAR2"), QStringLiteral("NCHAR"),
+    QStringLiteral("NVARCHAR2") };
+constexpr int kCommandButtonWidth = 78;
+const QString kSettingsKey = QStringLiteral("EXECSQL");
+
+// The editor as the error locator sees it; rows are the editor's, the statement lines counted from offset.
+class EditorLocator : public TklErrorLocatorEditor
+{
+public:
+    EditorLocator(TklMemo& memo, int offset)
+        : m_memo(memo)
+        , m_offset(offset)
+    {
+    }
+    int LineCount() const override { return m_memo.LineCount() - m_offset; }
+    QString Line(int index) const override { return m_memo.Line(index + m_offset); }
+    bool HasSelection() const override { return m_memo.Selected(); }
+    void SelectInLine(int line, int column, int length) override
+    {
+        const int start = m_memo.PositionOf(line + m_offset, column);
+        m_memo.SetSelStart(m_memo.OffsetOfPosition(start));
+        m_memo.SetSelLength(length);
+    }
+    void MultiLineSelect(int firstLine, int lastLine) override
+    {
+        m_memo.MultiLineSelect(firstLine + m_offset, lastLine + m_offset);
+    }
+
+private:
+    TklMemo& m_memo;
+    int m_offset;
+};
+
+// Whether the connection sees a table, through the window's own query.
+class QueryTableLookup : public TklTableLookup
+{
+public:
+    explicit QueryTableLookup(platform::db::Query& query)
+        : m_query(query)
+    {
+    }
+    bool TableExists(const QString& owner, const QString& tableName) override
+    {
+        m_query.setParamCreation(true);
+        m_query.setSql(QString::fromLatin1(kAllTablesSQL));
+        m_query.paramByName(QStringLiteral("OWNER")).setAsWideString(owner);
+        m_query.paramByName(QStringLiteral("TABLE_NAME")).setAsWideString(tableName);
+        try {
+            m_query.open();
+        } catch (const DatabaseError&) {
+            return false;
+        }
+        const bool found = !m_query.eof();
+        m_query.close();
+        return found;
+    }
+
+private:
+    platform::db::Query& m_query;
+};
+
+bool IsReadOnlyType(platform::db::FieldType type)
+{
+    using platform::db::FieldType;
+    return type == FieldType::Bytes || type == FieldType::LongBytes || type == FieldType::Blob
+        || type == FieldType::Clob || type == FieldType::NClob;
+}
+
+QString ElapsedText(qint64 ms)
+{
+    return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TfrmSQL* TfrmSQL::Open(QWidget* connectionWindow)
+{
+    return TklForm::Create<TfrmSQL>(connectionWindow);
+}
+
+TfrmSQL::TfrmSQL(QWidget* AOwner)
+    : TklForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmSQL"));
+    setWindowTitle(msg::Caption);
+    resize(940, 668);
+    setAcceptDrops(true);
+    L_Worker = new TSqlWorker(this);
+    setupUi();
+    setupCommands();
+}
+
+TfrmSQL::~TfrmSQL() = default;
+
+void TfrmSQL::setupUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    tolCmd = new QToolBar(bar);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolOption = new QToolBar(bar);
+    tolOption->setObjectName(QStringLiteral("tolOption"));
+    pnlName = new QWidget(bar);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    auto* nameLayout = new QHBoxLayout(pnlName);
+    nameLayout->setContentsMargins(4, 0, 4, 0);
+    nameLayout->addWidget(new QLabel(msg::DatabaseLabel, pnlName));
+    cmbDBName = new QComboBox(pnlName);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setMinimumWidth(200);
+    nameLayout->addWidget(cmbDBName);
+    barLayout->addWidget(tolCmd);
+    barLayout->addWidget(tolOption);
+    barLayout->addWidget(pnlName);
+    barLayout->addStretch(1);
+    layout->addWidget(bar);
+
+    splResult = new QSplitter(Qt::Vertical, this);
+    splResult->setObjectName(QStringLiteral("splResult"));
+    splResult->setStyleSheet(QStringLiteral("QSplitter::handle { background: #D2D2D2; }"));
+    layout->addWidget(splResult, 1);
+
+    pnlSQL = new QSplitter(Qt::Horizontal, splResult);
+    pnlSQL->setObjectName(QStringLiteral("pnlSQL"));
+    fraMemo = new TfraMemo(pnlSQL);
+    fraMemo->setObjectName(QStringLiteral("fraMemo"));
+    txtSQL = fraMemo->txtSQL;
+    txtSQL->SetOwner(this);
+    grdParam = new TklStringGrid(pnlSQL);
+    grdParam->setObjectName(QStringLiteral("grdParam"));
+    grdParam->setColCount(3);
+    grdParam->setRowCount(2);
+    grdParam->setFixedRows(1);
+    grdParam->SetEditStyles(2, gePickList);
+    connect(grdParam, &TklStringGrid::currentCellChanged, this, [this](int row, int column) {
+        // The name column is not editable.
+        grdParam->setEditTriggers(
+            column == 0 || row == 0 ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+    });
+    grdParam->hide();
+    pnlSQL->setStretchFactor(0, 1);
+
+    pagData = new QTabWidget(splResult);
+    pagData->setObjectName(QStringLiteral("pagData"));
+    tabData = new QWidget(pagData);
+    tabData->setObjectName(QStringLiteral("tabData"));
+    auto* dataLayout = new QVBoxLayout(tabData);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    fraData = new TfraData(tabData);
+    fraData->setObjectName(QStringLiteral("fraData"));
+    fraData->TableName = QStringLiteral("SQL");
+    fraData->setOwnerKind(TDataOwnerKind::SqlWindow);
+    dataLayout->addWidget(fraData);
+    pagData->addTab(tabData, msg::ResultTab);
+    splResult->setStretchFactor(0, 1);
+
+    qrySQL = new TklQuery(this);
+    qrySQL->setObjectName(QStringLiteral("qrySQL"));
+}
+
+void TfrmSQL::setupCommands()
+{
+    const auto add = [this](QToolBar* bar, const QString& caption, const QString& hint, int picture,
+                         const std::function<void()>& handler) {
+        auto* action = new QAction(MainWindowPicture(picture), caption, this);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        if (bar)
+            bar->addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    const auto command = [this](void (TfrmSQL::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    actExec = add(tolCmd, msg::Exec, msg::ExecHint, 28, command(&TfrmSQL::actExecExecute));
+    actExec->setStatusTip(msg::ExecLongHint);
+    actExec->setShortcut(QKeySequence(Qt::Key_F5));
+    actStop = add(tolCmd, msg::Stop, msg::StopHint, 42, command(&TfrmSQL::actStopExecute));
+    actStop->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    actPrev = add(tolCmd, msg::Prev, msg::PrevHint, 29, command(&TfrmSQL::actPrevExecute));
+    actNext = add(tolCmd, msg::Next, msg::NextHint, 30, command(&TfrmSQL::actNextExecute));
+    actLog = add(tolCmd, msg::Log, msg::LogHint, 86, command(&TfrmSQL::actLogExecute));
+    actExit = add(tolCmd, msg::Exit, msg::ExitHint, 42, [this] { FormFrame()->close(); });
+    actOpen = add(tolOption, msg::Open, msg::OpenHint, 17, command(&TfrmSQL::actOpenExecute));
+    actSave = add(tolOption, msg::Save, msg::SaveHint, 18, command(&TfrmSQL::actSaveExecute));
+    actSQLPlus = add(tolOption, msg::SQLPlus, msg::SQLPlusHint, 121, command(&TfrmSQL::actSQLPlusExecute));
+    actHideResult = add(tolOption, msg::HideResult, msg::HideResult, 96, command(&TfrmSQL::actHideResultExecute));
+    for (QAction* action : { actExec, actStop, actSave })
+        addAction(action);
+    for (QAction* action : actions())
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    connect(cmbDBName, &QComboBox::activated, this, &TfrmSQL::cmbDBNameSelect);
+    connect(L_Worker, &TSqlWorker::RunningChanged, this, &TfrmSQL::UpdateCommands);
+    connect(txtSQL, &QsciScintilla::textChanged, this, &TfrmSQL::UpdateCommands);
+}
+
+void TfrmSQL::FormCreate()
+{
+    SetFormImage(this, 10);
+    CreateTaskButton();
+    FillDBNames();
+    if (auto* form = qobject_cast<TfrmObject*>(OwnerForm()))
+        cmbDBName->setCurrentIndex(cmbDBName->findText(ConnectionText(form->dbsMain.params())));
+    cmbDBNameSelect();
+    if (GlobalOption.SQLPlus.isEmpty() || !QFileInfo::exists(GlobalOption.SQLPlus))
+        GlobalOption.SQLPlus = FindSQLPlus(OracleClientHome);
+    fraMemo->ShowData();
+    ShowResult(false);
+    for (QToolBar* bar : { tolCmd, tolOption }) {
+        for (QAction* action : bar->actions()) {
+            if (QWidget* button = bar->widgetForAction(action); button && bar == tolCmd)
+                button->setMinimumWidth(kCommandButtonWidth);
+        }
+    }
+    UpdateCommands();
+    txtSQL->setFocus();
+}
+
+void TfrmSQL::UpdateCommands()
+{
+    const bool running = L_Worker->Running();
+    // Only a short text needs reading: a text of a line break alone does not run.
+    const int length = txtSQL->length();
+    const bool hasText = length > 2 || (length > 0 && txtSQL->Text() != QStringLiteral("\r\n"));
+    actExec->setEnabled(!running && hasText);
+    actStop->setEnabled(running);
+    for (QAction* action : { actPrev, actNext, actLog, actOpen, actSQLPlus })
+        action->setEnabled(!running);
+    actSQLPlus->setEnabled(!running && !GlobalOption.SQLPlus.isEmpty());
+    actSave->setEnabled(length > 0);
+    actHideResult->setEnabled(pagData->count() > 0);
+    cmbDBName->setEnabled(!running);
+}
+
+bool TfrmSQL::Running() const
+{
+    return L_Worker->Running();
+}
+
+TfrmObject* TfrmSQL::Connection() const
+{
+    return qobject_cast<TfrmObject*>(OwnerForm());
+}
+
+QString TfrmSQL::UserName() const
+{
+    TfrmObject* form = Connection();
+    return form ? form->dbsMain.params().userName() : QString();
+}
+
+void TfrmSQL::FillDBNames()
+{
+    cmbDBName->clear();
+    if (MainWindow())
+        cmbDBName->addItems(MainWindow()->DBNames());
+}
+
+void TfrmSQL::cmbDBNameSelect()
+{
+    TMainWindowAccess* main = MainWindow();
+    QWidget* form = main ? main->GetDBForm(cmbDBName->currentText()) : nullptr;
+    if (!form)
+        return;
+    SetOwnerForm(form);
+    main->SelectDBName(cmbDBName->currentText());
+    TfrmObject* connection = Connection();
+    platform::db::Connection* database = connection ? &connection->dbsMain : nullptr;
+    fraData->setConnection(database);
+    fraData->setDatabaseVersion(connection ? connection->DBVer : 0);
+    qrySQL->close();
+    qrySQL->setConnection(database);
+    fraMemo->DBChanged();
+    const QString name = cmbDBName->currentText();
+    setWindowTitle(msg::CaptionPrefix + name);
+    SetTaskCaption(name);
+}
+
+void TfrmSQL::DBChange(QObject*)
+{
+    const QString current = cmbDBName->currentText();
+    FillDBNames();
+    const int index = cmbDBName->findText(current);
+    if (cmbDBName->count() == 0 || index < 0) {
+        if (Running())
+            actStopExecute();
+        FormFrame()->close();
+        return;
+    }
+    cmbDBName->setCurrentIndex(index);
+}
+
+bool TfrmSQL::FormCloseQuery()
+{
+    if (Running()) {
+        // The statement is stopped first; the window closes once the run has ended.
+        L_bCloseAfterRun = true;
+        actStopExecute();
+        return false;
+    }
+    fraData->dataSet().cancelFetch();
+    if (MainWindow())
+        MainWindow()->SetStatusText(QString());
+    return true;
+}
+
+void TfrmSQL::LoadFormSettings()
+{
+    TklRegistry reg;
+    if (reg.openKey(FormSettingsKey(kSettingsKey), true))
+        ReadFormSize(reg);
+    ShowBindGrid(false);
+}
+
+void TfrmSQL::SaveFormSettings()
+{
+    TklRegistry reg;
+    if (reg.openKey(FormSettingsKey(kSettingsKey), true))
+        WriteFormSize(reg);
+}
+
+void TfrmSQL::WMCodeAssist(int x, int y)
+{
+    TfrmObject* connection = Connection();
+    if (!connection || Running())
+        return;
+    try {
+        RunCodeAssist(txtSQL, this, *qrySQL, UserName(), connection->DBVer, connection->DBAMODE, x, y);
+    } catch (const DatabaseError& e) {
+        ShowMessageBox(e.message(), MB_OK | MB_ICONERROR);
+    }
+}
+
+// Layout
+
+void TfrmSQL::ShowResult(bool Visible)
+{
+    const int clientHeight = height();
+    if (Visible) {
+        if (L_nResultTabHeight <= 30 || L_nResultTabHeight > clientHeight - 100)
+            L_nResultTabHeight = clientHeight / 2;
+        pagData->show();
+        splResult->setSizes({ std::max(0, splResult->height() - L_nResultTabHeight), L_nResultTabHeight });
+    } else {
+        if (pagData->isVisible() && pagData->height() > 30)
+            L_nResultTabHeight = pagData->height();
+        pagData->hide();
+    }
+    UpdateCommands();
+}
+
+void TfrmSQL::ShowBindGrid(bool Visible)
+{
+    if (Visible && fraMemo->PaletteShown())
+        fraMemo->actHidePaletteExecute();
+    grdParam->setVisible(Visible);
+}
+
+void TfrmSQL::actHideResultExecute()
+{
+    ShowResult(!pagData->isVisible());
+}
+
+// The run
+
+void TfrmSQL::DropRunFrames()
+{
+    for (const QPointer<TfraData>& frame : std::as_const(fraDatas)) {
+        if (frame && frame != fraData) {
+            frame->dataSet().close();
+            delete frame;
+        }
+    }
+    fraDatas.clear();
+    while (pagData->count() > 1)
+        delete pagData->widget(pagData->count() - 1);
+    tabOutput = nullptr;
+    txtOutput = nullptr;
+    FSQLCount = 0;
+    FTab = 0;
+}
+
+TfraData* TfrmSQL::NewResultFrame()
+{
+    auto* frame = new TfraData(nullptr);
+    frame->setObjectName(QStringLiteral("fraData%1").arg(FSQLCount));
+    frame->TableName = QStringLiteral("SQL");
+    frame->setOwnerKind(TDataOwnerKind::SqlWindow);
+    TfrmObject* connection = Connection();
+    frame->setConnection(connection ? &connection->dbsMain : nullptr);
+    frame->setDatabaseVersion(connection ? connection->DBVer : 0);
+    if (fraData->GridType() != frame->GridType())
+        frame->btnGridTypeClick();
+    return frame;
+}
+
+void TfrmSQL::actExecExecute()
+{
+    if (Running() || !actExec->isEnabled())
+        return;
+    BusyCursor busy;
+    if (txtSQL->isModified() && GlobalOption.SQLBuf > 0) {
+        if (sqlhistory::AddHistoryEntry(SQLLogHisList, GlobalOption.TempDir, GlobalOption.SQLBuf, txtSQL->Text()))
+            FLog = 0;
+    }
+    txtSQL->setModified(false);
+    DropRunFrames();
+
+    TRunState run;
+    if (GlobalOption.UsePartial && txtSQL->Selected()) {
+        run.RunLines = SplitRunLines(txtSQL->SelText());
+        int column = 0;
+        txtSQL->lineIndexFromPosition(txtSQL->PositionOfOffset(txtSQL->SelStart()), &run.LineOffset, &column);
+    } else {
+        run.RunLines = txtSQL->Lines();
+    }
+
+    FIsSelect = false;
+    L_Worker->Reset();
+    txtSQL->setReadOnly(true);
+    // The connection's keep-alive waits while the run holds the connection.
+    const QPointer<QTimer> keepAlive = Connection() ? Connection()->tmrConnect : nullptr;
+    const bool keepAliveActive = keepAlive && keepAlive->isActive();
+    if (keepAliveActive)
+        keepAlive->stop();
+    for (const TSqlStatement& statement : SplitStatements(run.RunLines)) {
+        if (ExecOneSQL(run, statement) || L_Worker->Stopped())
+            break;
+    }
+    txtSQL->setReadOnly(false);
+    if (keepAliveActive && keepAlive)
+        keepAlive->start();
+    ShowOutput(run.Output);
+
+    if (FSQLCount > 0)
+        ShowResult(pagData->count() >= 2 || (fraData->dataSet().isActive() && fraData->dataSet().fieldCount() > 0));
+    if (L_Worker->Stopped() && MainWindow())
+        MainWindow()->SetStatusText(msg::Stopped);
+    txtSQL->CloseCodeAssist();
+    UpdateCommands();
+    if (L_bCloseAfterRun)
+        QTimer::singleShot(0, FormFrame(), &QWidget::close);
+}
+
+void TfrmSQL::actStopExecute()
+{
+    if (!Running())
+        return;
+    TfrmObject* connection = Connection();
+    L_Worker->Stop(connection ? &connection->dbsMain : nullptr);
+}
+
+bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
+{
+    QStringList lines = statement.Lines;
+    DeleteRemarkLines(lines);
+    const QString text = lines.join(u'\n');
+    if (text.trimmed().isEmpty())
+        return false;
+    const bool following = statement.EndLine < run.RunLines.size() - 1;
+
+    ShowResult(false);
+    TfraData* frame = FIsSelect ? NewResultFrame() : fraData;
+    fraDatas.append(frame);
+    const CommandKind kind = platform::db::commandKind(text);
+    const auto finish = qScopeGuard([&] {
+        if (kind == CommandKind::Select)
+            FIsSelect = true;
+        ++FSQLCount;
+        if (frame != fraData && !frame->parentWidget())
+            frame->deleteLater();
+    });
+
+    platform::db::Query& query = frame->query();
+    query.setParamCreation(!text.left(6).toUpper().startsWith(QStringLiteral("CREATE")));
+    QElapsedTimer timer;
+    try {
+        if (kind == CommandKind::Select) {
+            if (FTab > 0) {
+                auto* page = new QWidget(pagData);
+                auto* pageLayout = new QVBoxLayout(page);
+                pageLayout->setContentsMargins(0, 0, 0, 0);
+                pageLayout->addWidget(frame);
+                pagData->addTab(page, msg::ResultTab + QString::number(FTab + 1));
+            }
+            ++FTab;
+            frame->setSQL(WithoutFinalSemicolon(text));
+            frame->Prepare();
+            if (!SetBindParams(query.params()))
+                return true;
+            timer.start();
+            OpenSelect(*frame);
+        } else {
+            frame->setSQL(QString());
+            frame->dataSet().close();
+            query.setSql(ExecutableText(text, kind));
+            if (!SetBindParams(query.params()))
+                return true;
+            const bool block = kind == CommandKind::Execute || kind == CommandKind::StoredProc;
+            timer.start();
+            L_Worker->Run([&] {
+                if (block) {
+                    platform::db::Query enable(query.connection());
+                    enable.setSql(sql::OutputEnable);
+                    enable.execSql();
+                }
+                query.execSql();
+            });
+            if (kind == CommandKind::Other && query.returnedRows())
+                OpenSelect(*frame);
+            if (block)
+                run.Output += [&] {
+                    QStringList output;
+                    platform::db::Query get(query.connection());
+                    get.setSql(sql::OutputGetLine);
+                    for (;;) {
+                        get.execSql();
+                        if (get.paramByName(QStringLiteral("STATUS")).value().toInt() != 0)
+                            return output;
+                        output.append(get.paramByName(QStringLiteral("LINE")).value().toString());
+                    }
+                }();
+            WriteBackParams(query.params());
+        }
+        run.ElapsedMs += timer.elapsed();
+        ShowElapsed(run.ElapsedMs);
+    } catch (const EAbort&) {
+        return true;
+    } catch (const DatabaseError& e) {
+        run.ElapsedMs += timer.isValid() ? timer.elapsed() : 0;
+        ShowElapsed(run.ElapsedMs);
+        if (L_Worker->Stopped())
+            return true;
+        ReportError(run, statement, e.message(), following);
+        return !run.ContinueAfterError;
+    }
+    if (frame->dataSet().readOnly())
+        frame->btnUpdate->setChecked(false);
+    if (kind != CommandKind::Select && !run.NoMoreResultDialogs) {
+        TCheckBoxList boxes;
+        if (following)
+            boxes.append({ msg::NoMoreDialogs, &run.NoMoreResultDialogs });
+        ShowMessageDialog(msg::Executed.arg(query.rowsAffected()), MB_OK | MB_ICONINFORMATION, boxes);
+    }
+    return false;
+}
+
+void TfrmSQL::OpenSelect(TfraData& frame)
+{
+    platform::db::DataSet& data = frame.dataSet();
+    platform::db::Query& query = data.query();
+    data.close();
+    platform::db::setColumnSizeInChars(true);
+    const auto reset = qScopeGuard([] { platform::db::setColumnSizeInChars(false); });
+    query.setLobFetching(true);
+    try {
+        L_Worker->Run([&] { data.openCursor(); });
+    } catch (const DatabaseError& e) {
+        if (!e.message().contains(QStringLiteral("ORA-22290")))
+            throw;
+        query.setLobFetching(false);
+        L_Worker->Run([&] { data.openCursor(); });
+    }
+    data.takeOpened();
+    for (int i = 0; i < data.fieldCount(); ++i) {
+        data.field(i).required = false;
+        if (IsReadOnlyType(data.field(i).column.type))
+            data.field(i).readOnly = true;
+    }
+}
+
+void TfrmSQL::ShowElapsed(qint64 ms)
+{
+    if (MainWindow())
+        MainWindow()->SetStatusText(msg::Elapsed + ElapsedText(ms));
+}
+
+void TfrmSQL::ShowOutput(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    tabOutput = new QWidget(pagData);
+    tabOutput->setObjectName(QStringLiteral("tabOutput"));
+    auto* pageLayout = new QVBoxLayout(tabOutput);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    txtOutput = new QPlainTextEdit(tabOutput);
+    txtOutput->setObjectName(QStringLiteral("txtOutput"));
+    txtOutput->setReadOnly(true);
+    txtOutput->setPlainText(lines.join(u'\n'));
+    pageLayout->addWidget(txtOutput);
+    pagData->addTab(tabOutput, msg::OutputTab);
+    if (!fraData->dataSet().isActive())
+        pagData->setCurrentWidget(tabOutput);
+}
+
+void TfrmSQL::ReportError(TRunState& run, const TSqlStatement& statement, const QString& message, bool following)
+{
+    txtSQL->setFocus();
+    EditorLocator editor(*txtSQL, run.LineOffset);
+    QueryTableLookup tables(*qrySQL);
+    // The statement's own lines: the "/" line that ends it is no part of it.
+    const int lastLine = statement.FirstLine + std::max<int>(int(statement.Lines.size()) - 1, 0);
+    LocateErrorName(editor, tables, UserName(), statement.FirstLine, lastLine, message);
+    TCheckBoxList boxes;
+    if (following)
+        boxes.append({ msg::ContinueRun, &run.ContinueAfterError });
+    ShowMessageDialog(message, MB_OK | MB_ICONWARNING, boxes);
+}
+
+bool TfrmSQL::SetBindParams(platform::db::ParamList& Params)
+{
+    if (Params.isEmpty()) {
+        ShowBindGrid(false);
+        return true;
+    }
+    bool stop = false;
+    if (grdParam->isHidden()) {
+        stop = true;
+        const int width = pnlSQL->width() / 3;
+        pnlSQL->setSizes({ pnlSQL->width() - width, width });
+        for (int col = 0; col < 3; ++col)
+            grdParam->setColumnWidth(col, width / 3 - 2);
+    }
+    if (grdParam->RowCount() != Params.count() + 1) {
+        stop = true;
+        grdParam->setRowCount(Params.count() + 1);
+    }
+    for (int i = 0; i < Params.count(); ++i) {
+        if (grdParam->Cells(0, i + 1) != Params[i].name()) {
+            stop = true;
+            grdParam->setCells(1, i + 1, QString());
+        }
+        grdParam->setCells(0, i + 1, Params[i].name());
+    }
+    grdParam->setHeader({ msg::BindName, msg::BindValue, msg::BindType });
+    if (stop) {
+        grdParam->setCurrentCell(1, 1);
+        ShowBindGrid(true);
+        grdParam->setFocus();
+        if (MainWindow())
+            MainWindow()->SetStatusText(msg::BindValuesNeeded);
+        return false;
+    }
+    for (int i = 0; i < Params.count(); ++i) {
+        const QString value = grdParam->Cells(1, i + 1);
+        const QString type = grdParam->Cells(2, i + 1).toUpper();
+        platform::db::Param& param = Params[i];
+        if (type == u"CHAR" || type == u"VARCHAR2")
+            param.setAsString(value);
+        else if (type == u"NCHAR" || type == u"NVARCHAR2" || OciVersion >= 900000000)
+            param.setAsWideString(value);
+        else
+            param.setAsString(value);
+    }
+    return true;
+}
+
+void TfrmSQL::WriteBackParams(const platform::db::ParamList& Params)
+{
+    for (int i = 0; i < Params.count() && i + 1 < grdParam->RowCount(); ++i)
+        grdParam->setCells(1, i + 1, Params[i].value().toString());
+}
+
+// History and files
+
+void TfrmSQL::LoadEntry(const QString& fileName)
+{
+    BusyCursor busy;
+    txtSQL->BeginUpdate();
+    txtSQL->SetText(sqlhistory::ReadEntry(GlobalOption.TempDir, fileName).value_or(QString()));
+    txtSQL->EndUpdate();
+    txtSQL->setModified(false);
+    txtSQL->ClearUndo();
+    txtSQL->SetRowCol(0, 0);
+}
+
+void TfrmSQL::actPrevExecute()
+{
+    if (FLog < SQLLogHisList.size() - 1) {
+        ++FLog;
+        LoadEntry(SQLLogHisList[FLog]);
+    }
+    txtSQL->CloseCodeAssist();
+}
+
+void TfrmSQL::actNextExecute()
+{
+    if (FLog >= 0) {
+        --FLog;
+        if (FLog >= 0) {
+            LoadEntry(SQLLogHisList[FLog]);
+        } else {
+            txtSQL->SetText(QString());
+            txtSQL->setModified(false);
+            txtSQL->ClearUndo();
+        }
+    }
+    txtSQL->CloseCodeAssist();
+}
+
+void TfrmSQL::actLogExecute()
+{
+    const QString choice = TfrmSQLLog::ShowWindow(this);
+    const int index = choice.mid(1).toInt();
+    if (index < 0)
+        return;
+    FLog = index;
+    if (choice.startsWith(u'H'))
+        LoadEntry(SQLLogHisList.value(index));
+    else
+        LoadEntry(sqlhistory::FavouriteFileName(SQLLogFavList.value(index)));
+}
+
+QString TfrmSQL::LoadFiles(QStringList fileNames)
+{
+    fileNames.sort();
+    QString text;
+    for (const QString& name : std::as_const(fileNames)) {
+        const std::optional<QString> content = ReadScriptFile(name);
+        if (!content)
+            return name;
+        text += *content;
+    }
+    txtSQL->BeginUpdate();
+    txtSQL->SetText(text);
+    txtSQL->EndUpdate();
+    txtSQL->ClearUndo();
+    txtSQL->SetRowCol(0, 0);
+    return {};
+}
+
+void TfrmSQL::ShowUnreadable(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        ShowMessageBox(msg::Unreadable.arg(fileName), MB_OK | MB_ICONERROR);
+}
+
+void TfrmSQL::actOpenExecute()
+{
+    TFileDialogOptions options;
+    options.title = msg::OpenTitle;
+    options.filter = msg::FileFilter;
+    const TFileChoice choice = OpenFileDialog(options, true);
+    if (!choice.accepted())
+        return;
+    ShowUnreadable(LoadFiles(choice.files));
+}
+
+void TfrmSQL::actSaveExecute()
+{
+    TFileDialogOptions options;
+    options.title = msg::SaveTitle;
+    options.fileName = QStringLiteral("Script.sql");
+    options.filter = msg::FileFilter;
+    options.overwritePrompt = true;
+    const TFileChoice choice = SaveFileDialog(options);
+    if (!choice.accepted())
+        return;
+    QString fileName = choice.file();
+    if (!IsKnownFileExtension(fileName))
+        fileName += choice.filterIndex == 2 ? QStringLiteral(".txt") : QStringLiteral(".sql");
+    if (!WriteScriptFile(fileName, txtSQL->Text(), false)) {
+        ShowMessageBox(msg::Unwritable.arg(fileName), MB_OK | MB_ICONERROR);
+        return;
+    }
+    ShowMessageBox(msg::Saved, MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmSQL::actSQLPlusExecute()
+{
+    TfrmObject* connection = Connection();
+    if (!connection)
+        return;
+    TSQLPlusHandOver handOver;
+    handOver.program = GlobalOption.SQLPlus;
+    handOver.headLines = GlobalOption.SQLPlusOP;
+    if (actExec->isEnabled() || Running()) {
+        const bool partial = GlobalOption.UsePartial && txtSQL->Selected();
+        handOver.scriptText = partial ? txtSQL->SelText() : txtSQL->Text();
+    }
+    handOver.folder = GlobalOption.TempDir;
+    StartSQLPlus(handOver, connection->dbsMain.params());
+}
+
+void TfrmSQL::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmSQL::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    ShowUnreadable(LoadFiles(files));
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "shell/forms/klforms.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class TfraData;
+class TfraMemo;
+class TfrmObject;
+class TklMemo;
+class TklQuery;
+class TklStringGrid;
+class TSqlWorker;
+struct TSqlStatement;
+
+namespace platform::db {
+class ParamList;
+}
+
+// The SQL window: an editor bound to one connection window in which the user types SQL and runs it. A run
+// splits the text into statements at lines holding only "/", runs them one after the other on the
+// connection window's main connection off the GUI thread (the stop command cancels the running one), shows
+// each SELECT in a result frame (the first in the window's own, each further one on a new tab), reports the
+// row count of every other statement, shows what PL/SQL blocks wrote with DBMS_OUTPUT, binds parameters from
+// a grid beside the editor and shows the total elapsed time.
+class TfrmSQL : public TklForm
+{
+    Q_OBJECT
+
+public:
+    // A new SQL window on a connection window (an open one is never reused).
+    static TfrmSQL* Open(QWidget* connectionWindow);
+
+    explicit TfrmSQL(QWidget* AOwner);
+    ~TfrmSQL() override;
+
+    // Commands.
+    void actExecExecute();
+    void actStopExecute();
+    void actPrevExecute();
+    void actNextExecute();
+    void actLogExecute();
+    void actOpenExecute();
+    void actSaveExecute();
+    void actSQLPlusExecute();
+    void actHideResultExecute();
+    void cmbDBNameSelect();
+    void DBChange(QObject* Sender) override;
+
+    // Layout helpers.
+    void ShowResult(bool Visible);
+    void ShowBindGrid(bool Visible);
+    bool Running() const;
+
+    // Files read in name order into the editor (opened or dropped onto the window); the name of a file that
+    // cannot be read (the editor then stays as it was), else an empty text.
+    QString LoadFiles(QStringList fileNames);
+    // The error box for a file that could not be read; nothing for an empty name.
+    static void ShowUnreadable(const QString& fileName);
+
+    QToolBar* tolCmd = nullptr;
+    QToolBar* tolOption = nullptr;
+    QAction* actExec = nullptr;
+    QAction* actStop = nullptr;
+    QAction* actPrev = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actLog = nullptr;
+    QAction* actOpen = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actSQLPlus = nullptr;
+    QAction* actHideResult = nullptr;
+    QWidget* pnlName = nullptr;
+    QComboBox* cmbDBName = nullptr;
+    QSplitter* pnlSQL = nullptr;
+    TfraMemo* fraMemo = nullptr;
+    TklMemo* txtSQL = nullptr;
+    TklStringGrid* grdParam = nullptr;
+    QSplitter* splResult = nullptr;
+    QTabWidget* pagData = nullptr;
+    QWidget* tabData = nullptr;
+    TfraData* fraData = nullptr;
+    QPlainTextEdit* txtOutput = nullptr;
+    TklQuery* qrySQL = nullptr;
+
+    // The history entry shown in the editor: -1 none, 0 the newest.
+    int FLog = -1;
+    // The frames of the current run's statements: entry 0 is always fraData.
+    QList<QPointer<TfraData>> fraDatas;
+    int FSQLCount = 0;
+    bool FIsSelect = false;
+    int FTab = 0;
+
+protected:
+    void FormCreate() override;
+    bool FormCloseQuery() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+    void WMCodeAssist(int x, int y) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // The state of one run command.
+    struct TRunState
+    {
+        QStringList RunLines;
+        int LineOffset = 0; // the editor row of run line 0
+        qint64 ElapsedMs = 0;
+        bool NoMoreResultDialogs = false;
+        bool ContinueAfterError = false;
+        QStringList Output;
+    };
+
+    void setupUi();
+    void setupCommands();
+    TfrmObject* Connection() const;
+    QString UserName() const;
+    void DropRunFrames();
+    TfraData* NewResultFrame();
+    void FillDBNames();
+    bool ExecOneSQL(TRunState& run, const TSqlStatement& statement);
+    // Binds parameters from the grid; false (after asking for values) when the run must stop.
+    bool SetBindParams(platform::db::ParamList& Params);
+    void WriteBackParams(const platform::db::ParamList& Params);
+    void OpenSelect(TfraData& frame);
+    void ShowElapsed(qint64 ms);
+    void ShowOutput(const QStringList& lines);
+    void ReportError(TRunState& run, const TSqlStatement& statement, const QString& message, bool following);
+    void LoadEntry(const QString& fileName);
+    void UpdateCommands();
+
+    TSqlWorker* L_Worker = nullptr;
+    int L_nResultTabHeight = 0;
+    QWidget* tabOutput = nullptr;
+    bool L_bCloseAfterRun = false;
+};

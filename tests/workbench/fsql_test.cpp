@@ -1,0 +1,207 @@
+#include "connections/fobjectfixture.h"
+
+#include "controls/klgrid.h"
+#include "controls/rdata.h"
+#include "platform/db/recorder.h"
+#include "shell/forms/klmessage.h"
+#include "shell/shellhooks.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+#include "workbench/fsql.h"
+
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class SqlWindowTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        GlobalOption.SQLBuf = 5;
+        GlobalOption.UsePartial = true;
+        GlobalOption.TempDir = m_dir->path() + QStringLiteral("/temp/");
+        form = scott();
+        window = TfrmSQL::Open(form);
+    }
+
+    // Runs the text as typed by the user.
+    void run(const QString& text)
+    {
+        window->txtSQL->SetText(text);
+        window->txtSQL->setModified(true);
+        window->actExecExecute();
+    }
+
+    QString status() const { return frmMain->StatusPanel(2)->text(); }
+
+    TfrmObject* form = nullptr;
+    TfrmSQL* window = nullptr;
+};
+
+TEST_F(SqlWindowTest, SelectFillsTheWindowsOwnResult)
+{
+    run("SELECT * FROM EMP");
+    platform::db::DataSet& data = window->fraData->dataSet();
+    ASSERT_TRUE(data.isActive());
+    data.fetchAll();
+    EXPECT_EQ(data.recordCount(), 14);
+    EXPECT_FALSE(window->pagData->isHidden());
+    EXPECT_TRUE(status().startsWith("処理時間(HH:MM:SS.Ms)："));
+    EXPECT_EQ(window->windowTitle(), "SQL 実行 - SCOTT @ KLDEMO");
+    // The run stored the text as the newest history entry.
+    EXPECT_EQ(window->FLog, 0);
+    ASSERT_FALSE(SQLLogHisList.isEmpty());
+}
+
+TEST_F(SqlWindowTest, StatementsBetweenSlashLinesEachGetTheirResult)
+{
+    platform::db::StatementLog sent;
+    testsupport::DialogScript dialogs;
+    dialogs.message("SQLを実行しました。", IDOK);
+    run("SELECT * FROM DEPT;\n/\nUPDATE EMP SET SAL = SAL WHERE DEPTNO = 10;\n/\nSELECT ENAME FROM EMP WHERE DEPTNO = "
+        "10");
+    ASSERT_TRUE(dialogs.done());
+    const TModalPrompt& counted = dialogs.asked().first();
+    EXPECT_TRUE(counted.text.contains("(対象：3 レコード )"));
+    EXPECT_EQ(counted.checkBoxes, QStringList { "以降の結果ダイアログを表示しない" });
+    ASSERT_EQ(window->pagData->count(), 2);
+    EXPECT_EQ(window->pagData->tabText(0), "結果");
+    EXPECT_EQ(window->pagData->tabText(1), "結果2");
+    EXPECT_TRUE(sent.texts().contains("SELECT * FROM DEPT"));
+    EXPECT_TRUE(sent.texts().contains("UPDATE EMP SET SAL = SAL WHERE DEPTNO = 10"));
+
+    // The next run drops the extra result.
+    run("SELECT * FROM DUAL");
+    EXPECT_EQ(window->pagData->count(), 1);
+}
+
+TEST_F(SqlWindowTest, TablesWithATypeColumnAreCreatedAndProgramUnitsKeepTheirSemicolon)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.message("SQLを実行しました。", IDOK, QList<bool> { true });
+    run("CREATE TABLE T_TYPED (ID NUMBER, TYPE VARCHAR2(10));\n/\n"
+        "CREATE OR REPLACE PROCEDURE P_TYPED IS BEGIN NULL; END;\n/\n");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(value(form->dbsMain, "SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'T_TYPED'"), "2");
+    EXPECT_EQ(value(form->dbsMain, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'P_TYPED'"), "VALID");
+}
+
+TEST_F(SqlWindowTest, BindValuesAreAskedForBeforeTheStatementRuns)
+{
+    platform::db::StatementLog sent;
+    run("SELECT ENAME FROM EMP WHERE EMPNO = :EMPNO");
+    EXPECT_FALSE(window->grdParam->isHidden());
+    EXPECT_EQ(window->grdParam->Cells(0, 1), "EMPNO");
+    EXPECT_EQ(status(), "バインド変数値を入力して下さい。");
+    EXPECT_TRUE(sent.texts().isEmpty());
+
+    window->grdParam->setCells(1, 1, "7839");
+    window->actExecExecute();
+    ASSERT_TRUE(window->fraData->dataSet().isActive());
+    EXPECT_EQ(window->fraData->dataSet().displayText(0, 0), "KING");
+
+    // A renamed marker clears the value and asks again.
+    run("SELECT ENAME FROM EMP WHERE DEPTNO = :DEPTNO");
+    EXPECT_EQ(window->grdParam->Cells(0, 1), "DEPTNO");
+    EXPECT_EQ(window->grdParam->Cells(1, 1), "");
+    EXPECT_EQ(status(), "バインド変数値を入力して下さい。");
+}
+
+TEST_F(SqlWindowTest, AFailingStatementIsLocatedAndRunOnce)
+{
+    platform::db::StatementLog sent;
+    testsupport::DialogScript dialogs;
+    dialogs.message("ORA-00942", IDOK);
+    run("SELECT 1 FROM DUAL\n/\nSELECT *\n  FROM NO_SUCH_TABLE\n/\nSELECT 2 FROM DUAL");
+    ASSERT_TRUE(dialogs.done());
+    EXPECT_EQ(dialogs.asked().first().checkBoxes, QStringList { "処理を続行する" });
+    EXPECT_EQ(window->txtSQL->SelText(), "NO_SUCH_TABLE");
+    EXPECT_EQ(sent.texts().count("SELECT *\n  FROM NO_SUCH_TABLE"), 1);
+    // Without the box ticked the run stops at the error.
+    EXPECT_FALSE(sent.texts().contains("SELECT 2 FROM DUAL"));
+}
+
+TEST_F(SqlWindowTest, BlocksShowWhatTheyWroteWithDbmsOutput)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.message("SQLを実行しました。", IDOK);
+    run("BEGIN\n  DBMS_OUTPUT.PUT_LINE('hello');\n  DBMS_OUTPUT.PUT_LINE('world');\nEND;\n/\nSELECT * FROM DEPT");
+    ASSERT_NE(window->txtOutput, nullptr);
+    EXPECT_EQ(window->txtOutput->toPlainText(), "hello\nworld");
+    EXPECT_EQ(window->pagData->tabText(window->pagData->count() - 1), "DBMS_OUTPUT");
+    EXPECT_TRUE(window->fraData->dataSet().isActive());
+}
+
+TEST_F(SqlWindowTest, StopEndsTheRunningStatementWithoutAnErrorBox)
+{
+    // The connection window's own first listing is done before the run.
+    QTest::qWait(500);
+    testsupport::DialogScript dialogs;
+    bool runningSeen = false;
+    QTimer::singleShot(150, window, [&] {
+        runningSeen = window->Running() && window->actStop->isEnabled();
+        window->actStopExecute();
+    });
+    run("BEGIN LOOP NULL; END LOOP; END;\n/\nSELECT 1 FROM DUAL");
+    EXPECT_TRUE(runningSeen);
+    EXPECT_FALSE(window->Running());
+    EXPECT_EQ(status(), "SQLの実行を中断しました。");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(window->actExec->isEnabled());
+}
+
+TEST_F(SqlWindowTest, HistoryCommandsMoveThroughTheStoredRuns)
+{
+    testsupport::DialogScript dialogs;
+    run("SELECT 1 FROM DUAL");
+    run("SELECT 2 FROM DUAL");
+    window->actPrevExecute();
+    EXPECT_EQ(window->FLog, 1);
+    EXPECT_EQ(window->txtSQL->Text(), "SELECT 1 FROM DUAL");
+    window->actPrevExecute(); // the oldest entry: nothing happens
+    EXPECT_EQ(window->FLog, 1);
+    window->actNextExecute();
+    EXPECT_EQ(window->txtSQL->Text(), "SELECT 2 FROM DUAL");
+    window->actNextExecute();
+    EXPECT_EQ(window->FLog, -1);
+    EXPECT_EQ(window->txtSQL->Text(), "");
+    window->actNextExecute();
+    EXPECT_EQ(window->FLog, -1);
+}
+
+TEST_F(SqlWindowTest, SavingAddsTheExtensionOfTheChosenFilter)
+{
+    const QString base = m_dir->path() + QStringLiteral("/out");
+    testsupport::DialogScript dialogs;
+    dialogs.saveFile("名前を付けて保存", base, 2).message("ファイルに出力しました。", IDOK);
+    dialogs.saveFile("名前を付けて保存", base + ".sql", 2).message("ファイルに出力しました。", IDOK);
+    window->txtSQL->SetText("SELECT 1 FROM DUAL");
+    window->actSaveExecute();
+    window->actSaveExecute();
+    EXPECT_TRUE(QFileInfo::exists(base + ".txt"));
+    EXPECT_TRUE(QFileInfo::exists(base + ".sql"));
+}
+
+// The main window's SQL command opens a new window on the current connection each time.
+TEST_F(SqlWindowTest, MainWindowCommandOpensANewWindowEachTime)
+{
+    EXPECT_FALSE(frmMain->actViewSQL->isEnabled());
+    shellHooks().windowOpeners[QStringLiteral("actViewSQL")] = [](QWidget* connection) { TfrmSQL::Open(connection); };
+    frmMain->cmbDBNameChange();
+    ASSERT_TRUE(frmMain->actViewSQL->isEnabled());
+    EXPECT_EQ(frmMain->actViewSQL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    frmMain->actViewSQL->trigger();
+    int windows = 0;
+    for (QWidget* child : frmMain->MDIChildren())
+        windows += qobject_cast<TfrmSQL*>(child) ? 1 : 0;
+    EXPECT_EQ(windows, 2);
+    EXPECT_FALSE(frmMain->actViewScript->isEnabled());
+}
+
+} // namespace
