@@ -43,8 +43,9 @@ void fillHooks()
     shell.formatSQL = [](const QString& text) { return FormatSQL(text); };
     shell.openDefinition = JumpToDefinition;
     shell.editorOptionDialog = [] { return TfrmEditorOption::ShowWindow(GlobalEditorProp()); };
-    shell.windowOpeners[QStringLiteral("actViewSQL")] = [](QWidget* form) { TfrmSQL::Open(form); };
-    shell.windowOpeners[QStringLiteral("actViewScript")] = [](QWidget* form) { TfrmExecScript::ShowWindow(form); };
+    shell.windowOpeners[QStringLiteral("actViewSQL")] = [](QWidget* form, const QStringList&) { TfrmSQL::Open(form); };
+    shell.windowOpeners[QStringLiteral("actViewScript")]
+        = [](QWidget* form, const QStringList&) { TfrmExecScript::ShowWindow(form); };
     shell.editorOptionsApplied = [](QObject* sender) {
         if (auto* frame = qobject_cast<TfraMemo*>(sender))
             frame->spnFontSize->setValue(GlobalEditorProp().font.size);

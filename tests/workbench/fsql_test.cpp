@@ -191,17 +191,21 @@ TEST_F(SqlWindowTest, SavingAddsTheExtensionOfTheChosenFilter)
 // The main window's SQL command opens a new window on the current connection each time.
 TEST_F(SqlWindowTest, MainWindowCommandOpensANewWindowEachTime)
 {
-    EXPECT_FALSE(frmMain->actViewSQL->isEnabled());
-    shellHooks().windowOpeners[QStringLiteral("actViewSQL")] = [](QWidget* connection) { TfrmSQL::Open(connection); };
+    auto* viewSQL = frmMain->findChild<QAction*>(QStringLiteral("actViewSQL"));
+    auto* viewScript = frmMain->findChild<QAction*>(QStringLiteral("actViewScript"));
+    ASSERT_TRUE(viewSQL && viewScript);
+    EXPECT_FALSE(viewSQL->isEnabled());
+    shellHooks().windowOpeners[QStringLiteral("actViewSQL")]
+        = [](QWidget* connection, const QStringList&) { TfrmSQL::Open(connection); };
     frmMain->cmbDBNameChange();
-    ASSERT_TRUE(frmMain->actViewSQL->isEnabled());
-    EXPECT_EQ(frmMain->actViewSQL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    frmMain->actViewSQL->trigger();
+    ASSERT_TRUE(viewSQL->isEnabled());
+    EXPECT_EQ(viewSQL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    viewSQL->trigger();
     int windows = 0;
     for (QWidget* child : frmMain->MDIChildren())
         windows += qobject_cast<TfrmSQL*>(child) ? 1 : 0;
     EXPECT_EQ(windows, 2);
-    EXPECT_FALSE(frmMain->actViewScript->isEnabled());
+    EXPECT_FALSE(viewScript->isEnabled());
 }
 
 } // namespace
