@@ -47,7 +47,6 @@ private:
 
     QTimer* m_cancelAgain = nullptr;
     platform::db::Connection* m_cancelled = nullptr;
-    std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::function<void()> m_work;
@@ -55,4 +54,6 @@ private:
     bool m_quit = false;
     bool m_running = false;
     std::atomic<bool> m_stopped = false;
+    // Last: the thread starts once everything it uses is built.
+    std::thread m_thread;
 };
