@@ -56,7 +56,7 @@ void Connection::close()
 
 void Connection::setAutoCommit(bool on)
 {
-    std::lock_guard lock(statementLock(this));
+    const auto lock = lockStatements(this);
     m_autoCommit = on;
     if (m_session)
         m_session->setAutoCommit(on);
@@ -69,7 +69,7 @@ void Connection::sendEnd(bool commitWork)
     record.connectionText = displayText();
     record.sql = commitWork ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
     recordStatement(record);
-    std::lock_guard lock(statementLock(this));
+    const auto lock = lockStatements(this);
     if (commitWork)
         session().commit();
     else
@@ -114,7 +114,7 @@ Session& Connection::session()
 std::unique_ptr<Cursor> Connection::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
-    std::lock_guard lock(statementLock(this));
+    const auto lock = lockStatements(this);
     try {
         return session().execute(sql, binds, options);
     } catch (const DatabaseError& error) {

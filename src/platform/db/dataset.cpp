@@ -217,9 +217,7 @@ void DataSet::stopWorker()
 bool DataSet::fetchBatch(Batch& batch, int limit)
 {
     Connection* connection = m_query.connection();
-    std::unique_lock<std::recursive_mutex> lock;
-    if (connection)
-        lock = std::unique_lock(statementLock(connection));
+    const auto lock = lockStatements(connection);
     try {
         std::vector<QVariant> record(size_t(m_query.fieldCount()));
         while (batch.records.count() < limit) {
@@ -300,12 +298,9 @@ void DataSet::cancelFetch()
     m_wanted = m_handed;
 }
 
-std::unique_lock<std::recursive_mutex> DataSet::holdConnection()
+std::unique_lock<StatementMutex> DataSet::holdConnection()
 {
-    Connection* connection = m_query.connection();
-    if (!connection)
-        return {};
-    return std::unique_lock(statementLock(connection));
+    return lockStatements(m_query.connection());
 }
 
 void DataSet::takeFetched()

@@ -2,6 +2,7 @@
 
 #include "platform/db/query.h"
 #include "platform/db/recordstore.h"
+#include "platform/db/statementlock.h"
 
 #include <QObject>
 
@@ -93,7 +94,7 @@ public:
     // The records handed over by the worker are taken in (normally done by a queued call).
     void takeFetched();
     // Holds the worker between two batches while the caller uses the connection.
-    std::unique_lock<std::recursive_mutex> holdConnection();
+    std::unique_lock<StatementMutex> holdConnection();
 
     QVariant value(int record, int field) const;
     bool isNull(int record, int field) const { return value(record, field).isNull(); }

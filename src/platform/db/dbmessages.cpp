@@ -44,4 +44,10 @@ QString oracleClientNeeded(const QString& service)
         .arg(service);
 }
 
+QString connectionBusy()
+{
+    return QStringLiteral(
+        "この接続では別の SQL 文を実行中です。実行が終わるか中断されてから、もう一度操作して下さい。");
+}
+
 } // namespace platform::db::messages

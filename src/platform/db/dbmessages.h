@@ -15,5 +15,7 @@ QString noResultSet();
 // A statement that returns rows given to a plain execution that refuses them.
 QString resultSetRefused();
 QString oracleClientNeeded(const QString& service);
+// A statement refused because another statement runs on the connection.
+QString connectionBusy();
 
 } // namespace platform::db::messages

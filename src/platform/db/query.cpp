@@ -115,9 +115,7 @@ bool Query::fetchOne()
     // A unidirectional result reads every record into the one buffer it keeps.
     const bool reuse = m_unidirectional && !m_rows.empty();
     std::vector<QVariant> fresh;
-    std::unique_lock<std::recursive_mutex> lock;
-    if (m_connection)
-        lock = std::unique_lock(statementLock(m_connection));
+    const auto lock = lockStatements(m_connection);
     if (!m_cursor->fetch(reuse ? m_rows.front() : fresh)) {
         m_cursorDone = true;
         return false;

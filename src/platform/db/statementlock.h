@@ -6,10 +6,16 @@ namespace platform::db {
 
 class Connection;
 
-// Held while a statement of the connection runs or a result of it is fetched, so that a worker thread
-// fetching rows and the program's other statements on that connection take turns.
-std::recursive_mutex& statementLock(const Connection* connection);
+using StatementMutex = std::recursive_timed_mutex;
+
 // Forgets the lock of a connection that goes.
 void dropStatementLock(const Connection* connection);
+
+// Takes the lock held while a statement of the connection runs or a result of it is fetched, so that a worker
+// thread fetching rows and the program's other statements on that connection take turns; nothing to take
+// without a connection. Other threads
+// wait for it as long as it takes. The GUI thread must never freeze behind a statement that runs on another
+// thread: it waits a moment for its turn and then fails with the data layer's busy error.
+std::unique_lock<StatementMutex> lockStatements(const Connection* connection);
 
 } // namespace platform::db
