@@ -1,6 +1,7 @@
 // Figures of the SQL window on the embedded database: a script of 10,000 INSERT statements (2 MB) with the
 // result dialogs off, beside the sqlite3 command-line tool running the same rows in one transaction; the first
-// rows of a SELECT over 1,000,000 rows; and how long the stop command takes to end a running statement.
+// rows of a SELECT over 1,000,000 rows; and how long the stop command takes to end a running statement and the
+// plan page's statistics count.
 #include "connections/fobject.h"
 #include "controls/rdata.h"
 #include "platform/db/connection.h"
@@ -72,15 +73,15 @@ void prepareDatabase()
     scott.commit();
 }
 
-// The main window with one connection window of SCOTT and a SQL window on it.
+// The main window with one connection window (SCOTT unless told) and a SQL window on it.
 struct Desk
 {
-    Desk()
+    explicit Desk(const QString& user = QStringLiteral("SCOTT"), const QString& password = QStringLiteral("tiger"))
     {
         prepareDatabase();
         main = std::make_unique<TfrmMain>();
         main->show();
-        form = TfrmObject::Create(frmMain, "KLDEMO", "SCOTT", "tiger", 0, "AL32UTF8", 0);
+        form = TfrmObject::Create(frmMain, "KLDEMO", user, password, 0, "AL32UTF8", 0);
         window = TfrmSQL::Open(form);
         // The row count dialogs: the first one is told to show no further ones.
         SetModalHandler([](const TModalPrompt& prompt) {
@@ -143,32 +144,39 @@ void scriptInSqliteTool(benchmark::State& state)
     }
 }
 
-// From the run command to the result frame holding its first rows.
+// From the run command to the result frame showing its first rows.
 void firstRowsOfAMillion(benchmark::State& state)
 {
     Desk desk;
     desk.window->txtSQL->SetText(QStringLiteral("SELECT * FROM BIG"));
+    double worstMs = 0;
     for (auto _ : state) {
+        QElapsedTimer sinceRun;
+        sinceRun.start();
         desk.window->actExecExecute();
         if (desk.window->fraData->dataSet().recordCount() == 0)
             state.SkipWithError("no rows");
+        desk.window->fraData->repaint();
+        const double ms = sinceRun.nsecsElapsed() / 1e6;
+        worstMs = std::max(worstMs, ms);
+        state.SetIterationTime(ms / 1000);
         QCoreApplication::processEvents();
     }
+    state.counters["worst_ms"] = worstMs;
 }
 
-// From the stop command to the end of the run of a statement that would run for minutes.
-void stopARunningStatement(benchmark::State& state)
+// From the stop command to the end of the run of a statement that would run for minutes: a join counted on the
+// database, and the statistics run of the plan page counting the rows of a query on the window's side.
+void stopAfter200ms(benchmark::State& state, TfrmSQL& window)
 {
-    Desk desk;
-    desk.window->txtSQL->SetText(QStringLiteral("SELECT COUNT(*) FROM BIG A, BIG B WHERE A.GRP = B.GRP"));
     double worstMs = 0;
     for (auto _ : state) {
         QElapsedTimer sinceStop;
-        QTimer::singleShot(200, desk.window, [&] {
+        QTimer::singleShot(200, &window, [&] {
             sinceStop.start();
-            desk.window->actStopExecute();
+            window.actStopExecute();
         });
-        desk.window->actExecExecute();
+        window.actExecExecute();
         const double ms = sinceStop.nsecsElapsed() / 1e6;
         worstMs = std::max(worstMs, ms);
         state.SetIterationTime(ms / 1000);
@@ -176,12 +184,29 @@ void stopARunningStatement(benchmark::State& state)
     state.counters["worst_ms"] = worstMs;
 }
 
+void stopARunningStatement(benchmark::State& state)
+{
+    Desk desk;
+    desk.window->txtSQL->SetText(QStringLiteral("SELECT COUNT(*) FROM BIG A, BIG B WHERE A.GRP = B.GRP"));
+    stopAfter200ms(state, *desk.window);
+}
+
+void stopTheStatisticsCount(benchmark::State& state)
+{
+    Desk desk(QStringLiteral("KLADMIN"), QStringLiteral("kladmin"));
+    desk.window->txtSQL->SetText(QStringLiteral("SELECT * FROM SCOTT.BIG A, SCOTT.BIG B WHERE A.GRP = B.GRP"));
+    desk.window->btnExplan->setChecked(true);
+    desk.window->btnExplanClick();
+    stopAfter200ms(state, *desk.window);
+}
+
 } // namespace
 
 BENCHMARK(scriptInSqliteTool)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(scriptInSqlWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(firstRowsOfAMillion)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(firstRowsOfAMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(stopARunningStatement)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(stopTheStatisticsCount)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -24,6 +24,7 @@
 #include "workbench/fsqllog.h"
 #include "workbench/fsqlstatement.h"
 #include "workbench/fsqlworker.h"
+#include "workbench/rexplan.h"
 #include "workbench/sqlhistory.h"
 #include "workbench/sqlplus.h"
 
@@ -33,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -75,6 +77,9 @@ const QString ExitHint = QStringLiteral("画面を閉じます。");
 const QString SQLPlus = QStringLiteral("ORACLE SQL*Plus(&R)");
 const QString SQLPlusHint = QStringLiteral("ORACLE SQL*Plusを呼び出します。");
 const QString HideResult = QStringLiteral("結果を閉じる");
+const QString Explan = QStringLiteral("実行計画");
+const QString ExplanHint = QStringLiteral("実行計画を表示します。");
+const QString ExplanTab = QStringLiteral("実行計画");
 const QString BindName = QStringLiteral("バインド変数名");
 const QString BindValue = QStringLiteral("値");
 const QString BindType = QStringLiteral("型");
@@ -172,6 +177,17 @@ QString ElapsedText(qint64 ms)
     return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
+// A new last page of the page control, holding the frame edge to edge.
+QWidget* AddFramePage(QTabWidget& pages, const QString& caption, QWidget* frame)
+{
+    auto* page = new QWidget(&pages);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    pages.addTab(page, caption);
+    return page;
+}
+
 class BusyCursor
 {
 public:
@@ -221,12 +237,14 @@ void TfrmSQL::setupUi()
     nameLayout->addWidget(new QLabel(msg::DatabaseLabel, pnlName));
     cmbDBName = new QComboBox(pnlName);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-    cmbDBName->setMinimumWidth(200);
-    nameLayout->addWidget(cmbDBName);
+    cmbDBName->setMinimumWidth(150);
+    nameLayout->addWidget(cmbDBName, 1);
+    // The command buttons keep their room; the connection combo takes what is left.
+    for (QToolBar* toolBar : { tolCmd, tolOption })
+        toolBar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     barLayout->addWidget(tolCmd);
     barLayout->addWidget(tolOption);
-    barLayout->addWidget(pnlName);
-    barLayout->addStretch(1);
+    barLayout->addWidget(pnlName, 1);
     layout->addWidget(bar);
 
     splResult = new QSplitter(Qt::Vertical, this);
@@ -256,16 +274,21 @@ void TfrmSQL::setupUi()
 
     pagData = new QTabWidget(splResult);
     pagData->setObjectName(QStringLiteral("pagData"));
-    tabData = new QWidget(pagData);
-    tabData->setObjectName(QStringLiteral("tabData"));
-    auto* dataLayout = new QVBoxLayout(tabData);
-    dataLayout->setContentsMargins(0, 0, 0, 0);
-    fraData = new TfraData(tabData);
+    fraData = new TfraData(nullptr);
     fraData->setObjectName(QStringLiteral("fraData"));
     fraData->TableName = QStringLiteral("SQL");
     fraData->setOwnerKind(TDataOwnerKind::SqlWindow);
-    dataLayout->addWidget(fraData);
-    pagData->addTab(tabData, msg::ResultTab);
+    tabData = AddFramePage(*pagData, msg::ResultTab, fraData);
+    tabData->setObjectName(QStringLiteral("tabData"));
+
+    pagExplan = new QTabWidget(splResult);
+    pagExplan->setObjectName(QStringLiteral("pagExplan"));
+    fraExplan = new TfraExplan(nullptr);
+    // The plan's statements run like the window's own: off the GUI thread, ended by the stop command.
+    fraExplan->RunWork = [this](const std::function<void()>& work) { L_Worker->Run(work); };
+    fraExplan->StopRequested = [this] { return L_Worker->Stopped(); };
+    tabExplan = AddFramePage(*pagExplan, msg::ExplanTab, fraExplan);
+    tabExplan->setObjectName(QStringLiteral("tabExplan"));
     splResult->setStretchFactor(0, 1);
 
     qrySQL = new TklQuery(this);
@@ -298,6 +321,10 @@ void TfrmSQL::setupCommands()
     actSave = add(tolOption, msg::Save, msg::SaveHint, 18, command(&TfrmSQL::actSaveExecute));
     actSQLPlus = add(tolOption, msg::SQLPlus, msg::SQLPlusHint, 121, command(&TfrmSQL::actSQLPlusExecute));
     actHideResult = add(tolOption, msg::HideResult, msg::HideResult, 96, command(&TfrmSQL::actHideResultExecute));
+    btnExplan = add(tolOption, msg::Explan, msg::Explan, 112, command(&TfrmSQL::btnExplanClick));
+    btnExplan->setObjectName(QStringLiteral("btnExplan"));
+    btnExplan->setStatusTip(msg::ExplanHint);
+    btnExplan->setCheckable(true);
     for (QAction* action : { actExec, actStop, actSave })
         addAction(action);
     for (QAction* action : actions())
@@ -306,6 +333,37 @@ void TfrmSQL::setupCommands()
     connect(cmbDBName, &QComboBox::activated, this, &TfrmSQL::cmbDBNameSelect);
     connect(L_Worker, &TSqlWorker::RunningChanged, this, &TfrmSQL::UpdateCommands);
     connect(txtSQL, &QsciScintilla::textChanged, this, &TfrmSQL::UpdateCommands);
+}
+
+QAction* TfrmSQL::CommandOfKey(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction* action : { actExec, actStop }) {
+        if (action->shortcut() == pressed)
+            return action;
+    }
+    return nullptr;
+}
+
+bool TfrmSQL::event(QEvent* event)
+{
+    // The run and stop keys are the window's while it has the focus, also where the main window has a command
+    // on the same key: they reach the window as key presses instead of shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && CommandOfKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return TklForm::event(event);
+}
+
+bool TfrmSQL::FormKeyDown(QWidget* focused, QKeyEvent* event)
+{
+    if (QAction* command = CommandOfKey(*event)) {
+        if (command->isEnabled())
+            command->trigger();
+        return true;
+    }
+    return TklForm::FormKeyDown(focused, event);
 }
 
 void TfrmSQL::FormCreate()
@@ -338,7 +396,7 @@ void TfrmSQL::UpdateCommands()
     const bool hasText = length > 2 || (length > 0 && txtSQL->Text() != QStringLiteral("\r\n"));
     actExec->setEnabled(!running && hasText);
     actStop->setEnabled(running);
-    for (QAction* action : { actPrev, actNext, actLog, actOpen, actSQLPlus })
+    for (QAction* action : { actPrev, actNext, actLog, actOpen, actSQLPlus, btnExplan })
         action->setEnabled(!running);
     actSQLPlus->setEnabled(!running && !GlobalOption.SQLPlus.isEmpty());
     actSave->setEnabled(length > 0);
@@ -381,8 +439,10 @@ void TfrmSQL::cmbDBNameSelect()
     platform::db::Connection* database = connection ? &connection->dbsMain : nullptr;
     fraData->setConnection(database);
     fraData->setDatabaseVersion(connection ? connection->DBVer : 0);
-    qrySQL->close();
-    qrySQL->setConnection(database);
+    for (TklQuery* query : { fraExplan->qryData, fraExplan->qryPlan, qrySQL }) {
+        query->close();
+        query->setConnection(database);
+    }
     fraMemo->DBChanged();
     const QString name = cmbDBName->currentText();
     setWindowTitle(msg::CaptionPrefix + name);
@@ -449,15 +509,21 @@ void TfrmSQL::WMCodeAssist(int x, int y)
 void TfrmSQL::ShowResult(bool Visible)
 {
     const int clientHeight = height();
+    QTabWidget* selected = btnExplan->isChecked() ? pagExplan : pagData;
     if (Visible) {
         if (L_nResultTabHeight <= 30 || L_nResultTabHeight > clientHeight - 100)
             L_nResultTabHeight = clientHeight / 2;
-        pagData->show();
-        splResult->setSizes({ std::max(0, splResult->height() - L_nResultTabHeight), L_nResultTabHeight });
+        (selected == pagData ? pagExplan : pagData)->hide();
+        selected->show();
+        const int rest = std::max(0, splResult->height() - L_nResultTabHeight);
+        splResult->setSizes(
+            { rest, selected == pagData ? L_nResultTabHeight : 0, selected == pagExplan ? L_nResultTabHeight : 0 });
     } else {
-        if (pagData->isVisible() && pagData->height() > 30)
-            L_nResultTabHeight = pagData->height();
-        pagData->hide();
+        for (QTabWidget* pages : { pagData, pagExplan }) {
+            if (pages->isVisible() && pages->height() > 30)
+                L_nResultTabHeight = pages->height();
+            pages->hide();
+        }
     }
     UpdateCommands();
 }
@@ -471,7 +537,13 @@ void TfrmSQL::ShowBindGrid(bool Visible)
 
 void TfrmSQL::actHideResultExecute()
 {
-    ShowResult(!pagData->isVisible());
+    ShowResult(pagData->isHidden() && pagExplan->isHidden());
+}
+
+void TfrmSQL::btnExplanClick()
+{
+    ShowResult(btnExplan->isChecked());
+    txtSQL->CloseCodeAssist();
 }
 
 // The run
@@ -536,9 +608,13 @@ void TfrmSQL::actExecExecute()
     const bool keepAliveActive = keepAlive && keepAlive->isActive();
     if (keepAliveActive)
         keepAlive->stop();
-    for (const TSqlStatement& statement : SplitStatements(run.RunLines)) {
-        if (ExecOneSQL(run, statement) || L_Worker->Stopped())
-            break;
+    if (btnExplan->isChecked()) {
+        ExplainFirstStatement(run);
+    } else {
+        for (const TSqlStatement& statement : SplitStatements(run.RunLines)) {
+            if (ExecOneSQL(run, statement) || L_Worker->Stopped())
+                break;
+        }
     }
     txtSQL->setReadOnly(false);
     if (keepAliveActive && keepAlive)
@@ -589,13 +665,8 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
     QElapsedTimer timer;
     try {
         if (kind == CommandKind::Select) {
-            if (FTab > 0) {
-                auto* page = new QWidget(pagData);
-                auto* pageLayout = new QVBoxLayout(page);
-                pageLayout->setContentsMargins(0, 0, 0, 0);
-                pageLayout->addWidget(frame);
-                pagData->addTab(page, msg::ResultTab + QString::number(FTab + 1));
-            }
+            if (FTab > 0)
+                AddFramePage(*pagData, msg::ResultTab + QString::number(FTab + 1), frame);
             ++FTab;
             frame->setSQL(WithoutFinalSemicolon(text));
             frame->Prepare();
@@ -658,6 +729,35 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
     return false;
 }
 
+void TfrmSQL::ExplainFirstStatement(TRunState& run)
+{
+    QStringList lines;
+    for (const QString& line : std::as_const(run.RunLines)) {
+        if (line.trimmed() == u"/")
+            break;
+        lines.append(line);
+    }
+    DeleteRemarkLines(lines);
+    // EXPLAIN PLAN takes the statement without the ";" that ends it in the editor.
+    fraExplan->SetSQL(WithoutFinalSemicolon(lines.join(u'\n')));
+    if (!SetBindParams(fraExplan->qryData->params()))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const auto elapsed = qScopeGuard([&] { ShowElapsed(timer.elapsed()); });
+    try {
+        ShowResult(true);
+        fraExplan->ShowData();
+    } catch (const EAbort&) {
+        // The frame ended the command itself.
+    } catch (const DatabaseError& e) {
+        if (L_Worker->Stopped())
+            return;
+        LocateError(run, 0, int(run.RunLines.size()) - 1, e.message());
+        ShowMessageBox(e.message(), MB_OK | MB_ICONERROR);
+    }
+}
+
 void TfrmSQL::OpenSelect(TfraData& frame)
 {
     platform::db::DataSet& data = frame.dataSet();
@@ -692,28 +792,29 @@ void TfrmSQL::ShowOutput(const QStringList& lines)
 {
     if (lines.isEmpty())
         return;
-    tabOutput = new QWidget(pagData);
-    tabOutput->setObjectName(QStringLiteral("tabOutput"));
-    auto* pageLayout = new QVBoxLayout(tabOutput);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    txtOutput = new QPlainTextEdit(tabOutput);
+    txtOutput = new QPlainTextEdit(nullptr);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
     txtOutput->setPlainText(lines.join(u'\n'));
-    pageLayout->addWidget(txtOutput);
-    pagData->addTab(tabOutput, msg::OutputTab);
+    tabOutput = AddFramePage(*pagData, msg::OutputTab, txtOutput);
+    tabOutput->setObjectName(QStringLiteral("tabOutput"));
     if (!fraData->dataSet().isActive())
         pagData->setCurrentWidget(tabOutput);
 }
 
-void TfrmSQL::ReportError(TRunState& run, const TSqlStatement& statement, const QString& message, bool following)
+void TfrmSQL::LocateError(const TRunState& run, int firstLine, int lastLine, const QString& message)
 {
     txtSQL->setFocus();
     EditorLocator editor(*txtSQL, run.LineOffset);
     QueryTableLookup tables(*qrySQL);
+    LocateErrorName(editor, tables, UserName(), firstLine, lastLine, message);
+}
+
+void TfrmSQL::ReportError(TRunState& run, const TSqlStatement& statement, const QString& message, bool following)
+{
     // The statement's own lines: the "/" line that ends it is no part of it.
-    const int lastLine = statement.FirstLine + std::max<int>(int(statement.Lines.size()) - 1, 0);
-    LocateErrorName(editor, tables, UserName(), statement.FirstLine, lastLine, message);
+    LocateError(
+        run, statement.FirstLine, statement.FirstLine + std::max<int>(int(statement.Lines.size()) - 1, 0), message);
     TCheckBoxList boxes;
     if (following)
         boxes.append({ msg::ContinueRun, &run.ContinueAfterError });

@@ -14,6 +14,7 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 class TfraData;
+class TfraExplan;
 class TfraMemo;
 class TfrmObject;
 class TklMemo;
@@ -31,7 +32,8 @@ class ParamList;
 // connection window's main connection off the GUI thread (the stop command cancels the running one), shows
 // each SELECT in a result frame (the first in the window's own, each further one on a new tab), reports the
 // row count of every other statement, shows what PL/SQL blocks wrote with DBMS_OUTPUT, binds parameters from
-// a grid beside the editor and shows the total elapsed time.
+// a grid beside the editor and shows the total elapsed time. With the explain button down the run command
+// shows the execution plan and the statistics of the first statement instead.
 class TfrmSQL : public TklForm
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     void actSaveExecute();
     void actSQLPlusExecute();
     void actHideResultExecute();
+    // Switches the result area between the result pages and the plan page.
+    void btnExplanClick();
     void cmbDBNameSelect();
     void DBChange(QObject* Sender) override;
 
@@ -79,6 +83,7 @@ public:
     QAction* actExit = nullptr;
     QAction* actSQLPlus = nullptr;
     QAction* actHideResult = nullptr;
+    QAction* btnExplan = nullptr;
     QWidget* pnlName = nullptr;
     QComboBox* cmbDBName = nullptr;
     QSplitter* pnlSQL = nullptr;
@@ -90,6 +95,9 @@ public:
     QWidget* tabData = nullptr;
     TfraData* fraData = nullptr;
     QPlainTextEdit* txtOutput = nullptr;
+    QTabWidget* pagExplan = nullptr;
+    QWidget* tabExplan = nullptr;
+    TfraExplan* fraExplan = nullptr;
     TklQuery* qrySQL = nullptr;
 
     // The history entry shown in the editor: -1 none, 0 the newest.
@@ -101,6 +109,8 @@ public:
     int FTab = 0;
 
 protected:
+    bool event(QEvent* event) override;
+    bool FormKeyDown(QWidget* focused, QKeyEvent* event) override;
     void FormCreate() override;
     bool FormCloseQuery() override;
     void LoadFormSettings() override;
@@ -123,12 +133,18 @@ private:
 
     void setupUi();
     void setupCommands();
+    // The window's command whose key was pressed (run or stop), or none.
+    QAction* CommandOfKey(const QKeyEvent& key) const;
     TfrmObject* Connection() const;
     QString UserName() const;
     void DropRunFrames();
     TfraData* NewResultFrame();
     void FillDBNames();
     bool ExecOneSQL(TRunState& run, const TSqlStatement& statement);
+    // The plan and statistics of the run's first statement.
+    void ExplainFirstStatement(TRunState& run);
+    // Selects the culprit of an error in the editor, between the first and the last run line given.
+    void LocateError(const TRunState& run, int firstLine, int lastLine, const QString& message);
     // Binds parameters from the grid; false (after asking for values) when the run must stop.
     bool SetBindParams(platform::db::ParamList& Params);
     void WriteBackParams(const platform::db::ParamList& Params);

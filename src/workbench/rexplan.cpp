@@ -112,6 +112,7 @@ QString cleanField(QString text)
 
 TfraExplan::TfraExplan(QWidget* owner)
     : QWidget(owner)
+    , StopRequested(EscapePressed)
 {
     setupUi();
     btnStatClick();
@@ -161,6 +162,7 @@ void TfraExplan::setupUi()
     lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstPlan->setSelectionBehavior(QAbstractItemView::SelectRows);
     hedPlan = lstPlan->header();
+    lstPlan->SetHeaderControl(hedPlan);
     hedPlan->setStretchLastSection(false);
     planLayout->addWidget(lstPlan);
     layout->addWidget(spl1, 1);
@@ -192,12 +194,9 @@ void TfraExplan::InitStat()
 
 TfrmObject& TfraExplan::Connection() const
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* form = qobject_cast<TklForm*>(w)) {
-            if (auto* owner = qobject_cast<TfrmObject*>(form->OwnerForm()))
-                return *owner;
-            break;
-        }
+    if (TklForm* form = HoldingForm(parentWidget())) {
+        if (auto* owner = qobject_cast<TfrmObject*>(form->OwnerForm()))
+            return *owner;
     }
     Abort();
 }
@@ -269,8 +268,12 @@ void TfraExplan::ShowPlan()
         ShowMessageBox(GlobalOption.PlanTable + msg::PlanTableUnusable, MB_OK | MB_ICONWARNING);
         return;
     }
-    owner.ExecuteSQL(
+    qryPlan->close();
+    qryPlan->setConnection(&owner.dbsMain);
+    qryPlan->setParamCreation(false);
+    qryPlan->setSql(
         QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = ") + id + QStringLiteral(" INTO ") + table + " FOR " + FSQL);
+    RunWork([this] { qryPlan->execSql(); });
 
     lstPlan->setUpdatesEnabled(false);
     const auto endUpdate = qScopeGuard([this] { lstPlan->setUpdatesEnabled(true); });
@@ -281,8 +284,6 @@ void TfraExplan::ShowPlan()
     hedPlan->resizeSection(3, 120);
     ResizePlanHeader();
     qryPlan->close();
-    qryPlan->setConnection(&owner.dbsMain);
-    qryPlan->setParamCreation(false);
     qryPlan->setSql(QStringLiteral("SELECT LEVEL - 1, OPERATION, OPTIONS, OBJECT_OWNER, OBJECT_NAME, ")
         + owner.VerStr(70300, QStringLiteral("COST, BYTES, "), QStringLiteral("' ', ' ', "))
         + QStringLiteral("OPTIMIZER") + QStringLiteral(" FROM ") + table
@@ -365,12 +366,22 @@ void TfraExplan::ShowStat()
         if (kind == platform::db::StatementKind::Query) {
             if (TMainWindowAccess* main = MainWindow())
                 main->SetLoopMessage(0, 0);
-            qryData->open();
-            for (; !qryData->eof() && !EscapePressed(); qryData->next())
-                ++rows;
+            try {
+                RunWork([&] {
+                    qryData->open();
+                    for (; !qryData->eof() && !StopRequested(); qryData->next())
+                        ++rows;
+                });
+            } catch (const platform::db::DatabaseError&) {
+                // A stop that cancels the fetch leaves the rows counted so far.
+                if (!StopRequested())
+                    throw;
+            }
         } else {
-            qryData->execSql();
-            rows = qryData->rowsAffected();
+            RunWork([&] {
+                qryData->execSql();
+                rows = qryData->rowsAffected();
+            });
         }
     }
     std::array<qint64, 10> after {};

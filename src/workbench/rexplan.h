@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QHeaderView;
 class QSplitter;
@@ -36,6 +38,13 @@ public:
     void btnStatClick();
     void btnCopyClick();
     void lstPlanDblClick();
+
+    // Runs the statements that may take long (EXPLAIN PLAN and the statement itself); a window may run them
+    // off the GUI thread. Inline by default.
+    std::function<void(const std::function<void()>&)> RunWork = [](const std::function<void()>& work) { work(); };
+    // Asked between the rows counted for the statistics: true ends the count. The Esc key by default; a
+    // window that runs the work off the GUI thread asks its own stop command.
+    std::function<bool()> StopRequested;
 
     // The plan as lines, one per node in tree order: two blanks per depth, "┗" below the top, the node text,
     // then the other columns; separated by the separator, ended by CR LF.

@@ -1,19 +1,24 @@
 #include "connections/fobjectfixture.h"
 
+#include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "controls/rdata.h"
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
 #include "shell/shellhooks.h"
 #include "sqleditor/memo/klmemo.h"
+#include "sqleditor/memo/rmemo.h"
+#include "sqleditor/palette/objecttreepalette.h"
 #include "support/dialogscript.h"
 #include "workbench/fsql.h"
+#include "workbench/rexplan.h"
 
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -206,6 +211,92 @@ TEST_F(SqlWindowTest, MainWindowCommandOpensANewWindowEachTime)
         windows += qobject_cast<TfrmSQL*>(child) ? 1 : 0;
     EXPECT_EQ(windows, 2);
     EXPECT_FALSE(viewScript->isEnabled());
+}
+
+// The main window refreshes on F5 as well; in the SQL window the key runs the text.
+TEST_F(SqlWindowTest, F5RunsTheTextAlthoughTheMainWindowHasTheKeyToo)
+{
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    window->txtSQL->SetText("SELECT * FROM DEPT");
+    window->txtSQL->setFocus();
+    QTest::keyClick(window->txtSQL, Qt::Key_F5);
+    EXPECT_TRUE(window->fraData->dataSet().isActive());
+}
+
+TEST_F(SqlWindowTest, TheExplainButtonShowsThePlanOfTheFirstStatement)
+{
+    window->btnExplan->setChecked(true);
+    window->btnExplanClick();
+    EXPECT_FALSE(window->pagExplan->isHidden());
+    EXPECT_TRUE(window->pagData->isHidden());
+    // SCOTT reads no session statistics: the plan alone.
+    window->fraExplan->btnStat->setChecked(false);
+    platform::db::StatementLog sent;
+    run("REM the plan\nSELECT * FROM EMP ORDER BY SAL;\n/\nDELETE FROM EMP");
+    const QTreeWidget* plan = window->fraExplan->lstPlan;
+    ASSERT_EQ(plan->topLevelItemCount(), 1);
+    ASSERT_EQ(plan->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(plan->topLevelItem(0)->child(0)->text(0), "SORT ORDER BY");
+    EXPECT_TRUE(sent.texts().contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZKL' INTO PLAN_TABLE FOR SELECT * FROM EMP "
+                                      "ORDER BY SAL"));
+    EXPECT_FALSE(window->pagExplan->isHidden());
+    EXPECT_TRUE(status().startsWith("処理時間(HH:MM:SS.Ms)："));
+    EXPECT_EQ(value(form->dbsMain, "SELECT COUNT(*) FROM EMP"), "14");
+
+    // Released, the button brings the statements' results back.
+    window->btnExplan->setChecked(false);
+    window->btnExplanClick();
+    EXPECT_TRUE(window->pagExplan->isHidden());
+    run("SELECT * FROM DEPT");
+    EXPECT_FALSE(window->pagData->isHidden());
+    EXPECT_TRUE(window->fraData->dataSet().isActive());
+}
+
+TEST_F(SqlWindowTest, AStatementThatCannotBeExplainedIsLocated)
+{
+    window->btnExplan->setChecked(true);
+    window->btnExplanClick();
+    testsupport::DialogScript dialogs;
+    dialogs.message("ORA-00942", IDOK);
+    run("SELECT *\n  FROM NO_SUCH_TABLE");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(window->txtSQL->SelText(), "NO_SUCH_TABLE");
+}
+
+// The statistics run the statement itself; the stop command ends a long count with the rows counted so far.
+TEST_F(SqlWindowTest, StopEndsTheCountOfTheStatisticsRun)
+{
+    TfrmSQL* admin = TfrmSQL::Open(kladmin());
+    admin->btnExplan->setChecked(true);
+    admin->btnExplanClick();
+    testsupport::DialogScript dialogs;
+    QTimer::singleShot(300, admin, [&] { admin->actStopExecute(); });
+    admin->txtSQL->SetText(
+        "SELECT * FROM SCOTT.EMP A, SCOTT.EMP B, SCOTT.EMP C, SCOTT.EMP D, SCOTT.EMP E, SCOTT.EMP F");
+    admin->actExecExecute();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(status(), "SQLの実行を中断しました。");
+    const qint64 counted = admin->fraExplan->lstStat->topLevelItem(10)->text(1).toLongLong();
+    EXPECT_LT(counted, 14LL * 14 * 14 * 14 * 14 * 14);
+    EXPECT_GT(admin->fraExplan->lstPlan->topLevelItemCount(), 0);
+}
+
+// The editor's palette works on the SQL window's connection, also after the window switched to another one.
+TEST_F(SqlWindowTest, TheEditorPaletteFollowsTheWindowsConnection)
+{
+    const auto loginNode = [this] {
+        const QTreeWidgetItem* current = window->fraMemo->cpnlObjTree->trvObject->currentItem();
+        return current ? current->text(0) : QString();
+    };
+    TfrmObject* admin = kladmin();
+    EXPECT_EQ(window->fraMemo->cpnlObjTree->Connection(), form);
+    EXPECT_EQ(loginNode(), "SCOTT");
+
+    window->cmbDBName->setCurrentIndex(window->cmbDBName->findText("KLADMIN @ KLDEMO"));
+    window->cmbDBNameSelect();
+    EXPECT_EQ(window->fraMemo->cpnlObjTree->Connection(), admin);
+    EXPECT_EQ(loginNode(), "KLADMIN");
 }
 
 } // namespace

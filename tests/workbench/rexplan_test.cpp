@@ -62,6 +62,7 @@ TEST_F(ExplainFrameTest, ShowsThePlanTreeAndTheStatisticsOfAQuery)
     EXPECT_EQ(scan->text(0), "TABLE ACCESS FULL");
     EXPECT_EQ(scan->text(1), "SCOTT.EMP");
     EXPECT_EQ(scan->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(frame->lstPlan->HeaderControl(), frame->hedPlan) << "the columns are named above the tree";
     EXPECT_EQ(frame->PlanText(u','),
         "SELECT STATEMENT,OPTIMIZER_MODE = ALL_ROWS," + root->text(2) + "," + root->text(3) + "\r\n  ┗SORT ORDER BY,,"
             + root->child(0)->text(2) + "," + root->child(0)->text(3) + "\r\n    ┗TABLE ACCESS FULL,SCOTT.EMP,"

@@ -426,6 +426,16 @@ void TklForm::WriteFormSize(TklRegistry& reg) const
     reg.writeInteger(QStringLiteral("Height"), FormFrame()->height());
 }
 
+TklForm* HoldingForm(const QWidget* widget)
+{
+    // As with a parent, the form found is not the caller's to keep const.
+    for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
+        if (auto* form = qobject_cast<TklForm*>(w))
+            return form;
+    }
+    return nullptr;
+}
+
 void SetFormImage(QWidget* Form, int ImageIndex)
 {
     if (!Form || !MainWindow())

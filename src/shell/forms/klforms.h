@@ -171,6 +171,10 @@ private:
     bool L_bFrameClosing = false;
 };
 
+// The window of the window base that holds a widget: the nearest one among the widget and its parents (the
+// main window around an MDI child is none of them), or none.
+TklForm* HoldingForm(const QWidget* widget);
+
 // Makes the form's icon, and its task button's picture, picture N of the main window's image list.
 void SetFormImage(QWidget* Form, int ImageIndex);
 

@@ -284,9 +284,7 @@ QWidget* TfraMemo::setupConvertCategory()
 
 void TfraMemo::ShowData()
 {
-    auto* owner = qobject_cast<TklForm*>(parentWidget() ? parentWidget()->window() : nullptr);
-    if (!owner)
-        owner = qobject_cast<TklForm*>(window());
+    TklForm* owner = HoldingForm(this);
     if (!owner)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -298,7 +296,7 @@ void TfraMemo::ShowData()
 
 void TfraMemo::DBChanged()
 {
-    auto* owner = qobject_cast<TklForm*>(window());
+    TklForm* owner = HoldingForm(this);
     if (!owner)
         return;
     L_wOwnerForm = owner->OwnerForm();
@@ -373,7 +371,7 @@ bool TfraMemo::event(QEvent* event)
     if (event->type() != WM_CODEASSIST)
         return QWidget::event(event);
     const auto* message = static_cast<TklWindowMessage*>(event);
-    auto* owner = qobject_cast<TklForm*>(window());
+    TklForm* owner = HoldingForm(this);
     auto* connection = owner ? qobject_cast<TfrmObject*>(owner->OwnerForm()) : nullptr;
     if (!connection)
         return true;
@@ -486,7 +484,7 @@ void TfraMemo::actHidePaletteExecute()
 
 QString TfraMemo::DefaultFileName() const
 {
-    const auto* owner = qobject_cast<const TklForm*>(window());
+    const TklForm* owner = HoldingForm(this);
     const int kind = owner ? owner->ObjType() : 0;
     QString schema;
     QString name;
