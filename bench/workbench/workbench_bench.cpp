@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,8 @@ struct Desk
             answer.checkStates = QList<bool>(prompt.checkBoxes.size(), true);
             return answer;
         });
+        // The windows are shown and the connection window's first listing is done, as before a user's first run.
+        QTest::qWait(1000);
     }
     ~Desk() { SetModalHandler({}); }
 
