@@ -282,6 +282,22 @@ TEST_F(SqlWindowTest, StopEndsTheCountOfTheStatisticsRun)
     EXPECT_GT(admin->fraExplan->lstPlan->topLevelItemCount(), 0);
 }
 
+TEST_F(SqlWindowTest, TheExplainedStatementTakesItsBindValuesFromTheGrid)
+{
+    TfrmSQL* admin = TfrmSQL::Open(kladmin());
+    admin->btnExplan->setChecked(true);
+    admin->btnExplanClick();
+    admin->txtSQL->SetText("SELECT ENAME FROM SCOTT.EMP WHERE DEPTNO = :DEPTNO");
+    admin->actExecExecute();
+    EXPECT_EQ(status(), "バインド変数値を入力して下さい。");
+    EXPECT_EQ(admin->fraExplan->lstPlan->topLevelItemCount(), 0);
+
+    admin->grdParam->setCells(1, 1, "10");
+    admin->actExecExecute();
+    EXPECT_GT(admin->fraExplan->lstPlan->topLevelItemCount(), 0);
+    EXPECT_EQ(admin->fraExplan->lstStat->topLevelItem(10)->text(1), "3");
+}
+
 // The editor's palette works on the SQL window's connection, also after the window switched to another one.
 TEST_F(SqlWindowTest, TheEditorPaletteFollowsTheWindowsConnection)
 {
