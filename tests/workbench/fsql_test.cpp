@@ -13,7 +13,9 @@
 #include "workbench/fsql.h"
 #include "workbench/rexplan.h"
 
+#include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -222,6 +224,17 @@ TEST_F(SqlWindowTest, F5RunsTheTextAlthoughTheMainWindowHasTheKeyToo)
     window->txtSQL->setFocus();
     QTest::keyClick(window->txtSQL, Qt::Key_F5);
     EXPECT_TRUE(window->fraData->dataSet().isActive());
+}
+
+// In a small main window the results at the window's bottom can still be scrolled into view.
+TEST_F(SqlWindowTest, AWindowLargerThanTheMainWindowsAreaCanBeScrolledTo)
+{
+    frmMain->resize(700, 500);
+    QTest::qWait(50);
+    const QScrollBar* scroll = frmMain->mdiArea->verticalScrollBar();
+    ASSERT_GT(window->FormFrame()->height(), frmMain->mdiArea->viewport()->height());
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_TRUE(scroll->isVisible());
 }
 
 TEST_F(SqlWindowTest, TheExplainButtonShowsThePlanOfTheFirstStatement)

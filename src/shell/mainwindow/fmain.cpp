@@ -183,6 +183,9 @@ QWidget* TfrmMain::setupWorkArea(QWidget* parent)
     splWorkSpace->setChildrenCollapsible(false);
     mdiArea = new QMdiArea(splWorkSpace);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A window larger than the area (or moved partly out of it) can be scrolled into view.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lstWorkSpace = new QListWidget(splWorkSpace);
     lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
     lstWorkSpace->setMinimumSize(1, 1);
