@@ -121,7 +121,7 @@ constexpr std::array<const char*, 159> kThemeIconNames {
     "view-statistics", // 109
     "view-statistics", // 110
     "user-trash", // 111
-    "user-trash-full", // 112
+    "view-process-tree", // 112
     "view-list-details", // 113
     "view-list-details", // 114
     "view-hidden", // 115
