@@ -317,8 +317,8 @@ struct Version
     int dbVer;
     int dbVerEx;
 };
-const QList<Version> kVersions
-    = { { 190000, 19000000 }, { 120100, 12010002 }, { 110200, 11020004 }, { 90200, 9020001 }, { 80107, 8010700 } };
+const QList<Version> kVersions = { { 190000, 19000000 }, { 120100, 12010002 }, { 110200, 11020004 },
+    { 100200, 10020004 }, { 90200, 9020001 }, { 80107, 8010700 } };
 
 // Every statement the list sends for one owner condition, once per distinct text.
 QList<TObjectListing> EveryListing(TObjectListingParams base)
@@ -435,10 +435,22 @@ TEST_F(ObjectListingOnDemo, EveryVariantListsTheOwnersObjectsOfItsKind)
             } else if (kind == "VIEW") {
                 EXPECT_EQ(Names(result), QStringList({ "EMP_DEPT_V" }));
                 EXPECT_EQ(result.value(0).value(7), "社員と部門");
+            } else if (kind == "SEQUENCE" && listing.ViewType == "SEQUENCE") {
+                EXPECT_EQ(result.value(0).mid(1),
+                    QStringList({ "EMP_SEQ", "SCOTT", "SEQUENCE", "8000", "1", "9999999999999999999999999999", "1", "N",
+                        "N", "0" }));
             } else if (kind == "SEQUENCE") {
                 EXPECT_EQ(Names(result), QStringList({ "EMP_SEQ" }));
+            } else if (kind == "TRIGGER" && listing.ViewType == "TRIGGER") {
+                EXPECT_EQ(result,
+                    QList<QStringList>({ { "TRIGGER", "TRG_EMP_SAL", "SCOTT", "TRIGGER", "BEFORE EACH ROW",
+                        "INSERT OR UPDATE", "EMP", "SCOTT", "ENABLED" } }));
             } else if (kind == "TRIGGER") {
                 EXPECT_EQ(Names(result), QStringList({ "TRG_EMP_SAL" }));
+            } else if (kind == "SYNONYM" && listing.ViewType == "SYNONYM") {
+                EXPECT_EQ(result,
+                    QList<QStringList>(
+                        { { "SYNONYM", "EMPLOYEES_OF_SCOTT", "SCOTT", "SYNONYM", "EMP", "SCOTT", "<null>" } }));
             } else if (kind == "SYNONYM") {
                 EXPECT_EQ(Names(result), QStringList({ "EMPLOYEES_OF_SCOTT" }));
             } else if (kind == "FUNCTION" || kind == "PROCEDURE") {
@@ -478,6 +490,27 @@ TEST_F(ObjectListingOnDemo, ChosenUsersAndFindText)
         << "names holding EMP (the primary key as index and as constraint)";
     EXPECT_EQ(allKinds("EMP%", true), QStringList({ "EMP", "EMPLOYEES_OF_SCOTT", "EMP_DEPT_V", "EMP_SEQ" }));
     EXPECT_EQ(allKinds("EMP", false), QStringList({ "EMP" }));
+
+    // The chosen users with a find text.
+    const auto ordersOf = [](const QString& kind) {
+        return BuildObjectListing(
+            Finding(Chosen(Params(kind, "%", 190000, 19000000, true), { "SCOTT", "SALES" }), "ORDER", true))
+            .SQL;
+    };
+    EXPECT_EQ(Names(rows(*dba, ordersOf("%"))),
+        QStringList({ "FK_ITEMS_ORDER", "FK_ORDERS_CUSTOMER", "IX_ORDERS_CUSTOMER", "ORDERS", "ORDER_ITEMS",
+            "ORDER_PKG", "ORDER_PKG", "ORDER_SEQ", "ORDER_SUMMARY_V", "PK_ORDERS", "PK_ORDERS", "PK_ORDER_ITEMS",
+            "PK_ORDER_ITEMS" }))
+        << "objects (tables, indexes, views, units), then constraints";
+    EXPECT_EQ(Names(rows(*dba, ordersOf("TABLE"))), QStringList({ "ORDERS", "ORDER_ITEMS" }));
+    // Dates come back as dates; the update time is the later of the DDL time and the object's TIMESTAMP.
+    Query q(dba.get());
+    q.setSql(ordersOf("TABLE"));
+    q.open();
+    EXPECT_EQ(q.field(5).type(), FieldType::DateTime);
+    EXPECT_EQ(q.field(6).type(), FieldType::DateTime);
+    EXPECT_TRUE(q.field(5).asDateTime().isValid());
+    EXPECT_EQ(q.field(6).asDateTime(), q.field(5).asDateTime());
 }
 
 // Users whose names differ only where one has "_": a user's node lists that user's objects alone.
