@@ -77,6 +77,14 @@ private:
         at(n.get(), t);
         return n;
     }
+    // A [NOT] LIKE, BETWEEN or IN test of `value`, its other operands still to be read.
+    template <typename N> std::unique_ptr<N> testNode(const Token& t, bool negated, ExprPtr value)
+    {
+        auto e = node<N>(t);
+        e->negated = negated;
+        e->value = std::move(value);
+        return e;
+    }
     [[noreturn]] void syntaxError(const QString& expecting) const
     {
         const Token& t = m_in.peek();
@@ -240,6 +248,8 @@ private:
     std::vector<Argument> arguments();
     ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
     ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
+    // Operands of `operand` joined left to right by the keyword operator `word`.
+    ExprPtr keywordChain(QStringView word, BinaryExpr::Op op, ExprPtr (Compiler::*operand)());
     ExprPtr callOf(const Token& t, const QStringList& parts, std::vector<Argument> args, bool hasArgs);
 
     QString m_text;
@@ -1022,8 +1032,7 @@ StmtPtr Compiler::parseStatement()
         label = labelId(expectName());
         expectSymbol(">");
         expectSymbol(">");
-        auto l = std::make_unique<LabelStmt>();
-        at(l.get(), lt);
+        auto l = node<LabelStmt>(lt);
         l->label = label;
         labels.push_back(std::move(l));
     }
@@ -1050,16 +1059,14 @@ StmtPtr Compiler::parseStatement()
             result = exitStatement(t, w == u"CONTINUE");
         } else if (w == u"RETURN") {
             m_in.take();
-            auto r = std::make_unique<ReturnStmt>();
-            at(r.get(), t);
+            auto r = node<ReturnStmt>(t);
             if (!m_in.peekSymbol(u";"))
                 r->value = expression();
             expectSymbol(";");
             result = std::move(r);
         } else if (w == u"GOTO") {
             m_in.take();
-            auto g = std::make_unique<GotoStmt>();
-            at(g.get(), t);
+            auto g = node<GotoStmt>(t);
             g->label = labelId(expectName());
             expectSymbol(";");
             result = std::move(g);
@@ -1077,8 +1084,7 @@ StmtPtr Compiler::parseStatement()
             result = fetchStatement(t);
         } else if (w == u"CLOSE") {
             m_in.take();
-            auto c = std::make_unique<CloseStmt>();
-            at(c.get(), t);
+            auto c = node<CloseStmt>(t);
             c->cursor = nameExpression();
             expectSymbol(";");
             result = std::move(c);
@@ -1103,8 +1109,7 @@ StmtPtr Compiler::parseStatement()
     }
     if (labels.empty())
         return result;
-    auto wrapper = std::make_unique<BlockStmt>();
-    at(wrapper.get(), t);
+    auto wrapper = node<BlockStmt>(t);
     wrapper->body = std::move(labels);
     wrapper->body.push_back(std::move(result));
     return wrapper;
@@ -1115,8 +1120,7 @@ StmtPtr Compiler::nameStatement(const Token& t)
     const size_t errorsBefore = m_unit->errors.size();
     ExprPtr target = nameExpression();
     if (m_in.acceptSymbol(u":=")) {
-        auto a = std::make_unique<AssignStmt>();
-        at(a.get(), t);
+        auto a = node<AssignStmt>(t);
         if (m_unit->errors.size() == errorsBefore && !dynamic_cast<VarExpr*>(target.get())
             && !dynamic_cast<FieldExpr*>(target.get()) && !dynamic_cast<ElementExpr*>(target.get())
             && !dynamic_cast<BindExpr*>(target.get()) && !dynamic_cast<PackageVarExpr*>(target.get()))
@@ -1135,16 +1139,14 @@ StmtPtr Compiler::nameStatement(const Token& t)
     }
     if (auto* method = dynamic_cast<CollectionMethodExpr*>(target.get());
         method && (method->method == u"EXTEND" || method->method == u"DELETE" || method->method == u"TRIM")) {
-        auto c = std::make_unique<CollectionChangeStmt>();
-        at(c.get(), t);
+        auto c = node<CollectionChangeStmt>(t);
         c->collection = std::move(method->base);
         c->method = method->method;
         c->args = std::move(method->args);
         expectSymbol(";");
         return c;
     }
-    auto c = std::make_unique<CallStmt>();
-    at(c.get(), t);
+    auto c = node<CallStmt>(t);
     if (auto* stored = dynamic_cast<StoredCallExpr*>(target.get()))
         stored->asFunction = false;
     c->call = std::move(target);
@@ -1155,8 +1157,7 @@ StmtPtr Compiler::nameStatement(const Token& t)
 StmtPtr Compiler::ifStatement(const Token& t)
 {
     m_in.take();
-    auto s = std::make_unique<IfStmt>();
-    at(s.get(), t);
+    auto s = node<IfStmt>(t);
     do {
         ExprPtr condition = expression();
         expectWord("THEN");
@@ -1173,8 +1174,7 @@ StmtPtr Compiler::ifStatement(const Token& t)
 StmtPtr Compiler::caseStatement(const Token& t)
 {
     m_in.take();
-    auto s = std::make_unique<CaseStmt>();
-    at(s.get(), t);
+    auto s = node<CaseStmt>(t);
     if (!m_in.peekWord(u"WHEN"))
         s->operand = expression();
     while (m_in.acceptWord(u"WHEN")) {
@@ -1210,8 +1210,7 @@ void Compiler::loopEnd(int label)
 
 StmtPtr Compiler::loopStatement(const Token& t, int label)
 {
-    auto s = std::make_unique<LoopStmt>();
-    at(s.get(), t);
+    auto s = node<LoopStmt>(t);
     s->label = label;
     if (m_in.acceptWord(u"WHILE"))
         s->whileCondition = expression();
@@ -1232,8 +1231,7 @@ StmtPtr Compiler::forStatement(const Token& t, int label)
     const bool query = m_in.peekSymbol(u"(") && (m_in.peekWord(u"SELECT", 1) || m_in.peekWord(u"WITH", 1));
     Symbol* cursorSymbol = m_in.peek().isName() ? lookup(m_in.peek().text) : nullptr;
     if (query || (cursorSymbol && cursorSymbol->kind == Symbol::Kind::Cursor && !m_in.peekSymbol(u"..", 1))) {
-        auto s = std::make_unique<CursorForStmt>();
-        at(s.get(), t);
+        auto s = node<CursorForStmt>(t);
         s->label = label;
         if (query) {
             m_in.take();
@@ -1276,8 +1274,7 @@ StmtPtr Compiler::forStatement(const Token& t, int label)
         loopEnd(label);
         return s;
     }
-    auto s = std::make_unique<ForStmt>();
-    at(s.get(), t);
+    auto s = node<ForStmt>(t);
     s->label = label;
     s->reverse = reverse;
     s->low = expression();
@@ -1301,8 +1298,7 @@ StmtPtr Compiler::forStatement(const Token& t, int label)
 StmtPtr Compiler::exitStatement(const Token& t, bool isContinue)
 {
     m_in.take();
-    auto s = std::make_unique<ExitStmt>();
-    at(s.get(), t);
+    auto s = node<ExitStmt>(t);
     s->isContinue = isContinue;
     if (m_in.peek().isName() && !m_in.peekWord(u"WHEN"))
         s->label = labelId(m_in.take().text);
@@ -1315,8 +1311,7 @@ StmtPtr Compiler::exitStatement(const Token& t, bool isContinue)
 StmtPtr Compiler::raiseStatement(const Token& t)
 {
     m_in.take();
-    auto s = std::make_unique<RaiseStmt>();
-    at(s.get(), t);
+    auto s = node<RaiseStmt>(t);
     if (!m_in.peekSymbol(u";")) {
         const Token nameToken = m_in.peek();
         QString name = expectName();
@@ -1479,8 +1474,7 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
 
 StmtPtr Compiler::sqlStatement(const Token& t)
 {
-    auto s = std::make_unique<SqlStmt>();
-    at(s.get(), t);
+    auto s = node<SqlStmt>(t);
     const size_t from = m_in.position();
     const size_t to = statementEnd(from);
     std::vector<std::pair<size_t, size_t>> skip;
@@ -1549,8 +1543,7 @@ StmtPtr Compiler::executeImmediate(const Token& t)
 {
     m_in.take();
     m_in.take();
-    auto s = std::make_unique<ExecuteImmediateStmt>();
-    at(s.get(), t);
+    auto s = node<ExecuteImmediateStmt>(t);
     s->text = expression();
     for (;;) {
         if (m_in.acceptWords({ "BULK", "COLLECT" })) {
@@ -1583,8 +1576,7 @@ StmtPtr Compiler::executeImmediate(const Token& t)
 StmtPtr Compiler::openStatement(const Token& t)
 {
     m_in.take();
-    auto s = std::make_unique<OpenStmt>();
-    at(s.get(), t);
+    auto s = node<OpenStmt>(t);
     const Token nameToken = m_in.peek();
     Symbol* symbol = nameToken.isName() ? lookup(nameToken.text) : nullptr;
     if (symbol && symbol->kind == Symbol::Kind::Cursor) {
@@ -1623,8 +1615,7 @@ StmtPtr Compiler::openStatement(const Token& t)
 StmtPtr Compiler::fetchStatement(const Token& t)
 {
     m_in.take();
-    auto s = std::make_unique<FetchStmt>();
-    at(s.get(), t);
+    auto s = node<FetchStmt>(t);
     s->cursor = nameExpression();
     if (m_in.acceptWords({ "BULK", "COLLECT" }))
         s->bulk = true;
@@ -1639,8 +1630,7 @@ StmtPtr Compiler::fetchStatement(const Token& t)
 StmtPtr Compiler::forallStatement(const Token& t)
 {
     m_in.take();
-    auto s = std::make_unique<ForallStmt>();
-    at(s.get(), t);
+    auto s = node<ForallStmt>(t);
     const Token indexToken = m_in.peek();
     const QString index = expectName();
     expectWord("IN");
@@ -1691,24 +1681,24 @@ ExprPtr Compiler::makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Toke
     return b;
 }
 
-ExprPtr Compiler::orExpr()
+ExprPtr Compiler::keywordChain(QStringView word, BinaryExpr::Op op, ExprPtr (Compiler::*operand)())
 {
-    ExprPtr left = andExpr();
-    while (m_in.peekWord(u"OR")) {
+    ExprPtr left = (this->*operand)();
+    while (m_in.peekWord(word)) {
         const Token t = m_in.take();
-        left = makeBinary(BinaryExpr::Op::Or, std::move(left), andExpr(), t);
+        left = makeBinary(op, std::move(left), (this->*operand)(), t);
     }
     return left;
 }
 
+ExprPtr Compiler::orExpr()
+{
+    return keywordChain(u"OR", BinaryExpr::Op::Or, &Compiler::andExpr);
+}
+
 ExprPtr Compiler::andExpr()
 {
-    ExprPtr left = notExpr();
-    while (m_in.peekWord(u"AND")) {
-        const Token t = m_in.take();
-        left = makeBinary(BinaryExpr::Op::And, std::move(left), notExpr(), t);
-    }
-    return left;
+    return keywordChain(u"AND", BinaryExpr::Op::And, &Compiler::notExpr);
 }
 
 ExprPtr Compiler::notExpr()
@@ -1743,9 +1733,7 @@ ExprPtr Compiler::comparison()
         if (negated)
             m_in.take();
         if (m_in.acceptWord(u"LIKE")) {
-            auto e = node<LikeExpr>(t);
-            e->negated = negated;
-            e->value = std::move(left);
+            auto e = testNode<LikeExpr>(t, negated, std::move(left));
             e->pattern = additive();
             if (m_in.acceptWord(u"ESCAPE"))
                 e->escape = additive();
@@ -1753,9 +1741,7 @@ ExprPtr Compiler::comparison()
             continue;
         }
         if (m_in.acceptWord(u"BETWEEN")) {
-            auto e = node<BetweenExpr>(t);
-            e->negated = negated;
-            e->value = std::move(left);
+            auto e = testNode<BetweenExpr>(t, negated, std::move(left));
             e->low = additive();
             expectWord("AND");
             e->high = additive();
@@ -1763,9 +1749,7 @@ ExprPtr Compiler::comparison()
             continue;
         }
         if (m_in.acceptWord(u"IN")) {
-            auto e = node<InExpr>(t);
-            e->negated = negated;
-            e->value = std::move(left);
+            auto e = testNode<InExpr>(t, negated, std::move(left));
             expectSymbol("(");
             do
                 e->list.push_back(expression());
@@ -1815,12 +1799,10 @@ ExprPtr Compiler::multiplicative()
     ExprPtr left = unary();
     for (;;) {
         const Token t = m_in.peek();
-        if (t.isSymbol(u"*")) {
+        if (t.isSymbol(u"*") || t.isSymbol(u"/")) {
             m_in.take();
-            left = makeBinary(BinaryExpr::Op::Multiply, std::move(left), unary(), t);
-        } else if (t.isSymbol(u"/")) {
-            m_in.take();
-            left = makeBinary(BinaryExpr::Op::Divide, std::move(left), unary(), t);
+            const BinaryExpr::Op op = t.isSymbol(u"*") ? BinaryExpr::Op::Multiply : BinaryExpr::Op::Divide;
+            left = makeBinary(op, std::move(left), unary(), t);
         } else if (t.isWord(u"MOD") && !m_in.peekSymbol(u"(", 1)) {
             m_in.take();
             auto call = node<NativeCallExpr>(t);
