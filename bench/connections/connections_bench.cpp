@@ -1,11 +1,10 @@
 // Figures of the connection window on the embedded database: a logon up to the list of the login user's
 // schema of 10,000 objects (the window built, the tree's change delay and the list filled), and switching the
 // tree to another kind of that schema.
+#include "benchdatabase.h"
 #include "connections/fobject.h"
 #include "connections/objectpane.h"
 #include "controls/klcomctrls.h"
-#include "platform/db/connection.h"
-#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/query.h"
 #include "platform/db/recorder.h"
 #include "shell/settings/kloption.h"
@@ -35,23 +34,7 @@ QTemporaryDir& folder()
 // sequences for the rest. Built once.
 void prepareDatabase()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    embedded::ServiceDirectory::setFolder(folder().path());
-    Connection admin({ "User_Name=KLADMIN", "Password=kladmin", "Database=KLDEMO" });
-    admin.open();
-    Query q(&admin);
-    for (const char* sql : { "CREATE USER MANY IDENTIFIED BY many", "GRANT CONNECT, RESOURCE TO MANY" }) {
-        q.setSql(QString::fromLatin1(sql));
-        q.execSql();
-    }
-    for (int i = 0; i < kSchemaObjects; ++i) {
-        q.setSql(i % 4 == 0 ? QStringLiteral("CREATE TABLE MANY.T%1 (ID NUMBER PRIMARY KEY, TEXT VARCHAR2(10))").arg(i)
-                            : QStringLiteral("CREATE SEQUENCE MANY.S%1").arg(i));
-        q.execSql();
-    }
+    bench::PrepareDatabase(folder().path(), {}, [] { bench::CreateManySchema(kSchemaObjects); });
 }
 
 void showEveryKind()
@@ -189,18 +172,13 @@ BENCHMARK_CAPTURE(switchToKind, sequences, QStringLiteral("SEQUENCE"), false)
 
 int main(int argc, char** argv)
 {
-    // everything the window writes stays in a temporary home
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", (folder().path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (folder().path() + "/data").toUtf8());
+    bench::UseTemporaryHome(folder().path());
     QApplication app(argc, argv);
     InitializeSettingsUnit();
     showEveryKind();
     GlobalOption.TempDir = folder().path() + "/temp/";
     GlobalOption.Progress = true;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::RunBenchmarks(argc, argv);
     FinalizeSettingsUnit();
-    return 0;
+    return result;
 }

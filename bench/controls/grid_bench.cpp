@@ -3,21 +3,17 @@
 // dataset holds against the rows' values as text, sorting 100,000 fetched rows by a column title and copying
 // them to the clipboard as tab-separated text. With KL_BENCH_DB_FOLDER set, the database is built once in that
 // folder and reused.
+#include "benchdatabase.h"
 #include "controls/kldbgrid.h"
 #include "controls/rdata.h"
-#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/query.h"
 #include "shell/settings/kloption.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 using namespace platform::db;
 
@@ -27,48 +23,14 @@ constexpr int kRows = 1000000;
 constexpr int kSortRows = 100000;
 const QString kSelect = QStringLiteral("SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM BIG");
 
-QString folder()
-{
-    static QTemporaryDir dir;
-    static const QString kept = qEnvironmentVariable("KL_BENCH_DB_FOLDER");
-    return kept.isEmpty() ? dir.path() : kept;
-}
-
 std::unique_ptr<Connection> scott()
 {
-    auto c = std::make_unique<Connection>(QStringList { "User_Name=SCOTT", "Password=tiger", "Database=KLDEMO" });
-    c->open();
-    return c;
+    return bench::Logon("SCOTT", "tiger");
 }
 
 void prepareDatabase()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    embedded::ServiceDirectory::setFolder(folder());
-    const QString builtMark = folder() + "/grid-built";
-    if (QFile::exists(builtMark))
-        return;
-    {
-        Connection admin(QStringList { "User_Name=KLADMIN", "Password=kladmin", "Database=KLDEMO" });
-        admin.open();
-        Query q(&admin);
-        q.setSql("CREATE TABLE SCOTT.BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER(12,2), "
-                 "CREATED DATE, NOTE VARCHAR2(60))");
-        q.execSql();
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open((folder() + "/KLDEMO.db").toUtf8().constData(), &db);
-    const QString fill = QStringLiteral(
-        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) INSERT INTO \"SCOTT.BIG\" "
-        "SELECT I, 'name ' || I, I * 1.25, '2024-01-01 12:00:00', 'a note of moderate length ' || I FROM N")
-                             .arg(kRows);
-    sqlite3_exec(db, fill.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QFile mark(builtMark);
-    mark.open(QIODevice::WriteOnly);
+    bench::PrepareDatabase(bench::DatabaseFolder(), "grid-built", [] { bench::CreateBigTable(kRows); });
 }
 
 // From the run of the statement to the first screen of rows laid out in a shown grid.
@@ -197,8 +159,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -4,89 +4,52 @@
 // adds to an INSERT ... SELECT.
 // Building that database takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by
 // later runs.
-#include "platform/db/connection.h"
-#include "platform/db/dberror.h"
+#include "benchdatabase.h"
+#include "connections/objectlisting.h"
 #include "platform/db/embedded/catalog/catalog.h"
-#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/translator.h"
 #include "platform/db/query.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 using namespace platform::db;
+using bench::Logon;
 
 namespace {
 
 constexpr int kFetchRows = 1000000;
 constexpr int kListedObjects = 10000;
 
-QString folder()
-{
-    static QTemporaryDir dir;
-    static const QString kept = qEnvironmentVariable("KL_BENCH_DB_FOLDER");
-    return kept.isEmpty() ? dir.path() : kept;
-}
-
-QStringList logonLines(const QString& user, const QString& password)
-{
-    return { "User_Name=" + user, "Password=" + password, "Database=KLDEMO" };
-}
-
 // The demo database with a table of a million rows and a schema of 10,000 objects, built once.
 void prepareDatabase()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    embedded::ServiceDirectory::setFolder(folder());
-    const QString builtMark = folder() + "/built";
-    if (QFile::exists(builtMark))
-        return;
-    for (const char* suffix : { "", "-wal", "-shm" })
-        QFile::remove(folder() + "/KLDEMO.db" + suffix);
-    Connection admin(logonLines("KLADMIN", "kladmin"));
-    admin.open();
-    Query q(&admin);
-    for (const char* sql :
-        { "CREATE TABLE SCOTT.BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER(12,2), "
-          "CREATED DATE, NOTE VARCHAR2(60))",
-            "CREATE USER MANY IDENTIFIED BY many", "GRANT CONNECT, RESOURCE TO MANY" }) {
-        q.setSql(QString::fromLatin1(sql));
-        q.execSql();
-    }
-    for (int i = 0; i < kListedObjects; ++i) {
-        q.setSql(i % 4 == 0 ? QStringLiteral("CREATE TABLE MANY.T%1 (ID NUMBER PRIMARY KEY, TEXT VARCHAR2(10))").arg(i)
-                            : QStringLiteral("CREATE SEQUENCE MANY.S%1").arg(i));
-        q.execSql();
-    }
-    admin.close();
-    // The rows go in through SQLite directly: building them is not what is measured.
+    bench::PrepareDatabase(bench::DatabaseFolder(), "built", [] {
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(bench::DatabaseFile() + suffix);
+        bench::CreateBigTable(kFetchRows);
+        bench::CreateManySchema(kListedObjects);
+    });
+}
+
+// The demo database's file opened through SQLite directly.
+sqlite3* openDatabaseFile(int flags)
+{
     sqlite3* db = nullptr;
-    sqlite3_open((folder() + "/KLDEMO.db").toUtf8().constData(), &db);
-    const QString fill = QStringLiteral(
-        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) INSERT INTO \"SCOTT.BIG\" "
-        "SELECT I, 'name ' || I, I * 1.25, '2024-01-01 12:00:00', 'a note of moderate length ' || I FROM N")
-                             .arg(kFetchRows);
-    sqlite3_exec(db, fill.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QFile mark(builtMark);
-    mark.open(QIODevice::WriteOnly);
+    sqlite3_open_v2(bench::DatabaseFile().toUtf8().constData(), &db, flags, nullptr);
+    return db;
 }
 
 void fetchThroughLayer(benchmark::State& state)
 {
     prepareDatabase();
-    Connection c(logonLines("SCOTT", "tiger"));
-    c.open();
+    const auto c = Logon("SCOTT", "tiger");
     for (auto _ : state) {
-        Query q(&c);
+        Query q(c.get());
         q.setUnidirectional(true);
         q.setSql("SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM BIG");
         q.open();
@@ -104,8 +67,7 @@ void fetchThroughLayer(benchmark::State& state)
 void fetchThroughRawSqlite(benchmark::State& state)
 {
     prepareDatabase();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((folder() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* db = openDatabaseFile(SQLITE_OPEN_READONLY);
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, NAME, AMOUNT, CREATED, NOTE FROM \"SCOTT.BIG\"", -1, &s, nullptr);
@@ -129,104 +91,57 @@ void fetchThroughRawSqlite(benchmark::State& state)
 void logonToDemo(benchmark::State& state)
 {
     prepareDatabase();
-    Connection keepOpen(logonLines("SCOTT", "tiger"));
-    keepOpen.open();
-    for (auto _ : state) {
-        Connection c(logonLines("SCOTT", "tiger"));
-        c.open();
-        c.close();
-    }
+    const auto keepOpen = Logon("SCOTT", "tiger");
+    for (auto _ : state)
+        Logon("SCOTT", "tiger");
 }
 
 // The first logon of the program: the database file is checked and opened, and the session reads its schema.
 void firstLogonToDemo(benchmark::State& state)
 {
     prepareDatabase();
-    for (auto _ : state) {
-        Connection c(logonLines("SCOTT", "tiger"));
-        c.open();
-        c.close();
-    }
+    for (auto _ : state)
+        Logon("SCOTT", "tiger");
 }
 
-// The object listings of the connection window on a 10g or later server, for the owner MANY and every name.
-const QString kOwner = "LIKE 'MANY'";
-const QString kName = "'%'";
-
-// The object name (partitions as table.partition) and the later of the last DDL time and the
-// object's TIMESTAMP column, for columns read through the alias prefix.
-QString objectName(const QString& prefix)
+// The object list's statement for the owner MANY and every name on a 19c server, for one kind and its detail or
+// general listing.
+QString listingOfMany(const QString& kind, bool detail, bool dba)
 {
-    return prefix + "OBJECT_NAME || DECODE(" + prefix + "SUBOBJECT_NAME , NULL, NULL, '.' || " + prefix
-        + "SUBOBJECT_NAME) OBJECT_NAME, ";
+    TObjectListingParams params;
+    params.Kind = kind;
+    params.Owner = QStringLiteral("MANY");
+    params.DBVer = 190000;
+    params.DBVerEx = 19000000;
+    params.DBAMODE = dba;
+    params.TreeData = detail;
+    return BuildObjectListing(params).SQL;
 }
 
-QString updateTime(const QString& prefix)
-{
-    return "GREATEST(" + prefix + "LAST_DDL_TIME, TO_DATE(DECODE(" + prefix
-        + "TIMESTAMP, '0000-00-00:00:00:00', TO_CHAR(" + prefix + "LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), " + prefix
-        + "TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss'))";
-}
-
-// The listing of every kind; with dba the DBA_ views, otherwise the ALL_ and USER_ views a plain user reads.
 QString allKindsListing(bool dba)
 {
-    const QString c = kOwner;
-    const QString n = kName;
-    const QString bin = dba ? "DBA_RECYCLEBIN" : "USER_RECYCLEBIN";
-    const QString binOwner = dba ? " AND B.OWNER " + c : QString(" ");
-    return "SELECT A.OBJECT_TYPE, " + objectName("A.")
-        + "A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, A.CREATED, " + updateTime("A.")
-        + " , COALESCE(B.COMMENTS, '') , '' "
-        + "FROM ALL_OBJECTS A LEFT JOIN ALL_TAB_COMMENTS B ON A.OWNER = B.OWNER AND A.OBJECT_NAME = B.TABLE_NAME "
-        + "WHERE A.OWNER " + c + " AND A.OBJECT_NAME LIKE " + n + " AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS "
-        + "NOT NULL)\r\nAND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM " + bin + ") AND A.OBJECT_NAME NOT IN "
-        + "(SELECT OBJECT_NAME FROM " + bin + ")) AND ((A.OBJECT_TYPE <> 'TABLE PARTITION' AND A.OBJECT_TYPE <> "
-        + "'TABLE SUBPARTITION') OR (A.OBJECT_TYPE = 'TABLE PARTITION' AND A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME "
-        + "FROM ALL_TAB_PARTITIONS A, " + bin + " B WHERE  A.TABLE_NAME = B.OBJECT_NAME" + binOwner
-        + ")) OR (A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME FROM "
-        + "ALL_TAB_SUBPARTITIONS A, " + bin + " B WHERE  A.TABLE_NAME = B.OBJECT_NAME" + binOwner + ")))"
-        + "\r\nUNION ALL\r\nSELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', '  ', CREATED, CREATED  , ''  , "
-        + "'' FROM " + (dba ? "DBA_DB_LINKS" : "ALL_DB_LINKS") + " WHERE OWNER " + c + " AND DB_LINK LIKE" + n
-        + "\r\nUNION ALL\r\nSELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', '  ', NEXT_DATE, NEXT_DATE  , ''  "
-        + ", '' FROM ALL_REFRESH WHERE ROWNER " + c + " AND RNAME LIKE" + n
-        + "\r\nUNION ALL\r\nSELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', '  ', NULL, NULL, '  ', "
-        + "C.TABLE_NAME FROM ALL_TABLES B, ALL_CONSTRAINTS C WHERE C.OWNER " + c + " AND C.CONSTRAINT_NAME LIKE" + n
-        + " AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'";
+    return listingOfMany(QStringLiteral("%"), false, dba);
 }
 
-// The TABLE detail listing of a 12.1.0.2 or later server.
 QString tableDetailListing()
 {
-    return "SELECT 'TABLE', B.TABLE_NAME, B.OWNER, 'TABLE', B.TABLESPACE_NAME, B.PCT_FREE, B.PCT_USED, B.NUM_ROWS, "
-           "B.AVG_ROW_LEN, B.BACKED_UP, B.INMEMORY, C.COMMENTS FROM ALL_TABLES B, ALL_TAB_COMMENTS C WHERE B.OWNER = "
-           "C.OWNER AND B.TABLE_NAME = C.TABLE_NAME AND B.OWNER "
-        + kOwner + " AND B.TABLE_NAME LIKE" + kName + "\r\nAND B.DROPPED <> 'YES'";
+    return listingOfMany(QStringLiteral("TABLE"), true, true);
 }
 
-// The general listing of one kind without its own statement.
 QString sequenceListing()
 {
-    return "SELECT OBJECT_TYPE, " + objectName(QString())
-        + "OWNER, OBJECT_TYPE, DECODE(STATUS, 'INVALID', '*', ' ') STATUS, CREATED, " + updateTime(QString())
-        + " FROM ALL_OBJECTS WHERE OWNER " + kOwner + " AND OBJECT_TYPE LIKE 'SEQUENCE' AND OBJECT_NAME LIKE" + kName;
+    return listingOfMany(QStringLiteral("SEQUENCE"), false, true);
 }
 
-// The general INDEX listing, with its recycle-bin conditions.
 QString indexListing()
 {
-    return "SELECT OBJECT_TYPE, " + objectName(QString())
-        + "OWNER, OBJECT_TYPE, '0', DECODE(STATUS, 'INVALID', '*', ' ') STATUS, CREATED, " + updateTime(QString())
-        + ", ' ' FROM ALL_OBJECTS WHERE OWNER " + kOwner + " AND OBJECT_TYPE LIKE 'INDEX' AND OBJECT_NAME LIKE" + kName
-        + "\r\nAND (OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN) AND OBJECT_NAME NOT IN (SELECT "
-          "OBJECT_NAME FROM DBA_RECYCLEBIN))";
+    return listingOfMany(QStringLiteral("INDEX"), false, true);
 }
 
 void translateListing(benchmark::State& state, const QString& sql)
 {
     prepareDatabase();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((folder() + "/KLDEMO.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* db = openDatabaseFile(SQLITE_OPEN_READONLY);
     embedded::Catalog catalog(db);
     embedded::SessionIdentity who;
     who.user = who.schema = "KLADMIN";
@@ -247,10 +162,9 @@ void runListing(
     benchmark::State& state, const QString& user, const QString& password, const QString& sql, int expectedRows)
 {
     prepareDatabase();
-    Connection c(logonLines(user, password));
-    c.open();
+    const auto c = Logon(user, password);
     for (auto _ : state) {
-        Query q(&c);
+        Query q(c.get());
         q.setSql(sql);
         q.open();
         int rows = 0;
@@ -292,34 +206,25 @@ void listIndexes(benchmark::State& state)
 
 constexpr int kScriptRows = 100000;
 
-void execAll(Connection& c, const QStringList& statements, bool ignoreErrors = false)
+// The table made anew while the timing pauses.
+void recreateTable(benchmark::State& state, Connection& c, const QString& table, const QString& create)
 {
-    Query q(&c);
-    for (const QString& sql : statements) {
-        q.setSql(sql);
-        try {
-            q.execSql();
-        } catch (const DatabaseError&) {
-            if (!ignoreErrors)
-                throw;
-        }
-    }
+    state.PauseTiming();
+    bench::DropTable(c, table);
+    bench::ExecAll(c, { create });
+    state.ResumeTiming();
 }
 
 // A script of single-row INSERTs into a table with a primary key, a foreign key and a check, committed at the end.
 void insertScriptThroughLayer(benchmark::State& state)
 {
     prepareDatabase();
-    Connection c(logonLines("SCOTT", "tiger"));
-    c.open();
+    const auto c = Logon("SCOTT", "tiger");
     for (auto _ : state) {
-        state.PauseTiming();
-        execAll(c, { "DROP TABLE SCRIPTED" }, true);
-        execAll(c,
-            { "CREATE TABLE SCRIPTED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES DEPT, AMOUNT "
-              "NUMBER(10,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(30))" });
-        state.ResumeTiming();
-        Query q(&c);
+        recreateTable(state, *c, "SCRIPTED",
+            "CREATE TABLE SCRIPTED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES DEPT, AMOUNT "
+            "NUMBER(10,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(30))");
+        Query q(c.get());
         for (int i = 0; i < kScriptRows; ++i) {
             q.setSql(QStringLiteral("INSERT INTO SCRIPTED VALUES (%1, %2, %3, 'row %1')")
                          .arg(i)
@@ -327,7 +232,7 @@ void insertScriptThroughLayer(benchmark::State& state)
                          .arg(i * 0.5));
             q.execSql();
         }
-        c.commit();
+        c->commit();
     }
     state.SetItemsProcessed(state.iterations() * kScriptRows);
 }
@@ -336,8 +241,7 @@ void insertScriptThroughLayer(benchmark::State& state)
 void insertScriptThroughRawSqlite(benchmark::State& state)
 {
     prepareDatabase();
-    sqlite3* db = nullptr;
-    sqlite3_open((folder() + "/KLDEMO.db").toUtf8().constData(), &db);
+    sqlite3* db = openDatabaseFile(SQLITE_OPEN_READWRITE);
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
@@ -365,10 +269,9 @@ void insertScriptThroughRawSqlite(benchmark::State& state)
 void connectByMillionRows(benchmark::State& state)
 {
     prepareDatabase();
-    Connection c(logonLines("SCOTT", "tiger"));
-    c.open();
+    const auto c = Logon("SCOTT", "tiger");
     for (auto _ : state) {
-        Query q(&c);
+        Query q(c.get());
         q.setUnidirectional(true);
         q.setSql("SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 1000000");
         q.open();
@@ -385,23 +288,18 @@ void connectByMillionRows(benchmark::State& state)
 void insertSelect(benchmark::State& state)
 {
     prepareDatabase();
-    Connection c(logonLines("SCOTT", "tiger"));
-    c.open();
+    const auto c = Logon("SCOTT", "tiger");
     const bool constrained = state.range(0) != 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        execAll(c, { "DROP TABLE COPIED" }, true);
-        execAll(c,
-            { constrained
-                    ? QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES "
-                                     "DEPT, AMOUNT NUMBER(12,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(60))")
-                    : QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10), DEPTNO NUMBER(2), AMOUNT NUMBER(12,2), "
-                                     "NOTE VARCHAR2(60))") });
-        state.ResumeTiming();
-        execAll(c,
+        recreateTable(state, *c, "COPIED",
+            constrained ? QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES "
+                                         "DEPT, AMOUNT NUMBER(12,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(60))")
+                        : QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10), DEPTNO NUMBER(2), AMOUNT NUMBER(12,2), "
+                                         "NOTE VARCHAR2(60))"));
+        bench::ExecAll(*c,
             { QStringLiteral("INSERT INTO COPIED SELECT ID, MOD(ID, 4) * 10 + 10, AMOUNT, NOTE FROM BIG WHERE ID <= %1")
                     .arg(kScriptRows) });
-        c.commit();
+        c->commit();
     }
     state.SetItemsProcessed(state.iterations() * kScriptRows);
 }
@@ -428,8 +326,5 @@ BENCHMARK(listIndexes)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

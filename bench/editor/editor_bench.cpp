@@ -2,8 +2,7 @@
 // colouring, a keystroke in that script, and the completion popup after an alias over a schema of 10,000
 // tables. Building that schema takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and
 // reused by later runs (a folder of its own, not the one of the data-access benchmark).
-#include "platform/db/connection.h"
-#include "platform/db/embedded/session/servicedirectory.h"
+#include "benchdatabase.h"
 #include "platform/db/query.h"
 #include "platform/editorkit/syntaxlexer.h"
 #include "shell/settings/kloption.h"
@@ -14,8 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -138,52 +135,24 @@ void keystrokeInScript(benchmark::State& state)
     TypeInTheMiddle(state, memo);
 }
 
-QString DatabaseFolder()
-{
-    static QTemporaryDir dir;
-    static const QString kept = qEnvironmentVariable("KL_BENCH_DB_FOLDER");
-    return kept.isEmpty() ? dir.path() : kept;
-}
-
-QStringList Logon(const QString& user, const QString& password)
-{
-    return { "User_Name=" + user, "Password=" + password, "Database=KLDEMO" };
-}
-
 void PrepareDatabase()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    platform::db::embedded::ServiceDirectory::setFolder(DatabaseFolder());
-    const QString builtMark = DatabaseFolder() + "/editor-built";
-    if (QFile::exists(builtMark))
-        return;
-    Connection admin(Logon("KLADMIN", "kladmin"));
-    admin.open();
-    Query q(&admin);
-    for (const char* sql : { "CREATE USER WIDE IDENTIFIED BY wide", "GRANT CONNECT, RESOURCE TO WIDE" }) {
-        q.setSql(QString::fromLatin1(sql));
-        q.execSql();
-    }
-    for (int i = 0; i < kTables; ++i) {
-        q.setSql(QStringLiteral("CREATE TABLE WIDE.T%1 (ID NUMBER PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER(12,2), "
-                                "CREATED DATE)")
-                     .arg(i));
-        q.execSql();
-    }
-    admin.close();
-    QFile mark(builtMark);
-    mark.open(QIODevice::WriteOnly);
+    bench::PrepareDatabase(bench::DatabaseFolder(), "editor-built", [] {
+        QStringList statements = { "CREATE USER WIDE IDENTIFIED BY wide", "GRANT CONNECT, RESOURCE TO WIDE" };
+        for (int i = 0; i < kTables; ++i) {
+            statements.append(QStringLiteral("CREATE TABLE WIDE.T%1 (ID NUMBER PRIMARY KEY, NAME VARCHAR2(30), "
+                                             "AMOUNT NUMBER(12,2), CREATED DATE)")
+                                  .arg(i));
+        }
+        bench::ExecAll(*bench::Logon("KLADMIN", "kladmin"), statements);
+    });
 }
 
 void completionAfterAlias(benchmark::State& state)
 {
     PrepareDatabase();
     GlobalOption.CodeAssist = true;
-    Connection wide(Logon("WIDE", "wide"));
-    wide.open();
+    const auto wide = bench::Logon("WIDE", "wide");
     QWidget window;
     window.resize(800, 400);
     TklMemo memo(&window);
@@ -193,7 +162,7 @@ void completionAfterAlias(benchmark::State& state)
     for (auto _ : state) {
         memo.SetText(text);
         memo.SetCaretCharIndex(0, 9);
-        Query query(&wide);
+        Query query(wide.get());
         RunCodeAssist(&memo, &window, query, QStringLiteral("WIDE"), 190000, false, 10, 10);
         if (!memo.CodeAssist)
             state.SkipWithError("no popup");
@@ -213,8 +182,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

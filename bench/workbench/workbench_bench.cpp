@@ -2,11 +2,9 @@
 // result dialogs off, beside the sqlite3 command-line tool running the same rows in one transaction; the first
 // rows of a SELECT over 1,000,000 rows; and how long the stop command takes to end a running statement and the
 // plan page's statistics count.
+#include "benchdatabase.h"
 #include "connections/fobject.h"
 #include "controls/rdata.h"
-#include "platform/db/connection.h"
-#include "platform/db/embedded/session/servicedirectory.h"
-#include "platform/db/query.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/mainwindow/fmain.h"
@@ -46,32 +44,19 @@ QString insertValues(int i)
     return QStringLiteral("(%1, 'NAME %1', '%2', %3)").arg(i).arg(QString(160, u'x')).arg(i % 97);
 }
 
-void execAll(Connection& c, const QStringList& statements)
-{
-    Query q(&c);
-    for (const QString& sql : statements) {
-        q.setSql(sql);
-        q.execSql();
-    }
-}
-
 // SCOTT's schema gets the script's table and a table of 1,000,000 rows. Built once.
 void prepareDatabase()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    embedded::ServiceDirectory::setFolder(folder().path());
-    Connection scott({ "User_Name=SCOTT", "Password=tiger", "Database=KLDEMO" });
-    scott.open();
-    execAll(scott,
-        { "CREATE TABLE BENCH_INS (ID NUMBER, NAME VARCHAR2(20), FILLER VARCHAR2(200), GRP NUMBER)",
-            "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20), GRP NUMBER)",
-            QStringLiteral(
-                "INSERT INTO BIG SELECT LEVEL, 'ROW ' || LEVEL, MOD(LEVEL, 97) FROM DUAL CONNECT BY LEVEL <= %1")
-                .arg(kBigRows) });
-    scott.commit();
+    bench::PrepareDatabase(folder().path(), {}, [] {
+        const auto scott = bench::Logon("SCOTT", "tiger");
+        bench::ExecAll(*scott,
+            { "CREATE TABLE BENCH_INS (ID NUMBER, NAME VARCHAR2(20), FILLER VARCHAR2(200), GRP NUMBER)",
+                "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20), GRP NUMBER)",
+                QStringLiteral(
+                    "INSERT INTO BIG SELECT LEVEL, 'ROW ' || LEVEL, MOD(LEVEL, 97) FROM DUAL CONNECT BY LEVEL <= %1")
+                    .arg(kBigRows) });
+        scott->commit();
+    });
 }
 
 // The main window with one connection window (SCOTT unless told) and a SQL window on it.
@@ -213,16 +198,11 @@ BENCHMARK(stopTheStatisticsCount)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 int main(int argc, char** argv)
 {
-    // everything the windows write stays in a temporary home
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", (folder().path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (folder().path() + "/data").toUtf8());
+    bench::UseTemporaryHome(folder().path());
     QApplication app(argc, argv);
     InitializeSettingsUnit();
     GlobalOption.TempDir = folder().path() + "/temp/";
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::RunBenchmarks(argc, argv);
     FinalizeSettingsUnit();
-    return 0;
+    return result;
 }
