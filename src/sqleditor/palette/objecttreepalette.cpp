@@ -77,29 +77,21 @@ TObjectTreePalette::TObjectTreePalette(TklMemo& editor, QWidget* parent)
     cmbTree = NewUserBox();
     cmbTree->setObjectName(QStringLiteral("cmbTree"));
     layout->addWidget(cmbTree);
-    trvObject = new TPaletteTree(this);
-    trvObject->setObjectName(QStringLiteral("trvObject"));
+    popTree = NewPopup([this](QMenu* popup) {
+        actSelectColumns
+            = popup->addAction(QStringLiteral("列をすべて選択"), this, &TObjectTreePalette::SelectAllColumns);
+        actExpandAll = popup->addAction(QStringLiteral("ノードをすべて開く"), this, &TObjectTreePalette::ExpandAll);
+        actCollapseAll
+            = popup->addAction(QStringLiteral("ノードをすべて閉じる"), this, &TObjectTreePalette::CollapseAll);
+        actRefresh = popup->addAction(
+            QStringLiteral("ツリーを最新の状態にする(&R)"), this, &TObjectTreePalette::BuildObjectTree);
+        popup->addSeparator();
+    });
+    trvObject = NewList(QStringLiteral("trvObject"), popTree);
     trvObject->setHeaderHidden(true);
-    trvObject->setContextMenuPolicy(Qt::CustomContextMenu);
-    trvObject->installEventFilter(this);
-    trvObject->dragText = [this] { return InsertText(); };
     layout->addWidget(trvObject);
 
-    popTree = new QMenu(this);
-    actInsert = popTree->addAction(QStringLiteral("エディタへ挿入する(&A)"), this, &TPaletteCategory::InsertIntoEditor);
-    popTree->addSeparator();
-    actSelectColumns
-        = popTree->addAction(QStringLiteral("列をすべて選択"), this, &TObjectTreePalette::SelectAllColumns);
-    actExpandAll = popTree->addAction(QStringLiteral("ノードをすべて開く"), this, &TObjectTreePalette::ExpandAll);
-    actCollapseAll = popTree->addAction(QStringLiteral("ノードをすべて閉じる"), this, &TObjectTreePalette::CollapseAll);
-    actRefresh = popTree->addAction(
-        QStringLiteral("ツリーを最新の状態にする(&R)"), this, &TObjectTreePalette::BuildObjectTree);
-    popTree->addSeparator();
-    actOpenDefinition
-        = popTree->addAction(QStringLiteral("定義情報を開く(&O)"), this, &TObjectTreePalette::OpenSelectedDefinition);
-
     connect(trvObject, &QTreeWidget::itemExpanded, this, &TObjectTreePalette::LoadChildren);
-    connect(trvObject, &QWidget::customContextMenuRequested, this, &TObjectTreePalette::ShowPopup);
 }
 
 int TObjectTreePalette::Level(const QTreeWidgetItem* node)
@@ -142,7 +134,7 @@ void TObjectTreePalette::BuildObjectTree()
         trvObject->setUpdatesEnabled(true);
         return;
     }
-    try {
+    RunCommand([&] {
         QTreeWidgetItem* root = AddNode(nullptr, connection->dbsMain.params().database(), kDatabasePicture);
         QStringList users = Users(cmbTree->currentIndex());
         const QString login = LoginUser();
@@ -164,9 +156,7 @@ void TObjectTreePalette::BuildObjectTree()
             trvObject->setCurrentItem(loginNode);
             trvObject->scrollToItem(loginNode, QAbstractItemView::PositionAtTop);
         }
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    });
     trvObject->setUpdatesEnabled(true);
 }
 
@@ -313,16 +303,6 @@ void TObjectTreePalette::UpdateActions()
     actExpandAll->setEnabled(one && one->childCount() > 0);
     actCollapseAll->setEnabled(one && one->isExpanded());
     actOpenDefinition->setEnabled(level == kObjectLevel || level == kColumnLevel);
-}
-
-void TObjectTreePalette::ShowPopup(const QPoint& point)
-{
-    if (QTreeWidgetItem* node = trvObject->itemAt(point); node && !node->isSelected()) {
-        trvObject->clearSelection();
-        trvObject->setCurrentItem(node);
-    }
-    UpdateActions();
-    popTree->popup(trvObject->viewport()->mapToGlobal(point));
 }
 
 bool TObjectTreePalette::eventFilter(QObject* watched, QEvent* event)

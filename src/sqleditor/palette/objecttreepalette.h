@@ -19,12 +19,10 @@ public:
     QComboBox* cmbTree = nullptr;
     TPaletteTree* trvObject = nullptr;
     QMenu* popTree = nullptr;
-    QAction* actInsert = nullptr;
     QAction* actSelectColumns = nullptr;
     QAction* actExpandAll = nullptr;
     QAction* actCollapseAll = nullptr;
     QAction* actRefresh = nullptr;
-    QAction* actOpenDefinition = nullptr;
 
     // Rebuilds the tree for the users of the user box; the login user's node comes expanded and selected.
     void BuildObjectTree();
@@ -35,13 +33,14 @@ public:
     void SelectAllColumns();
     void ExpandAll();
     void CollapseAll();
-    void OpenSelectedDefinition();
+    void OpenSelectedDefinition() override;
     // A node's level: 0 the database, 1 a user, 2 a kind folder, 3 an object, 4 a column.
     static int Level(const QTreeWidgetItem* node);
     static int Picture(const QTreeWidgetItem* node);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void UpdateActions() override;
 
 private:
     void LoadChildren(QTreeWidgetItem* node);
@@ -49,8 +48,6 @@ private:
     void AddDummy(QTreeWidgetItem* node) const;
     bool HasOnlyDummy(const QTreeWidgetItem* node) const;
     QStringList LoadNames(const QString& sql, const QList<std::pair<QString, QString>>& binds) const;
-    void UpdateActions();
-    void ShowPopup(const QPoint& point);
 
     bool L_bObjRtnKey = false;
 };

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -73,13 +74,11 @@ QStringList TPaletteCategory::Users(int choice) const
 
 void TPaletteCategory::InsertIntoEditor()
 {
-    try {
+    RunCommand([&] {
         const QString text = InsertText();
         if (!text.isEmpty())
             InsertAtCaret(m_editor, text);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    });
 }
 
 QComboBox* TPaletteCategory::NewUserBox()
@@ -87,6 +86,35 @@ QComboBox* TPaletteCategory::NewUserBox()
     auto* box = new QComboBox(this);
     box->addItems(UserChoices);
     return box;
+}
+
+QMenu* TPaletteCategory::NewPopup(const std::function<void(QMenu*)>& ownEntries)
+{
+    auto* popup = new QMenu(this);
+    actInsert = popup->addAction(QStringLiteral("エディタへ挿入する(&A)"), this, &TPaletteCategory::InsertIntoEditor);
+    popup->addSeparator();
+    ownEntries(popup);
+    actOpenDefinition
+        = popup->addAction(QStringLiteral("定義情報を開く(&O)"), this, &TPaletteCategory::OpenSelectedDefinition);
+    return popup;
+}
+
+TPaletteTree* TPaletteCategory::NewList(const QString& name, QMenu* popup)
+{
+    auto* list = new TPaletteTree(this);
+    list->setObjectName(name);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->installEventFilter(this);
+    list->dragText = [this] { return InsertText(); };
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list, popup](const QPoint& point) {
+        if (QTreeWidgetItem* row = list->itemAt(point); row && !row->isSelected()) {
+            list->clearSelection();
+            list->setCurrentItem(row);
+        }
+        UpdateActions();
+        popup->popup(list->viewport()->mapToGlobal(point));
+    });
+    return list;
 }
 
 void TPaletteCategory::OpenDefinition(int kind, const QString& schema, const QString& name) const

@@ -47,28 +47,18 @@ TRefSearchPalette::TRefSearchPalette(TklMemo& editor, QWidget* parent)
     head->addWidget(btnListSearch);
     layout->addLayout(head);
 
-    lstObject = new TPaletteTree(this);
-    lstObject->setObjectName(QStringLiteral("lstObject"));
+    popList = NewPopup([](QMenu*) {});
+    lstObject = NewList(QStringLiteral("lstObject"), popList);
     lstObject->setRootIsDecorated(false);
     lstObject->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstObject->setHeaderLabels({ QStringLiteral("親オブジェクト"), QStringLiteral("検索対象") });
     lstObject->setColumnWidth(0, kColumnWidth);
     lstObject->setColumnWidth(1, kColumnWidth);
-    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
-    lstObject->installEventFilter(this);
-    lstObject->dragText = [this] { return InsertText(); };
     layout->addWidget(lstObject);
-
-    popList = new QMenu(this);
-    actInsert = popList->addAction(QStringLiteral("エディタへ挿入する(&A)"), this, &TPaletteCategory::InsertIntoEditor);
-    popList->addSeparator();
-    actOpenDefinition
-        = popList->addAction(QStringLiteral("定義情報を開く(&O)"), this, &TRefSearchPalette::OpenSelectedDefinition);
 
     connect(btnListSearch, &QPushButton::clicked, this, &TRefSearchPalette::SearchReferences);
     connect(txtListSearch, &QLineEdit::returnPressed, this, &TRefSearchPalette::SearchReferences);
     connect(lstObject, &QTreeWidget::itemDoubleClicked, this, &TRefSearchPalette::OpenSelectedDefinition);
-    connect(lstObject, &QWidget::customContextMenuRequested, this, &TRefSearchPalette::ShowPopup);
 }
 
 void TRefSearchPalette::Reset()
@@ -94,7 +84,7 @@ void TRefSearchPalette::SearchReferences()
     TfrmObject* connection = Connection();
     if (connection && !users.isEmpty()) {
         const QString text = m_placeholder ? QString() : txtListSearch->text();
-        try {
+        RunCommand([&] {
             platform::db::Query query(&connection->dbsMain);
             query.setSql(palettesql::ReferenceSearch(users, text, connection->DBVer));
             query.open();
@@ -111,9 +101,7 @@ void TRefSearchPalette::SearchReferences()
                 row->setData(0, kLinkRole, query.fieldByName(QStringLiteral("REF_DB_LINK")).asString());
             }
             query.close();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
+        });
     }
     lstObject->setUpdatesEnabled(true);
 }
@@ -146,16 +134,11 @@ void TRefSearchPalette::OpenSelectedDefinition()
         OpenDefinition(picture, row->data(0, kSchemaRole).toString(), row->text(0));
 }
 
-void TRefSearchPalette::ShowPopup(const QPoint& point)
+void TRefSearchPalette::UpdateActions()
 {
-    if (QTreeWidgetItem* row = lstObject->itemAt(point); row && !row->isSelected()) {
-        lstObject->clearSelection();
-        lstObject->setCurrentItem(row);
-    }
     const qsizetype selected = lstObject->selectedItems().size();
     actInsert->setEnabled(selected > 0);
     actOpenDefinition->setEnabled(selected == 1);
-    popList->popup(lstObject->viewport()->mapToGlobal(point));
 }
 
 bool TRefSearchPalette::eventFilter(QObject* watched, QEvent* event)

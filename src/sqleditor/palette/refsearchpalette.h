@@ -3,7 +3,6 @@
 #include "sqleditor/palette/palettecategory.h"
 #include "sqleditor/palette/paletteinsert.h"
 
-class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -22,8 +21,6 @@ public:
     QPushButton* btnListSearch = nullptr;
     TPaletteTree* lstObject = nullptr;
     QMenu* popList = nullptr;
-    QAction* actInsert = nullptr;
-    QAction* actOpenDefinition = nullptr;
 
     // The user box back on the login user and the search box showing its placeholder.
     void Reset();
@@ -32,16 +29,16 @@ public:
     // The selected rows in list order.
     QList<TRefRow> SelectedRows() const;
     QString InsertText() const override;
-    void OpenSelectedDefinition();
+    void OpenSelectedDefinition() override;
     // True while the search box shows the grey placeholder.
     bool ShowsPlaceholder() const { return m_placeholder; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void UpdateActions() override;
 
 private:
     void ShowPlaceholder(bool on);
-    void ShowPopup(const QPoint& point);
 
     bool m_placeholder = false;
 };
