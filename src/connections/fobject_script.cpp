@@ -8,6 +8,7 @@
 #include "connections/script/scriptpaths.h"
 #include "platform/db/query.h"
 #include "shell/files.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmodal.h"
 #include "shell/klobjtype.h"
 #include "shell/settings/klcompanionoptions.h"
@@ -33,9 +34,6 @@ const QString ScriptName = QStringLiteral(
 } // namespace sql
 
 namespace msg {
-const QString SaveTitle = QStringLiteral("名前を付けて保存");
-const QString SaveFilter
-    = QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
 const QString BeforeHeader = QStringLiteral(" 変更前ソース");
 const QString AfterHeader = QStringLiteral(" 変更後ソース");
 const QString OutsideFolder = QStringLiteral("保存先がフォルダの外になります: %1");
@@ -145,10 +143,10 @@ void TfrmObject::SaveSource(const TSourceSave& save, const QString& Schema, cons
     QDir().mkpath(folder);
     if (save.dialog) {
         TFileDialogOptions options;
-        options.title = msg::SaveTitle;
+        options.title = filedialogtexts::SaveTitle;
         options.folder = folder;
         options.fileName = fileName;
-        options.filter = msg::SaveFilter;
+        options.filter = filedialogtexts::SqlTextFilter;
         options.overwritePrompt = true;
         fileName = SaveFileName(options, { QStringLiteral(".sql"), QStringLiteral(".txt"), QStringLiteral(".sql") });
         if (fileName.isEmpty())

@@ -1,5 +1,6 @@
 #include "controls/flob.h"
 
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
@@ -33,7 +34,6 @@ const QString kFilter
     = QStringLiteral("BMPファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|テキストファイル(*.txt)|*.txt|"
                      "すべてのファイル(*.*)|*.*");
 const QString kAskLarge = QStringLiteral("5000バイト以上ありますが表示しますか？");
-const QString kSaved = QStringLiteral("ファイルに出力しました。");
 const QString kLoaded = QStringLiteral("ファイルからデータを読込みました。");
 
 QString settingsKey()
@@ -224,7 +224,7 @@ void TfrmLob::StoreText()
 void TfrmLob::SaveToFile()
 {
     TFileDialogOptions options;
-    options.title = QStringLiteral("名前を付けて保存");
+    options.title = filedialogtexts::SaveTitle;
     options.filter = kFilter;
     options.overwritePrompt = true;
     const TFileChoice choice = SaveFileDialog(options);
@@ -240,13 +240,13 @@ void TfrmLob::SaveToFile()
         throw platform::db::DatabaseError(file.errorString());
     file.write(FStream);
     file.close();
-    ShowMessageBox(kSaved, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(filedialogtexts::Saved, MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmLob::LoadFromFile()
 {
     TFileDialogOptions options;
-    options.title = QStringLiteral("ファイルを開く");
+    options.title = filedialogtexts::OpenTitle;
     options.filter = kFilter;
     const TFileChoice choice = OpenFileDialog(options);
     if (choice.files.isEmpty())

@@ -26,7 +26,6 @@ using platform::db::FieldType;
 
 namespace {
 
-const QString kDeleteRecord = QStringLiteral("レコードを削除しますか？");
 const QString kDeleteSelected = QStringLiteral("選択されたレコードをすべて削除してよいですか？");
 const QString kClosedDataSet = QStringLiteral("データセットは閉じているため, この操作は実行できません");
 
@@ -1399,7 +1398,7 @@ void TklDBGrid::deleteWithPrompt()
     if (m_readOnly || data.current() < 0 || !data.canModify())
         return;
     if (m_options & dgConfirmDelete) {
-        const QString question = m_selected.Count() < 2 ? kDeleteRecord : kDeleteSelected;
+        const QString question = m_selected.Count() < 2 ? kDeleteRecordQuestion : kDeleteSelected;
         if (ShowMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
     }

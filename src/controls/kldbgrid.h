@@ -32,6 +32,9 @@ using TDBGridOptions = quint32;
 
 enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
 
+// The question before the current record is deleted.
+inline const QString kDeleteRecordQuestion = QStringLiteral("レコードを削除しますか？");
+
 struct TColumnTitle
 {
     QString Caption; // empty: the field's display label

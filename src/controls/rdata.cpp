@@ -36,7 +36,6 @@ namespace {
 
 // The frame's messages.
 const QString kNotWritable = QStringLiteral("この結果セットには書き込み出来ません。");
-const QString kDeleteRecord = QStringLiteral("レコードを削除しますか？");
 const QString kNoAggregate = QStringLiteral("集計情報を求めることができません。");
 const QString kNoRecords = QStringLiteral("レコードがありません");
 const QString kAskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
@@ -573,7 +572,7 @@ void TfraData::btnDelClick()
 {
     if (!m_data.isActive())
         return;
-    if (ShowMessageBox(kDeleteRecord, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (ShowMessageBox(kDeleteRecordQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     platform::db::Connection* connection = m_data.query().connection();
     TBookmarkList& selected = visibleGrid().SelectedRecords();

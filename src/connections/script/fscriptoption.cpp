@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "shell/files.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/mainwindow/mainwindowaccess.h"
@@ -52,7 +53,6 @@ const QString ViewForce = QStringLiteral("ビューのスクリプト出力時�
 const QString Grant = QStringLiteral("オブジェクト権限を出力する");
 const QString NullLine = QStringLiteral("空白行を出力しない");
 const QString OutputTitle = QStringLiteral("出力先の設定");
-const QString OutputFilter = QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
 const QString ChooseFolder = QStringLiteral("出力先を選択して下さい。");
 const QString BadNameTable = QStringLiteral("名前TBL名が無効です。");
 } // namespace msg
@@ -254,7 +254,7 @@ void TfrmScriptOption::btnDirClick()
         TFileDialogOptions options;
         options.title = msg::OutputTitle;
         options.fileName = current;
-        options.filter = msg::OutputFilter;
+        options.filter = filedialogtexts::SqlFilter;
         options.overwritePrompt = true;
         const QString fileName = SaveFileName(options, { QStringLiteral(".sql") });
         if (!fileName.isEmpty())

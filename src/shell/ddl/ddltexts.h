@@ -11,8 +11,6 @@ inline const QString ModifySource = QStringLiteral("ソースを変更可能に�
 inline const QString Defragment = QStringLiteral("インデックスの断片化解消");
 inline const QString RunSuffix = QStringLiteral("を実行");
 inline const QString CompileSuffix = QStringLiteral(" のコンパイル");
-inline const QString SaveTitle = QStringLiteral("名前を付けて保存");
-inline const QString SqlFilter = QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
 inline const QString Saved = QStringLiteral("SQL文の保存が完了しました。");
 
 inline const QString ExecCaption = QStringLiteral("スクリプト実行");

@@ -3,6 +3,7 @@
 #include "shell/ddl/ddllogeditor.h"
 #include "shell/ddl/ddltexts.h"
 #include "shell/files.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
@@ -81,9 +82,9 @@ QString TfrmDDLPreview::DefaultFileName(const QString& Schema, const QString& Ob
 void TfrmDDLPreview::btnSaveClick()
 {
     TFileDialogOptions options;
-    options.title = ddltexts::SaveTitle;
+    options.title = filedialogtexts::SaveTitle;
     options.fileName = SanitizeFileName(DefaultFileName(FSchema, FObjName));
-    options.filter = ddltexts::SqlFilter;
+    options.filter = filedialogtexts::SqlFilter;
     options.overwritePrompt = true;
     const QString fileName = SaveFileName(options, { QStringLiteral(".sql") });
     if (fileName.isEmpty())

@@ -1,6 +1,7 @@
 #include "shell/mainwindow/editcommands.h"
 
 #include "platform/editorkit/editor.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmemoservices.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
@@ -547,7 +548,7 @@ void TklEditCommands::actEditMacroSaveExecute()
         && ShowMessageBox(text::MacroSaveWhileRecording, MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     TFileDialogOptions options;
-    options.title = QStringLiteral("名前を付けて保存");
+    options.title = filedialogtexts::SaveTitle;
     options.fileName = QStringLiteral("KLマクロ.klmcr");
     options.filter = text::MacroFilter;
     options.overwritePrompt = true;

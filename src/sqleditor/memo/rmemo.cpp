@@ -1,6 +1,7 @@
 #include "sqleditor/memo/rmemo.h"
 
 #include "connections/fobject.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
@@ -52,10 +53,6 @@ constexpr int kFontMax = 50;
 const QString kEditorKey = QStringLiteral("\\Software\\Zentravik\\KL13\\EDITOR");
 
 namespace text {
-const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
-const QString SaveFilter
-    = QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
-const QString Saved = QStringLiteral("ファイルに出力しました。");
 const QString NotEncodable
     = QStringLiteral("選択されている文字コードで表せない文字が含まれているため、保存できませんでした。");
 const QString RuleMax = QStringLiteral("ルールの追加は最大30件です。");
@@ -510,9 +507,9 @@ void TfraMemo::UpdateSaveAs()
 void TfraMemo::actSaveAsExecute()
 {
     TFileDialogOptions options;
-    options.title = text::SaveAsTitle;
+    options.title = filedialogtexts::SaveTitle;
     options.fileName = DefaultFileName();
-    options.filter = text::SaveFilter;
+    options.filter = filedialogtexts::SqlTextFilter;
     options.overwritePrompt = true;
     const QString file
         = SaveFileName(options, { QStringLiteral(".sql"), QStringLiteral(".txt"), QStringLiteral(".sql") });
@@ -531,7 +528,7 @@ void TfraMemo::actSaveAsExecute()
         return;
     }
     txtSQL->setModified(false);
-    ShowMessageBox(text::Saved, MB_ICONINFORMATION);
+    ShowMessageBox(filedialogtexts::Saved, MB_ICONINFORMATION);
 }
 
 int TfraMemo::StrByteLength(const QString& text) const
