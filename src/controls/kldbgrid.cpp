@@ -871,11 +871,7 @@ void TklDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 {
     QTableView::currentChanged(current, previous);
     if (!m_syncing && linkActive() && current.isValid() && recordOf(current) != dataSet()->current()) {
-        try {
-            dataSet()->moveTo(recordOf(current));
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
+        RunCommand([&] { dataSet()->moveTo(recordOf(current)); });
         syncCurrent();
     }
     if ((m_options & dgEditing) && (m_options & dgAlwaysShowEditor) && current.isValid())
@@ -1260,14 +1256,12 @@ void TklDBGrid::focusOutEvent(QFocusEvent* event)
     if (!linkActive() || (next && (next == this || isAncestorOf(next))))
         return;
     DataSet& data = *dataSet();
-    try {
+    RunCommand([&] {
         if (data.state() == DataSetState::Insert && !data.modified() && (m_options & dgCancelOnExit))
             data.cancel();
         else
             storeEditText();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    });
 }
 
 void TklDBGrid::onTitleClicked(int section)

@@ -190,13 +190,8 @@ void TfraData::setupUi()
     QAction* insert = popRecord->addAction(QStringLiteral("レコードの挿入(&I)"), this, &TfraData::btnInsClick);
     QAction* copy
         = popRecord->addAction(QStringLiteral("レコードのコピー(&C)"), this, [this] { visibleGrid().CopyBlock(); });
-    QAction* paste = popRecord->addAction(QStringLiteral("レコードの貼り付け(&V)"), this, [this] {
-        try {
-            visibleGrid().PasteRecords();
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
-    });
+    QAction* paste = popRecord->addAction(
+        QStringLiteral("レコードの貼り付け(&V)"), this, [this] { RunCommand([&] { visibleGrid().PasteRecords(); }); });
     QAction* remove = popRecord->addAction(QStringLiteral("レコードの削除(&D)"), this, &TfraData::btnDelClick);
     insert->setObjectName(QStringLiteral("mnuIns"));
     copy->setObjectName(QStringLiteral("mnuCopy"));
@@ -560,12 +555,10 @@ void TfraData::btnInsClick()
 {
     if (!m_data.isActive())
         return;
-    try {
+    RunCommand([&] {
         visibleGrid().SelectedRecords().Clear();
         m_data.insert();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    });
 }
 
 void TfraData::btnDelClick()
@@ -576,7 +569,7 @@ void TfraData::btnDelClick()
         return;
     platform::db::Connection* connection = m_data.query().connection();
     TBookmarkList& selected = visibleGrid().SelectedRecords();
-    try {
+    RunCommand([&] {
         connection->setAutoCommit(GlobalOption.UpdateToCommit);
         if (selected.Count() > 0) {
             selected.Delete();
@@ -586,9 +579,7 @@ void TfraData::btnDelClick()
         } else {
             m_data.deleteRecord();
         }
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    });
     connection->setAutoCommit(false);
 }
 
@@ -596,12 +587,10 @@ void TfraData::moveRecord(void (*move)(DataSet&))
 {
     if (!m_data.isActive())
         return;
-    try {
+    RunCommand([&] {
         visibleGrid().SelectedRecords().Clear();
         move(m_data);
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    });
 }
 
 void TfraData::showColumnMenu(const QPoint& pos)
@@ -701,13 +690,8 @@ void TfraData::EditDateValue(int field)
     const QVariant value = m_data.fieldValue(field);
     dtpInputDate->setDateTime(value.isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : value.toDateTime());
     disconnect(dtpInputDate, nullptr, this, nullptr);
-    connect(dtpInputDate, &QDateTimeEdit::dateTimeChanged, this, [this, field](const QDateTime& when) {
-        try {
-            m_data.setFieldValue(field, when);
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
-    });
+    connect(dtpInputDate, &QDateTimeEdit::dateTimeChanged, this,
+        [this, field](const QDateTime& when) { RunCommand([&] { m_data.setFieldValue(field, when); }); });
     connect(dtpInputDate, &QDateTimeEdit::editingFinished, this, [this] {
         dtpInputDate->hide();
         visibleGrid().setFocus();

@@ -92,13 +92,8 @@ void TfrmNameTable::setupUi()
     btnInitData->setText(msg::InitData);
     btnInitData->setPopupMode(QToolButton::InstantPopup);
     popInitData = new QMenu(btnInitData);
-    connect(popInitData->addAction(msg::InitData), &QAction::triggered, this, [this] {
-        try {
-            InitDataClick();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
-    });
+    connect(popInitData->addAction(msg::InitData), &QAction::triggered, this,
+        [this] { RunCommand([&] { InitDataClick(); }); });
     btnInitData->setMenu(popInitData);
     btnClose = new QPushButton(msg::Close, this);
     buttons->addWidget(btnRegister);
@@ -114,13 +109,7 @@ void TfrmNameTable::setupUi()
 
     connect(btnRegister, &QPushButton::clicked, this, &TfrmNameTable::btnRegisterClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmbDBName, &QComboBox::activated, this, [this] {
-        try {
-            cmbDBNameChange();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
-    });
+    connect(cmbDBName, &QComboBox::activated, this, [this] { RunCommand([&] { cmbDBNameChange(); }); });
     connect(cmbSchema, &QComboBox::editTextChanged, this, &TfrmNameTable::CloseTable);
     connect(cmbName, &QComboBox::editTextChanged, this, &TfrmNameTable::CloseTable);
     connect(cmbSchema, &QComboBox::activated, this, [this] {
@@ -262,11 +251,7 @@ void TfrmNameTable::btnRegisterClick()
 {
     if (!FOwner)
         return;
-    try {
-        Register(true);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    RunCommand([&] { Register(true); });
 }
 
 void TfrmNameTable::InitDataClick()
@@ -298,11 +283,7 @@ void TfrmNameTable::ShowWindow(TfrmObject* AOwner)
     TfrmNameTable window(MainWindowWidget());
     LoadWindowBounds(settingsKey(), window);
     window.FillConnections(AOwner);
-    try {
-        window.cmbDBNameChange();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    RunCommand([&] { window.cmbDBNameChange(); });
     ExecModal(window);
     window.CloseTable();
     SaveWindowBounds(settingsKey(), window);

@@ -91,13 +91,7 @@ void TfrmDDLExec::setupUi()
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        try {
-            RunScript();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
-    });
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunCommand([&] { RunScript(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     resize(592, 366);
 }

@@ -55,13 +55,7 @@ void TfrmDDLPreview::setupUi()
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnSave, &QPushButton::clicked, this, [this] {
-        try {
-            btnSaveClick();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
-    });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunCommand([&] { btnSaveClick(); }); });
     connect(chkModifySource, &QCheckBox::toggled, txtLog, [this](bool on) { txtLog->setReadOnly(!on); });
     resize(592, 366);
 }

@@ -286,21 +286,9 @@ QAction* TklMainCommands::AddCommand(const Command& command)
     FWindow.addAction(action);
     if (command.execute) {
         const auto execute = command.execute;
-        connect(action, &QAction::triggered, this, [this, execute] {
-            try {
-                (this->*execute)();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        connect(action, &QAction::triggered, this, [this, execute] { RunCommand([&] { (this->*execute)(); }); });
     } else if (command.opensWindow) {
-        connect(action, &QAction::triggered, this, [this, action] {
-            try {
-                RunOpener(action);
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        connect(action, &QAction::triggered, this, [this, action] { RunCommand([&] { RunOpener(action); }); });
     }
     FActions.append(action);
     return action;

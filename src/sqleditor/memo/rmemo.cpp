@@ -372,12 +372,10 @@ bool TfraMemo::event(QEvent* event)
     auto* connection = owner ? qobject_cast<TfrmObject*>(owner->OwnerForm()) : nullptr;
     if (!connection)
         return true;
-    try {
+    RunCommand([&] {
         RunCodeAssist(txtSQL, owner, *connection->qryCodeAssist, connection->dbsMain.params().userName(),
             connection->DBVer, connection->DBAMODE, int(message->wParam), int(message->lParam));
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    });
     return true;
 }
 
