@@ -21,6 +21,7 @@
 #include "sqleditor/kltextutil.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
+#include "workbench/fsqlbatch.h"
 #include "workbench/fsqllog.h"
 #include "workbench/fsqlstatement.h"
 #include "workbench/fsqlworker.h"
@@ -611,9 +612,18 @@ void TfrmSQL::actExecExecute()
     if (btnExplan->isChecked()) {
         ExplainFirstStatement(run);
     } else {
-        for (const TSqlStatement& statement : SplitStatements(run.RunLines)) {
-            if (ExecOneSQL(run, statement) || L_Worker->Stopped())
+        const QList<TSqlStatement> statements = SplitStatements(run.RunLines);
+        for (qsizetype next = 0; next < statements.size() && !L_Worker->Stopped();) {
+            if (run.NoMoreResultDialogs && IsPlainStatement(statements[next])) {
+                const std::optional<qsizetype> after = ExecPlainStatements(run, statements, next);
+                if (!after)
+                    break;
+                next = *after;
+            } else if (ExecOneSQL(run, statements[next])) {
                 break;
+            } else {
+                ++next;
+            }
         }
     }
     txtSQL->setReadOnly(false);
@@ -661,7 +671,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
     });
 
     platform::db::Query& query = frame->query();
-    query.setParamCreation(!text.left(6).toUpper().startsWith(QStringLiteral("CREATE")));
+    query.setParamCreation(TakesBindValues(text));
     QElapsedTimer timer;
     try {
         if (kind == CommandKind::Select) {
@@ -712,11 +722,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
         return true;
     } catch (const DatabaseError& e) {
         run.ElapsedMs += timer.isValid() ? timer.elapsed() : 0;
-        ShowElapsed(run.ElapsedMs);
-        if (L_Worker->Stopped())
-            return true;
-        ReportError(run, statement, e.message(), following);
-        return !run.ContinueAfterError;
+        return StopsAtError(run, statement, e.message());
     }
     if (frame->dataSet().readOnly())
         frame->btnUpdate->setChecked(false);
@@ -756,6 +762,51 @@ void TfrmSQL::ExplainFirstStatement(TRunState& run)
         LocateError(run, 0, int(run.RunLines.size()) - 1, e.message());
         ShowMessageBox(e.message(), MB_OK | MB_ICONERROR);
     }
+}
+
+std::optional<qsizetype> TfrmSQL::ExecPlainStatements(
+    TRunState& run, const QList<TSqlStatement>& statements, qsizetype from)
+{
+    ShowResult(false);
+    ShowBindGrid(false);
+    TfraData* frame = FIsSelect ? NewResultFrame() : fraData;
+    fraDatas.append(frame);
+    frame->setSQL(QString());
+    frame->dataSet().close();
+    TPlainRunProgress progress;
+    progress.Next = from;
+    QElapsedTimer timer;
+    timer.start();
+    const auto finish = qScopeGuard([&] {
+        FSQLCount += progress.Run;
+        if (frame != fraData && !frame->parentWidget())
+            frame->deleteLater();
+    });
+    try {
+        L_Worker->Run(
+            [&] { RunPlainStatements(frame->query(), statements, progress, [this] { return L_Worker->Stopped(); }); });
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const DatabaseError& e) {
+        run.ElapsedMs += timer.elapsed();
+        if (StopsAtError(run, statements[progress.Next], e.message()))
+            return std::nullopt;
+        return progress.Next + 1;
+    }
+    run.ElapsedMs += timer.elapsed();
+    ShowElapsed(run.ElapsedMs);
+    if (frame->dataSet().readOnly())
+        frame->btnUpdate->setChecked(false);
+    return progress.Next;
+}
+
+bool TfrmSQL::StopsAtError(TRunState& run, const TSqlStatement& statement, const QString& message)
+{
+    ShowElapsed(run.ElapsedMs);
+    if (L_Worker->Stopped())
+        return true;
+    ReportError(run, statement, message, statement.EndLine < run.RunLines.size() - 1);
+    return !run.ContinueAfterError;
 }
 
 void TfrmSQL::OpenSelect(TfraData& frame)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -145,6 +147,12 @@ private:
     void ExplainFirstStatement(TRunState& run);
     // Selects the culprit of an error in the editor, between the first and the last run line given.
     void LocateError(const TRunState& run, int firstLine, int lastLine, const QString& message);
+    // Runs the plain statements from statements[from] on as one piece of worker work; the statement the run
+    // goes on with, or none when it stops.
+    std::optional<qsizetype> ExecPlainStatements(
+        TRunState& run, const QList<TSqlStatement>& statements, qsizetype from);
+    // Reports a statement's error; true when the run stops there.
+    bool StopsAtError(TRunState& run, const TSqlStatement& statement, const QString& message);
     // Binds parameters from the grid; false (after asking for values) when the run must stop.
     bool SetBindParams(platform::db::ParamList& Params);
     void WriteBackParams(const platform::db::ParamList& Params);

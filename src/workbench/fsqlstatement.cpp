@@ -30,7 +30,8 @@ bool StartsWithSelect(const QString& line)
 
 bool IsRemarkLine(const QString& line)
 {
-    const QString upper = TrimBlanks(line).toUpper();
+    // "REMARK" and the character after it decide
+    const QString upper = TrimBlanks(line).left(7).toUpper();
     return upper.isEmpty() || IsWordWithEnd(upper, QStringLiteral("REM"))
         || IsWordWithEnd(upper, QStringLiteral("REMARK"));
 }
@@ -78,6 +79,11 @@ QString WithoutFinalSemicolon(const QString& text)
     if (trimmed.endsWith(u';'))
         trimmed.chop(1);
     return trimmed;
+}
+
+bool TakesBindValues(const QString& text)
+{
+    return !text.left(6).toUpper().startsWith(QStringLiteral("CREATE"));
 }
 
 QString ExecutableText(const QString& text, CommandKind kind)

@@ -32,6 +32,9 @@ struct TSqlStatement
 // make the last statement (empty statements included: the run skips them).
 QList<TSqlStatement> SplitStatements(const QStringList& runLines);
 
+// False for a statement that starts with CREATE: a ":NAME" in the unit it makes is no bind value of the run.
+bool TakesBindValues(const QString& text);
+
 // The trimmed text without one final ";".
 QString WithoutFinalSemicolon(const QString& text);
 

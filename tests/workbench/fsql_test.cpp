@@ -163,6 +163,40 @@ TEST_F(SqlWindowTest, StopEndsTheRunningStatementWithoutAnErrorBox)
     EXPECT_TRUE(window->actExec->isEnabled());
 }
 
+// Once the row count dialogs are off, statements run back to back: each is still sent once, an error is
+// still located and asked about, and a statement that needs the window still gets it.
+TEST_F(SqlWindowTest, StatementsAfterTheLastRowCountDialogRunBackToBack)
+{
+    platform::db::StatementLog sent;
+    testsupport::DialogScript dialogs;
+    dialogs.message("SQLを実行しました。", IDOK, QList<bool> { true });
+    dialogs.message("ORA-00942", IDOK, QList<bool> { true });
+    run("CREATE TABLE T_RUN (ID NUMBER);\n/\nINSERT INTO T_RUN VALUES (1);\n/\nREM nothing to run\n/\n"
+        "INSERT INTO NO_SUCH_TABLE VALUES (1)\n/\nINSERT INTO T_RUN VALUES (2)\n/\n"
+        "SELECT COUNT(*) FROM T_RUN\n/\nINSERT INTO T_RUN VALUES (:ID)\n/\nINSERT INTO T_RUN VALUES (3)");
+    ASSERT_TRUE(dialogs.done());
+    EXPECT_EQ(window->txtSQL->SelText(), "NO_SUCH_TABLE");
+    for (const QString& statement : { "INSERT INTO T_RUN VALUES (1)", "INSERT INTO NO_SUCH_TABLE VALUES (1)",
+             "INSERT INTO T_RUN VALUES (2)", "SELECT COUNT(*) FROM T_RUN" })
+        EXPECT_EQ(sent.texts().count(statement), 1) << qPrintable(statement);
+    ASSERT_TRUE(window->fraData->dataSet().isActive());
+    EXPECT_EQ(window->fraData->dataSet().displayText(0, 0), "2");
+    // The bind value is asked for and the run ends there.
+    EXPECT_FALSE(window->grdParam->isHidden());
+    EXPECT_EQ(status(), "バインド変数値を入力して下さい。");
+    EXPECT_FALSE(sent.texts().contains("INSERT INTO T_RUN VALUES (3)"));
+
+    // Stopped between statements run back to back, the run ends without an error box.
+    dialogs.message("SQLを実行しました。", IDOK, QList<bool> { true });
+    QTimer::singleShot(300, window, [&] { window->actStopExecute(); });
+    run("INSERT INTO T_RUN VALUES (4)\n/\n"
+        "INSERT INTO T_RUN SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G\n/\n"
+        "INSERT INTO T_RUN VALUES (5)");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(status(), "SQLの実行を中断しました。");
+    EXPECT_FALSE(sent.texts().contains("INSERT INTO T_RUN VALUES (5)"));
+}
+
 TEST_F(SqlWindowTest, HistoryCommandsMoveThroughTheStoredRuns)
 {
     testsupport::DialogScript dialogs;

@@ -64,11 +64,13 @@ void Connection::setAutoCommit(bool on)
 
 void Connection::sendEnd(bool commitWork)
 {
-    RecordedStatement record;
-    record.connection = this;
-    record.connectionText = displayText();
-    record.sql = commitWork ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
-    recordStatement(record);
+    recordStatement([&] {
+        RecordedStatement record;
+        record.connection = this;
+        record.connectionText = displayText();
+        record.sql = commitWork ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
+        return record;
+    });
     const auto lock = lockStatements(this);
     if (commitWork)
         session().commit();

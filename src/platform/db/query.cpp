@@ -46,10 +46,6 @@ std::unique_ptr<Cursor> Query::run()
     if (!m_connection)
         throw DatabaseError(messages::notConnected());
     std::vector<BindValue> binds;
-    RecordedStatement record;
-    record.connection = m_connection;
-    record.connectionText = m_connection->displayText();
-    record.sql = m_sql;
     for (const Param& p : m_params) {
         const QVariant& v = p.value();
         if (!v.isNull() && !v.canConvert<QString>() && v.typeId() != QMetaType::QByteArray)
@@ -58,9 +54,16 @@ std::unique_ptr<Cursor> Query::run()
         if (type == FieldType::String || type == FieldType::WideString)
             type = m_bindMode == BindMode::Ansi ? FieldType::String : FieldType::WideString;
         binds.push_back({ p.name(), v, type });
-        record.params.append({ p.name(), v });
     }
-    recordStatement(record);
+    recordStatement([&] {
+        RecordedStatement record;
+        record.connection = m_connection;
+        record.connectionText = m_connection->displayText();
+        record.sql = m_sql;
+        for (const BindValue& bind : binds)
+            record.params.append({ bind.name, bind.value });
+        return record;
+    });
     auto cursor = m_connection->execute(m_sql, binds, m_options);
     m_rowsAffected = cursor->rowsAffected();
     m_returnedRows = !cursor->columns().empty();

@@ -36,7 +36,7 @@ QString maskPasswords(const QString& sql)
     return masked;
 }
 
-void recordStatement(RecordedStatement statement)
+void recordStatement(const std::function<RecordedStatement()>& describe)
 {
     std::map<int, StatementObserver> observers;
     {
@@ -45,6 +45,7 @@ void recordStatement(RecordedStatement statement)
             return;
         observers = g_observers;
     }
+    RecordedStatement statement = describe();
     statement.sql = maskPasswords(statement.sql);
     for (auto& [id, observer] : observers)
         observer(statement);

@@ -42,8 +42,8 @@ private:
     QList<RecordedStatement> m_entries;
 };
 
-// Called by the layer for each statement it sends.
-void recordStatement(RecordedStatement statement);
+// Called by the layer for each statement it sends; describe is called only while an observer looks on.
+void recordStatement(const std::function<RecordedStatement()>& describe);
 
 // The statement text with any password after IDENTIFIED BY replaced.
 QString maskPasswords(const QString& sql);

@@ -77,6 +77,25 @@ TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)
     EXPECT_EQ(oraCode([&] { value(*scott, bySynonym); }), 942) << "names resolve in the new current schema";
 }
 
+TEST_F(EmbeddedTest, InsertsOfLiteralsSentAgainFollowTriggersMadeSince)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto other = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE T_MARKED (ID NUMBER, MARK VARCHAR2(10))");
+    const auto insert = [&](int id) {
+        exec(*scott, QStringLiteral("INSERT INTO T_MARKED VALUES (%1, 'PLAIN')").arg(id));
+        scott->commit();
+        return value(*scott, QStringLiteral("SELECT MARK FROM T_MARKED WHERE ID = %1").arg(id));
+    };
+    EXPECT_EQ(insert(1), "PLAIN");
+    exec(*scott, "CREATE TRIGGER T_MARKED_BI BEFORE INSERT ON T_MARKED FOR EACH ROW BEGIN :NEW.MARK := 'OWN'; END;");
+    EXPECT_EQ(insert(2), "OWN") << "the session's own trigger";
+    exec(*other, "ALTER TRIGGER T_MARKED_BI DISABLE");
+    EXPECT_EQ(insert(3), "PLAIN") << "disabled by another session";
+    exec(*other, "ALTER TRIGGER T_MARKED_BI ENABLE");
+    EXPECT_EQ(insert(4), "OWN") << "enabled again by another session";
+}
+
 TEST_F(EmbeddedTest, OtherSessionsSeeOnlyCommittedRows)
 {
     auto a = logon("SCOTT", "tiger");

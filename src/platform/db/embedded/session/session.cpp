@@ -59,9 +59,11 @@ std::optional<QVariant> literalValue(const Token& literal, bool negative)
 {
     if (literal.type == TokenType::String)
         return negative ? std::nullopt : std::optional<QVariant>(literal.text.isEmpty() ? QVariant() : literal.text);
-    static const QRegularExpression plain(QStringLiteral("^[0-9]*(\\.[0-9]*)?$"));
     const QString& text = literal.text;
-    if (!plain.match(text).hasMatch())
+    const qsizetype point = text.indexOf(u'.');
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (!std::all_of(text.begin(), text.end(), [&](QChar c) { return digit(c) || c == u'.'; })
+        || (point >= 0 && text.indexOf(u'.', point + 1) >= 0))
         return std::nullopt;
     const QString digits = QString(text).remove(u'.');
     if (!text.contains(u'.')) {
@@ -159,13 +161,17 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
         if (m_literalInserts.size() >= kKeptInserts)
             m_literalInserts.clear();
         Statement statement(m_db, translation.sql);
-        kept = m_literalInserts.emplace(shaped.sql, std::make_pair(std::move(translation), std::move(statement))).first;
+        kept = m_literalInserts.emplace(shaped.sql, KeptInsert { std::move(translation), std::move(statement), {} })
+                   .first;
     }
-    const Translation& translation = kept->second.first;
+    KeptInsert& insert = kept->second;
+    const Translation& translation = insert.translation;
     beginWrite(false);
-    if (!tableTriggers(translation.target.id, QStringLiteral("INSERT"), {}).empty())
+    if (!insert.triggered)
+        insert.triggered = !tableTriggers(translation.target.id, QStringLiteral("INSERT"), {}).empty();
+    if (*insert.triggered)
         return nullptr;
-    Statement& statement = kept->second.second;
+    Statement& statement = insert.statement;
     statement.reset();
     for (qsizetype i = 0; i < translation.bindNames.size(); ++i) {
         const auto value = std::find_if(shaped.values.begin(), shaped.values.end(),

@@ -154,7 +154,15 @@ private:
     SessionState m_state;
     StatementCache m_catalogStatements;
     QHash<QString, Translation> m_translations;
-    std::unordered_map<QString, std::pair<Translation, Statement>> m_literalInserts; // by the statement with binds
+    // An INSERT of literals kept by its text with binds; whether its table has INSERT triggers is learnt on its
+    // first run in a transaction.
+    struct KeptInsert
+    {
+        Translation translation;
+        Statement statement;
+        std::optional<bool> triggered;
+    };
+    std::unordered_map<QString, KeptInsert> m_literalInserts;
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
     bool m_autoCommit = false;
     bool m_inTransaction = false;
