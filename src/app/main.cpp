@@ -1,3 +1,4 @@
+#include "connections/connectionshooks.h"
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "connections/script/fscriptoption.h"
@@ -17,6 +18,8 @@
 #include "sqleditor/memo/rmemo.h"
 #include "sqleditor/options/feoption.h"
 #include "sqleditor/sqlformatter.h"
+#include "tableeditors/fdblink.h"
+#include "tableeditors/findex.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
 
@@ -26,6 +29,20 @@
 namespace {
 // Set only by the start-up benchmark: the main window closes as soon as it has been shown.
 constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
+
+// The object editors the connection window opens and whose DDL its script output writes.
+void fillEditorHooks()
+{
+    ConnectionsHooks& connections = connectionsHooks();
+    connections.editors[46] = { TfrmIndex::Create, {} };
+    connections.editors[64] = { TfrmDBLink::Create, {} };
+    connections.scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmIndex::GetScript(owner, request.Schema, request.ObjectName);
+    };
+    connections.scriptGenerators[64] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName);
+    };
+}
 
 // Points the lower libraries' calls upward at the higher parts that answer them.
 void fillHooks()
@@ -50,6 +67,11 @@ void fillHooks()
         if (auto* frame = qobject_cast<TfraMemo*>(sender))
             frame->spnFontSize->setValue(GlobalEditorProp().font.size);
     };
+    shell.windowOpeners[QStringLiteral("actNew")] = [](QWidget* form, const QStringList& args) {
+        if (auto* connection = qobject_cast<TfrmObject*>(form))
+            connection->actNewExecute(args.value(0).toInt());
+    };
+    fillEditorHooks();
 }
 } // namespace
 

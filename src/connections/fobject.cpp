@@ -138,6 +138,7 @@ void TfrmObject::setupUi()
     qryCodeAssist = new TklQuery(this, &dbsMain);
     tmrConnect = new QTimer(this);
     FObjectPane = new TObjectPane(*this, this);
+    FObjectPane->OnOpen = [this] { actOpenExecute(); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FObjectPane);

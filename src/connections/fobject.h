@@ -143,6 +143,11 @@ public:
     QWidget* OpenObject(int ObjectType, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
         bool ShowRefObject, int DefTopRecord);
 
+    // The object list's open command: the editor of each selected object, in the open mode of the options.
+    void actOpenExecute();
+    // The new-object command: the editor of a kind for a new object in the login user's schema.
+    void actNewExecute(int ObjectType);
+
     // Life cycle.
     void FormActivate();
     bool FormCloseQuery();

@@ -3,7 +3,12 @@
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
 
+#include "connections/fobjectcursor.h"
+#include "connections/objectpane.h"
+#include "shell/forms/klescape.h"
 #include "shell/mainwindow/mainwindowaccess.h"
+
+#include <QTreeWidgetItem>
 
 namespace {
 constexpr int kSynonymKind = 60;
@@ -33,4 +38,29 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& Schema, const QSt
         // the editors report their own errors; an editor already open came to the front
     }
     return editor;
+}
+
+void TfrmObject::actOpenExecute()
+{
+    const QList<TObjectPane::TSelectedObject> objects = FObjectPane->SelectedObjects();
+    if (objects.isEmpty())
+        return;
+    TMainWindowAccess* main = MainWindow();
+    {
+        const TSqlWaitCursor cursor;
+        for (int i = 0; i < objects.size() && !EscapePressed(); ++i) {
+            const TObjectPane::TSelectedObject& object = objects[i];
+            if (main)
+                main->SetLoopMessage(i + 1, int(objects.size()));
+            OpenObject(object.Kind, object.Owner, object.Name, GlobalOption.OpenMode, false, 0);
+            object.Item->setSelected(false);
+        }
+    }
+    if (main)
+        main->SetDefMessage();
+}
+
+void TfrmObject::actNewExecute(int ObjectType)
+{
+    OpenObject(ObjectType, LoginUserName(), QString(), omDefine, false, 0);
 }

@@ -255,6 +255,10 @@ void TObjectPane::setupUi()
     connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, command(&TObjectPane::FindObjects));
     connect(lstTree, &QTreeWidget::itemSelectionChanged, this, &TObjectPane::lstTreeChanged);
     connect(lstObject, &QTreeWidget::itemSelectionChanged, this, &TObjectPane::lstObjectChanged);
+    connect(lstObject, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (OnOpen)
+            RunCommand(OnOpen);
+    });
 }
 
 void TObjectPane::btnTreeClick()
@@ -600,6 +604,17 @@ void TObjectPane::InitList()
     cmbFind->addItems(history);
     cmbFind->setCurrentIndex(-1);
     cmbFind->clearEditText();
+}
+
+QList<TObjectPane::TSelectedObject> TObjectPane::SelectedObjects() const
+{
+    QList<TSelectedObject> objects;
+    for (int i = 0; i < lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstObject->topLevelItem(i);
+        if (item->isSelected())
+            objects.append({ item, ItemKind(item), item->text(1), item->text(0) });
+    }
+    return objects;
 }
 
 int TObjectPane::ObjectCount() const

@@ -47,6 +47,16 @@ public:
     // The widths of the list's columns under "GUI\OBJECT", named by the layout and the column index.
     void SaveColumnWidths();
 
+    // The selected items of the list in list order, each with its kind code, owner and name.
+    struct TSelectedObject
+    {
+        QTreeWidgetItem* Item;
+        int Kind;
+        QString Owner;
+        QString Name;
+    };
+    QList<TSelectedObject> SelectedObjects() const;
+
     int ObjectCount() const;
     int SelectedObjectCount() const;
     // The list with its columns (report) or as plain captions.
@@ -62,6 +72,8 @@ public:
     std::function<void()> OnTreeChange;
     // Raised when the list's items or selection change (not while it is filled).
     std::function<void()> OnObjectChange;
+    // Raised by a double click on an item of the list.
+    std::function<void()> OnOpen;
     // The schema filter dialog, run when the user filter "設定" is chosen; false when it was cancelled.
     // Without it the users chosen before are taken.
     std::function<bool()> ChooseUsers;

@@ -1,6 +1,8 @@
 #include "fobjectfixture.h"
 
 #include "connections/connectionshooks.h"
+#include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
 #include "shell/forms/klabort.h"
 #include "shell/mainwindow/klcontrolbar.h"
 
@@ -164,3 +166,41 @@ TEST_F(ConnectionWindowOpen, EditorsOwnedByTheWindowGoWithIt)
 }
 
 } // namespace
+
+TEST_F(ConnectionWindowOpen, ADoubleClickOpensEverySelectedObjectAndNewObjectsGoToTheLoginSchema)
+{
+    TfrmObject* form = scott();
+    QList<TOpenArgs> opened;
+    for (int kind : { 47, 64 }) {
+        registerEditor(kind, [&](TfrmObject&, const TOpenArgs& args) -> QWidget* {
+            opened.append(args);
+            return nullptr;
+        });
+    }
+    GlobalOption.OpenMode = omSource;
+    TklListView* list = form->ObjectPane()->lstObject;
+    list->clear();
+    const QList<QStringList> rows { { "V1", "SCOTT" }, { "V2", "SCOTT" }, { "L", "PUBLIC" } };
+    const int kinds[] = { 47, 47, 64 };
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* item = new QTreeWidgetItem(list, rows[i]);
+        item->setData(0, Qt::UserRole, kinds[i]);
+    }
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(2)->setSelected(true);
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].ObjectType, 47);
+    EXPECT_EQ(opened[0].Schema, "SCOTT");
+    EXPECT_EQ(opened[0].ObjectName, "V1");
+    EXPECT_EQ(opened[0].OpenMode, omSource);
+    EXPECT_EQ(opened[1].Schema, "PUBLIC");
+    EXPECT_EQ(opened[1].ObjectName, "L");
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+
+    form->actNewExecute(64);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2].Schema, "SCOTT");
+    EXPECT_TRUE(opened[2].ObjectName.isEmpty());
+    EXPECT_EQ(opened[2].OpenMode, omDefine);
+}

@@ -1,5 +1,7 @@
 #include "shell/ddl/ddllogeditor.h"
 
+#include "platform/db/recorder.h"
+
 #include <QPlainTextEdit>
 
 QPlainTextEdit* NewDDLLogEditor(QWidget* parent)
@@ -9,4 +11,13 @@ QPlainTextEdit* NewDDLLogEditor(QWidget* parent)
     editor->setReadOnly(true);
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     return editor;
+}
+
+QStringList MaskedLines(const QStringList& lines)
+{
+    QStringList masked;
+    masked.reserve(lines.size());
+    for (const QString& line : lines)
+        masked.append(platform::db::maskPasswords(line));
+    return masked;
 }

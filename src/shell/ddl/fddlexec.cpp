@@ -5,6 +5,7 @@
 #include "shell/ddl/ddltexts.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klconnectionowner.h"
+#include "shell/forms/klexceptiontext.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowbounds.h"
 #include "shell/mainwindow/mainwindowaccess.h"
@@ -39,13 +40,6 @@ QList<QPointer<TfrmDDLExec>>& openWindows()
 {
     static QList<QPointer<TfrmDDLExec>> windows;
     return windows;
-}
-
-QString errorMessage(const std::exception& error)
-{
-    if (const auto* databaseError = dynamic_cast<const platform::db::DatabaseError*>(&error))
-        return databaseError->message();
-    return QString::fromUtf8(error.what());
 }
 
 void setMainWindowBusy(bool busy)
@@ -139,7 +133,7 @@ void TfrmDDLExec::RunScript()
         const QStringList statement = TakeStatement(FSQL);
         if (statement.isEmpty())
             break;
-        AddLogLines(statement);
+        AddLogLines(MaskedLines(statement));
         try {
             FOwner.ExecuteSQL(statement.join(u'\n'));
             AddLog(ddltexts::Success);
@@ -148,7 +142,7 @@ void TfrmDDLExec::RunScript()
             throw;
         } catch (const std::exception& error) {
             AddLog(ddltexts::Failure);
-            AddLogLines(errorMessage(error).split(u'\n'));
+            AddLogLines(ExceptionMessage(error).split(u'\n'));
             AddLog(QString());
             ++ExecErrorCount;
             if (chkErrorStop->isChecked() && !FEndProc) {

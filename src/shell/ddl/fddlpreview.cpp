@@ -99,9 +99,11 @@ bool TfrmDDLPreview::ShowWindow(QStringList& Script, const QString& Schema, cons
     dialog.setWindowTitle(CaptionFor(Schema, ObjName));
     LoadWindowBounds(settingsKey(), dialog);
     ApplyEditorOptions(dialog.txtLog);
-    dialog.txtLog->setPlainText(Script.join(u'\n'));
+    // Passwords are shown masked; the script keeps them unless the user rewrote the text.
+    const QString shown = MaskedLines(Script).join(u'\n');
+    dialog.txtLog->setPlainText(shown);
     const bool ok = ExecModal(dialog) == QDialog::Accepted;
-    if (ok)
+    if (ok && dialog.txtLog->toPlainText() != shown)
         Script = dialog.txtLog->toPlainText().split(u'\n');
     SaveWindowBounds(settingsKey(), dialog);
     return ok;

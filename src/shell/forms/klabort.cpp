@@ -1,4 +1,5 @@
 #include "shell/forms/klabort.h"
+#include "shell/forms/klexceptiontext.h"
 
 #include "shell/forms/klmessage.h"
 
@@ -9,13 +10,17 @@ void Abort()
     throw EAbort();
 }
 
+QString ExceptionMessage(const std::exception& error)
+{
+    const auto* databaseError = dynamic_cast<const platform::db::DatabaseError*>(&error);
+    return databaseError ? databaseError->message() : QString::fromUtf8(error.what());
+}
+
 void ShowException(const std::exception& error)
 {
     if (dynamic_cast<const EAbort*>(&error))
         return;
-    const auto* databaseError = dynamic_cast<const platform::db::DatabaseError*>(&error);
-    const QString text = databaseError ? databaseError->message() : QString::fromUtf8(error.what());
-    ShowMessageBox(text, MB_OK | MB_ICONERROR);
+    ShowMessageBox(ExceptionMessage(error), MB_OK | MB_ICONERROR);
 }
 
 void RunCommand(const std::function<void()>& command)

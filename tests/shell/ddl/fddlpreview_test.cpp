@@ -64,3 +64,26 @@ TEST_F(DDLPreview, ShowsTheScriptSavesItAndAnswersWithTheButton)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ALTER TABLE EMP ADD (X NUMBER)\r\n/\r\n");
 }
+
+TEST_F(DDLPreview, PasswordsAreShownAndSavedMaskedButRunAsTyped)
+{
+    GlobalOption.ShowDDL = true;
+    QTemporaryDir dir;
+    const QString target = dir.filePath("link");
+    const QStringList typed { "CREATE DATABASE LINK L", "CONNECT TO U", "IDENTIFIED BY \"Secret 1\"", "/" };
+    QStringList ddl = typed;
+    testsupport::DialogScript script;
+    script.window("TfrmDDLPreview", [&](QDialog& dialog) {
+        auto& preview = static_cast<TfrmDDLPreview&>(dialog);
+        EXPECT_EQ(preview.txtLog->toPlainText(), "CREATE DATABASE LINK L\nCONNECT TO U\nIDENTIFIED BY *****\n/");
+        testsupport::DialogScript save;
+        save.saveFile("名前を付けて保存", target).message("SQL文の保存が完了しました。", IDOK);
+        preview.btnSaveClick();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(TfrmDDLPreview::ShowWindow(ddl, "", "L"));
+    EXPECT_EQ(ddl, typed);
+    QFile saved(target + ".sql");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("Secret"));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The texts every object editor shows.
+namespace editortexts {
+inline const QString NewCaption = QStringLiteral(" - 新規");
+inline const QString NewTask = QStringLiteral("新規");
+inline const QString SchemaLabel = QStringLiteral("スキーマ");
+inline const QString NameLabel = QStringLiteral("名前");
+inline const QString DefinePage = QStringLiteral("定義情報");
+inline const QString SourcePage = QStringLiteral("ソース");
+inline const QString GrantPage = QStringLiteral("権限");
+
+inline const QString Compile = QStringLiteral("作成(&C)");
+inline const QString CompileHint = QStringLiteral("現在の設定値を元にオブジェクトを作成・修正します。");
+inline const QString Refresh = QStringLiteral("戻す(&R)");
+inline const QString RefreshHint = QStringLiteral("表示中の情報を変更前の状態に戻します。");
+inline const QString Delete = QStringLiteral("削除(&D)");
+inline const QString DeleteHint = QStringLiteral("オブジェクトを削除します。");
+inline const QString Exit = QStringLiteral("終了(&X)");
+inline const QString ExitHint = QStringLiteral("画面を閉じます。");
+
+inline const QString ConfirmCompile = QStringLiteral("情報が変更されています。コンパイルしますか？");
+inline const QString ConfirmReload = QStringLiteral("全ての変更を取り消しますか？");
+inline const QString ConfirmDelete = QStringLiteral("オブジェクトを削除しますか？");
+inline const QString Deleted = QStringLiteral("オブジェクトが削除されました。");
+inline const QString NotLoaded = QStringLiteral("定義情報を読み込めませんでした。");
+inline const QString NoChanges = QStringLiteral("変更箇所が見つかりませんでした。");
+inline const QString NameMissing = QStringLiteral("名前を入力して下さい。");
+inline const QString SchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
+} // namespace editortexts

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "connections/editorfactory.h"
+#include "connections/fobject.h"
+#include "shell/forms/klabort.h"
+#include "shell/forms/klforms.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class TfraGrant;
+class QTabWidget;
+class QToolBar;
+class TfraMemo;
+class TklComboBox;
+class TklMemo;
+class TklQuery;
+class TklStrEdit;
+
+// What tells the editors of the object kinds apart in the parts they share.
+struct TEditorKind
+{
+    // The kind word of the caption ("DATABASE LINK") and the kind code, which is also the picture.
+    QString KindWord;
+    int ObjType = 0;
+    // The window's key below "GUI".
+    QString SettingsKey;
+    // Objects without a schema (users, roles, tablespaces, ...) have no schema box and no schema in the caption.
+    bool HasSchema = true;
+};
+
+// The base of every object editor: an MDI child that shows one object of one connection window in
+// change-tracking controls, turns the changes into DDL and applies it through the DDL preview and execution
+// windows. The window gives the tool bar with the standard commands, the schema and name panel, the page control
+// with the definition page and the source page, and the whole life cycle: opening (one window per object),
+// loading, the page change question, applying, reloading, deleting and the window settings.
+//
+// An editor adds its controls to tabDefine and states only what differs: how it reads the dictionary into its
+// controls, the statements its state gives, its checks and what happens after a run. Editors keep their SQL in
+// one place of their own unit and build their DDL with pure functions of their state, so that the statements can
+// be tested without a window.
+class TObjectEditor : public TklForm
+{
+    Q_OBJECT
+
+public:
+    ~TObjectEditor() override;
+
+    // Opens the editor window of an object (an empty name: a new object). When a window of the editor's class is
+    // already open for the object, it comes to the front and the silent abort ends the call. Any failure while
+    // opening discards the window.
+    template <class Editor, class... Args> static Editor* Open(TfrmObject& owner, const TOpenArgs& args, Args&&... more)
+    {
+        const QString caption = args.ObjectName.isEmpty()
+            ? NewCaption(Editor::Kind())
+            : ObjectCaption(Editor::Kind(), args.Schema, args.ObjectName, owner.dbsMain.params().database());
+        if (BringToFront(caption, [](const QWidget* w) { return dynamic_cast<const Editor*>(w) != nullptr; }))
+            Abort();
+        return TklForm::Create<Editor>(&owner, args, std::forward<Args>(more)...);
+    }
+
+    // The caption of a new object's window and of an existing object's: kind word, " - ", schema, ".", name,
+    // " @ " and the database (without schema and "." for kinds without a schema).
+    static QString NewCaption(const TEditorKind& kind);
+    static QString ObjectCaption(
+        const TEditorKind& kind, const QString& schema, const QString& name, const QString& database);
+
+    const TEditorKind& EditorKind() const { return FKind; }
+    // The connection window the editor works for.
+    TfrmObject& Connection() const;
+    // The schema and name the window shows (the schema of the connection's user for kinds without a schema).
+    QString SchemaText() const;
+    QString NameText() const;
+
+    QToolBar* tolCmd = nullptr;
+    QAction* actCompile = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actExit = nullptr;
+    QWidget* pnlName = nullptr;
+    TklComboBox* cmbSchema = nullptr;
+    TklStrEdit* txtName = nullptr;
+    QTabWidget* pagObject = nullptr;
+    QWidget* tabDefine = nullptr;
+    QWidget* tabSource = nullptr;
+    TfraMemo* fraMemo = nullptr;
+    TklMemo* txtSQL = nullptr;
+    // The grant page, for the editors that have one.
+    QWidget* tabGrant = nullptr;
+    TfraGrant* fraGrant = nullptr;
+    TklQuery* qrySQL = nullptr;
+
+    void ChangedIsNew() override;
+    void Compile(QObject* Sender) override;
+    void Reload(QObject* Sender) override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+
+    // The delete command: asks, runs the editor's DROP at once and closes the window.
+    void actDeleteExecute();
+    // The shared change handler of every input: the window holds changes.
+    void OnChange();
+    // Loads the active page from the dictionary; at the end the window holds no changes.
+    void pagObjectChange();
+    void LoadDefinition();
+    // Enables the commands by the window's state.
+    virtual void UpdateActions();
+
+protected:
+    TObjectEditor(QWidget* AOwner, const TEditorKind& kind, const TOpenArgs& args);
+
+    // What an editor states. ReadDefinition reads the object into the controls and returns false, before
+    // changing any control, when the dictionary holds no such object.
+    virtual bool ReadDefinition() = 0;
+    // The CREATE statements of the controls' state, each followed by "/".
+    virtual QStringList BuildCreateScript() const = 0;
+    // The DROP statement of the object, followed by "/".
+    virtual QStringList BuildDropScript() const = 0;
+    // The statements of the definition page: CREATE for a new object; for an existing one the editor's ALTER
+    // statements, or DROP and CREATE (the default).
+    virtual QStringList DefinitionScript() const;
+    // The statements put in front of the source page's text.
+    virtual QStringList SourcePrefix() const { return {}; }
+    // The editor's checks before a compile: a failing check tells the user, focuses its control and returns false.
+    virtual bool CheckInput();
+    // A look at the statements of the source page before they run; false ends the compile.
+    virtual bool CheckSourceScript(const QStringList& script)
+    {
+        Q_UNUSED(script)
+        return true;
+    }
+    // Runs after a successful run, before the window turns to the existing object and reloads; false when the
+    // editor closed the window.
+    virtual bool AfterRun() { return true; }
+    // Runs when the script was not run to its end (cancelled, or stopped at an error).
+    virtual void RunFailed() { }
+    // The editor's own values after the schema and name were set, and its defaults for a new object.
+    virtual void InitialValues() { }
+    virtual void NewObjectDefaults() { }
+    // The page an open mode selects; the definition page unless the editor has that page.
+    virtual QWidget* PageOfMode(TOpenMode mode) const;
+    // The pages hidden while the object is new.
+    virtual QList<QWidget*> ExistingObjectPages() const;
+    // Whether a command may run now (delete and the editor's own): an editor refuses, with a message, what the
+    // object's state does not allow.
+    virtual bool MayChangeObject() const { return true; }
+
+    // Puts an editor command on the tool bar after the compile button.
+    void AddCommand(QAction* action);
+    // Adds the grant page with its frame before the source page.
+    void AddGrantPage();
+    // Makes every change of a control mark the window as changed.
+    void WatchChanges(const QList<QWidget*>& controls);
+    // Gives a combo box the items of a list, keeping its text.
+    static void SetComboItems(QComboBox& combo, const QStringList& items);
+    // Runs a command's work, showing its errors in the standard error box.
+    void RunAction(const std::function<void()>& work);
+
+    void FormCreate() override;
+    void WMCodeAssist(int x, int y) override;
+
+    QWidget* ActivePage() const;
+    bool PageShown(QWidget* page) const;
+    void SetPageShown(QWidget* page, bool shown);
+
+private:
+    static bool BringToFront(const QString& caption, const std::function<bool(const QWidget*)>& isOfClass);
+    void setupUi();
+    void setupActions();
+    void pagObjectChanging(int index);
+    QStringList ActivePageScript() const;
+    bool RunScript(QStringList script);
+
+    TEditorKind FKind;
+    TOpenArgs FArgs;
+    int FShownPage = -1;
+    bool FChangingPage = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "connections/fobjectfixture.h"
+
+#include "tableeditors/fdblink.h"
+#include "tableeditors/findex.h"
+
+// A main window with connection windows on a private demo database, the editors registered as the program
+// registers them, the DDL run at once without a preview and its window closed after an error-free run.
+class EditorTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        connectionsHooks().editors[46] = { TfrmIndex::Create, {} };
+        connectionsHooks().editors[64] = { TfrmDBLink::Create, {} };
+        connectionsHooks().scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
+            return TfrmIndex::GetScript(owner, request.Schema, request.ObjectName);
+        };
+        connectionsHooks().scriptGenerators[64] = [](TfrmObject& owner, const TScriptRequest& request) {
+            return TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName);
+        };
+        GlobalOption.ShowDDL = false;
+        GlobalOption.CloseDDL = true;
+        GlobalOption.ShowStorageSource = true;
+    }
+
+    static TfrmObject* sales() { return open(QStringLiteral("SALES"), QStringLiteral("sales")); }
+
+    template <class Editor>
+    static Editor* openEditor(
+        TfrmObject& window, int kind, const QString& schema, const QString& name, TOpenMode mode = omDefine)
+    {
+        return dynamic_cast<Editor*>(window.OpenObject(kind, schema, name, mode, false, 0));
+    }
+
+    // The user and host of a stored link, empty when there is none.
+    static QStringList linkOf(const QString& owner, const QString& name)
+    {
+        const auto admin = logon("KLADMIN", "kladmin");
+        return rows(
+            *admin, "SELECT USERNAME, HOST FROM DBA_DB_LINKS WHERE OWNER = :1 AND DB_LINK = :2", { owner, name })
+            .value(0);
+    }
+    // KLADMIN, who reads the database's domain, with a private link K_LINK.
+    static TfrmObject* adminWithLink()
+    {
+        TfrmObject* window = kladmin();
+        window->ExecuteSQL("CREATE DATABASE LINK K_LINK CONNECT TO SCOTT IDENTIFIED BY tiger USING 'KLDEMO'");
+        return window;
+    }
+
+    static int mdiChildCount() { return int(frmMain->MDIChildren().size()); }
+};

@@ -1,0 +1,175 @@
+#include "editorfixture.h"
+
+#include "controls/klstdctl.h"
+#include "platform/db/recorder.h"
+#include "shell/ddl/fddlexec.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+#include "tableeditors/rstorage.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+QStringList ddlSent(const platform::db::StatementLog& log)
+{
+    QStringList ddl;
+    for (const QString& text : log.texts()) {
+        if (text.startsWith("CREATE ") || text.startsWith("DROP ") || text.startsWith("ALTER "))
+            ddl.append(text);
+    }
+    return ddl;
+}
+
+void selectColumns(QListWidget& list, const QStringList& names)
+{
+    list.clearSelection();
+    for (const QString& name : names)
+        list.findItems(name, Qt::MatchExactly).value(0)->setSelected(true);
+}
+
+} // namespace
+
+class IndexEditorTest : public EditorTest
+{
+protected:
+    QStringList indexRow(const QString& name)
+    {
+        return rows(*logon("KLADMIN", "kladmin"),
+            "SELECT UNIQUENESS, VISIBILITY, TABLE_NAME FROM DBA_INDEXES WHERE OWNER = 'SCOTT' AND INDEX_NAME = :1",
+            { name })
+            .value(0);
+    }
+    QStringList indexColumns(const QString& name)
+    {
+        QStringList columns;
+        for (const QStringList& row : rows(*logon("KLADMIN", "kladmin"),
+                 "SELECT COLUMN_NAME FROM DBA_IND_COLUMNS WHERE INDEX_OWNER = 'SCOTT' AND INDEX_NAME = :1 ORDER BY "
+                 "COLUMN_POSITION",
+                 { name }))
+            columns.append(row.value(0));
+        return columns;
+    }
+};
+
+TEST_F(IndexEditorTest, OpensAnIndexWithItsValuesAndChangesItsVisibilityInPlace)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "IX_EMP_ENAME");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "INDEX - SCOTT.IX_EMP_ENAME @ KLDEMO");
+    EXPECT_EQ(editor->GetIndexKind(), ikTable);
+    EXPECT_EQ(editor->cmbTableName->currentText(), "EMP");
+    EXPECT_EQ(editor->State().Columns, QStringList({ "ENAME" }));
+    EXPECT_GT(editor->lstTabCol->count(), 5);
+    EXPECT_FALSE(editor->Modified());
+
+    editor->chkVisibility->setChecked(false);
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_EQ(ddlSent(log), QStringList({ "ALTER INDEX SCOTT.IX_EMP_ENAME\nINVISIBLE" }));
+    EXPECT_EQ(indexRow("IX_EMP_ENAME").value(1), "INVISIBLE");
+    EXPECT_FALSE(editor->chkVisibility->isChecked());
+    EXPECT_FALSE(editor->Modified());
+
+    // Nothing changed: the visibility is not written again (the window shows the stored state).
+    editor->OnChange();
+    testsupport::DialogScript script;
+    script.message("変更箇所が見つかりませんでした。", IDOK);
+    editor->Compile(nullptr);
+}
+
+TEST_F(IndexEditorTest, AColumnChangeDropsAndCreatesTheIndexAgain)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "IX_EMP_ENAME");
+    ASSERT_NE(editor, nullptr);
+    selectColumns(*editor->lstTabCol, { "JOB", "ENAME" });
+    editor->btnInsClick();
+    EXPECT_EQ(editor->State().Columns, QStringList({ "ENAME", "JOB" }));
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    const QStringList sent = ddlSent(log);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], "DROP INDEX SCOTT.IX_EMP_ENAME");
+    EXPECT_TRUE(sent[1].startsWith("CREATE INDEX SCOTT.IX_EMP_ENAME\nON SCOTT.EMP\n(ENAME, JOB)\nPCTFREE 10\n"))
+        << sent[1].toStdString();
+    EXPECT_EQ(indexColumns("IX_EMP_ENAME"), QStringList({ "ENAME", "JOB" }));
+}
+
+TEST_F(IndexEditorTest, ANewIndexIsCheckedCreatedAndReadBack)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "INDEX - 新規");
+    editor->txtName->setText("IX_DEPT_LOC");
+    editor->cmbTableName->setCurrentText("DEPT");
+    editor->TableNameExit();
+    {
+        testsupport::DialogScript script;
+        script.message("インデックス列を指定して下さい。", IDOK);
+        editor->Compile(nullptr);
+    }
+    selectColumns(*editor->lstTabCol, { "LOC" });
+    editor->btnInsClick();
+    editor->chkUnique->click();
+    editor->Compile(nullptr);
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "INDEX - SCOTT.IX_DEPT_LOC @ KLDEMO");
+    EXPECT_EQ(indexRow("IX_DEPT_LOC").value(0), "UNIQUE");
+    EXPECT_EQ(indexColumns("IX_DEPT_LOC"), QStringList({ "LOC" }));
+}
+
+TEST_F(IndexEditorTest, AFailedRebuildOffersToCreateTheIndexAsItWas)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "IX_EMP_DEPTNO");
+    ASSERT_NE(editor, nullptr);
+    editor->chkUnique->click(); // DEPTNO repeats: the CREATE fails after the DROP
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&stopper] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* exec = qobject_cast<TfrmDDLExec*>(widget);
+            if (exec && exec->isVisible() && exec->btnOK->isEnabled()) {
+                stopper.stop();
+                exec->btnCancel->click();
+            }
+        }
+    });
+    stopper.start(10);
+    testsupport::DialogScript script;
+    script.message("処理を中断しますか？", IDYES)
+        .message("エラー", IDOK)
+        .message("インデックスの再作成に失敗しました。", IDYES);
+    editor->Compile(nullptr);
+    EXPECT_EQ(indexRow("IX_EMP_DEPTNO").value(0), "NONUNIQUE");
+    EXPECT_EQ(indexColumns("IX_EMP_DEPTNO"), QStringList({ "DEPTNO" }));
+    EXPECT_FALSE(editor->chkUnique->isChecked());
+}
+
+TEST_F(IndexEditorTest, ScriptOutputWritesTheCreateByTheScriptOptions)
+{
+    TfrmObject* window = scott();
+    GlobalScriptOption.Owner = 0;
+    GlobalScriptOption.Pct = false;
+    GlobalScriptOption.Trn = false;
+    GlobalScriptOption.TBS = true;
+    GlobalScriptOption.Storage = false;
+    GlobalScriptOption.CacheLog = false;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    window->OutputScript(46, "SCOTT", "IX_EMP_ENAME", buffer);
+    const QByteArray bytes = buffer.data();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.startsWith("CREATE INDEX SCOTT.IX_EMP_ENAME\r\nON SCOTT.EMP\r\n(ENAME)\r\nTABLESPACE "))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("VISIBLE\r\n/\r\n")) << text.toStdString();
+}
