@@ -163,8 +163,7 @@ TEST_F(CodeCompletionTest, PartialWordListsObjectsAndKeywords)
     EXPECT_EQ(memo->CodeAssist->headerItem()->text(0), QStringLiteral("オブジェクト名"));
 }
 
-// Waits for ALL_ARGUMENTS in the embedded database, which answers ORA-00942 for it today.
-TEST_F(CodeCompletionTest, DISABLED_PackageListsItsSubprograms)
+TEST_F(CodeCompletionTest, PackageListsItsSubprograms)
 {
     auto sales = logon("SALES", "sales");
     Complete(*sales, "SALES", "ORDER_PKG.|");

@@ -98,6 +98,43 @@ END;)"),
         QStringList({ "KING", "ACCOUNTING NEW YORK", "all 14", "updated 3", "BLAKE 1", "CLARK", "KING", "MILLER" }));
 }
 
+TEST_F(PlsqlBlockTest, DmlReturnsTheRowsItChangedIntoVariables)
+{
+    exec(*scott, "CREATE TABLE notes (id NUMBER, txt VARCHAR2(20))");
+    exec(*scott,
+        "CREATE TRIGGER notes_br BEFORE INSERT ON notes FOR EACH ROW\nBEGIN\n  :NEW.txt := UPPER(:NEW.txt);\nEND;");
+    exec(*scott, "INSERT INTO notes VALUES (1, 'a')");
+    exec(*scott, "INSERT INTO notes VALUES (2, 'b')");
+    EXPECT_EQ(output(R"(
+DECLARE
+  n NUMBER;
+  t VARCHAR2(30);
+  TYPE nums IS TABLE OF NUMBER;
+  TYPE texts IS TABLE OF VARCHAR2(20) INDEX BY PLS_INTEGER;
+  sals nums;
+  gone texts;
+BEGIN
+  INSERT INTO notes (id, txt) VALUES (3, 'c') RETURNING id * 10, txt || '!' INTO n, t;
+  DBMS_OUTPUT.PUT_LINE(n || ' ' || t || ' ' || SQL%ROWCOUNT);
+  UPDATE emp SET sal = sal + 100 WHERE empno = 7839 RETURNING sal INTO n;
+  DBMS_OUTPUT.PUT_LINE(n);
+  UPDATE emp e SET sal = sal * 2 WHERE e.deptno = 10 RETURNING e.sal BULK COLLECT INTO sals;
+  DBMS_OUTPUT.PUT_LINE(sals.COUNT || ' ' || SQL%ROWCOUNT);
+  DELETE FROM notes WHERE id < 3 RETURNING txt BULK COLLECT INTO gone;
+  DBMS_OUTPUT.PUT_LINE(gone(1) || gone(2) || ' ' || gone.COUNT);
+  UPDATE emp SET sal = 0 WHERE empno = -1 RETURNING sal INTO n;
+  DBMS_OUTPUT.PUT_LINE(NVL(TO_CHAR(n), 'none') || ' ' || SQL%ROWCOUNT);
+  BEGIN
+    UPDATE emp SET sal = 1 WHERE deptno = 30 RETURNING sal INTO n;
+  EXCEPTION
+    WHEN TOO_MANY_ROWS THEN DBMS_OUTPUT.PUT_LINE('too many');
+  END;
+END;)"),
+        QStringList({ "30 C! 1", "5100", "3 3", "AB 2", "none 0", "too many" }));
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM emp WHERE sal = 1"), "0")
+        << "a single-row RETURNING that would get more changes nothing";
+}
+
 TEST_F(PlsqlBlockTest, ExceptionsAreHandledOrReportedWithTheirStack)
 {
     EXPECT_EQ(output(R"(

@@ -156,6 +156,19 @@ void DdlExecutor::touch(qint64 objectId)
     Statement s(m_db, QStringLiteral("UPDATE KL$OBJECTS SET LAST_DDL_TIME = ?1 WHERE OBJECT_ID = ?2"));
     s.bindAll(now(), objectId);
     s.exec();
+    invalidateDependants(objectId);
+}
+
+void DdlExecutor::invalidateDependants(qint64 objectId)
+{
+    Statement s(m_db,
+        QStringLiteral("WITH RECURSIVE D(ID) AS (SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1 "
+                       "UNION SELECT K.OBJECT_ID FROM KL$DEPENDENCIES K JOIN D ON K.REFERENCED_ID = D.ID) "
+                       "UPDATE KL$OBJECTS SET STATUS = 'INVALID' WHERE OBJECT_ID IN (SELECT ID FROM D) AND "
+                       "OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'TRIGGER', 'TYPE', "
+                       "'TYPE BODY')"));
+    s.bindAll(objectId);
+    s.exec();
 }
 
 qint64 DdlExecutor::tableId(const QStringList& parts, const QString& anyPrivilege)
@@ -924,8 +937,10 @@ void DdlExecutor::dropObject(qint64 objectId)
     } else if (type == u"SEQUENCE") {
         m_database.forgetSequence(objectId);
     }
+    invalidateDependants(objectId);
     for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
-             "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES" }) {
+             "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
+             "KL$PROCEDURES", "KL$ARGUMENTS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1737,6 +1752,7 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     const QString source = kind + u' ' + in.sql().mid(nameStart).trimmed();
     qint64 existing = findObject(owner, name, kind);
     QString created;
+    std::vector<qint64> dependants;
     if (existing) {
         if (!orReplace)
             raise(ora::kNameAlreadyUsed);
@@ -1744,15 +1760,26 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         c.bindAll(existing);
         c.step();
         created = c.text(0);
+        Statement d(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1"));
+        d.bindAll(existing);
+        while (d.step())
+            dependants.push_back(d.integer(0));
         dropObject(existing);
     }
-    const qint64 id = addObject(owner, name, kind, namespaceOf(kind), QString());
-    m_storedUnit = id;
-    if (!created.isEmpty()) {
-        Statement c(m_db, QStringLiteral("UPDATE KL$OBJECTS SET CREATED = ?1 WHERE OBJECT_ID = ?2"));
-        c.bindAll(created, id);
+    qint64 id = addObject(owner, name, kind, namespaceOf(kind), QString());
+    if (existing) {
+        // A replaced unit keeps its number, its creation time and what depends on it.
+        Statement c(m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_ID = ?1, CREATED = ?2 WHERE OBJECT_ID = ?3"));
+        c.bindAll(existing, created, id);
         c.exec();
+        id = existing;
+        for (qint64 dependant : dependants) {
+            Statement d(m_db, QStringLiteral("INSERT INTO KL$DEPENDENCIES(OBJECT_ID, REFERENCED_ID) VALUES (?1, ?2)"));
+            d.bindAll(dependant, id);
+            d.exec();
+        }
     }
+    m_storedUnit = id;
     const QStringList lines = source.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         Statement s(m_db, QStringLiteral("INSERT INTO KL$SOURCE(OBJECT_ID, LINE, TEXT) VALUES (?1, ?2, ?3)"));

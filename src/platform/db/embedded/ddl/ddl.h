@@ -161,7 +161,11 @@ private:
     void rebuildTable(qint64 tableId);
     void createPhysicalIndex(qint64 indexId);
     void dropObject(qint64 objectId);
+    // A changed object: its LAST_DDL_TIME, and what depends on it marked INVALID.
     void touch(qint64 objectId);
+    // Marks the stored units that depend on an object, directly or through others, INVALID: each compiles again
+    // when next used.
+    void invalidateDependants(qint64 objectId);
     QString newConstraintName();
     QString translateExpression(const QString& oracleText, qint64 tableId);
 

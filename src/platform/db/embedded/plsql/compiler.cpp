@@ -25,6 +25,26 @@ struct Scope
     Subprogram* owner = nullptr;
 };
 
+void appendSqlText(SqlText& to, const QString& literal)
+{
+    to.sql += literal;
+}
+
+void appendSqlText(SqlText& to, std::unique_ptr<SqlText> part)
+{
+    to.sql += part->sql;
+    for (auto& variable : part->variables)
+        to.variables.push_back(std::move(variable));
+}
+
+// One SQL text of literal pieces and SQL texts with their variables.
+template <typename... Parts> std::unique_ptr<SqlText> joinedSqlText(Parts&&... parts)
+{
+    auto joined = std::make_unique<SqlText>();
+    (appendSqlText(*joined, std::forward<Parts>(parts)), ...);
+    return joined;
+}
+
 // The predefined exceptions of package STANDARD.
 const QHash<QString, int>& predefinedExceptions()
 {
@@ -218,6 +238,11 @@ private:
     StmtPtr exitStatement(const Token& t, bool isContinue);
     StmtPtr raiseStatement(const Token& t);
     StmtPtr sqlStatement(const Token& t);
+    // The queries that read what RETURNING gives: the rows before the change, and a changed row by ROWID.
+    void returningQueries(SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo);
+    // The first of the words at the top level of tokens [from, to), or `to`.
+    size_t topLevelWord(size_t from, size_t to, std::initializer_list<const char*> words);
+
     StmtPtr executeImmediate(const Token& t);
     StmtPtr openStatement(const Token& t);
     StmtPtr fetchStatement(const Token& t);
@@ -230,6 +255,10 @@ private:
     // ---- SQL text ----
     // The text of tokens [from, to) with the PL/SQL names found in it; `skip` ranges are left out.
     std::unique_ptr<SqlText> sqlText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip = {});
+    // What the unit's SQL and anchored types name goes into its dependencies: a table name at a token, or a name.
+    void noteReference(size_t at);
+    void noteReference(const QStringList& name);
+    static bool endsFromList(const Token& t);
     size_t statementEnd(size_t from);
 
     // ---- expressions ----
@@ -391,7 +420,10 @@ void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
     const QString name = expectName();
     m_unit->name = m_in.acceptSymbol(u".") ? expectName() : name;
     while (m_in.peekWord(u"AUTHID") || m_in.peekWord(u"ACCESSIBLE")) {
-        while (!m_in.atEnd() && !m_in.peekWord(u"IS") && !m_in.peekWord(u"AS"))
+        if (m_in.take().isWord(u"AUTHID"))
+            m_unit->invokerRights = m_in.peekWord(u"CURRENT_USER");
+        while (!m_in.atEnd() && !m_in.peekWord(u"IS") && !m_in.peekWord(u"AS") && !m_in.peekWord(u"AUTHID")
+            && !m_in.peekWord(u"ACCESSIBLE"))
             m_in.take();
     }
     if (!m_in.acceptWord(u"IS") && !m_in.acceptWord(u"AS"))
@@ -403,6 +435,8 @@ void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
     main->unitName = m_unit->owner + u'.' + m_unit->name;
     m_scope->owner = main;
     auto declarationsBlock = std::make_unique<BlockStmt>();
+    if (body)
+        m_unit->references.append(m_unit->owner + u'.' + m_unit->name);
     if (body && packageHead) {
         // The body continues the head: its public names first, in the same locals.
         for (auto it = packageHead->publicNames.begin(); it != packageHead->publicNames.end(); ++it)
@@ -464,14 +498,18 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
         sub->returnType = parseType();
     }
     for (;;) {
-        if (m_in.acceptWord(u"DETERMINISTIC") || m_in.acceptWord(u"PIPELINED") || m_in.acceptWord(u"PARALLEL_ENABLE")
-            || m_in.acceptWord(u"RESULT_CACHE"))
-            continue;
-        if (m_in.acceptWord(u"AUTHID")) {
-            m_in.take();
-            continue;
-        }
-        break;
+        if (m_in.acceptWord(u"DETERMINISTIC"))
+            sub->deterministic = true;
+        else if (m_in.acceptWord(u"PIPELINED"))
+            sub->pipelined = true;
+        else if (m_in.acceptWord(u"PARALLEL_ENABLE"))
+            sub->parallelEnabled = true;
+        else if (m_in.acceptWord(u"RESULT_CACHE"))
+            sub->resultCache = true;
+        else if (m_in.acceptWord(u"AUTHID"))
+            m_unit->invokerRights = m_in.take().isWord(u"CURRENT_USER") || m_unit->invokerRights;
+        else
+            break;
     }
     if (nested) {
         Symbol* existing = m_scope->names.contains(name) ? &m_scope->names[name] : nullptr;
@@ -712,7 +750,12 @@ void Compiler::typeDeclaration()
         type.kind = TypeSpec::Kind::Collection;
         type.collection = collection;
     }
-    type.name = name;
+    if (!subtype) {
+        // A subtype keeps the name of the type it narrows.
+        type.name = name;
+        if (m_scope->owner == m_unit->main && m_unit->type.startsWith(u"PACKAGE"))
+            type.declaredIn = m_unit->main->unitName;
+    }
     expectSymbol(";");
     Symbol symbol;
     symbol.kind = Symbol::Kind::Type;
@@ -832,7 +875,8 @@ TypeSpec Compiler::parseType()
         int precision = 0;
         sizeArgs(precision, nullptr);
         if (m_in.acceptWord(u"WITH")) {
-            m_in.acceptWord(u"LOCAL");
+            type.name += m_in.acceptWord(u"LOCAL") ? QStringLiteral(" WITH LOCAL TIME ZONE")
+                                                   : QStringLiteral(" WITH TIME ZONE");
             expectWord("TIME");
             expectWord("ZONE");
         }
@@ -845,7 +889,7 @@ TypeSpec Compiler::parseType()
                 expectSymbol(")");
             } else if (m_in.peekWord(u"YEAR") || m_in.peekWord(u"MONTH") || m_in.peekWord(u"DAY")
                 || m_in.peekWord(u"SECOND") || m_in.peekWord(u"TO")) {
-                m_in.take();
+                type.name += u' ' + m_in.take().text;
             } else {
                 break;
             }
@@ -890,6 +934,7 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
             }
             // table.column or schema.table.column
             if (parts.size() >= 2 && m_host) {
+                noteReference(parts.mid(0, parts.size() - 1));
                 try {
                     for (const ColumnDef& c : m_host->columnsOf(parts.mid(0, parts.size() - 1))) {
                         if (c.name == parts.last()) {
@@ -928,6 +973,7 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
             }
             QStringList names;
             if (m_host) {
+                noteReference(parts);
                 try {
                     for (const ColumnDef& c : m_host->columnsOf(parts)) {
                         names.append(c.name);
@@ -1397,6 +1443,9 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
     QSet<QString> seen;
     QString sql;
     qsizetype copied = -1;
+    bool tableFollows = false; // the last token was FROM, JOIN, INTO or UPDATE
+    bool inFromList = false;
+    bool afterComma = false;
     auto skipped = [&](size_t i) {
         for (const auto& [a, b] : skip) {
             if (i >= a && i < b)
@@ -1432,9 +1481,18 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
             continue;
         }
         sql += m_text.mid(t.pos, t.end - t.pos);
+        const bool namesTable = t.isName() && !qualified && (tableFollows || (inFromList && afterComma));
+        tableFollows = t.isWord(u"FROM") || t.isWord(u"JOIN") || t.isWord(u"INTO") || t.isWord(u"UPDATE");
+        afterComma = t.isSymbol(u",");
+        if (t.isWord(u"FROM"))
+            inFromList = true;
+        else if (t.isSymbol(u")") || endsFromList(t))
+            inFromList = false;
         if (!t.isName() || qualified || m_in.peekSymbol(u"(", 1))
             continue;
         Symbol* symbol = lookup(t.text);
+        if (namesTable && (!symbol || symbol->kind != Symbol::Kind::Variable))
+            noteReference(i);
         if (!symbol || symbol->kind != Symbol::Kind::Variable)
             continue;
         QStringList parts = { t.text };
@@ -1472,12 +1530,47 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
     return result;
 }
 
+bool Compiler::endsFromList(const Token& t)
+{
+    static const QSet<QString> words = { "WHERE", "GROUP", "ORDER", "HAVING", "CONNECT", "START", "UNION", "INTERSECT",
+        "MINUS", "SET", "VALUES", "ON", "USING", "FETCH", "FOR" };
+    return t.type == TokenType::Word && words.contains(t.text);
+}
+
+void Compiler::noteReference(size_t at)
+{
+    if (!m_host)
+        return;
+    QStringList parts;
+    m_in.rewind(at);
+    parts.append(m_in.take().text);
+    if (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+        m_in.take();
+        parts.append(m_in.take().text);
+    }
+    m_in.rewind(at);
+    noteReference(parts);
+}
+
+void Compiler::noteReference(const QStringList& name)
+{
+    const ObjectRef object = m_host ? m_host->referencedObject(name) : ObjectRef {};
+    if (!object.id)
+        return;
+    const QString key = object.owner + u'.' + object.name;
+    if (!m_unit->references.contains(key))
+        m_unit->references.append(key);
+}
+
 StmtPtr Compiler::sqlStatement(const Token& t)
 {
     auto s = node<SqlStmt>(t);
     const size_t from = m_in.position();
     const size_t to = statementEnd(from);
     std::vector<std::pair<size_t, size_t>> skip;
+    size_t returningFrom = to;
+    size_t expressionsFrom = to;
+    size_t expressionsTo = to;
     s->isQuery = t.isWord(u"SELECT") || t.isWord(u"WITH");
     // The INTO list of a query, and RETURNING ... INTO of DML, are PL/SQL's: they never reach the session.
     int depth = 0;
@@ -1503,18 +1596,20 @@ StmtPtr Compiler::sqlStatement(const Token& t)
             break;
         }
         if (!s->isQuery && (k.isWord(u"RETURNING") || k.isWord(u"RETURN"))) {
-            const size_t start = i;
+            returningFrom = i;
             m_in.take();
-            do {
-                const Token c = m_in.peek();
-                s->returningColumns.append(expectName());
-                Q_UNUSED(c);
-            } while (m_in.acceptSymbol(u","));
+            expressionsFrom = m_in.position();
+            expressionsTo = topLevelWord(expressionsFrom, to, { "INTO", "BULK" });
+            if (expressionsTo == expressionsFrom || expressionsTo == to) {
+                m_in.rewind(expressionsTo);
+                syntaxError(QStringLiteral("an expression"));
+            }
+            m_in.rewind(expressionsTo);
             if (m_in.acceptWords({ "BULK", "COLLECT" }))
                 s->returningBulk = true;
             expectWord("INTO");
             s->returningInto = targetList();
-            skip.emplace_back(start, m_in.position());
+            skip.emplace_back(returningFrom, m_in.position());
             break;
         }
     }
@@ -1522,21 +1617,68 @@ StmtPtr Compiler::sqlStatement(const Token& t)
         semanticError(t, 428, QStringLiteral("an INTO clause is expected in this SELECT statement"));
     auto text = sqlText(from, to, skip);
     s->text = std::move(*text);
-    if (!s->returningColumns.isEmpty()) {
-        m_in.rewind(from);
-        m_in.take();
-        if (t.isWord(u"INSERT"))
-            expectWord("INTO");
-        else if (t.isWord(u"DELETE"))
-            m_in.acceptWord(u"FROM");
-        QStringList table = { expectName() };
-        while (m_in.acceptSymbol(u"."))
-            table.append(expectName());
-        s->returningTable = table.join(u'.');
-    }
+    if (!s->returningInto.empty())
+        returningQueries(*s, t, from, returningFrom, expressionsFrom, expressionsTo);
     m_in.rewind(to);
     expectSymbol(";");
     return s;
+}
+
+size_t Compiler::topLevelWord(size_t from, size_t to, std::initializer_list<const char*> words)
+{
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+        m_in.rewind(i);
+        const Token& k = m_in.peek();
+        if (k.isSymbol(u"("))
+            ++depth;
+        else if (k.isSymbol(u")"))
+            --depth;
+        else if (depth == 0 && k.type == TokenType::Word) {
+            for (const char* w : words) {
+                if (k.text == QLatin1String(w))
+                    return i;
+            }
+        }
+    }
+    return to;
+}
+
+void Compiler::returningQueries(
+    SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo)
+{
+    // The target table and the WHERE condition, at the top level of the statement.
+    m_in.rewind(from + 1);
+    if (verb.isWord(u"INSERT"))
+        expectWord("INTO");
+    else if (verb.isWord(u"DELETE"))
+        m_in.acceptWord(u"FROM");
+    const size_t tableFrom = m_in.position();
+    QStringList table = { expectName() };
+    while (m_in.acceptSymbol(u"."))
+        table.append(expectName());
+    s.returningTable = table;
+    size_t tableTo = m_in.position();
+    size_t whereFrom = end;
+    if (verb.isWord(u"UPDATE")) {
+        tableTo = topLevelWord(tableFrom, end, { "SET" });
+        whereFrom = topLevelWord(tableTo, end, { "WHERE" });
+    } else if (verb.isWord(u"DELETE")) {
+        tableTo = whereFrom = topLevelWord(tableFrom, end, { "WHERE" });
+    }
+    const auto where = [&]() -> std::unique_ptr<SqlText> {
+        return whereFrom < end ? sqlText(whereFrom, end) : std::make_unique<SqlText>();
+    };
+    if (verb.isWord(u"DELETE")) {
+        s.rowsBefore = joinedSqlText(QStringLiteral("SELECT "), sqlText(valuesFrom, valuesTo), QStringLiteral(" FROM "),
+            sqlText(tableFrom, tableTo), QStringLiteral(" "), where());
+        return;
+    }
+    s.returningRow = joinedSqlText(QStringLiteral("SELECT "), sqlText(valuesFrom, valuesTo), QStringLiteral(" FROM "),
+        sqlText(tableFrom, tableTo), QStringLiteral(" WHERE ROWID = :KL$RID"));
+    if (verb.isWord(u"UPDATE"))
+        s.rowsBefore = joinedSqlText(
+            QStringLiteral("SELECT ROWID FROM "), sqlText(tableFrom, tableTo), QStringLiteral(" "), where());
 }
 
 StmtPtr Compiler::executeImmediate(const Token& t)

@@ -48,6 +48,7 @@ struct CompiledUnit
     QHash<QString, Symbol> publicNames; // a package head's members
     QStringList references; // stored objects the unit names, as OWNER.NAME
     ExprPtr triggerWhen; // a row trigger's WHEN condition, over NEW and OLD
+    bool invokerRights = false; // AUTHID CURRENT_USER
     bool valid() const { return errors.empty(); }
 };
 

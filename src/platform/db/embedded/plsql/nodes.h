@@ -28,6 +28,7 @@ struct TypeSpec
     int scale = -1; // -1 for none
     bool notNull = false;
     bool blankPadded = false; // CHAR
+    QString declaredIn; // OWNER.PACKAGE of a record or collection type declared in a package
     std::shared_ptr<struct RecordType> record;
     std::shared_ptr<struct CollectionType> collection;
 };
@@ -143,6 +144,10 @@ struct Subprogram
     int line = 0;
     int column = 0;
     bool declaredOnly = false; // a forward declaration or package head entry
+    bool deterministic = false;
+    bool pipelined = false;
+    bool parallelEnabled = false;
+    bool resultCache = false;
     const Subprogram* definition = nullptr; // where a forward declaration is defined
 };
 

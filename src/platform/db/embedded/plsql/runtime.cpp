@@ -4,6 +4,9 @@
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace platform::db::embedded::plsql {
@@ -254,6 +257,7 @@ std::shared_ptr<CompiledUnit> Runtime::compiled(const QString& owner, const QStr
     if (it != m_units.end())
         return it->second;
     std::shared_ptr<CompiledUnit> unit;
+    m_host.revalidate(owner, name, type);
     if (type == u"PACKAGE BODY") {
         auto spec = compiled(owner, name, QStringLiteral("PACKAGE"));
         const QString source = m_host.unitSource(owner, name, type);
@@ -306,7 +310,7 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
     return frame;
 }
 
-Value Runtime::callStored(
+Runtime::StoredTarget Runtime::findStored(
     Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line)
 {
     for (qsizetype n = name.size(); n >= 1; --n) {
@@ -319,7 +323,7 @@ Value Runtime::callStored(
             const auto spec = compiled(unit.owner, unit.name, QStringLiteral("PACKAGE"));
             const auto symbol = spec->publicNames.constFind(name[n]);
             if (symbol == spec->publicNames.cend() || symbol->kind != Symbol::Kind::Subprograms)
-                break;
+                return {};
             const Subprogram* declared = pickOverload(symbol->overloads, args);
             if (!declared)
                 raise(ora::kPlsqlCompilationError,
@@ -328,23 +332,98 @@ Value Runtime::callStored(
             const Subprogram* callee = declared->definition;
             if (!callee || !callee->body)
                 raise(ora::kProgramUnitNotFound);
-            return callSubprogram(ctx, *callee, frame, args, line);
+            return { callee, frame, unit.owner };
         }
         if ((unit.type == u"PROCEDURE" || unit.type == u"FUNCTION") && n == name.size()) {
             if (asFunction && unit.type == u"PROCEDURE")
-                break;
+                return {};
             const auto compiledUnit = compiled(unit.owner, unit.name, unit.type);
             if (!compiledUnit || !compiledUnit->valid())
                 raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString(),
                         QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(unit.owner, unit.name) });
-            return callSubprogram(ctx, *compiledUnit->main, nullptr, args, line);
+            return { compiledUnit->main, nullptr, unit.owner };
         }
-        break;
+        return {};
     }
-    raise(ora::kPlsqlCompilationError,
-        { QString::number(line), QString(),
-            QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
+    return {};
+}
+
+Value Runtime::callStored(
+    Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line)
+{
+    const StoredTarget target = findStored(ctx, name, args, asFunction, line);
+    if (!target.subprogram)
+        raise(ora::kPlsqlCompilationError,
+            { QString::number(line), QString(),
+                QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
+    const OwnerSchema schema(m_host, target.owner);
+    return callSubprogram(ctx, *target.subprogram, target.up, args, line);
+}
+
+Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& values, bool changesRows)
+{
+    Subprogram statement; // the SQL statement that calls, as the frame the call returns to
+    Frame frame;
+    frame.sub = &statement;
+    Context ctx(*this, &frame);
+    std::vector<Argument> args;
+    for (const Value& v : values) {
+        auto constant = std::make_unique<ConstExpr>();
+        constant->value = v;
+        args.push_back({ QString(), std::move(constant) });
+    }
+    ++m_active;
+    ++m_sqlCalls;
+    if (!changesRows)
+        ++m_queryCalls;
+    auto leave = [&] {
+        --m_sqlCalls;
+        if (!changesRows)
+            --m_queryCalls;
+        if (--m_active == 0)
+            m_cancel.store(false);
+    };
+    try {
+        const StoredTarget target = findStored(ctx, name, args, true, 1);
+        if (!target.subprogram || !target.subprogram->isFunction)
+            raise(ora::kInvalidIdentifier, { u'"' + name.join(QStringLiteral("\".\"")) + u'"' });
+        const Subprogram& function = *target.subprogram;
+        for (const Parameter& p : function.parameters) {
+            if (p.mode != Parameter::Mode::In)
+                raise(ora::kFunctionHasOutArguments, { function.name });
+        }
+        const auto isBoolean = [](const TypeSpec& t) { return t.kind == TypeSpec::Kind::Boolean; };
+        if (isBoolean(function.returnType)
+            || std::any_of(function.parameters.begin(), function.parameters.end(),
+                [&](const Parameter& p) { return isBoolean(p.type); }))
+            raise(ora::kPlsqlErrorInSql, { QStringLiteral("PLS-382: expression is of wrong type") });
+        const OwnerSchema schema(m_host, target.owner);
+        Value result = callSubprogram(ctx, function, target.up, args, 1);
+        leave();
+        return result;
+    } catch (const Raised& r) {
+        leave();
+        throw errorForClient(r);
+    } catch (...) {
+        leave();
+        throw;
+    }
+}
+
+void Runtime::checkSqlFromFunction(const QString& sql) const
+{
+    if (m_sqlCalls == 0)
+        return;
+    static const QStringList transactional = { "COMMIT", "ROLLBACK", "SAVEPOINT", "CREATE", "ALTER", "DROP", "TRUNCATE",
+        "GRANT", "REVOKE", "RENAME", "COMMENT" };
+    static const QStringList changing = { "INSERT", "UPDATE", "DELETE", "MERGE" };
+    static const QRegularExpression nonWord(QStringLiteral("\\W"));
+    const QString first = sql.trimmed().section(nonWord, 0, 0).toUpper();
+    if (transactional.contains(first))
+        raise(ora::kDdlCommitInsideQueryOrDml);
+    if (m_queryCalls > 0 && changing.contains(first))
+        raise(ora::kDmlInsideQuery);
 }
 
 void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event)

@@ -32,8 +32,15 @@ public:
     virtual std::vector<ColumnDef> columnsOf(const QStringList& name) = 0;
     // A stored unit's object as the session's name resolution finds it; id 0 when there is none.
     virtual ObjectRef findUnit(const QStringList& name) = 0;
+    // A table, view or sequence a unit's SQL names, for its dependencies; id 0 when there is none.
+    virtual ObjectRef referencedObject(const QStringList& name) = 0;
+    // Compiles a stored unit again when a change to what it depends on left it INVALID.
+    virtual void revalidate(const QString& owner, const QString& name, const QString& type) = 0;
     // The stored source of a unit (type PACKAGE BODY for a body), lines joined; empty when there is none.
     virtual QString unitSource(const QString& owner, const QString& name, const QString& type) = 0;
+    // For RETURNING of an INSERT: the newest row of a table as a mark, and the ROWIDs of the rows added after it.
+    virtual qint64 lastRowMark(const QStringList& table) = 0;
+    virtual QStringList rowidsAfter(const QStringList& table, qint64 mark) = 0;
     virtual QString nlsDateFormat() const = 0;
     virtual QString currentUser() const = 0;
     virtual QString currentSchema() const = 0;
@@ -126,9 +133,14 @@ public:
     // Runs a trigger body with :NEW and :OLD as records; :NEW comes back changed by a BEFORE ROW trigger.
     void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event);
 
-    // A stored subprogram called by name from PL/SQL or SQL: finds the unit, compiles it when needed, runs it.
+    // A stored subprogram called by name from PL/SQL: finds the unit, compiles it when needed, runs it.
     Value callStored(
         Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line);
+    // A stored function called by a SQL statement, with Oracle's errors for one that SQL cannot call. `changesRows`
+    // tells a DML caller from a query, which the function may not change the database under.
+    Value callFromSql(const QStringList& name, const std::vector<Value>& args, bool changesRows);
+    // Refuses a statement that a function called from SQL may not run (ORA-14551, ORA-14552).
+    void checkSqlFromFunction(const QString& sql) const;
     // The compiled form of a stored unit (the body's, for a package body with its head).
     std::shared_ptr<CompiledUnit> compiled(const QString& owner, const QString& name, const QString& type);
     // The state of a package in this session, created and initialised on first use.
@@ -162,6 +174,17 @@ public:
     std::function<void(Context&, const Node&)> statementHook;
 
 private:
+    // The subprogram a stored call names, the package state it runs in, and the schema its names resolve in.
+    struct StoredTarget
+    {
+        const Subprogram* subprogram = nullptr;
+        Frame* up = nullptr;
+        QString owner;
+    };
+    // Null when the name is no stored subprogram the call fits; PLS-00306 when its arguments fit no overload.
+    StoredTarget findStored(
+        Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line);
+
     struct PackageState
     {
         std::shared_ptr<CompiledUnit> packageHead;
@@ -179,6 +202,8 @@ private:
     std::atomic<bool> m_cancel { false };
     std::atomic<int> m_active { 0 }; // blocks and triggers running now
     int m_callDepth = 0;
+    int m_sqlCalls = 0; // functions running for a SQL statement
+    int m_queryCalls = 0; // ... of them for a query
     std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE
     std::map<QString, PackageState> m_packages;
 };

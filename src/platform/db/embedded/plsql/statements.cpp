@@ -452,6 +452,7 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
     }
     const VariableBinder binder = [&names](const QStringList& parts) { return names.value(parts.join(u'.')); };
     try {
+        ctx.runtime.checkSqlFromFunction(text.sql);
         return ctx.runtime.host().runSql(text.sql, binds, binder);
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);
@@ -530,9 +531,95 @@ void selectOneRow(Context& ctx, Cursor& cursor, const std::vector<ExprPtr>& into
 
 } // namespace
 
+namespace {
+
+// Rows read before they are handed on, as a cursor.
+class RowList : public Cursor
+{
+public:
+    const std::vector<ColumnInfo>& columns() const override { return m_columns; }
+    bool fetch(std::vector<QVariant>& row) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        row = m_rows[m_next++];
+        return true;
+    }
+    qint64 rowsAffected() const override { return 0; }
+    size_t size() const { return m_rows.size(); }
+    void readAll(Cursor& from)
+    {
+        m_columns = from.columns();
+        std::vector<QVariant> row;
+        while (from.fetch(row))
+            m_rows.push_back(row);
+    }
+
+private:
+    std::vector<ColumnInfo> m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    size_t m_next = 0;
+};
+
+} // namespace
+
+Flow SqlStmt::execReturning(Context& ctx) const
+{
+    // The rows the statement changes are found before it runs, so that a single-row RETURNING that would get more
+    // fails before changing anything.
+    RowList values;
+    QStringList rowids;
+    qint64 mark = 0;
+    const auto tooMany = [&](size_t rows) {
+        if (!returningBulk && rows > 1)
+            raise(ora::kExactFetchReturnsMoreRows);
+    };
+    std::unique_ptr<Cursor> done;
+    try {
+        if (!returningRow) {
+            values.readAll(*runSqlText(ctx, *rowsBefore));
+            tooMany(values.size());
+            done = runSqlText(ctx, text);
+        } else if (rowsBefore) {
+            auto before = runSqlText(ctx, *rowsBefore);
+            std::vector<QVariant> row;
+            while (before->fetch(row))
+                rowids.append(row.at(0).toString());
+            tooMany(size_t(rowids.size()));
+            done = runSqlText(ctx, text);
+        } else {
+            mark = ctx.runtime.host().lastRowMark(returningTable);
+            done = runSqlText(ctx, text);
+            rowids = ctx.runtime.host().rowidsAfter(returningTable, mark);
+        }
+        for (const QString& rowid : rowids)
+            values.readAll(*runSqlText(ctx, *returningRow, { { QStringLiteral("KL$RID"), rowid, {} } }));
+    } catch (const DatabaseError& e) {
+        rethrowAsRaised(e);
+    }
+    ctx.sqlUsed = true;
+    ctx.sqlRowCount = done->rowsAffected();
+    ctx.sqlFound = ctx.sqlRowCount > 0;
+    const auto names = namesOf(values);
+    if (returningBulk) {
+        collectRows(ctx, values, names, returningInto, -1);
+        return Flow::Next;
+    }
+    tooMany(values.size());
+    std::vector<QVariant> row;
+    if (values.fetch(row))
+        storeRow(ctx, valuesOf(row), names, returningInto);
+    else
+        for (const ExprPtr& target : returningInto)
+            assign(ctx, *target, Value());
+    return Flow::Next;
+}
+
 Flow SqlStmt::exec(Context& ctx) const
 {
     ctx.step(*this);
+    if (!returningInto.empty())
+        return execReturning(ctx);
     auto cursor = runSqlText(ctx, text);
     ctx.sqlUsed = true;
     if (!isQuery) {
@@ -570,6 +657,7 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
     const bool isBlock = sql.startsWith(QStringLiteral("BEGIN"), Qt::CaseInsensitive)
         || sql.startsWith(QStringLiteral("DECLARE"), Qt::CaseInsensitive);
     try {
+        ctx.runtime.checkSqlFromFunction(sql);
         if (isBlock) {
             ctx.runtime.runBlock(sql, binds);
             for (size_t i = 0; i < usingArgs.size() && i < binds.size(); ++i) {

@@ -143,9 +143,15 @@ struct SqlStmt : Stmt
     bool isQuery = false;
     std::vector<ExprPtr> returningInto;
     bool returningBulk = false;
-    QString returningTable; // the DML's target for RETURNING
-    QStringList returningColumns;
+    QStringList returningTable; // the DML's target for RETURNING
+    // RETURNING reads the rows: an UPDATE's ROWIDs or a DELETE's values before the change, then the values of an
+    // inserted or updated row by ROWID (:KL$RID).
+    std::unique_ptr<SqlText> rowsBefore;
+    std::unique_ptr<SqlText> returningRow;
     Flow exec(Context& ctx) const override;
+
+private:
+    Flow execReturning(Context& ctx) const;
 };
 
 // EXECUTE IMMEDIATE text [INTO ...] [USING ...]

@@ -3,6 +3,8 @@
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
+#include "platform/db/embedded/plsql/sqlcalls.h"
+#include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/passwordhash.h"
@@ -295,6 +297,7 @@ void EmbeddedSession::openConnection()
     registerStatisticsFunction(m_db, m_database->path());
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
+    plsql::registerSqlCalls(m_db, *m_plsql);
 }
 
 void EmbeddedSession::releaseConnection()
@@ -747,6 +750,7 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
         insert.bindAll(id, qint64(i + 1), e.line, e.column, e.text, e.number);
         insert.exec();
     }
+    plsql::recordSubprograms(m_db, id, *unit);
     Statement status(m_db, QStringLiteral("UPDATE KL$OBJECTS SET STATUS = ?1 WHERE OBJECT_ID = ?2"));
     status.bindAll(unit->valid() ? QStringLiteral("VALID") : QStringLiteral("INVALID"), id);
     status.exec();
@@ -755,7 +759,7 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
     for (const QString& reference : unit->references) {
         Statement insert(m_db,
             QStringLiteral("INSERT OR IGNORE INTO KL$DEPENDENCIES(OBJECT_ID, REFERENCED_ID) SELECT ?1, OBJECT_ID FROM "
-                           "KL$OBJECTS WHERE OWNER = ?2 AND OBJECT_NAME = ?3 AND NAMESPACE = 1"));
+                           "KL$OBJECTS WHERE OWNER = ?2 AND OBJECT_NAME = ?3 AND NAMESPACE = 1 AND OBJECT_ID <> ?1"));
         insert.bindAll(id, reference.section(u'.', 0, 0), reference.section(u'.', 1));
         insert.exec();
     }
@@ -838,6 +842,63 @@ ObjectRef EmbeddedSession::findUnit(const QStringList& name)
     }
     static const QStringList kinds = { "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE" };
     return kinds.contains(unit.type) ? unit : ObjectRef {};
+}
+
+ObjectRef EmbeddedSession::referencedObject(const QStringList& name)
+{
+    if (name.isEmpty() || name.size() > 2)
+        return {};
+    try {
+        return Catalog(m_db, &m_catalogStatements).resolve(name, m_state.who, QStringLiteral("SELECT"));
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
+void EmbeddedSession::revalidate(const QString& owner, const QString& name, const QString& type)
+{
+    Statement s(m_db,
+        QStringLiteral("SELECT OBJECT_ID FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3 "
+                       "AND STATUS = 'INVALID'"));
+    s.bindAll(owner, name, type);
+    if (!s.step())
+        return;
+    const qint64 id = s.integer(0);
+    s = Statement();
+    try {
+        compileStoredUnit(id);
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QString());
+    }
+}
+
+qint64 EmbeddedSession::lastRowMark(const QStringList& table)
+{
+    const ObjectRef target = Catalog(m_db, &m_catalogStatements).resolve(table, m_state.who, QStringLiteral("INSERT"));
+    try {
+        Statement s(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoteName(target.storage)));
+        s.step();
+        return s.integer(0);
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QStringLiteral("INSERT"));
+    }
+}
+
+QStringList EmbeddedSession::rowidsAfter(const QStringList& table, qint64 mark)
+{
+    const ObjectRef target = Catalog(m_db, &m_catalogStatements).resolve(table, m_state.who, QStringLiteral("INSERT"));
+    QStringList rowids;
+    try {
+        Statement s(m_db,
+            QStringLiteral("SELECT KL_ROWID(?1, rowid) FROM %1 WHERE rowid > ?2 ORDER BY rowid")
+                .arg(quoteName(target.storage)));
+        s.bindAll(target.id, mark);
+        while (s.step())
+            rowids.append(s.text(0));
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QStringLiteral("INSERT"));
+    }
+    return rowids;
 }
 
 QString EmbeddedSession::unitSource(const QString& owner, const QString& name, const QString& type)

@@ -134,6 +134,10 @@ private:
     std::vector<ColumnDef> columnsOf(const QStringList& name) override;
     ObjectRef findUnit(const QStringList& name) override;
     QString unitSource(const QString& owner, const QString& name, const QString& type) override;
+    ObjectRef referencedObject(const QStringList& name) override;
+    void revalidate(const QString& owner, const QString& name, const QString& type) override;
+    qint64 lastRowMark(const QStringList& table) override;
+    QStringList rowidsAfter(const QStringList& table, qint64 mark) override;
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
     QString currentUser() const override { return m_state.who.user; }
     QString currentSchema() const override { return m_state.who.schema; }

@@ -1088,6 +1088,9 @@ QString Translator::column(const Expr& e, const Scope& scope)
         if (!name.isEmpty())
             return bind(name);
     }
+    // A function without arguments may be named without parentheses.
+    if (!findColumn(parts, scope) && isStoredFunction(parts))
+        return storedFunctionCall(parts, QString());
     QStringList quoted;
     for (qsizetype i = parts.size() > 2 ? parts.size() - 2 : 0; i < parts.size(); ++i)
         quoted.append(quoteName(parts[i]));
@@ -1183,6 +1186,9 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
             .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
     }
+    if (const QStringList stored = e.parts.size() > 1 ? e.parts : QStringList { name };
+        !e.over && !e.distinct && isStoredFunction(stored))
+        return storedFunctionCall(stored, args(e, scope));
     QString sqlName = renamedFunctions().value(name, name);
     if (e.parts.size() > 1)
         sqlName = e.parts.join(u'_');
@@ -1206,6 +1212,33 @@ QString Translator::function(const Expr& e, const Scope& scope)
         sql += QStringLiteral(" OVER (") + parts.join(u' ') + u')';
     }
     return sql;
+}
+
+QString Translator::storedFunctionCall(const QStringList& name, const QString& arguments) const
+{
+    // The session's PL/SQL engine runs it; it must know whether the statement calling it changes rows.
+    return QStringLiteral("KL_PLSQL_FN(%1, %2%3)")
+        .arg(m_changesRows ? u"1" : u"0", quoteText(name.join(u'.')),
+            arguments.isEmpty() ? QString() : QStringLiteral(", ") + arguments);
+}
+
+bool Translator::isStoredFunction(const QStringList& parts) const
+{
+    // FUNC, SCHEMA.FUNC, PACKAGE.FUNC or SCHEMA.PACKAGE.FUNC, each name as the session's name resolution finds it.
+    for (qsizetype n = std::min<qsizetype>(parts.size(), 2); n >= 1; --n) {
+        ObjectRef unit;
+        try {
+            unit = m_catalog.resolve(parts.mid(0, n), m_who, QStringLiteral("EXECUTE"));
+        } catch (const DatabaseError&) {
+            continue;
+        }
+        if (unit.type == u"FUNCTION")
+            return n == parts.size();
+        if (unit.type == u"PACKAGE")
+            return n == parts.size() - 1;
+        return false;
+    }
+    return false;
 }
 
 QString Translator::expr(const Expr& e, const Scope& scope)
@@ -1551,6 +1584,7 @@ ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privil
 
 Translation Translator::translate(const InsertStmt& insert)
 {
+    m_changesRows = true;
     Translation t;
     Scope scope;
     t.target = dmlTarget(insert.target, QStringLiteral("INSERT"), scope);
@@ -1609,6 +1643,7 @@ Translation Translator::translate(const InsertStmt& insert)
 
 Translation Translator::translate(const UpdateStmt& update)
 {
+    m_changesRows = true;
     Translation t;
     Scope scope;
     t.target = dmlTarget(update.target, QStringLiteral("UPDATE"), scope);
@@ -1639,6 +1674,7 @@ Translation Translator::translate(const UpdateStmt& update)
 
 Translation Translator::translate(const MergeStmt& m)
 {
+    m_changesRows = true;
     // MERGE runs as an UPDATE ... FROM of the matched rows, a DELETE of the updated rows its DELETE WHERE names,
     // and an INSERT ... SELECT of the source rows that match none; first a target row that more than one source
     // row matches gives ORA-30926.
@@ -1712,6 +1748,7 @@ Translation Translator::translate(const MergeStmt& m)
 
 Translation Translator::translate(const DeleteStmt& del)
 {
+    m_changesRows = true;
     Translation t;
     Scope scope;
     t.target = dmlTarget(del.target, QStringLiteral("DELETE"), scope);

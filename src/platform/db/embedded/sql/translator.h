@@ -107,6 +107,9 @@ private:
     QString expr(const Expr& e, const Scope& scope);
     QString function(const Expr& e, const Scope& scope);
     QString column(const Expr& e, const Scope& scope);
+    // A call that names a stored PL/SQL function, standalone or in a package.
+    bool isStoredFunction(const QStringList& parts) const;
+    QString storedFunctionCall(const QStringList& name, const QString& arguments) const;
     QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
     QString orderKeys(const std::vector<OrderItem>& items, const Scope& scope);
     QString bind(const QString& name);
@@ -140,6 +143,7 @@ private:
     QStringList m_groupedAway;
     QStringList m_binds;
     std::function<QString(const QStringList& parts)> m_variableBinder;
+    bool m_changesRows = false; // the statement is DML, not a query
 };
 
 } // namespace platform::db::embedded
