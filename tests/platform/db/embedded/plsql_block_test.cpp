@@ -285,6 +285,26 @@ TEST_F(PlsqlBlockTest, TriggersFireInOrderAndMayChangeTheNewRow)
         << "with the trigger disabled the table's own check answers";
 }
 
+TEST_F(PlsqlBlockTest, RowTriggersOfUpdatesAndDeletesMayNotSeeTheirTable)
+{
+    exec(*scott, "CREATE TABLE staff (id NUMBER, pay NUMBER)");
+    exec(*scott, "INSERT INTO staff VALUES (1, 10)");
+    exec(*scott,
+        "CREATE TRIGGER staff_br BEFORE INSERT OR UPDATE OR DELETE ON staff FOR EACH ROW\nDECLARE\n  n NUMBER;\n"
+        "BEGIN\n  SELECT COUNT(*) INTO n FROM staff;\n  :NEW.pay := :NEW.pay + n;\nEND;");
+    exec(*scott, "INSERT INTO staff VALUES (2, 10)");
+    EXPECT_EQ(value(*scott, "SELECT pay FROM staff WHERE id = 2"), "11") << "a single-row insert's trigger may read";
+    for (const char* change : { "UPDATE staff SET pay = 0 WHERE id = 1", "DELETE FROM staff WHERE id = 1" }) {
+        const QString error = errorText([&] { exec(*scott, QString::fromLatin1(change)); });
+        EXPECT_EQ(
+            error.section(u'\n', 0, 0), "ORA-04091: table SCOTT.STAFF is mutating, trigger/function may not see it")
+            << change;
+        EXPECT_TRUE(error.endsWith("ORA-04088: error during execution of trigger 'SCOTT.STAFF_BR'")) << change;
+    }
+    EXPECT_EQ(
+        rows(*scott, "SELECT id, pay FROM staff ORDER BY id"), (QList<QStringList> { { "1", "10" }, { "2", "11" } }));
+}
+
 TEST_F(PlsqlBlockTest, MergeFiresTheTriggersOfWhatItDoes)
 {
     exec(*scott, "CREATE TABLE bonuses (empno NUMBER PRIMARY KEY, amount NUMBER)");

@@ -256,8 +256,8 @@ private:
     // The text of tokens [from, to) with the PL/SQL names found in it; `skip` ranges are left out.
     std::unique_ptr<SqlText> sqlText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip = {});
     // What the unit's SQL and anchored types name goes into its dependencies: a table name at a token, or a name.
-    void noteReference(size_t at);
-    void noteReference(const QStringList& name);
+    QString noteReference(size_t at);
+    QString noteReference(const QStringList& name);
     static bool endsFromList(const Token& t);
     size_t statementEnd(size_t from);
 
@@ -367,6 +367,10 @@ void Compiler::compileBlockUnit()
         // The heading was checked by the DDL: only the WHEN condition matters here; the body starts at DECLARE
         // or BEGIN.
         while (!m_in.atEnd() && !m_in.peekWord(u"DECLARE") && !m_in.peekWord(u"BEGIN") && !m_in.peekWord(u"COMPOUND")) {
+            if (m_in.acceptWord(u"ON") && m_in.peek().isName()) {
+                m_unit->triggerTable = noteReference(m_in.position());
+                continue;
+            }
             if (m_in.acceptWord(u"WHEN") && m_in.acceptSymbol(u"(")) {
                 m_inTriggerWhen = true;
                 m_unit->triggerWhen = expression();
@@ -1491,8 +1495,10 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
         if (!t.isName() || qualified || m_in.peekSymbol(u"(", 1))
             continue;
         Symbol* symbol = lookup(t.text);
-        if (namesTable && (!symbol || symbol->kind != Symbol::Kind::Variable))
-            noteReference(i);
+        if (namesTable && (!symbol || symbol->kind != Symbol::Kind::Variable)) {
+            if (const QString table = noteReference(i); !table.isEmpty() && !result->tables.contains(table))
+                result->tables.append(table);
+        }
         if (!symbol || symbol->kind != Symbol::Kind::Variable)
             continue;
         QStringList parts = { t.text };
@@ -1537,10 +1543,10 @@ bool Compiler::endsFromList(const Token& t)
     return t.type == TokenType::Word && words.contains(t.text);
 }
 
-void Compiler::noteReference(size_t at)
+QString Compiler::noteReference(size_t at)
 {
     if (!m_host)
-        return;
+        return QString();
     QStringList parts;
     m_in.rewind(at);
     parts.append(m_in.take().text);
@@ -1549,17 +1555,18 @@ void Compiler::noteReference(size_t at)
         parts.append(m_in.take().text);
     }
     m_in.rewind(at);
-    noteReference(parts);
+    return noteReference(parts);
 }
 
-void Compiler::noteReference(const QStringList& name)
+QString Compiler::noteReference(const QStringList& name)
 {
     const ObjectRef object = m_host ? m_host->referencedObject(name) : ObjectRef {};
     if (!object.id)
-        return;
+        return QString();
     const QString key = object.owner + u'.' + object.name;
     if (!m_unit->references.contains(key))
         m_unit->references.append(key);
+    return key;
 }
 
 StmtPtr Compiler::sqlStatement(const Token& t)
@@ -1573,45 +1580,31 @@ StmtPtr Compiler::sqlStatement(const Token& t)
     size_t expressionsTo = to;
     s->isQuery = t.isWord(u"SELECT") || t.isWord(u"WITH");
     // The INTO list of a query, and RETURNING ... INTO of DML, are PL/SQL's: they never reach the session.
-    int depth = 0;
-    for (size_t i = from; i < to; ++i) {
-        m_in.rewind(i);
-        const Token& k = m_in.peek();
-        if (k.isSymbol(u"("))
-            ++depth;
-        else if (k.isSymbol(u")"))
-            --depth;
-        if (depth != 0)
-            continue;
-        if (s->isQuery && (k.isWord(u"INTO") || (k.isWord(u"BULK") && m_in.peekWord(u"COLLECT", 1)))) {
-            const size_t start = i;
-            if (k.isWord(u"BULK")) {
-                s->bulk = true;
-                m_in.take();
-                m_in.take();
+    if (s->isQuery) {
+        if (const size_t into = topLevelWord(from, to, { "INTO" }); into < to) {
+            size_t start = into;
+            if (into >= from + 2) {
+                m_in.rewind(into - 2);
+                s->bulk = m_in.peekWord(u"BULK") && m_in.peekWord(u"COLLECT", 1);
+                start = s->bulk ? into - 2 : into;
             }
-            expectWord("INTO");
+            m_in.rewind(into + 1);
             s->into = targetList();
             skip.emplace_back(start, m_in.position());
-            break;
         }
-        if (!s->isQuery && (k.isWord(u"RETURNING") || k.isWord(u"RETURN"))) {
-            returningFrom = i;
-            m_in.take();
-            expressionsFrom = m_in.position();
-            expressionsTo = topLevelWord(expressionsFrom, to, { "INTO", "BULK" });
-            if (expressionsTo == expressionsFrom || expressionsTo == to) {
-                m_in.rewind(expressionsTo);
-                syntaxError(QStringLiteral("an expression"));
-            }
+    } else if (returningFrom = topLevelWord(from, to, { "RETURNING", "RETURN" }); returningFrom < to) {
+        expressionsFrom = returningFrom + 1;
+        expressionsTo = topLevelWord(expressionsFrom, to, { "INTO", "BULK" });
+        if (expressionsTo == expressionsFrom || expressionsTo == to) {
             m_in.rewind(expressionsTo);
-            if (m_in.acceptWords({ "BULK", "COLLECT" }))
-                s->returningBulk = true;
-            expectWord("INTO");
-            s->returningInto = targetList();
-            skip.emplace_back(returningFrom, m_in.position());
-            break;
+            syntaxError(QStringLiteral("an expression"));
         }
+        m_in.rewind(expressionsTo);
+        if (m_in.acceptWords({ "BULK", "COLLECT" }))
+            s->returningBulk = true;
+        expectWord("INTO");
+        s->returningInto = targetList();
+        skip.emplace_back(returningFrom, m_in.position());
     }
     if (s->isQuery && s->into.empty())
         semanticError(t, 428, QStringLiteral("an INTO clause is expected in this SELECT statement"));

@@ -49,6 +49,7 @@ struct CompiledUnit
     QStringList references; // stored objects the unit names, as OWNER.NAME
     ExprPtr triggerWhen; // a row trigger's WHEN condition, over NEW and OLD
     bool invokerRights = false; // AUTHID CURRENT_USER
+    QString triggerTable; // OWNER.NAME of the table a trigger fires for
     bool valid() const { return errors.empty(); }
 };
 

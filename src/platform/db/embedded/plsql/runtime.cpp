@@ -5,6 +5,7 @@
 #include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -426,8 +427,24 @@ void Runtime::checkSqlFromFunction(const QString& sql) const
         raise(ora::kDmlInsideQuery);
 }
 
+void Runtime::checkMutating(const QStringList& tables) const
+{
+    for (const QString& table : tables) {
+        if (m_mutating.contains(table))
+            raise(ora::kTableMutating, { table });
+    }
+}
+
 void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event)
 {
+    // A row trigger of an UPDATE or DELETE may not see its table; a single-row INSERT's may.
+    const bool mutating = (newRow || oldRow) && event != u"INSERT" && !unit.triggerTable.isEmpty();
+    if (mutating)
+        m_mutating.append(unit.triggerTable);
+    const auto endMutating = qScopeGuard([&] {
+        if (mutating)
+            m_mutating.removeLast();
+    });
     Value* savedNew = m_newRow;
     Value* savedOld = m_oldRow;
     const QString savedEvent = m_triggerEvent;

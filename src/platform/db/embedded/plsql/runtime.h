@@ -141,6 +141,8 @@ public:
     Value callFromSql(const QStringList& name, const std::vector<Value>& args, bool changesRows);
     // Refuses a statement that a function called from SQL may not run (ORA-14551, ORA-14552).
     void checkSqlFromFunction(const QString& sql) const;
+    // Refuses a statement that reads or changes a table a row trigger is firing for (ORA-04091).
+    void checkMutating(const QStringList& tables) const;
     // The compiled form of a stored unit (the body's, for a package body with its head).
     std::shared_ptr<CompiledUnit> compiled(const QString& owner, const QString& name, const QString& type);
     // The state of a package in this session, created and initialised on first use.
@@ -202,6 +204,7 @@ private:
     std::atomic<bool> m_cancel { false };
     std::atomic<int> m_active { 0 }; // blocks and triggers running now
     int m_callDepth = 0;
+    QStringList m_mutating; // the tables whose UPDATE or DELETE row triggers run now
     int m_sqlCalls = 0; // functions running for a SQL statement
     int m_queryCalls = 0; // ... of them for a query
     std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE

@@ -453,6 +453,7 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
     const VariableBinder binder = [&names](const QStringList& parts) { return names.value(parts.join(u'.')); };
     try {
         ctx.runtime.checkSqlFromFunction(text.sql);
+        ctx.runtime.checkMutating(text.tables);
         return ctx.runtime.host().runSql(text.sql, binds, binder);
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);

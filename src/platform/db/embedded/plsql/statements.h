@@ -11,6 +11,7 @@ struct SqlText
 {
     QString sql;
     std::vector<std::pair<QString, ExprPtr>> variables; // dotted name -> value
+    QStringList tables; // OWNER.NAME of the tables and views it names
 };
 
 struct NullStmt : Stmt
