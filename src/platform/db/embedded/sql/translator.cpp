@@ -4,6 +4,8 @@
 #include "platform/db/embedded/sql/oracletype.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 
 #include <functional>
 
@@ -26,6 +28,29 @@ QString baseType(const QString& type)
 {
     const qsizetype paren = type.indexOf(u'(');
     return paren < 0 ? type : type.left(paren);
+}
+
+// A function SQLite or the engine runs under the name: a stored function of the same name is not looked for. The
+// names are read once from a connection the engine has registered its functions on.
+bool isBuiltInFunction(sqlite3* db, const QString& name)
+{
+    static QMutex mutex;
+    static QSet<QString> names;
+    const QMutexLocker lock(&mutex);
+    if (names.isEmpty()) {
+        QSet<QString> found;
+        try {
+            Statement s(db, QStringLiteral("SELECT DISTINCT UPPER(name) FROM pragma_function_list"));
+            while (s.step())
+                found.insert(s.text(0));
+        } catch (const SqliteError&) {
+            return false;
+        }
+        if (!found.contains(QStringLiteral("KL_PLSQL_FN")))
+            return found.contains(name);
+        names = found;
+    }
+    return names.contains(name);
 }
 
 // Functions whose Oracle behaviour differs from a SQLite built-in of the same name run as our own function.
@@ -1224,6 +1249,8 @@ QString Translator::storedFunctionCall(const QStringList& name, const QString& a
 
 bool Translator::isStoredFunction(const QStringList& parts) const
 {
+    if (parts.size() == 1 && isBuiltInFunction(m_catalog.db(), parts[0]))
+        return false;
     // FUNC, SCHEMA.FUNC, PACKAGE.FUNC or SCHEMA.PACKAGE.FUNC, each name as the session's name resolution finds it.
     for (qsizetype n = std::min<qsizetype>(parts.size(), 2); n >= 1; --n) {
         ObjectRef unit;
