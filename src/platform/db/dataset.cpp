@@ -580,9 +580,11 @@ void DataSet::post()
                 columns.push_back(f.column);
             return columns;
         }());
-        if (m_state == DataSetState::Insert)
-            writer.insertRecord(m_buffer, m_changed);
-        else
+        if (m_state == DataSetState::Insert) {
+            const QVariant id = writer.insertRecord(m_buffer, m_changed);
+            if (m_target.rowIdColumn >= 0)
+                m_buffer[size_t(m_target.rowIdColumn)] = id;
+        } else
             writer.updateRecord(m_buffer, m_changed);
         m_store.replace(m_current, m_buffer);
     }

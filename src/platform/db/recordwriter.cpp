@@ -41,6 +41,13 @@ void bind(Param& param, const QVariant& value, FieldType type)
     }
 }
 
+// A column a WHERE condition can compare.
+bool comparable(FieldType type)
+{
+    return !isLobType(type) && type != FieldType::LongString && type != FieldType::WideLongString
+        && type != FieldType::LongBytes;
+}
+
 } // namespace
 
 QString sqlName(const QString& name)
@@ -77,7 +84,7 @@ QVariant RecordWriter::rowId(const std::vector<QVariant>& values) const
     return id;
 }
 
-void RecordWriter::insertRecord(const std::vector<QVariant>& values, const std::vector<bool>& assigned)
+QVariant RecordWriter::insertRecord(const std::vector<QVariant>& values, const std::vector<bool>& assigned)
 {
     QStringList names;
     QStringList markers;
@@ -90,13 +97,48 @@ void RecordWriter::insertRecord(const std::vector<QVariant>& values, const std::
         bound.push_back(i);
     }
     if (bound.empty())
-        return;
+        return {};
     Query query(&m_connection);
     query.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(tableName(), names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
     for (size_t k = 0; k < bound.size(); ++k)
         bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
     query.execSql();
+    return findRowId(values, bound);
+}
+
+QVariant RecordWriter::findRowId(const std::vector<QVariant>& values, const std::vector<int>& written) const
+{
+    QStringList conditions;
+    std::vector<int> bound;
+    for (const int i : written) {
+        const ColumnInfo& column = m_columns[size_t(i)];
+        if (!comparable(column.type))
+            continue;
+        if (values[size_t(i)].isNull()) {
+            conditions << sqlName(column.name) + QStringLiteral(" IS NULL");
+            continue;
+        }
+        conditions << QStringLiteral("%1 = :P%2").arg(sqlName(column.name)).arg(bound.size() + 1);
+        bound.push_back(i);
+    }
+    if (conditions.isEmpty())
+        return {};
+    Query query(&m_connection);
+    query.setSql(QStringLiteral("SELECT ROWID FROM %1 WHERE %2 AND ROWNUM <= 2")
+                     .arg(tableName(), conditions.join(QStringLiteral(" AND "))));
+    for (size_t k = 0; k < bound.size(); ++k)
+        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
+    query.open();
+    QVariant id;
+    if (!query.eof()) {
+        id = query.field(0).asString();
+        query.next();
+        if (!query.eof())
+            id = QVariant();
+    }
+    query.close();
+    return id;
 }
 
 void RecordWriter::updateRecord(const std::vector<QVariant>& values, const std::vector<bool>& changed)

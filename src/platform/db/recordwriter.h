@@ -19,8 +19,9 @@ public:
     // The result has a table and a ROWID column to find its records by.
     bool canWrite() const { return m_target.isValid() && m_target.rowIdColumn >= 0; }
 
-    // Writes the assigned values of a new record; columns never assigned take their defaults.
-    void insertRecord(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
+    // Writes the assigned values of a new record; columns never assigned take their defaults. Returns the new
+    // row's ROWID, found again by the values written (LOBs aside); null when they do not name a single row.
+    QVariant insertRecord(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
     // Writes the changed values of a record. Throws DatabaseError when no row has that ROWID any more.
     void updateRecord(const std::vector<QVariant>& values, const std::vector<bool>& changed);
     // Throws DatabaseError when no row has that ROWID any more.
@@ -30,6 +31,7 @@ private:
     QString tableName() const;
     bool writable(int column) const;
     QVariant rowId(const std::vector<QVariant>& values) const;
+    QVariant findRowId(const std::vector<QVariant>& values, const std::vector<int>& written) const;
 
     Connection& m_connection;
     UpdateTarget m_target;

@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/db/recorder.h"
 #include "platform/db/recordwriter.h"
 
@@ -94,8 +95,16 @@ TEST_F(DataSetTest, PostsEditsInsertsAndDeletesByRowIdWithBinds)
     data.setFieldText(0, "3");
     data.setFieldText(1, "three");
     data.post();
-    EXPECT_EQ(log.texts(), QStringList { "INSERT INTO SCOTT.\"Mixed\" (ID, NAME) VALUES (:P1, :P2)" });
+    EXPECT_EQ(log.texts(),
+        (QStringList { "INSERT INTO SCOTT.\"Mixed\" (ID, NAME) VALUES (:P1, :P2)",
+            "SELECT ROWID FROM SCOTT.\"Mixed\" WHERE ID = :P1 AND NAME = :P2 AND ROWNUM <= 2" }));
     EXPECT_EQ(value(*scott, "SELECT NAME FROM \"Mixed\" WHERE ID = 3"), "three");
+
+    // The new record is found again by its ROWID: editing it once more updates that row.
+    data.setFieldText(1, QStringLiteral("三"));
+    data.post();
+    EXPECT_EQ(rows(*scott, "SELECT ID, NAME FROM \"Mixed\" ORDER BY ID"),
+        (QList<QStringList> { { "1", QStringLiteral("一") }, { "2", "two" }, { "3", QStringLiteral("三") } }));
 
     // An untouched new record is dropped, never written.
     log.clear();
@@ -109,6 +118,22 @@ TEST_F(DataSetTest, PostsEditsInsertsAndDeletesByRowIdWithBinds)
     EXPECT_EQ(log.texts(), QStringList { "DELETE FROM SCOTT.\"Mixed\" WHERE ROWID = :RID" });
     EXPECT_EQ(rows(*scott, "SELECT ID FROM \"Mixed\" ORDER BY ID"), (QList<QStringList> { { "1" }, { "3" } }));
     EXPECT_EQ(data.recordCount(), 2);
+}
+
+TEST_F(DataSetTest, NeverWritesANewRecordThroughAnotherRowsRowId)
+{
+    exec(*scott, "CREATE TABLE TWINS (ID NUMBER(5), NAME VARCHAR2(20))");
+    exec(*scott, "INSERT INTO TWINS VALUES (2, 'two')");
+    DataSet data;
+    openOn(data, "SELECT T.*, ROWID FROM TWINS T");
+    data.insert();
+    data.setFieldText(0, "2");
+    data.setFieldText(1, "two");
+    data.post();
+    data.setFieldText(1, "twice");
+    EXPECT_THROW(data.post(), DatabaseError);
+    data.cancel();
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM TWINS WHERE NAME = 'two'"), "2");
 }
 
 TEST_F(DataSetTest, RefusesToWriteWhatItCannotFindOrConvert)
