@@ -5,6 +5,7 @@
 
 #include "connections/fobjectcursor.h"
 #include "connections/fobjectsql.h"
+#include "connections/fproject.h"
 #include "connections/objectpane.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -139,6 +140,7 @@ void TfrmObject::setupUi()
     tmrConnect = new QTimer(this);
     FObjectPane = new TObjectPane(*this, this);
     FObjectPane->OnOpen = [this] { actOpenExecute(); };
+    FObjectPane->ChooseUsers = [this] { return TfrmProject::ShowWindow(*this); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FObjectPane);

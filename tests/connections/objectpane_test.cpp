@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -439,6 +441,61 @@ TEST_F(ObjectPaneTest, FailingListingFromTheTreeTimerOrAReloadShowsTheErrorAndGo
     m_form->DBAMODE = false;
     EXPECT_TRUE(SendWindowMessage(m_form.get(), WM_RELOAD));
     EXPECT_EQ(pane.ObjectCount(), 4) << "the window still works";
+}
+
+// The user filter "設定" lets the user check the users of the database first; Cancel changes nothing.
+TEST_F(ObjectPaneTest, ChosenUsersFilterAsksForTheUsers)
+{
+    WriteTreeKey(1, { "scott", "GONE" });
+    TObjectPane& pane = Open();
+    const auto readSchema = [] {
+        TklRegistry reg;
+        EXPECT_TRUE(reg.openKey(kObjectTreeKey, false));
+        return reg.GetString("Schema", {});
+    };
+    const auto choose = [&pane] {
+        pane.cmbTree->setCurrentIndex(2);
+        emit pane.cmbTree->activated(2);
+    };
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.window("TfrmProject", [](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("chkUserList");
+            QStringList checked;
+            for (int i = 0; i < list->count(); ++i) {
+                if (list->item(i)->checkState() == Qt::Checked)
+                    checked << list->item(i)->text();
+            }
+            EXPECT_EQ(checked, QStringList { "SCOTT" }) << "stored names match without regard to case";
+            EXPECT_EQ(list->item(list->count() - 1)->text(), "PUBLIC");
+            return int(QDialog::Rejected);
+        });
+        choose();
+    }
+    EXPECT_EQ(pane.cmbTree->currentIndex(), 1) << "cancelled: the filter stays";
+    EXPECT_EQ(m_form->Disp, 1);
+    EXPECT_EQ(readSchema(), "scott\r\nGONE");
+
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.window("TfrmProject", [](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("chkUserList");
+            auto* ok = dialog.findChild<QPushButton*>("btnOk");
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(Qt::Unchecked);
+            ok->click();
+            EXPECT_EQ(dialog.result(), int(QDialog::Rejected)) << "nothing checked: refused";
+            for (const QString& user : { "SALES", "PUBLIC" })
+                list->findItems(user, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+            ok->click();
+            return dialog.result();
+        });
+        dialogs.message("所属するユーザーを最低一つは選択して下さい。", IDOK);
+        choose();
+    }
+    EXPECT_EQ(m_form->Disp, 2);
+    EXPECT_EQ(readSchema(), "SALES\r\nPUBLIC\r\n") << "only existing, checked users, in list order";
+    EXPECT_EQ(Outline(pane.lstTree->topLevelItem(0)), QStringList { "KLDEMO" } + UserNodes({ "SALES", "PUBLIC" }, {}));
 }
 
 TEST_F(ObjectPaneTest, TreeControlsAndTheFindBoxListAgain)

@@ -320,14 +320,20 @@ void TfraMemo::WriteSchemaDisp() const
 
 void TfraMemo::cmbTreeChange(int index)
 {
+    if (index == TPaletteCategory::ucChosenUsers && !cpnlObjTree->ChooseUsers()) {
+        cpnlObjTree->cmbTree->setCurrentIndex(L_nSchemaDisp);
+        return;
+    }
     cpnlObjTree->BuildObjectTree();
     L_nSchemaDisp = index;
     WriteSchemaDisp();
     cpnlObjTree->trvObject->setFocus();
 }
 
-void TfraMemo::cmbListChange(int)
+void TfraMemo::cmbListChange(int index)
 {
+    if (index == TPaletteCategory::ucChosenUsers && !cpnlRefSearch->ChooseUsers())
+        return;
     cpnlObjTree->BuildObjectTree();
     WriteSchemaDisp();
 }

@@ -1,6 +1,7 @@
 #include "sqleditor/palette/palettecategory.h"
 
 #include "connections/fobject.h"
+#include "connections/fproject.h"
 #include "connections/objectpane.h"
 #include "shell/forms/klabort.h"
 #include "sqleditor/memo/klmemo.h"
@@ -70,6 +71,11 @@ QStringList TPaletteCategory::Users(int choice) const
         break;
     }
     return users;
+}
+
+bool TPaletteCategory::ChooseUsers()
+{
+    return m_connection && TfrmProject::ShowWindow(*m_connection);
 }
 
 void TPaletteCategory::InsertIntoEditor()

@@ -50,6 +50,8 @@ public:
     // The users a user box entry stands for: all (with PUBLIC), the login user, or those chosen in the object
     // tree's user filter of this database.
     QStringList Users(int choice) const;
+    // Lets the user choose the users of "設定" for the connection's database; false when cancelled.
+    bool ChooseUsers();
 
     // The names of the selection; empty when nothing is selected.
     virtual QString InsertText() const = 0;

@@ -2,8 +2,11 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/palette/objecttreepalette.h"
 #include "sqleditor/palette/refsearchpalette.h"
+#include "support/dialogscript.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -95,6 +98,35 @@ TEST_F(ObjectPaletteTest, LoginUserTreeReadsObjectsAndColumnsAsNodesExpand)
     tree->trvObject->setCurrentItem(emp->child(1));
     tree->SelectAllColumns();
     EXPECT_EQ(tree->InsertText(), ChildTexts(emp).join(", ")) << "a column selects its siblings";
+}
+
+TEST_F(ObjectPaletteTest, ChosenUsersAreTheOnesCheckedInTheUserDialog)
+{
+    const auto answer = [](const QString& user, int result) {
+        return [user, result](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("chkUserList");
+            list->findItems(user, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+            return result;
+        };
+    };
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.window("TfrmProject", answer("SALES", QDialog::Rejected));
+        EXPECT_FALSE(tree->ChooseUsers());
+    }
+    EXPECT_TRUE(tree->Users(TPaletteCategory::ucChosenUsers).isEmpty()) << "cancelled: nothing stored";
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.window("TfrmProject", [&](QDialog& dialog) {
+            answer("SALES", 0)(dialog);
+            dialog.findChild<QPushButton*>("btnOk")->click();
+            return dialog.result();
+        });
+        EXPECT_TRUE(tree->ChooseUsers());
+    }
+    tree->cmbTree->setCurrentIndex(TPaletteCategory::ucChosenUsers);
+    tree->BuildObjectTree();
+    EXPECT_EQ(ChildTexts(Root()), QStringList { "SALES" });
 }
 
 TEST_F(ObjectPaletteTest, AllUsersPutTheLoginUserFirstAndQualifyOtherUsersNames)
