@@ -17,7 +17,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTransposeProxyModel>
+
+#include <cmath>
 
 using platform::db::Bookmark;
 using platform::db::DataSet;
@@ -25,6 +28,16 @@ using platform::db::DataSetState;
 using platform::db::FieldType;
 
 namespace {
+
+// The height of a line of text in the font, with the taller fallback fonts of Japanese text taken in.
+int TextLineHeight(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("Ag漢字あ"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(QFontMetrics(font).height(), int(std::ceil(line.height())));
+}
 
 const QString kDeleteSelected = QStringLiteral("選択されたレコードをすべて削除してよいですか？");
 const QString kClosedDataSet = QStringLiteral("データセットは閉じているため, この操作は実行できません");
@@ -742,7 +755,7 @@ void TklDBGrid::applyOptions()
                                             : QAbstractItemView::NoEditTriggers);
     titles->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
     const QFontMetrics metrics(font());
-    const int rowHeight = metrics.height() + 3 + ((m_options & dgRowLines) ? 1 : 0);
+    const int rowHeight = TextLineHeight(font()) + 3 + ((m_options & dgRowLines) ? 1 : 0);
     if (m_transposed) {
         verticalHeader()->setDefaultSectionSize(rowHeight);
         indicator->setVisible(m_options & dgIndicator);
