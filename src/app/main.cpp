@@ -1,4 +1,5 @@
 #include "connections/connectionshooks.h"
+#include "connections/editorfactory.h"
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "connections/script/fscriptoption.h"
@@ -71,6 +72,7 @@ void fillHooks()
         if (auto* connection = qobject_cast<TfrmObject*>(form))
             connection->actNewExecute(args.value(0).toInt());
     };
+    shell.canCreateObject = HasEditorFor;
     fillEditorHooks();
 }
 } // namespace

@@ -63,6 +63,12 @@ const TEditorFollowUp& EditorFollowUp(int kindCode)
     return entryOf(kindCode).showRefObject;
 }
 
+bool HasEditorFor(int ObjectType)
+{
+    const std::optional<TEditorRequest> request = EditorRequestFor(ObjectType, {}, {}, omDefine, 0);
+    return request && EditorFactory(request->FactoryKind);
+}
+
 std::optional<TEditorRequest> EditorRequestFor(
     int ObjectType, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord)
 {

@@ -38,6 +38,8 @@ struct TEditorRegistration
 
 // The registered factory and follow-up of a kind code, empty when none is registered.
 const TEditorFactory& EditorFactory(int kindCode);
+// Whether an object kind opens a registered editor.
+bool HasEditorFor(int ObjectType);
 const TEditorFollowUp& EditorFollowUp(int kindCode);
 
 // Which registered editor an object kind opens and what it receives: the factory's kind code and the

@@ -63,6 +63,9 @@ struct ShellHooks
     // registered stays disabled.
     using TWindowOpener = std::function<void(QWidget* currentForm, const QStringList& args)>;
     std::map<QString, TWindowOpener> windowOpeners;
+    // Whether a new object of a kind code has an editor to open it; a new-object button without one stays
+    // disabled.
+    std::function<bool(int kind)> canCreateObject;
 };
 
 ShellHooks& shellHooks();

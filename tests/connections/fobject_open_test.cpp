@@ -104,6 +104,16 @@ TEST_F(ConnectionWindowOpen, KindsWithoutAnEditorOpenNothing)
     EXPECT_EQ(form->OpenObject(45, "SCOTT", "EMP", omDefine, false, 0), nullptr);
 }
 
+TEST_F(ConnectionWindowOpen, AKindHasAnEditorWhenItsRouteLeadsToARegisteredOne)
+{
+    registerRecording({ 46 });
+    registerEditor(1, [](TfrmObject&, const TOpenArgs&) -> QWidget* { return nullptr; });
+    EXPECT_TRUE(HasEditorFor(46));
+    EXPECT_TRUE(HasEditorFor(74)); // a partition of an index opens the index editor
+    EXPECT_FALSE(HasEditorFor(45));
+    EXPECT_FALSE(HasEditorFor(1)); // the database opens nothing, whatever is registered
+}
+
 TEST_F(ConnectionWindowOpen, ErrorsOfTheEditorAreSwallowed)
 {
     TfrmObject* form = scott();

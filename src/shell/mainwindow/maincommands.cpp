@@ -466,10 +466,11 @@ void TklMainCommands::prcfObjectFrontShow(QWidget* i_wCurrentForm)
     Action("actAdminJob")->setVisible(current);
     if (QAction* holder = FWindow.findChild<QAction*>(QStringLiteral("actExportdp")))
         holder->setEnabled(current && traits.DBVer >= 100000);
-    const bool canCreate = connection && shellHooks().windowOpeners.count(kNewObjectOpener) > 0;
+    const ShellHooks& hooks = shellHooks();
+    const bool canCreate = connection && hooks.windowOpeners.count(kNewObjectOpener) > 0 && hooks.canCreateObject;
     for (QAction* button : std::as_const(FNewObjectButtons)) {
         const int kind = button->data().toInt();
-        bool rule = canCreate;
+        bool rule = canCreate && hooks.canCreateObject(kind);
         if (current && kind >= 48 && kind <= 50)
             rule = rule && traits.DBVer >= 80100;
         else if (current && (kind == 55 || kind == 56 || kind == 65))

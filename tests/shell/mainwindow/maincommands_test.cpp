@@ -62,6 +62,7 @@ TEST_F(MainCommandsTest, DatabaseVersionsDecideTheVersionBoundCommands)
     for (const char* name : { "actAdminDustBox", "actAdminCDB", "actAdminInMemory", "actAdminExportdp",
              "actAdminImportdp", "actAdminStatsPack", "actViewSQLCatch", "actNew" })
         registerWindow(QString::fromLatin1(name));
+    shellHooks().canCreateObject = [](int) { return true; };
     FakeConnectionWindow* db = addConnection("SCOTT", "KLDEMO");
     window->cmbDBName->setCurrentIndex(0);
     struct Case
@@ -93,6 +94,19 @@ TEST_F(MainCommandsTest, DatabaseVersionsDecideTheVersionBoundCommands)
     }
     window->findChild<QAction*>("btnNewView")->trigger();
     EXPECT_EQ(opened.value(0), "actNew@" + db->windowTitle() + "47");
+}
+
+TEST_F(MainCommandsTest, ANewObjectButtonIsOnOnlyForAKindWithAnEditor)
+{
+    registerWindow("actNew");
+    shellHooks().canCreateObject = [](int kind) { return kind == 46 || kind == 64; };
+    addConnection("SCOTT", "KLDEMO");
+    window->cmbDBName->setCurrentIndex(0);
+    window->cmbDBNameChange();
+    EXPECT_TRUE(enabled(*window, "btnNewIndex"));
+    EXPECT_TRUE(enabled(*window, "btnNewDBLink"));
+    EXPECT_FALSE(enabled(*window, "btnNewTable"));
+    EXPECT_FALSE(enabled(*window, "btnNewView"));
 }
 
 TEST_F(MainCommandsTest, MenusHoldTheCommandsInTheirOrder)
