@@ -2,6 +2,8 @@
 
 #include "platform/db/oracletext.h"
 
+#include <QSet>
+
 namespace platform::db {
 
 QList<ParamMarker> scanParamMarkers(const QString& sql)
@@ -38,9 +40,12 @@ QList<ParamMarker> scanParamMarkers(const QString& sql)
 QStringList scanParamNames(const QString& sql)
 {
     QStringList names;
+    QSet<QString> seen;
     for (const ParamMarker& m : scanParamMarkers(sql)) {
-        if (!names.contains(m.name))
+        if (!seen.contains(m.name)) {
+            seen.insert(m.name);
             names.append(m.name);
+        }
     }
     return names;
 }

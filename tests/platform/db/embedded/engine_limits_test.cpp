@@ -79,3 +79,34 @@ TEST_F(EmbeddedTest, WhatTheTranslationCannotExpressIsUnimplementedNotAnInternal
     EXPECT_TRUE(text.startsWith("ORA-03001: unimplemented feature: ")) << text.toStdString();
     EXPECT_FALSE(text.contains("sqlite", Qt::CaseInsensitive)) << text.toStdString();
 }
+
+TEST_F(EmbeddedTest, ListsAndLiteralsStopAtOraclesLimits)
+{
+    auto c = logon("SCOTT", "tiger");
+    const auto ones = [](int count) { return QStringList(count, QStringLiteral("1")).join(u','); };
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM DUAL WHERE 1 IN (" + ones(1000) + ")"), "1");
+    EXPECT_EQ(value(*c, "SELECT LENGTH('" + QString(4000, u'x') + "') FROM DUAL"), "4000");
+    EXPECT_EQ(value(*c, "SELECT LENGTH('" + QString(2000, u'é') + "') FROM DUAL"), "2000");
+    EXPECT_EQ(value(*c, "SELECT LENGTH('" + QString(6000, u'\'') + "') FROM DUAL"), "3000");
+    const QList<QPair<QString, int>> refused = {
+        { "SELECT 1 FROM DUAL WHERE 1 IN (" + ones(1001) + ")", 1795 },
+        { "SELECT 1 FROM DUAL WHERE 1 NOT IN (" + ones(2'000'000) + ")", 1795 },
+        { "SELECT " + ones(1001) + " FROM DUAL", 1792 },
+        { "INSERT INTO DEPT VALUES (" + ones(1001) + ")", 913 },
+        { "SELECT '" + QString(4001, u'x') + "' FROM DUAL", 1704 },
+        { "SELECT '" + QString(2001, u'é') + "' FROM DUAL", 1704 },
+        { "SELECT 1" + QStringLiteral("+1").repeated(1'100'000) + " FROM DUAL", 3095 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { value(*c, sql); }), code) << sql.left(60).toStdString();
+}
+
+// Only as much of a statement is read as its parser needs: blanks and comments of any length cost no tokens.
+TEST_F(EmbeddedTest, LongBlanksAndCommentsAroundAStatementAreSkipped)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString blanks(3'000'000, u' ');
+    EXPECT_EQ(value(*c, "/*" + blanks + "*/ SELECT 7 FROM DUAL" + blanks), "7");
+    EXPECT_EQ(value(*c, "SELECT 7 FROM DUAL --" + blanks), "7");
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT 7 FROM DUAL" + blanks + "'open"); }), 1756);
+}

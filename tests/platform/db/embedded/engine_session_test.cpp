@@ -181,7 +181,7 @@ TEST_F(EmbeddedTest, BadSqlTextGivesOracleErrors)
     EXPECT_NE(oraCode([&] { rows(*c, huge); }), -1);
     QString longLiteral
         = QStringLiteral("SELECT LENGTH('") + QString(1024 * 1024, u'x') + QStringLiteral("') FROM DUAL");
-    EXPECT_EQ(value(*c, longLiteral), QString::number(1024 * 1024));
+    EXPECT_EQ(oraCode([&] { value(*c, longLiteral); }), 1704);
 }
 
 TEST_F(EmbeddedTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone)

@@ -457,14 +457,15 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
 std::unique_ptr<Cursor> EmbeddedSession::run(
     const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    std::vector<Token> tokens = tokenize(sql);
-    if (!binder) {
-        if (const auto shaped = literalInsert(sql, tokens)) {
+    // Sharing one translation pays for many short INSERTs; a long statement is read only as far as its parser gets.
+    constexpr qsizetype kLongestSharedInsert = 1 << 20;
+    TokenStream in(sql);
+    if (!binder && in.peekWord(u"INSERT") && sql.size() <= kLongestSharedInsert) {
+        if (const auto shaped = literalInsert(sql, tokenize(sql))) {
             if (auto done = runLiteralInsert(*shaped))
                 return done;
         }
     }
-    TokenStream in(sql, std::move(tokens));
     if (in.atEnd())
         raise(ora::kInvalidSqlStatement);
     const Token& first = in.peek();

@@ -19,13 +19,19 @@ bool isWordChar(QChar c)
 
 } // namespace
 
-std::vector<Token> tokenize(const QString& sql)
+Lexer::Lexer(const QString& sql)
+    : m_sql(sql)
 {
-    std::vector<Token> tokens;
+}
+
+Token Lexer::next()
+{
+    const QString& sql = m_sql;
     const qsizetype n = sql.size();
-    qsizetype i = 0;
-    auto push = [&](TokenType type, QString text, qsizetype start, qsizetype end) {
-        tokens.push_back({ type, std::move(text), start, end });
+    qsizetype& i = m_at;
+    auto push = [&i](TokenType type, QString text, qsizetype start, qsizetype end) {
+        i = end;
+        return Token { type, std::move(text), start, end };
     };
     while (i < n) {
         const QChar c = sql[i];
@@ -54,9 +60,7 @@ std::vector<Token> tokenize(const QString& sql)
             const oracletext::Span literal = oracletext::alternativeQuotedEnd(sql, quoteAt + 1);
             if (!literal.closed)
                 raise(ora::kQuotedStringNotTerminated);
-            push(TokenType::String, sql.mid(quoteAt + 3, literal.end - 2 - (quoteAt + 3)), start, literal.end);
-            i = literal.end;
-            continue;
+            return push(TokenType::String, sql.mid(quoteAt + 3, literal.end - 2 - (quoteAt + 3)), start, literal.end);
         }
         if (c == u'\'' || (national && next == u'\'')) {
             const qsizetype open = (c == u'\'') ? i : i + 1;
@@ -65,9 +69,7 @@ std::vector<Token> tokenize(const QString& sql)
                 raise(ora::kQuotedStringNotTerminated);
             QString text = sql.mid(open + 1, literal.end - open - 2);
             text.replace(QLatin1String("''"), QLatin1String("'"));
-            push(TokenType::String, text, start, literal.end);
-            i = literal.end;
-            continue;
+            return push(TokenType::String, text, start, literal.end);
         }
         if (c == u'"') {
             const qsizetype close = sql.indexOf(QLatin1Char('"'), i + 1);
@@ -75,17 +77,13 @@ std::vector<Token> tokenize(const QString& sql)
                 raise(ora::kMissingDoubleQuoteInIdentifier);
             if (close == i + 1)
                 raise(ora::kIllegalZeroLengthIdentifier);
-            push(TokenType::QuotedName, sql.mid(i + 1, close - i - 1), start, close + 1);
-            i = close + 1;
-            continue;
+            return push(TokenType::QuotedName, sql.mid(i + 1, close - i - 1), start, close + 1);
         }
         if (isWordStart(c)) {
             qsizetype j = i + 1;
             while (j < n && isWordChar(sql[j]))
                 ++j;
-            push(TokenType::Word, sql.mid(i, j - i).toUpper(), start, j);
-            i = j;
-            continue;
+            return push(TokenType::Word, sql.mid(i, j - i).toUpper(), start, j);
         }
         if (c.isDigit() || (c == u'.' && next.isDigit())) {
             qsizetype j = i;
@@ -106,35 +104,36 @@ std::vector<Token> tokenize(const QString& sql)
                     j = k;
                 }
             }
-            push(TokenType::Number, sql.mid(i, j - i), start, j);
-            i = j;
-            continue;
+            return push(TokenType::Number, sql.mid(i, j - i), start, j);
         }
         if (c == u':' && next != QChar() && oracletext::isBindNameChar(next)) {
             qsizetype j = i + 1;
             while (j < n && oracletext::isBindNameChar(sql[j]))
                 ++j;
-            push(TokenType::Bind, sql.mid(i + 1, j - i - 1).toUpper(), start, j);
-            i = j;
-            continue;
+            return push(TokenType::Bind, sql.mid(i + 1, j - i - 1).toUpper(), start, j);
         }
         static const QStringList twoCharSymbols = { "||", "<=", ">=", "<>", "!=", "^=", "~=", ":=", "=>", "..", "**" };
         const QString two = sql.mid(i, 2);
         if (twoCharSymbols.contains(two)) {
-            push(TokenType::Symbol, two == u"^=" || two == u"~=" || two == u"!=" ? QStringLiteral("<>") : two, start,
-                i + 2);
-            i += 2;
-            continue;
+            return push(TokenType::Symbol, two == u"^=" || two == u"~=" || two == u"!=" ? QStringLiteral("<>") : two,
+                start, i + 2);
         }
         static const QString singles = QStringLiteral("(),.;+-*/=<>@%|:");
         if (singles.contains(c)) {
-            push(TokenType::Symbol, QString(c), start, i + 1);
-            ++i;
-            continue;
+            return push(TokenType::Symbol, QString(c), start, i + 1);
         }
         raise(ora::kInvalidCharacter);
     }
-    tokens.push_back({ TokenType::End, QString(), n, n });
+    return { TokenType::End, QString(), n, n };
+}
+
+std::vector<Token> tokenize(const QString& sql)
+{
+    std::vector<Token> tokens;
+    Lexer lexer(sql);
+    do
+        tokens.push_back(lexer.next());
+    while (tokens.back().type != TokenType::End);
     return tokens;
 }
 

@@ -29,8 +29,20 @@ struct Token
     bool isName() const { return type == TokenType::Word || type == TokenType::QuotedName; }
 };
 
-// Splits an Oracle SQL statement into tokens; comments and hints are dropped. Raises ORA-01756 (open
-// literal), ORA-01740 (open quoted name), ORA-01742 (open comment), ORA-00911 (invalid character).
+// Reads the tokens of an Oracle SQL statement one at a time; comments and hints are dropped. Raises ORA-01756
+// (open literal), ORA-01740 (open quoted name), ORA-01742 (open comment), ORA-00911 (invalid character).
+class Lexer
+{
+public:
+    explicit Lexer(const QString& sql);
+    Token next(); // the End token once the text is read, again on every further call
+
+private:
+    QString m_sql;
+    qsizetype m_at = 0;
+};
+
+// All tokens of a statement, the End token last.
 std::vector<Token> tokenize(const QString& sql);
 
 } // namespace platform::db::embedded

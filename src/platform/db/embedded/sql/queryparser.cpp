@@ -8,14 +8,46 @@ namespace platform::db::embedded {
 
 namespace {
 
-ExprPtr make(Expr::Kind kind, const QString& text = {})
+// Deeper nesting than this is refused (ORA-03095), which bounds the stack the parser and the translator use.
+constexpr int kMaxNesting = 255;
+
+// More expression nodes in one statement than this are refused the same way, which bounds the memory a long
+// chain of operators costs.
+constexpr qsizetype kMaxExpressions = 1'000'000;
+
+// Longest text literal of a statement, in bytes of the database character set (UTF-8).
+constexpr qsizetype kMaxLiteralBytes = 4000;
+
+// Most items in an expression list, a select list or a VALUES list.
+constexpr qsizetype kMaxListItems = 1000;
+
+qsizetype utf8Length(QStringView text)
 {
+    qsizetype bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    return bytes;
+}
+
+// Raises the error when the list already holds the most items it may.
+void checkListRoom(size_t items, int error)
+{
+    if (qsizetype(items) >= kMaxListItems)
+        raise(error);
+}
+
+} // namespace
+
+ExprPtr QueryParser::make(Expr::Kind kind, const QString& text)
+{
+    if (++m_expressions > kMaxExpressions)
+        raise(ora::kExpressionTooDeep, { QString::number(kMaxExpressions) });
     auto e = std::make_unique<Expr>(kind);
     e->text = text;
     return e;
 }
 
-ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right)
+ExprPtr QueryParser::binary(const QString& op, ExprPtr left, ExprPtr right)
 {
     auto e = make(Expr::Kind::Binary, op);
     e->srcStart = left->srcStart;
@@ -24,11 +56,6 @@ ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right)
     e->args.push_back(std::move(right));
     return e;
 }
-
-// Deeper nesting than this is refused (ORA-03095), which bounds the stack the parser and the translator use.
-constexpr int kMaxNesting = 255;
-
-} // namespace
 
 QueryParser::Nesting::Nesting(QueryParser& parser)
     : m_parser(parser)
@@ -220,6 +247,7 @@ std::unique_ptr<SelectCore> QueryParser::parseCore()
     else
         m_in.acceptWord(u"ALL");
     do {
+        checkListRoom(core->items.size(), ora::kTooManyColumns);
         SelectItem item;
         item.srcStart = m_in.peek().pos;
         item.expr = parseExpr();
@@ -395,9 +423,10 @@ std::unique_ptr<InsertStmt> QueryParser::parseInsert()
     }
     if (m_in.acceptWord(u"VALUES")) {
         m_in.expectSymbol(u"(");
-        do
+        do {
+            checkListRoom(insert->values.size(), ora::kTooManyValues);
             insert->values.push_back(parseExpr());
-        while (m_in.acceptSymbol(u","));
+        } while (m_in.acceptSymbol(u","));
         m_in.expectSymbol(u")");
     } else if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH") || m_in.peekSymbol(u"(")) {
         insert->query = parseSelect();
@@ -482,9 +511,10 @@ std::unique_ptr<MergeStmt> QueryParser::parseMerge()
             }
             m_in.expectWord(u"VALUES", ora::kMissingValuesKeyword);
             m_in.expectSymbol(u"(");
-            do
+            do {
+                checkListRoom(merge->insertValues.size(), ora::kTooManyValues);
                 merge->insertValues.push_back(parseExpr());
-            while (m_in.acceptSymbol(u","));
+            } while (m_in.acceptSymbol(u","));
             m_in.expectSymbol(u")");
             if (m_in.acceptWord(u"WHERE"))
                 merge->insertWhere = parseExpr();
@@ -593,9 +623,10 @@ ExprPtr QueryParser::parseComparison()
             if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH")) {
                 e->query = parseSelect();
             } else {
-                do
+                do {
+                    checkListRoom(e->args.size() - 1, ora::kTooManyExpressionsInList);
                     e->args.push_back(parseExpr());
-                while (m_in.acceptSymbol(u","));
+                } while (m_in.acceptSymbol(u","));
             }
             m_in.expectSymbol(u")");
             left = finish(std::move(e), start);
@@ -658,6 +689,8 @@ ExprPtr QueryParser::parsePrimary()
     const qsizetype start = t.pos;
     switch (t.type) {
     case TokenType::String:
+        if (utf8Length(t.text) > kMaxLiteralBytes)
+            raise(ora::kStringLiteralTooLong);
         return finish(make(Expr::Kind::String, m_in.take().text), start);
     case TokenType::Number:
         return finish(make(Expr::Kind::Number, m_in.take().text), start);

@@ -50,6 +50,9 @@ private:
     void parseCallArgs(Expr& call);
     void parseOver(Expr& call);
     ExprPtr finish(ExprPtr e, qsizetype start);
+    // A new expression node, counted against the most one statement may hold.
+    ExprPtr make(Expr::Kind kind, const QString& text = {});
+    ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right);
 
     // Counts one level of nesting (an expression or a query block) while it lives. Each level costs stack, so a
     // statement nested deeper than the limit is refused with Oracle's error instead of running the stack out.
@@ -67,6 +70,7 @@ private:
 
     TokenStream& m_in;
     int m_depth = 0; // expressions and query blocks open around the reading position
+    qsizetype m_expressions = 0; // nodes made so far
 };
 
 } // namespace platform::db::embedded

@@ -4,10 +4,38 @@
 
 namespace platform::db::embedded {
 
+TokenStream::TokenStream(const QString& sql)
+    : m_sql(sql)
+    , m_lexer(std::in_place, sql)
+{
+}
+
+TokenStream::TokenStream(const QString& sql, std::vector<Token> tokens)
+    : m_sql(sql)
+    , m_tokens(std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()))
+{
+}
+
+void TokenStream::readUpTo(size_t i) const
+{
+    while (m_lexer && m_tokens.size() <= i) {
+        m_tokens.push_back(m_lexer->next());
+        if (m_tokens.back().type == TokenType::End)
+            m_lexer.reset();
+    }
+}
+
 const Token& TokenStream::peek(int ahead) const
 {
     const size_t i = m_pos + size_t(ahead);
+    readUpTo(i);
     return i < m_tokens.size() ? m_tokens[i] : m_tokens.back();
+}
+
+const Token& TokenStream::take()
+{
+    readUpTo(m_pos + 1);
+    return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos];
 }
 
 bool TokenStream::acceptWord(QStringView w)

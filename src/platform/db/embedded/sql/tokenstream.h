@@ -2,20 +2,22 @@
 
 #include "platform/db/embedded/sql/lexer.h"
 
+#include <deque>
+#include <optional>
+
 namespace platform::db::embedded {
 
-// Reading position over the tokens of one statement, with the checks every parser of the engine shares.
+// Reading position over the tokens of one statement, with the checks every parser of the engine shares. Tokens
+// are read from the text only as far as the parser looks, so a statement refused early costs little however long
+// its text; references to tokens stay valid while the stream lives.
 class TokenStream
 {
 public:
-    TokenStream(const QString& sql, std::vector<Token> tokens)
-        : m_sql(sql)
-        , m_tokens(std::move(tokens))
-    {
-    }
+    explicit TokenStream(const QString& sql);
+    TokenStream(const QString& sql, std::vector<Token> tokens);
 
     const Token& peek(int ahead = 0) const;
-    const Token& take() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
+    const Token& take();
     bool atEnd() const { return peek().type == TokenType::End; }
     bool peekWord(QStringView w, int ahead = 0) const { return peek(ahead).isWord(w); }
     bool peekSymbol(QStringView s, int ahead = 0) const { return peek(ahead).isSymbol(s); }
@@ -39,8 +41,12 @@ public:
     qsizetype previousEnd() const { return m_pos == 0 ? 0 : m_tokens[m_pos - 1].end; }
 
 private:
+    // Reads tokens until the one at index i is there or the End token is read.
+    void readUpTo(size_t i) const;
+
     QString m_sql;
-    std::vector<Token> m_tokens;
+    mutable std::optional<Lexer> m_lexer; // empty once the End token is read
+    mutable std::deque<Token> m_tokens;
     size_t m_pos = 0;
 };
 
