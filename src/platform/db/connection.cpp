@@ -19,7 +19,6 @@ Connection::Connection(const QStringList& paramLines)
 Connection::~Connection()
 {
     close();
-    dropStatementLock(this);
 }
 
 FieldType Connection::mappedType(FieldType type) const

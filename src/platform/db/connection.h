@@ -2,6 +2,7 @@
 
 #include "platform/db/connectionparams.h"
 #include "platform/db/fieldtype.h"
+#include "platform/db/statementlock.h"
 
 #include <QList>
 #include <QPair>
@@ -28,6 +29,9 @@ public:
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // Held while a statement of this connection runs or its rows are fetched (lockStatements).
+    StatementMutex& statementMutex() const { return m_statementMutex; }
 
     ConnectionParams& params() { return m_params; }
     const ConnectionParams& params() const { return m_params; }
@@ -82,6 +86,7 @@ private:
     bool m_autoReconnect = false;
     std::function<void()> m_restored;
     QList<QPair<FieldType, FieldType>> m_mapRules;
+    mutable StatementMutex m_statementMutex;
 };
 
 } // namespace platform::db

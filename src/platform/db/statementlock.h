@@ -8,9 +8,6 @@ class Connection;
 
 using StatementMutex = std::recursive_timed_mutex;
 
-// Forgets the lock of a connection that goes.
-void dropStatementLock(const Connection* connection);
-
 // Takes the lock held while a statement of the connection runs or a result of it is fetched, so that a worker
 // thread fetching rows and the program's other statements on that connection take turns; nothing to take
 // without a connection. Other threads

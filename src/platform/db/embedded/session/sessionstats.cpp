@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <array>
+#include <cstdlib>
 #include <sqlite3.h>
 
 namespace platform::db::embedded {
@@ -57,14 +58,56 @@ qint64 takeSorts(sqlite3* db)
     return sorts;
 }
 
+// The UTF-8 length of a text, counted without converting it.
+qint64 utf8Length(const QString& text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800 || c.isSurrogate())
+            bytes += 2; // a surrogate pair takes four bytes
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+// The bytes a value takes on the wire in Oracle's own formats: a length byte for a null, 7 bytes for a DATE,
+// 11 for a TIMESTAMP, one byte per two digits plus the exponent for a NUMBER, the bytes of a text or RAW.
 qint64 valueBytes(const QVariant& value)
 {
-    if (value.isNull())
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
         return 1;
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray().size();
-    return value.toString().toUtf8().size();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->size();
+    case QMetaType::QString:
+        return utf8Length(*static_cast<const QString*>(value.constData()));
+    case QMetaType::QDate:
+        return 7;
+    case QMetaType::QDateTime:
+        return 11;
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        quint64 magnitude = quint64(std::abs(value.toLongLong()));
+        qint64 digits = 1;
+        while (magnitude >= 10) {
+            magnitude /= 10;
+            ++digits;
+        }
+        return 1 + (digits + 1) / 2;
+    }
+    case QMetaType::Double:
+        return 9;
+    default:
+        return value.isNull() ? 1 : utf8Length(value.toString());
+    }
 }
+
+// Rows are counted here and handed to the session's figures in batches, so a fetch takes no lock per row.
+constexpr int kRowsPerFlush = 512;
 
 class CountingCursor : public Cursor
 {
@@ -76,21 +119,22 @@ public:
     }
 
     const std::vector<ColumnInfo>& columns() const override { return m_inner->columns(); }
+    ~CountingCursor() override { flush(); }
     bool fetch(std::vector<QVariant>& row) override
     {
         const bool more = m_inner->fetch(row);
-        const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock();
-        if (!statistics)
-            return more;
         if (more) {
-            qint64 bytes = 0;
             for (const QVariant& value : row)
-                bytes += valueBytes(value);
-            statistics->add(BytesSent, bytes);
+                m_pendingBytes += valueBytes(value);
+            if (++m_pendingRows == kRowsPerFlush)
+                flush();
         } else if (!m_ended) {
             m_ended = true;
-            statistics->add(RoundTrips, 1);
-            statistics->sample();
+            flush();
+            if (const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock()) {
+                statistics->add(RoundTrips, 1);
+                statistics->sample();
+            }
         }
         return more;
     }
@@ -102,6 +146,18 @@ private:
     std::unique_ptr<Cursor> m_inner;
     std::weak_ptr<SessionStatistics> m_statistics; // the session may end before its last cursor
     bool m_ended = false;
+    qint64 m_pendingBytes = 0;
+    int m_pendingRows = 0;
+
+    void flush()
+    {
+        if (m_pendingBytes > 0) {
+            if (const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock())
+                statistics->add(BytesSent, m_pendingBytes);
+        }
+        m_pendingBytes = 0;
+        m_pendingRows = 0;
+    }
 };
 
 void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
