@@ -132,7 +132,7 @@ void DataSet::takeOpened()
     m_store.reset(fieldCount());
     m_ids.clear();
     m_indexValid = false;
-    takeOver(opened.first.records);
+    takeOver(std::move(opened.first.records));
     m_fetchDone = opened.first.done;
     m_handed = m_wanted = recordCount();
     m_workerDone = opened.first.done;
@@ -316,7 +316,7 @@ void DataSet::takeFetched()
     const int from = recordCount();
     QString error;
     for (Batch& batch : batches) {
-        takeOver(batch.records);
+        takeOver(std::move(batch.records));
         if (batch.done)
             m_fetchDone = true;
         if (!batch.error.isEmpty())
@@ -338,10 +338,11 @@ void DataSet::takeFetched()
         emit fetchFinished();
 }
 
-void DataSet::takeOver(const RecordStore& records)
+void DataSet::takeOver(RecordStore&& records)
 {
-    m_store.append(records);
-    for (int i = 0; i < records.count(); ++i)
+    const int count = records.count();
+    m_store.append(std::move(records));
+    for (int i = 0; i < count; ++i)
         m_ids.push_back(m_nextId++);
 }
 

@@ -181,7 +181,7 @@ private:
     bool fetchBatch(Batch& batch, int limit);
     void readRecord(std::vector<QVariant>& record);
     // Fetched records join the dataset's, each with a new bookmark.
-    void takeOver(const RecordStore& records);
+    void takeOver(RecordStore&& records);
     void setState(DataSetState state);
     void checkBrowse();
     void setCurrent(int record);

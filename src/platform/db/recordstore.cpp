@@ -48,6 +48,17 @@ void RecordStore::Block::append(const void* bytes, std::size_t count)
     m_size += count;
 }
 
+void RecordStore::Block::shrinkToFit()
+{
+    if (m_size == m_capacity || m_size == 0)
+        return;
+    if (char* shrunk = static_cast<char*>(std::realloc(m_data.get(), m_size))) {
+        m_data.release();
+        m_data.reset(shrunk);
+        m_capacity = m_size;
+    }
+}
+
 RecordStore::RecordStore(int columnCount, std::size_t blockSize)
     : m_columns(columnCount)
     , m_blockSize(blockSize)
@@ -183,6 +194,22 @@ void RecordStore::append(const RecordStore& other)
         if (asideBase > 0 && !other.m_aside.empty())
             rebaseAside(moved, asideBase);
     }
+}
+
+void RecordStore::append(RecordStore&& other)
+{
+    if (!other.m_aside.empty()) {
+        append(other);
+        return;
+    }
+    const std::uint64_t blockBase = std::uint64_t(m_blocks.size()) << 32;
+    for (Block& block : other.m_blocks) {
+        block.shrinkToFit();
+        m_blocks.push_back(std::move(block));
+    }
+    for (const std::uint64_t offset : other.m_offsets)
+        m_offsets.push_back(offset + blockBase);
+    other.reset(other.m_columns);
 }
 
 // The record's references to values kept aside move by base.

@@ -26,9 +26,11 @@ public:
     int count() const { return int(m_offsets.size()); }
 
     void append(const std::vector<QVariant>& record);
-    // Every record of another store with the same columns, taken over in a few block copies (a store filled
-    // on another thread is handed over this way).
+    // Every record of another store with the same columns, taken over in a few block copies.
     void append(const RecordStore& other);
+    // The same, taking the other store's blocks themselves, cut to what they hold (a store filled on another
+    // thread is handed over this way, without copying its records again).
+    void append(RecordStore&& other);
     void insert(int index, const std::vector<QVariant>& record);
     void replace(int index, const std::vector<QVariant>& record);
     void remove(int index);
@@ -50,6 +52,8 @@ private:
         std::size_t size() const { return m_size; }
         std::size_t capacity() const { return m_capacity; }
         void append(const void* bytes, std::size_t count);
+        // Gives back the room after the bytes held; the block takes no more.
+        void shrinkToFit();
 
     private:
         struct Free

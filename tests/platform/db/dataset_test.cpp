@@ -227,6 +227,34 @@ TEST(RecordStore, TakesOverAnotherStoresRecords)
     }
 }
 
+// Batches handed over by moving their blocks: two batches in a row, then records packed after them, all read
+// back in their order, and the emptied batch can be filled again.
+TEST(RecordStore, TakesOverMovedBatchesAndKeepsAppending)
+{
+    RecordStore store(2);
+    store.append({ QStringLiteral("before"), qint64(0) });
+    RecordStore batch(2, 256);
+    int next = 1;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i, ++next)
+            batch.append({ QStringLiteral("行 %1").arg(next), qint64(next) });
+        store.append(std::move(batch));
+        EXPECT_EQ(batch.count(), 0);
+    }
+    store.append({ QStringLiteral("after"), qint64(next) });
+    store.replace(3, { QStringLiteral("replaced"), qint64(-3) });
+    ASSERT_EQ(store.count(), 42);
+    EXPECT_EQ(store.value(0, 0).toString(), "before");
+    for (int i = 1; i <= 40; ++i) {
+        if (i == 3)
+            continue;
+        EXPECT_EQ(store.value(i, 0).toString(), QStringLiteral("行 %1").arg(i)) << i;
+        EXPECT_EQ(store.value(i, 1).toLongLong(), i) << i;
+    }
+    EXPECT_EQ(store.value(3, 0).toString(), "replaced");
+    EXPECT_EQ(store.value(41, 0).toString(), "after");
+}
+
 TEST(RecordWriter, QuotesOnlyNamesThatNeedIt)
 {
     EXPECT_EQ(sqlName("EMP_1$#"), "EMP_1$#");
