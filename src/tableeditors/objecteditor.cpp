@@ -12,6 +12,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
 #include "tableeditors/editortexts.h"
+#include "tableeditors/rcross.h"
 #include "tableeditors/rgrant.h"
 
 #include <QHBoxLayout>
@@ -179,17 +180,37 @@ void TObjectEditor::AddCommand(QAction* action)
     tolCmd->insertAction(actDelete, action);
 }
 
+namespace {
+
+// A page that one frame fills.
+QWidget* framePage(QTabWidget* pages, const QString& pageName, QWidget* frame, const QString& frameName)
+{
+    auto* page = new QWidget(pages);
+    page->setObjectName(pageName);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame->setParent(page);
+    frame->setObjectName(frameName);
+    layout->addWidget(frame);
+    return page;
+}
+
+} // namespace
+
 void TObjectEditor::AddGrantPage()
 {
-    tabGrant = new QWidget(pagObject);
-    tabGrant->setObjectName(QStringLiteral("tabGrant"));
-    auto* layout = new QVBoxLayout(tabGrant);
-    layout->setContentsMargins(0, 0, 0, 0);
-    fraGrant = new TfraGrant(tabGrant);
-    fraGrant->setObjectName(QStringLiteral("fraGrant"));
-    layout->addWidget(fraGrant);
+    fraGrant = new TfraGrant(nullptr);
+    tabGrant = framePage(pagObject, QStringLiteral("tabGrant"), fraGrant, QStringLiteral("fraGrant"));
     const QSignalBlocker blocker(pagObject);
     pagObject->insertTab(pagObject->indexOf(tabSource), tabGrant, editortexts::GrantPage);
+}
+
+void TObjectEditor::AddCrossPage()
+{
+    fraCross = new TfraCross(nullptr);
+    tabCross = framePage(pagObject, QStringLiteral("tabCross"), fraCross, QStringLiteral("fraCross"));
+    const QSignalBlocker blocker(pagObject);
+    pagObject->addTab(tabCross, editortexts::CrossPage);
 }
 
 void TObjectEditor::WatchChanges(const QList<QWidget*>& controls)
@@ -271,6 +292,8 @@ QWidget* TObjectEditor::PageOfMode(TOpenMode mode) const
         return tabSource;
     if (mode == omGrant && tabGrant)
         return tabGrant;
+    if (mode == omCross && tabCross)
+        return tabCross;
     return tabDefine;
 }
 
@@ -279,6 +302,8 @@ QList<QWidget*> TObjectEditor::ExistingObjectPages() const
     QList<QWidget*> pages { tabSource };
     if (tabGrant)
         pages.append(tabGrant);
+    if (tabCross)
+        pages.append(tabCross);
     return pages;
 }
 
@@ -390,6 +415,8 @@ void TObjectEditor::LoadDefinition()
     }
     if (tabGrant && ActivePage() == tabGrant)
         fraGrant->ShowData(SchemaText(), NameText());
+    if (tabCross && ActivePage() == tabCross)
+        fraCross->ShowData(SchemaText(), NameText());
 }
 
 QStringList TObjectEditor::DefinitionScript() const

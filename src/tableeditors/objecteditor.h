@@ -10,6 +10,7 @@
 
 class QAction;
 class QComboBox;
+class TfraCross;
 class TfraGrant;
 class QTabWidget;
 class QToolBar;
@@ -90,6 +91,9 @@ public:
     // The grant page, for the editors that have one.
     QWidget* tabGrant = nullptr;
     TfraGrant* fraGrant = nullptr;
+    // The cross-reference page, for the editors that have one.
+    QWidget* tabCross = nullptr;
+    TfraCross* fraCross = nullptr;
     TklQuery* qrySQL = nullptr;
 
     void ChangedIsNew() override;
@@ -151,6 +155,8 @@ protected:
     void AddCommand(QAction* action);
     // Adds the grant page with its frame before the source page.
     void AddGrantPage();
+    // Adds the cross-reference page with its frame after the other pages.
+    void AddCrossPage();
     // Makes every change of a control mark the window as changed.
     void WatchChanges(const QList<QWidget*>& controls);
     // Gives a combo box the items of a list, keeping its text.

@@ -159,6 +159,24 @@ void DdlExecutor::touch(qint64 objectId)
     invalidateDependants(objectId);
 }
 
+std::vector<qint64> DdlExecutor::dependantsOf(qint64 objectId)
+{
+    Statement d(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1"));
+    d.bindAll(objectId);
+    std::vector<qint64> dependants;
+    while (d.step())
+        dependants.push_back(d.integer(0));
+    return dependants;
+}
+
+void DdlExecutor::addDependency(qint64 objectId, qint64 referencedId)
+{
+    Statement d(m_db,
+        QStringLiteral("INSERT OR IGNORE INTO KL$DEPENDENCIES(OBJECT_ID, REFERENCED_ID) SELECT ?1, ?2 WHERE ?1 <> ?2"));
+    d.bindAll(objectId, referencedId);
+    d.exec();
+}
+
 void DdlExecutor::invalidateDependants(qint64 objectId)
 {
     Statement s(m_db,
@@ -1105,6 +1123,7 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     }
     qint64 existing = findObject(owner, name, QStringLiteral("VIEW"));
     QString created;
+    std::vector<qint64> dependants;
     if (existing) {
         if (!orReplace)
             raise(ora::kNameAlreadyUsed);
@@ -1112,6 +1131,7 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         c.bindAll(existing);
         c.step();
         created = c.text(0);
+        dependants = dependantsOf(existing);
         dropObject(existing);
     }
     const QString storage = owner + u'.' + name;
@@ -1126,6 +1146,10 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         c.bindAll(created, id);
         c.exec();
     }
+    for (const qint64 dependant : dependants)
+        addDependency(dependant, id);
+    for (const qint64 referenced : t.referenced)
+        addDependency(id, referenced);
     Statement v(m_db, QStringLiteral("INSERT INTO KL$VIEWS(OBJECT_ID, TEXT, READ_ONLY) VALUES (?1, ?2, ?3)"));
     v.bindAll(id, text, readOnly ? QStringLiteral("Y") : QStringLiteral("N"));
     v.exec();
@@ -1760,10 +1784,7 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         c.bindAll(existing);
         c.step();
         created = c.text(0);
-        Statement d(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1"));
-        d.bindAll(existing);
-        while (d.step())
-            dependants.push_back(d.integer(0));
+        dependants = dependantsOf(existing);
         dropObject(existing);
     }
     qint64 id = addObject(owner, name, kind, namespaceOf(kind), QString());
@@ -1773,11 +1794,8 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         c.bindAll(existing, created, id);
         c.exec();
         id = existing;
-        for (qint64 dependant : dependants) {
-            Statement d(m_db, QStringLiteral("INSERT INTO KL$DEPENDENCIES(OBJECT_ID, REFERENCED_ID) VALUES (?1, ?2)"));
-            d.bindAll(dependant, id);
-            d.exec();
-        }
+        for (const qint64 dependant : dependants)
+            addDependency(dependant, id);
     }
     m_storedUnit = id;
     const QStringList lines = source.split(u'\n');

@@ -166,6 +166,9 @@ private:
     // Marks the stored units that depend on an object, directly or through others, INVALID: each compiles again
     // when next used.
     void invalidateDependants(qint64 objectId);
+    // The objects recorded as depending on an object, and a new such record.
+    std::vector<qint64> dependantsOf(qint64 objectId);
+    void addDependency(qint64 objectId, qint64 referencedId);
     QString newConstraintName();
     QString translateExpression(const QString& oracleText, qint64 tableId);
 

@@ -755,9 +755,12 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
     Statement status(m_db, QStringLiteral("UPDATE KL$OBJECTS SET STATUS = ?1 WHERE OBJECT_ID = ?2"));
     status.bindAll(unit->valid() ? QStringLiteral("VALID") : QStringLiteral("INVALID"), id);
     status.exec();
-    // What the unit refers to, for the dependency views.
+    // What the unit refers to, for the dependency views; a body depends on its own head.
     execSql(m_db, QStringLiteral("DELETE FROM KL$DEPENDENCIES WHERE OBJECT_ID = %1").arg(id));
-    for (const QString& reference : unit->references) {
+    QStringList references = unit->references;
+    if (type == u"PACKAGE BODY" || type == u"TYPE BODY")
+        references.append(owner + u'.' + name);
+    for (const QString& reference : std::as_const(references)) {
         Statement insert(m_db,
             QStringLiteral("INSERT OR IGNORE INTO KL$DEPENDENCIES(OBJECT_ID, REFERENCED_ID) SELECT ?1, OBJECT_ID FROM "
                            "KL$OBJECTS WHERE OWNER = ?2 AND OBJECT_NAME = ?3 AND NAMESPACE = 1 AND OBJECT_ID <> ?1"));

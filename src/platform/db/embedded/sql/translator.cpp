@@ -233,6 +233,7 @@ Translation Translator::translate(const Select& s)
     Translation t;
     t.sql = select(s, nullptr, &t.columns);
     t.bindNames = m_binds;
+    t.referenced = m_referenced;
     t.forUpdate = s.forUpdate;
     t.noWait = s.noWait;
     if (s.rest.empty() && s.first.core && s.first.core->from.size() == 1 && s.first.core->from[0].subquery == nullptr
@@ -424,6 +425,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
             source.alias = ref.alias.isEmpty() ? ref.name[0] : ref.alias;
         } else {
             source.object = m_catalog.resolve(ref.name, m_who, privilege);
+            m_referenced.insert(source.object.id);
             for (const ColumnDef& c : m_catalog.columns(source.object.id))
                 source.columns.push_back({ c.name, c.type });
             sql = quoteName(source.object.storage);

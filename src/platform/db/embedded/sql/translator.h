@@ -4,6 +4,7 @@
 #include "platform/db/embedded/sql/ast.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -24,6 +25,7 @@ struct Translation
     bool forUpdate = false;
     bool noWait = false;
     ObjectRef target; // the table a DML statement changes, or the single table of an updatable query
+    QSet<qint64> referenced; // the tables, views and functions a query reads
     // MERGE: statements run in order in place of `sql`; a check fails with its error when it returns a row.
     struct Step
     {
@@ -142,6 +144,7 @@ private:
     const std::vector<const Expr*>* m_groupingSet = nullptr;
     QStringList m_groupedAway;
     QStringList m_binds;
+    QSet<qint64> m_referenced;
     std::function<QString(const QStringList& parts)> m_variableBinder;
     bool m_changesRows = false; // the statement is DML, not a query
 };
