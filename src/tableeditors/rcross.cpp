@@ -227,10 +227,10 @@ void TfraCross::setupUi()
     mnuOpenObject = popTree->addAction(MainWindowPicture(kOpenPicture), msg::OpenObject);
     connect(mnuOpenObject, &QAction::triggered, this, &TfraCross::OpenSelectedObject);
     popTree->addSeparator();
-    connect(popTree->addAction(msg::ExpandOne), &QAction::triggered, this, [this] { ExpandSelected(false); });
-    connect(popTree->addAction(msg::CollapseOne), &QAction::triggered, this, [this] { CollapseSelected(false); });
-    connect(popTree->addAction(msg::ExpandAll), &QAction::triggered, this, [this] { ExpandSelected(true); });
-    connect(popTree->addAction(msg::CollapseAll), &QAction::triggered, this, [this] { CollapseSelected(true); });
+    connect(popTree->addAction(msg::ExpandOne), &QAction::triggered, this, [this] { ExpandSelected(true, false); });
+    connect(popTree->addAction(msg::CollapseOne), &QAction::triggered, this, [this] { ExpandSelected(false, false); });
+    connect(popTree->addAction(msg::ExpandAll), &QAction::triggered, this, [this] { ExpandSelected(true, true); });
+    connect(popTree->addAction(msg::CollapseAll), &QAction::triggered, this, [this] { ExpandSelected(false, true); });
 
     for (TklTreeView* tree : { lstTree1, lstTree2 }) {
         tree->setHeaderHidden(true);
@@ -389,26 +389,14 @@ void TfraCross::OpenSelectedObject()
         node->data(0, kCodeRole).toInt(), text.left(dot), text.mid(dot + 1), GlobalOption.OpenMode, true, 0);
 }
 
-void TfraCross::ExpandSelected(bool allLevels)
+void TfraCross::ExpandSelected(bool expanded, bool allLevels)
 {
     TklTreeView* tree = ActiveTree();
     QTreeWidgetItem* node = tree ? tree->currentItem() : nullptr;
     if (!node)
         return;
     if (allLevels)
-        setExpandedBelow(node, true);
+        setExpandedBelow(node, expanded);
     else
-        node->setExpanded(true);
-}
-
-void TfraCross::CollapseSelected(bool allLevels)
-{
-    TklTreeView* tree = ActiveTree();
-    QTreeWidgetItem* node = tree ? tree->currentItem() : nullptr;
-    if (!node)
-        return;
-    if (allLevels)
-        setExpandedBelow(node, false);
-    else
-        node->setExpanded(false);
+        node->setExpanded(expanded);
 }

@@ -42,8 +42,8 @@ public:
 
     // The pop-up menu's commands on the selected node of the active tree.
     void OpenSelectedObject();
-    void ExpandSelected(bool allLevels);
-    void CollapseSelected(bool allLevels);
+    // Expands or collapses the selected node, one level or every level below it.
+    void ExpandSelected(bool expanded, bool allLevels);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
