@@ -1,6 +1,8 @@
 #include "workbench/fsql.h"
 
 #include "connections/fobject.h"
+#include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "controls/rdata.h"
 #include "platform/db/dberror.h"
@@ -22,28 +24,36 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
 #include "workbench/fsqlbatch.h"
+#include "workbench/fsqlbldc.h"
 #include "workbench/fsqllog.h"
 #include "workbench/fsqlstatement.h"
 #include "workbench/fsqlworker.h"
+#include "workbench/ftablelist.h"
+#include "workbench/klsqlbld.h"
 #include "workbench/rexplan.h"
 #include "workbench/sqlhistory.h"
 #include "workbench/sqlplus.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using platform::db::CommandKind;
@@ -97,7 +107,28 @@ const QString FileFilter
 const QString Saved = QStringLiteral("ファイルに出力しました。");
 const QString Unreadable = QStringLiteral("ファイル %1 を読み込めません。");
 const QString Unwritable = QStringLiteral("ファイル %1 に書き込めません。");
+const QString SQLType = QStringLiteral("SQLタイプ選択");
+const QString InsTable = QStringLiteral("テーブル追加(&I)");
+const QString InsTableHint = QStringLiteral("テーブル追加");
+const QString DelTable = QStringLiteral("テーブル削除(&D)");
+const QString DelTableHint = QStringLiteral("テーブル削除");
+const QString ShowDesignHint = QStringLiteral("SQLビルダ");
+const QString ShowDesignLongHint = QStringLiteral("SQLビルダを表示します。");
+const QString InsColumn = QStringLiteral("列の追加");
+const QString DelColumn = QStringLiteral("列の削除");
+const QString UpColumn = QStringLiteral("上に移動");
+const QString DownColumn = QStringLiteral("下に移動");
+const QString ViewName = QStringLiteral("ビュー名");
 } // namespace msg
+
+// The statement kinds of the builder's kind menu.
+const struct
+{
+    const char* caption;
+    TklSQLType kind;
+} kSQLTypes[] = { { "SELECT", sqltSelect }, { "INSERT", sqltInsert }, { "UPDATE", sqltUpdate },
+    { "DELETE", sqltDelete }, { "CREATE VIEW", sqltCreateView } };
+constexpr int kColumnWidths[] = { 191, 161, 34, 60, 74, 92, 114 };
 
 // What the window sends besides the user's statements.
 namespace sql {
@@ -215,7 +246,11 @@ TfrmSQL::TfrmSQL(QWidget* AOwner)
     setupCommands();
 }
 
-TfrmSQL::~TfrmSQL() = default;
+TfrmSQL::~TfrmSQL()
+{
+    // The design goes before the grid and the editor it follows.
+    delete SQLDesign;
+}
 
 void TfrmSQL::setupUi()
 {
@@ -253,7 +288,10 @@ void TfrmSQL::setupUi()
     splResult->setStyleSheet(QStringLiteral("QSplitter::handle { background: #D2D2D2; }"));
     layout->addWidget(splResult, 1);
 
-    pnlSQL = new QSplitter(Qt::Horizontal, splResult);
+    splBuild = new QSplitter(Qt::Vertical, splResult);
+    splBuild->setObjectName(QStringLiteral("splBuild"));
+    setupBuilder();
+    pnlSQL = new QSplitter(Qt::Horizontal, splBuild);
     pnlSQL->setObjectName(QStringLiteral("pnlSQL"));
     fraMemo = new TfraMemo(pnlSQL);
     fraMemo->setObjectName(QStringLiteral("fraMemo"));
@@ -296,6 +334,62 @@ void TfrmSQL::setupUi()
     qrySQL->setObjectName(QStringLiteral("qrySQL"));
 }
 
+void TfrmSQL::setupBuilder()
+{
+    pnlBuild = new QSplitter(Qt::Vertical, splBuild);
+    pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    const auto panelWithBar = [this](QWidget*& panel, QToolBar*& bar, const char* name) {
+        panel = new QWidget(pnlBuild);
+        panel->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QHBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        bar = new QToolBar(panel);
+        bar->setOrientation(Qt::Vertical);
+        layout->addWidget(bar);
+        return layout;
+    };
+    QHBoxLayout* designLayout = panelWithBar(pnlDesign, tolDesign, "pnlDesign");
+    tolDesign->setObjectName(QStringLiteral("tolDesign"));
+    btnSQLType = new QToolButton(tolDesign);
+    btnSQLType->setObjectName(QStringLiteral("btnSQLType"));
+    btnSQLType->setIcon(MainWindowPicture(12));
+    btnSQLType->setToolTip(msg::SQLType);
+    btnSQLType->setPopupMode(QToolButton::InstantPopup);
+    popSQLType = new QMenu(btnSQLType);
+    auto* kinds = new QActionGroup(popSQLType);
+    for (const auto& entry : kSQLTypes) {
+        QAction* item = popSQLType->addAction(QString::fromLatin1(entry.caption));
+        item->setCheckable(true);
+        item->setData(int(entry.kind));
+        kinds->addAction(item);
+        connect(item, &QAction::triggered, this, [this, kind = entry.kind] { popSQLTypeClick(kind); });
+    }
+    connect(popSQLType, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : popSQLType->actions())
+            item->setChecked(item->data().toInt() == int(SQLDesign->SQLType()));
+    });
+    btnSQLType->setMenu(popSQLType);
+    tolDesign->addWidget(btnSQLType);
+    SQLDesign = new TklSQLDesigner(pnlDesign);
+    SQLDesign->setObjectName(QStringLiteral("SQLDesign"));
+    QFont diagramFont(GlobalOption.DiagramFontName, GlobalOption.DiagramFontSize);
+    diagramFont.setFixedPitch(true);
+    SQLDesign->setFont(diagramFont);
+    SQLDesign->setContextMenuPolicy(Qt::ActionsContextMenu);
+    designLayout->addWidget(SQLDesign, 1);
+
+    QHBoxLayout* columnLayout = panelWithBar(pnlColumn, tolColumn, "pnlColumn");
+    tolColumn->setObjectName(QStringLiteral("tolColumn"));
+    grdColumn = new TklStringGrid(pnlColumn);
+    grdColumn->setObjectName(QStringLiteral("grdColumn"));
+    QFont gridFont(GlobalOption.GridFontName, GlobalOption.GridFontSize);
+    gridFont.setFixedPitch(true);
+    grdColumn->setFont(gridFont);
+    columnLayout->addWidget(grdColumn, 1);
+    pnlBuild->hide();
+}
+
 void TfrmSQL::setupCommands()
 {
     const auto add = [this](QToolBar* bar, const QString& caption, const QString& hint, int picture,
@@ -326,6 +420,23 @@ void TfrmSQL::setupCommands()
     btnExplan->setObjectName(QStringLiteral("btnExplan"));
     btnExplan->setStatusTip(msg::ExplanHint);
     btnExplan->setCheckable(true);
+    btnShowDesign = add(tolOption, QString(), msg::ShowDesignHint, 12, [this] {
+        ShowBuilder(btnShowDesign->isChecked());
+        txtSQL->CloseCodeAssist();
+    });
+    btnShowDesign->setObjectName(QStringLiteral("btnShowDesign"));
+    btnShowDesign->setStatusTip(msg::ShowDesignLongHint);
+    btnShowDesign->setCheckable(true);
+    btnShowDesign->setVisible(GlobalOption.ShowSqlBuilder);
+    actInsTable = add(tolDesign, msg::InsTable, msg::InsTableHint, 39, command(&TfrmSQL::actInsTableExecute));
+    actDelTable = add(tolDesign, msg::DelTable, msg::DelTableHint, 40, command(&TfrmSQL::actDelTableExecute));
+    SQLDesign->addActions({ actInsTable, actDelTable });
+    btnInsColumn = add(tolColumn, msg::InsColumn, msg::InsColumn, 39, command(&TfrmSQL::btnInsColumnClick));
+    btnDelColumn = add(tolColumn, msg::DelColumn, msg::DelColumn, 40, command(&TfrmSQL::btnDelColumnClick));
+    btnUpColumn = add(tolColumn, msg::UpColumn, msg::UpColumn, 35, command(&TfrmSQL::btnUpColumnClick));
+    btnDownColumn = add(tolColumn, msg::DownColumn, msg::DownColumn, 36, command(&TfrmSQL::btnDownColumnClick));
+    connect(SQLDesign, &TklSQLDesigner::OnConnectDblClick, this, &TfrmSQL::SQLDesignConnectDblClick);
+    connect(SQLDesign, &TklSQLDesigner::Changed, this, &TfrmSQL::UpdateCommands);
     for (QAction* action : { actExec, actStop, actSave })
         addAction(action);
     for (QAction* action : actions())
@@ -378,6 +489,17 @@ void TfrmSQL::FormCreate()
     if (GlobalOption.SQLPlus.isEmpty() || !QFileInfo::exists(GlobalOption.SQLPlus))
         GlobalOption.SQLPlus = FindSQLPlus(OracleClientHome);
     fraMemo->ShowData();
+    SQLDesign->SetGrid(grdColumn);
+    SQLDesign->SetSQLText(txtSQL);
+    for (int col = 0; col < grdColumn->ColCount(); ++col)
+        grdColumn->setColumnWidth(col, kColumnWidths[col]);
+    grdColumn->SetEditStyles(bcItem, gePickList);
+    grdColumn->SetEditStyles(bcSort, geDropList);
+    grdColumn->SetEditStyles(bcGrouping, geDropList);
+    grdColumn->verticalHeader()->setDefaultSectionSize(
+        std::max(GlobalOption.GridFontSize + 6, grdColumn->fontMetrics().height() + 4));
+    SQLDesign->DroppedTables = [this](const QObject* source) { return DroppedTables(source); };
+    ShowBuilder(false);
     ShowResult(false);
     for (QToolBar* bar : { tolCmd, tolOption }) {
         for (QAction* action : bar->actions()) {
@@ -402,6 +524,8 @@ void TfrmSQL::UpdateCommands()
     actSQLPlus->setEnabled(!running && !GlobalOption.SQLPlus.isEmpty());
     actSave->setEnabled(length > 0);
     actHideResult->setEnabled(pagData->count() > 0);
+    actInsTable->setEnabled(SQLDesign->Design().Tables.empty() || SQLDesign->Design().IsSelectKind());
+    actDelTable->setEnabled(SQLDesign->Selected() != 0);
     cmbDBName->setEnabled(!running);
 }
 
@@ -445,6 +569,7 @@ void TfrmSQL::cmbDBNameSelect()
         query->setConnection(database);
     }
     fraMemo->DBChanged();
+    SQLDesign->SetDatabase(database, UserName());
     const QString name = cmbDBName->currentText();
     setWindowTitle(msg::CaptionPrefix + name);
     SetTaskCaption(name);
@@ -937,6 +1062,7 @@ void TfrmSQL::LoadEntry(const QString& fileName)
     txtSQL->setModified(false);
     txtSQL->ClearUndo();
     txtSQL->SetRowCol(0, 0);
+    ReadBackDesign();
 }
 
 void TfrmSQL::actPrevExecute()
@@ -958,6 +1084,7 @@ void TfrmSQL::actNextExecute()
             txtSQL->SetText(QString());
             txtSQL->setModified(false);
             txtSQL->ClearUndo();
+            ReadBackDesign();
         }
     }
     txtSQL->CloseCodeAssist();
@@ -991,6 +1118,7 @@ QString TfrmSQL::LoadFiles(QStringList fileNames)
     txtSQL->EndUpdate();
     txtSQL->ClearUndo();
     txtSQL->SetRowCol(0, 0);
+    ReadBackDesign();
     return {};
 }
 
@@ -1062,4 +1190,133 @@ void TfrmSQL::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     ShowUnreadable(LoadFiles(files));
+}
+
+// The SQL builder
+
+void TfrmSQL::ShowBuilder(bool Visible)
+{
+    pnlBuild->setVisible(Visible);
+    if (!Visible)
+        return;
+    // The page takes two thirds of the room above the results, the design half of the page.
+    const int height = splBuild->height();
+    const int page = height * 2 / 3;
+    splBuild->setSizes({ page, height - page });
+    pnlBuild->setSizes({ page / 2, page - page / 2 });
+    RunCommand([this] { SQLDesign->SQLToDesign(); });
+}
+
+void TfrmSQL::ReadBackDesign()
+{
+    if (pnlBuild->isVisible())
+        RunCommand([this] { SQLDesign->SQLToDesign(); });
+}
+
+void TfrmSQL::actInsTableExecute()
+{
+    TfrmObject* connection = Connection();
+    if (!connection)
+        return;
+    QStringList tables;
+    TfrmTableList::ShowWindow(connection, tables);
+    if (tables.isEmpty())
+        return;
+    if (!SQLDesign->Design().IsSelectKind())
+        tables = tables.mid(0, 1);
+    RunCommand([&] {
+        const auto regenerate = qScopeGuard([this] { SQLDesign->DesignToSQL(); });
+        for (const QString& table : std::as_const(tables))
+            SQLDesign->AddTable(table);
+    });
+}
+
+void TfrmSQL::actDelTableExecute()
+{
+    if (SQLDesign->Selected())
+        SQLDesign->RemoveTable(SQLDesign->Selected());
+}
+
+QStringList TfrmSQL::DroppedTables(const QObject* source) const
+{
+    TfrmObject* connection = Connection();
+    QStringList tables;
+    if (!connection || !connection->ObjectPane() || source != connection->ObjectPane()->lstObject)
+        return tables;
+    for (const TObjectPane::TSelectedObject& object : connection->ObjectPane()->SelectedObjects()) {
+        if (object.Kind == 45 || object.Kind == 47)
+            tables.append(object.Owner + u'.' + object.Name);
+    }
+    return tables;
+}
+
+void TfrmSQL::popSQLTypeClick(TklSQLType kind)
+{
+    const TklSQLType current = SQLDesign->SQLType();
+    if (kind == sqltCreateView) {
+        QString name = SQLDesign->ViewName();
+        if (!InputDialog(QGuiApplication::applicationDisplayName(), msg::ViewName, name, false))
+            return;
+        SQLDesign->SetViewName(name);
+    }
+    // Between SELECT and CREATE VIEW the design stays.
+    const bool keep
+        = (kind == sqltSelect && current == sqltCreateView) || (kind == sqltCreateView && current == sqltSelect);
+    SQLDesign->SetSQLDesign(keep);
+    SQLDesign->SetSQLType(kind);
+    SQLDesign->SetSQLDesign(false);
+    if (kind == sqltSelect || kind == sqltCreateView)
+        SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::SQLDesignConnectDblClick(int joinIndex)
+{
+    if (!TfrmSQLBldConnect::ShowWindow(*SQLDesign, joinIndex))
+        return;
+    SQLDesign->Background()->update();
+    SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::btnInsColumnClick()
+{
+    grdColumn->setFocus();
+    grdColumn->InsertRow(std::max(1, grdColumn->Row()));
+}
+
+void TfrmSQL::btnDelColumnClick()
+{
+    const int row = grdColumn->Row();
+    if (row < 1)
+        return;
+    if (row < grdColumn->RowCount() - 1)
+        grdColumn->DeleteRow(row);
+    if (grdColumn->Row() == grdColumn->RowCount() - 1) {
+        for (int col = 0; col < grdColumn->ColCount(); ++col)
+            grdColumn->setCells(col, grdColumn->Row(), QString());
+    }
+    grdColumn->viewport()->update();
+    SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::SwapColumnRows(int row, int other)
+{
+    for (int col = 0; col < grdColumn->ColCount(); ++col) {
+        const QString text = grdColumn->Cells(col, row);
+        grdColumn->setCells(col, row, grdColumn->Cells(col, other));
+        grdColumn->setCells(col, other, text);
+    }
+    grdColumn->setCurrentCell(std::max(0, grdColumn->Col()), other);
+    SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::btnUpColumnClick()
+{
+    if (grdColumn->Row() > 1)
+        SwapColumnRows(grdColumn->Row(), grdColumn->Row() - 1);
+}
+
+void TfrmSQL::btnDownColumnClick()
+{
+    if (grdColumn->Row() >= 1 && grdColumn->Row() < grdColumn->RowCount() - 2)
+        SwapColumnRows(grdColumn->Row(), grdColumn->Row() + 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/forms/klforms.h"
+#include "sqleditor/klparser.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +12,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
@@ -21,7 +23,9 @@ class TfraMemo;
 class TfrmObject;
 class TklMemo;
 class TklQuery;
+class TklSQLDesigner;
 class TklStringGrid;
+class QToolButton;
 class TSqlWorker;
 struct TSqlStatement;
 
@@ -57,6 +61,17 @@ public:
     void actSaveExecute();
     void actSQLPlusExecute();
     void actHideResultExecute();
+    void actInsTableExecute();
+    void actDelTableExecute();
+    // Shows or hides the SQL builder page above the editor; a shown page reads the editor's statement.
+    void ShowBuilder(bool Visible);
+    // The statement kind chosen from the kind menu of the builder.
+    void popSQLTypeClick(TklSQLType kind);
+    void btnInsColumnClick();
+    void btnDelColumnClick();
+    void btnUpColumnClick();
+    void btnDownColumnClick();
+    void SQLDesignConnectDblClick(int joinIndex);
     // Switches the result area between the result pages and the plan page.
     void btnExplanClick();
     void cmbDBNameSelect();
@@ -86,12 +101,30 @@ public:
     QAction* actSQLPlus = nullptr;
     QAction* actHideResult = nullptr;
     QAction* btnExplan = nullptr;
+    QAction* btnShowDesign = nullptr;
+    QAction* actInsTable = nullptr;
+    QAction* actDelTable = nullptr;
     QWidget* pnlName = nullptr;
     QComboBox* cmbDBName = nullptr;
     QSplitter* pnlSQL = nullptr;
     TfraMemo* fraMemo = nullptr;
     TklMemo* txtSQL = nullptr;
     TklStringGrid* grdParam = nullptr;
+    // The SQL builder page above the editor.
+    QSplitter* splBuild = nullptr;
+    QSplitter* pnlBuild = nullptr;
+    QWidget* pnlDesign = nullptr;
+    QToolBar* tolDesign = nullptr;
+    QToolButton* btnSQLType = nullptr;
+    QMenu* popSQLType = nullptr;
+    TklSQLDesigner* SQLDesign = nullptr;
+    QWidget* pnlColumn = nullptr;
+    QToolBar* tolColumn = nullptr;
+    QAction* btnInsColumn = nullptr;
+    QAction* btnDelColumn = nullptr;
+    QAction* btnUpColumn = nullptr;
+    QAction* btnDownColumn = nullptr;
+    TklStringGrid* grdColumn = nullptr;
     QSplitter* splResult = nullptr;
     QTabWidget* pagData = nullptr;
     QWidget* tabData = nullptr;
@@ -134,7 +167,14 @@ private:
     };
 
     void setupUi();
+    void setupBuilder();
     void setupCommands();
+    void setupBuilderCommands();
+    // Rebuilds the design from the editor's text when the builder page is shown.
+    void ReadBackDesign();
+    void SwapColumnRows(int row, int other);
+    // The tables and views dragged from the connection window's object list, as owner.name.
+    QStringList DroppedTables(const QObject* source) const;
     // The window's command whose key was pressed (run or stop), or none.
     QAction* CommandOfKey(const QKeyEvent& key) const;
     TfrmObject* Connection() const;
