@@ -1,5 +1,7 @@
 #include "connections/fobjectfixture.h"
 
+#include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "shell/forms/klmessage.h"
 #include "sqleditor/memo/klmemo.h"
@@ -169,6 +171,27 @@ TEST_F(SqlBuilderTest, ChosenTablesJoinedAndEditedInTheJoinDialogWriteTheStateme
     EXPECT_EQ(window->grdColumn->RowCount(), 2);
 }
 
+TEST_F(SqlBuilderTest, TablesAndViewsDraggedFromTheObjectListBecomeBoxes)
+{
+    showBuilder();
+    auto* form = qobject_cast<TfrmObject*>(window->OwnerForm());
+    TklListView* list = form->ObjectPane()->lstObject;
+    list->clear();
+    const QList<QStringList> rows { { "EMP", "SCOTT" }, { "PK_EMP", "SCOTT" }, { "EMP_DEPT_V", "SCOTT" } };
+    const int kinds[] = { 45, 46, 47 };
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* item = new QTreeWidgetItem(list, rows[i]);
+        item->setData(0, Qt::UserRole, kinds[i]);
+        item->setSelected(true);
+    }
+    TklGraphicControl& background = *designer->Background();
+    EXPECT_TRUE(background.DroppedTables(window->grdColumn).isEmpty());
+    const QStringList tables = background.DroppedTables(list);
+    EXPECT_EQ(tables, (QStringList { "SCOTT.EMP", "SCOTT.EMP_DEPT_V" }));
+    background.OnDropTables(tables);
+    EXPECT_EQ(text(), "SELECT FROM EMP A,EMP_DEPT_V B");
+}
+
 TEST_F(SqlBuilderTest, OtherKindsTakeOnlyTheFirstChosenTable)
 {
     showBuilder();
@@ -241,6 +264,23 @@ TEST_F(SqlBuilderTest, GridEditsRegenerateAndKeepAnEmptyLastRow)
     designer->Box(tableId(0))->AliasEdit()->setText("x");
     EXPECT_EQ(grid.Cells(bcItem, 1), "x.SAL");
     EXPECT_EQ(text(), "SELECT X.SAL FROM EMP X WHERE X.SAL > 1000");
+
+    // The row buttons move and delete rows; the empty last row stays in place.
+    grid.SetEditText(bcItem, 2, "x.ENAME");
+    ASSERT_EQ(grid.RowCount(), 4);
+    grid.setCurrentCell(bcItem, 2);
+    window->btnDownColumnClick();
+    EXPECT_EQ(grid.Row(), 2);
+    window->btnUpColumnClick();
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(text(), "SELECT X.ENAME,X.SAL FROM EMP X WHERE X.SAL > 1000");
+    window->btnDelColumnClick();
+    EXPECT_EQ(grid.Cells(bcItem, 1), "x.SAL");
+    EXPECT_EQ(text(), "SELECT X.SAL FROM EMP X WHERE X.SAL > 1000");
+    grid.setCurrentCell(bcItem, 2);
+    window->btnDelColumnClick();
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_TRUE(grid.GetIsNull(bcItem, 2));
 }
 
 } // namespace
