@@ -19,8 +19,10 @@
 #include "sqleditor/memo/rmemo.h"
 #include "sqleditor/options/feoption.h"
 #include "sqleditor/sqlformatter.h"
+#include "tableeditors/fconst.h"
 #include "tableeditors/fdblink.h"
 #include "tableeditors/findex.h"
+#include "tableeditors/ftrigger.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
 
@@ -37,11 +39,21 @@ void fillEditorHooks()
     ConnectionsHooks& connections = connectionsHooks();
     connections.editors[46] = { TfrmIndex::Create, {} };
     connections.editors[64] = { TfrmDBLink::Create, {} };
+    connections.editors[66]
+        = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmConst::Create(owner, args); }, {} };
+    connections.editors[57]
+        = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmTrigger::Create(owner, args); }, {} };
     connections.scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmIndex::GetScript(owner, request.Schema, request.ObjectName);
     };
     connections.scriptGenerators[64] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName);
+    };
+    connections.scriptGenerators[66] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmConst::GetScript(owner, request.Schema, request.ObjectName);
+    };
+    connections.scriptGenerators[57] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName);
     };
 }
 

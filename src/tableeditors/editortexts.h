@@ -12,6 +12,7 @@ inline const QString DefinePage = QStringLiteral("定義情報");
 inline const QString SourcePage = QStringLiteral("ソース");
 inline const QString GrantPage = QStringLiteral("権限");
 inline const QString CrossPage = QStringLiteral("相関");
+inline const QString StoragePage = QStringLiteral("領域情報");
 
 inline const QString Compile = QStringLiteral("作成(&C)");
 inline const QString CompileHint = QStringLiteral("現在の設定値を元にオブジェクトを作成・修正します。");

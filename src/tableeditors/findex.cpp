@@ -68,7 +68,6 @@ const QString IndexColumns = QStringLiteral("インデックスの列");
 const QString TableColumns = QStringLiteral("テーブルの列");
 const QString Add = QStringLiteral("追加");
 const QString Remove = QStringLiteral("削除");
-const QString StoragePage = QStringLiteral("領域情報");
 const QString NameMissingSuffix = QStringLiteral("名を入力して下さい。");
 const QString ColumnsMissing = QStringLiteral("インデックス列を指定して下さい。");
 const QString ExpressionsMissing = QStringLiteral("式列を指定して下さい。");
@@ -268,20 +267,10 @@ void TfrmIndex::setupUi()
     pagIndexType->addWidget(tabFunc);
     layout->addWidget(pagIndexType, 1);
 
-    tabStorage = new QWidget(pagObject);
-    tabStorage->setObjectName(QStringLiteral("tabStorage"));
-    auto* storageLayout = new QVBoxLayout(tabStorage);
-    fraStorage = new TfraStorage(tabStorage);
-    fraStorage->setObjectName(QStringLiteral("fraStorage"));
-    storageLayout->addWidget(fraStorage);
-    {
-        const QSignalBlocker blocker(pagObject);
-        pagObject->addTab(tabStorage, msg::StoragePage);
-    }
+    fraStorage = AddStoragePage(tabStorage);
 
     WatchChanges({ cmbTableOwner, cmbTableName, chkReverse, chkVisibility });
     connect(txtFunc, &QsciScintilla::textChanged, this, &TObjectEditor::OnChange);
-    connect(fraStorage, &TfraStorage::Changed, this, &TObjectEditor::OnChange);
     connect(cmbIndexType, &QComboBox::activated, this, [this] { RunAction([this] { cmbIndexTypeSelect(); }); });
     connect(chkUnique, &QCheckBox::clicked, this, [this](bool on) {
         if (on)

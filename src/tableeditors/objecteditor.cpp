@@ -14,6 +14,7 @@
 #include "tableeditors/editortexts.h"
 #include "tableeditors/rcross.h"
 #include "tableeditors/rgrant.h"
+#include "tableeditors/rstorage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -211,6 +212,18 @@ void TObjectEditor::AddCrossPage()
     tabCross = framePage(pagObject, QStringLiteral("tabCross"), fraCross, QStringLiteral("fraCross"));
     const QSignalBlocker blocker(pagObject);
     pagObject->addTab(tabCross, editortexts::CrossPage);
+}
+
+TfraStorage* TObjectEditor::AddStoragePage(QWidget*& page)
+{
+    auto* frame = new TfraStorage(nullptr);
+    page = framePage(pagObject, QStringLiteral("tabStorage"), frame, QStringLiteral("fraStorage"));
+    {
+        const QSignalBlocker blocker(pagObject);
+        pagObject->addTab(page, editortexts::StoragePage);
+    }
+    connect(frame, &TfraStorage::Changed, this, &TObjectEditor::OnChange);
+    return frame;
 }
 
 void TObjectEditor::WatchChanges(const QList<QWidget*>& controls)

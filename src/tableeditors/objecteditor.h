@@ -12,6 +12,7 @@ class QAction;
 class QComboBox;
 class TfraCross;
 class TfraGrant;
+class TfraStorage;
 class QTabWidget;
 class QToolBar;
 class TfraMemo;
@@ -157,6 +158,9 @@ protected:
     void AddGrantPage();
     // Adds the cross-reference page with its frame after the other pages.
     void AddCrossPage();
+    // Adds the storage page "領域情報" with its frame as the last page; a change in the frame marks the window as
+    // changed.
+    TfraStorage* AddStoragePage(QWidget*& page);
     // Makes every change of a control mark the window as changed.
     void WatchChanges(const QList<QWidget*>& controls);
     // Gives a combo box the items of a list, keeping its text.

@@ -1,0 +1,158 @@
+#include "editorfixture.h"
+
+#include "controls/klstdctl.h"
+#include "platform/db/recorder.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+#include "tableeditors/fconst.h"
+
+#include <QListWidget>
+#include <QTableWidget>
+
+#include <ostream>
+
+void PrintTo(const TForeignColumn& pair, std::ostream* os)
+{
+    *os << pair.Parent.toStdString() << " <- " << pair.Child.toStdString();
+}
+
+TEST(ConstraintDdlTest, WritesEachKindWithItsEnabledState)
+{
+    TConstraintDefinition key;
+    key.Schema = "APP";
+    key.Name = "PK_T";
+    key.Table = "T";
+    key.Columns = { "ID", "line no" };
+    key.Storage.PctFree = "10";
+    TConstraintScriptContext context { "APP.", "APP.", true, {} };
+    const QStringList primary = ConstraintCreateScript(key, context);
+    EXPECT_EQ(primary.mid(0, 3),
+        QStringList({ "ALTER TABLE APP.T ADD CONSTRAINT PK_T", "PRIMARY KEY (ID, \"line no\")", "USING INDEX" }));
+    EXPECT_EQ(primary.mid(primary.size() - 2), QStringList({ "ENABLE", "/" }));
+    const QStringList storage = ConstraintStorageLines(primary);
+    EXPECT_EQ(storage.last(), "        ENABLE");
+    EXPECT_TRUE(storage.contains("        PCTFREE 10"));
+
+    TConstraintDefinition foreign = key;
+    foreign.Name = "FK_T";
+    foreign.Type = ctForeign;
+    foreign.RefTable = "parent";
+    foreign.Foreign = { { "p id", "ID" } };
+    foreign.DeleteAction = daSetNull;
+    foreign.Enabled = false;
+    EXPECT_EQ(ConstraintCreateScript(foreign, context),
+        QStringList({ "ALTER TABLE APP.T ADD CONSTRAINT FK_T",
+            "FOREIGN KEY (ID) REFERENCES APP.\"parent\"(\"p id\") ON DELETE SET NULL", "DISABLE", "/" }));
+    EXPECT_TRUE(ConstraintStorageLines(ConstraintCreateScript(foreign, context)).isEmpty());
+
+    TConstraintDefinition check = key;
+    check.Type = ctCheck;
+    check.Condition = "ID > 0\r\nAND ID < 10";
+    context.StorageClauses = false;
+    EXPECT_EQ(ConstraintCreateScript(check, context).value(1), "CHECK (ID > 0 AND ID < 10)");
+    EXPECT_EQ(ConstraintDropScript("APP", "T", "CK"), QStringList({ "ALTER TABLE APP.T DROP CONSTRAINT CK", "/" }));
+}
+
+class ConstraintEditorTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        connectionsHooks().editors[66]
+            = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmConst::Create(owner, args); }, {} };
+        window = scott();
+        window->ExecuteSQL("CREATE TABLE CP (PID NUMBER PRIMARY KEY, \"Code\" VARCHAR2(5))");
+        window->ExecuteSQL("CREATE TABLE CC (ID NUMBER, PARENT_ID NUMBER, \"Ref Code\" VARCHAR2(5))");
+        window->ExecuteSQL("ALTER TABLE CP ADD CONSTRAINT UK_CP UNIQUE (PID, \"Code\")");
+    }
+
+    TfrmConst* openConst(const QString& name)
+    {
+        return dynamic_cast<TfrmConst*>(window->OpenObject(66, "SCOTT", name, omDefine, false, 0));
+    }
+    QStringList constraintRow(const QString& name)
+    {
+        return rows(*logon("SCOTT", "tiger"),
+            "SELECT CONSTRAINT_TYPE, STATUS, R_CONSTRAINT_NAME, DELETE_RULE FROM USER_CONSTRAINTS WHERE "
+            "CONSTRAINT_NAME = :1",
+            { name })
+            .value(0);
+    }
+
+    TfrmObject* window = nullptr;
+};
+
+TEST_F(ConstraintEditorTest, AddsAForeignKeyWithQuotedParentColumnsAndReadsItBack)
+{
+    auto* editor = openConst({});
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "CONSTRAINT - 新規");
+    editor->txtName->setText("FK_CC");
+    editor->cmbTableName->setCurrentText("CC");
+    editor->cmbTableNameExit();
+    editor->cmbConstType->setCurrentIndex(ctForeign);
+    editor->cmbConstTypeChange();
+    editor->cmbRefSchema->setCurrentText("SCOTT");
+    editor->cmbRefTable->setCurrentText("CP");
+    editor->cmbRefIndex->setCurrentText("UK_CP");
+    editor->cmbRefSchemaExit();
+    ASSERT_EQ(editor->grdForeign->rowCount(), 2);
+    qobject_cast<QComboBox*>(editor->grdForeign->cellWidget(0, 1))->setCurrentText("PARENT_ID");
+    qobject_cast<QComboBox*>(editor->grdForeign->cellWidget(1, 1))->setCurrentText("Ref Code");
+    EXPECT_EQ(editor->State().Foreign, QList<TForeignColumn>({ { "PID", "PARENT_ID" }, { "Code", "Ref Code" } }));
+    editor->Compile(nullptr);
+    EXPECT_EQ(constraintRow("FK_CC"), QStringList({ "R", "ENABLED", "UK_CP", "CASCADE" }));
+    EXPECT_EQ(editor->windowTitle(), "CONSTRAINT - SCOTT.FK_CC @ KLDEMO");
+    EXPECT_EQ(editor->State().Foreign, QList<TForeignColumn>({ { "PID", "PARENT_ID" }, { "Code", "Ref Code" } }));
+    EXPECT_FALSE(editor->Modified());
+
+    // The script output re-adds it as it stands; by the default script options the parent table in the
+    // constraint's own schema has no prefix.
+    EXPECT_EQ(TfrmConst::GetScript(*window, "SCOTT", "FK_CC"),
+        QStringList({ "ALTER TABLE SCOTT.CC ADD CONSTRAINT FK_CC",
+            "FOREIGN KEY (PARENT_ID, \"Ref Code\") REFERENCES CP(PID, \"Code\") ON DELETE CASCADE", "ENABLE", "/" }));
+}
+
+TEST_F(ConstraintEditorTest, ChangingTheEnabledBoxDropsAndAddsTheKeyAgain)
+{
+    window->ExecuteSQL("ALTER TABLE CC ADD CONSTRAINT CK_CC CHECK (ID > 0)");
+    auto* editor = openConst("CK_CC");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ConstType(), ctCheck);
+    EXPECT_EQ(editor->State().Condition, "ID > 0");
+    editor->chkEnabled->setChecked(false);
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    QStringList ddl;
+    for (const QString& text : log.texts())
+        if (text.startsWith("ALTER"))
+            ddl.append(text);
+    EXPECT_EQ(ddl,
+        QStringList({ "ALTER TABLE SCOTT.CC DROP CONSTRAINT CK_CC",
+            "ALTER TABLE SCOTT.CC ADD CONSTRAINT CK_CC\nCHECK (ID > 0)\nDISABLE" }));
+    EXPECT_EQ(constraintRow("CK_CC").value(1), "DISABLED");
+}
+
+TEST_F(ConstraintEditorTest, AKeyGivesItsStorageLinesToTheTableScript)
+{
+    GlobalScriptOption.Pct = true;
+    const QStringList lines = TfrmConst::GetStorageScript(*window, "SCOTT", "UK_CP", smText);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "        ENABLE");
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("        "));
+    EXPECT_TRUE(TfrmConst::GetStorageScript(*window, "SCOTT", "NO_SUCH", smText).isEmpty());
+
+    auto* editor = openConst("UK_CP");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ConstType(), ctUnique);
+    EXPECT_EQ(editor->State().Columns, QStringList({ "PID", "Code" }));
+    editor->lstIdxCol->clear();
+    editor->OnChange();
+    testsupport::DialogScript script;
+    script.message("列を指定して下さい。", IDOK);
+    editor->Compile(nullptr);
+}
