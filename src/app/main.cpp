@@ -21,6 +21,7 @@
 #include "sqleditor/sqlformatter.h"
 #include "tableeditors/fdblink.h"
 #include "tableeditors/findex.h"
+#include "tableeditors/ftable.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
 
@@ -35,6 +36,7 @@ constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
 void fillEditorHooks()
 {
     ConnectionsHooks& connections = connectionsHooks();
+    connections.editors[45] = { TfrmTable::Create, {} };
     connections.editors[46] = { TfrmIndex::Create, {} };
     connections.editors[64] = { TfrmDBLink::Create, {} };
     connections.scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
