@@ -228,6 +228,7 @@ void TfrmTable::setupUi()
     storageLayout->addWidget(fraStorage);
     storageLayout->addStretch(1);
     AddGrantPage();
+    AddCrossPage();
     {
         const QSignalBlocker blocker(pagObject);
         pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, msg::DataPage);
@@ -430,7 +431,7 @@ QWidget* TfrmTable::PageOfMode(TOpenMode mode) const
 
 QList<QWidget*> TfrmTable::ExistingObjectPages() const
 {
-    return { tabSource, tabData, tabGrant };
+    return { tabSource, tabData, tabGrant, tabCross };
 }
 
 void TfrmTable::InitialValues()
@@ -600,10 +601,21 @@ void TfrmTable::LoadFormSettings()
     if (!reg.openKey(FormSettingsKey(Kind().SettingsKey), true))
         return;
     ReadFormSize(reg);
-    const int height = reg.GetInteger(QStringLiteral("ConstHeight"), tabDefine->height() / 3);
+    const int height = reg.GetInteger(QStringLiteral("ConstHeight"), 0);
+    if (height > 0)
+        FConstHeight = height;
+}
+
+void TfrmTable::showEvent(QShowEvent* event)
+{
+    TObjectEditor::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
     const int total = spl1->height();
-    if (height > 0 && total > height)
-        spl1->setSizes({ total - height, height });
+    const int height = std::min(FConstHeight.value_or(total / 3), total - spl1->handleWidth());
+    spl1->setSizes({ total - height, height });
+    btnWhereClick();
 }
 
 void TfrmTable::SaveFormSettings()

@@ -119,6 +119,7 @@ public:
     void SaveFormSettings() override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool ReadDefinition() override;
     QStringList BuildCreateScript() const override;
     QStringList BuildDropScript() const override;
@@ -145,6 +146,10 @@ private:
 
     QStringList FShowFld;
     QStringList FDataType;
+    // The height of the constraint list from the settings, placed when the window first shows; none for a third
+    // of the page.
+    std::optional<int> FConstHeight;
+    bool FShown = false;
     bool WhereCopy = false;
     TTableDictionary FDictionary;
     TTableDefinition FLoaded;

@@ -72,6 +72,10 @@ TEST_F(TableEditorTest, OpensScottEmpWithWhatTheDictionaryHolds)
     TfrmTable* editor = openTable(*window, "SCOTT", "EMP");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "TABLE - SCOTT.EMP @ KLDEMO");
+    QStringList pages;
+    for (int i = 0; i < editor->pagObject->count(); ++i)
+        pages.append(editor->pagObject->tabText(i));
+    EXPECT_EQ(pages, QStringList({ "定義情報", "ソース", "データ", "領域情報", "権限", "相関" }));
     EXPECT_EQ(editor->txtComment->text(), "社員");
     ASSERT_EQ(editor->grdColumn->RowCount(), 10);
     EXPECT_EQ(gridRow(*editor->grdColumn, 1), QStringList({ "EMPNO", "NUMBER", "4,0", "1", "", "社員番号" }));
@@ -122,6 +126,7 @@ TEST_F(TableEditorTest, NewTableWindowShowsOnlyTheDefinitionPagesAndEmptyRoots)
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabData)));
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabSource)));
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabGrant)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabCross)));
     EXPECT_TRUE(pages->isTabVisible(pages->indexOf(editor->tabStorage)));
     EXPECT_EQ(editor->grdColumn->RowCount(), 2);
 }

@@ -117,3 +117,19 @@ TEST_F(TableDictionaryTest, ReadsGrantsAndReferencesOfExactlyTheNamedTable)
         QList<TReferencingConstraint>({ { "SCOTT", "FK_CHILD" } }));
     EXPECT_TRUE(dictionary.ReadReferencingConstraints("SCOTT", "TX1").isEmpty());
 }
+
+TEST_F(TableDictionaryTest, ReadsTheLobSegmentsOfTheTable)
+{
+    TfrmObject* window = sales();
+    TTableDictionary dictionary(*window);
+    const QList<TLobStorage> lobs = dictionary.ReadLobStorage("SALES", "ORDERS");
+    ASSERT_EQ(lobs.size(), 1);
+    EXPECT_EQ(lobs[0].Column, "NOTE");
+    EXPECT_TRUE(lobs[0].Segment.startsWith("SYS_LOB"));
+    EXPECT_TRUE(lobs[0].IndexName.startsWith("SYS_IL"));
+    EXPECT_EQ(lobs[0].Tablespace, "USERS");
+    EXPECT_TRUE(lobs[0].InRow);
+    EXPECT_EQ(lobs[0].Initial, "104");
+    EXPECT_TRUE(dictionary.ReadLobStorage("SALES", "CUSTOMERS").isEmpty());
+    EXPECT_TRUE(dictionary.ReadNestedTables("SALES", "ORDERS").isEmpty());
+}

@@ -279,6 +279,42 @@ struct DictionaryView
     "PARENT_TABLE_NAME VARCHAR2(128), PARENT_TABLE_COLUMN VARCHAR2(4000), STORAGE_SPEC VARCHAR2(30), "                 \
     "RETURN_TYPE VARCHAR2(20), ELEMENT_SUBSTITUTABLE VARCHAR2(25)"
 
+// LOB columns: a SecureFile segment and its index each, named after the table's object id and the column's
+// position as Oracle names them, in the table's tablespace
+#define KL_LOB_COLUMNS_FROM                                                                                            \
+    "FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID JOIN KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID "  \
+    "WHERE O.OBJECT_TYPE = 'TABLE' AND C.DATA_TYPE IN ('CLOB','NCLOB','BLOB')"
+#define KL_LOB_SEGMENT_NAME "printf('SYS_LOB%010dC%05d$$', O.OBJECT_ID, C.COLUMN_ID)"
+#define KL_LOB_INDEX_NAME "printf('SYS_IL%010dC%05d$$', O.OBJECT_ID, C.COLUMN_ID)"
+#define KL_LOBS_COLUMNS                                                                                                \
+    "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(4000), SEGMENT_NAME VARCHAR2(128), "          \
+    "TABLESPACE_NAME VARCHAR2(30), INDEX_NAME VARCHAR2(128), CHUNK NUMBER, PCTVERSION NUMBER, RETENTION NUMBER, "      \
+    "FREEPOOLS NUMBER, CACHE VARCHAR2(10), LOGGING VARCHAR2(7), ENCRYPT VARCHAR2(4), COMPRESSION VARCHAR2(6), "        \
+    "DEDUPLICATION VARCHAR2(15), IN_ROW VARCHAR2(3), FORMAT VARCHAR2(15), PARTITIONED VARCHAR2(3), "                   \
+    "SECUREFILE VARCHAR2(3), SEGMENT_CREATED VARCHAR2(3)"
+#define KL_LOBS_SELECT                                                                                                 \
+    "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, " KL_LOB_SEGMENT_NAME ", T.TABLESPACE_NAME, " KL_LOB_INDEX_NAME     \
+    ", 8192, NULL, NULL, NULL, 'NO', T.LOGGING, 'NO', 'NO', 'NO', 'YES', 'ENDIAN NEUTRAL', 'NO', 'YES', "              \
+    "'YES' " KL_LOB_COLUMNS_FROM
+// segments of tables, indexes and LOB columns, each of its initial extent
+#define KL_SEGMENTS_COLUMNS                                                                                            \
+    "OWNER VARCHAR2(128), SEGMENT_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), SEGMENT_TYPE VARCHAR2(18), "       \
+    "SEGMENT_SUBTYPE VARCHAR2(10), TABLESPACE_NAME VARCHAR2(30), BYTES NUMBER, BLOCKS NUMBER, EXTENTS NUMBER, "        \
+    "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "         \
+    "FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7)"
+#define KL_SEGMENTS_SELECT                                                                                             \
+    "SELECT O.OWNER, O.OBJECT_NAME, NULL, 'TABLE', 'ASSM', T.TABLESPACE_NAME, T.INITIAL_EXTENT, T.INITIAL_EXTENT / "   \
+    "8192, 1, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, T.MAX_EXTENTS, NULL, NULL, NULL, 'DEFAULT' FROM "        \
+    "KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' "  \
+    "UNION ALL SELECT O.OWNER, O.OBJECT_NAME, NULL, 'INDEX', 'ASSM', I.TABLESPACE_NAME, I.INITIAL_EXTENT, "            \
+    "I.INITIAL_EXTENT / 8192, 1, I.INITIAL_EXTENT, 1048576, 1, 2147483645, NULL, NULL, NULL, 'DEFAULT' FROM "          \
+    "KL$OBJECTS O JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID UNION ALL SELECT O.OWNER, " KL_LOB_SEGMENT_NAME       \
+    ", NULL, 'LOBSEGMENT', 'SECUREFILE', T.TABLESPACE_NAME, 131072, 16, 1, 106496, 1048576, 1, 2147483645, NULL, "     \
+    "NULL, NULL, 'DEFAULT' " KL_LOB_COLUMNS_FROM " UNION ALL SELECT O.OWNER, " KL_LOB_INDEX_NAME                       \
+    ", NULL, 'LOBINDEX', "                                                                                             \
+    "'ASSM', T.TABLESPACE_NAME, 65536, 8, 1, 65536, 1048576, 1, 2147483645, NULL, NULL, NULL, "                        \
+    "'DEFAULT' " KL_LOB_COLUMNS_FROM
+
 #define KL_COLUMNS_COLUMNS                                                                                             \
     "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), "              \
     "DATA_TYPE_MOD VARCHAR2(3), DATA_TYPE_OWNER VARCHAR2(128), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, "            \
@@ -592,6 +628,11 @@ const DictionaryView kViews[] = {
     { "ALL_NESTED_TABLES", KL_NESTED_TABLES_COLUMNS, "", true },
     { "DBA_NESTED_TABLES", KL_NESTED_TABLES_COLUMNS, "", false },
     { "USER_NESTED_TABLES", nullptr, "ALL_NESTED_TABLES", true },
+    { "ALL_LOBS", KL_LOBS_COLUMNS, KL_LOBS_SELECT " AND " KL_VISIBLE("O"), true },
+    { "DBA_LOBS", KL_LOBS_COLUMNS, KL_LOBS_SELECT, false },
+    { "USER_LOBS", nullptr, "ALL_LOBS", true },
+    { "DBA_SEGMENTS", KL_SEGMENTS_COLUMNS, KL_SEGMENTS_SELECT, false },
+    { "USER_SEGMENTS", nullptr, "DBA_SEGMENTS", true },
     { "ALL_TAB_COLUMNS", KL_COLUMNS_COLUMNS, KL_COLUMNS_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_TAB_COLUMNS", KL_COLUMNS_COLUMNS, KL_COLUMNS_SELECT, false },
     { "USER_TAB_COLUMNS", nullptr, "ALL_TAB_COLUMNS", true },
