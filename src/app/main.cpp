@@ -22,6 +22,7 @@
 #include "tableeditors/fconst.h"
 #include "tableeditors/fdblink.h"
 #include "tableeditors/findex.h"
+#include "tableeditors/ftable.h"
 #include "tableeditors/ftrigger.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
@@ -37,6 +38,7 @@ constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
 void fillEditorHooks()
 {
     ConnectionsHooks& connections = connectionsHooks();
+    connections.editors[45] = { TfrmTable::Create, {} };
     connections.editors[46] = { TfrmIndex::Create, {} };
     connections.editors[64] = { TfrmDBLink::Create, {} };
     connections.editors[66]

@@ -359,14 +359,17 @@ void TklStringGrid::DeleteRow(int index)
 
 void TklStringGrid::MoveRow(int from, int to)
 {
-    QStringList texts;
+    // The cells move whole, with whatever data the caller keeps in them.
+    QList<QTableWidgetItem*> cells;
     for (int c = 0; c < columnCount(); ++c)
-        texts << Cells(c, from);
+        cells << takeItem(from, c);
     removeRow(from);
     insertRow(to);
     syncFixed();
-    for (int c = 0; c < columnCount(); ++c)
-        setCells(c, to, texts[c]);
+    for (int c = 0; c < columnCount(); ++c) {
+        if (cells[c])
+            setItem(to, c, cells[c]);
+    }
 }
 
 void TklStringGrid::InsertCol(int index)

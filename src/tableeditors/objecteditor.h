@@ -108,7 +108,7 @@ public:
     // The shared change handler of every input: the window holds changes.
     void OnChange();
     // Loads the active page from the dictionary; at the end the window holds no changes.
-    void pagObjectChange();
+    virtual void pagObjectChange();
     void LoadDefinition();
     // Enables the commands by the window's state.
     virtual void UpdateActions();

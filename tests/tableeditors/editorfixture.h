@@ -4,6 +4,7 @@
 
 #include "tableeditors/fdblink.h"
 #include "tableeditors/findex.h"
+#include "tableeditors/ftable.h"
 
 // A main window with connection windows on a private demo database, the editors registered as the program
 // registers them, the DDL run at once without a preview and its window closed after an error-free run.
@@ -13,6 +14,7 @@ protected:
     void SetUp() override
     {
         ConnectionWindowTest::SetUp();
+        connectionsHooks().editors[45] = { TfrmTable::Create, {} };
         connectionsHooks().editors[46] = { TfrmIndex::Create, {} };
         connectionsHooks().editors[64] = { TfrmDBLink::Create, {} };
         connectionsHooks().scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {

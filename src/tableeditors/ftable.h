@@ -1,0 +1,156 @@
+#pragma once
+
+#include "tableeditors/objecteditor.h"
+#include "tableeditors/tabledefinition.h"
+#include "tableeditors/tabledictionary.h"
+
+class QMenu;
+class QSplitter;
+class TfraData;
+class TfraStorage;
+class TklNumEdit;
+class TklStringGrid;
+class TklTreeNode;
+class TklTreeView;
+
+// The table editor: the table's columns, comments, constraints, indexes and triggers, its storage, rows and
+// grants. The definition page holds the column grid, edited in place, over the list of the table's constraints,
+// indexes and triggers, whose menu acts on them at once.
+class TfrmTable : public TObjectEditor
+{
+    Q_OBJECT
+
+public:
+    TfrmTable(QWidget* AOwner, const TOpenArgs& args);
+    ~TfrmTable() override;
+
+    static const TEditorKind& Kind();
+    static QWidget* Create(TfrmObject& AOwner, const TOpenArgs& args);
+
+    // Columns of the column grid.
+    enum TColumnCell { ccName = 0, ccType, ccLength, ccNotNull, ccDefault, ccComment };
+    // The roots of the constraint list.
+    enum TListRoot { lrConstraint = 0, lrIndex, lrTrigger };
+
+    // Definition page.
+    QWidget* pnlFieldTop = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QAction* btnColInsert = nullptr;
+    QAction* btnColDelete = nullptr;
+    QAction* actColUp = nullptr;
+    QAction* actColDown = nullptr;
+    TklStrEdit* txtComment = nullptr;
+    TklStrEdit* txtFind = nullptr;
+    QAction* btnFind = nullptr;
+    TklStringGrid* grdColumn = nullptr;
+    QSplitter* spl1 = nullptr;
+    QWidget* pnlConst = nullptr;
+    TklTreeView* lstConst = nullptr;
+    QMenu* popConst = nullptr;
+    QAction* mnuConstOpen = nullptr;
+    QAction* mnuConstDelete = nullptr;
+    QAction* mnuConstNew = nullptr;
+    QAction* mnuConstEnable = nullptr;
+    QAction* mnuConstDisable = nullptr;
+    // Storage page.
+    QWidget* tabStorage = nullptr;
+    TfraStorage* fraStorage = nullptr;
+    // Data page.
+    QWidget* tabData = nullptr;
+    QToolBar* tolField = nullptr;
+    QAction* btnExec = nullptr;
+    QAction* btnField = nullptr;
+    QAction* btnWhere = nullptr;
+    QAction* btnGrdWhereClear = nullptr;
+    QAction* btnExecSQL = nullptr;
+    QWidget* pnlWhere3 = nullptr;
+    TklComboBox* cmbWhere = nullptr;
+    TklNumEdit* txtRecord = nullptr;
+    QSplitter* splWhere = nullptr;
+    QSplitter* spl2 = nullptr;
+    TklStringGrid* grdWhere = nullptr;
+    TklStringGrid* grdParam = nullptr;
+    TfraData* fraData = nullptr;
+
+    // The table as the controls describe it now, and as the last load read it.
+    TTableDefinition State() const;
+    const TTableDefinition& Loaded() const { return FLoaded; }
+    TTableDictionary& Dictionary() { return FDictionary; }
+
+    // The load position of a grid row (0 for a row added in the window).
+    int RowPosition(int row) const;
+    void SetRowPosition(int row, int position);
+
+    // Fills the constraint list from the dictionary (only the roots for a new table).
+    void LoadConstraintList();
+
+    // The names of the columns the data page shows, in their order.
+    const QStringList& ShownColumns() const { return FShowFld; }
+    // The data page's SELECT from the present inputs; ends silently on a row count that is not a positive
+    // number. Renumbers the sort cells and puts a free condition on top of its history.
+    QString BuildDataSQL();
+    // Shows the bind variables of the data page's statement and binds their values; false when values are to be
+    // typed first.
+    bool SyncParamGrid();
+    // Column grid.
+    void btnColInsertClick();
+    void btnColDeleteClick();
+    void actColUpExecute();
+    void actColDownExecute();
+    void grdColumnSetEditText(int col, int row, const QString& value);
+    void grdColumnEditButtonClick();
+    void btnFindClick();
+    // Constraint list: the menu's items act on the selected entry at once.
+    void popConstPopup(const QPoint& pos);
+    void mnuConstOpenClick();
+    void mnuConstNewClick();
+    void mnuConstDeleteClick();
+    void mnuConstEnableClick();
+    void mnuConstDisableClick();
+
+    void btnWhereClick();
+    void btnGrdWhereClearClick();
+    void btnExecSQLClick();
+    void btnFieldClick();
+
+    void pagObjectChange() override;
+    void UpdateActions() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool ReadDefinition() override;
+    QStringList BuildCreateScript() const override;
+    QStringList BuildDropScript() const override;
+    QWidget* PageOfMode(TOpenMode mode) const override;
+    QList<QWidget*> ExistingObjectPages() const override;
+    void InitialValues() override;
+    void NewObjectDefaults() override;
+
+private:
+    void setupUi();
+    void setupDefinePage();
+    void setupConstraintList();
+    void setupDataPage();
+    void ShowColumns(const QList<TTableColumn>& columns);
+    void ShowEntries(const TTableDefinition& table);
+    void ShowConditionRows();
+    void UpdateColumnActions();
+    void UpdateCellEditing(int row);
+    void SetEntryEnabled(bool enable);
+    TklTreeNode* SelectedEntry() const;
+    TTableEntryKind EntryKind(const TklTreeNode* node) const;
+    void KeepShownColumns();
+    void LoadDataPage();
+
+    QStringList FShowFld;
+    QStringList FDataType;
+    // The height of the constraint list from the settings, placed when the window first shows; none for a third
+    // of the page.
+    std::optional<int> FConstHeight;
+    bool FShown = false;
+    bool WhereCopy = false;
+    TTableDictionary FDictionary;
+    TTableDefinition FLoaded;
+};

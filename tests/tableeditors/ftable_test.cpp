@@ -1,0 +1,213 @@
+#include "editorfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "controls/klgrid.h"
+#include "controls/klstdctl.h"
+#include "controls/rdata.h"
+#include "platform/db/recorder.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klmrulist.h"
+#include "support/dialogscript.h"
+#include "tableeditors/rstorage.h"
+#include "tableeditors/tabledatasql.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTabWidget>
+
+namespace {
+
+QStringList gridRow(const TklStringGrid& grid, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < grid.ColCount(); ++c)
+        cells.append(grid.Cells(c, row));
+    return cells;
+}
+
+QStringList childTexts(QTreeWidgetItem* root)
+{
+    QStringList texts;
+    for (int i = 0; i < root->childCount(); ++i) {
+        auto* node = TklTreeNode::From(root->child(i));
+        texts.append(node->text(0) + u'|' + node->SubItems().join(u'|'));
+    }
+    return texts;
+}
+
+} // namespace
+
+class TableEditorTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        GlobalOption.WhereAutoQuote = true;
+        GlobalOption.ShowWhereGrid = true;
+        GlobalOption.DefTopRecord = 1000;
+        GlobalOption.DateFormat = "yyyy/MM/dd";
+    }
+
+    static TfrmTable* openTable(
+        TfrmObject& window, const QString& schema, const QString& name, TOpenMode mode = omDefine)
+    {
+        return openEditor<TfrmTable>(window, 45, schema, name, mode);
+    }
+
+    static QStringList dataSelects(const platform::db::StatementLog& log)
+    {
+        QStringList texts;
+        for (const QString& text : log.texts()) {
+            if (text.startsWith("SELECT * FROM (SELECT "))
+                texts.append(text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(TableEditorTest, OpensScottEmpWithWhatTheDictionaryHolds)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "EMP");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "TABLE - SCOTT.EMP @ KLDEMO");
+    QStringList pages;
+    for (int i = 0; i < editor->pagObject->count(); ++i)
+        pages.append(editor->pagObject->tabText(i));
+    EXPECT_EQ(pages, QStringList({ "定義情報", "ソース", "データ", "領域情報", "権限", "相関" }));
+    EXPECT_EQ(editor->txtComment->text(), "社員");
+    ASSERT_EQ(editor->grdColumn->RowCount(), 10);
+    EXPECT_EQ(gridRow(*editor->grdColumn, 1), QStringList({ "EMPNO", "NUMBER", "4,0", "1", "", "社員番号" }));
+    EXPECT_EQ(gridRow(*editor->grdColumn, 6), QStringList({ "SAL", "NUMBER", "7,2", "", "", "給与" }));
+    EXPECT_EQ(gridRow(*editor->grdColumn, 9), QStringList({ "", "", "", "", "", "" }));
+    EXPECT_EQ(editor->RowPosition(8), 8);
+    EXPECT_EQ(editor->RowPosition(9), 0);
+
+    ASSERT_EQ(editor->lstConst->topLevelItemCount(), 3);
+    EXPECT_EQ(editor->lstConst->topLevelItem(0)->text(0), "CONSTRAINT");
+    EXPECT_EQ(childTexts(editor->lstConst->topLevelItem(0)),
+        QStringList({ "PK_EMP|PRIMARY KEY|(EMPNO)|ENABLED", "CK_EMP_SAL|CHECK|(SAL > 0)|ENABLED",
+            "FK_DEPTNO|FOREIGN KEY|(DEPTNO) REFERENCES SCOTT.DEPT (DEPTNO)|ENABLED|SCOTT" }));
+    EXPECT_EQ(childTexts(editor->lstConst->topLevelItem(1)),
+        QStringList({ "IX_EMP_DEPTNO|NONUNIQUE INDEX|DEPTNO|VISIBLE|SCOTT",
+            "IX_EMP_ENAME|NONUNIQUE INDEX|ENAME|VISIBLE|SCOTT" }));
+    EXPECT_EQ(childTexts(editor->lstConst->topLevelItem(2)), QStringList({ "TRG_EMP_SAL|TRIGGER||ENABLED|SCOTT" }));
+    EXPECT_TRUE(editor->lstConst->topLevelItem(2)->isExpanded());
+
+    EXPECT_EQ(editor->fraStorage->cmbTBS->currentText(), "USERS");
+    EXPECT_EQ(editor->ShownColumns().size(), 8);
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(editor->State().Columns, editor->Loaded().Columns);
+
+    editor->grdColumn->setCells(TfrmTable::ccLength, 2, "20");
+    EXPECT_EQ(editor->State().Columns[1].Length, "20");
+    EXPECT_EQ(editor->State().Columns[1].LoadPosition, 2);
+    EXPECT_EQ(editor->Loaded().Columns[1].Length, "10");
+}
+
+TEST_F(TableEditorTest, NewTableWindowShowsOnlyTheDefinitionPagesAndEmptyRoots)
+{
+    TfrmObject* window = scott();
+    window->actNewExecute(45);
+    TfrmTable* editor = nullptr;
+    for (QWidget* child : frmMain->MDIChildren()) {
+        if (auto* table = dynamic_cast<TfrmTable*>(child))
+            editor = table;
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "TABLE - 新規");
+    EXPECT_TRUE(editor->IsNew());
+    EXPECT_EQ(editor->cmbSchema->currentText(), "SCOTT");
+    ASSERT_EQ(editor->lstConst->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(editor->lstConst->topLevelItem(i)->childCount(), 0);
+    QTabWidget* pages = editor->pagObject;
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabData)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabSource)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabGrant)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(editor->tabCross)));
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(editor->tabStorage)));
+    EXPECT_EQ(editor->grdColumn->RowCount(), 2);
+}
+
+TEST_F(TableEditorTest, DataPageShowsRowsWithConditionsThatSurviveReloads)
+{
+    TfrmObject* window = sales();
+    platform::db::StatementLog log;
+    TfrmTable* editor = openTable(*window, "SALES", "CUSTOMERS", omData);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabData);
+    EXPECT_EQ(dataSelects(log),
+        QStringList({ R"(SELECT * FROM (SELECT "CUSTOMER_ID", "CUSTOMER_NAME", "KANA", "PREFECTURE", "EMAIL", )"
+                      R"("CREATED_AT", ROWID FROM "SALES"."CUSTOMERS") WHERE ROWNUM <= 1000)" }));
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 3);
+    EXPECT_EQ(editor->fraData->TableName, "SALES.CUSTOMERS");
+
+    TklStringGrid& where = *editor->grdWhere;
+    ASSERT_EQ(where.RowCount(), 7);
+    EXPECT_EQ(where.Cells(cdColumn, 2), "CUSTOMER_NAME");
+    where.setCells(cdEqual, 2, "山田商事");
+    where.setCells(cdLower, 6, "SYSDATE - 3650");
+    where.setCells(cdSort, 1, "desc");
+    editor->Reload(nullptr);
+    EXPECT_EQ(where.Cells(cdEqual, 2), "'山田商事'");
+    EXPECT_EQ(where.Cells(cdLower, 6), "SYSDATE - 3650");
+    EXPECT_EQ(where.Cells(cdSort, 1), "1 DESC");
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 1);
+    EXPECT_EQ(editor->fraData->dataSet().displayText(0, 1), "山田商事");
+    EXPECT_FALSE(editor->Modified());
+}
+
+TEST_F(TableEditorTest, FreeConditionKeepsItsHistoryAndAsksForBindValues)
+{
+    TfrmObject* window = sales();
+    TfrmTable* editor = openTable(*window, "SALES", "CUSTOMERS", omData);
+    ASSERT_NE(editor, nullptr);
+    editor->cmbWhere->setCurrentText("CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH");
+    editor->Reload(nullptr);
+    ASSERT_TRUE(editor->grdParam->isVisibleTo(editor));
+    EXPECT_EQ(editor->grdParam->RowCount(), 3);
+    EXPECT_EQ(editor->grdParam->Cells(0, 1), "LOW");
+    EXPECT_EQ(editor->grdParam->Cells(0, 2), "HIGH");
+    EXPECT_FALSE(editor->fraData->dataSet().isActive());
+
+    editor->grdParam->setCells(1, 1, "2");
+    editor->grdParam->setCells(1, 2, "3");
+    editor->Reload(nullptr);
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 2);
+
+    QStringList history;
+    LoadMruList("SALES", "CUSTOMERS", history);
+    EXPECT_EQ(history, QStringList({ "CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH" }));
+    editor->FormFrame()->close();
+    flushDeletes();
+    TfrmTable* second = openTable(*window, "SALES", "CUSTOMERS");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->cmbWhere->itemText(0), "CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH");
+}
+
+TEST_F(TableEditorTest, RowCountMustBePositiveAndTheClipboardCopyHasNoRowid)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "DEPT", omData);
+    ASSERT_NE(editor, nullptr);
+    editor->txtRecord->setText("0");
+    {
+        testsupport::DialogScript script;
+        script.message("表示件数には1以上の整数を入力して下さい。", IDOK);
+        editor->btnExecSQL->trigger();
+    }
+    editor->txtRecord->setText("5");
+    {
+        testsupport::DialogScript script;
+        script.message("クリップボードに出力しました。", IDOK);
+        editor->btnExecSQL->trigger();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), R"(SELECT "DEPTNO", "DNAME", "LOC" FROM "SCOTT"."DEPT")");
+    platform::db::StatementLog log;
+    editor->Reload(nullptr);
+    EXPECT_EQ(dataSelects(log),
+        QStringList(
+            { R"(SELECT * FROM (SELECT "DEPTNO", "DNAME", "LOC", ROWID FROM "SCOTT"."DEPT") WHERE ROWNUM <= 5)" }));
+}
