@@ -16,6 +16,7 @@
 #include "sqleditor/memo/rmemo.h"
 #include "tableeditors/editortexts.h"
 #include "tableeditors/rgrant.h"
+#include "workbench/fexecprc.h"
 
 #include <QFocusEvent>
 #include <QListWidget>
@@ -45,6 +46,8 @@ const QString Errors = QStringLiteral(
 } // namespace sql
 
 namespace msg {
+const QString Exec = QStringLiteral("実行(&E)");
+const QString ExecHint = QStringLiteral("ストアドプログラムを実行します。");
 const QString Output = QStringLiteral("出力(&P)");
 const QString OutputHint = QStringLiteral("ソースをファイルに出力します。");
 const QString Save = QStringLiteral("ファイル保存(&S)");
@@ -57,6 +60,7 @@ const QString Compiled = QStringLiteral("コンパイルは正常に終了しま
 } // namespace msg
 
 constexpr int kType = 55;
+constexpr int kExecPicture = 28;
 constexpr int kOutputPicture = 36;
 constexpr int kSavePicture = 18;
 constexpr int kSamplePicture = 99;
@@ -167,6 +171,9 @@ void TfrmSource::setupActions()
         action->setStatusTip(hint);
         return action;
     };
+    actExec = make(msg::Exec, msg::ExecHint, kExecPicture);
+    AddCommand(actExec);
+    connect(actExec, &QAction::triggered, this, [this] { RunAction([this] { actExecExecute(); }); });
     actSave = make(msg::Save, msg::SaveHint, kSavePicture);
     actOutput = make(msg::Output, msg::OutputHint, kOutputPicture);
     auto* outputMenu = new QMenu(this);
@@ -251,6 +258,7 @@ void TfrmSource::UpdateActions()
     actCompile->setEnabled(true);
     const bool stored = !Modified() && !IsNew();
     actOutput->setEnabled(stored);
+    actExec->setEnabled(stored && lstError->count() == 0 && FSourceKind.Runnable);
     actSave->setEnabled(stored);
 }
 
@@ -372,6 +380,13 @@ void TfrmSource::actSaveExecute()
     if (!actSave->isEnabled())
         return;
     SaveScriptToFile(txtSQL->Lines());
+}
+
+void TfrmSource::actExecExecute()
+{
+    UpdateActions();
+    if (actExec->isEnabled())
+        TfrmExecProc::Create(Connection(), ObjType(), NameText(), SchemaText());
 }
 
 void TfrmSource::actSampleExecute()

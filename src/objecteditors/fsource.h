@@ -30,6 +30,7 @@ public:
     // The CREATE OR REPLACE script of a unit for the script output; nothing when the unit does not exist.
     static QStringList GetScript(TfrmObject& AOwner, const QString& Schema, const QString& ObjectName, int ObjectType);
 
+    QAction* actExec = nullptr;
     QAction* actOutput = nullptr;
     QAction* actSave = nullptr;
     QAction* actSample = nullptr;
@@ -50,6 +51,8 @@ public:
     void lstErrorDblClick();
     // Leaving the schema or name field of a new unit: the template into an empty text, else the renaming.
     void txtNameExit(QWidget* field);
+    // Opens the stored-program runner for the unit (an open runner comes to the front).
+    void actExecExecute();
     void actSaveExecute();
     void actSampleExecute();
 

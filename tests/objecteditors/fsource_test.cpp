@@ -8,6 +8,7 @@
 #include "shell/settings/klregistry.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "workbench/fexecprc.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@ TEST_F(SourceEditorTest, OpensAStoredProcedureOnceAsItsCreateOrReplaceScript)
     EXPECT_EQ(editor->txtSQL->Lines(), kRaiseSalary);
     EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabSource);
     EXPECT_EQ(editor->pagObject->indexOf(editor->tabGrant), 1);
+    EXPECT_EQ(editor->pagObject->indexOf(editor->tabCross), 2);
     EXPECT_EQ(editor->tabDefine, nullptr);
     EXPECT_FALSE(editor->Modified());
     EXPECT_FALSE(editor->pnlName->isEnabled());
@@ -54,6 +56,11 @@ TEST_F(SourceEditorTest, OpensAStoredProcedureOnceAsItsCreateOrReplaceScript)
     EXPECT_TRUE(editor->actCompile->isEnabled());
     EXPECT_TRUE(editor->actSave->isEnabled());
     EXPECT_TRUE(editor->actSample->isVisible());
+    ASSERT_TRUE(editor->actExec->isEnabled());
+    editor->actExec->trigger();
+    auto* runner = dynamic_cast<TfrmExecProc*>(frmMain->MDIChildren().value(0));
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->windowTitle(), "ストアドプログラム実行 - SCOTT.RAISE_SALARY @ KLDEMO");
 
     EXPECT_EQ(openSource(*window, 51, "SCOTT", "RAISE_SALARY"), nullptr);
     TfrmSource* function = openSource(*window, 52, "SCOTT", "ANNUAL_SALARY", omGrant);
@@ -88,6 +95,7 @@ TEST_F(SourceEditorTest, CompileListsTheErrorsAtTheirLineJumpsThereAndCompilesVa
     EXPECT_TRUE(editor->Modified());
     EXPECT_EQ(editor->txtSQL->Lines(), lines);
     EXPECT_FALSE(editor->actSave->isEnabled());
+    EXPECT_FALSE(editor->actExec->isEnabled());
     EXPECT_EQ(statusOf("SCOTT", "RAISE_SALARY", "PROCEDURE"), "INVALID");
 
     editor->lstError->setCurrentRow(0);
