@@ -5,6 +5,8 @@
 #include "connections/script/fscriptoption.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
+#include "objecteditors/fsample.h"
+#include "objecteditors/fsource.h"
 #include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
@@ -57,6 +59,7 @@ void fillEditorHooks()
     connections.scriptGenerators[57] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName);
     };
+    RegisterSourceEditor(connections);
 }
 
 // Points the lower libraries' calls upward at the higher parts that answer them.
@@ -97,6 +100,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(ProgramIcon());
     fillHooks();
     InitializeSettingsUnit();
+    InstallSampleFiles(DataDir());
 
     int result = 0;
     {

@@ -85,7 +85,8 @@ public:
     // SQL services, on dbsMain through qryExec. Database errors reach the caller unchanged.
     void ExecuteSQL(const QString& SQLText, const QStringList& ParamData);
     void ExecuteSQL(const QString& SQLText) override;
-    // A script: statements end at lines holding only "/"; with IgnoreError failing statements are skipped.
+    // A script: statements end at lines holding only "/"; with IgnoreError failing statements are skipped. A
+    // program unit stored with compilation errors counts as run.
     void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
     // The shared query, open; its result lasts until the next service call of this window.
     platform::db::Query& OpenSQL(const QString& SQLText, const QStringList& ParamData);

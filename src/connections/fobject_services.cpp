@@ -13,6 +13,9 @@
 
 namespace {
 
+// ORA-24344: a stored unit was created, and kept, with compilation errors (the server's "success with info").
+constexpr int kSuccessWithCompilationError = 24344;
+
 constexpr qint64 kWideBindClientVersion = 900000000;
 
 // A name bound to a LIKE with ESCAPE '\': its pattern characters stand for themselves. An empty text
@@ -100,6 +103,10 @@ void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
             return;
         try {
             ExecuteSQL(text);
+        } catch (const platform::db::DatabaseError& error) {
+            // A unit stored with compilation errors is run: its errors are in the dictionary.
+            if (!IgnoreError && error.code() != kSuccessWithCompilationError)
+                throw;
         } catch (const std::exception&) {
             if (!IgnoreError)
                 throw;

@@ -31,4 +31,5 @@ inline const QString NotLoaded = QStringLiteral("定義情報を読み込めま�
 inline const QString NoChanges = QStringLiteral("変更箇所が見つかりませんでした。");
 inline const QString NameMissing = QStringLiteral("名前を入力して下さい。");
 inline const QString SchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
+inline const QString ScriptSaved = QStringLiteral("スクリプトが出力されました。");
 } // namespace editortexts

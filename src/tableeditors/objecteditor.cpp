@@ -4,7 +4,10 @@
 #include "controls/klstdctl.h"
 #include "shell/ddl/ddlapply.h"
 #include "shell/ddl/fddlexec.h"
+#include "shell/files.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/klmodal.h"
 #include "shell/forms/klquery.h"
 #include "shell/settings/klregistry.h"
 #include "shell/widgethelpers.h"
@@ -16,6 +19,7 @@
 #include "tableeditors/rgrant.h"
 #include "tableeditors/rstorage.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
@@ -81,20 +85,6 @@ QString TObjectEditor::ObjectCaption(
     return kind.KindWord + QStringLiteral(" - ") + qualified + QStringLiteral(" @ ") + database;
 }
 
-bool TObjectEditor::BringToFront(const QString& caption, const std::function<bool(const QWidget*)>& isOfClass)
-{
-    TMainWindowAccess* main = MainWindow();
-    if (!main)
-        return false;
-    for (QWidget* child : main->MDIChildren()) {
-        if (isOfClass(child) && child->windowTitle() == caption) {
-            main->ShowChildWindow(child);
-            return true;
-        }
-    }
-    return false;
-}
-
 void TObjectEditor::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
@@ -137,9 +127,11 @@ void TObjectEditor::setupUi()
 
     pagObject = new QTabWidget(this);
     pagObject->setObjectName(QStringLiteral("pagObject"));
-    tabDefine = new QWidget(pagObject);
-    tabDefine->setObjectName(QStringLiteral("tabDefine"));
-    pagObject->addTab(tabDefine, editortexts::DefinePage);
+    if (FKind.HasDefinitionPage) {
+        tabDefine = new QWidget(pagObject);
+        tabDefine->setObjectName(QStringLiteral("tabDefine"));
+        pagObject->addTab(tabDefine, editortexts::DefinePage);
+    }
     tabSource = new QWidget(pagObject);
     tabSource->setObjectName(QStringLiteral("tabSource"));
     auto* sourceLayout = new QVBoxLayout(tabSource);
@@ -200,10 +192,15 @@ QWidget* framePage(QTabWidget* pages, const QString& pageName, QWidget* frame, c
 
 void TObjectEditor::AddGrantPage()
 {
+    AddGrantPage(tabSource);
+}
+
+void TObjectEditor::AddGrantPage(QWidget* before)
+{
     fraGrant = new TfraGrant(nullptr);
     tabGrant = framePage(pagObject, QStringLiteral("tabGrant"), fraGrant, QStringLiteral("fraGrant"));
     const QSignalBlocker blocker(pagObject);
-    pagObject->insertTab(pagObject->indexOf(tabSource), tabGrant, editortexts::GrantPage);
+    pagObject->insertTab(before ? pagObject->indexOf(before) : pagObject->count(), tabGrant, editortexts::GrantPage);
 }
 
 void TObjectEditor::AddCrossPage()
@@ -252,6 +249,25 @@ void TObjectEditor::RunAction(const std::function<void()>& work)
 {
     RunCommand(work);
     UpdateActions();
+}
+
+void TObjectEditor::SaveScriptToFile(const QStringList& lines) const
+{
+    TFileDialogOptions options;
+    options.title = filedialogtexts::SaveTitle;
+    options.folder = GlobalOption.FileDir;
+    options.fileName = SanitizeFileName(SchemaText() + u'.' + NameText()) + QStringLiteral(".sql");
+    options.filter = filedialogtexts::SqlFilter;
+    options.overwritePrompt = true;
+    const TFileChoice choice = SaveFileDialog(options);
+    if (!choice.accepted())
+        return;
+    QString fileName = choice.file();
+    if (!IsKnownFileExtension(fileName))
+        fileName += QStringLiteral(".sql");
+    WriteScriptFile(fileName, lines);
+    ShowMessageBox(editortexts::ScriptSaved, MB_OK | MB_ICONINFORMATION);
+    GlobalOption.FileDir = QFileInfo(fileName).absolutePath() + u'/';
 }
 
 TfrmObject& TObjectEditor::Connection() const
@@ -335,7 +351,7 @@ void TObjectEditor::SetPageShown(QWidget* page, bool shown)
     const QSignalBlocker blocker(pagObject);
     pagObject->setTabVisible(pagObject->indexOf(page), shown);
     if (!shown && ActivePage() == page)
-        pagObject->setCurrentWidget(tabDefine);
+        pagObject->setCurrentIndex(0);
     FShownPage = pagObject->currentIndex();
 }
 
@@ -430,6 +446,7 @@ void TObjectEditor::LoadDefinition()
         fraGrant->ShowData(SchemaText(), NameText());
     if (tabCross && ActivePage() == tabCross)
         fraCross->ShowData(SchemaText(), NameText());
+    AfterLoadDefinition();
 }
 
 QStringList TObjectEditor::DefinitionScript() const
@@ -521,9 +538,7 @@ void TObjectEditor::Reload(QObject* Sender)
 void TObjectEditor::actDeleteExecute()
 {
     UpdateActions();
-    if (!actDelete->isEnabled() || !MayChangeObject())
-        return;
-    if (ShowMessageBox(editortexts::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (!actDelete->isEnabled() || !MayChangeObject() || !ConfirmDelete())
         return;
     {
         const TSqlWaitCursor cursor;
@@ -534,6 +549,11 @@ void TObjectEditor::actDeleteExecute()
     ShowMessageBox(editortexts::Deleted, MB_OK | MB_ICONINFORMATION);
     SetModified(false);
     FormFrame()->close();
+}
+
+bool TObjectEditor::ConfirmDelete()
+{
+    return ShowMessageBox(editortexts::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void TObjectEditor::LoadFormSettings()

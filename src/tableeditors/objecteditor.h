@@ -31,6 +31,8 @@ struct TEditorKind
     QString SettingsKey;
     // Objects without a schema (users, roles, tablespaces, ...) have no schema box and no schema in the caption.
     bool HasSchema = true;
+    // Editors whose object is all text (stored programs) have no definition page and open on the source page.
+    bool HasDefinitionPage = true;
 };
 
 // The base of every object editor: an MDI child that shows one object of one connection window in
@@ -55,10 +57,16 @@ public:
     // opening discards the window.
     template <class Editor, class... Args> static Editor* Open(TfrmObject& owner, const TOpenArgs& args, Args&&... more)
     {
+        return OpenAs<Editor>(Editor::Kind(), owner, args, std::forward<Args>(more)...);
+    }
+    // The same for an editor class that serves several kinds, with the kind of this object.
+    template <class Editor, class... Args>
+    static Editor* OpenAs(const TEditorKind& kind, TfrmObject& owner, const TOpenArgs& args, Args&&... more)
+    {
         const QString caption = args.ObjectName.isEmpty()
-            ? NewCaption(Editor::Kind())
-            : ObjectCaption(Editor::Kind(), args.Schema, args.ObjectName, owner.dbsMain.params().database());
-        if (BringToFront(caption, [](const QWidget* w) { return dynamic_cast<const Editor*>(w) != nullptr; }))
+            ? NewCaption(kind)
+            : ObjectCaption(kind, args.Schema, args.ObjectName, owner.dbsMain.params().database());
+        if (BringChildToFront<Editor>(caption))
             Abort();
         return TklForm::Create<Editor>(&owner, args, std::forward<Args>(more)...);
     }
@@ -141,6 +149,11 @@ protected:
     virtual bool AfterRun() { return true; }
     // Runs when the script was not run to its end (cancelled, or stopped at an error).
     virtual void RunFailed() { }
+    // Runs at the end of every load, before the window is marked unchanged: an editor fills what it shows
+    // beside the controls and the active page.
+    virtual void AfterLoadDefinition() { }
+    // The delete question; true to drop the object.
+    virtual bool ConfirmDelete();
     // The editor's own values after the schema and name were set, and its defaults for a new object.
     virtual void InitialValues() { }
     virtual void NewObjectDefaults() { }
@@ -154,8 +167,9 @@ protected:
 
     // Puts an editor command on the tool bar after the compile button.
     void AddCommand(QAction* action);
-    // Adds the grant page with its frame before the source page.
+    // Adds the grant page with its frame before a page (the source page by default; none: as the last page).
     void AddGrantPage();
+    void AddGrantPage(QWidget* before);
     // Adds the cross-reference page with its frame after the other pages.
     void AddCrossPage();
     // Adds the storage page "領域情報" with its frame as the last page; a change in the frame marks the window as
@@ -167,6 +181,9 @@ protected:
     static void SetComboItems(QComboBox& combo, const QStringList& items);
     // Runs a command's work, showing its errors in the standard error box.
     void RunAction(const std::function<void()>& work);
+    // The file save of the editors' scripts: asks for a file (named schema.name.sql, in the last folder used),
+    // writes the lines in the script encoding and keeps the folder for the next save.
+    void SaveScriptToFile(const QStringList& lines) const;
 
     void FormCreate() override;
     void WMCodeAssist(int x, int y) override;
@@ -176,7 +193,6 @@ protected:
     void SetPageShown(QWidget* page, bool shown);
 
 private:
-    static bool BringToFront(const QString& caption, const std::function<bool(const QWidget*)>& isOfClass);
     void setupUi();
     void setupActions();
     void pagObjectChanging(int index);

@@ -23,3 +23,16 @@ QIcon MainWindowPicture(int index)
 {
     return current ? current->Picture(index) : QIcon();
 }
+
+bool BringChildToFront(const QString& caption, const std::function<bool(const QWidget*)>& isOfClass)
+{
+    if (!current)
+        return false;
+    for (QWidget* child : current->MDIChildren()) {
+        if (isOfClass(child) && child->windowTitle() == caption) {
+            current->ShowChildWindow(child);
+            return true;
+        }
+    }
+    return false;
+}

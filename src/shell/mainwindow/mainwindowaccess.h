@@ -80,3 +80,10 @@ void SetMainWindow(TMainWindowAccess* window);
 // The main window's widget, or none; a picture of the main window, a null icon without one.
 QWidget* MainWindowWidget();
 QIcon MainWindowPicture(int index);
+// Brings the main window's MDI child of a class with exactly that caption to the front; false when none is open
+// (or there is no main window).
+bool BringChildToFront(const QString& caption, const std::function<bool(const QWidget*)>& isOfClass);
+template <class Window> bool BringChildToFront(const QString& caption)
+{
+    return BringChildToFront(caption, [](const QWidget* w) { return dynamic_cast<const Window*>(w) != nullptr; });
+}

@@ -1,0 +1,405 @@
+#include "objecteditors/fsource.h"
+
+#include "connections/connectionshooks.h"
+#include "connections/fobjectcursor.h"
+#include "controls/klstdctl.h"
+#include "objecteditors/fsample.h"
+#include "platform/db/query.h"
+#include "shell/forms/klabort.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
+#include "shell/sqlquoting.h"
+#include "shell/texts.h"
+#include "shell/widgethelpers.h"
+#include "sqleditor/memo/klmemo.h"
+#include "sqleditor/memo/rmemo.h"
+#include "tableeditors/editortexts.h"
+#include "tableeditors/rgrant.h"
+#include "workbench/fexecprc.h"
+
+#include <QFocusEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+namespace sql {
+const QString Source = QStringLiteral(
+    "SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE");
+QString SourceWithLiterals(const QString& schema, const QString& name, const QString& type)
+{
+    return QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = ") + QuoteLiteral(schema)
+        + QStringLiteral(" AND NAME = ") + QuoteLiteral(name) + QStringLiteral(" AND TYPE = ") + QuoteLiteral(type)
+        + QStringLiteral(" ORDER BY LINE");
+}
+const QString Errors = QStringLiteral(
+    "SELECT SEQUENCE, LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE");
+} // namespace sql
+
+namespace msg {
+const QString Exec = QStringLiteral("実行(&E)");
+const QString ExecHint = QStringLiteral("ストアドプログラムを実行します。");
+const QString Output = QStringLiteral("出力(&P)");
+const QString OutputHint = QStringLiteral("ソースをファイルに出力します。");
+const QString Save = QStringLiteral("ファイル保存(&S)");
+const QString SaveHint = QStringLiteral("ソースをファイルに保存します。");
+const QString Sample = QStringLiteral("サンプル");
+const QString SampleHint = QStringLiteral("サンプルソースを表示します。");
+const QString ForceOption = QStringLiteral("FORCE オプション");
+const QString CompileFailed = QStringLiteral("コンパイルエラーが発生しました。");
+const QString Compiled = QStringLiteral("コンパイルは正常に終了しました。");
+} // namespace msg
+
+constexpr int kType = 55;
+constexpr int kExecPicture = 28;
+constexpr int kOutputPicture = 36;
+constexpr int kSavePicture = 18;
+constexpr int kSamplePicture = 99;
+constexpr int kLiteralQueryVersion = 120100;
+
+// The stored lines of a unit, none when the dictionary holds no such unit.
+std::optional<QStringList> readStoredSource(
+    TfrmObject& connection, const QString& schema, const QString& name, const QString& type)
+{
+    platform::db::Query& query = connection.DBVer >= kLiteralQueryVersion
+        ? connection.OpenSQL(sql::SourceWithLiterals(schema, name, type))
+        : connection.OpenSQL(sql::Source, { schema, name, type });
+    QStringList lines;
+    for (; !query.eof(); query.next())
+        lines.append(query.field(0).asString());
+    query.close();
+    if (lines.isEmpty())
+        return std::nullopt;
+    return lines;
+}
+
+const TSourceKind& sourceKind(int objType)
+{
+    const TSourceKind* kind = SourceKindOf(objType);
+    if (!kind)
+        throw std::invalid_argument("no stored program kind");
+    return *kind;
+}
+
+} // namespace
+
+const TEditorKind& TfrmSource::Kind(int objType)
+{
+    static const std::map<int, TEditorKind> editorKinds = [] {
+        std::map<int, TEditorKind> kinds;
+        for (const int code : SourceKindCodes())
+            kinds[code] = { SourceKindOf(code)->TypeName, code, QStringLiteral("SOURCE"), true, false };
+        return kinds;
+    }();
+    return editorKinds.at(sourceKind(objType).ObjType);
+}
+
+QWidget* TfrmSource::Create(TfrmObject& AOwner, const TOpenArgs& args)
+{
+    return OpenAs<TfrmSource>(Kind(args.ObjectType), AOwner, args);
+}
+
+QStringList TfrmSource::GetScript(TfrmObject& AOwner, const QString& Schema, const QString& ObjectName, int ObjectType)
+{
+    const TSourceKind& kind = sourceKind(ObjectType);
+    const std::optional<QStringList> stored = readStoredSource(AOwner, Schema, ObjectName, kind.TypeName);
+    if (!stored)
+        return {};
+    const QString prefix = SchemaPrefix(Schema, Schema, smText, GlobalScriptOption.Owner, AOwner.LoginUserName());
+    QStringList lines = SourceScript(*stored, ObjectType, ObjectName, prefix);
+    RemoveEmptyLines(lines);
+    return lines;
+}
+
+TfrmSource::TfrmSource(QWidget* AOwner, const TOpenArgs& args)
+    : TObjectEditor(AOwner, Kind(args.ObjectType), args)
+    , FSourceKind(sourceKind(args.ObjectType))
+{
+    setObjectName(QStringLiteral("frmSource"));
+    setupUi();
+    setupActions();
+}
+
+TfrmSource::~TfrmSource() = default;
+
+void TfrmSource::setupUi()
+{
+    auto* layout = qobject_cast<QVBoxLayout*>(tabSource->layout());
+    layout->removeWidget(fraMemo);
+    spl1 = new QSplitter(Qt::Vertical, tabSource);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->addWidget(fraMemo);
+    lstError = new QListWidget(spl1);
+    lstError->setObjectName(QStringLiteral("lstError"));
+    spl1->addWidget(lstError);
+    spl1->setStretchFactor(0, 1);
+    spl1->setStretchFactor(1, 0);
+    spl1->setSizes({ 1, 0 });
+    layout->addWidget(spl1);
+    connect(lstError, &QListWidget::itemDoubleClicked, this, [this] { lstErrorDblClick(); });
+
+    AddGrantPage(nullptr);
+    AddCrossPage();
+
+    cmbSchema->SetAutoSave(true);
+    txtName->SetAutoSave(true);
+    cmbSchema->installEventFilter(this);
+    txtName->installEventFilter(this);
+}
+
+void TfrmSource::InitialValues()
+{
+    QStringList users;
+    Connection().GetUser(users, false);
+    SetComboItems(*cmbSchema, users);
+}
+
+void TfrmSource::setupActions()
+{
+    const auto make = [this](const QString& caption, const QString& hint, int picture) {
+        auto* action = new QAction(MainWindowPicture(picture), caption, this);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        return action;
+    };
+    actExec = make(msg::Exec, msg::ExecHint, kExecPicture);
+    AddCommand(actExec);
+    connect(actExec, &QAction::triggered, this, [this] { RunAction([this] { actExecExecute(); }); });
+    actSave = make(msg::Save, msg::SaveHint, kSavePicture);
+    actOutput = make(msg::Output, msg::OutputHint, kOutputPicture);
+    auto* outputMenu = new QMenu(this);
+    outputMenu->addAction(actSave);
+    actOutput->setMenu(outputMenu);
+    AddCommand(actOutput);
+    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    connect(actSave, &QAction::triggered, this, [this] { RunAction([this] { actSaveExecute(); }); });
+
+    actSample = make(msg::Sample, msg::SampleHint, kSamplePicture);
+    QAction* separator = tolCmd->addSeparator();
+    tolCmd->addAction(actSample);
+    const bool hasSample = !FSourceKind.SampleFile.isEmpty();
+    separator->setVisible(hasSample);
+    actSample->setVisible(hasSample);
+    connect(actSample, &QAction::triggered, this, [this] { RunAction([this] { actSampleExecute(); }); });
+}
+
+void TfrmSource::FormCreate()
+{
+    TObjectEditor::FormCreate();
+    if (!NameText().isEmpty() && ActivePage() == tabSource)
+        txtSQL->setFocus();
+}
+
+QWidget* TfrmSource::PageOfMode(TOpenMode mode) const
+{
+    return mode == omGrant ? tabGrant : mode == omCross ? tabCross : tabSource;
+}
+
+QList<QWidget*> TfrmSource::ExistingObjectPages() const
+{
+    return { tabGrant, tabCross };
+}
+
+bool TfrmSource::ReadDefinition()
+{
+    const std::optional<QStringList> stored
+        = readStoredSource(Connection(), SchemaText(), NameText(), FSourceKind.TypeName);
+    if (!stored)
+        return false;
+    FSource = SourceScript(*stored, FSourceKind.ObjType, NameText(), GetSchemaPrefix(SchemaText()));
+    return true;
+}
+
+QStringList TfrmSource::BuildCreateScript() const
+{
+    return IsNew() ? QStringList() : FSource;
+}
+
+QStringList TfrmSource::BuildDropScript() const
+{
+    QString statement = FSourceKind.DropText + QuoteIdentifier(SchemaText()) + u'.' + QuoteIdentifier(NameText());
+    if (FSourceKind.ObjType == kType && FForceDrop)
+        statement += QStringLiteral(" FORCE");
+    return { statement, QStringLiteral("/") };
+}
+
+void TfrmSource::AfterLoadDefinition()
+{
+    if (ActivePage() != tabSource) {
+        txtSQL->SetLines(BuildCreateScript());
+        txtSQL->ClearUndo();
+        txtSQL->SetCaretCharIndex(0, 0);
+    }
+    LoadErrorList();
+}
+
+bool TfrmSource::ConfirmDelete()
+{
+    FForceDrop = false;
+    TCheckBoxList boxes;
+    if (FSourceKind.ObjType == kType)
+        boxes.append({ msg::ForceOption, &FForceDrop });
+    return ShowMessageDialog(editortexts::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, boxes) == IDYES;
+}
+
+void TfrmSource::UpdateActions()
+{
+    TObjectEditor::UpdateActions();
+    actCompile->setEnabled(true);
+    const bool stored = !Modified() && !IsNew();
+    actOutput->setEnabled(stored);
+    actExec->setEnabled(stored && lstError->count() == 0 && FSourceKind.Runnable);
+    actSave->setEnabled(stored);
+}
+
+int TfrmSource::HalfSourcePage() const
+{
+    return (tabSource->height() - spl1->handleWidth()) / 2;
+}
+
+int TfrmSource::ErrorListHeight() const
+{
+    return spl1->sizes().value(1);
+}
+
+void TfrmSource::SetErrorListHeight(int height)
+{
+    const int total = std::max(tabSource->height() - spl1->handleWidth(), height);
+    spl1->setSizes({ total - height, height });
+}
+
+bool TfrmSource::LoadErrorList()
+{
+    SetErrorListHeight(0);
+    lstError->clear();
+    platform::db::Query& query = Connection().OpenSQL(sql::Errors, { SchemaText(), NameText(), FSourceKind.TypeName });
+    for (; !query.eof(); query.next()) {
+        const QString text = query.field(3).asString();
+        if (!IsListedError(text))
+            continue;
+        lstError->addItem(ErrorItemText(int(query.field(1).asInteger()), int(query.field(2).asInteger()), text));
+        SetErrorListHeight(HalfSourcePage());
+    }
+    query.close();
+    return lstError->count() > 0;
+}
+
+void TfrmSource::lstErrorDblClick()
+{
+    const QListWidgetItem* item = lstError->currentItem();
+    if (!item)
+        return;
+    const TErrorPlace place = ErrorPlaceOf(item->text(), txtSQL->Lines());
+    txtSQL->setFocus();
+    txtSQL->SetSelIndex(place.Row, place.Column);
+}
+
+void TfrmSource::Compile(QObject* Sender)
+{
+    Q_UNUSED(Sender)
+    try {
+        CommitActiveControlEdit();
+        if (ErrorListHeight() > 0)
+            SaveHeight = ErrorListHeight();
+        if (!CheckInput())
+            return;
+        TfrmObject& connection = Connection();
+        const QString schema = SchemaText();
+        const QString name = NameText();
+        if (!IsNew())
+            connection.SaveBeforeSource(schema, name, ObjType());
+        connection.ExecuteSQL(txtSQL->Lines(), false);
+        if (fraGrant)
+            connection.ExecuteSQL(fraGrant->GetSource(), false);
+        if (IsNew()) {
+            SetIsNew(false);
+            if (!ReadDefinition()) {
+                ShowMessageBox(editortexts::NotLoaded, MB_OK | MB_ICONERROR);
+                Abort();
+            }
+            txtSQL->SetLines(FSource);
+            txtSQL->ClearUndo();
+        }
+        if (LoadErrorList()) {
+            SetErrorListHeight(SaveHeight != 0 ? SaveHeight : HalfSourcePage());
+            ShowMessageBox(msg::CompileFailed, MB_OK | MB_ICONWARNING);
+        } else {
+            ShowMessageBox(msg::Compiled, MB_OK | MB_ICONINFORMATION);
+            connection.SaveAfterSource(schema, name, ObjType());
+            SetModified(false);
+        }
+    } catch (const EAbort&) {
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    UpdateActions();
+}
+
+bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == txtName || watched == cmbSchema)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            txtNameExit(static_cast<QWidget*>(watched));
+    }
+    return TObjectEditor::eventFilter(watched, event);
+}
+
+void TfrmSource::txtNameExit(QWidget* field)
+{
+    QStringList lines = txtSQL->Lines();
+    try {
+        if (TrimBlanks(lines.join(u'\n')).isEmpty()) {
+            lines = SourceTemplate(FSourceKind.ObjType, SchemaText(), NameText());
+        } else if (field == cmbSchema) {
+            if (!RenameSourceSchema(lines, cmbSchema->SaveValue(), SchemaText()))
+                return;
+        } else if (!RenameSourceName(lines, FSourceKind.ObjType, txtName->SaveValue(), NameText())) {
+            return;
+        }
+    } catch (const std::exception&) {
+        // A name that cannot stand in SQL leaves the text as the user wrote it.
+        return;
+    }
+    txtSQL->SetLines(lines);
+}
+
+void TfrmSource::actSaveExecute()
+{
+    UpdateActions();
+    if (!actSave->isEnabled())
+        return;
+    SaveScriptToFile(txtSQL->Lines());
+}
+
+void TfrmSource::actExecExecute()
+{
+    UpdateActions();
+    if (actExec->isEnabled())
+        TfrmExecProc::Create(Connection(), ObjType(), NameText(), SchemaText());
+}
+
+void TfrmSource::actSampleExecute()
+{
+    TfrmSample::ShowWindow(this, FSourceKind.ObjType);
+}
+
+void RegisterSourceEditor(ConnectionsHooks& hooks)
+{
+    for (const int code : SourceKindCodes()) {
+        hooks.editors[code] = { TfrmSource::Create, {} };
+        hooks.scriptGenerators[code] = [](TfrmObject& owner, const TScriptRequest& request) {
+            return TfrmSource::GetScript(owner, request.Schema, request.ObjectName, request.ObjectType);
+        };
+    }
+}

@@ -1,0 +1,121 @@
+#include "connections/fobjectfixture.h"
+#include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
+#include "platform/db/recorder.h"
+#include "shell/forms/klabort.h"
+#include "shell/forms/klmessage.h"
+#include "support/dialogscript.h"
+#include "workbench/fexecprc.h"
+
+#include <QPlainTextEdit>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class RunnerTest : public ConnectionWindowTest
+{
+protected:
+    // The tree's nodes in display order as "name|type|picture".
+    static QStringList nodes(const TfrmExecProc& runner)
+    {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(runner.lstParam); *it; ++it) {
+            const auto* node = TklTreeNode::From(*it);
+            texts.append(node->text(0) + u'|' + node->SubItems().value(0) + u'|'
+                + QString::number(node->data(0, Qt::UserRole).toInt()));
+        }
+        return texts;
+    }
+
+    // Types a value into a node's editor, as the user does after selecting the node.
+    static void type(TfrmExecProc& runner, int index, const QString& value)
+    {
+        QTreeWidgetItemIterator it(runner.lstParam);
+        for (int i = 0; i < index; ++i)
+            ++it;
+        runner.lstParam->setCurrentItem(*it);
+        runner.txtParam->setText(value);
+    }
+
+    static void run(TfrmExecProc& runner, const QString& answer = QStringLiteral("プログラムを実行しました。"))
+    {
+        testsupport::DialogScript script;
+        script.message(answer, IDOK);
+        runner.btnExec->trigger();
+    }
+};
+
+TEST_F(RunnerTest, RunsAProcedureWithAnInAndAnOutArgumentAndShowsItsValuesAndOutput)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE PROCEDURE GREET(P_NAME IN VARCHAR2, P_MSG OUT VARCHAR2) IS BEGIN "
+                       "P_MSG := 'Hello ' || P_NAME; DBMS_OUTPUT.PUT_LINE('greeted ' || P_NAME); END;");
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 51, "GREET", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->windowTitle(), "ストアドプログラム実行 - SCOTT.GREET @ KLDEMO");
+    EXPECT_TRUE(runner->pnlObj->isHidden());
+    EXPECT_EQ(nodes(*runner), QStringList({ "P_NAME|VARCHAR2|80", "P_MSG|VARCHAR2|81" }));
+
+    type(*runner, 0, "O'Hara");
+    platform::db::StatementLog log;
+    run(*runner);
+    EXPECT_TRUE(log.texts().contains("BEGIN\n  GREET\n  (\n    :0,\n    :1\n  );\nEND;"));
+    const QString output = runner->txtOutput->toPlainText();
+    EXPECT_EQ(output,
+        QStringList({ "【 実行後パラメータ値 】", "P_NAME : O'Hara", "P_MSG : Hello O'Hara", "", "【 DBMS_OUTPUT 値 】",
+                        "greeted O'Hara" })
+            .join('\n'));
+
+    EXPECT_THROW(TfrmExecProc::Create(*window, 51, "GREET", "SCOTT"), EAbort);
+}
+
+TEST_F(RunnerTest, AFailingRunStillListsTheArgumentsAndNoSuccess)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE FUNCTION HALF(P_A IN NUMBER) RETURN NUMBER IS BEGIN "
+                       "DBMS_OUTPUT.PUT_LINE('halving'); RETURN P_A / 0; END;");
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 52, "HALF", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(nodes(*runner), QStringList({ "RESULT|NUMBER|79", "P_A|NUMBER|80" }));
+    type(*runner, 1, "8");
+    run(*runner, "ORA-01476");
+    const QStringList output = runner->txtOutput->toPlainText().split('\n');
+    EXPECT_EQ(output.value(0), "【 実行後パラメータ値 】");
+    EXPECT_TRUE(output.contains("RESULT : (null)"));
+    EXPECT_TRUE(output.contains("P_A : 8"));
+    EXPECT_EQ(output.last(), "halving");
+}
+
+TEST_F(RunnerTest, EachOverloadOfAPackageLoadsItsOwnArguments)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL(
+        QStringList { "CREATE PACKAGE OVL IS", "  PROCEDURE SHOW(A NUMBER);", "  PROCEDURE SHOW(A VARCHAR2, B NUMBER);",
+            "  FUNCTION TWICE(X NUMBER) RETURN NUMBER;", "END;", "/", "CREATE PACKAGE BODY OVL IS",
+            "  PROCEDURE SHOW(A NUMBER) IS BEGIN DBMS_OUTPUT.PUT_LINE('number ' || A); END;",
+            "  PROCEDURE SHOW(A VARCHAR2, B NUMBER) IS BEGIN DBMS_OUTPUT.PUT_LINE(A || B); END;",
+            "  FUNCTION TWICE(X NUMBER) RETURN NUMBER IS BEGIN RETURN X * 2; END;", "END;" },
+        false);
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 54, "OVL", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    EXPECT_FALSE(runner->pnlObj->isHidden());
+    ASSERT_EQ(runner->cmbObj->count(), 3);
+    EXPECT_EQ(runner->cmbObj->itemText(0), "SHOW");
+    EXPECT_EQ(runner->cmbObj->itemText(1), "SHOW");
+    EXPECT_EQ(runner->cmbObj->itemText(2), "TWICE");
+    EXPECT_EQ(nodes(*runner), QStringList({ "A|NUMBER|80" }));
+
+    runner->cmbObj->setCurrentIndex(1);
+    EXPECT_EQ(nodes(*runner), QStringList({ "A|VARCHAR2|80", "B|NUMBER|80" }));
+    type(*runner, 0, "year ");
+    type(*runner, 1, "2024");
+    platform::db::StatementLog log;
+    run(*runner);
+    EXPECT_TRUE(log.texts().contains("BEGIN\n  OVL.SHOW\n  (\n    :0,\n    :1\n  );\nEND;"));
+    EXPECT_TRUE(runner->txtOutput->toPlainText().endsWith("year 2024"));
+
+    runner->cmbObj->setCurrentIndex(2);
+    EXPECT_EQ(nodes(*runner), QStringList({ "RESULT|NUMBER|79", "X|NUMBER|80" }));
+}
+
+} // namespace
