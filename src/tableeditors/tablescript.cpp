@@ -132,15 +132,16 @@ QStringList InsertStatementLines(const QString& head, const QStringList& values)
     return lines;
 }
 
-QString TableDataFilePath(const QString& folder, int insertMode, bool dir, bool usersFirst, const QString& schema,
-    const QString& table)
+QString TableDataFilePath(
+    const QString& folder, int insertMode, bool dir, bool usersFirst, const QString& schema, const QString& table)
 {
     const QString root = QDir::cleanPath(folder);
     const QString owner = SafePathPart(schema);
     QString path;
     if (insertMode == 1) {
-        path = usersFirst ? root + u'/' + owner + QStringLiteral("/DATA/") + SafePathPart(table) + QStringLiteral(".SQL")
-                          : root + QStringLiteral("/DATA/") + owner + u'/' + SafePathPart(table) + QStringLiteral(".SQL");
+        path = usersFirst
+            ? root + u'/' + owner + QStringLiteral("/DATA/") + SafePathPart(table) + QStringLiteral(".SQL")
+            : root + QStringLiteral("/DATA/") + owner + u'/' + SafePathPart(table) + QStringLiteral(".SQL");
     } else if (dir) {
         path = root + u'/' + (usersFirst ? owner : QStringLiteral("TABLE")) + QStringLiteral("/_DATA.SQL");
     } else {

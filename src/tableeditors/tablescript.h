@@ -19,5 +19,5 @@ QStringList InsertStatementLines(const QString& head, const QStringList& values)
 // Where a table's rows go when they do not stay in its script: InsertMode 1 one file per table below a "DATA" folder,
 // InsertMode 2 one common "_DATA.SQL" (in the schema's or the "TABLE" folder with the option Dir). usersFirst is the
 // connection window's users-first tree. Schema and table become safe file names; the path is always below folder.
-QString TableDataFilePath(const QString& folder, int insertMode, bool dir, bool usersFirst, const QString& schema,
-    const QString& table);
+QString TableDataFilePath(
+    const QString& folder, int insertMode, bool dir, bool usersFirst, const QString& schema, const QString& table);
