@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 void CommitActiveControlEdit()
 {
@@ -37,4 +40,18 @@ void SetSizeEdit(const QString& bytes, QLineEdit& edit, QComboBox& unit)
     }
     edit.setText(QString::number(count));
     unit.setCurrentIndex(unit.findText(QStringLiteral("B")));
+}
+
+TCommandBar AddCommandBar(QWidget& form)
+{
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(&form);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tolCmd = new QToolBar(bar);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return { layout, bar, barLayout, tolCmd };
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QString;
+class QToolBar;
+class QVBoxLayout;
+class QWidget;
 
 // Helpers for the controls of windows; code without a user interface does not include this header.
 
@@ -13,3 +17,14 @@ void CommitActiveControlEdit();
 // "KB"), else in bytes ("B"). A blank text empties the edit and clears the combo's selection; a text that is
 // not a number counts as 0.
 void SetSizeEdit(const QString& bytes, QLineEdit& edit, QComboBox& unit);
+
+// The head of a window: its vertical layout without margins and a bar across the top holding the command tool
+// bar "tolCmd" with texts beside the pictures. The caller adds the bar to the layout once it is filled.
+struct TCommandBar
+{
+    QVBoxLayout* layout;
+    QWidget* bar;
+    QHBoxLayout* barLayout;
+    QToolBar* tolCmd;
+};
+TCommandBar AddCommandBar(QWidget& form);

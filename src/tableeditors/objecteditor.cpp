@@ -87,16 +87,8 @@ QString TObjectEditor::ObjectCaption(
 
 void TObjectEditor::setupUi()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    tolCmd = new QToolBar(bar);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto [layout, bar, barLayout, commandBar] = AddCommandBar(*this);
+    tolCmd = commandBar;
     barLayout->addWidget(tolCmd);
 
     pnlName = new QWidget(bar);

@@ -15,6 +15,7 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
+#include "shell/widgethelpers.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -187,16 +188,8 @@ TfrmExecProc* TfrmExecProc::Create(TfrmObject& AOwner, int ObjectType, const QSt
 
 void TfrmExecProc::setupUi()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    tolCmd = new QToolBar(bar);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto [layout, bar, barLayout, commandBar] = AddCommandBar(*this);
+    tolCmd = commandBar;
     const auto add = [this](const QString& caption, const QString& hint, int picture) {
         QAction* action = tolCmd->addAction(MainWindowPicture(picture), caption);
         action->setToolTip(hint);

@@ -254,16 +254,8 @@ TfrmSQL::~TfrmSQL()
 
 void TfrmSQL::setupUi()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    tolCmd = new QToolBar(bar);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto [layout, bar, barLayout, commandBar] = AddCommandBar(*this);
+    tolCmd = commandBar;
     tolOption = new QToolBar(bar);
     tolOption->setObjectName(QStringLiteral("tolOption"));
     pnlName = new QWidget(bar);
