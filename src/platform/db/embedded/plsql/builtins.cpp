@@ -414,6 +414,33 @@ QHash<QString, BuiltinRoutine>& routines()
     return table;
 }
 
+QHash<QString, TypeSpec>& types()
+{
+    static QHash<QString, TypeSpec> table;
+    return table;
+}
+
+QHash<QString, Value>& variables()
+{
+    static QHash<QString, Value> table;
+    return table;
+}
+
+QSet<QString>& constants()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+void ensureServerPackages()
+{
+    static const bool registered = [] {
+        registerServerPackages();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 } // namespace
 
 NativeFunction nativeFunction(const QString& name, int argumentCount)
@@ -440,11 +467,7 @@ bool isSqlFunction(const QString& name)
 
 const BuiltinRoutine* findBuiltin(const QString& packageAndRoutine)
 {
-    static const bool registered = [] {
-        registerServerPackages();
-        return true;
-    }();
-    Q_UNUSED(registered);
+    ensureServerPackages();
     const auto it = routines().constFind(packageAndRoutine);
     return it == routines().cend() ? nullptr : &it.value();
 }
@@ -452,6 +475,52 @@ const BuiltinRoutine* findBuiltin(const QString& packageAndRoutine)
 void registerBuiltin(const QString& packageAndRoutine, BuiltinRoutine routine)
 {
     routines().insert(packageAndRoutine, std::move(routine));
+}
+
+const TypeSpec* findBuiltinType(const QString& packageAndType)
+{
+    ensureServerPackages();
+    const auto it = types().constFind(packageAndType);
+    return it == types().cend() ? nullptr : &it.value();
+}
+
+void registerBuiltinType(const QString& packageAndType, TypeSpec type)
+{
+    types().insert(packageAndType, std::move(type));
+}
+
+const Value* findBuiltinVariable(const QString& packageAndVariable)
+{
+    ensureServerPackages();
+    const auto it = variables().constFind(packageAndVariable);
+    return it == variables().cend() ? nullptr : &it.value();
+}
+
+bool isBuiltinConstant(const QString& packageAndVariable)
+{
+    ensureServerPackages();
+    return constants().contains(packageAndVariable);
+}
+
+void registerBuiltinVariable(const QString& packageAndVariable, Value initial)
+{
+    variables().insert(packageAndVariable, std::move(initial));
+}
+
+void registerBuiltinConstant(const QString& packageAndConstant, Value value)
+{
+    variables().insert(packageAndConstant, std::move(value));
+    constants().insert(packageAndConstant);
+}
+
+Value BuiltinVarExpr::eval(Context& ctx) const
+{
+    return constant ? *findBuiltinVariable(name) : *locate(ctx);
+}
+
+Value* BuiltinVarExpr::locate(Context& ctx) const
+{
+    return constant ? nullptr : &ctx.runtime.serverVariable(name, *findBuiltinVariable(name));
 }
 
 Value BuiltinCallExpr::eval(Context& ctx) const

@@ -24,4 +24,24 @@ const BuiltinRoutine* findBuiltin(const QString& packageAndRoutine);
 // Registers a server package's routines (called by each package's source at start-up).
 void registerBuiltin(const QString& packageAndRoutine, BuiltinRoutine routine);
 
+// A record or collection type a server package declares (DBMS_DEBUG.RUNTIME_INFO ...), or null.
+const TypeSpec* findBuiltinType(const QString& packageAndType);
+void registerBuiltinType(const QString& packageAndType, TypeSpec type);
+
+// A variable a server package declares: each session has its own, starting at the registered value.
+// A constant is read the same way and cannot be assigned.
+const Value* findBuiltinVariable(const QString& packageAndVariable);
+bool isBuiltinConstant(const QString& packageAndVariable);
+void registerBuiltinVariable(const QString& packageAndVariable, Value initial);
+void registerBuiltinConstant(const QString& packageAndConstant, Value value);
+
+// A server package variable or constant read or assigned by PL/SQL.
+struct BuiltinVarExpr : Expr
+{
+    QString name; // PACKAGE.VARIABLE
+    bool constant = false;
+    Value eval(Context& ctx) const override;
+    Value* locate(Context& ctx) const override;
+};
+
 } // namespace platform::db::embedded::plsql

@@ -199,6 +199,8 @@ private:
         if (m_scope->names.contains(name) && symbol.kind != Symbol::Kind::Subprograms)
             semanticError(at, 371, QStringLiteral("at most one declaration for '%1' is permitted").arg(name));
         symbol.depth = m_scope->owner->depth;
+        if (symbol.kind == Symbol::Kind::Variable)
+            m_scope->owner->variables.push_back({ name, symbol.slot, symbol.type, symbol.constant });
         return m_scope->names[name] = std::move(symbol);
     }
     int newSlot() { return m_scope->owner->slotCount++; }
@@ -437,6 +439,7 @@ void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
     m_unit->subprograms.push_back(std::move(init));
     m_unit->main = main;
     main->unitName = m_unit->owner + u'.' + m_unit->name;
+    main->unitType = m_unit->type;
     m_scope->owner = main;
     auto declarationsBlock = std::make_unique<BlockStmt>();
     if (body)
@@ -494,6 +497,8 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
         = m_unit->owner.isEmpty() || m_unit->type == u"BLOCK" ? QString() : m_unit->owner + u'.' + m_unit->name;
     if (!nested)
         sub->unitName = m_unit->owner + u'.' + name;
+    if (!sub->unitName.isEmpty())
+        sub->unitType = m_unit->type;
     pushScope(sub);
     sub->parameters = parameterList(sub);
     popScope();
@@ -997,6 +1002,10 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
         if (Symbol* s = lookup(parts[0]); s && s->kind == Symbol::Kind::Type)
             return s->type;
     }
+    if (parts.size() >= 2) {
+        if (const TypeSpec* builtin = findBuiltinType(parts.mid(parts.size() - 2).join(u'.')))
+            return *builtin;
+    }
     if (parts.size() == 2 && m_host) {
         if (const ObjectRef pkg = m_host->findUnit({ parts[0] }); pkg.id && pkg.type == u"PACKAGE") {
             auto spec = compileUnit(m_host->unitSource(pkg.owner, pkg.name, pkg.type), pkg.owner, m_host);
@@ -1060,6 +1069,8 @@ StmtPtr Compiler::statement()
     const size_t errorsBefore = m_unit->errors.size();
     const Token start = m_in.peek();
     StmtPtr s = parseStatement();
+    if (s)
+        m_unit->statementLines.insert(s->line);
     const auto spoiledInside = std::any_of(m_unit->errors.begin() + qsizetype(errorsBefore), m_unit->errors.end(),
         [](const CompileError& e) { return e.number == 0; });
     if (m_unit->errors.size() > errorsBefore && !spoiledInside) {
@@ -1173,7 +1184,8 @@ StmtPtr Compiler::nameStatement(const Token& t)
         auto a = node<AssignStmt>(t);
         if (m_unit->errors.size() == errorsBefore && !dynamic_cast<VarExpr*>(target.get())
             && !dynamic_cast<FieldExpr*>(target.get()) && !dynamic_cast<ElementExpr*>(target.get())
-            && !dynamic_cast<BindExpr*>(target.get()) && !dynamic_cast<PackageVarExpr*>(target.get()))
+            && !dynamic_cast<BindExpr*>(target.get()) && !dynamic_cast<PackageVarExpr*>(target.get())
+            && !(dynamic_cast<BuiltinVarExpr*>(target.get()) && !static_cast<BuiltinVarExpr*>(target.get())->constant))
             semanticError(t, 363,
                 QStringLiteral("expression '%1' cannot be used as an assignment target")
                     .arg(m_text.mid(t.pos, t.end - t.pos)));
@@ -2290,6 +2302,12 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
         call->name = parts.mid(parts.size() - 2).join(u'.');
         call->args = std::move(args);
         return call;
+    }
+    if (parts.size() >= 2 && !hasArgs && findBuiltinVariable(parts.mid(parts.size() - 2).join(u'.'))) {
+        auto variable = node<BuiltinVarExpr>(t);
+        variable->name = parts.mid(parts.size() - 2).join(u'.');
+        variable->constant = isBuiltinConstant(variable->name);
+        return variable;
     }
     if (parts.size() == 1) {
         if (NativeFunction f = nativeFunction(parts[0], int(args.size()));

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/plsql/statements.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -50,6 +51,7 @@ struct CompiledUnit
     ExprPtr triggerWhen; // a row trigger's WHEN condition, over NEW and OLD
     bool invokerRights = false; // AUTHID CURRENT_USER
     QString triggerTable; // OWNER.NAME of the table a trigger fires for
+    QSet<int> statementLines; // lines where a statement starts, for breakpoints
     bool valid() const { return errors.empty(); }
 };
 

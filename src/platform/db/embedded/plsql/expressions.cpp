@@ -487,6 +487,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
     Frame frame;
     frame.locals.resize(size_t(target.slotCount));
     frame.up = up;
+    frame.caller = ctx.frame;
     frame.sub = &target;
     frame.line = target.line;
     std::vector<bool> given(target.parameters.size(), false);

@@ -130,11 +130,22 @@ struct Parameter
     int slot = 0;
 };
 
+// A variable or parameter by name, for a debugger reading and changing a frame.
+struct NamedSlot
+{
+    QString name;
+    int slot = 0;
+    TypeSpec type;
+    bool constant = false;
+};
+
 // A procedure, function, anonymous block, trigger body or package initialisation: its own frame of locals.
 struct Subprogram
 {
     QString name; // upper-cased; empty for an anonymous block
     QString unitName; // "SCOTT.PKG" for backtraces; empty for an anonymous block
+    QString unitType; // PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY ...; empty for an anonymous block
+    std::vector<NamedSlot> variables; // in declaration order
     bool isFunction = false;
     TypeSpec returnType;
     std::vector<Parameter> parameters;

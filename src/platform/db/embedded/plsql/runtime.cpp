@@ -271,6 +271,20 @@ std::shared_ptr<CompiledUnit> Runtime::compiled(const QString& owner, const QStr
     return unit;
 }
 
+Frame* Runtime::loadedPackageFrame(const QString& qualifiedName)
+{
+    const auto it = m_packages.find(qualifiedName);
+    return it == m_packages.end() ? nullptr : it->second.frame.get();
+}
+
+Value& Runtime::serverVariable(const QString& name, const Value& initial)
+{
+    auto it = m_serverVariables.find(name);
+    if (it == m_serverVariables.end())
+        it = m_serverVariables.insert(name, initial);
+    return it.value();
+}
+
 Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
 {
     auto it = m_packages.find(qualifiedName);
@@ -297,6 +311,7 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
     m_packages[qualifiedName] = std::move(state);
     Frame* caller = ctx.frame;
     ctx.frame = frame;
+    frame->caller = caller; // while the initialisation runs
     const OwnerSchema schema(m_host, owner);
     try {
         spec->main->body->exec(ctx);
@@ -308,6 +323,7 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
         throw;
     }
     ctx.frame = caller;
+    frame->caller = nullptr;
     return frame;
 }
 

@@ -53,6 +53,7 @@ struct Frame
 {
     std::vector<Value> locals;
     Frame* up = nullptr;
+    Frame* caller = nullptr; // the frame that called this one, null at the top of a call from the client
     const Subprogram* sub = nullptr;
     int line = 0;
 };
@@ -149,6 +150,8 @@ public:
     Frame* packageFrame(Context& ctx, const QString& qualifiedName);
     // Forgets compiled units after DDL; package state is dropped with them.
     void catalogChanged();
+    // The state of a package this session has already instantiated, or null.
+    Frame* loadedPackageFrame(const QString& qualifiedName);
 
     Host& host() { return m_host; }
     OutputBuffer& output() { return m_output; }
@@ -174,6 +177,11 @@ public:
 
     // Called at each statement boundary when set: the debugger's view of the running block.
     std::function<void(Context&, const Node&)> statementHook;
+
+    // A variable of a server package built into the engine, kept for the session (DBMS_DEBUG.DEFAULT_TIMEOUT).
+    Value& serverVariable(const QString& name, const Value& initial);
+    // The native state of a server package for the session, ended with it; empty until the package sets it.
+    std::shared_ptr<void>& serverPackageState(const QString& package) { return m_serverStates[package]; }
 
 private:
     // The subprogram a stored call names, the package state it runs in, and the schema its names resolve in.
@@ -209,6 +217,8 @@ private:
     int m_queryCalls = 0; // ... of them for a query
     std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE
     std::map<QString, PackageState> m_packages;
+    QHash<QString, Value> m_serverVariables;
+    std::map<QString, std::shared_ptr<void>> m_serverStates;
 };
 
 // The text of an error stack for the client: the error, then the "ORA-06512: at ..." lines.

@@ -6,6 +6,7 @@ void registerServerPackages()
 {
     registerDbmsOutput();
     registerDbmsUtility();
+    registerDbmsDebug();
 }
 
 } // namespace platform::db::embedded::plsql

@@ -7,5 +7,6 @@ void registerServerPackages();
 
 void registerDbmsOutput();
 void registerDbmsUtility();
+void registerDbmsDebug();
 
 } // namespace platform::db::embedded::plsql
