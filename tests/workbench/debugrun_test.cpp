@@ -1,0 +1,245 @@
+#include "connections/fobjectfixture.h"
+
+#include "controls/klgrid.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+#include "workbench/debugcompile.h"
+#include "workbench/debugrun.h"
+#include "workbench/fdebug.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <map>
+
+namespace {
+
+// ---- the objects a debug run compiles -----------------------------------------------------------------------------
+
+using Dependencies = std::map<QString, std::vector<std::array<QString, 3>>>;
+
+TDependencyReader readerOf(const Dependencies& dependencies)
+{
+    return [dependencies](const TCompileObject& entry) {
+        const auto it = dependencies.find(entry.sName + u'/' + entry.sTypeName);
+        return it == dependencies.end() ? std::vector<std::array<QString, 3>> {} : it->second;
+    };
+}
+
+TCompileObject programOf(const QString& name, const QString& type)
+{
+    TCompileObject o;
+    o.sOwner = QStringLiteral("SCOTT");
+    o.sName = name;
+    o.sTypeName = type;
+    return o;
+}
+
+QStringList described(const TAryCompileObj& list)
+{
+    QStringList out;
+    for (const TCompileObject& o : list)
+        out.append(QStringLiteral("%1 %2 %3").arg(o.nRefLevel).arg(o.sName, o.sTypeName));
+    return out;
+}
+
+TEST(DebugCompileTest, BatchListsDependenciesDeepestFirstAndStopsAtObjectsAlreadyListed)
+{
+    // The first body uses its own head and the second package; the second body only its head.
+    const Dependencies twoPackages = {
+        { "PKG_A/PACKAGE BODY", { { "SCOTT", "PKG_A", "PACKAGE" }, { "SCOTT", "PKG_B", "PACKAGE" } } },
+        { "PKG_B/PACKAGE BODY", { { "SCOTT", "PKG_B", "PACKAGE" } } },
+    };
+    const TAryCompileObj list = CompileList(programOf("PKG_A", "PACKAGE"), false, true, readerOf(twoPackages));
+    EXPECT_EQ(described(list),
+        (QStringList { "0 PKG_A PACKAGE BODY", "1 PKG_A PACKAGE", "1 PKG_B PACKAGE BODY", "2 PKG_B PACKAGE" }));
+    EXPECT_EQ(CompileStatements(list, 120100),
+        (QStringList { "ALTER PACKAGE SCOTT.PKG_B COMPILE PACKAGE", "ALTER PACKAGE SCOTT.PKG_B COMPILE DEBUG",
+            "ALTER PACKAGE SCOTT.PKG_A COMPILE PACKAGE", "ALTER PACKAGE SCOTT.PKG_A COMPILE DEBUG",
+            "ALTER PACKAGE SCOTT.PKG_B COMPILE BODY", "ALTER PACKAGE SCOTT.PKG_B COMPILE DEBUG BODY",
+            "ALTER PACKAGE SCOTT.PKG_A COMPILE BODY", "ALTER PACKAGE SCOTT.PKG_A COMPILE DEBUG BODY" }));
+
+    // Two bodies that use each other: each is listed and compiled once, and the walk ends.
+    const Dependencies mutual = {
+        { "PKG_A/PACKAGE BODY", { { "SCOTT", "PKG_B", "PACKAGE" } } },
+        { "PKG_B/PACKAGE BODY", { { "SCOTT", "PKG_A", "PACKAGE" } } },
+    };
+    const TAryCompileObj cycle = CompileList(programOf("PKG_A", "PACKAGE BODY"), false, true, readerOf(mutual));
+    EXPECT_EQ(described(cycle), (QStringList { "0 PKG_A PACKAGE BODY", "1 PKG_B PACKAGE BODY" }));
+    EXPECT_EQ(CompileStatements(cycle, 120100).size(), 4);
+}
+
+TEST(DebugCompileTest, RecompileOnlyAddsAPackagesHeadAndTriggersNeedVersionForThePlainCompile)
+{
+    EXPECT_EQ(CompileStatements(CompileList(programOf("PKG_A", "PACKAGE"), true, false, readerOf({})), 120100),
+        (QStringList { "ALTER PACKAGE SCOTT.PKG_A COMPILE PACKAGE", "ALTER PACKAGE SCOTT.PKG_A COMPILE DEBUG",
+            "ALTER PACKAGE SCOTT.PKG_A COMPILE BODY", "ALTER PACKAGE SCOTT.PKG_A COMPILE DEBUG BODY" }));
+    const TAryCompileObj trigger = CompileList(programOf("TRG", "TRIGGER"), true, false, readerOf({}));
+    EXPECT_EQ(CompileStatements(trigger, 70200), QStringList { "ALTER TRIGGER SCOTT.TRG COMPILE DEBUG" });
+    EXPECT_EQ(CompileStatements(trigger, 70300),
+        (QStringList { "ALTER TRIGGER SCOTT.TRG COMPILE", "ALTER TRIGGER SCOTT.TRG COMPILE DEBUG" }));
+    EXPECT_TRUE(CompileList(programOf("P", "PROCEDURE"), false, false, readerOf({})).empty());
+}
+
+TEST(DebugCompileTest, BreakpointListingIsSplitIntoEntries)
+{
+    const TBreakpoints entries
+        = ParseBreakpointListing("1. CALC, Line 8 [SCOTT]\n2. unused\n3. ADD_ONE, Line x [SCOTT]");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].nBreakpointNo, 1);
+    EXPECT_EQ(entries[0].sProgramName, "CALC");
+    EXPECT_EQ(entries[0].nLine, 7);
+    EXPECT_EQ(entries[1].sProgramName, "ADD_ONE");
+    EXPECT_EQ(entries[1].nLine, -1);
+    EXPECT_TRUE(ParseBreakpointListing("No breakpoints currently set").empty());
+}
+
+// ---- a debug run through the debugger window ----------------------------------------------------------------------
+
+// A runner of the procedure CALC(5, r) as the stored-program runner builds its debug block.
+class CalcRunner : public TDebugRunOwner
+{
+public:
+    explicit CalcRunner(TfrmObject& form)
+        : m_form(form)
+        , m_query(&form.dbsMain)
+    {
+    }
+    TfrmObject& ConnectionForm() override { return m_form; }
+    QString Schema() const override { return QStringLiteral("SCOTT"); }
+    QString ProgramName() const override { return QStringLiteral("CALC"); }
+    int ObjectType() const override { return 51; }
+    double DebugVersion() const override { return 2.4; }
+    void StoreEditedValue() override { }
+    bool BuildDebugStatement() override
+    {
+        m_query.setSql("DECLARE\n  r NUMBER;\nBEGIN\n  calc(5, r);\n  :RES := r;\n  DBMS_DEBUG.DEBUG_OFF;\n"
+                       "EXCEPTION WHEN OTHERS THEN\n  :KL_DEBUG_ERROR := SQLERRM;\n  DBMS_DEBUG.DEBUG_OFF;\nEND;");
+        m_query.paramByName("RES").setAsWideString(QString());
+        m_query.paramByName("KL_DEBUG_ERROR").setAsWideString(QString());
+        return false;
+    }
+    platform::db::Query& RunQuery() override { return m_query; }
+    void ShowRunResults() override
+    {
+        FinishDebugRun(*this);
+        ended = true;
+    }
+    QString result() { return m_query.paramByName("RES").value().toString(); }
+    bool ended = false;
+
+private:
+    TfrmObject& m_form;
+    platform::db::Query m_query;
+};
+
+class DebugRunTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        GlobalOption.DebugDialog = false;
+        GlobalOption.DebugCompile = false;
+        form = scott();
+        form->ExecuteSQL("CREATE OR REPLACE FUNCTION add_one(n NUMBER) RETURN NUMBER IS\n  r NUMBER;\nBEGIN\n"
+                         "  r := n + 1;\n  RETURN r;\nEND;");
+        form->ExecuteSQL("CREATE OR REPLACE PROCEDURE calc(p_in NUMBER, p_out OUT NUMBER) IS\n  v_total NUMBER := 0;\n"
+                         "BEGIN\n  v_total := p_in * 2;\n  v_total := add_one(v_total);\n  p_out := v_total;\nEND;");
+        // The object list fills itself once after the logon; let it do so before the run holds the connection.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    void waitForEnd(CalcRunner& runner)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!runner.ended && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    TfrmObject* form = nullptr;
+};
+
+TEST_F(DebugRunTest, StopsInTheProgramStepsALineAndChangesAVariable)
+{
+    CalcRunner runner(*form);
+    StartDebugRun(runner);
+    ASSERT_TRUE(runner.FDebug);
+    TfrmDebug& debug = *runner.FDebug;
+    EXPECT_TRUE(debug.isVisible());
+    EXPECT_FALSE(MainWindow()->Widget()->isEnabled());
+    EXPECT_TRUE(debug.lblValueNote->text().contains("PL/SQL"));
+    EXPECT_EQ(debug.RInfo().PRG_Name, "CALC");
+    EXPECT_EQ(debug.RInfo().Line, 4);
+    EXPECT_EQ(debug.txtSource->LineCount(), 7);
+    EXPECT_TRUE(debug.txtSource->GetListRowMarks(3) & (1 << 1));
+
+    // A breakpoint in the function, set on its line through the editor's caret once the function is shown.
+    debug.ContinueProgram(32);
+    EXPECT_EQ(debug.RInfo().Line, 5);
+    EXPECT_FALSE(debug.txtSource->GetListRowMarks(3) & (1 << 1));
+    EXPECT_TRUE(debug.txtSource->GetListRowMarks(4) & (1 << 1));
+    QString text;
+    EXPECT_EQ(debug.GetVariableValue("2", "V_TOTAL", text), 0);
+    EXPECT_EQ(text, "10");
+    EXPECT_EQ(debug.SetVariableValue("2", "V_TOTAL", "41"), 0);
+    EXPECT_EQ(debug.GetVariableValue("2", "v_total", text), 3); // quoted: a lower-case name is another name
+    EXPECT_EQ(text, "(変数名が正しくないか、現フレームから参照できません)");
+
+    // The grid: a name typed into a row shows its value; a value typed in is set as PL/SQL.
+    debug.grdVariable->setCells(0, 1, "2");
+    debug.grdVariable->setCells(1, 1, "V_TOTAL");
+    EXPECT_EQ(debug.grdVariable->Cells(2, 1), "41");
+    debug.grdVariable->setCells(2, 1, "40 + 1");
+    EXPECT_EQ(debug.grdVariable->Cells(2, 1), "41");
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message("値が正しくありません。", IDOK);
+        debug.grdVariable->setCells(2, 1, "'abc' +");
+    }
+
+    // A breakpoint on the last line of the procedure, set at the caret.
+    debug.txtSource->SetCaretCharIndex(5, 0);
+    debug.actSetBreakPointExecute();
+    EXPECT_TRUE(debug.txtSource->GetListRowMarks(5) & (1 << 2));
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message("指定した行には既にブレークポイントが設定されています。", IDOK);
+        debug.actSetBreakPointExecute();
+    }
+    debug.ContinueProgram(12); // into the function
+    EXPECT_EQ(debug.RInfo().PRG_Name, "ADD_ONE");
+    EXPECT_EQ(debug.txtLog->Lines().last(), "    SCOTT.ADD_ONE");
+    debug.ContinueProgram(2); // back in the procedure, at the breakpoint
+    EXPECT_EQ(debug.RInfo().PRG_Name, "CALC");
+    EXPECT_EQ(debug.RInfo().Line, 6);
+    EXPECT_EQ(debug.RInfo().Reason, 3);
+    EXPECT_TRUE(debug.txtSource->GetListRowMarks(5) & (1 << 2));
+    EXPECT_EQ(debug.txtSource->LineCount(), 7); // the procedure's source again
+    debug.ContinueProgram(2);
+    waitForEnd(runner);
+    EXPECT_TRUE(runner.ended);
+    EXPECT_EQ(runner.ExecStatus, esEndComplite);
+    EXPECT_EQ(runner.result(), "42");
+    EXPECT_TRUE(MainWindow()->Widget()->isEnabled());
+    EXPECT_FALSE(runner.FDebug);
+}
+
+TEST_F(DebugRunTest, AnOpenTransactionIsWarnedAboutBeforeTheRun)
+{
+    form->ExecuteSQL("UPDATE dept SET loc = 'X' WHERE deptno = 10");
+    CalcRunner runner(*form);
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message("未確定のトランザクションがあります。", IDNO);
+        StartDebugRun(runner);
+    }
+    EXPECT_FALSE(runner.FDebug);
+    EXPECT_TRUE(form->dbsMain.inTransaction());
+}
+
+} // namespace
