@@ -64,6 +64,8 @@ void plsqlDebuggerStep(benchmark::State& state)
     }
     state.counters["worst_ms"] = worst;
     state.counters["line"] = step.paramByName("LINE").value().toDouble();
+    state.counters["ret"] = step.paramByName("RET").value().toDouble();
+    state.counters["terminated"] = step.paramByName("TERMINATED").value().toDouble();
     exec(*debugger, "BEGIN DBMS_DEBUG.DETACH_SESSION; END;");
     worker.join();
 }

@@ -312,3 +312,21 @@ TEST_F(PlsqlDebugTest, PackageVariablesAreReadThroughTheirHandle)
     finish();
     EXPECT_EQ(result, "4");
 }
+
+TEST_F(PlsqlDebugTest, SteppingStopsAtEveryTurnOfALoop)
+{
+    exec(*target,
+        "CREATE OR REPLACE PROCEDURE turns IS\n  n NUMBER := 0;\nBEGIN\n  FOR i IN 1 .. 3 LOOP\n    n := n + i;\n"
+        "  END LOOP;\nEND;");
+    startTarget("BEGIN\n  turns;\n  :RES := 'done';\n  DBMS_DEBUG.DEBUG_OFF;\nEND;");
+    ASSERT_EQ(synchronize().ret, 0);
+    EXPECT_EQ(step(kStepInto).line, 4);
+    QStringList counters;
+    for (int turn = 0; turn < 3; ++turn) {
+        EXPECT_EQ(step(kNextLine).line, 5);
+        counters.append(valueOf("I").second);
+    }
+    EXPECT_EQ(counters, (QStringList { "1", "2", "3" }));
+    finish();
+    EXPECT_EQ(result, "done");
+}

@@ -383,7 +383,7 @@ public:
                 stop.reason = kReasonBreakpoint;
         }
         if (!stop.reason)
-            stop.reason = stepReason(ctx, depth, statement.line);
+            stop.reason = stepReason(ctx, depth);
         if (!stop.reason)
             return;
         stop.program = ProgramInfo::ofFrame(*ctx.frame);
@@ -392,14 +392,13 @@ public:
     }
 
 private:
-    int stepReason(const Context& ctx, int depth, int line) const
+    int stepReason(const Context& ctx, int depth) const
     {
-        const bool sameLine = ctx.frame == m_resumeFrame && line == m_resumeLine;
         if ((m_flags & (kBreakException | kBreakHandler)) && ctx.handling.size() > m_resumeHandling)
             return (m_flags & kBreakHandler) ? kReasonHandler : kReasonException;
-        if ((m_flags & kBreakAnyCall) == kBreakAnyCall && !sameLine)
+        if ((m_flags & kBreakAnyCall) == kBreakAnyCall)
             return depth > m_resumeDepth ? kReasonEnter : depth < m_resumeDepth ? kReasonReturn : kReasonLine;
-        if ((m_flags & kBreakNextLine) && depth <= m_resumeDepth && !sameLine)
+        if ((m_flags & kBreakNextLine) && depth <= m_resumeDepth)
             return depth < m_resumeDepth ? kReasonReturn : kReasonLine;
         if ((m_flags & (kBreakAnyReturn | kBreakReturn)) && depth < m_resumeDepth)
             return kReasonReturn;
@@ -445,8 +444,6 @@ private:
         ch.parked = false;
         m_flags = flags;
         m_resumeDepth = stop.depth;
-        m_resumeFrame = ctx.frame;
-        m_resumeLine = stop.program.line;
         m_resumeHandling = ctx.handling.size();
         if (flags & kAbortExecution) {
             ch.released = true;
@@ -461,8 +458,6 @@ private:
     bool m_started = false;
     int m_flags = 0;
     int m_resumeDepth = 0;
-    const Frame* m_resumeFrame = nullptr;
-    int m_resumeLine = 0;
     size_t m_resumeHandling = 0;
 };
 
