@@ -11,6 +11,7 @@
 #include "shell/settings/kloption.h"
 #include "workbench/debugcompile.h"
 #include "workbench/fdebug.h"
+#include "workbench/runstatement.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -151,7 +152,7 @@ void StartDebugRun(TDebugRunOwner& Owner)
         return;
     if (recompile || batch)
         CompileForDebug(Owner, recompile, batch);
-    connection.ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(GlobalOption.OutputBuf));
+    connection.ExecuteSQL(OutputEnableStatement());
     QString sessionId;
     try {
         platform::db::Query initialize(&connection.dbsMain);

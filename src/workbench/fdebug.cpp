@@ -13,6 +13,7 @@
 #include "shell/sqlquoting.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/klmemoapply.h"
+#include "workbench/runstatement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -304,7 +305,7 @@ void TfrmDebug::ExecDebug(const QString& SQLText)
 
 void TfrmDebug::Attach()
 {
-    ExecDebug(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(GlobalOption.OutputBuf));
+    ExecDebug(OutputEnableStatement());
     ExecDebug(QStringLiteral("BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 10; END;"));
     ExecDebug(QStringLiteral("BEGIN DBMS_DEBUG.ATTACH_SESSION(%1); END;").arg(QuoteLiteral(FSerial)));
     qrySynchronize->paramByName("RET").setAsInteger(0);

@@ -11,8 +11,8 @@
 #include "shell/forms/klquery.h"
 #include "shell/kldict.h"
 #include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/klappvalues.h"
 #include "shell/settings/kldatetimeformats.h"
-#include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
 #include "shell/widgethelpers.h"
@@ -35,6 +35,7 @@ namespace msg {
 const QString CaptionHead = QStringLiteral("ストアドプログラム実行 - ");
 const QString Exec = QStringLiteral("実行(&E)");
 const QString ExecHint = QStringLiteral("ストアドプログラムを実行します。");
+const QString Debug = QStringLiteral("&DEBUG");
 const QString Exit = QStringLiteral("終了(&X)");
 const QString ExitHint = QStringLiteral("画面を閉じます。");
 const QString SchemaLabel = QStringLiteral("スキーマ");
@@ -48,15 +49,16 @@ const QStringList OutputIntro { QStringLiteral("【 デバッグ情報 】"), QS
 const QString Running = QStringLiteral("ストアドプログラム実行中...");
 const QString ResultsHead = QStringLiteral("【 実行後パラメータ値 】");
 const QString OutputHead = QStringLiteral("【 DBMS_OUTPUT 値 】");
+const QString DebugErrorsHead = QStringLiteral("【 デバッグ実行エラー 】");
 const QString NoRows = QStringLiteral("(レコードが見つかりませんでした)");
 const QString Executed = QStringLiteral("プログラムを実行しました。");
 } // namespace msg
 
 // What the window sends besides the call.
 namespace sql {
-const QString OutputEnable = QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;");
 const QString OutputDisable = QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;");
 const QString OutputGetLine = QStringLiteral("BEGIN\n  DBMS_OUTPUT.GET_LINE(:LINE, :STATUS);\nEND;");
+const QString ProbeVersion = QStringLiteral("BEGIN\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\nEND;");
 const QString Varray = QStringLiteral("SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = :OWNER AND "
                                       "TYPE_NAME = :NAME");
 } // namespace sql
@@ -66,8 +68,9 @@ constexpr int kFunction = 52;
 constexpr int kTrigger = 57;
 constexpr int kRunPicture = 28;
 constexpr int kExitPicture = 42;
+constexpr int kDebugPicture = 43;
+constexpr int kDebugVersion = 80000;
 constexpr int kLiteralVersion = 120100;
-constexpr int kDefaultOutputBuffer = 65535;
 const QString kSettingsKey = QStringLiteral("EXECPROC");
 
 // Columns of the argument query.
@@ -197,9 +200,11 @@ void TfrmExecProc::setupUi()
         return action;
     };
     btnExec = add(msg::Exec, msg::ExecHint, kRunPicture);
+    btnDebug = add(msg::Debug, QString(), kDebugPicture);
     btnExit = add(msg::Exit, msg::ExitHint, kExitPicture);
     tolCmd->addSeparator();
     connect(btnExec, &QAction::triggered, this, [this] { RunCommand([this] { btnExecClick(); }); });
+    connect(btnDebug, &QAction::triggered, this, [this] { RunCommand([this] { btnDebugClick(); }); });
     connect(btnExit, &QAction::triggered, this, [this] { FormFrame()->close(); });
     barLayout->addWidget(tolCmd);
 
@@ -314,6 +319,25 @@ void TfrmExecProc::FormCreate()
         }
         LoadArguments();
     });
+    ReadProbeVersion();
+    btnDebug->setEnabled(CmdLineDebug || (DebugVersion() > 2.0 && Connection().DBVer >= kDebugVersion));
+}
+
+void TfrmExecProc::ReadProbeVersion()
+{
+    FMajor = 0;
+    FMinor = 0;
+    try {
+        platform::db::Query probe(&Connection().dbsMain);
+        probe.setSql(sql::ProbeVersion);
+        probe.paramByName(QStringLiteral("MAJOR")).setAsFloat(0);
+        probe.paramByName(QStringLiteral("MINOR")).setAsFloat(0);
+        probe.execSql();
+        FMajor = probe.paramByName(QStringLiteral("MAJOR")).value().toInt();
+        FMinor = probe.paramByName(QStringLiteral("MINOR")).value().toInt();
+    } catch (const platform::db::DatabaseError&) {
+        // Without the package the version stays 0 and the debug run is off.
+    }
 }
 
 void TfrmExecProc::LoadSubPrograms(const QString& Schema, const QString& Name)
@@ -587,23 +611,29 @@ bool TfrmExecProc::eventFilter(QObject* watched, QEvent* event)
     return TklForm::eventFilter(watched, event);
 }
 
-void TfrmExecProc::btnExecClick()
+bool TfrmExecProc::PrepareRun(bool Debug)
 {
-    const TSqlWaitCursor cursor;
-    StorePreviousValue();
-    TfrmObject& connection = Connection();
-    const int buffer = GlobalOption.OutputBuf > 0 ? GlobalOption.OutputBuf : kDefaultOutputBuffer;
-    connection.ExecuteSQL(sql::OutputEnable.arg(buffer));
     const TRunTree tree = ArgumentTree();
-    const TRunStatement statement = BuildRunStatement(tree, Program(), false);
+    const TRunStatement statement = BuildRunStatement(tree, Program(), Debug);
     qryExec->close();
     qryExec->setParamCreation(true);
     qryExec->setSql(statement.Lines.join(u'\n'));
     BindRunParams(tree, qryExec->params());
+    return statement.IsQuery;
+}
+
+void TfrmExecProc::btnExecClick()
+{
+    const TSqlWaitCursor cursor;
+    L_DebugErrors.clear();
+    StorePreviousValue();
+    TfrmObject& connection = Connection();
+    connection.ExecuteSQL(OutputEnableStatement());
+    const bool isQuery = PrepareRun(false);
     if (TMainWindowAccess* main = MainWindow())
         main->SetStatusText(msg::Running);
     try {
-        if (statement.IsQuery)
+        if (isQuery)
             qryExec->open();
         else
             qryExec->execSql();
@@ -615,6 +645,21 @@ void TfrmExecProc::btnExecClick()
         ShowException(error);
     }
     ShowRunResults();
+}
+
+void TfrmExecProc::btnDebugClick()
+{
+    StartDebugRun(*this);
+}
+
+platform::db::Query& TfrmExecProc::RunQuery()
+{
+    return *qryExec;
+}
+
+bool TfrmExecProc::BuildDebugStatement()
+{
+    return PrepareRun(true);
 }
 
 QStringList TfrmExecProc::ResultLines()
@@ -669,6 +714,8 @@ QStringList TfrmExecProc::OutputLines()
                 break;
             lines.append(get.paramByName(QStringLiteral("LINE")).value().toString());
         }
+        if (!L_DebugErrors.isEmpty())
+            lines << QString() << msg::DebugErrorsHead << L_DebugErrors;
     } catch (const platform::db::DatabaseError&) {
         // The output ends where it can no longer be read.
     }
@@ -677,6 +724,7 @@ QStringList TfrmExecProc::OutputLines()
 
 void TfrmExecProc::ShowRunResults()
 {
+    FinishDebugRun(*this);
     QStringList lines = ResultLines();
     lines.append(OutputLines());
     txtOutput->setPlainText(lines.join(u'\n'));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/forms/klforms.h"
+#include "workbench/debugrun.h"
 #include "workbench/runstatement.h"
 
 #include <QPointer>
@@ -19,14 +20,12 @@ class TklStrEdit;
 class TklTreeNode;
 class TklTreeView;
 
-// How the last run ended.
-enum TExecStatus { esRunning, esEndComplite, esEndError };
-
 // The stored-program runner: one procedure or function, or one sub-program of a package, with its arguments as
 // a tree read from the dictionary. The user types the values, runs the call on the connection window's main
 // connection and reads every bound argument's value, the rows of a nested-table or cursor result and the lines
-// the program wrote with DBMS_OUTPUT. Nothing is committed.
-class TfrmExecProc : public TklForm
+// the program wrote with DBMS_OUTPUT. Nothing is committed. The DEBUG command runs the same call under the
+// debugger.
+class TfrmExecProc : public TklForm, public TDebugRunOwner
 {
     Q_OBJECT
 
@@ -42,6 +41,7 @@ public:
 
     QToolBar* tolCmd = nullptr;
     QAction* btnExec = nullptr;
+    QAction* btnDebug = nullptr;
     QAction* btnExit = nullptr;
     QWidget* pnlName = nullptr;
     TklComboBox* cmbSchema = nullptr;
@@ -54,14 +54,13 @@ public:
     QPlainTextEdit* txtOutput = nullptr;
     TklQuery* qryExec = nullptr;
 
-    TExecStatus ExecStatus = esEndComplite;
-
     // Rebuilds the argument tree for the program and the chosen sub-program.
     void LoadArguments();
     // The package's sub-programs, each with its overload number (null when it has none).
     void LoadSubPrograms(const QString& Schema, const QString& Name);
     void btnExecClick();
-    void ShowRunResults();
+    void btnDebugClick();
+    void ShowRunResults() override;
 
     // The argument tree as the statement generator reads it, in display order.
     TRunTree ArgumentTree() const;
@@ -69,6 +68,16 @@ public:
     TRunProgram Program() const;
     // Puts a node's value editor over its row, storing the value of the node edited before.
     void SelectNode(QTreeWidgetItem* node);
+
+    // What a debug run asks of the runner.
+    TfrmObject& ConnectionForm() override { return Connection(); }
+    QString Schema() const override { return FSchema; }
+    QString ProgramName() const override { return FName; }
+    int ObjectType() const override { return FObjType; }
+    double DebugVersion() const override { return FMajor + FMinor / 10.0; }
+    void StoreEditedValue() override { StorePreviousValue(); }
+    bool BuildDebugStatement() override;
+    platform::db::Query& RunQuery() override;
 
 protected:
     void FormCreate() override;
@@ -89,9 +98,14 @@ private:
     void MoveSelection(bool forward);
     QStringList ResultLines();
     QStringList OutputLines();
+    // Writes and binds the call into qryExec; true for the query form.
+    bool PrepareRun(bool Debug);
+    void ReadProbeVersion();
 
     int FObjType = 0;
     QString FSchema;
     QString FName;
     TklTreeNode* FPreNode = nullptr;
+    int FMajor = 0;
+    int FMinor = 0;
 };

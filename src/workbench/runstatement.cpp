@@ -2,6 +2,7 @@
 
 #include "platform/db/param.h"
 #include "shell/settings/kldatetimeformats.h"
+#include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
 
 #include <QDateTime>
@@ -394,4 +395,11 @@ void BindRunParams(const TRunTree& tree, platform::db::ParamList& params)
     }
     if (platform::db::Param* error = params.find(kDebugErrorParam))
         error->setAsWideString(QString());
+}
+
+QString OutputEnableStatement()
+{
+    constexpr int kDefaultOutputBuffer = 65535;
+    return QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;")
+        .arg(GlobalOption.OutputBuf > 0 ? GlobalOption.OutputBuf : kDefaultOutputBuffer);
 }

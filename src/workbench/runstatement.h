@@ -72,5 +72,8 @@ void BindRunParams(const TRunTree& tree, platform::db::ParamList& params);
 // The output parameter of a debug run that receives the error text.
 inline const QString kDebugErrorParam = QStringLiteral("KL_DEBUG_ERROR");
 
+// The statement that switches DBMS_OUTPUT on for a run, with the buffer size of the options.
+QString OutputEnableStatement();
+
 // Whether a type is one of the composite types (record, PL/SQL table, nested table).
 bool IsCompositeType(const QString& type);

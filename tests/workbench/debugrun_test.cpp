@@ -1,6 +1,8 @@
 #include "connections/fobjectfixture.h"
 
+#include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
+#include "controls/klstdctl.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 #include "sqleditor/memo/klmemo.h"
@@ -8,9 +10,11 @@
 #include "workbench/debugcompile.h"
 #include "workbench/debugrun.h"
 #include "workbench/fdebug.h"
+#include "workbench/fexecprc.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <map>
 
@@ -154,12 +158,26 @@ protected:
         while (t.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    void waitForEnd(CalcRunner& runner)
+    template <typename Ended> void waitFor(Ended ended)
     {
         QElapsedTimer t;
         t.start();
-        while (!runner.ended && t.elapsed() < 20000)
+        while (!ended() && t.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    void waitForEnd(CalcRunner& runner)
+    {
+        waitFor([&] { return runner.ended; });
+    }
+    // Runs the stored-program runner's DEBUG command with P_IN typed in.
+    TfrmExecProc* debugFromRunner(const QString& program, const QString& value)
+    {
+        TfrmExecProc* runner = TfrmExecProc::Create(*form, 51, program, "SCOTT");
+        EXPECT_TRUE(runner->btnDebug->isEnabled());
+        runner->lstParam->setCurrentItem(runner->lstParam->topLevelItem(0));
+        runner->txtParam->setText(value);
+        runner->btnDebug->trigger();
+        return runner;
     }
     TfrmObject* form = nullptr;
 };
@@ -227,6 +245,47 @@ TEST_F(DebugRunTest, StopsInTheProgramStepsALineAndChangesAVariable)
     EXPECT_EQ(runner.result(), "42");
     EXPECT_TRUE(MainWindow()->Widget()->isEnabled());
     EXPECT_FALSE(runner.FDebug);
+}
+
+TEST_F(DebugRunTest, TheRunnersDebugCommandStopsInTheProgramAndListsTheResultsAfterwards)
+{
+    TfrmExecProc* runner = debugFromRunner("CALC", "5");
+    ASSERT_TRUE(runner->FDebug);
+    EXPECT_EQ(runner->ExecStatus, esRunning);
+    EXPECT_EQ(runner->FDebug->RInfo().PRG_Name, "CALC");
+    runner->FDebug->actNextLine->trigger();
+    QString text;
+    EXPECT_EQ(runner->FDebug->GetVariableValue("0", "V_TOTAL", text), 0);
+    EXPECT_EQ(text, "10");
+    testsupport::DialogScript dialogs;
+    dialogs.message("プログラムを実行しました。", IDOK);
+    runner->FDebug->actExec->trigger();
+    waitFor([&] { return !runner->FDebug; });
+    EXPECT_EQ(runner->ExecStatus, esEndComplite);
+    EXPECT_EQ(runner->txtOutput->toPlainText(),
+        QStringList({ "【 実行後パラメータ値 】", "P_IN : 5", "P_OUT : 11", "", "【 DBMS_OUTPUT 値 】" }).join('\n'));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(MainWindow()->Widget()->isEnabled());
+}
+
+TEST_F(DebugRunTest, AProgramErrorInADebugRunIsWarnedAboutAndListedUnderTheOutput)
+{
+    form->ExecuteSQL("CREATE OR REPLACE PROCEDURE fail(p_in NUMBER) IS\nBEGIN\n  DBMS_OUTPUT.PUT_LINE('before');\n"
+                     "  RAISE_APPLICATION_ERROR(-20001, 'no ' || p_in);\nEND;");
+    TfrmExecProc* runner = debugFromRunner("FAIL", "7");
+    ASSERT_TRUE(runner->FDebug);
+    testsupport::DialogScript dialogs;
+    dialogs.message("デバッグ実行時にエラーが発生しました。", IDOK);
+    dialogs.message("プログラムを実行しました。", IDOK);
+    while (runner->FDebug && runner->FDebug->RInfo().Terminated == 0)
+        runner->FDebug->actExec->trigger();
+    waitFor([&] { return !runner->FDebug; });
+    EXPECT_EQ(runner->ExecStatus, esEndComplite);
+    const QStringList output = runner->txtOutput->toPlainText().split('\n');
+    EXPECT_EQ(output.mid(output.indexOf("【 DBMS_OUTPUT 値 】")),
+        QStringList({ "【 DBMS_OUTPUT 値 】", "before", "", "【 デバッグ実行エラー 】", "ORA-20001: no 7" }));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(form->dbsMain.isOpen());
 }
 
 TEST_F(DebugRunTest, AnOpenTransactionIsWarnedAboutBeforeTheRun)
