@@ -15,11 +15,13 @@
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
 #include "shell/widgethelpers.h"
+#include "sqleditor/memo/klmemo.h"
 #include "tableeditors/autoquote.h"
 #include "tableeditors/findex.h"
 #include "tableeditors/rgrant.h"
 #include "tableeditors/rstorage.h"
 #include "tableeditors/tabledatasql.h"
+#include "tableeditors/tableddloptions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,6 +83,13 @@ const QString ConfirmIndexEnable = QStringLiteral("インデックスを有効�
 const QString ConfirmTriggerDisable = QStringLiteral("トリガーを無効にしますか？");
 const QString ConfirmConstraintDisable = QStringLiteral("制約を無効にしますか？");
 const QString ConfirmIndexDisable = QStringLiteral("インデックスを無効にしますか？");
+const QString ColumnNameMissing = QStringLiteral("列の名前を指定して下さい。");
+const QString ColumnTypeMissing = QStringLiteral("列の型を指定して下さい。");
+const QString ColumnLengthMissing = QStringLiteral("列の長さを指定して下さい。");
+const QString NoColumns = QStringLiteral("項目列を１つ以上指定して下さい。");
+const QString ConfirmDelete = QStringLiteral("オブジェクトを削除しますか？");
+const QString CascadeOption = QStringLiteral("CASCADE CONSTRAINTS オプション");
+const QString PurgeOption = QStringLiteral("PURGE オプション");
 } // namespace msg
 
 namespace picture {
@@ -132,6 +141,10 @@ int entryPicture(const TTableEntry& entry)
 const QStringList kLengthTypes { QStringLiteral("CHAR"), QStringLiteral("FLOAT"), QStringLiteral("NCHAR"),
     QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"), QStringLiteral("VARCHAR2") };
 constexpr int kVisibilityVersion = 110000;
+constexpr int kPurgeVersion = 100000;
+// The types whose columns need a length.
+const QStringList kLengthRequiredTypes { QStringLiteral("VARCHAR2"), QStringLiteral("NVARCHAR2"),
+    QStringLiteral("RAW") };
 
 QToolBar* newToolBar(QWidget* parent, const QString& name)
 {
@@ -585,14 +598,103 @@ TTableDefinition TfrmTable::State() const
     return table;
 }
 
+TTableDdlOptions TfrmTable::CreateOptions(bool sourcePage) const
+{
+    return TableCreateOptions(Connection(), FDictionary, State(), smShow, sourcePage, !IsNew());
+}
+
 QStringList TfrmTable::BuildCreateScript() const
 {
-    return {};
+    return TableCreateScript(State(), CreateOptions(ActivePage() == tabSource));
 }
 
 QStringList TfrmTable::BuildDropScript() const
 {
-    return {};
+    return TableDropScript(SchemaText(), NameText(), FDropCascade, FDropPurge);
+}
+
+bool TfrmTable::ConfirmDelete()
+{
+    FDropCascade = false;
+    FDropPurge = false;
+    TCheckBoxList boxes { { msg::CascadeOption, &FDropCascade } };
+    if (Connection().DBVer >= kPurgeVersion)
+        boxes.append({ msg::PurgeOption, &FDropPurge });
+    return ShowMessageDialog(msg::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, boxes) == IDYES;
+}
+
+bool TfrmTable::ValidateColumnGrid()
+{
+    const auto fail = [this](const QString& text, int col, int row) {
+        ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+        grdColumn->setFocus();
+        if (row > 0)
+            grdColumn->setCurrentCell(col, row);
+        return false;
+    };
+    bool named = false;
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        const QString type = grdColumn->Cells(ccType, row).trimmed();
+        const QString length = grdColumn->Cells(ccLength, row).trimmed();
+        if (grdColumn->Cells(ccName, row).trimmed().isEmpty()) {
+            if (!type.isEmpty() || !length.isEmpty() || grdColumn->Cells(ccNotNull, row) == QLatin1String("1")
+                || !grdColumn->Cells(ccDefault, row).isEmpty())
+                return fail(msg::ColumnNameMissing, ccName, row);
+            continue;
+        }
+        named = true;
+        if (type.isEmpty())
+            return fail(msg::ColumnTypeMissing, ccType, row);
+        if (length.isEmpty() && kLengthRequiredTypes.contains(type))
+            return fail(msg::ColumnLengthMissing, ccLength, row);
+    }
+    return named || fail(msg::NoColumns, 0, 0);
+}
+
+TTablePage TfrmTable::ApplyPage() const
+{
+    QWidget* page = ActivePage();
+    if (page == tabSource)
+        return TTablePage::Source;
+    if (page == tabGrant)
+        return TTablePage::Grant;
+    if (page == tabStorage)
+        return TTablePage::Storage;
+    return TTablePage::Definition;
+}
+
+void TfrmTable::Compile(QObject* Sender)
+{
+    Q_UNUSED(Sender)
+    try {
+        CommitActiveControlEdit();
+        if (!CheckInput() || (ActivePage() == tabDefine && !ValidateColumnGrid()))
+            return;
+        TTableApplyRequest request;
+        request.Table = State();
+        request.Loaded = FLoaded;
+        request.IsNew = IsNew();
+        request.Page = ApplyPage();
+        request.Options = CreateOptions(request.Page == TTablePage::Source);
+        if (GlobalOption.ShowStorageSource && !IsNew()) {
+            const TSegmentAttributes& segment = request.Table.Storage.Segment;
+            request.Options.StorageAlterClauses = SegmentAlterClauses(segment, FLoaded.Storage.Segment);
+            request.Options.StorageForcesRebuild = SegmentNeedsRecreate(segment, FLoaded.Storage.Segment);
+        }
+        if (request.Page == TTablePage::Source)
+            request.PageScript = txtSQL->Lines();
+        else if (request.Page == TTablePage::Grant)
+            request.PageScript = fraGrant->GetSource();
+        if (ApplyTableChange(Connection(), std::move(request)) == TTableApplyResult::Kept)
+            return;
+        SetIsNew(false);
+        FShowFld.clear();
+        pagObjectChange();
+    } catch (const EAbort&) {
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    UpdateActions();
 }
 
 void TfrmTable::LoadFormSettings()

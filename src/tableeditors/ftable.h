@@ -3,6 +3,7 @@
 #include "tableeditors/objecteditor.h"
 #include "tableeditors/tabledefinition.h"
 #include "tableeditors/tabledictionary.h"
+#include "tableeditors/tablerebuild.h"
 
 class QMenu;
 class QSplitter;
@@ -113,6 +114,9 @@ public:
     void btnExecSQLClick();
     void btnFieldClick();
 
+    // Applies the window's changes: by ALTER where the table allows it, else by re-creating it around a backup copy
+    // of its rows; the window reloads after a run that went through.
+    void Compile(QObject* Sender) override;
     void pagObjectChange() override;
     void UpdateActions() override;
     void LoadFormSettings() override;
@@ -125,6 +129,7 @@ protected:
     QStringList BuildDropScript() const override;
     QWidget* PageOfMode(TOpenMode mode) const override;
     QList<QWidget*> ExistingObjectPages() const override;
+    bool ConfirmDelete() override;
     void InitialValues() override;
     void NewObjectDefaults() override;
 
@@ -143,6 +148,11 @@ private:
     TTableEntryKind EntryKind(const TklTreeNode* node) const;
     void KeepShownColumns();
     void LoadDataPage();
+    // The checks of the column grid before an apply from the definition page; a failing one tells the user and
+    // selects the cell.
+    bool ValidateColumnGrid();
+    TTablePage ApplyPage() const;
+    TTableDdlOptions CreateOptions(bool sourcePage) const;
 
     QStringList FShowFld;
     QStringList FDataType;
@@ -151,6 +161,10 @@ private:
     std::optional<int> FConstHeight;
     bool FShown = false;
     bool WhereCopy = false;
-    TTableDictionary FDictionary;
+    // The delete question's choices for the DROP.
+    bool FDropCascade = false;
+    bool FDropPurge = false;
+    // Reads the LOB and nested-table storage while the CREATE text is built.
+    mutable TTableDictionary FDictionary;
     TTableDefinition FLoaded;
 };

@@ -2,9 +2,11 @@
 
 #include "connections/fobjectfixture.h"
 
+#include "tableeditors/fconst.h"
 #include "tableeditors/fdblink.h"
 #include "tableeditors/findex.h"
 #include "tableeditors/ftable.h"
+#include "tableeditors/ftrigger.h"
 
 // A main window with connection windows on a private demo database, the editors registered as the program
 // registers them, the DDL run at once without a preview and its window closed after an error-free run.
@@ -22,6 +24,12 @@ protected:
         };
         connectionsHooks().scriptGenerators[64] = [](TfrmObject& owner, const TScriptRequest& request) {
             return TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName);
+        };
+        connectionsHooks().scriptGenerators[57] = [](TfrmObject& owner, const TScriptRequest& request) {
+            return TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName);
+        };
+        connectionsHooks().scriptGenerators[66] = [](TfrmObject& owner, const TScriptRequest& request) {
+            return TfrmConst::GetScript(owner, request.Schema, request.ObjectName);
         };
         GlobalOption.ShowDDL = false;
         GlobalOption.CloseDDL = true;

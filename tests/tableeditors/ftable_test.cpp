@@ -7,6 +7,7 @@
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klmrulist.h"
+#include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
 #include "tableeditors/rstorage.h"
 #include "tableeditors/tabledatasql.h"
@@ -53,6 +54,18 @@ protected:
         TfrmObject& window, const QString& schema, const QString& name, TOpenMode mode = omDefine)
     {
         return openEditor<TfrmTable>(window, 45, schema, name, mode);
+    }
+
+    // The window of a new table, opened by the connection window's new-object command.
+    static TfrmTable* newTable(TfrmObject& window)
+    {
+        window.actNewExecute(45);
+        TfrmTable* editor = nullptr;
+        for (QWidget* child : frmMain->MDIChildren()) {
+            if (auto* table = dynamic_cast<TfrmTable*>(child))
+                editor = table;
+        }
+        return editor;
     }
 
     static QStringList dataSelects(const platform::db::StatementLog& log)
@@ -109,12 +122,7 @@ TEST_F(TableEditorTest, OpensScottEmpWithWhatTheDictionaryHolds)
 TEST_F(TableEditorTest, NewTableWindowShowsOnlyTheDefinitionPagesAndEmptyRoots)
 {
     TfrmObject* window = scott();
-    window->actNewExecute(45);
-    TfrmTable* editor = nullptr;
-    for (QWidget* child : frmMain->MDIChildren()) {
-        if (auto* table = dynamic_cast<TfrmTable*>(child))
-            editor = table;
-    }
+    TfrmTable* editor = newTable(*window);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "TABLE - 新規");
     EXPECT_TRUE(editor->IsNew());
@@ -210,4 +218,142 @@ TEST_F(TableEditorTest, RowCountMustBePositiveAndTheClipboardCopyHasNoRowid)
     EXPECT_EQ(dataSelects(log),
         QStringList(
             { R"(SELECT * FROM (SELECT "DEPTNO", "DNAME", "LOC", ROWID FROM "SCOTT"."DEPT") WHERE ROWNUM <= 5)" }));
+}
+
+namespace {
+
+// Types a value into a cell of the column grid as the grid's editor hands it over.
+void typeCell(TfrmTable& editor, int col, int row, const QString& value)
+{
+    editor.grdColumn->setCells(col, row, value);
+    editor.grdColumnSetEditText(col, row, value);
+    editor.OnChange();
+}
+
+} // namespace
+
+class TableApplyTest : public TableEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        TableEditorTest::SetUp();
+        GlobalOption.BackupData = true;
+    }
+    static QList<QStringList> query(const QString& sql) { return rows(*logon("KLADMIN", "kladmin"), sql); }
+};
+
+TEST_F(TableApplyTest, ColumnAddedAtTheEndIsAlteredAndOneInsertedAboveRebuildsWithRowsAndDependents)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "DEPT");
+    ASSERT_NE(editor, nullptr);
+    const QString dependents
+        = "SELECT 'I', INDEX_NAME, STATUS FROM DBA_INDEXES WHERE TABLE_OWNER = 'SCOTT' AND TABLE_NAME = 'DEPT' UNION "
+          "ALL SELECT 'C', CONSTRAINT_NAME, STATUS FROM DBA_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME IN "
+          "('DEPT', 'EMP') AND CONSTRAINT_NAME NOT LIKE 'SYS%' UNION ALL SELECT 'G', GRANTEE, PRIVILEGE FROM "
+          "DBA_TAB_PRIVS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'DEPT' UNION ALL SELECT 'M', COLUMN_NAME, COMMENTS "
+          "FROM DBA_COL_COMMENTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'DEPT' AND COMMENTS IS NOT NULL ORDER BY 1, 2";
+    const QList<QStringList> before = query("SELECT * FROM SCOTT.DEPT ORDER BY DEPTNO");
+    const QList<QStringList> dependentsBefore = query(dependents);
+    int last = editor->grdColumn->RowCount() - 1;
+    typeCell(*editor, TfrmTable::ccName, last, "BUDGET");
+    typeCell(*editor, TfrmTable::ccType, last, "NUMBER");
+    typeCell(*editor, TfrmTable::ccLength, last, "9,2");
+    {
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        EXPECT_TRUE(log.texts().contains("ALTER TABLE SCOTT.DEPT\nADD(BUDGET                         NUMBER(9,2))"));
+    }
+    EXPECT_FALSE(editor->Modified());
+    ASSERT_EQ(editor->grdColumn->RowCount(), last + 2);
+    EXPECT_EQ(editor->grdColumn->Cells(TfrmTable::ccName, last), "BUDGET");
+    EXPECT_EQ(editor->RowPosition(last), last);
+
+    editor->grdColumn->setCurrentCell(0, 2);
+    editor->btnColInsertClick();
+    typeCell(*editor, TfrmTable::ccName, 2, "KANA");
+    typeCell(*editor, TfrmTable::ccType, 2, "VARCHAR2");
+    typeCell(*editor, TfrmTable::ccLength, 2, "20");
+    editor->Compile(nullptr);
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(editor->grdColumn->Cells(TfrmTable::ccName, 2), "KANA");
+    QList<QStringList> expected = before;
+    for (QStringList& row : expected) {
+        row.insert(1, "<null>");
+        row.append("<null>");
+    }
+    EXPECT_EQ(query("SELECT * FROM SCOTT.DEPT ORDER BY DEPTNO"), expected);
+    EXPECT_EQ(query(dependents), dependentsBefore);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME LIKE 'DEPT\\_%' ESCAPE '\\'"),
+        QList<QStringList>({ { "0" } }));
+}
+
+TEST_F(TableApplyTest, NewTableIsCreatedFromTheGridAndTheWindowTurnsIntoTheExistingTable)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = newTable(*window);
+    ASSERT_NE(editor, nullptr);
+    editor->txtName->setText("MEMO16");
+    editor->txtComment->setText("メモ");
+    typeCell(*editor, TfrmTable::ccName, 1, "ID");
+    typeCell(*editor, TfrmTable::ccType, 1, "NUMBER");
+    typeCell(*editor, TfrmTable::ccNotNull, 1, "1");
+    typeCell(*editor, TfrmTable::ccName, 2, "BODY");
+    typeCell(*editor, TfrmTable::ccType, 2, "VARCHAR2");
+    editor->pagObject->setCurrentWidget(editor->tabDefine);
+
+    // The grid's checks, each stopping the apply at its cell.
+    {
+        testsupport::DialogScript script;
+        script.message("列の長さを指定して下さい。", IDOK);
+        editor->Compile(nullptr);
+    }
+    EXPECT_EQ(editor->grdColumn->Row(), 2);
+    EXPECT_EQ(editor->grdColumn->Col(), TfrmTable::ccLength);
+    typeCell(*editor, TfrmTable::ccLength, 2, "100");
+    typeCell(*editor, TfrmTable::ccDefault, 3, "x");
+    {
+        testsupport::DialogScript script;
+        script.message("列の名前を指定して下さい。", IDOK);
+        editor->Compile(nullptr);
+    }
+    typeCell(*editor, TfrmTable::ccDefault, 3, "");
+    EXPECT_TRUE(editor->IsNew());
+
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_TRUE(
+        log.texts().contains("CREATE TABLE SCOTT.MEMO16\n(\n    ID                             NUMBER NOT NULL,\n"
+                             "    BODY                           VARCHAR2(100)\n)\nNOCACHE\nLOGGING"))
+        << log.texts().join("\n;\n").toStdString();
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "TABLE - SCOTT.MEMO16 @ KLDEMO");
+    EXPECT_EQ(query("SELECT COMMENTS FROM DBA_TAB_COMMENTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'MEMO16'"),
+        QList<QStringList>({ { "メモ" } }));
+    EXPECT_EQ(editor->RowPosition(2), 2);
+}
+
+TEST_F(TableApplyTest, SourcePageShowsTheCreateTextAndDeleteAsksForItsOptions)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "DEPT", omSource);
+    ASSERT_NE(editor, nullptr);
+    const QStringList source = editor->txtSQL->Lines();
+    ASSERT_FALSE(source.isEmpty());
+    EXPECT_EQ(source.first(), "CREATE TABLE SCOTT.DEPT");
+    EXPECT_TRUE(source.contains("    CONSTRAINT PK_DEPT PRIMARY KEY (DEPTNO) USING INDEX"))
+        << source.join('\n').toStdString();
+
+    window->ExecuteSQL("CREATE TABLE GONE16 (ID NUMBER)");
+    TfrmTable* gone = openTable(*window, "SCOTT", "GONE16");
+    ASSERT_NE(gone, nullptr);
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        script.message("オブジェクトを削除しますか？", IDYES, QList<bool>({ true, true }));
+        script.message("オブジェクトが削除されました。", IDOK);
+        gone->actDelete->trigger();
+    }
+    EXPECT_TRUE(log.texts().contains("DROP TABLE SCOTT.GONE16 CASCADE CONSTRAINTS PURGE"));
 }

@@ -4,8 +4,6 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 #include "support/dialogscript.h"
-#include "tableeditors/fconst.h"
-#include "tableeditors/ftrigger.h"
 #include "tableeditors/tablerebuild.h"
 
 namespace {
@@ -64,12 +62,6 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        connectionsHooks().scriptGenerators[57] = [](TfrmObject& owner, const TScriptRequest& request) {
-            return TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName);
-        };
-        connectionsHooks().scriptGenerators[66] = [](TfrmObject& owner, const TScriptRequest& request) {
-            return TfrmConst::GetScript(owner, request.Schema, request.ObjectName);
-        };
         GlobalOption.BackupData = true;
         window = scott();
         for (const char* statement :
