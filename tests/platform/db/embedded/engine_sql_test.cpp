@@ -180,3 +180,22 @@ TEST_F(EmbeddedTest, HierarchicalQueries)
     exec(*c, "UPDATE EMP SET MGR = 7369 WHERE EMPNO = 7839");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR"), "14");
 }
+
+TEST_F(EmbeddedTest, HexToRawAndBack)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, QString>> cases = {
+        { "SELECT RAWTOHEX(HEXTORAW('7d')) FROM DUAL", "7D" },
+        { "SELECT RAWTOHEX(HEXTORAW('abc')) FROM DUAL", "0ABC" },
+        { "SELECT RAWTOHEX('abc') FROM DUAL", "0ABC" },
+        { "SELECT LENGTH(RAWTOHEX(HEXTORAW('00FF10'))) FROM DUAL", "6" },
+        { "SELECT NVL(RAWTOHEX(HEXTORAW('')), 'null') FROM DUAL", "null" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
+    exec(*c, "CREATE TABLE R (B RAW(4))");
+    exec(*c, "INSERT INTO R VALUES (HEXTORAW('CAFE'))");
+    EXPECT_EQ(value(*c, "SELECT RAWTOHEX(B) FROM R WHERE B = HEXTORAW('cafe')"), "CAFE");
+    EXPECT_EQ(oraCode([&] { value(*c, "SELECT HEXTORAW('xyz') FROM DUAL"); }), 1465);
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO R VALUES (HEXTORAW('0102030405'))"); }), 12899);
+}

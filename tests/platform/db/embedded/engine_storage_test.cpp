@@ -30,17 +30,15 @@ TEST_F(EmbeddedTest, StorageTheEngineDoesNotKeepIsRefusedNotDropped)
 {
     auto c = logon("SCOTT", "tiger");
     const QList<QPair<QString, int>> cases = {
-        { "CREATE TABLE P1 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10))", 3001 },
-        { "CREATE TABLE P1 PARTITION BY HASH (DEPTNO) PARTITIONS 4 AS SELECT * FROM DEPT", 3001 },
         { "CREATE TABLE P1 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX", 3001 },
         { "CREATE TABLE P1 (A NUMBER) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER DEFAULT DIRECTORY D LOCATION "
           "('x.csv'))",
             3001 },
         { "CREATE TABLE P1 (A NUMBER) CLUSTER C1 (A)", 3001 },
-        { "CREATE INDEX I1 ON EMP (JOB) LOCAL", 3001 },
+        { "CREATE INDEX I1 ON EMP (JOB) LOCAL", 14016 },
         { "CREATE INDEX I1 ON EMP (JOB) GLOBAL PARTITION BY HASH (JOB) PARTITIONS 2", 3001 },
         { "CREATE INDEX I1 ON EMP (JOB) INDEXTYPE IS CTXSYS.CONTEXT", 3001 },
-        // No table or index is partitioned, so every partition operation finds none.
+        // EMP is not partitioned.
         { "ALTER TABLE EMP TRUNCATE PARTITION P1", 14501 },
         { "ALTER TABLE EMP SPLIT PARTITION P1 AT (5) INTO (PARTITION P2, PARTITION P3)", 14501 },
         { "ALTER TABLE EMP EXCHANGE PARTITION P1 WITH TABLE DEPT", 14501 },

@@ -1,5 +1,7 @@
 #include "platform/db/embedded/catalog/catalogschema.h"
 
+#include "platform/db/embedded/catalog/dictionaryview.h"
+
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
 
@@ -100,6 +102,18 @@ CREATE TABLE IF NOT EXISTS KL$ARGUMENTS(OBJECT_ID INTEGER NOT NULL, SUBPROGRAM_I
   DATA_TYPE TEXT, DEFAULTED TEXT, IN_OUT TEXT, DATA_LENGTH INTEGER, DATA_PRECISION INTEGER, DATA_SCALE INTEGER,
   RADIX INTEGER, CHARACTER_SET_NAME TEXT, TYPE_OWNER TEXT, TYPE_NAME TEXT, TYPE_SUBNAME TEXT, TYPE_OBJECT_TYPE TEXT,
   PLS_TYPE TEXT, CHAR_LENGTH INTEGER, CHAR_USED TEXT, PRIMARY KEY(OBJECT_ID, SUBPROGRAM_ID, SEQUENCE));
+CREATE TABLE IF NOT EXISTS KL$IND_EXPRESSIONS(INDEX_ID INTEGER NOT NULL, COLUMN_POSITION INTEGER NOT NULL,
+  COLUMN_EXPRESSION TEXT, PRIMARY KEY(INDEX_ID, COLUMN_POSITION));
+CREATE TABLE IF NOT EXISTS KL$PART_OBJECTS(OBJECT_ID INTEGER PRIMARY KEY, PARTITIONING_TYPE TEXT NOT NULL,
+  LOCALITY TEXT, DEF_TABLESPACE_NAME TEXT);
+CREATE TABLE IF NOT EXISTS KL$PART_KEYS(OBJECT_ID INTEGER NOT NULL, COLUMN_POSITION INTEGER NOT NULL,
+  COLUMN_NAME TEXT NOT NULL, PRIMARY KEY(OBJECT_ID, COLUMN_POSITION));
+CREATE TABLE IF NOT EXISTS KL$PARTITIONS(OBJECT_ID INTEGER NOT NULL, PARTITION_NAME TEXT NOT NULL,
+  POSITION INTEGER NOT NULL, HIGH_VALUE TEXT, BOUNDS TEXT, TABLESPACE_NAME TEXT, PCT_FREE INTEGER DEFAULT 10,
+  INI_TRANS INTEGER DEFAULT 1, MAX_TRANS INTEGER DEFAULT 255, INITIAL_EXTENT INTEGER DEFAULT 65536,
+  NEXT_EXTENT INTEGER DEFAULT 1048576, MIN_EXTENTS INTEGER DEFAULT 1, MAX_EXTENTS INTEGER DEFAULT 2147483645,
+  LOGGING TEXT DEFAULT 'YES', COMPRESSION TEXT DEFAULT 'DISABLED', STATUS TEXT DEFAULT 'USABLE', NUM_ROWS INTEGER,
+  LAST_ANALYZED TEXT, BASE_PARTITION TEXT, PRIMARY KEY(OBJECT_ID, PARTITION_NAME));
 )SQL";
 
 const char* const kBuiltInRows = R"SQL(
@@ -214,22 +228,6 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
   ('KL$PROCEDURES', 'sqlite_autoindex_KL$PROCEDURES_1', '20000 5 1'),
   ('KL$ARGUMENTS', 'sqlite_autoindex_KL$ARGUMENTS_1', '100000 10 2 1');
 )SQL";
-
-// One dictionary view: its name, its columns with their Oracle types, its SELECT over the catalog tables, and
-// who may read it (PUBLIC or SELECT_CATALOG_ROLE).
-struct DictionaryView
-{
-    const char* name;
-    const char* columns;
-    const char* body;
-    bool isPublic;
-};
-
-// Objects the session may see in the ALL_ views: its own, PUBLIC ones, those granted to it or to its roles,
-// and every object with SELECT ANY TABLE.
-#define KL_VISIBLE(o)                                                                                                  \
-    "(" o ".OWNER = KL_USER() OR " o ".OWNER = 'PUBLIC' OR KL_HAS_PRIV('SELECT ANY TABLE') OR EXISTS (SELECT 1 FROM "  \
-    "KL$TABPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)))"
 
 #define KL_OBJECTS_SELECT                                                                                              \
     "SELECT O.OWNER, O.OBJECT_NAME, O.SUBOBJECT_NAME, O.OBJECT_ID, CASE WHEN O.OBJECT_TYPE IN ('TABLE','INDEX') "      \
@@ -364,10 +362,11 @@ struct DictionaryView
 #define KL_INDEXES_SELECT                                                                                              \
     "SELECT O.OWNER, O.OBJECT_NAME, I.INDEX_TYPE, T.OWNER, T.OBJECT_NAME, 'TABLE', I.UNIQUENESS, I.COMPRESSION, "      \
     "NULL, I.TABLESPACE_NAME, I.INI_TRANS, I.MAX_TRANS, I.INITIAL_EXTENT, 1048576, 1, 2147483645, NULL, NULL, NULL, "  \
-    "1, 1, I.PCT_FREE, I.LOGGING, 0, 0, 0, 0, 0, 0, I.STATUS, 0, 0, NULL, I.DEGREE, '1', 'NO', 'N', O.GENERATED, "     \
+    "1, 1, I.PCT_FREE, I.LOGGING, 0, 0, 0, 0, 0, 0, CASE WHEN PO.OBJECT_ID IS NULL THEN I.STATUS ELSE 'N/A' END, 0, "  \
+    "0, NULL, I.DEGREE, '1', CASE WHEN PO.OBJECT_ID IS NULL THEN 'NO' ELSE 'YES' END, 'N', O.GENERATED, "              \
     "'N', 'DEFAULT', 'NO', NULL, NULL, NULL, NULL, NULL, 'NO', NULL, NULL, NULL, 'NO', 'NO', 'NO', I.VISIBILITY "      \
     "FROM KL$OBJECTS O JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID "  \
-    "WHERE 1 = 1"
+    "LEFT JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
 
 #define KL_SEQUENCES_SELECT                                                                                            \
     "SELECT O.OWNER, O.OBJECT_NAME, S.MIN_VALUE, S.MAX_VALUE, S.INCREMENT_BY, S.CYCLE_FLAG, S.ORDER_FLAG, "            \
@@ -544,8 +543,8 @@ struct DictionaryView
     "json_extract(value, '$.program') AS PROGRAM, json_extract(value, '$.logon') AS LOGON_TIME, "                      \
     "json_extract(value, '$.spid') AS SPID FROM json_each(KL_SESSIONS_JSON())) "
 
-// Views of object kinds the engine does not create (materialized view logs, refresh groups, clusters,
-// partitions): their columns as a server has them, and no rows.
+// Views of object kinds the engine does not create (materialized view logs, refresh groups, clusters): their columns as
+// a server has them, and no rows.
 #define KL_MVIEW_LOGS_COLUMNS                                                                                          \
     "LOG_OWNER VARCHAR2(128), MASTER VARCHAR2(128), LOG_TABLE VARCHAR2(128), LOG_TRIGGER VARCHAR2(128), "              \
     "ROWIDS VARCHAR2(3), PRIMARY_KEY VARCHAR2(3), OBJECT_ID VARCHAR2(3), FILTER_COLUMNS VARCHAR2(3), "                 \
@@ -555,16 +554,6 @@ struct DictionaryView
     "VARCHAR2(1), ROLLBACK_SEG VARCHAR2(128), JOB NUMBER, NEXT_DATE DATE, INTERVAL VARCHAR2(200), BROKEN "             \
     "VARCHAR2(1), "                                                                                                    \
     "PURGE_OPTION NUMBER, PARALLELISM NUMBER, HEAP_SIZE NUMBER"
-#define KL_SEGMENT_COLUMNS                                                                                             \
-    "TABLESPACE_NAME VARCHAR2(30), PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, "             \
-    "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENT NUMBER, MAX_EXTENT NUMBER, MAX_SIZE NUMBER, "               \
-    "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, LOGGING VARCHAR2(7), COMPRESSION VARCHAR2(8), "    \
-    "BUFFER_POOL VARCHAR2(7)"
-#define KL_INMEMORY_COLUMNS                                                                                            \
-    "INMEMORY VARCHAR2(8), INMEMORY_PRIORITY VARCHAR2(8), INMEMORY_DISTRIBUTE VARCHAR2(15), "                          \
-    "INMEMORY_COMPRESSION VARCHAR2(17), INMEMORY_DUPLICATE VARCHAR2(13)"
-#define KL_PART_KEY_COLUMNS                                                                                            \
-    "OWNER VARCHAR2(128), NAME VARCHAR2(128), OBJECT_TYPE CHAR(5), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER"
 
 const DictionaryView kViews[] = {
     { "DUAL", "DUMMY VARCHAR2(1)", "SELECT 'X'", true },
@@ -795,28 +784,6 @@ const DictionaryView kViews[] = {
         "", true },
     { "ALL_CLUSTER_HASH_EXPRESSIONS", "OWNER VARCHAR2(128), CLUSTER_NAME VARCHAR2(128), HASH_EXPRESSION LONG", "",
         true },
-    { "ALL_TAB_PARTITIONS",
-        "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "
-        "SUBPARTITION_COUNT NUMBER, HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION "
-        "NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS,
-        "", true },
-    { "ALL_TAB_SUBPARTITIONS",
-        "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "
-        "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "
-        "SUBPARTITION_POSITION NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS,
-        "", true },
-    { "ALL_IND_PARTITIONS",
-        "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "
-        "SUBPARTITION_COUNT NUMBER, HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "
-        "STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS,
-        "", true },
-    { "ALL_IND_SUBPARTITIONS",
-        "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "
-        "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "
-        "SUBPARTITION_POSITION NUMBER, STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS,
-        "", true },
-    { "ALL_PART_KEY_COLUMNS", KL_PART_KEY_COLUMNS, "", true },
-    { "ALL_SUBPART_KEY_COLUMNS", KL_PART_KEY_COLUMNS, "", true },
     { "USER_OBJECT_USAGE",
         "INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), USED VARCHAR2(3), "
         "START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)",
@@ -972,7 +939,9 @@ void installDictionary(sqlite3* db)
         QStringLiteral(
             "INSERT INTO KL$TABPRIVS(GRANTEE, OBJECT_ID, GRANTOR, PRIVILEGE) VALUES (?1, ?2, 'SYS', 'SELECT')"));
     QHash<QString, QString> columnsOf;
-    for (const DictionaryView& view : kViews) {
+    std::vector<DictionaryView> views(std::begin(kViews), std::end(kViews));
+    views.insert(views.end(), storageViews().begin(), storageViews().end());
+    for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);
         QString columns;
         QString body;
@@ -988,9 +957,7 @@ void installDictionary(sqlite3* db)
             // USER_ views: the ALL_ view of the same family without OWNER, for the session user's objects.
             const QString family = QString::fromUtf8(view.body);
             columns = columnsOf.value(family);
-            const QString ownerColumn = columns.startsWith(u"INDEX_OWNER") ? QStringLiteral("INDEX_OWNER")
-                : columns.startsWith(u"SEQUENCE_OWNER")                    ? QStringLiteral("SEQUENCE_OWNER")
-                                                                           : QStringLiteral("OWNER");
+            const QString ownerColumn = columns.section(u' ', 0, 0);
             QStringList list = columns.split(QStringLiteral(", "));
             list.removeFirst();
             columns = list.join(QStringLiteral(", "));

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
 
 #include "platform/db/embedded/ddl/physicalclauses.h"
@@ -389,8 +390,8 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
     }
 }
 
-void DdlExecutor::addIndex(
-    qint64 tableId, const QString& owner, const QString& name, const QStringList& columns, bool unique, bool generated)
+void DdlExecutor::addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns,
+    bool unique, bool generated, const QHash<int, QString>& expressions)
 {
     const qint64 id = addObject(owner, name, QStringLiteral("INDEX"), 4, owner + u'.' + name,
         generated ? QStringLiteral("Y") : QStringLiteral("N"));
@@ -409,6 +410,13 @@ void DdlExecutor::addIndex(
         col.bindAll(id, i + 1, column, descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
         col.exec();
     }
+    for (auto it = expressions.begin(); it != expressions.end(); ++it) {
+        Statement expression(m_db,
+            QStringLiteral("INSERT INTO KL$IND_EXPRESSIONS(INDEX_ID, COLUMN_POSITION, COLUMN_EXPRESSION) VALUES (?1, "
+                           "?2, ?3)"));
+        expression.bindAll(id, it.key(), it.value());
+        expression.exec();
+    }
     createPhysicalIndex(id);
 }
 
@@ -424,12 +432,18 @@ void DdlExecutor::createPhysicalIndex(qint64 indexId)
     const QString storage = s.text(0);
     const QString table = s.text(1);
     const bool unique = s.text(2) == u"UNIQUE";
-    Statement cols(
-        m_db, QStringLiteral("SELECT COLUMN_NAME, DESCEND FROM KL$IND_COLUMNS WHERE INDEX_ID = ?1 ORDER BY POSITION"));
+    Statement cols(m_db,
+        QStringLiteral("SELECT C.COLUMN_NAME, C.DESCEND, E.COLUMN_EXPRESSION, I.TABLE_ID FROM KL$IND_COLUMNS C JOIN "
+                       "KL$INDEXES I ON I.OBJECT_ID = C.INDEX_ID LEFT JOIN KL$IND_EXPRESSIONS E ON E.INDEX_ID = "
+                       "C.INDEX_ID AND E.COLUMN_POSITION = C.POSITION WHERE C.INDEX_ID = ?1 ORDER BY C.POSITION"));
     cols.bindAll(indexId);
     QStringList list;
-    while (cols.step())
-        list.append(quoteName(cols.text(0)) + u' ' + cols.text(1));
+    while (cols.step()) {
+        const QString key = cols.isNull(2) ? quoteName(cols.text(0))
+                                           : u'(' + translateExpression(cols.text(2), cols.integer(3)) + u')';
+        list.append(key + u' ' + cols.text(1));
+    }
+    cols = Statement();
     try {
         execSchemaChange(m_db,
             QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
@@ -438,8 +452,36 @@ void DdlExecutor::createPhysicalIndex(qint64 indexId)
     } catch (const SqliteError& e) {
         if ((e.code & 0xFF) == SQLITE_CONSTRAINT)
             raise(ora::kDuplicateKeysForUniqueIndex);
+        if (e.message.contains(u"non-deterministic"))
+            raise(ora::kOnlyPureFunctionsCanBeIndexed);
         throw;
     }
+}
+
+// Oracle's text of an indexed expression: names upper-cased, the table's columns in double quotes.
+QString DdlExecutor::indexExpressionText(const QString& text, qint64 tableId) const
+{
+    QSet<QString> columnNames;
+    for (const ColumnDef& c : Catalog(m_db).columns(tableId))
+        columnNames.insert(c.name);
+    const std::vector<Token> tokens = tokenize(text);
+    QString result;
+    qsizetype copied = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.type == TokenType::End)
+            break;
+        result += text.mid(copied, t.pos - copied);
+        const bool call = i + 1 < tokens.size() && tokens[i + 1].isSymbol(u"(");
+        if ((t.type == TokenType::Word || t.type == TokenType::QuotedName) && columnNames.contains(t.text) && !call)
+            result += quoteName(t.text);
+        else if (t.type == TokenType::Word)
+            result += t.text;
+        else
+            result += text.mid(t.pos, t.end - t.pos);
+        copied = t.end;
+    }
+    return result;
 }
 
 QString DdlExecutor::translateExpression(const QString& oracleText, qint64 tableId)
@@ -528,6 +570,9 @@ void DdlExecutor::rebuildTable(qint64 tableId)
             defs.append(fk);
         }
     }
+    // A row of a partitioned table must map to one of its partitions (ORA-14400).
+    if (const auto scheme = PartitionScheme::load(m_db, tableId); scheme && !scheme->partitions.empty())
+        defs.append(QStringLiteral("CONSTRAINT \"KL$PART\" CHECK (%1)").arg(scheme->mapsToAny(quoteName)));
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
     exists.bindAll(storage);
     const bool rebuild = exists.step();
@@ -617,8 +662,10 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     }
     Translation ctas;
     PhysicalAttributes attributes;
+    std::optional<PartitioningClause> partitioning;
+    const ClauseReader readPartitions = [&](TokenStream& t) { return readPartitioning(t, partitioning); };
     if (in.peekWord(u"AS") || columns.empty()) {
-        attributes = readPhysicalClauses(in, true);
+        attributes = readPhysicalClauses(in, true, readPartitions);
         in.expectWord(u"AS");
         asSelect = parser.parseSelect();
         Catalog catalog(m_db);
@@ -633,7 +680,9 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     if (asSelect)
         in.expectEnd();
     else
-        attributes = readPhysicalClauses(in);
+        attributes = readPhysicalClauses(in, false, readPartitions);
+    if (partitioning && temporary)
+        raiseUnimplemented(QStringLiteral("partitioned temporary tables"));
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     const QString& tablespace = attributes.tablespace;
@@ -654,6 +703,8 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     int columnId = 0;
     for (const ColumnSpec& c : columns)
         addColumn(id, ++columnId, c);
+    if (partitioning)
+        storePartitioning(id, *partitioning);
     rebuildTable(id);
     for (Constraint& c : constraints)
         addConstraint(id, owner, c);
@@ -673,11 +724,18 @@ void DdlExecutor::alterTable(TokenStream& in)
     const QStringList parts = parser.parseDottedName();
     const qint64 id = tableId(parts, QStringLiteral("ALTER ANY TABLE"));
     const auto [owner, name] = ownerAndName(parts);
-    // No table here is partitioned (partitioning is refused when a table is created).
     static const QStringList partitionWords = { "PARTITION", "PARTITIONS", "SUBPARTITION", "SUBPARTITIONS" };
     if ((in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)) || in.peekWord(u"INTERVAL", 1)
-        || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1)))
-        raise(ora::kObjectIsNotPartitioned);
+        || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1))) {
+        if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"SUBPARTITIONS", 1) || in.peekWord(u"INTERVAL", 1))
+            raise(PartitionScheme::load(m_db, id) ? ora::kSubpartitionDoesNotExist : ora::kObjectIsNotPartitioned);
+        alterPartitions(in, id);
+        touch(id);
+        return;
+    }
+    const auto scheme = PartitionScheme::load(m_db, id);
+    if (scheme && in.peekWord(u"MOVE"))
+        raise(ora::kOperationOnPartitionedObject);
     auto nextColumnId = [this, id] {
         Statement s(m_db, QStringLiteral("SELECT IFNULL(MAX(COLUMN_ID), 0) + 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
         s.bindAll(id);
@@ -799,6 +857,8 @@ void DdlExecutor::alterTable(TokenStream& in)
             }
             skipPhysicalClauses(in);
             for (const QString& column : dropped) {
+                if (scheme && scheme->keys.contains(column))
+                    raise(ora::kCannotDropPartitioningColumn);
                 Statement del(m_db, QStringLiteral("DELETE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
                 del.bindAll(id, column);
                 del.exec();
@@ -863,6 +923,11 @@ void DdlExecutor::alterTable(TokenStream& in)
             s.exec();
             if (sqlite3_changes(m_db) == 0)
                 raise(ora::kInvalidIdentifier, { from });
+            Statement keys(m_db,
+                QStringLiteral("UPDATE KL$PART_KEYS SET COLUMN_NAME = ?1 WHERE COLUMN_NAME = ?2 AND (OBJECT_ID = ?3 OR "
+                               "OBJECT_ID IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?3))"));
+            keys.bindAll(to, from, id);
+            keys.exec();
             for (const char* table : { "KL$CONS_COLUMNS", "KL$IND_COLUMNS" }) {
                 execSql(m_db,
                     QStringLiteral("UPDATE %1 SET COLUMN_NAME = %2 WHERE COLUMN_NAME = %3 AND %4 IN (SELECT %5 "
@@ -958,12 +1023,13 @@ void DdlExecutor::dropObject(qint64 objectId)
     invalidateDependants(objectId);
     for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
-             "KL$PROCEDURES", "KL$ARGUMENTS" }) {
+             "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
     execSql(m_db,
-        QStringLiteral("DELETE FROM KL$IND_COLUMNS WHERE INDEX_ID = %1; DELETE FROM KL$DEPENDENCIES WHERE "
+        QStringLiteral("DELETE FROM KL$IND_COLUMNS WHERE INDEX_ID = %1; DELETE FROM KL$IND_EXPRESSIONS WHERE "
+                       "INDEX_ID = %1; DELETE FROM KL$DEPENDENCIES WHERE "
                        "OBJECT_ID = %1 OR REFERENCED_ID = %1; DELETE FROM KL$OBJECTS WHERE OBJECT_ID = %1")
             .arg(objectId));
 }
@@ -1040,27 +1106,52 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
         owner == tableOwner ? owner : QString(), QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY INDEX"));
     in.expectSymbol(u"(");
     QStringList columns;
+    QHash<int, QString> expressions; // by the position of their index column
     do {
-        QString column = in.expectName();
+        QString column;
+        const bool plain = in.peek().isName()
+            && (in.peekSymbol(u",", 1) || in.peekSymbol(u")", 1) || in.peekWord(u"ASC", 1) || in.peekWord(u"DESC", 1));
+        if (plain) {
+            column = in.expectName();
+            Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+            has.bindAll(table, column);
+            if (!has.step())
+                raise(ora::kInvalidIdentifier, { column });
+        } else {
+            // A function-based index: its expression is kept as Oracle shows it, in a hidden column's place.
+            const qsizetype start = in.peek().pos;
+            parser.parseExpr();
+            const QString expression = indexExpressionText(in.source(start, in.previousEnd()).trimmed(), table);
+            translateExpression(expression, table);
+            Statement next(
+                m_db, QStringLiteral("SELECT IFNULL(MAX(COLUMN_ID), 0) FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
+            next.bindAll(table);
+            next.step();
+            column = QStringLiteral("SYS_NC%1$").arg(next.integer(0) + expressions.size() + 1, 5, 10, QLatin1Char('0'));
+            expressions.insert(int(columns.size()) + 1, expression);
+        }
         if (in.acceptWord(u"DESC"))
             column += QStringLiteral(" DESC");
         else
             in.acceptWord(u"ASC");
-        Statement has(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
-        has.bindAll(table, column.section(u' ', 0, 0));
-        if (!has.step())
-            raise(ora::kInvalidIdentifier, { column.section(u' ', 0, 0) });
         columns.append(column);
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
-    PhysicalAttributes attributes = readPhysicalClauses(in);
+    std::optional<std::vector<PartitionDescription>> local;
+    PhysicalAttributes attributes
+        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readLocalPartitions(t, local); });
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
-    addIndex(table, owner, name, columns, unique, false);
-    const QString type = bitmap              ? QStringLiteral("BITMAP")
+    addIndex(table, owner, name, columns, unique, false, expressions);
+    QString type = bitmap                    ? QStringLiteral("BITMAP")
         : attributes.reverse.value_or(false) ? QStringLiteral("NORMAL/REV")
-                                             : QString();
-    storeIndexAttributes(m_db, findObject(owner, name, QStringLiteral("INDEX")), attributes, type);
+                                             : QStringLiteral("NORMAL");
+    if (!expressions.isEmpty())
+        type = QStringLiteral("FUNCTION-BASED ") + type;
+    const qint64 indexId = findObject(owner, name, QStringLiteral("INDEX"));
+    storeIndexAttributes(m_db, indexId, attributes, type);
+    if (local)
+        storeLocalIndex(indexId, table, unique, *local);
 }
 
 void DdlExecutor::dropIndex(TokenStream& in)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/ast.h"
+
+#include <optional>
 
 namespace platform::db::embedded {
 
 class Database;
 class TokenStream;
 class QueryParser;
+class PartitionScheme;
 
 // Runs CREATE/ALTER/DROP, GRANT/REVOKE, COMMENT, TRUNCATE and RENAME: checks the privileges, keeps the
 // catalog and rebuilds the SQLite tables that store the data. Runs inside the session's write transaction.
@@ -96,6 +100,52 @@ private:
     void createMaterializedView(TokenStream& in);
     void dropMaterializedView(TokenStream& in);
 
+    // Partitioned tables and LOCAL indexes (ddlpartitions.cpp).
+    struct PartitionDescription
+    {
+        QString name; // empty for a name the system gives
+        QStringList bounds; // the Oracle texts of VALUES LESS THAN (...) or VALUES (...)
+        PhysicalAttributes attributes;
+    };
+    struct PartitioningClause
+    {
+        QString method; // RANGE, LIST, HASH
+        QStringList keys;
+        std::vector<PartitionDescription> partitions;
+    };
+    // PARTITION BY ... at the reading position, when there is one.
+    bool readPartitioning(TokenStream& in, std::optional<PartitioningClause>& into);
+    // One partition after its PARTITION keyword.
+    PartitionDescription readPartition(TokenStream& in, const QString& method);
+    // A bound as SQLite literals, and as Oracle shows it (HIGH_VALUE); ORA-14017/14018/14019.
+    std::pair<QStringList, QString> partitionBound(
+        const QStringList& texts, const PartitionScheme& scheme, qint64 tableId);
+    int compareRangeBounds(const QStringList& a, const QStringList& b) const;
+    // ORA-14037/14074 for a RANGE bound not above the last one, ORA-14312/14323 for a LIST value taken.
+    void checkNewBound(
+        const PartitionScheme& scheme, const QString& name, const QStringList& bounds, bool adding) const;
+    QString systemPartitionName(qint64 objectId, const QStringList& taken) const;
+    void insertPartition(qint64 objectId, double position, const QString& name, const QString& highValue,
+        const QStringList& bounds, const PhysicalAttributes& attributes, const QString& base);
+    QString highValueOf(qint64 objectId, const QString& name) const;
+    void renumberPartitions(qint64 objectId);
+    void storePartitioning(qint64 tableId, const PartitioningClause& clause);
+    void storePartitionAttributes(qint64 objectId, const QString& name, const PhysicalAttributes& attributes);
+    // A partition named at the reading position: its name or FOR (key values); ORA-02149 for none.
+    size_t partitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId);
+    bool partitionHasRows(qint64 tableId, const PartitionScheme& scheme, size_t index) const;
+    // ADD, DROP, TRUNCATE, RENAME, SPLIT, MERGE, EXCHANGE, MOVE, MODIFY and COALESCE PARTITION.
+    void alterPartitions(TokenStream& in, qint64 tableId);
+    void changeListValues(
+        qint64 tableId, const PartitionScheme& scheme, size_t index, const QStringList& texts, bool add);
+    void exchangePartition(qint64 tableId, const PartitionScheme& scheme, size_t index, qint64 other);
+    // The partitions of the table's LOCAL indexes follow its own; those of `unusable` become UNUSABLE.
+    void syncLocalIndexes(qint64 tableId, const QStringList& unusable);
+    bool readLocalPartitions(TokenStream& in, std::optional<std::vector<PartitionDescription>>& into);
+    void storeLocalIndex(qint64 indexId, qint64 tableId, bool unique, const std::vector<PartitionDescription>& given);
+    // ALTER INDEX ... of a partition, or of a partitioned index as a whole; false when the statement is neither.
+    bool alterIndexPartitions(TokenStream& in, qint64 indexId);
+
     // Database links, directories, tablespaces and profiles (ddlserverobjects.cpp); false when the statement
     // names none of them.
     bool createServerObject(TokenStream& in, bool orReplace);
@@ -156,8 +206,10 @@ private:
     void setNullable(qint64 tableId, qint64 conId, bool nullable);
     // ORA-02293 / ORA-02298 naming the first enabled and validated check or foreign key the rows break.
     void validateConstraints(qint64 tableId);
+    // `expressions`: the Oracle texts of the indexed expressions of a function-based index, by column position.
     void addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns, bool unique,
-        bool generated);
+        bool generated, const QHash<int, QString>& expressions = {});
+    QString indexExpressionText(const QString& text, qint64 tableId) const;
     void rebuildTable(qint64 tableId);
     void createPhysicalIndex(qint64 indexId);
     void dropObject(qint64 objectId);

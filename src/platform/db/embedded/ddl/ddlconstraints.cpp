@@ -476,7 +476,16 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
     }
     con = Statement();
     const bool cascade = in.acceptWord(u"CASCADE");
+    // KEEP INDEX leaves the key's index in place as an index of its own; DROP INDEX drops it even when the key
+    // adopted it.
+    const bool keepIndex = in.acceptWords({ "KEEP", "INDEX" });
+    const bool dropIndex = !keepIndex && in.acceptWords({ "DROP", "INDEX" });
     skipPhysicalClauses(in);
+    if (keepIndex || dropIndex)
+        execSql(m_db,
+            QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_OWNED = '%1' WHERE CON_ID = %2")
+                .arg(keepIndex ? QStringLiteral("N") : QStringLiteral("Y"))
+                .arg(conId));
     if (!state.enabled && wasEnabled && (type == u"P" || type == u"U")) {
         Statement children(
             m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1 AND STATUS = 'ENABLED'"));

@@ -1,5 +1,7 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/catalog/partitioning.h"
+
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -18,11 +20,10 @@ void DdlExecutor::alterIndex(TokenStream& in)
     if (id == 0)
         raise(ora::kSpecifiedIndexDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("ALTER ANY INDEX"));
-    // No index here is partitioned.
-    static const QStringList partitionWords = { "PARTITION", "SUBPARTITION" };
-    if ((in.peek().type == TokenType::Word && partitionWords.contains(in.peek().text))
-        || (in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)))
-        raise(ora::kObjectIsNotPartitioned);
+    if (alterIndexPartitions(in, id)) {
+        touch(id);
+        return;
+    }
     if (in.acceptWords({ "RENAME", "TO" })) {
         const QString to = in.expectName();
         in.expectEnd();
@@ -58,6 +59,68 @@ void DdlExecutor::alterIndex(TokenStream& in)
     if (!attributes.monitoring.isEmpty())
         stampUsageMonitoring(id, attributes.monitoring == QStringLiteral("YES"));
     touch(id);
+}
+
+bool DdlExecutor::alterIndexPartitions(TokenStream& in, qint64 indexId)
+{
+    static const QStringList partitionWords = { "PARTITION", "SUBPARTITION" };
+    const bool ofPartition = (in.peek().type == TokenType::Word && partitionWords.contains(in.peek().text))
+        || (in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text));
+    const auto scheme = PartitionScheme::load(m_db, indexId);
+    if (!scheme) {
+        if (ofPartition)
+            raise(ora::kObjectIsNotPartitioned);
+        return false;
+    }
+    auto setStatus = [&](const QString& partition, const QString& status) {
+        Statement s(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET STATUS = ?3 WHERE OBJECT_ID = ?1 AND (?2 IS NULL OR "
+                           "PARTITION_NAME = ?2)"));
+        s.bindAll(indexId, partition.isEmpty() ? QVariant() : QVariant(partition), status);
+        s.exec();
+    };
+    auto partitionName = [&] {
+        const QString name = in.expectName(ora::kInvalidPartitionName);
+        if (scheme->indexOf(name) < 0)
+            raise(ora::kPartitionDoesNotExist);
+        return name;
+    };
+    const bool rebuild = in.peekWord(u"REBUILD");
+    if (in.acceptWords({ "REBUILD", "PARTITION" }) || in.acceptWords({ "MODIFY", "PARTITION" })) {
+        const QString name = partitionName();
+        PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.tablespace.isEmpty())
+            attributes.tablespace = existingTablespace(attributes.tablespace);
+        storePartitionAttributes(indexId, name, attributes);
+        if (rebuild || !attributes.status.isEmpty())
+            setStatus(name, attributes.status.isEmpty() ? QStringLiteral("USABLE") : attributes.status);
+        return true;
+    }
+    if (in.acceptWords({ "RENAME", "PARTITION" })) {
+        const QString from = partitionName();
+        in.expectWord(u"TO");
+        const QString to = in.expectName(ora::kInvalidPartitionName);
+        in.expectEnd();
+        if (scheme->indexOf(to) >= 0)
+            raise(ora::kPartitionNameConflict);
+        Statement s(m_db,
+            QStringLiteral(
+                "UPDATE KL$PARTITIONS SET PARTITION_NAME = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        s.bindAll(indexId, from, to);
+        s.exec();
+        return true;
+    }
+    if (ofPartition)
+        raiseUnimplemented(QStringLiteral("ALTER INDEX ") + in.peek().text + u' ' + in.peek(1).text);
+    // A partitioned index is rebuilt one partition at a time; made unusable, all its partitions are.
+    if (in.peekWord(u"REBUILD"))
+        raise(ora::kPartitionedIndexRebuiltAsWhole);
+    if (in.acceptWord(u"UNUSABLE")) {
+        in.expectEnd();
+        setStatus(QString(), QStringLiteral("UNUSABLE"));
+        return true;
+    }
+    return false;
 }
 
 // Starting usage monitoring starts a new period in which the index has not been used; stopping it closes the

@@ -78,12 +78,15 @@ qint64 readSize(TokenStream& in, int error)
     return qint64(value);
 }
 
-PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs)
+namespace {
+
+// Reads clauses until `atEnd` says the clauses end at the reading position (outside parentheses).
+PhysicalAttributes readClauses(TokenStream& in, const std::function<bool()>& atEnd, const ClauseReader& ownClause)
 {
     PhysicalAttributes a;
     int depth = 0;
     bool ofIndex = false;
-    while (!in.atEnd() && !(untilAs && depth == 0 && in.peekWord(u"AS"))) {
+    while (!in.atEnd() && !(depth == 0 && atEnd())) {
         if (in.peekSymbol(u";"))
             raise(ora::kInvalidCharacter);
         if (depth > 0 || ofIndex) {
@@ -91,6 +94,8 @@ PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs)
             in.take();
             continue;
         }
+        if (ownClause && ownClause(in))
+            continue;
         refuseUnkept(in);
         if (in.acceptWords({ "USING", "INDEX" })) {
             ofIndex = true;
@@ -155,6 +160,19 @@ PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs)
         }
     }
     return a;
+}
+
+} // namespace
+
+PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs, const ClauseReader& ownClause)
+{
+    return readClauses(
+        in, [&] { return untilAs && in.peekWord(u"AS"); }, ownClause);
+}
+
+PhysicalAttributes readPartitionClauses(TokenStream& in)
+{
+    return readClauses(in, [&] { return in.peekSymbol(u",") || in.peekSymbol(u")"); }, {});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -40,7 +41,11 @@ struct PhysicalAttributes
 // clauses after USING INDEX describe that index and are passed over. Clauses whose effect the engine does not carry
 // out (partitioning, clusters, index organisation, nested table storage, domain indexes) are refused with ORA-03001
 // instead of being dropped.
-PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs = false);
+// A clause the caller reads itself (true when it read one at the reading position).
+using ClauseReader = std::function<bool(TokenStream& in)>;
+PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs = false, const ClauseReader& ownClause = {});
+// The clauses of one item of a partition list, up to the comma or the closing parenthesis after it.
+PhysicalAttributes readPartitionClauses(TokenStream& in);
 
 // Keeps what the clauses gave in the catalog row of a table or of an index; what they left out stays as it is. The
 // tablespace must have been checked. indexType, when given, replaces the index's type.

@@ -956,6 +956,8 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
         const QString name = message.section(u':', 1).trimmed();
         if (name.startsWith(u"KL$LEN$"))
             raise(ora::kInsertedValueTooLargeForColumn);
+        if (name == u"KL$PART")
+            raise(ora::kPartitionKeyMapsToNoPartition);
         raise(ora::kCheckConstraintViolated, { name });
     }
     if (error.code == SQLITE_CONSTRAINT_UNIQUE || error.code == SQLITE_CONSTRAINT_PRIMARYKEY) {

@@ -88,12 +88,22 @@ struct SelectItem
     qsizetype srcEnd = 0;
 };
 
+// A partition-extended name: PARTITION (name) or PARTITION FOR (key values), SUBPARTITION likewise.
+struct PartitionName
+{
+    bool given = false;
+    bool sub = false;
+    QString name;
+    std::vector<ExprPtr> keyValues; // PARTITION FOR
+};
+
 struct TableRef
 {
     enum class Join { First, Comma, Inner, Left, Right, Full, Cross };
     Join join = Join::First;
     QStringList name; // [schema,] object; empty for a subquery
     QString dbLink;
+    PartitionName partition;
     std::unique_ptr<Select> subquery;
     QString alias;
     ExprPtr on;
@@ -147,6 +157,7 @@ struct Select
 struct TargetTable
 {
     QStringList name;
+    PartitionName partition;
     QString alias;
 };
 

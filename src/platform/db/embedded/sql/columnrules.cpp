@@ -1,8 +1,6 @@
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
-#include <cctype>
-
 namespace platform::db::embedded {
 
 namespace {
@@ -115,17 +113,7 @@ void fitRaw(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_null(ctx);
             return;
         }
-        QByteArray bytes;
-        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
-            bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
-        } else {
-            const QByteArray digits = text(argv[0]).toLatin1();
-            for (char c : digits) {
-                if (!std::isxdigit(static_cast<unsigned char>(c)))
-                    raise(ora::kInvalidHexNumber);
-            }
-            bytes = QByteArray::fromHex(digits.size() % 2 ? '0' + digits : digits);
-        }
+        const QByteArray bytes = rawBytes(argv[0]);
         const qint64 maximum = sqlite3_value_int64(argv[1]);
         if (bytes.size() > maximum)
             tooLarge(argv[2], bytes.size(), maximum);
@@ -146,6 +134,16 @@ void noCycle(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// KL_FITS_PARTITION(fits): 1, or ORA-14401 when a row inserted into a named partition belongs to another.
+void fitsPartition(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_int(argv[0]) == 0)
+            raise(ora::kPartitionKeyOutsidePartition);
+        sqlite3_result_int(ctx, 1);
+    });
+}
+
 } // namespace
 
 void registerColumnRules(sqlite3* db)
@@ -158,7 +156,7 @@ void registerColumnRules(sqlite3* db)
     };
     for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
              Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
-             Entry { "KL_NO_CYCLE", 1, noCycle } })
+             Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

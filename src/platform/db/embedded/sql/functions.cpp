@@ -36,6 +36,34 @@ QDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v)
     return parseDate(t, stateOf(ctx)->nlsDateFormat);
 }
 
+// KL_HASH_BUCKET(count, key...): the hash partition (0 to count - 1) of a key. Equal keys hash alike whatever
+// their storage class; the buckets follow linear hashing, so that adding a partition moves the rows of one only.
+int hashBucket(int argc, Args argv)
+{
+    const qint64 count = sqlite3_value_int64(argv[0]);
+    quint64 hash = 14695981039346656037ULL;
+    for (int i = 1; i < argc; ++i) {
+        QByteArray bytes;
+        if (isNumeric(argv[i])) {
+            const double d = sqlite3_value_double(argv[i]);
+            bytes = d == std::floor(d) && std::fabs(d) < 9e15 ? QByteArray::number(qint64(d))
+                                                              : QByteArray::number(d, 'g', 17);
+        } else if (!isNull(argv[i])) {
+            bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i]));
+        }
+        bytes.append('\0');
+        for (const char c : bytes)
+            hash = (hash ^ quint8(c)) * 1099511628211ULL;
+    }
+    if (count <= 1)
+        return 0;
+    quint64 buckets = 1;
+    while (buckets < quint64(count))
+        buckets <<= 1;
+    const quint64 bucket = hash & (buckets - 1);
+    return int(bucket < quint64(count) ? bucket : hash & (buckets / 2 - 1));
+}
+
 struct Definition
 {
     const char* name;
@@ -560,15 +588,17 @@ const Definition kDefinitions[] = {
      }) },
     { "RAWTOHEX", 1, true, KL_FN({
          NULL_IF_ANY_NULL;
-         if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
-             resultText(ctx,
-                 QString::fromLatin1(
-                     QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]))
-                         .toHex()
-                         .toUpper()));
-         else
-             resultText(ctx, text(argv[0]).toUpper());
+         resultText(ctx, QString::fromLatin1(rawBytes(argv[0]).toHex().toUpper()));
      }) },
+    { "HEXTORAW", 1, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QByteArray bytes = rawBytes(argv[0]);
+         if (bytes.isEmpty())
+             sqlite3_result_null(ctx);
+         else
+             sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+     }) },
+    { "KL_HASH_BUCKET", -1, true, KL_FN(sqlite3_result_int(ctx, hashBucket(argc, argv))) },
     { "TO_CLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
     { "TO_NCHAR", -1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
     { "TO_NCLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },

@@ -25,4 +25,10 @@ OracleType describeType(const QString& declaration);
 // The result column a value of that type gives to the data layer.
 ColumnInfo columnInfo(const QString& name, const QString& declaration, bool nullable = true);
 
+// DATE and the TIMESTAMP types: their values are kept as "yyyy-MM-dd HH:mm:ss..." texts.
+inline bool isDateType(const QString& type)
+{
+    return type == u"DATE" || type.startsWith(u"TIMESTAMP");
+}
+
 } // namespace platform::db::embedded

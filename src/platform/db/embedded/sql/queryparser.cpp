@@ -365,6 +365,7 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
         ref.name = parseDottedName();
         if (m_in.acceptSymbol(u"@"))
             ref.dbLink = parseDottedName().join(u'.');
+        ref.partition = parsePartitionName();
     }
     ref.alias = parseOptionalAlias(false);
     return ref;
@@ -403,10 +404,34 @@ TargetTable QueryParser::parseTarget()
 {
     TargetTable target;
     target.name = parseDottedName();
+    target.partition = parsePartitionName();
     const Token& t = m_in.peek();
     if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
         target.alias = m_in.take().text;
     return target;
+}
+
+PartitionName QueryParser::parsePartitionName()
+{
+    PartitionName partition;
+    const bool sub = m_in.peekWord(u"SUBPARTITION");
+    if (!(sub || m_in.peekWord(u"PARTITION")) || !(m_in.peekSymbol(u"(", 1) || m_in.peekWord(u"FOR", 1)))
+        return partition;
+    m_in.take();
+    partition.given = true;
+    partition.sub = sub;
+    if (m_in.acceptWord(u"FOR")) {
+        m_in.expectSymbol(u"(");
+        do {
+            checkListRoom(partition.keyValues.size(), ora::kTooManyValues);
+            partition.keyValues.push_back(parseExpr());
+        } while (m_in.acceptSymbol(u","));
+    } else {
+        m_in.expectSymbol(u"(");
+        partition.name = m_in.expectName();
+    }
+    m_in.expectSymbol(u")");
+    return partition;
 }
 
 std::unique_ptr<InsertStmt> QueryParser::parseInsert()

@@ -35,6 +35,8 @@ private:
     QString parseOptionalAlias(bool allowAs);
     std::vector<OrderItem> parseOrderList();
     TargetTable parseTarget();
+    // PARTITION (name) | PARTITION FOR (values) | SUBPARTITION ... after a table's name, if there is one.
+    PartitionName parsePartitionName();
     std::vector<Assignment> parseAssignments();
 
     ExprPtr parseOr();

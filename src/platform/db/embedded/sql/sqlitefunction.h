@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace platform::db::embedded::sqlfn {
@@ -51,6 +52,20 @@ inline void resultText(sqlite3_context* ctx, const QString& value)
     }
     const QByteArray utf8 = value.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The bytes of a RAW value: a BLOB as it stands, a text read as hexadecimal digits (an odd count of digits gets a
+// leading zero); ORA-01465 for a text that is not hexadecimal.
+inline QByteArray rawBytes(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    const QByteArray digits = text(v).toLatin1();
+    for (char c : digits) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            raise(ora::kInvalidHexNumber);
+    }
+    return QByteArray::fromHex(digits.size() % 2 ? '0' + digits : digits);
 }
 
 inline void resultNumber(sqlite3_context* ctx, double value)

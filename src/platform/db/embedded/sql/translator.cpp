@@ -1,5 +1,6 @@
 #include "platform/db/embedded/sql/translator.h"
 
+#include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/oracletype.h"
 
@@ -12,11 +13,6 @@
 namespace platform::db::embedded {
 
 namespace {
-
-bool isDateType(const QString& type)
-{
-    return type == u"DATE" || type.startsWith(u"TIMESTAMP");
-}
 
 bool isNumberType(const QString& type)
 {
@@ -429,6 +425,9 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
             for (const ColumnDef& c : m_catalog.columns(source.object.id))
                 source.columns.push_back({ c.name, c.type });
             sql = quoteName(source.object.storage);
+            if (ref.partition.given)
+                sql = QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2)")
+                          .arg(sql, partitionCondition(source.object, ref.partition, quoteName));
             source.alias = ref.alias.isEmpty() ? ref.name.last() : ref.alias;
         }
     }
@@ -1529,6 +1528,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             { "LAST_DAY", "DATE" },
             { "NEXT_DAY", "DATE" },
             { "TO_TIMESTAMP", "TIMESTAMP(6)" },
+            { "HEXTORAW", "RAW(2000)" },
+            { "RAWTOHEX", "VARCHAR2" },
         };
         const auto it = fixed.find(name);
         if (it != fixed.end())
@@ -1607,8 +1608,48 @@ ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privil
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
     for (const ColumnDef& c : m_catalog.columns(object.id))
         source.columns.push_back({ c.name, c.type });
+    if (target.partition.given) {
+        const QString alias = quoteName(source.alias);
+        m_targetPartition = partitionCondition(
+            object, target.partition, [&](const QString& column) { return alias + u'.' + quoteName(column); });
+    }
     scope.sources.push_back(std::move(source));
     return object;
+}
+
+QString Translator::partitionCondition(
+    const ObjectRef& table, const PartitionName& partition, const std::function<QString(const QString&)>& column)
+{
+    const auto scheme = PartitionScheme::load(m_catalog.db(), table.id);
+    if (!scheme)
+        raise(ora::kObjectIsNotPartitioned);
+    if (partition.sub)
+        raise(ora::kSubpartitionDoesNotExist);
+    if (partition.keyValues.empty()) {
+        const int index = scheme->indexOf(partition.name);
+        if (index < 0)
+            raise(ora::kPartitionDoesNotExist);
+        return scheme->condition(size_t(index), column);
+    }
+    // PARTITION FOR: the rows of the partition the key values map to.
+    if (partition.keyValues.size() != size_t(scheme->keys.size()))
+        raise(partition.keyValues.size() > size_t(scheme->keys.size()) ? ora::kTooManyBoundElements
+                                                                       : ora::kTooFewBoundElements);
+    QHash<QString, QString> values;
+    Scope empty;
+    const std::vector<ColumnDef> columns = m_catalog.columns(table.id);
+    for (qsizetype i = 0; i < scheme->keys.size(); ++i) {
+        const Expr& value = *partition.keyValues[size_t(i)];
+        QString sql = expr(value, empty);
+        for (const ColumnDef& c : columns) {
+            if (c.name == scheme->keys[i] && isDateType(c.type) && value.kind == Expr::Kind::String)
+                sql = QStringLiteral("KL_TO_DATE(%1)").arg(sql);
+        }
+        values.insert(scheme->keys[i], sql);
+    }
+    return QStringLiteral("(%1) = (%2)").arg(scheme->positionOf(column), scheme->positionOf([&](const QString& key) {
+        return values.value(key);
+    }));
 }
 
 Translation Translator::translate(const InsertStmt& insert)
@@ -1633,6 +1674,36 @@ Translation Translator::translate(const InsertStmt& insert)
             raise(ora::kInvalidIdentifier, { name });
         targets.push_back(column);
     }
+    if (insert.target.partition.given) {
+        // Into a partition: each row is made once, fitted to the columns, and must map to that partition.
+        QStringList names;
+        QString rows;
+        if (insert.query) {
+            std::vector<OutputColumn> out;
+            Scope empty;
+            rows = select(*insert.query, &empty, &out);
+            if (out.size() != expected)
+                raise(out.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
+        } else {
+            if (insert.values.size() != expected)
+                raise(insert.values.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
+            rows = QStringLiteral("SELECT ") + insertValues(insert.values, targets, t.target).join(u", ");
+        }
+        QStringList values;
+        QHash<QString, QString> valueOf;
+        for (size_t i = 0; i < expected; ++i) {
+            names.append(QStringLiteral("\"KL$%1\"").arg(i + 1));
+            values.append(insert.query ? fitToColumn(names.back(), *targets[i], t.target) : names.back());
+            valueOf.insert(targets[i]->name, values.back());
+        }
+        const QString fits = partitionCondition(t.target, insert.target.partition,
+            [&](const QString& column) { return valueOf.value(column, QStringLiteral("NULL")); });
+        t.sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS MATERIALIZED (%2) %3 SELECT %4 FROM \"KL$ROWS\" WHERE "
+                               "KL_FITS_PARTITION(%5)")
+                    .arg(names.join(u", "), rows, sql, values.join(u", "), fits);
+        t.bindNames = m_binds;
+        return t;
+    }
     if (insert.query) {
         std::vector<OutputColumn> out;
         Scope empty;
@@ -1654,20 +1725,26 @@ Translation Translator::translate(const InsertStmt& insert)
     } else {
         if (insert.values.size() != expected)
             raise(insert.values.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
-        Scope empty;
-        QStringList values;
-        for (size_t i = 0; i < insert.values.size(); ++i) {
-            QString value = expr(*insert.values[i], empty);
-            if (isDateType(targets[i]->type)
-                && (insert.values[i]->kind == Expr::Kind::String || insert.values[i]->kind == Expr::Kind::Bind))
-                value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
-            values.append(fitToColumn(value, *targets[i], t.target));
-        }
-        sql += QStringLiteral(" VALUES (") + values.join(u", ") + u')';
+        sql += QStringLiteral(" VALUES (") + insertValues(insert.values, targets, t.target).join(u", ") + u')';
     }
     t.sql = sql;
     t.bindNames = m_binds;
     return t;
+}
+
+QStringList Translator::insertValues(
+    const std::vector<ExprPtr>& values, const std::vector<const OutputColumn*>& targets, const ObjectRef& table)
+{
+    Scope empty;
+    QStringList sql;
+    for (size_t i = 0; i < values.size(); ++i) {
+        QString value = expr(*values[i], empty);
+        if (isDateType(targets[i]->type)
+            && (values[i]->kind == Expr::Kind::String || values[i]->kind == Expr::Kind::Bind))
+            value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
+        sql.append(fitToColumn(value, *targets[i], table));
+    }
+    return sql;
 }
 
 Translation Translator::translate(const UpdateStmt& update)
@@ -1694,9 +1771,8 @@ Translation Translator::translate(const UpdateStmt& update)
         }
     }
     t.sql = QStringLiteral("UPDATE ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
-        + quoteName(scope.sources[0].alias) + QStringLiteral(" SET ") + sets.join(u", ");
-    if (update.where)
-        t.sql += QStringLiteral(" WHERE ") + expr(*update.where, scope);
+        + quoteName(scope.sources[0].alias) + QStringLiteral(" SET ") + sets.join(u", ")
+        + targetWhere(update.where.get(), scope);
     t.bindNames = m_binds;
     return t;
 }
@@ -1709,6 +1785,8 @@ Translation Translator::translate(const MergeStmt& m)
     // row matches gives ORA-30926.
     Translation t;
     Scope scope;
+    if (m.target.partition.given)
+        raiseUnimplemented(QStringLiteral("MERGE into a partition-extended table name"));
     t.target = dmlTarget(m.target, m.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"), scope);
     const QString source = tableSource(m.source, scope, QStringLiteral("SELECT"));
     const QString target = quoteName(t.target.storage);
@@ -1775,6 +1853,16 @@ Translation Translator::translate(const MergeStmt& m)
     return t;
 }
 
+QString Translator::targetWhere(const Expr* where, const Scope& scope)
+{
+    QStringList conditions;
+    if (!m_targetPartition.isEmpty())
+        conditions.append(m_targetPartition);
+    if (where)
+        conditions.append(u'(' + expr(*where, scope) + u')');
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
 Translation Translator::translate(const DeleteStmt& del)
 {
     m_changesRows = true;
@@ -1782,9 +1870,7 @@ Translation Translator::translate(const DeleteStmt& del)
     Scope scope;
     t.target = dmlTarget(del.target, QStringLiteral("DELETE"), scope);
     t.sql = QStringLiteral("DELETE FROM ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
-        + quoteName(scope.sources[0].alias);
-    if (del.where)
-        t.sql += QStringLiteral(" WHERE ") + expr(*del.where, scope);
+        + quoteName(scope.sources[0].alias) + targetWhere(del.where.get(), scope);
     t.bindNames = m_binds;
     return t;
 }

@@ -121,6 +121,15 @@ private:
     QString numberSum(const Expr& e, const Scope& scope);
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
+    // The condition a row of a partition-extended name meets, over the key columns `column` gives (ORA-14501 for a
+    // table that is not partitioned, ORA-02149 for a partition it does not have).
+    // The values of an INSERT ... VALUES as their columns store them.
+    QStringList insertValues(
+        const std::vector<ExprPtr>& values, const std::vector<const OutputColumn*>& targets, const ObjectRef& table);
+    // " WHERE ..." of an UPDATE or DELETE: its own condition and that of a partition-extended target.
+    QString targetWhere(const Expr* where, const Scope& scope);
+    QString partitionCondition(
+        const ObjectRef& table, const PartitionName& partition, const std::function<QString(const QString&)>& column);
     // A value as the column stores it (KL_FIT_* for the types that round, pad or limit what they hold).
     static QString fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table);
 
@@ -147,6 +156,7 @@ private:
     QSet<qint64> m_referenced;
     std::function<QString(const QStringList& parts)> m_variableBinder;
     bool m_changesRows = false; // the statement is DML, not a query
+    QString m_targetPartition; // UPDATE and DELETE of a partition-extended name: the rows it takes
 };
 
 } // namespace platform::db::embedded

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+namespace platform::db::embedded {
+
+// One dictionary view: its name, its columns with their Oracle types, its SELECT over the catalog tables, and
+// who may read it (PUBLIC or SELECT_CATALOG_ROLE). A USER_ view gives no columns and names its ALL_ view as
+// its body: it is that view without its first column, the owner, for the session user's objects.
+struct DictionaryView
+{
+    const char* name;
+    const char* columns;
+    const char* body;
+    bool isPublic;
+};
+
+// Objects the session may see in the ALL_ views: its own, PUBLIC ones, those granted to it or to its roles,
+// and every object with SELECT ANY TABLE.
+#define KL_VISIBLE(o)                                                                                                  \
+    "(" o ".OWNER = KL_USER() OR " o ".OWNER = 'PUBLIC' OR KL_HAS_PRIV('SELECT ANY TABLE') OR EXISTS (SELECT 1 FROM "  \
+    "KL$TABPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)))"
+
+// The views of partitioned tables and indexes and of indexed expressions (storageviews.cpp).
+const std::vector<DictionaryView>& storageViews();
+
+} // namespace platform::db::embedded

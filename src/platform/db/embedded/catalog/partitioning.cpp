@@ -1,0 +1,147 @@
+#include "platform/db/embedded/catalog/partitioning.h"
+
+#include "platform/db/embedded/session/sqlite.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace platform::db::embedded {
+
+std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectId)
+{
+    Statement object(db, QStringLiteral("SELECT PARTITIONING_TYPE FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+    object.bindAll(objectId);
+    if (!object.step())
+        return std::nullopt;
+    PartitionScheme scheme;
+    const QString type = object.text(0);
+    scheme.method = type == u"LIST" ? Method::List : type == u"HASH" ? Method::Hash : Method::Range;
+    Statement keys(
+        db, QStringLiteral("SELECT COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_POSITION"));
+    keys.bindAll(objectId);
+    while (keys.step())
+        scheme.keys.append(keys.text(0));
+    Statement parts(
+        db, QStringLiteral("SELECT PARTITION_NAME, BOUNDS FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 ORDER BY POSITION"));
+    parts.bindAll(objectId);
+    while (parts.step()) {
+        Partition p;
+        p.name = parts.text(0);
+        for (const QJsonValue& v : QJsonDocument::fromJson(parts.text(1).toUtf8()).array())
+            p.bounds.append(v.toString());
+        scheme.partitions.push_back(std::move(p));
+    }
+    return scheme;
+}
+
+QString PartitionScheme::methodName(Method method)
+{
+    return method == Method::List ? QStringLiteral("LIST")
+        : method == Method::Hash  ? QStringLiteral("HASH")
+                                  : QStringLiteral("RANGE");
+}
+
+int PartitionScheme::indexOf(const QString& name) const
+{
+    for (size_t i = 0; i < partitions.size(); ++i) {
+        if (partitions[i].name == name)
+            return int(i);
+    }
+    return -1;
+}
+
+// A NULL key sorts above every value and below MAXVALUE, as Oracle places it.
+QString PartitionScheme::below(size_t index, const ColumnSql& column) const
+{
+    const QStringList& bounds = partitions[index].bounds;
+    QString condition;
+    for (qsizetype k = keys.size() - 1; k >= 0; --k) {
+        const QString key = column(keys[k]);
+        const QString& bound = bounds.value(k, QStringLiteral("MAXVALUE"));
+        if (bound == u"MAXVALUE") {
+            condition = QStringLiteral("1");
+            continue;
+        }
+        const QString less = QStringLiteral("IFNULL(%1 < %2, 0)").arg(key, bound);
+        condition = condition.isEmpty()
+            ? less
+            : QStringLiteral("(%1 OR (IFNULL(%2 = %3, 0) AND %4))").arg(less, key, bound, condition);
+    }
+    return condition;
+}
+
+QString PartitionScheme::listed(const QStringList& values, const ColumnSql& column) const
+{
+    const QString key = column(keys.value(0));
+    QStringList plain;
+    bool null = false;
+    for (const QString& v : values) {
+        if (v == u"NULL")
+            null = true;
+        else
+            plain.append(v);
+    }
+    QStringList tests;
+    if (!plain.isEmpty())
+        tests.append(QStringLiteral("IFNULL(%1 IN (%2), 0)").arg(key, plain.join(QStringLiteral(", "))));
+    if (null)
+        tests.append(QStringLiteral("%1 IS NULL").arg(key));
+    return tests.isEmpty() ? QStringLiteral("0") : u'(' + tests.join(QStringLiteral(" OR ")) + u')';
+}
+
+QString PartitionScheme::condition(size_t index, const ColumnSql& column) const
+{
+    switch (method) {
+    case Method::Range:
+        return index == 0 ? below(0, column)
+                          : QStringLiteral("(%1 AND NOT %2)").arg(below(index, column), below(index - 1, column));
+    case Method::List: {
+        if (partitions[index].bounds != QStringList { QStringLiteral("DEFAULT") })
+            return listed(partitions[index].bounds, column);
+        QStringList others;
+        for (size_t i = 0; i < partitions.size(); ++i) {
+            if (i != index)
+                others += partitions[i].bounds;
+        }
+        return QStringLiteral("NOT ") + listed(others, column);
+    }
+    case Method::Hash: {
+        QStringList keySql;
+        for (const QString& k : keys)
+            keySql.append(column(k));
+        return QStringLiteral("(KL_HASH_BUCKET(%1, %2) = %3)")
+            .arg(partitions.size())
+            .arg(keySql.join(QStringLiteral(", ")))
+            .arg(index);
+    }
+    }
+    return QStringLiteral("0");
+}
+
+QString PartitionScheme::mapsToAny(const ColumnSql& column) const
+{
+    if (partitions.empty())
+        return QStringLiteral("0");
+    if (method == Method::Range)
+        return below(partitions.size() - 1, column);
+    if (method == Method::List) {
+        QStringList all;
+        for (const Partition& p : partitions) {
+            if (p.bounds == QStringList { QStringLiteral("DEFAULT") })
+                return QStringLiteral("1");
+            all += p.bounds;
+        }
+        return listed(all, column);
+    }
+    return QStringLiteral("1");
+}
+
+QString PartitionScheme::positionOf(const ColumnSql& column) const
+{
+    QString sql = QStringLiteral("CASE");
+    for (size_t i = 0; i < partitions.size(); ++i)
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(condition(i, column)).arg(i + 1);
+    return sql + QStringLiteral(" END");
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform::db::embedded {
+
+// How the rows of a partitioned table (or the entries of a LOCAL index) are divided among its partitions, as the
+// catalog keeps it. The rows stay in the table's one SQLite table: a row belongs to the partition its key maps to,
+// so a partition is a condition on the key columns.
+class PartitionScheme
+{
+public:
+    enum class Method { Range, List, Hash };
+
+    struct Partition
+    {
+        QString name;
+        // RANGE: the upper bound of each key column as an SQLite literal, or MAXVALUE. LIST: the values as
+        // SQLite literals, or DEFAULT alone. HASH: none.
+        QStringList bounds;
+    };
+
+    // The SQL of a key column in the statement that tests a row.
+    using ColumnSql = std::function<QString(const QString& column)>;
+
+    // The scheme of a partitioned table or index; none when the object is not partitioned.
+    static std::optional<PartitionScheme> load(sqlite3* db, qint64 objectId);
+
+    static QString methodName(Method method);
+
+    Method method = Method::Range;
+    QStringList keys;
+    std::vector<Partition> partitions;
+
+    // The position of the partition of that name, or -1.
+    int indexOf(const QString& name) const;
+    // True for the rows of partition `index`.
+    QString condition(size_t index, const ColumnSql& column) const;
+    // True for the rows some partition takes; the others give ORA-14400.
+    QString mapsToAny(const ColumnSql& column) const;
+    // The position of the partition a row belongs to, NULL for none.
+    QString positionOf(const ColumnSql& column) const;
+
+private:
+    // RANGE: the key is below the upper bound of partition `index`.
+    QString below(size_t index, const ColumnSql& column) const;
+    // LIST: the key is one of the values.
+    QString listed(const QStringList& values, const ColumnSql& column) const;
+};
+
+} // namespace platform::db::embedded

@@ -1,0 +1,145 @@
+#include "platform/db/embedded/catalog/dictionaryview.h"
+
+namespace platform::db::embedded {
+
+namespace {
+
+#define KL_SEGMENT_COLUMNS                                                                                             \
+    "TABLESPACE_NAME VARCHAR2(30), PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, "             \
+    "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENT NUMBER, MAX_EXTENT NUMBER, MAX_SIZE NUMBER, "               \
+    "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, LOGGING VARCHAR2(7), COMPRESSION VARCHAR2(8), "    \
+    "BUFFER_POOL VARCHAR2(7)"
+#define KL_INMEMORY_COLUMNS                                                                                            \
+    "INMEMORY VARCHAR2(8), INMEMORY_PRIORITY VARCHAR2(8), INMEMORY_DISTRIBUTE VARCHAR2(15), "                          \
+    "INMEMORY_COMPRESSION VARCHAR2(17), INMEMORY_DUPLICATE VARCHAR2(13)"
+#define KL_SEGMENT_SELECT                                                                                              \
+    "PT.TABLESPACE_NAME, PT.PCT_FREE, NULL, PT.INI_TRANS, PT.MAX_TRANS, PT.INITIAL_EXTENT, PT.NEXT_EXTENT, "           \
+    "PT.MIN_EXTENTS, PT.MAX_EXTENTS, 2147483645, NULL, 1, 1, PT.LOGGING, PT.COMPRESSION, 'DEFAULT'"
+#define KL_DEFAULTS_SELECT                                                                                             \
+    "PO.DEF_TABLESPACE_NAME, 10, NULL, 1, 255, 'DEFAULT', 'DEFAULT', 'DEFAULT', 'DEFAULT', 'DEFAULT', 'DEFAULT', "     \
+    "NULL, NULL, 'NONE'"
+#define KL_DEFAULTS_COLUMNS                                                                                            \
+    "DEF_TABLESPACE_NAME VARCHAR2(30), DEF_PCT_FREE NUMBER, DEF_PCT_USED NUMBER, DEF_INI_TRANS NUMBER, "               \
+    "DEF_MAX_TRANS NUMBER, DEF_INITIAL_EXTENT VARCHAR2(40), DEF_NEXT_EXTENT VARCHAR2(40), "                            \
+    "DEF_MIN_EXTENTS VARCHAR2(40), DEF_MAX_EXTENTS VARCHAR2(40), DEF_MAX_SIZE VARCHAR2(40), "                          \
+    "DEF_PCT_INCREASE VARCHAR2(40), DEF_FREELISTS NUMBER, DEF_FREELIST_GROUPS NUMBER, DEF_LOGGING VARCHAR2(7)"
+#define KL_PART_COUNTS(object)                                                                                         \
+    "(SELECT COUNT(*) FROM KL$PARTITIONS C WHERE C.OBJECT_ID = " object "), 0, (SELECT COUNT(*) FROM KL$PART_KEYS K "  \
+    "WHERE K.OBJECT_ID = " object "), 0"
+
+#define KL_PART_TABLES_COLUMNS                                                                                         \
+    "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITIONING_TYPE VARCHAR2(9), SUBPARTITIONING_TYPE VARCHAR2(9), " \
+    "PARTITION_COUNT NUMBER, DEF_SUBPARTITION_COUNT NUMBER, PARTITIONING_KEY_COUNT NUMBER, "                           \
+    "SUBPARTITIONING_KEY_COUNT NUMBER, STATUS VARCHAR2(8), " KL_DEFAULTS_COLUMNS ", DEF_COMPRESSION VARCHAR2(8), "     \
+    "DEF_COMPRESS_FOR VARCHAR2(30), DEF_BUFFER_POOL VARCHAR2(7), REF_PTN_CONSTRAINT_NAME VARCHAR2(128), "              \
+    "INTERVAL VARCHAR2(1000), IS_NESTED VARCHAR2(3), DEF_SEGMENT_CREATION VARCHAR2(4)"
+#define KL_PART_TABLES_SELECT                                                                                          \
+    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, 'NONE', " KL_PART_COUNTS(                                    \
+        "O.OBJECT_ID") ", 'VALID', " KL_DEFAULTS_SELECT                                                                \
+                       ", 'NONE', NULL, 'DEFAULT', NULL, NULL, 'NO', 'NONE' FROM KL$PART_OBJECTS PO JOIN KL$OBJECTS "  \
+                       "O ON O.OBJECT_ID = PO.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+
+#define KL_TAB_PARTITIONS_COLUMNS                                                                                      \
+    "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "       \
+    "SUBPARTITION_COUNT NUMBER, HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION "                        \
+    "NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS                                            \
+    ", LAST_ANALYZED DATE, INTERVAL VARCHAR2(3), "                                                                     \
+    "SEGMENT_CREATED VARCHAR2(4)"
+#define KL_TAB_PARTITIONS_SELECT                                                                                       \
+    "SELECT O.OWNER, O.OBJECT_NAME, 'NO', PT.PARTITION_NAME, 0, PT.HIGH_VALUE, IFNULL(LENGTH(PT.HIGH_VALUE), 0), "     \
+    "PT.POSITION, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, 'DISABLED', NULL, NULL, NULL, NULL, PT.LAST_ANALYZED, 'NO', "    \
+    "'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+
+#define KL_PART_INDEXES_COLUMNS                                                                                        \
+    "OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITIONING_TYPE VARCHAR2(9), "         \
+    "SUBPARTITIONING_TYPE VARCHAR2(9), PARTITION_COUNT NUMBER, DEF_SUBPARTITION_COUNT NUMBER, "                        \
+    "PARTITIONING_KEY_COUNT NUMBER, SUBPARTITIONING_KEY_COUNT NUMBER, LOCALITY VARCHAR2(6), ALIGNMENT "                \
+    "VARCHAR2(12), " KL_DEFAULTS_COLUMNS                                                                               \
+    ", DEF_BUFFER_POOL VARCHAR2(7), DEF_PARAMETERS VARCHAR2(1000), INTERVAL VARCHAR2(1000)"
+// An index is prefixed when its leading columns are its partitioning key.
+#define KL_PART_INDEXES_SELECT                                                                                         \
+    "SELECT O.OWNER, O.OBJECT_NAME, T.OBJECT_NAME, PO.PARTITIONING_TYPE, 'NONE', " KL_PART_COUNTS(                     \
+        "O.OBJECT_ID") ", PO.LOCALITY, CASE WHEN NOT EXISTS (SELECT 1 FROM KL$PART_KEYS K LEFT JOIN KL$IND_COLUMNS "   \
+                       "IC ON IC.INDEX_ID = "                                                                          \
+                       "K.OBJECT_ID AND IC.POSITION = K.COLUMN_POSITION WHERE K.OBJECT_ID = O.OBJECT_ID AND "          \
+                       "(IC.COLUMN_NAME IS NULL OR "                                                                   \
+                       "IC.COLUMN_NAME <> K.COLUMN_NAME)) THEN 'PREFIXED' ELSE 'NON_PREFIXED' "                        \
+                       "END, " KL_DEFAULTS_SELECT ", 'DEFAULT', "                                                      \
+                       "NULL, NULL FROM KL$PART_OBJECTS PO JOIN KL$OBJECTS O ON O.OBJECT_ID = PO.OBJECT_ID JOIN "      \
+                       "KL$INDEXES I ON "                                                                              \
+                       "I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
+
+#define KL_IND_PARTITIONS_COLUMNS                                                                                      \
+    "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "       \
+    "SUBPARTITION_COUNT NUMBER, HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "                \
+    "STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, LAST_ANALYZED DATE, INTERVAL VARCHAR2(3), "          \
+    "SEGMENT_CREATED VARCHAR2(3)"
+#define KL_IND_PARTITIONS_SELECT                                                                                       \
+    "SELECT O.OWNER, O.OBJECT_NAME, 'NO', PT.PARTITION_NAME, 0, PT.HIGH_VALUE, IFNULL(LENGTH(PT.HIGH_VALUE), 0), "     \
+    "PT.POSITION, PT.STATUS, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, PT.LAST_ANALYZED, 'NO', 'YES' FROM KL$PARTITIONS "    \
+    "PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN "          \
+    "KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
+
+#define KL_PART_KEY_COLUMNS                                                                                            \
+    "OWNER VARCHAR2(128), NAME VARCHAR2(128), OBJECT_TYPE CHAR(5), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION "       \
+    "NUMBER, "                                                                                                         \
+    "COLLATED_COLUMN_ID NUMBER"
+#define KL_PART_KEY_SELECT                                                                                             \
+    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, K.COLUMN_NAME, K.COLUMN_POSITION, NULL FROM KL$PART_KEYS K JOIN "   \
+    "KL$OBJECTS O ON O.OBJECT_ID = K.OBJECT_ID LEFT JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID LEFT JOIN "         \
+    "KL$OBJECTS T ON T.OBJECT_ID = IFNULL(I.TABLE_ID, O.OBJECT_ID) WHERE 1 = 1"
+
+// Subpartitions (composite partitioning) are refused when a table is created: these views have no rows.
+#define KL_TAB_SUBPARTITIONS_COLUMNS                                                                                   \
+    "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \
+    "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "          \
+    "SUBPARTITION_POSITION NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS                      \
+    ", LAST_ANALYZED DATE"
+#define KL_IND_SUBPARTITIONS_COLUMNS                                                                                   \
+    "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \
+    "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "          \
+    "SUBPARTITION_POSITION NUMBER, STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS
+#define KL_SUBPARTITION_TEMPLATES_COLUMNS                                                                              \
+    "USER_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), SUBPARTITION_NAME VARCHAR2(132), "                             \
+    "SUBPARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30), HIGH_BOUND LONG"
+
+#define KL_IND_EXPRESSIONS_COLUMNS                                                                                     \
+    "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), "       \
+    "COLUMN_EXPRESSION LONG, COLUMN_POSITION NUMBER"
+#define KL_IND_EXPRESSIONS_SELECT                                                                                      \
+    "SELECT O.OWNER, O.OBJECT_NAME, T.OWNER, T.OBJECT_NAME, E.COLUMN_EXPRESSION, E.COLUMN_POSITION FROM "              \
+    "KL$IND_EXPRESSIONS E JOIN KL$OBJECTS O ON O.OBJECT_ID = E.INDEX_ID JOIN KL$INDEXES I ON I.OBJECT_ID = "           \
+    "E.INDEX_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
+
+// The ALL_, DBA_ and USER_ views of one family; `visible` is the ALL_ view's condition.
+#define KL_FAMILY(name, columns, select, visible)                                                                      \
+    { "ALL_" name, columns, select " AND " visible, true }, { "DBA_" name, columns, select, false },                   \
+    {                                                                                                                  \
+        "USER_" name, nullptr, "ALL_" name, true                                                                       \
+    }
+#define KL_EMPTY_FAMILY(name, columns)                                                                                 \
+    { "ALL_" name, columns, "", true }, { "DBA_" name, columns, "", false },                                           \
+    {                                                                                                                  \
+        "USER_" name, nullptr, "ALL_" name, true                                                                       \
+    }
+
+} // namespace
+
+const std::vector<DictionaryView>& storageViews()
+{
+    static const std::vector<DictionaryView> views = {
+        KL_FAMILY("PART_TABLES", KL_PART_TABLES_COLUMNS, KL_PART_TABLES_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("TAB_PARTITIONS", KL_TAB_PARTITIONS_COLUMNS, KL_TAB_PARTITIONS_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("PART_INDEXES", KL_PART_INDEXES_COLUMNS, KL_PART_INDEXES_SELECT, KL_VISIBLE("T")),
+        KL_FAMILY("IND_PARTITIONS", KL_IND_PARTITIONS_COLUMNS, KL_IND_PARTITIONS_SELECT, KL_VISIBLE("T")),
+        KL_FAMILY("PART_KEY_COLUMNS", KL_PART_KEY_COLUMNS, KL_PART_KEY_SELECT, KL_VISIBLE("T")),
+        KL_EMPTY_FAMILY("SUBPART_KEY_COLUMNS", KL_PART_KEY_COLUMNS),
+        KL_EMPTY_FAMILY("TAB_SUBPARTITIONS", KL_TAB_SUBPARTITIONS_COLUMNS),
+        KL_EMPTY_FAMILY("IND_SUBPARTITIONS", KL_IND_SUBPARTITIONS_COLUMNS),
+        KL_EMPTY_FAMILY("SUBPARTITION_TEMPLATES", KL_SUBPARTITION_TEMPLATES_COLUMNS),
+        KL_FAMILY("IND_EXPRESSIONS", KL_IND_EXPRESSIONS_COLUMNS, KL_IND_EXPRESSIONS_SELECT, KL_VISIBLE("T")),
+    };
+    return views;
+}
+
+} // namespace platform::db::embedded

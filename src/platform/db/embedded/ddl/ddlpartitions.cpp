@@ -1,0 +1,883 @@
+// Partitioned tables and LOCAL indexes: the PARTITION BY clause, the partition operations of ALTER TABLE and
+// ALTER INDEX, and the catalog rows the partition views read. A partition's rows are those of the table whose key
+// maps to it (catalog/partitioning.h), so that the operations change the catalog and delete or move rows, and
+// the table's check of its key is made again.
+
+#include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/catalog/partitioning.h"
+#include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/ddl/ddlsupport.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace platform::db::embedded {
+
+using ddlsupport::now;
+
+namespace {
+
+QString boundsJson(const QStringList& bounds)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(bounds)).toJson(QJsonDocument::Compact));
+}
+
+bool isDefaultList(const QStringList& bounds)
+{
+    return bounds == QStringList { QStringLiteral("DEFAULT") };
+}
+
+// Oracle's text of a DATE bound.
+QString dateBoundText(const QString& literal)
+{
+    const QString value = literal.mid(1, 19);
+    return QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')").arg(value);
+}
+
+QVariant orNull(const std::optional<qint64>& value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant textOrNull(const QString& value)
+{
+    return value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+QString sqlTextValue(const QString& literal)
+{
+    return literal.startsWith(u'\'')
+        ? literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"))
+        : literal;
+}
+
+// "(value, ...)": the Oracle text of each value (MAXVALUE and DEFAULT as words).
+QStringList readValueTexts(TokenStream& in)
+{
+    in.expectSymbol(u"(");
+    QStringList texts;
+    QueryParser parser(in);
+    do {
+        if (in.peekWord(u"MAXVALUE") || in.peekWord(u"DEFAULT")) {
+            texts.append(in.take().text);
+            continue;
+        }
+        const qsizetype start = in.peek().pos;
+        parser.parseExpr();
+        texts.append(in.source(start, in.previousEnd()).trimmed());
+    } while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    return texts;
+}
+
+} // namespace
+
+// ---- PARTITION BY --------------------------------------------------------------------------------------------------
+
+bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningClause>& into)
+{
+    if (!(in.peekWord(u"PARTITION") && in.peekWord(u"BY", 1)))
+        return false;
+    in.take();
+    in.take();
+    PartitioningClause clause;
+    const QString method = in.expectName();
+    if (method != u"RANGE" && method != u"LIST" && method != u"HASH")
+        raiseUnimplemented(QStringLiteral("PARTITION BY ") + method);
+    clause.method = method;
+    in.expectSymbol(u"(");
+    do
+        clause.keys.append(in.expectName());
+    while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    if (method == u"LIST" && clause.keys.size() > 1)
+        raiseUnimplemented(QStringLiteral("LIST partitioning on several columns"));
+    if (in.peekWord(u"INTERVAL"))
+        raiseUnimplemented(QStringLiteral("INTERVAL partitioning"));
+    if (in.peekWord(u"SUBPARTITION"))
+        raiseUnimplemented(QStringLiteral("SUBPARTITION BY"));
+    if (method == u"HASH" && in.acceptWord(u"PARTITIONS")) {
+        if (in.peek().type != TokenType::Number)
+            in.fail(ora::kMissingKeyword);
+        const int count = in.take().text.toInt();
+        QStringList tablespaces;
+        if (in.acceptWords({ "STORE", "IN" })) {
+            in.expectSymbol(u"(");
+            do
+                tablespaces.append(existingTablespace(in.expectName()));
+            while (in.acceptSymbol(u","));
+            in.expectSymbol(u")");
+        }
+        for (int i = 0; i < count; ++i) {
+            PartitionDescription p;
+            if (!tablespaces.isEmpty())
+                p.attributes.tablespace = tablespaces[i % tablespaces.size()];
+            clause.partitions.push_back(p);
+        }
+    } else {
+        in.expectSymbol(u"(");
+        do {
+            in.expectWord(u"PARTITION");
+            clause.partitions.push_back(readPartition(in, method));
+        } while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    if (clause.partitions.empty() || clause.partitions.size() > 1048575)
+        in.fail(ora::kMissingKeyword);
+    into = std::move(clause);
+    return true;
+}
+
+DdlExecutor::PartitionDescription DdlExecutor::readPartition(TokenStream& in, const QString& method)
+{
+    PartitionDescription p;
+    if (!in.peekWord(u"VALUES") && in.peek().isName() && !in.peekWord(u"TABLESPACE"))
+        p.name = in.expectName(ora::kInvalidPartitionName);
+    if (in.acceptWord(u"VALUES")) {
+        const bool lessThan = in.acceptWords({ "LESS", "THAN" });
+        if (method == u"HASH" || (method == u"LIST") == lessThan)
+            raise(lessThan ? ora::kValuesLessThanOnList : ora::kExpectingValuesLessThan);
+        p.bounds = readValueTexts(in);
+    } else if (method != u"HASH") {
+        raise(method == u"LIST" ? ora::kMissingKeyword : ora::kExpectingValuesLessThan);
+    }
+    if (in.peekSymbol(u"("))
+        raiseUnimplemented(QStringLiteral("SUBPARTITION"));
+    p.attributes = readPartitionClauses(in);
+    if (!p.attributes.tablespace.isEmpty())
+        p.attributes.tablespace = existingTablespace(p.attributes.tablespace);
+    return p;
+}
+
+// The bound of one partition as SQLite literals, and Oracle's text of it.
+std::pair<QStringList, QString> DdlExecutor::partitionBound(
+    const QStringList& texts, const PartitionScheme& scheme, qint64 tableId)
+{
+    if (scheme.method == PartitionScheme::Method::Hash)
+        return {};
+    std::vector<ColumnDef> keyColumns;
+    const std::vector<ColumnDef> columns = Catalog(m_db).columns(tableId);
+    for (const QString& key : scheme.keys) {
+        for (const ColumnDef& c : columns) {
+            if (c.name == key)
+                keyColumns.push_back(c);
+        }
+    }
+    const bool range = scheme.method == PartitionScheme::Method::Range;
+    if (range && size_t(texts.size()) != keyColumns.size())
+        raise(size_t(texts.size()) > keyColumns.size() ? ora::kTooManyBoundElements : ora::kTooFewBoundElements);
+    if (!range && isDefaultList(texts))
+        return { texts, texts[0] };
+    QStringList literals;
+    QStringList shown;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        const ColumnDef& column = keyColumns[size_t(range ? i : 0)];
+        if (text == u"MAXVALUE" || text == u"DEFAULT") {
+            if (!range || text == u"DEFAULT")
+                raise(ora::kInvalidBoundElement);
+            literals.append(text);
+            shown.append(text);
+            continue;
+        }
+        QString sql;
+        try {
+            sql = translateExpression(text, tableId);
+        } catch (const DatabaseError&) {
+            raise(ora::kInvalidBoundElement);
+        }
+        const bool date = isDateType(column.type);
+        if (date)
+            sql = QStringLiteral("KL_TO_DATE(%1)").arg(sql);
+        QString literal;
+        try {
+            Statement value(m_db, QStringLiteral("SELECT quote(%1)").arg(sql));
+            value.step();
+            literal = value.text(0);
+        } catch (const SqliteError&) {
+            raise(ora::kInvalidBoundElement);
+        }
+        literals.append(literal);
+        shown.append(date && literal != u"NULL" ? dateBoundText(literal) : text);
+    }
+    return { literals, shown.join(QStringLiteral(", ")) };
+}
+
+int DdlExecutor::compareRangeBounds(const QStringList& a, const QStringList& b) const
+{
+    for (qsizetype k = 0; k < a.size() && k < b.size(); ++k) {
+        const bool maxA = a[k] == u"MAXVALUE";
+        const bool maxB = b[k] == u"MAXVALUE";
+        if (maxA || maxB) {
+            if (maxA && maxB)
+                continue;
+            return maxA ? 1 : -1;
+        }
+        Statement s(m_db, QStringLiteral("SELECT %1 < %2, %1 = %2").arg(a[k], b[k]));
+        s.step();
+        if (s.integer(0))
+            return -1;
+        if (!s.integer(1))
+            return 1;
+    }
+    return 0;
+}
+
+QString DdlExecutor::systemPartitionName(qint64 objectId, const QStringList& taken) const
+{
+    Statement next(m_db, QStringLiteral("SELECT IFNULL(MAX(rowid), 0) + 1 FROM KL$PARTITIONS"));
+    next.step();
+    for (qint64 n = next.integer(0);; ++n) {
+        const QString name = QStringLiteral("SYS_P%1").arg(n);
+        Statement used(
+            m_db, QStringLiteral("SELECT 1 FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        used.bindAll(objectId, name);
+        if (!taken.contains(name) && !used.step())
+            return name;
+    }
+}
+
+void DdlExecutor::insertPartition(qint64 objectId, double position, const QString& name, const QString& highValue,
+    const QStringList& bounds, const PhysicalAttributes& a, const QString& base)
+{
+    Statement insert(m_db,
+        QStringLiteral(
+            "INSERT INTO KL$PARTITIONS(OBJECT_ID, PARTITION_NAME, POSITION, HIGH_VALUE, BOUNDS, TABLESPACE_NAME, "
+            "PCT_FREE, INI_TRANS, INITIAL_EXTENT, LOGGING, COMPRESSION, BASE_PARTITION) SELECT ?1, ?2, ?3, ?4, ?5, "
+            "IFNULL(?6, IFNULL(DEF_TABLESPACE_NAME, IFNULL(T.TABLESPACE_NAME, I.TABLESPACE_NAME))), IFNULL(?7, 10), "
+            "IFNULL(?8, CASE WHEN I.OBJECT_ID IS NULL THEN 1 ELSE 2 END), IFNULL(?9, 65536), IFNULL(?10, 'YES'), "
+            "IFNULL(?11, 'DISABLED'), ?12 FROM KL$PART_OBJECTS PO LEFT JOIN KL$TABLES T ON T.OBJECT_ID = PO.OBJECT_ID "
+            "LEFT JOIN KL$INDEXES I ON I.OBJECT_ID = PO.OBJECT_ID WHERE PO.OBJECT_ID = ?1"));
+    insert.bindAll(objectId, name, position, textOrNull(highValue), boundsJson(bounds), textOrNull(a.tablespace),
+        orNull(a.pctFree), orNull(a.iniTrans), orNull(a.initialExtent), textOrNull(a.logging),
+        textOrNull(a.compression), textOrNull(base));
+    try {
+        insert.exec();
+    } catch (const SqliteError&) {
+        raise(ora::kPartitionNameConflict);
+    }
+}
+
+QString DdlExecutor::highValueOf(qint64 objectId, const QString& name) const
+{
+    Statement s(
+        m_db, QStringLiteral("SELECT HIGH_VALUE FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+    s.bindAll(objectId, name);
+    return s.step() ? s.text(0) : QString();
+}
+
+void DdlExecutor::renumberPartitions(qint64 objectId)
+{
+    Statement names(
+        m_db, QStringLiteral("SELECT PARTITION_NAME FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 ORDER BY POSITION"));
+    names.bindAll(objectId);
+    QStringList ordered;
+    while (names.step())
+        ordered.append(names.text(0));
+    names = Statement();
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        Statement s(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET POSITION = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        s.bindAll(objectId, ordered[i], i + 1);
+        s.exec();
+    }
+}
+
+void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& clause)
+{
+    const std::vector<ColumnDef> columns = Catalog(m_db).columns(tableId);
+    for (const QString& key : clause.keys) {
+        if (std::none_of(columns.begin(), columns.end(), [&](const ColumnDef& c) { return c.name == key; }))
+            raise(ora::kInvalidIdentifier, { quoteName(key) });
+    }
+    Statement object(m_db,
+        QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, DEF_TABLESPACE_NAME) SELECT ?1, ?2, "
+                       "TABLESPACE_NAME FROM KL$TABLES WHERE OBJECT_ID = ?1"));
+    object.bindAll(tableId, clause.method);
+    object.exec();
+    for (qsizetype i = 0; i < clause.keys.size(); ++i) {
+        Statement key(m_db,
+            QStringLiteral("INSERT INTO KL$PART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) VALUES (?1, ?2, ?3)"));
+        key.bindAll(tableId, i + 1, clause.keys[i]);
+        key.exec();
+    }
+    execSql(m_db, QStringLiteral("UPDATE KL$TABLES SET PARTITIONED = 'YES' WHERE OBJECT_ID = %1").arg(tableId));
+    PartitionScheme scheme = *PartitionScheme::load(m_db, tableId);
+    QStringList names;
+    for (const PartitionDescription& p : clause.partitions) {
+        if (!p.name.isEmpty() && names.contains(p.name))
+            raise(ora::kPartitionNameConflict);
+        names.append(p.name);
+    }
+    for (size_t i = 0; i < clause.partitions.size(); ++i) {
+        const PartitionDescription& p = clause.partitions[i];
+        const QString name = p.name.isEmpty() ? systemPartitionName(tableId, names) : p.name;
+        names[qsizetype(i)] = name;
+        const auto [bounds, shown] = partitionBound(p.bounds, scheme, tableId);
+        checkNewBound(scheme, name, bounds, false);
+        insertPartition(tableId, double(i + 1), name, shown, bounds, p.attributes, QString());
+        scheme.partitions.push_back({ name, bounds });
+    }
+}
+
+void DdlExecutor::checkNewBound(
+    const PartitionScheme& scheme, const QString& name, const QStringList& bounds, bool adding) const
+{
+    if (scheme.method == PartitionScheme::Method::Range) {
+        if (!scheme.partitions.empty() && compareRangeBounds(bounds, scheme.partitions.back().bounds) <= 0)
+            raise(adding ? ora::kBoundMustCollateHigher : ora::kPartitionBoundTooHigh,
+                { adding ? QString() : scheme.partitions.back().name });
+        return;
+    }
+    if (scheme.method != PartitionScheme::Method::List)
+        return;
+    for (const PartitionScheme::Partition& p : scheme.partitions) {
+        if (isDefaultList(p.bounds)) {
+            if (adding)
+                raise(ora::kCannotAddAfterDefaultPartition);
+            raise(ora::kValueAlreadyInPartition, { QStringLiteral("DEFAULT"), p.name });
+        }
+        for (const QString& value : bounds) {
+            if (p.bounds.contains(value))
+                raise(ora::kValueAlreadyInPartition, { sqlTextValue(value), p.name });
+        }
+    }
+    QStringList distinct = bounds;
+    if (distinct.removeDuplicates() > 0)
+        raise(ora::kValueAlreadyInPartition, { QString(), name });
+}
+
+void DdlExecutor::storePartitionAttributes(qint64 objectId, const QString& name, const PhysicalAttributes& a)
+{
+    Statement update(m_db,
+        QStringLiteral("UPDATE KL$PARTITIONS SET TABLESPACE_NAME = IFNULL(?3, TABLESPACE_NAME), PCT_FREE = "
+                       "IFNULL(?4, PCT_FREE), INI_TRANS = IFNULL(?5, INI_TRANS), MAX_TRANS = IFNULL(?6, MAX_TRANS), "
+                       "INITIAL_EXTENT = IFNULL(?7, INITIAL_EXTENT), NEXT_EXTENT = IFNULL(?8, NEXT_EXTENT), "
+                       "MIN_EXTENTS = IFNULL(?9, MIN_EXTENTS), MAX_EXTENTS = IFNULL(?10, MAX_EXTENTS), LOGGING = "
+                       "IFNULL(?11, LOGGING), COMPRESSION = IFNULL(?12, COMPRESSION) WHERE OBJECT_ID = ?1 AND "
+                       "PARTITION_NAME = ?2"));
+    update.bindAll(objectId, name, textOrNull(a.tablespace), orNull(a.pctFree), orNull(a.iniTrans), orNull(a.maxTrans),
+        orNull(a.initialExtent), orNull(a.nextExtent), orNull(a.minExtents), orNull(a.maxExtents),
+        textOrNull(a.logging), textOrNull(a.compression));
+    update.exec();
+}
+
+// ---- ALTER TABLE ... PARTITION -------------------------------------------------------------------------------------
+
+size_t DdlExecutor::partitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId)
+{
+    if (!in.acceptWord(u"FOR")) {
+        const int index = scheme.indexOf(in.expectName(ora::kInvalidPartitionName));
+        if (index < 0)
+            raise(ora::kPartitionDoesNotExist);
+        return size_t(index);
+    }
+    // PARTITION FOR (key values): the partition they map to.
+    const QStringList texts = readValueTexts(in);
+    if (texts.contains(QStringLiteral("MAXVALUE")) || texts.contains(QStringLiteral("DEFAULT")))
+        raise(ora::kInvalidBoundElement);
+    PartitionScheme keysOnly = scheme;
+    keysOnly.method = PartitionScheme::Method::Range;
+    const QStringList literals = partitionBound(texts, keysOnly, tableId).first;
+    Statement position(m_db, QStringLiteral("SELECT %1").arg(scheme.positionOf([&](const QString& key) {
+        return literals.value(scheme.keys.indexOf(key), QStringLiteral("NULL"));
+    })));
+    if (!position.step() || position.isNull(0))
+        raise(ora::kPartitionDoesNotExist);
+    return size_t(position.integer(0) - 1);
+}
+
+bool DdlExecutor::partitionHasRows(qint64 tableId, const PartitionScheme& scheme, size_t index) const
+{
+    Statement rows(m_db,
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+            .arg(quoteName(storageOf(tableId)), scheme.condition(index, quoteName)));
+    return rows.step();
+}
+
+void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
+{
+    const auto loaded = PartitionScheme::load(m_db, tableId);
+    if (!loaded)
+        raise(ora::kObjectIsNotPartitioned);
+    PartitionScheme scheme = *loaded;
+    const bool hash = scheme.method == PartitionScheme::Method::Hash;
+    const QString method = PartitionScheme::methodName(scheme.method);
+    const QString storage = quoteName(storageOf(tableId));
+    QStringList unusableLocal; // table partitions whose LOCAL index partitions become unusable
+    bool globalUnusable = false; // rows moved under the table's other indexes
+    bool boundsChanged = true;
+    auto removeRows = [&](size_t index) {
+        execSql(m_db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(storage, scheme.condition(index, quoteName)));
+        return sqlite3_changes(m_db) > 0;
+    };
+    auto dropPartitionRow = [&](const QString& name) {
+        Statement del(m_db, QStringLiteral("DELETE FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        del.bindAll(tableId, name);
+        del.exec();
+    };
+    auto newName = [&](const QString& given, const QStringList& reusable) {
+        if (given.isEmpty())
+            return systemPartitionName(tableId, {});
+        if (scheme.indexOf(given) >= 0 && !reusable.contains(given))
+            raise(ora::kPartitionNameConflict);
+        return given;
+    };
+    if (in.acceptWords({ "ADD", "PARTITION" })) {
+        do {
+            const PartitionDescription p = readPartition(in, method);
+            const QString name = newName(p.name, {});
+            const auto [bounds, shown] = partitionBound(p.bounds, scheme, tableId);
+            checkNewBound(scheme, name, bounds, true);
+            insertPartition(tableId, double(scheme.partitions.size() + 1), name, shown, bounds, p.attributes, {});
+            scheme.partitions.push_back({ name, bounds });
+        } while (in.acceptSymbol(u",") && (in.expectWord(u"PARTITION"), true));
+        globalUnusable = hash && !readPhysicalClauses(in).updateIndexes;
+    } else if (in.acceptWords({ "DROP", "PARTITION" }) || in.acceptWords({ "DROP", "PARTITIONS" })) {
+        if (hash)
+            raise(ora::kNotRangeOrListPartitioned);
+        std::vector<size_t> dropped;
+        do
+            dropped.push_back(partitionAt(in, scheme, tableId));
+        while (in.acceptSymbol(u","));
+        const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+        if (dropped.size() >= scheme.partitions.size())
+            raise(ora::kCannotDropOnlyPartition);
+        bool hadRows = false;
+        for (size_t index : dropped)
+            hadRows = removeRows(index) || hadRows;
+        for (size_t index : dropped)
+            dropPartitionRow(scheme.partitions[index].name);
+        globalUnusable = hadRows && !updateIndexes;
+    } else if (in.acceptWords({ "TRUNCATE", "PARTITION" }) || in.acceptWords({ "TRUNCATE", "PARTITIONS" })) {
+        std::vector<size_t> truncated;
+        do
+            truncated.push_back(partitionAt(in, scheme, tableId));
+        while (in.acceptSymbol(u","));
+        const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+        bool hadRows = false;
+        for (size_t index : truncated)
+            hadRows = removeRows(index) || hadRows;
+        globalUnusable = hadRows && !updateIndexes;
+        boundsChanged = false;
+    } else if (in.acceptWords({ "RENAME", "PARTITION" })) {
+        const QString from = scheme.partitions[partitionAt(in, scheme, tableId)].name;
+        in.expectWord(u"TO");
+        const QString to = newName(in.expectName(ora::kInvalidPartitionName), {});
+        in.expectEnd();
+        Statement rename(m_db,
+            QStringLiteral(
+                "UPDATE KL$PARTITIONS SET PARTITION_NAME = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2; "));
+        rename.bindAll(tableId, from, to);
+        rename.exec();
+        Statement base(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET BASE_PARTITION = ?3 WHERE BASE_PARTITION = ?2 AND OBJECT_ID IN "
+                           "(SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)"));
+        base.bindAll(tableId, from, to);
+        base.exec();
+        boundsChanged = false;
+    } else if (in.acceptWords({ "SPLIT", "PARTITION" })) {
+        if (hash)
+            raise(ora::kNotRangeOrListPartitioned);
+        const size_t index = partitionAt(in, scheme, tableId);
+        const PartitionScheme::Partition split = scheme.partitions[index];
+        const bool at = in.acceptWord(u"AT");
+        if (!at)
+            in.expectWord(u"VALUES");
+        if (at != (scheme.method == PartitionScheme::Method::Range))
+            raise(at ? ora::kValuesLessThanOnList : ora::kExpectingValuesLessThan);
+        const QStringList texts = readValueTexts(in);
+        in.expectWord(u"INTO");
+        in.expectSymbol(u"(");
+        in.expectWord(u"PARTITION");
+        const PartitionDescription first = readPartition(in, QStringLiteral("HASH"));
+        in.expectSymbol(u",");
+        in.expectWord(u"PARTITION");
+        const PartitionDescription second = readPartition(in, QStringLiteral("HASH"));
+        in.expectSymbol(u")");
+        const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+        const auto [bounds, shown] = partitionBound(texts, scheme, tableId);
+        QStringList firstBounds = bounds;
+        QStringList secondBounds = split.bounds;
+        QString firstShown = shown;
+        QString secondShown = highValueOf(tableId, split.name);
+        if (scheme.method == PartitionScheme::Method::Range) {
+            // The split point lies inside the partition: above the bound of the one before, below its own.
+            if (compareRangeBounds(bounds, split.bounds) >= 0
+                || (index > 0 && compareRangeBounds(bounds, scheme.partitions[index - 1].bounds) <= 0))
+                raise(ora::kCannotSplitAlongBound);
+        } else {
+            QStringList rest;
+            if (isDefaultList(split.bounds)) {
+                for (const QString& value : bounds) {
+                    for (const PartitionScheme::Partition& p : scheme.partitions) {
+                        if (p.bounds.contains(value))
+                            raise(ora::kValueAlreadyInPartition, { sqlTextValue(value), p.name });
+                    }
+                }
+                rest = split.bounds;
+            } else {
+                for (const QString& value : bounds) {
+                    if (!split.bounds.contains(value))
+                        raise(ora::kValueNotInPartition, { sqlTextValue(value), split.name });
+                }
+                for (const QString& value : split.bounds) {
+                    if (!bounds.contains(value))
+                        rest.append(value);
+                }
+                if (rest.isEmpty())
+                    raise(ora::kListPartitionNeedsValue);
+                QStringList restShown;
+                for (const QString& value : rest)
+                    restShown.append(value);
+                secondShown = restShown.join(QStringLiteral(", "));
+            }
+            secondBounds = rest;
+        }
+        const QString firstName = newName(first.name, { split.name });
+        QString secondName = newName(second.name, { split.name });
+        if (firstName == secondName)
+            raise(ora::kPartitionNameConflict);
+        const bool hadRows = partitionHasRows(tableId, scheme, index);
+        dropPartitionRow(split.name);
+        insertPartition(tableId, double(index) + 0.25, firstName, firstShown, firstBounds, first.attributes, {});
+        insertPartition(tableId, double(index) + 0.5, secondName, secondShown, secondBounds, second.attributes, {});
+        if (hadRows && !updateIndexes) {
+            unusableLocal = QStringList { firstName, secondName };
+            globalUnusable = true;
+        }
+    } else if (in.acceptWords({ "MERGE", "PARTITIONS" })) {
+        if (hash)
+            raise(ora::kNotRangeOrListPartitioned);
+        std::vector<size_t> merged { partitionAt(in, scheme, tableId) };
+        in.expectSymbol(u",");
+        merged.push_back(partitionAt(in, scheme, tableId));
+        in.expectWord(u"INTO");
+        in.expectWord(u"PARTITION");
+        const PartitionDescription into = readPartition(in, QStringLiteral("HASH"));
+        const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+        std::sort(merged.begin(), merged.end());
+        const size_t low = merged[0];
+        const size_t high = merged[1];
+        QStringList bounds;
+        QString shown;
+        if (scheme.method == PartitionScheme::Method::Range) {
+            if (high != low + 1)
+                raise(ora::kMergedPartitionsNotAdjacent);
+            if (into.name == scheme.partitions[low].name)
+                raise(ora::kCannotReuseLowerBoundPartition);
+            bounds = scheme.partitions[high].bounds;
+        } else if (isDefaultList(scheme.partitions[low].bounds) || isDefaultList(scheme.partitions[high].bounds)) {
+            bounds = QStringList { QStringLiteral("DEFAULT") };
+        } else {
+            bounds = scheme.partitions[low].bounds + scheme.partitions[high].bounds;
+        }
+        const QString lowShown = highValueOf(tableId, scheme.partitions[low].name);
+        const QString highShown = highValueOf(tableId, scheme.partitions[high].name);
+        shown = scheme.method == PartitionScheme::Method::Range ? highShown
+            : isDefaultList(bounds)                             ? QStringLiteral("DEFAULT")
+                                                                : lowShown + QStringLiteral(", ") + highShown;
+        const QString name = newName(into.name, { scheme.partitions[low].name, scheme.partitions[high].name });
+        const bool hadRows = partitionHasRows(tableId, scheme, low) || partitionHasRows(tableId, scheme, high);
+        dropPartitionRow(scheme.partitions[low].name);
+        dropPartitionRow(scheme.partitions[high].name);
+        insertPartition(tableId, double(low) + 0.5, name, shown, bounds, into.attributes, {});
+        if (hadRows && !updateIndexes) {
+            unusableLocal = QStringList { name };
+            globalUnusable = true;
+        }
+    } else if (in.acceptWords({ "EXCHANGE", "PARTITION" })) {
+        const size_t index = partitionAt(in, scheme, tableId);
+        in.expectWord(u"WITH");
+        in.expectWord(u"TABLE");
+        QueryParser parser(in);
+        const qint64 other = this->tableId(parser.parseDottedName(), QStringLiteral("ALTER ANY TABLE"));
+        const bool includingIndexes = in.peekWord(u"INCLUDING") && in.peekWord(u"INDEXES", 1);
+        const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+        exchangePartition(tableId, scheme, index, other);
+        if (!includingIndexes)
+            unusableLocal = QStringList { scheme.partitions[index].name };
+        globalUnusable = !updateIndexes;
+        boundsChanged = false;
+    } else if (in.acceptWords({ "MOVE", "PARTITION" })) {
+        const size_t index = partitionAt(in, scheme, tableId);
+        in.acceptWord(u"ONLINE");
+        PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.tablespace.isEmpty())
+            attributes.tablespace = existingTablespace(attributes.tablespace);
+        storePartitionAttributes(tableId, scheme.partitions[index].name, attributes);
+        if (!attributes.updateIndexes && partitionHasRows(tableId, scheme, index)) {
+            unusableLocal = QStringList { scheme.partitions[index].name };
+            globalUnusable = true;
+        }
+        boundsChanged = false;
+    } else if (in.acceptWords({ "MODIFY", "DEFAULT", "ATTRIBUTES" })) {
+        const PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.tablespace.isEmpty()) {
+            Statement s(
+                m_db, QStringLiteral("UPDATE KL$PART_OBJECTS SET DEF_TABLESPACE_NAME = ?2 WHERE OBJECT_ID = ?1"));
+            s.bindAll(tableId, existingTablespace(attributes.tablespace));
+            s.exec();
+        }
+        boundsChanged = false;
+    } else if (in.acceptWords({ "MODIFY", "PARTITION" })) {
+        const size_t index = partitionAt(in, scheme, tableId);
+        const QString name = scheme.partitions[index].name;
+        boundsChanged = false;
+        if (in.acceptWords({ "UNUSABLE", "LOCAL", "INDEXES" })) {
+            in.expectEnd();
+            unusableLocal = QStringList { name };
+        } else if (in.acceptWords({ "REBUILD", "UNUSABLE", "LOCAL", "INDEXES" })) {
+            in.expectEnd();
+            Statement s(m_db,
+                QStringLiteral("UPDATE KL$PARTITIONS SET STATUS = 'USABLE' WHERE BASE_PARTITION = ?2 AND OBJECT_ID "
+                               "IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)"));
+            s.bindAll(tableId, name);
+            s.exec();
+        } else if (in.peekWord(u"ADD") || in.peekWord(u"DROP")) {
+            const bool add = in.take().text == u"ADD";
+            if (scheme.method != PartitionScheme::Method::List)
+                raise(ora::kNotRangeOrListPartitioned);
+            in.expectWord(u"VALUES");
+            const QStringList texts = readValueTexts(in);
+            in.expectEnd();
+            changeListValues(tableId, scheme, index, texts, add);
+            boundsChanged = true;
+        } else {
+            PhysicalAttributes attributes = readPhysicalClauses(in);
+            if (!attributes.tablespace.isEmpty())
+                attributes.tablespace = existingTablespace(attributes.tablespace);
+            storePartitionAttributes(tableId, name, attributes);
+        }
+    } else if (in.acceptWords({ "COALESCE", "PARTITION" })) {
+        if (!hash)
+            raise(ora::kNotHashPartitioned);
+        if (scheme.partitions.size() == 1)
+            raise(ora::kCannotDropOnlyPartition);
+        globalUnusable = !readPhysicalClauses(in).updateIndexes;
+        dropPartitionRow(scheme.partitions.back().name);
+    } else {
+        raiseUnimplemented(QStringLiteral("ALTER TABLE ") + in.peek().text + u' ' + in.peek(1).text);
+    }
+    if (boundsChanged) {
+        renumberPartitions(tableId);
+        rebuildTable(tableId);
+    }
+    syncLocalIndexes(tableId, unusableLocal);
+    if (globalUnusable) {
+        Statement s(m_db,
+            QStringLiteral("UPDATE KL$INDEXES SET STATUS = 'UNUSABLE' WHERE TABLE_ID = ?1 AND OBJECT_ID NOT IN "
+                           "(SELECT OBJECT_ID FROM KL$PART_OBJECTS)"));
+        s.bindAll(tableId);
+        s.exec();
+    }
+}
+
+void DdlExecutor::changeListValues(
+    qint64 tableId, const PartitionScheme& scheme, size_t index, const QStringList& texts, bool add)
+{
+    const PartitionScheme::Partition& p = scheme.partitions[index];
+    if (isDefaultList(p.bounds))
+        raise(ora::kNotRangeOrListPartitioned);
+    const auto [values, shown] = partitionBound(texts, scheme, tableId);
+    QStringList bounds = p.bounds;
+    if (add) {
+        PartitionScheme others = scheme;
+        others.partitions.erase(others.partitions.begin() + qsizetype(index));
+        checkNewBound(others, p.name, values, false);
+        bounds += values;
+    } else {
+        for (const QString& value : values) {
+            if (!bounds.removeOne(value))
+                raise(ora::kValueNotInPartition, { sqlTextValue(value), p.name });
+        }
+        if (bounds.isEmpty())
+            raise(ora::kListPartitionNeedsValue);
+        PartitionScheme dropped = scheme;
+        dropped.partitions[index].bounds = values;
+        dropped.method = PartitionScheme::Method::List;
+        Statement rows(m_db,
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                .arg(quoteName(storageOf(tableId)), dropped.condition(index, quoteName)));
+        if (rows.step())
+            raise(ora::kPartitionHasDroppedValues);
+    }
+    QStringList shownValues;
+    const QString old = highValueOf(tableId, p.name);
+    // The values as Oracle shows them: the text each was written with.
+    const QStringList oldShown = old.split(QStringLiteral(", "));
+    for (const QString& value : bounds) {
+        const qsizetype at = p.bounds.indexOf(value);
+        shownValues.append(at >= 0 && at < oldShown.size() ? oldShown[at] : texts.value(values.indexOf(value)));
+    }
+    Statement update(m_db,
+        QStringLiteral("UPDATE KL$PARTITIONS SET BOUNDS = ?3, HIGH_VALUE = ?4 WHERE OBJECT_ID = ?1 AND "
+                       "PARTITION_NAME = ?2"));
+    update.bindAll(tableId, p.name, boundsJson(bounds), shownValues.join(QStringLiteral(", ")));
+    update.exec();
+    Q_UNUSED(shown);
+}
+
+void DdlExecutor::exchangePartition(qint64 tableId, const PartitionScheme& scheme, size_t index, qint64 other)
+{
+    if (PartitionScheme::load(m_db, other))
+        raise(ora::kExchangeNeedsUnpartitionedTable);
+    Catalog catalog(m_db);
+    const std::vector<ColumnDef> ours = catalog.columns(tableId);
+    const std::vector<ColumnDef> theirs = catalog.columns(other);
+    if (ours.size() != theirs.size())
+        raise(ora::kExchangeColumnCountMismatch);
+    QStringList ourColumns;
+    QStringList theirColumns;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        if (ours[i].type != theirs[i].type)
+            raise(ora::kExchangeColumnMismatch);
+        ourColumns.append(quoteName(ours[i].name));
+        theirColumns.append(quoteName(theirs[i].name));
+    }
+    // The rows of the other table are always checked: a row that maps elsewhere would change partition.
+    const QString otherStorage = quoteName(storageOf(other));
+    QHash<QString, QString> theirName;
+    for (size_t i = 0; i < ours.size(); ++i)
+        theirName.insert(ours[i].name, theirColumns[qsizetype(i)]);
+    Statement foreign(m_db,
+        QStringLiteral("SELECT 1 FROM %1 WHERE NOT %2 LIMIT 1")
+            .arg(otherStorage, scheme.condition(index, [&](const QString& key) { return theirName.value(key); })));
+    if (foreign.step())
+        raise(ora::kRowsDoNotQualifyForPartition);
+    foreign = Statement();
+    const QString storage = quoteName(storageOf(tableId));
+    const QString condition = scheme.condition(index, quoteName);
+    const QString ours_ = ourColumns.join(QStringLiteral(", "));
+    const QString theirs_ = theirColumns.join(QStringLiteral(", "));
+    ddlsupport::execSchemaChange(m_db,
+        QStringLiteral("CREATE TEMP TABLE \"KL$EXCHANGE\" AS SELECT %1 FROM %2 WHERE %3")
+            .arg(ours_, storage, condition));
+    execSql(m_db,
+        QStringLiteral("DELETE FROM %1 WHERE %2; INSERT INTO %1 (%3) SELECT %4 FROM %5; DELETE FROM %5; "
+                       "INSERT INTO %5 (%4) SELECT * FROM \"KL$EXCHANGE\"")
+            .arg(storage, condition, ours_, theirs_, otherStorage));
+    ddlsupport::execSchemaChange(m_db, QStringLiteral("DROP TABLE temp.\"KL$EXCHANGE\""));
+    touch(other);
+}
+
+void DdlExecutor::syncLocalIndexes(qint64 tableId, const QStringList& unusable)
+{
+    Statement indexes(m_db,
+        QStringLiteral("SELECT I.OBJECT_ID FROM KL$INDEXES I JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID = I.OBJECT_ID "
+                       "WHERE I.TABLE_ID = ?1 AND PO.LOCALITY = 'LOCAL'"));
+    indexes.bindAll(tableId);
+    std::vector<qint64> ids;
+    while (indexes.step())
+        ids.push_back(indexes.integer(0));
+    indexes = Statement();
+    struct TablePartition
+    {
+        QString name;
+        qint64 position;
+        QVariant highValue;
+        QString bounds;
+    };
+    std::vector<TablePartition> partitions;
+    Statement parts(m_db,
+        QStringLiteral("SELECT PARTITION_NAME, POSITION, HIGH_VALUE, BOUNDS FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 "
+                       "ORDER BY POSITION"));
+    parts.bindAll(tableId);
+    while (parts.step())
+        partitions.push_back({ parts.text(0), parts.integer(1), parts.value(2), parts.text(3) });
+    parts = Statement();
+    for (qint64 index : ids) {
+        Statement gone(m_db,
+            QStringLiteral("DELETE FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND BASE_PARTITION NOT IN (SELECT "
+                           "PARTITION_NAME FROM KL$PARTITIONS WHERE OBJECT_ID = ?2)"));
+        gone.bindAll(index, tableId);
+        gone.exec();
+        for (const TablePartition& p : partitions) {
+            Statement update(m_db,
+                QStringLiteral("UPDATE KL$PARTITIONS SET POSITION = ?3, HIGH_VALUE = ?4, BOUNDS = ?5 WHERE "
+                               "OBJECT_ID = ?1 AND BASE_PARTITION = ?2"));
+            update.bindAll(index, p.name, p.position, p.highValue, p.bounds);
+            update.exec();
+            if (sqlite3_changes(m_db) == 0) {
+                Statement taken(
+                    m_db, QStringLiteral("SELECT 1 FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+                taken.bindAll(index, p.name);
+                const QString name = taken.step() ? systemPartitionName(index, {}) : p.name;
+                taken = Statement();
+                insertPartition(index, double(p.position), name, p.highValue.toString(),
+                    QJsonDocument::fromJson(p.bounds.toUtf8()).toVariant().toStringList(), {}, p.name);
+            }
+            if (unusable.contains(p.name)) {
+                Statement s(m_db,
+                    QStringLiteral("UPDATE KL$PARTITIONS SET STATUS = 'UNUSABLE' WHERE OBJECT_ID = ?1 AND "
+                                   "BASE_PARTITION = ?2"));
+                s.bindAll(index, p.name);
+                s.exec();
+            }
+        }
+    }
+}
+
+// ---- LOCAL indexes -------------------------------------------------------------------------------------------------
+
+bool DdlExecutor::readLocalPartitions(TokenStream& in, std::optional<std::vector<PartitionDescription>>& into)
+{
+    if (!in.acceptWord(u"LOCAL"))
+        return false;
+    std::vector<PartitionDescription> partitions;
+    if (in.acceptSymbol(u"(")) {
+        do {
+            in.expectWord(u"PARTITION");
+            partitions.push_back(readPartition(in, QStringLiteral("HASH")));
+        } while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    into = std::move(partitions);
+    return true;
+}
+
+void DdlExecutor::storeLocalIndex(
+    qint64 indexId, qint64 tableId, bool unique, const std::vector<PartitionDescription>& given)
+{
+    const auto scheme = PartitionScheme::load(m_db, tableId);
+    if (!scheme)
+        raise(ora::kLocalIndexOfUnpartitionedTable);
+    if (!given.empty() && given.size() != scheme->partitions.size())
+        raise(ora::kLocalIndexPartitionCount);
+    if (unique) {
+        Statement columns(m_db, QStringLiteral("SELECT COLUMN_NAME FROM KL$IND_COLUMNS WHERE INDEX_ID = ?1"));
+        columns.bindAll(indexId);
+        QStringList indexed;
+        while (columns.step())
+            indexed.append(columns.text(0));
+        for (const QString& key : scheme->keys) {
+            if (!indexed.contains(key))
+                raise(ora::kPartitionKeyNotInUniqueIndex);
+        }
+    }
+    execSql(m_db,
+        QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, LOCALITY, DEF_TABLESPACE_NAME) "
+                       "SELECT %1, PARTITIONING_TYPE, 'LOCAL', NULL FROM KL$PART_OBJECTS WHERE OBJECT_ID = %2; "
+                       "INSERT INTO KL$PART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) SELECT %1, "
+                       "COLUMN_POSITION, COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = %2")
+            .arg(indexId)
+            .arg(tableId));
+    QStringList names;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const QString& name = given[i].name;
+        if (!name.isEmpty() && names.contains(name))
+            raise(ora::kPartitionNameConflict);
+        names.append(name);
+        const QString& base = scheme->partitions[i].name;
+        insertPartition(indexId, double(i + 1), name.isEmpty() ? base : name, highValueOf(tableId, base),
+            scheme->partitions[i].bounds, given[i].attributes, base);
+    }
+    syncLocalIndexes(tableId, {});
+}
+
+} // namespace platform::db::embedded

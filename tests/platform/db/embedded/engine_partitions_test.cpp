@@ -1,0 +1,385 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+const char* const kRangeTable
+    = "CREATE TABLE SALES_R (ID NUMBER PRIMARY KEY, SOLD DATE, AMOUNT NUMBER(10,2)) PARTITION BY RANGE (SOLD) ("
+      "PARTITION Q1 VALUES LESS THAN (TO_DATE('2024-04-01', 'YYYY-MM-DD')) TABLESPACE USERS, "
+      "PARTITION Q2 VALUES LESS THAN (DATE '2024-07-01') PCTFREE 20 NOLOGGING, "
+      "PARTITION QMAX VALUES LESS THAN (MAXVALUE)) ENABLE ROW MOVEMENT";
+
+const char* const kNumberRange = "CREATE TABLE NR (K NUMBER, V VARCHAR2(10)) PARTITION BY RANGE (K) ("
+                                 "PARTITION P1 VALUES LESS THAN (100), PARTITION P2 VALUES LESS THAN (200))";
+
+QString dateBound(const QString& day)
+{
+    return QStringLiteral("TO_DATE(' %1 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')").arg(day);
+}
+
+} // namespace
+
+class PartitionTest : public EmbeddedTest
+{
+protected:
+    // The partitions of a table or index as NAME:HIGH_VALUE, in their order.
+    static QStringList partitions(Connection& c, const QString& view, const QString& column, const QString& name)
+    {
+        QStringList list;
+        for (const QStringList& row : rows(c,
+                 QStringLiteral("SELECT PARTITION_NAME, HIGH_VALUE FROM %1 WHERE %2 = '%3' ORDER BY "
+                                "PARTITION_POSITION")
+                     .arg(view, column, name)))
+            list.append(row[0] + u':' + row[1]);
+        return list;
+    }
+};
+
+TEST_F(PartitionTest, RangePartitionsAreShownAsOracleShowsThem)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kRangeTable);
+    EXPECT_EQ(value(*c, "SELECT PARTITIONED FROM USER_TABLES WHERE TABLE_NAME = 'SALES_R'"), "YES");
+    EXPECT_EQ(value(*c, "SELECT PARTITIONED FROM USER_TABLES WHERE TABLE_NAME = 'EMP'"), "NO");
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, PARTITIONING_KEY_COUNT, "
+                  "DEF_TABLESPACE_NAME FROM USER_PART_TABLES WHERE TABLE_NAME = 'SALES_R'"),
+        (Rows { { "RANGE", "NONE", "3", "1", "USERS" } }));
+    EXPECT_EQ(rows(*c, "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_PART_KEY_COLUMNS"),
+        (Rows { { "SALES_R", "TABLE", "SOLD", "1" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, HIGH_VALUE, HIGH_VALUE_LENGTH, PARTITION_POSITION, TABLESPACE_NAME, "
+                  "PCT_FREE, LOGGING, COMPOSITE FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'SALES_R' ORDER BY "
+                  "PARTITION_POSITION"),
+        (Rows { { "Q1", dateBound("2024-04-01"), "83", "1", "USERS", "10", "YES", "NO" },
+            { "Q2", dateBound("2024-07-01"), "83", "2", "USERS", "20", "NO", "NO" },
+            { "QMAX", "MAXVALUE", "8", "3", "USERS", "10", "YES", "NO" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = 'SCOTT'"), "3");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TAB_SUBPARTITIONS"), "0");
+}
+
+TEST_F(PartitionTest, RowsArePlacedInTheirPartition)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kRangeTable);
+    exec(*c, kNumberRange);
+    for (const char* row : { "1, DATE '2024-01-15', 10", "2, DATE '2024-03-31', 20", "3, DATE '2024-04-01', 30",
+             "4, DATE '2030-01-01', 40", "5, NULL, 50" })
+        exec(*c, QStringLiteral("INSERT INTO SALES_R VALUES (%1)").arg(row));
+    const QList<QPair<QString, QString>> placed = {
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SALES_R PARTITION (Q1)", "1,2" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SALES_R PARTITION (Q2)", "3" },
+        // A NULL key sorts above every value: it goes to the MAXVALUE partition.
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SALES_R PARTITION (QMAX)", "4,5" },
+        { "SELECT COUNT(*) FROM SALES_R PARTITION FOR (DATE '2024-05-05')", "1" },
+        { "SELECT S.ID FROM SALES_R PARTITION (Q2) S WHERE S.ROWID IS NOT NULL", "3" },
+        { "SELECT COUNT(*) FROM SALES_R", "5" },
+    };
+    for (const auto& [sql, expected] : placed)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
+    // Changes through a partition-extended name touch that partition only.
+    EXPECT_EQ(exec(*c, "UPDATE SALES_R PARTITION (Q1) SET AMOUNT = AMOUNT + 1"), 2);
+    EXPECT_EQ(exec(*c, "DELETE FROM SALES_R PARTITION (QMAX) WHERE ID > 4"), 1);
+    EXPECT_EQ(exec(*c, "INSERT INTO SALES_R PARTITION (Q2) VALUES (6, DATE '2024-06-30', 60)"), 1);
+    EXPECT_EQ(
+        exec(*c, "INSERT INTO SALES_R PARTITION (Q1) SELECT ID + 100, SOLD, AMOUNT FROM SALES_R PARTITION (Q1)"), 2);
+    EXPECT_EQ(value(*c, "SELECT SUM(AMOUNT) FROM SALES_R PARTITION (Q1)"), "64");
+    const QList<QPair<QString, int>> refused = {
+        { "INSERT INTO NR VALUES (200, 'x')", 14400 },
+        { "INSERT INTO NR VALUES (NULL, 'x')", 14400 },
+        { "UPDATE NR SET K = 500", 0 },
+        { "INSERT INTO NR PARTITION (P1) VALUES (150, 'x')", 14401 },
+        { "INSERT INTO SALES_R PARTITION (Q1) VALUES (7, DATE '2024-05-01', 1)", 14401 },
+        { "SELECT * FROM SALES_R PARTITION (Q9)", 2149 },
+        { "DELETE FROM SALES_R PARTITION (Q9)", 2149 },
+        { "SELECT * FROM EMP PARTITION (P1)", 14501 },
+        { "SELECT * FROM SALES_R SUBPARTITION (Q1)", 14251 },
+        { "SELECT * FROM SALES_R PARTITION FOR (1, 2)", 14017 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    exec(*c, "INSERT INTO NR VALUES (150, 'x')");
+    EXPECT_EQ(oraCode([&] { exec(*c, "UPDATE NR SET K = 500"); }), 14400);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NR PARTITION (P2)"), "1");
+}
+
+TEST_F(PartitionTest, ListAndHashPartitions)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE REGIONS_L (ID NUMBER, REGION VARCHAR2(10)) PARTITION BY LIST (REGION) ("
+        "PARTITION P_EAST VALUES ('EAST', 'NORTH'), PARTITION P_WEST VALUES ('WEST', NULL), "
+        "PARTITION P_OTHER VALUES (DEFAULT))");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "REGIONS_L"),
+        (QStringList { "P_EAST:'EAST', 'NORTH'", "P_WEST:'WEST', NULL", "P_OTHER:DEFAULT" }));
+    exec(*c,
+        "INSERT INTO REGIONS_L SELECT ROWNUM, COLUMN_VALUE FROM (SELECT 'EAST' COLUMN_VALUE FROM DUAL UNION ALL "
+        "SELECT 'NORTH' FROM DUAL UNION ALL SELECT 'WEST' FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL "
+        "SELECT 'SOUTH' FROM DUAL)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM REGIONS_L PARTITION (P_EAST)"), "2");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM REGIONS_L PARTITION (P_WEST)"), "2");
+    EXPECT_EQ(value(*c, "SELECT REGION FROM REGIONS_L PARTITION (P_OTHER)"), "SOUTH");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM REGIONS_L PARTITION FOR ('WEST')"), "2");
+    EXPECT_EQ(oraCode([&] {
+        exec(*c,
+            "CREATE TABLE L2 (R VARCHAR2(5)) PARTITION BY LIST (R) (PARTITION A VALUES ('X'), PARTITION B "
+            "VALUES ('Y', 'X'))");
+    }),
+        14312);
+    EXPECT_EQ(oraCode([&] {
+        exec(*c,
+            "CREATE TABLE L3 (R VARCHAR2(5)) PARTITION BY LIST (R) (PARTITION A VALUES LESS "
+            "THAN ('X'))");
+    }),
+        14310);
+    EXPECT_EQ(oraCode([&] {
+        exec(*c,
+            "CREATE TABLE R3 (R NUMBER) PARTITION BY RANGE (R) (PARTITION A VALUES LESS "
+            "THAN (10), PARTITION B VALUES LESS THAN (5))");
+    }),
+        14037);
+    EXPECT_EQ(oraCode([&] {
+        exec(*c,
+            "CREATE TABLE R4 (R NUMBER) PARTITION BY RANGE (R) (PARTITION A VALUES LESS "
+            "THAN (10, 20))");
+    }),
+        14017);
+    EXPECT_EQ(oraCode([&] {
+        exec(*c,
+            "CREATE TABLE R5 (R NUMBER) PARTITION BY RANGE (NOPE) (PARTITION A VALUES "
+            "LESS THAN (10))");
+    }),
+        904);
+
+    exec(*c, "CREATE TABLE H (ID NUMBER) PARTITION BY HASH (ID) PARTITIONS 4");
+    EXPECT_EQ(rows(*c,
+                  "SELECT COUNT(*), COUNT(HIGH_VALUE), MIN(SUBSTR(PARTITION_NAME, 1, 5)) FROM "
+                  "USER_TAB_PARTITIONS WHERE TABLE_NAME = 'H'"),
+        (Rows { { "4", "0", "SYS_P" } }));
+    EXPECT_EQ(value(*c, "SELECT PARTITIONING_TYPE FROM USER_PART_TABLES WHERE TABLE_NAME = 'H'"), "HASH");
+    exec(*c, "INSERT INTO H SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 200");
+    // Every row is in exactly one partition, and the rows spread over all four.
+    QStringList names;
+    for (const QStringList& row : rows(*c, "SELECT PARTITION_NAME FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'H'"))
+        names.append(row[0]);
+    int total = 0;
+    for (const QString& name : names) {
+        const int count = value(*c, QStringLiteral("SELECT COUNT(*) FROM H PARTITION (%1)").arg(name)).toInt();
+        EXPECT_GT(count, 20) << name.toStdString();
+        total += count;
+    }
+    EXPECT_EQ(total, 200);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM H PARTITION FOR (77) WHERE ID = 77"), "1");
+    exec(*c, "CREATE TABLE DEPT_H PARTITION BY HASH (DEPTNO) PARTITIONS 2 AS SELECT * FROM DEPT");
+    EXPECT_EQ(value(*c, "SELECT PARTITION_COUNT FROM USER_PART_TABLES WHERE TABLE_NAME = 'DEPT_H'"), "2");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM DEPT_H"), "4");
+}
+
+TEST_F(PartitionTest, PartitionOperationsDoWhatOracleDoes)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kNumberRange);
+    exec(*c, "INSERT INTO NR SELECT LEVEL * 10, 'v' FROM DUAL CONNECT BY LEVEL < 20");
+    const QList<QPair<QString, QStringList>> steps = {
+        { "ALTER TABLE NR ADD PARTITION P3 VALUES LESS THAN (300)", { "P1:100", "P2:200", "P3:300" } },
+        { "ALTER TABLE NR SPLIT PARTITION P2 AT (150) INTO (PARTITION P2A, PARTITION P2B)",
+            { "P1:100", "P2A:150", "P2B:200", "P3:300" } },
+        { "ALTER TABLE NR MERGE PARTITIONS P2A, P2B INTO PARTITION P2", { "P1:100", "P2:200", "P3:300" } },
+        { "ALTER TABLE NR RENAME PARTITION P3 TO P_300", { "P1:100", "P2:200", "P_300:300" } },
+        { "ALTER TABLE NR DROP PARTITION P1", { "P2:200", "P_300:300" } },
+        { "ALTER TABLE NR ADD PARTITION PMAX VALUES LESS THAN (MAXVALUE)", { "P2:200", "P_300:300", "PMAX:MAXVALUE" } },
+        { "ALTER TABLE NR TRUNCATE PARTITION FOR (250)", { "P2:200", "P_300:300", "PMAX:MAXVALUE" } },
+    };
+    for (const auto& [sql, expected] : steps) {
+        exec(*c, sql);
+        EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "NR"), expected) << sql.toStdString();
+    }
+    // P1 (keys 10..90) was dropped with its rows; 100..190 are in P2; P_300 was truncated.
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) || ':' || MIN(K) || '-' || MAX(K) FROM NR"), "10:100-190");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NR PARTITION (P2)"), "10");
+    exec(*c, "INSERT INTO NR VALUES (1000, 'big')");
+    EXPECT_EQ(value(*c, "SELECT K FROM NR PARTITION (PMAX)"), "1000");
+
+    const QList<QPair<QString, int>> refused = {
+        { "ALTER TABLE NR ADD PARTITION P9 VALUES LESS THAN (5000)", 14074 },
+        { "ALTER TABLE NR DROP PARTITION NOPE", 2149 },
+        { "ALTER TABLE NR TRUNCATE PARTITION NOPE", 2149 },
+        { "ALTER TABLE NR SPLIT PARTITION P2 AT (250) INTO (PARTITION A, PARTITION B)", 14080 },
+        { "ALTER TABLE NR SPLIT PARTITION P_300 AT (150) INTO (PARTITION A, PARTITION B)", 14080 },
+        { "ALTER TABLE NR SPLIT PARTITION P2 VALUES (150) INTO (PARTITION A, PARTITION B)", 14311 },
+        { "ALTER TABLE NR MERGE PARTITIONS P2, PMAX INTO PARTITION PM", 14274 },
+        { "ALTER TABLE NR MERGE PARTITIONS P2, P_300 INTO PARTITION P2", 14275 },
+        { "ALTER TABLE NR RENAME PARTITION P2 TO PMAX", 14012 },
+        { "ALTER TABLE NR ADD PARTITION P2 VALUES LESS THAN (9000)", 14012 },
+        { "ALTER TABLE NR MOVE TABLESPACE USERS", 14511 },
+        { "ALTER TABLE NR DROP COLUMN K", 12984 },
+        { "ALTER TABLE NR COALESCE PARTITION", 14242 },
+        { "ALTER TABLE EMP DROP PARTITION P1", 14501 },
+        { "ALTER TABLE EMP SPLIT PARTITION P1 AT (5) INTO (PARTITION A, PARTITION B)", 14501 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    exec(*c, "ALTER TABLE NR DROP PARTITION P_300");
+    exec(*c, "ALTER TABLE NR DROP PARTITION P2");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE NR DROP PARTITION PMAX"); }), 14083);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NR"), "1");
+}
+
+TEST_F(PartitionTest, ExchangeMoveAndListValueChanges)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kNumberRange);
+    exec(*c, "INSERT INTO NR VALUES (10, 'in p1')");
+    exec(*c, "CREATE TABLE NR_X (K NUMBER, V VARCHAR2(10))");
+    exec(*c, "INSERT INTO NR_X VALUES (20, 'from x')");
+    exec(*c, "INSERT INTO NR_X VALUES (30, 'from x')");
+    exec(*c, "ALTER TABLE NR EXCHANGE PARTITION P1 WITH TABLE NR_X");
+    EXPECT_EQ(value(*c, "SELECT LISTAGG(K, ',') WITHIN GROUP (ORDER BY K) FROM NR PARTITION (P1)"), "20,30");
+    EXPECT_EQ(value(*c, "SELECT LISTAGG(V, ',') FROM NR_X"), "in p1");
+    exec(*c, "INSERT INTO NR_X VALUES (150, 'p2 row')");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE NR EXCHANGE PARTITION P1 WITH TABLE NR_X"); }), 14099);
+    exec(*c, "CREATE TABLE NR_Y (K NUMBER)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE NR EXCHANGE PARTITION P1 WITH TABLE NR_Y"); }), 14096);
+    exec(*c, "CREATE TABLE NR_Z (K NUMBER, V DATE)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE NR EXCHANGE PARTITION P1 WITH TABLE NR_Z"); }), 14097);
+
+    exec(*c, "CREATE INDEX NR_V ON NR (V)");
+    exec(*c, "ALTER TABLE NR MOVE PARTITION P1 TABLESPACE SYSAUX PCTFREE 30 COMPRESS");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLESPACE_NAME, PCT_FREE, COMPRESSION FROM USER_TAB_PARTITIONS WHERE "
+                  "PARTITION_NAME = 'P1'"),
+        (Rows { { "SYSAUX", "30", "ENABLED" } }));
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'NR_V'"), "UNUSABLE");
+    exec(*c, "ALTER TABLE NR MODIFY PARTITION P2 NOLOGGING");
+    EXPECT_EQ(value(*c, "SELECT LOGGING FROM USER_TAB_PARTITIONS WHERE PARTITION_NAME = 'P2'"), "NO");
+
+    exec(*c,
+        "CREATE TABLE L (R VARCHAR2(5)) PARTITION BY LIST (R) (PARTITION A VALUES ('X', 'Y'), "
+        "PARTITION B VALUES ('Z'))");
+    exec(*c, "INSERT INTO L VALUES ('Y')");
+    exec(*c, "ALTER TABLE L MODIFY PARTITION B ADD VALUES ('W')");
+    exec(*c, "INSERT INTO L VALUES ('W')");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "L"), (QStringList { "A:'X', 'Y'", "B:'Z', 'W'" }));
+    const QList<QPair<QString, int>> refused = {
+        { "ALTER TABLE L MODIFY PARTITION B ADD VALUES ('X')", 14312 },
+        { "ALTER TABLE L MODIFY PARTITION A DROP VALUES ('Y')", 14518 },
+        { "ALTER TABLE L MODIFY PARTITION A DROP VALUES ('Q')", 14313 },
+        { "ALTER TABLE L MODIFY PARTITION B DROP VALUES ('Z', 'W')", 14314 },
+        { "INSERT INTO L VALUES ('Q')", 14400 },
+        { "ALTER TABLE L SPLIT PARTITION A AT ('X') INTO (PARTITION A1, PARTITION A2)", 14310 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    exec(*c, "ALTER TABLE L MODIFY PARTITION A DROP VALUES ('X')");
+    exec(*c, "ALTER TABLE L SPLIT PARTITION B VALUES ('W') INTO (PARTITION BW, PARTITION BZ)");
+    exec(*c, "ALTER TABLE L ADD PARTITION D VALUES (DEFAULT)");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "L"),
+        (QStringList { "A:'Y'", "BW:'W'", "BZ:'Z'", "D:DEFAULT" }));
+    EXPECT_EQ(value(*c, "SELECT R FROM L PARTITION (BW)"), "W");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE L ADD PARTITION E VALUES ('E')"); }), 14323);
+    exec(*c, "INSERT INTO L VALUES ('Q')");
+    EXPECT_EQ(value(*c, "SELECT R FROM L PARTITION (D)"), "Q");
+
+    exec(*c, "CREATE TABLE H (ID NUMBER) PARTITION BY HASH (ID) (PARTITION H1, PARTITION H2)");
+    exec(*c, "INSERT INTO H SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 50");
+    exec(*c, "ALTER TABLE H ADD PARTITION H3");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "H"),
+        (QStringList { "H1:<null>", "H2:<null>", "H3:<null>" }));
+    EXPECT_EQ(value(*c,
+                  "SELECT (SELECT COUNT(*) FROM H PARTITION (H1)) + (SELECT COUNT(*) FROM H PARTITION (H2)) + "
+                  "(SELECT COUNT(*) FROM H PARTITION (H3)) FROM DUAL"),
+        "50");
+    exec(*c, "ALTER TABLE H COALESCE PARTITION");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "H"), (QStringList { "H1:<null>", "H2:<null>" }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE H DROP PARTITION H1"); }), 14255);
+    EXPECT_EQ(
+        oraCode([&] { exec(*c, "ALTER TABLE H SPLIT PARTITION H1 AT (5) INTO (PARTITION A, PARTITION B)"); }), 14255);
+}
+
+TEST_F(PartitionTest, LocalIndexesFollowTheirTable)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kNumberRange);
+    exec(*c, "INSERT INTO NR SELECT LEVEL * 10, 'v' || LEVEL FROM DUAL CONNECT BY LEVEL < 20");
+    exec(*c, "CREATE INDEX NR_K ON NR (K) LOCAL");
+    exec(*c, "CREATE INDEX NR_VL ON NR (V) LOCAL (PARTITION I1 TABLESPACE SYSAUX, PARTITION I2)");
+    exec(*c, "CREATE INDEX NR_G ON NR (V, K)");
+    EXPECT_EQ(rows(*c,
+                  "SELECT INDEX_NAME, PARTITIONING_TYPE, PARTITION_COUNT, LOCALITY, ALIGNMENT FROM "
+                  "USER_PART_INDEXES ORDER BY INDEX_NAME"),
+        (Rows { { "NR_K", "RANGE", "2", "LOCAL", "PREFIXED" }, { "NR_VL", "RANGE", "2", "LOCAL", "NON_PREFIXED" } }));
+    EXPECT_EQ(rows(*c, "SELECT INDEX_NAME, PARTITIONED, STATUS FROM USER_INDEXES WHERE TABLE_NAME = 'NR' ORDER BY 1"),
+        (Rows { { "NR_G", "NO", "VALID" }, { "NR_K", "YES", "N/A" }, { "NR_VL", "YES", "N/A" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, HIGH_VALUE, STATUS, TABLESPACE_NAME FROM USER_IND_PARTITIONS WHERE "
+                  "INDEX_NAME = 'NR_VL' ORDER BY PARTITION_POSITION"),
+        (Rows { { "I1", "100", "USABLE", "SYSAUX" }, { "I2", "200", "USABLE", "USERS" } }));
+    EXPECT_EQ(rows(*c, "SELECT NAME, OBJECT_TYPE, COLUMN_NAME FROM USER_PART_KEY_COLUMNS ORDER BY 1"),
+        (Rows { { "NR", "TABLE", "K" }, { "NR_K", "INDEX", "K" }, { "NR_VL", "INDEX", "K" } }));
+
+    // Splitting a partition that holds rows leaves the new local partitions and the other indexes unusable.
+    exec(*c, "ALTER TABLE NR SPLIT PARTITION P2 AT (150) INTO (PARTITION P2A, PARTITION P2B)");
+    EXPECT_EQ(
+        partitions(*c, "USER_IND_PARTITIONS", "INDEX_NAME", "NR_K"), (QStringList { "P1:100", "P2A:150", "P2B:200" }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, STATUS FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'NR_VL' ORDER BY "
+                  "PARTITION_POSITION"),
+        (Rows { { "I1", "USABLE" }, { "P2A", "UNUSABLE" }, { "P2B", "UNUSABLE" } }));
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'NR_G'"), "UNUSABLE");
+    exec(*c, "ALTER INDEX NR_VL REBUILD PARTITION P2A");
+    exec(*c, "ALTER INDEX NR_K MODIFY PARTITION P1 UNUSABLE");
+    EXPECT_EQ(rows(*c,
+                  "SELECT INDEX_NAME, PARTITION_NAME FROM USER_IND_PARTITIONS WHERE STATUS = 'UNUSABLE' ORDER BY "
+                  "1, 2"),
+        (Rows { { "NR_K", "P1" }, { "NR_K", "P2A" }, { "NR_K", "P2B" }, { "NR_VL", "P2B" } }));
+    exec(*c, "ALTER TABLE NR MODIFY PARTITION P2B REBUILD UNUSABLE LOCAL INDEXES");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS WHERE STATUS = 'UNUSABLE'"), "2");
+    exec(*c, "ALTER TABLE NR RENAME PARTITION P1 TO P_LOW");
+    exec(*c, "ALTER TABLE NR DROP PARTITION P2A");
+    EXPECT_EQ(partitions(*c, "USER_IND_PARTITIONS", "INDEX_NAME", "NR_K"), (QStringList { "P1:100", "P2B:200" }));
+    exec(*c, "ALTER INDEX NR_K RENAME PARTITION P1 TO K_LOW");
+    EXPECT_EQ(value(*c,
+                  "SELECT PARTITION_NAME FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'NR_K' AND "
+                  "PARTITION_POSITION = 1"),
+        "K_LOW");
+
+    const QList<QPair<QString, int>> refused = {
+        { "CREATE INDEX EMP_L ON EMP (ENAME) LOCAL", 14016 },
+        { "CREATE UNIQUE INDEX NR_U ON NR (V) LOCAL", 14039 },
+        { "CREATE INDEX NR_C ON NR (V) LOCAL (PARTITION A)", 14024 },
+        { "ALTER INDEX NR_K REBUILD", 14086 },
+        { "ALTER INDEX NR_K REBUILD PARTITION NOPE", 2149 },
+        { "ALTER INDEX PK_EMP REBUILD PARTITION P1", 14501 },
+        { "CREATE INDEX NR_GP ON NR (V) GLOBAL PARTITION BY RANGE (V) (PARTITION G1 VALUES LESS THAN (MAXVALUE))",
+            3001 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    exec(*c, "CREATE UNIQUE INDEX NR_UK ON NR (K, V) LOCAL");
+    exec(*c, "DROP TABLE NR");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS"), "0");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TAB_PARTITIONS"), "0");
+}
+
+// Partitioning the engine does not keep is refused, never accepted and dropped.
+TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QStringList unkept = {
+        "CREATE TABLE T1 (D DATE) PARTITION BY RANGE (D) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH')) "
+        "(PARTITION P0 VALUES LESS THAN (DATE '2020-01-01'))",
+        "CREATE TABLE T2 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY HASH (B) SUBPARTITIONS 4 "
+        "(PARTITION P0 VALUES LESS THAN (10))",
+        "CREATE TABLE T3 (A NUMBER, CONSTRAINT FK3 FOREIGN KEY (A) REFERENCES DEPT) PARTITION BY REFERENCE (FK3)",
+        "CREATE TABLE T4 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10) (SUBPARTITION S1))",
+        "CREATE TABLE T5 (A NUMBER, B NUMBER) PARTITION BY LIST (A, B) (PARTITION P0 VALUES ((1, 2)))",
+    };
+    for (const QString& sql : unkept) {
+        const QString text = errorText([&] { exec(*c, sql); });
+        EXPECT_TRUE(text.startsWith("ORA-03001")) << sql.toStdString() << " -> " << text.toStdString();
+    }
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'T_'"), "0");
+}
