@@ -104,6 +104,13 @@ TEST_F(PartitionTest, RowsArePlacedInTheirPartition)
     exec(*c, "INSERT INTO NR VALUES (150, 'x')");
     EXPECT_EQ(oraCode([&] { exec(*c, "UPDATE NR SET K = 500"); }), 14400);
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NR PARTITION (P2)"), "1");
+    // A table with triggers takes no changes through a partition-extended name, rather than changing every
+    // partition.
+    exec(*c, "CREATE TRIGGER NR_T BEFORE INSERT OR UPDATE OR DELETE ON NR FOR EACH ROW BEGIN NULL; END;");
+    for (const char* sql : { "UPDATE NR PARTITION (P1) SET V = 'y'", "DELETE FROM NR PARTITION (P1)",
+             "INSERT INTO NR PARTITION (P1) VALUES (50, 'x')" })
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NR"), "1");
 }
 
 TEST_F(PartitionTest, ListAndHashPartitions)

@@ -591,8 +591,14 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
                 setColumns += a.columns;
         }
         const auto triggers = tableTriggers(translation.target.id, kind, setColumns);
-        if (!triggers.empty())
+        if (!triggers.empty()) {
+            const TargetTable& target = dml.insert ? dml.insert->target
+                : dml.update                       ? dml.update->target
+                                                   : dml.del->target;
+            if (target.partition.given)
+                raiseUnimplemented(QStringLiteral("DML through a partition-extended name on a table with triggers"));
             return runTriggeredDml(kind, in.sql(), dml, translation.target, triggers, binds, binder);
+        }
     }
     std::vector<Translation::Step> steps = translation.steps;
     if (steps.empty())
