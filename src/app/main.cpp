@@ -2,6 +2,7 @@
 #include "connections/editorfactory.h"
 #include "connections/flogon.h"
 #include "connections/fobject.h"
+#include "connections/objectpane.h"
 #include "connections/script/fscriptoption.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
@@ -26,6 +27,7 @@
 #include "tableeditors/findex.h"
 #include "tableeditors/ftable.h"
 #include "tableeditors/ftrigger.h"
+#include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
 
@@ -62,6 +64,30 @@ void fillEditorHooks()
     RegisterSourceEditor(connections);
 }
 
+// The workspace list takes objects dragged from a connection window's object list and opens or runs its
+// entries on their connection windows.
+void fillWorkSpaceHooks(ShellHooks& shell)
+{
+    shell.draggedObjects = [](const QObject* source) {
+        ShellHooks::TDraggedObjects dragged;
+        TfrmObject* connection = ConnectionWindowOfObjectList(source);
+        if (!connection)
+            return dragged;
+        dragged.connectionWindow = connection;
+        for (const TObjectPane::TSelectedObject& object : connection->ObjectPane()->SelectedObjects())
+            dragged.objects.append({ object.Kind, {}, object.Owner, object.Name, {} });
+        return dragged;
+    };
+    shell.openObject = [](QWidget* window, const TklWorkSpace& object, TOpenMode mode, int topRecord) {
+        if (auto* connection = qobject_cast<TfrmObject*>(window))
+            connection->OpenObject(object.ObjectType, object.Schema, object.ObjectName, mode, false, topRecord);
+    };
+    shell.runStoredProgram = [](QWidget* window, const TklWorkSpace& object) {
+        if (auto* connection = qobject_cast<TfrmObject*>(window))
+            TfrmExecProc::Create(*connection, object.ObjectType, object.ObjectName, object.Schema);
+    };
+}
+
 // Points the lower libraries' calls upward at the higher parts that answer them.
 void fillHooks()
 {
@@ -90,6 +116,7 @@ void fillHooks()
             connection->actNewExecute(args.value(0).toInt());
     };
     shell.canCreateObject = HasEditorFor;
+    fillWorkSpaceHooks(shell);
     fillEditorHooks();
 }
 } // namespace

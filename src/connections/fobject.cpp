@@ -343,6 +343,7 @@ void TfrmObject::RegisterConnection(const QString& text)
     if (!main)
         return;
     main->AddConnection(text, this);
+    main->ShowWorkSpace(nullptr);
     const QWidgetList children = main->MDIChildren();
     for (QWidget* child : children)
         SendWindowMessage(child, WM_DBCHANGE);
@@ -433,6 +434,7 @@ void TfrmObject::UnregisterConnection()
     TMainWindowAccess* main = MainWindow();
     if (!main || !main->RemoveConnection(this))
         return;
+    main->ShowWorkSpace(this);
     const QWidgetList children = main->MDIChildren();
     for (QWidget* child : children) {
         if (child != this)

@@ -203,6 +203,9 @@ private:
     QPointer<TklTaskButton> FTaskButton;
 };
 
+// The open connection window whose object list is source (where a drag comes from), or none.
+TfrmObject* ConnectionWindowOfObjectList(const QObject* source);
+
 // The version numbers of a version text such as "11.2.0.4.0": DBVer (major * 10000 + minor * 100 + third)
 // and DBVerEx (major * 1000000 + minor * 10000 + third * 100 + fourth). The numbers that stand first are
 // taken, parts that are missing count as 0 ("10.2.0.4" and "10.2" work); none when not even the first part

@@ -5,6 +5,7 @@
 
 #include "connections/fobjectcursor.h"
 #include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
 #include "shell/forms/klescape.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 
@@ -63,4 +64,17 @@ void TfrmObject::actOpenExecute()
 void TfrmObject::actNewExecute(int ObjectType)
 {
     OpenObject(ObjectType, LoginUserName(), QString(), omDefine, false, 0);
+}
+
+TfrmObject* ConnectionWindowOfObjectList(const QObject* source)
+{
+    TMainWindowAccess* main = MainWindow();
+    if (!main || !source)
+        return nullptr;
+    for (QWidget* child : main->MDIChildren()) {
+        auto* connection = qobject_cast<TfrmObject*>(child);
+        if (connection && connection->ObjectPane() && connection->ObjectPane()->lstObject == source)
+            return connection;
+    }
+    return nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "shell/mainwindow/klworkspace.h"
 #include "shell/settings/kleditorapply.h"
+#include "shell/settings/kloption.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,9 +29,20 @@ struct ShellHooks
     std::function<void(TfrmMain&)> checkProductNews;
     // Recomputes the command states for the current connection window (none without a connection).
     std::function<void(TfrmMain&, QWidget* currentForm)> objectFrontShow;
-    // The workspace list's side handler, run when the restored list is visible (1 top, 2 bottom, 3 left,
-    // 4 right).
-    std::function<void(TfrmMain&, int align)> workSpaceAlign;
+    // The workspace list: the connection window whose object list a drag comes from, with the objects selected
+    // in it (kind, name and schema filled); no window for a drag from anywhere else.
+    struct TDraggedObjects
+    {
+        QWidget* connectionWindow = nullptr;
+        QList<TklWorkSpace> objects;
+    };
+    std::function<TDraggedObjects(const QObject* source)> draggedObjects;
+    // Opens an object of a connection window in an open mode; topRecord is the data page's row count (0: the
+    // option's).
+    std::function<void(QWidget* connectionWindow, const TklWorkSpace& object, TOpenMode mode, int topRecord)>
+        openObject;
+    // A new stored-program runner for a program of a connection window.
+    std::function<void(QWidget* connectionWindow, const TklWorkSpace& object)> runStoredProgram;
     // The first logon: at once with the command line's logon when it names a user, else the logon dialog.
     std::function<void(TfrmMain&, const TCommandLine&)> logon;
     // Offers the automatic performance save for the current connection window before the program ends;

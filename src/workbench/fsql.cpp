@@ -1231,12 +1231,19 @@ void TfrmSQL::actDelTableExecute()
 
 QStringList TfrmSQL::DroppedTables(const QObject* source) const
 {
-    TfrmObject* connection = Connection();
+    const auto isTableOrView = [](int kind) { return kind == 45 || kind == 47; };
     QStringList tables;
+    if (TMainWindowAccess* main = MainWindow()) {
+        for (const TklWorkSpace& entry : main->DraggedWorkSpaceEntries(source)) {
+            if (isTableOrView(entry.ObjectType))
+                tables.append(entry.Schema + u'.' + entry.ObjectName);
+        }
+    }
+    TfrmObject* connection = Connection();
     if (!connection || !connection->ObjectPane() || source != connection->ObjectPane()->lstObject)
         return tables;
     for (const TObjectPane::TSelectedObject& object : connection->ObjectPane()->SelectedObjects()) {
-        if (object.Kind == 45 || object.Kind == 47)
+        if (isTableOrView(object.Kind))
             tables.append(object.Owner + u'.' + object.Name);
     }
     return tables;

@@ -40,6 +40,8 @@ public:
     void AddConnection(const QString&, QWidget*) override { }
     bool RemoveConnection(const QWidget*) override { return false; }
     bool HasConnection(const QWidget*) const override { return false; }
+    void ShowWorkSpace(QWidget*) override { }
+    QList<TklWorkSpace> DraggedWorkSpaceEntries(const QObject*) const override { return {}; }
     void SelectDBName(const QString& text) override { requests << "select " + text; }
     void ObjectFrontShow(QWidget*) override { }
     void SetStatusText(const QString&) override { }

@@ -12,6 +12,7 @@
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/mainwindow/mainwindowhook.h"
 #include "shell/mainwindow/sqllogindex.h"
+#include "shell/mainwindow/workspacelist.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -186,10 +186,10 @@ QWidget* TfrmMain::setupWorkArea(QWidget* parent)
     // A window larger than the area (or moved partly out of it) can be scrolled into view.
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lstWorkSpace = new QListWidget(splWorkSpace);
+    lstWorkSpace = new TklWorkSpaceView(splWorkSpace);
     lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
     lstWorkSpace->setMinimumSize(1, 1);
-    lstWorkSpace->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setupWorkSpaceMenu();
     connect(splWorkSpace, &QSplitter::splitterMoved, this, [this] { L_nWorkSpaceSize = WorkSpaceSize(); });
     SetWorkSpaceStyle(L_nWorkSpaceStyle);
     SetWorkSpaceAlign(L_nWorkSpaceAlign);
@@ -359,7 +359,7 @@ void TfrmMain::LoadMainLayout()
     stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
 
     if (WorkSpaceVisible())
-        callHook(shellHooks().workSpaceAlign, *this, align);
+        mnuWorkSpaceAlignClick(align);
 
     for (QToolBar* bar : { pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlNewObj, pnlTool2 })
         LoadToolBarLayout(reg, bar);
@@ -452,11 +452,7 @@ void TfrmMain::SetWorkSpaceVisible(bool visible)
 void TfrmMain::SetWorkSpaceStyle(int style)
 {
     L_nWorkSpaceStyle = style;
-    const bool icons = style == 0 || style == 1;
-    lstWorkSpace->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
-    lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
-    lstWorkSpace->setFlow(style == 1 ? QListView::LeftToRight : QListView::TopToBottom);
-    lstWorkSpace->setWrapping(style != 3);
+    lstWorkSpace->SetViewStyle(style);
 }
 
 bool TfrmMain::WorkSpaceIsHorizontal() const

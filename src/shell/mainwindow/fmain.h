@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/kloption.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -14,7 +15,6 @@ class QButtonGroup;
 class QComboBox;
 class QMenu;
 class QLabel;
-class QListWidget;
 class QMdiArea;
 class QScrollArea;
 class QSplitter;
@@ -24,6 +24,7 @@ class TklControlBar;
 class TklRegistry;
 class TklMainCommands;
 class TklTaskButton;
+class TklWorkSpaceView;
 class TMainWindowHook;
 
 // The MDI main window: the control bar with its six tool bars on top, the MDI area with the workspace list
@@ -120,6 +121,24 @@ public:
     bool ObjectListsAsReport() const override;
     void FocusControlBar() override;
 
+    // The workspace list (its rows, drops, and the commands of its pop-up menu).
+    void ShowWorkSpace(QWidget* EraseForm) override;
+    QList<TklWorkSpace> DraggedWorkSpaceEntries(const QObject* source) const override;
+    bool lstWorkSpaceDragOver(const QObject* source) const;
+    void lstWorkSpaceDrop(const QObject* source);
+    void popWorkSpacePopup(const QPoint& pos);
+    // Opens every selected entry on its connection window in an open mode.
+    void OpenWorkSpaceObjects(TOpenMode mode);
+    // Asks a row count for each selected entry and opens it on the data page; a cancel ends the command.
+    void mnuWorkSpaceOpenDataTopClick();
+    void mnuWorkSpaceExecClick();
+    void mnuWorkSpaceRenameClick();
+    void mnuWorkSpaceDeleteClick();
+    void lstWorkSpaceRenamed(const TklWorkSpace& before, const QString& title);
+    // The side items (1 top, 2 bottom, 3 left, 4 right; nothing while the list is hidden) and the view styles.
+    void mnuWorkSpaceAlignClick(int align);
+    void mnuWorkSpaceStyleClick(int style);
+
     // The database commands: the logon dialog with nothing preset, and the log-off of the current connection
     // window (after the performance save offer, which may cancel it).
     void actDBLogonExecute();
@@ -154,7 +173,18 @@ public:
     QComboBox* cmbDBName = nullptr;
     QMdiArea* mdiArea = nullptr;
     QSplitter* splWorkSpace = nullptr;
-    QListWidget* lstWorkSpace = nullptr;
+    TklWorkSpaceView* lstWorkSpace = nullptr;
+    QMenu* popWorkSpace = nullptr;
+    QAction* mnuWorkSpaceOpenDefine = nullptr;
+    QAction* mnuWorkSpaceOpenSource = nullptr;
+    QAction* mnuWorkSpaceOpenData = nullptr;
+    QAction* mnuWorkSpaceOpenDataTop = nullptr;
+    QAction* mnuWorkSpaceExec = nullptr;
+    QAction* mnuWorkSpaceRename = nullptr;
+    QAction* mnuWorkSpaceDelete = nullptr;
+    QMenu* mnuWorkSpaceAlign = nullptr;
+    QList<QAction*> mnuWorkSpaceSides;
+    QList<QAction*> mnuWorkSpaceStyles;
     QScrollArea* scrTask = nullptr;
     QToolBar* tolTask = nullptr;
     QStatusBar* stsMain = nullptr;
@@ -200,6 +230,7 @@ private:
     void SetActionImages();
     void setupDisplayMenu();
     void setupWindowMenu();
+    void setupWorkSpaceMenu();
     QToolBar* ToolBarOfTag(int tag) const;
     void ShowObjectListsAsReport(bool report);
     void RefreshWindowMenu();

@@ -18,7 +18,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -415,8 +414,8 @@ void TfrmMain::mnuWorkSpaceClick()
 {
     const bool visible = mnuWorkSpace->isChecked();
     SetWorkSpaceVisible(visible);
-    if (visible && shellHooks().workSpaceAlign)
-        shellHooks().workSpaceAlign(*this, WorkSpaceAlign());
+    if (visible)
+        mnuWorkSpaceAlignClick(WorkSpaceAlign());
 }
 
 void TfrmMain::mnuTaskBarClick()

@@ -19,6 +19,30 @@ QString entryKey(const QString& name)
 
 } // namespace
 
+qsizetype IndexOfWorkSpace(const TklWorkSpace& entry)
+{
+    for (qsizetype i = 0; i < WorkSpaceList.size(); ++i) {
+        const TklWorkSpace& listed = WorkSpaceList[i];
+        if (listed.ObjectType == entry.ObjectType && listed.ObjectName == entry.ObjectName
+            && listed.Schema == entry.Schema && listed.Connect == entry.Connect)
+            return i;
+    }
+    return -1;
+}
+
+bool AppendWorkSpaceObjects(const QList<TklWorkSpace>& objects)
+{
+    bool appended = false;
+    for (TklWorkSpace entry : objects) {
+        if (IndexOfWorkSpace(entry) >= 0)
+            continue;
+        entry.Title = entry.ObjectName + QStringLiteral(" (") + entry.Schema + u')';
+        WorkSpaceList.append(entry);
+        appended = true;
+    }
+    return appended;
+}
+
 void LoadWorkSpace()
 {
     TklRegistry& registry = GlobalRegistry();

@@ -16,6 +16,14 @@ struct TklWorkSpace
 
 extern QList<TklWorkSpace> WorkSpaceList;
 
+// The first entry of WorkSpaceList with the kind, name, schema and connection of the given one (compared
+// exactly; the title does not count), or -1.
+qsizetype IndexOfWorkSpace(const TklWorkSpace& entry);
+
+// Appends each object (kind, name, schema and connection filled) that WorkSpaceList does not hold yet,
+// titled "name (schema)". True when at least one was appended; the caller saves the list then.
+bool AppendWorkSpaceObjects(const QList<TklWorkSpace>& objects);
+
 // Replaces WorkSpaceList by the entries kept in the "WORKSPACE" key, in the order the registry lists them.
 void LoadWorkSpace();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/mainwindow/klworkspace.h"
+
 #include <QIcon>
 #include <QStringList>
 #include <QWidgetList>
@@ -43,6 +45,11 @@ public:
     virtual bool HasConnection(const QWidget* form) const = 0;
     // Selects the selector item with exactly this text, or no item; the change handler does not run.
     virtual void SelectDBName(const QString& text) = 0;
+    // Rebuilds the workspace list with the entries of the open connections; EraseForm, a connection window
+    // that is closing (or none), counts as closed already.
+    virtual void ShowWorkSpace(QWidget* EraseForm) = 0;
+    // The entries selected in the workspace list when a drag comes from it; none for any other source.
+    virtual QList<TklWorkSpace> DraggedWorkSpaceEntries(const QObject* source) const = 0;
     // Recomputes the command states for a connection window that came to the front.
     virtual void ObjectFrontShow(QWidget* form) = 0;
 

@@ -7,6 +7,7 @@
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/mainlayout.h"
+#include "shell/mainwindow/workspacelist.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -381,7 +381,6 @@ TEST_F(MainWindowTest, RegistrationPointsRunAtTheirSteps)
     hooks.setHomePage = [&](TfrmMain&) { calls << "homepage"; };
     hooks.objectFrontShow = [&](TfrmMain&, QWidget* form) { calls << (form ? "states" : "states none"); };
     hooks.checkProductNews = [&](TfrmMain&) { calls << "news"; };
-    hooks.workSpaceAlign = [&](TfrmMain&, int align) { calls << QString("side %1").arg(align); };
     hooks.logon = [&](TfrmMain&, const TCommandLine& cmd) { calls << "logon " + cmd.User; };
     start();
     QCoreApplication::processEvents();
@@ -394,9 +393,11 @@ TEST_F(MainWindowTest, NoProductNewsCheckWhenSwitchedOffAndSideHandlerForAVisibl
     writeLayout({ { "WorkSpaceAlign", 4 } });
     QStringList calls;
     shellHooks().checkProductNews = [&](TfrmMain&) { calls << "news"; };
-    shellHooks().workSpaceAlign = [&](TfrmMain&, int align) { calls << QString("side %1").arg(align); };
-    start();
-    EXPECT_EQ(calls, QStringList { "side 4" });
+    TfrmMain& w = start();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(w.WorkSpaceAlign(), 4);
+    EXPECT_EQ(w.splWorkSpace->orientation(), Qt::Horizontal);
+    EXPECT_EQ(w.splWorkSpace->indexOf(w.lstWorkSpace), 1);
 }
 
 // A stand-in for a connection window or an editor inside the MDI area.
