@@ -2,7 +2,7 @@
 
 using namespace platform::db;
 
-TEST_F(EmbeddedTest, TimeZoneColumnsShowOracleLengthsAndIntervalColumnsAreRefused)
+TEST_F(EmbeddedTest, TimeZoneColumnsShowOracleLengths)
 {
     auto c = logon("SCOTT", "tiger");
     exec(*c, "CREATE TABLE TZ (A TIMESTAMP WITH TIME ZONE, B TIMESTAMP(3) WITH LOCAL TIME ZONE)");
@@ -10,9 +10,6 @@ TEST_F(EmbeddedTest, TimeZoneColumnsShowOracleLengthsAndIntervalColumnsAreRefuse
         rows(*c, "SELECT DATA_TYPE, DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'TZ' ORDER BY COLUMN_ID"),
         (QList<QStringList> {
             { "TIMESTAMP(6) WITH TIME ZONE", "13" }, { "TIMESTAMP(3) WITH LOCAL TIME ZONE", "11" } }));
-    EXPECT_EQ(errorText([&] { exec(*c, "CREATE TABLE IV (A INTERVAL DAY TO SECOND)"); }),
-        "ORA-03001: unimplemented feature: INTERVAL columns");
-    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE TZ ADD (C INTERVAL YEAR TO MONTH)"); }), 3001);
 }
 
 TEST_F(EmbeddedTest, UnicodeEscapesConvertBothWays)

@@ -76,6 +76,8 @@ QString storageType(const QString& oracleType)
 {
     if (oracleType.contains(u'.'))
         return QStringLiteral("BLOB"); // an object type
+    if (oracleType.startsWith(u"INTERVAL"))
+        return QStringLiteral("TEXT"); // kept as the text the client shows
     static const QRegularExpression parens(QStringLiteral(R"(\(([^)]*)\))"));
     QString words = oracleType;
     words.remove(parens);
@@ -355,8 +357,6 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
             raise(ora::kInvalidDatatype);
         return owner + u'.' + name;
     }
-    if (type.startsWith(u"INTERVAL"))
-        raiseUnimplemented(QStringLiteral("INTERVAL columns"));
     return type;
 }
 

@@ -30,6 +30,8 @@ struct SessionState
 void registerFunctions(sqlite3* db, SessionState* state);
 // REGEXP_LIKE, REGEXP_SUBSTR, REGEXP_INSTR, REGEXP_REPLACE and REGEXP_COUNT.
 void registerPatternFunctions(sqlite3* db);
+// Interval arithmetic, NUMTODSINTERVAL, NUMTOYMINTERVAL, TO_DSINTERVAL, TO_YMINTERVAL and the interval column rule.
+void registerIntervalFunctions(sqlite3* db, SessionState* state);
 // The ordered aggregates: LISTAGG ... WITHIN GROUP and KEEP (DENSE_RANK FIRST/LAST ...).
 void registerAggregates(sqlite3* db);
 // The rules a value meets to go into a column (precision, scale, length, padding) and the loop check of CONNECT BY.

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/interval.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 #include <QJsonDocument>
@@ -12,6 +13,14 @@
 #include <cstring>
 
 namespace platform::db::embedded {
+
+QDateTime sqlfn::dateArg(sqlite3_context* ctx, sqlite3_value* v)
+{
+    const QString t = text(v);
+    if (auto stored = readStoredDate(t))
+        return *stored;
+    return parseDate(t, static_cast<SessionState*>(sqlite3_user_data(ctx))->nlsDateFormat);
+}
 
 namespace {
 
@@ -26,14 +35,6 @@ SessionState* stateOf(sqlite3_context* ctx)
 void resultDate(sqlite3_context* ctx, const QDateTime& value)
 {
     resultText(ctx, storeDate(value));
-}
-
-QDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v)
-{
-    const QString t = text(v);
-    if (auto stored = readStoredDate(t))
-        return *stored;
-    return parseDate(t, stateOf(ctx)->nlsDateFormat);
 }
 
 // KL_HASH_BUCKET(count, key...): the hash partition (0 to count - 1) of a key. Equal keys hash alike whatever
@@ -561,6 +562,10 @@ const Definition kDefinitions[] = {
     { "KL_EXTRACT", 2, true, KL_FN({
          NULL_IF_ANY_NULL;
          const QString unit = text(argv[0]);
+         if (const auto interval = Interval::read(text(argv[1]))) {
+             resultNumber(ctx, interval->field(unit));
+             return;
+         }
          const QDateTime d = dateArg(ctx, argv[1]);
          const int v = unit == u"YEAR" ? d.date().year()
              : unit == u"MONTH"        ? d.date().month()
@@ -613,6 +618,7 @@ void registerFunctions(sqlite3* db, SessionState* state)
         sqlite3_create_function_v2(db, d.name, d.args, flags, state, d.fn, nullptr, nullptr, nullptr);
     }
     registerPatternFunctions(db);
+    registerIntervalFunctions(db, state);
     registerAggregates(db);
     registerColumnRules(db);
 }

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/oracletype.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/interval.h"
 
 #include <QRegularExpression>
 
@@ -17,10 +18,15 @@ OracleType describeType(const QString& declaration)
         QStringLiteral(R"(^([A-Z_ 0-9]+?)\s*(?:\(\s*(\*|\d+)\s*(?:,\s*(-?\d+))?\s*(CHAR|BYTE)?\s*\))?(\s+WITH.*)?$)"));
     const QString upper = declaration.trimmed().toUpper();
     if (upper.startsWith(u"INTERVAL")) {
+        const auto interval = intervalType(upper);
+        if (!interval)
+            raise(ora::kInvalidDatatype);
         OracleType t;
-        t.dataType = upper;
-        t.text = upper;
-        t.dataLength = upper.contains(u"YEAR") ? 5 : 11;
+        t.text = interval->declaration();
+        t.dataType = t.text;
+        t.dataLength = interval->yearToMonth ? 5 : 11;
+        t.precision = interval->leading;
+        t.scale = interval->fraction;
         t.fieldType = FieldType::Interval;
         return t;
     }
@@ -149,7 +155,9 @@ ColumnInfo columnInfo(const QString& name, const QString& declaration, bool null
     try {
         const OracleType t = describeType(declaration);
         info.type = t.fieldType;
-        info.typeName = t.dataType.section(u'(', 0, 0);
+        info.typeName = t.fieldType == FieldType::Interval
+            ? QString(t.dataType).remove(QRegularExpression(QStringLiteral(R"(\(\d+\))")))
+            : t.dataType.section(u'(', 0, 0);
         info.dataSize = t.dataLength;
         info.charLength = t.charLength;
         info.precision = t.precision.value_or(0);

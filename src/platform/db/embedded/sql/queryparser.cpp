@@ -92,6 +92,22 @@ QStringList QueryParser::parseDottedName()
     return parts;
 }
 
+QString QueryParser::parseFieldPrecision()
+{
+    if (!m_in.acceptSymbol(u"("))
+        return {};
+    auto number = [&] {
+        if (m_in.peek().type != TokenType::Number)
+            m_in.fail(ora::kMissingRightParenthesis);
+        return m_in.take().text;
+    };
+    QString precision = u'(' + number();
+    if (m_in.acceptSymbol(u","))
+        precision += u',' + number();
+    m_in.expectSymbol(u")");
+    return precision + u')';
+}
+
 QString QueryParser::parseTypeName()
 {
     QString type = m_in.expectName(ora::kInvalidDatatype);
@@ -772,12 +788,11 @@ ExprPtr QueryParser::parsePrimary()
             m_in.take();
             auto e = make(Expr::Kind::Interval, m_in.take().text);
             e->typeText = m_in.expectName();
-            if (m_in.acceptSymbol(u"(")) {
-                m_in.take();
-                m_in.expectSymbol(u")");
-            }
-            if (m_in.acceptWord(u"TO"))
+            e->typeText += parseFieldPrecision();
+            if (m_in.acceptWord(u"TO")) {
                 e->typeText += QStringLiteral(" TO ") + m_in.expectName();
+                e->typeText += parseFieldPrecision();
+            }
             return finish(std::move(e), start);
         }
         if (t.text == u"CAST" && m_in.peekSymbol(u"(", 1)) {

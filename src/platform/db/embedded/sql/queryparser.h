@@ -23,6 +23,8 @@ public:
     QStringList parseDottedName();
     // A data type as written, normalised ("VARCHAR2(20 CHAR)", "NUMBER(10,2)", "TIMESTAMP(6) WITH TIME ZONE").
     QString parseTypeName();
+    // "(2)" or "(2,6)" after an interval field, or empty.
+    QString parseFieldPrecision();
 
     static bool isReserved(const QString& word);
 

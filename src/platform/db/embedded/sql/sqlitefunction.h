@@ -3,6 +3,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/oraerror.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <sqlite3.h>
@@ -75,6 +76,10 @@ inline void resultNumber(sqlite3_context* ctx, double value)
     else
         sqlite3_result_double(ctx, value);
 }
+
+// A date argument: the stored form, or a text read with the session's date format (the function's user data is
+// the session's state).
+QDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v);
 
 // Runs a function body so that an Oracle error becomes the SQLite error text "ORA-nnnnn: ...".
 template <typename F> void guarded(sqlite3_context* ctx, F&& body)

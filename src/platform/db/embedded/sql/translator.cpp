@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/oracletype.h"
 
 #include <QHash>
@@ -18,6 +19,17 @@ bool isNumberType(const QString& type)
 {
     return type.startsWith(u"NUMBER") || type.startsWith(u"FLOAT") || type.startsWith(u"BINARY_")
         || type.startsWith(u"INTEGER");
+}
+
+// The operators of a run of "*" and "/", outermost first (the parser nests them to the left), and its first operand.
+const Expr* productRun(const Expr& e, std::vector<const Expr*>& run)
+{
+    const Expr* first = &e;
+    while (first->kind == Expr::Kind::Binary && (first->text == u"*" || first->text == u"/")) {
+        run.push_back(first);
+        first = first->args[0].get();
+    }
+    return first;
 }
 
 QString baseType(const QString& type)
@@ -1136,6 +1148,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
     const QString name = e.text;
     auto arg = [&](size_t i) { return expr(*e.args.at(i), scope); };
     const size_t n = e.args.size();
+    if ((name == u"SUM" || name == u"AVG") && n == 1 && isIntervalType(typeOf(*e.args[0], scope)))
+        raiseUnimplemented(name + QStringLiteral(" of intervals"));
     if (name == u"NVL" && n == 2)
         return QStringLiteral("COALESCE(%1, %2)").arg(arg(0), arg(1));
     if (name == u"NVL2" && n == 3)
@@ -1313,6 +1327,10 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             return grouped(
                 terms, kOperatorGroup, [&](const QStringList& group) { return u'(' + group.join(separator) + u')'; });
         }
+        if (op == u"*" || op == u"/") {
+            if (const QString sql = product(e, scope); !sql.isEmpty())
+                return sql;
+        }
         if (op == u"/")
             return QStringLiteral("KL_DIV(%1, %2)").arg(expr(l, scope), expr(r, scope));
         if (op == u"+" || op == u"-") {
@@ -1321,6 +1339,13 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         }
         const QString lt = typeOf(l, scope);
         const QString rt = typeOf(r, scope);
+        if (!intervalOperationType(op, lt, rt).isEmpty())
+            return intervalOperation(op, lt, rt, expr(l, scope), expr(r, scope));
+        if (isIntervalType(lt) || isIntervalType(rt)) {
+            static const QSet<QString> comparisons = { "=", "<>", "!=", "<", ">", "<=", ">=" };
+            if (comparisons.contains(op))
+                return QStringLiteral("(KL_IV_KEY(%1) %2 KL_IV_KEY(%3))").arg(expr(l, scope), op, expr(r, scope));
+        }
         if (op == u"+" || op == u"-") {
             if (isDateType(lt) && isDateType(rt) && op == u"-")
                 return QStringLiteral("KL_DATE_DIFF(%1, %2)").arg(expr(l, scope), expr(r, scope));
@@ -1391,6 +1416,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             return QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e.args[0], scope));
         if (isDateType(type))
             return QStringLiteral("KL_TO_DATE(%1)").arg(expr(*e.args[0], scope));
+        if (isIntervalType(type))
+            return intervalFit(expr(*e.args[0], scope), e.text);
         return QStringLiteral("CAST(%1 AS TEXT)").arg(expr(*e.args[0], scope));
     }
     case Expr::Kind::List:
@@ -1406,14 +1433,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         m_inPrior = outer;
         return sql;
     }
-    case Expr::Kind::Interval: {
-        const QString unit = e.typeText.section(u' ', 0, 0);
-        static const QHash<QString, QString> factor
-            = { { "DAY", "1" }, { "HOUR", "24.0" }, { "MINUTE", "1440.0" }, { "SECOND", "86400.0" } };
-        if (!factor.contains(unit))
-            raise(ora::kInvalidSqlStatement);
-        return QStringLiteral("(%1 / %2)").arg(e.text.toDouble()).arg(factor.value(unit));
-    }
+    case Expr::Kind::Interval:
+        return intervalLiteral(e.text, e.typeText).sql;
     case Expr::Kind::DateLiteral: {
         // ANSI literals have one fixed form, whatever the session's date format.
         const QString format = !e.text.contains(u':') ? QStringLiteral("YYYY-MM-DD")
@@ -1434,9 +1455,12 @@ QString Translator::numberSum(const Expr& e, const Scope& scope)
     if (operands.size() <= kShortRun)
         return {};
     for (size_t i = 1; i < operands.size(); ++i) {
-        if (isDateType(typeOf(*operands[i], scope)))
+        const QString type = typeOf(*operands[i], scope);
+        if (isDateType(type) || isIntervalType(type))
             return {};
     }
+    if (isIntervalType(typeOf(*operands.front(), scope)))
+        return {};
     const bool fromDate = isDateType(typeOf(*operands.front(), scope));
     QStringList terms;
     if (!fromDate)
@@ -1448,6 +1472,47 @@ QString Translator::numberSum(const Expr& e, const Scope& scope)
     const QString sum = grouped(terms, kOperatorGroup,
         [](const QStringList& group) { return u'(' + group.join(QStringLiteral(" + ")) + u')'; });
     return fromDate ? QStringLiteral("KL_DATE_ADD(%1, %2)").arg(expr(*operands.front(), scope), sum) : sum;
+}
+
+QString Translator::productType(const Expr& e, const Scope& scope) const
+{
+    std::vector<const Expr*> run;
+    const Expr* first = productRun(e, run);
+    QString type = typeOf(*first, scope);
+    for (auto it = run.rbegin(); it != run.rend(); ++it) {
+        const QString next = intervalOperationType((*it)->text, type, typeOf(*(*it)->args[1], scope));
+        type = next.isEmpty() ? QStringLiteral("NUMBER") : next;
+    }
+    return type;
+}
+
+QString Translator::product(const Expr& e, const Scope& scope)
+{
+    // A run of "*" and "/" that gives an interval is translated here from its first operand on. Any other run is
+    // marked plain, so that its operators are translated one by one without looking down the run again.
+    if (m_plainProducts.contains(&e))
+        return {};
+    std::vector<const Expr*> run;
+    const Expr* first = productRun(e, run);
+    if (!isIntervalType(productType(e, scope))) {
+        for (const Expr* node : run)
+            m_plainProducts.insert(node);
+        return {};
+    }
+    QString sql = expr(*first, scope);
+    QString type = typeOf(*first, scope);
+    for (auto it = run.rbegin(); it != run.rend(); ++it) {
+        const QString& op = (*it)->text;
+        const Expr& right = *(*it)->args[1];
+        const QString rightType = typeOf(right, scope);
+        const QString next = intervalOperationType(op, type, rightType);
+        const QString rightSql = expr(right, scope);
+        sql = !next.isEmpty() ? intervalOperation(op, type, rightType, sql, rightSql)
+            : op == u"/"      ? QStringLiteral("KL_DIV(%1, %2)").arg(sql, rightSql)
+                              : u'(' + sql + QStringLiteral(" * ") + rightSql + u')';
+        type = next.isEmpty() ? QStringLiteral("NUMBER") : next;
+    }
+    return sql;
 }
 
 QString Translator::typeOf(const Expr& e, const Scope& scope) const
@@ -1481,10 +1546,16 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return QStringLiteral("VARCHAR2");
         if (op == u"+" || op == u"-") {
             // A date minus a date is a number of days; a date plus or minus a number is a date.
-            const std::vector<const Expr*> operands = chain(e, { QStringLiteral("+"), QStringLiteral("-") });
+            QStringList ops;
+            const std::vector<const Expr*> operands = chain(e, { QStringLiteral("+"), QStringLiteral("-") }, &ops);
             QString type = typeOf(*operands.front(), scope);
             for (size_t i = 1; i < operands.size(); ++i) {
                 const QString next = typeOf(*operands[i], scope);
+                if (const QString interval = intervalOperationType(ops[qsizetype(i) - 1], type, next);
+                    !interval.isEmpty()) {
+                    type = interval;
+                    continue;
+                }
                 type = isDateType(type) && isDateType(next) ? QStringLiteral("NUMBER")
                     : isDateType(type) || isDateType(next)  ? QStringLiteral("DATE")
                                                             : QStringLiteral("NUMBER");
@@ -1492,7 +1563,7 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return type;
         }
         if (op == u"*" || op == u"/")
-            return QStringLiteral("NUMBER");
+            return m_plainProducts.contains(&e) ? QStringLiteral("NUMBER") : productType(e, scope);
         return {};
     }
     case Expr::Kind::Unary:
@@ -1530,6 +1601,11 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             { "TO_TIMESTAMP", "TIMESTAMP(6)" },
             { "HEXTORAW", "RAW(2000)" },
             { "RAWTOHEX", "VARCHAR2" },
+            { "NUMTODSINTERVAL", "INTERVAL DAY(9) TO SECOND(9)" },
+            { "TO_DSINTERVAL", "INTERVAL DAY(9) TO SECOND(9)" },
+            { "NUMTOYMINTERVAL", "INTERVAL YEAR(9) TO MONTH" },
+            { "TO_YMINTERVAL", "INTERVAL YEAR(9) TO MONTH" },
+            { "EXTRACT", "NUMBER" },
         };
         const auto it = fixed.find(name);
         if (it != fixed.end())
@@ -1552,9 +1628,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         return e.args.size() >= 2 ? baseType(typeOf(*e.args[e.caseHasOperand ? 2 : 1], scope)) : QString();
     case Expr::Kind::Cast:
         return e.text;
-    case Expr::Kind::Subquery:
     case Expr::Kind::Interval:
-        return e.kind == Expr::Kind::Interval ? QStringLiteral("NUMBER") : QString();
+        return intervalLiteral(e.text, e.typeText).type;
     default:
         return {};
     }
@@ -1579,6 +1654,8 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
     }
     if (t.dataType == u"FLOAT")
         return QStringLiteral("KL_FIT_FLOAT(%1, %2)").arg(value, orNull(t.precision));
+    if (t.fieldType == FieldType::Interval)
+        return intervalFit(value, t.text);
     if (t.dataType == u"VARCHAR2" || t.dataType == u"NVARCHAR2" || t.dataType == u"CHAR" || t.dataType == u"NCHAR") {
         const bool characters = t.charUsed == u"C";
         return QStringLiteral("KL_FIT_TEXT(%1, %2, %3, %4, %5)")

@@ -119,15 +119,18 @@ private:
     QString typeOf(const Expr& e, const Scope& scope) const;
     // A long run of "+" and "-" over numbers, or empty when the run is short or holds a date.
     QString numberSum(const Expr& e, const Scope& scope);
+    // A run of "*" and "/" that gives an interval, or empty; and the type of such a run.
+    QString product(const Expr& e, const Scope& scope);
+    QString productType(const Expr& e, const Scope& scope) const;
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
-    // The condition a row of a partition-extended name meets, over the key columns `column` gives (ORA-14501 for a
-    // table that is not partitioned, ORA-02149 for a partition it does not have).
     // The values of an INSERT ... VALUES as their columns store them.
     QStringList insertValues(
         const std::vector<ExprPtr>& values, const std::vector<const OutputColumn*>& targets, const ObjectRef& table);
     // " WHERE ..." of an UPDATE or DELETE: its own condition and that of a partition-extended target.
     QString targetWhere(const Expr* where, const Scope& scope);
+    // The condition a row of a partition-extended name meets, over the key columns `column` gives (ORA-14501 for a
+    // table that is not partitioned, ORA-02149 for a partition it does not have).
     QString partitionCondition(
         const ObjectRef& table, const PartitionName& partition, const std::function<QString(const QString&)>& column);
     // A value as the column stores it (KL_FIT_* for the types that round, pad or limit what they hold).
@@ -157,6 +160,7 @@ private:
     std::function<QString(const QStringList& parts)> m_variableBinder;
     bool m_changesRows = false; // the statement is DML, not a query
     QString m_targetPartition; // UPDATE and DELETE of a partition-extended name: the rows it takes
+    QSet<const Expr*> m_plainProducts; // runs of "*" and "/" known to give a number
 };
 
 } // namespace platform::db::embedded

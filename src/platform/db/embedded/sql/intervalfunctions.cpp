@@ -1,0 +1,113 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/sqlitefunction.h"
+
+namespace platform::db::embedded {
+
+namespace {
+
+using namespace sqlfn;
+using Args = sqlite3_value**;
+
+bool anyNull(int argc, Args argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i]))
+            return true;
+    }
+    return false;
+}
+
+Interval intervalArg(sqlite3_value* v)
+{
+    if (isNumeric(v))
+        raise(ora::kInconsistentDatatypes, { QStringLiteral("INTERVAL"), QStringLiteral("NUMBER") });
+    const auto interval = Interval::read(text(v));
+    if (!interval)
+        raise(ora::kIntervalIsInvalid);
+    return *interval;
+}
+
+// A date or timestamp in its stored form: a timestamp keeps its fractional seconds.
+QString storedMoment(const QDateTime& value, bool timestamp)
+{
+    return timestamp ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")) : storeDate(value);
+}
+
+bool hasFraction(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) > 19 && sqlite3_value_text(v)[19] == '.';
+}
+
+// KL_IV_FIT(value, yearToMonth, leading, fraction): a value as it goes into an interval column or CAST; a text in
+// the SQL form converts, an interval of the other kind gives ORA-00932.
+void fit(sqlite3_context* ctx, Args argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const bool yearToMonth = sqlite3_value_int(argv[1]) != 0;
+    const auto stored = isNumeric(argv[0]) ? std::nullopt : Interval::read(text(argv[0]));
+    const Interval value = stored ? *stored
+        : isNumeric(argv[0])      ? intervalArg(argv[0])
+                                  : Interval::fromText(text(argv[0]), yearToMonth);
+    if (value.isYearToMonth() != yearToMonth)
+        raise(ora::kInconsistentDatatypes, { intervalKindName(yearToMonth), intervalKindName(value.isYearToMonth()) });
+    resultText(ctx, value.fitted(sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3])).text());
+}
+
+struct Entry
+{
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, Args);
+};
+
+#define KL_IV_FN(body)                                                                                                 \
+    [](sqlite3_context* ctx, int argc, Args argv) {                                                                    \
+        if (anyNull(argc, argv))                                                                                       \
+            return sqlite3_result_null(ctx);                                                                           \
+        guarded(ctx, [&] { body; });                                                                                   \
+    }
+
+const Entry kEntries[] = {
+    { "KL_IV_FIT", 4,
+        [](sqlite3_context* ctx, int argc, Args argv) {
+            Q_UNUSED(argc);
+            guarded(ctx, [&] { fit(ctx, argv); });
+        } },
+    { "KL_IV_ADD", 3,
+        KL_IV_FN(resultText(ctx, intervalArg(argv[0]).plus(intervalArg(argv[1]), sqlite3_value_int(argv[2])).text())) },
+    { "KL_IV_MUL", 2, KL_IV_FN(resultText(ctx, intervalArg(argv[0]).times(number(argv[1])).text())) },
+    { "KL_IV_DIV", 2, KL_IV_FN({
+         const double divisor = number(argv[1]);
+         if (divisor == 0)
+             raise(ora::kDivisorIsZero);
+         resultText(ctx, intervalArg(argv[0]).times(1.0 / divisor).text());
+     }) },
+    { "KL_IV_KEY", 1, KL_IV_FN(sqlite3_result_double(ctx, intervalArg(argv[0]).orderKey())) },
+    { "KL_DT_ADD_IV", 3, KL_IV_FN({
+         const QDateTime moved = intervalArg(argv[1]).addTo(dateArg(ctx, argv[0]), sqlite3_value_int(argv[2]));
+         resultText(ctx, storedMoment(moved, hasFraction(argv[0])));
+     }) },
+    { "KL_TS_DIFF", 2,
+        KL_IV_FN(resultText(ctx, Interval::between(dateArg(ctx, argv[0]), dateArg(ctx, argv[1])).text())) },
+    { "NUMTODSINTERVAL", 2,
+        KL_IV_FN(resultText(ctx, Interval::fromNumber(number(argv[0]), text(argv[1]), false).text())) },
+    { "NUMTOYMINTERVAL", 2,
+        KL_IV_FN(resultText(ctx, Interval::fromNumber(number(argv[0]), text(argv[1]), true).text())) },
+    { "TO_DSINTERVAL", 1, KL_IV_FN(resultText(ctx, Interval::fromText(text(argv[0]), false).text())) },
+    { "TO_YMINTERVAL", 1, KL_IV_FN(resultText(ctx, Interval::fromText(text(argv[0]), true).text())) },
+};
+
+} // namespace
+
+void registerIntervalFunctions(sqlite3* db, SessionState* state)
+{
+    for (const Entry& e : kEntries)
+        sqlite3_create_function_v2(
+            db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, state, e.fn, nullptr, nullptr, nullptr);
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::db::embedded {
+
+// How the translator writes interval literals, interval arithmetic and the interval column rule in SQLite's
+// terms (the functions are in intervalfunctions.cpp).
+
+bool isIntervalType(const QString& type);
+
+struct IntervalLiteral
+{
+    QString sql; // the constant in its stored form
+    QString type;
+};
+// INTERVAL 'text' fields, fields as the parser keeps them ("DAY(3) TO SECOND(2)", "SECOND(2,4)", "MONTH").
+IntervalLiteral intervalLiteral(const QString& text, const QString& fields);
+
+// The type of left op right when an interval takes part or two datetimes of which one is a timestamp are
+// subtracted; empty when the operation is none of these.
+QString intervalOperationType(const QString& op, const QString& leftType, const QString& rightType);
+// Its SQL, for an operation intervalOperationType gives a type for.
+QString intervalOperation(
+    const QString& op, const QString& leftType, const QString& rightType, const QString& left, const QString& right);
+
+// A value as it goes into an interval column or is cast to an interval type; empty when the type is no interval.
+QString intervalFit(const QString& value, const QString& declaration);
+
+} // namespace platform::db::embedded

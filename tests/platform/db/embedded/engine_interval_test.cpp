@@ -1,0 +1,117 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+using Cases = QList<QPair<QString, QString>>;
+
+TEST_F(EmbeddedTest, IntervalColumnsShowTheirPrecisionInTheDictionaryAndTheirValuesAsTheClientDoes)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE IV (A INTERVAL YEAR TO MONTH, B INTERVAL DAY TO SECOND, C INTERVAL YEAR(4) TO MONTH, "
+        "D INTERVAL DAY(3) TO SECOND(2))");
+    EXPECT_EQ(rows(*c,
+                  "SELECT DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM USER_TAB_COLUMNS "
+                  "WHERE TABLE_NAME = 'IV' ORDER BY COLUMN_ID"),
+        (QList<QStringList> { { "INTERVAL YEAR(2) TO MONTH", "5", "2", "0" },
+            { "INTERVAL DAY(2) TO SECOND(6)", "11", "2", "6" }, { "INTERVAL YEAR(4) TO MONTH", "5", "4", "0" },
+            { "INTERVAL DAY(3) TO SECOND(2)", "11", "3", "2" } }));
+    exec(*c,
+        "INSERT INTO IV VALUES (INTERVAL '1-2' YEAR TO MONTH, INTERVAL '4 5:12:10.222' DAY TO SECOND(3), "
+        "INTERVAL '123' YEAR(3), INTERVAL '250 1:2:3.456' DAY(3) TO SECOND)");
+    exec(*c, "INSERT INTO IV (A, B, D) VALUES ('3-4', '3 04:05:06', NUMTODSINTERVAL(1.5, 'DAY'))");
+    EXPECT_EQ(rows(*c, "SELECT A, B, C, D FROM IV ORDER BY A"),
+        (QList<QStringList> { { "+01-02", "+04 05:12:10.222000", "+0123-00", "+250 01:02:03.46" },
+            { "+03-04", "+03 04:05:06.000000", "<null>", "+001 12:00:00.00" } }));
+
+    Query q(c.get());
+    q.setSql("SELECT B FROM IV WHERE A = INTERVAL '14' MONTH");
+    q.open();
+    EXPECT_EQ(q.field(0).type(), FieldType::Interval);
+    EXPECT_EQ(q.field(0).asString(), "+04 05:12:10.222000");
+    q.close();
+
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM IV WHERE B > INTERVAL '100' HOUR(3)"), "1");
+    exec(*c, "UPDATE IV SET B = B + INTERVAL '1' DAY, A = A - INTERVAL '2' MONTH");
+    EXPECT_EQ(rows(*c, "SELECT A, B FROM IV ORDER BY A"),
+        (QList<QStringList> { { "+01-00", "+05 05:12:10.222000" }, { "+03-02", "+04 04:05:06.000000" } }));
+    exec(*c, "ALTER TABLE IV ADD (E INTERVAL DAY(9) TO SECOND(0))");
+    exec(*c, "UPDATE IV SET E = D * 2");
+    EXPECT_EQ(value(*c, "SELECT MAX(E) FROM IV"), "+000000500 02:04:07");
+    EXPECT_EQ(value(*c, "SELECT CAST('2 3:04:05' AS INTERVAL DAY(1) TO SECOND(0)) FROM DUAL"), "+2 03:04:05");
+}
+
+TEST_F(EmbeddedTest, IntervalLiteralsAndFunctionsGiveOraclesValues)
+{
+    auto c = logon("SCOTT", "tiger");
+    const Cases cases = {
+        { "INTERVAL '4 5:12' DAY TO MINUTE", "+04 05:12:00" },
+        { "INTERVAL '400 5' DAY(3) TO HOUR", "+400 05:00:00" },
+        { "INTERVAL '11:12:10.2222222' HOUR TO SECOND(7)", "+00 11:12:10.2222222" },
+        { "INTERVAL '25' HOUR", "+01 01:00:00" },
+        { "INTERVAL '10:22' MINUTE TO SECOND", "+00 00:10:22.000000" },
+        { "INTERVAL '30.12345' SECOND(2,4)", "+00 00:00:30.1235" },
+        { "INTERVAL '-1 2:00:00' DAY TO SECOND(0)", "-01 02:00:00" },
+        { "INTERVAL '300' MONTH(3)", "+025-00" },
+        { "INTERVAL '123-2' YEAR(3) TO MONTH", "+123-02" },
+        { "NUMTOYMINTERVAL(10.56, 'YEAR')", "+000000010-07" },
+        { "NUMTOYMINTERVAL(10.56, 'month')", "+000000000-11" },
+        { "NUMTODSINTERVAL(10.123456789, 'DAY')", "+000000010 02:57:46.666569600" },
+        { "NUMTODSINTERVAL(90, 'MINUTE')", "+000000000 01:30:00.000000000" },
+        { "TO_DSINTERVAL('1 2:03:04')", "+000000001 02:03:04.000000000" },
+        { "TO_DSINTERVAL('P1DT2H3M4.5S')", "+000000001 02:03:04.500000000" },
+        { "TO_YMINTERVAL('01-02')", "+000000001-02" },
+        { "TO_YMINTERVAL('P1Y2M')", "+000000001-02" },
+        { "INTERVAL '5-3' YEAR TO MONTH + INTERVAL '20' MONTH", "+000000006-11" },
+        { "TO_CHAR(DATE '2024-01-31' + INTERVAL '1' DAY, 'YYYY-MM-DD')", "2024-02-01" },
+        { "TO_CHAR(DATE '2024-01-15' + INTERVAL '1-2' YEAR TO MONTH, 'YYYY-MM-DD')", "2025-03-15" },
+        { "TO_CHAR(INTERVAL '1' MONTH + DATE '2024-01-15', 'YYYY-MM-DD')", "2024-02-15" },
+        { "TO_CHAR(DATE '2024-03-01' - INTERVAL '90' MINUTE, 'YYYY-MM-DD HH24:MI')", "2024-02-29 22:30" },
+        { "TO_CHAR(DATE '2024-03-01' + NUMTODSINTERVAL(36, 'HOUR') * 2, 'YYYY-MM-DD HH24')", "2024-03-04 00" },
+        { "TIMESTAMP '2024-01-01 10:00:00' - TIMESTAMP '2023-12-31 08:30:00'", "+000000001 01:30:00.000000" },
+        { "EXTRACT(HOUR FROM TIMESTAMP '2024-01-01 10:00:00' - TIMESTAMP '2023-12-31 08:30:00')", "1" },
+        { "EXTRACT(SECOND FROM INTERVAL '4 5:12:10.222' DAY TO SECOND(3))", "10.222" },
+        { "EXTRACT(MONTH FROM INTERVAL '1-2' YEAR TO MONTH)", "2" },
+        { "EXTRACT(DAY FROM INTERVAL '-3 4:00:00' DAY TO SECOND)", "-3" },
+        { "CASE WHEN INTERVAL '20' DAY - INTERVAL '240' HOUR(3) = INTERVAL '10' DAY THEN 'equal' END", "equal" },
+        { "CASE WHEN INTERVAL '-1' DAY < INTERVAL '1' SECOND THEN 'less' END", "less" },
+        { "NUMTODSINTERVAL(NULL, 'DAY')", "<null>" },
+    };
+    for (const auto& [expression, expected] : cases) {
+        const QString sql = "SELECT " + expression + " FROM DUAL";
+        QString got;
+        try {
+            got = value(*c, sql);
+        } catch (const DatabaseError& e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, expected) << expression.toStdString();
+    }
+}
+
+TEST_F(EmbeddedTest, WrongIntervalsGiveOraclesErrors)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE IV (A INTERVAL YEAR TO MONTH, B INTERVAL DAY TO SECOND)");
+    const QList<QPair<QString, int>> cases = {
+        { "SELECT INTERVAL '123' YEAR FROM DUAL", 1873 },
+        { "SELECT INTERVAL '1-12' YEAR TO MONTH FROM DUAL", 1843 },
+        { "SELECT INTERVAL '1 24:00:00' DAY TO SECOND FROM DUAL", 1850 },
+        { "SELECT INTERVAL '1 2:60' DAY TO MINUTE FROM DUAL", 1851 },
+        { "SELECT INTERVAL 'abc' DAY FROM DUAL", 1867 },
+        { "SELECT INTERVAL '1' DAY(10) FROM DUAL", 30088 },
+        { "SELECT TO_DSINTERVAL('xyz') FROM DUAL", 1867 },
+        { "SELECT EXTRACT(DAY FROM INTERVAL '1-2' YEAR TO MONTH) FROM DUAL", 30076 },
+        { "SELECT DATE '2024-01-31' + INTERVAL '1' MONTH FROM DUAL", 1839 },
+        { "SELECT INTERVAL '1' DAY + INTERVAL '1' YEAR FROM DUAL", 932 },
+        { "INSERT INTO IV (B) VALUES (INTERVAL '100' DAY(3))", 1873 },
+        { "INSERT INTO IV (B) VALUES (INTERVAL '1' YEAR)", 932 },
+        { "INSERT INTO IV (A) VALUES ('1 2:00:00')", 1867 },
+        { "CREATE TABLE IV2 (A INTERVAL YEAR TO SECOND)", 902 },
+        { "SELECT SUM(B) FROM IV", 3001 },
+    };
+    for (const auto& [sql, code] : cases) {
+        const bool query = sql.startsWith(u"SELECT");
+        EXPECT_EQ(oraCode([&] { query ? void(value(*c, sql)) : void(exec(*c, sql)); }), code) << sql.toStdString();
+    }
+}
