@@ -82,6 +82,7 @@ constexpr int kFlagNextLine = 32;
 constexpr int kFlagAnyCall = 12;
 constexpr int kFlagAnyReturn = 512;
 constexpr int kFlagAbort = 8192;
+constexpr int kNamespacePackageBody = 2;
 constexpr int kErrorTimeout = 31;
 constexpr int kErrorNullValue = 32;
 constexpr int kMarkCurrentLine = 1 << 1;
@@ -253,6 +254,8 @@ void TfrmDebug::setupUi()
     grdVariable->setColCount(3);
     grdVariable->setRowCount(2);
     grdVariable->setFixedRows(1);
+    grdVariable->setFixedCols(0);
+    grdVariable->SetEditStyles(0, gePickList);
     grdVariable->setHeader({ QStringLiteral("フレーム"), QStringLiteral("変数名"), QStringLiteral("値") });
     grdVariable->setColumnWidth(0, 80);
     grdVariable->setColumnWidth(1, 100);
@@ -261,6 +264,10 @@ void TfrmDebug::setupUi()
     lblValueNote->setWordWrap(true);
     variableLayout->addWidget(grdVariable);
     variableLayout->addWidget(lblValueNote);
+    connect(grdVariable, &TklStringGrid::OnGetPickListitems, this, [this](int col, int, QStringList& items) {
+        if (col == 0)
+            items = PackageFrames();
+    });
     connect(grdVariable, &QTableWidget::cellChanged, this,
         [this](int row, int col) { RunCommand([&] { grdVariableEdited(row, col); }); });
     txtLog = new TklMemo(pnlBottom);
@@ -661,6 +668,16 @@ void TfrmDebug::ListFrameVariables()
     } catch (const std::exception&) {
         // The dictionary of identifiers is not readable: the user types the names.
     }
+}
+
+QStringList TfrmDebug::PackageFrames() const
+{
+    QStringList frames;
+    for (size_t i = 1; i < FDepth.size(); ++i) {
+        if (FDepth[i].FNameSpace == kNamespacePackageBody)
+            frames.append(FDepth[i].FSchema + u'.' + FDepth[i].FObjectName);
+    }
+    return frames;
 }
 
 void TfrmDebug::grdVariableEdited(int row, int col)

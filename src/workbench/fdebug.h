@@ -115,6 +115,8 @@ private:
     void ShowLog();
     void RefreshVariables();
     void grdVariableEdited(int row, int col);
+    // The package bodies on the call stack, as the frame column offers them for package variables.
+    QStringList PackageFrames() const;
     void tmrKeepAliveTimer();
     QString BreakKey(int Line) const;
 

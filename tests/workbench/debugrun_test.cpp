@@ -170,9 +170,9 @@ protected:
         waitFor([&] { return runner.ended; });
     }
     // Runs the stored-program runner's DEBUG command with P_IN typed in.
-    TfrmExecProc* debugFromRunner(const QString& program, const QString& value)
+    TfrmExecProc* debugFromRunner(const QString& program, const QString& value, int kind = 51)
     {
-        TfrmExecProc* runner = TfrmExecProc::Create(*form, 51, program, "SCOTT");
+        TfrmExecProc* runner = TfrmExecProc::Create(*form, kind, program, "SCOTT");
         EXPECT_TRUE(runner->btnDebug->isEnabled());
         runner->lstParam->setCurrentItem(runner->lstParam->topLevelItem(0));
         runner->txtParam->setText(value);
@@ -286,6 +286,38 @@ TEST_F(DebugRunTest, AProgramErrorInADebugRunIsWarnedAboutAndListedUnderTheOutpu
         QStringList({ "【 DBMS_OUTPUT 値 】", "before", "", "【 デバッグ実行エラー 】", "ORA-20001: no 7" }));
     EXPECT_TRUE(dialogs.done());
     EXPECT_TRUE(form->dbsMain.isOpen());
+}
+
+TEST_F(DebugRunTest, APackageVariableIsReadThroughThePackageBodyOfferedInTheFrameColumn)
+{
+    form->ExecuteSQL(
+        QStringList { "CREATE OR REPLACE PACKAGE counter IS", "  PROCEDURE bump(p_by NUMBER);", "END;", "/",
+            "CREATE OR REPLACE PACKAGE BODY counter IS", "  g_total NUMBER := 40;", "  PROCEDURE bump(p_by NUMBER) IS",
+            "  BEGIN", "    g_total := g_total + p_by;", "  END;", "END;" },
+        false);
+    TfrmExecProc* runner = debugFromRunner("COUNTER", "2", 54);
+    ASSERT_TRUE(runner->FDebug);
+    TfrmDebug& debug = *runner->FDebug;
+    EXPECT_EQ(debug.RInfo().PRG_Name, "COUNTER");
+
+    // The frame column is typed into like the others and offers the package body on the stack.
+    TklStringGrid& grid = *debug.grdVariable;
+    ASSERT_TRUE(grid.item(1, 0)->flags() & Qt::ItemIsEditable);
+    grid.setCurrentCell(0, 1);
+    grid.editItem(grid.item(1, 0));
+    ASSERT_TRUE(grid.InplaceEditor());
+    grid.InplaceEditor()->DropDown();
+    EXPECT_EQ(grid.InplaceEditor()->PickList(), QStringList { "SCOTT.COUNTER" });
+    grid.InplaceEditor()->setText("SCOTT.COUNTER");
+    grid.InplaceEditor()->InputComplite();
+    grid.setCells(1, 1, "G_TOTAL");
+    EXPECT_EQ(grid.Cells(2, 1), "40");
+
+    testsupport::DialogScript dialogs;
+    dialogs.message("プログラムを実行しました。", IDOK);
+    debug.actExec->trigger();
+    waitFor([&] { return !runner->FDebug; });
+    EXPECT_EQ(runner->ExecStatus, esEndComplite);
 }
 
 TEST_F(DebugRunTest, AnOpenTransactionIsWarnedAboutBeforeTheRun)
