@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -638,10 +639,13 @@ void TfrmDebug::ListFrameVariables()
             pieces += qryVar->field(0).asString();
         qryVar->close();
         const QString object = FDepth.back().FSchema + u'.' + FDepth.back().FObjectName;
+        // A unit names most of its identifiers many times: each is looked up once.
+        QSet<QString> tried;
         for (const QString& line : pieces.replace(u'"', u'\n').split(u'\n')) {
             const QString name = line.trimmed();
-            if (name.isEmpty())
+            if (name.isEmpty() || tried.contains(name))
                 continue;
+            tried.insert(name);
             bool listed = false;
             for (int row = 1; row < grdVariable->RowCount() && !listed; ++row) {
                 int frame = depth;

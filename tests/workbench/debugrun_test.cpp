@@ -195,10 +195,18 @@ TEST_F(DebugRunTest, StopsInTheProgramStepsALineAndChangesAVariable)
     EXPECT_EQ(debug.RInfo().Line, 4);
     EXPECT_EQ(debug.txtSource->LineCount(), 7);
     EXPECT_TRUE(debug.txtSource->GetListRowMarks(3) & (1 << 1));
+    // The procedure's variables are found in its identifiers and listed with their values.
+    QStringList listed;
+    for (int r = 1; r < debug.grdVariable->RowCount(); ++r)
+        listed.append(QStringList {
+            debug.grdVariable->Cells(0, r), debug.grdVariable->Cells(1, r), debug.grdVariable->Cells(2, r) }
+                          .join('|'));
+    EXPECT_EQ(listed, QStringList({ "2|P_IN|5", "2|P_OUT|(null)", "2|V_TOTAL|0", "||" }));
 
     // A breakpoint in the function, set on its line through the editor's caret once the function is shown.
     debug.ContinueProgram(32);
     EXPECT_EQ(debug.RInfo().Line, 5);
+    EXPECT_EQ(debug.grdVariable->Cells(2, 3), "10"); // the listed value follows the step
     EXPECT_FALSE(debug.txtSource->GetListRowMarks(3) & (1 << 1));
     EXPECT_TRUE(debug.txtSource->GetListRowMarks(4) & (1 << 1));
     QString text;
@@ -209,15 +217,15 @@ TEST_F(DebugRunTest, StopsInTheProgramStepsALineAndChangesAVariable)
     EXPECT_EQ(text, "(変数名が正しくないか、現フレームから参照できません)");
 
     // The grid: a name typed into a row shows its value; a value typed in is set as PL/SQL.
-    debug.grdVariable->setCells(0, 1, "2");
-    debug.grdVariable->setCells(1, 1, "V_TOTAL");
-    EXPECT_EQ(debug.grdVariable->Cells(2, 1), "41");
-    debug.grdVariable->setCells(2, 1, "40 + 1");
-    EXPECT_EQ(debug.grdVariable->Cells(2, 1), "41");
+    debug.grdVariable->setCells(0, 4, "2");
+    debug.grdVariable->setCells(1, 4, "V_TOTAL");
+    EXPECT_EQ(debug.grdVariable->Cells(2, 4), "41");
+    debug.grdVariable->setCells(2, 4, "40 + 1");
+    EXPECT_EQ(debug.grdVariable->Cells(2, 4), "41");
     {
         testsupport::DialogScript dialogs;
         dialogs.message("値が正しくありません。", IDOK);
-        debug.grdVariable->setCells(2, 1, "'abc' +");
+        debug.grdVariable->setCells(2, 4, "'abc' +");
     }
 
     // A breakpoint on the last line of the procedure, set at the caret.
