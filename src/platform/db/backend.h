@@ -10,11 +10,19 @@
 
 namespace platform::db {
 
+class Cursor;
+
+// Which way a parameter's value goes. PL/SQL blocks get each bind IN OUT unless told otherwise; an Output bind
+// goes in as NULL.
+enum class ParamDirection { Input, Output, InputOutput };
+
 struct BindValue
 {
     QString name; // upper-cased, without the colon
     QVariant value;
     FieldType type = FieldType::Unknown;
+    ParamDirection direction = ParamDirection::InputOutput;
+    std::shared_ptr<Cursor> cursor; // the rows of a ref cursor a block left in the bind (type Cursor)
 };
 
 struct StatementOptions

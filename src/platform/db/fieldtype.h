@@ -27,6 +27,7 @@ enum class FieldType {
     Timestamp, // TIMESTAMP [WITH [LOCAL] TIME ZONE]
     Interval, // INTERVAL ... (as text)
     RowId,
+    Cursor, // a ref cursor (SYS_REFCURSOR) a PL/SQL block hands back: its rows are read as a result
 };
 
 // Character data whose size may be reported in characters.

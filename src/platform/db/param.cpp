@@ -43,6 +43,19 @@ void Param::setAsBytes(const QByteArray& value)
     m_value = value;
 }
 
+void Param::setAsCursor()
+{
+    m_type = FieldType::Cursor;
+    m_direction = ParamDirection::Output;
+    clear();
+}
+
+void Param::takeOutput(const BindValue& output)
+{
+    m_value = output.value;
+    m_resultSet = output.cursor;
+}
+
 Param* ParamList::find(const QString& name)
 {
     for (Param& p : m_params) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/backend.h"
 #include "platform/db/fieldtype.h"
 
 #include <QList>
@@ -21,21 +22,36 @@ public:
     FieldType dataType() const { return m_type; }
     QVariant value() const { return m_value; }
     bool isNull() const { return m_value.isNull(); }
+    ParamDirection direction() const { return m_direction; }
+    // After a PL/SQL block ran: the rows of the ref cursor it left in a Cursor parameter (null when it left none).
+    // Query::setResultSet() reads them.
+    std::shared_ptr<Cursor> resultSet() const { return m_resultSet; }
 
     void setDataType(FieldType type) { m_type = type; }
     void setValue(const QVariant& value) { m_value = value; }
+    void setDirection(ParamDirection direction) { m_direction = direction; }
+    // An output parameter for a ref cursor.
+    void setAsCursor();
+    // The values a block left in the bind, taken after the statement ran.
+    void takeOutput(const BindValue& output);
     void setAsString(const QString& text);
     void setAsWideString(const QString& text);
     void setAsInteger(qint64 value);
     void setAsFloat(double value);
     void setAsDateTime(const QDateTime& value);
     void setAsBytes(const QByteArray& value);
-    void clear() { m_value = QVariant(); }
+    void clear()
+    {
+        m_value = QVariant();
+        m_resultSet.reset();
+    }
 
 private:
     QString m_name;
     FieldType m_type = FieldType::Unknown;
     QVariant m_value;
+    ParamDirection m_direction = ParamDirection::InputOutput;
+    std::shared_ptr<Cursor> m_resultSet;
 };
 
 // The parameters of a query in the order their names first appear in the text.

@@ -7,6 +7,8 @@
 #include "platform/db/recorder.h"
 #include "platform/db/statementlock.h"
 
+#include <utility>
+
 namespace platform::db {
 
 Query::Query(Connection* connection)
@@ -53,7 +55,8 @@ std::unique_ptr<Cursor> Query::run()
         FieldType type = p.dataType();
         if (type == FieldType::String || type == FieldType::WideString)
             type = m_bindMode == BindMode::Ansi ? FieldType::String : FieldType::WideString;
-        binds.push_back({ p.name(), v, type });
+        const bool output = p.direction() == ParamDirection::Output;
+        binds.push_back({ p.name(), output ? QVariant() : v, type, p.direction(), {} });
     }
     recordStatement([&] {
         RecordedStatement record;
@@ -68,15 +71,21 @@ std::unique_ptr<Cursor> Query::run()
     m_rowsAffected = cursor->rowsAffected();
     m_returnedRows = !cursor->columns().empty();
     for (const BindValue& output : cursor->outputBinds()) {
-        if (Param* p = m_params.find(output.name))
-            p->setValue(output.value);
+        Param* p = m_params.find(output.name);
+        if (p && p->direction() != ParamDirection::Input)
+            p->takeOutput(output);
     }
     return cursor;
 }
 
 void Query::open()
 {
-    auto cursor = run();
+    std::shared_ptr<Cursor> cursor;
+    if (m_resultSet) {
+        close();
+        cursor = std::exchange(m_resultSet, nullptr);
+    } else
+        cursor = run();
     if (cursor->columns().empty())
         throw DatabaseError(messages::noResultSet());
     m_fields.clear();

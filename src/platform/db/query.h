@@ -49,6 +49,8 @@ public:
 
     // Runs a statement that returns rows and positions on the first record.
     void open();
+    // The next open() reads these rows (a ref cursor from Param::resultSet()) instead of running the text.
+    void setResultSet(std::shared_ptr<Cursor> rows) { m_resultSet = std::move(rows); }
     // Runs any statement; a result, if any, is discarded.
     void execSql();
     // Whether the statement last run returned a result set (columns), also when execSql() discarded it.
@@ -86,7 +88,8 @@ private:
     StatementOptions m_options;
     bool m_unidirectional = false;
 
-    std::unique_ptr<Cursor> m_cursor;
+    std::shared_ptr<Cursor> m_resultSet;
+    std::shared_ptr<Cursor> m_cursor;
     std::vector<Field> m_fields;
     std::vector<std::vector<QVariant>> m_rows;
     bool m_cursorDone = false;

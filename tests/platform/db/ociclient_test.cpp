@@ -343,3 +343,48 @@ TEST(OciBackendQuery, LobsAreReadWithTheRowsWhenFetchingIsOnAndNotAfterLogOff)
         EXPECT_EQ(error.message(), "データベースに接続されていません");
     }
 }
+
+TEST(OciBackendQuery, BlockHandsBackOutputBindsLobsAndRefCursors)
+{
+    FakeClient client;
+    Connection connection({ "User_Name=reader", "Password=x", "Database=PROD" });
+    connection.open();
+    const int locatorsBefore = client.count("locators");
+    {
+        Query query(&connection);
+        query.setSql(QStringLiteral("BEGIN kl_block(:text, :n, :when, :doc, :pic, :kept, :rows); END;"));
+        query.paramByName("text").setAsString(QStringLiteral("ab"));
+        query.paramByName("n").setDataType(FieldType::LargeInt);
+        query.paramByName("n").setDirection(ParamDirection::Output);
+        query.paramByName("when").setDataType(FieldType::DateTime);
+        query.paramByName("when").setDirection(ParamDirection::Output);
+        query.paramByName("doc").setDataType(FieldType::Clob);
+        query.paramByName("doc").setDirection(ParamDirection::Output);
+        query.paramByName("pic").setDataType(FieldType::Blob);
+        query.paramByName("pic").setDirection(ParamDirection::Output);
+        query.paramByName("kept").setAsInteger(7);
+        query.paramByName("kept").setDirection(ParamDirection::Input);
+        query.paramByName("rows").setAsCursor();
+        query.execSql();
+        EXPECT_EQ(client.record("binds"), ":TEXT/1 :N/3 :WHEN/12 :DOC/112 :PIC/113 :KEPT/3 :ROWS/116 ");
+
+        EXPECT_EQ(query.paramByName("text").value().toString(), "abab");
+        EXPECT_EQ(query.paramByName("n").value().toLongLong(), 42);
+        EXPECT_EQ(query.paramByName("when").value().toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        EXPECT_EQ(query.paramByName("doc").value().toString(), "document of row 1");
+        EXPECT_EQ(query.paramByName("pic").value().toByteArray(),
+            QByteArray("\x00\xff"
+                       "1",
+                3));
+        EXPECT_EQ(query.paramByName("kept").value().toLongLong(), 7) << "an IN bind is not read back";
+
+        Query rows(&connection);
+        rows.setResultSet(query.paramByName("rows").resultSet());
+        rows.open();
+        EXPECT_EQ(rows.field(0).name(), "DOC");
+        EXPECT_EQ(rows.field(0).asString(), "document of row 0");
+        EXPECT_EQ(rows.recordCount(), 3);
+        query.paramByName("rows").clear();
+    }
+    EXPECT_EQ(client.count("locators"), locatorsBefore) << "output locators are freed with their statement";
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform::db::oci {
 
@@ -21,9 +22,19 @@ constexpr sb4 kUnlimited = 0x7FFFFFFF;
 
 struct OciCursor::Bind
 {
+    BindValue given;
     WireValue wire;
     sb2 indicator = 0;
+    ub2 length = 0;
     OCIBind* handle = nullptr;
+    // What an output bind of a ref cursor or LOB receives: a statement handle or a LOB locator.
+    void* received = nullptr;
+    bool isOutput() const { return given.direction != ParamDirection::Input; }
+    bool receivesLocator() const
+    {
+        return given.direction == ParamDirection::Output
+            && (given.type == FieldType::Clob || given.type == FieldType::NClob || given.type == FieldType::Blob);
+    }
 };
 
 struct OciCursor::Column
@@ -88,9 +99,12 @@ OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, const QString& 
                       reinterpret_cast<const OraText*>(text.constData()), ub4(text.size()), nullptr, 0, OCI_NTV_SYNTAX,
                       OCI_DEFAULT),
             "OCIStmtPrepare2");
+        const ub2 statementType = ctx.attribute<ub2>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_STMT_TYPE);
+        const bool query = statementType == OCI_STMT_SELECT;
+        // Only a PL/SQL block hands values back in its binds.
+        const bool block = statementType == OCI_STMT_BEGIN || statementType == OCI_STMT_DECLARE;
         for (const BindValue& value : binds)
-            bind(ctx, value);
-        const bool query = ctx.attribute<ub2>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_STMT_TYPE) == OCI_STMT_SELECT;
+            bind(ctx, value, block);
         ub4 prefetch = kPrefetchRows;
         ctx.check(
             api.attrSet(m_statement, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, ctx.error()), "OCIAttrSet");
@@ -103,6 +117,28 @@ OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, const QString& 
         } else
             m_rowsAffected = ctx.attribute<ub4>(m_statement, OCI_HTYPE_STMT, OCI_ATTR_ROW_COUNT);
         m_done = !query;
+        for (const auto& bound : m_binds) {
+            if (bound->isOutput())
+                m_outputs.push_back(outputOf(context, *bound));
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, OCIStmt* opened, const StatementOptions& options)
+    : m_context(context)
+    , m_options(options)
+    , m_statement(opened)
+    , m_ownsStatement(true)
+{
+    OciContext& ctx = *context;
+    try {
+        ub4 prefetch = kPrefetchRows;
+        ctx.check(ctx.api().attrSet(m_statement, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, ctx.error()),
+            "OCIAttrSet");
+        describe(ctx);
     } catch (...) {
         release();
         throw;
@@ -144,24 +180,65 @@ void OciCursor::release()
         if (column->descriptor)
             context->api().descriptorFree(column->descriptor, column->descriptorType);
     }
-    if (m_statement)
+    for (const auto& bound : m_binds) {
+        if (!bound->received)
+            continue;
+        if (bound->given.type == FieldType::Cursor)
+            context->api().handleFree(bound->received, OCI_HTYPE_STMT);
+        else
+            context->api().descriptorFree(bound->received, OCI_DTYPE_LOB);
+        bound->received = nullptr;
+    }
+    if (m_statement && m_ownsStatement)
+        context->api().handleFree(m_statement, OCI_HTYPE_STMT);
+    else if (m_statement)
         context->api().stmtRelease(m_statement, context->error(), nullptr, 0, OCI_DEFAULT);
     m_statement = nullptr;
     m_columns.clear();
 }
 
-void OciCursor::bind(OciContext& ctx, const BindValue& value)
+void OciCursor::bind(OciContext& ctx, const BindValue& value, bool block)
 {
     auto bind = std::make_unique<Bind>();
-    bind->wire = wireValue(value.type, value.value, ctx.text());
-    bind->indicator = bind->wire.isNull ? -1 : 0;
-    if (bind->wire.data.isEmpty())
-        bind->wire.data = QByteArray(1, '\0');
+    bind->given = value;
+    // An input value longer than any value PL/SQL hands back keeps its long form and goes in only.
+    if (!block
+        || (value.direction == ParamDirection::InputOutput && value.type != FieldType::Cursor
+            && wireValue(value.type, value.value, ctx.text()).data.size()
+                > outputWireValue(value.type, QVariant(), ctx.text()).data.size()))
+        bind->given.direction = ParamDirection::Input;
+    void* data = nullptr;
+    sb4 size = 0;
+    ub2* length = nullptr;
+    if (value.type == FieldType::Cursor) {
+        ctx.check(ctx.api().handleAlloc(ctx.env(), &bind->received, OCI_HTYPE_STMT, 0, nullptr), "OCIHandleAlloc");
+        bind->wire.type = SQLT_RSET;
+        data = &bind->received;
+    } else if (bind->receivesLocator()) {
+        ctx.check(
+            ctx.api().descriptorAlloc(ctx.env(), &bind->received, OCI_DTYPE_LOB, 0, nullptr), "OCIDescriptorAlloc");
+        bind->wire.type = value.type == FieldType::Blob ? SQLT_BLOB : SQLT_CLOB;
+        data = &bind->received;
+        size = sb4(sizeof(void*));
+    } else if (bind->isOutput()) {
+        bind->wire = outputWireValue(value.type, value.value, ctx.text());
+        bind->indicator = bind->wire.isNull ? -1 : 0;
+        bind->length = ub2(bind->wire.inputLength);
+        data = bind->wire.data.data();
+        size = sb4(bind->wire.data.size());
+        length = &bind->length;
+    } else {
+        bind->wire = wireValue(value.type, value.value, ctx.text());
+        bind->indicator = bind->wire.isNull ? -1 : 0;
+        if (bind->wire.data.isEmpty())
+            bind->wire.data = QByteArray(1, '\0');
+        data = bind->wire.data.data();
+        size = bind->wire.isNull ? 0 : sb4(bind->wire.data.size());
+    }
     const QByteArray name = ctx.text().encode(QLatin1Char(':') + value.name);
-    const sb4 size = bind->wire.isNull ? 0 : sb4(bind->wire.data.size());
     ctx.check(ctx.api().bindByName(m_statement, &bind->handle, ctx.error(),
-                  reinterpret_cast<const OraText*>(name.constData()), sb4(name.size()), bind->wire.data.data(), size,
-                  bind->wire.type, &bind->indicator, nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+                  reinterpret_cast<const OraText*>(name.constData()), sb4(name.size()), data, size, bind->wire.type,
+                  &bind->indicator, length, nullptr, 0, nullptr, OCI_DEFAULT),
         "OCIBindByName");
     if (bind->wire.utf16) {
         ub2 charset = OCI_UTF16ID;
@@ -169,6 +246,26 @@ void OciCursor::bind(OciContext& ctx, const BindValue& value)
             "OCIAttrSet");
     }
     m_binds.push_back(std::move(bind));
+}
+
+BindValue OciCursor::outputOf(const std::shared_ptr<OciContext>& context, Bind& bind) const
+{
+    BindValue output { bind.given.name, {}, bind.given.type, bind.given.direction, {} };
+    if (bind.indicator == -1)
+        return output;
+    if (bind.given.type == FieldType::Cursor) {
+        // The new cursor frees the handle from now on. One the block never opened cannot be described: it hands
+        // back no rows.
+        auto* opened = static_cast<OCIStmt*>(std::exchange(bind.received, nullptr));
+        try {
+            output.cursor = std::make_shared<OciCursor>(context, opened, m_options);
+        } catch (const DatabaseError&) {
+        }
+    } else if (bind.receivesLocator())
+        output.value = readLob(*context, static_cast<OCILobLocator*>(bind.received), bind.given.type);
+    else
+        output.value = outputValue(bind.wire, bind.length, context->text());
+    return output;
 }
 
 void OciCursor::describe(OciContext& ctx)

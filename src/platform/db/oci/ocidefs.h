@@ -104,6 +104,8 @@ inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;
 
 // Statement types.
 inline constexpr ub2 OCI_STMT_SELECT = 1;
+inline constexpr ub2 OCI_STMT_BEGIN = 8;
+inline constexpr ub2 OCI_STMT_DECLARE = 9;
 
 // Character sets and forms.
 inline constexpr ub2 OCI_UTF16ID = 1000;
@@ -139,6 +141,7 @@ inline constexpr ub2 SQLT_REF = 110;
 inline constexpr ub2 SQLT_CLOB = 112;
 inline constexpr ub2 SQLT_BLOB = 113;
 inline constexpr ub2 SQLT_BFILEE = 114;
+inline constexpr ub2 SQLT_RSET = 116;
 inline constexpr ub2 SQLT_TIMESTAMP = 187;
 inline constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
 inline constexpr ub2 SQLT_INTERVAL_YM = 189;

@@ -1,6 +1,7 @@
 #include "platform/db/oci/ocivalues.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform::db::oci {
@@ -146,6 +147,56 @@ WireValue wireValue(FieldType type, const QVariant& value, const ClientText& tex
         return textValue(value.toString(), false, text);
     default:
         return textValue(value.toString(), true, text);
+    }
+}
+
+WireValue outputWireValue(FieldType type, const QVariant& value, const ClientText& text)
+{
+    if (type == FieldType::Unknown)
+        type = value.isNull() ? FieldType::WideString : typeOfValue(value);
+    if (type == FieldType::Clob || type == FieldType::NClob)
+        type = FieldType::WideString;
+    WireValue wire = wireValue(type, value.isNull() ? QVariant(QString()) : value, text);
+    wire.isNull = value.isNull();
+    qsizetype capacity = wire.data.size();
+    wire.inputLength = wire.isNull ? 0 : int(wire.data.size());
+    if (wire.type == SQLT_LBI || wire.type == SQLT_BIN) {
+        wire.type = SQLT_BIN;
+        capacity = kShortValueLimit;
+    } else if (wire.type == SQLT_LNG || wire.type == SQLT_CHR) {
+        // The length goes in 16 bits: room for PL/SQL's longest text in UTF-16 or in a client character set.
+        wire.type = SQLT_CHR;
+        capacity = wire.utf16 ? kShortValueLimit * 2 : 0xFFFF;
+    }
+    if (wire.data.size() > capacity) {
+        wire.data.truncate(capacity);
+        wire.inputLength = int(capacity);
+    }
+    wire.data.resize(capacity, '\0');
+    return wire;
+}
+
+QVariant outputValue(const WireValue& wire, ub2 length, const ClientText& text)
+{
+    const char* bytes = wire.data.constData();
+    switch (wire.type) {
+    case SQLT_INT: {
+        qint64 number = 0;
+        std::memcpy(&number, bytes, sizeof number);
+        return number;
+    }
+    case SQLT_FLT: {
+        double number = 0;
+        std::memcpy(&number, bytes, sizeof number);
+        return number;
+    }
+    case SQLT_DAT:
+        return dateFromBytes(reinterpret_cast<const unsigned char*>(bytes));
+    case SQLT_BIN:
+        return wire.data.left(length);
+    default:
+        return wire.utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes), length / 2)
+                          : text.decode(QByteArrayView(bytes, length));
     }
 }
 

@@ -46,8 +46,15 @@ struct WireValue
     QByteArray data;
     bool isNull = false;
     bool utf16 = false;
+    int inputLength = 0; // of an output buffer: the bytes of it the input value takes
 };
 
 WireValue wireValue(FieldType type, const QVariant& value, const ClientText& text = {});
+
+// An OUT or IN OUT bind of a scalar: the input value (NULL for OUT) in a buffer as big as the largest value
+// PL/SQL can hand back, in the same forms as above but never as LONG; LOBs go as text or bytes.
+WireValue outputWireValue(FieldType type, const QVariant& value, const ClientText& text = {});
+// The value the server left in such a buffer, length bytes long.
+QVariant outputValue(const WireValue& wire, ub2 length, const ClientText& text = {});
 
 } // namespace platform::db::oci

@@ -48,6 +48,75 @@ struct Define
 };
 Define g_defines[2];
 
+// The binds of the prepared statement. A PL/SQL block ("BEGIN ...") works on them as a fixed block would: text
+// and bytes come back doubled, integers doubled (42 for NULL), floats doubled, dates as 2024-02-29, an output LOB
+// locator gets row 1's document or picture, and a ref cursor is opened on the rows every query gives.
+struct Bind
+{
+    std::string name;
+    void* value = nullptr;
+    int size = 0;
+    unsigned short type = 0;
+    short* indicator = nullptr;
+    unsigned short* length = nullptr;
+};
+Bind g_binds[8];
+int g_bindCount = 0;
+
+void runBlock()
+{
+    for (int i = 0; i < g_bindCount; ++i) {
+        Bind& bind = g_binds[i];
+        char* bytes = static_cast<char*>(bind.value);
+        const bool isNull = bind.indicator && *bind.indicator == -1;
+        switch (bind.type) {
+        case 1:
+        case 23:
+            if (!isNull && bind.length && *bind.length * 2 <= bind.size) {
+                std::memcpy(bytes + *bind.length, bytes, *bind.length);
+                *bind.length = static_cast<unsigned short>(*bind.length * 2);
+            }
+            break;
+        case 3: {
+            long long number = 42;
+            if (!isNull) {
+                std::memcpy(&number, bytes, sizeof number);
+                number *= 2;
+            }
+            std::memcpy(bytes, &number, sizeof number);
+            *bind.indicator = 0;
+            break;
+        }
+        case 4:
+            if (!isNull) {
+                double number = 0;
+                std::memcpy(&number, bytes, sizeof number);
+                number *= 2;
+                std::memcpy(bytes, &number, sizeof number);
+            }
+            break;
+        case 12: {
+            const char date[7] = { char(120), char(124), 2, 29, 1, 1, 1 };
+            std::memcpy(bytes, date, sizeof date);
+            *bind.indicator = 0;
+            break;
+        }
+        case 112:
+        case 113:
+            **static_cast<Locator**>(bind.value) = { 1, bind.type == 112 ? 1 : 2 };
+            *bind.indicator = 0;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool isBlock()
+{
+    return g_sql.compare(0, 5, "BEGIN") == 0;
+}
+
 std::string contents(const Locator& lob)
 {
     if (lob.column == 1)
@@ -78,7 +147,11 @@ const char* klFakeRecord(const char* what)
         text = std::to_string(g_lobReads);
     else if (std::strcmp(what, "locators") == 0)
         text = std::to_string(g_liveLocators);
-    else
+    else if (std::strcmp(what, "binds") == 0) {
+        text.clear();
+        for (int i = 0; i < g_bindCount; ++i)
+            text += g_binds[i].name + "/" + std::to_string(g_binds[i].type) + " ";
+    } else
         text.clear();
     return text.c_str();
 }
@@ -184,6 +257,18 @@ int OCIStmtPrepare2(void*, void** statement, void*, const unsigned char* text, u
 {
     g_sql.assign(reinterpret_cast<const char*>(text), length);
     *statement = g_handles[kStatement];
+    g_bindCount = 0;
+    return 0;
+}
+
+int OCIBindByName(void*, void** bind, void*, const unsigned char* name, int nameLength, void* value, int size,
+    unsigned short type, void* indicator, unsigned short* length, unsigned short*, unsigned, unsigned*, unsigned)
+{
+    if (g_bindCount == 8)
+        return kError;
+    g_binds[g_bindCount++] = { std::string(reinterpret_cast<const char*>(name), size_t(nameLength)), value, size, type,
+        static_cast<short*>(indicator), length };
+    *bind = g_handles[5];
     return 0;
 }
 
@@ -191,7 +276,7 @@ int OCIAttrGet(const void* target, unsigned targetType, void* value, unsigned* s
 {
     if (targetType == kStatement) {
         if (attribute == 24)
-            *static_cast<unsigned short*>(value) = 1; // a query
+            *static_cast<unsigned short*>(value) = isBlock() ? 8 : 1; // a block or a query
         else if (attribute == 18)
             *static_cast<unsigned*>(value) = 2;
         else
@@ -232,6 +317,8 @@ int OCIAttrGet(const void* target, unsigned targetType, void* value, unsigned* s
 int OCIStmtExecute(void*, void*, void*, unsigned, unsigned, const void*, void*, unsigned)
 {
     g_row = -1;
+    if (isBlock())
+        runBlock();
     return 0;
 }
 
@@ -318,10 +405,6 @@ int OCITransRollback()
 int OCISessionEnd()
 {
     return 0;
-}
-int OCIBindByName()
-{
-    return kError;
 }
 int OCIDefineDynamic()
 {

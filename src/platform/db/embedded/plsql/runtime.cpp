@@ -43,6 +43,36 @@ private:
     QString m_previous;
 };
 
+// The rows of a ref cursor a block hands to the client, read on from where the block left them.
+class RefCursorRows : public Cursor
+{
+public:
+    explicit RefCursorRows(std::shared_ptr<OpenCursor> open)
+        : m_open(std::move(open))
+    {
+    }
+    const std::vector<ColumnInfo>& columns() const override { return m_open->rows->columns(); }
+    bool fetch(std::vector<QVariant>& row) override { return m_open->rows->fetch(row); }
+    qint64 rowsAffected() const override { return 0; }
+
+private:
+    std::shared_ptr<OpenCursor> m_open;
+};
+
+// A value a block leaves in a bind as the client reads it: dates as date-times, an open ref cursor as its rows.
+void writeOutput(const Value& value, BindValue& bind)
+{
+    bind.cursor.reset();
+    if (value.type == Value::Type::Cursor) {
+        bind.value = QVariant();
+        if (value.cursor && value.cursor->rows)
+            bind.cursor = std::make_shared<RefCursorRows>(value.cursor);
+    } else if (value.type == Value::Type::Date)
+        bind.value = readStoredDate(value.s).value_or(QDateTime());
+    else
+        bind.value = value.toVariant();
+}
+
 } // namespace
 
 void raiseError(int code, const QString& text)
@@ -247,7 +277,7 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
         throw errorForClient(r);
     }
     for (BindValue& b : binds)
-        b.value = m_bindValues.value(b.name.toUpper()).toVariant();
+        writeOutput(m_bindValues.value(b.name.toUpper()), b);
     restore();
 }
 

@@ -447,8 +447,12 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
         names.insert(name, bind);
     }
     if (std::vector<BindValue>* outer = ctx.runtime.binds()) {
-        for (const BindValue& b : *outer)
-            binds.push_back({ b.name, ctx.runtime.bindValue(b.name).toVariant(), b.type });
+        // A ref cursor in a bind of the block is no value SQL can read.
+        for (const BindValue& b : *outer) {
+            const Value& v = ctx.runtime.bindValue(b.name);
+            if (v.type != Value::Type::Cursor)
+                binds.push_back({ b.name, v.toVariant(), b.type });
+        }
     }
     const VariableBinder binder = [&names](const QStringList& parts) { return names.value(parts.join(u'.')); };
     try {
