@@ -7,6 +7,8 @@ void registerServerPackages()
     registerDbmsOutput();
     registerDbmsUtility();
     registerDbmsDebug();
+    registerDbmsLob();
+    registerUtlRaw();
 }
 
 } // namespace platform::db::embedded::plsql

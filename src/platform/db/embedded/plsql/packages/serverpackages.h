@@ -8,5 +8,7 @@ void registerServerPackages();
 void registerDbmsOutput();
 void registerDbmsUtility();
 void registerDbmsDebug();
+void registerDbmsLob();
+void registerUtlRaw();
 
 } // namespace platform::db::embedded::plsql

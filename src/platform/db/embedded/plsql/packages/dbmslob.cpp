@@ -1,0 +1,294 @@
+#include "platform/db/embedded/oracodes.h"
+#include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/packages/serverpackages.h"
+#include "platform/db/embedded/plsql/runtime.h"
+
+#include <limits>
+
+// DBMS_LOB on the values of CLOB and BLOB variables: character data counted in characters, binary data in bytes,
+// offsets from 1. A temporary LOB is an ordinary value here, so CREATETEMPORARY gives an empty one and OPEN,
+// CLOSE and FREETEMPORARY only check their arguments.
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+constexpr qint64 kLobMaxSize = std::numeric_limits<qint64>::max();
+constexpr qint64 kLargestBuffer = 32767;
+constexpr int kInvalidArgument = 21560;
+constexpr int kTrimTooLong = 22926;
+constexpr int kLobReadOnly = 0;
+constexpr int kLobReadWrite = 1;
+
+[[noreturn]] void invalidArgument(int position)
+{
+    raiseError(kInvalidArgument, QStringLiteral("argument %1 is null, invalid, or out of range").arg(position));
+}
+
+// The contents of a CLOB (as UTF-16 code units) or BLOB, with the kind kept for writing back.
+struct Lob
+{
+    bool binary = false;
+    QString text;
+    QByteArray bytes;
+
+    // A NULL value takes the kind of the data written into it.
+    static Lob of(const Value& v, const Value& kindOfNull = {})
+    {
+        Lob lob;
+        lob.binary = v.type == Value::Type::Bytes || (v.isNull() && kindOfNull.type == Value::Type::Bytes);
+        if (lob.binary)
+            lob.bytes = v.bytes;
+        else if (!v.isNull())
+            lob.text = v.toText();
+        return lob;
+    }
+    qint64 length() const { return binary ? bytes.size() : text.size(); }
+    Value value() const
+    {
+        if (!binary)
+            return Value::text(text);
+        Value v;
+        v.type = bytes.isEmpty() ? Value::Type::Null : Value::Type::Bytes;
+        v.bytes = bytes;
+        return v;
+    }
+    Value part(qint64 offset, qint64 amount) const
+    {
+        Lob piece;
+        piece.binary = binary;
+        if (binary)
+            piece.bytes = bytes.mid(offset - 1, amount);
+        else
+            piece.text = text.mid(offset - 1, amount);
+        return piece.value();
+    }
+    // Writes data at offset (from 1), filling a gap after the end with blanks or zero bytes.
+    void write(qint64 offset, const Lob& data, qint64 amount)
+    {
+        if (binary) {
+            const QByteArray piece = data.bytes.left(amount);
+            if (bytes.size() < offset - 1)
+                bytes.append(QByteArray(offset - 1 - bytes.size(), '\0'));
+            bytes.replace(offset - 1, std::min<qint64>(piece.size(), bytes.size() - (offset - 1)), piece);
+        } else {
+            const QString piece = data.text.left(amount);
+            if (text.size() < offset - 1)
+                text.append(QString(offset - 1 - text.size(), u' '));
+            text.replace(offset - 1, std::min<qint64>(piece.size(), text.size() - (offset - 1)), piece);
+        }
+    }
+    qint64 dataLength(const Lob& data) const { return binary ? data.bytes.size() : data.text.size(); }
+};
+
+// A whole-number argument that must lie in [low, high]; ORA-21560 naming its position otherwise.
+qint64 argument(const Value& v, int position, qint64 low, qint64 high)
+{
+    if (v.isNull())
+        invalidArgument(position);
+    const qint64 n = v.toInteger();
+    if (n < low || n > high)
+        invalidArgument(position);
+    return n;
+}
+
+Value getLength(Context&, std::vector<Value>& a)
+{
+    if (a[0].isNull())
+        return {};
+    return Value::integer(Lob::of(a[0]).length());
+}
+
+// READ(lob, amount IN OUT, offset, buffer OUT): NO_DATA_FOUND at or past the end.
+Value read(Context&, std::vector<Value>& a)
+{
+    const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
+    const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
+    const Lob lob = Lob::of(a[0]);
+    if (a[0].isNull() || offset > lob.length())
+        raiseError(ora::kNoDataFound, QStringLiteral("no data found"));
+    const qint64 taken = std::min(amount, lob.length() - offset + 1);
+    a[1] = Value::integer(taken);
+    a[3] = lob.part(offset, taken);
+    return {};
+}
+
+// SUBSTR(lob, amount => 32767, offset => 1): NULL for an amount or offset out of range.
+Value substr(Context&, std::vector<Value>& a)
+{
+    if (a[0].isNull() || a[1].isNull() || a[2].isNull())
+        return {};
+    const qint64 amount = a[1].toInteger();
+    const qint64 offset = a[2].toInteger();
+    const Lob lob = Lob::of(a[0]);
+    if (amount < 1 || amount > kLargestBuffer || offset < 1 || offset > lob.length())
+        return {};
+    return lob.part(offset, amount);
+}
+
+// INSTR(lob, pattern, offset => 1, nth => 1): the place of the nth match from offset, 0 when there is none.
+Value instr(Context&, std::vector<Value>& a)
+{
+    if (a[0].isNull() || a[1].isNull() || a[2].isNull() || a[3].isNull())
+        return {};
+    const qint64 offset = a[2].toInteger();
+    const qint64 nth = a[3].toInteger();
+    if (offset < 1 || nth < 1)
+        return {};
+    const Lob lob = Lob::of(a[0]);
+    const Lob pattern = Lob::of(a[1]);
+    qint64 from = offset - 1;
+    for (qint64 found = 0;;) {
+        const qint64 at = lob.binary ? lob.bytes.indexOf(pattern.bytes, from) : lob.text.indexOf(pattern.text, from);
+        if (at < 0)
+            return Value::integer(0);
+        if (++found == nth)
+            return Value::integer(at + 1);
+        from = at + 1;
+    }
+}
+
+// WRITE(lob IN OUT, amount, offset, buffer).
+Value write(Context&, std::vector<Value>& a)
+{
+    Lob lob = Lob::of(a[0], a[3]);
+    const Lob data = Lob::of(a[3]);
+    const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
+    const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
+    if (amount > lob.dataLength(data))
+        invalidArgument(2);
+    lob.write(offset, data, amount);
+    a[0] = lob.value();
+    return {};
+}
+
+// WRITEAPPEND(lob IN OUT, amount, buffer).
+Value writeAppend(Context&, std::vector<Value>& a)
+{
+    Lob lob = Lob::of(a[0], a[2]);
+    const Lob data = Lob::of(a[2]);
+    const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
+    if (amount > lob.dataLength(data))
+        invalidArgument(2);
+    lob.write(lob.length() + 1, data, amount);
+    a[0] = lob.value();
+    return {};
+}
+
+// APPEND(dest_lob IN OUT, src_lob).
+Value append(Context&, std::vector<Value>& a)
+{
+    if (a[1].isNull())
+        invalidArgument(2);
+    Lob lob = Lob::of(a[0], a[1]);
+    const Lob source = Lob::of(a[1]);
+    lob.write(lob.length() + 1, source, source.length());
+    a[0] = lob.value();
+    return {};
+}
+
+// ERASE(lob IN OUT, amount IN OUT, offset => 1): blanks or zero bytes in place; amount comes back as erased.
+Value erase(Context&, std::vector<Value>& a)
+{
+    Lob lob = Lob::of(a[0]);
+    const qint64 amount = argument(a[1], 2, 0, kLobMaxSize);
+    const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
+    const qint64 erased = std::max<qint64>(0, std::min(amount, lob.length() - offset + 1));
+    Lob blank;
+    blank.binary = lob.binary;
+    blank.bytes = QByteArray(erased, '\0');
+    blank.text = QString(erased, u' ');
+    lob.write(offset, blank, erased);
+    a[0] = lob.value();
+    a[1] = Value::integer(erased);
+    return {};
+}
+
+// TRIM(lob IN OUT, newlen).
+Value trim(Context&, std::vector<Value>& a)
+{
+    Lob lob = Lob::of(a[0]);
+    const qint64 length = argument(a[1], 2, 0, kLobMaxSize);
+    if (length > lob.length())
+        raiseError(kTrimTooLong, QStringLiteral("invalid LOB trim length"));
+    lob.bytes.truncate(length);
+    lob.text.truncate(length);
+    a[0] = lob.value();
+    return {};
+}
+
+// CREATETEMPORARY(lob IN OUT, cache, dur => SESSION): an empty LOB of the variable's kind.
+Value createTemporary(Context&, std::vector<Value>& a)
+{
+    if (a[1].isNull())
+        invalidArgument(2);
+    const bool binary = a[0].type == Value::Type::Bytes;
+    a[0] = binary ? Lob { true, {}, {} }.value() : Value();
+    return {};
+}
+
+Value freeTemporary(Context&, std::vector<Value>& a)
+{
+    a[0] = Value();
+    return {};
+}
+
+// OPEN(lob IN OUT, open_mode) and CLOSE(lob IN OUT).
+Value open(Context&, std::vector<Value>& a)
+{
+    const qint64 mode = argument(a[1], 2, kLobReadOnly, kLobReadWrite);
+    Q_UNUSED(mode);
+    return {};
+}
+
+Value close(Context&, std::vector<Value>&)
+{
+    return {};
+}
+
+Value constant(qint64 value)
+{
+    return Value::integer(value);
+}
+
+template <qint64 N> Value constantOf(Context&, std::vector<Value>&)
+{
+    return Value::integer(N);
+}
+
+} // namespace
+
+void registerDbmsLob()
+{
+    const auto procedure = [](const char* name, QStringList parameters, std::vector<bool> out, int required,
+                               Value (*run)(Context&, std::vector<Value>&), std::vector<Value> defaults = {}) {
+        registerBuiltin(QStringLiteral("DBMS_LOB.") + QLatin1String(name),
+            { std::move(parameters), std::move(out), required, false, run, std::move(defaults) });
+    };
+    const auto function = [](const char* name, QStringList parameters, int required,
+                              Value (*run)(Context&, std::vector<Value>&), std::vector<Value> defaults = {}) {
+        registerBuiltin(QStringLiteral("DBMS_LOB.") + QLatin1String(name),
+            { std::move(parameters), {}, required, true, run, std::move(defaults) });
+    };
+    function("GETLENGTH", { "LOB_LOC" }, 1, getLength);
+    function("SUBSTR", { "LOB_LOC", "AMOUNT", "OFFSET" }, 1, substr, { {}, constant(kLargestBuffer), constant(1) });
+    function("INSTR", { "LOB_LOC", "PATTERN", "OFFSET", "NTH" }, 2, instr, { {}, {}, constant(1), constant(1) });
+    procedure("READ", { "LOB_LOC", "AMOUNT", "OFFSET", "BUFFER" }, { false, true, false, true }, 4, read);
+    procedure("WRITE", { "LOB_LOC", "AMOUNT", "OFFSET", "BUFFER" }, { true, false, false, false }, 4, write);
+    procedure("WRITEAPPEND", { "LOB_LOC", "AMOUNT", "BUFFER" }, { true, false, false }, 3, writeAppend);
+    procedure("APPEND", { "DEST_LOB", "SRC_LOB" }, { true, false }, 2, append);
+    procedure("ERASE", { "LOB_LOC", "AMOUNT", "OFFSET" }, { true, true, false }, 2, erase, { {}, {}, constant(1) });
+    procedure("TRIM", { "LOB_LOC", "NEWLEN" }, { true, false }, 2, trim);
+    procedure("CREATETEMPORARY", { "LOB_LOC", "CACHE", "DUR" }, { true, false, false }, 2, createTemporary,
+        { {}, {}, constant(10) });
+    procedure("FREETEMPORARY", { "LOB_LOC" }, { true }, 1, freeTemporary);
+    procedure("OPEN", { "LOB_LOC", "OPEN_MODE" }, { true, false }, 2, open);
+    procedure("CLOSE", { "LOB_LOC" }, { true }, 1, close);
+    function("LOB_READONLY", {}, 0, constantOf<kLobReadOnly>);
+    function("LOB_READWRITE", {}, 0, constantOf<kLobReadWrite>);
+    function("SESSION", {}, 0, constantOf<10>);
+    function("CALL", {}, 0, constantOf<12>);
+    function("LOBMAXSIZE", {}, 0, constantOf<kLobMaxSize>);
+}
+
+} // namespace platform::db::embedded::plsql

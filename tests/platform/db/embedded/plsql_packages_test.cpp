@@ -1,0 +1,122 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+// Server packages called from PL/SQL, with the results Oracle documents for them.
+class PlsqlPackagesTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+    }
+    // The value a block leaves in :r.
+    QString result(const QString& block)
+    {
+        Query q(scott.get());
+        q.setSql(block);
+        q.paramByName("r").setDirection(ParamDirection::Output);
+        q.execSql();
+        const QVariant v = q.paramByName("r").value();
+        if (v.isNull())
+            return QStringLiteral("<null>");
+        return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex().toUpper())
+                                                   : v.toString();
+    }
+    std::unique_ptr<Connection> scott;
+};
+
+TEST_F(PlsqlPackagesTest, DbmsLobReadsAndSearchesCharacterAndBinaryLobs)
+{
+    const struct
+    {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        { "DBMS_LOB.GETLENGTH(TO_CLOB('abcdef'))", "6" },
+        { "DBMS_LOB.GETLENGTH(HEXTORAW('0A0B0C'))", "3" },
+        { "DBMS_LOB.GETLENGTH(NULL)", "<null>" },
+        { "DBMS_LOB.SUBSTR(TO_CLOB('abcdef'), 3, 2)", "bcd" },
+        { "DBMS_LOB.SUBSTR(TO_CLOB('abcdef'))", "abcdef" },
+        { "DBMS_LOB.SUBSTR(TO_CLOB('abcdef'), 10, 5)", "ef" },
+        { "DBMS_LOB.SUBSTR(TO_CLOB('abcdef'), 0, 1)", "<null>" }, // amount below 1
+        { "DBMS_LOB.SUBSTR(TO_CLOB('abcdef'), 32768, 1)", "<null>" }, // amount above 32767
+        { "DBMS_LOB.SUBSTR(TO_CLOB('abcdef'), 2, 7)", "<null>" }, // offset past the end
+        { "DBMS_LOB.SUBSTR(HEXTORAW('0A0B0C0D'), 2, 2)", "0B0C" },
+        { "DBMS_LOB.INSTR(TO_CLOB('abcabcabc'), 'bc')", "2" },
+        { "DBMS_LOB.INSTR(TO_CLOB('abcabcabc'), 'bc', 3)", "5" },
+        { "DBMS_LOB.INSTR(TO_CLOB('abcabcabc'), 'bc', 1, 3)", "8" },
+        { "DBMS_LOB.INSTR(TO_CLOB('abcabcabc'), 'bc', 1, 4)", "0" },
+        { "DBMS_LOB.INSTR(TO_CLOB('abc'), 'b', 0)", "<null>" }, // offset below 1
+        { "DBMS_LOB.INSTR(HEXTORAW('0A0B0A0B'), HEXTORAW('0B'), 1, 2)", "4" },
+        { "UTL_RAW.CAST_TO_RAW('Ab')", "4162" },
+        { "UTL_RAW.CAST_TO_RAW('é')", "C3A9" },
+        { "UTL_RAW.CAST_TO_VARCHAR2(HEXTORAW('4F4B'))", "OK" },
+        { "UTL_RAW.LENGTH(HEXTORAW('0A0B0C'))", "3" },
+        { "UTL_RAW.LENGTH(NULL)", "<null>" },
+        { "UTL_RAW.CONCAT(HEXTORAW('01'), NULL, HEXTORAW('0203'))", "010203" },
+        { "DBMS_LOB.LOB_READWRITE", "1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(result(QStringLiteral("BEGIN :r := %1; END;").arg(QString::fromUtf8(c.expression))),
+            QString::fromUtf8(c.expected))
+            << c.expression;
+}
+
+TEST_F(PlsqlPackagesTest, DbmsLobChangesLobVariables)
+{
+    const struct
+    {
+        const char* statements;
+        const char* expected;
+    } cases[] = {
+        { "c := 'abc'; DBMS_LOB.WRITEAPPEND(c, 2, 'xyz');", "abcxy" },
+        { "c := NULL; DBMS_LOB.WRITEAPPEND(c, 3, 'xyz');", "xyz" },
+        { "c := 'abcdef'; DBMS_LOB.WRITE(c, 2, 3, 'XY');", "abXYef" },
+        { "c := 'ab'; DBMS_LOB.WRITE(c, 2, 5, 'XY');", "ab  XY" }, // the gap is filled with blanks
+        { "c := 'abcdef'; DBMS_LOB.ERASE(c, n, 2); c := c || n;", "a   ef3" },
+        { "c := 'abcdef'; n := 9; DBMS_LOB.ERASE(c, n, 5); c := c || n;", "abcd  2" },
+        { "c := 'abcdef'; DBMS_LOB.TRIM(c, 2);", "ab" },
+        { "c := 'ab'; d := 'cd'; DBMS_LOB.APPEND(c, d);", "abcd" },
+        { "DBMS_LOB.CREATETEMPORARY(c, TRUE); DBMS_LOB.OPEN(c, DBMS_LOB.LOB_READWRITE); "
+          "DBMS_LOB.WRITEAPPEND(c, 2, 'hi'); DBMS_LOB.CLOSE(c);",
+            "hi" },
+        { "c := 'abcdef'; n := 4; DBMS_LOB.READ(c, n, 3, d); c := d || n;", "cdef4" },
+        { "c := 'abcdef'; n := 10; DBMS_LOB.READ(c, n, 5, d); c := d || n;", "ef2" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(result(QStringLiteral("DECLARE c CLOB; d CLOB; n INTEGER := 3; BEGIN %1 :r := c; END;")
+                             .arg(QString::fromUtf8(c.statements))),
+            QString::fromUtf8(c.expected))
+            << c.statements;
+    EXPECT_EQ(result("DECLARE b BLOB; BEGIN DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('0102')); "
+                     "DBMS_LOB.WRITE(b, 1, 4, HEXTORAW('FF')); :r := b; END;"),
+        "010200FF"); // the gap of a BLOB is filled with zero bytes
+}
+
+TEST_F(PlsqlPackagesTest, DbmsLobErrors)
+{
+    const struct
+    {
+        const char* statements;
+        int code;
+    } cases[] = {
+        { "DBMS_LOB.READ(c, n, 7, d);", 1403 }, // offset past the end
+        { "n := 0; DBMS_LOB.READ(c, n, 1, d);", 21560 },
+        { "DBMS_LOB.WRITE(c, 5, 1, 'ab');", 21560 }, // amount longer than the buffer
+        { "DBMS_LOB.WRITE(c, 1, 0, 'ab');", 21560 },
+        { "DBMS_LOB.TRIM(c, 7);", 22926 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oraCode([&] {
+            exec(*scott,
+                QStringLiteral("DECLARE c CLOB := 'abcdef'; d CLOB; n INTEGER := 3; BEGIN %1 END;")
+                    .arg(QString::fromUtf8(c.statements)));
+        }),
+            c.code)
+            << c.statements;
+    EXPECT_EQ(result("DECLARE c CLOB := 'abcdef'; d CLOB; n INTEGER := 3; BEGIN DBMS_LOB.READ(c, n, 9, d); "
+                     "EXCEPTION WHEN NO_DATA_FOUND THEN :r := 'none'; END;"),
+        "none");
+}
