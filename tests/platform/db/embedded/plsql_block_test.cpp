@@ -368,3 +368,23 @@ TEST_F(PlsqlBlockTest, RunawayBlocksStop)
     EXPECT_EQ(output("BEGIN DBMS_OUTPUT.PUT_LINE('still usable'); END;"), QStringList({ "still usable" }))
         << "a cancel that came while nothing ran does not stop the next block";
 }
+
+TEST_F(PlsqlBlockTest, RecursiveSqlStopsAtOraclesLevelLimit)
+{
+    exec(*scott,
+        "CREATE OR REPLACE FUNCTION kl_deeper(n NUMBER) RETURN NUMBER IS r NUMBER;\nBEGIN\n"
+        "  SELECT kl_deeper(n + 1) INTO r FROM DUAL;\n  RETURN r;\nEND;");
+    EXPECT_EQ(errorText([&] { value(*scott, "SELECT kl_deeper(1) FROM DUAL"); }).section(u'\n', 0, 0),
+        "ORA-00036: maximum number of recursive SQL levels (50) exceeded");
+
+    exec(*scott, "CREATE TABLE kl_ping (n NUMBER)");
+    exec(*scott, "CREATE TABLE kl_pong (n NUMBER)");
+    exec(*scott,
+        "CREATE TRIGGER kl_ping_ai AFTER INSERT ON kl_ping FOR EACH ROW\nBEGIN\n"
+        "  INSERT INTO kl_pong VALUES (:NEW.n + 1);\nEND;");
+    exec(*scott,
+        "CREATE TRIGGER kl_pong_ai AFTER INSERT ON kl_pong FOR EACH ROW\nBEGIN\n"
+        "  INSERT INTO kl_ping VALUES (:NEW.n + 1);\nEND;");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO kl_ping VALUES (1)"); }), 36);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM kl_ping"), "0") << "the failed statement left nothing";
+}

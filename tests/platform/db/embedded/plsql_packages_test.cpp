@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <QRegularExpression>
+
 using namespace platform::db;
 
 // Server packages called from PL/SQL, with the results Oracle documents for them.
@@ -119,4 +121,54 @@ TEST_F(PlsqlPackagesTest, DbmsLobErrors)
     EXPECT_EQ(result("DECLARE c CLOB := 'abcdef'; d CLOB; n INTEGER := 3; BEGIN DBMS_LOB.READ(c, n, 9, d); "
                      "EXCEPTION WHEN NO_DATA_FOUND THEN :r := 'none'; END;"),
         "none");
+}
+
+TEST_F(PlsqlPackagesTest, DbmsRandomValuesStayInTheirRangesAndASeedRepeatsThem)
+{
+    const struct
+    {
+        const char* expression;
+        const char* pattern;
+    } cases[] = {
+        { "DBMS_RANDOM.STRING('U', 12)", "^[A-Z]{12}$" },
+        { "DBMS_RANDOM.STRING('l', 12)", "^[a-z]{12}$" },
+        { "DBMS_RANDOM.STRING('A', 12)", "^[A-Za-z]{12}$" },
+        { "DBMS_RANDOM.STRING('x', 12)", "^[A-Z0-9]{12}$" },
+        { "DBMS_RANDOM.STRING('p', 12)", "^[ -~]{12}$" },
+        { "DBMS_RANDOM.STRING('?', 3)", "^[A-Z]{3}$" },
+        { "CASE WHEN DBMS_RANDOM.VALUE >= 0 AND DBMS_RANDOM.VALUE < 1 THEN 'in' END", "^in$" },
+        { "CASE WHEN DBMS_RANDOM.VALUE(5, 6) BETWEEN 5 AND 6 THEN 'in' END", "^in$" },
+        { "CASE WHEN DBMS_RANDOM.RANDOM BETWEEN -2147483648 AND 2147483647 THEN 'in' END", "^in$" },
+        { "CASE WHEN ABS(DBMS_RANDOM.NORMAL) < 10 THEN 'in' END", "^in$" },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.pattern))
+                        .match(result(QStringLiteral("BEGIN :r := %1; END;").arg(QString::fromUtf8(c.expression))))
+                        .hasMatch())
+            << c.expression;
+    const QString seeded = "DECLARE a NUMBER; b VARCHAR2(20); BEGIN DBMS_RANDOM.SEED(%1); a := DBMS_RANDOM.VALUE; "
+                           "b := DBMS_RANDOM.STRING('X', 8); :r := a || '/' || b; END;";
+    EXPECT_EQ(result(seeded.arg(42)), result(seeded.arg(42)));
+    EXPECT_EQ(result(seeded.arg("'text'")), result(seeded.arg("'text'")));
+    EXPECT_NE(result(seeded.arg(42)), result(seeded.arg(43)));
+}
+
+TEST_F(PlsqlPackagesTest, DbmsApplicationInfoShowsInVSession)
+{
+    auto system = logon("KLADMIN", "kladmin");
+    const QString mine = "SELECT module || '|' || action || '|' || client_info FROM v$session WHERE username = 'SCOTT'";
+    exec(*scott,
+        "BEGIN DBMS_APPLICATION_INFO.SET_MODULE('payroll', 'monthly run'); "
+        "DBMS_APPLICATION_INFO.SET_CLIENT_INFO('desk 7'); END;");
+    EXPECT_EQ(value(*system, mine), "payroll|monthly run|desk 7");
+    exec(*scott, "BEGIN DBMS_APPLICATION_INFO.SET_ACTION('closing'); END;");
+    EXPECT_EQ(value(*system, mine), "payroll|closing|desk 7");
+    EXPECT_EQ(result("DECLARE m VARCHAR2(48); a VARCHAR2(32); c VARCHAR2(64); BEGIN "
+                     "DBMS_APPLICATION_INFO.READ_MODULE(m, a); DBMS_APPLICATION_INFO.READ_CLIENT_INFO(c); "
+                     ":r := m || '/' || a || '/' || c; END;"),
+        "payroll/closing/desk 7");
+    // Oracle cuts a module name to 48 bytes, an action to 32.
+    exec(*scott, "BEGIN DBMS_APPLICATION_INFO.SET_MODULE(RPAD('m', 60, 'm'), RPAD('a', 40, 'a')); END;");
+    EXPECT_EQ(value(*system, "SELECT LENGTH(module) || ',' || LENGTH(action) FROM v$session WHERE username = 'SCOTT'"),
+        "48,32");
 }

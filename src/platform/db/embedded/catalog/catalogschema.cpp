@@ -541,7 +541,9 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "USER_ID, json_extract(value, '$.user') AS USERNAME, "                                                             \
     "json_extract(value, '$.schema') AS SCHEMANAME, json_extract(value, '$.osUser') AS OSUSER, "                       \
     "json_extract(value, '$.program') AS PROGRAM, json_extract(value, '$.logon') AS LOGON_TIME, "                      \
-    "json_extract(value, '$.spid') AS SPID FROM json_each(KL_SESSIONS_JSON())) "
+    "json_extract(value, '$.spid') AS SPID, NULLIF(json_extract(value, '$.module'), '') AS MODULE, "                   \
+    "NULLIF(json_extract(value, '$.action'), '') AS ACTION, "                                                          \
+    "NULLIF(json_extract(value, '$.clientInfo'), '') AS CLIENT_INFO FROM json_each(KL_SESSIONS_JSON())) "
 
 // Views of object kinds the engine does not create (materialized view logs, refresh groups, clusters): their columns as
 // a server has them, and no rows.
@@ -838,12 +840,14 @@ const DictionaryView kViews[] = {
         "SADDR RAW(8), SID NUMBER, SERIAL# NUMBER, AUDSID NUMBER, PADDR RAW(8), USER# NUMBER, USERNAME VARCHAR2(128), "
         "COMMAND NUMBER, STATUS VARCHAR2(8), SERVER VARCHAR2(9), SCHEMA# NUMBER, SCHEMANAME VARCHAR2(128), "
         "OSUSER VARCHAR2(128), PROCESS VARCHAR2(24), MACHINE VARCHAR2(64), TERMINAL VARCHAR2(30), "
-        "PROGRAM VARCHAR2(48), TYPE VARCHAR2(10), MODULE VARCHAR2(64), ACTION VARCHAR2(64), LOGON_TIME DATE, "
+        "PROGRAM VARCHAR2(48), TYPE VARCHAR2(10), MODULE VARCHAR2(64), ACTION VARCHAR2(64), "
+        "CLIENT_INFO VARCHAR2(64), LOGON_TIME DATE, "
         "LAST_CALL_ET NUMBER, LOCKWAIT VARCHAR2(16), SQL_ID VARCHAR2(13), CON_ID NUMBER",
         KL_SESSIONS_CTE
         "SELECT printf('%016X', SID * 4096), SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
         "USERNAME, 0, CASE WHEN SID = KL_SID() THEN 'ACTIVE' ELSE 'INACTIVE' END, 'DEDICATED', USER_ID, SCHEMANAME, "
-        "OSUSER, SPID, 'localhost', 'unknown', PROGRAM, 'USER', PROGRAM, NULL, LOGON_TIME, 0, NULL, NULL, 0 FROM S",
+        "OSUSER, SPID, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
+        "LOGON_TIME, 0, NULL, NULL, 0 FROM S",
         false },
     { "V$PROCESS",
         "ADDR RAW(8), PID NUMBER, SPID VARCHAR2(24), USERNAME VARCHAR2(15), SERIAL# NUMBER, TERMINAL VARCHAR2(30), "

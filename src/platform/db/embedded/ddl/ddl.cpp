@@ -1923,9 +1923,17 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     in.expectWord(u"ON");
     const QStringList tableParts = parser.parseDottedName();
     const auto [tableOwner, tableName] = ownerAndName(tableParts);
-    const qint64 table = findObject(tableOwner, tableName, QStringLiteral("TABLE"));
-    if (table == 0)
-        raise(ora::kTableOrViewDoesNotExist);
+    // INSTEAD OF triggers are for views, the others for tables.
+    const bool insteadOf = timing == u"INSTEAD OF";
+    const qint64 table
+        = findObject(tableOwner, tableName, insteadOf ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
+    if (table == 0) {
+        const qint64 other
+            = findObject(tableOwner, tableName, insteadOf ? QStringLiteral("TABLE") : QStringLiteral("VIEW"));
+        raise(other == 0    ? ora::kTableOrViewDoesNotExist
+                : insteadOf ? ora::kInsteadOfTriggerOnTable
+                            : ora::kTriggerTypeNotOnViews);
+    }
     QString referencing = QStringLiteral("REFERENCING NEW AS NEW OLD AS OLD");
     if (in.peekWord(u"REFERENCING")) {
         const qsizetype start = in.peek().pos;
@@ -1934,7 +1942,16 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
             in.take();
         referencing = in.source(start, in.previousEnd()).simplified().toUpper();
     }
-    const bool eachRow = in.acceptWords({ "FOR", "EACH", "ROW" });
+    const bool eachRow = in.acceptWords({ "FOR", "EACH", "ROW" }) || insteadOf;
+    // FOLLOWS and PRECEDES stay in the description, where the order of firing is read from.
+    if (in.acceptWord(u"FOLLOWS") || in.acceptWord(u"PRECEDES")) {
+        do
+            parser.parseDottedName();
+        while (in.acceptSymbol(u","));
+    }
+    const bool disabled = in.acceptWord(u"DISABLE");
+    if (!disabled)
+        in.acceptWord(u"ENABLE");
     QString when;
     if (in.acceptWord(u"WHEN")) {
         in.expectSymbol(u"(");
@@ -1946,12 +1963,15 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     const QString body = in.sql().mid(in.peek().pos).trimmed();
     const QString description = in.sql().mid(nameStart, in.peek().pos - nameStart).trimmed() + u'\n';
     Statement t(m_db,
-        QStringLiteral("INSERT INTO KL$TRIGGERS(OBJECT_ID, TABLE_ID, TRIGGER_TYPE, TRIGGERING_EVENT, COLUMN_NAME, "
-                       "REFERENCING_NAMES, WHEN_CLAUSE, DESCRIPTION, TRIGGER_BODY) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                       "?8, ?9)"));
-    t.bindAll(id, table, timing + (eachRow ? QStringLiteral(" EACH ROW") : QStringLiteral(" STATEMENT")),
-        events.join(QStringLiteral(" OR ")), columns.isEmpty() ? QVariant() : QVariant(columns), referencing,
-        when.isEmpty() ? QVariant() : QVariant(when), description, body);
+        QStringLiteral(
+            "INSERT INTO KL$TRIGGERS(OBJECT_ID, TABLE_ID, TRIGGER_TYPE, TRIGGERING_EVENT, COLUMN_NAME, "
+            "REFERENCING_NAMES, WHEN_CLAUSE, DESCRIPTION, TRIGGER_BODY, STATUS, BASE_OBJECT_TYPE) VALUES (?1, "
+            "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    const QString level = insteadOf ? QString() : eachRow ? QStringLiteral(" EACH ROW") : QStringLiteral(" STATEMENT");
+    t.bindAll(id, table, timing + level, events.join(QStringLiteral(" OR ")),
+        columns.isEmpty() ? QVariant() : QVariant(columns), referencing, when.isEmpty() ? QVariant() : QVariant(when),
+        description, body, disabled ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"),
+        insteadOf ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
     t.exec();
     while (!in.atEnd())
         in.take();

@@ -329,17 +329,22 @@ Value fnRaiseApplicationError(Context&, Value* a, int)
 // INSERTING, UPDATING and DELETING in a trigger: which statement fired it.
 Value fnInserting(Context& ctx, Value*, int)
 {
-    return Value::boolean(ctx.runtime.triggerEvent() == u"INSERT");
+    return Value::boolean(ctx.runtime.triggerEvent().kind == u"INSERT");
 }
 
-Value fnUpdating(Context& ctx, Value*, int)
+// UPDATING('column'): whether the UPDATE sets that column.
+Value fnUpdating(Context& ctx, Value* a, int count)
 {
-    return Value::boolean(ctx.runtime.triggerEvent() == u"UPDATE");
+    const TriggerEvent& event = ctx.runtime.triggerEvent();
+    if (count == 1)
+        return Value::boolean(
+            event.kind == u"UPDATE" && !a[0].isNull() && event.columns.contains(a[0].toText().toUpper()));
+    return Value::boolean(event.kind == u"UPDATE");
 }
 
 Value fnDeleting(Context& ctx, Value*, int)
 {
-    return Value::boolean(ctx.runtime.triggerEvent() == u"DELETE");
+    return Value::boolean(ctx.runtime.triggerEvent().kind == u"DELETE");
 }
 
 Value fnBulkRowCount(Context& ctx, Value*, int)

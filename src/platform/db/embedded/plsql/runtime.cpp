@@ -16,6 +16,28 @@ namespace {
 
 // Calls deeper than this stop with a storage error well before the program's stack would run out.
 constexpr int kMaxCallDepth = 1000;
+// SQL that runs PL/SQL that runs SQL ... stops at Oracle's limit of recursive SQL levels.
+constexpr int kMaxRecursiveSql = 50;
+
+// One more level of recursive SQL while it lives; ORA-00036 past the limit.
+class RecursiveSqlLevel
+{
+public:
+    explicit RecursiveSqlLevel(int& level)
+        : m_level(level)
+    {
+        if (++m_level > kMaxRecursiveSql) {
+            --m_level;
+            raise(ora::kRecursiveSqlLevelsExceeded, { QString::number(kMaxRecursiveSql) });
+        }
+    }
+    ~RecursiveSqlLevel() { --m_level; }
+    RecursiveSqlLevel(const RecursiveSqlLevel&) = delete;
+    RecursiveSqlLevel& operator=(const RecursiveSqlLevel&) = delete;
+
+private:
+    int& m_level;
+};
 
 QString compileErrorText(const std::vector<CompileError>& errors)
 {
@@ -420,6 +442,7 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
         constant->value = v;
         args.push_back({ QString(), std::move(constant) });
     }
+    const RecursiveSqlLevel level(m_recursiveSql);
     ++m_active;
     ++m_sqlCalls;
     if (!changesRows)
@@ -481,10 +504,12 @@ void Runtime::checkMutating(const QStringList& tables) const
     }
 }
 
-void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event)
+void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event)
 {
-    // A row trigger of an UPDATE or DELETE may not see its table; a single-row INSERT's may.
-    const bool mutating = (newRow || oldRow) && event != u"INSERT" && !unit.triggerTable.isEmpty();
+    const RecursiveSqlLevel level(m_recursiveSql);
+    // A row trigger of an UPDATE, DELETE or INSERT ... SELECT may not see its table; a single-row INSERT's may.
+    const bool mutating
+        = (newRow || oldRow) && (event.kind != u"INSERT" || event.fromQuery) && !unit.triggerTable.isEmpty();
     if (mutating)
         m_mutating.append(unit.triggerTable);
     const auto endMutating = qScopeGuard([&] {
@@ -493,7 +518,7 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
     });
     Value* savedNew = m_newRow;
     Value* savedOld = m_oldRow;
-    const QString savedEvent = m_triggerEvent;
+    const TriggerEvent savedEvent = m_triggerEvent;
     m_newRow = newRow;
     m_oldRow = oldRow;
     m_triggerEvent = event;

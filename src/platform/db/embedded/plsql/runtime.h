@@ -19,6 +19,14 @@ class Runtime;
 // Maps a dotted name a SQL statement uses to the bind that carries a PL/SQL value, or gives an empty name.
 using VariableBinder = std::function<QString(const QStringList& parts)>;
 
+// What DBMS_APPLICATION_INFO keeps for a session, shown in V$SESSION.
+struct ApplicationInfo
+{
+    QString module;
+    QString action;
+    QString clientInfo;
+};
+
 // What PL/SQL needs of the session that runs it.
 class Host
 {
@@ -46,6 +54,8 @@ public:
     virtual QString currentSchema() const = 0;
     // Names in a stored unit resolve in its owner's schema while it runs; gives the schema it replaced.
     virtual QString switchSchema(const QString& schema) = 0;
+    virtual ApplicationInfo applicationInfo() const = 0;
+    virtual void setApplicationInfo(const ApplicationInfo& info) = 0;
 };
 
 // One activation of a subprogram: its locals and the frame of the subprogram it is nested in.
@@ -121,6 +131,15 @@ struct OutputBuffer
     QString partial; // PUT text not yet ended by NEW_LINE
 };
 
+// The statement a trigger fires for: INSERT, UPDATE or DELETE, the columns an UPDATE sets, and whether an INSERT
+// takes its rows from a query (its row triggers may then not read the table).
+struct TriggerEvent
+{
+    QString kind;
+    QStringList columns;
+    bool fromQuery = false;
+};
+
 // The PL/SQL side of one session: compiled stored units, package state, DBMS_OUTPUT, cancel and call depth.
 class Runtime
 {
@@ -132,7 +151,7 @@ public:
     void runBlock(const QString& text, std::vector<BindValue>& binds);
 
     // Runs a trigger body with :NEW and :OLD as records; :NEW comes back changed by a BEFORE ROW trigger.
-    void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const QString& event);
+    void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event);
 
     // A stored subprogram called by name from PL/SQL: finds the unit, compiles it when needed, runs it.
     Value callStored(
@@ -160,7 +179,7 @@ public:
     Value* triggerRow(bool newRow) { return newRow ? m_newRow : m_oldRow; }
     // The value of a bind of the running block (":name"), kept while the block runs.
     Value& bindValue(const QString& name) { return m_bindValues[name]; }
-    const QString& triggerEvent() const { return m_triggerEvent; }
+    const TriggerEvent& triggerEvent() const { return m_triggerEvent; }
 
     // A request from another thread to stop the running block at its next statement (ORA-01013); nothing when
     // no block runs.
@@ -208,10 +227,11 @@ private:
     QHash<QString, Value> m_bindValues;
     Value* m_newRow = nullptr;
     Value* m_oldRow = nullptr;
-    QString m_triggerEvent;
+    TriggerEvent m_triggerEvent;
     std::atomic<bool> m_cancel { false };
     std::atomic<int> m_active { 0 }; // blocks and triggers running now
     int m_callDepth = 0;
+    int m_recursiveSql = 0; // PL/SQL run by SQL statements (functions, triggers) nested now
     QStringList m_mutating; // the tables whose UPDATE or DELETE row triggers run now
     int m_sqlCalls = 0; // functions running for a SQL statement
     int m_queryCalls = 0; // ... of them for a query

@@ -99,6 +99,25 @@ QStringList placeholdersOf(const QString& sql)
     return names;
 }
 
+// The tables a dynamic statement names after FROM, JOIN, INTO or UPDATE, as OWNER.NAME.
+QStringList tablesNamed(Host& host, const QString& sql)
+{
+    QStringList tables;
+    const std::vector<Token> tokens = tokenize(sql);
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (!(t.isWord(u"FROM") || t.isWord(u"JOIN") || t.isWord(u"INTO") || t.isWord(u"UPDATE"))
+            || !tokens[i + 1].isName())
+            continue;
+        QStringList name = { tokens[i + 1].text };
+        if (i + 3 < tokens.size() && tokens[i + 2].isSymbol(u".") && tokens[i + 3].isName())
+            name.append(tokens[i + 3].text);
+        if (const ObjectRef object = host.referencedObject(name); object.id)
+            tables.append(object.owner + u'.' + object.name);
+    }
+    return tables;
+}
+
 // BULK COLLECT: the rows (at most `most`, -1 for all) into the targets: one collection a column, or one of
 // records. Gives the number of rows read.
 qint64 collectRows(Context& ctx, Cursor& cursor, const std::shared_ptr<const QStringList>& names,
@@ -671,6 +690,7 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
             }
             return Flow::Next;
         }
+        ctx.runtime.checkMutating(tablesNamed(ctx.runtime.host(), sql));
         cursor = ctx.runtime.host().runSql(sql, binds, {});
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);
@@ -726,6 +746,7 @@ Flow OpenStmt::exec(Context& ctx) const
             binds.push_back({ placeholders[qsizetype(i)], usingArgs[i]->eval(ctx).toVariant(), {} });
         open = std::make_shared<OpenCursor>();
         try {
+            ctx.runtime.checkMutating(tablesNamed(ctx.runtime.host(), sql));
             open->rows = ctx.runtime.host().runSql(sql, binds, {});
         } catch (const DatabaseError& e) {
             rethrowAsRaised(e);

@@ -175,6 +175,17 @@ void Database::setSessionSchema(int sid, const QString& schema)
         it->second.schema = schema;
 }
 
+void Database::setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it != m_sessions.end()) {
+        it->second.module = module;
+        it->second.action = action;
+        it->second.clientInfo = clientInfo;
+    }
+}
+
 QString Database::sessionsJson() const
 {
     QMutexLocker lock(&m_mutex);
@@ -183,7 +194,8 @@ QString Database::sessionsJson() const
         array.append(QJsonObject { { "sid", s.sid }, { "serial", s.serial }, { "userId", s.userId }, { "user", s.user },
             { "schema", s.schema }, { "program", s.program }, { "osUser", s.osUser },
             { "logon", s.logonTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
-            { "spid", QString::number(10000 + s.sid) } });
+            { "spid", QString::number(10000 + s.sid) }, { "module", s.module }, { "action", s.action },
+            { "clientInfo", s.clientInfo } });
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }

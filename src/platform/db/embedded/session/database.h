@@ -27,6 +27,9 @@ public:
         QString program;
         QString osUser;
         QDateTime logonTime;
+        QString module;
+        QString action;
+        QString clientInfo;
     };
 
     // The shared object of a file, opened (and for the demo service created) on first use. A file that is not
@@ -39,6 +42,7 @@ public:
     int addSession(SessionInfo info);
     void removeSession(int sid);
     void setSessionSchema(int sid, const QString& schema);
+    void setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo);
     // The sessions as a JSON array, for the V$SESSION family of views.
     QString sessionsJson() const;
 

@@ -565,31 +565,43 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     Translation translation;
     const QString kind = in.take().text;
     DmlStatement dml;
-    if (kind == u"INSERT") {
+    if (kind == u"INSERT")
         dml.insert = parser.parseInsert();
-        translation = translator.translate(*dml.insert);
-    } else if (kind == u"UPDATE") {
+    else if (kind == u"UPDATE")
         dml.update = parser.parseUpdate();
-        translation = translator.translate(*dml.update);
-    } else if (kind == u"MERGE") {
+    else if (kind == u"MERGE")
         dml.merge = parser.parseMerge();
-        translation = translator.translate(*dml.merge);
-    } else {
+    else
         dml.del = parser.parseDelete();
-        translation = translator.translate(*dml.del);
-    }
     in.expectEnd();
+    QStringList setColumns;
+    if (dml.update) {
+        for (const Assignment& a : dml.update->sets)
+            setColumns += a.columns;
+    }
+    // DML on a view is done by its INSTEAD OF triggers.
+    if (!dml.merge) {
+        const TargetTable& target = dml.insert ? dml.insert->target : dml.update ? dml.update->target : dml.del->target;
+        const ObjectRef object = catalog.resolve(target.name, m_state.who, kind);
+        if (object.type == u"VIEW") {
+            auto triggers = tableTriggers(object.id, kind, setColumns);
+            std::erase_if(triggers, [](const TableTrigger& t) { return t.timing != u"INSTEAD OF"; });
+            if (!triggers.empty()) {
+                beginWrite(false);
+                return runTriggeredDml(kind, in.sql(), dml, object, triggers, binds, binder);
+            }
+        }
+    }
+    translation = dml.insert ? translator.translate(*dml.insert)
+        : dml.update         ? translator.translate(*dml.update)
+        : dml.merge          ? translator.translate(*dml.merge)
+                             : translator.translate(*dml.del);
     beginWrite(false);
     if (dml.merge) {
         const MergeTriggers triggers = mergeTriggers(*dml.merge, translation.target.id);
         if (!triggers.empty())
             return runTriggeredMerge(in.sql(), *dml.merge, translation.target, triggers, binds, binder);
     } else {
-        QStringList setColumns;
-        if (dml.update) {
-            for (const Assignment& a : dml.update->sets)
-                setColumns += a.columns;
-        }
         const auto triggers = tableTriggers(translation.target.id, kind, setColumns);
         if (!triggers.empty()) {
             const TargetTable& target = dml.insert ? dml.insert->target
@@ -825,6 +837,12 @@ QString EmbeddedSession::switchSchema(const QString& schema)
         forgetTranslations();
     }
     return previous;
+}
+
+void EmbeddedSession::setApplicationInfo(const plsql::ApplicationInfo& info)
+{
+    m_applicationInfo = info;
+    m_database->setSessionApplication(m_state.sid, info.module, info.action, info.clientInfo);
 }
 
 std::vector<ColumnDef> EmbeddedSession::columnsOf(const QStringList& name)

@@ -89,6 +89,8 @@ private:
         QString name;
         QString timing; // BEFORE, AFTER
         bool eachRow = false;
+        QStringList follows; // OWNER.NAME of the triggers its FOLLOWS clause names
+        QStringList precedes; // ... and of those its PRECEDES clause names
     };
     struct DmlStatement
     {
@@ -101,7 +103,7 @@ private:
     class RowWriter;
     std::vector<TableTrigger> tableTriggers(qint64 tableId, const QString& event, const QStringList& setColumns);
     void fireTriggers(const std::vector<TableTrigger>& triggers, const QString& timing, bool eachRow,
-        const QString& event, plsql::Value* newRow, plsql::Value* oldRow);
+        const plsql::TriggerEvent& event, plsql::Value* newRow, plsql::Value* oldRow);
     std::unique_ptr<Cursor> runTriggeredDml(const QString& kind, const QString& sql, const DmlStatement& dml,
         const ObjectRef& target, const std::vector<TableTrigger>& triggers, const std::vector<BindValue>& binds,
         const plsql::VariableBinder* binder);
@@ -142,6 +144,8 @@ private:
     QString currentUser() const override { return m_state.who.user; }
     QString currentSchema() const override { return m_state.who.schema; }
     QString switchSchema(const QString& schema) override;
+    plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
+    void setApplicationInfo(const plsql::ApplicationInfo& info) override;
     void runSessionStatement(TokenStream& in);
     // EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO table] FOR statement: the plan rows go into the table
     // (explainplan.cpp).
@@ -174,6 +178,7 @@ private:
     int m_plsqlDepth = 0; // PL/SQL running: its DML leaves committing to the block's end
     std::unique_ptr<plsql::Runtime> m_plsql;
     std::shared_ptr<SessionStatistics> m_statistics; // from the first call on (sessionstats.h)
+    plsql::ApplicationInfo m_applicationInfo;
 };
 
 } // namespace platform::db::embedded

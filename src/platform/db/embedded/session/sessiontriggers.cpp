@@ -37,6 +37,65 @@ QString exprText(const QString& sql, const Expr& e)
     return sql.mid(e.srcStart, e.srcEnd - e.srcStart);
 }
 
+// The triggers a trigger's description names after FOLLOWS or PRECEDES, as OWNER.NAME (its owner's by default).
+QStringList orderingNames(const QString& description, const QString& word, const QString& owner)
+{
+    QStringList names;
+    const std::vector<Token> tokens = tokenize(description);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord(word))
+            continue;
+        for (size_t j = i + 1; j < tokens.size() && tokens[j].isName();) {
+            QString name = owner + u'.' + tokens[j].text;
+            if (j + 2 < tokens.size() && tokens[j + 1].isSymbol(u".") && tokens[j + 2].isName()) {
+                name = tokens[j].text + u'.' + tokens[j + 2].text;
+                j += 2;
+            }
+            names.append(name);
+            if (j + 2 < tokens.size() && tokens[j + 1].isSymbol(u","))
+                j += 2;
+            else
+                break;
+        }
+    }
+    return names;
+}
+
+// Triggers fire in the order they were made, except that a trigger fires after those it FOLLOWS and before those
+// it PRECEDES.
+template <typename Trigger> std::vector<Trigger> inFiringOrder(std::vector<Trigger> triggers)
+{
+    QStringList keys;
+    for (const auto& t : triggers)
+        keys.append(t.owner + u'.' + t.name);
+    std::vector<QStringList> after(triggers.size());
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        after[i] += triggers[i].follows;
+        for (const QString& later : triggers[i].precedes) {
+            if (const qsizetype j = keys.indexOf(later); j >= 0)
+                after[size_t(j)].append(keys[qsizetype(i)]);
+        }
+    }
+    std::vector<Trigger> ordered;
+    std::vector<bool> placed(triggers.size(), false);
+    QStringList done;
+    while (ordered.size() < triggers.size()) {
+        size_t next = triggers.size();
+        for (size_t i = 0; i < triggers.size() && next == triggers.size(); ++i) {
+            const bool ready = std::all_of(after[i].begin(), after[i].end(),
+                [&](const QString& k) { return done.contains(k) || !keys.contains(k); });
+            if (!placed[i] && ready)
+                next = i;
+        }
+        if (next == triggers.size())
+            next = size_t(std::find(placed.begin(), placed.end(), false) - placed.begin());
+        placed[next] = true;
+        done.append(keys[qsizetype(next)]);
+        ordered.push_back(std::move(triggers[next]));
+    }
+    return ordered;
+}
+
 } // namespace
 
 std::vector<EmbeddedSession::TableTrigger> EmbeddedSession::tableTriggers(
@@ -48,7 +107,8 @@ std::vector<EmbeddedSession::TableTrigger> EmbeddedSession::tableTriggers(
     Statement& s = m_catalogStatements[QStringLiteral("triggers of a table")];
     if (!s.handle())
         s = Statement(m_db,
-            QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, G.TRIGGER_TYPE, G.TRIGGERING_EVENT, G.COLUMN_NAME FROM "
+            QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, G.TRIGGER_TYPE, G.TRIGGERING_EVENT, G.COLUMN_NAME, "
+                           "G.DESCRIPTION FROM "
                            "KL$TRIGGERS G JOIN KL$OBJECTS O ON O.OBJECT_ID = G.OBJECT_ID WHERE G.TABLE_ID = ?1 AND "
                            "G.STATUS = 'ENABLED' ORDER BY O.OBJECT_ID"));
     s.reset();
@@ -66,16 +126,20 @@ std::vector<EmbeddedSession::TableTrigger> EmbeddedSession::tableTriggers(
         t.owner = s.text(0);
         t.name = s.text(1);
         const QString type = s.text(2);
-        t.timing = type.startsWith(u"BEFORE") ? QStringLiteral("BEFORE") : QStringLiteral("AFTER");
-        t.eachRow = type.endsWith(u"EACH ROW");
+        t.timing = type.startsWith(u"BEFORE") ? QStringLiteral("BEFORE")
+            : type.startsWith(u"INSTEAD")     ? QStringLiteral("INSTEAD OF")
+                                              : QStringLiteral("AFTER");
+        t.eachRow = type.endsWith(u"EACH ROW") || t.timing == u"INSTEAD OF";
+        t.follows = orderingNames(s.text(5), QStringLiteral("FOLLOWS"), t.owner);
+        t.precedes = orderingNames(s.text(5), QStringLiteral("PRECEDES"), t.owner);
         triggers.push_back(t);
     }
     s.reset();
-    return triggers;
+    return inFiringOrder(std::move(triggers));
 }
 
 void EmbeddedSession::fireTriggers(const std::vector<TableTrigger>& triggers, const QString& timing, bool eachRow,
-    const QString& event, plsql::Value* newRow, plsql::Value* oldRow)
+    const plsql::TriggerEvent& event, plsql::Value* newRow, plsql::Value* oldRow)
 {
     for (const TableTrigger& t : triggers) {
         if (t.timing != timing || t.eachRow != eachRow)
@@ -130,6 +194,7 @@ class EmbeddedSession::RowWriter
 public:
     RowWriter(EmbeddedSession& session, const ObjectRef& target)
         : m_session(session)
+        , m_insteadOf(target.type == u"VIEW")
     {
         for (const ColumnDef& c : Catalog(session.m_db, &session.m_catalogStatements).columns(target.id)) {
             m_names.append(c.name);
@@ -147,13 +212,17 @@ public:
 
     // A new row of the given columns' values; columns the statement leaves out and no trigger set keep their
     // defaults.
-    void insert(const QString& event, const QStringList& given, std::vector<plsql::Value>& values,
+    void insert(const plsql::TriggerEvent& event, const QStringList& given, std::vector<plsql::Value>& values,
         const std::vector<TableTrigger>& triggers)
     {
         std::vector<plsql::Value> fields(size_t(m_names.size()));
         for (qsizetype i = 0; i < given.size() && size_t(i) < values.size(); ++i)
             fields[size_t(m_names.indexOf(given[i]))] = std::move(values[size_t(i)]);
         plsql::Value newRow = record(std::move(fields));
+        if (m_insteadOf) {
+            m_session.fireTriggers(triggers, QStringLiteral("INSTEAD OF"), true, event, &newRow, nullptr);
+            return;
+        }
         m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &newRow, nullptr);
         QStringList set;
         QStringList setValues;
@@ -175,9 +244,13 @@ public:
         m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &newRow, nullptr);
     }
 
-    void update(const QString& event, const QVariant& rowId, plsql::Value& oldRow, plsql::Value& newRow,
+    void update(const plsql::TriggerEvent& event, const QVariant& rowId, plsql::Value& oldRow, plsql::Value& newRow,
         const std::vector<TableTrigger>& triggers)
     {
+        if (m_insteadOf) {
+            m_session.fireTriggers(triggers, QStringLiteral("INSTEAD OF"), true, event, &newRow, &oldRow);
+            return;
+        }
         if (!m_update) {
             QStringList assignments;
             for (qsizetype i = 0; i < m_names.size(); ++i)
@@ -190,12 +263,16 @@ public:
         m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &newRow, &oldRow);
     }
 
-    void remove(
-        const QString& event, const QVariant& rowId, plsql::Value& oldRow, const std::vector<TableTrigger>& triggers)
+    void remove(const plsql::TriggerEvent& event, const QVariant& rowId, plsql::Value& oldRow,
+        const std::vector<TableTrigger>& triggers)
     {
+        plsql::Value noRow = record({});
+        if (m_insteadOf) {
+            m_session.fireTriggers(triggers, QStringLiteral("INSTEAD OF"), true, event, &noRow, &oldRow);
+            return;
+        }
         if (!m_delete)
             m_delete = m_session.prepareOwnDml(QStringLiteral("DELETE FROM %1 WHERE ROWID = :KL$RID").arg(m_table));
-        plsql::Value noRow = record({});
         m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &noRow, &oldRow);
         runRow(*m_delete, oldRow, rowId);
         m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &noRow, &oldRow);
@@ -218,6 +295,7 @@ private:
     }
 
     EmbeddedSession& m_session;
+    bool m_insteadOf; // a view's rows: its INSTEAD OF triggers do the work
     QStringList m_names;
     QStringList m_quoted;
     QStringList m_placeholders;
@@ -234,9 +312,14 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
 {
     RowWriter writer(*this, target);
     const QStringList& names = writer.names();
+    plsql::TriggerEvent event { kind, {}, dml.insert && dml.insert->query };
+    if (dml.update) {
+        for (const Assignment& a : dml.update->sets)
+            event.columns += a.columns;
+    }
     qint64 count = 0;
     runStatementRows(kind, target.id, true, [&] {
-        fireTriggers(triggers, QStringLiteral("BEFORE"), false, kind, nullptr, nullptr);
+        fireTriggers(triggers, QStringLiteral("BEFORE"), false, event, nullptr, nullptr);
         if (dml.insert) {
             const InsertStmt& insert = *dml.insert;
             QString source;
@@ -260,14 +343,15 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
             }
             const QStringList given = insert.columns.isEmpty() ? names : insert.columns;
             for (std::vector<plsql::Value>& values : queryRows(source, binds, binder)) {
-                writer.insert(kind, given, values, triggers);
+                writer.insert(event, given, values, triggers);
                 ++count;
             }
         } else {
             const TargetTable& t = dml.update ? dml.update->target : dml.del->target;
             const Expr* where = dml.update ? dml.update->where.get() : dml.del->where.get();
             const QString from = t.alias.isEmpty() ? writer.table() : writer.table() + u' ' + t.alias;
-            QStringList select = { QStringLiteral("ROWID") };
+            // A view's rows have no ROWID: its INSTEAD OF triggers see only :OLD and :NEW.
+            QStringList select = { target.type == u"VIEW" ? QStringLiteral("NULL") : QStringLiteral("ROWID") };
             select += writer.quotedColumns();
             QStringList setColumns;
             if (dml.update) {
@@ -289,14 +373,14 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
                     for (qsizetype i = 0; i < setColumns.size(); ++i)
                         old[size_t(names.indexOf(setColumns[i]))] = values[size_t(1 + names.size() + i)];
                     plsql::Value newRow = writer.record(std::move(old));
-                    writer.update(kind, rowId, oldRow, newRow, triggers);
+                    writer.update(event, rowId, oldRow, newRow, triggers);
                 } else {
-                    writer.remove(kind, rowId, oldRow, triggers);
+                    writer.remove(event, rowId, oldRow, triggers);
                 }
                 ++count;
             }
         }
-        fireTriggers(triggers, QStringLiteral("AFTER"), false, kind, nullptr, nullptr);
+        fireTriggers(triggers, QStringLiteral("AFTER"), false, event, nullptr, nullptr);
     });
     return std::make_unique<CountCursor>(count);
 }
@@ -334,7 +418,11 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, c
     for (const QString& column : writer.quotedColumns())
         targetColumns.append(alias + u'.' + column);
     const QString targetRow = targetColumns.join(u", ");
-    const QStringList events = { QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT") };
+    QStringList mergeSets;
+    for (const Assignment& a : merge.sets)
+        mergeSets += a.columns;
+    const plsql::TriggerEvent events[] = { { QStringLiteral("UPDATE"), mergeSets, false },
+        { QStringLiteral("DELETE"), {}, false }, { QStringLiteral("INSERT"), {}, true } };
     const std::vector<TableTrigger>* eventTriggers[] = { &triggers.update, &triggers.del, &triggers.insert };
     auto fireStatementTriggers = [&](const QString& timing) {
         for (size_t i = 0; i < 3; ++i)

@@ -5,10 +5,9 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QThread>
 
-// DBMS_UTILITY, DBMS_LOCK and DBMS_RANDOM: the error stack of the handled exception, timing and random values.
+// DBMS_UTILITY, DBMS_LOCK and DBMS_SESSION.SLEEP: the error stack of the handled exception and timing.
 
 namespace platform::db::embedded::plsql {
 
@@ -69,15 +68,6 @@ Value sleep(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
-Value randomValue(Context&, std::vector<Value>& a)
-{
-    const double r = QRandomGenerator::global()->generateDouble();
-    if (a[0].isNull() || a[1].isNull())
-        return Value::real(r);
-    const double low = a[0].toDouble();
-    return Value::real(low + r * (a[1].toDouble() - low));
-}
-
 } // namespace
 
 void registerDbmsUtility()
@@ -88,7 +78,6 @@ void registerDbmsUtility()
     registerBuiltin(QStringLiteral("DBMS_UTILITY.GET_TIME"), { {}, {}, 0, true, getTime, {} });
     registerBuiltin(QStringLiteral("DBMS_LOCK.SLEEP"), { { "SECONDS" }, {}, 1, false, sleep, {} });
     registerBuiltin(QStringLiteral("DBMS_SESSION.SLEEP"), { { "SECONDS" }, {}, 1, false, sleep, {} });
-    registerBuiltin(QStringLiteral("DBMS_RANDOM.VALUE"), { { "LOW", "HIGH" }, {}, 0, true, randomValue, {} });
 }
 
 } // namespace platform::db::embedded::plsql

@@ -9,6 +9,8 @@ void registerServerPackages()
     registerDbmsDebug();
     registerDbmsLob();
     registerUtlRaw();
+    registerDbmsRandom();
+    registerDbmsApplicationInfo();
 }
 
 } // namespace platform::db::embedded::plsql

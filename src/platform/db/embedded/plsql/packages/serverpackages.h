@@ -10,5 +10,7 @@ void registerDbmsUtility();
 void registerDbmsDebug();
 void registerDbmsLob();
 void registerUtlRaw();
+void registerDbmsRandom();
+void registerDbmsApplicationInfo();
 
 } // namespace platform::db::embedded::plsql
