@@ -29,7 +29,7 @@ extern const QString DependencySQL;
 // list is not added again, so objects that depend on each other are collected once and the walk ends.
 void CollectDependencies(const TDependencyReader& Query, const TCompileObject& Entry, TAryCompileObj& List);
 
-// The objects to compile for a debug run of a program: the program alone, with a package's specification
+// The objects to compile for a debug run of a program: the program alone, with a package's declared part
 // (Recompile), or with everything it depends on (Batch).
 TAryCompileObj CompileList(const TCompileObject& Program, bool Recompile, bool Batch, const TDependencyReader& Query);
 
