@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -94,6 +95,7 @@ TEditor::TEditor(QWidget* parent)
     : QsciScintilla(parent)
     , m_lexer(new SyntaxLexer(this))
     , m_ruler(new EditorRuler(*this))
+    , m_endMarks(*this)
 {
     setUtf8(true);
     setEolMode(EolWindows);
@@ -126,6 +128,15 @@ void TEditor::resizeEvent(QResizeEvent* event)
 {
     QsciScintilla::resizeEvent(event);
     m_ruler->Place();
+}
+
+void TEditor::paintEvent(QPaintEvent* event)
+{
+    QsciScintilla::paintEvent(event);
+    if (!m_endMarks.Any())
+        return;
+    QPainter painter(viewport());
+    m_endMarks.Paint(painter, event->rect());
 }
 
 QObject* TEditor::Owner() const
@@ -741,7 +752,9 @@ void TEditor::ApplyProp(const EditorProp& prop)
     SendScintilla(SCI_SETWHITESPACESIZE, marks.semiSpaceMark.visible ? 1L : 0L);
     if (const QColor tabColor = toQColor(marks.tabMark.color); tabColor.isValid())
         setWhitespaceForegroundColor(tabColor);
-    setEolVisibility(marks.retMark.visible);
+    setEolVisibility(false);
+    m_endMarks.Apply(marks);
+    viewport()->update();
     setCaretLineVisible(marks.underline.visible);
     if (marks.underline.visible) {
         SendScintilla(SCI_SETCARETLINEFRAME, 1L);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/editorkit/editorendmarks.h"
 #include "platform/editorkit/editorprop.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -199,6 +200,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -225,6 +227,7 @@ private:
     EditorProp m_prop;
     SyntaxLexer* m_lexer = nullptr;
     EditorRuler* m_ruler = nullptr;
+    EditorEndMarks m_endMarks;
     QPointer<QObject> m_owner;
     TEditorSelectionMode m_selectionMode = smLine;
     bool m_freeCaret = false;

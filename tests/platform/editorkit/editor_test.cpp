@@ -312,3 +312,43 @@ TEST(SyntaxLexerReportMode, ColoursOnlyTheHeadingsOfTheList)
 }
 
 } // namespace
+
+namespace {
+
+// How many pixels of the colour lie in the rectangle of the editor's text area.
+int PixelsOfColor(TEditor& editor, const QRect& area, const QColor& color)
+{
+    QApplication::processEvents();
+    const QImage image = editor.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            count += QColor(image.pixel(x, y)).rgb() == color.rgb();
+    return count;
+}
+
+} // namespace
+
+// The return and end-of-text marks are drawn in their own colours after each line, and only when shown.
+TEST_F(EditorTest, LineEndMarksAreDrawnInTheirColoursOnlyWhenShown)
+{
+    const QColor ret(0xFF, 0x00, 0x00);
+    const QColor eof(0x00, 0x00, 0xFF);
+    SetText({ "abc", "de" });
+    const auto lineArea = [&](int row) {
+        const long end = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(row));
+        const int x = int(editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, end));
+        const int y = int(editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, end));
+        const int height = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, long(row)));
+        return QRect(x, y, 80, height);
+    };
+    for (const bool shown : { true, false }) {
+        EditorProp prop;
+        prop.marks.retMark = { 0x0000FF, shown }; // colours are stored as 0x00BBGGRR
+        prop.marks.eofMark = { 0xFF0000, shown };
+        editor.ApplyProp(prop);
+        EXPECT_EQ(PixelsOfColor(editor, lineArea(0), ret) > 0, shown);
+        EXPECT_EQ(PixelsOfColor(editor, lineArea(1), eof) > 0, shown);
+        EXPECT_EQ(PixelsOfColor(editor, lineArea(1), ret), 0) << "the last line has no line break";
+    }
+}
