@@ -95,7 +95,7 @@ TEditor::TEditor(QWidget* parent)
     : QsciScintilla(parent)
     , m_lexer(new SyntaxLexer(this))
     , m_ruler(new EditorRuler(*this))
-    , m_endMarks(*this)
+    , m_marks(*this)
 {
     setUtf8(true);
     setEolMode(EolWindows);
@@ -116,6 +116,7 @@ TEditor::TEditor(QWidget* parent)
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         UpdateVisibleDecorations();
         m_ruler->Follow();
+        m_marks.FollowCaret();
     });
     ApplyProp(m_prop);
     DefaultSelectMode = m_selectionMode;
@@ -133,10 +134,10 @@ void TEditor::resizeEvent(QResizeEvent* event)
 void TEditor::paintEvent(QPaintEvent* event)
 {
     QsciScintilla::paintEvent(event);
-    if (!m_endMarks.Any())
+    if (!m_marks.Any())
         return;
     QPainter painter(viewport());
-    m_endMarks.Paint(painter, event->rect());
+    m_marks.Paint(painter, event->rect());
 }
 
 QObject* TEditor::Owner() const
@@ -753,13 +754,9 @@ void TEditor::ApplyProp(const EditorProp& prop)
     if (const QColor tabColor = toQColor(marks.tabMark.color); tabColor.isValid())
         setWhitespaceForegroundColor(tabColor);
     setEolVisibility(false);
-    m_endMarks.Apply(marks);
+    setCaretLineVisible(false);
+    m_marks.Apply(marks);
     viewport()->update();
-    setCaretLineVisible(marks.underline.visible);
-    if (marks.underline.visible) {
-        SendScintilla(SCI_SETCARETLINEFRAME, 1L);
-        setCaretLineBackgroundColor(toQColor(marks.underline.color));
-    }
 
     setWrapMode(prop.wordWrap ? WrapCharacter : WrapNone);
     const bool horizontal = prop.scrollBars == ScrollBars::Horizontal || prop.scrollBars == ScrollBars::Both;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/editorkit/editorendmarks.h"
+#include "platform/editorkit/editormarks.h"
 #include "platform/editorkit/editorprop.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -227,7 +227,7 @@ private:
     EditorProp m_prop;
     SyntaxLexer* m_lexer = nullptr;
     EditorRuler* m_ruler = nullptr;
-    EditorEndMarks m_endMarks;
+    EditorMarks m_marks;
     QPointer<QObject> m_owner;
     TEditorSelectionMode m_selectionMode = smLine;
     bool m_freeCaret = false;

@@ -329,11 +329,13 @@ int PixelsOfColor(TEditor& editor, const QRect& area, const QColor& color)
 
 } // namespace
 
-// The return and end-of-text marks are drawn in their own colours after each line, and only when shown.
-TEST_F(EditorTest, LineEndMarksAreDrawnInTheirColoursOnlyWhenShown)
+// The return, end-of-text and caret-row marks are drawn in their own colours, and only when shown; the
+// underline follows the caret to another row.
+TEST_F(EditorTest, TextMarksAreDrawnInTheirColoursOnlyWhenShown)
 {
     const QColor ret(0xFF, 0x00, 0x00);
     const QColor eof(0x00, 0x00, 0xFF);
+    const QColor underline(0x00, 0xFF, 0x00);
     SetText({ "abc", "de" });
     const auto lineArea = [&](int row) {
         const long end = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(row));
@@ -342,13 +344,25 @@ TEST_F(EditorTest, LineEndMarksAreDrawnInTheirColoursOnlyWhenShown)
         const int height = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, long(row)));
         return QRect(x, y, 80, height);
     };
+    const auto rowArea = [&](int row) {
+        const long start = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(row));
+        const int y = int(editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, start));
+        const int height = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, long(row)));
+        return QRect(0, y, editor.viewport()->width(), height);
+    };
     for (const bool shown : { true, false }) {
         EditorProp prop;
         prop.marks.retMark = { 0x0000FF, shown }; // colours are stored as 0x00BBGGRR
         prop.marks.eofMark = { 0xFF0000, shown };
+        prop.marks.underline = { 0x00FF00, shown };
         editor.ApplyProp(prop);
+        editor.SetCaretCharIndex(0, 0);
         EXPECT_EQ(PixelsOfColor(editor, lineArea(0), ret) > 0, shown);
         EXPECT_EQ(PixelsOfColor(editor, lineArea(1), eof) > 0, shown);
         EXPECT_EQ(PixelsOfColor(editor, lineArea(1), ret), 0) << "the last line has no line break";
+        EXPECT_EQ(PixelsOfColor(editor, rowArea(0), underline) > 0, shown);
+        editor.SetCaretCharIndex(1, 1);
+        EXPECT_EQ(PixelsOfColor(editor, rowArea(0), underline), 0);
+        EXPECT_EQ(PixelsOfColor(editor, rowArea(1), underline) > 0, shown);
     }
 }

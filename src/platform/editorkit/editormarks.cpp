@@ -1,4 +1,4 @@
-#include "platform/editorkit/editorendmarks.h"
+#include "platform/editorkit/editormarks.h"
 
 #include "platform/editorkit/editor.h"
 
@@ -11,6 +11,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
+constexpr int kMarginCount = 5;
 const QColor kDefaultMarkColor(0x00, 0x80, 0x80);
 const QString kEofText = QStringLiteral("[EOF]");
 
@@ -22,27 +23,74 @@ QColor MarkColor(const Mark& mark)
 
 } // namespace
 
-EditorEndMarks::EditorEndMarks(TEditor& editor)
+EditorMarks::EditorMarks(TEditor& editor)
     : m_editor(editor)
 {
 }
 
-void EditorEndMarks::Apply(const Marks& marks)
+void EditorMarks::Apply(const Marks& marks)
 {
     m_ret = marks.retMark;
     m_eof = marks.eofMark;
+    m_underline = marks.underline;
+    m_underlinedRow = CaretRow();
 }
 
-void EditorEndMarks::Paint(QPainter& painter, const QRect& area) const
+int EditorMarks::CaretRow() const
 {
-    if (!Any())
+    return int(m_editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, m_editor.SendScintilla(Sci::SCI_GETCURRENTPOS)));
+}
+
+QRect EditorMarks::RowRect(int row) const
+{
+    const long start = m_editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, long(row));
+    const int y = int(m_editor.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0L, start));
+    const int height = int(m_editor.SendScintilla(Sci::SCI_TEXTHEIGHT, long(row)));
+    return QRect(0, y, m_editor.viewport()->width(), height);
+}
+
+void EditorMarks::FollowCaret()
+{
+    const int row = CaretRow();
+    if (row == m_underlinedRow)
         return;
+    if (m_underline.visible) {
+        m_editor.viewport()->update(RowRect(m_underlinedRow));
+        m_editor.viewport()->update(RowRect(row));
+    }
+    m_underlinedRow = row;
+}
+
+void EditorMarks::Paint(QPainter& painter, const QRect& area) const
+{
+    painter.save();
+    if (m_underline.visible)
+        PaintUnderline(painter, area);
+    if (m_ret.visible || m_eof.visible)
+        PaintLineEnds(painter, area);
+    painter.restore();
+}
+
+// A line below the caret's row across the text, right of the margins.
+void EditorMarks::PaintUnderline(QPainter& painter, const QRect& area) const
+{
+    const QRect row = RowRect(CaretRow());
+    if (!row.intersects(area))
+        return;
+    long left = 0;
+    for (int margin = 0; margin < kMarginCount; ++margin)
+        left += m_editor.SendScintilla(Sci::SCI_GETMARGINWIDTHN, long(margin));
+    painter.setPen(MarkColor(m_underline));
+    painter.drawLine(int(left), row.bottom(), row.right(), row.bottom());
+}
+
+void EditorMarks::PaintLineEnds(QPainter& painter, const QRect& area) const
+{
     const long lineCount = m_editor.SendScintilla(Sci::SCI_GETLINECOUNT);
     const long firstShown = m_editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
     const long shown = m_editor.SendScintilla(Sci::SCI_LINESONSCREEN) + 1;
     const long first = m_editor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, firstShown);
     const long last = std::min(lineCount - 1, m_editor.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, firstShown + shown));
-    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (long line = first; line <= last; ++line) {
         const bool isLast = line == lineCount - 1;
@@ -61,11 +109,10 @@ void EditorEndMarks::Paint(QPainter& painter, const QRect& area) const
         else
             PaintReturn(painter, x, y, height);
     }
-    painter.restore();
 }
 
 // A downward stroke turning left into an arrow head, as wide as about half a line's height.
-void EditorEndMarks::PaintReturn(QPainter& painter, int x, int y, int height) const
+void EditorMarks::PaintReturn(QPainter& painter, int x, int y, int height) const
 {
     const qreal size = std::max(6.0, height * 0.5);
     const qreal left = x + 2;
@@ -85,7 +132,7 @@ void EditorEndMarks::PaintReturn(QPainter& painter, int x, int y, int height) co
     painter.drawPath(path);
 }
 
-void EditorEndMarks::PaintEof(QPainter& painter, int x, int y, int height) const
+void EditorMarks::PaintEof(QPainter& painter, int x, int y, int height) const
 {
     painter.setPen(MarkColor(m_eof));
     painter.setFont(m_editor.font());
