@@ -680,7 +680,11 @@ QStringList TfrmExecProc::ResultLines()
         const platform::db::Param* param = qryExec->params().find(QString::number(i));
         if (!param)
             continue;
-        if (param->isNull()) {
+        if (param->dataType() == platform::db::FieldType::Cursor) {
+            lines.append(path + QStringLiteral(" :"));
+            lines.append(CursorLines(*param));
+            lines.append(QString());
+        } else if (param->isNull()) {
             lines.append(path + QStringLiteral(" : (null)"));
         } else if (node.Type == u"PL/SQL BOOLEAN") {
             const int flag = param->value().toInt();
@@ -698,6 +702,16 @@ QStringList TfrmExecProc::ResultLines()
         }
     }
     return lines;
+}
+
+QStringList TfrmExecProc::CursorLines(const platform::db::Param& param)
+{
+    if (!param.resultSet())
+        return { msg::NoRows };
+    platform::db::Query rows(&Connection().dbsMain);
+    rows.setResultSet(param.resultSet());
+    rows.open();
+    return rowLines(rows);
 }
 
 QStringList TfrmExecProc::OutputLines()

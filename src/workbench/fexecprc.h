@@ -20,6 +20,10 @@ class TklStrEdit;
 class TklTreeNode;
 class TklTreeView;
 
+namespace platform::db {
+class Param;
+}
+
 // The stored-program runner: one procedure or function, or one sub-program of a package, with its arguments as
 // a tree read from the dictionary. The user types the values, runs the call on the connection window's main
 // connection and reads every bound argument's value, the rows of a nested-table or cursor result and the lines
@@ -98,6 +102,8 @@ private:
     void MoveSelection(bool forward);
     QStringList ResultLines();
     QStringList OutputLines();
+    // The rows a REF CURSOR argument or result left, as the result lines list them.
+    QStringList CursorLines(const platform::db::Param& param);
     // Writes and binds the call into qryExec; true for the query form.
     bool PrepareRun(bool Debug);
     void ReadProbeVersion();

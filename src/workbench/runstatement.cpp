@@ -301,10 +301,23 @@ QDateTime dateTimeOf(const QString& text)
     throw std::runtime_error(QStringLiteral("'%1' is not a valid date and time").arg(text).toStdString());
 }
 
+// A function result and an OUT argument go in as NULL; an IN argument goes in and out, so that its value is listed
+// after the run as it was sent.
+platform::db::ParamDirection directionOf(const TRunNode& node)
+{
+    return node.Direction == rdResult || node.Direction == rdOut ? platform::db::ParamDirection::Output
+                                                                 : platform::db::ParamDirection::InputOutput;
+}
+
 void bindValue(const TRunNode& node, platform::db::Param& param)
 {
     using platform::db::FieldType;
     param.clear();
+    if (node.Type == kRefCursor) {
+        param.setAsCursor();
+        return;
+    }
+    param.setDirection(directionOf(node));
     const QString& text = node.Value;
     if (node.Type == kBoolean) {
         param.setAsInteger(0);

@@ -64,9 +64,10 @@ QString ParamDisplayPath(const TRunTree& tree, int node);
 // The statement of a call; Debug adds the exception tail of a debug run to the block.
 TRunStatement BuildRunStatement(const TRunTree& tree, const TRunProgram& program, bool Debug);
 
-// Binds the typed values to the statement's parameters by the nodes' types; every bind goes in and out, so that
-// an IN argument's value is listed after the run as it was sent. A DATE value that does not convert raises
-// std::runtime_error with the conversion message.
+// Binds the typed values to the statement's parameters by the nodes' types and directions: a function result and
+// an OUT argument are output binds, every other bind goes in and out, so that an IN argument's value is listed
+// after the run as it was sent; a REF CURSOR is a cursor bind whose rows are read after the run. A DATE value that
+// does not convert raises std::runtime_error with the conversion message.
 void BindRunParams(const TRunTree& tree, platform::db::ParamList& params);
 
 // The output parameter of a debug run that receives the error text.

@@ -86,6 +86,41 @@ TEST_F(RunnerTest, AFailingRunStillListsTheArgumentsAndNoSuccess)
     EXPECT_EQ(output.last(), "halving");
 }
 
+TEST_F(RunnerTest, RefCursorArgumentsAndResultsListTheirRowsAfterTheRun)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE PROCEDURE DEPT_STAFF(P_DEPT IN NUMBER, P_COUNT OUT NUMBER, P_NOTE IN OUT VARCHAR2, "
+                       "P_ROWS OUT SYS_REFCURSOR, P_NONE OUT SYS_REFCURSOR) IS BEGIN "
+                       "SELECT COUNT(*) INTO P_COUNT FROM EMP WHERE DEPTNO = P_DEPT; P_NOTE := P_NOTE || '!'; "
+                       "OPEN P_ROWS FOR SELECT ENAME, SAL FROM EMP WHERE DEPTNO = P_DEPT ORDER BY SAL DESC; "
+                       "OPEN P_NONE FOR SELECT ENAME FROM EMP WHERE 1 = 0; END;");
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 51, "DEPT_STAFF", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(nodes(*runner),
+        QStringList({ "P_DEPT|NUMBER|80", "P_COUNT|NUMBER|81", "P_NOTE|VARCHAR2|82", "P_ROWS|REF CURSOR|81",
+            "P_NONE|REF CURSOR|81" }));
+    type(*runner, 0, "10");
+    type(*runner, 1, "99");
+    type(*runner, 2, "dept");
+    run(*runner);
+    EXPECT_EQ(runner->txtOutput->toPlainText(),
+        QStringList({ "【 実行後パラメータ値 】", "P_DEPT : 10", "P_COUNT : 3", "P_NOTE : dept!",
+                        "P_ROWS :", "ENAME\tSAL", "KING\t5000", "CLARK\t2450", "MILLER\t1300", "",
+                        "P_NONE :", "(レコードが見つかりませんでした)", "", "", "【 DBMS_OUTPUT 値 】" })
+            .join('\n'));
+
+    // A function's result comes back through an output bind, a REF CURSOR result as rows.
+    window->ExecuteSQL("CREATE FUNCTION TOP_PAID(P_MIN IN NUMBER) RETURN SYS_REFCURSOR IS C SYS_REFCURSOR; BEGIN "
+                       "OPEN C FOR SELECT ENAME FROM EMP WHERE SAL >= P_MIN ORDER BY ENAME; RETURN C; END;");
+    TfrmExecProc* function = TfrmExecProc::Create(*window, 52, "TOP_PAID", "SCOTT");
+    ASSERT_NE(function, nullptr);
+    type(*function, 1, "3000");
+    run(*function);
+    EXPECT_TRUE(function->txtOutput->toPlainText().startsWith(
+        QStringList({ "【 実行後パラメータ値 】", "RESULT :", "ENAME", "FORD", "KING", "SCOTT", "", "P_MIN : 3000" })
+            .join('\n')));
+}
+
 TEST_F(RunnerTest, EachOverloadOfAPackageLoadsItsOwnArguments)
 {
     TfrmObject* window = scott();

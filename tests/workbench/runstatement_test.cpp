@@ -120,12 +120,20 @@ TEST(RunStatementBinds, TakeTheTypesDirectionsAndTypedValues)
     const TRunTree tree { arg("RESULT", "NUMBER", "NUMBER", rdResult), arg("P_A", "NUMBER", "NUMBER", rdIn, "12.5"),
         arg("P_B", "VARCHAR2", "VARCHAR2(10)", rdOut), arg("P_C", "DATE", "DATE", rdInOut, "2024/03/01 10:20:30"),
         arg("P_D", "PL/SQL BOOLEAN", "PL/SQL BOOLEAN", rdIn, "TRUE"), arg("P_E", "NUMBER", "NUMBER", rdIn, "abc"),
-        arg("P_LIST", "VARRAY", "L"), arg("1", "VARCHAR2", "", rdIn, "O'Hara", 6) };
+        arg("P_LIST", "VARRAY", "L"), arg("1", "VARCHAR2", "", rdIn, "O'Hara", 6),
+        arg("P_ROWS", "REF CURSOR", "REF CURSOR", rdOut) };
     const TRunStatement statement = BuildRunStatement(tree, kScottProcedure, false);
     platform::db::ParamList params;
-    params.rebuild({ "0", "1", "2", "3", "5", "7" });
+    params.rebuild({ "0", "1", "2", "3", "5", "7", "8" });
     BindRunParams(tree, params);
     using platform::db::FieldType;
+    using platform::db::ParamDirection;
+    const std::vector<std::pair<QString, ParamDirection>> directions { { "0", ParamDirection::Output },
+        { "1", ParamDirection::InputOutput }, { "2", ParamDirection::Output }, { "3", ParamDirection::InputOutput },
+        { "8", ParamDirection::Output } };
+    for (const auto& [name, direction] : directions)
+        EXPECT_EQ(params.byName(name).direction(), direction) << name.toStdString();
+    EXPECT_EQ(params.byName("8").dataType(), FieldType::Cursor);
     EXPECT_EQ(params.byName("0").dataType(), FieldType::Float);
     EXPECT_TRUE(params.byName("0").isNull());
     EXPECT_EQ(params.byName("1").value().toDouble(), 12.5);
