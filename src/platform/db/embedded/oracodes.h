@@ -274,10 +274,16 @@ constexpr int kBackslashNeedsFourHexDigits = 30186;
 constexpr int kTooManyGroupingSets = 30477;
 constexpr int kWindowFunctionsNotAllowedHere = 30483;
 constexpr int kMissingOverClause = 30484;
+constexpr int kOnlyOneIdentityColumn = 30669;
+constexpr int kNotAnIdentityColumn = 30673;
+constexpr int kIdentityColumnMustBeNumeric = 30675;
 constexpr int kUnstableSourceRows = 30926;
 constexpr int kNocycleRequiredForIscycle = 30930;
 constexpr int kNotForSmallfileTablespace = 32773;
 constexpr int kCannotInsertIntoGeneratedIdentity = 32795;
+constexpr int kCannotUpdateGeneratedIdentity = 32796;
 constexpr int kDmlOnReadOnlyView = 42399;
+constexpr int kInsertOnVirtualColumn = 54013;
+constexpr int kUpdateOnVirtualColumn = 54017;
 
 } // namespace platform::db::embedded::ora

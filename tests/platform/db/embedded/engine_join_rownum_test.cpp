@@ -1,4 +1,5 @@
 #include "embeddedfixture.h"
+#include "queryheadings.h"
 
 using namespace platform::db;
 
@@ -18,17 +19,6 @@ void createOverlappingTables(Connection& c, const std::function<qint64(Connectio
     run(c, "INSERT INTO R VALUES (3, 'b3')");
     run(c, "INSERT INTO M VALUES (3, 'c3')");
     run(c, "INSERT INTO M VALUES (4, 'c4')");
-}
-
-QStringList fieldNames(Connection& c, const QString& sql)
-{
-    Query q(&c);
-    q.setSql(sql);
-    q.open();
-    QStringList names;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        names.append(q.field(i).name());
-    return names;
 }
 
 } // namespace

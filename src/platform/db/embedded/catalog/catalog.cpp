@@ -74,13 +74,21 @@ std::optional<ObjectRef> Catalog::followSynonyms(std::optional<ObjectRef> object
 
 std::vector<ColumnDef> Catalog::columns(qint64 objectId) const
 {
-    Statement& s = statement(QStringLiteral(
-        "SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
+    Statement& s = statement(
+        QStringLiteral("SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE, HIDDEN_COLUMN, VIRTUAL_COLUMN, IDENTITY_GENERATION, "
+                       "DEFAULT_ON_NULL, DATA_DEFAULT FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
     const ResetAfterUse resetS { s };
     s.bindAll(objectId);
     std::vector<ColumnDef> result;
-    while (s.step())
-        result.push_back({ s.text(0), s.text(1), s.text(2) != u"N" });
+    while (s.step()) {
+        ColumnDef c { s.text(0), s.text(1), s.text(2) != u"N" };
+        c.hidden = s.text(3) == u"YES";
+        c.isVirtual = s.text(4) == u"YES";
+        c.identityAlways = s.text(5) == u"ALWAYS";
+        if (s.text(6) == u"YES")
+            c.onNullDefault = s.text(7).trimmed();
+        result.push_back(std::move(c));
+    }
     return result;
 }
 

@@ -15,6 +15,10 @@ struct ColumnDef
     QString name;
     QString type; // Oracle type as declared, such as "VARCHAR2(20 CHAR)"
     bool nullable = true;
+    bool hidden = false; // INVISIBLE: left out of "*" and of an INSERT without a column list
+    bool isVirtual = false; // its value is computed from the row's other columns
+    bool identityAlways = false; // GENERATED ALWAYS AS IDENTITY: no value is given to it
+    QString onNullDefault; // DEFAULT ON NULL, or an identity ON NULL: the Oracle default that takes a NULL's place
 };
 
 struct ObjectRef

@@ -33,7 +33,8 @@ CREATE TABLE KL$TABLES(OBJECT_ID INTEGER PRIMARY KEY, TABLESPACE_NAME TEXT DEFAU
 CREATE TABLE KL$COLUMNS(OBJECT_ID INTEGER NOT NULL, COLUMN_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL,
   TYPE_TEXT TEXT NOT NULL, DATA_TYPE TEXT NOT NULL, DATA_LENGTH INTEGER, DATA_PRECISION INTEGER, DATA_SCALE INTEGER,
   CHAR_LENGTH INTEGER DEFAULT 0, CHAR_USED TEXT, NULLABLE TEXT DEFAULT 'Y', DATA_DEFAULT TEXT,
-  HIDDEN_COLUMN TEXT DEFAULT 'NO', VIRTUAL_COLUMN TEXT DEFAULT 'NO', PRIMARY KEY(OBJECT_ID, COLUMN_ID));
+  HIDDEN_COLUMN TEXT DEFAULT 'NO', VIRTUAL_COLUMN TEXT DEFAULT 'NO', DEFAULT_ON_NULL TEXT DEFAULT 'NO',
+  IDENTITY_GENERATION TEXT, IDENTITY_SEQUENCE INTEGER, IDENTITY_START TEXT, PRIMARY KEY(OBJECT_ID, COLUMN_ID));
 CREATE UNIQUE INDEX KL$COLUMNS_NAME ON KL$COLUMNS(OBJECT_ID, COLUMN_NAME);
 CREATE TABLE KL$COMMENTS(OBJECT_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL DEFAULT '', COMMENTS TEXT,
   PRIMARY KEY(OBJECT_ID, COLUMN_NAME));
@@ -320,16 +321,35 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "NUM_DISTINCT NUMBER, LOW_VALUE RAW(1000), HIGH_VALUE RAW(1000), DENSITY NUMBER, NUM_NULLS NUMBER, "               \
     "NUM_BUCKETS NUMBER, LAST_ANALYZED DATE, SAMPLE_SIZE NUMBER, CHARACTER_SET_NAME VARCHAR2(44), "                    \
     "CHAR_COL_DECL_LENGTH NUMBER, GLOBAL_STATS VARCHAR2(3), USER_STATS VARCHAR2(3), AVG_COL_LEN NUMBER, "              \
-    "CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1)"
-// what the _TAB_COLS views add: no column is hidden or virtual, none has a default on null
-#define KL_TAB_COLS_COLUMNS ", HIDDEN_COLUMN VARCHAR2(3), VIRTUAL_COLUMN VARCHAR2(3), DEFAULT_ON_NULL VARCHAR2(3)"
-#define KL_COLUMNS_SELECT                                                                                              \
-    "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, C.DATA_TYPE, NULL, NULL, C.DATA_LENGTH, C.DATA_PRECISION, "         \
-    "C.DATA_SCALE, C.NULLABLE, C.COLUMN_ID, LENGTH(C.DATA_DEFAULT), C.DATA_DEFAULT, NULL, NULL, NULL, NULL, NULL, "    \
-    "NULL, NULL, NULL, CASE WHEN C.DATA_TYPE IN ('CHAR','VARCHAR2','CLOB','LONG') THEN 'CHAR_CS' WHEN C.DATA_TYPE "    \
-    "IN ('NCHAR','NVARCHAR2','NCLOB') THEN 'NCHAR_CS' END, CASE WHEN C.CHAR_LENGTH > 0 THEN C.DATA_LENGTH END, "       \
-    "'NO', 'NO', NULL, C.CHAR_LENGTH, C.CHAR_USED FROM KL$OBJECTS O JOIN KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID "   \
-    "WHERE O.OBJECT_TYPE IN ('TABLE','VIEW') AND C.HIDDEN_COLUMN = 'NO'"
+    "CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1), DEFAULT_ON_NULL VARCHAR2(3), IDENTITY_COLUMN VARCHAR2(3)"
+// what the _TAB_COLS views add; invisible columns are the only hidden ones and have no COLUMN_ID
+#define KL_TAB_COLS_COLUMNS                                                                                            \
+    ", HIDDEN_COLUMN VARCHAR2(3), VIRTUAL_COLUMN VARCHAR2(3), SEGMENT_COLUMN_ID NUMBER, INTERNAL_COLUMN_ID NUMBER, "   \
+    "USER_GENERATED VARCHAR2(3)"
+#define KL_COLUMNS_ITEMS                                                                                               \
+    "O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, C.DATA_TYPE, NULL, NULL, C.DATA_LENGTH, C.DATA_PRECISION, "                \
+    "C.DATA_SCALE, C.NULLABLE, CASE WHEN C.HIDDEN_COLUMN = 'NO' THEN C.COLUMN_ID END, LENGTH(C.DATA_DEFAULT), "        \
+    "C.DATA_DEFAULT, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, CASE WHEN C.DATA_TYPE IN "                        \
+    "('CHAR','VARCHAR2','CLOB','LONG') THEN 'CHAR_CS' WHEN C.DATA_TYPE IN ('NCHAR','NVARCHAR2','NCLOB') THEN "         \
+    "'NCHAR_CS' END, CASE WHEN C.CHAR_LENGTH > 0 THEN C.DATA_LENGTH END, 'NO', 'NO', NULL, C.CHAR_LENGTH, "            \
+    "C.CHAR_USED, C.DEFAULT_ON_NULL, CASE WHEN C.IDENTITY_GENERATION IS NULL THEN 'NO' ELSE 'YES' END"
+#define KL_COLUMNS_FROM                                                                                                \
+    " FROM KL$OBJECTS O JOIN KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE IN ('TABLE','VIEW')"
+#define KL_COLUMNS_SELECT "SELECT " KL_COLUMNS_ITEMS KL_COLUMNS_FROM
+#define KL_TAB_COLS_SELECT                                                                                             \
+    "SELECT " KL_COLUMNS_ITEMS ", C.HIDDEN_COLUMN, C.VIRTUAL_COLUMN, CASE WHEN C.VIRTUAL_COLUMN = 'NO' THEN "          \
+    "C.COLUMN_ID END, C.COLUMN_ID, 'YES'" KL_COLUMNS_FROM
+
+#define KL_IDENTITY_COLUMNS                                                                                            \
+    "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), GENERATION_TYPE VARCHAR2(10), "         \
+    "SEQUENCE_NAME VARCHAR2(128), IDENTITY_OPTIONS VARCHAR2(298)"
+#define KL_IDENTITY_SELECT                                                                                             \
+    "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, C.IDENTITY_GENERATION, SO.OBJECT_NAME, 'START WITH: ' || "          \
+    "C.IDENTITY_START || ', INCREMENT BY: ' || S.INCREMENT_BY || ', MAX_VALUE: ' || S.MAX_VALUE || ', MIN_VALUE: ' "   \
+    "|| S.MIN_VALUE || ', CYCLE_FLAG: ' || S.CYCLE_FLAG || ', CACHE_SIZE: ' || S.CACHE_SIZE || ', ORDER_FLAG: ' || "   \
+    "S.ORDER_FLAG || ', SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N' FROM KL$OBJECTS O JOIN "        \
+    "KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID JOIN KL$SEQUENCES S ON S.OBJECT_ID = C.IDENTITY_SEQUENCE JOIN "         \
+    "KL$OBJECTS SO ON SO.OBJECT_ID = S.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
 
 #define KL_CONSTRAINTS_COLUMNS                                                                                         \
     "OWNER VARCHAR2(128), CONSTRAINT_NAME VARCHAR2(128), CONSTRAINT_TYPE VARCHAR2(1), TABLE_NAME VARCHAR2(128), "      \
@@ -543,7 +563,22 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "json_extract(value, '$.program') AS PROGRAM, json_extract(value, '$.logon') AS LOGON_TIME, "                      \
     "json_extract(value, '$.spid') AS SPID, NULLIF(json_extract(value, '$.module'), '') AS MODULE, "                   \
     "NULLIF(json_extract(value, '$.action'), '') AS ACTION, "                                                          \
-    "NULLIF(json_extract(value, '$.clientInfo'), '') AS CLIENT_INFO FROM json_each(KL_SESSIONS_JSON())) "
+    "NULLIF(json_extract(value, '$.clientInfo'), '') AS CLIENT_INFO, json_extract(value, '$.transactionStart') AS "    \
+    "TX_START, "                                                                                                       \
+    "json_extract(value, '$.locked') AS LOCKED FROM json_each(KL_SESSIONS_JSON())) "
+// A session's transaction as the lock and transaction views number it: undo segment, slot and sequence.
+#define KL_XID_COLUMNS "SID % 10 + 1, SID, SERIAL"
+#define KL_SESSION_ADDRESS "printf('%016X', SID * 4096)"
+#define KL_TRANSACTION_ADDRESS "printf('%016X', SID * 4096 + 2048)"
+#define KL_SECONDS_SINCE(t) "CAST((julianday('now', 'localtime') - julianday(" t ")) * 86400 AS INTEGER)"
+
+// Each segment is one extent, laid out in its tablespace's first file one after another; what follows the last
+// one is the file's free space.
+#define KL_EXTENTS_SELECT                                                                                              \
+    "SELECT S.OWNER, S.SEGMENT_NAME, S.PARTITION_NAME, S.SEGMENT_TYPE, S.TABLESPACE_NAME, 0 AS EXTENT_ID, "            \
+    "(SELECT MIN(FILE_ID) FROM KL$DATAFILES F WHERE F.TABLESPACE_NAME = S.TABLESPACE_NAME) AS FILE_ID, "               \
+    "8 + SUM(S.BLOCKS) OVER (PARTITION BY S.TABLESPACE_NAME ORDER BY S.OWNER, S.SEGMENT_NAME, S.SEGMENT_TYPE ROWS "    \
+    "UNBOUNDED PRECEDING) - S.BLOCKS AS BLOCK_ID, S.BYTES, S.BLOCKS FROM \"SYS.DBA_SEGMENTS\" S"
 
 // Views of object kinds the engine does not create (materialized view logs, refresh groups, clusters): their columns as
 // a server has them, and no rows.
@@ -624,14 +659,38 @@ const DictionaryView kViews[] = {
     { "USER_LOBS", nullptr, "ALL_LOBS", true },
     { "DBA_SEGMENTS", KL_SEGMENTS_COLUMNS, KL_SEGMENTS_SELECT, false },
     { "USER_SEGMENTS", nullptr, "DBA_SEGMENTS", true },
+    { "DBA_EXTENTS",
+        "OWNER VARCHAR2(128), SEGMENT_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), SEGMENT_TYPE VARCHAR2(18), "
+        "TABLESPACE_NAME VARCHAR2(30), EXTENT_ID NUMBER, FILE_ID NUMBER, BLOCK_ID NUMBER, BYTES NUMBER, "
+        "BLOCKS NUMBER, RELATIVE_FNO NUMBER",
+        "SELECT *, FILE_ID FROM (" KL_EXTENTS_SELECT ")", false },
+    { "USER_EXTENTS",
+        "SEGMENT_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), SEGMENT_TYPE VARCHAR2(18), "
+        "TABLESPACE_NAME VARCHAR2(30), EXTENT_ID NUMBER, BYTES NUMBER, BLOCKS NUMBER",
+        "SELECT SEGMENT_NAME, PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, BYTES, BLOCKS FROM "
+        "(" KL_EXTENTS_SELECT ") WHERE OWNER = KL_USER()",
+        true },
+    { "DBA_FREE_SPACE",
+        "TABLESPACE_NAME VARCHAR2(30), FILE_ID NUMBER, BLOCK_ID NUMBER, BYTES NUMBER, BLOCKS NUMBER, "
+        "RELATIVE_FNO NUMBER",
+        "SELECT TABLESPACE_NAME, FILE_ID, USED + 8, (BLOCKS - USED - 8) * BLOCK_SIZE, BLOCKS - USED - 8, FILE_ID "
+        "FROM (SELECT F.TABLESPACE_NAME, F.FILE_ID, F.BLOCKS, T.BLOCK_SIZE, COALESCE((SELECT SUM(E.BLOCKS) FROM "
+        "\"SYS.DBA_EXTENTS\" E WHERE E.FILE_ID = F.FILE_ID), 0) AS USED " KL_FILES_FROM
+        " WHERE T.CONTENTS <> 'TEMPORARY') WHERE BLOCKS - USED - 8 > 0",
+        false },
+    { "USER_FREE_SPACE",
+        "TABLESPACE_NAME VARCHAR2(30), FILE_ID NUMBER, BLOCK_ID NUMBER, BYTES NUMBER, BLOCKS NUMBER, "
+        "RELATIVE_FNO NUMBER",
+        "SELECT * FROM \"SYS.DBA_FREE_SPACE\"", true },
     { "ALL_TAB_COLUMNS", KL_COLUMNS_COLUMNS, KL_COLUMNS_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_TAB_COLUMNS", KL_COLUMNS_COLUMNS, KL_COLUMNS_SELECT, false },
     { "USER_TAB_COLUMNS", nullptr, "ALL_TAB_COLUMNS", true },
-    { "ALL_TAB_COLS", KL_COLUMNS_COLUMNS KL_TAB_COLS_COLUMNS,
-        "SELECT *, 'NO', 'NO', 'NO' FROM (" KL_COLUMNS_SELECT " AND " KL_VISIBLE("O") ")", true },
-    { "DBA_TAB_COLS", KL_COLUMNS_COLUMNS KL_TAB_COLS_COLUMNS, "SELECT *, 'NO', 'NO', 'NO' FROM (" KL_COLUMNS_SELECT ")",
-        false },
+    { "ALL_TAB_COLS", KL_COLUMNS_COLUMNS KL_TAB_COLS_COLUMNS, KL_TAB_COLS_SELECT " AND " KL_VISIBLE("O"), true },
+    { "DBA_TAB_COLS", KL_COLUMNS_COLUMNS KL_TAB_COLS_COLUMNS, KL_TAB_COLS_SELECT, false },
     { "USER_TAB_COLS", nullptr, "ALL_TAB_COLS", true },
+    { "ALL_TAB_IDENTITY_COLS", KL_IDENTITY_COLUMNS, KL_IDENTITY_SELECT " AND " KL_VISIBLE("O"), true },
+    { "DBA_TAB_IDENTITY_COLS", KL_IDENTITY_COLUMNS, KL_IDENTITY_SELECT, false },
+    { "USER_TAB_IDENTITY_COLS", nullptr, "ALL_TAB_IDENTITY_COLS", true },
     { "ALL_TAB_COMMENTS",
         "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), TABLE_TYPE VARCHAR2(11), COMMENTS VARCHAR2(4000)",
         KL_TAB_COMMENTS_SELECT " AND " KL_VISIBLE("O"), true },
@@ -842,12 +901,12 @@ const DictionaryView kViews[] = {
         "OSUSER VARCHAR2(128), PROCESS VARCHAR2(24), MACHINE VARCHAR2(64), TERMINAL VARCHAR2(30), "
         "PROGRAM VARCHAR2(48), TYPE VARCHAR2(10), MODULE VARCHAR2(64), ACTION VARCHAR2(64), "
         "CLIENT_INFO VARCHAR2(64), LOGON_TIME DATE, "
-        "LAST_CALL_ET NUMBER, LOCKWAIT VARCHAR2(16), SQL_ID VARCHAR2(13), CON_ID NUMBER",
+        "LAST_CALL_ET NUMBER, LOCKWAIT VARCHAR2(16), SQL_ID VARCHAR2(13), CON_ID NUMBER, TADDR RAW(8)",
         KL_SESSIONS_CTE
-        "SELECT printf('%016X', SID * 4096), SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
+        "SELECT " KL_SESSION_ADDRESS ", SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
         "USERNAME, 0, CASE WHEN SID = KL_SID() THEN 'ACTIVE' ELSE 'INACTIVE' END, 'DEDICATED', USER_ID, SCHEMANAME, "
         "OSUSER, SPID, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
-        "LOGON_TIME, 0, NULL, NULL, 0 FROM S",
+        "LOGON_TIME, 0, NULL, NULL, 0, CASE WHEN TX_START IS NOT NULL THEN " KL_TRANSACTION_ADDRESS " END FROM S",
         false },
     { "V$PROCESS",
         "ADDR RAW(8), PID NUMBER, SPID VARCHAR2(24), USERNAME VARCHAR2(15), SERIAL# NUMBER, TERMINAL VARCHAR2(30), "
@@ -864,6 +923,68 @@ const DictionaryView kViews[] = {
         false },
     { "V$STATNAME", "STATISTIC# NUMBER, NAME VARCHAR2(64), CLASS NUMBER, STAT_ID NUMBER, CON_ID NUMBER",
         "SELECT CAST(key AS INTEGER), value, 1, CAST(key AS INTEGER), 0 FROM json_each(KL_STATNAMES_JSON())", false },
+    { "V$SYSSTAT", "STATISTIC# NUMBER, NAME VARCHAR2(64), CLASS NUMBER, VALUE NUMBER, STAT_ID NUMBER, CON_ID NUMBER",
+        "SELECT CAST(key AS INTEGER), value, 1, KL_SYSSTAT(key), CAST(key AS INTEGER), 0 FROM "
+        "json_each(KL_STATNAMES_JSON())",
+        false },
+    // statistic# 1 to 3: db block gets, consistent gets, physical reads (sessionstats.h)
+    { "V$SESS_IO",
+        "SID NUMBER, BLOCK_GETS NUMBER, CONSISTENT_GETS NUMBER, PHYSICAL_READS NUMBER, BLOCK_CHANGES NUMBER, "
+        "CONSISTENT_CHANGES NUMBER, OPTIMIZED_PHYSICAL_READS NUMBER, CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT SID, KL_SESSTAT(SID, 1), KL_SESSTAT(SID, 2), KL_SESSTAT(SID, 3), KL_SESSTAT(SID, 1), "
+                        "0, 0, 0 FROM S",
+        false },
+    // The session asking is sending its answer; the others wait for their program's next call.
+    { "V$SESSION_WAIT",
+        "SID NUMBER, SEQ# NUMBER, EVENT VARCHAR2(64), P1TEXT VARCHAR2(64), P1 NUMBER, P1RAW RAW(8), "
+        "P2TEXT VARCHAR2(64), P2 NUMBER, P2RAW RAW(8), P3TEXT VARCHAR2(64), P3 NUMBER, P3RAW RAW(8), "
+        "WAIT_CLASS_ID NUMBER, WAIT_CLASS# NUMBER, WAIT_CLASS VARCHAR2(64), WAIT_TIME NUMBER, "
+        "SECONDS_IN_WAIT NUMBER, STATE VARCHAR2(19), CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT SID, 1, CASE WHEN SID = KL_SID() THEN 'SQL*Net message to client' ELSE "
+                        "'SQL*Net message from client' END, 'driver id', 1650815232, '0000000062657100', '#bytes', "
+                        "1, '0000000000000001', NULL, 0, '00', CASE WHEN SID = KL_SID() THEN 2000153315 ELSE "
+                        "2723168908 END, CASE WHEN SID = KL_SID() THEN 7 ELSE 6 END, CASE WHEN SID = KL_SID() THEN "
+                        "'Network' ELSE 'Idle' END, CASE WHEN SID = KL_SID() THEN -1 ELSE 0 END, 0, CASE WHEN SID = "
+                        "KL_SID() THEN 'WAITED SHORT TIME' ELSE 'WAITING' END, 0 FROM S",
+        false },
+    { "V$TRANSACTION",
+        "ADDR RAW(8), XIDUSN NUMBER, XIDSLOT NUMBER, XIDSQN NUMBER, UBAFIL NUMBER, UBABLK NUMBER, UBASQN NUMBER, "
+        "UBAREC NUMBER, STATUS VARCHAR2(16), START_TIME VARCHAR2(20), START_SCN NUMBER, SES_ADDR RAW(8), "
+        "FLAG NUMBER, NAME VARCHAR2(256), USED_UBLK NUMBER, USED_UREC NUMBER, START_DATE DATE, CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT " KL_TRANSACTION_ADDRESS ", " KL_XID_COLUMNS ", 0, 0, 0, 0, 'ACTIVE', "
+                        "strftime('%m/%d/%y %H:%M:%S', TX_START), NULL, " KL_SESSION_ADDRESS ", 3587, NULL, 1, "
+                        "json_array_length(LOCKED), TX_START, 0 FROM S WHERE TX_START IS NOT NULL",
+        false },
+    // A transaction holds its TX lock exclusively and a row-exclusive TM lock on each table it changed.
+    { "V$LOCK",
+        "ADDR RAW(8), KADDR RAW(8), SID NUMBER, TYPE VARCHAR2(2), ID1 NUMBER, ID2 NUMBER, LMODE NUMBER, "
+        "REQUEST NUMBER, CTIME NUMBER, BLOCK NUMBER, CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT " KL_TRANSACTION_ADDRESS ", " KL_TRANSACTION_ADDRESS ", SID, 'TX', (SID % 10 + 1) * "
+                        "65536 + SID, SERIAL, 6, 0, " KL_SECONDS_SINCE(
+                            "TX_START") ", 0, 0 FROM S WHERE TX_START IS NOT "
+                                        "NULL UNION ALL SELECT printf('%016X', SID * 4096 + 1024 + L.key), "
+                                        "printf('%016X', SID * 4096 + "
+                                        "1024 + L.key), SID, 'TM', L.value, 0, 3, 0, " KL_SECONDS_SINCE(
+                                            "TX_START") ", 0, 0 FROM S, "
+                                                        "json_each(S.LOCKED) L",
+        false },
+    { "V$LOCKED_OBJECT",
+        "XIDUSN NUMBER, XIDSLOT NUMBER, XIDSQN NUMBER, OBJECT_ID NUMBER, SESSION_ID NUMBER, "
+        "ORACLE_USERNAME VARCHAR2(128), OS_USER_NAME VARCHAR2(128), PROCESS VARCHAR2(24), LOCKED_MODE NUMBER, "
+        "CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT " KL_XID_COLUMNS ", L.value, SID, USERNAME, OSUSER, SPID, 3, 0 FROM S, "
+                        "json_each(S.LOCKED) L",
+        false },
+    { "SESSION_PRIVS", "PRIVILEGE VARCHAR2(40)",
+        "SELECT DISTINCT PRIVILEGE FROM KL$SYSPRIVS WHERE KL_HAS_PRIV(PRIVILEGE)", true },
+    { "SESSION_ROLES", "ROLE VARCHAR2(128)",
+        "SELECT DISTINCT GRANTED_ROLE FROM KL$ROLEPRIVS WHERE KL_IS_GRANTEE(GRANTED_ROLE)", true },
+    { "GLOBAL_NAME", "GLOBAL_NAME VARCHAR2(4000)", "SELECT 'KLDEMO'", true },
+    { "DICTIONARY", "TABLE_NAME VARCHAR2(128), COMMENTS VARCHAR2(4000)",
+        "SELECT O.OBJECT_NAME, NULL FROM KL$OBJECTS O JOIN KL$SYNONYMS S ON S.OBJECT_ID = O.OBJECT_ID JOIN "
+        "KL$OBJECTS V ON V.OWNER = S.TABLE_OWNER AND V.OBJECT_NAME = S.TABLE_NAME WHERE O.OWNER = 'PUBLIC' AND "
+        "V.OWNER = 'SYS' AND V.OBJECT_TYPE = 'VIEW'",
+        true },
 };
 
 QStringList columnNames(const QString& columns)
@@ -925,6 +1046,9 @@ void installDictionary(sqlite3* db)
             "INSERT OR IGNORE INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
             "('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED')"));
     addMissingColumns(db, QStringLiteral("KL$CONSTRAINTS"), { "RELY TEXT", "INDEX_OWNED TEXT DEFAULT 'Y'" });
+    addMissingColumns(db, QStringLiteral("KL$COLUMNS"),
+        { "DEFAULT_ON_NULL TEXT DEFAULT 'NO'", "IDENTITY_GENERATION TEXT", "IDENTITY_SEQUENCE INTEGER",
+            "IDENTITY_START TEXT" });
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
     // Drop what an earlier version installed.
     {
@@ -941,8 +1065,8 @@ void installDictionary(sqlite3* db)
                 "AND OBJECT_TYPE = 'VIEW'); DELETE FROM KL$TABPRIVS WHERE OBJECT_ID IN (SELECT OBJECT_ID FROM "
                 "KL$OBJECTS WHERE OWNER = 'SYS' AND OBJECT_TYPE = 'VIEW'); DELETE FROM KL$SYNONYMS WHERE "
                 "TABLE_OWNER = 'SYS'; DELETE FROM KL$OBJECTS WHERE (OWNER = 'SYS' AND OBJECT_TYPE = 'VIEW') OR "
-                "(OWNER = 'PUBLIC' AND OBJECT_TYPE = 'SYNONYM' AND OBJECT_ID NOT IN (SELECT OBJECT_ID FROM "
-                "KL$SYNONYMS))"));
+                "(OWNER IN ('PUBLIC', 'SYS') AND OBJECT_TYPE = 'SYNONYM' AND OBJECT_ID NOT IN (SELECT OBJECT_ID "
+                "FROM KL$SYNONYMS))"));
     }
     Statement insertObject(db,
         QStringLiteral("INSERT INTO KL$OBJECTS(OWNER, OBJECT_NAME, OBJECT_TYPE, NAMESPACE, CREATED, LAST_DDL_TIME, "
@@ -953,6 +1077,14 @@ void installDictionary(sqlite3* db)
     Statement insertGrant(db,
         QStringLiteral(
             "INSERT INTO KL$TABPRIVS(GRANTEE, OBJECT_ID, GRANTOR, PRIVILEGE) VALUES (?1, ?2, 'SYS', 'SELECT')"));
+    auto addSynonym = [&](const QString& owner, const QString& name, const QString& view) {
+        insertObject.reset();
+        insertObject.bindAll(owner, name, QStringLiteral("SYNONYM"), QString());
+        insertObject.exec();
+        insertSynonym.reset();
+        insertSynonym.bindAll(sqlite3_last_insert_rowid(db), view);
+        insertSynonym.exec();
+    };
     QHash<QString, QString> columnsOf;
     std::vector<DictionaryView> views(std::begin(kViews), std::end(kViews));
     views.insert(views.end(), storageViews().begin(), storageViews().end());
@@ -997,15 +1129,17 @@ void installDictionary(sqlite3* db)
         insertObject.exec();
         const qint64 viewId = sqlite3_last_insert_rowid(db);
         registerColumns(db, viewId, columns);
-        insertObject.reset();
-        insertObject.bindAll(QStringLiteral("PUBLIC"), name, QStringLiteral("SYNONYM"), QString());
-        insertObject.exec();
-        insertSynonym.reset();
-        insertSynonym.bindAll(sqlite3_last_insert_rowid(db), name);
-        insertSynonym.exec();
+        addSynonym(QStringLiteral("PUBLIC"), name, name);
         insertGrant.reset();
         insertGrant.bindAll(view.isPublic ? QStringLiteral("PUBLIC") : QStringLiteral("SELECT_CATALOG_ROLE"), viewId);
         insertGrant.exec();
+    }
+    // The other names of views: DICT for DICTIONARY, and SYS.V_$ for each V$ view.
+    addSynonym(QStringLiteral("PUBLIC"), QStringLiteral("DICT"), QStringLiteral("DICTIONARY"));
+    for (const DictionaryView& view : kViews) {
+        const QString name = QString::fromUtf8(view.name);
+        if (name.startsWith(u"V$"))
+            addSynonym(QStringLiteral("SYS"), QStringLiteral("V_$") + name.mid(2), name);
     }
     execSql(db, QString::fromUtf8(kPlannerStatistics));
     execSql(db,

@@ -321,18 +321,21 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
 {
     ColumnSpec column;
     column.name = in.expectName();
-    if (in.peek().isName() && !in.peekWord(u"DEFAULT") && !in.peekWord(u"CONSTRAINT") && !in.peekWord(u"NOT")
-        && !in.peekWord(u"NULL") && !in.peekWord(u"PRIMARY") && !in.peekWord(u"UNIQUE") && !in.peekWord(u"CHECK")
-        && !in.peekWord(u"REFERENCES")) {
+    static const QStringList clauseWords = { "DEFAULT", "CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK",
+        "REFERENCES", "GENERATED", "AS", "INVISIBLE", "VISIBLE", "DROP" };
+    if (in.peek().isName() && !(in.peek().type == TokenType::Word && clauseWords.contains(in.peek().text)))
         column.type = columnType(in, parser);
-    } else {
+    else
         column.hasType = false;
-    }
     for (;;) {
         if (in.acceptWord(u"DEFAULT")) {
+            column.defaultOnNull = in.acceptWords({ "ON", "NULL" });
             const qsizetype start = in.peek().pos;
             parser.parseExpr();
             column.defaultText = sourceOf(in, start);
+        } else if (in.peekWord(u"GENERATED") || in.peekWord(u"AS") || in.peekWord(u"INVISIBLE")
+            || in.peekWord(u"VISIBLE") || in.peekWord(u"DROP")) {
+            parseGeneratedColumn(in, parser, column);
         } else if (in.acceptWord(u"NULL")) {
         } else if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"NOT") || in.peekWord(u"PRIMARY")
             || in.peekWord(u"UNIQUE") || in.peekWord(u"CHECK") || in.peekWord(u"REFERENCES")) {
@@ -370,24 +373,41 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
 {
     OracleType t;
     try {
-        t = describeType(column.type);
+        // A virtual column without a type takes its expression's once the table's columns are known.
+        t = describeType(column.hasType ? column.type : QStringLiteral("VARCHAR2(4000)"));
     } catch (const DatabaseError&) {
         // An object type: kept by name; the data layer reports it as a type it cannot hand over.
         t.text = t.dataType = column.type;
     }
     Statement insert(m_db,
         QStringLiteral("INSERT INTO KL$COLUMNS(OBJECT_ID, COLUMN_ID, COLUMN_NAME, TYPE_TEXT, DATA_TYPE, DATA_LENGTH, "
-                       "DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, DATA_DEFAULT) VALUES (?1, ?2, ?3, ?4, ?5, "
-                       "?6, ?7, ?8, ?9, ?10, ?11)"));
+                       "DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, DATA_DEFAULT, DEFAULT_ON_NULL, "
+                       "VIRTUAL_COLUMN, HIDDEN_COLUMN) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                       "?14)"));
+    const QString defaultText = column.virtualText.isEmpty() ? column.defaultText : column.virtualText;
+    auto yesNo = [](bool yes) { return yes ? QStringLiteral("YES") : QStringLiteral("NO"); };
     insert.bindAll(tableId, columnId, column.name, t.text, t.dataType, t.dataLength,
         t.precision ? QVariant(*t.precision) : QVariant(), t.scale ? QVariant(*t.scale) : QVariant(), t.charLength,
         t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed),
-        column.defaultText.isEmpty() ? QVariant() : QVariant(column.defaultText + u' '));
+        defaultText.isEmpty() ? QVariant() : QVariant(defaultText + u' '), yesNo(column.defaultOnNull),
+        yesNo(!column.virtualText.isEmpty()), yesNo(column.invisible.value_or(false)));
     try {
         insert.exec();
     } catch (const SqliteError&) {
         raise(ora::kDuplicateColumnName);
     }
+}
+
+void DdlExecutor::setColumnType(qint64 tableId, const QString& column, const QString& type)
+{
+    const OracleType t = describeType(type);
+    Statement update(m_db,
+        QStringLiteral("UPDATE KL$COLUMNS SET TYPE_TEXT = ?1, DATA_TYPE = ?2, DATA_LENGTH = ?3, DATA_PRECISION = ?4, "
+                       "DATA_SCALE = ?5, CHAR_LENGTH = ?6, CHAR_USED = ?7 WHERE OBJECT_ID = ?8 AND COLUMN_NAME = ?9"));
+    update.bindAll(t.text, t.dataType, t.dataLength, t.precision ? QVariant(*t.precision) : QVariant(),
+        t.scale ? QVariant(*t.scale) : QVariant(), t.charLength,
+        t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed), tableId, column);
+    update.exec();
 }
 
 void DdlExecutor::addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns,
@@ -510,16 +530,26 @@ void DdlExecutor::rebuildTable(qint64 tableId)
     QStringList lengthChecks;
     Statement cols(m_db,
         QStringLiteral("SELECT COLUMN_NAME, TYPE_TEXT, NULLABLE, DATA_DEFAULT, DATA_TYPE, CHAR_LENGTH, CHAR_USED, "
-                       "DATA_LENGTH FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_ID"));
+                       "DATA_LENGTH, VIRTUAL_COLUMN, DEFAULT_ON_NULL FROM KL$COLUMNS WHERE OBJECT_ID = ?1 ORDER BY "
+                       "COLUMN_ID"));
     cols.bindAll(tableId);
     while (cols.step()) {
         const QString name = cols.text(0);
-        columnNames.append(name);
         QString def = quoteName(name) + u' ' + storageType(cols.text(1));
+        if (cols.text(8) == u"YES") {
+            // A virtual column is SQLite's generated column: computed when read, never stored or copied.
+            defs.append(def
+                + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL")
+                      .arg(translateExpression(cols.text(3).trimmed(), tableId)));
+            continue;
+        }
+        columnNames.append(name);
         if (!cols.isNull(3))
             def += QStringLiteral(" DEFAULT (") + translateExpression(cols.text(3).trimmed(), tableId) + u')';
+        // DEFAULT ON NULL: a NULL given to the column takes the default instead.
         if (cols.text(2) == u"N")
-            def += QStringLiteral(" NOT NULL");
+            def += cols.text(9) == u"YES" ? QStringLiteral(" NOT NULL ON CONFLICT REPLACE")
+                                          : QStringLiteral(" NOT NULL");
         const QString type = cols.text(4);
         if (type == u"VARCHAR2" || type == u"CHAR" || type == u"NVARCHAR2" || type == u"NCHAR") {
             const bool chars = cols.text(6) == u"C";
@@ -647,8 +677,11 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
             if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY") || in.peekWord(u"UNIQUE")
                 || in.peekWord(u"FOREIGN") || in.peekWord(u"CHECK"))
                 constraints.push_back(parseConstraint(in, parser, QString()));
-            else
+            else {
                 columns.push_back(parseColumn(in, parser, constraints));
+                if (columns.back().needsNotNull())
+                    constraints.push_back(notNullConstraint(columns.back().name));
+            }
         } while (in.acceptSymbol(u","));
         in.expectSymbol(u")");
     }
@@ -687,7 +720,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         attributes.tablespace = existingTablespace(attributes.tablespace);
     const QString& tablespace = attributes.tablespace;
     for (const ColumnSpec& c : columns) {
-        if (!c.hasType)
+        if (!c.hasType && c.virtualText.isEmpty())
             raise(ora::kInvalidDatatype);
     }
     const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
@@ -703,6 +736,9 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     int columnId = 0;
     for (const ColumnSpec& c : columns)
         addColumn(id, ++columnId, c);
+    for (const ColumnSpec& c : columns)
+        addColumnRules(id, c);
+    renumberColumns(id);
     if (partitioning)
         storePartitioning(id, *partitioning);
     rebuildTable(id);
@@ -751,19 +787,23 @@ void DdlExecutor::alterTable(TokenStream& in)
                 constraints.push_back(parseConstraint(in, parser, QString()));
             } else {
                 const ColumnSpec c = parseColumn(in, parser, constraints);
-                if (!c.hasType)
+                if (!c.hasType && c.virtualText.isEmpty())
                     raise(ora::kInvalidDatatype);
+                if (c.needsNotNull())
+                    constraints.push_back(notNullConstraint(c.name));
                 Statement has(
                     m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
                 has.bindAll(id, c.name);
                 if (has.step())
                     raise(ora::kColumnAlreadyExists);
                 addColumn(id, nextColumnId(), c);
+                addColumnRules(id, c);
             }
         } while (list && in.acceptSymbol(u","));
         if (list)
             in.expectSymbol(u")");
         skipPhysicalClauses(in);
+        renumberColumns(id);
         rebuildTable(id);
         for (Constraint& c : constraints)
             addConstraint(id, owner, c);
@@ -779,21 +819,15 @@ void DdlExecutor::alterTable(TokenStream& in)
             std::vector<Constraint> constraints;
             const ColumnSpec c = parseColumn(in, parser, constraints);
             Statement has(
-                m_db, QStringLiteral("SELECT TYPE_TEXT FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+                m_db, QStringLiteral("SELECT NULLABLE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
             has.bindAll(id, c.name);
             if (!has.step())
                 raise(ora::kInvalidIdentifier, { c.name });
-            if (c.hasType) {
-                const OracleType t = describeType(c.type);
-                Statement update(m_db,
-                    QStringLiteral("UPDATE KL$COLUMNS SET TYPE_TEXT = ?1, DATA_TYPE = ?2, DATA_LENGTH = ?3, "
-                                   "DATA_PRECISION = ?4, DATA_SCALE = ?5, CHAR_LENGTH = ?6, CHAR_USED = ?7 WHERE "
-                                   "OBJECT_ID = ?8 AND COLUMN_NAME = ?9"));
-                update.bindAll(t.text, t.dataType, t.dataLength, t.precision ? QVariant(*t.precision) : QVariant(),
-                    t.scale ? QVariant(*t.scale) : QVariant(), t.charLength,
-                    t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed), id, c.name);
-                update.exec();
-            }
+            if (c.needsNotNull() && has.text(0) != u"N")
+                constraints.push_back(notNullConstraint(c.name));
+            has = Statement();
+            if (c.hasType)
+                setColumnType(id, c.name, c.type);
             if (!c.defaultText.isEmpty()) {
                 Statement update(m_db,
                     QStringLiteral(
@@ -801,12 +835,14 @@ void DdlExecutor::alterTable(TokenStream& in)
                 update.bindAll(c.defaultText + u' ', id, c.name);
                 update.exec();
             }
+            modifyColumnRules(id, c);
             for (Constraint& constraint : constraints)
                 addConstraint(id, owner, constraint);
         } while (list && in.acceptSymbol(u","));
         if (list)
             in.expectSymbol(u")");
         skipPhysicalClauses(in);
+        renumberColumns(id);
         rebuildTable(id);
     } else if (in.acceptWord(u"DROP")) {
         if (in.acceptWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY")) {
@@ -890,13 +926,7 @@ void DdlExecutor::alterTable(TokenStream& in)
                 for (qint64 indexId : indexes)
                     dropObject(indexId);
             }
-            // Renumber the remaining columns.
-            execSql(m_db,
-                QStringLiteral("UPDATE KL$COLUMNS SET COLUMN_ID = -COLUMN_ID WHERE OBJECT_ID = %1; "
-                               "UPDATE KL$COLUMNS SET COLUMN_ID = (SELECT COUNT(*) FROM KL$COLUMNS C2 WHERE "
-                               "C2.OBJECT_ID = KL$COLUMNS.OBJECT_ID AND C2.COLUMN_ID >= KL$COLUMNS.COLUMN_ID) "
-                               "WHERE OBJECT_ID = %1")
-                    .arg(id));
+            renumberColumns(id);
             rebuildTable(id);
         }
     } else if ((in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE")) && in.peekWord(u"ALL", 1)
@@ -1012,6 +1042,15 @@ void DdlExecutor::dropObject(qint64 objectId)
             triggers.push_back(trg.integer(0));
         for (qint64 trigger : triggers)
             dropObject(trigger);
+        Statement identities(m_db,
+            QStringLiteral(
+                "SELECT IDENTITY_SEQUENCE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND IDENTITY_SEQUENCE IS NOT NULL"));
+        identities.bindAll(objectId);
+        std::vector<qint64> sequences;
+        while (identities.step())
+            sequences.push_back(identities.integer(0));
+        for (qint64 sequence : sequences)
+            dropObject(sequence);
         execSchemaChange(m_db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(storage)));
     } else if (type == u"VIEW") {
         execSchemaChange(m_db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteName(storage)));
@@ -1288,13 +1327,17 @@ void DdlExecutor::createSequence(TokenStream& in)
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("CREATE ANY SEQUENCE"));
-    qint64 increment = 1;
-    std::optional<qint64> start;
-    std::optional<qint64> minValue;
-    std::optional<qint64> maxValue;
-    bool cycle = false;
-    bool order = false;
-    qint64 cache = 20;
+    const SequenceOptions options = parseSequenceOptions(in);
+    if (!in.atEnd())
+        in.fail(ora::kSqlCommandNotProperlyEnded);
+    if (options.startWithLimit || options.restart)
+        raise(ora::kMissingOrInvalidOption);
+    insertSequence(owner, name, options);
+}
+
+DdlExecutor::SequenceOptions DdlExecutor::parseSequenceOptions(TokenStream& in)
+{
+    SequenceOptions o;
     auto number = [&] {
         const bool negative = in.acceptSymbol(u"-");
         if (in.peek().type != TokenType::Number)
@@ -1302,46 +1345,58 @@ void DdlExecutor::createSequence(TokenStream& in)
         const qint64 v = in.take().text.toLongLong();
         return negative ? -v : v;
     };
-    while (!in.atEnd()) {
+    while (!in.atEnd() && !in.peekSymbol(u")")) {
         if (in.acceptWords({ "INCREMENT", "BY" }))
-            increment = number();
+            o.increment = number();
+        else if (in.acceptWord(u"RESTART"))
+            o.restart = true;
+        else if (in.acceptWords({ "START", "WITH", "LIMIT", "VALUE" }))
+            o.startWithLimit = true;
         else if (in.acceptWords({ "START", "WITH" }))
-            start = number();
+            o.start = number();
         else if (in.acceptWord(u"MINVALUE"))
-            minValue = number();
+            o.minValue = number();
         else if (in.acceptWord(u"MAXVALUE"))
-            maxValue = number();
+            o.maxValue = number();
         else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
         } else if (in.acceptWord(u"CYCLE"))
-            cycle = true;
+            o.cycle = true;
         else if (in.acceptWord(u"NOCYCLE"))
-            cycle = false;
+            o.cycle = false;
         else if (in.acceptWord(u"CACHE"))
-            cache = number();
+            o.cache = number();
         else if (in.acceptWord(u"NOCACHE"))
-            cache = 0;
+            o.cache = 0;
         else if (in.acceptWord(u"ORDER"))
-            order = true;
+            o.order = true;
         else if (in.acceptWord(u"NOORDER"))
-            order = false;
+            o.order = false;
         else
-            in.fail(ora::kSqlCommandNotProperlyEnded);
+            break;
     }
-    if (increment == 0)
+    if (o.increment == 0)
         raise(ora::kIncrementMustNotBeZero);
-    const qint64 minV = minValue.value_or(increment > 0 ? 1 : -999999999999999999LL);
-    const QVariant maxV = maxValue
-        ? QVariant(*maxValue)
+    return o;
+}
+
+qint64 DdlExecutor::insertSequence(const QString& owner, const QString& name, const SequenceOptions& o)
+{
+    const qint64 increment = o.increment.value_or(1);
+    const qint64 minV = o.minValue.value_or(increment > 0 ? 1 : -999999999999999999LL);
+    const QVariant maxV = o.maxValue
+        ? QVariant(*o.maxValue)
         : (increment > 0 ? QVariant(QStringLiteral("9999999999999999999999999999")) : QVariant(qint64(-1)));
-    const qint64 first = start.value_or(increment > 0 ? minV : maxV.toLongLong());
+    const qint64 first = o.start.value_or(increment > 0 ? minV : maxV.toLongLong());
     const qint64 id = addObject(owner, name, QStringLiteral("SEQUENCE"), 1, QString());
     Statement s(m_db,
         QStringLiteral(
             "INSERT INTO KL$SEQUENCES(OBJECT_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
             "CACHE_SIZE, LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-    s.bindAll(id, QString::number(minV), maxV.toString(), increment, cycle ? QStringLiteral("Y") : QStringLiteral("N"),
-        order ? QStringLiteral("Y") : QStringLiteral("N"), cache, first);
+    s.bindAll(id, QString::number(minV), maxV.toString(), increment,
+        o.cycle.value_or(false) ? QStringLiteral("Y") : QStringLiteral("N"),
+        o.order.value_or(false) ? QStringLiteral("Y") : QStringLiteral("N"), o.cache.value_or(20), first);
     s.exec();
+    return id;
 }
 
 void DdlExecutor::alterSequence(TokenStream& in)

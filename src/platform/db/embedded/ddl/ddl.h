@@ -58,13 +58,35 @@ private:
         QStringList indexColumns; // the columns of USING INDEX (CREATE INDEX ...)
         bool indexUnique = false;
     };
+    // The options of CREATE SEQUENCE and of an identity column; those not given stay empty.
+    struct SequenceOptions
+    {
+        std::optional<qint64> increment;
+        std::optional<qint64> start;
+        std::optional<qint64> minValue;
+        std::optional<qint64> maxValue;
+        std::optional<qint64> cache;
+        std::optional<bool> cycle;
+        std::optional<bool> order;
+        bool startWithLimit = false; // START WITH LIMIT VALUE: after the highest value the column holds
+        bool restart = false; // RESTART: from START WITH, or else from the first value again
+    };
     struct ColumnSpec
     {
         QString name;
         QString type;
         QString defaultText;
         bool hasType = true;
+        bool defaultOnNull = false;
+        QString identity; // ALWAYS or BY DEFAULT for an identity column
+        SequenceOptions identityOptions;
+        bool dropIdentity = false; // MODIFY ... DROP IDENTITY
+        QString virtualText; // the expression of a virtual column
+        std::optional<bool> invisible; // INVISIBLE or VISIBLE when given
+        // Identity columns and DEFAULT ON NULL come with a NOT NULL constraint.
+        bool needsNotNull() const { return defaultOnNull || !identity.isEmpty(); }
     };
+    static Constraint notNullConstraint(const QString& column);
 
     void createTable(TokenStream& in, bool temporary);
     void alterTable(TokenStream& in);
@@ -78,6 +100,9 @@ private:
     void createView(TokenStream& in, bool orReplace, bool force);
     void dropView(TokenStream& in);
     void createSequence(TokenStream& in);
+    // Reads sequence options up to the end of the statement or a closing parenthesis.
+    static SequenceOptions parseSequenceOptions(TokenStream& in);
+    qint64 insertSequence(const QString& owner, const QString& name, const SequenceOptions& options);
     void alterSequence(TokenStream& in);
     void dropSequence(TokenStream& in);
     void createSynonym(TokenStream& in, bool orReplace, bool isPublic);
@@ -188,6 +213,18 @@ private:
     qint64 findObject(const QString& owner, const QString& name, const QString& type) const;
     qint64 tableId(const QStringList& parts, const QString& anyPrivilege);
     void addColumn(qint64 tableId, int columnId, const ColumnSpec& column);
+    void setColumnType(qint64 tableId, const QString& column, const QString& type);
+    // Identity, virtual, invisible and DEFAULT ON NULL columns (ddlcolumns.cpp).
+    // GENERATED ... AS IDENTITY, GENERATED ALWAYS AS (expr) [VIRTUAL], INVISIBLE / VISIBLE after a column's name.
+    void parseGeneratedColumn(TokenStream& in, QueryParser& parser, ColumnSpec& column);
+    // Keeps what a new column's clauses ask for: its identity sequence, its virtual expression's type.
+    void addColumnRules(qint64 tableId, const ColumnSpec& column);
+    // ALTER TABLE ... MODIFY of an identity (its generation and sequence, DROP IDENTITY), of visibility and of
+    // DEFAULT ON NULL.
+    void modifyColumnRules(qint64 tableId, const ColumnSpec& column);
+    void dropIdentity(qint64 tableId, const QString& column);
+    // Column ids in "*" order: the visible columns first, then the invisible ones.
+    void renumberColumns(qint64 tableId);
     void addConstraint(qint64 tableId, const QString& owner, Constraint constraint);
     // ALTER TABLE ... ENABLE/DISABLE/MODIFY of a constraint (ddlconstraints.cpp).
     void changeConstraintState(TokenStream& in, qint64 tableId, const QString& owner);

@@ -125,10 +125,9 @@ DdlExecutor::Constraint DdlExecutor::parseConstraint(TokenStream& in, QueryParse
         c.type = QStringLiteral("U");
         c.columns = column.isEmpty() ? columnList() : QStringList { column };
     } else if (in.acceptWords({ "NOT", "NULL" })) {
-        c.type = QStringLiteral("C");
-        c.notNull = true;
-        c.columns = QStringList { column };
-        c.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(column);
+        const QString name = c.name;
+        c = notNullConstraint(column);
+        c.name = name;
     } else if (in.acceptWord(u"CHECK")) {
         c.type = QStringLiteral("C");
         in.expectSymbol(u"(");

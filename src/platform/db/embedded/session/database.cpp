@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRecursiveMutex>
 
+#include <algorithm>
 #include <limits>
 
 namespace platform::db::embedded {
@@ -186,16 +187,51 @@ void Database::setSessionApplication(int sid, const QString& module, const QStri
     }
 }
 
+void Database::startTransaction(int sid)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it != m_sessions.end())
+        it->second.transactionStart = QDateTime::currentDateTime();
+}
+
+void Database::lockObject(int sid, qint64 objectId)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it != m_sessions.end()) {
+        std::vector<qint64>& locked = it->second.lockedObjects;
+        if (std::find(locked.begin(), locked.end(), objectId) == locked.end())
+            locked.push_back(objectId);
+    }
+}
+
+void Database::endTransaction(int sid)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it != m_sessions.end()) {
+        it->second.transactionStart = QDateTime();
+        it->second.lockedObjects.clear();
+    }
+}
+
 QString Database::sessionsJson() const
 {
     QMutexLocker lock(&m_mutex);
     QJsonArray array;
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     for (const auto& [sid, s] : m_sessions) {
+        QJsonArray locked;
+        for (const qint64 id : s.lockedObjects)
+            locked.append(id);
         array.append(QJsonObject { { "sid", s.sid }, { "serial", s.serial }, { "userId", s.userId }, { "user", s.user },
             { "schema", s.schema }, { "program", s.program }, { "osUser", s.osUser },
-            { "logon", s.logonTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
-            { "spid", QString::number(10000 + s.sid) }, { "module", s.module }, { "action", s.action },
-            { "clientInfo", s.clientInfo } });
+            { "logon", s.logonTime.toString(timeFormat) }, { "spid", QString::number(10000 + s.sid) },
+            { "module", s.module }, { "action", s.action }, { "clientInfo", s.clientInfo },
+            { "transactionStart",
+                s.transactionStart.isNull() ? QJsonValue() : QJsonValue(s.transactionStart.toString(timeFormat)) },
+            { "locked", locked } });
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
@@ -252,6 +288,17 @@ void Database::forgetSequence(qint64 sequenceId)
 {
     QMutexLocker lock(&m_mutex);
     m_sequences.erase(sequenceId);
+}
+
+void Database::forgetMissingSequences(sqlite3* sessionDb)
+{
+    QMutexLocker lock(&m_mutex);
+    Statement exists(sessionDb, QStringLiteral("SELECT 1 FROM KL$SEQUENCES WHERE OBJECT_ID = ?1"));
+    for (auto it = m_sequences.begin(); it != m_sequences.end();) {
+        exists.reset();
+        exists.bindAll(it->first);
+        it = exists.step() ? std::next(it) : m_sequences.erase(it);
+    }
 }
 
 void Database::flushSequences()

@@ -30,6 +30,8 @@ public:
         QString module;
         QString action;
         QString clientInfo;
+        QDateTime transactionStart; // null while the session has no transaction
+        std::vector<qint64> lockedObjects; // the tables its transaction changed
     };
 
     // The shared object of a file, opened (and for the demo service created) on first use. A file that is not
@@ -43,12 +45,19 @@ public:
     void removeSession(int sid);
     void setSessionSchema(int sid, const QString& schema);
     void setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo);
+    // A session's transaction, for the lock and transaction views: started, a table it changes, ended.
+    void startTransaction(int sid);
+    void lockObject(int sid, qint64 objectId);
+    void endTransaction(int sid);
     // The sessions as a JSON array, for the V$SESSION family of views.
     QString sessionsJson() const;
 
     // The next value of a sequence: kept in memory, with the catalog's LAST_NUMBER moved ahead a cache at a time.
     qint64 nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId);
     void forgetSequence(qint64 sequenceId);
+    // Drops what is kept of sequences the catalog no longer has, such as one a failed statement made and used:
+    // its number may name a new object later.
+    void forgetMissingSequences(sqlite3* sessionDb);
     // Writes the cached high-water marks that could not be written while another session held the write lock.
     void flushSequences();
 

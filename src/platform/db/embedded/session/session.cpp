@@ -169,6 +169,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
     KeptInsert& insert = kept->second;
     const Translation& translation = insert.translation;
     beginWrite(false);
+    m_database->lockObject(m_state.sid, translation.target.id);
     if (!insert.triggered)
         insert.triggered = !tableTriggers(translation.target.id, QStringLiteral("INSERT"), {}).empty();
     if (*insert.triggered)
@@ -395,6 +396,7 @@ void EmbeddedSession::beginWrite(bool noWait)
     if (rc != SQLITE_OK)
         throwSqlite(m_db);
     m_inTransaction = true;
+    m_database->startTransaction(m_state.sid);
 }
 
 void EmbeddedSession::commit()
@@ -418,6 +420,7 @@ void EmbeddedSession::commit()
     }
     m_inTransaction = false;
     ++m_transactionEnds;
+    m_database->endTransaction(m_state.sid);
     m_database->flushSequences();
 }
 
@@ -428,6 +431,7 @@ void EmbeddedSession::rollback()
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
     ++m_transactionEnds;
+    m_database->endTransaction(m_state.sid);
     m_database->flushSequences();
 }
 
@@ -597,6 +601,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
         : dml.merge          ? translator.translate(*dml.merge)
                              : translator.translate(*dml.del);
     beginWrite(false);
+    m_database->lockObject(m_state.sid, translation.target.id);
     if (dml.merge) {
         const MergeTriggers triggers = mergeTriggers(*dml.merge, translation.target.id);
         if (!triggers.empty())
@@ -731,6 +736,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
         commit();
     } catch (...) {
         rollback();
+        m_database->forgetMissingSequences(m_db);
         execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
         throw;
     }
@@ -847,8 +853,11 @@ void EmbeddedSession::setApplicationInfo(const plsql::ApplicationInfo& info)
 
 std::vector<ColumnDef> EmbeddedSession::columnsOf(const QStringList& name)
 {
+    // A row of the table as "*" reads it: without its invisible columns.
     Catalog catalog(m_db, &m_catalogStatements);
-    return catalog.columns(catalog.resolve(name, m_state.who, QStringLiteral("SELECT")).id);
+    std::vector<ColumnDef> columns = catalog.columns(catalog.resolve(name, m_state.who, QStringLiteral("SELECT")).id);
+    std::erase_if(columns, [](const ColumnDef& c) { return c.hidden; });
+    return columns;
 }
 
 ObjectRef EmbeddedSession::findUnit(const QStringList& name)

@@ -21,11 +21,12 @@ namespace {
 
 using Figures = std::array<qint64, SessionStatisticCount>;
 
-// The figures of the live sessions of this process, by database file and SID.
+// The figures of the live sessions of this process, by database file and SID, and what ended sessions counted.
 struct Registry
 {
     QMutex mutex;
     QHash<QString, QHash<int, Figures>> figures;
+    QHash<QString, Figures> ended;
 };
 
 Registry& registry()
@@ -179,6 +180,21 @@ void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, value);
 }
 
+void systemStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* database = static_cast<const QString*>(sqlite3_user_data(ctx));
+    const int statistic = sqlite3_value_int(argv[0]);
+    qint64 value = 0;
+    if (statistic >= 0 && statistic < SessionStatisticCount) {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        value = r.ended.value(*database)[statistic];
+        for (const Figures& figures : r.figures.value(*database))
+            value += figures[statistic];
+    }
+    sqlite3_result_int64(ctx, value);
+}
+
 } // namespace
 
 SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* db)
@@ -203,7 +219,10 @@ SessionStatistics::~SessionStatistics()
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    r.figures[m_database].remove(m_sid);
+    const Figures figures = r.figures[m_database].take(m_sid);
+    Figures& ended = r.ended[m_database];
+    for (int i = 0; i < SessionStatisticCount; ++i)
+        ended[i] += figures[i];
 }
 
 void SessionStatistics::add(SessionStatistic statistic, qint64 amount)
@@ -241,8 +260,11 @@ void registerStatisticsFunction(sqlite3* db, const QString& database)
             sqlite3_result_text(ctx, SessionStatisticNamesJson, -1, SQLITE_STATIC);
         },
         nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "KL_SESSTAT", 2, SQLITE_UTF8, new QString(database), sessionStatistic, nullptr,
-        nullptr, [](void* p) { delete static_cast<QString*>(p); });
+    const auto deleteName = [](void* p) { delete static_cast<QString*>(p); };
+    sqlite3_create_function_v2(
+        db, "KL_SESSTAT", 2, SQLITE_UTF8, new QString(database), sessionStatistic, nullptr, nullptr, deleteName);
+    sqlite3_create_function_v2(
+        db, "KL_SYSSTAT", 1, SQLITE_UTF8, new QString(database), systemStatistic, nullptr, nullptr, deleteName);
 }
 
 } // namespace platform::db::embedded

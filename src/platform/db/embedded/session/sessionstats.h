@@ -57,6 +57,7 @@ private:
 };
 
 // KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, 0 for others.
+// KL_SYSSTAT(statistic#): the figure summed over the sessions of this process, ended ones included.
 void registerStatisticsFunction(sqlite3* db, const QString& database);
 
 } // namespace platform::db::embedded

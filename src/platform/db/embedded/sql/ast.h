@@ -97,6 +97,25 @@ struct PartitionName
     std::vector<ExprPtr> keyValues; // PARTITION FOR
 };
 
+// PIVOT or UNPIVOT after a table or subquery, kept as written: the translator turns it into a grouped query or a
+// union once it knows the source's columns.
+struct PivotClause
+{
+    bool unpivot = false;
+    bool includeNulls = false; // UNPIVOT INCLUDE NULLS
+    QString sourceText; // the table or parenthesised subquery the clause turns
+    std::vector<SelectItem> aggregates; // PIVOT: the aggregates with their aliases
+    QStringList valueColumns; // UNPIVOT: the columns that take the values
+    QStringList forColumns; // PIVOT: the columns whose values make the headings; UNPIVOT: those that take the names
+    struct Entry
+    {
+        QStringList texts; // PIVOT: the values; UNPIVOT: the columns
+        QString heading; // PIVOT: the alias, or the value itself
+        QStringList names; // UNPIVOT: the literals given for the columns, as written
+    };
+    std::vector<Entry> entries;
+};
+
 struct TableRef
 {
     enum class Join { First, Comma, Inner, Left, Right, Full, Cross };
@@ -109,6 +128,7 @@ struct TableRef
     ExprPtr on;
     QStringList usingColumns;
     bool natural = false; // joined on the columns both sides have
+    std::unique_ptr<PivotClause> pivot;
 };
 
 struct SelectCore

@@ -372,6 +372,7 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
 {
     TableRef ref;
     ref.join = join;
+    const qsizetype start = m_in.peek().pos;
     if (m_in.acceptSymbol(u"(")) {
         ref.subquery = parseSelect();
         m_in.expectSymbol(u")");
@@ -383,8 +384,92 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
             ref.dbLink = parseDottedName().join(u'.');
         ref.partition = parsePartitionName();
     }
+    if (m_in.peekWord(u"PIVOT") || m_in.peekWord(u"UNPIVOT")) {
+        const QString sourceText = m_in.source(start, m_in.previousEnd());
+        ref.pivot = parsePivot();
+        ref.pivot->sourceText = sourceText;
+    }
     ref.alias = parseOptionalAlias(false);
     return ref;
+}
+
+std::unique_ptr<PivotClause> QueryParser::parsePivot()
+{
+    auto pivot = std::make_unique<PivotClause>();
+    pivot->unpivot = m_in.take().text == u"UNPIVOT";
+    if (pivot->unpivot) {
+        pivot->includeNulls = m_in.acceptWords({ "INCLUDE", "NULLS" });
+        if (!pivot->includeNulls)
+            m_in.acceptWords({ "EXCLUDE", "NULLS" });
+    }
+    m_in.expectSymbol(u"(");
+    auto names = [&] {
+        QStringList list;
+        if (m_in.acceptSymbol(u"(")) {
+            do
+                list.append(m_in.expectName());
+            while (m_in.acceptSymbol(u","));
+            m_in.expectSymbol(u")");
+        } else {
+            list.append(m_in.expectName());
+        }
+        return list;
+    };
+    // One item, or as many in parentheses as there are columns, each as written.
+    auto texts = [&](qsizetype count) {
+        QStringList list;
+        const bool listed = count > 1;
+        if (listed)
+            m_in.expectSymbol(u"(");
+        do {
+            const qsizetype start = m_in.peek().pos;
+            parseExpr();
+            list.append(m_in.source(start, m_in.previousEnd()));
+        } while (listed && m_in.acceptSymbol(u","));
+        if (listed)
+            m_in.expectSymbol(u")");
+        if (list.size() != count)
+            m_in.fail(list.size() < count ? ora::kNotEnoughValues : ora::kTooManyValues);
+        return list;
+    };
+    if (pivot->unpivot) {
+        pivot->valueColumns = names();
+    } else {
+        do {
+            SelectItem item;
+            item.srcStart = m_in.peek().pos;
+            item.expr = parseExpr();
+            item.srcEnd = m_in.previousEnd();
+            if (item.expr->kind != Expr::Kind::Function)
+                m_in.fail(ora::kMissingLeftParenthesis);
+            item.alias = parseOptionalAlias(true);
+            pivot->aggregates.push_back(std::move(item));
+        } while (m_in.acceptSymbol(u","));
+    }
+    m_in.expectWord(u"FOR", ora::kMissingKeyword);
+    pivot->forColumns = names();
+    m_in.expectWord(u"IN", ora::kMissingKeyword);
+    m_in.expectSymbol(u"(");
+    do {
+        PivotClause::Entry entry;
+        if (pivot->unpivot) {
+            entry.texts = texts(pivot->valueColumns.size());
+            if (m_in.acceptWord(u"AS"))
+                entry.names = texts(pivot->forColumns.size());
+        } else {
+            const qsizetype start = m_in.peek().pos;
+            entry.texts = texts(pivot->forColumns.size());
+            // A value without an alias heads its column as written, a text with its quotes.
+            const QString written = m_in.source(start, m_in.previousEnd());
+            entry.heading = parseOptionalAlias(true);
+            if (entry.heading.isEmpty())
+                entry.heading = pivot->forColumns.size() > 1 ? entry.texts.join(u'_') : written;
+        }
+        pivot->entries.push_back(std::move(entry));
+    } while (m_in.acceptSymbol(u","));
+    m_in.expectSymbol(u")");
+    m_in.expectSymbol(u")");
+    return pivot;
 }
 
 QString QueryParser::parseOptionalAlias(bool allowAs)

@@ -34,6 +34,7 @@ private:
     void parseFrom(SelectCore& core);
     ExprPtr parseGroupingElement();
     TableRef parseTableRef(TableRef::Join join);
+    std::unique_ptr<PivotClause> parsePivot(); // at PIVOT or UNPIVOT
     QString parseOptionalAlias(bool allowAs);
     std::vector<OrderItem> parseOrderList();
     TargetTable parseTarget();

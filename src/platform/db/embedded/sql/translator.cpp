@@ -3,7 +3,10 @@
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/intervaltranslation.h"
+#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/tokenstream.h"
 
 #include <QHash>
 #include <QMutex>
@@ -407,8 +410,155 @@ QString Translator::orderKeys(const std::vector<OrderItem>& items, const Scope& 
     return sql;
 }
 
+QString Translator::translateText(const QString& text, const Scope* parent, std::vector<OutputColumn>* out)
+{
+    TokenStream in(text, tokenize(text));
+    QueryParser parser(in);
+    const auto query = parser.parseSelect();
+    in.expectEnd();
+    const QString statementText = std::exchange(m_source, text);
+    try {
+        QString sql = select(*query, parent, out);
+        m_source = statementText;
+        return sql;
+    } catch (...) {
+        m_source = statementText;
+        throw;
+    }
+}
+
+namespace {
+
+void collectColumnNames(const Expr& e, QSet<QString>& names)
+{
+    if (e.kind == Expr::Kind::Column)
+        names.insert(e.parts.last());
+    for (const ExprPtr& a : e.args) {
+        if (a)
+            collectColumnNames(*a, names);
+    }
+}
+
+// A column as an UNPIVOT list names it: unquoted names are upper case.
+QString writtenColumnName(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"'))
+        return t.mid(1, t.size() - 2);
+    return t.toUpper();
+}
+
+} // namespace
+
+QString Translator::pivotSource(const TableRef& ref, Scope& scope)
+{
+    const PivotClause& p = *ref.pivot;
+    std::vector<OutputColumn> sourceColumns;
+    translateText(QStringLiteral("SELECT * FROM ") + p.sourceText, scope.parent, &sourceColumns);
+    auto hasColumn = [&](const QString& name) {
+        return std::any_of(
+            sourceColumns.begin(), sourceColumns.end(), [&](const OutputColumn& c) { return c.name == name; });
+    };
+    QStringList listed = p.unpivot ? QStringList() : p.forColumns;
+    for (const PivotClause::Entry& entry : p.entries) {
+        if (p.unpivot) {
+            for (const QString& column : entry.texts)
+                listed.append(writtenColumnName(column));
+        }
+    }
+    for (const QString& name : listed) {
+        if (!hasColumn(name))
+            raise(ora::kInvalidIdentifier, { name });
+    }
+    QString text;
+    if (!p.unpivot) {
+        // The columns the clause does not name group the rows.
+        QSet<QString> used(p.forColumns.begin(), p.forColumns.end());
+        for (const SelectItem& a : p.aggregates)
+            collectColumnNames(*a.expr, used);
+        QStringList groups;
+        for (const OutputColumn& c : sourceColumns) {
+            if (!used.contains(c.name))
+                groups.append(quoteName(c.name));
+        }
+        QStringList items = groups;
+        for (const PivotClause::Entry& entry : p.entries) {
+            QStringList tests;
+            for (qsizetype i = 0; i < p.forColumns.size(); ++i)
+                tests.append(QStringLiteral("%1 = %2").arg(quoteName(p.forColumns[i]), entry.texts[i]));
+            const QString when = tests.join(QStringLiteral(" AND "));
+            for (const SelectItem& a : p.aggregates) {
+                const Expr& e = *a.expr;
+                if (e.args.empty())
+                    raise(ora::kInvalidNumberOfArguments);
+                if (a.alias.isEmpty() && p.aggregates.size() > 1)
+                    raise(ora::kColumnAmbiguouslyDefined);
+                // The aggregate as written, counting only the rows of this value.
+                const Expr& arg = *e.args.front();
+                const QString argText = arg.kind == Expr::Kind::Star
+                    ? QStringLiteral("1")
+                    : m_source.mid(arg.srcStart, arg.srcEnd - arg.srcStart);
+                const QString call = m_source.mid(e.srcStart, arg.srcStart - e.srcStart)
+                    + QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, argText)
+                    + m_source.mid(arg.srcEnd, e.srcEnd - arg.srcEnd);
+                const QString heading = a.alias.isEmpty() ? entry.heading : entry.heading + u'_' + a.alias;
+                items.append(call + QStringLiteral(" AS ") + quoteName(heading));
+            }
+        }
+        text = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), p.sourceText);
+        if (!groups.isEmpty())
+            text += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    } else {
+        // One query per listed column, in the source's row order and then the list's.
+        QStringList others;
+        for (const OutputColumn& c : sourceColumns) {
+            if (!listed.contains(c.name))
+                others.append(quoteName(c.name));
+        }
+        QStringList outputs = others;
+        for (const QString& c : p.forColumns + p.valueColumns)
+            outputs.append(quoteName(c));
+        QStringList branches;
+        for (size_t k = 0; k < p.entries.size(); ++k) {
+            const PivotClause::Entry& entry = p.entries[k];
+            QStringList items = others;
+            items.append(QStringLiteral("\"KL$R\""));
+            items.append(QStringLiteral("%1 AS \"KL$K\"").arg(k));
+            QStringList columnNames;
+            for (const QString& column : entry.texts)
+                columnNames.append(writtenColumnName(column));
+            for (qsizetype i = 0; i < p.forColumns.size(); ++i) {
+                const QString name = entry.names.isEmpty() ? quoteText(columnNames.join(u'_')) : entry.names[i];
+                items.append(name + QStringLiteral(" AS ") + quoteName(p.forColumns[i]));
+            }
+            for (qsizetype i = 0; i < p.valueColumns.size(); ++i)
+                items.append(entry.texts[i] + QStringLiteral(" AS ") + quoteName(p.valueColumns[i]));
+            branches.append(QStringLiteral("SELECT %1 FROM (SELECT ROWNUM AS \"KL$R\", \"KL$S\".* FROM %2 \"KL$S\")")
+                                .arg(items.join(QStringLiteral(", ")), p.sourceText));
+        }
+        text = QStringLiteral("SELECT %1 FROM (%2)")
+                   .arg(outputs.join(QStringLiteral(", ")), branches.join(QStringLiteral(" UNION ALL ")));
+        if (!p.includeNulls) {
+            QStringList nulls;
+            for (const QString& c : p.valueColumns)
+                nulls.append(quoteName(c) + QStringLiteral(" IS NULL"));
+            text += QStringLiteral(" WHERE NOT (%1)").arg(nulls.join(QStringLiteral(" AND ")));
+        }
+        text += QStringLiteral(" ORDER BY \"KL$R\", \"KL$K\"");
+    }
+    Source source;
+    QString sql = u'(' + translateText(text, scope.parent, &source.columns) + u')';
+    source.alias = ref.alias;
+    if (!source.alias.isEmpty())
+        sql += QStringLiteral(" AS ") + quoteName(source.alias);
+    scope.sources.push_back(std::move(source));
+    return sql;
+}
+
 QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString& privilege)
 {
+    if (ref.pivot)
+        return pivotSource(ref, scope);
     Source source;
     QString sql;
     if (ref.subquery) {
@@ -435,7 +585,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
             source.object = m_catalog.resolve(ref.name, m_who, privilege);
             m_referenced.insert(source.object.id);
             for (const ColumnDef& c : m_catalog.columns(source.object.id))
-                source.columns.push_back({ c.name, c.type });
+                source.columns.push_back(storedColumn(c));
             sql = quoteName(source.object.storage);
             if (ref.partition.given)
                 sql = QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2)")
@@ -516,8 +666,9 @@ std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const Se
         QStringList usingColumns = c.from[i].usingColumns;
         if (c.from[i].natural) {
             for (const OutputColumn& column : source.columns) {
-                if (std::any_of(result.begin(), result.end(),
-                        [&](const auto& entry) { return entry.second.name == column.name; }))
+                if (!column.hidden && std::any_of(result.begin(), result.end(), [&](const auto& entry) {
+                        return entry.second.name == column.name;
+                    }))
                     usingColumns.append(column.name);
             }
         }
@@ -532,7 +683,7 @@ std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const Se
         }
         const QString qualifier = source.alias.isEmpty() ? QString() : quoteName(source.alias) + u'.';
         for (const OutputColumn& column : source.columns) {
-            if (!usingColumns.contains(column.name))
+            if (!column.hidden && !usingColumns.contains(column.name))
                 joined.emplace_back(qualifier + quoteName(column.name), column);
         }
         result = std::move(joined);
@@ -580,17 +731,25 @@ QString Translator::core(
     for (const SelectItem& item : c.items) {
         if (item.expr->kind == Expr::Kind::Star) {
             const QStringList& qualifier = item.expr->parts;
-            if (qualifier.isEmpty() && (sortNumbered || !outer.empty() || joinsByUsing(c))) {
+            // Invisible columns are left out, so "*" is then spelled out column by column.
+            bool hidden = false;
+            std::vector<OutputColumn> starColumns;
+            for (const Source& s : scope.sources) {
+                if (qualifier.isEmpty() || s.alias == qualifier.last()) {
+                    for (const OutputColumn& column : s.columns) {
+                        if (column.hidden)
+                            hidden = true;
+                        else
+                            starColumns.push_back(column);
+                    }
+                }
+            }
+            if (qualifier.isEmpty() && (sortNumbered || hidden || !outer.empty() || joinsByUsing(c))) {
                 for (auto& entry : joinedColumns(c, scope))
                     selected.push_back(std::move(entry));
                 continue;
             }
-            std::vector<OutputColumn> starColumns;
-            for (const Source& s : scope.sources) {
-                if (qualifier.isEmpty() || s.alias == qualifier.last())
-                    starColumns.insert(starColumns.end(), s.columns.begin(), s.columns.end());
-            }
-            if (sortNumbered) {
+            if (sortNumbered || hidden) {
                 for (const OutputColumn& column : starColumns)
                     selected.emplace_back(quoteName(qualifier.last()) + u'.' + quoteName(column.name), column);
                 continue;
@@ -1008,6 +1167,8 @@ QString Translator::hierarchical(
         if (item.expr->kind == Expr::Kind::Star) {
             QStringList names;
             for (const OutputColumn& col : scope.sources.front().columns) {
+                if (col.hidden)
+                    continue;
                 names.append(alias + u'.' + quoteName(col.name));
                 columns.push_back(col);
             }
@@ -1635,6 +1796,38 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
     }
 }
 
+namespace {
+
+// The columns an INSERT without a column list fills: all but the invisible ones.
+QStringList visibleColumnNames(const std::vector<OutputColumn>& columns)
+{
+    QStringList names;
+    for (const OutputColumn& c : columns) {
+        if (!c.hidden)
+            names.append(c.name);
+    }
+    return names;
+}
+
+} // namespace
+
+OutputColumn Translator::storedColumn(const ColumnDef& c)
+{
+    OutputColumn column { c.name, c.type };
+    column.hidden = c.hidden;
+    column.isVirtual = c.isVirtual;
+    column.identityAlways = c.identityAlways;
+    return column;
+}
+
+void Translator::checkWritable(const OutputColumn& column, bool inserting)
+{
+    if (column.isVirtual)
+        raise(inserting ? ora::kInsertOnVirtualColumn : ora::kUpdateOnVirtualColumn);
+    if (column.identityAlways)
+        raise(inserting ? ora::kCannotInsertIntoGeneratedIdentity : ora::kCannotUpdateGeneratedIdentity);
+}
+
 QString Translator::fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table)
 {
     // Values go into a column as Oracle stores them: rounded to the scale, padded to a CHAR's length, read from
@@ -1684,7 +1877,7 @@ ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privil
     source.object = object;
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
     for (const ColumnDef& c : m_catalog.columns(object.id))
-        source.columns.push_back({ c.name, c.type });
+        source.columns.push_back(storedColumn(c));
     if (target.partition.given) {
         const QString alias = quoteName(source.alias);
         m_targetPartition = partitionCondition(
@@ -1739,16 +1932,24 @@ Translation Translator::translate(const InsertStmt& insert)
     QStringList columns;
     for (const QString& c : insert.columns)
         columns.append(quoteName(c));
-    const size_t tableColumns = scope.sources[0].columns.size();
+    // Without a column list the values go to the visible columns, which are named so that none goes elsewhere.
+    QStringList names = insert.columns;
+    if (names.isEmpty()) {
+        names = visibleColumnNames(scope.sources[0].columns);
+        if (names.size() < qsizetype(scope.sources[0].columns.size())) {
+            for (const QString& c : names)
+                columns.append(quoteName(c));
+        }
+    }
     if (!columns.isEmpty())
         sql += QStringLiteral(" (") + columns.join(u", ") + u')';
-    const size_t expected = columns.isEmpty() ? tableColumns : size_t(columns.size());
+    const size_t expected = size_t(names.size());
     std::vector<const OutputColumn*> targets;
-    for (size_t i = 0; i < expected; ++i) {
-        const QString name = columns.isEmpty() ? scope.sources[0].columns[i].name : insert.columns[int(i)];
+    for (const QString& name : names) {
         const OutputColumn* column = findColumn({ name }, scope);
         if (!column)
             raise(ora::kInvalidIdentifier, { name });
+        checkWritable(*column, true);
         targets.push_back(column);
     }
     if (insert.target.partition.given) {
@@ -1837,13 +2038,17 @@ Translation Translator::translate(const UpdateStmt& update)
             const OutputColumn* c = findColumn({ a.columns[0] }, scope);
             if (!c)
                 raise(ora::kInvalidIdentifier, { a.columns[0] });
+            checkWritable(*c, false);
             if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
             sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + fitToColumn(value, *c, t.target));
         } else {
             QStringList cols;
-            for (const QString& c : a.columns)
+            for (const QString& c : a.columns) {
+                if (const OutputColumn* column = findColumn({ c }, scope))
+                    checkWritable(*column, false);
                 cols.append(quoteName(c));
+            }
             sets.append(u'(' + cols.join(u", ") + QStringLiteral(") = ") + expr(*a.value, scope));
         }
     }
@@ -1882,6 +2087,7 @@ Translation Translator::translate(const MergeStmt& m)
             const OutputColumn* c = findColumn({ scope.sources[0].alias, a.columns[0] }, scope);
             if (!c)
                 raise(ora::kInvalidIdentifier, { a.columns[0] });
+            checkWritable(*c, false);
             QString value = expr(*a.value, scope);
             if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
@@ -1898,17 +2104,19 @@ Translation Translator::translate(const MergeStmt& m)
                 0, false };
     }
     if (m.whenNotMatched) {
-        const std::vector<OutputColumn>& tableColumns = scope.sources[0].columns;
-        const size_t expected = m.insertColumns.isEmpty() ? tableColumns.size() : size_t(m.insertColumns.size());
+        const QStringList names
+            = m.insertColumns.isEmpty() ? visibleColumnNames(scope.sources[0].columns) : m.insertColumns;
+        const size_t expected = size_t(names.size());
         if (m.insertValues.size() != expected)
             raise(m.insertValues.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
         QStringList columns;
         QStringList values;
         for (size_t i = 0; i < expected; ++i) {
-            const QString name = m.insertColumns.isEmpty() ? tableColumns[i].name : m.insertColumns[qsizetype(i)];
+            const QString& name = names[qsizetype(i)];
             const OutputColumn* c = findColumn({ scope.sources[0].alias, name }, scope);
             if (!c)
                 raise(ora::kInvalidIdentifier, { name });
+            checkWritable(*c, true);
             columns.append(quoteName(name));
             QString value = expr(*m.insertValues[i], scope);
             if (isDateType(c->type)

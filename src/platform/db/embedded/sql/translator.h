@@ -14,6 +14,10 @@ struct OutputColumn
 {
     QString name;
     QString type; // Oracle type when known ("VARCHAR2(30)", "NUMBER", "DATE"), else empty
+    // What a stored column allows (ColumnDef): it is left out of "*", or takes no value from INSERT and UPDATE.
+    bool hidden = false;
+    bool isVirtual = false;
+    bool identityAlways = false;
 };
 
 // An Oracle statement rewritten for SQLite.
@@ -106,6 +110,10 @@ private:
     // The columns "*" stands for over joined sources, each with the SQLite expression that reads it.
     std::vector<std::pair<QString, OutputColumn>> joinedColumns(const SelectCore& c, const Scope& scope) const;
     QString tableSource(const TableRef& ref, Scope& scope, const QString& privilege);
+    // PIVOT as a grouped query with one conditional aggregate per value, UNPIVOT as a union of one query per column.
+    QString pivotSource(const TableRef& ref, Scope& scope);
+    // A query written here in Oracle's SQL, translated in place of a clause of the statement.
+    QString translateText(const QString& text, const Scope* parent, std::vector<OutputColumn>* out);
     QString expr(const Expr& e, const Scope& scope);
     QString function(const Expr& e, const Scope& scope);
     QString column(const Expr& e, const Scope& scope);
@@ -135,6 +143,9 @@ private:
         const ObjectRef& table, const PartitionName& partition, const std::function<QString(const QString&)>& column);
     // A value as the column stores it (KL_FIT_* for the types that round, pad or limit what they hold).
     static QString fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table);
+    // ORA-54013 / ORA-54017 for a virtual column, ORA-32795 / ORA-32796 for an identity column GENERATED ALWAYS.
+    static void checkWritable(const OutputColumn& column, bool inserting);
+    static OutputColumn storedColumn(const ColumnDef& c);
 
     const Catalog& m_catalog;
     const SessionIdentity& m_who;

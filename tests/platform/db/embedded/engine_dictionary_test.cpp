@@ -1,0 +1,112 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+TEST_F(EmbeddedTest, TransactionAndLockViewsFollowASessionsChanges)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString sid = value(*admin, "SELECT SID FROM V$SESSION WHERE USERNAME = 'SCOTT'");
+    const QString deptId = value(*admin,
+        "SELECT OBJECT_ID FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND "
+        "OBJECT_NAME = 'DEPT'");
+    const QString empId = value(*admin,
+        "SELECT OBJECT_ID FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND "
+        "OBJECT_NAME = 'EMP'");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$TRANSACTION"), "0");
+
+    exec(*scott, "INSERT INTO DEPT VALUES (50, 'SALES2', 'KYOTO')");
+    exec(*scott, "UPDATE EMP SET SAL = SAL WHERE DEPTNO = 10");
+    exec(*scott, "INSERT INTO DEPT VALUES (60, 'SALES3', 'NARA')");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT S.SID, T.STATUS FROM V$SESSION S JOIN V$TRANSACTION T ON T.ADDR = S.TADDR "
+                  "AND T.SES_ADDR = S.SADDR"),
+        (QList<QStringList> { { sid, "ACTIVE" } }));
+    EXPECT_EQ(rows(*admin, "SELECT SID, TYPE, ID1, LMODE FROM V$LOCK ORDER BY TYPE DESC, ID1"),
+        (QList<QStringList> { { sid, "TX", value(*admin, "SELECT XIDUSN * 65536 + XIDSLOT FROM V$TRANSACTION"), "6" },
+            { sid, "TM", QString::number(std::min(deptId.toLongLong(), empId.toLongLong())), "3" },
+            { sid, "TM", QString::number(std::max(deptId.toLongLong(), empId.toLongLong())), "3" } }));
+    EXPECT_EQ(rows(*admin,
+                  "SELECT O.OBJECT_NAME, L.ORACLE_USERNAME, L.LOCKED_MODE FROM V$LOCKED_OBJECT L JOIN "
+                  "DBA_OBJECTS O ON O.OBJECT_ID = L.OBJECT_ID ORDER BY 1"),
+        (QList<QStringList> { { "DEPT", "SCOTT", "3" }, { "EMP", "SCOTT", "3" } }));
+
+    scott->rollback();
+    for (const char* view : { "V$TRANSACTION", "V$LOCK", "V$LOCKED_OBJECT" })
+        EXPECT_EQ(value(*admin, QStringLiteral("SELECT COUNT(*) FROM %1").arg(view)), "0") << view;
+    EXPECT_EQ(value(*admin, QStringLiteral("SELECT TADDR FROM V$SESSION WHERE SID = %1").arg(sid)), "<null>");
+}
+
+TEST_F(EmbeddedTest, SessionPrivilegesAndRolesAreWhatTheSessionMayUse)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*scott, "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"),
+        (QList<QStringList> { { "CONNECT" }, { "RESOURCE" }, { "SALES_READER" } }));
+    const auto has = [](Connection& c, const char* privilege) {
+        return value(c, "SELECT COUNT(*) FROM SESSION_PRIVS WHERE PRIVILEGE = :1", { privilege }) == u"1";
+    };
+    EXPECT_TRUE(has(*scott, "CREATE SESSION"));
+    EXPECT_TRUE(has(*scott, "CREATE VIEW")) << "granted to the user";
+    EXPECT_TRUE(has(*scott, "CREATE TABLE")) << "granted through RESOURCE";
+    EXPECT_FALSE(has(*scott, "CREATE USER"));
+    EXPECT_TRUE(has(*admin, "CREATE USER"));
+}
+
+TEST_F(EmbeddedTest, DictionaryListsTheViewsUnderTheirNames)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT TABLE_NAME FROM DICT WHERE TABLE_NAME IN ('ALL_TABLES', 'DICT', 'DICTIONARY', "
+                  "'V$SESSION', 'GLOBAL_NAME', 'DUAL') ORDER BY 1"),
+        (QList<QStringList> {
+            { "ALL_TABLES" }, { "DICT" }, { "DICTIONARY" }, { "DUAL" }, { "GLOBAL_NAME" }, { "V$SESSION" } }));
+    EXPECT_EQ(value(*scott, "SELECT GLOBAL_NAME FROM GLOBAL_NAME"), "KLDEMO");
+    // SYS.V_$ names the same views as V$, with the same grants.
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYS.V_$SESSION"), value(*admin, "SELECT COUNT(*) FROM V$SESSION"));
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYS.V_$SYSSTAT"), "10");
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT COUNT(*) FROM SYS.V_$SESSION"); }), 942);
+}
+
+TEST_F(EmbeddedTest, ExtentsAndFreeSpaceShareEachFileWithTheSegments)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*scott, "SELECT SEGMENT_NAME, SEGMENT_TYPE, BYTES FROM USER_EXTENTS ORDER BY 1, 2"),
+        rows(*scott, "SELECT SEGMENT_NAME, SEGMENT_TYPE, BYTES FROM USER_SEGMENTS ORDER BY 1, 2"));
+    // The extents and the free space of a file never overlap and never go past its end.
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM DBA_EXTENTS A JOIN DBA_EXTENTS B ON A.FILE_ID = B.FILE_ID AND "
+                  "A.OWNER || '.' || A.SEGMENT_NAME || A.SEGMENT_TYPE <> B.OWNER || '.' || B.SEGMENT_NAME || "
+                  "B.SEGMENT_TYPE AND A.BLOCK_ID < B.BLOCK_ID + B.BLOCKS AND B.BLOCK_ID < A.BLOCK_ID + A.BLOCKS"),
+        "0");
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM DBA_FREE_SPACE F JOIN DBA_DATA_FILES D ON D.FILE_ID = F.FILE_ID WHERE "
+                  "F.BLOCK_ID + F.BLOCKS > D.BLOCKS OR F.BLOCK_ID < (SELECT NVL(MAX(E.BLOCK_ID + E.BLOCKS), 0) FROM "
+                  "DBA_EXTENTS E WHERE E.FILE_ID = F.FILE_ID)"),
+        "0");
+    const QString freeBefore = value(*admin, "SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'USERS'");
+    exec(*scott, "CREATE TABLE NEWSEG (N NUMBER) STORAGE (INITIAL 1M)");
+    EXPECT_EQ(value(*admin, "SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'USERS'").toLongLong(),
+        freeBefore.toLongLong() - 1048576);
+}
+
+TEST_F(EmbeddedTest, SystemStatisticsKeepWhatEndedSessionsCounted)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString roundTrips = "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'SQL*Net roundtrips to/from client'";
+    const qint64 before = value(*admin, roundTrips).toLongLong();
+    {
+        auto scott = logon("SCOTT", "tiger");
+        for (int i = 0; i < 5; ++i)
+            value(*scott, "SELECT COUNT(*) FROM EMP");
+    }
+    EXPECT_GE(value(*admin, roundTrips).toLongLong(), before + 5);
+    EXPECT_EQ(rows(*admin,
+                  "SELECT COUNT(*) FROM V$SESS_IO I JOIN V$SESSTAT S ON S.SID = I.SID AND S.STATISTIC# = 2 AND "
+                  "S.VALUE >= I.CONSISTENT_GETS"),
+        rows(*admin, "SELECT COUNT(*) FROM V$SESSION"));
+    EXPECT_EQ(rows(*admin, "SELECT EVENT, STATE FROM V$SESSION_WAIT WHERE SID = (SELECT MAX(SID) FROM V$MYSTAT)"),
+        (QList<QStringList> { { "SQL*Net message to client", "WAITED SHORT TIME" } }));
+}
