@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <QRegularExpression>
+
 using namespace platform::db;
 
 TEST_F(EmbeddedTest, TransactionAndLockViewsFollowASessionsChanges)
@@ -109,4 +111,50 @@ TEST_F(EmbeddedTest, SystemStatisticsKeepWhatEndedSessionsCounted)
         rows(*admin, "SELECT COUNT(*) FROM V$SESSION"));
     EXPECT_EQ(rows(*admin, "SELECT EVENT, STATE FROM V$SESSION_WAIT WHERE SID = (SELECT MAX(SID) FROM V$MYSTAT)"),
         (QList<QStringList> { { "SQL*Net message to client", "WAITED SHORT TIME" } }));
+}
+
+TEST_F(EmbeddedTest, StatementViewsCountWhatEachStatementDid)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString query = "SELECT ENAME FROM EMP WHERE DEPTNO = 10 ORDER BY ENAME";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows(*scott, query).size(), 3);
+    exec(*scott, "UPDATE EMP SET SAL = SAL WHERE DEPTNO = 20");
+    const auto figures = [&](const QString& text) {
+        return rows(*admin,
+            "SELECT EXECUTIONS, ROWS_PROCESSED, END_OF_FETCH_COUNT, COMMAND_TYPE, PARSING_SCHEMA_NAME, "
+            "CASE WHEN BUFFER_GETS > 0 THEN 'read' END, CASE WHEN ELAPSED_TIME >= 0 THEN 'timed' END FROM V$SQL "
+            "WHERE SQL_TEXT = :1",
+            { text });
+    };
+    EXPECT_EQ(figures(query), (QList<QStringList> { { "3", "9", "3", "3", "SCOTT", "read", "timed" } }));
+    EXPECT_EQ(figures("UPDATE EMP SET SAL = SAL WHERE DEPTNO = 20"),
+        (QList<QStringList> { { "1", "5", "1", "6", "SCOTT", "read", "timed" } }));
+
+    // The SQL_ID names the statement in every view: its text in pieces of 64 characters, the session's open cursor
+    // and the objects it uses.
+    const QString sqlId = value(*admin, "SELECT SQL_ID FROM V$SQLAREA WHERE SQL_TEXT = :1", { query });
+    EXPECT_TRUE(QRegularExpression("^[0-9abcdfghjkmnpqrstuvwxyz]{13}$").match(sqlId).hasMatch()) << sqlId.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT LISTAGG(SQL_TEXT) WITHIN GROUP (ORDER BY PIECE) FROM V$SQLTEXT WHERE SQL_ID = :1",
+                  { sqlId }),
+        query);
+    const QString long64 = "SELECT COUNT(*) FROM DEPT WHERE DNAME <> '" + QString(80, 'x') + "'";
+    value(*scott, long64);
+    EXPECT_EQ(
+        value(*admin, "SELECT COUNT(*) FROM V$SQLTEXT T JOIN V$SQL S ON S.SQL_ID = T.SQL_ID WHERE S.SQL_TEXT = :1",
+            { long64 }),
+        "2");
+    const QString sid = value(*admin, "SELECT SID FROM V$SESSION WHERE USERNAME = 'SCOTT'");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SID = :1 AND SQL_ID = :2", { sid, sqlId }), "1");
+    EXPECT_EQ(rows(*admin, "SELECT OWNER, OBJECT, TYPE FROM V$ACCESS WHERE SID = :1 ORDER BY OBJECT", { sid }),
+        (QList<QStringList> { { "SCOTT", "DEPT", "TABLE" }, { "SCOTT", "EMP", "TABLE" } }));
+    // The SQL_ID and hash value are those of the text, whatever session sends it.
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(DISTINCT SQL_ID) || '/' || COUNT(*) FROM V$SQL WHERE HASH_VALUE = "
+                  "(SELECT HASH_VALUE FROM V$SQL WHERE SQL_ID = :1)",
+                  { sqlId }),
+        "1/1");
+    scott.reset();
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SID = :1", { sid }), "0");
 }

@@ -572,6 +572,30 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
 #define KL_TRANSACTION_ADDRESS "printf('%016X', SID * 4096 + 2048)"
 #define KL_SECONDS_SINCE(t) "CAST((julianday('now', 'localtime') - julianday(" t ")) * 86400 AS INTEGER)"
 
+// The statements sent to the database (sqlarea.h), with the items V$SQL and V$SQLAREA share.
+#define KL_SQLAREA_CTE                                                                                                 \
+    "WITH Q AS (SELECT json_extract(value, '$.text') AS T, json_extract(value, '$.sqlId') AS ID, "                     \
+    "json_extract(value, '$.hash') AS H, json_extract(value, '$.command') AS C, json_extract(value, '$.schema') AS "   \
+    "SCHEMA, json_extract(value, '$.userId') AS USER_ID, json_extract(value, '$.executions') AS EXECUTIONS, "          \
+    "json_extract(value, '$.endOfFetch') AS END_OF_FETCH, json_extract(value, '$.running') AS RUNNING, "               \
+    "json_extract(value, '$.rows') AS RWS, json_extract(value, '$.elapsed') AS ELAPSED, json_extract(value, "          \
+    "'$.gets') AS GETS, json_extract(value, '$.reads') AS READS, json_extract(value, '$.sorts') AS SORTS, "            \
+    "json_extract(value, '$.fetches') AS FETCHES, json_extract(value, '$.firstLoad') AS FIRST_LOAD, "                  \
+    "json_extract(value, '$.lastActive') AS LAST_ACTIVE FROM json_each(KL_SQLAREA_JSON())) "
+#define KL_SQLAREA_COLUMNS                                                                                             \
+    "SQL_TEXT VARCHAR2(1000), SQL_FULLTEXT CLOB, SQL_ID VARCHAR2(13), SHARABLE_MEM NUMBER, SORTS NUMBER, "             \
+    "LOADED_VERSIONS NUMBER, OPEN_VERSIONS NUMBER, USERS_OPENING NUMBER, FETCHES NUMBER, EXECUTIONS NUMBER, "          \
+    "END_OF_FETCH_COUNT NUMBER, USERS_EXECUTING NUMBER, LOADS NUMBER, FIRST_LOAD_TIME VARCHAR2(19), "                  \
+    "INVALIDATIONS NUMBER, PARSE_CALLS NUMBER, DISK_READS NUMBER, BUFFER_GETS NUMBER, ROWS_PROCESSED NUMBER, "         \
+    "COMMAND_TYPE NUMBER, OPTIMIZER_MODE VARCHAR2(10), PARSING_USER_ID NUMBER, PARSING_SCHEMA_ID NUMBER, "             \
+    "PARSING_SCHEMA_NAME VARCHAR2(128), ADDRESS RAW(8), HASH_VALUE NUMBER, PLAN_HASH_VALUE NUMBER, MODULE "            \
+    "VARCHAR2(64), ACTION VARCHAR2(64), CPU_TIME NUMBER, ELAPSED_TIME NUMBER, LAST_ACTIVE_TIME DATE, CON_ID NUMBER"
+#define KL_SQLAREA_ITEMS                                                                                               \
+    "substr(T, 1, 1000), T, ID, 8192 + 2 * length(T), SORTS, 1, CASE WHEN RUNNING > 0 THEN 1 ELSE 0 END, RUNNING, "    \
+    "FETCHES, EXECUTIONS, END_OF_FETCH, RUNNING, 1, FIRST_LOAD, 0, EXECUTIONS, READS, GETS, RWS, C, 'ALL_ROWS', "      \
+    "USER_ID, (SELECT USER_ID FROM KL$USERS WHERE NAME = SCHEMA), SCHEMA, printf('%016X', H), H, 0, NULL, NULL, "      \
+    "ELAPSED, ELAPSED, LAST_ACTIVE, 0"
+
 // Each segment is one extent, laid out in its tablespace's first file one after another; what follows the last
 // one is the file's free space.
 #define KL_EXTENTS_SELECT                                                                                              \
@@ -974,6 +998,32 @@ const DictionaryView kViews[] = {
         "CON_ID NUMBER",
         KL_SESSIONS_CTE "SELECT " KL_XID_COLUMNS ", L.value, SID, USERNAME, OSUSER, SPID, 3, 0 FROM S, "
                         "json_each(S.LOCKED) L",
+        false },
+    // One child cursor per statement; a statement is kept once for the whole database.
+    { "V$SQL", KL_SQLAREA_COLUMNS ", CHILD_NUMBER NUMBER", KL_SQLAREA_CTE "SELECT " KL_SQLAREA_ITEMS ", 0 FROM Q",
+        false },
+    { "V$SQLAREA", KL_SQLAREA_COLUMNS ", VERSION_COUNT NUMBER", KL_SQLAREA_CTE "SELECT " KL_SQLAREA_ITEMS ", 1 FROM Q",
+        false },
+    { "V$SQLTEXT",
+        "ADDRESS RAW(8), HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), COMMAND_TYPE NUMBER, PIECE NUMBER, "
+        "SQL_TEXT VARCHAR2(64), CON_ID NUMBER",
+        "WITH RECURSIVE Q AS (SELECT json_extract(value, '$.text') AS T, json_extract(value, '$.sqlId') AS ID, "
+        "json_extract(value, '$.hash') AS H, json_extract(value, '$.command') AS C FROM json_each(KL_SQLAREA_JSON())), "
+        "P(T, ID, H, C, N) AS (SELECT T, ID, H, C, 0 FROM Q UNION ALL SELECT T, ID, H, C, N + 1 FROM P WHERE (N + 1) "
+        "* 64 < length(T)) SELECT printf('%016X', H), H, ID, C, N, substr(T, N * 64 + 1, 64), 0 FROM P",
+        false },
+    { "V$OPEN_CURSOR",
+        "SADDR RAW(8), SID NUMBER, USER_NAME VARCHAR2(128), ADDRESS RAW(8), HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), "
+        "SQL_TEXT VARCHAR2(60), LAST_SQL_ACTIVE_TIME DATE, CURSOR_TYPE VARCHAR2(64), CON_ID NUMBER",
+        KL_SESSIONS_CTE ", O AS (SELECT json_extract(value, '$.sid') AS OSID, json_extract(value, '$.text') AS T, "
+                        "json_extract(value, '$.sqlId') AS ID, json_extract(value, '$.hash') AS H, "
+                        "json_extract(value, '$.lastActive') AS LAST_ACTIVE FROM json_each(KL_OPEN_CURSORS_JSON())) "
+                        "SELECT " KL_SESSION_ADDRESS ", SID, USERNAME, printf('%016X', H), H, ID, substr(T, 1, 60), "
+                        "LAST_ACTIVE, 'SESSION CURSOR CACHED', 0 FROM S JOIN O ON O.OSID = S.SID",
+        false },
+    { "V$ACCESS", "SID NUMBER, OWNER VARCHAR2(128), OBJECT VARCHAR2(1000), TYPE VARCHAR2(24), CON_ID NUMBER",
+        "SELECT json_extract(A.value, '$.sid'), O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, 0 FROM "
+        "json_each(KL_ACCESS_JSON()) A JOIN KL$OBJECTS O ON O.OBJECT_ID = json_extract(A.value, '$.objectId')",
         false },
     { "SESSION_PRIVS", "PRIVILEGE VARCHAR2(40)",
         "SELECT DISTINCT PRIVILEGE FROM KL$SYSPRIVS WHERE KL_HAS_PRIV(PRIVILEGE)", true },

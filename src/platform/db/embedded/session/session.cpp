@@ -170,6 +170,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
     const Translation& translation = insert.translation;
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
+    m_callObjects.insert(translation.target.id);
     if (!insert.triggered)
         insert.triggered = !tableTriggers(translation.target.id, QStringLiteral("INSERT"), {}).empty();
     if (*insert.triggered)
@@ -441,7 +442,11 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     Q_UNUSED(options);
     if (!m_statistics)
         m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db);
-    return m_statistics->countCall(sql, runSql(sql, binds, {}));
+    const auto started = std::chrono::steady_clock::now();
+    m_callObjects.clear();
+    std::unique_ptr<Cursor> cursor = runSql(sql, binds, {});
+    return m_statistics->countCall(
+        { sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started, std::move(cursor));
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runSql(
@@ -551,6 +556,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runQuery(
     TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
     const Translation translation = translateQuery(in, binder);
+    m_callObjects.unite(translation.referenced);
     if (translation.forUpdate)
         beginWrite(translation.noWait);
     Statement statement = prepare(translation, binds);
@@ -591,6 +597,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
             auto triggers = tableTriggers(object.id, kind, setColumns);
             std::erase_if(triggers, [](const TableTrigger& t) { return t.timing != u"INSTEAD OF"; });
             if (!triggers.empty()) {
+                m_callObjects.insert(object.id);
                 beginWrite(false);
                 return runTriggeredDml(kind, in.sql(), dml, object, triggers, binds, binder);
             }
@@ -600,6 +607,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
         : dml.update         ? translator.translate(*dml.update)
         : dml.merge          ? translator.translate(*dml.merge)
                              : translator.translate(*dml.del);
+    m_callObjects.unite(translation.referenced);
+    m_callObjects.insert(translation.target.id);
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
     if (dml.merge) {

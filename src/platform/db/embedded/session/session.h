@@ -179,6 +179,7 @@ private:
     std::unique_ptr<plsql::Runtime> m_plsql;
     std::shared_ptr<SessionStatistics> m_statistics; // from the first call on (sessionstats.h)
     plsql::ApplicationInfo m_applicationInfo;
+    QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
 };
 
 } // namespace platform::db::embedded

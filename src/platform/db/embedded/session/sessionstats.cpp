@@ -113,16 +113,25 @@ constexpr int kRowsPerFlush = 512;
 class CountingCursor : public Cursor
 {
 public:
-    CountingCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics)
+    CountingCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics, QString sql,
+        const sqlarea::Work& executed)
         : m_inner(std::move(inner))
         , m_statistics(std::move(statistics))
+        , m_sql(std::move(sql))
+        , m_work(executed)
     {
     }
 
     const std::vector<ColumnInfo>& columns() const override { return m_inner->columns(); }
-    ~CountingCursor() override { flush(); }
+    ~CountingCursor() override
+    {
+        if (!m_ended)
+            end(false);
+    }
     bool fetch(std::vector<QVariant>& row) override
     {
+        if (m_work.rows == 0 && m_pendingRows == 0)
+            m_firstFetch = std::chrono::steady_clock::now();
         const bool more = m_inner->fetch(row);
         if (more) {
             for (const QVariant& value : row)
@@ -130,12 +139,7 @@ public:
             if (++m_pendingRows == kRowsPerFlush)
                 flush();
         } else if (!m_ended) {
-            m_ended = true;
-            flush();
-            if (const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock()) {
-                statistics->add(RoundTrips, 1);
-                statistics->sample();
-            }
+            end(true);
         }
         return more;
     }
@@ -146,18 +150,46 @@ public:
 private:
     std::unique_ptr<Cursor> m_inner;
     std::weak_ptr<SessionStatistics> m_statistics; // the session may end before its last cursor
+    QString m_sql;
+    sqlarea::Work m_work; // the execution's, and then the fetches' so far
+    std::chrono::steady_clock::time_point m_firstFetch;
     bool m_ended = false;
     qint64 m_pendingBytes = 0;
     int m_pendingRows = 0;
 
+    // A batch of rows handed out: their bytes, and one fetch call.
     void flush()
     {
-        if (m_pendingBytes > 0) {
+        if (m_pendingRows > 0) {
             if (const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock())
                 statistics->add(BytesSent, m_pendingBytes);
+            m_work.rows += m_pendingRows;
+            ++m_work.fetches;
         }
         m_pendingBytes = 0;
         m_pendingRows = 0;
+    }
+
+    void end(bool completed)
+    {
+        const bool fetched = m_work.rows > 0 || m_pendingRows > 0;
+        m_ended = true;
+        flush();
+        const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock();
+        if (!statistics)
+            return;
+        if (completed)
+            statistics->add(RoundTrips, 1);
+        const sqlarea::Work read = statistics->sample();
+        m_work.bufferGets += read.bufferGets;
+        m_work.diskReads += read.diskReads;
+        m_work.sorts += read.sorts;
+        if (fetched) {
+            m_work.elapsedMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - m_firstFetch)
+                                              .count();
+        }
+        statistics->endCall(m_sql, m_work, completed);
     }
 };
 
@@ -217,6 +249,7 @@ SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* 
 
 SessionStatistics::~SessionStatistics()
 {
+    sqlarea::forgetSession(m_database, m_sid);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     const Figures figures = r.figures[m_database].take(m_sid);
@@ -230,26 +263,44 @@ void SessionStatistics::add(SessionStatistic statistic, qint64 amount)
     addFigure(m_database, m_sid, statistic, amount);
 }
 
-void SessionStatistics::sample()
+sqlarea::Work SessionStatistics::sample()
 {
     const qint64 hits = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT);
     const qint64 misses = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
     const qint64 writes = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
+    const qint64 sorts = takeSorts(m_db);
     add(ConsistentGets, hits + misses);
     add(PhysicalReads, misses);
     add(DbBlockGets, writes);
     add(RedoSize, writes * m_pageSize);
-    add(SortsMemory, takeSorts(m_db));
+    add(SortsMemory, sorts);
+    sqlarea::Work work;
+    work.bufferGets = hits + misses + writes;
+    work.diskReads = misses;
+    work.sorts = sorts;
+    return work;
 }
 
-std::unique_ptr<Cursor> SessionStatistics::countCall(const QString& sql, std::unique_ptr<Cursor> cursor)
+std::unique_ptr<Cursor> SessionStatistics::countCall(
+    const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor)
 {
     add(RoundTrips, 1);
-    add(BytesReceived, sql.toUtf8().size());
-    sample();
-    if (cursor->columns().empty())
+    add(BytesReceived, call.sql.toUtf8().size());
+    sqlarea::startCall(m_database, m_sid, call);
+    sqlarea::Work work = sample();
+    work.elapsedMicroseconds
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    if (cursor->columns().empty()) {
+        work.rows = cursor->rowsAffected();
+        endCall(call.sql, work, true);
         return cursor;
-    return std::make_unique<CountingCursor>(std::move(cursor), weak_from_this());
+    }
+    return std::make_unique<CountingCursor>(std::move(cursor), weak_from_this(), call.sql, work);
+}
+
+void SessionStatistics::endCall(const QString& sql, const sqlarea::Work& work, bool completed)
+{
+    sqlarea::endCall(m_database, sql, work, completed);
 }
 
 void registerStatisticsFunction(sqlite3* db, const QString& database)
@@ -265,6 +316,7 @@ void registerStatisticsFunction(sqlite3* db, const QString& database)
         db, "KL_SESSTAT", 2, SQLITE_UTF8, new QString(database), sessionStatistic, nullptr, nullptr, deleteName);
     sqlite3_create_function_v2(
         db, "KL_SYSSTAT", 1, SQLITE_UTF8, new QString(database), systemStatistic, nullptr, nullptr, deleteName);
+    sqlarea::registerFunctions(db, database);
 }
 
 } // namespace platform::db::embedded

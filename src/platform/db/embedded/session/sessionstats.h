@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/db/backend.h"
+#include "platform/db/embedded/session/sqlarea.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -43,11 +45,14 @@ public:
     SessionStatistics& operator=(const SessionStatistics&) = delete;
 
     void add(SessionStatistic statistic, qint64 amount);
-    // Takes what the connection counted since the last sample into the figures.
-    void sample();
-    // A call from the program: one round trip and the bytes of its text; the cursor it gets back counts the
-    // bytes of the rows it hands out and samples the connection when its rows are used up.
-    std::unique_ptr<Cursor> countCall(const QString& sql, std::unique_ptr<Cursor> cursor);
+    // Takes what the connection counted since the last sample into the figures; gives the pages and sorts.
+    sqlarea::Work sample();
+    // A call from the program that started at `started`: one round trip and the bytes of its text, and one more
+    // execution of its statement (sqlarea.h); the cursor it gets back counts the rows and bytes it hands out and
+    // samples the connection when its rows are used up.
+    std::unique_ptr<Cursor> countCall(
+        const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor);
+    void endCall(const QString& sql, const sqlarea::Work& work, bool completed);
 
 private:
     QString m_database;

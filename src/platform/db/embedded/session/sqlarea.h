@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::db::embedded::sqlarea {
+
+// The statements the sessions of this process sent to each database file, with what they did (the V$SQL family of
+// views), and the statements each session keeps a cursor for, with the objects they use (V$OPEN_CURSOR, V$ACCESS).
+// Only the statements a program sends are kept, not those PL/SQL runs; the least recently used go first.
+
+struct Call
+{
+    QString sql;
+    QString schema; // the schema the statement was parsed in
+    qint64 userId = 0;
+    QSet<qint64> objects; // the tables, views and functions it uses
+};
+
+// What a statement did: the rows it fetched or changed, its time from the call to its last row, the pages it read
+// from the cache and from the file, its sorts and the batches its rows were fetched in.
+struct Work
+{
+    qint64 rows = 0;
+    qint64 elapsedMicroseconds = 0;
+    qint64 bufferGets = 0;
+    qint64 diskReads = 0;
+    qint64 sorts = 0;
+    qint64 fetches = 0;
+};
+
+// A call starts: one more parse and execution of its text, and the session's cursor for it.
+void startCall(const QString& database, int sid, const Call& call);
+// The call's work; completed when all its rows were fetched (or it has none).
+void endCall(const QString& database, const QString& sql, const Work& work, bool completed);
+void forgetSession(const QString& database, int sid);
+
+// Oracle's SQL_ID of a text (13 characters) and its hash value.
+QString sqlId(const QString& text, quint32* hashValue = nullptr);
+
+// KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON() and KL_ACCESS_JSON(): the kept statements, open cursors and the
+// objects they use, as JSON arrays for the views.
+void registerFunctions(sqlite3* db, const QString& database);
+
+} // namespace platform::db::embedded::sqlarea
