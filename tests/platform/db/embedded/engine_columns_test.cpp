@@ -66,6 +66,10 @@ TEST_F(EmbeddedTest, DefaultOnNullReplacesANullTheInsertGives)
                   "SELECT COLUMN_NAME, DEFAULT_ON_NULL, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'T_ON' "
                   "ORDER BY COLUMN_ID"),
         (Rows { { "ID", "YES", "N" }, { "N", "YES", "N" }, { "M", "NO", "Y" } }));
+    // Only an INSERT's NULL takes the default: an UPDATE to NULL is refused.
+    EXPECT_EQ(errorText([&] { exec(*c, "UPDATE T_ON SET N = NULL"); }),
+        "ORA-01407: cannot update (\"SCOTT\".\"T_ON\".\"N\") to NULL");
+    EXPECT_EQ(value(*c, "SELECT SUM(N) FROM T_ON"), "17");
     // The sequence goes with its table.
     const QString sequence = value(*c, "SELECT SEQUENCE_NAME FROM USER_TAB_IDENTITY_COLS");
     exec(*c, "DROP TABLE T_ON PURGE");

@@ -125,6 +125,17 @@ void fitRaw(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // KL_NO_CYCLE(found): 1, or ORA-01436 when a row of a hierarchy is its own ancestor.
+// KL_NOT_NULL(value, column): an UPDATE's value for a column whose NULLs an INSERT replaces by its default, which
+// an UPDATE may not set to NULL (ORA-01407).
+void notNull(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            raise(ora::kCannotUpdateToNull, { text(argv[1]) });
+        sqlite3_result_value(ctx, argv[0]);
+    });
+}
+
 void noCycle(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
@@ -154,9 +165,10 @@ void registerColumnRules(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
-             Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
-             Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition } })
+    for (const Entry& e :
+        { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+            Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull },
+            Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

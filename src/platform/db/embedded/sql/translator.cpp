@@ -2031,6 +2031,11 @@ Translation Translator::translate(const UpdateStmt& update)
     Translation t;
     Scope scope;
     t.target = dmlTarget(update.target, QStringLiteral("UPDATE"), scope);
+    QSet<QString> onNullDefaults;
+    for (const ColumnDef& c : m_catalog.columns(t.target.id)) {
+        if (!c.onNullDefault.isEmpty())
+            onNullDefaults.insert(c.name);
+    }
     QStringList sets;
     for (const Assignment& a : update.sets) {
         if (a.columns.size() == 1) {
@@ -2041,7 +2046,15 @@ Translation Translator::translate(const UpdateStmt& update)
             checkWritable(*c, false);
             if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
-            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + fitToColumn(value, *c, t.target));
+            value = fitToColumn(value, *c, t.target);
+            // The column's storage puts its default in place of a NULL, which only an INSERT may do.
+            if (onNullDefaults.contains(c->name))
+                value = QStringLiteral("KL_NOT_NULL(%1, %2)")
+                            .arg(value,
+                                quoteText(
+                                    QStringLiteral("%1.%2.%3")
+                                        .arg(quoteName(t.target.owner), quoteName(t.target.name), quoteName(c->name))));
+            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + value);
         } else {
             QStringList cols;
             for (const QString& c : a.columns) {
