@@ -178,12 +178,15 @@ private:
         const std::shared_ptr<SessionStatistics> statistics = m_statistics.lock();
         if (!statistics)
             return;
-        if (completed)
+        // The connection is sampled only from a fetch, which runs under the connection's statement lock; a cursor
+        // closed early may be let go on another thread.
+        if (completed) {
             statistics->add(RoundTrips, 1);
-        const sqlarea::Work read = statistics->sample();
-        m_work.bufferGets += read.bufferGets;
-        m_work.diskReads += read.diskReads;
-        m_work.sorts += read.sorts;
+            const sqlarea::Work read = statistics->sample();
+            m_work.bufferGets += read.bufferGets;
+            m_work.diskReads += read.diskReads;
+            m_work.sorts += read.sorts;
+        }
         if (fetched) {
             m_work.elapsedMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::steady_clock::now() - m_firstFetch)
