@@ -30,6 +30,9 @@ TEST_F(EmbeddedTest, PivotTurnsValuesIntoColumns)
             { { "1", "1", "100", "<null>" }, { "1", "2", "50", "<null>" }, { "1", "4", "<null>", "30" } } },
         { "SELECT * FROM " + sales + " PIVOT (SUM(AMT) FOR (REGION, QTR) IN (('E', 1) AS E1, ('W', 3) AS W3))",
             { "E1", "W3" }, { { "150", "20" } } },
+        { "WITH S AS (SELECT REGION, AMT FROM SALES_Q) SELECT * FROM S PIVOT (COUNT(*) FOR REGION IN ('W' AS W)) ORDER "
+          "BY 1",
+            { "AMT", "W" }, { { "20", "1" }, { "30", "1" }, { "50", "0" }, { "70", "0" }, { "100", "0" } } },
         { "SELECT P.Q1 + 1 FROM " + sales + " PIVOT (AVG(AMT) FOR QTR IN (1 AS Q1)) P WHERE P.REGION = 'E'",
             { "P.Q1+1" }, { { "76" } } },
     };

@@ -453,8 +453,12 @@ QString writtenColumnName(const QString& text)
 QString Translator::pivotSource(const TableRef& ref, Scope& scope)
 {
     const PivotClause& p = *ref.pivot;
+    // The source sees the statement's WITH queries and the outer query blocks, not the other sources beside it.
+    Scope outer;
+    outer.parent = scope.parent;
+    outer.ctes = scope.ctes;
     std::vector<OutputColumn> sourceColumns;
-    translateText(QStringLiteral("SELECT * FROM ") + p.sourceText, scope.parent, &sourceColumns);
+    translateText(QStringLiteral("SELECT * FROM ") + p.sourceText, &outer, &sourceColumns);
     auto hasColumn = [&](const QString& name) {
         return std::any_of(
             sourceColumns.begin(), sourceColumns.end(), [&](const OutputColumn& c) { return c.name == name; });
@@ -547,7 +551,7 @@ QString Translator::pivotSource(const TableRef& ref, Scope& scope)
         text += QStringLiteral(" ORDER BY \"KL$R\", \"KL$K\"");
     }
     Source source;
-    QString sql = u'(' + translateText(text, scope.parent, &source.columns) + u')';
+    QString sql = u'(' + translateText(text, &outer, &source.columns) + u')';
     source.alias = ref.alias;
     if (!source.alias.isEmpty())
         sql += QStringLiteral(" AS ") + quoteName(source.alias);
