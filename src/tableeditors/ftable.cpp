@@ -19,6 +19,7 @@
 #include "tableeditors/autoquote.h"
 #include "tableeditors/findex.h"
 #include "tableeditors/rgrant.h"
+#include "tableeditors/rinmemory.h"
 #include "tableeditors/rstorage.h"
 #include "tableeditors/tabledatasql.h"
 #include "tableeditors/tableddloptions.h"
@@ -41,6 +42,7 @@ namespace {
 namespace msg {
 const QString DataPage = QStringLiteral("データ");
 const QString StoragePage = QStringLiteral("領域情報");
+const QString InMemoryPage = QStringLiteral("IM列ストア");
 const QString ColInsert = QStringLiteral("列の追加");
 const QString ColDelete = QStringLiteral("列の削除");
 const QString ColUp = QStringLiteral("上へ移動");
@@ -142,6 +144,8 @@ const QStringList kLengthTypes { QStringLiteral("CHAR"), QStringLiteral("FLOAT")
     QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"), QStringLiteral("VARCHAR2") };
 constexpr int kVisibilityVersion = 110000;
 constexpr int kPurgeVersion = 100000;
+// The In-Memory column store exists from 12.1.0.2.
+constexpr int kInMemoryVersion = 12010002;
 // The types whose columns need a length.
 const QStringList kLengthRequiredTypes { QStringLiteral("VARCHAR2"), QStringLiteral("NVARCHAR2"),
     QStringLiteral("RAW") };
@@ -242,14 +246,17 @@ void TfrmTable::setupUi()
     storageLayout->addStretch(1);
     AddGrantPage();
     AddCrossPage();
+    setupInMemoryPage();
     {
         const QSignalBlocker blocker(pagObject);
         pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, msg::DataPage);
         pagObject->insertTab(pagObject->indexOf(tabData) + 1, tabStorage, msg::StoragePage);
         pagObject->tabBar()->moveTab(pagObject->indexOf(tabGrant), pagObject->indexOf(tabStorage));
+        pagObject->addTab(tabInMemory, msg::InMemoryPage);
     }
     WatchChanges({ txtComment });
     connect(fraStorage, &TfraStorage::Changed, this, &TObjectEditor::OnChange);
+    connect(fraInMemory, &TfraInMemory::Changed, this, &TObjectEditor::OnChange);
 
     connect(btnColInsert, &QAction::triggered, this, &TfrmTable::btnColInsertClick);
     connect(btnColDelete, &QAction::triggered, this, &TfrmTable::btnColDeleteClick);
@@ -435,6 +442,28 @@ void TfrmTable::setupDataPage()
     connect(txtRecord, &QLineEdit::returnPressed, this, reloadPage);
 }
 
+void TfrmTable::setupInMemoryPage()
+{
+    tabInMemory = new QWidget(pagObject);
+    tabInMemory->setObjectName(QStringLiteral("tabInMemory"));
+    auto* layout = new QVBoxLayout(tabInMemory);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fraInMemory = new TfraInMemory(tabInMemory);
+    fraInMemory->setObjectName(QStringLiteral("fraInMemory"));
+    fraInMemory->SetStorage(fraStorage);
+    fraInMemory->SetTableColumns([this] {
+        QList<QStringList> rows;
+        for (int row = 1; row < grdColumn->RowCount(); ++row) {
+            QStringList cells;
+            for (int c = ccName; c <= ccComment; ++c)
+                cells.append(grdColumn->Cells(c, row));
+            rows.append(cells);
+        }
+        return rows;
+    });
+    layout->addWidget(fraInMemory);
+}
+
 QWidget* TfrmTable::PageOfMode(TOpenMode mode) const
 {
     if (mode == omData)
@@ -455,6 +484,8 @@ void TfrmTable::InitialValues()
     QStringList tablespaces;
     Connection().GetTBS(tablespaces);
     fraStorage->SetTablespaces(tablespaces);
+    fraInMemory->SetConnection(&Connection());
+    SetPageShown(tabInMemory, Connection().DBVerEx >= kInMemoryVersion);
     fraData->setConnection(&Connection().dbsMain);
     fraData->setDatabaseVersion(Connection().DBVer);
     fraData->setColumnComments([this](const QString& column) {
@@ -600,7 +631,39 @@ TTableDefinition TfrmTable::State() const
 
 TTableDdlOptions TfrmTable::CreateOptions(bool sourcePage) const
 {
-    return TableCreateOptions(Connection(), FDictionary, State(), smShow, sourcePage, !IsNew());
+    TTableDdlOptions options = TableCreateOptions(Connection(), FDictionary, State(), smShow, sourcePage, !IsNew());
+    fraInMemory->IsNewObj = true;
+    fraInMemory->IsForce = true;
+    fraInMemory->GetSource(options.InMemoryClauses, SchemaText(), NameText());
+    fraInMemory->IsNewObj = IsNew();
+    fraInMemory->IsForce = false;
+    if (!IsNew())
+        fraInMemory->GetSource(options.InMemoryStatements);
+    return options;
+}
+
+void TfrmTable::ShowInMemory()
+{
+    fraInMemory->ShowData(TInMemoryKind::Table, SchemaText(), NameText(), {}, IsNew());
+}
+
+void TfrmTable::LoadPageFrames()
+{
+    if (ActivePage() == tabSource || ActivePage() == tabInMemory)
+        ShowInMemory();
+}
+
+bool TfrmTable::CheckInMemory()
+{
+    if (!fraInMemory->IsChange() && IsNew())
+        return true;
+    if (ActivePage() != tabInMemory)
+        ShowInMemory();
+    if (fraInMemory->Check())
+        return true;
+    const QSignalBlocker blocker(pagObject);
+    pagObject->setCurrentWidget(tabInMemory);
+    return false;
 }
 
 QStringList TfrmTable::BuildCreateScript() const
@@ -668,7 +731,7 @@ void TfrmTable::Compile(QObject* Sender)
     Q_UNUSED(Sender)
     try {
         CommitActiveControlEdit();
-        if (!CheckInput() || (ActivePage() == tabDefine && !ValidateColumnGrid()))
+        if (!CheckInput() || (ActivePage() == tabDefine && !ValidateColumnGrid()) || !CheckInMemory())
             return;
         TTableApplyRequest request;
         request.Table = State();
@@ -689,6 +752,7 @@ void TfrmTable::Compile(QObject* Sender)
             return;
         SetIsNew(false);
         FShowFld.clear();
+        fraInMemory->SetSaved();
         pagObjectChange();
     } catch (const EAbort&) {
     } catch (const std::exception& error) {

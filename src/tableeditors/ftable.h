@@ -8,6 +8,7 @@
 class QMenu;
 class QSplitter;
 class TfraData;
+class TfraInMemory;
 class TfraStorage;
 class TklNumEdit;
 class TklStringGrid;
@@ -72,6 +73,9 @@ public:
     TklStringGrid* grdWhere = nullptr;
     TklStringGrid* grdParam = nullptr;
     TfraData* fraData = nullptr;
+    // In-Memory page.
+    QWidget* tabInMemory = nullptr;
+    TfraInMemory* fraInMemory = nullptr;
 
     // The table as the controls describe it now, and as the last load read it.
     TTableDefinition State() const;
@@ -132,12 +136,18 @@ protected:
     bool ConfirmDelete() override;
     void InitialValues() override;
     void NewObjectDefaults() override;
+    void LoadPageFrames() override;
 
 private:
     void setupUi();
     void setupDefinePage();
     void setupConstraintList();
     void setupDataPage();
+    void setupInMemoryPage();
+    // Loads the In-Memory frame for the table; a new table's settings are loaded once.
+    void ShowInMemory();
+    // The In-Memory check before an apply; a failure shows the In-Memory page with the faulty cell.
+    bool CheckInMemory();
     void ShowColumns(const QList<TTableColumn>& columns);
     void ShowEntries(const TTableDefinition& table);
     void ShowConditionRows();

@@ -429,6 +429,7 @@ void TObjectEditor::LoadDefinition()
         ShowMessageBox(editortexts::NotLoaded, MB_OK | MB_ICONERROR);
         Abort();
     }
+    LoadPageFrames();
     if (ActivePage() == tabSource) {
         txtSQL->SetLines(BuildCreateScript());
         txtSQL->ClearUndo();

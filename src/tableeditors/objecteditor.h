@@ -152,6 +152,9 @@ protected:
     // Runs at the end of every load, before the window is marked unchanged: an editor fills what it shows
     // beside the controls and the active page.
     virtual void AfterLoadDefinition() { }
+    // Runs after the definition is read and before the source page's text is built: an editor loads the frames of
+    // the active page whose settings that text carries.
+    virtual void LoadPageFrames() { }
     // The delete question; true to drop the object.
     virtual bool ConfirmDelete();
     // The editor's own values after the schema and name were set, and its defaults for a new object.

@@ -268,6 +268,7 @@ QStringList TableCreateScript(const TTableDefinition& table, const TTableDdlOpti
             lines.append(QStringLiteral("NESTED TABLE ") + nested.ParentColumn + QStringLiteral(" STORE AS ")
                 + nested.TableName);
     }
+    lines += options.InMemoryClauses;
     lines += options.StorageCreateClauses;
     lines.append(kSlash);
     if (!table.Comment.isEmpty())
@@ -326,6 +327,7 @@ QStringList TableAlterScript(
         if (stored ? stored->Comment != column.Comment : !column.Comment.isEmpty())
             lines << columnComment(table, options, column) << kSlash;
     }
+    lines += options.InMemoryStatements;
     return lines;
 }
 

@@ -34,6 +34,9 @@ struct TTableDdlOptions
     QHash<QString, QStringList> KeyStorage;
     QList<TLobStorage> Lobs;
     QList<TNestedTableStorage> Nested;
+    // The In-Memory clauses of the CREATE, and the In-Memory statements that follow the ALTER statements.
+    QStringList InMemoryClauses;
+    QStringList InMemoryStatements;
 };
 
 // "VIRTUAL" in the type cell: a virtual column's expression stands in the default cell.

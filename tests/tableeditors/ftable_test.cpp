@@ -9,11 +9,13 @@
 #include "shell/settings/klmrulist.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "tableeditors/rinmemory.h"
 #include "tableeditors/rstorage.h"
 #include "tableeditors/tabledatasql.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QTabWidget>
 
 namespace {
@@ -88,7 +90,7 @@ TEST_F(TableEditorTest, OpensScottEmpWithWhatTheDictionaryHolds)
     QStringList pages;
     for (int i = 0; i < editor->pagObject->count(); ++i)
         pages.append(editor->pagObject->tabText(i));
-    EXPECT_EQ(pages, QStringList({ "定義情報", "ソース", "データ", "領域情報", "権限", "相関" }));
+    EXPECT_EQ(pages, QStringList({ "定義情報", "ソース", "データ", "領域情報", "権限", "相関", "IM列ストア" }));
     EXPECT_EQ(editor->txtComment->text(), "社員");
     ASSERT_EQ(editor->grdColumn->RowCount(), 10);
     EXPECT_EQ(gridRow(*editor->grdColumn, 1), QStringList({ "EMPNO", "NUMBER", "4,0", "1", "", "社員番号" }));
@@ -356,4 +358,78 @@ TEST_F(TableApplyTest, SourcePageShowsTheCreateTextAndDeleteAsksForItsOptions)
         gone->actDelete->trigger();
     }
     EXPECT_TRUE(log.texts().contains("DROP TABLE SCOTT.GONE16 CASCADE CONSTRAINTS PURGE"));
+}
+
+TEST_F(TableApplyTest, InMemoryPageAltersTheTableAndReadsTheSettingsBack)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE TABLE SCOTT.IMT (ID NUMBER, NAME VARCHAR2(20))");
+    TfrmTable* editor = openTable(*window, "SCOTT", "IMT");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->pagObject->isTabVisible(editor->pagObject->indexOf(editor->tabInMemory)));
+    editor->pagObject->setCurrentWidget(editor->tabInMemory);
+    TfraInMemory& frame = *editor->fraInMemory;
+    EXPECT_FALSE(frame.chkTBLUse->isChecked());
+    EXPECT_EQ(frame.grdColumn->Cells(1, 2), "NAME");
+    frame.chkTBLUse->setChecked(true);
+    frame.chkTBLUseClick();
+    frame.cmbTBLPriority->setCurrentText("HIGH");
+    {
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        EXPECT_TRUE(log.texts().contains("ALTER TABLE SCOTT.IMT\nINMEMORY\nPRIORITY HIGH"))
+            << log.texts().join('\n').toStdString();
+    }
+    EXPECT_EQ(query("SELECT INMEMORY, INMEMORY_PRIORITY FROM DBA_TABLES WHERE TABLE_NAME = 'IMT'"),
+        (QList<QStringList> { { "ENABLED", "HIGH" } }));
+    // The page reads the settings back, with every column in memory at the table's compression.
+    EXPECT_TRUE(frame.chkTBLUse->isChecked());
+    EXPECT_EQ(frame.cmbTBLPriority->currentText(), "HIGH");
+    EXPECT_TRUE(frame.grpColumn->isVisibleTo(&frame));
+    EXPECT_EQ(frame.grdColumn->Cells(2, 1), "DEFAULT");
+
+    // A column switched off: one ALTER repeating the object level, which now shows the defaults the database gave.
+    frame.grdColumn->setCells(0, 2, QString());
+    frame.grdColumn->setCells(2, 2, "NO INMEMORY");
+    {
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        EXPECT_TRUE(log.texts().contains("ALTER TABLE SCOTT.IMT\nINMEMORY\nMEMCOMPRESS FOR QUERY LOW\nPRIORITY "
+                                         "HIGH\nDISTRIBUTE AUTO\nNO DUPLICATE\nNO INMEMORY(NAME)"))
+            << log.texts().join('\n').toStdString();
+    }
+    EXPECT_EQ(query("SELECT INMEMORY_COMPRESSION FROM V$IM_COLUMN_LEVEL WHERE TABLE_NAME = 'IMT' AND COLUMN_NAME = "
+                    "'NAME'"),
+        (QList<QStringList> { { "NO INMEMORY" } }));
+
+    // The CREATE text of the source page carries the settings before the storage clauses.
+    editor->pagObject->setCurrentWidget(editor->tabSource);
+    const QString source = editor->txtSQL->Lines().join('\n');
+    EXPECT_TRUE(source.contains("\nNO DUPLICATE\nNO INMEMORY(NAME)\n")) << source.toStdString();
+    EXPECT_LT(source.indexOf("\nINMEMORY\n"), source.indexOf("\nNO INMEMORY(NAME)\n"));
+    EXPECT_FALSE(source.contains("(ID)")) << source.toStdString();
+}
+
+TEST_F(TableApplyTest, NewTableTakesItsInMemoryClausesIntoTheCreate)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = newTable(*window);
+    ASSERT_NE(editor, nullptr);
+    editor->pagObject->setCurrentWidget(editor->tabInMemory);
+    editor->txtName->setText("IMNEW");
+    editor->grdColumn->setCells(0, 1, "ID");
+    editor->grdColumn->setCells(1, 1, "NUMBER");
+    TfraInMemory& frame = *editor->fraInMemory;
+    EXPECT_FALSE(frame.chkCOLUse->isEnabled());
+    frame.chkTBLUse->setChecked(true);
+    frame.chkTBLUseClick();
+    frame.cmbTBLComp->setCurrentText("FOR QUERY HIGH");
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    ASSERT_FALSE(log.texts().filter("CREATE TABLE").isEmpty());
+    EXPECT_TRUE(log.texts().filter("CREATE TABLE").first().contains(")\nINMEMORY\nMEMCOMPRESS FOR QUERY HIGH"))
+        << log.texts().join('\n').toStdString();
+    EXPECT_EQ(rows(*logon("SCOTT", "tiger"),
+                  "SELECT INMEMORY, INMEMORY_COMPRESSION FROM USER_TABLES WHERE TABLE_NAME = 'IMNEW'"),
+        (QList<QStringList> { { "ENABLED", "FOR QUERY HIGH" } }));
 }

@@ -105,3 +105,48 @@ TEST_F(EmbeddedTest, TriggersOfATableAreEnabledAndDisabledTogether)
     exec(*c, "ALTER TABLE EMP ENABLE ALL TRIGGERS");
     EXPECT_EQ(value(*c, status), "ENABLED");
 }
+
+TEST_F(EmbeddedTest, InMemorySettingsOfTablesColumnsAndTablespacesAreKeptAndShown)
+{
+    auto c = logon("KLADMIN", "kladmin");
+    const QString table = "SELECT INMEMORY, INMEMORY_COMPRESSION, INMEMORY_PRIORITY, INMEMORY_DISTRIBUTE, "
+                          "INMEMORY_DUPLICATE FROM DBA_TABLES WHERE OWNER = 'KLADMIN' AND TABLE_NAME = :N";
+    const QString columns = "SELECT COLUMN_NAME, INMEMORY_COMPRESSION FROM V$IM_COLUMN_LEVEL WHERE OWNER = 'KLADMIN' "
+                            "AND TABLE_NAME = :N ORDER BY SEGMENT_COLUMN_ID";
+    exec(*c,
+        "CREATE TABLE IM1 (A NUMBER, B VARCHAR2(10), C DATE) INMEMORY MEMCOMPRESS FOR QUERY LOW PRIORITY HIGH "
+        "INMEMORY MEMCOMPRESS FOR DML(A) NO INMEMORY(C) PCTFREE 5");
+    EXPECT_EQ(rows(*c, table, { "IM1" }),
+        (QList<QStringList> { { "ENABLED", "FOR QUERY LOW", "HIGH", "AUTO", "NO DUPLICATE" } }));
+    EXPECT_EQ(rows(*c, columns, { "IM1" }),
+        (QList<QStringList> { { "A", "FOR DML" }, { "B", "DEFAULT" }, { "C", "NO INMEMORY" } }));
+
+    // What an ALTER leaves out stays while the table stays in memory; switched off, the table forgets it all.
+    exec(*c, "ALTER TABLE IM1 INMEMORY DISTRIBUTE BY ROWID RANGE DUPLICATE ALL INMEMORY NO MEMCOMPRESS(B)");
+    EXPECT_EQ(rows(*c, table, { "IM1" }),
+        (QList<QStringList> { { "ENABLED", "FOR QUERY LOW", "HIGH", "BY ROWID RANGE", "DUPLICATE ALL" } }));
+    EXPECT_EQ(rows(*c, columns, { "IM1" }).value(1), (QStringList { "B", "NO MEMCOMPRESS" }));
+    exec(*c, "ALTER TABLE IM1 NO INMEMORY");
+    EXPECT_EQ(rows(*c, table, { "IM1" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>", "<null>", "<null>" } }));
+    EXPECT_TRUE(rows(*c, columns, { "IM1" }).isEmpty());
+    exec(*c, "ALTER TABLE IM1 INMEMORY");
+    EXPECT_EQ(rows(*c, table, { "IM1" }),
+        (QList<QStringList> { { "ENABLED", "FOR QUERY LOW", "NONE", "AUTO", "NO DUPLICATE" } }));
+    EXPECT_EQ(rows(*c, columns, { "IM1" }).value(2), (QStringList { "C", "DEFAULT" }));
+
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IM1 INMEMORY MEMCOMPRESS BASIC"); }), 905);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IM1 NO INMEMORY(NO_SUCH_COLUMN)"); }), 904);
+
+    // A tablespace's default, after its default storage in the CREATE and alone in the ALTER.
+    const QString tablespace = "SELECT DEF_INMEMORY, DEF_INMEMORY_COMPRESSION, DEF_INMEMORY_PRIORITY FROM "
+                               "DBA_TABLESPACES WHERE TABLESPACE_NAME = :N";
+    exec(*c,
+        "CREATE TABLESPACE IMTS DATAFILE '/u01/oradata/KLDEMO/imts01.dbf' SIZE 10M DEFAULT STORAGE (INITIAL 64K) "
+        "DEFAULT INMEMORY MEMCOMPRESS FOR CAPACITY");
+    EXPECT_EQ(rows(*c, tablespace, { "IMTS" }), (QList<QStringList> { { "ENABLED", "FOR CAPACITY LOW", "NONE" } }));
+    exec(*c, "ALTER TABLESPACE IMTS DEFAULT INMEMORY PRIORITY CRITICAL");
+    EXPECT_EQ(rows(*c, tablespace, { "IMTS" }), (QList<QStringList> { { "ENABLED", "FOR CAPACITY LOW", "CRITICAL" } }));
+    exec(*c, "ALTER TABLESPACE IMTS DEFAULT NO INMEMORY");
+    EXPECT_EQ(rows(*c, tablespace, { "USERS" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>" } }));
+    EXPECT_EQ(rows(*c, tablespace, { "IMTS" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>" } }));
+}

@@ -21,7 +21,8 @@ struct DictionaryView
     "(" o ".OWNER = KL_USER() OR " o ".OWNER = 'PUBLIC' OR KL_HAS_PRIV('SELECT ANY TABLE') OR EXISTS (SELECT 1 FROM "  \
     "KL$TABPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)))"
 
-// The views of partitioned tables and indexes and of indexed expressions (storageviews.cpp).
+// The views of partitioned tables and indexes, of indexed expressions and of the In-Memory column level
+// (storageviews.cpp).
 const std::vector<DictionaryView>& storageViews();
 
 } // namespace platform::db::embedded

@@ -732,13 +732,13 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         temporary ? QStringLiteral("NO") : QStringLiteral("YES"),
         tablespace.isEmpty() ? QVariant() : QVariant(tablespace));
     table.exec();
-    storeTableAttributes(m_db, id, attributes);
     int columnId = 0;
     for (const ColumnSpec& c : columns)
         addColumn(id, ++columnId, c);
     for (const ColumnSpec& c : columns)
         addColumnRules(id, c);
     renumberColumns(id);
+    storeTableAttributes(m_db, id, attributes);
     if (partitioning)
         storePartitioning(id, *partitioning);
     rebuildTable(id);
@@ -1062,7 +1062,7 @@ void DdlExecutor::dropObject(qint64 objectId)
     invalidateDependants(objectId);
     for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
-             "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS" }) {
+             "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

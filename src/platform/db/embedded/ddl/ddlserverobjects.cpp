@@ -1,5 +1,6 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/ddl/inmemoryclauses.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -397,6 +398,17 @@ void DdlExecutor::dropDirectory(TokenStream& in)
 
 // ---- tablespaces --------------------------------------------------------------------------------------------------
 
+namespace {
+
+// DEFAULT followed by a tablespace's default In-Memory clause.
+bool atInMemoryDefault(const TokenStream& in)
+{
+    return in.peekWord(u"DEFAULT")
+        && (in.peekWord(u"INMEMORY", 1) || (in.peekWord(u"NO", 1) && in.peekWord(u"INMEMORY", 2)));
+}
+
+} // namespace
+
 QString DdlExecutor::existingTablespace(const QString& name) const
 {
     Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$TABLESPACES WHERE NAME = ?1"));
@@ -423,6 +435,7 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
     QString allocation = temporary ? QStringLiteral("UNIFORM") : QStringLiteral("SYSTEM");
     qint64 uniformSize = 1048576;
     QString segmentSpace = contents == u"PERMANENT" ? QStringLiteral("AUTO") : QStringLiteral("MANUAL");
+    InMemoryClauses inMemory;
     while (!in.atEnd()) {
         if (in.acceptWord(temporary ? u"TEMPFILE" : u"DATAFILE")) {
             const auto more = readFileSpecs(in, ora::kInvalidCreateTablespaceOption);
@@ -456,10 +469,13 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
             // The dictionary shows the retention its contents give.
         } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
             readSize(in, ora::kInvalidCreateTablespaceOption);
+        } else if (atInMemoryDefault(in)) {
+            in.take();
+            readInMemoryClause(in, inMemory);
         } else if (in.acceptWord(u"DEFAULT") || in.acceptWord(u"ENCRYPTION")
             || in.acceptWords({ "TABLESPACE", "GROUP" })) {
             // Default storage, compression, encryption and groups are accepted; the dictionary keeps its values.
-            while (!in.atEnd())
+            while (!in.atEnd() && !atInMemoryDefault(in))
                 in.take();
         } else {
             in.fail(ora::kInvalidCreateTablespaceOption);
@@ -477,6 +493,7 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
         bigFile ? QStringLiteral("YES") : QStringLiteral("NO"));
     insert.exec();
     insertDataFiles(m_db, files, name, blockSize);
+    storeTablespaceInMemory(m_db, name, inMemory);
 }
 
 void DdlExecutor::alterTablespace(TokenStream& in)
@@ -556,6 +573,12 @@ void DdlExecutor::alterTablespace(TokenStream& in)
     } else if (in.acceptWords({ "MINIMUM", "EXTENT" })) {
         readSize(in, ora::kInvalidAlterTablespaceOption);
         in.expectEnd();
+    } else if (atInMemoryDefault(in)) {
+        in.take();
+        InMemoryClauses inMemory;
+        readInMemoryClause(in, inMemory);
+        in.expectEnd();
+        storeTablespaceInMemory(m_db, name, inMemory);
     } else if (in.acceptWord(u"FORCE") || in.acceptWords({ "NO", "FORCE" }) || in.acceptWord(u"BEGIN")
         || in.acceptWord(u"END") || in.acceptWord(u"COALESCE") || in.acceptWord(u"SHRINK")
         || in.acceptWord(u"RETENTION") || in.acceptWord(u"DEFAULT")) {

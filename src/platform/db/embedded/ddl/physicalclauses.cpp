@@ -154,6 +154,7 @@ PhysicalAttributes readClauses(TokenStream& in, const std::function<bool()>& atE
             a.monitoring = QStringLiteral("NO");
         } else if (in.acceptWords({ "UPDATE", "INDEXES" }) || in.acceptWords({ "UPDATE", "GLOBAL", "INDEXES" })) {
             a.updateIndexes = true;
+        } else if (readInMemoryClause(in, a.inMemory)) {
         } else {
             depth += in.peekSymbol(u"(") ? 1 : 0;
             in.take();
@@ -230,6 +231,7 @@ void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes&
     add(values, "ROW_MOVEMENT", a.rowMovement);
     add(values, "READ_ONLY", a.readOnly);
     updateRow(db, QStringLiteral("KL$TABLES"), tableId, values);
+    storeTableInMemory(db, tableId, a.inMemory);
 }
 
 void storeIndexAttributes(sqlite3* db, qint64 indexId, const PhysicalAttributes& a, const QString& indexType)

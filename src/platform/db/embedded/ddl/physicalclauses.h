@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/ddl/inmemoryclauses.h"
+
 #include <QString>
 
 #include <functional>
@@ -35,6 +37,7 @@ struct PhysicalAttributes
     QString monitoring; // YES, NO: index usage monitoring
     std::optional<bool> reverse;
     bool updateIndexes = false; // UPDATE INDEXES: a moved table's indexes stay usable
+    InMemoryClauses inMemory;
 };
 
 // Reads the storage and physical clauses to the end of the statement (or, untilAs, to an AS at the outer level);
