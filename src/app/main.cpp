@@ -26,6 +26,7 @@
 #include "tableeditors/fdblink.h"
 #include "tableeditors/findex.h"
 #include "tableeditors/ftable.h"
+#include "tableeditors/ftbs.h"
 #include "tableeditors/ftrigger.h"
 #include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
@@ -45,6 +46,7 @@ void fillEditorHooks()
     connections.editors[45] = { TfrmTable::Create, {} };
     connections.editors[46] = { TfrmIndex::Create, {} };
     connections.editors[64] = { TfrmDBLink::Create, {} };
+    connections.editors[69] = { TfrmTBS::Create, {} };
     connections.editors[66]
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmConst::Create(owner, args); }, {} };
     connections.editors[57]
@@ -54,6 +56,9 @@ void fillEditorHooks()
     };
     connections.scriptGenerators[64] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName);
+    };
+    connections.scriptGenerators[69] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmTBS::GetScript(owner, request.ObjectName);
     };
     connections.scriptGenerators[66] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmConst::GetScript(owner, request.Schema, request.ObjectName);
