@@ -1,3 +1,4 @@
+#include "admin/fstorage.h"
 #include "connections/connectionshooks.h"
 #include "connections/editorfactory.h"
 #include "connections/flogon.h"
@@ -119,6 +120,10 @@ void fillHooks()
     shell.windowOpeners[QStringLiteral("actNew")] = [](QWidget* form, const QStringList& args) {
         if (auto* connection = qobject_cast<TfrmObject*>(form))
             connection->actNewExecute(args.value(0).toInt());
+    };
+    shell.windowOpeners[QStringLiteral("actAdminStorage")] = [](QWidget* form, const QStringList&) {
+        if (auto* connection = qobject_cast<TfrmObject*>(form))
+            TfrmToolWindow::Open<TfrmStorage>(*connection);
     };
     shell.canCreateObject = HasEditorFor;
     fillWorkSpaceHooks(shell);

@@ -148,6 +148,23 @@ const std::vector<DictionaryView>& storageViews()
             "O.OBJECT_ID AND I.COLUMN_NAME = C.COLUMN_NAME WHERE O.OBJECT_TYPE = 'TABLE' AND T.INMEMORY = 'ENABLED' "
             "AND C.HIDDEN_COLUMN = 'NO'",
             false },
+        // Sorts and hashes of this database never go to temporary files: every temporary file has nothing cached
+        // and nothing in use.
+        { "V$TEMP_EXTENT_POOL",
+            "TABLESPACE_NAME VARCHAR2(30), FILE_ID NUMBER, EXTENTS_CACHED NUMBER, EXTENTS_USED NUMBER, "
+            "BLOCKS_CACHED NUMBER, BLOCKS_USED NUMBER, BYTES_CACHED NUMBER, BYTES_USED NUMBER, RELATIVE_FNO NUMBER, "
+            "CON_ID NUMBER",
+            "SELECT F.TABLESPACE_NAME, F.FILE_ID, 0, 0, 0, 0, 0, 0, F.FILE_ID, 0 FROM KL$DATAFILES F JOIN "
+            "KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE T.CONTENTS = 'TEMPORARY'",
+            false },
+        // Undo is managed automatically: the rollback segments stay at their first extent and count no activity.
+        { "V$ROLLSTAT",
+            "USN NUMBER, EXTENTS NUMBER, RSSIZE NUMBER, WRITES NUMBER, XACTS NUMBER, GETS NUMBER, WAITS NUMBER, "
+            "OPTSIZE NUMBER, HWMSIZE NUMBER, SHRINKS NUMBER, WRAPS NUMBER, EXTENDS NUMBER, AVESHRINK NUMBER, "
+            "AVEACTIVE NUMBER, STATUS VARCHAR2(15), CUREXT NUMBER, CURBLK NUMBER, CON_ID NUMBER",
+            "SELECT SEGMENT_ID, MIN_EXTENTS, INITIAL_EXTENT, 0, 0, 0, 0, NULL, INITIAL_EXTENT, 0, 0, 0, 0, 0, STATUS, "
+            "0, 0, 0 FROM \"SYS.DBA_ROLLBACK_SEGS\"",
+            false },
     };
     return views;
 }

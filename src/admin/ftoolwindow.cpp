@@ -1,0 +1,156 @@
+#include "admin/ftoolwindow.h"
+
+#include "connections/fobject.h"
+#include "shell/forms/klconnectionowner.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klregistry.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace msg {
+const QString Refresh = QStringLiteral("最新(&R)");
+const QString RefreshHint
+    = QStringLiteral("リストの内容を最新の状態に変更します。|リストの内容を最新の状態に変更します。");
+const QString Exit = QStringLiteral("終了(&X)");
+const QString ExitHint = QStringLiteral("画面を閉じます。|画面を閉じます。");
+const QString Database = QStringLiteral("　データベース");
+const QString NoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
+} // namespace msg
+
+constexpr int kRefreshPicture = 16;
+constexpr int kExitPicture = 42;
+
+} // namespace
+
+void TfrmToolWindow::SetHint(QAction& action, const QString& hint)
+{
+    action.setToolTip(hint.section(u'|', 0, 0));
+    action.setStatusTip(hint.section(u'|', 1));
+}
+
+TfrmToolWindow::TfrmToolWindow(QWidget* AOwner, const TToolWindowKind& kind)
+    : TklForm(MainWindowWidget())
+    , FKind(kind)
+    , FFirstConnection(AOwner)
+{
+    setupFrame();
+}
+
+void TfrmToolWindow::setupFrame()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(0);
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd->setIconSize(QSize(16, 16));
+    bar->addWidget(tolCmd);
+    pnlName = new QWidget(this);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    FNameLayout = new QHBoxLayout(pnlName);
+    FNameLayout->setContentsMargins(4, 0, 4, 0);
+    FNameLayout->addWidget(new QLabel(msg::Database, pnlName));
+    cmbDBName = new QComboBox(pnlName);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setMinimumWidth(200);
+    FNameLayout->addWidget(cmbDBName);
+    bar->addWidget(pnlName);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    actRefresh = new QAction(MainWindowPicture(kRefreshPicture), msg::Refresh, this);
+    actRefresh->setObjectName(QStringLiteral("actRefresh"));
+    SetHint(*actRefresh, msg::RefreshHint);
+    actExit = new QAction(MainWindowPicture(kExitPicture), msg::Exit, this);
+    actExit->setObjectName(QStringLiteral("actExit"));
+    SetHint(*actExit, msg::ExitHint);
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand([this] { Reload(actRefresh); }); });
+    connect(actExit, &QAction::triggered, this, [this] { FormFrame()->close(); });
+    connect(cmbDBName, &QComboBox::activated, this, [this] { RunCommand([this] { cmbDBNameChange(); }); });
+}
+
+QString TfrmToolWindow::Caption(const TToolWindowKind& kind, TfrmObject& connection)
+{
+    return kind.Title + QStringLiteral(" - ") + ConnectionText(connection.MainConnection().params());
+}
+
+TfrmObject& TfrmToolWindow::Connection() const
+{
+    return *qobject_cast<TfrmObject*>(OwnerForm());
+}
+
+void TfrmToolWindow::FormCreate()
+{
+    CreateTaskButton();
+    SetFormImage(this, FKind.Picture);
+    if (MainWindow())
+        cmbDBName->addItems(MainWindow()->DBNames());
+    auto* first = qobject_cast<TfrmObject*>(FFirstConnection.data());
+    if (first)
+        cmbDBName->setCurrentIndex(cmbDBName->findText(ConnectionText(first->MainConnection().params())));
+    SetOwnerForm(first);
+    ConnectionChanged();
+    Reload(this);
+}
+
+void TfrmToolWindow::cmbDBNameChange()
+{
+    TMainWindowAccess* main = MainWindow();
+    QWidget* form = main ? main->GetDBForm(cmbDBName->currentText()) : nullptr;
+    if (!qobject_cast<TfrmObject*>(form))
+        return;
+    SetOwnerForm(form);
+    ConnectionChanged();
+    Reload(cmbDBName);
+}
+
+void TfrmToolWindow::Reload(QObject*)
+{
+    const QString connection = ConnectionText(Connection().MainConnection().params());
+    setWindowTitle(FKind.Title + QStringLiteral(" - ") + connection);
+    SetTaskCaption(connection);
+}
+
+void TfrmToolWindow::DBChange(QObject*)
+{
+    const QString current = cmbDBName->currentText();
+    cmbDBName->clear();
+    if (MainWindow())
+        cmbDBName->addItems(MainWindow()->DBNames());
+    const int index = cmbDBName->findText(current);
+    cmbDBName->setCurrentIndex(index);
+    if (cmbDBName->count() == 0 || index < 0)
+        FormFrame()->close();
+}
+
+void TfrmToolWindow::LoadFormSettings()
+{
+    TklRegistry reg;
+    if (!reg.openKey(FormSettingsKey(FKind.Key), true))
+        return;
+    ReadFormSize(reg);
+    ReadSettings(reg);
+}
+
+void TfrmToolWindow::SaveFormSettings()
+{
+    TklRegistry reg;
+    if (!reg.openKey(FormSettingsKey(FKind.Key), true))
+        return;
+    WriteFormSize(reg);
+    WriteSettings(reg);
+}
+
+void TfrmToolWindow::ShowPrivilegeWarning()
+{
+    ShowMessageBox(msg::NoPrivilege, MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "shell/forms/klabort.h"
+#include "shell/forms/klforms.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QToolBar;
+class TfrmObject;
+
+// What sets one tool window apart in the frame: its title, its key below "GUI" and its picture.
+struct TToolWindowKind
+{
+    QString Title;
+    QString Key;
+    int Picture = 0;
+};
+
+// The frame of the administration, tuning and data-movement windows: an MDI child owned by the main window that
+// works on one connection window at a time, chosen in the selector on its tool bar. There is at most one window of
+// a class for a caption (title, " - ", user, " @ ", database); the window closes when its connection goes, and keeps
+// its size in its settings key.
+class TfrmToolWindow : public TklForm
+{
+    Q_OBJECT
+
+public:
+    // Opens a window of the class for a connection window; an open one with the same caption comes to the front and
+    // the call ends with a silent abort.
+    template <class Window> static Window* Open(TfrmObject& connection)
+    {
+        if (BringChildToFront<Window>(Caption(Window::Kind(), connection)))
+            Abort();
+        return TklForm::Create<Window>(&connection);
+    }
+    // The caption of a window of a kind on a connection window.
+    static QString Caption(const TToolWindowKind& kind, TfrmObject& connection);
+
+    QToolBar* tolCmd = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actExit = nullptr;
+    QWidget* pnlName = nullptr;
+    QComboBox* cmbDBName = nullptr;
+
+    // The connection window in use.
+    TfrmObject& Connection() const;
+    // Uses the connection window of the selector's item, then reloads.
+    void cmbDBNameChange();
+    // Caption and task caption from the connection in use; a window refills its list after this.
+    void Reload(QObject* Sender) override;
+    // The selector follows the main window's; the window closes when its connection is gone.
+    void DBChange(QObject* Sender) override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+
+protected:
+    // AOwner: the connection window the window opens on; the main window owns it.
+    TfrmToolWindow(QWidget* AOwner, const TToolWindowKind& kind);
+
+    // The window's own steps when its connection changes, before it reloads.
+    virtual void ConnectionChanged() { }
+    // The window's own values in its settings key, besides its size.
+    virtual void ReadSettings(const TklRegistry& reg) { Q_UNUSED(reg) }
+    virtual void WriteSettings(TklRegistry& reg) { Q_UNUSED(reg) }
+    // The place for the window's own controls in front of the connection selector.
+    QHBoxLayout* NameLayout() const { return FNameLayout; }
+    // A command's hint as stored: the tool tip, "|" and the status text.
+    static void SetHint(QAction& action, const QString& hint);
+    // The warning for a list the user may not read.
+    static void ShowPrivilegeWarning();
+
+    void FormCreate() override;
+
+private:
+    void setupFrame();
+
+    TToolWindowKind FKind;
+    QPointer<QWidget> FFirstConnection;
+    QHBoxLayout* FNameLayout = nullptr;
+};
