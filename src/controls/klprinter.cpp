@@ -156,13 +156,7 @@ void TMetafileEx::Draw(QPainter& painter, const QPointF& at) const
 {
     painter.save();
     painter.setClipping(false);
-    painter.translate(at);
-    // Playing a picture scales it from the default resolution to the device's; the page is recorded in dots.
-    const QPaintDevice& device = *painter.device();
-    const QPicture plain;
-    painter.scale(
-        double(plain.logicalDpiX()) / device.logicalDpiX(), double(plain.logicalDpiY()) / device.logicalDpiY());
-    painter.drawPicture(0, 0, *this);
+    Play(painter, at);
     painter.restore();
 }
 

@@ -20,11 +20,9 @@
 
 #include <QFocusEvent>
 #include <QListWidget>
-#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <map>
@@ -48,9 +46,7 @@ const QString Errors = QStringLiteral(
 namespace msg {
 const QString Exec = QStringLiteral("実行(&E)");
 const QString ExecHint = QStringLiteral("ストアドプログラムを実行します。");
-const QString Output = QStringLiteral("出力(&P)");
 const QString OutputHint = QStringLiteral("ソースをファイルに出力します。");
-const QString Save = QStringLiteral("ファイル保存(&S)");
 const QString SaveHint = QStringLiteral("ソースをファイルに保存します。");
 const QString Sample = QStringLiteral("サンプル");
 const QString SampleHint = QStringLiteral("サンプルソースを表示します。");
@@ -61,8 +57,6 @@ const QString Compiled = QStringLiteral("コンパイルは正常に終了しま
 
 constexpr int kType = 55;
 constexpr int kExecPicture = 28;
-constexpr int kOutputPicture = 36;
-constexpr int kSavePicture = 18;
 constexpr int kSamplePicture = 99;
 constexpr int kLiteralQueryVersion = 120100;
 
@@ -174,15 +168,7 @@ void TfrmSource::setupActions()
     actExec = make(msg::Exec, msg::ExecHint, kExecPicture);
     AddCommand(actExec);
     connect(actExec, &QAction::triggered, this, [this] { RunAction([this] { actExecExecute(); }); });
-    actSave = make(msg::Save, msg::SaveHint, kSavePicture);
-    actOutput = make(msg::Output, msg::OutputHint, kOutputPicture);
-    auto* outputMenu = new QMenu(this);
-    outputMenu->addAction(actSave);
-    actOutput->setMenu(outputMenu);
-    AddCommand(actOutput);
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    connect(actSave, &QAction::triggered, this, [this] { RunAction([this] { actSaveExecute(); }); });
+    AddOutputCommands({ msg::OutputHint, msg::SaveHint }, [this] { return txtSQL->Lines(); });
 
     actSample = make(msg::Sample, msg::SampleHint, kSamplePicture);
     QAction* separator = tolCmd->addSeparator();
@@ -257,9 +243,7 @@ void TfrmSource::UpdateActions()
     TObjectEditor::UpdateActions();
     actCompile->setEnabled(true);
     const bool stored = !Modified() && !IsNew();
-    actOutput->setEnabled(stored);
     actExec->setEnabled(stored && lstError->count() == 0 && FSourceKind.Runnable);
-    actSave->setEnabled(stored);
 }
 
 int TfrmSource::HalfSourcePage() const
@@ -372,14 +356,6 @@ void TfrmSource::txtNameExit(QWidget* field)
         return;
     }
     txtSQL->SetLines(lines);
-}
-
-void TfrmSource::actSaveExecute()
-{
-    UpdateActions();
-    if (!actSave->isEnabled())
-        return;
-    SaveScriptToFile(txtSQL->Lines());
 }
 
 void TfrmSource::actExecExecute()

@@ -31,8 +31,6 @@ public:
     static QStringList GetScript(TfrmObject& AOwner, const QString& Schema, const QString& ObjectName, int ObjectType);
 
     QAction* actExec = nullptr;
-    QAction* actOutput = nullptr;
-    QAction* actSave = nullptr;
     QAction* actSample = nullptr;
     QSplitter* spl1 = nullptr;
     QListWidget* lstError = nullptr;
@@ -53,7 +51,6 @@ public:
     void txtNameExit(QWidget* field);
     // Opens the stored-program runner for the unit (an open runner comes to the front).
     void actExecExecute();
-    void actSaveExecute();
     void actSampleExecute();
 
 protected:

@@ -22,6 +22,12 @@ inline const QString Delete = QStringLiteral("削除(&D)");
 inline const QString DeleteHint = QStringLiteral("オブジェクトを削除します。");
 inline const QString Exit = QStringLiteral("終了(&X)");
 inline const QString ExitHint = QStringLiteral("画面を閉じます。");
+inline const QString Output = QStringLiteral("出力(&P)");
+inline const QString Print = QStringLiteral("印刷(&P)");
+inline const QString PrintTip = QStringLiteral("印刷");
+inline const QString PrintHint = QStringLiteral("オブジェクトの情報を印刷します。");
+inline const QString Save = QStringLiteral("ファイル保存(&S)");
+inline const QString SaveTip = QStringLiteral("ファイル保存");
 
 inline const QString ConfirmCompile = QStringLiteral("情報が変更されています。コンパイルしますか？");
 inline const QString ConfirmReload = QStringLiteral("全ての変更を取り消しますか？");

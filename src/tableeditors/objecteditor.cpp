@@ -1,6 +1,7 @@
 #include "tableeditors/objecteditor.h"
 
 #include "connections/fobjectcursor.h"
+#include "controls/fprint.h"
 #include "controls/klstdctl.h"
 #include "shell/ddl/ddlapply.h"
 #include "shell/ddl/fddlexec.h"
@@ -22,8 +23,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +38,9 @@ constexpr int kCompilePicture = 15;
 constexpr int kRefreshPicture = 16;
 constexpr int kDeletePicture = 41;
 constexpr int kExitPicture = 42;
+constexpr int kOutputPicture = 36;
+constexpr int kPrintPicture = 98;
+constexpr int kSavePicture = 18;
 constexpr int kToolButtonWidth = 78;
 
 bool isBlank(const QStringList& lines)
@@ -163,6 +169,46 @@ void TObjectEditor::setupActions()
 void TObjectEditor::AddCommand(QAction* action)
 {
     tolCmd->insertAction(actDelete, action);
+}
+
+void TObjectEditor::AddOutputCommands(const TOutputHints& hints, std::function<QStringList()> OutputLines)
+{
+    FOutputLines = std::move(OutputLines);
+    const auto make = [this](const QString& caption, const QString& toolTip, const QString& statusTip, int picture) {
+        auto* action = new QAction(MainWindowPicture(picture), caption, this);
+        action->setToolTip(toolTip);
+        action->setStatusTip(statusTip);
+        return action;
+    };
+    actOutput = make(editortexts::Output, hints.Output, hints.Output, kOutputPicture);
+    actPrint = make(editortexts::Print, editortexts::PrintTip, editortexts::PrintHint, kPrintPicture);
+    actSave = make(editortexts::Save, editortexts::SaveTip, hints.Save, kSavePicture);
+    auto* outputMenu = new QMenu(this);
+    outputMenu->addAction(actPrint);
+    outputMenu->addAction(actSave);
+    actOutput->setMenu(outputMenu);
+    AddCommand(actOutput);
+    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    connect(actPrint, &QAction::triggered, this, [this] { RunAction([this] { actPrintExecute(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { RunAction([this] { actSaveExecute(); }); });
+}
+
+void TObjectEditor::actPrintExecute()
+{
+    UpdateActions();
+    if (!actPrint->isEnabled())
+        return;
+    const QString title = FKind.HasSchema ? SchemaText() + u'.' + NameText() : NameText();
+    TfrmPrint::ShowWindow(title,
+        [this, title] { RecordPrintJob([this, title] { TfrmPrint::PrintSource(title, FOutputLines(), true); }); });
+}
+
+void TObjectEditor::actSaveExecute()
+{
+    UpdateActions();
+    if (actSave->isEnabled())
+        SaveScriptToFile(FOutputLines());
 }
 
 namespace {
@@ -376,6 +422,11 @@ void TObjectEditor::UpdateActions()
 {
     actCompile->setEnabled(Modified() || ActivePage() == tabSource);
     actDelete->setEnabled(!IsNew());
+    if (actOutput) {
+        const bool stored = !Modified() && !IsNew();
+        for (QAction* action : { actOutput, actPrint, actSave })
+            action->setEnabled(stored);
+    }
 }
 
 void TObjectEditor::pagObjectChanging(int index)

@@ -89,6 +89,11 @@ public:
     QAction* actRefresh = nullptr;
     QAction* actDelete = nullptr;
     QAction* actExit = nullptr;
+    // The output commands, for the editors that print and save their object: a drop-down button whose menu
+    // holds print and save, enabled only while the window shows the stored object.
+    QAction* actOutput = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actSave = nullptr;
     QWidget* pnlName = nullptr;
     TklComboBox* cmbSchema = nullptr;
     TklStrEdit* txtName = nullptr;
@@ -113,6 +118,10 @@ public:
 
     // The delete command: asks, runs the editor's DROP at once and closes the window.
     void actDeleteExecute();
+    // The output commands: the print dialog, whose document is the lines titled schema + "." + name, and the
+    // file save of the lines.
+    void actPrintExecute();
+    void actSaveExecute();
     // The shared change handler of every input: the window holds changes.
     void OnChange();
     // Loads the active page from the dictionary; at the end the window holds no changes.
@@ -170,6 +179,13 @@ protected:
 
     // Puts an editor command on the tool bar after the compile button.
     void AddCommand(QAction* action);
+    // Adds the output commands with their hints; print and save take the lines OutputLines gives at the time.
+    struct TOutputHints
+    {
+        QString Output;
+        QString Save;
+    };
+    void AddOutputCommands(const TOutputHints& hints, std::function<QStringList()> OutputLines);
     // Adds the grant page with its frame before a page (the source page by default; none: as the last page).
     void AddGrantPage();
     void AddGrantPage(QWidget* before);
@@ -204,6 +220,7 @@ private:
 
     TEditorKind FKind;
     TOpenArgs FArgs;
+    std::function<QStringList()> FOutputLines;
     int FShownPage = -1;
     bool FChangingPage = false;
 };

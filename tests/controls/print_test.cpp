@@ -1,9 +1,9 @@
 #include "controls/fprint.h"
 #include "controls/klprinter.h"
 #include "controls/sourcepagebreaker.h"
-#include "printtextcapture.h"
 #include "scopedoverride.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "support/printtextcapture.h"
 
 #include <gtest/gtest.h>
 

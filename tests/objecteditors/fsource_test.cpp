@@ -1,5 +1,8 @@
 #include "sourcefixture.h"
 
+#include "controls/fpreview.h"
+#include "controls/fprint.h"
+#include "controls/klprinter.h"
 #include "controls/klstdctl.h"
 #include "objecteditors/fsample.h"
 #include "platform/db/recorder.h"
@@ -8,6 +11,7 @@
 #include "shell/settings/klregistry.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/printtextcapture.h"
 #include "workbench/fexecprc.h"
 
 #include <QDir>
@@ -249,6 +253,34 @@ TEST_F(SourceEditorTest, SavesTheSourceToAFileInTheScriptEncoding)
     EXPECT_EQ(QString::fromLatin1(saved.readAll()), kRaiseSalary.join("\r\n") + "\r\n");
     EXPECT_EQ(GlobalOption.FileDir, m_dir->path() + "/");
     EXPECT_EQ(script.asked().first().value, "SCOTT.RAISE_SALARY.sql");
+}
+
+TEST_F(SourceEditorTest, PrintsTheSourceTitledWithItsName)
+{
+    TfrmObject* window = scott();
+    TfrmSource* editor = openSource(*window, 51, "SCOTT", "RAISE_SALARY");
+    ASSERT_NE(editor, nullptr);
+    testsupport::DialogScript script;
+    script.window("TfrmPrint", [](QDialog& dialog) {
+        static_cast<TfrmPrint&>(dialog).btnPreviewClick();
+        return int(QDialog::Accepted);
+    });
+    QString printed;
+    script.window("TfrmPreview", [&](QDialog&) {
+        printed = testsupport::TextOfPage(prtData().GetPage(0));
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(editor->actPrint->isEnabled());
+    editor->actPrint->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(prtData().PageCount(), 1);
+    // Long lines wrap on the page, so the text is compared without its blanks and line breaks.
+    const QRegularExpression blanks("\\s");
+    const QString expected = "SCOTT.RAISE_SALARY1" + kRaiseSalary.join(QString());
+    EXPECT_EQ(printed.remove(blanks), QString(expected).remove(blanks));
+
+    editor->OnChange();
+    EXPECT_FALSE(editor->actPrint->isEnabled());
 }
 
 TEST_F(SourceEditorTest, TheSampleViewerShowsTheKindsSampleAndIsReusedWhileOpen)

@@ -1,7 +1,9 @@
 #include "editorfixture.h"
 
+#include "controls/fprint.h"
 #include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
+#include "controls/klprinter.h"
 #include "controls/klstdctl.h"
 #include "controls/rdata.h"
 #include "platform/db/recorder.h"
@@ -9,13 +11,16 @@
 #include "shell/settings/klmrulist.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/printtextcapture.h"
 #include "tableeditors/rinmemory.h"
 #include "tableeditors/rstorage.h"
 #include "tableeditors/tabledatasql.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace {
@@ -119,6 +124,41 @@ TEST_F(TableEditorTest, OpensScottEmpWithWhatTheDictionaryHolds)
     EXPECT_EQ(editor->State().Columns[1].Length, "20");
     EXPECT_EQ(editor->State().Columns[1].LoadPosition, 2);
     EXPECT_EQ(editor->Loaded().Columns[1].Length, "10");
+}
+
+TEST_F(TableEditorTest, PrintsAndSavesTheCreateScriptOfTheStoredTable)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "EMP");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->actPrint->isEnabled());
+    testsupport::DialogScript script;
+    script.window("TfrmPrint", [](QDialog& dialog) {
+        static_cast<TfrmPrint&>(dialog).btnPreviewClick();
+        return int(QDialog::Accepted);
+    });
+    QStringList pages;
+    script.window("TfrmPreview", [&](QDialog&) {
+        for (int i = 0; i < prtData().PageCount(); ++i)
+            pages << testsupport::TextOfPage(prtData().GetPage(i));
+        return int(QDialog::Rejected);
+    });
+    editor->actPrint->trigger();
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages[0].startsWith("SCOTT.EMP\n1\nCREATE TABLE SCOTT.EMP")) << pages[0].toStdString();
+    EXPECT_TRUE(
+        pages.join(QString()).remove(QRegularExpression("\\s")).contains("COMMENTONCOLUMNSCOTT.EMP.SALIS'給与'"));
+
+    const QString file = m_dir->filePath("emp");
+    script.saveFile("名前を付けて保存", file);
+    script.message("スクリプトが出力されました。", IDOK);
+    editor->actSave->trigger();
+    EXPECT_TRUE(QFile::exists(file + ".sql"));
+
+    editor->grdColumn->setCells(TfrmTable::ccComment, 1, "番号");
+    editor->OnChange();
+    EXPECT_FALSE(editor->actPrint->isEnabled());
+    EXPECT_FALSE(editor->actOutput->isEnabled());
 }
 
 TEST_F(TableEditorTest, NewTableWindowShowsOnlyTheDefinitionPagesAndEmptyRoots)

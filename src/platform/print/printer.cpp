@@ -116,6 +116,19 @@ void Metafile::SetReference(int dotsPerInch, const QSize& size)
     m_size = size;
 }
 
+void Metafile::Play(QPainter& painter, const QPointF& at) const
+{
+    painter.save();
+    painter.translate(at);
+    // Playing a picture scales it from the default resolution to the device's; the page is recorded in dots.
+    const QPaintDevice& device = *painter.device();
+    const QPicture plain;
+    painter.scale(
+        double(plain.logicalDpiX()) / device.logicalDpiX(), double(plain.logicalDpiY()) / device.logicalDpiY());
+    painter.drawPicture(0, 0, *this);
+    painter.restore();
+}
+
 int Metafile::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {

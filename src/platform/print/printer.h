@@ -69,6 +69,8 @@ class Metafile : public QPicture
 public:
     void SetReference(int dotsPerInch, const QSize& size);
     int DotsPerInch() const { return m_dpi; }
+    // Plays the page at a point, in the painter's coordinates taken as the page's dots.
+    void Play(QPainter& painter, const QPointF& at) const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

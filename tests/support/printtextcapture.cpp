@@ -1,6 +1,6 @@
-#include "printtextcapture.h"
+#include "support/printtextcapture.h"
 
-#include "controls/klprinter.h"
+#include "platform/print/printer.h"
 
 #include <QPainter>
 #include <QTextItem>
@@ -69,14 +69,22 @@ private:
 
 } // namespace
 
-QList<DrawnText> TextsOfPage(const TMetafileEx& page)
+QList<DrawnText> TextsOfPage(const platform::print::Metafile& page)
 {
     CaptureDevice device(page.DotsPerInch());
     {
         QPainter painter(&device);
-        page.Draw(painter, QPointF(0, 0));
+        page.Play(painter, QPointF(0, 0));
     }
     return device.texts();
+}
+
+QString TextOfPage(const platform::print::Metafile& page)
+{
+    QStringList texts;
+    for (const DrawnText& text : TextsOfPage(page))
+        texts << text.text;
+    return texts.join(u'\n');
 }
 
 } // namespace testsupport

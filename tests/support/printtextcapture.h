@@ -8,7 +8,9 @@
 
 #include <memory>
 
-class TMetafileEx;
+namespace platform::print {
+class Metafile;
+}
 
 namespace testsupport {
 
@@ -20,6 +22,8 @@ struct DrawnText
 };
 
 // Plays a recorded page and keeps the texts it draws.
-QList<DrawnText> TextsOfPage(const TMetafileEx& page);
+QList<DrawnText> TextsOfPage(const platform::print::Metafile& page);
+// The texts a page draws, in their order, joined by line breaks.
+QString TextOfPage(const platform::print::Metafile& page);
 
 } // namespace testsupport
