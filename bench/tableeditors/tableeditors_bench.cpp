@@ -1,13 +1,16 @@
 // Figures of the table editor on the embedded database: opening the editor on a table of 200 columns with 20
 // indexes, 30 constraints and 5 triggers, up to the window filled (columns, comments, the constraint, index and
-// trigger list, storage), and the dictionary reading alone.
+// trigger list, storage), and the dictionary reading alone; the re-creation of a table of 100,000 rows with its
+// dependents, beside the INSERT ... SELECT of its rows alone.
 #include "benchdatabase.h"
 #include "connections/fobject.h"
 #include "shell/forms/klabort.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "tableeditors/ftable.h"
+#include "tableeditors/tableddloptions.h"
 #include "tableeditors/tabledictionary.h"
+#include "tableeditors/tablerebuild.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,6 +27,7 @@ constexpr int kChecks = 19;
 constexpr int kUniques = 5;
 constexpr int kForeignKeys = 5;
 constexpr int kTriggers = 5;
+constexpr int kBigRows = 100000;
 
 QTemporaryDir& folder()
 {
@@ -76,9 +80,23 @@ void buildWideTable()
     bench::ExecAll(*scott, statements);
 }
 
+// SCOTT.BIG with its rows and what a re-creation brings back beside them: two indexes, a check, a trigger, a grant
+// and comments.
+void buildBigTable()
+{
+    bench::CreateBigTable(kBigRows);
+    bench::ExecAll(*bench::Logon("SCOTT", "tiger"),
+        { "CREATE INDEX IX_BIG_NAME ON BIG (NAME)", "CREATE INDEX IX_BIG_CREATED ON BIG (CREATED, AMOUNT)",
+            "ALTER TABLE BIG ADD CONSTRAINT CK_BIG_AMOUNT CHECK (AMOUNT >= 0)",
+            "CREATE TRIGGER TRG_BIG BEFORE INSERT ON BIG FOR EACH ROW BEGIN :NEW.NOTE := NVL(:NEW.NOTE, 'none'); END;",
+            "GRANT SELECT ON BIG TO KLADMIN", "COMMENT ON TABLE BIG IS 'big'",
+            "COMMENT ON COLUMN BIG.NAME IS 'name'" });
+}
+
 void prepareDatabase()
 {
-    bench::PrepareDatabase(folder().path(), QStringLiteral("wide-table"), buildWideTable);
+    bench::PrepareDatabase(bench::DatabaseFolder(), QStringLiteral("wide-table"), buildWideTable);
+    bench::PrepareDatabase(bench::DatabaseFolder(), QStringLiteral("big-table"), buildBigTable);
 }
 
 TfrmObject* logonScott()
@@ -117,8 +135,46 @@ void readWideTable(benchmark::State& state)
         benchmark::DoNotOptimize(dictionary.Read(QStringLiteral("SCOTT"), QStringLiteral("WIDE")));
 }
 
+// The apply step of a change only a re-creation makes (two columns swapped): backup copy, DROP, CREATE, the copy
+// back, the indexes, the check, the trigger, the grant and the comments, then the row count check and the backup's
+// DROP.
+void rebuildBigTable(benchmark::State& state)
+{
+    prepareDatabase();
+    std::unique_ptr<TfrmObject> form(logonScott());
+    TTableDictionary dictionary(*form);
+    TTableApplyResult result = TTableApplyResult::Kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TTableApplyRequest request;
+        request.Loaded = dictionary.Read(QStringLiteral("SCOTT"), QStringLiteral("BIG")).value();
+        request.Table = request.Loaded;
+        request.Table.Columns.swapItemsAt(1, 2);
+        request.Options = TableCreateOptions(*form, dictionary, request.Table, smShow, false, true);
+        state.ResumeTiming();
+        result = ApplyTableChange(*form, std::move(request));
+    }
+    state.counters["reloaded"] = result == TTableApplyResult::Reload ? 1 : 0;
+}
+
+// The rows alone: INSERT ... SELECT of the table into an empty copy and its COMMIT.
+void copyBigRows(benchmark::State& state)
+{
+    prepareDatabase();
+    const auto scott = bench::Logon("SCOTT", "tiger");
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::DropTable(*scott, QStringLiteral("BIG_COPY"));
+        bench::ExecAll(*scott, { "CREATE TABLE BIG_COPY AS SELECT * FROM BIG WHERE 1 = 0" });
+        state.ResumeTiming();
+        bench::ExecAll(*scott, { "INSERT INTO BIG_COPY SELECT * FROM BIG", "COMMIT" });
+    }
+}
+
 } // namespace
 
+BENCHMARK(copyBigRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(rebuildBigTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(readWideTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(openWideTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -129,6 +185,9 @@ int main(int argc, char** argv)
     InitializeSettingsUnit();
     GlobalOption.TempDir = folder().path() + "/temp/";
     GlobalOption.DefTopRecord = 1000;
+    GlobalOption.ShowDDL = false;
+    GlobalOption.CloseDDL = true;
+    GlobalOption.BackupData = true;
     const int result = bench::RunBenchmarks(argc, argv);
     FinalizeSettingsUnit();
     return result;

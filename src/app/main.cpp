@@ -52,6 +52,7 @@ void fillEditorHooks()
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmConst::Create(owner, args); }, {} };
     connections.editors[57]
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmTrigger::Create(owner, args); }, {} };
+    connections.scriptGenerators[45] = TfrmTable::GetScript;
     connections.scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmIndex::GetScript(owner, request.Schema, request.ObjectName);
     };

@@ -81,9 +81,11 @@ void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QStri
     const auto found = generators.find(ObjectType);
     if (found == generators.end() || !found->second)
         return;
+    const bool memory = qobject_cast<QBuffer*>(&Stream) != nullptr;
     const TScriptRequest request { ObjectType, Schema, ObjectName, NewSchema, NewObjectName,
-        ObjectType == 45 && GlobalScriptOption.Index };
-    writeLines(Stream, found->second(*this, request), qobject_cast<QBuffer*>(&Stream) != nullptr);
+        ObjectType == 45 && GlobalScriptOption.Index,
+        [&Stream, memory](const QStringList& lines) { writeLines(Stream, lines, memory); } };
+    writeLines(Stream, found->second(*this, request), memory);
 }
 
 void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connections/script/scriptgenerator.h"
 #include "tableeditors/objecteditor.h"
 #include "tableeditors/tabledefinition.h"
 #include "tableeditors/tabledictionary.h"
@@ -28,12 +29,18 @@ public:
 
     static const TEditorKind& Kind();
     static QWidget* Create(TfrmObject& AOwner, const TOpenArgs& args);
+    // The table's script for the script output, with its rows and indexes as the script options say.
+    static QStringList GetScript(TfrmObject& AOwner, const TScriptRequest& request);
 
     // Columns of the column grid.
     enum TColumnCell { ccName = 0, ccType, ccLength, ccNotNull, ccDefault, ccComment };
     // The roots of the constraint list.
     enum TListRoot { lrConstraint = 0, lrIndex, lrTrigger };
 
+    // The output command and its menu.
+    QAction* actOutput = nullptr;
+    QMenu* popOutput = nullptr;
+    QAction* actSave = nullptr;
     // Definition page.
     QWidget* pnlFieldTop = nullptr;
     QToolBar* ToolBar1 = nullptr;
@@ -113,6 +120,8 @@ public:
     void mnuConstEnableClick();
     void mnuConstDisableClick();
 
+    // Saves the table's CREATE text to a file the user chooses.
+    void actSaveExecute();
     void btnWhereClick();
     void btnGrdWhereClearClick();
     void btnExecSQLClick();

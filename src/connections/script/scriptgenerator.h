@@ -18,6 +18,9 @@ struct TScriptRequest
     QString NewObjectName;
     // A table's DDL includes its dependent indexes.
     bool Index = false;
+    // Writes lines to the output at once, for a generator whose text is too large to hold whole (a table's rows);
+    // the lines the generator returns follow them. None: the generator returns everything.
+    std::function<void(const QStringList&)> Write;
 };
 
 // Builds an object's DDL as lines, following the script output options; raises on failure. The editors of the

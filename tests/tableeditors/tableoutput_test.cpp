@@ -1,0 +1,121 @@
+#include "editorfixture.h"
+
+#include "connections/objectpane.h"
+#include "shell/settings/klcompanionoptions.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class TableOutputTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        connectionsHooks().scriptGenerators[45] = TfrmTable::GetScript;
+        GlobalScriptOption = TScriptOption();
+        GlobalScriptOption.Insert = true;
+        GlobalScriptOption.Path = folder.path() + u'/';
+        window = scott();
+        for (const char* statement :
+            { "CREATE TABLE OUT16 (ID NUMBER(5) NOT NULL, NOTE VARCHAR2(40), AMOUNT NUMBER(10,3), MADE DATE, "
+              "CONSTRAINT PK_OUT16 PRIMARY KEY (ID))",
+                "CREATE INDEX IX_OUT16_NOTE ON OUT16 (NOTE)",
+                "INSERT INTO OUT16 VALUES (1, 'a' || CHR(10) || '/' || CHR(10) || 'b', 1234.567, "
+                "TO_DATE('2024-02-29', 'YYYY-MM-DD'))",
+                "INSERT INTO OUT16 VALUES (2, 'it''s; DROP TABLE DEPT', -0.001, TO_DATE('2024-03-01 23:59:58', "
+                "'YYYY-MM-DD HH24:MI:SS'))",
+                "INSERT INTO OUT16 VALUES (3, '社員', NULL, NULL)", "COMMIT" })
+            window->ExecuteSQL(statement);
+    }
+
+    QStringList output(const QString& newSchema = {}, const QString& newName = {})
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        window->OutputScript(45, "SCOTT", "OUT16", buffer, newSchema, newName);
+        const QByteArray bytes = buffer.data();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QStringList lines = text.split("\r\n");
+        lines.removeAll(QString());
+        return lines;
+    }
+
+    // Runs a script's statements, each ended by a line "/".
+    void run(const QStringList& lines)
+    {
+        QStringList statement;
+        for (const QString& line : lines) {
+            if (line != "/") {
+                statement.append(line);
+                continue;
+            }
+            window->ExecuteSQL(statement.join('\n'));
+            statement.clear();
+        }
+        window->ExecuteSQL("COMMIT");
+    }
+
+    static QStringList statementsStartingWith(const QStringList& lines, const QString& head)
+    {
+        QStringList found;
+        for (const QString& line : lines) {
+            if (line.startsWith(head))
+                found.append(line);
+        }
+        return found;
+    }
+
+    QTemporaryDir folder;
+    TfrmObject* window = nullptr;
+};
+
+TEST_F(TableOutputTest, RowsInTheScriptRecreateEveryValueUnderACopysName)
+{
+    const QStringList script = output("SCOTT", "OUT16_COPY");
+    ASSERT_FALSE(script.isEmpty());
+    EXPECT_EQ(script.first(), "CREATE TABLE SCOTT.OUT16_COPY");
+    EXPECT_EQ(statementsStartingWith(script, "INSERT INTO ").size(), 3);
+    EXPECT_TRUE(statementsStartingWith(script, "CREATE INDEX").isEmpty());
+    EXPECT_TRUE(script.contains("INSERT INTO SCOTT.OUT16_COPY VALUES(3,'社員',null,null)"))
+        << script.join('\n').toStdString();
+    run(script);
+    const auto scottSession = logon("SCOTT", "tiger");
+    EXPECT_EQ(rows(*scottSession, "SELECT * FROM OUT16_COPY ORDER BY ID"),
+        rows(*scottSession, "SELECT * FROM OUT16 ORDER BY ID"));
+    EXPECT_EQ(rows(*scottSession, "SELECT COUNT(*) FROM DEPT"), QList<QStringList>({ { "4" } }));
+
+    GlobalScriptOption.Index = true;
+    const QStringList withIndexes = output();
+    EXPECT_EQ(withIndexes.first(), "CREATE TABLE SCOTT.OUT16");
+    ASSERT_EQ(statementsStartingWith(withIndexes, "CREATE INDEX").size(), 1);
+    EXPECT_GT(withIndexes.indexOf(statementsStartingWith(withIndexes, "CREATE INDEX").first()),
+        withIndexes.lastIndexOf(QRegularExpression("^INSERT INTO ")));
+}
+
+TEST_F(TableOutputTest, RowsGoToTheirDataFileOnceARunWhateverTheRunsBefore)
+{
+    GlobalScriptOption.InsertMode = 2;
+    GlobalScriptOption.Dir = true;
+    // The object tree lists users first: the files go below the schema's folder.
+    ASSERT_TRUE(window->ObjectPane()->btnTree1->isChecked());
+    output();
+    const QStringList script = output();
+    EXPECT_TRUE(statementsStartingWith(script, "INSERT INTO ").isEmpty());
+    QFile common(folder.path() + "/SCOTT/_DATA.SQL");
+    ASSERT_TRUE(common.open(QIODevice::ReadOnly));
+    const QStringList data = QString::fromUtf8(common.readAll()).split("\r\n");
+    EXPECT_EQ(statementsStartingWith(data, "INSERT INTO SCOTT.OUT16 VALUES(").size(), 3);
+
+    GlobalScriptOption.InsertMode = 1;
+    output();
+    EXPECT_TRUE(QFile::exists(folder.path() + "/SCOTT/DATA/OUT16.SQL"));
+    window->ExecuteSQL("CREATE TABLE EMPTY16 (ID NUMBER)");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    window->OutputScript(45, "SCOTT", "EMPTY16", buffer);
+    EXPECT_FALSE(QFile::exists(folder.path() + "/SCOTT/DATA/EMPTY16.SQL"));
+}
