@@ -8,10 +8,8 @@
 #include "shell/forms/klabort.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
-#include "tableeditors/fconst.h"
-#include "tableeditors/findex.h"
 #include "tableeditors/ftable.h"
-#include "tableeditors/ftrigger.h"
+#include "tableeditors/scriptgenerators.h"
 #include "tableeditors/tableddloptions.h"
 #include "tableeditors/tabledictionary.h"
 #include "tableeditors/tablerebuild.h"
@@ -193,16 +191,7 @@ int main(int argc, char** argv)
     GlobalOption.CloseDDL = true;
     GlobalOption.BackupData = true;
     // The scripts of the dependents a re-creation brings back, as the program registers them.
-    ConnectionsHooks& hooks = connectionsHooks();
-    hooks.scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmIndex::GetScript(owner, request.Schema, request.ObjectName);
-    };
-    hooks.scriptGenerators[57] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName);
-    };
-    hooks.scriptGenerators[66] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmConst::GetScript(owner, request.Schema, request.ObjectName);
-    };
+    RegisterTableScriptGenerators(connectionsHooks());
     const int result = bench::RunBenchmarks(argc, argv);
     FinalizeSettingsUnit();
     return result;

@@ -29,6 +29,7 @@
 #include "tableeditors/ftable.h"
 #include "tableeditors/ftbs.h"
 #include "tableeditors/ftrigger.h"
+#include "tableeditors/scriptgenerators.h"
 #include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
@@ -52,22 +53,7 @@ void fillEditorHooks()
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmConst::Create(owner, args); }, {} };
     connections.editors[57]
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmTrigger::Create(owner, args); }, {} };
-    connections.scriptGenerators[45] = TfrmTable::GetScript;
-    connections.scriptGenerators[46] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmIndex::GetScript(owner, request.Schema, request.ObjectName);
-    };
-    connections.scriptGenerators[64] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName);
-    };
-    connections.scriptGenerators[69] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmTBS::GetScript(owner, request.ObjectName);
-    };
-    connections.scriptGenerators[66] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmConst::GetScript(owner, request.Schema, request.ObjectName);
-    };
-    connections.scriptGenerators[57] = [](TfrmObject& owner, const TScriptRequest& request) {
-        return TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName);
-    };
+    RegisterTableScriptGenerators(connections);
     RegisterSourceEditor(connections);
 }
 
