@@ -4,6 +4,8 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 #include "support/dialogscript.h"
+#include "tableeditors/tableddloptions.h"
+#include "tableeditors/tabledictionary.h"
 #include "tableeditors/tablerebuild.h"
 
 namespace {
@@ -168,4 +170,41 @@ TEST_F(TableRebuildTest, RefusesWhatWouldLoseRowsOrDependentsBeforeAnythingRuns)
     EXPECT_EQ(apply(longTable), TTableApplyResult::Kept);
     EXPECT_EQ(
         query("SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'REB_LONG'"), QList<QStringList>({ { "2" } }));
+}
+
+TEST_F(TableRebuildTest, RebuildsATableWhoseInlineKeyTheDatabaseNamed)
+{
+    for (const char* statement :
+        { "CREATE TABLE REB_SYS (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER(12,2))",
+            "INSERT INTO REB_SYS VALUES (1, 'one', 1.5)", "INSERT INTO REB_SYS VALUES (2, 'two', 2.5)", "COMMIT",
+            "CREATE INDEX IX_REB_SYS_NAME ON REB_SYS (NAME)",
+            "ALTER TABLE REB_SYS ADD CONSTRAINT CK_REB_SYS CHECK (AMOUNT >= 0)",
+            "CREATE TRIGGER TRG_REB_SYS BEFORE INSERT ON REB_SYS FOR EACH ROW BEGIN NULL; END;",
+            "GRANT SELECT ON REB_SYS TO KLADMIN", "COMMENT ON COLUMN REB_SYS.NAME IS 'name'" })
+        window->ExecuteSQL(statement);
+    const QString key = query("SELECT CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = "
+                              "'REB_SYS' AND CONSTRAINT_TYPE = 'P'")
+                            .value(0)
+                            .value(0);
+    ASSERT_TRUE(key.startsWith("SYS_C"));
+    // Two columns swapped: only a re-creation under the key's former name makes that change.
+    TTableDictionary dictionary(*window);
+    TTableApplyRequest request;
+    request.Loaded = dictionary.Read("SCOTT", "REB_SYS").value();
+    request.Table = request.Loaded;
+    request.Table.Columns.swapItemsAt(1, 2);
+    request.Options = TableCreateOptions(*window, dictionary, request.Table, smShow, false, true);
+    EXPECT_EQ(ApplyTableChange(*window, std::move(request)), TTableApplyResult::Reload);
+
+    EXPECT_EQ(query("SELECT ID, AMOUNT, NAME FROM SCOTT.REB_SYS ORDER BY ID"),
+        QList<QStringList>({ { "1", "1.5", "one" }, { "2", "2.5", "two" } }));
+    EXPECT_EQ(query("SELECT CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'REB_SYS' AND "
+                    "CONSTRAINT_TYPE = 'P'"),
+        QList<QStringList>({ { key } }));
+    EXPECT_EQ(
+        query("SELECT INDEX_NAME FROM DBA_INDEXES WHERE TABLE_OWNER = 'SCOTT' AND TABLE_NAME = 'REB_SYS' ORDER BY 1"),
+        QList<QStringList>({ { "IX_REB_SYS_NAME" }, { key } }));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME LIKE 'REB\\_SYS\\_%' ESCAPE "
+                    "'\\'"),
+        QList<QStringList>({ { "0" } }));
 }

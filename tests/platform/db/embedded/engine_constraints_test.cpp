@@ -163,6 +163,31 @@ TEST_F(EmbeddedTest, KeysAdoptAnExistingIndexOnTheirColumns)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'T1_IX'"), "1");
 }
 
+TEST_F(EmbeddedTest, GeneratedConstraintNamesAreNeverGivenTwice)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE KEYED (ID NUMBER PRIMARY KEY, NAME VARCHAR2(10))");
+    const QString key = value(*c, "SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'KEYED'");
+    ASSERT_TRUE(key.startsWith("SYS_C"));
+    // Re-created under its former key name, with a NOT NULL the database names beside it.
+    exec(*c, "DROP TABLE KEYED");
+    exec(*c,
+        QStringLiteral("CREATE TABLE KEYED (ID NUMBER NOT NULL, NAME VARCHAR2(10), CONSTRAINT %1 PRIMARY KEY (ID))")
+            .arg(key));
+    const QList<QStringList> names = rows(
+        *c, "SELECT CONSTRAINT_TYPE, CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'KEYED' ORDER BY 1");
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[1], QStringList({ "P", key }));
+    EXPECT_NE(names[0][1], key);
+    // A name a user chose in the generated form is passed over.
+    const int next = names[0][1].mid(5).toInt() + 1;
+    const QString taken = QStringLiteral("SYS_C%1").arg(next, 7, 10, QLatin1Char('0'));
+    exec(*c, QStringLiteral("ALTER TABLE KEYED ADD CONSTRAINT %1 CHECK (ID > 0)").arg(taken));
+    exec(*c, "ALTER TABLE KEYED ADD CHECK (NAME IS NOT NULL)");
+    EXPECT_EQ(
+        value(*c, "SELECT COUNT(DISTINCT CONSTRAINT_NAME) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'KEYED'"), "4");
+}
+
 TEST_F(EmbeddedTest, ColumnsHoldWhatTheirTypesAllow)
 {
     auto c = logon("SCOTT", "tiger");

@@ -208,9 +208,29 @@ qint64 DdlExecutor::tableId(const QStringList& parts, const QString& anyPrivileg
 
 QString DdlExecutor::newConstraintName()
 {
-    Statement s(m_db, QStringLiteral("SELECT IFNULL(MAX(CON_ID), 0) + 1 FROM KL$CONSTRAINTS"));
-    s.step();
-    return QStringLiteral("SYS_C%1").arg(s.integer(0) + 10000, 7, 10, QLatin1Char('0'));
+    // A generated name is never given twice, not even after its constraint is dropped: a script that re-creates a
+    // table names the table's former constraints as they were while the database names new ones beside them. The
+    // last number given is kept in the catalog's metadata; a name a user chose in the same form is passed over.
+    Statement last(m_db,
+        QStringLiteral("SELECT MAX(IFNULL((SELECT MAX(CON_ID) FROM KL$CONSTRAINTS), 0), IFNULL((SELECT CAST(VALUE AS "
+                       "INTEGER) FROM KL$META WHERE NAME = 'LAST_CONSTRAINT_NUMBER'), 0))"));
+    last.step();
+    qint64 number = last.integer(0);
+    last = Statement();
+    Statement used(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE CONSTRAINT_NAME = ?1"));
+    QString name;
+    do {
+        ++number;
+        name = QStringLiteral("SYS_C%1").arg(number + 10000, 7, 10, QLatin1Char('0'));
+        used.reset();
+        used.bindAll(name);
+    } while (used.step());
+    used = Statement();
+    Statement keep(
+        m_db, QStringLiteral("INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('LAST_CONSTRAINT_NUMBER', ?1)"));
+    keep.bindAll(number);
+    keep.exec();
+    return name;
 }
 
 void DdlExecutor::run(TokenStream& in)
