@@ -36,7 +36,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,11 +88,6 @@ const QString ConfirmIndexEnable = QStringLiteral("インデックスを有効�
 const QString ConfirmTriggerDisable = QStringLiteral("トリガーを無効にしますか？");
 const QString ConfirmConstraintDisable = QStringLiteral("制約を無効にしますか？");
 const QString ConfirmIndexDisable = QStringLiteral("インデックスを無効にしますか？");
-const QString Output = QStringLiteral("出力(&P)");
-const QString OutputHint = QStringLiteral("オブジェクトの情報を外部に出力します。");
-const QString Save = QStringLiteral("ファイル保存(&S)");
-const QString SaveHint = QStringLiteral("ファイル保存");
-const QString SaveStatus = QStringLiteral("オブジェクトの情報をファイルに保存します。");
 const QString ColumnNameMissing = QStringLiteral("列の名前を指定して下さい。");
 const QString ColumnTypeMissing = QStringLiteral("列の型を指定して下さい。");
 const QString ColumnLengthMissing = QStringLiteral("列の長さを指定して下さい。");
@@ -120,8 +114,6 @@ constexpr int Field = 12;
 constexpr int Where = 96;
 constexpr int WhereClear = 117;
 constexpr int ExecSQL = 10;
-constexpr int Output = 36;
-constexpr int Save = 18;
 } // namespace picture
 
 constexpr int kColumnWidths[] = { 180, 100, 100, 60, 100, 107 };
@@ -250,21 +242,6 @@ TfrmTable::~TfrmTable() = default;
 
 void TfrmTable::setupUi()
 {
-    popOutput = new QMenu(this);
-    popOutput->setObjectName(QStringLiteral("popOutput"));
-    actSave = popOutput->addAction(MainWindowPicture(picture::Save), msg::Save);
-    actSave->setObjectName(QStringLiteral("actSave"));
-    actSave->setToolTip(msg::SaveHint);
-    actSave->setStatusTip(msg::SaveStatus);
-    actOutput = new QAction(MainWindowPicture(picture::Output), msg::Output, this);
-    actOutput->setObjectName(QStringLiteral("actOutput"));
-    actOutput->setToolTip(msg::OutputHint);
-    actOutput->setStatusTip(msg::OutputHint);
-    actOutput->setMenu(popOutput);
-    AddCommand(actOutput);
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    connect(actSave, &QAction::triggered, this, [this] { RunAction([this] { actSaveExecute(); }); });
     setupDefinePage();
 
     setupDataPage();
@@ -708,13 +685,6 @@ QStringList TfrmTable::BuildDropScript() const
     return TableDropScript(SchemaText(), NameText(), FDropCascade, FDropPurge);
 }
 
-void TfrmTable::actSaveExecute()
-{
-    if (IsNew() || Modified())
-        return;
-    SaveScriptToFile(BuildCreateScript());
-}
-
 bool TfrmTable::ConfirmDelete()
 {
     FDropCascade = false;
@@ -1025,8 +995,6 @@ void TfrmTable::UpdateActions()
 {
     TObjectEditor::UpdateActions();
     actDelete->setEnabled(!IsNew() && ActivePage() != tabData);
-    actOutput->setEnabled(!IsNew() && !Modified());
-    actSave->setEnabled(actOutput->isEnabled());
     UpdateColumnActions();
 }
 

@@ -37,10 +37,6 @@ public:
     // The roots of the constraint list.
     enum TListRoot { lrConstraint = 0, lrIndex, lrTrigger };
 
-    // The output command and its menu.
-    QAction* actOutput = nullptr;
-    QMenu* popOutput = nullptr;
-    QAction* actSave = nullptr;
     // Definition page.
     QWidget* pnlFieldTop = nullptr;
     QToolBar* ToolBar1 = nullptr;
@@ -120,8 +116,6 @@ public:
     void mnuConstEnableClick();
     void mnuConstDisableClick();
 
-    // Saves the table's CREATE text to a file the user chooses.
-    void actSaveExecute();
     void btnWhereClick();
     void btnGrdWhereClearClick();
     void btnExecSQLClick();
