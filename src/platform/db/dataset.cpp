@@ -9,14 +9,20 @@
 #include <QLocale>
 
 #include <climits>
+#include <cstdint>
 
 namespace platform::db {
 
 namespace {
 
+// The records of a batch for the rows a grid is about to show, in a block with room for typical ones.
 constexpr int kBatch = 512;
-// Room for a batch of typical records in one block.
 constexpr std::size_t kBatchBlockSize = 96 * 1024;
+// A fetch far ahead (to the last row, of every row) fills one block of huge pages a batch: fresh memory touched a
+// small page at a time costs more than fetching the records that fill it. The batch ends a little before the block
+// is full, so that its last record still fits.
+constexpr std::size_t kAheadBlockSize = RecordStore::kDefaultBlockSize;
+constexpr std::size_t kAheadByteLimit = kAheadBlockSize - kAheadBlockSize / 16;
 
 QString readOnlyMessage()
 {
@@ -59,8 +65,9 @@ bool isNumericType(FieldType type)
         || type == FieldType::Float;
 }
 
-DataSet::Batch::Batch(int columnCount)
-    : records(columnCount, kBatchBlockSize)
+DataSet::Batch::Batch(int columnCount, bool ahead)
+    : records(columnCount, ahead ? kAheadBlockSize : kBatchBlockSize)
+    , byteLimit(ahead ? kAheadByteLimit : SIZE_MAX)
 {
 }
 
@@ -220,7 +227,7 @@ bool DataSet::fetchBatch(Batch& batch, int limit)
     const auto lock = lockStatements(connection);
     try {
         std::vector<QVariant> record(size_t(m_query.fieldCount()));
-        while (batch.records.count() < limit) {
+        while (batch.records.count() < limit && batch.records.bytesHeld() < batch.byteLimit) {
             if (m_query.eof()) {
                 batch.done = true;
                 break;
@@ -253,9 +260,9 @@ void DataSet::work()
             m_wake.wait(lock, [this] { return m_stop || (!m_cancel && !m_workerDone && m_handed < m_wanted); });
             if (m_stop)
                 return;
-            limit = std::min(kBatch, m_wanted - m_handed);
+            limit = m_wanted - m_handed;
         }
-        Batch batch(fieldCount());
+        Batch batch(fieldCount(), limit > kBatch);
         fetchBatch(batch, limit);
         bool post = false;
         {

@@ -157,11 +157,13 @@ signals:
     void stateChanged();
 
 private:
-    // Records the worker packs on its own thread for the dataset's thread to take over in one piece.
+    // Records the worker packs on its own thread for the dataset's thread to take over in one piece. A batch
+    // fetched far ahead is one large block, full when it holds the bytes of byteLimit.
     struct Batch
     {
-        explicit Batch(int columnCount);
+        explicit Batch(int columnCount, bool ahead = false);
         RecordStore records;
+        std::size_t byteLimit;
         bool done = false;
         QString error;
     };

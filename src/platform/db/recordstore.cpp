@@ -307,6 +307,14 @@ std::vector<QVariant> RecordStore::record(int index) const
     return values;
 }
 
+std::size_t RecordStore::bytesHeld() const
+{
+    std::size_t total = 0;
+    for (const Block& block : m_blocks)
+        total += block.size();
+    return total;
+}
+
 qint64 RecordStore::memoryUsed() const
 {
     qint64 total = qint64(m_offsets.capacity() * sizeof(std::uint64_t));

@@ -40,6 +40,8 @@ public:
 
     // Bytes held for the records (blocks, offsets and values kept aside).
     qint64 memoryUsed() const;
+    // Bytes of the packed records in the blocks.
+    std::size_t bytesHeld() const;
 
 private:
     // Bytes set aside once and filled from the front. A block of whole huge pages asks the system to back it
