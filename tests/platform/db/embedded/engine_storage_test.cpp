@@ -127,7 +127,8 @@ TEST_F(EmbeddedTest, InMemorySettingsOfTablesColumnsAndTablespacesAreKeptAndShow
         (QList<QStringList> { { "ENABLED", "FOR QUERY LOW", "HIGH", "BY ROWID RANGE", "DUPLICATE ALL" } }));
     EXPECT_EQ(rows(*c, columns, { "IM1" }).value(1), (QStringList { "B", "NO MEMCOMPRESS" }));
     exec(*c, "ALTER TABLE IM1 NO INMEMORY");
-    EXPECT_EQ(rows(*c, table, { "IM1" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>", "<null>", "<null>" } }));
+    EXPECT_EQ(
+        rows(*c, table, { "IM1" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>", "<null>", "<null>" } }));
     EXPECT_TRUE(rows(*c, columns, { "IM1" }).isEmpty());
     exec(*c, "ALTER TABLE IM1 INMEMORY");
     EXPECT_EQ(rows(*c, table, { "IM1" }),
