@@ -9,6 +9,7 @@ namespace {
 const QHash<int, const char*>& texts()
 {
     static const QHash<int, const char*> table = {
+        { ora::kJobsFailed, "execution of %1 jobs failed" },
         { ora::kUniqueConstraintViolated, "unique constraint (%1) violated" },
         { ora::kResourceBusy, "resource busy and acquire with NOWAIT specified or timeout expired" },
         { ora::kInternalError, "internal error code, arguments: [%1], [%2]" },

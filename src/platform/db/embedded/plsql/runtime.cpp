@@ -1,6 +1,7 @@
 #include "platform/db/embedded/plsql/runtime.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 
@@ -303,6 +304,13 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
     restore();
 }
 
+void Runtime::checkBlock(const QString& text)
+{
+    const auto unit = compileUnit(text, m_host.currentSchema(), &m_host);
+    if (!unit->valid())
+        throw DatabaseError(ora::kPlsqlCompilationError, compileErrorText(unit->errors));
+}
+
 std::shared_ptr<CompiledUnit> Runtime::compiled(const QString& owner, const QString& name, const QString& type)
 {
     const QString key = owner + u'.' + name + u'.' + type;
@@ -455,6 +463,17 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
             m_cancel.store(false);
     };
     try {
+        if (name.size() >= 2) {
+            if (const BuiltinRoutine* routine = findBuiltin(name.mid(name.size() - 2).join(u'.'));
+                routine && routine->isFunction) {
+                BuiltinCallExpr call;
+                call.name = name.mid(name.size() - 2).join(u'.');
+                call.args = std::move(args);
+                Value result = call.eval(ctx);
+                leave();
+                return result;
+            }
+        }
         const StoredTarget target = findStored(ctx, name, args, true, 1);
         if (!target.subprogram || !target.subprogram->isFunction)
             raise(ora::kInvalidIdentifier, { u'"' + name.join(QStringLiteral("\".\"")) + u'"' });

@@ -54,6 +54,15 @@ public:
     virtual QString currentSchema() const = 0;
     // Names in a stored unit resolve in its owner's schema while it runs; gives the schema it replaced.
     virtual QString switchSchema(const QString& schema) = 0;
+    // Gathers (or with `gather` false deletes) a table's optimizer statistics, committing as DDL does; ORA-20000
+    // when the table does not exist or the session may not analyze it.
+    virtual void tableStatistics(const QString& owner, const QString& table, bool gather) = 0;
+    // DBMS_JOB's queue (the catalog's job table): read, and changed in the session's transaction (the rows changed).
+    virtual std::vector<std::vector<QVariant>> jobRows(const QString& sql, const std::vector<QVariant>& values) = 0;
+    virtual qint64 changeJobs(const QString& sql, const std::vector<QVariant>& values) = 0;
+    // Runs a job of the queue now in this session, committing, and moves it to its next date; ORA-12011 when it
+    // fails.
+    virtual void runJob(qint64 job) = 0;
     virtual ApplicationInfo applicationInfo() const = 0;
     virtual void setApplicationInfo(const ApplicationInfo& info) = 0;
 };
@@ -149,6 +158,9 @@ public:
 
     // Compiles and runs an anonymous block. Binds the block writes (":x := ...") are updated in place.
     void runBlock(const QString& text, std::vector<BindValue>& binds);
+
+    // Compiles an anonymous block without running it; ORA-06550 with its errors.
+    void checkBlock(const QString& text);
 
     // Runs a trigger body with :NEW and :OLD as records; :NEW comes back changed by a BEFORE ROW trigger.
     void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event);

@@ -7,6 +7,8 @@
 #include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/jobrunner.h"
+#include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -264,6 +266,8 @@ EmbeddedSession::~EmbeddedSession()
 {
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_keepsJobsRunning)
+        JobRunner::sessionEnded(m_database.get());
     if (m_state.sid)
         m_database->removeSession(m_state.sid);
     releaseConnection();
@@ -362,6 +366,8 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     m_state.sid = m_database->addSession(info);
     m_state.logonTime = info.logonTime;
     m_state.program = info.program;
+    JobRunner::sessionStarted(m_database);
+    m_keepsJobsRunning = true;
 }
 
 void EmbeddedSession::loadPrivileges()
@@ -945,6 +951,32 @@ QStringList EmbeddedSession::rowidsAfter(const QStringList& table, qint64 mark)
         raiseFromSqlite(e, QStringLiteral("INSERT"));
     }
     return rowids;
+}
+
+void EmbeddedSession::tableStatistics(const QString& owner, const QString& table, bool gather)
+{
+    const std::optional<ObjectRef> object = Catalog(m_db, &m_catalogStatements).findObject(owner, table);
+    if (!object || object->type != u"TABLE"
+        || (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ANALYZE ANY"))))
+        throw DatabaseError(ora::kServerPackageError,
+            QStringLiteral("Unable to analyze TABLE \"%1\".\"%2\", insufficient privileges or does not exist")
+                .arg(owner, table));
+    commit();
+    try {
+        beginWrite(false);
+        OptimizerStatistics statistics(m_db);
+        if (gather)
+            statistics.gather(*object);
+        else
+            statistics.remove(*object);
+        commit();
+    } catch (const SqliteError& e) {
+        rollback();
+        raiseFromSqlite(e, QStringLiteral("ANALYZE"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
 }
 
 QString EmbeddedSession::unitSource(const QString& owner, const QString& name, const QString& type)

@@ -32,6 +32,11 @@ public:
 
     // A SYS session without a password check, for building a new database.
     static std::unique_ptr<EmbeddedSession> bootstrap(std::shared_ptr<Database> database);
+    // A session of a user without a password check, for a job of DBMS_JOB's queue (sessionjobs.cpp).
+    static std::unique_ptr<EmbeddedSession> forJob(
+        std::shared_ptr<Database> database, const QString& user, const QString& schema);
+    // Runs a due job of the queue unless another session has taken it; ORA-12011 when it fails.
+    void runQueuedJob(qint64 job);
 
     std::unique_ptr<Cursor> execute(
         const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options) override;
@@ -144,6 +149,11 @@ private:
     QString currentUser() const override { return m_state.who.user; }
     QString currentSchema() const override { return m_state.who.schema; }
     QString switchSchema(const QString& schema) override;
+    void tableStatistics(const QString& owner, const QString& table, bool gather) override;
+    std::vector<std::vector<QVariant>> jobRows(const QString& sql, const std::vector<QVariant>& values) override;
+    qint64 changeJobs(const QString& sql, const std::vector<QVariant>& values) override;
+    void runJob(qint64 job) override;
+    void executeJob(qint64 job, bool queued);
     plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
     void setApplicationInfo(const plsql::ApplicationInfo& info) override;
     void runSessionStatement(TokenStream& in);
@@ -180,6 +190,7 @@ private:
     std::shared_ptr<SessionStatistics> m_statistics; // from the first call on (sessionstats.h)
     plsql::ApplicationInfo m_applicationInfo;
     QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
+    bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open
 };
 
 } // namespace platform::db::embedded

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/oracletype.h"
@@ -1431,6 +1432,11 @@ bool Translator::isStoredFunction(const QStringList& parts) const
 {
     if (parts.size() == 1 && isBuiltInFunction(m_catalog.db(), parts[0]))
         return false;
+    // PACKAGE.FUNC or SYS.PACKAGE.FUNC of a server package built into the engine.
+    if (parts.size() == 2 || (parts.size() == 3 && parts[0] == u"SYS")) {
+        if (const plsql::BuiltinRoutine* routine = plsql::findBuiltin(parts.mid(parts.size() - 2).join(u'.')))
+            return routine->isFunction;
+    }
     // FUNC, SCHEMA.FUNC, PACKAGE.FUNC or SCHEMA.PACKAGE.FUNC, each name as the session's name resolution finds it.
     for (qsizetype n = std::min<qsizetype>(parts.size(), 2); n >= 1; --n) {
         ObjectRef unit;

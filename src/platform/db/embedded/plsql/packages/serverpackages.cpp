@@ -11,6 +11,9 @@ void registerServerPackages()
     registerUtlRaw();
     registerDbmsRandom();
     registerDbmsApplicationInfo();
+    registerDbmsMetadata();
+    registerDbmsStats();
+    registerDbmsJob();
 }
 
 } // namespace platform::db::embedded::plsql

@@ -12,5 +12,8 @@ void registerDbmsLob();
 void registerUtlRaw();
 void registerDbmsRandom();
 void registerDbmsApplicationInfo();
+void registerDbmsMetadata();
+void registerDbmsStats();
+void registerDbmsJob();
 
 } // namespace platform::db::embedded::plsql

@@ -1,0 +1,348 @@
+#include "platform/db/embedded/oracodes.h"
+#include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/packages/serverpackages.h"
+#include "platform/db/embedded/plsql/packages/sessionquery.h"
+#include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/session/sqlite.h"
+
+#include <QRegularExpression>
+
+// DBMS_METADATA.GET_DDL: the DDL that creates an object, rebuilt from the dictionary views the caller may read, in
+// the layout the server gives with its default transform (segment attributes and storage shown, no terminator).
+
+namespace platform::db::embedded::plsql {
+
+namespace {
+
+using Rows = std::vector<std::vector<QVariant>>;
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The dictionary views GET_DDL reads: the ALL_ views for the caller's own objects, the DBA_ views for another
+// schema's, which need SELECT_CATALOG_ROLE.
+struct Dictionary
+{
+    Context& ctx;
+    QString views;
+};
+
+// The rows of a dictionary query with the object's owner and name bound as :OWNER and :NAME.
+Rows objectRows(const Dictionary& d, const QString& sql, const QString& owner, const QString& name)
+{
+    return sessionRows(d.ctx, QString(sql).replace(QStringLiteral("ALL_"), d.views),
+        { inputBind(QStringLiteral("OWNER"), owner), inputBind(QStringLiteral("NAME"), name) });
+}
+
+QString qualified(const QString& owner, const QString& name)
+{
+    return quoteName(owner) + u'.' + quoteName(name);
+}
+
+QString quotedList(const Rows& rows)
+{
+    QStringList names;
+    for (const auto& row : rows)
+        names.append(quoteName(text(row[0])));
+    return names.join(QStringLiteral(", "));
+}
+
+QString storageClause(
+    const QVariant& initial, const QVariant& next, const QVariant& minExtents, const QVariant& maxExtents)
+{
+    return QStringLiteral("\n  STORAGE(INITIAL %1 NEXT %2 MINEXTENTS %3 MAXEXTENTS %4\n  PCTINCREASE 0 FREELISTS 1 "
+                          "FREELIST GROUPS 1\n  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)")
+        .arg(text(initial), text(next), text(minExtents), text(maxExtents));
+}
+
+// The physical attributes of an index, as they follow its column list or a constraint's USING INDEX.
+QString indexAttributes(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows rows = objectRows(d,
+        QStringLiteral("SELECT PCT_FREE, INI_TRANS, MAX_TRANS, LOGGING, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
+                       "MAX_EXTENTS, TABLESPACE_NAME FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"),
+        owner, name);
+    if (rows.empty())
+        return QString();
+    const auto& r = rows.front();
+    return QStringLiteral("PCTFREE %1 INITRANS %2 MAXTRANS %3%4 COMPUTE STATISTICS ")
+               .arg(text(r[0]), text(r[1]), text(r[2]), text(r[3]) == u"NO" ? QStringLiteral(" NOLOGGING") : QString())
+        + storageClause(r[4], r[5], r[6], r[7]) + QStringLiteral("\n  TABLESPACE ") + quoteName(text(r[8])) + u' ';
+}
+
+QString columnType(const std::vector<QVariant>& c)
+{
+    // DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED
+    const QString type = text(c[1]);
+    if (type == u"NUMBER") {
+        if (c[3].isNull() && c[4].isNull())
+            return type;
+        return QStringLiteral("NUMBER(%1,%2)").arg(c[3].isNull() ? QStringLiteral("*") : text(c[3]), text(c[4]));
+    }
+    if (type == u"FLOAT")
+        return QStringLiteral("FLOAT(%1)").arg(text(c[3]));
+    if (type == u"VARCHAR2" || type == u"CHAR")
+        return QStringLiteral("%1(%2%3)")
+            .arg(type, text(c[5]), text(c[6]) == u"C" ? QStringLiteral(" CHAR") : QString());
+    if (type == u"NVARCHAR2" || type == u"NCHAR")
+        return QStringLiteral("%1(%2)").arg(type, text(c[5]));
+    if (type == u"RAW" || type == u"UROWID")
+        return QStringLiteral("%1(%2)").arg(type, text(c[2]));
+    return type;
+}
+
+// ENABLE, DISABLE or ENABLE NOVALIDATE, from a constraint's STATUS and VALIDATED.
+QString constraintState(const QString& status, const QString& validated)
+{
+    if (status != u"ENABLED")
+        return QStringLiteral("DISABLE");
+    return validated == u"NOT VALIDATED" ? QStringLiteral("ENABLE NOVALIDATE") : QStringLiteral("ENABLE");
+}
+
+QString tableDdl(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows tables = objectRows(d,
+        QStringLiteral("SELECT PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
+                       "MAX_EXTENTS, TABLESPACE_NAME, LOGGING, COMPRESSION, TEMPORARY, DURATION FROM ALL_TABLES "
+                       "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
+        owner, name);
+    if (tables.empty())
+        return QString();
+    const auto& t = tables.front();
+    const Rows columns = objectRows(d,
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, "
+                       "CHAR_USED, DATA_DEFAULT FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
+                       "ORDER BY COLUMN_ID"),
+        owner, name);
+    const Rows constraints = objectRows(d,
+        QStringLiteral("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
+                       "DELETE_RULE, STATUS, VALIDATED, GENERATED, INDEX_OWNER, INDEX_NAME FROM ALL_CONSTRAINTS "
+                       "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY CASE CONSTRAINT_TYPE WHEN 'R' THEN 1 "
+                       "ELSE 0 END"),
+        owner, name);
+    const auto consColumns = [&](const QString& conOwner, const QString& conName) {
+        return objectRows(d,
+            QStringLiteral("SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = "
+                           ":NAME ORDER BY POSITION"),
+            conOwner, conName);
+    };
+    const auto namedAs = [](const std::vector<QVariant>& c) {
+        return text(c[8]) == u"USER NAME" ? QStringLiteral(" CONSTRAINT ") + quoteName(text(c[0])) : QString();
+    };
+
+    // NOT NULL constraints are written with their column.
+    static const QRegularExpression notNull(QStringLiteral(R"x(^"([^"]+)" IS NOT NULL$)x"));
+    QHash<QString, QString> columnNotNull;
+    QStringList items;
+    QStringList references;
+    for (const auto& c : constraints) {
+        const QString type = text(c[1]);
+        const QString state = constraintState(text(c[6]), text(c[7]));
+        if (type == u"C") {
+            const auto m = notNull.match(text(c[2]));
+            if (m.hasMatch() && !columnNotNull.contains(m.captured(1)))
+                columnNotNull.insert(m.captured(1), namedAs(c) + QStringLiteral(" NOT NULL ") + state);
+            else
+                items.append(namedAs(c) + QStringLiteral(" CHECK (") + text(c[2]) + QStringLiteral(") ") + state);
+        } else if (type == u"P" || type == u"U") {
+            const QString key = type == u"P" ? QStringLiteral(" PRIMARY KEY (") : QStringLiteral(" UNIQUE (");
+            // A disabled key has no index.
+            const QString index = indexAttributes(d, text(c[9]), text(c[10]));
+            items.append(namedAs(c) + key + quotedList(consColumns(owner, text(c[0]))) + u')'
+                + (index.isEmpty() ? QString() : QStringLiteral("\n  USING INDEX ") + index) + u' ' + state);
+        } else if (type == u"R") {
+            const Rows parent = objectRows(d,
+                QStringLiteral("SELECT TABLE_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = "
+                               ":NAME"),
+                text(c[3]), text(c[4]));
+            QString onDelete;
+            if (text(c[5]) == u"CASCADE" || text(c[5]) == u"SET NULL")
+                onDelete = QStringLiteral(" ON DELETE ") + text(c[5]);
+            references.append(namedAs(c) + QStringLiteral(" FOREIGN KEY (") + quotedList(consColumns(owner, text(c[0])))
+                + QStringLiteral(")\n\t  REFERENCES ")
+                + qualified(text(c[3]), parent.empty() ? QString() : text(parent.front()[0])) + QStringLiteral(" (")
+                + quotedList(consColumns(text(c[3]), text(c[4]))) + u')' + onDelete + u' ' + state);
+        }
+    }
+    QStringList columnItems;
+    for (const auto& c : columns) {
+        QString item = quoteName(text(c[0])) + u' ' + columnType(c);
+        if (!c[7].isNull())
+            item += QStringLiteral(" DEFAULT ") + text(c[7]).trimmed();
+        item += columnNotNull.value(text(c[0]));
+        columnItems.append(item);
+    }
+    const bool temporary = text(t[11]) == u"Y";
+    QString ddl = QStringLiteral("\n  CREATE ") + (temporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString())
+        + QStringLiteral("TABLE ") + qualified(owner, name) + QStringLiteral(" \n   (\t")
+        + (columnItems + items + references).join(QStringLiteral(", \n\t")) + QStringLiteral("\n   ) ");
+    if (temporary)
+        return ddl + QStringLiteral("ON COMMIT ")
+            + (text(t[12]) == u"SYS$SESSION" ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE"))
+            + QStringLiteral(" ROWS ");
+    return ddl
+        + QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE %1 PCTUSED %2 INITRANS %3 MAXTRANS %4 \n %5 %6")
+              .arg(text(t[0]), t[1].isNull() ? QStringLiteral("40") : text(t[1]), text(t[2]), text(t[3]),
+                  text(t[10]) == u"ENABLED" ? QStringLiteral("COMPRESS BASIC") : QStringLiteral("NOCOMPRESS"),
+                  text(t[9]) == u"NO" ? QStringLiteral("NOLOGGING") : QStringLiteral("LOGGING"))
+        + storageClause(t[4], t[5], t[6], t[7]) + QStringLiteral("\n  TABLESPACE ") + quoteName(text(t[8])) + u' ';
+}
+
+QString indexDdl(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows indexes = objectRows(d,
+        QStringLiteral("SELECT UNIQUENESS, INDEX_TYPE, TABLE_OWNER, TABLE_NAME FROM ALL_INDEXES WHERE OWNER = :OWNER "
+                       "AND INDEX_NAME = :NAME"),
+        owner, name);
+    if (indexes.empty())
+        return QString();
+    const auto& i = indexes.front();
+    const Rows columns = objectRows(d,
+        QStringLiteral("SELECT COLUMN_NAME, DESCEND FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = :OWNER AND INDEX_NAME = "
+                       ":NAME ORDER BY COLUMN_POSITION"),
+        owner, name);
+    QStringList keys;
+    for (const auto& c : columns)
+        keys.append(quoteName(text(c[0])) + (text(c[1]) == u"DESC" ? QStringLiteral(" DESC") : QString()));
+    const QString kind = text(i[0]) == u"UNIQUE" ? QStringLiteral("UNIQUE ")
+        : text(i[1]) == u"BITMAP"                ? QStringLiteral("BITMAP ")
+                                                 : QString();
+    return QStringLiteral("\n  CREATE ") + kind + QStringLiteral("INDEX ") + qualified(owner, name)
+        + QStringLiteral(" ON ") + qualified(text(i[2]), text(i[3])) + QStringLiteral(" (")
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(") \n  ") + indexAttributes(d, owner, name);
+}
+
+QString viewDdl(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows views = objectRows(
+        d, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :OWNER AND VIEW_NAME = :NAME"), owner, name);
+    if (views.empty())
+        return QString();
+    const Rows columns = objectRows(d,
+        QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY "
+                       "COLUMN_ID"),
+        owner, name);
+    return QStringLiteral("\n  CREATE OR REPLACE FORCE EDITIONABLE VIEW ") + qualified(owner, name)
+        + QStringLiteral(" (") + quotedList(columns) + QStringLiteral(") AS \n  ") + text(views.front()[0]);
+}
+
+QString sequenceDdl(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows sequences = objectRows(d,
+        QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER, CACHE_SIZE, ORDER_FLAG, CYCLE_FLAG "
+                       "FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = :OWNER AND SEQUENCE_NAME = :NAME"),
+        owner, name);
+    if (sequences.empty())
+        return QString();
+    const auto& s = sequences.front();
+    const auto number = [](const QVariant& v) {
+        return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 0) : text(v);
+    };
+    const qint64 cache = s[4].toLongLong();
+    return QStringLiteral("\n   CREATE SEQUENCE  %1  MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH %5 %6%7 %8"
+                          " NOKEEP  NOSCALE  GLOBAL ")
+        .arg(qualified(owner, name), number(s[0]), number(s[1]), number(s[2]), number(s[3]),
+            cache > 1 ? QStringLiteral("CACHE %1 ").arg(cache) : QStringLiteral("NOCACHE  "),
+            text(s[5]) == u"Y" ? QStringLiteral("ORDER ") : QStringLiteral("NOORDER "),
+            text(s[6]) == u"Y" ? QStringLiteral("CYCLE ") : QStringLiteral("NOCYCLE "));
+}
+
+// A stored unit's source behind CREATE OR REPLACE, named with its owner; empty when there is no such unit.
+QString unitDdl(const Dictionary& d, const QString& type, const QString& owner, const QString& name)
+{
+    QString source;
+    for (const auto& row : sessionRows(d.ctx,
+             QStringLiteral("SELECT TEXT FROM %1SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE "
+                            "ORDER BY LINE")
+                 .arg(d.views),
+             { inputBind(QStringLiteral("TYPE"), type), inputBind(QStringLiteral("OWNER"), owner),
+                 inputBind(QStringLiteral("NAME"), name) }))
+        source += text(row[0]);
+    if (source.isEmpty())
+        return QString();
+    // The source starts with the kind and the name as it was written.
+    static const QString identifier = QStringLiteral(R"((?:"[^"]*"|[A-Za-z][\w$#]*))");
+    const QRegularExpression head(QStringLiteral(R"(^\s*%1\s+(?:%2\s*\.\s*)?%2[ \t]*)")
+                                      .arg(QString(type).replace(u' ', QStringLiteral("\\s+")), identifier),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(source);
+    const QString rest = m.hasMatch() ? source.mid(m.capturedEnd()) : source;
+    QString ddl
+        = QStringLiteral("\n  CREATE OR REPLACE EDITIONABLE ") + type + u' ' + qualified(owner, name) + u' ' + rest;
+    if (type == u"TRIGGER") {
+        const Rows status = objectRows(d,
+            QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = :OWNER AND TRIGGER_NAME = :NAME"), owner,
+            name);
+        const bool enabled = status.empty() || text(status.front()[0]) == u"ENABLED";
+        ddl += QStringLiteral("\nALTER TRIGGER ") + qualified(owner, name)
+            + (enabled ? QStringLiteral(" ENABLE") : QStringLiteral(" DISABLE"));
+    }
+    return ddl;
+}
+
+Value getDdl(Context& ctx, std::vector<Value>& a)
+{
+    const QString objectType = a[0].isNull() ? QString() : a[0].toText();
+    const auto invalidInput = [](const QString& value, const char* parameter) {
+        raiseError(ora::kInvalidMetadataInput,
+            QStringLiteral("invalid input value %1 for parameter %2 in function GET_DDL")
+                .arg(value.isNull() ? QStringLiteral("NULL") : value, QString::fromLatin1(parameter)));
+    };
+    if (a[1].isNull())
+        invalidInput(QString(), "NAME");
+    const QString name = a[1].toText();
+    const QString owner = a[2].isNull() ? ctx.runtime.host().currentSchema() : a[2].toText();
+    const auto notFound = [&] {
+        raiseError(ora::kMetadataObjectNotFound,
+            QStringLiteral("object \"%1\" of type %2 not found in schema \"%3\"").arg(name, objectType, owner));
+    };
+    Dictionary d { ctx, QStringLiteral("ALL_") };
+    if (owner != ctx.runtime.host().currentUser()) {
+        d.views = QStringLiteral("DBA_");
+        try {
+            sessionRows(ctx, QStringLiteral("SELECT 1 FROM DBA_OBJECTS WHERE ROWNUM = 1"));
+        } catch (const Raised&) {
+            notFound();
+        } catch (const DatabaseError&) {
+            notFound();
+        }
+    }
+    QString ddl;
+    if (objectType == u"TABLE")
+        ddl = tableDdl(d, owner, name);
+    else if (objectType == u"INDEX")
+        ddl = indexDdl(d, owner, name);
+    else if (objectType == u"VIEW")
+        ddl = viewDdl(d, owner, name);
+    else if (objectType == u"SEQUENCE")
+        ddl = sequenceDdl(d, owner, name);
+    else if (objectType == u"PROCEDURE" || objectType == u"FUNCTION" || objectType == u"TRIGGER")
+        ddl = unitDdl(d, objectType, owner, name);
+    else if (objectType == u"PACKAGE" || objectType == u"PACKAGE_SPEC" || objectType == u"TYPE"
+        || objectType == u"TYPE_SPEC") {
+        const QString head = objectType.section(u'_', 0, 0);
+        ddl = unitDdl(d, head, owner, name);
+        if (!ddl.isEmpty() && !objectType.endsWith(u"_SPEC"))
+            ddl += unitDdl(d, head + QStringLiteral(" BODY"), owner, name);
+    } else if (objectType == u"PACKAGE_BODY" || objectType == u"TYPE_BODY")
+        ddl = unitDdl(d, QString(objectType).replace(u'_', u' '), owner, name);
+    else
+        invalidInput(objectType, "OBJECT_TYPE");
+    if (ddl.isEmpty())
+        notFound();
+    return Value::text(ddl);
+}
+
+} // namespace
+
+void registerDbmsMetadata()
+{
+    registerBuiltin(QStringLiteral("DBMS_METADATA.GET_DDL"),
+        { { "OBJECT_TYPE", "NAME", "SCHEMA", "VERSION", "MODEL", "TRANSFORM" }, {}, 2, true, getDdl,
+            { {}, {}, {}, Value::text(QStringLiteral("COMPATIBLE")), Value::text(QStringLiteral("ORACLE")),
+                Value::text(QStringLiteral("DDL")) } });
+}
+
+} // namespace platform::db::embedded::plsql

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/db/embedded/catalog/catalog.h"
+
+#include <QByteArray>
+
+struct sqlite3;
+
+namespace platform::db::embedded {
+
+// The optimizer statistics of a table and its columns, as DBMS_STATS keeps them in the dictionary: row count,
+// blocks, average row length and the time of analysis; per column the distinct values, nulls, the lowest and
+// highest value in the server's internal form, density and average length.
+class OptimizerStatistics
+{
+public:
+    explicit OptimizerStatistics(sqlite3* db)
+        : m_db(db)
+    {
+    }
+
+    void gather(const ObjectRef& table);
+    void remove(const ObjectRef& table);
+
+    // A value as the server stores it internally (LOW_VALUE, HIGH_VALUE): NUMBER in its base-100 form, DATE in
+    // seven bytes, texts in their bytes.
+    static QByteArray internalForm(const QVariant& value, const QString& dataType);
+
+private:
+    sqlite3* m_db;
+};
+
+} // namespace platform::db::embedded

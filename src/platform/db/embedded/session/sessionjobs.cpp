@@ -1,0 +1,182 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/packages/dbmsjob.h"
+#include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/jobrunner.h"
+#include "platform/db/embedded/session/session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+// DBMS_JOB's side of the session: the job table read and changed in its transaction, and a job run in it.
+
+namespace platform::db::embedded {
+
+namespace {
+
+constexpr int kFailuresBeforeBroken = 16;
+const QString kNever = QStringLiteral("4000-01-01 00:00:00");
+
+QString timeText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void bindValues(Statement& s, const std::vector<QVariant>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        s.bind(int(i + 1), values[i]);
+}
+
+} // namespace
+
+std::unique_ptr<EmbeddedSession> EmbeddedSession::forJob(
+    std::shared_ptr<Database> database, const QString& user, const QString& schema)
+{
+    std::unique_ptr<EmbeddedSession> session(new EmbeddedSession(std::move(database), BootstrapTag {}));
+    Statement s(session->m_db,
+        QStringLiteral("SELECT USER_ID FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER' AND ACCOUNT_STATUS NOT LIKE "
+                       "'LOCKED%'"));
+    s.bindAll(user);
+    if (!s.step())
+        raise(ora::kInvalidUsernamePassword);
+    SessionIdentity& who = session->m_state.who;
+    who.userId = s.integer(0);
+    who.user = user;
+    who.schema = schema;
+    session->loadPrivileges();
+    Database::SessionInfo info;
+    info.userId = who.userId;
+    info.user = user;
+    info.schema = schema;
+    info.program = QCoreApplication::applicationName() + QStringLiteral(" (J000)");
+    info.logonTime = QDateTime::currentDateTime();
+    session->m_state.sid = session->m_database->addSession(info);
+    session->m_state.logonTime = info.logonTime;
+    session->m_state.program = info.program;
+    return session;
+}
+
+std::vector<std::vector<QVariant>> EmbeddedSession::jobRows(const QString& sql, const std::vector<QVariant>& values)
+{
+    try {
+        Statement s(m_db, sql);
+        bindValues(s, values);
+        std::vector<std::vector<QVariant>> rows;
+        while (s.step()) {
+            std::vector<QVariant> row;
+            for (int i = 0; i < s.columnCount(); ++i)
+                row.push_back(s.value(i));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QStringLiteral("SELECT"));
+    }
+}
+
+qint64 EmbeddedSession::changeJobs(const QString& sql, const std::vector<QVariant>& values)
+{
+    try {
+        beginWrite(false);
+        Statement s(m_db, sql);
+        bindValues(s, values);
+        s.exec();
+        return sqlite3_changes64(m_db);
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QStringLiteral("UPDATE"));
+    }
+}
+
+void EmbeddedSession::runJob(qint64 job)
+{
+    executeJob(job, false);
+}
+
+void EmbeddedSession::runQueuedJob(qint64 job)
+{
+    executeJob(job, true);
+}
+
+void EmbeddedSession::executeJob(qint64 job, bool queued)
+{
+    // The job runs in a transaction of its own, as DBMS_JOB.RUN commits the caller's work first.
+    commit();
+    const QDateTime started = QDateTime::currentDateTime();
+    QString what;
+    QString interval;
+    qint64 failures = 0;
+    beginWrite(false);
+    try {
+        Statement claim(m_db,
+            QStringLiteral("UPDATE KL$JOBS SET THIS_DATE = ?1 WHERE JOB = ?2")
+                + (queued ? QStringLiteral(" AND THIS_DATE IS NULL AND BROKEN = 'N'") : QString()));
+        claim.bindAll(timeText(started), job);
+        claim.exec();
+        if (sqlite3_changes(m_db) == 0) {
+            commit();
+            return;
+        }
+        Statement read(m_db, QStringLiteral("SELECT WHAT, INTERVAL, IFNULL(FAILURES, 0) FROM KL$JOBS WHERE JOB = ?1"));
+        read.bindAll(job);
+        read.step();
+        what = read.text(0);
+        interval = read.text(1);
+        failures = read.integer(2);
+        commit();
+    } catch (const SqliteError& e) {
+        rollback();
+        raiseFromSqlite(e, QStringLiteral("UPDATE"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QString next;
+    QString broken = QStringLiteral("N");
+    try {
+        // The next date is the interval as it evaluates when the job starts.
+        {
+            auto nextRow = runSql(QStringLiteral("SELECT TO_CHAR(%1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL")
+                                      .arg(interval.trimmed().isEmpty() ? QStringLiteral("NULL") : interval),
+                {}, {});
+            std::vector<QVariant> row;
+            if (nextRow->fetch(row))
+                next = row[0].toString();
+        }
+        const auto bind = [](const char* name, const QVariant& value) {
+            BindValue b;
+            b.name = QString::fromLatin1(name);
+            b.value = value;
+            return b;
+        };
+        const std::vector<BindValue> values = runBlock(plsql::jobBlock(what),
+            { bind("JOB", job), bind("NEXT_DATE", next.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : next),
+                bind("BROKEN", QVariant(QMetaType::fromType<QString>())) });
+        commit();
+        for (const BindValue& b : values) {
+            if (b.name == u"NEXT_DATE")
+                next = b.value.toString();
+            else if (b.name == u"BROKEN" && b.value.toString() == u"Y")
+                broken = b.value.toString();
+        }
+    } catch (const DatabaseError& e) {
+        rollback();
+        // A failed job is tried again a minute later, then two, four ... and is broken after its sixteenth failure.
+        ++failures;
+        const bool isBroken = failures >= kFailuresBeforeBroken;
+        changeJobs(QStringLiteral("UPDATE KL$JOBS SET THIS_DATE = NULL, FAILURES = ?1, BROKEN = ?2, NEXT_DATE = ?3 "
+                                  "WHERE JOB = ?4"),
+            { failures, isBroken ? QStringLiteral("Y") : QStringLiteral("N"),
+                isBroken ? kNever : timeText(started.addSecs(60LL << std::min<qint64>(failures - 1, 10))), job });
+        commit();
+        throw DatabaseError(ora::kJobsFailed, oraText(ora::kJobsFailed, { QStringLiteral("1") }) + u'\n' + e.message());
+    }
+    const double seconds = double(timer.elapsed()) / 1000.0;
+    if (next.isEmpty() && broken == u"N")
+        changeJobs(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1"), { job });
+    else
+        changeJobs(QStringLiteral("UPDATE KL$JOBS SET LAST_DATE = ?1, THIS_DATE = NULL, NEXT_DATE = ?2, FAILURES = 0, "
+                                  "BROKEN = ?3, TOTAL_TIME = IFNULL(TOTAL_TIME, 0) + ?4 WHERE JOB = ?5"),
+            { timeText(started), broken == u"Y" ? kNever : next, broken, seconds, job });
+    commit();
+}
+
+} // namespace platform::db::embedded
