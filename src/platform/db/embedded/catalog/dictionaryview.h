@@ -21,8 +21,23 @@ struct DictionaryView
     "(" o ".OWNER = KL_USER() OR " o ".OWNER = 'PUBLIC' OR KL_HAS_PRIV('SELECT ANY TABLE') OR EXISTS (SELECT 1 FROM "  \
     "KL$TABPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)))"
 
+// The ALL_, DBA_ and USER_ views of one family; `visible` is the ALL_ view's condition.
+#define KL_FAMILY(name, columns, select, visible)                                                                      \
+    { "ALL_" name, columns, select " AND " visible, true }, { "DBA_" name, columns, select, false },                   \
+    {                                                                                                                  \
+        "USER_" name, nullptr, "ALL_" name, true                                                                       \
+    }
+#define KL_EMPTY_FAMILY(name, columns)                                                                                 \
+    { "ALL_" name, columns, "", true }, { "DBA_" name, columns, "", false },                                           \
+    {                                                                                                                  \
+        "USER_" name, nullptr, "ALL_" name, true                                                                       \
+    }
+
 // The views of partitioned tables and indexes, of indexed expressions and of the In-Memory column level
 // (storageviews.cpp).
 const std::vector<DictionaryView>& storageViews();
+
+// The views of object types and collection types (typeviews.cpp).
+const std::vector<DictionaryView>& typeViews();
 
 } // namespace platform::db::embedded

@@ -111,18 +111,6 @@ namespace {
     "KL$IND_EXPRESSIONS E JOIN KL$OBJECTS O ON O.OBJECT_ID = E.INDEX_ID JOIN KL$INDEXES I ON I.OBJECT_ID = "           \
     "E.INDEX_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
 
-// The ALL_, DBA_ and USER_ views of one family; `visible` is the ALL_ view's condition.
-#define KL_FAMILY(name, columns, select, visible)                                                                      \
-    { "ALL_" name, columns, select " AND " visible, true }, { "DBA_" name, columns, select, false },                   \
-    {                                                                                                                  \
-        "USER_" name, nullptr, "ALL_" name, true                                                                       \
-    }
-#define KL_EMPTY_FAMILY(name, columns)                                                                                 \
-    { "ALL_" name, columns, "", true }, { "DBA_" name, columns, "", false },                                           \
-    {                                                                                                                  \
-        "USER_" name, nullptr, "ALL_" name, true                                                                       \
-    }
-
 } // namespace
 
 const std::vector<DictionaryView>& storageViews()

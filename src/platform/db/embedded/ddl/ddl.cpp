@@ -1083,7 +1083,8 @@ void DdlExecutor::dropObject(qint64 objectId)
     for (const char* table :
         { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES", "KL$SYNONYMS",
             "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES", "KL$PROCEDURES",
-            "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS", "KL$COL_STATS" }) {
+            "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS", "KL$COL_STATS",
+            "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1974,6 +1975,8 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         s.bindAll(id, i + 1, i + 1 < lines.size() ? line + u'\n' : line);
         s.exec();
     }
+    if (kind == u"TYPE")
+        recordTypeHead(id, in, parser);
     if (kind != u"TRIGGER")
         return;
     // Trigger header: BEFORE|AFTER|INSTEAD OF <events> ON <table> [REFERENCING ...] [FOR EACH ROW] [WHEN (...)].

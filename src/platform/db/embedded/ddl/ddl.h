@@ -116,6 +116,8 @@ private:
     void grant(TokenStream& in);
     void revoke(TokenStream& in);
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
+    // Object and collection types (ddltypes.cpp): the catalog rows of a type's head, read after its name.
+    void recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser);
     void dropStoredUnit(TokenStream& in, const QString& kind);
     // ALTER ... COMPILE, and ALTER TRIGGER ... ENABLE | DISABLE.
     void alterStoredUnit(TokenStream& in, const QString& kind);
@@ -203,6 +205,13 @@ private:
     void parseConstraintState(TokenStream& in, Constraint& c);
     // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).
     QString columnType(TokenStream& in, QueryParser& parser);
+    // The catalog columns that describe an attribute's or a collection element's type.
+    struct TypeColumns
+    {
+        QVariant modifier, owner, name, length, precision, scale, charUsed;
+    };
+    TypeColumns readType(TokenStream& in, QueryParser& parser);
+    static TypeColumns typeColumns(const QString& declared);
     // Reads the storage and physical clauses to the end; the tablespace they name (ORA-00959), or empty.
     QString skipPhysicalClauses(TokenStream& in);
 

@@ -1,0 +1,177 @@
+// Object and collection types: what the head of CREATE TYPE declares (its kind, attributes, method count,
+// supertype, FINAL and INSTANTIABLE, a collection's element type and bound) kept in the catalog for the type views.
+
+#include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+namespace platform::db::embedded {
+
+namespace {
+
+// Skips to the "," or ")" that ends one item of a parenthesised list.
+void skipItem(TokenStream& in)
+{
+    int depth = 0;
+    while (!in.atEnd()) {
+        if (depth == 0 && (in.peekSymbol(u",") || in.peekSymbol(u")")))
+            return;
+        const Token& t = in.take();
+        depth += t.isSymbol(u"(") ? 1 : t.isSymbol(u")") ? -1 : 0;
+    }
+}
+
+bool startsMethod(const TokenStream& in)
+{
+    for (const char* word :
+        { "MEMBER", "STATIC", "MAP", "ORDER", "CONSTRUCTOR", "OVERRIDING", "FINAL", "INSTANTIABLE", "NOT", "PRAGMA" }) {
+        if (in.peekWord(QString::fromLatin1(word)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DdlExecutor::TypeColumns DdlExecutor::typeColumns(const QString& declared)
+{
+    DdlExecutor::TypeColumns c;
+    if (declared.contains(u'.')) {
+        c.owner = declared.section(u'.', 0, 0);
+        c.name = declared.section(u'.', 1);
+        return c;
+    }
+    const OracleType t = describeType(declared);
+    c.name = t.dataType;
+    if (!t.charUsed.isEmpty()) {
+        c.length = t.dataLength;
+        c.charUsed = t.charUsed;
+    } else if (t.dataType == u"RAW") {
+        c.length = t.dataLength;
+    }
+    if (t.precision)
+        c.precision = *t.precision;
+    if (t.scale)
+        c.scale = *t.scale;
+    return c;
+}
+
+// An attribute's or a collection element's type: a built-in type, a user type, or REF to a user type.
+DdlExecutor::TypeColumns DdlExecutor::readType(TokenStream& in, QueryParser& parser)
+{
+    const bool ref = in.acceptWord(u"REF");
+    TypeColumns c = typeColumns(columnType(in, parser));
+    if (ref)
+        c.modifier = QStringLiteral("REF");
+    return c;
+}
+
+void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser)
+{
+    // Clauses before the kind: FORCE, OID '...', AUTHID ..., ACCESSIBLE BY (...).
+    while (!in.atEnd() && !in.peekWord(u"AS") && !in.peekWord(u"IS") && !in.peekWord(u"UNDER"))
+        in.take();
+    if (in.atEnd() || in.peekSymbol(u";")) {
+        execSql(m_db,
+            QStringLiteral("INSERT INTO KL$TYPES(OBJECT_ID, TYPECODE, INCOMPLETE) VALUES (%1, 'OBJECT', "
+                           "'YES')")
+                .arg(id));
+        return;
+    }
+    QString supertypeOwner, supertypeName;
+    if (in.acceptWord(u"UNDER")) {
+        std::tie(supertypeOwner, supertypeName) = ownerAndName(parser.parseDottedName());
+        if (!findObject(supertypeOwner, supertypeName, QStringLiteral("TYPE")))
+            raise(ora::kObjectDoesNotExist, { supertypeName });
+    } else {
+        in.take(); // AS or IS
+    }
+    const bool table = in.acceptWord(u"TABLE");
+    if (table || in.acceptWord(u"VARRAY") || in.acceptWords({ "VARYING", "ARRAY" })) {
+        QVariant bound;
+        if (!table) {
+            in.expectSymbol(u"(");
+            bound = in.take().text.toLongLong();
+            in.expectSymbol(u")");
+        }
+        in.expectWord(u"OF");
+        const DdlExecutor::TypeColumns element = readType(in, parser);
+        Statement coll(m_db,
+            QStringLiteral("INSERT INTO KL$COLL_TYPES(OBJECT_ID, COLL_TYPE, UPPER_BOUND, ELEM_TYPE_MOD, "
+                           "ELEM_TYPE_OWNER, ELEM_TYPE_NAME, LENGTH, PRECISION, SCALE, CHAR_USED) VALUES (?1, ?2, ?3, "
+                           "?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+        coll.bindAll(id, table ? QStringLiteral("TABLE") : QStringLiteral("VARYING ARRAY"), bound, element.modifier,
+            element.owner, element.name, element.length, element.precision, element.scale, element.charUsed);
+        coll.exec();
+        execSql(m_db, QStringLiteral("INSERT INTO KL$TYPES(OBJECT_ID, TYPECODE) VALUES (%1, 'COLLECTION')").arg(id));
+        return;
+    }
+    if (supertypeName.isEmpty())
+        in.expectWord(u"OBJECT");
+    int attributes = 0;
+    int methods = 0;
+    int inheritedMethods = 0;
+    if (!supertypeName.isEmpty()) {
+        const qint64 super = findObject(supertypeOwner, supertypeName, QStringLiteral("TYPE"));
+        Statement s(m_db, QStringLiteral("SELECT METHODS FROM KL$TYPES WHERE OBJECT_ID = ?1"));
+        s.bindAll(super);
+        if (s.step())
+            inheritedMethods = int(s.integer(0));
+        Statement copy(m_db,
+            QStringLiteral("INSERT INTO KL$TYPE_ATTRS(OBJECT_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_OWNER, "
+                           "ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, CHAR_USED, INHERITED) SELECT ?1, ATTR_NO, "
+                           "ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, "
+                           "CHAR_USED, 'YES' FROM KL$TYPE_ATTRS WHERE OBJECT_ID = ?2"));
+        copy.bindAll(id, super);
+        copy.exec();
+        attributes = sqlite3_changes(m_db);
+    }
+    if (in.acceptSymbol(u"(")) {
+        do {
+            if (startsMethod(in)) {
+                if (!in.peekWord(u"PRAGMA"))
+                    ++methods;
+                skipItem(in);
+                continue;
+            }
+            const QString name = in.expectName();
+            const DdlExecutor::TypeColumns type = readType(in, parser);
+            Statement attr(m_db,
+                QStringLiteral(
+                    "INSERT INTO KL$TYPE_ATTRS(OBJECT_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE_MOD, "
+                    "ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, CHAR_USED, INHERITED) VALUES "
+                    "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'NO')"));
+            attr.bindAll(id, ++attributes, name, type.modifier, type.owner, type.name, type.length, type.precision,
+                type.scale, type.charUsed);
+            attr.exec();
+            skipItem(in);
+        } while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    bool final = true;
+    bool instantiable = true;
+    for (;;) {
+        const bool negated = in.acceptWord(u"NOT");
+        if (in.acceptWord(u"FINAL"))
+            final = !negated;
+        else if (in.acceptWord(u"INSTANTIABLE"))
+            instantiable = !negated;
+        else
+            break;
+    }
+    in.acceptSymbol(u";");
+    in.expectEnd();
+    Statement type(m_db,
+        QStringLiteral("INSERT INTO KL$TYPES(OBJECT_ID, TYPECODE, FINAL, INSTANTIABLE, SUPERTYPE_OWNER, "
+                       "SUPERTYPE_NAME, METHODS, LOCAL_METHODS) VALUES (?1, 'OBJECT', ?2, ?3, ?4, ?5, ?6, ?7)"));
+    const auto yesNo = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    type.bindAll(id, yesNo(final), yesNo(instantiable),
+        supertypeOwner.isEmpty() ? QVariant() : QVariant(supertypeOwner),
+        supertypeName.isEmpty() ? QVariant() : QVariant(supertypeName), inheritedMethods + methods, methods);
+    type.exec();
+}
+
+} // namespace platform::db::embedded
