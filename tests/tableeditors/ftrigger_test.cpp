@@ -169,3 +169,19 @@ TEST_F(TriggerEditorTest, ADisabledTriggerStaysDisabledAfterAnEditAndInItsScript
     EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({ "ALTER TRIGGER SCOTT.TRG_T_OFF DISABLE", "/" }));
     EXPECT_TRUE(TfrmTrigger::GetScript(*window, "SCOTT", "NO_SUCH_TRIGGER").isEmpty());
 }
+
+TEST_F(TriggerEditorTest, OpensATriggerWithUpdateOfColumnsAndWritesThemBack)
+{
+    window->ExecuteSQL("CREATE TRIGGER TRG_T_AB BEFORE UPDATE OF A, B ON TRG_T FOR EACH ROW BEGIN NULL; END;");
+    EXPECT_EQ(rows(*logon("SCOTT", "tiger"),
+                  "SELECT TRIGGER_NAME, TABLE_NAME, COLUMN_NAME, COLUMN_LIST FROM USER_TRIGGER_COLS ORDER BY 1, 3"),
+        QList<QStringList>({ { "TRG_EMP_SAL", "EMP", "SAL", "YES" }, { "TRG_T_AB", "TRG_T", "A", "YES" },
+            { "TRG_T_AB", "TRG_T", "B", "YES" } }));
+    auto* editor = openTrigger("TRG_EMP_SAL");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->chkUpdate->isChecked());
+    EXPECT_EQ(editor->txtUpdCol->text(), "SAL");
+    const QStringList script = TfrmTrigger::GetScript(*window, "SCOTT", "TRG_T_AB");
+    EXPECT_EQ(script.mid(0, 3),
+        QStringList({ "CREATE OR REPLACE TRIGGER SCOTT.TRG_T_AB", "BEFORE UPDATE OF A,B", "ON TRG_T" }));
+}

@@ -440,6 +440,18 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "REFERENCING_NAMES VARCHAR2(422), WHEN_CLAUSE VARCHAR2(4000), STATUS VARCHAR2(8), DESCRIPTION VARCHAR2(4000), "    \
     "ACTION_TYPE VARCHAR2(11), TRIGGER_BODY LONG"
 
+// The columns a trigger's UPDATE OF names, one row each, split from the comma list its catalog row keeps.
+#define KL_TRIGGER_COLS_SELECT                                                                                         \
+    "SELECT O.OWNER, O.OBJECT_NAME, T.OWNER, T.OBJECT_NAME, C.COLUMN_NAME, 'YES', NULL FROM KL$OBJECTS O JOIN "        \
+    "KL$TRIGGERS G ON G.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = G.TABLE_ID JOIN (WITH RECURSIVE "   \
+    "S(OBJECT_ID, COLUMN_NAME, REST) AS (SELECT OBJECT_ID, '', COLUMN_NAME || ',' FROM KL$TRIGGERS WHERE COLUMN_NAME " \
+    "IS NOT NULL UNION ALL SELECT OBJECT_ID, substr(REST, 1, instr(REST, ',') - 1), substr(REST, instr(REST, ',') + "  \
+    "1) FROM S WHERE REST <> '') SELECT OBJECT_ID, COLUMN_NAME FROM S WHERE COLUMN_NAME <> '') C ON C.OBJECT_ID = "    \
+    "O.OBJECT_ID WHERE 1 = 1"
+#define KL_TRIGGER_COLS_COLUMNS                                                                                        \
+    "TRIGGER_OWNER VARCHAR2(128), TRIGGER_NAME VARCHAR2(128), TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), "   \
+    "COLUMN_NAME VARCHAR2(4000), COLUMN_LIST VARCHAR2(3), COLUMN_USAGE VARCHAR2(17)"
+
 #define KL_SOURCE_SELECT                                                                                               \
     "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, S.LINE, S.TEXT FROM KL$OBJECTS O JOIN KL$SOURCE S ON "              \
     "S.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
@@ -776,6 +788,9 @@ const DictionaryView kViews[] = {
     { "ALL_TRIGGERS", KL_TRIGGERS_COLUMNS, KL_TRIGGERS_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_TRIGGERS", KL_TRIGGERS_COLUMNS, KL_TRIGGERS_SELECT, false },
     { "USER_TRIGGERS", nullptr, "ALL_TRIGGERS", true },
+    { "ALL_TRIGGER_COLS", KL_TRIGGER_COLS_COLUMNS, KL_TRIGGER_COLS_SELECT " AND " KL_VISIBLE("O"), true },
+    { "DBA_TRIGGER_COLS", KL_TRIGGER_COLS_COLUMNS, KL_TRIGGER_COLS_SELECT, false },
+    { "USER_TRIGGER_COLS", KL_TRIGGER_COLS_COLUMNS, KL_TRIGGER_COLS_SELECT " AND O.OWNER = KL_USER()", true },
     { "ALL_SOURCE", KL_SOURCE_COLUMNS, KL_SOURCE_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_SOURCE", KL_SOURCE_COLUMNS, KL_SOURCE_SELECT, false },
     { "USER_SOURCE", nullptr, "ALL_SOURCE", true },
