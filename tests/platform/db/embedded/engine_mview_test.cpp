@@ -102,3 +102,41 @@ TEST_F(EmbeddedTest, EditorsOfObjectKindsTheEngineDoesNotCreateReadNoRows)
         EXPECT_TRUE(result.isEmpty()) << sql.toStdString();
     }
 }
+
+TEST_F(EmbeddedTest, DbmsMviewRefreshRebuildsMaterializedViewsFromTheirQueries)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE MATERIALIZED VIEW DEPT_SAL_MV AS SELECT DEPTNO, SUM(SAL) TOTAL FROM EMP GROUP BY DEPTNO");
+    exec(*scott, "CREATE MATERIALIZED VIEW \"Dept Copy\" BUILD DEFERRED AS SELECT * FROM DEPT");
+    exec(*scott, "CREATE MATERIALIZED VIEW FROZEN BUILD DEFERRED NEVER REFRESH AS SELECT * FROM DEPT");
+    exec(*scott, "UPDATE EMP SET SAL = SAL + 1000 WHERE DEPTNO = 10");
+    EXPECT_EQ(value(*scott, "SELECT TOTAL FROM DEPT_SAL_MV WHERE DEPTNO = 10"), "8750");
+
+    // The list names views as the editors quote them, with or without their owner; the refresh commits.
+    exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('dept_sal_mv, SCOTT.\"Dept Copy\"', 'C'); END;");
+    EXPECT_EQ(rows(*scott, "SELECT DEPTNO, TOTAL FROM DEPT_SAL_MV ORDER BY 1"),
+        Rows({ { "10", "11750" }, { "20", "10875" }, { "30", "9400" } }));
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM \"Dept Copy\""), "4");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT MVIEW_NAME, STALENESS, LAST_REFRESH_TYPE FROM USER_MVIEWS WHERE LAST_REFRESH_DATE >= "
+                  "SYSDATE - 1 ORDER BY 1"),
+        Rows({ { "DEPT_SAL_MV", "FRESH", "COMPLETE" }, { "Dept Copy", "FRESH", "COMPLETE" } }));
+    exec(*scott, "ROLLBACK");
+    EXPECT_EQ(value(*scott, "SELECT SUM(SAL) FROM EMP WHERE DEPTNO = 10"), "11750");
+
+    // Another user refreshes with ALTER ANY MATERIALIZED VIEW, the query's names still resolving in SCOTT's schema.
+    exec(*scott, "DELETE FROM EMP WHERE DEPTNO = 30");
+    exec(*scott, "COMMIT");
+    exec(*admin, "BEGIN DBMS_MVIEW.REFRESH('SCOTT.DEPT_SAL_MV'); END;");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM DEPT_SAL_MV"), "2");
+
+    auto sales = logon("SALES", "sales");
+    EXPECT_EQ(
+        errorText([&] { exec(*sales, "BEGIN DBMS_MVIEW.REFRESH('SCOTT.DEPT_SAL_MV'); END;"); }).section(u'\n', 0, 0),
+        "ORA-23401: materialized view \"SCOTT\".\"DEPT_SAL_MV\" does not exist");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('NO_SUCH_MV'); END;"); }), 23401);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('FROZEN'); END;"); }), 23538);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM FROZEN"), "0");
+}

@@ -172,3 +172,25 @@ TEST_F(PlsqlPackagesTest, DbmsApplicationInfoShowsInVSession)
     EXPECT_EQ(value(*system, "SELECT LENGTH(module) || ',' || LENGTH(action) FROM v$session WHERE username = 'SCOTT'"),
         "48,32");
 }
+
+TEST_F(PlsqlPackagesTest, DbmsSessionSetNlsChangesOneParameterOfTheSession)
+{
+    exec(*scott, "BEGIN DBMS_SESSION.SET_NLS('nls_date_format', '''DD.MM.YYYY'''); END;");
+    EXPECT_EQ(value(*scott, "SELECT TO_CHAR(DATE '2024-03-05') FROM DUAL"), "05.03.2024");
+    EXPECT_EQ(
+        value(*scott, "SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"), "DD.MM.YYYY");
+    // Only an NLS parameter and one value reach ALTER SESSION.
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_SESSION.SET_NLS('SQL_TRACE', 'TRUE'); END;"); }), 2248);
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott, "BEGIN DBMS_SESSION.SET_NLS('NLS_DATE_FORMAT', '''YYYY'' NLS_LANGUAGE = GERMAN'); END;");
+    }),
+        922);
+    EXPECT_EQ(value(*scott, "SELECT TO_CHAR(DATE '2024-03-05') FROM DUAL"), "05.03.2024");
+}
+
+TEST_F(PlsqlPackagesTest, DbmsUtilityDbVersionGivesTheReleaseAndCompatibility)
+{
+    EXPECT_EQ(result("DECLARE v VARCHAR2(30); c VARCHAR2(30); BEGIN DBMS_UTILITY.DB_VERSION(v, c); "
+                     ":r := v || '/' || c; END;"),
+        "19.0.0.0.0/19.0.0");
+}

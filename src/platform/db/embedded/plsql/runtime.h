@@ -57,9 +57,13 @@ public:
     // Gathers (or with `gather` false deletes) a table's optimizer statistics, committing as DDL does; ORA-20000
     // when the table does not exist or the session may not analyze it.
     virtual void tableStatistics(const QString& owner, const QString& table, bool gather) = 0;
-    // DBMS_JOB's queue (the catalog's job table): read, and changed in the session's transaction (the rows changed).
-    virtual std::vector<std::vector<QVariant>> jobRows(const QString& sql, const std::vector<QVariant>& values) = 0;
-    virtual qint64 changeJobs(const QString& sql, const std::vector<QVariant>& values) = 0;
+    // The catalog tables server packages keep (DBMS_JOB's queue ...): read, and changed in the session's transaction
+    // (the rows changed). The SQL is the package's own, never the caller's.
+    virtual std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const std::vector<QVariant>& values) = 0;
+    virtual qint64 changeCatalog(const QString& sql, const std::vector<QVariant>& values) = 0;
+    // DBMS_MVIEW: fills a materialized view's container table from its query again, committing; ORA-23401 when the
+    // session has no such materialized view.
+    virtual void refreshMaterializedView(const QString& owner, const QString& name) = 0;
     // Runs a job of the queue now in this session, committing, and moves it to its next date; ORA-12011 when it
     // fails.
     virtual void runJob(qint64 job) = 0;

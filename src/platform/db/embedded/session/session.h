@@ -150,9 +150,10 @@ private:
     QString currentSchema() const override { return m_state.who.schema; }
     QString switchSchema(const QString& schema) override;
     void tableStatistics(const QString& owner, const QString& table, bool gather) override;
-    std::vector<std::vector<QVariant>> jobRows(const QString& sql, const std::vector<QVariant>& values) override;
-    qint64 changeJobs(const QString& sql, const std::vector<QVariant>& values) override;
+    std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const std::vector<QVariant>& values) override;
+    qint64 changeCatalog(const QString& sql, const std::vector<QVariant>& values) override;
     void runJob(qint64 job) override;
+    void refreshMaterializedView(const QString& owner, const QString& name) override;
     void executeJob(qint64 job, bool queued);
     plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
     void setApplicationInfo(const plsql::ApplicationInfo& info) override;

@@ -56,7 +56,7 @@ std::unique_ptr<EmbeddedSession> EmbeddedSession::forJob(
     return session;
 }
 
-std::vector<std::vector<QVariant>> EmbeddedSession::jobRows(const QString& sql, const std::vector<QVariant>& values)
+std::vector<std::vector<QVariant>> EmbeddedSession::catalogRows(const QString& sql, const std::vector<QVariant>& values)
 {
     try {
         Statement s(m_db, sql);
@@ -74,7 +74,7 @@ std::vector<std::vector<QVariant>> EmbeddedSession::jobRows(const QString& sql, 
     }
 }
 
-qint64 EmbeddedSession::changeJobs(const QString& sql, const std::vector<QVariant>& values)
+qint64 EmbeddedSession::changeCatalog(const QString& sql, const std::vector<QVariant>& values)
 {
     try {
         beginWrite(false);
@@ -162,8 +162,8 @@ void EmbeddedSession::executeJob(qint64 job, bool queued)
         // A failed job is tried again a minute later, then two, four ... and is broken after its sixteenth failure.
         ++failures;
         const bool isBroken = failures >= kFailuresBeforeBroken;
-        changeJobs(QStringLiteral("UPDATE KL$JOBS SET THIS_DATE = NULL, FAILURES = ?1, BROKEN = ?2, NEXT_DATE = ?3 "
-                                  "WHERE JOB = ?4"),
+        changeCatalog(QStringLiteral("UPDATE KL$JOBS SET THIS_DATE = NULL, FAILURES = ?1, BROKEN = ?2, NEXT_DATE = ?3 "
+                                     "WHERE JOB = ?4"),
             { failures, isBroken ? QStringLiteral("Y") : QStringLiteral("N"),
                 isBroken ? kNever : timeText(started.addSecs(60LL << std::min<qint64>(failures - 1, 10))), job });
         commit();
@@ -171,10 +171,11 @@ void EmbeddedSession::executeJob(qint64 job, bool queued)
     }
     const double seconds = double(timer.elapsed()) / 1000.0;
     if (next.isEmpty() && broken == u"N")
-        changeJobs(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1"), { job });
+        changeCatalog(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1"), { job });
     else
-        changeJobs(QStringLiteral("UPDATE KL$JOBS SET LAST_DATE = ?1, THIS_DATE = NULL, NEXT_DATE = ?2, FAILURES = 0, "
-                                  "BROKEN = ?3, TOTAL_TIME = IFNULL(TOTAL_TIME, 0) + ?4 WHERE JOB = ?5"),
+        changeCatalog(
+            QStringLiteral("UPDATE KL$JOBS SET LAST_DATE = ?1, THIS_DATE = NULL, NEXT_DATE = ?2, FAILURES = 0, "
+                           "BROKEN = ?3, TOTAL_TIME = IFNULL(TOTAL_TIME, 0) + ?4 WHERE JOB = ?5"),
             { timeText(started), broken == u"Y" ? kNever : next, broken, seconds, job });
     commit();
 }

@@ -47,10 +47,10 @@ void changeJob(Context& ctx, const Value& job, const QString& assignments, const
     all.push_back(job.toInteger());
     all.push_back(ctx.runtime.host().currentUser());
     const int at = int(values.size());
-    if (ctx.runtime.host().changeJobs(QStringLiteral("UPDATE KL$JOBS SET %1 WHERE JOB = ?%2 AND LOG_USER = ?%3")
-                                          .arg(assignments)
-                                          .arg(at + 1)
-                                          .arg(at + 2),
+    if (ctx.runtime.host().changeCatalog(QStringLiteral("UPDATE KL$JOBS SET %1 WHERE JOB = ?%2 AND LOG_USER = ?%3")
+                                             .arg(assignments)
+                                             .arg(at + 1)
+                                             .arg(at + 2),
             all)
         == 0)
         raiseError(ora::kNotAJob, QStringLiteral("job number %1 is not a job in the job queue").arg(job.toInteger()));
@@ -63,9 +63,9 @@ Value submit(Context& ctx, std::vector<Value>& a)
         ctx.runtime.checkBlock(jobBlock(what));
     const QString interval = checkedInterval(ctx, a[3]);
     Host& host = ctx.runtime.host();
-    const auto next = host.jobRows(QStringLiteral("SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS"), {});
+    const auto next = host.catalogRows(QStringLiteral("SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS"), {});
     const qint64 job = next.front()[0].toLongLong();
-    host.changeJobs(
+    host.changeCatalog(
         QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
                        "NLS_ENV) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),
         { job, host.currentUser(), host.currentSchema(), dateText(a[2]), interval, what,
@@ -76,7 +76,7 @@ Value submit(Context& ctx, std::vector<Value>& a)
 
 Value remove(Context& ctx, std::vector<Value>& a)
 {
-    if (ctx.runtime.host().changeJobs(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1 AND LOG_USER = ?2"),
+    if (ctx.runtime.host().changeCatalog(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1 AND LOG_USER = ?2"),
             { a[0].toInteger(), ctx.runtime.host().currentUser() })
         == 0)
         raiseError(ora::kNotAJob, QStringLiteral("job number %1 is not a job in the job queue").arg(a[0].toInteger()));
@@ -126,7 +126,7 @@ Value broken(Context& ctx, std::vector<Value>& a)
 
 Value run(Context& ctx, std::vector<Value>& a)
 {
-    const auto owner = ctx.runtime.host().jobRows(
+    const auto owner = ctx.runtime.host().catalogRows(
         QStringLiteral("SELECT LOG_USER FROM KL$JOBS WHERE JOB = ?1"), { a[0].toInteger() });
     if (owner.empty() || owner.front()[0].toString() != ctx.runtime.host().currentUser())
         raiseError(ora::kNotAJob, QStringLiteral("job number %1 is not a job in the job queue").arg(a[0].toInteger()));

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
+#include "platform/db/embedded/plsql/packages/sessionquery.h"
 #include "platform/db/embedded/plsql/runtime.h"
 
 #include <QDateTime>
@@ -68,6 +69,18 @@ Value sleep(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
+// DB_VERSION(version OUT, compatibility OUT): the release, and the COMPATIBLE parameter.
+Value dbVersion(Context& ctx, std::vector<Value>& a)
+{
+    const auto release = sessionRows(
+        ctx, QStringLiteral("SELECT VERSION FROM PRODUCT_COMPONENT_VERSION WHERE PRODUCT LIKE 'Oracle Database%'"));
+    const auto compatible = ctx.runtime.host().catalogRows(
+        QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'compatible'"), {});
+    a[0] = release.empty() ? Value() : Value::text(release.front()[0].toString());
+    a[1] = compatible.empty() ? Value() : Value::text(compatible.front()[0].toString());
+    return {};
+}
+
 } // namespace
 
 void registerDbmsUtility()
@@ -75,6 +88,8 @@ void registerDbmsUtility()
     registerBuiltin(QStringLiteral("DBMS_UTILITY.FORMAT_ERROR_STACK"), { {}, {}, 0, true, formatErrorStack, {} });
     registerBuiltin(
         QStringLiteral("DBMS_UTILITY.FORMAT_ERROR_BACKTRACE"), { {}, {}, 0, true, formatErrorBacktrace, {} });
+    registerBuiltin(QStringLiteral("DBMS_UTILITY.DB_VERSION"),
+        { { "VERSION", "COMPATIBILITY" }, { true, true }, 2, false, dbVersion, {} });
     registerBuiltin(QStringLiteral("DBMS_UTILITY.GET_TIME"), { {}, {}, 0, true, getTime, {} });
     registerBuiltin(QStringLiteral("DBMS_LOCK.SLEEP"), { { "SECONDS" }, {}, 1, false, sleep, {} });
     registerBuiltin(QStringLiteral("DBMS_SESSION.SLEEP"), { { "SECONDS" }, {}, 1, false, sleep, {} });

@@ -14,6 +14,8 @@ void registerServerPackages()
     registerDbmsMetadata();
     registerDbmsStats();
     registerDbmsJob();
+    registerDbmsMview();
+    registerDbmsSession();
 }
 
 } // namespace platform::db::embedded::plsql

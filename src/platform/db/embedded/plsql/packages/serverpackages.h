@@ -15,5 +15,7 @@ void registerDbmsApplicationInfo();
 void registerDbmsMetadata();
 void registerDbmsStats();
 void registerDbmsJob();
+void registerDbmsMview();
+void registerDbmsSession();
 
 } // namespace platform::db::embedded::plsql
