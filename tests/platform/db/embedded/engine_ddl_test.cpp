@@ -41,6 +41,27 @@ TEST_F(EmbeddedTest, CreateTableFillsTheCatalog)
     EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE T2 (A FOO)"); }), 902);
 }
 
+TEST_F(EmbeddedTest, IntegerColumnsHaveNoPrecisionAndScaleZero)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE COUNTS (A INTEGER, B INT, C SMALLINT, D NUMBER(*, 0), E VARCHAR2(5))");
+    exec(*c, "ALTER TABLE COUNTS ADD (F INTEGER)");
+    exec(*c, "ALTER TABLE COUNTS MODIFY (E INTEGER)");
+    exec(*c, "ALTER TABLE COUNTS DROP COLUMN C");
+    exec(*c, "CREATE TABLE COUNTS_COPY AS SELECT A, F FROM COUNTS");
+    const QList<QStringList> expected(5, { "NUMBER", "22", "<null>", "0" });
+    EXPECT_EQ(rows(*c,
+                  "SELECT DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM USER_TAB_COLUMNS WHERE TABLE_NAME "
+                  "= 'COUNTS' ORDER BY COLUMN_ID"),
+        expected);
+    EXPECT_EQ(rows(*c,
+                  "SELECT DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME "
+                  "= 'COUNTS_COPY' ORDER BY COLUMN_ID"),
+        expected.mid(0, 2));
+    exec(*c, "INSERT INTO COUNTS (A, D) VALUES (2.5, -1.5)");
+    exec(*c, "DECLARE v counts.a%TYPE := 6.6; BEGIN INSERT INTO counts (a) VALUES (v); END;");
+    EXPECT_EQ(rows(*c, "SELECT A, D FROM COUNTS ORDER BY A"), QList<QStringList>({ { "3", "-2" }, { "7", "<null>" } }));
+}
 TEST_F(EmbeddedTest, ConstraintViolationsGiveOracleErrors)
 {
     auto c = logon("SALES", "sales");

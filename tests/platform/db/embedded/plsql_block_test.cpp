@@ -249,6 +249,37 @@ TEST_F(PlsqlBlockTest, StoredUnitsCompileWithTheirErrorsAndRun)
     EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN broken; END;"); }), 6550);
 }
 
+TEST_F(PlsqlBlockTest, TriggerErrorLinesCountFromTheTriggersBlock)
+{
+    exec(*scott, "CREATE TABLE pay (sal NUMBER)");
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott,
+            "CREATE OR REPLACE TRIGGER pay_check\nBEFORE INSERT ON pay\nFOR EACH ROW\nDECLARE\n  n NUMBER;\nBEGIN\n"
+            "  n := missing_fn(:NEW.sal);\nEND;");
+    }),
+        24344);
+    EXPECT_EQ(rows(*scott,
+                  "SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = 'SCOTT' AND NAME = 'PAY_CHECK' AND TYPE = "
+                  "'TRIGGER' ORDER BY SEQUENCE"),
+        QList<QStringList>({ { "4", "8", "PLS-00201: identifier 'MISSING_FN' must be declared" },
+            { "4", "3", "PL/SQL: Statement ignored" } }));
+    // On the block's first line the column counts from BEGIN.
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott,
+            "CREATE OR REPLACE TRIGGER pay_check BEFORE INSERT ON pay FOR EACH ROW BEGIN :NEW.sal := nofn; END;");
+    }),
+        24344);
+    EXPECT_EQ(
+        value(*scott, "SELECT LINE || ',' || POSITION FROM USER_ERRORS WHERE NAME = 'PAY_CHECK' AND SEQUENCE = 1"),
+        "1,19");
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER pay_check BEFORE INSERT ON pay FOR EACH ROW\nBEGIN\n  IF :NEW.sal < 0 THEN\n"
+        "    RAISE_APPLICATION_ERROR(-20001, 'negative salary');\n  END IF;\nEND;");
+    EXPECT_EQ(errorText([&] { exec(*scott, "INSERT INTO pay VALUES (-1)"); }),
+        "ORA-20001: negative salary\nORA-06512: at \"SCOTT.PAY_CHECK\", line 3\n"
+        "ORA-04088: error during execution of trigger 'SCOTT.PAY_CHECK'");
+}
+
 TEST_F(PlsqlBlockTest, TriggersFireInOrderAndMayChangeTheNewRow)
 {
     exec(*scott, "CREATE TABLE trail (n NUMBER, what VARCHAR2(60))");

@@ -83,7 +83,9 @@ QString storageType(const QString& oracleType)
     words.remove(parens);
     const auto m = parens.match(oracleType);
     QString args = m.hasMatch() ? m.captured(1) : QString();
-    args.remove(QStringLiteral(" CHAR")).remove(QStringLiteral(" BYTE")).remove(u'*');
+    args.remove(QStringLiteral(" CHAR")).remove(QStringLiteral(" BYTE"));
+    if (args.startsWith(u'*'))
+        args.clear(); // NUMBER(*,s): SQLite keeps the number; the scale is the catalog's
     words = words.simplified();
     return args.isEmpty() ? words : QStringLiteral("%1(%2)").arg(words, args);
 }
@@ -1080,11 +1082,10 @@ void DdlExecutor::dropObject(qint64 objectId)
         m_database.forgetSequence(objectId);
     }
     invalidateDependants(objectId);
-    for (const char* table :
-        { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES", "KL$SYNONYMS",
-            "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES", "KL$PROCEDURES",
-            "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS", "KL$COL_STATS",
-            "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES" }) {
+    for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
+             "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
+             "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS",
+             "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

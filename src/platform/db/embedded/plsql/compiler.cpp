@@ -78,11 +78,21 @@ public:
 
 private:
     // ---- positions and errors ----
-    std::pair<int, int> location(qsizetype pos) const
+    std::pair<int, int> textLocation(qsizetype pos) const
     {
         const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos);
         const int line = int(it - m_lineStarts.begin());
         return { line, int(pos - m_lineStarts[size_t(line - 1)]) + 1 };
+    }
+    // A trigger's lines count from its block (DECLARE or BEGIN is line 1, its column 1), as the dictionary and the
+    // error stack show them.
+    std::pair<int, int> location(qsizetype pos) const
+    {
+        const auto [line, column] = textLocation(pos);
+        if (m_blockStart < 0 || pos < m_blockStart)
+            return { line, column };
+        const auto [firstLine, firstColumn] = textLocation(m_blockStart);
+        return { line - firstLine + 1, line == firstLine ? column - firstColumn + 1 : column };
     }
     template <typename N> N* at(N* node, const Token& t)
     {
@@ -294,6 +304,7 @@ private:
     std::vector<StmtList*> m_pendingLoops;
     const CompiledUnit* m_packageHead = nullptr;
     bool m_inTrigger = false;
+    qsizetype m_blockStart = -1;
     bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
     int m_nesting = 0;
     int m_operators = 0; // binary operators of the expression being read
@@ -382,6 +393,7 @@ void Compiler::compileBlockUnit()
             }
             m_in.take();
         }
+        m_blockStart = m_in.peek().pos;
     }
     int label = 0;
     while (m_in.peekSymbol(u"<") && m_in.peekSymbol(u"<", 1)) {

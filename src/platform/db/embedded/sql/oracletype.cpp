@@ -72,10 +72,10 @@ OracleType describeType(const QString& declaration)
         t.dataType = QStringLiteral("NUMBER");
         t.dataLength = 22;
         const bool integer = base == u"INTEGER" || base == u"INT" || base == u"SMALLINT";
+        // INTEGER is NUMBER(*,0): no precision, scale 0; the text describes as the same type again.
         if (integer) {
             t.scale = 0;
-            t.text = QStringLiteral("NUMBER(38)");
-            t.precision = std::nullopt;
+            t.text = QStringLiteral("NUMBER(*,0)");
         } else if (n) {
             t.precision = *n;
             t.scale = arg2.isEmpty() ? 0 : arg2.toInt();
@@ -83,8 +83,10 @@ OracleType describeType(const QString& declaration)
                                     : QStringLiteral("NUMBER(%1,%2)").arg(*n).arg(*t.scale);
         } else {
             t.text = QStringLiteral("NUMBER");
-            if (arg1 == u"*" && !arg2.isEmpty())
+            if (arg1 == u"*" && !arg2.isEmpty()) {
                 t.scale = arg2.toInt();
+                t.text = QStringLiteral("NUMBER(*,%1)").arg(*t.scale);
+            }
         }
         const int p = t.precision.value_or(integer ? 38 : 0);
         if (t.scale == 0 && p > 0 && p <= 9)
