@@ -74,6 +74,7 @@ JobRunner::~JobRunner()
 
 void JobRunner::loop()
 {
+    const auto closeQueue = qScopeGuard([this] { sqlite3_close_v2(m_queue); });
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         m_wake.wait_for(lock, kPollInterval, [this] { return m_stop; });
@@ -97,12 +98,16 @@ void JobRunner::runDueJobs()
         QString schema;
     };
     std::vector<Due> due;
-    sqlite3* db = nullptr;
-    const auto close = qScopeGuard([&] { sqlite3_close_v2(db); });
-    if (sqlite3_open_v2(database->path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    // The queue is read on a connection of the runner's own, kept open between polls.
+    if (!m_queue
+        && sqlite3_open_v2(database->path().toUtf8().constData(), &m_queue, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK) {
+        sqlite3_close_v2(m_queue);
+        m_queue = nullptr;
         return;
+    }
     try {
-        Statement s(db,
+        Statement s(m_queue,
             QStringLiteral("SELECT JOB, PRIV_USER, SCHEMA_USER FROM KL$JOBS WHERE BROKEN = 'N' AND THIS_DATE IS NULL "
                            "AND NEXT_DATE <= ?1 ORDER BY NEXT_DATE, JOB"));
         s.bindAll(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

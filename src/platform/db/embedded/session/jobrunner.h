@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+struct sqlite3;
+
 namespace platform::db::embedded {
 
 class Database;
@@ -30,6 +32,7 @@ private:
     void runDueJobs();
 
     std::weak_ptr<Database> m_database;
+    sqlite3* m_queue = nullptr; // the runner thread's read-only connection to the job queue
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
