@@ -1,14 +1,15 @@
 #include "admin/fstorage.h"
+#include "shell/serverfeatures.h"
 
 #include "admin/storagesql.h"
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/dberror.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/kldict.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
@@ -59,19 +61,8 @@ constexpr int kTablespaceKind = 69;
 constexpr std::array<const char*, 4> kSettingPrefixes { "TBS", "RBS", "FILE", "DIR" };
 constexpr int kDefaultUnit = 3; // KB
 constexpr int kVersion80 = 80000;
-constexpr int kInMemoryVersion = 12010002;
 // The tablespace a data-file row belongs to.
 constexpr int kTablespaceRole = Qt::UserRole + 1;
-
-// The status line returns to its default text when a walk over the rows ends.
-struct TDefaultMessageAtEnd
-{
-    ~TDefaultMessageAtEnd()
-    {
-        if (MainWindow())
-            MainWindow()->SetDefMessage();
-    }
-};
 
 // The usage column: a silver cell with a blue bar as long as the row's ratio of the cell.
 class TUsageBarDelegate : public QStyledItemDelegate
@@ -293,11 +284,14 @@ void TfrmStorage::FillRows()
     const TSizeUnit unit = StorageSizeUnits().value(cmbSize->currentIndex(), StorageSizeUnits()[kDefaultUnit]);
     const QList<TklListColumn>& columns = FColumns[int(FPage)];
     const QIcon picture = MainWindowPicture(kPagePictures[int(FPage)]);
-    TMainWindowAccess* main = MainWindow();
-    if (main)
-        main->SetLoopMessage(0, 0);
+    const TLoopMessage progress;
+    progress.Show(0, 0);
     if (!GlobalOption.Progress)
         lstObject->setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([this] {
+        lstObject->setUpdatesEnabled(true);
+        qryObject->close();
+    });
     try {
         for (qryObject->open(); !qryObject->eof() && !EscapePressed(); qryObject->next()) {
             QStringList fields;
@@ -317,11 +311,7 @@ void TfrmStorage::FillRows()
     } catch (const platform::db::DatabaseError&) {
         ShowPrivilegeWarning();
     }
-    lstObject->setUpdatesEnabled(true);
-    qryObject->close();
     lstObject->CustomSort();
-    if (main)
-        main->SetDefMessage();
 }
 
 void TfrmStorage::UpdateActions()
@@ -359,12 +349,11 @@ void TfrmStorage::actOpenExecute()
     if (!actOpen->isEnabled())
         return;
     const QList<QTreeWidgetItem*> rows = SelectedRows();
-    const TDefaultMessageAtEnd restore;
+    const TLoopMessage progress;
     for (int i = 0; i < rows.size(); ++i) {
         if (EscapePressed())
             return;
-        if (MainWindow())
-            MainWindow()->SetLoopMessage(i + 1, int(rows.size()));
+        progress.Show(i + 1, int(rows.size()));
         const bool fileRow = FPage == TStoragePage::DataFile;
         const int kind = fileRow ? kTablespaceKind : kPagePictures[int(FPage)];
         const QString name = fileRow ? rows[i]->data(0, kTablespaceRole).toString() : rows[i]->text(0);
@@ -407,7 +396,7 @@ void TfrmStorage::actDeleteExecute()
     if (ShowMessageDialog(msg::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, boxes) != IDYES)
         return;
     GlobalOption.DelErr = ignoreErrors;
-    const TDefaultMessageAtEnd restore;
+    const TLoopMessage progress;
     // Rows whose drop failed stay selected and are tried again as long as a pass drops any row.
     int total = int(SelectedRows().size());
     for (;;) {
@@ -416,8 +405,7 @@ void TfrmStorage::actDeleteExecute()
             if (EscapePressed())
                 return;
             lstObject->scrollToItem(rows[i]);
-            if (MainWindow())
-                MainWindow()->SetLoopMessage(i + 1, total);
+            progress.Show(i + 1, total);
             try {
                 Connection().ExecuteSQL(DropStatement(*rows[i], contents, cascade));
                 delete rows[i];

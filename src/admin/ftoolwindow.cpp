@@ -115,9 +115,8 @@ void TfrmToolWindow::cmbDBNameChange()
 
 void TfrmToolWindow::Reload(QObject*)
 {
-    const QString connection = ConnectionText(Connection().MainConnection().params());
-    setWindowTitle(FKind.Title + QStringLiteral(" - ") + connection);
-    SetTaskCaption(connection);
+    setWindowTitle(Caption(FKind, Connection()));
+    SetTaskCaption(ConnectionText(Connection().MainConnection().params()));
 }
 
 void TfrmToolWindow::DBChange(QObject*)

@@ -1,4 +1,5 @@
 #include "admin/storagesql.h"
+#include "shell/serverfeatures.h"
 
 #include <QStringList>
 
@@ -7,7 +8,6 @@ namespace {
 constexpr int kVersion80 = 80000;
 constexpr int kVersion81 = 80100;
 constexpr int kVersion90 = 90000;
-constexpr int kInMemoryVersion = 12010002;
 
 // A statement built piece by piece: each piece after a blank, the select-list items after the first after a comma.
 class TPieces

@@ -3,7 +3,6 @@
 
 #include "connections/fobject.h"
 
-#include "connections/fobjectcursor.h"
 #include "connections/fobjectsql.h"
 #include "connections/fproject.h"
 #include "connections/objectpane.h"
@@ -15,6 +14,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/mainwindow/kltaskbutton.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klappvalues.h"

@@ -3,10 +3,10 @@
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
 
-#include "connections/fobjectcursor.h"
 #include "connections/objectpane.h"
 #include "controls/klcomctrls.h"
 #include "shell/forms/klescape.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 
 #include <QTreeWidgetItem>
@@ -46,19 +46,14 @@ void TfrmObject::actOpenExecute()
     const QList<TObjectPane::TSelectedObject> objects = FObjectPane->SelectedObjects();
     if (objects.isEmpty())
         return;
-    TMainWindowAccess* main = MainWindow();
-    {
-        const TSqlWaitCursor cursor;
-        for (int i = 0; i < objects.size() && !EscapePressed(); ++i) {
-            const TObjectPane::TSelectedObject& object = objects[i];
-            if (main)
-                main->SetLoopMessage(i + 1, int(objects.size()));
-            OpenObject(object.Kind, object.Owner, object.Name, GlobalOption.OpenMode, false, 0);
-            object.Item->setSelected(false);
-        }
+    const TLoopMessage progress;
+    const TSqlWaitCursor cursor;
+    for (int i = 0; i < objects.size() && !EscapePressed(); ++i) {
+        const TObjectPane::TSelectedObject& object = objects[i];
+        progress.Show(i + 1, int(objects.size()));
+        OpenObject(object.Kind, object.Owner, object.Name, GlobalOption.OpenMode, false, 0);
+        object.Item->setSelected(false);
     }
-    if (main)
-        main->SetDefMessage();
 }
 
 void TfrmObject::actNewExecute(int ObjectType)

@@ -3,11 +3,11 @@
 
 #include "connections/fobject.h"
 
-#include "connections/fobjectcursor.h"
 #include "connections/fobjectsql.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
 

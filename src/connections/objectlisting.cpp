@@ -1,4 +1,5 @@
 #include "connections/objectlisting.h"
+#include "shell/serverfeatures.h"
 
 #include "shell/sqlquoting.h"
 
@@ -94,7 +95,7 @@ private:
     {
         QString sql = "SELECT 'TABLE', B.TABLE_NAME, B.OWNER, 'TABLE', B.TABLESPACE_NAME, B.PCT_FREE, B.PCT_USED, "
                       "B.NUM_ROWS, B.AVG_ROW_LEN, B.BACKED_UP, "
-            + QString(From(12010002) ? "B.INMEMORY" : "'' AS INMEMORY")
+            + QString(From(kInMemoryVersion) ? "B.INMEMORY" : "'' AS INMEMORY")
             + ", C.COMMENTS FROM ALL_TABLES B, ALL_TAB_COMMENTS C WHERE B.OWNER = C.OWNER AND B.TABLE_NAME = "
               "C.TABLE_NAME AND B.OWNER "
             + C + " AND B.TABLE_NAME LIKE" + N;
@@ -181,7 +182,7 @@ private:
 
     TObjectListing MaterializedView() const
     {
-        const QString sql = From(12010002)
+        const QString sql = From(kInMemoryVersion)
             ? "SELECT 'MATERIALIZED VIEW', A.MVIEW_NAME, A.OWNER, 'MATERIALIZED VIEW', A.UPDATABLE, A.REFRESH_MODE, "
               "A.REFRESH_METHOD, B.INMEMORY, A.LAST_REFRESH_DATE FROM ALL_MVIEWS A LEFT JOIN ALL_TABLES B ON A.OWNER = "
               "B.OWNER AND A.MVIEW_NAME = B.TABLE_NAME WHERE A.OWNER "

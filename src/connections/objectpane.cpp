@@ -1,13 +1,13 @@
 #include "connections/objectpane.h"
 
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/klobjtype.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kldatetimeformats.h"
@@ -501,16 +501,14 @@ void TObjectPane::Fill(const TObjectListing& listing)
 {
     const QScopedValueRollback<bool> detached(FObjectChangeAttached, false);
     const QScopedValueRollback<bool> filling(FFilling, true);
-    if (TMainWindowAccess* main = MainWindow())
-        main->SetLoopMessage(0, 0);
+    const TLoopMessage loopMessage;
+    loopMessage.Show(0, 0);
     const bool progress = GlobalOption.Progress;
     QList<QTreeWidgetItem*> items;
     const auto finish = qScopeGuard([&] {
         lstObject->addTopLevelItems(items);
         lstObject->setUpdatesEnabled(true);
         FOwner.qryObject->close();
-        if (TMainWindowAccess* main = MainWindow())
-            main->SetDefMessage();
     });
     if (!progress)
         lstObject->setUpdatesEnabled(false);

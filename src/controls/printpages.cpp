@@ -1,4 +1,5 @@
 #include "controls/printpages.h"
+#include "shell/forms/sqlwaitcursor.h"
 
 #include "controls/klprinter.h"
 #include "platform/print/printer.h"
@@ -36,8 +37,7 @@ QPointF RecordedPageOffset()
 
 void PrintRecordedPages(const TPrintRequest& request)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const TSqlWaitCursor cursor;
     TklPrinter& printer = PrinterObject();
     const TklPrintdata& data = prtData();
     const QPointF offset = RecordedPageOffset();

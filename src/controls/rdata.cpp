@@ -1,4 +1,5 @@
 #include "controls/rdata.h"
+#include "shell/forms/sqlwaitcursor.h"
 
 #include "controls/flob.h"
 #include "controls/klinifile.h"
@@ -9,7 +10,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowmsg.h"
 #include "shell/klsub.h"
-#include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
 
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -103,13 +105,6 @@ void restoreParams(const platform::db::ParamList& saved, platform::db::Query& qu
             *q = p;
     }
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -336,7 +331,7 @@ QString TfraData::RowLimitedText(const QString& text, const QString& count)
 
 void TfraData::Prepare()
 {
-    WaitCursor wait;
+    const TSqlWaitCursor wait;
     if (m_data.isActive())
         qryDataBeforeClose();
     m_data.close();
@@ -358,7 +353,7 @@ void TfraData::Prepare()
 
 void TfraData::Open()
 {
-    WaitCursor wait;
+    const TSqlWaitCursor wait;
     platform::db::Query& query = m_data.query();
     const bool limited = ownerIsEditor() && !m_rowLimit.trimmed().isEmpty();
     if (limited) {
@@ -842,8 +837,8 @@ bool TfraData::ClipboardText(bool titles, QChar separator, QString& text, int& r
         text += QStringLiteral("\r\n");
         ++records;
         if ((r & 1023) == 0) {
-            if (frmMain)
-                frmMain->SetLoopMessage(r + 1, count);
+            if (TMainWindowAccess* main = MainWindow())
+                main->SetLoopMessage(r + 1, count);
             if (EscapePressed())
                 return false;
         }
@@ -868,19 +863,11 @@ void TfraData::btnCopyClick()
     int records = 0;
     bool complete = false;
     {
-        WaitCursor wait;
+        const TSqlWaitCursor wait;
+        const TLoopMessage progress;
         m_data.disableControls();
-        try {
-            complete = ClipboardText(titles, comma ? u',' : u'\t', text, records);
-        } catch (...) {
-            m_data.enableControls();
-            if (frmMain)
-                frmMain->SetDefMessage();
-            throw;
-        }
-        m_data.enableControls();
-        if (frmMain)
-            frmMain->SetDefMessage();
+        const auto enable = qScopeGuard([this] { m_data.enableControls(); });
+        complete = ClipboardText(titles, comma ? u',' : u'\t', text, records);
     }
     QGuiApplication::clipboard()->setText(text);
     ShowMessageBox(complete ? kCopied : kCopyStopped.arg(records), MB_OK | MB_ICONINFORMATION);

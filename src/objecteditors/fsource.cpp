@@ -1,12 +1,12 @@
 #include "objecteditors/fsource.h"
 
 #include "connections/connectionshooks.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klstdctl.h"
 #include "objecteditors/fsample.h"
 #include "platform/db/query.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"

@@ -1,19 +1,7 @@
 #include "shell/klconsole.h"
+#include "shell/forms/sqlwaitcursor.h"
 
 #include <QGuiApplication>
-
-namespace {
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 platform::win::ProcessResult RunConsoleTool(const QString& program, const QStringList& arguments,
     const TConsoleLog& log, const QString& nlsLang, const QByteArray& standardInput)
@@ -23,6 +11,6 @@ platform::win::ProcessResult RunConsoleTool(const QString& program, const QStrin
     };
     if (!nlsLang.trimmed().isEmpty())
         request.environment.insert("NLS_LANG", nlsLang);
-    WaitCursor waitCursor;
+    const TSqlWaitCursor waitCursor;
     return platform::win::runProcess(request, log);
 }

@@ -1,9 +1,9 @@
 #include "tableeditors/fconst.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klstdctl.h"
 #include "platform/db/query.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/texts.h"

@@ -1,10 +1,10 @@
 #include "tableeditors/fdblink.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klstdctl.h"
 #include "platform/db/query.h"
 #include "shell/forms/klexceptiontext.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/texts.h"
 #include "tableeditors/editortexts.h"
 

@@ -1,10 +1,10 @@
 #include "tableeditors/findex.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klstdctl.h"
 #include "platform/db/query.h"
 #include "shell/ddl/ddlapply.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/texts.h"

@@ -1,6 +1,6 @@
 #include "tableeditors/ftable.h"
+#include "shell/serverfeatures.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
@@ -9,6 +9,7 @@
 #include "shell/forms/fmemo.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klmrulist.h"
 #include "shell/settings/kloption.h"
@@ -148,7 +149,6 @@ const QStringList kLengthTypes { QStringLiteral("CHAR"), QStringLiteral("FLOAT")
 constexpr int kVisibilityVersion = 110000;
 constexpr int kPurgeVersion = 100000;
 // The In-Memory column store exists from 12.1.0.2.
-constexpr int kInMemoryVersion = 12010002;
 // The types whose columns need a length.
 const QStringList kLengthRequiredTypes { QStringLiteral("VARCHAR2"), QStringLiteral("NVARCHAR2"),
     QStringLiteral("RAW") };

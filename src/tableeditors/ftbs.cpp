@@ -1,6 +1,6 @@
 #include "tableeditors/ftbs.h"
+#include "shell/serverfeatures.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
@@ -9,6 +9,7 @@
 #include "shell/formattext.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -131,7 +133,6 @@ const QString RestoreAfterFailure
 
 constexpr int kCoalescePicture = 39;
 constexpr int kCoalesceVersion = 70300;
-constexpr int kInMemoryVersion = 12010002;
 constexpr int kOpenPicture = 17;
 constexpr int kDeletePicture = 41;
 constexpr int kPictureRole = Qt::UserRole;
@@ -486,36 +487,20 @@ void TfrmTBS::FillList(TklListView& list, const QString& sql, const std::functio
 {
     list.clear();
     const TSqlWaitCursor cursor;
-    TMainWindowAccess* main = MainWindow();
-    if (main)
-        main->SetLoopMessage(0, 0);
-    struct TRestore
-    {
-        TklListView& list;
-        TMainWindowAccess* main;
-        ~TRestore()
-        {
-            list.setUpdatesEnabled(true);
-            if (main)
-                main->SetDefMessage();
-        }
-    } restore { list, main };
+    const TLoopMessage progress;
+    progress.Show(0, 0);
     list.setUpdatesEnabled(GlobalOption.Progress);
+    const auto restore = qScopeGuard([&list] { list.setUpdatesEnabled(true); });
     platform::db::Query& query = Connection().OpenSQL(sql, { NameText() });
-    try {
-        for (; !query.eof() && !EscapePressed(); query.next()) {
-            QStringList fields;
-            for (int i = 0; i < query.fieldCount(); ++i)
-                fields.append(query.field(i).asString());
-            addItem(fields);
-            if (GlobalOption.Progress)
-                list.repaint();
-        }
-    } catch (...) {
-        query.close();
-        throw;
+    const auto close = qScopeGuard([&query] { query.close(); });
+    for (; !query.eof() && !EscapePressed(); query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            fields.append(query.field(i).asString());
+        addItem(fields);
+        if (GlobalOption.Progress)
+            list.repaint();
     }
-    query.close();
     list.CustomSort();
 }
 
@@ -544,23 +529,13 @@ void TfrmTBS::popOpenClick()
     const QList<QTreeWidgetItem*> selected = lstObject->selectedItems();
     if (selected.isEmpty())
         return;
-    TMainWindowAccess* main = MainWindow();
-    struct TRestore
-    {
-        TMainWindowAccess* main;
-        ~TRestore()
-        {
-            if (main)
-                main->SetDefMessage();
-        }
-    } restore { main };
+    const TLoopMessage progress;
     int count = 0;
     for (int i = 0; i < lstObject->topLevelItemCount() && !EscapePressed(); ++i) {
         QTreeWidgetItem* item = lstObject->topLevelItem(i);
         if (!item->isSelected())
             continue;
-        if (main)
-            main->SetLoopMessage(++count, int(selected.size()));
+        progress.Show(++count, int(selected.size()));
         const int picture = item->data(0, kPictureRole).toInt();
         if (picture >= 0)
             Connection().OpenObject(picture, item->text(1), item->text(0), GlobalOption.OpenMode, false, 0);
@@ -596,16 +571,13 @@ void TfrmTBS::popDelClick()
     if (answer != IDYES)
         return;
 
-    TMainWindowAccess* main = MainWindow();
-    const TSegmentDropResult result = DropSegments(
-        items, options, ignoreErrors, [this](const QString& statement) { Connection().ExecuteSQL(statement); },
-        [] { return EscapePressed(); },
-        [main](int count, int total) {
-            if (main)
-                main->SetLoopMessage(count, total);
-        });
-    if (main)
-        main->SetDefMessage();
+    TSegmentDropResult result;
+    {
+        const TLoopMessage progress;
+        result = DropSegments(
+            items, options, ignoreErrors, [this](const QString& statement) { Connection().ExecuteSQL(statement); },
+            [] { return EscapePressed(); }, [&progress](int count, int total) { progress.Show(count, total); });
+    }
     for (int i = int(items.size()) - 1; i >= 0; --i) {
         if (items[i].Removed)
             delete lstObject->takeTopLevelItem(i);

@@ -1,6 +1,5 @@
 #include "tableeditors/ftrigger.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klstdctl.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -9,6 +8,7 @@
 #include "shell/forms/ffldlist.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/sqlquoting.h"
 #include "shell/texts.h"

@@ -1,6 +1,5 @@
 #include "tableeditors/objecteditor.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/fprint.h"
 #include "controls/klstdctl.h"
 #include "shell/ddl/ddlapply.h"
@@ -10,6 +9,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klregistry.h"
 #include "shell/widgethelpers.h"
 #include "sqleditor/completion/codecompletion.h"

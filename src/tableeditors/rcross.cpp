@@ -1,11 +1,11 @@
 #include "tableeditors/rcross.h"
 
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "shell/forms/klforms.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/klobjtype.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kloption.h"

@@ -1,13 +1,14 @@
 #include "tableeditors/rinmemory.h"
+#include "shell/serverfeatures.h"
 
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
 #include "platform/db/query.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
 #include "tableeditors/inmemoryestimate.h"
@@ -109,7 +110,6 @@ const QStringList kColumnComps
 const QString kNoInMemory = QStringLiteral("NO INMEMORY");
 const QString kQueryLow = QStringLiteral("FOR QUERY LOW");
 
-constexpr int kVersion = 12010002;
 constexpr int kUseCol = 0;
 constexpr int kNameCol = 1;
 constexpr int kCompCol = 2;
@@ -275,7 +275,7 @@ void TfraInMemory::setupUi()
 
 bool TfraInMemory::Supported() const
 {
-    return FConnection && FConnection->DBVerEx >= kVersion;
+    return FConnection && FConnection->DBVerEx >= kInMemoryVersion;
 }
 
 void TfraInMemory::ShowData(
@@ -302,7 +302,7 @@ void TfraInMemory::ShowData(
     FillColumnGrid();
     const bool partitionKind = kind == TInMemoryKind::Partition || kind == TInMemoryKind::Subpartition;
     const bool tableKind = kind == TInMemoryKind::Table || kind == TInMemoryKind::MView;
-    FColumnLevelReadable = tableKind && !newObject && CanReadColumnLevel();
+    FColumnLevelReadable = false;
     if (partition.Used) {
         chkTBLUse->setChecked(true);
         selectText(*cmbTBLComp, partition.Comp);
@@ -312,8 +312,8 @@ void TfraInMemory::ShowData(
     } else if (!partitionKind) {
         LoadEstimateInputs();
         ReadObjectLevel();
-        if (FColumnLevelReadable)
-            ReadColumnLevel();
+        if (tableKind && !newObject)
+            FColumnLevelReadable = ReadColumnLevel();
         if (tableKind)
             ShowIMArea();
     }
@@ -371,21 +371,16 @@ void TfraInMemory::ReadObjectLevel()
     }
 }
 
-bool TfraInMemory::CanReadColumnLevel() const
+bool TfraInMemory::ReadColumnLevel()
 {
+    std::unique_ptr<platform::db::Query> query;
     try {
-        openQuery(*FConnection, sql::ColumnLevel,
+        query = openQuery(*FConnection, sql::ColumnLevel,
             { { QStringLiteral("OWNER"), FSchema }, { QStringLiteral("NAME"), FObjName } });
-        return true;
     } catch (const std::exception&) {
+        // V$IM_COLUMN_LEVEL needs a privilege the user may not have.
         return false;
     }
-}
-
-void TfraInMemory::ReadColumnLevel()
-{
-    const auto query = openQuery(
-        *FConnection, sql::ColumnLevel, { { QStringLiteral("OWNER"), FSchema }, { QStringLiteral("NAME"), FObjName } });
     for (; !query->eof(); query->next()) {
         const QString comp = query->field(1).asString().trimmed();
         for (int row = grdColumn->FixedRows(); row < grdColumn->RowCount(); ++row) {
@@ -399,6 +394,7 @@ void TfraInMemory::ReadColumnLevel()
             break;
         }
     }
+    return true;
 }
 
 void TfraInMemory::ShowIMArea()

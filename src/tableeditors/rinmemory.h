@@ -85,8 +85,8 @@ private:
     bool Supported() const;
     void FillColumnGrid();
     void ReadObjectLevel();
-    void ReadColumnLevel();
-    bool CanReadColumnLevel() const;
+    // The column settings into the grid; false when the user may not read them.
+    bool ReadColumnLevel();
     void ShowIMArea();
     void SetScreenCtrl();
     void SetColumnComp(int row, const QString& comp);

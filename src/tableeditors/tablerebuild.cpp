@@ -1,12 +1,12 @@
 #include "tableeditors/tablerebuild.h"
 
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "platform/db/query.h"
 #include "shell/ddl/ddlapply.h"
 #include "shell/ddl/fddlexec.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/kldict.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"

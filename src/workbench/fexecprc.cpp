@@ -1,7 +1,6 @@
 #include "workbench/fexecprc.h"
 
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/dberror.h"
@@ -9,6 +8,7 @@
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/kldict.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klappvalues.h"

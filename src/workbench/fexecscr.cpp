@@ -1,4 +1,5 @@
 #include "workbench/fexecscr.h"
+#include "shell/forms/sqlwaitcursor.h"
 
 #include "connections/fobject.h"
 #include "shell/forms/klconnectionowner.h"
@@ -322,7 +323,6 @@ void TfrmExecScript::actExecExecute()
     if (answer != IDYES)
         return;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     txtLog->SetText(QString());
     txtLog->setFocus();
     const int count = lstScript->count();
@@ -332,23 +332,24 @@ void TfrmExecScript::actExecExecute()
         [&current, count] {
             if (EscapePressed())
                 return false;
-            if (MainWindow())
-                MainWindow()->SetLoopMessage(current, count);
+            if (TMainWindowAccess* main = MainWindow())
+                main->SetLoopMessage(current, count);
             return true;
         });
     runner.StopOnError = stopOnError;
-    for (current = 0; current < count; ++current) {
-        QListWidgetItem* item = lstScript->item(current);
-        item->setData(kMarkRole, true);
-        bool clean = true;
-        const bool goOn = runner.RunFile(item->text(), clean);
-        item->setData(kMarkRole, clean);
-        if (!goOn)
-            break;
+    {
+        const TSqlWaitCursor cursor;
+        const TLoopMessage progress;
+        for (current = 0; current < count; ++current) {
+            QListWidgetItem* item = lstScript->item(current);
+            item->setData(kMarkRole, true);
+            bool clean = true;
+            const bool goOn = runner.RunFile(item->text(), clean);
+            item->setData(kMarkRole, clean);
+            if (!goOn)
+                break;
+        }
     }
-    QGuiApplication::restoreOverrideCursor();
-    if (MainWindow())
-        MainWindow()->SetDefMessage();
     if (deleteClean) {
         for (int row = lstScript->count() - 1; row >= 0; --row) {
             if (EntryMarked(row))

@@ -1,10 +1,10 @@
 #include "workbench/ftablelist.h"
 
 #include "connections/fobject.h"
-#include "connections/fobjectcursor.h"
 #include "controls/klstdctl.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmodal.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/klobjtype.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klregistry.h"

@@ -1,9 +1,9 @@
 #include "workbench/klsqlbld.h"
 
-#include "connections/fobjectcursor.h"
 #include "controls/klgrid.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "sqleditor/memo/klmemo.h"
 #include "workbench/sqlbuilddictionary.h"
 

@@ -357,15 +357,11 @@ void TfraExplan::ShowStat()
 
     qint64 rows = 0;
     {
-        const auto restore = qScopeGuard([this] {
-            qryData->close();
-            if (TMainWindowAccess* main = MainWindow())
-                main->SetDefMessage();
-        });
+        const TLoopMessage progress;
+        const auto close = qScopeGuard([this] { qryData->close(); });
         qryData->setConnection(&owner.dbsMain);
         if (kind == platform::db::StatementKind::Query) {
-            if (TMainWindowAccess* main = MainWindow())
-                main->SetLoopMessage(0, 0);
+            progress.Show(0, 0);
             try {
                 RunWork([&] {
                     qryData->open();

@@ -45,8 +45,8 @@ public:
     void SelectDBName(const QString& text) override { requests << "select " + text; }
     void ObjectFrontShow(QWidget*) override { }
     void SetStatusText(const QString&) override { }
-    void SetDefMessage() override { }
-    void SetLoopMessage(int, int) override { }
+    void SetDefMessage() override { requests << "default message"; }
+    void SetLoopMessage(int now, int max) override { requests << QString("loop %1/%2").arg(now).arg(max); }
     QIcon Picture(int index) const override
     {
         requests << QString("picture %1").arg(index);

@@ -156,6 +156,7 @@ private:
     void AfterConstruction();
     void InitComponents();
     void PlaceInMainWindow();
+    void KeepFrameInMainWindow();
     void Activate();
     QMdiSubWindow* SubWindow() const;
     platform::db::Connection* OwnerConnection() const;

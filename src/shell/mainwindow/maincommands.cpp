@@ -1,4 +1,5 @@
 #include "shell/mainwindow/maincommands.h"
+#include "shell/serverfeatures.h"
 
 #include "platform/db/connection.h"
 #include "shell/forms/klabort.h"
@@ -455,7 +456,7 @@ void TklMainCommands::prcfObjectFrontShow(QWidget* i_wCurrentForm)
             rule = current && traits.DBVer >= 120000 && traits.ContainerDatabase;
             break;
         case Rule::CurrentInMemory:
-            rule = current && traits.DBVerEx >= 12010002;
+            rule = current && traits.DBVerEx >= kInMemoryVersion;
             break;
         case Rule::CurrentStatsPack:
             rule = current && traits.DBVer >= 80107;

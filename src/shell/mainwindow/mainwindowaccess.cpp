@@ -14,6 +14,18 @@ void SetMainWindow(TMainWindowAccess* window)
     current = window;
 }
 
+TLoopMessage::~TLoopMessage()
+{
+    if (current)
+        current->SetDefMessage();
+}
+
+void TLoopMessage::Show(int count, int total) const
+{
+    if (current)
+        current->SetLoopMessage(count, total);
+}
+
 QWidget* MainWindowWidget()
 {
     return current ? current->Widget() : nullptr;

@@ -81,6 +81,19 @@ protected:
 
 // The main window while it exists, else none.
 TMainWindowAccess* MainWindow();
+// A long loop's progress in the status bar: the default message comes back when the loop ends, also on failure.
+class TLoopMessage
+{
+public:
+    TLoopMessage() = default;
+    ~TLoopMessage();
+    TLoopMessage(const TLoopMessage&) = delete;
+    TLoopMessage& operator=(const TLoopMessage&) = delete;
+
+    // Shows how far the loop is, with the hint that Esc stops it; 0 and 0 show the hint alone.
+    void Show(int count, int total) const;
+};
+
 // Makes a window the one MainWindow() gives (none: no main window). The main window sets itself.
 void SetMainWindow(TMainWindowAccess* window);
 

@@ -1,4 +1,5 @@
 #include "sqleditor/memo/klmemo.h"
+#include "shell/forms/sqlwaitcursor.h"
 
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowmsg.h"
@@ -364,12 +365,13 @@ void TklMemo::ShowReplaceDialog()
             BeginUpdate();
             SendScintilla(SCI_SETEMPTYSELECTION, 0L);
             int replaced = 0;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            while (Search(SearchValue, SearchOptions | sfrDown)) {
-                ReplaceOne();
-                ++replaced;
+            {
+                const TSqlWaitCursor cursor;
+                while (Search(SearchValue, SearchOptions | sfrDown)) {
+                    ReplaceOne();
+                    ++replaced;
+                }
             }
-            QApplication::restoreOverrideCursor();
             if (replaced == 0)
                 ShowNotFound();
             ClearSearch(false);

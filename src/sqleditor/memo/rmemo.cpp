@@ -1,4 +1,5 @@
 #include "sqleditor/memo/rmemo.h"
+#include "shell/forms/sqlwaitcursor.h"
 
 #include "connections/fobject.h"
 #include "shell/forms/filedialogtexts.h"
@@ -284,11 +285,10 @@ void TfraMemo::ShowData()
     TklForm* owner = HoldingForm(this);
     if (!owner)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TSqlWaitCursor cursor;
     L_wOwnerForm = owner->OwnerForm();
     InitPalette();
     cpnlObjTree->BuildObjectTree();
-    QApplication::restoreOverrideCursor();
 }
 
 void TfraMemo::DBChanged()

@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,17 @@ protected:
     {
         SetObjType(45);
         CreateTaskButton();
+    }
+};
+
+// A window designed larger than the main window's free room.
+class WideWindow : public ToolWindow
+{
+public:
+    explicit WideWindow(QWidget* AOwner)
+        : ToolWindow(AOwner)
+    {
+        resize(700, 400);
     }
 };
 
@@ -52,6 +65,33 @@ TEST_F(WindowBaseMainWindowTest, AWindowIsPlacedPicturedAndListedThroughTheMainW
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.buttons.isEmpty());
     EXPECT_TRUE(main.MDIChildren().isEmpty());
+}
+
+TEST_F(WindowBaseMainWindowTest, AWindowLargerThanTheFreeRoomIsKeptInsideTheArea)
+{
+    testsupport::StandInMainWindow main;
+    testsupport::ScopedMainWindow scoped(&main);
+    main.area.resize(500, 300);
+    main.area.show();
+    auto* first = TklForm::Create<ToolWindow>(main.Widget());
+    auto* second = TklForm::Create<WideWindow>(main.Widget());
+    const QRect room = main.area.viewport()->rect();
+    for (TklForm* form : { static_cast<TklForm*>(first), static_cast<TklForm*>(second) })
+        EXPECT_TRUE(room.contains(form->FormFrame()->geometry()));
+}
+
+TEST_F(WindowBaseMainWindowTest, ALoopMessageGivesWayToTheDefaultEvenWhenTheLoopFails)
+{
+    testsupport::StandInMainWindow main;
+    testsupport::ScopedMainWindow scoped(&main);
+    EXPECT_THROW(
+        {
+            const TLoopMessage progress;
+            progress.Show(1, 3);
+            throw std::runtime_error("stopped");
+        },
+        std::runtime_error);
+    EXPECT_EQ(main.requests, QStringList({ "loop 1/3", "default message" }));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-// The SQL-wait cursor while the connection window works on the database; the previous cursor comes back when
+// The SQL-wait cursor while a window works on the database; the previous cursor comes back when
 // the work ends, also when it fails.
 class TSqlWaitCursor
 {
