@@ -250,8 +250,7 @@ void TfrmTable::setupUi()
     auto* storageLayout = new QVBoxLayout(tabStorage);
     fraStorage = new TfraStorage(tabStorage);
     fraStorage->setObjectName(QStringLiteral("fraStorage"));
-    storageLayout->addWidget(fraStorage);
-    storageLayout->addStretch(1);
+    storageLayout->addWidget(fraStorage, 1);
     AddGrantPage();
     AddCrossPage();
     setupInMemoryPage();
@@ -492,6 +491,8 @@ void TfrmTable::InitialValues()
     SetComboItems(*cmbSchema, users);
     QStringList tablespaces;
     Connection().GetTBS(tablespaces);
+    fraStorage->SetObjectName(SchemaText(), NameText());
+    fraStorage->Init(TableStorageContext(Connection(), smShow), IsNew(), &Connection());
     fraStorage->SetTablespaces(tablespaces);
     fraInMemory->SetConnection(&Connection());
     SetPageShown(tabInMemory, Connection().DBVerEx >= kInMemoryVersion);
@@ -602,7 +603,9 @@ bool TfrmTable::ReadDefinition()
         const QSignalBlocker blocker(txtComment);
         txtComment->setText(table->Comment);
     }
-    fraStorage->ShowDefine(table->Storage.Segment, table->Storage.InitialBytes, table->Storage.NextBytes);
+    fraStorage->SetObjectName(table->Schema, table->Name);
+    fraStorage->Init(TableStorageContext(Connection(), smShow), false, &Connection());
+    fraStorage->ShowState(table->Storage);
     ShowColumns(table->Columns);
     ShowConditionRows();
     KeepShownColumns();
@@ -610,7 +613,7 @@ bool TfrmTable::ReadDefinition()
     grdColumn->Save();
     fraStorage->Save();
     FLoaded = std::move(*table);
-    FLoaded.Storage.Segment = fraStorage->Loaded();
+    static_cast<TStorageState&>(FLoaded.Storage) = fraStorage->LoadedState();
     return true;
 }
 
@@ -620,7 +623,9 @@ TTableDefinition TfrmTable::State() const
     table.Schema = SchemaText();
     table.Name = NameText();
     table.Comment = txtComment->text();
-    table.Storage.Segment = fraStorage->Attributes();
+    static_cast<TStorageState&>(table.Storage) = fraStorage->State();
+    table.Storage.Temporary = table.Storage.Type == ptTemp;
+    table.Storage.IndexOrganized = table.Storage.Type == ptIndexOrganized;
     table.Columns.clear();
     for (int row = 1; row < grdColumn->RowCount(); ++row) {
         TTableColumn column;
@@ -742,6 +747,11 @@ void TfrmTable::Compile(QObject* Sender)
         CommitActiveControlEdit();
         if (!CheckInput() || (ActivePage() == tabDefine && !ValidateColumnGrid()) || !CheckInMemory())
             return;
+        if (ActivePage() != tabSource && !fraStorage->Check()) {
+            const QSignalBlocker blocker(pagObject);
+            pagObject->setCurrentWidget(tabStorage);
+            return;
+        }
         TTableApplyRequest request;
         request.Table = State();
         request.Loaded = FLoaded;
@@ -749,9 +759,9 @@ void TfrmTable::Compile(QObject* Sender)
         request.Page = ApplyPage();
         request.Options = CreateOptions(request.Page == TTablePage::Source);
         if (GlobalOption.ShowStorageSource && !IsNew()) {
-            const TSegmentAttributes& segment = request.Table.Storage.Segment;
-            request.Options.StorageAlterClauses = SegmentAlterClauses(segment, FLoaded.Storage.Segment);
-            request.Options.StorageForcesRebuild = SegmentNeedsRecreate(segment, FLoaded.Storage.Segment);
+            request.Options.StorageAlterClauses = fraStorage->GetSourceAlterN();
+            request.Options.StoragePartitionStatements = fraStorage->GetSourceAlterP();
+            request.Options.StorageForcesRebuild = fraStorage->IsCreate();
         }
         if (request.Page == TTablePage::Source)
             request.PageScript = txtSQL->Lines();

@@ -1,15 +1,28 @@
 #pragma once
 
-#include "tableeditors/segmentddl.h"
+#include "tableeditors/storageddl.h"
 
 #include <QWidget>
 
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class TfrmObject;
 class TklCheckBox;
 class TklComboBox;
 class TklNumEdit;
+class TklRadioButton;
+class TklStrEdit;
+class TklStringGrid;
 
-// The storage page of an editor: the segment attributes of its object (tablespace, space use, transactions,
-// extents, free lists, buffer pool and logging), with the values it was loaded with.
+// The storage page of an editor: the storage type of its object with the segment attributes, the partitions and
+// subpartitions, the cluster, the data duration of a temporary table and the overflow of an index-organized table,
+// with the values it was loaded with. The clauses themselves are storageddl's.
 class TfraStorage : public QWidget
 {
     Q_OBJECT
@@ -17,7 +30,20 @@ class TfraStorage : public QWidget
 public:
     explicit TfraStorage(QWidget* AOwner);
 
+    QWidget* pnlStorageType = nullptr;
+    TklComboBox* cmbStorageType = nullptr;
+    TklCheckBox* chkCache = nullptr;
+    TklCheckBox* chkLogging = nullptr;
+    TklCheckBox* chkCompress = nullptr;
+    TklCheckBox* chkRowMovement = nullptr;
+    QStackedWidget* pagStorage = nullptr;
+    QWidget* tabDefault = nullptr;
+    QWidget* tabPartition = nullptr;
+    QWidget* tabCluster = nullptr;
+    QWidget* tabTemporary = nullptr;
+
     TklNumEdit* txtPctFree = nullptr;
+    TklNumEdit* txtPctUsed = nullptr;
     TklNumEdit* txtTrnInit = nullptr;
     TklNumEdit* txtTrnMax = nullptr;
     TklComboBox* cmbTBS = nullptr;
@@ -31,23 +57,116 @@ public:
     TklNumEdit* txtList = nullptr;
     TklNumEdit* txtListG = nullptr;
     TklComboBox* cmbBufPool = nullptr;
-    TklCheckBox* chkLogging = nullptr;
+    TklCheckBox* chkMapping = nullptr;
+    TklNumEdit* txtPctThreshold = nullptr;
+    TklCheckBox* chkOverFlow = nullptr;
+    QGroupBox* grpOverFlow = nullptr;
+    TklNumEdit* txtIOTPctFree = nullptr;
+    TklNumEdit* txtIOTPctUsed = nullptr;
+    TklNumEdit* txtIOTTrnInit = nullptr;
+    TklNumEdit* txtIOTTrnMax = nullptr;
+    TklComboBox* cmbIOTTBS = nullptr;
+    TklNumEdit* txtIOTInit = nullptr;
+    TklComboBox* cmbIOTInit = nullptr;
+    TklNumEdit* txtIOTNext = nullptr;
+    TklComboBox* cmbIOTNext = nullptr;
+    TklNumEdit* txtIOTPctInc = nullptr;
+    TklNumEdit* txtIOTMin = nullptr;
+    TklNumEdit* txtIOTMax = nullptr;
+    TklNumEdit* txtIOTList = nullptr;
+    TklNumEdit* txtIOTListG = nullptr;
+    TklComboBox* cmbIOTBufPool = nullptr;
 
-    // The tablespaces the tablespace box offers.
+    TklStrEdit* txtPartItem = nullptr;
+    QToolButton* btnField = nullptr;
+    QToolButton* btnPartIns = nullptr;
+    QToolButton* btnPartDel = nullptr;
+    TklStringGrid* grdPartition = nullptr;
+    QSplitter* splPartition = nullptr;
+    QWidget* pnlSubPartition = nullptr;
+    TklStrEdit* txtSubPartItem = nullptr;
+    QToolButton* btnSubField = nullptr;
+    QToolButton* btnSubPartIns = nullptr;
+    QToolButton* btnSubPartDel = nullptr;
+    TklStringGrid* grdSubPartition = nullptr;
+
+    TklComboBox* cmbCluster = nullptr;
+    QTreeWidget* lstColumn = nullptr;
+    TklRadioButton* rdoTransaction = nullptr;
+    TklRadioButton* rdoSession = nullptr;
+
+    // Binds the frame to its owner's kind and database: the storage types offered and the inputs shown. The types
+    // are chosen once; later calls only renew the object's name and whether it is new.
+    void Init(const TStorageContext& context, bool newObj, TfrmObject* connection);
+    void SetObjectName(const QString& schema, const QString& name);
+    // The base table of an index: its local partitions are read from it.
+    void SetBaseTable(const QString& owner, const QString& table);
+    const TStorageContext& Context() const { return FContext; }
+
+    // The tablespaces the tablespace boxes offer.
     void SetTablespaces(const QStringList& names);
     // Shows segment attributes; sizes are bytes, shown in the largest unit that divides them.
     void ShowDefine(const TSegmentAttributes& segment, const QString& initialBytes, const QString& nextBytes);
+    // Shows the whole storage and selects its type.
+    void ShowState(const TStorageState& state);
     TSegmentAttributes Attributes() const;
+    TStorageState State() const;
+    TStorageType GetStorageType() const;
     // Remembers the shown values as loaded.
-    void Save() { FLoaded = Attributes(); }
-    const TSegmentAttributes& Loaded() const { return FLoaded; }
+    void Save();
+    const TSegmentAttributes& Loaded() const { return FLoaded.Segment; }
+    const TStorageState& LoadedState() const { return FLoaded; }
+
+    // Checks the input; on a fault shows its message, focuses the input and returns false.
+    bool Check();
+    bool IsCreate() const;
+    QStringList GetSourceCreate(bool scriptMode = false, const TSegmentClauseGroups& groups = {}) const;
+    QStringList GetSourceAlterN() const;
+    QStringList GetSourceAlterP() const;
+
+    // Opens the In-Memory settings of a partition (empty subpartition) or subpartition; true when confirmed with
+    // the record changed. Set by the owner where the column store is offered.
+    std::function<bool(const QString& partition, const QString& subpartition, TPartitionInMemory& record)>
+        OnEditInMemory;
 
 signals:
     // The user changed a value.
     void Changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupUi();
+    QWidget* setupDefaultPage();
+    QWidget* setupPartitionPage();
+    QWidget* setupClusterPage();
+    QWidget* setupTemporaryPage();
+    TklStringGrid* createGrid(const QStringList& headers, const QList<int>& widths);
+    void cmbStorageTypeChange(bool byUser);
+    void ApplyVisibility();
+    void ResetPartitionDefinition();
+    void ShowRows(TklStringGrid& grid, const QList<TPartitionRow>& rows, int inMemoryColumn);
+    QList<TPartitionRow> Rows(const TklStringGrid& grid) const;
+    bool CellEditable(const TklStringGrid& grid, int col) const;
+    void UpdateEditable(TklStringGrid& grid);
+    void GridTextStored(TklStringGrid& grid, int row);
+    void InsertRow(TklStringGrid& grid);
+    void DeleteRow(TklStringGrid& grid);
+    void ChooseKeyColumns(TklStrEdit& edit);
+    void EditInMemory(TklStringGrid& grid);
+    void ShowLocalPartInit();
+    void LoadClusterColumns();
+    void chkOverFlowClick();
 
-    TSegmentAttributes FLoaded;
+    TStorageContext FContext;
+    bool FInitialised = false;
+    bool FNewObj = true;
+    TfrmObject* FConnection = nullptr;
+    QString FSchema;
+    QString FObjectName;
+    QString FBaseOwner;
+    QString FBaseTable;
+    QString FClusterShown;
+    TStorageState FLoaded;
 };

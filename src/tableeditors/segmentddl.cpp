@@ -28,12 +28,36 @@ QString changedPart(const char* word, const QString& value, const QString& loade
     return value == loaded ? QString() : part(word, value);
 }
 
+void appendNonEmpty(QStringList& lines, const QString& line)
+{
+    if (!line.isEmpty())
+        lines.append(line);
+}
+
 } // namespace
 
 QStringList SizeUnits()
 {
     return { QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"),
         QStringLiteral("B") };
+}
+
+void SplitSizeBytes(const QString& bytes, QString& value, int& unit)
+{
+    const QString text = bytes.trimmed();
+    unit = 4;
+    value = text;
+    const qlonglong count = text.toLongLong();
+    if (text.isEmpty() || count <= 0)
+        return;
+    for (int candidate = 0; candidate < 4; ++candidate) {
+        const qlonglong size = 1LL << (10 * (4 - candidate));
+        if (count % size == 0) {
+            value = QString::number(count / size);
+            unit = candidate;
+            return;
+        }
+    }
 }
 
 QStringList SegmentCreateClauses(const TSegmentAttributes& segment, const TSegmentClauseGroups& groups)
@@ -70,17 +94,19 @@ QStringList SegmentAlterClauses(const TSegmentAttributes& segment, const TSegmen
         if (!line.isEmpty())
             lines.append(line);
     }
-    const bool nextChanged = segment.Next != loaded.Next || segment.NextUnit != loaded.NextUnit;
-    const QString storage
-        = storageClause({ nextChanged ? part(" NEXT ", segment.Next, unitLetter(segment.NextUnit)) : QString(),
-            changedPart(" MAXEXTENTS ", segment.MaxExtents, loaded.MaxExtents),
-            changedPart(" PCTINCREASE ", segment.PctIncrease, loaded.PctIncrease),
-            changedPart(" BUFFER_POOL ", segment.BufferPool, loaded.BufferPool) });
-    if (!storage.isEmpty())
-        lines.append(storage);
+    appendNonEmpty(lines, SegmentStorageAlterClause(segment, loaded));
     if (segment.Logging != loaded.Logging)
         lines.append(segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
     return lines;
+}
+
+QString SegmentStorageAlterClause(const TSegmentAttributes& segment, const TSegmentAttributes& loaded)
+{
+    const bool nextChanged = segment.Next != loaded.Next || segment.NextUnit != loaded.NextUnit;
+    return storageClause({ nextChanged ? part(" NEXT ", segment.Next, unitLetter(segment.NextUnit)) : QString(),
+        changedPart(" MAXEXTENTS ", segment.MaxExtents, loaded.MaxExtents),
+        changedPart(" PCTINCREASE ", segment.PctIncrease, loaded.PctIncrease),
+        changedPart(" BUFFER_POOL ", segment.BufferPool, loaded.BufferPool) });
 }
 
 bool SegmentNeedsRecreate(const TSegmentAttributes& segment, const TSegmentAttributes& loaded)

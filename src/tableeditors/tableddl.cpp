@@ -309,6 +309,7 @@ QStringList TableAlterScript(
         if (compressChanged && table.Storage.Compress)
             lines << alterTable << QStringLiteral("MOVE COMPRESS") << kSlash;
     }
+    lines += options.StoragePartitionStatements;
     if (options.DBVer >= kRenameColumnVersion) {
         for (const TTableColumn& column : table.Columns) {
             const TTableColumn* stored = loadedColumn(loaded, column);
@@ -337,34 +338,6 @@ QStringList TableDropScript(const QString& schema, const QString& name, bool cas
             + (cascadeConstraints ? QStringLiteral(" CASCADE CONSTRAINTS") : QString())
             + (purge ? QStringLiteral(" PURGE") : QString()),
         kSlash };
-}
-
-QStringList TableStorageClauses(const TTableStorage& storage, const TSegmentClauseGroups& groups)
-{
-    if (storage.Temporary) {
-        return { storage.SessionDuration ? QStringLiteral("ON COMMIT PRESERVE ROWS")
-                                         : QStringLiteral("ON COMMIT DELETE ROWS"),
-            storage.Cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"),
-            storage.RowMovement ? QStringLiteral("ENABLE ROW MOVEMENT") : QStringLiteral("DISABLE ROW MOVEMENT") };
-    }
-    QStringList lines;
-    if (groups.Pct && storage.IndexOrganized)
-        lines.append(QStringLiteral("ORGANIZATION INDEX"));
-    TSegmentClauseGroups segmentGroups = groups;
-    segmentGroups.CacheLog = false;
-    QStringList segment = SegmentCreateClauses(storage.Segment, segmentGroups);
-    if (groups.Pct && !storage.IndexOrganized && !storage.PctUsed.isEmpty())
-        segment.insert(storage.Segment.PctFree.isEmpty() ? 0 : 1, QStringLiteral("PCTUSED ") + storage.PctUsed);
-    lines += segment;
-    if (groups.CacheLog) {
-        lines << (storage.Cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"))
-              << (storage.Segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-        if (storage.RowMovement)
-            lines.append(QStringLiteral("ENABLE ROW MOVEMENT"));
-        if (storage.Compress)
-            lines.append(QStringLiteral("COMPRESS"));
-    }
-    return lines;
 }
 
 QString AutoQuotedDefault(const QString& text, int dbVer)

@@ -28,6 +28,8 @@ struct TTableDdlOptions
     // The storage clauses of the CREATE and of the ALTER, and whether a storage change needs the re-creation.
     QStringList StorageCreateClauses;
     QStringList StorageAlterClauses;
+    // The partition statements that follow the ALTER TABLE, each ending with "/".
+    QStringList StoragePartitionStatements;
     bool StorageForcesRebuild = false;
     // The lines after USING INDEX of each primary or unique key, by constraint name, already indented and ending
     // with the key's ENABLE or DISABLE line; a key without lines is written without USING INDEX.
@@ -56,10 +58,6 @@ QStringList TableCreateScript(const TTableDefinition& table, const TTableDdlOpti
 QStringList TableAlterScript(
     const TTableDefinition& table, const TTableDefinition& loaded, const TTableDdlOptions& options);
 QStringList TableDropScript(const QString& schema, const QString& name, bool cascadeConstraints, bool purge);
-// The clauses after a CREATE TABLE's element list that the storage gives, one a line: a temporary table's ON COMMIT,
-// CACHE and ROW MOVEMENT; otherwise the organisation, PCTFREE, PCTUSED, the segment's transactions, tablespace and
-// storage, then CACHE, LOGGING, ROW MOVEMENT and COMPRESS, each group as the groups allow.
-QStringList TableStorageClauses(const TTableStorage& storage, const TSegmentClauseGroups& groups);
 
 // The default of a column as the automatic quoting leaves it: a plain text the user typed becomes a string
 // literal; numbers, quoted texts, ON NULL defaults (from 12c), functions, pseudo-columns such as SYSDATE and USER,

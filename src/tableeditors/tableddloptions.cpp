@@ -10,6 +10,18 @@ namespace {
 constexpr int kLobVersion = 80000;
 }
 
+TStorageContext TableStorageContext(TfrmObject& connection, TSourceMode mode)
+{
+    const TScriptOption& o = GlobalScriptOption;
+    TStorageContext context;
+    context.ObjType = soTable;
+    context.DBVer = connection.DBVer;
+    context.DBVerEx = connection.DBVerEx;
+    context.ScriptMode = mode == smText;
+    context.Groups = { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog };
+    return context;
+}
+
 TTableDdlOptions TableCreateOptions(TfrmObject& connection, TTableDictionary& dictionary, const TTableDefinition& table,
     TSourceMode mode, bool sourcePage, bool existing)
 {
@@ -23,13 +35,8 @@ TTableDdlOptions TableCreateOptions(TfrmObject& connection, TTableDictionary& di
     options.ScriptMode = mode == smText;
     options.SourcePageActive = sourcePage;
     options.ShowStorageSource = GlobalOption.ShowStorageSource;
-    if (options.ScriptMode) {
-        const TScriptOption& o = GlobalScriptOption;
-        options.StorageCreateClauses
-            = TableStorageClauses(table.Storage, { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog });
-    } else if (options.ShowStorageSource) {
-        options.StorageCreateClauses = TableStorageClauses(table.Storage, {});
-    }
+    if (options.ScriptMode || options.ShowStorageSource)
+        options.StorageCreateClauses = StorageCreateClauses(table.Storage, TableStorageContext(connection, mode));
     if (!existing)
         return options;
     if (options.ShowStorageSource || options.ScriptMode) {

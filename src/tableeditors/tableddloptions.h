@@ -11,3 +11,5 @@ class TTableDictionary;
 // LOB storage and nested tables are read from the dictionary where the CREATE text shows them.
 TTableDdlOptions TableCreateOptions(TfrmObject& connection, TTableDictionary& dictionary, const TTableDefinition& table,
     TSourceMode mode, bool sourcePage, bool existing);
+// What the storage clauses of a table depend on beside the storage itself.
+TStorageContext TableStorageContext(TfrmObject& connection, TSourceMode mode);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tableeditors/segmentddl.h"
+#include "tableeditors/storageddl.h"
 
 #include <QList>
 #include <QString>
@@ -47,22 +47,14 @@ struct TTableEntry
     bool operator==(const TTableEntry&) const = default;
 };
 
-// The table's own storage attributes beside the segment attributes of the storage page.
-struct TTableStorage
+// The table's storage: what the storage page shows, with the extent sizes in bytes as the dictionary gives them
+// and the table's own kind.
+struct TTableStorage : TStorageState
 {
-    TSegmentAttributes Segment;
-    // The extent sizes in bytes as the dictionary gives them.
     QString InitialBytes;
     QString NextBytes;
-    QString PctUsed;
-    QString Cluster;
-    bool Cache = false;
-    bool RowMovement = false;
     bool IndexOrganized = false;
-    bool Compress = false;
     bool Temporary = false;
-    // A temporary table whose rows last for the session (ON COMMIT PRESERVE ROWS).
-    bool SessionDuration = false;
 
     bool operator==(const TTableStorage&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/sqlquoting.h"
+#include "tableeditors/storagedictionary.h"
 
 #include <QStringDecoder>
 
@@ -227,6 +228,7 @@ std::optional<TTableDefinition> TTableDictionary::Read(const QString& schema, co
     table.Name = name;
     if (!ReadTableRow(table))
         return std::nullopt;
+    ReadStorage(table);
     ReadColumns(table);
     ReadEntries(table);
     return table;
@@ -260,6 +262,8 @@ bool TTableDictionary::ReadTableRow(TTableDefinition& table)
     segment.Tablespace = field(6);
     storage.InitialBytes = field(7);
     storage.NextBytes = field(8);
+    SplitSizeBytes(storage.InitialBytes, segment.Initial, segment.InitialUnit);
+    SplitSizeBytes(storage.NextBytes, segment.Next, segment.NextUnit);
     segment.MinExtents = field(9);
     segment.MaxExtents = field(10);
     segment.PctIncrease = field(11);
@@ -279,6 +283,16 @@ bool TTableDictionary::ReadTableRow(TTableDefinition& table)
         storage.SessionDuration = field(17) == QLatin1String("SYS$SESSION");
     }
     return true;
+}
+
+void TTableDictionary::ReadStorage(TTableDefinition& table)
+{
+    TStorageContext context;
+    context.DBVer = FConnection.DBVer;
+    context.DBVerEx = FConnection.DBVerEx;
+    TTableStorage& storage = table.Storage;
+    TStorageDictionary(FConnection, context)
+        .Read(table.Schema, table.Name, storage, storage.IndexOrganized, storage.Temporary);
 }
 
 void TTableDictionary::ReadColumns(TTableDefinition& table)

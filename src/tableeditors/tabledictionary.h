@@ -54,6 +54,7 @@ public:
 
 private:
     bool ReadTableRow(TTableDefinition& table);
+    void ReadStorage(TTableDefinition& table);
     void ReadColumns(TTableDefinition& table);
     void ReadConstraints(TTableDefinition& table);
     void ReadIndexes(TTableDefinition& table);

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace {
@@ -472,4 +473,105 @@ TEST_F(TableApplyTest, NewTableTakesItsInMemoryClausesIntoTheCreate)
     EXPECT_EQ(rows(*logon("SCOTT", "tiger"),
                   "SELECT INMEMORY, INMEMORY_COMPRESSION FROM USER_TABLES WHERE TABLE_NAME = 'IMNEW'"),
         (QList<QStringList> { { "ENABLED", "FOR QUERY HIGH" } }));
+}
+
+TEST_F(TableApplyTest, StoragePageShowsPartitionsAndAltersThemInPlace)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE TABLE SCOTT.SALES_PT (ID NUMBER, SOLD DATE) PARTITION BY RANGE (ID) (PARTITION P100 "
+                       "VALUES LESS THAN (100), PARTITION P200 VALUES LESS THAN (200))");
+    TfrmTable* editor = openTable(*window, "SCOTT", "SALES_PT");
+    ASSERT_NE(editor, nullptr);
+    TfraStorage& frame = *editor->fraStorage;
+    EXPECT_EQ(frame.cmbStorageType->currentText(), "レンジパーティション");
+    EXPECT_EQ(frame.pagStorage->currentWidget(), frame.tabPartition);
+    EXPECT_EQ(frame.txtPartItem->text(), "ID");
+    TklStringGrid& grid = *frame.grdPartition;
+    ASSERT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.Cells(pcName, 2), "P200");
+    EXPECT_EQ(grid.Cells(pcBound, 2), "200");
+    EXPECT_FALSE(editor->Modified());
+
+    // A name typed into the entry row gets MAXVALUE and a new entry row; a loaded partition is renamed.
+    editor->pagObject->setCurrentWidget(editor->tabStorage);
+    grid.SetEditText(pcName, 3, "PMAX");
+    EXPECT_EQ(grid.Cells(pcBound, 3), "MAXVALUE");
+    EXPECT_EQ(grid.RowCount(), 5);
+    grid.SetEditText(pcName, 1, "P_100");
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_FALSE(frame.IsCreate());
+    {
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        EXPECT_TRUE(log.texts().contains("ALTER TABLE SCOTT.SALES_PT RENAME PARTITION P100 TO P_100"))
+            << log.texts().join('\n').toStdString();
+        EXPECT_TRUE(log.texts().contains("ALTER TABLE SCOTT.SALES_PT ADD PARTITION PMAX VALUES LESS THAN (MAXVALUE)"));
+    }
+    EXPECT_EQ(query("SELECT PARTITION_NAME, HIGH_VALUE FROM DBA_TAB_PARTITIONS WHERE TABLE_NAME = 'SALES_PT' ORDER "
+                    "BY PARTITION_POSITION"),
+        (QList<QStringList> { { "P_100", "100" }, { "P200", "200" }, { "PMAX", "MAXVALUE" } }));
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(grid.Cells(pcName, 3), "PMAX");
+
+    // A partition without a bound is refused before anything runs; the script carries the partitioning.
+    grid.SetEditText(pcName, 4, "PX");
+    grid.setCells(pcBound, 4, QString());
+    {
+        testsupport::DialogScript script;
+        script.message("上限値を指定して下さい。", IDOK);
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        EXPECT_TRUE(log.texts().filter("ALTER").isEmpty());
+    }
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabStorage);
+    {
+        testsupport::DialogScript script;
+        script.message("情報が変更されています。コンパイルしますか？", IDNO);
+        editor->pagObject->setCurrentWidget(editor->tabSource);
+    }
+    const QString source = editor->txtSQL->Lines().join('\n');
+    EXPECT_TRUE(source.contains("PARTITION BY RANGE(ID)\n(\n    PARTITION P_100 VALUES LESS THAN (100)"))
+        << source.toStdString();
+}
+
+TEST_F(TableApplyTest, NewTableTakesThePartitioningOfTheStoragePage)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = newTable(*window);
+    ASSERT_NE(editor, nullptr);
+    editor->txtName->setText("NEWPT");
+    editor->grdColumn->setCells(TfrmTable::ccName, 1, "ID");
+    editor->grdColumn->setCells(TfrmTable::ccType, 1, "NUMBER");
+    TfraStorage& frame = *editor->fraStorage;
+    frame.cmbStorageType->setCurrentText("ハッシュパーティション");
+    frame.cmbStorageType->activated(frame.cmbStorageType->currentIndex());
+    EXPECT_EQ(frame.pagStorage->currentWidget(), frame.tabPartition);
+    frame.txtPartItem->setText("ID");
+    frame.grdPartition->SetEditText(pcName, 1, "H1");
+    frame.grdPartition->SetEditText(pcName, 2, "H2");
+    {
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        EXPECT_TRUE(log.texts().filter("PARTITION BY HASH(ID)\n(\n    PARTITION H1,\n    PARTITION H2\n)").size() == 1)
+            << log.texts().join('\n').toStdString();
+    }
+    EXPECT_EQ(query("SELECT PARTITIONING_TYPE, PARTITION_COUNT FROM DBA_PART_TABLES WHERE TABLE_NAME = 'NEWPT'"),
+        (QList<QStringList> { { "HASH", "2" } }));
+}
+
+TEST_F(TableApplyTest, NewTemporaryTableKeepsItsRowsForTheSession)
+{
+    TfrmObject* window = scott();
+    TfrmTable* temporary = newTable(*window);
+    ASSERT_NE(temporary, nullptr);
+    temporary->txtName->setText("NEWTMP");
+    temporary->grdColumn->setCells(TfrmTable::ccName, 1, "ID");
+    temporary->grdColumn->setCells(TfrmTable::ccType, 1, "NUMBER");
+    temporary->fraStorage->cmbStorageType->setCurrentText("一時表");
+    temporary->fraStorage->cmbStorageType->activated(temporary->fraStorage->cmbStorageType->currentIndex());
+    temporary->fraStorage->rdoSession->setChecked(true);
+    temporary->Compile(nullptr);
+    EXPECT_EQ(query("SELECT TEMPORARY, DURATION FROM DBA_TABLES WHERE TABLE_NAME = 'NEWTMP'"),
+        (QList<QStringList> { { "Y", "SYS$SESSION" } }));
+    EXPECT_EQ(temporary->fraStorage->cmbStorageType->currentText(), "一時表");
 }

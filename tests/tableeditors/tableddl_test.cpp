@@ -248,38 +248,3 @@ TEST(TableDdlTest, AutoQuoteLeavesNumbersExpressionsAndUnchangedCells)
     EXPECT_EQ(o.table.Columns[1].Default, "LEGACY");
     EXPECT_EQ(o.table.Columns[3].Default, "'Y'");
 }
-
-TEST(TableDdlTest, StorageClausesByKindOfTable)
-{
-    TTableStorage heap;
-    heap.Segment.PctFree = "10";
-    heap.PctUsed = "40";
-    heap.Segment.Tablespace = "USERS";
-    heap.Segment.Initial = "64";
-    heap.Segment.InitialUnit = 3;
-    heap.RowMovement = true;
-    TTableStorage iot = heap;
-    iot.IndexOrganized = true;
-    iot.Compress = true;
-    TTableStorage temporary = heap;
-    temporary.Temporary = true;
-    temporary.SessionDuration = true;
-    const struct
-    {
-        TTableStorage storage;
-        TSegmentClauseGroups groups;
-        QStringList clauses;
-    } cases[] = {
-        { heap, {},
-            { "PCTFREE 10", "PCTUSED 40", "TABLESPACE USERS", "STORAGE(INITIAL 64K)", "NOCACHE", "LOGGING",
-                "ENABLE ROW MOVEMENT" } },
-        { iot, {},
-            { "ORGANIZATION INDEX", "PCTFREE 10", "TABLESPACE USERS", "STORAGE(INITIAL 64K)", "NOCACHE", "LOGGING",
-                "ENABLE ROW MOVEMENT", "COMPRESS" } },
-        { iot, { false, true, true, false, false }, { "TABLESPACE USERS" } },
-        { temporary, { false, false, false, false, false },
-            { "ON COMMIT PRESERVE ROWS", "NOCACHE", "ENABLE ROW MOVEMENT" } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TableStorageClauses(c.storage, c.groups), c.clauses) << c.clauses.join(' ').toStdString();
-}
