@@ -26,6 +26,8 @@ inline const QString Output = QStringLiteral("出力(&P)");
 inline const QString Print = QStringLiteral("印刷(&P)");
 inline const QString PrintTip = QStringLiteral("印刷");
 inline const QString PrintHint = QStringLiteral("オブジェクトの情報を印刷します。");
+inline const QString ObjectOutputHint = QStringLiteral("オブジェクトの情報を外部に出力します。");
+inline const QString ObjectSaveHint = QStringLiteral("オブジェクトの情報をファイルに保存します。");
 inline const QString Save = QStringLiteral("ファイル保存(&S)");
 inline const QString SaveTip = QStringLiteral("ファイル保存");
 

@@ -362,6 +362,7 @@ void TfrmConst::InitialValues()
     SetComboItems(*cmbRefSchema, users);
     QStringList tablespaces;
     Connection().GetTBS(tablespaces);
+    fraStorage->InitSegmentOnly(soConstraint, Connection().DBVer, Connection().DBVerEx);
     fraStorage->SetTablespaces(tablespaces);
     cmbTableName->setCurrentText(FTableName);
 }

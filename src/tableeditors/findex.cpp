@@ -268,6 +268,8 @@ void TfrmIndex::setupUi()
     layout->addWidget(pagIndexType, 1);
 
     fraStorage = AddStoragePage(tabStorage);
+    AddOutputCommands(
+        { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return BuildCreateScript(); });
 
     WatchChanges({ cmbTableOwner, cmbTableName, chkReverse, chkVisibility });
     connect(txtFunc, &QsciScintilla::textChanged, this, &TObjectEditor::OnChange);
@@ -330,6 +332,7 @@ void TfrmIndex::InitialValues()
     SetComboItems(*cmbTableOwner, users);
     QStringList tablespaces;
     Connection().GetTBS(tablespaces);
+    fraStorage->InitSegmentOnly(soIndex, Connection().DBVer, Connection().DBVerEx);
     fraStorage->SetTablespaces(tablespaces);
     chkVisibility->setVisible(Visibility());
 }

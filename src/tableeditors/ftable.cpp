@@ -18,6 +18,7 @@
 #include "shell/widgethelpers.h"
 #include "sqleditor/memo/klmemo.h"
 #include "tableeditors/autoquote.h"
+#include "tableeditors/editortexts.h"
 #include "tableeditors/findex.h"
 #include "tableeditors/rgrant.h"
 #include "tableeditors/rinmemory.h"
@@ -42,8 +43,6 @@
 namespace {
 
 namespace msg {
-const QString OutputHint = QStringLiteral("オブジェクトの情報を外部に出力します。");
-const QString SaveHint = QStringLiteral("オブジェクトの情報をファイルに保存します。");
 const QString DataPage = QStringLiteral("データ");
 const QString StoragePage = QStringLiteral("領域情報");
 const QString InMemoryPage = QStringLiteral("IM列ストア");
@@ -264,7 +263,8 @@ void TfrmTable::setupUi()
     WatchChanges({ txtComment });
     connect(fraStorage, &TfraStorage::Changed, this, &TObjectEditor::OnChange);
     connect(fraInMemory, &TfraInMemory::Changed, this, &TObjectEditor::OnChange);
-    AddOutputCommands({ msg::OutputHint, msg::SaveHint }, [this] { return BuildCreateScript(); });
+    AddOutputCommands(
+        { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return BuildCreateScript(); });
 
     connect(btnColInsert, &QAction::triggered, this, &TfrmTable::btnColInsertClick);
     connect(btnColDelete, &QAction::triggered, this, &TfrmTable::btnColDeleteClick);

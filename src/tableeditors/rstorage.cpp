@@ -553,6 +553,17 @@ void TfraStorage::Init(const TStorageContext& context, bool newObj, TfrmObject* 
     cmbStorageTypeChange(false);
 }
 
+void TfraStorage::InitSegmentOnly(int objType, int dbVer, int dbVerEx)
+{
+    if (FInitialised)
+        return;
+    FInitialised = true;
+    FContext.ObjType = objType;
+    FContext.DBVer = dbVer;
+    FContext.DBVerEx = dbVerEx;
+    cmbStorageTypeChange(false);
+}
+
 void TfraStorage::SetObjectName(const QString& schema, const QString& name)
 {
     FSchema = schema;

@@ -98,6 +98,8 @@ public:
     // Binds the frame to its owner's kind and database: the storage types offered and the inputs shown. The types
     // are chosen once; later calls only renew the object's name and whether it is new.
     void Init(const TStorageContext& context, bool newObj, TfrmObject* connection);
+    // For an owner whose statements take only the segment attributes: the plain storage type alone.
+    void InitSegmentOnly(int objType, int dbVer, int dbVerEx);
     void SetObjectName(const QString& schema, const QString& name);
     // The base table of an index: its local partitions are read from it.
     void SetBaseTable(const QString& owner, const QString& table);

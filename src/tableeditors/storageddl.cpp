@@ -249,18 +249,25 @@ QString firstPartitionName(const TStorageState& state)
     return state.Partitions.isEmpty() ? QString() : name(state.Partitions.first(), pcName);
 }
 
+// CACHE, LOGGING and ROW MOVEMENT as far as the page shows them.
+QStringList cacheLoggingLines(const TStorageState& state, const TStorageVisibility& visible)
+{
+    QStringList lines;
+    if (visible.Cache)
+        lines.append(state.Cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
+    if (visible.Logging)
+        lines.append(state.Segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
+    if (visible.RowMovement && state.RowMovement)
+        lines.append(QStringLiteral("ENABLE ROW MOVEMENT"));
+    return lines;
+}
+
 QStringList partitionPage(const TStorageState& state, const TStorageContext& context,
     const TSegmentClauseGroups& groups, const TStorageVisibility& visible)
 {
     QStringList lines;
-    if (groups.CacheLog) {
-        if (visible.Cache)
-            lines.append(state.Cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
-        if (visible.Logging)
-            lines.append(state.Segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-        if (visible.RowMovement && state.RowMovement)
-            lines.append(QStringLiteral("ENABLE ROW MOVEMENT"));
-    }
+    if (groups.CacheLog)
+        lines += cacheLoggingLines(state, visible);
     const bool local = state.Type == ptLocal;
     if (local ? firstPartitionName(state).isEmpty()
               : state.PartItem.trimmed().isEmpty() && firstPartitionName(state).isEmpty())
@@ -322,12 +329,7 @@ QStringList defaultPage(const TStorageState& state, const TStorageContext& conte
         lines.append(QStringLiteral("ORGANIZATION INDEX"));
     lines += segmentLines(state.Segment, visible.PctUsed ? state.PctUsed : QString(), groups, visible);
     if (groups.CacheLog && context.ObjType != soCluster) {
-        if (visible.Cache)
-            lines.append(state.Cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
-        if (visible.Logging)
-            lines.append(state.Segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-        if (visible.RowMovement && state.RowMovement)
-            lines.append(QStringLiteral("ENABLE ROW MOVEMENT"));
+        lines += cacheLoggingLines(state, visible);
         if (visible.Compress && state.Compress)
             lines.append(QStringLiteral("COMPRESS"));
     }

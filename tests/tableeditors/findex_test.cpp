@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -172,4 +173,21 @@ TEST_F(IndexEditorTest, ScriptOutputWritesTheCreateByTheScriptOptions)
     EXPECT_TRUE(text.startsWith("CREATE INDEX SCOTT.IX_EMP_ENAME\r\nON SCOTT.EMP\r\n(ENAME)\r\nTABLESPACE "))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("VISIBLE\r\n/\r\n")) << text.toStdString();
+}
+
+TEST_F(IndexEditorTest, SavesTheCreateScriptOfTheStoredIndex)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "IX_EMP_ENAME");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->actSave->isEnabled());
+    const QString file = m_dir->filePath("ix");
+    testsupport::DialogScript script;
+    script.saveFile("名前を付けて保存", file);
+    script.message("スクリプトが出力されました。", IDOK);
+    editor->actSave->trigger();
+    QFile saved(file + ".sql");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains("CREATE INDEX SCOTT.IX_EMP_ENAME")) << text.toStdString();
 }
