@@ -47,11 +47,19 @@ public:
     virtual const std::vector<ColumnInfo>& columns() const = 0;
     // Fills row with the next record; false at the end.
     virtual bool fetch(std::vector<QVariant>& row) = 0;
+    // Moves to the next record without handing out its values: value() converts one of them when it is asked for,
+    // until the cursor moves on. False at the end. By default the whole record is fetched at once.
+    virtual bool advance() { return fetch(m_record); }
+    virtual bool isNull(int column) const { return m_record[size_t(column)].isNull(); }
+    virtual QVariant value(int column) const { return m_record[size_t(column)]; }
     virtual qint64 rowsAffected() const = 0;
     // Throws DatabaseError when the back end cannot find it out.
     virtual UpdateTarget updateTarget() const { return {}; }
     // The values a PL/SQL block left in its binds (OUT and IN OUT parameters), by bind name.
     virtual std::vector<BindValue> outputBinds() const { return {}; }
+
+private:
+    std::vector<QVariant> m_record; // the record advance() fetched whole
 };
 
 // One logged-on session of a back end.

@@ -1,23 +1,37 @@
 #include "platform/db/field.h"
 
+#include "platform/db/backend.h"
 #include "platform/db/deferredlob.h"
 
 namespace platform::db {
 
+const QVariant* Field::shown() const
+{
+    if (m_cursor && !m_read) {
+        m_readValue = m_cursor->value(m_index);
+        m_read = true;
+    }
+    return m_cursor ? &m_readValue : m_value;
+}
+
 const QVariant& Field::current() const
 {
     static const QVariant null;
-    if (!m_value)
+    const QVariant* value = shown();
+    if (!value)
         return null;
-    if (const DeferredLob* lob = DeferredLob::of(*m_value))
+    if (const DeferredLob* lob = DeferredLob::of(*value))
         return lob->contents();
-    return *m_value;
+    return *value;
 }
 
 bool Field::isNull() const
 {
+    if (m_cursor && !m_read)
+        return m_cursor->isNull(m_index);
     // A LOB not read yet has a locator, so it is not null; asking does not read it.
-    return !m_value || (!DeferredLob::of(*m_value) && m_value->isNull());
+    const QVariant* value = shown();
+    return !value || (!DeferredLob::of(*value) && value->isNull());
 }
 
 QString Field::asString() const

@@ -8,6 +8,8 @@
 
 namespace platform::db {
 
+class Cursor;
+
 // One column of the current record of an open query.
 class Field
 {
@@ -38,16 +40,31 @@ public:
     QByteArray asBytes() const { return current().toByteArray(); }
 
     // Set by the query that owns the field: the value in its current record, which the query keeps alive.
-    void showValue(const QVariant* value) { m_value = value; }
+    void showValue(const QVariant* value)
+    {
+        m_value = value;
+        m_cursor = nullptr;
+    }
+    // Or the record a cursor is on (none: null): the value is converted when first asked for.
+    void showCursorValue(const Cursor* cursor)
+    {
+        m_cursor = cursor;
+        m_value = nullptr;
+        m_read = false;
+    }
     void setReportedSize(int size) { m_size = size; }
 
 private:
     int m_index;
     ColumnInfo m_info;
     const QVariant& current() const;
+    const QVariant* shown() const;
 
     int m_size = 0;
     const QVariant* m_value = nullptr;
+    const Cursor* m_cursor = nullptr;
+    mutable QVariant m_readValue; // m_cursor's value, once read
+    mutable bool m_read = false;
 };
 
 } // namespace platform::db

@@ -124,15 +124,19 @@ bool Query::fetchOne()
 {
     if (m_cursorDone)
         return false;
-    // A unidirectional result reads every record into the one buffer it keeps.
-    const bool reuse = m_unidirectional && !m_rows.empty();
+    // A unidirectional result keeps no record: its fields read their values from the cursor when asked.
     std::vector<QVariant> fresh;
     const auto lock = lockStatements(m_connection);
-    if (!m_cursor->fetch(reuse ? m_rows.front() : fresh)) {
+    if (m_unidirectional ? !m_cursor->advance() : !m_cursor->fetch(fresh)) {
         m_cursorDone = true;
+        // The cursor has left its last record, whose values are gone with it.
+        if (m_unidirectional) {
+            for (Field& field : m_fields)
+                field.showValue(nullptr);
+        }
         return false;
     }
-    if (!reuse)
+    if (!m_unidirectional)
         m_rows.push_back(std::move(fresh));
     return true;
 }
@@ -140,9 +144,12 @@ bool Query::fetchOne()
 void Query::showRecord(int index)
 {
     m_current = index;
-    const std::vector<QVariant>& row = m_unidirectional ? m_rows.back() : m_rows[size_t(index)];
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        m_fields[i].showValue(&row[i]);
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_unidirectional)
+            m_fields[i].showCursorValue(m_cursorDone ? nullptr : m_cursor.get());
+        else
+            m_fields[i].showValue(&m_rows[size_t(index)][i]);
+    }
 }
 
 bool Query::first()
@@ -151,7 +158,8 @@ bool Query::first()
         return false;
     if (m_unidirectional && m_current > 0)
         throw DatabaseError(messages::noResultSet());
-    if (m_rows.empty() && !fetchOne()) {
+    const bool fetched = m_unidirectional ? m_current == 0 : !m_rows.empty();
+    if (!fetched && !fetchOne()) {
         m_eof = true;
         return false;
     }

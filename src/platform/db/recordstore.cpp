@@ -15,8 +15,21 @@ namespace {
 constexpr std::size_t kHugePage = 2 << 20;
 
 // Date: milliseconds since the epoch in local time; OffsetDate: the same followed by the seconds ahead of UTC
-// (a date in UTC or at a fixed offset).
-enum Tag : char { Null, Int, Real, Text, Bytes, Date, OffsetDate, Aside };
+// (a date in UTC or at a fixed offset). Latin1Text: a text with no character beyond U+00FF, one byte a
+// character; SmallInt: an integer that fits in 32 bits.
+enum Tag : char { Null, Int, Real, Text, Bytes, Date, OffsetDate, Aside, Latin1Text, SmallInt };
+
+// Narrows a text to one byte a character into out; false (out partly written) when a character does not fit.
+bool narrowToLatin1(const QString& text, char* out)
+{
+    char16_t wide = 0;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        wide |= in[i];
+        out[i] = char(in[i]);
+    }
+    return wide <= 0xff;
+}
 
 template <class T> T load(const char* p)
 {
@@ -45,6 +58,11 @@ RecordStore::Block::Block(std::size_t capacity)
 void RecordStore::Block::append(const void* bytes, std::size_t count)
 {
     std::memcpy(m_data.get() + m_size, bytes, count);
+    m_size += count;
+}
+
+void RecordStore::Block::grow(std::size_t count)
+{
     m_size += count;
 }
 
@@ -84,12 +102,28 @@ void RecordStore::write(const void* data, std::size_t size)
     m_blocks.back().append(data, size);
 }
 
+void RecordStore::writeText(const QString& text)
+{
+    const quint32 n = quint32(text.size());
+    Block& block = m_blocks.back();
+    char* latin1 = block.data() + block.size() + 1 + sizeof n;
+    const Tag tag = n > 0 && narrowToLatin1(text, latin1) ? Latin1Text : Text;
+    write(&tag, 1);
+    write(&n, sizeof n);
+    if (tag == Latin1Text)
+        block.grow(n);
+    else
+        write(text.constData(), std::size_t(n) * 2);
+}
+
 std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
 {
     // Size first, so that a record never spans two blocks.
     std::size_t need = 0;
+    static const QVariant missing;
+    auto column = [&](int i) -> const QVariant& { return size_t(i) < record.size() ? record[size_t(i)] : missing; };
     for (int i = 0; i < m_columns; ++i) {
-        const QVariant& v = size_t(i) < record.size() ? record[size_t(i)] : QVariant();
+        const QVariant& v = column(i);
         switch (v.typeId()) {
         case QMetaType::QString:
             need += 5 + std::size_t(static_cast<const QString*>(v.constData())->size()) * 2;
@@ -107,7 +141,7 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
     reserveBlock(need);
     const std::uint64_t offset = (std::uint64_t(m_blocks.size() - 1) << 32) | m_blocks.back().size();
     for (int i = 0; i < m_columns; ++i) {
-        const QVariant& v = size_t(i) < record.size() ? record[size_t(i)] : QVariant();
+        const QVariant& v = column(i);
         auto tag = [this](Tag t) { write(&t, 1); };
         if (v.isNull()) {
             tag(Null);
@@ -118,9 +152,15 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::Bool: {
-            tag(Int);
             const qint64 n = v.toLongLong();
-            write(&n, sizeof n);
+            if (n == qint32(n)) {
+                tag(SmallInt);
+                const qint32 small = qint32(n);
+                write(&small, sizeof small);
+            } else {
+                tag(Int);
+                write(&n, sizeof n);
+            }
             break;
         }
         case QMetaType::Double: {
@@ -129,14 +169,9 @@ std::uint64_t RecordStore::pack(const std::vector<QVariant>& record)
             write(&d, sizeof d);
             break;
         }
-        case QMetaType::QString: {
-            tag(Text);
-            const QString& s = *static_cast<const QString*>(v.constData());
-            const quint32 n = quint32(s.size());
-            write(&n, sizeof n);
-            write(s.constData(), std::size_t(n) * 2);
+        case QMetaType::QString:
+            writeText(*static_cast<const QString*>(v.constData()));
             break;
-        }
         case QMetaType::QByteArray: {
             tag(Bytes);
             const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
@@ -252,6 +287,10 @@ const char* RecordStore::skip(const char* p) const
         return p + 1;
     case Text:
         return p + 5 + std::size_t(load<quint32>(p + 1)) * 2;
+    case Latin1Text:
+        return p + 5 + load<quint32>(p + 1);
+    case SmallInt:
+        return p + 5;
     case Bytes:
         return p + 5 + load<quint32>(p + 1);
     case OffsetDate:
@@ -268,6 +307,8 @@ QVariant RecordStore::read(const char* p) const
         return {};
     case Int:
         return load<qint64>(p + 1);
+    case SmallInt:
+        return qint64(load<qint32>(p + 1));
     case Real:
         return load<double>(p + 1);
     case Text: {
@@ -276,6 +317,8 @@ QVariant RecordStore::read(const char* p) const
         std::memcpy(s.data(), p + 5, std::size_t(n) * 2);
         return s;
     }
+    case Latin1Text:
+        return QString::fromLatin1(p + 5, qsizetype(load<quint32>(p + 1)));
     case Bytes:
         return QByteArray(p + 5, qsizetype(load<quint32>(p + 1)));
     case Date:

@@ -54,6 +54,8 @@ private:
         std::size_t size() const { return m_size; }
         std::size_t capacity() const { return m_capacity; }
         void append(const void* bytes, std::size_t count);
+        // Takes in count bytes written directly after the bytes held.
+        void grow(std::size_t count);
         // Gives back the room after the bytes held; the block takes no more.
         void shrinkToFit();
 
@@ -71,6 +73,8 @@ private:
     // The block that takes the next size bytes, a new one when the last one has no room.
     void reserveBlock(std::size_t size);
     void write(const void* data, std::size_t size);
+    // A text of Latin-1 characters one byte a character, any other as UTF-16.
+    void writeText(const QString& text);
     void rebaseAside(std::uint64_t offset, qint64 base);
     const char* at(std::uint64_t offset) const;
     const char* skip(const char* p) const;

@@ -28,11 +28,13 @@ std::unique_lock<StatementMutex> lockStatements(const Connection* connection)
 {
     if (!connection)
         return {};
-    StatementMutex& mutex = connection->statementMutex();
+    // A free lock is taken at once: fetches take it for every record.
+    std::unique_lock lock(connection->statementMutex(), std::try_to_lock);
+    if (lock.owns_lock())
+        return lock;
     if (!onGuiThread())
-        return std::unique_lock(mutex);
-    std::unique_lock lock(mutex, kGuiPatience);
-    if (!lock.owns_lock())
+        lock.lock();
+    else if (!lock.try_lock_for(kGuiPatience))
         throw DatabaseError(messages::connectionBusy());
     return lock;
 }

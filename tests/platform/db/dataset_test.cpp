@@ -183,11 +183,11 @@ TEST_F(DataSetTest, BookmarksStayWithTheirRecords)
 
 TEST(RecordStore, KeepsEveryKindOfValue)
 {
-    RecordStore store(7);
+    RecordStore store(10);
     const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 58));
     const QDateTime utc(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC);
     const std::vector<QVariant> record { QVariant(), qint64(-42), 2.5, QStringLiteral("日本語"),
-        QByteArray("\0\xff", 2), when, utc };
+        QByteArray("\0\xff", 2), when, utc, qint64(-1) << 40, QStringLiteral("Grüße ÿ"), QStringLiteral("ÿĀ") };
     store.append(record);
     store.insert(0, { QStringLiteral("first") });
     store.replace(1, record);

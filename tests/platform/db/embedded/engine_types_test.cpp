@@ -26,3 +26,38 @@ TEST_F(EmbeddedTest, UnicodeEscapesConvertBothWays)
         EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
     EXPECT_EQ(oraCode([&] { value(*c, "SELECT UNISTR('x\\12') FROM DUAL"); }), 30186);
 }
+
+// A forward-only query reads the values of its current record as a query that keeps its records does, stays on its
+// first record when asked for it, and shows nothing once past its last.
+TEST_F(EmbeddedTest, ForwardOnlyQueriesReadTheirCurrentRecord)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE KINDS (N NUMBER(10), D NUMBER(12,2), T VARCHAR2(20), W DATE, R RAW(4), C VARCHAR2(10))");
+    exec(*c,
+        "INSERT INTO KINDS VALUES (7, 2.5, '日本語', TO_DATE('2024-01-31 23:59:58', 'YYYY-MM-DD HH24:MI:SS'), "
+        "HEXTORAW('00FF'), 'Grüße')");
+    exec(*c, "INSERT INTO KINDS VALUES (NULL, NULL, NULL, NULL, NULL, NULL)");
+    for (const bool forwardOnly : { false, true }) {
+        Query q(c.get());
+        q.setUnidirectional(forwardOnly);
+        q.setSql("SELECT N, D, T, W, R, C FROM KINDS ORDER BY N NULLS LAST");
+        q.open();
+        ASSERT_TRUE(q.first());
+        EXPECT_FALSE(q.field(0).isNull());
+        EXPECT_EQ(q.field(0).asInteger(), 7);
+        EXPECT_EQ(q.field(1).asFloat(), 2.5);
+        EXPECT_EQ(q.field(2).asString(), "日本語");
+        EXPECT_EQ(q.field(3).asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
+        EXPECT_EQ(q.field(4).asBytes(), QByteArray("\0\xff", 2));
+        EXPECT_EQ(q.field(5).asString(), "Grüße");
+        ASSERT_TRUE(q.next());
+        for (int i = 0; i < q.fieldCount(); ++i)
+            EXPECT_TRUE(q.field(i).isNull()) << i;
+        EXPECT_FALSE(q.next());
+        EXPECT_TRUE(q.eof());
+        if (forwardOnly) {
+            for (int i = 0; i < q.fieldCount(); ++i)
+                EXPECT_TRUE(q.field(i).value().isNull()) << i;
+        }
+    }
+}

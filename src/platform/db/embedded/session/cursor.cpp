@@ -68,7 +68,7 @@ bool EmbeddedCursor::step()
     }
 }
 
-bool EmbeddedCursor::fetch(std::vector<QVariant>& row)
+bool EmbeddedCursor::advance()
 {
     if (m_done)
         return false;
@@ -77,46 +77,125 @@ bool EmbeddedCursor::fetch(std::vector<QVariant>& row)
         return false;
     }
     m_pending = false;
-    row.resize(m_columns.size());
+    m_record.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i)
-        row[i] = convert(int(i));
+        capture(int(i));
     return true;
 }
 
-QVariant EmbeddedCursor::convert(int column) const
+bool EmbeddedCursor::fetch(std::vector<QVariant>& row)
+{
+    if (!advance())
+        return false;
+    row.resize(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        row[i] = value(int(i));
+    return true;
+}
+
+namespace {
+
+bool isDateType(FieldType type)
+{
+    return type == FieldType::DateTime || type == FieldType::Timestamp;
+}
+
+bool isBytesType(FieldType type)
+{
+    return type == FieldType::Bytes || type == FieldType::LongBytes || type == FieldType::Blob
+        || type == FieldType::BFile;
+}
+
+bool isNumberType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
+        || type == FieldType::Float;
+}
+
+} // namespace
+
+// Dates are read from their text, bytes as they are; an integer column reads any text or bytes as an integer, other
+// number columns keep a text (digits beyond the range of a double) and read bytes as a double; character columns
+// take numbers as they are and anything else as text.
+void EmbeddedCursor::capture(int column)
 {
     sqlite3_stmt* s = m_statement.handle();
-    const int storage = sqlite3_column_type(s, column);
-    if (storage == SQLITE_NULL)
+    RawValue& raw = m_record[size_t(column)];
+    raw.storage = sqlite3_column_type(s, column);
+    if (raw.storage == SQLITE_NULL)
+        return;
+    const FieldType type = m_columns[size_t(column)].type;
+    if (isBytesType(type)) {
+        raw.storage = SQLITE_BLOB;
+        raw.bytes = static_cast<const char*>(sqlite3_column_blob(s, column));
+        raw.length = sqlite3_column_bytes(s, column);
+        return;
+    }
+    if (!isDateType(type)) {
+        const bool integerColumn = type == FieldType::Integer || type == FieldType::LargeInt;
+        if (raw.storage == SQLITE_BLOB && isNumberType(type))
+            raw.storage = integerColumn ? SQLITE_INTEGER : SQLITE_FLOAT;
+        if (raw.storage == SQLITE_TEXT && integerColumn)
+            raw.storage = SQLITE_INTEGER;
+        if (raw.storage == SQLITE_INTEGER) {
+            raw.integer = sqlite3_column_int64(s, column);
+            return;
+        }
+        if (raw.storage == SQLITE_FLOAT) {
+            raw.real = sqlite3_column_double(s, column);
+            return;
+        }
+    }
+    raw.storage = SQLITE_TEXT;
+    raw.bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    raw.length = sqlite3_column_bytes(s, column);
+}
+
+QVariant EmbeddedCursor::value(int column) const
+{
+    const RawValue& raw = m_record[size_t(column)];
+    const FieldType type = m_columns[size_t(column)].type;
+    switch (raw.storage) {
+    case SQLITE_NULL:
         return QVariant();
-    switch (m_columns[size_t(column)].type) {
-    case FieldType::DateTime:
-    case FieldType::Timestamp: {
-        const auto date = readStoredDate(
-            reinterpret_cast<const char*>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
-        return date ? QVariant(*date) : QVariant(m_statement.text(column));
-    }
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        return storage == SQLITE_FLOAT ? QVariant(sqlite3_column_double(s, column))
-                                       : QVariant(sqlite3_column_int64(s, column));
-    case FieldType::Number:
-    case FieldType::Float:
-        if (storage == SQLITE_INTEGER)
-            return sqlite3_column_int64(s, column);
-        if (storage == SQLITE_TEXT)
-            return m_statement.text(column); // digits beyond the range of a double, kept exactly
-        return sqlite3_column_double(s, column);
-    case FieldType::Bytes:
-    case FieldType::LongBytes:
-    case FieldType::Blob:
-    case FieldType::BFile:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+    case SQLITE_INTEGER:
+        return isNumberType(type) ? QVariant(raw.integer) : QVariant(numberText(raw.integer));
+    case SQLITE_FLOAT:
+        return isNumberType(type) ? QVariant(raw.real) : QVariant(numberText(raw.real));
     default:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return numberText(m_statement.value(column));
-        return m_statement.text(column);
+        break;
     }
+    if (isBytesType(type))
+        return QByteArray(raw.bytes, raw.length);
+    if (isDateType(type)) {
+        if (const auto date = readStoredDate(raw.bytes, raw.length))
+            return *date;
+    }
+    return QString::fromUtf8(raw.bytes, raw.length);
+}
+
+qint64 EmbeddedCursor::wireBytes(int column) const
+{
+    const RawValue& raw = m_record[size_t(column)];
+    const FieldType type = m_columns[size_t(column)].type;
+    if (raw.storage == SQLITE_NULL)
+        return 1;
+    if (raw.storage == SQLITE_FLOAT && isNumberType(type))
+        return 9;
+    if (raw.storage == SQLITE_INTEGER && isNumberType(type)) {
+        quint64 magnitude = raw.integer < 0 ? 0 - quint64(raw.integer) : quint64(raw.integer);
+        qint64 digits = 1;
+        while (magnitude >= 10) {
+            magnitude /= 10;
+            ++digits;
+        }
+        return 1 + (digits + 1) / 2;
+    }
+    if (isDateType(type))
+        return 11;
+    if (raw.storage == SQLITE_INTEGER || raw.storage == SQLITE_FLOAT)
+        return value(column).toString().size();
+    return raw.length;
 }
 
 } // namespace platform::db::embedded

@@ -18,16 +18,35 @@ public:
 
     const std::vector<ColumnInfo>& columns() const override { return m_columns; }
     bool fetch(std::vector<QVariant>& row) override;
+    bool advance() override;
+    bool isNull(int column) const override { return m_record[size_t(column)].storage == SQLITE_NULL; }
+    QVariant value(int column) const override;
     qint64 rowsAffected() const override { return 0; }
     UpdateTarget updateTarget() const override { return m_target; }
 
+    // The bytes the value takes on the wire in Oracle's formats: a length byte for a null, 7 for a DATE, 11 for a
+    // TIMESTAMP, one per two digits plus the exponent for a NUMBER, the bytes of a text or RAW.
+    qint64 wireBytes(int column) const;
+
 private:
+    // A value of the current record as SQLite holds it, read in the form its column converts from. Text and
+    // bytes point into the statement, valid until it steps again.
+    struct RawValue
+    {
+        int storage = SQLITE_NULL;
+        qint64 integer = 0;
+        double real = 0;
+        const char* bytes = nullptr;
+        int length = 0;
+    };
+
     bool step();
-    QVariant convert(int column) const;
+    void capture(int column);
 
     Statement m_statement;
     ErrorHandler m_onError;
     std::vector<ColumnInfo> m_columns;
+    std::vector<RawValue> m_record;
     UpdateTarget m_target;
     bool m_pending = false; // the first row was read to learn the column types
     bool m_done = false;

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/session/sessionstats.h"
 
+#include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QHash>
@@ -119,6 +120,7 @@ public:
         , m_statistics(std::move(statistics))
         , m_sql(std::move(sql))
         , m_work(executed)
+        , m_embedded(dynamic_cast<const EmbeddedCursor*>(m_inner.get()))
     {
     }
 
@@ -130,19 +132,22 @@ public:
     }
     bool fetch(std::vector<QVariant>& row) override
     {
-        if (m_work.rows == 0 && m_pendingRows == 0)
-            m_firstFetch = std::chrono::steady_clock::now();
-        const bool more = m_inner->fetch(row);
-        if (more) {
-            for (const QVariant& value : row)
-                m_pendingBytes += valueBytes(value);
-            if (++m_pendingRows == kRowsPerFlush)
-                flush();
-        } else if (!m_ended) {
-            end(true);
-        }
-        return more;
+        return counted([&] { return m_inner->fetch(row); },
+            [&] {
+                for (const QVariant& value : row)
+                    m_pendingBytes += valueBytes(value);
+            });
     }
+    bool advance() override
+    {
+        return counted([&] { return m_inner->advance(); },
+            [&] {
+                for (int i = 0, n = int(columns().size()); i < n; ++i)
+                    m_pendingBytes += m_embedded ? m_embedded->wireBytes(i) : valueBytes(m_inner->value(i));
+            });
+    }
+    bool isNull(int column) const override { return m_inner->isNull(column); }
+    QVariant value(int column) const override { return m_inner->value(column); }
     qint64 rowsAffected() const override { return m_inner->rowsAffected(); }
     UpdateTarget updateTarget() const override { return m_inner->updateTarget(); }
     std::vector<BindValue> outputBinds() const override { return m_inner->outputBinds(); }
@@ -152,10 +157,27 @@ private:
     std::weak_ptr<SessionStatistics> m_statistics; // the session may end before its last cursor
     QString m_sql;
     sqlarea::Work m_work; // the execution's, and then the fetches' so far
+    const EmbeddedCursor* m_embedded; // the inner cursor when it counts its values' bytes without converting them
     std::chrono::steady_clock::time_point m_firstFetch;
     bool m_ended = false;
     qint64 m_pendingBytes = 0;
     int m_pendingRows = 0;
+
+    // Counts the record read (its bytes added by countBytes), or ends the call when there was none.
+    template <typename Read, typename CountBytes> bool counted(Read read, CountBytes countBytes)
+    {
+        if (m_work.rows == 0 && m_pendingRows == 0)
+            m_firstFetch = std::chrono::steady_clock::now();
+        const bool more = read();
+        if (more) {
+            countBytes();
+            if (++m_pendingRows == kRowsPerFlush)
+                flush();
+        } else if (!m_ended) {
+            end(true);
+        }
+        return more;
+    }
 
     // A batch of rows handed out: their bytes, and one fetch call.
     void flush()
