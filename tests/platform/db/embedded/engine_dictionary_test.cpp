@@ -75,8 +75,10 @@ TEST_F(EmbeddedTest, ExtentsAndFreeSpaceShareEachFileWithTheSegments)
 {
     auto scott = logon("SCOTT", "tiger");
     auto admin = logon("KLADMIN", "kladmin");
-    EXPECT_EQ(rows(*scott, "SELECT SEGMENT_NAME, SEGMENT_TYPE, BYTES FROM USER_EXTENTS ORDER BY 1, 2"),
-        rows(*scott, "SELECT SEGMENT_NAME, SEGMENT_TYPE, BYTES FROM USER_SEGMENTS ORDER BY 1, 2"));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT SEGMENT_NAME, SEGMENT_TYPE, SUM(BYTES), COUNT(*) FROM USER_EXTENTS GROUP BY SEGMENT_NAME, "
+                  "SEGMENT_TYPE ORDER BY 1, 2"),
+        rows(*scott, "SELECT SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS FROM USER_SEGMENTS ORDER BY 1, 2"));
     // The extents and the free space of a file never overlap and never go past its end.
     EXPECT_EQ(value(*admin,
                   "SELECT COUNT(*) FROM DBA_EXTENTS A JOIN DBA_EXTENTS B ON A.FILE_ID = B.FILE_ID AND "
@@ -92,6 +94,44 @@ TEST_F(EmbeddedTest, ExtentsAndFreeSpaceShareEachFileWithTheSegments)
     exec(*scott, "CREATE TABLE NEWSEG (N NUMBER) STORAGE (INITIAL 1M)");
     EXPECT_EQ(value(*admin, "SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'USERS'").toLongLong(),
         freeBefore.toLongLong() - 1048576);
+}
+
+TEST_F(EmbeddedTest, SegmentsGrowWithWhatTheFileHoldsForThem)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString segment = "SELECT BYTES, BLOCKS, EXTENTS FROM USER_SEGMENTS WHERE SEGMENT_NAME = :N";
+    exec(*scott, "CREATE TABLE GROWN (S VARCHAR2(4000))");
+    exec(*scott, "CREATE INDEX GROWN_I ON GROWN (SUBSTR(S, 1, 100))");
+    EXPECT_EQ(rows(*scott, segment, { "GROWN" }), (QList<QStringList> { { "65536", "8", "1" } }));
+    // About 2.4 MB of rows, not yet committed: sixteen extents of 64 KB, then extents of 1 MB.
+    exec(*scott, "INSERT INTO GROWN SELECT RPAD('x', 3990, 'x') || LEVEL FROM DUAL CONNECT BY LEVEL <= 600");
+    const QStringList grown = rows(*scott, segment, { "GROWN" }).value(0);
+    ASSERT_EQ(grown.size(), 3);
+    EXPECT_EQ(grown[2], "18");
+    EXPECT_EQ(grown[0], QString::number(1048576 + 2 * 1048576));
+    EXPECT_EQ(grown[1], QString::number((1048576 + 2 * 1048576) / 8192));
+    EXPECT_EQ(
+        rows(*scott, "SELECT BYTES, COUNT(*) FROM USER_EXTENTS WHERE SEGMENT_NAME = 'GROWN' GROUP BY BYTES ORDER BY 1"),
+        (QList<QStringList> { { "65536", "16" }, { "1048576", "2" } }));
+    EXPECT_GT(value(*scott, "SELECT BYTES FROM USER_SEGMENTS WHERE SEGMENT_NAME = 'GROWN_I'").toLongLong(), 65536);
+    // Another session sees the rows' space once they are committed.
+    EXPECT_EQ(
+        value(*admin, "SELECT BYTES FROM DBA_SEGMENTS WHERE OWNER = 'SCOTT' AND SEGMENT_NAME = 'GROWN'"), "65536");
+    exec(*scott, "COMMIT");
+    EXPECT_EQ(
+        value(*admin, "SELECT BYTES FROM DBA_SEGMENTS WHERE OWNER = 'SCOTT' AND SEGMENT_NAME = 'GROWN'"), grown[0]);
+    // TRUNCATE gives the space back, down to the first extent.
+    exec(*scott, "TRUNCATE TABLE GROWN");
+    EXPECT_EQ(rows(*scott, segment, { "GROWN" }), (QList<QStringList> { { "65536", "8", "1" } }));
+    // A tablespace of uniform extents gives every extent its size.
+    exec(*admin,
+        "CREATE TABLESPACE UNI DATAFILE '/u01/oradata/KLDEMO/uni01.dbf' SIZE 10M EXTENT MANAGEMENT LOCAL UNIFORM "
+        "SIZE 256K");
+    exec(*admin, "CREATE TABLE UNIFORMED (S VARCHAR2(4000)) TABLESPACE UNI");
+    exec(*admin, "INSERT INTO UNIFORMED SELECT RPAD('x', 4000, 'x') FROM DUAL CONNECT BY LEVEL <= 150");
+    EXPECT_EQ(rows(*admin, "SELECT BYTES, COUNT(*) FROM USER_EXTENTS WHERE SEGMENT_NAME = 'UNIFORMED' GROUP BY BYTES"),
+        (QList<QStringList> { { "262144", "3" } }));
 }
 
 TEST_F(EmbeddedTest, SystemStatisticsKeepWhatEndedSessionsCounted)

@@ -312,24 +312,35 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, " KL_LOB_SEGMENT_NAME ", T.TABLESPACE_NAME, " KL_LOB_INDEX_NAME     \
     ", 8192, NULL, NULL, NULL, 'NO', T.LOGGING, 'NO', 'NO', 'NO', 'YES', 'ENDIAN NEUTRAL', 'NO', 'YES', "              \
     "'YES' " KL_LOB_COLUMNS_FROM
-// segments of tables, indexes and LOB columns, each of its initial extent
+// Segments of tables, indexes and LOB columns. A table or index takes what its pages in the database file take, at
+// least its initial extent, in the extents its tablespace gives it; a LOB column's segments keep their first extent.
 #define KL_SEGMENTS_COLUMNS                                                                                            \
     "OWNER VARCHAR2(128), SEGMENT_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), SEGMENT_TYPE VARCHAR2(18), "       \
     "SEGMENT_SUBTYPE VARCHAR2(10), TABLESPACE_NAME VARCHAR2(30), BYTES NUMBER, BLOCKS NUMBER, EXTENTS NUMBER, "        \
     "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "         \
     "FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7)"
+// The size of a segment's first extent, and the block size and uniform extent size (NULL for system sizes) of each
+// tablespace.
+#define KL_FIRST_EXTENT(type) "CASE WHEN " type " = 'LOBSEGMENT' THEN 131072 ELSE 65536 END"
+#define KL_TABLESPACE_EXTENTS                                                                                          \
+    "(SELECT NAME, BLOCK_SIZE, CASE WHEN ALLOCATION_TYPE = 'UNIFORM' THEN NEXT_EXTENT END AS UNIFORM FROM "            \
+    "KL$TABLESPACES) TS ON TS.NAME = S.TABLESPACE_NAME"
+#define KL_SEGMENT_EXTENTS "S.NEEDED, " KL_FIRST_EXTENT("S.SEGMENT_TYPE") ", TS.UNIFORM"
 #define KL_SEGMENTS_SELECT                                                                                             \
-    "SELECT O.OWNER, O.OBJECT_NAME, NULL, 'TABLE', 'ASSM', T.TABLESPACE_NAME, T.INITIAL_EXTENT, T.INITIAL_EXTENT / "   \
-    "8192, 1, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, T.MAX_EXTENTS, NULL, NULL, NULL, 'DEFAULT' FROM "        \
-    "KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' "  \
-    "UNION ALL SELECT O.OWNER, O.OBJECT_NAME, NULL, 'INDEX', 'ASSM', I.TABLESPACE_NAME, I.INITIAL_EXTENT, "            \
-    "I.INITIAL_EXTENT / 8192, 1, I.INITIAL_EXTENT, 1048576, 1, 2147483645, NULL, NULL, NULL, 'DEFAULT' FROM "          \
-    "KL$OBJECTS O JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID UNION ALL SELECT O.OWNER, " KL_LOB_SEGMENT_NAME       \
-    ", NULL, 'LOBSEGMENT', 'SECUREFILE', T.TABLESPACE_NAME, 131072, 16, 1, 106496, 1048576, 1, 2147483645, NULL, "     \
-    "NULL, NULL, 'DEFAULT' " KL_LOB_COLUMNS_FROM " UNION ALL SELECT O.OWNER, " KL_LOB_INDEX_NAME                       \
-    ", NULL, 'LOBINDEX', "                                                                                             \
-    "'ASSM', T.TABLESPACE_NAME, 65536, 8, 1, 65536, 1048576, 1, 2147483645, NULL, NULL, NULL, "                        \
-    "'DEFAULT' " KL_LOB_COLUMNS_FROM
+    "SELECT S.OWNER, S.SEGMENT_NAME, NULL, S.SEGMENT_TYPE, S.SEGMENT_SUBTYPE, S.TABLESPACE_NAME, "                     \
+    "KL_EXTENT_TOTAL(" KL_SEGMENT_EXTENTS "), KL_EXTENT_TOTAL(" KL_SEGMENT_EXTENTS ") / IFNULL(TS.BLOCK_SIZE, 8192), " \
+    "KL_EXTENT_COUNT(" KL_SEGMENT_EXTENTS "), S.INITIAL_EXTENT, S.NEXT_EXTENT, S.MIN_EXTENTS, S.MAX_EXTENTS, NULL, "   \
+    "NULL, NULL, 'DEFAULT' FROM (SELECT O.OWNER, O.OBJECT_NAME AS SEGMENT_NAME, 'TABLE' AS SEGMENT_TYPE, 'ASSM' AS "   \
+    "SEGMENT_SUBTYPE, T.TABLESPACE_NAME, MAX(T.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES(O.STORAGE_NAME), 0)) AS "       \
+    "NEEDED, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, T.MAX_EXTENTS FROM KL$OBJECTS O JOIN KL$TABLES T ON "     \
+    "T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' UNION ALL SELECT O.OWNER, "         \
+    "O.OBJECT_NAME, 'INDEX', 'ASSM', I.TABLESPACE_NAME, MAX(I.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES("                \
+    "O.STORAGE_NAME), 0)), I.INITIAL_EXTENT, 1048576, 1, 2147483645 FROM KL$OBJECTS O JOIN KL$INDEXES I ON "           \
+    "I.OBJECT_ID = O.OBJECT_ID UNION ALL SELECT O.OWNER, " KL_LOB_SEGMENT_NAME ", 'LOBSEGMENT', 'SECUREFILE', "        \
+    "T.TABLESPACE_NAME, 131072, 106496, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM                                   \
+    " UNION ALL SELECT O.OWNER, " KL_LOB_INDEX_NAME                                                                    \
+    ", 'LOBINDEX', 'ASSM', T.TABLESPACE_NAME, 65536, 65536, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM               \
+    ") S LEFT JOIN " KL_TABLESPACE_EXTENTS
 
 #define KL_COLUMNS_COLUMNS                                                                                             \
     "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), "              \
@@ -621,13 +632,26 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "USER_ID, (SELECT USER_ID FROM KL$USERS WHERE NAME = SCHEMA), SCHEMA, printf('%016X', H), H, 0, NULL, NULL, "      \
     "ELAPSED, ELAPSED, LAST_ACTIVE, 0"
 
-// Each segment is one extent, laid out in its tablespace's first file one after another; what follows the last
-// one is the file's free space.
+// The extents of each segment, laid out in its tablespace's first file one after another; what follows the last one
+// is the file's free space.
 #define KL_EXTENTS_SELECT                                                                                              \
-    "SELECT S.OWNER, S.SEGMENT_NAME, S.PARTITION_NAME, S.SEGMENT_TYPE, S.TABLESPACE_NAME, 0 AS EXTENT_ID, "            \
-    "(SELECT MIN(FILE_ID) FROM KL$DATAFILES F WHERE F.TABLESPACE_NAME = S.TABLESPACE_NAME) AS FILE_ID, "               \
-    "8 + SUM(S.BLOCKS) OVER (PARTITION BY S.TABLESPACE_NAME ORDER BY S.OWNER, S.SEGMENT_NAME, S.SEGMENT_TYPE ROWS "    \
-    "UNBOUNDED PRECEDING) - S.BLOCKS AS BLOCK_ID, S.BYTES, S.BLOCKS FROM \"SYS.DBA_SEGMENTS\" S"
+    "WITH RECURSIVE E AS (SELECT S.OWNER, S.SEGMENT_NAME, S.PARTITION_NAME, S.SEGMENT_TYPE, S.TABLESPACE_NAME, 0 AS "  \
+    "EXTENT_ID, S.EXTENTS, S.BYTES AS TOTAL, " KL_FIRST_EXTENT(                                                        \
+        "S.SEGMENT_TYPE") " AS FIRST, TS.UNIFORM, "                                                                    \
+                          "IFNULL(TS.BLOCK_SIZE, 8192) AS BLOCK_SIZE FROM \"SYS.DBA_SEGMENTS\" S LEFT "                \
+                          "JOIN " KL_TABLESPACE_EXTENTS " UNION ALL SELECT OWNER, SEGMENT_NAME, PARTITION_NAME, "      \
+                                                        "SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID + 1, EXTENTS, "      \
+                          "TOTAL, FIRST, UNIFORM, BLOCK_SIZE FROM E WHERE EXTENT_ID + 1 < EXTENTS) SELECT OWNER, "     \
+                          "SEGMENT_NAME, "                                                                             \
+                          "PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, (SELECT MIN(FILE_ID) FROM "       \
+                          "KL$DATAFILES F WHERE "                                                                      \
+                          "F.TABLESPACE_NAME = X.TABLESPACE_NAME) AS FILE_ID, 8 + SUM(BLOCKS) OVER (PARTITION BY "     \
+                          "TABLESPACE_NAME ORDER BY "                                                                  \
+                          "OWNER, SEGMENT_NAME, SEGMENT_TYPE, EXTENT_ID ROWS UNBOUNDED PRECEDING) - BLOCKS AS "        \
+                          "BLOCK_ID, BYTES, BLOCKS FROM "                                                              \
+                          "(SELECT *, KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, UNIFORM) AS BYTES, "                     \
+                          "KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, "                                                   \
+                          "UNIFORM) / BLOCK_SIZE AS BLOCKS FROM E) X"
 
 // Views of object kinds the engine does not create (materialized view logs, refresh groups, clusters): their columns as
 // a server has them, and no rows.

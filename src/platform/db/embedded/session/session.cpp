@@ -301,6 +301,7 @@ void EmbeddedSession::openConnection()
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
     registerStatisticsFunction(m_db, m_database->path());
+    m_segmentSpace.attach(m_db);
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
     plsql::registerSqlCalls(m_db, *m_plsql);
@@ -450,6 +451,7 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
         m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db);
     const auto started = std::chrono::steady_clock::now();
     m_callObjects.clear();
+    m_segmentSpace.startCall();
     std::unique_ptr<Cursor> cursor = runSql(sql, binds, {});
     return m_statistics->countCall(
         { sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started, std::move(cursor));

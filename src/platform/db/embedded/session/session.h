@@ -3,6 +3,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/session/segmentspace.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
@@ -171,6 +172,7 @@ private:
     std::shared_ptr<Database> m_database;
     sqlite3* m_db = nullptr;
     SessionState m_state;
+    SegmentSpace m_segmentSpace;
     StatementCache m_catalogStatements;
     QHash<QString, Translation> m_translations;
     // An INSERT of literals kept by its text with binds; whether its table has INSERT triggers is learnt on its
