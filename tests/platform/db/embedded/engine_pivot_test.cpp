@@ -45,6 +45,58 @@ TEST_F(EmbeddedTest, PivotTurnsValuesIntoColumns)
     EXPECT_EQ(oraCode([&] { rows(*c, "SELECT * FROM SALES_Q PIVOT (AMT FOR QTR IN (1))"); }), 906);
 }
 
+TEST_F(EmbeddedTest, PivotXmlGathersEachGroupsValuesInOneColumn)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE SALES_X (REGION VARCHAR2(5), QTR NUMBER, AMT NUMBER)");
+    for (const char* row : { "'E', 1, 100", "'E', 1, 50", "'E', 2, 70", "'W', 1, 30", "'W', 3, 20", "'R&D', 2, 5" })
+        exec(*c, QStringLiteral("INSERT INTO SALES_X VALUES (%1)").arg(row));
+    auto item = [](const QString& key, const QString& value, const QString& valueName, const QString& keyName) {
+        return QStringLiteral("<item><column name = \"%1\">%2</column><column name = \"%3\">%4</column></item>")
+            .arg(keyName, key, valueName, value);
+    };
+    auto byQuarter = [&](const QString& qtr, const QString& total) { return item(qtr, total, "TOTAL", "QTR"); };
+    auto byRegion = [&](const QString& region, const QString& sum) { return item(region, sum, "SUM(AMT)", "REGION"); };
+    const struct
+    {
+        QString sql;
+        QStringList headings;
+        Rows rows;
+    } cases[] = {
+        // ANY: an item for each value the group's rows hold, in the values' order.
+        { "SELECT * FROM (SELECT REGION, QTR, AMT FROM SALES_X) PIVOT XML (SUM(AMT) AS TOTAL FOR QTR IN (ANY)) ORDER "
+          "BY REGION",
+            { "REGION", "QTR_XML" },
+            { { "E", "<PivotSet>" + byQuarter("1", "150") + byQuarter("2", "70") + "</PivotSet>" },
+                { "R&D", "<PivotSet>" + byQuarter("2", "5") + "</PivotSet>" },
+                { "W", "<PivotSet>" + byQuarter("1", "30") + byQuarter("3", "20") + "</PivotSet>" } } },
+        // A subquery: an item for each of its values in every group, empty where no row holds the value.
+        { "SELECT * FROM (SELECT QTR, REGION, AMT FROM SALES_X) PIVOT XML (SUM(AMT) FOR REGION IN (SELECT 'W' FROM "
+          "DUAL UNION SELECT 'E' FROM DUAL)) ORDER BY QTR",
+            { "QTR", "REGION_XML" },
+            { { "1", "<PivotSet>" + byRegion("E", "150") + byRegion("W", "30") + "</PivotSet>" },
+                { "2", "<PivotSet>" + byRegion("E", "70") + byRegion("W", "") + "</PivotSet>" },
+                { "3", "<PivotSet>" + byRegion("E", "") + byRegion("W", "20") + "</PivotSet>" } } },
+        // Without other columns the whole source is one group; the values are written as XML text.
+        { "SELECT * FROM (SELECT REGION FROM SALES_X WHERE QTR = 2) PIVOT XML (COUNT(*) AS N FOR REGION IN (ANY))",
+            { "REGION_XML" },
+            { { "<PivotSet>" + item("E", "1", "N", "REGION") + item("R&amp;D", "1", "N", "REGION")
+                + "</PivotSet>" } } },
+        // Dates and numbers show as TO_CHAR gives them.
+        { "SELECT * FROM (SELECT DATE '2024-01-02' AS D, 0.5 AS N FROM DUAL) PIVOT XML (SUM(N) AS S FOR D IN (ANY))",
+            { "D_XML" }, { { "<PivotSet>" + item("24-01-02", ".5", "S", "D") + "</PivotSet>" } } },
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(fieldNames(*c, tc.sql), tc.headings) << tc.sql.toStdString();
+        EXPECT_EQ(rows(*c, tc.sql), tc.rows) << tc.sql.toStdString();
+    }
+    EXPECT_EQ(oraCode([&] { rows(*c, "SELECT * FROM SALES_X PIVOT XML (SUM(AMT) FOR QTR IN (ANY, ANY))"); }), 913);
+    EXPECT_EQ(oraCode([&] {
+        rows(*c, "SELECT * FROM SALES_X PIVOT XML (SUM(AMT) FOR QTR IN (SELECT QTR, AMT FROM SALES_X))");
+    }),
+        913);
+}
+
 TEST_F(EmbeddedTest, UnpivotTurnsColumnsIntoRows)
 {
     auto c = logon("SCOTT", "tiger");

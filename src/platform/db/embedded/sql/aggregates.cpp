@@ -215,12 +215,88 @@ void keepFinal(sqlite3_context* ctx)
     delete c;
 }
 
+// KL_PIVOTSET(key count, key, ..., name, text, ...): PIVOT XML's PivotSet of a group, an item for each row in the
+// order of its keys (the values of the FOR columns), with a column element for each name and text.
+struct PivotSet
+{
+    int keyCount = 0;
+    QStringList names;
+    struct Item
+    {
+        std::vector<sqlite3_value*> keys;
+        QStringList texts;
+    };
+    std::vector<Item> items;
+
+    ~PivotSet()
+    {
+        for (Item& item : items) {
+            for (sqlite3_value* v : item.keys)
+                sqlite3_value_free(v);
+        }
+    }
+};
+
+QString xmlEscaped(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    return out.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+}
+
+void pivotSetStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto** slot = static_cast<PivotSet**>(sqlite3_aggregate_context(ctx, int(sizeof(PivotSet*))));
+    if (!slot || argc < 1)
+        return;
+    const int keyCount = std::clamp(sqlite3_value_int(argv[0]), 0, argc - 1);
+    if (!*slot) {
+        *slot = new PivotSet;
+        (*slot)->keyCount = keyCount;
+        for (int i = 1 + keyCount; i < argc; i += 2)
+            (*slot)->names.append(text(argv[i]));
+    }
+    PivotSet::Item item;
+    for (int i = 1; i <= keyCount; ++i)
+        item.keys.push_back(sqlite3_value_dup(argv[i]));
+    for (int i = 2 + keyCount; i < argc; i += 2)
+        item.texts.append(text(argv[i]));
+    (*slot)->items.push_back(std::move(item));
+}
+
+void pivotSetFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<PivotSet**>(sqlite3_aggregate_context(ctx, 0));
+    PivotSet* set = slot ? *slot : nullptr;
+    QString xml = QStringLiteral("<PivotSet>");
+    if (set) {
+        std::stable_sort(set->items.begin(), set->items.end(), [](const PivotSet::Item& a, const PivotSet::Item& b) {
+            for (size_t k = 0; k < a.keys.size() && k < b.keys.size(); ++k) {
+                if (const int c = compareValues(a.keys[k], b.keys[k], false); c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+        for (const PivotSet::Item& item : set->items) {
+            xml += QStringLiteral("<item>");
+            for (qsizetype i = 0; i < item.texts.size(); ++i)
+                xml += QStringLiteral("<column name = \"%1\">%2</column>")
+                           .arg(xmlEscaped(set->names.value(i)), xmlEscaped(item.texts[i]));
+            xml += QStringLiteral("</item>");
+        }
+    }
+    xml += QStringLiteral("</PivotSet>");
+    resultText(ctx, xml);
+    delete set;
+}
+
 } // namespace
 
 void registerAggregates(sqlite3* db)
 {
     sqlite3_create_function_v2(db, "KL_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, listaggStep, listaggFinal, nullptr);
     sqlite3_create_function_v2(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, nullptr, keepStep, keepFinal, nullptr);
+    sqlite3_create_function_v2(
+        db, "KL_PIVOTSET", -1, SQLITE_UTF8, nullptr, nullptr, pivotSetStep, pivotSetFinal, nullptr);
 }
 
 } // namespace platform::db::embedded

@@ -103,6 +103,9 @@ struct PivotClause
 {
     bool unpivot = false;
     bool includeNulls = false; // UNPIVOT INCLUDE NULLS
+    bool xml = false; // PIVOT XML: one column of the values and their aggregates
+    bool anyValue = false; // PIVOT XML ... IN (ANY): the values the rows hold
+    QString valuesQuery; // PIVOT XML ... IN (subquery): the query that gives the values
     QString sourceText; // the table or parenthesised subquery the clause turns
     std::vector<SelectItem> aggregates; // PIVOT: the aggregates with their aliases
     QStringList valueColumns; // UNPIVOT: the columns that take the values

@@ -397,6 +397,7 @@ std::unique_ptr<PivotClause> QueryParser::parsePivot()
 {
     auto pivot = std::make_unique<PivotClause>();
     pivot->unpivot = m_in.take().text == u"UNPIVOT";
+    pivot->xml = !pivot->unpivot && m_in.acceptWord(u"XML");
     if (pivot->unpivot) {
         pivot->includeNulls = m_in.acceptWords({ "INCLUDE", "NULLS" });
         if (!pivot->includeNulls)
@@ -450,6 +451,28 @@ std::unique_ptr<PivotClause> QueryParser::parsePivot()
     pivot->forColumns = names();
     m_in.expectWord(u"IN", ora::kMissingKeyword);
     m_in.expectSymbol(u"(");
+    if (pivot->xml && m_in.peekWord(u"ANY")) {
+        // ANY once for each FOR column.
+        qsizetype count = 0;
+        do {
+            m_in.expectWord(u"ANY", ora::kMissingExpression);
+            ++count;
+        } while (m_in.acceptSymbol(u","));
+        if (count != pivot->forColumns.size())
+            m_in.fail(count < pivot->forColumns.size() ? ora::kNotEnoughValues : ora::kTooManyValues);
+        pivot->anyValue = true;
+        m_in.expectSymbol(u")");
+        m_in.expectSymbol(u")");
+        return pivot;
+    }
+    if (pivot->xml && (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH"))) {
+        const qsizetype start = m_in.peek().pos;
+        parseSelect();
+        pivot->valuesQuery = m_in.source(start, m_in.previousEnd());
+        m_in.expectSymbol(u")");
+        m_in.expectSymbol(u")");
+        return pivot;
+    }
     do {
         PivotClause::Entry entry;
         if (pivot->unpivot) {

@@ -161,7 +161,7 @@ const Expr* outerJoinColumn(const Expr& e)
 bool isAggregateCall(const Expr& e)
 {
     static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE",
-        "MEDIAN", "GROUPING", "GROUPING_ID", "JSON_ARRAYAGG", "JSON_OBJECTAGG" };
+        "MEDIAN", "GROUPING", "GROUPING_ID", "JSON_ARRAYAGG", "JSON_OBJECTAGG", "KL_PIVOTSET" };
     return e.kind == Expr::Kind::Function && !e.over && aggregates.contains(e.text);
 }
 
@@ -451,6 +451,91 @@ QString writtenColumnName(const QString& text)
 
 } // namespace
 
+// A PIVOT aggregate as written, reading only the rows that meet `when` (all of them without it).
+QString Translator::pivotAggregate(const Expr& e, const QString& when) const
+{
+    if (e.args.empty())
+        raise(ora::kInvalidNumberOfArguments);
+    if (when.isEmpty())
+        return m_source.mid(e.srcStart, e.srcEnd - e.srcStart);
+    const Expr& arg = *e.args.front();
+    const QString argText
+        = arg.kind == Expr::Kind::Star ? QStringLiteral("1") : m_source.mid(arg.srcStart, arg.srcEnd - arg.srcStart);
+    return m_source.mid(e.srcStart, arg.srcStart - e.srcStart)
+        + QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, argText)
+        + m_source.mid(arg.srcEnd, e.srcEnd - arg.srcEnd);
+}
+
+// PIVOT XML: for each group of rows one column, named after the FOR columns and "_XML", holding a PivotSet with an
+// item for each value: the value's columns and its aggregates. IN (ANY) takes the values the group's rows hold; a
+// subquery or a list gives each group an item for every value it names, whether rows hold it or not.
+QString Translator::pivotXmlText(const PivotClause& p, const QStringList& groups, Scope& outer)
+{
+    const qsizetype keyCount = p.forColumns.size();
+    QString from = p.sourceText;
+    QStringList keys;
+    QStringList tests;
+    if (p.anyValue) {
+        for (const QString& c : p.forColumns)
+            keys.append(quoteName(c));
+    } else {
+        // The values, as the columns KL$V1 ... of a source joined to every row.
+        auto valueColumns = [](const QStringList& texts) {
+            QStringList named;
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                named.append(QStringLiteral("%1 AS \"KL$V%2\"").arg(texts[i]).arg(i + 1));
+            return named.join(QStringLiteral(", "));
+        };
+        QString values;
+        if (!p.valuesQuery.isEmpty()) {
+            std::vector<OutputColumn> columns;
+            translateText(QStringLiteral("SELECT * FROM (%1)").arg(p.valuesQuery), &outer, &columns);
+            if (qsizetype(columns.size()) != keyCount)
+                raise(qsizetype(columns.size()) < keyCount ? ora::kNotEnoughValues : ora::kTooManyValues);
+            QStringList names;
+            for (const OutputColumn& c : columns)
+                names.append(quoteName(c.name));
+            values = QStringLiteral("SELECT DISTINCT %1 FROM (%2)").arg(valueColumns(names), p.valuesQuery);
+        } else {
+            QStringList rows;
+            for (const PivotClause::Entry& entry : p.entries)
+                rows.append(QStringLiteral("SELECT %1 FROM DUAL").arg(valueColumns(entry.texts)));
+            values = rows.join(QStringLiteral(" UNION ALL "));
+        }
+        from = QStringLiteral("%1 \"KL$S\" CROSS JOIN (%2) \"KL$V\"").arg(p.sourceText, values);
+        for (qsizetype i = 0; i < keyCount; ++i) {
+            keys.append(QStringLiteral("\"KL$V\".\"KL$V%1\"").arg(i + 1));
+            tests.append(QStringLiteral("\"KL$S\".%1 = %2").arg(quoteName(p.forColumns[i]), keys.back()));
+        }
+    }
+    const QString when = tests.join(QStringLiteral(" AND "));
+    // The set's items go in the order of the values; each column shows as TO_CHAR gives it.
+    QStringList inner = groups;
+    QStringList set { QString::number(keyCount) };
+    QStringList shown;
+    for (qsizetype i = 0; i < keyCount; ++i) {
+        inner.append(QStringLiteral("%1 AS \"KL$K%2\"").arg(keys[i]).arg(i + 1));
+        set.append(QStringLiteral("\"KL$K%1\"").arg(i + 1));
+        shown.append(QStringLiteral("%1, TO_CHAR(\"KL$K%2\")").arg(quoteText(p.forColumns[i])).arg(i + 1));
+    }
+    for (size_t i = 0; i < p.aggregates.size(); ++i) {
+        const SelectItem& a = p.aggregates[i];
+        inner.append(QStringLiteral("%1 AS \"KL$A%2\"").arg(pivotAggregate(*a.expr, when)).arg(i + 1));
+        const QString name
+            = a.alias.isEmpty() ? heading(m_source.mid(a.expr->srcStart, a.expr->srcEnd - a.expr->srcStart)) : a.alias;
+        shown.append(QStringLiteral("%1, TO_CHAR(\"KL$A%2\")").arg(quoteText(name)).arg(i + 1));
+    }
+    set += shown;
+    QString text = QStringLiteral("SELECT %1 FROM %2 GROUP BY %3")
+                       .arg(inner.join(QStringLiteral(", ")), from, (groups + keys).join(QStringLiteral(", ")));
+    text = QStringLiteral("SELECT %1KL_PIVOTSET(%2) AS %3 FROM (%4)")
+               .arg(groups.isEmpty() ? QString() : groups.join(QStringLiteral(", ")) + QStringLiteral(", "),
+                   set.join(QStringLiteral(", ")), quoteName(p.forColumns.join(u'_') + QStringLiteral("_XML")), text);
+    if (!groups.isEmpty())
+        text += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    return text;
+}
+
 QString Translator::pivotSource(const TableRef& ref, Scope& scope)
 {
     const PivotClause& p = *ref.pivot;
@@ -486,33 +571,26 @@ QString Translator::pivotSource(const TableRef& ref, Scope& scope)
             if (!used.contains(c.name))
                 groups.append(quoteName(c.name));
         }
-        QStringList items = groups;
-        for (const PivotClause::Entry& entry : p.entries) {
-            QStringList tests;
-            for (qsizetype i = 0; i < p.forColumns.size(); ++i)
-                tests.append(QStringLiteral("%1 = %2").arg(quoteName(p.forColumns[i]), entry.texts[i]));
-            const QString when = tests.join(QStringLiteral(" AND "));
-            for (const SelectItem& a : p.aggregates) {
-                const Expr& e = *a.expr;
-                if (e.args.empty())
-                    raise(ora::kInvalidNumberOfArguments);
-                if (a.alias.isEmpty() && p.aggregates.size() > 1)
-                    raise(ora::kColumnAmbiguouslyDefined);
-                // The aggregate as written, counting only the rows of this value.
-                const Expr& arg = *e.args.front();
-                const QString argText = arg.kind == Expr::Kind::Star
-                    ? QStringLiteral("1")
-                    : m_source.mid(arg.srcStart, arg.srcEnd - arg.srcStart);
-                const QString call = m_source.mid(e.srcStart, arg.srcStart - e.srcStart)
-                    + QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, argText)
-                    + m_source.mid(arg.srcEnd, e.srcEnd - arg.srcEnd);
-                const QString heading = a.alias.isEmpty() ? entry.heading : entry.heading + u'_' + a.alias;
-                items.append(call + QStringLiteral(" AS ") + quoteName(heading));
+        if (p.xml) {
+            text = pivotXmlText(p, groups, outer);
+        } else {
+            QStringList items = groups;
+            for (const PivotClause::Entry& entry : p.entries) {
+                QStringList tests;
+                for (qsizetype i = 0; i < p.forColumns.size(); ++i)
+                    tests.append(QStringLiteral("%1 = %2").arg(quoteName(p.forColumns[i]), entry.texts[i]));
+                const QString when = tests.join(QStringLiteral(" AND "));
+                for (const SelectItem& a : p.aggregates) {
+                    if (a.alias.isEmpty() && p.aggregates.size() > 1)
+                        raise(ora::kColumnAmbiguouslyDefined);
+                    const QString heading = a.alias.isEmpty() ? entry.heading : entry.heading + u'_' + a.alias;
+                    items.append(pivotAggregate(*a.expr, when) + QStringLiteral(" AS ") + quoteName(heading));
+                }
             }
+            text = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), p.sourceText);
+            if (!groups.isEmpty())
+                text += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
         }
-        text = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), p.sourceText);
-        if (!groups.isEmpty())
-            text += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     } else {
         // One query per listed column, in the source's row order and then the list's.
         QStringList others;

@@ -112,6 +112,8 @@ private:
     QString tableSource(const TableRef& ref, Scope& scope, const QString& privilege);
     // PIVOT as a grouped query with one conditional aggregate per value, UNPIVOT as a union of one query per column.
     QString pivotSource(const TableRef& ref, Scope& scope);
+    QString pivotAggregate(const Expr& e, const QString& when) const;
+    QString pivotXmlText(const PivotClause& p, const QStringList& groups, Scope& outer);
     // A query written here in Oracle's SQL, translated in place of a clause of the statement.
     QString translateText(const QString& text, const Scope* parent, std::vector<OutputColumn>* out);
     QString expr(const Expr& e, const Scope& scope);
