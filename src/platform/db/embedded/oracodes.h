@@ -4,6 +4,7 @@
 namespace platform::db::embedded::ora {
 
 constexpr int kUniqueConstraintViolated = 1;
+constexpr int kUserSessionIdDoesNotExist = 30;
 constexpr int kResourceBusy = 54;
 constexpr int kInternalError = 600;
 constexpr int kInvalidSqlStatement = 900;
@@ -267,6 +268,12 @@ constexpr int kServerPackageInvalidInput = 20001;
 constexpr int kApplicationErrorNumberOutOfRange = 21000;
 constexpr int kTooManyOpenLobs = 22290;
 constexpr int kMaterializedViewNotFound = 23401;
+constexpr int kRefreshGroupExists = 23403;
+constexpr int kRefreshGroupNotFound = 23404;
+constexpr int kInsufficientPrivilegesOnUser = 23406;
+constexpr int kObjectNameNotShaped = 23407;
+constexpr int kAlreadyInRefreshGroup = 23410;
+constexpr int kNotInRefreshGroup = 23411;
 constexpr int kIntervalInThePast = 23420;
 constexpr int kNotAJob = 23421;
 constexpr int kCannotRefreshNeverRefresh = 23538;

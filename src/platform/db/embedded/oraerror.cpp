@@ -72,6 +72,7 @@ const QHash<int, const char*>& texts()
         { ora::kNoPrimaryKeyToDrop, "Cannot drop nonexistent primary key" },
         { ora::kIncrementMustNotBeZero, "INCREMENT must be a non-zero integer" },
         { ora::kInsufficientPrivileges, "insufficient privileges" },
+        { ora::kUserSessionIdDoesNotExist, "User session ID does not exist." },
         { ora::kOracleNotAvailable, "ORACLE not available" },
         { ora::kIllegalVariableNameNumber, "illegal variable name/number" },
         { ora::kLacksCreateSession, "user %1 lacks CREATE SESSION privilege; logon denied" },

@@ -90,10 +90,6 @@ TEST_F(EmbeddedTest, EditorsOfObjectKindsTheEngineDoesNotCreateReadNoRows)
         "= B.OWNER AND A.LOG_TABLE = B.TABLE_NAME",
         "SELECT A.LOG_TABLE, A.ROWIDS, A.PRIMARY_KEY FROM USER_MVIEW_LOGS A, ALL_TABLES B WHERE A.LOG_OWNER = :OWNER "
         "AND A.MASTER = :NAME AND A.LOG_OWNER = B.OWNER AND A.LOG_TABLE = B.TABLE_NAME",
-        "SELECT NEXT_DATE, INTERVAL, ROLLBACK_SEG, PUSH_DEFERRED_RPC,REFRESH_AFTER_ERRORS FROM ALL_REFRESH WHERE "
-        "ROWNER = :OWNER AND RNAME = :NAME",
-        "SELECT RTRIM(OWNER), NAME FROM ALL_REFRESH_CHILDREN WHERE ROWNER = :OWNER AND RNAME= :NAME",
-        "SELECT NEXT_DATE, INTERVAL FROM ALL_REFRESH_CHILDREN WHERE OWNER = :OWNER AND NAME = :NAME",
     };
     for (const QString& sql : statements) {
         QList<QStringList> result { { "not run" } };
@@ -103,11 +99,23 @@ TEST_F(EmbeddedTest, EditorsOfObjectKindsTheEngineDoesNotCreateReadNoRows)
     }
 }
 
-TEST_F(EmbeddedTest, DbmsMviewRefreshRebuildsMaterializedViewsFromTheirQueries)
+// SCOTT may create materialized views; KLADMIN is the administrator.
+class MaterializedViewTest : public EmbeddedTest
 {
-    auto admin = logon("KLADMIN", "kladmin");
-    exec(*admin, "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
-    auto scott = logon("SCOTT", "tiger");
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        admin = logon("KLADMIN", "kladmin");
+        exec(*admin, "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
+        scott = logon("SCOTT", "tiger");
+    }
+    std::unique_ptr<Connection> admin;
+    std::unique_ptr<Connection> scott;
+};
+
+TEST_F(MaterializedViewTest, DbmsMviewRefreshRebuildsMaterializedViewsFromTheirQueries)
+{
     exec(*scott, "CREATE MATERIALIZED VIEW DEPT_SAL_MV AS SELECT DEPTNO, SUM(SAL) TOTAL FROM EMP GROUP BY DEPTNO");
     exec(*scott, "CREATE MATERIALIZED VIEW \"Dept Copy\" BUILD DEFERRED AS SELECT * FROM DEPT");
     exec(*scott, "CREATE MATERIALIZED VIEW FROZEN BUILD DEFERRED NEVER REFRESH AS SELECT * FROM DEPT");
@@ -139,4 +147,109 @@ TEST_F(EmbeddedTest, DbmsMviewRefreshRebuildsMaterializedViewsFromTheirQueries)
     EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('NO_SUCH_MV'); END;"); }), 23401);
     EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('FROZEN'); END;"); }), 23538);
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM FROZEN"), "0");
+}
+
+TEST_F(MaterializedViewTest, RefreshGroupsRefreshTheirMaterializedViewsTogether)
+{
+    exec(*scott, "CREATE MATERIALIZED VIEW EMP_MV AS SELECT EMPNO, SAL FROM EMP");
+    exec(*scott, "CREATE MATERIALIZED VIEW DEPT_MV AS SELECT * FROM DEPT");
+    exec(*scott, "CREATE MATERIALIZED VIEW \"Sal Sum\" AS SELECT SUM(SAL) S FROM EMP");
+    // The block the refresh-group window writes.
+    exec(*scott,
+        "BEGIN\n  SYS.DBMS_REFRESH.MAKE(\n    'SCOTT.NIGHTLY',\n    'SCOTT.EMP_MV, SCOTT.\"Sal Sum\"',\n"
+        "    TO_DATE('2030-01-02 03:00', 'YYYY-MM-DD HH24:MI'),\n    'SYSDATE + 1',\n    FALSE,\n    TRUE,\n    0,\n"
+        "    NULL,\n    TRUE,\n    FALSE\n  );\nEND;");
+    exec(*scott, "COMMIT");
+    const QVariantList group = { "SCOTT", "NIGHTLY" };
+    const QString groupRow = "SELECT NEXT_DATE, INTERVAL, ROLLBACK_SEG, PUSH_DEFERRED_RPC,REFRESH_AFTER_ERRORS FROM "
+                             "ALL_REFRESH WHERE ROWNER = :OWNER AND RNAME = :NAME";
+    const QString members
+        = "SELECT RTRIM(OWNER), NAME FROM ALL_REFRESH_CHILDREN WHERE ROWNER = :OWNER AND RNAME= :NAME ORDER BY 2";
+    EXPECT_EQ(rows(*scott, groupRow, group).value(0).mid(1), QStringList({ "SYSDATE + 1", "<null>", "Y", "N" }));
+    EXPECT_EQ(rows(*scott, members, group), Rows({ { "SCOTT", "EMP_MV" }, { "SCOTT", "Sal Sum" } }));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT TO_CHAR(NEXT_DATE, 'YYYY-MM-DD HH24:MI'), INTERVAL FROM ALL_REFRESH_CHILDREN WHERE OWNER = "
+                  ":OWNER AND NAME = :NAME",
+                  { "SCOTT", "EMP_MV" }),
+        Rows({ { "2030-01-02 03:00", "SYSDATE + 1" } }));
+    EXPECT_EQ(rows(*scott, "SELECT RTRIM(OWNER), NAME, REFRESH_GROUP IS NOT NULL FROM ALL_SNAPSHOTS ORDER BY 2"),
+        Rows({ { "SCOTT", "DEPT_MV", "0" }, { "SCOTT", "EMP_MV", "1" }, { "SCOTT", "Sal Sum", "1" } }));
+    const QString job = value(*scott, "SELECT JOB FROM USER_REFRESH WHERE RNAME = 'NIGHTLY'");
+    EXPECT_EQ(value(*scott, "SELECT WHAT FROM USER_JOBS WHERE JOB = " + job),
+        "dbms_refresh.refresh('\"SCOTT\".\"NIGHTLY\"');");
+
+    // REFRESH and the group's job refresh the members and only them.
+    exec(*scott, "UPDATE EMP SET SAL = SAL * 2");
+    exec(*scott, "INSERT INTO DEPT VALUES (50, 'X', 'Y')");
+    exec(*scott, "COMMIT");
+    exec(*scott, "BEGIN SYS.DBMS_REFRESH.REFRESH('\"SCOTT\".\"NIGHTLY\"');COMMIT;END;");
+    EXPECT_EQ(value(*scott, "SELECT S FROM \"Sal Sum\""), "58050");
+    EXPECT_EQ(value(*scott, "SELECT SUM(SAL) FROM EMP_MV"), "58050");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM DEPT_MV"), "4");
+    exec(*scott, "UPDATE EMP SET SAL = SAL / 2");
+    exec(*scott, "COMMIT");
+    exec(*scott, "BEGIN DBMS_JOB.RUN(" + job + "); END;");
+    EXPECT_EQ(value(*scott, "SELECT S FROM \"Sal Sum\""), "29025");
+
+    // ADD, CHANGE and SUBTRACT; a view is in one group at most, and moves only with LAX.
+    const QString schedule
+        = "SELECT TO_CHAR(NEXT_DATE, 'YYYY-MM-DD HH24:MI:SS') || ' ' || INTERVAL FROM USER_REFRESH WHERE RNAME = "
+          "'NIGHTLY'";
+    const QString nextDate = value(*scott, schedule).section(u' ', 0, 1);
+    EXPECT_EQ(value(*scott, "SELECT TO_CHAR(SYSDATE + 1, 'YYYY-MM-DD') FROM DUAL"), nextDate.left(10))
+        << "the job moved on by its interval";
+    exec(*scott,
+        "BEGIN DBMS_REFRESH.ADD('nightly', 'dept_mv'); DBMS_REFRESH.CHANGE('NIGHTLY', interval => 'SYSDATE + 7'); "
+        "END;");
+    EXPECT_EQ(rows(*scott, members, group).size(), 3);
+    EXPECT_EQ(value(*scott, schedule), nextDate + " SYSDATE + 7");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_REFRESH.MAKE('ONCE', 'DEPT_MV', NULL, NULL); END;"); }), 23410);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_REFRESH"), "1");
+    exec(*scott, "BEGIN DBMS_REFRESH.MAKE('ONCE', 'DEPT_MV', NULL, NULL, implicit_destroy => TRUE, lax => TRUE); END;");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT RNAME, TO_CHAR(NEXT_DATE, 'YYYY-MM-DD'), IMPLICIT_DESTROY FROM USER_REFRESH_CHILDREN WHERE "
+                  "NAME = 'DEPT_MV'"),
+        Rows({ { "ONCE", "4000-01-01", "Y" } }));
+    EXPECT_EQ(errorText([&] {
+        exec(*scott, "BEGIN DBMS_REFRESH.SUBTRACT('NIGHTLY', 'DEPT_MV'); END;");
+    }).section(u'\n', 0, 0),
+        "ORA-23411: materialized view \"SCOTT\".\"DEPT_MV\" is not in refresh group \"SCOTT\".\"NIGHTLY\"");
+    const QString jobs = "SELECT COUNT(*) FROM USER_JOBS";
+    EXPECT_EQ(value(*scott, jobs), "2");
+    exec(*scott, "BEGIN DBMS_REFRESH.SUBTRACT('ONCE', 'DEPT_MV'); END;");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_REFRESH WHERE RNAME = 'ONCE'"), "0");
+    EXPECT_EQ(value(*scott, jobs), "1");
+
+    // A dropped view leaves its group; DESTROY leaves the views.
+    exec(*scott, "DROP MATERIALIZED VIEW EMP_MV");
+    EXPECT_EQ(rows(*scott, members, group), Rows({ { "SCOTT", "Sal Sum" } }));
+    exec(*scott, "BEGIN SYS.DBMS_REFRESH.DESTROY('\"SCOTT\".\"NIGHTLY\"');COMMIT;END;");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM ALL_REFRESH_CHILDREN"), "0");
+    EXPECT_EQ(value(*scott, jobs), "0");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_MVIEWS"), "2");
+}
+
+TEST_F(MaterializedViewTest, RefreshGroupsRefuseWhatTheSessionMayNotDo)
+{
+    exec(*scott, "CREATE MATERIALIZED VIEW DEPT_MV AS SELECT * FROM DEPT");
+    exec(*scott, "BEGIN DBMS_REFRESH.MAKE('G', 'DEPT_MV', SYSDATE + 1, 'SYSDATE + 1'); END;");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_REFRESH WHERE ROWNER = 'SCOTT'"), "0") << "not committed yet";
+    exec(*scott, "COMMIT");
+    EXPECT_EQ(
+        errorText([&] { exec(*scott, "BEGIN DBMS_REFRESH.MAKE('G', '', NULL, NULL); END;"); }).section(u'\n', 0, 0),
+        "ORA-23403: refresh group \"SCOTT\".\"G\" already exists");
+    EXPECT_EQ(
+        oraCode([&] { exec(*scott, "BEGIN DBMS_REFRESH.MAKE('H', 'DEPT_MV, NO_MV', NULL, NULL); END;"); }), 23401);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_REFRESH.MAKE('H', 'A.B.C', NULL, NULL); END;"); }), 23407);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_REFRESH.MAKE('H', '', NULL, 'SYSDATE - 1'); END;"); }), 23420);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_REFRESH WHERE RNAME = 'H'"), "0");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_REFRESH.REFRESH('NO_GROUP'); END;"); }), 23404);
+
+    auto sales = logon("SALES", "sales");
+    EXPECT_EQ(oraCode([&] { exec(*sales, "BEGIN DBMS_REFRESH.DESTROY('SCOTT.G'); END;"); }), 23404);
+    EXPECT_EQ(oraCode([&] { exec(*sales, "BEGIN DBMS_REFRESH.MAKE('SCOTT.H', '', NULL, NULL); END;"); }), 23406);
+    EXPECT_EQ(value(*sales, "SELECT COUNT(*) FROM ALL_REFRESH"), "0");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_REFRESH WHERE ROWNER = 'SCOTT'"), "1");
+    exec(*admin, "BEGIN DBMS_REFRESH.REFRESH('SCOTT.G'); DBMS_REFRESH.DESTROY('SCOTT.G'); END;");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_REFRESH"), "0");
 }

@@ -194,3 +194,24 @@ TEST_F(PlsqlPackagesTest, DbmsUtilityDbVersionGivesTheReleaseAndCompatibility)
                      ":r := v || '/' || c; END;"),
         "19.0.0.0.0/19.0.0");
 }
+
+TEST_F(PlsqlPackagesTest, DbmsSystemSwitchesSqlTraceOfAnotherSession)
+{
+    auto sysdba = logon("KLADMIN", "kladmin", { "AuthMode=SysDBA" });
+    const QStringList session = rows(*sysdba, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT'").value(0);
+    ASSERT_EQ(session.size(), 2);
+    const QString trace = "SELECT SQL_TRACE FROM V$SESSION WHERE USERNAME = 'SCOTT'";
+    EXPECT_EQ(value(*sysdba, trace), "DISABLED");
+    // The session list's statement binds the SID and serial number as text, the SID with leading blanks.
+    const QString block = "BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(:SID, :SERIAL, %1); END;";
+    exec(*sysdba, block.arg("TRUE"), { "  " + session[0], session[1] });
+    EXPECT_EQ(value(*sysdba, trace), "ENABLED");
+    exec(*sysdba, block.arg("FALSE"), { session[0], session[1] });
+    EXPECT_EQ(value(*sysdba, trace), "DISABLED");
+
+    EXPECT_EQ(errorText([&] {
+        exec(*sysdba, block.arg("TRUE"), { session[0], "999999" });
+    }).section(u'\n', 0, 0),
+        "ORA-00030: User session ID does not exist.");
+    EXPECT_EQ(oraCode([&] { exec(*scott, block.arg("TRUE"), { session[0], session[1] }); }), 1031);
+}

@@ -86,3 +86,30 @@ TEST_F(PlsqlStatsTest, GatherSchemaStatsCoversEveryTableAndErrorsNameTheTable)
                   "TABLE_NAME = 'CUSTOMERS'"),
         "yes");
 }
+
+TEST_F(PlsqlStatsTest, GatherSystemStatsMeasuresTheSystemIntoAuxStats)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString status = "SELECT PVAL2 FROM SYS.AUX_STATS$ WHERE SNAME = 'SYSSTATS_INFO' AND PNAME = 'STATUS'";
+    const QString statistic = "SELECT PVAL1 FROM SYS.AUX_STATS$ WHERE SNAME = 'SYSSTATS_MAIN' AND PNAME = '%1'";
+    // The load test's bracket around its run, and its read of the results.
+    exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'START'); END;");
+    EXPECT_EQ(value(*admin, status), "MANUALGATHERING");
+    exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'STOP'); END;");
+    EXPECT_EQ(value(*admin, status), "COMPLETED");
+    EXPECT_GT(value(*admin, statistic.arg("CPUSPEED")).toDouble(), 0);
+    const auto main
+        = rows(*admin, "SELECT PNAME, PVAL1, PVAL2 FROM SYS.AUX_STATS$ WHERE SNAME = 'SYSSTATS_MAIN' ORDER BY PNAME ");
+    ASSERT_EQ(main.size(), 9);
+    EXPECT_EQ(main[3], QStringList({ "IOTFRSPEED", "4096", "<null>" }));
+    EXPECT_EQ(main[7], QStringList({ "SLAVETHR", "<null>", "<null>" })) << "nothing was read in parallel";
+    EXPECT_EQ(oraCode([&] { exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS('STOP'); END;"); }), 20000);
+
+    EXPECT_EQ(value(*admin, statistic.arg("CPUSPEEDNW")), "<null>");
+    exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS; END;");
+    EXPECT_GT(value(*admin, statistic.arg("CPUSPEEDNW")).toDouble(), 0);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS('SOMETIMES'); END;"); }), 20001);
+
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS('START'); END;"); }), 20000);
+    EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM SYS.AUX_STATS$"); }), 942);
+}

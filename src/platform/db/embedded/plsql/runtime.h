@@ -67,6 +67,8 @@ public:
     // Runs a job of the queue now in this session, committing, and moves it to its next date; ORA-12011 when it
     // fails.
     virtual void runJob(qint64 job) = 0;
+    // DBMS_SYSTEM: switches SQL trace of a session of the database; ORA-00030 when there is no such session.
+    virtual void setSqlTrace(qint64 sid, qint64 serial, bool on) = 0;
     virtual ApplicationInfo applicationInfo() const = 0;
     virtual void setApplicationInfo(const ApplicationInfo& info) = 0;
 };

@@ -216,6 +216,16 @@ void Database::endTransaction(int sid)
     }
 }
 
+bool Database::setSessionSqlTrace(int sid, int serial, bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it == m_sessions.end() || it->second.serial != serial)
+        return false;
+    it->second.sqlTrace = on;
+    return true;
+}
+
 QString Database::sessionsJson() const
 {
     QMutexLocker lock(&m_mutex);
@@ -231,7 +241,7 @@ QString Database::sessionsJson() const
             { "module", s.module }, { "action", s.action }, { "clientInfo", s.clientInfo },
             { "transactionStart",
                 s.transactionStart.isNull() ? QJsonValue() : QJsonValue(s.transactionStart.toString(timeFormat)) },
-            { "locked", locked } });
+            { "locked", locked }, { "sqlTrace", s.sqlTrace } });
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }

@@ -32,6 +32,7 @@ public:
         QString clientInfo;
         QDateTime transactionStart; // null while the session has no transaction
         std::vector<qint64> lockedObjects; // the tables its transaction changed
+        bool sqlTrace = false;
     };
 
     // The shared object of a file, opened (and for the demo service created) on first use. A file that is not
@@ -45,6 +46,8 @@ public:
     void removeSession(int sid);
     void setSessionSchema(int sid, const QString& schema);
     void setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo);
+    // Switches SQL trace of the session with that number and serial number; false when there is none.
+    bool setSessionSqlTrace(int sid, int serial, bool on);
     // A session's transaction, for the lock and transaction views: started, a table it changes, ended.
     void startTransaction(int sid);
     void lockObject(int sid, qint64 objectId);

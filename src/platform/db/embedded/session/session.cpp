@@ -862,6 +862,12 @@ QString EmbeddedSession::switchSchema(const QString& schema)
     return previous;
 }
 
+void EmbeddedSession::setSqlTrace(qint64 sid, qint64 serial, bool on)
+{
+    if (!m_database->setSessionSqlTrace(int(sid), int(serial), on))
+        raise(ora::kUserSessionIdDoesNotExist);
+}
+
 void EmbeddedSession::setApplicationInfo(const plsql::ApplicationInfo& info)
 {
     m_applicationInfo = info;

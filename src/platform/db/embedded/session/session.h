@@ -156,6 +156,7 @@ private:
     void runJob(qint64 job) override;
     void refreshMaterializedView(const QString& owner, const QString& name) override;
     void executeJob(qint64 job, bool queued);
+    void setSqlTrace(qint64 sid, qint64 serial, bool on) override;
     plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
     void setApplicationInfo(const plsql::ApplicationInfo& info) override;
     void runSessionStatement(TokenStream& in);

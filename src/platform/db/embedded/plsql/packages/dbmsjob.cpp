@@ -14,20 +14,20 @@ namespace platform::db::embedded::plsql {
 
 namespace {
 
-// The date a job never runs at: where BROKEN moves it.
-const QString kNever = QStringLiteral("4000-01-01 00:00:00");
-
 QString now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString dateText(const Value& v)
+} // namespace
+
+const QString kNeverRunDate = QStringLiteral("4000-01-01 00:00:00");
+
+QString jobDate(const Value& v)
 {
     return v.isNull() ? now() : v.toText();
 }
 
-// The interval as the job table keeps it: its text, checked by evaluating it now; ORA-23420 for a time past.
 QString checkedInterval(Context& ctx, const Value& v)
 {
     const QString interval = v.isNull() ? QStringLiteral("null") : v.toText().trimmed();
@@ -39,6 +39,21 @@ QString checkedInterval(Context& ctx, const Value& v)
         raiseError(ora::kIntervalInThePast, QStringLiteral("interval must evaluate to a time in the future"));
     return interval;
 }
+
+qint64 addJob(Context& ctx, const QString& what, const QString& nextDate, const QString& interval)
+{
+    Host& host = ctx.runtime.host();
+    const auto next = host.catalogRows(QStringLiteral("SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS"), {});
+    const qint64 job = next.front()[0].toLongLong();
+    host.changeCatalog(
+        QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
+                       "NLS_ENV) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),
+        { job, host.currentUser(), host.currentSchema(), nextDate, interval, what,
+            QStringLiteral("NLS_DATE_FORMAT='%1'").arg(host.nlsDateFormat()) });
+    return job;
+}
+
+namespace {
 
 // Changes a job of the session's user; ORA-23421 when the user has no such job.
 void changeJob(Context& ctx, const Value& job, const QString& assignments, const std::vector<QVariant>& values)
@@ -61,16 +76,7 @@ Value submit(Context& ctx, std::vector<Value>& a)
     const QString what = a[1].isNull() ? QString() : a[1].toText();
     if (a[4].isNull() || !a[4].b)
         ctx.runtime.checkBlock(jobBlock(what));
-    const QString interval = checkedInterval(ctx, a[3]);
-    Host& host = ctx.runtime.host();
-    const auto next = host.catalogRows(QStringLiteral("SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS"), {});
-    const qint64 job = next.front()[0].toLongLong();
-    host.changeCatalog(
-        QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
-                       "NLS_ENV) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),
-        { job, host.currentUser(), host.currentSchema(), dateText(a[2]), interval, what,
-            QStringLiteral("NLS_DATE_FORMAT='%1'").arg(host.nlsDateFormat()) });
-    a[0] = Value::integer(job);
+    a[0] = Value::integer(addJob(ctx, what, jobDate(a[2]), checkedInterval(ctx, a[3])));
     return {};
 }
 
@@ -93,7 +99,7 @@ Value what(Context& ctx, std::vector<Value>& a)
 
 Value nextDate(Context& ctx, std::vector<Value>& a)
 {
-    changeJob(ctx, a[0], QStringLiteral("NEXT_DATE = ?1"), { dateText(a[1]) });
+    changeJob(ctx, a[0], QStringLiteral("NEXT_DATE = ?1"), { jobDate(a[1]) });
     return {};
 }
 
@@ -120,7 +126,7 @@ Value broken(Context& ctx, std::vector<Value>& a)
 {
     const bool isBroken = !a[1].isNull() && a[1].b;
     changeJob(ctx, a[0], QStringLiteral("BROKEN = ?1, NEXT_DATE = ?2"),
-        { isBroken ? QStringLiteral("Y") : QStringLiteral("N"), isBroken ? kNever : dateText(a[2]) });
+        { isBroken ? QStringLiteral("Y") : QStringLiteral("N"), isBroken ? kNeverRunDate : jobDate(a[2]) });
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/packages/objectnames.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/runtime.h"
 
@@ -9,23 +10,11 @@ namespace platform::db::embedded::plsql {
 
 namespace {
 
-// A name of the list: upper-cased unless written in double quotes.
-QString listName(const QString& part)
-{
-    const QString name = part.trimmed();
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-        return name.mid(1, name.size() - 2);
-    return name.toUpper();
-}
-
 Value refresh(Context& ctx, std::vector<Value>& a)
 {
-    const QString list = a[0].isNull() ? QString() : a[0].toText();
-    for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(u'.');
-        const QString owner = parts.size() > 1 ? listName(parts[0]) : ctx.runtime.host().currentSchema();
-        ctx.runtime.host().refreshMaterializedView(owner, listName(parts.back()));
-    }
+    Host& host = ctx.runtime.host();
+    for (const QualifiedName& view : qualifiedNames(a[0].isNull() ? QString() : a[0].toText(), host.currentSchema()))
+        host.refreshMaterializedView(view.owner, view.name);
     return {};
 }
 

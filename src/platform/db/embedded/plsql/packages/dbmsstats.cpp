@@ -1,10 +1,17 @@
+#include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/packages/sessionquery.h"
 #include "platform/db/embedded/plsql/runtime.h"
 
-// DBMS_STATS: optimizer statistics of tables and their columns. Statistics are always computed over every row;
-// a sample size, degree or method given is accepted and changes nothing.
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+// DBMS_STATS: optimizer statistics of tables and their columns, and of the system in SYS.AUX_STATS$. Statistics are
+// always computed over every row; a sample size, degree or method given is accepted and changes nothing.
 
 namespace platform::db::embedded::plsql {
 
@@ -45,6 +52,62 @@ Value gatherSchemaStats(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
+// A measure of the processor: millions of simple dependent operations a second.
+double processorSpeed()
+{
+    constexpr int kTurns = 2'000'000;
+    QElapsedTimer timer;
+    timer.start();
+    volatile quint64 x = 1;
+    for (int i = 0; i < kTurns; ++i)
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return std::round(kTurns * 1000.0 / double(std::max<qint64>(1, timer.nsecsElapsed())));
+}
+
+void setSystemStatistic(
+    Context& ctx, const QString& section, const QString& name, const QVariant& number, const QVariant& text = {})
+{
+    ctx.runtime.host().changeCatalog(
+        QStringLiteral("UPDATE KL$AUX_STATS SET PVAL1 = ?1, PVAL2 = ?2 WHERE SNAME = ?3 AND PNAME = ?4"),
+        { number, text, section, name });
+}
+
+// GATHER_SYSTEM_STATS: NOWORKLOAD measures the processor at once; START (or INTERVAL) and STOP bracket a workload,
+// measured at its end. No I/O is timed: the read figures stay empty, as after a workload that read nothing.
+Value gatherSystemStats(Context& ctx, std::vector<Value>& a)
+{
+    if (sessionRows(ctx, QStringLiteral("SELECT 1 FROM SESSION_PRIVS WHERE PRIVILEGE = 'ANALYZE ANY'")).empty())
+        raiseError(ora::kServerPackageError, QStringLiteral("Insufficient privileges"));
+    const QString mode = a[0].isNull() ? QStringLiteral("NOWORKLOAD") : a[0].toText().trimmed().toUpper();
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm"));
+    const QString info = QStringLiteral("SYSSTATS_INFO");
+    const QString main = QStringLiteral("SYSSTATS_MAIN");
+    if (mode == u"NOWORKLOAD") {
+        setSystemStatistic(ctx, main, QStringLiteral("CPUSPEEDNW"), processorSpeed());
+        setSystemStatistic(ctx, info, QStringLiteral("DSTART"), {}, now);
+    } else if (mode == u"START" || mode == u"INTERVAL") {
+        setSystemStatistic(ctx, info, QStringLiteral("STATUS"), {},
+            mode == u"START" ? QStringLiteral("MANUALGATHERING") : QStringLiteral("AUTOGATHERING"));
+        setSystemStatistic(ctx, info, QStringLiteral("DSTART"), {}, now);
+        setSystemStatistic(ctx, info, QStringLiteral("DSTOP"), {});
+        ctx.runtime.host().runSql(QStringLiteral("COMMIT"), {}, {});
+        return {};
+    } else if (mode == u"STOP") {
+        const auto status = ctx.runtime.host().catalogRows(
+            QStringLiteral("SELECT PVAL2 FROM KL$AUX_STATS WHERE SNAME = 'SYSSTATS_INFO' AND PNAME = 'STATUS'"), {});
+        if (status.empty() || !status.front()[0].toString().endsWith(u"GATHERING"))
+            raiseError(
+                ora::kServerPackageError, QStringLiteral("Unable to stop system statistics: gathering not started"));
+        setSystemStatistic(ctx, main, QStringLiteral("CPUSPEED"), processorSpeed());
+    } else {
+        raiseError(ora::kServerPackageInvalidInput, QStringLiteral("Invalid or inconsistent input values"));
+    }
+    setSystemStatistic(ctx, info, QStringLiteral("STATUS"), {}, QStringLiteral("COMPLETED"));
+    setSystemStatistic(ctx, info, QStringLiteral("DSTOP"), {}, now);
+    ctx.runtime.host().runSql(QStringLiteral("COMMIT"), {}, {});
+    return {};
+}
+
 } // namespace
 
 void registerDbmsStats()
@@ -61,6 +124,8 @@ void registerDbmsStats()
         { { "OWNNAME", "TABNAME", "PARTNAME", "STATTAB", "STATID", "CASCADE_PARTS", "CASCADE_COLUMNS",
               "CASCADE_INDEXES", "STATOWN", "NO_INVALIDATE", "FORCE", "STAT_CATEGORY" },
             {}, 2, false, deleteTableStats, {} });
+    registerBuiltin(QStringLiteral("DBMS_STATS.GATHER_SYSTEM_STATS"),
+        { { "GATHERING_MODE", "INTERVAL", "STATTAB", "STATID", "STATOWN" }, {}, 0, false, gatherSystemStats, {} });
     registerBuiltinConstant(QStringLiteral("DBMS_STATS.AUTO_SAMPLE_SIZE"), Value::integer(0));
     registerBuiltinConstant(QStringLiteral("DBMS_STATS.DEFAULT_DEGREE"), Value::integer(32767));
     registerBuiltinConstant(QStringLiteral("DBMS_STATS.AUTO_DEGREE"), Value::integer(32768));

@@ -15,6 +15,8 @@ void registerServerPackages()
     registerDbmsStats();
     registerDbmsJob();
     registerDbmsMview();
+    registerDbmsRefresh();
+    registerDbmsSystem();
     registerDbmsSession();
 }
 

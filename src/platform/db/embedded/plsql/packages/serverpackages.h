@@ -16,6 +16,8 @@ void registerDbmsMetadata();
 void registerDbmsStats();
 void registerDbmsJob();
 void registerDbmsMview();
+void registerDbmsRefresh();
+void registerDbmsSystem();
 void registerDbmsSession();
 
 } // namespace platform::db::embedded::plsql
