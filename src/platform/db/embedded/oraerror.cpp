@@ -237,6 +237,8 @@ const QHash<int, const char*>& texts()
         { ora::kTriggerExecutionError, "error during execution of trigger '%1'" },
         { ora::kTriggerInvalid, "trigger '%1' is invalid and failed re-validation" },
         { ora::kTableMutating, "table %1 is mutating, trigger/function may not see it" },
+        { ora::kCannotInTrigger, "cannot %1 in a trigger" },
+        { ora::kActiveAutonomousTransaction, "active autonomous transaction detected and rolled back" },
         { ora::kPlsqlStorageError, "PL/SQL: storage error" },
         { ora::kPlsqlNumericOrValueError, "PL/SQL: numeric or value error%1" },
         { ora::kFunctionReturnedWithoutValue, "PL/SQL: Function returned without value" },

@@ -117,3 +117,56 @@ TEST_F(PlsqlTriggerOrderTest, InsteadOfTriggersDoTheDmlOfAView)
     }),
         25001);
 }
+
+TEST_F(PlsqlTriggerOrderTest, CompoundTriggerSectionsShareTheirStateForOneStatement)
+{
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER kl_compound FOR INSERT OR UPDATE ON kl_t COMPOUND TRIGGER\n"
+        "  g_rows NUMBER := 0;\n"
+        "  g_ids VARCHAR2(100);\n"
+        "  n NUMBER;\n"
+        "  BEFORE STATEMENT IS\n"
+        "  BEGIN\n"
+        "    "
+            + logLine("'start ' || g_rows")
+            + "\n"
+              "  END BEFORE STATEMENT;\n"
+              "  BEFORE EACH ROW IS\n"
+              "  BEGIN\n"
+              "    :NEW.note := UPPER(:NEW.note);\n"
+              "    g_rows := g_rows + 1;\n"
+              "  END BEFORE EACH ROW;\n"
+              "  AFTER EACH ROW IS\n"
+              "  BEGIN\n"
+              "    g_ids := g_ids || :NEW.id || ';';\n"
+              "  END AFTER EACH ROW;\n"
+              "  AFTER STATEMENT IS\n"
+              "  BEGIN\n"
+              "    SELECT SUM(amount) INTO n FROM kl_t;\n"
+              "    "
+            + logLine("'rows ' || g_rows || ' ids ' || g_ids || ' sum ' || n")
+            + "\n"
+              "  END AFTER STATEMENT;\n"
+              "END kl_compound;");
+    EXPECT_EQ(value(*scott, "SELECT trigger_type FROM user_triggers WHERE trigger_name = 'KL_COMPOUND'"), "COMPOUND");
+    exec(*scott, "INSERT INTO kl_t SELECT id + 1, 'copy', amount FROM kl_t");
+    EXPECT_EQ(log(), QStringList({ "start 0", "rows 1 ids 2; sum 20" }));
+    exec(*scott, "UPDATE kl_t SET amount = amount + 1");
+    EXPECT_EQ(log(), QStringList({ "start 0", "rows 2 ids 1;2; sum 22" }));
+    EXPECT_EQ(rows(*scott, "SELECT note FROM kl_t ORDER BY id"), QList<QStringList>({ { "ONE" }, { "COPY" } }));
+    // Its row sections may not read the table an UPDATE changes; a section written twice does not compile.
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER kl_compound FOR UPDATE ON kl_t COMPOUND TRIGGER\n"
+        "  n NUMBER;\n"
+        "  AFTER EACH ROW IS BEGIN SELECT COUNT(*) INTO n FROM kl_t; END AFTER EACH ROW;\n"
+        "END;");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "UPDATE kl_t SET amount = 0"); }), 4091);
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott,
+            "CREATE OR REPLACE TRIGGER kl_compound FOR UPDATE ON kl_t COMPOUND TRIGGER\n"
+            "  AFTER STATEMENT IS BEGIN NULL; END AFTER STATEMENT;\n"
+            "  AFTER STATEMENT IS BEGIN NULL; END AFTER STATEMENT;\n"
+            "END;");
+    }),
+        24344);
+}

@@ -1980,7 +1980,8 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         recordTypeHead(id, in, parser);
     if (kind != u"TRIGGER")
         return;
-    // Trigger header: BEFORE|AFTER|INSTEAD OF <events> ON <table> [REFERENCING ...] [FOR EACH ROW] [WHEN (...)].
+    // Trigger header: BEFORE|AFTER|INSTEAD OF <events> ON <table> [REFERENCING ...] [FOR EACH ROW] [WHEN (...)],
+    // or FOR <events> ON <table> ... COMPOUND TRIGGER.
     QString timing = in.take().text;
     if (timing == u"INSTEAD") {
         in.expectWord(u"OF");
@@ -2048,9 +2049,10 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
             "REFERENCING_NAMES, WHEN_CLAUSE, DESCRIPTION, TRIGGER_BODY, STATUS, BASE_OBJECT_TYPE) VALUES (?1, "
             "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
     const QString level = insteadOf ? QString() : eachRow ? QStringLiteral(" EACH ROW") : QStringLiteral(" STATEMENT");
-    t.bindAll(id, table, timing + level, events.join(QStringLiteral(" OR ")),
-        columns.isEmpty() ? QVariant() : QVariant(columns), referencing, when.isEmpty() ? QVariant() : QVariant(when),
-        description, body, disabled ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"),
+    t.bindAll(id, table, timing == u"FOR" ? QStringLiteral("COMPOUND") : timing + level,
+        events.join(QStringLiteral(" OR ")), columns.isEmpty() ? QVariant() : QVariant(columns), referencing,
+        when.isEmpty() ? QVariant() : QVariant(when), description, body,
+        disabled ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"),
         insteadOf ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
     t.exec();
     while (!in.atEnd())

@@ -224,6 +224,10 @@ private:
 
     // ---- units ----
     void compileBlockUnit();
+    void compileCompoundTrigger(Subprogram* main);
+    QString timingPoint();
+    // The closing END [name]; of a unit, which nothing may follow.
+    void expectUnitEnd();
     void compileSubprogramUnit(bool isFunction);
     void compilePackage(bool body, const CompiledUnit* packageHead);
     Subprogram* subprogramHeading(bool isFunction, bool nested);
@@ -239,7 +243,8 @@ private:
     std::vector<Parameter> parameterList(Subprogram* owner);
 
     // ---- statements ----
-    std::unique_ptr<BlockStmt> block(int label);
+    // `unitOwner`: the subprogram whose outermost block this is, whose declarations may make it autonomous.
+    std::unique_ptr<BlockStmt> block(int label, Subprogram* unitOwner = nullptr);
     StmtList statementsUntil(const QStringList& enders);
     StmtPtr statement();
     StmtPtr parseStatement();
@@ -306,7 +311,9 @@ private:
     bool m_inTrigger = false;
     qsizetype m_blockStart = -1;
     bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
+    bool m_inCompoundDeclarations = false; // a timing point ends them
     int m_nesting = 0;
+    Subprogram* m_autonomousOwner = nullptr; // what PRAGMA AUTONOMOUS_TRANSACTION in the declarations now applies to
     int m_operators = 0; // binary operators of the expression being read
 
     friend struct ScopeGuard;
@@ -395,6 +402,11 @@ void Compiler::compileBlockUnit()
         }
         m_blockStart = m_in.peek().pos;
     }
+    if (m_inTrigger && m_in.acceptWord(u"COMPOUND")) {
+        expectWord("TRIGGER");
+        compileCompoundTrigger(sub);
+        return;
+    }
     int label = 0;
     while (m_in.peekSymbol(u"<") && m_in.peekSymbol(u"<", 1)) {
         m_in.take();
@@ -406,12 +418,83 @@ void Compiler::compileBlockUnit()
     const Token& t = m_in.peek();
     if (!t.isWord(u"DECLARE") && !t.isWord(u"BEGIN"))
         syntaxError(QStringLiteral("begin declare"));
-    auto body = block(label);
+    auto body = block(label, sub);
     at(sub, t);
     sub->body = std::move(body);
     m_in.acceptSymbol(u";");
     if (!m_in.atEnd())
         syntaxError(QStringLiteral("end-of-file"));
+}
+
+// COMPOUND TRIGGER declarations, then sections "timing-point IS BEGIN ... END timing-point;", then END.
+void Compiler::compileCompoundTrigger(Subprogram* main)
+{
+    main->unitName = m_unit->owner + u'.' + m_unit->name;
+    auto shared = std::make_unique<BlockStmt>();
+    at(shared.get(), m_in.peek());
+    m_inCompoundDeclarations = true;
+    declarations(shared.get(), false);
+    m_inCompoundDeclarations = false;
+    main->body = std::move(shared);
+    while (!m_in.peekWord(u"END")) {
+        const Token start = m_in.peek();
+        const QString point = timingPoint();
+        expectWord("IS");
+        auto owned = std::make_unique<Subprogram>();
+        Subprogram* section = owned.get();
+        m_unit->subprograms.push_back(std::move(owned));
+        at(section, start);
+        section->name = point;
+        section->depth = 1;
+        section->unitName = main->unitName;
+        section->unitType = m_unit->type;
+        if (m_unit->timingPoints.contains(point))
+            semanticError(start, 371, QStringLiteral("at most one declaration for '%1' is permitted").arg(point));
+        pushScope(section);
+        auto body = std::make_unique<BlockStmt>();
+        at(body.get(), m_in.peek());
+        expectWord("BEGIN");
+        body->body = statementsUntil({ "END", "EXCEPTION" });
+        if (m_in.acceptWord(u"EXCEPTION"))
+            body->handlers = handlers();
+        expectWord("END");
+        if (timingPoint() != point)
+            syntaxError(point.toLower());
+        expectSymbol(";");
+        popScope();
+        section->body = std::move(body);
+        m_unit->timingPoints.insert(point, section);
+    }
+    expectUnitEnd();
+}
+
+void Compiler::expectUnitEnd()
+{
+    expectWord("END");
+    if (m_in.peek().isName())
+        m_in.take();
+    m_in.acceptSymbol(u";");
+    if (!m_in.atEnd())
+        syntaxError(QStringLiteral("end-of-file"));
+}
+
+QString Compiler::timingPoint()
+{
+    QString point;
+    if (m_in.acceptWord(u"BEFORE"))
+        point = QStringLiteral("BEFORE");
+    else if (m_in.acceptWord(u"AFTER"))
+        point = QStringLiteral("AFTER");
+    else if (m_in.acceptWord(u"INSTEAD")) {
+        expectWord("OF");
+        point = QStringLiteral("INSTEAD OF");
+    } else
+        syntaxError(QStringLiteral("before after instead end"));
+    if (m_in.acceptWord(u"STATEMENT"))
+        return point + QStringLiteral(" STATEMENT");
+    expectWord("EACH");
+    expectWord("ROW");
+    return point + QStringLiteral(" EACH ROW");
 }
 
 void Compiler::compileSubprogramUnit(bool isFunction)
@@ -483,12 +566,7 @@ void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
         if (m_in.acceptWord(u"EXCEPTION"))
             declarationsBlock->handlers = handlers();
     }
-    expectWord("END");
-    if (m_in.peek().isName())
-        m_in.take();
-    m_in.acceptSymbol(u";");
-    if (!m_in.atEnd())
-        syntaxError(QStringLiteral("end-of-file"));
+    expectUnitEnd();
     main->body = std::move(declarationsBlock);
 }
 
@@ -566,7 +644,9 @@ void Compiler::subprogramBody(Subprogram* sub)
     }
     auto body = std::make_unique<BlockStmt>();
     at(body.get(), m_in.peek());
+    Subprogram* const outerOwner = std::exchange(m_autonomousOwner, sub);
     declarations(body.get(), false);
+    m_autonomousOwner = outerOwner;
     expectWord("BEGIN");
     body->body = statementsUntil({ "END", "EXCEPTION" });
     if (m_in.acceptWord(u"EXCEPTION"))
@@ -616,6 +696,8 @@ bool Compiler::declaration(BlockStmt* block, bool packageSpec)
     const Token t = m_in.peek();
     if (t.isWord(u"BEGIN") || t.isWord(u"END") || t.type == TokenType::End)
         return false;
+    if (m_inCompoundDeclarations && (t.isWord(u"BEFORE") || t.isWord(u"AFTER") || t.isWord(u"INSTEAD")))
+        return false;
     if (t.isWord(u"PRAGMA")) {
         m_in.take();
         const QString pragma = expectName();
@@ -634,6 +716,11 @@ bool Compiler::declaration(BlockStmt* block, bool packageSpec)
                 undeclared(nameToken, name);
             else
                 const_cast<ExceptionDecl*>(s->exception)->code = -code;
+        } else if (pragma == u"AUTONOMOUS_TRANSACTION") {
+            if (m_autonomousOwner)
+                m_autonomousOwner->autonomous = true;
+            else
+                semanticError(t, 710, QStringLiteral("Pragma AUTONOMOUS_TRANSACTION cannot be specified here"));
         } else {
             int depth = 0;
             while (!m_in.atEnd() && !(depth == 0 && m_in.peekSymbol(u";"))) {
@@ -1037,14 +1124,17 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
 // ---- statements
 // ------------------------------------------------------------------------------------------------------
 
-std::unique_ptr<BlockStmt> Compiler::block(int label)
+std::unique_ptr<BlockStmt> Compiler::block(int label, Subprogram* unitOwner)
 {
     auto b = std::make_unique<BlockStmt>();
     at(b.get(), m_in.peek());
     b->label = label;
     pushScope(nullptr);
-    if (m_in.acceptWord(u"DECLARE"))
+    if (m_in.acceptWord(u"DECLARE")) {
+        Subprogram* const outerOwner = std::exchange(m_autonomousOwner, unitOwner);
         declarations(b.get(), false);
+        m_autonomousOwner = outerOwner;
+    }
     expectWord("BEGIN");
     b->body = statementsUntil({ "END", "EXCEPTION" });
     if (m_in.acceptWord(u"EXCEPTION"))

@@ -51,6 +51,9 @@ struct CompiledUnit
     ExprPtr triggerWhen; // a row trigger's WHEN condition, over NEW and OLD
     bool invokerRights = false; // AUTHID CURRENT_USER
     QString triggerTable; // OWNER.NAME of the table a trigger fires for
+    // A compound trigger's sections by timing point ("BEFORE STATEMENT", "AFTER EACH ROW" ...); `main` then holds
+    // the declarations they share for one triggering statement.
+    QHash<QString, const Subprogram*> timingPoints;
     QSet<int> statementLines; // lines where a statement starts, for breakpoints
     bool valid() const { return errors.empty(); }
 };

@@ -518,7 +518,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
     ctx.frame = &frame;
     Flow flow = Flow::Next;
     try {
-        flow = target.body->exec(ctx);
+        flow = ctx.runtime.runBody(ctx, target);
     } catch (Raised& raised) {
         raised.backtrace.append(target.unitName.isEmpty()
                 ? QStringLiteral("at line %1").arg(frame.line)

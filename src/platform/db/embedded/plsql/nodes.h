@@ -159,6 +159,7 @@ struct Subprogram
     bool pipelined = false;
     bool parallelEnabled = false;
     bool resultCache = false;
+    bool autonomous = false; // PRAGMA AUTONOMOUS_TRANSACTION: runs in a transaction of its own
     const Subprogram* definition = nullptr; // where a forward declaration is defined
 };
 

@@ -285,7 +285,7 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
     };
     try {
         enterCall();
-        unit->main->body->exec(ctx);
+        runBody(ctx, *unit->main);
         leaveCall();
     } catch (Raised& r) {
         leaveCall();
@@ -500,14 +500,49 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
     }
 }
 
+Flow Runtime::runBody(Context& ctx, const Subprogram& sub)
+{
+    if (!sub.autonomous)
+        return sub.body->exec(ctx);
+    // Its own transaction may do what its caller could not: change rows under a query, commit inside a trigger,
+    // read the table a row trigger fires for.
+    const int sqlCalls = std::exchange(m_sqlCalls, 0);
+    const int queryCalls = std::exchange(m_queryCalls, 0);
+    const int triggers = std::exchange(m_triggers, 0);
+    QStringList mutating = std::exchange(m_mutating, {});
+    const auto restore = qScopeGuard([&] {
+        m_sqlCalls = sqlCalls;
+        m_queryCalls = queryCalls;
+        m_triggers = triggers;
+        m_mutating = std::move(mutating);
+    });
+    m_host.beginAutonomous();
+    Flow flow = Flow::Next;
+    try {
+        flow = sub.body->exec(ctx);
+    } catch (...) {
+        // Leaving by an exception rolls back what it left uncommitted.
+        m_host.endAutonomous();
+        throw;
+    }
+    if (!m_host.endAutonomous())
+        raiseError(ora::kActiveAutonomousTransaction, oraText(ora::kActiveAutonomousTransaction));
+    return flow;
+}
+
 void Runtime::checkSqlFromFunction(const QString& sql) const
 {
+    static const QRegularExpression nonWord(QStringLiteral("\\W"));
+    if (m_triggers > 0) {
+        const QString first = sql.trimmed().section(nonWord, 0, 0).toUpper();
+        if (first == u"COMMIT" || first == u"ROLLBACK")
+            raise(ora::kCannotInTrigger, { first });
+    }
     if (m_sqlCalls == 0)
         return;
     static const QStringList transactional = { "COMMIT", "ROLLBACK", "SAVEPOINT", "CREATE", "ALTER", "DROP", "TRUNCATE",
         "GRANT", "REVOKE", "RENAME", "COMMENT" };
     static const QStringList changing = { "INSERT", "UPDATE", "DELETE", "MERGE" };
-    static const QRegularExpression nonWord(QStringLiteral("\\W"));
     const QString first = sql.trimmed().section(nonWord, 0, 0).toUpper();
     if (transactional.contains(first))
         raise(ora::kDdlCommitInsideQueryOrDml);
@@ -523,7 +558,8 @@ void Runtime::checkMutating(const QStringList& tables) const
     }
 }
 
-void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event)
+void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event,
+    const Subprogram* section, Frame* shared)
 {
     const RecursiveSqlLevel level(m_recursiveSql);
     // A row trigger of an UPDATE, DELETE or INSERT ... SELECT may not see its table; a single-row INSERT's may.
@@ -541,9 +577,11 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
     m_newRow = newRow;
     m_oldRow = oldRow;
     m_triggerEvent = event;
+    const Subprogram& code = section ? *section : *unit.main;
     Frame frame;
-    frame.locals.resize(size_t(unit.main->slotCount));
-    frame.sub = unit.main;
+    frame.locals.resize(size_t(code.slotCount));
+    frame.sub = &code;
+    frame.up = shared;
     Context ctx(*this, &frame);
     const OwnerSchema schema(m_host, unit.owner);
     auto restore = [&] {
@@ -553,8 +591,17 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
     };
     try {
         enterCall();
+        ++m_triggers;
+        const auto leaveTrigger = qScopeGuard([&] { --m_triggers; });
+        if (shared && !shared->sub) {
+            // A compound trigger's declarations start when the statement's first section runs.
+            shared->sub = unit.main;
+            shared->locals.resize(size_t(unit.main->slotCount));
+            Context start(*this, shared);
+            unit.main->body->exec(start);
+        }
         if (!unit.triggerWhen || unit.triggerWhen->eval(ctx).truth() == 1)
-            unit.main->body->exec(ctx);
+            runBody(ctx, code);
         leaveCall();
     } catch (Raised& r) {
         leaveCall();

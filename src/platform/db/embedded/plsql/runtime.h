@@ -71,6 +71,10 @@ public:
     virtual void setSqlTrace(qint64 sid, qint64 serial, bool on) = 0;
     virtual ApplicationInfo applicationInfo() const = 0;
     virtual void setApplicationInfo(const ApplicationInfo& info) = 0;
+    // An autonomous transaction: the work from its beginning to its end is a transaction apart from the caller's,
+    // which COMMIT and ROLLBACK end. Its end gives false when it left uncommitted work, which is rolled back.
+    virtual void beginAutonomous() = 0;
+    virtual bool endAutonomous() = 0;
 };
 
 // One activation of a subprogram: its locals and the frame of the subprogram it is nested in.
@@ -168,8 +172,11 @@ public:
     // Compiles an anonymous block without running it; ORA-06550 with its errors.
     void checkBlock(const QString& text);
 
-    // Runs a trigger body with :NEW and :OLD as records; :NEW comes back changed by a BEFORE ROW trigger.
-    void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event);
+    // Runs a trigger body with :NEW and :OLD as records; :NEW comes back changed by a BEFORE ROW trigger. A compound
+    // trigger's section runs with `shared`, the state of its declarations for the triggering statement, which its
+    // first section initialises.
+    void runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event,
+        const Subprogram* section = nullptr, Frame* shared = nullptr);
 
     // A stored subprogram called by name from PL/SQL: finds the unit, compiles it when needed, runs it.
     Value callStored(
@@ -208,6 +215,9 @@ public:
     }
     bool cancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
     void clearCancel() { m_cancel.store(false); }
+    // Runs a subprogram's body, in a transaction of its own when it is autonomous (ORA-06519 when it leaves work
+    // uncommitted).
+    Flow runBody(Context& ctx, const Subprogram& sub);
     // Counts nested calls; ORA-06500 past the limit, before the program's own stack runs out.
     void enterCall();
     void leaveCall() { --m_callDepth; }
@@ -251,6 +261,7 @@ private:
     int m_callDepth = 0;
     int m_recursiveSql = 0; // PL/SQL run by SQL statements (functions, triggers) nested now
     QStringList m_mutating; // the tables whose UPDATE or DELETE row triggers run now
+    int m_triggers = 0; // triggers running now, which may not end the transaction
     int m_sqlCalls = 0; // functions running for a SQL statement
     int m_queryCalls = 0; // ... of them for a query
     std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE

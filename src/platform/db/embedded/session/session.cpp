@@ -264,8 +264,13 @@ std::unique_ptr<EmbeddedSession> EmbeddedSession::bootstrap(std::shared_ptr<Data
 
 EmbeddedSession::~EmbeddedSession()
 {
-    if (m_inTransaction)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_inTransaction) {
+        // Work committed by autonomous transactions inside the open one stays.
+        try {
+            rollback();
+        } catch (const SqliteError&) {
+        }
+    }
     if (m_keepsJobsRunning)
         JobRunner::sessionEnded(m_database.get());
     if (m_state.sid)
@@ -294,7 +299,9 @@ void EmbeddedSession::openConnection()
         execSql(m_db,
             QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
                            "PRAGMA legacy_alter_table = ON"));
+        AutonomousTransactions::prepareConnection(m_db);
     }
+    m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
     Database* database = m_database.get();
     m_state.sessionsJson = [database] { return database->sessionsJson(); };
     sqlite3* db = m_db;
@@ -309,6 +316,7 @@ void EmbeddedSession::openConnection()
 
 void EmbeddedSession::releaseConnection()
 {
+    m_autonomous.reset();
     m_catalogStatements.clear();
     m_literalInserts.clear();
     // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
@@ -409,6 +417,10 @@ void EmbeddedSession::beginWrite(bool noWait)
 
 void EmbeddedSession::commit()
 {
+    if (m_autonomous->insideNow()) {
+        m_autonomous->commit();
+        return;
+    }
     if (!m_inTransaction)
         return;
     // A constraint whose check waits for COMMIT that the transaction broke rolls the whole transaction back.
@@ -429,18 +441,41 @@ void EmbeddedSession::commit()
     m_inTransaction = false;
     ++m_transactionEnds;
     m_database->endTransaction(m_state.sid);
+    m_autonomous->transactionCommitted();
     m_database->flushSequences();
 }
 
 void EmbeddedSession::rollback()
 {
+    if (m_autonomous->insideNow()) {
+        m_autonomous->rollback();
+        return;
+    }
     if (!m_inTransaction)
         return;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
     ++m_transactionEnds;
     m_database->endTransaction(m_state.sid);
+    m_autonomous->transactionRolledBack();
     m_database->flushSequences();
+}
+
+void EmbeddedSession::beginAutonomous()
+{
+    m_autonomous->begin(m_inTransaction);
+}
+
+bool EmbeddedSession::endAutonomous()
+{
+    if (m_autonomous->insideNow())
+        return m_autonomous->end();
+    // One that ran as the session's own transaction leaves none open.
+    m_autonomous->end();
+    if (!m_inTransaction)
+        return true;
+    rollback();
+    return false;
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::execute(
@@ -462,12 +497,25 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
 {
     if (binder && m_statistics)
         m_statistics->add(RecursiveCalls, 1);
+    // A failed statement has undone its own work, and with it any that autonomous transactions committed inside
+    // it, which is written again.
+    const AutonomousTransactions::Mark mark = m_autonomous->mark();
+    const auto failed = [&] {
+        m_autonomous->undoneSince(mark);
+        if (m_inTransaction)
+            m_autonomous->restore();
+    };
     try {
         return run(sql, binds, binder ? &binder : nullptr);
     } catch (const SqliteError& e) {
+        failed();
         raiseFromSqlite(e, sql.trimmed().section(u' ', 0, 0).toUpper());
     } catch (const std::bad_alloc&) {
+        failed();
         raise(ora::kInternalError, { QStringLiteral("out of memory") });
+    } catch (...) {
+        failed();
+        throw;
     }
 }
 
@@ -710,6 +758,7 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
         in.expectEnd();
         beginWrite(false);
         execSql(m_db, QStringLiteral("SAVEPOINT ") + quoteName(QStringLiteral("U$") + name));
+        m_autonomous->savepoint(name);
         return;
     }
     in.acceptWord(u"WORK");
@@ -717,13 +766,14 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
         in.acceptWord(u"SAVEPOINT");
         const QString name = in.expectName();
         in.expectEnd();
-        if (!m_inTransaction)
+        if (!m_inTransaction || !m_autonomous->rollbackToSavepoint(name))
             raise(ora::kSavepointNeverEstablished, { name });
         try {
             execSql(m_db, QStringLiteral("ROLLBACK TO ") + quoteName(QStringLiteral("U$") + name));
         } catch (const SqliteError&) {
             raise(ora::kSavepointNeverEstablished, { name });
         }
+        m_autonomous->restore();
         return;
     }
     if (in.acceptWord(u"COMMENT"))
@@ -739,6 +789,8 @@ void EmbeddedSession::runDdl(TokenStream& in)
 {
     // DDL commits the open transaction first and commits itself, as Oracle does.
     // Foreign keys are off while a table is rebuilt, so that no cascade runs on its rows.
+    if (m_autonomous->insideNow())
+        raiseUnimplemented(QStringLiteral("DDL in an autonomous transaction while its caller has uncommitted work"));
     commit();
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
     bool compiled = true;

@@ -3,6 +3,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/session/autonomous.h"
 #include "platform/db/embedded/session/segmentspace.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -95,6 +96,9 @@ private:
         QString name;
         QString timing; // BEFORE, AFTER
         bool eachRow = false;
+        // A compound trigger fires its sections at each timing point, with the state of its declarations kept for
+        // the statement.
+        std::shared_ptr<plsql::Frame> compoundState;
         QStringList follows; // OWNER.NAME of the triggers its FOLLOWS clause names
         QStringList precedes; // ... and of those its PRECEDES clause names
     };
@@ -159,6 +163,8 @@ private:
     void setSqlTrace(qint64 sid, qint64 serial, bool on) override;
     plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
     void setApplicationInfo(const plsql::ApplicationInfo& info) override;
+    void beginAutonomous() override;
+    bool endAutonomous() override;
     void runSessionStatement(TokenStream& in);
     // EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO table] FOR statement: the plan rows go into the table
     // (explainplan.cpp).
@@ -195,6 +201,7 @@ private:
     plsql::ApplicationInfo m_applicationInfo;
     QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
     bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open
+    std::unique_ptr<AutonomousTransactions> m_autonomous;
 };
 
 } // namespace platform::db::embedded

@@ -130,6 +130,8 @@ std::vector<EmbeddedSession::TableTrigger> EmbeddedSession::tableTriggers(
             : type.startsWith(u"INSTEAD")     ? QStringLiteral("INSTEAD OF")
                                               : QStringLiteral("AFTER");
         t.eachRow = type.endsWith(u"EACH ROW") || t.timing == u"INSTEAD OF";
+        if (type == u"COMPOUND")
+            t.compoundState = std::make_shared<plsql::Frame>();
         t.follows = orderingNames(s.text(5), QStringLiteral("FOLLOWS"), t.owner);
         t.precedes = orderingNames(s.text(5), QStringLiteral("PRECEDES"), t.owner);
         triggers.push_back(t);
@@ -142,14 +144,21 @@ void EmbeddedSession::fireTriggers(const std::vector<TableTrigger>& triggers, co
     const plsql::TriggerEvent& event, plsql::Value* newRow, plsql::Value* oldRow)
 {
     for (const TableTrigger& t : triggers) {
-        if (t.timing != timing || t.eachRow != eachRow)
+        if (!t.compoundState && (t.timing != timing || t.eachRow != eachRow))
             continue;
         const auto unit = plsql().compiled(t.owner, t.name, QStringLiteral("TRIGGER"));
         if (!unit || !unit->valid())
             raise(ora::kTriggerInvalid, { t.owner + u'.' + t.name });
+        const plsql::Subprogram* section = nullptr;
+        if (t.compoundState) {
+            section = unit->timingPoints.value(
+                timing + (eachRow ? QStringLiteral(" EACH ROW") : QStringLiteral(" STATEMENT")));
+            if (!section)
+                continue;
+        }
         ++m_plsqlDepth;
         try {
-            plsql().runTrigger(*unit, newRow, oldRow, event);
+            plsql().runTrigger(*unit, newRow, oldRow, event, section, t.compoundState.get());
         } catch (...) {
             --m_plsqlDepth;
             throw;
