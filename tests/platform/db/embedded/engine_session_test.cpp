@@ -1,6 +1,7 @@
 #include "embeddedfixture.h"
 
 #include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/recorder.h"
 
 #include <QFile>
@@ -33,6 +34,41 @@ TEST_F(EmbeddedTest, SessionsAreListedWithTheirOwnSid)
     EXPECT_EQ(sessions[1][1], "SCOTT");
     scott->close();
     EXPECT_EQ(rows(*admin, "SELECT SID FROM V$SESSION").size(), 1);
+}
+
+// Another process that opens the same file keeps its sessions in the folder beside it; a second directory on the
+// file holds its own locks exactly as that process would.
+TEST_F(EmbeddedTest, SessionsOfOtherProcessesAreListedAndTheirNumbersAreNotReused)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    platform::db::embedded::SessionDirectory otherProcess(demoFile());
+    const int otherSid = otherProcess.claim();
+    ASSERT_GT(otherSid, 0);
+    otherProcess.publish(otherSid,
+        QStringLiteral(R"({"sid":%1,"serial":77,"user":"SALES","schema":"SALES","program":"loader",)"
+                       R"("module":"nightly load","transactionStart":null,"locked":[],"sqlTrace":false})")
+            .arg(otherSid)
+            .toUtf8());
+    const QString adminSid = value(*admin, "SELECT MAX(SID) FROM V$MYSTAT");
+    EXPECT_NE(adminSid, QString::number(otherSid));
+    EXPECT_EQ(rows(*admin, "SELECT SERIAL#, USERNAME, MODULE, STATUS FROM V$SESSION WHERE SID = :1", { otherSid }),
+        QList<QStringList>({ { "77", "SALES", "nightly load", "INACTIVE" } }));
+
+    auto scott = logon("SCOTT", "tiger");
+    const QString scottSid = value(*scott, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL");
+    EXPECT_NE(scottSid, QString::number(otherSid)) << "a number another process holds is not handed out";
+    exec(*scott, "BEGIN DBMS_APPLICATION_INFO.SET_MODULE('payroll', 'close month'); END;");
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME FROM V$SESSION ORDER BY SID").size(), 3);
+
+    otherProcess.release(otherSid);
+    EXPECT_EQ(rows(*admin, "SELECT SID FROM V$SESSION WHERE SID = :1", { otherSid }).size(), 0)
+        << "an ended session of another process is gone";
+    const std::vector<QByteArray> seenByOthers = platform::db::embedded::SessionDirectory(demoFile()).others();
+    ASSERT_EQ(seenByOthers.size(), 2) << "this process's sessions are what the other process sees";
+    const QByteArray scottText = seenByOthers[0].contains("SCOTT") ? seenByOthers[0] : seenByOthers[1];
+    EXPECT_TRUE(scottText.contains("\"module\":\"payroll\"")) << scottText.constData();
+    scott->close();
+    EXPECT_EQ(platform::db::embedded::SessionDirectory(demoFile()).others().size(), 1);
 }
 
 TEST_F(EmbeddedTest, ALaterSessionStartsCleanOnAConnectionOfAnEndedOne)

@@ -67,6 +67,7 @@ void createDemo(const QString& path)
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);
     buildDemoDatabase(building);
+    QDir(SessionDirectory::folderOf(building)).removeRecursively();
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
         notADatabase(path);
@@ -95,6 +96,7 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
 
 Database::Database(const QString& path)
     : m_path(path)
+    , m_directory(path)
 {
 }
 
@@ -156,9 +158,12 @@ void Database::openSystemConnection()
 int Database::addSession(SessionInfo info)
 {
     QMutexLocker lock(&m_mutex);
-    info.sid = m_nextSid++;
+    info.sid = m_directory.claim();
+    if (info.sid == 0)
+        info.sid = m_nextSid++;
     info.serial = int(QRandomGenerator::global()->bounded(1, 65535));
     m_sessions[info.sid] = info;
+    publishSession(info);
     return info.sid;
 }
 
@@ -166,82 +171,109 @@ void Database::removeSession(int sid)
 {
     QMutexLocker lock(&m_mutex);
     m_sessions.erase(sid);
+    m_directory.release(sid);
+}
+
+namespace {
+
+QJsonObject sessionJson(const Database::SessionInfo& s)
+{
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    QJsonArray locked;
+    for (const qint64 id : s.lockedObjects)
+        locked.append(id);
+    return QJsonObject { { "sid", s.sid }, { "serial", s.serial }, { "userId", s.userId }, { "user", s.user },
+        { "schema", s.schema }, { "program", s.program }, { "osUser", s.osUser },
+        { "logon", s.logonTime.toString(timeFormat) }, { "spid", QString::number(10000 + s.sid) },
+        { "module", s.module }, { "action", s.action }, { "clientInfo", s.clientInfo },
+        { "transactionStart",
+            s.transactionStart.isNull() ? QJsonValue() : QJsonValue(s.transactionStart.toString(timeFormat)) },
+        { "locked", locked }, { "sqlTrace", s.sqlTrace } };
+}
+
+} // namespace
+
+void Database::publishSession(const SessionInfo& session)
+{
+    m_directory.publish(session.sid, QJsonDocument(sessionJson(session)).toJson(QJsonDocument::Compact));
+}
+
+void Database::changeSession(int sid, const std::function<bool(SessionInfo&)>& change)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(sid);
+    if (it != m_sessions.end() && change(it->second))
+        publishSession(it->second);
 }
 
 void Database::setSessionSchema(int sid, const QString& schema)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_sessions.find(sid);
-    if (it != m_sessions.end())
-        it->second.schema = schema;
+    changeSession(sid, [&](SessionInfo& s) {
+        s.schema = schema;
+        return true;
+    });
 }
 
 void Database::setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_sessions.find(sid);
-    if (it != m_sessions.end()) {
-        it->second.module = module;
-        it->second.action = action;
-        it->second.clientInfo = clientInfo;
-    }
+    changeSession(sid, [&](SessionInfo& s) {
+        s.module = module;
+        s.action = action;
+        s.clientInfo = clientInfo;
+        return true;
+    });
 }
 
 void Database::startTransaction(int sid)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_sessions.find(sid);
-    if (it != m_sessions.end())
-        it->second.transactionStart = QDateTime::currentDateTime();
+    changeSession(sid, [](SessionInfo& s) {
+        s.transactionStart = QDateTime::currentDateTime();
+        return true;
+    });
 }
 
 void Database::lockObject(int sid, qint64 objectId)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_sessions.find(sid);
-    if (it != m_sessions.end()) {
-        std::vector<qint64>& locked = it->second.lockedObjects;
-        if (std::find(locked.begin(), locked.end(), objectId) == locked.end())
-            locked.push_back(objectId);
-    }
+    changeSession(sid, [objectId](SessionInfo& s) {
+        if (std::find(s.lockedObjects.begin(), s.lockedObjects.end(), objectId) != s.lockedObjects.end())
+            return false;
+        s.lockedObjects.push_back(objectId);
+        return true;
+    });
 }
 
 void Database::endTransaction(int sid)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_sessions.find(sid);
-    if (it != m_sessions.end()) {
-        it->second.transactionStart = QDateTime();
-        it->second.lockedObjects.clear();
-    }
+    changeSession(sid, [](SessionInfo& s) {
+        const bool changed = !s.transactionStart.isNull() || !s.lockedObjects.empty();
+        s.transactionStart = QDateTime();
+        s.lockedObjects.clear();
+        return changed;
+    });
 }
 
 bool Database::setSessionSqlTrace(int sid, int serial, bool on)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_sessions.find(sid);
-    if (it == m_sessions.end() || it->second.serial != serial)
-        return false;
-    it->second.sqlTrace = on;
-    return true;
+    bool found = false;
+    changeSession(sid, [&](SessionInfo& s) {
+        found = s.serial == serial;
+        if (found)
+            s.sqlTrace = on;
+        return found;
+    });
+    return found;
 }
 
 QString Database::sessionsJson() const
 {
     QMutexLocker lock(&m_mutex);
     QJsonArray array;
-    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    for (const auto& [sid, s] : m_sessions) {
-        QJsonArray locked;
-        for (const qint64 id : s.lockedObjects)
-            locked.append(id);
-        array.append(QJsonObject { { "sid", s.sid }, { "serial", s.serial }, { "userId", s.userId }, { "user", s.user },
-            { "schema", s.schema }, { "program", s.program }, { "osUser", s.osUser },
-            { "logon", s.logonTime.toString(timeFormat) }, { "spid", QString::number(10000 + s.sid) },
-            { "module", s.module }, { "action", s.action }, { "clientInfo", s.clientInfo },
-            { "transactionStart",
-                s.transactionStart.isNull() ? QJsonValue() : QJsonValue(s.transactionStart.toString(timeFormat)) },
-            { "locked", locked }, { "sqlTrace", s.sqlTrace } });
+    for (const auto& [sid, s] : m_sessions)
+        array.append(sessionJson(s));
+    for (const QByteArray& other : m_directory.others()) {
+        const QJsonDocument document = QJsonDocument::fromJson(other);
+        if (document.isObject())
+            array.append(document.object());
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }

@@ -4,6 +4,9 @@
 #include <QMutex>
 #include <QString>
 
+#include "platform/db/embedded/session/sessiondirectory.h"
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,7 +16,8 @@ struct sqlite3;
 namespace platform::db::embedded {
 
 // One embedded database file as the whole process shares it: its sessions and its sequence caches.
-// Sessions keep their own SQLite connections; this object holds what must be common to them.
+// Sessions keep their own SQLite connections; this object holds what must be common to them. The sessions are
+// also published beside the file, so the session views of every process that opens it list them all.
 class Database
 {
 public:
@@ -52,7 +56,7 @@ public:
     void startTransaction(int sid);
     void lockObject(int sid, qint64 objectId);
     void endTransaction(int sid);
-    // The sessions as a JSON array, for the V$SESSION family of views.
+    // The sessions of every process as a JSON array, for the V$SESSION family of views.
     QString sessionsJson() const;
 
     // The next value of a sequence: kept in memory, with the catalog's LAST_NUMBER moved ahead a cache at a time.
@@ -74,6 +78,10 @@ public:
 private:
     explicit Database(const QString& path);
     void openSystemConnection();
+    // Writes a session's description for the other processes; the caller holds m_mutex.
+    void publishSession(const SessionInfo& session);
+    // Applies a change to a session of this process and publishes it when the change says it changed anything.
+    void changeSession(int sid, const std::function<bool(SessionInfo&)>& change);
 
     struct SequenceState
     {
@@ -91,7 +99,8 @@ private:
     sqlite3* m_system = nullptr;
     mutable QMutex m_mutex;
     std::map<int, SessionInfo> m_sessions;
-    int m_nextSid = 1;
+    SessionDirectory m_directory;
+    int m_nextSid = 1; // used when the directory cannot be
     std::map<qint64, SequenceState> m_sequences;
     std::vector<sqlite3*> m_idleConnections;
 };

@@ -1,0 +1,124 @@
+#include "platform/db/embedded/session/sessiondirectory.h"
+
+#include <QDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform::db::embedded {
+
+namespace {
+
+constexpr int kMaxSessions = 100000;
+
+int openFile(const QString& path, int flags)
+{
+    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+        offset += n;
+    }
+    return text;
+}
+
+} // namespace
+
+SessionDirectory::SessionDirectory(const QString& databasePath)
+    : m_folder(folderOf(databasePath))
+{
+    m_usable = QDir().mkpath(m_folder) && ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0;
+}
+
+QString SessionDirectory::folderOf(const QString& databasePath)
+{
+    return databasePath + QStringLiteral("-sessions");
+}
+
+SessionDirectory::~SessionDirectory()
+{
+    for (const auto& [sid, fd] : m_held)
+        ::close(fd);
+}
+
+QString SessionDirectory::fileOf(int sid) const
+{
+    return m_folder + QLatin1Char('/') + QString::number(sid);
+}
+
+int SessionDirectory::claim()
+{
+    if (!m_usable)
+        return 0;
+    for (int sid = 1; sid <= kMaxSessions; ++sid) {
+        if (m_held.count(sid))
+            continue;
+        const int fd = openFile(fileOf(sid), O_RDWR | O_CREAT);
+        if (fd < 0)
+            return 0;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0) {
+            m_held[sid] = fd;
+            return sid;
+        }
+        ::close(fd);
+    }
+    return 0;
+}
+
+void SessionDirectory::publish(int sid, const QByteArray& description)
+{
+    const auto it = m_held.find(sid);
+    if (it == m_held.end())
+        return;
+    // A reader may catch the text half written; it then skips the session for that one look.
+    if (::pwrite(it->second, description.constData(), size_t(description.size()), 0) == description.size())
+        (void)::ftruncate(it->second, description.size());
+}
+
+void SessionDirectory::release(int sid)
+{
+    const auto it = m_held.find(sid);
+    if (it == m_held.end())
+        return;
+    // The file stays: removing it could remove the one another process has just opened to take the number.
+    (void)::ftruncate(it->second, 0);
+    ::close(it->second);
+    m_held.erase(it);
+}
+
+std::vector<QByteArray> SessionDirectory::others() const
+{
+    std::vector<QByteArray> descriptions;
+    if (!m_usable)
+        return descriptions;
+    const QStringList names = QDir(m_folder).entryList(QDir::Files);
+    for (const QString& name : names) {
+        bool numeric = false;
+        const int sid = name.toInt(&numeric);
+        if (!numeric || m_held.count(sid))
+            continue;
+        const int fd = openFile(fileOf(sid), O_RDONLY);
+        if (fd < 0)
+            continue;
+        // A lock we can take means nobody holds the session.
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            const QByteArray text = readAll(fd);
+            if (!text.isEmpty())
+                descriptions.push_back(text);
+        }
+        ::close(fd);
+    }
+    return descriptions;
+}
+
+} // namespace platform::db::embedded

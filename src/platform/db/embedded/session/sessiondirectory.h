@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace platform::db::embedded {
+
+// The sessions of one database file as every process that opens it sees them. A folder beside the file holds one
+// small file per session, named by its SID and locked by the process that owns the session for as long as the
+// session lasts; its text describes the session. A file no process holds is left over from an ended session (or
+// a process that died) and is taken over by the next session that needs a number.
+class SessionDirectory
+{
+public:
+    explicit SessionDirectory(const QString& databasePath);
+    // The folder kept beside a database file.
+    static QString folderOf(const QString& databasePath);
+    ~SessionDirectory();
+    SessionDirectory(const SessionDirectory&) = delete;
+    SessionDirectory& operator=(const SessionDirectory&) = delete;
+
+    // False when the folder cannot be made or written (a read-only place): the sessions are then this
+    // process's alone.
+    bool usable() const { return m_usable; }
+    // Takes the lowest SID that no live session of any process holds; 0 when the folder is not usable.
+    int claim();
+    void publish(int sid, const QByteArray& description);
+    void release(int sid);
+    // The descriptions of the live sessions that other holders (other processes) keep in the folder.
+    std::vector<QByteArray> others() const;
+
+private:
+    QString fileOf(int sid) const;
+
+    QString m_folder;
+    bool m_usable = false;
+    std::map<int, int> m_held; // SID -> the descriptor that holds its lock
+};
+
+} // namespace platform::db::embedded
