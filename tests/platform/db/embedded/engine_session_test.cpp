@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 using namespace platform::db;
 
 TEST_F(EmbeddedTest, LogonChecksUserPasswordAndMode)
@@ -69,6 +71,33 @@ TEST_F(EmbeddedTest, SessionsOfOtherProcessesAreListedAndTheirNumbersAreNotReuse
     EXPECT_TRUE(scottText.contains("\"module\":\"payroll\"")) << scottText.constData();
     scott->close();
     EXPECT_EQ(platform::db::embedded::SessionDirectory(demoFile()).others().size(), 1);
+}
+
+// Another program on the file takes a block of numbers by moving the catalog's LAST_NUMBER ahead.
+TEST_F(EmbeddedTest, ASequenceCacheRunOutContinuesAfterTheNumbersAnotherProgramTook)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE SEQUENCE S_SHARED CACHE 5");
+    exec(*scott, "CREATE SEQUENCE S_DOWN START WITH 100 INCREMENT BY -1 CACHE 5");
+    EXPECT_EQ(value(*scott, "SELECT S_SHARED.NEXTVAL FROM DUAL"), "1");
+    EXPECT_EQ(value(*scott, "SELECT S_DOWN.NEXTVAL FROM DUAL"), "100");
+    sqlite3* otherProgram = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(demoFile().toUtf8().constData(), &otherProgram, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otherProgram,
+                  "UPDATE KL$SEQUENCES SET LAST_NUMBER = CASE WHEN INCREMENT_BY > 0 THEN 500 ELSE 50 END WHERE "
+                  "OBJECT_ID IN (SELECT OBJECT_ID FROM KL$OBJECTS WHERE OBJECT_NAME IN ('S_SHARED', 'S_DOWN'))",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(otherProgram);
+    QStringList up;
+    QStringList down;
+    for (int i = 0; i < 6; ++i) {
+        up << value(*scott, "SELECT S_SHARED.NEXTVAL FROM DUAL");
+        down << value(*scott, "SELECT S_DOWN.NEXTVAL FROM DUAL");
+    }
+    EXPECT_EQ(up, QStringList({ "2", "3", "4", "5", "500", "501" })) << "the cached numbers first, then a new block";
+    EXPECT_EQ(down, QStringList({ "99", "98", "97", "96", "50", "49" }));
 }
 
 TEST_F(EmbeddedTest, ALaterSessionStartsCleanOnAConnectionOfAnEndedOne)

@@ -307,8 +307,15 @@ qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
         it = m_sequences.emplace(sequenceId, state).first;
     }
     SequenceState& seq = it->second;
-    qint64 value = seq.next;
     const bool ascending = seq.increment > 0;
+    // With the cache used up, another program on the file may have taken numbers since this one read the
+    // catalog: the next block starts where the catalog says.
+    if (!seq.cycle && (ascending ? seq.next >= seq.highWater : seq.next <= seq.highWater)) {
+        const std::optional<qint64> taken = catalogLastNumber(sequenceId);
+        if (taken && (ascending ? *taken > seq.next : *taken < seq.next))
+            seq.next = *taken;
+    }
+    qint64 value = seq.next;
     if ((ascending && value > seq.maxValue) || (!ascending && value < seq.minValue)) {
         if (!seq.cycle)
             raise(ora::kSequenceLimitExceeded,
@@ -324,6 +331,20 @@ qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
     lock.unlock();
     flushSequences();
     return value;
+}
+
+std::optional<qint64> Database::catalogLastNumber(qint64 sequenceId) const
+{
+    if (!m_system)
+        return std::nullopt;
+    try {
+        Statement s(m_system, QStringLiteral("SELECT LAST_NUMBER FROM KL$SEQUENCES WHERE OBJECT_ID = ?1"));
+        s.bindAll(sequenceId);
+        if (s.step())
+            return s.integer(0);
+    } catch (const SqliteError&) {
+    }
+    return std::nullopt;
 }
 
 void Database::forgetSequence(qint64 sequenceId)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -82,6 +83,8 @@ private:
     void publishSession(const SessionInfo& session);
     // Applies a change to a session of this process and publishes it when the change says it changed anything.
     void changeSession(int sid, const std::function<bool(SessionInfo&)>& change);
+    // LAST_NUMBER as the file holds it now, written by this program or another.
+    std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
 
     struct SequenceState
     {
