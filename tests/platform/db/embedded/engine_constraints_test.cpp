@@ -42,30 +42,38 @@ TEST_F(ConstraintTest, ConstraintsAddedByAlterTableAreValidatedAgainstExistingRo
 TEST_F(EmbeddedTest, ConstraintsAddedByAlterTableAreEnforcedOnLaterChanges)
 {
     auto c = logon("SCOTT", "tiger");
-    exec(*c, "CREATE TABLE LOANS (ID NUMBER, DEPTNO NUMBER(2), AMOUNT NUMBER, CODE VARCHAR2(5))");
-    exec(*c, "INSERT INTO LOANS VALUES (1, 10, 100, 'A')");
-    exec(*c,
-        "ALTER TABLE LOANS ADD (CONSTRAINT LOANS_PK PRIMARY KEY (ID), CONSTRAINT LOANS_CK CHECK (AMOUNT > 0), "
-        "CONSTRAINT LOANS_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT, CONSTRAINT LOANS_UK UNIQUE (CODE))");
-    const QList<QPair<QString, QString>> cases = {
-        { "INSERT INTO LOANS VALUES (1, 10, 5, 'B')", "ORA-00001: unique constraint (SCOTT.LOANS_PK) violated" },
-        { "INSERT INTO LOANS VALUES (2, 10, 5, 'A')", "ORA-00001: unique constraint (SCOTT.LOANS_UK) violated" },
-        { "INSERT INTO LOANS VALUES (2, 10, -5, 'B')", "ORA-02290: check constraint (SCOTT.LOANS_CK) violated" },
-        { "UPDATE LOANS SET AMOUNT = 0", "ORA-02290: check constraint (SCOTT.LOANS_CK) violated" },
-        { "INSERT INTO LOANS VALUES (2, 99, 5, 'B')",
-            "ORA-02291: integrity constraint (SCOTT.LOANS_FK) violated - parent key not found" },
-        { "DELETE FROM DEPT WHERE DEPTNO = 10",
-            "ORA-02292: integrity constraint (SCOTT.FK_DEPTNO) violated - child record found" },
-        { "INSERT INTO LOANS VALUES (NULL, 10, 5, 'C')",
-            "ORA-01400: cannot insert NULL into (\"SCOTT\".\"LOANS\".\"ID\")" },
-    };
-    for (const auto& [sql, error] : cases)
-        EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString();
-    EXPECT_EQ(rows(*c,
-                  "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE TABLE_NAME = "
-                  "'LOANS' ORDER BY CONSTRAINT_NAME"),
-        (QList<QStringList> { { "LOANS_CK", "C", "ENABLED", "VALIDATED" }, { "LOANS_FK", "R", "ENABLED", "VALIDATED" },
-            { "LOANS_PK", "P", "ENABLED", "VALIDATED" }, { "LOANS_UK", "U", "ENABLED", "VALIDATED" } }));
+    // The table is made again with its rows copied, or in place while it is still empty.
+    for (const bool rowFirst : { true, false }) {
+        exec(*c, "CREATE TABLE LOANS (ID NUMBER, DEPTNO NUMBER(2), AMOUNT NUMBER, CODE VARCHAR2(5))");
+        if (rowFirst)
+            exec(*c, "INSERT INTO LOANS VALUES (1, 10, 100, 'A')");
+        exec(*c,
+            "ALTER TABLE LOANS ADD (CONSTRAINT LOANS_PK PRIMARY KEY (ID), CONSTRAINT LOANS_CK CHECK (AMOUNT > 0), "
+            "CONSTRAINT LOANS_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT, CONSTRAINT LOANS_UK UNIQUE (CODE))");
+        if (!rowFirst)
+            exec(*c, "INSERT INTO LOANS VALUES (1, 10, 100, 'A')");
+        const QList<QPair<QString, QString>> cases = {
+            { "INSERT INTO LOANS VALUES (1, 10, 5, 'B')", "ORA-00001: unique constraint (SCOTT.LOANS_PK) violated" },
+            { "INSERT INTO LOANS VALUES (2, 10, 5, 'A')", "ORA-00001: unique constraint (SCOTT.LOANS_UK) violated" },
+            { "INSERT INTO LOANS VALUES (2, 10, -5, 'B')", "ORA-02290: check constraint (SCOTT.LOANS_CK) violated" },
+            { "UPDATE LOANS SET AMOUNT = 0", "ORA-02290: check constraint (SCOTT.LOANS_CK) violated" },
+            { "INSERT INTO LOANS VALUES (2, 99, 5, 'B')",
+                "ORA-02291: integrity constraint (SCOTT.LOANS_FK) violated - parent key not found" },
+            { "DELETE FROM DEPT WHERE DEPTNO = 10",
+                "ORA-02292: integrity constraint (SCOTT.FK_DEPTNO) violated - child record found" },
+            { "INSERT INTO LOANS VALUES (NULL, 10, 5, 'C')",
+                "ORA-01400: cannot insert NULL into (\"SCOTT\".\"LOANS\".\"ID\")" },
+        };
+        for (const auto& [sql, error] : cases)
+            EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString() << " rowFirst " << rowFirst;
+        EXPECT_EQ(rows(*c,
+                      "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE "
+                      "TABLE_NAME = 'LOANS' ORDER BY CONSTRAINT_NAME"),
+            (QList<QStringList> { { "LOANS_CK", "C", "ENABLED", "VALIDATED" },
+                { "LOANS_FK", "R", "ENABLED", "VALIDATED" }, { "LOANS_PK", "P", "ENABLED", "VALIDATED" },
+                { "LOANS_UK", "U", "ENABLED", "VALIDATED" } }));
+        exec(*c, "DROP TABLE LOANS");
+    }
 }
 
 TEST_F(ConstraintTest, ConstraintStatesDecideWhatIsCheckedAndTheDictionarySaysSo)

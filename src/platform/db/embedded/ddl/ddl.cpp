@@ -628,11 +628,19 @@ void DdlExecutor::rebuildTable(qint64 tableId)
     Statement exists(m_db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
     exists.bindAll(storage);
     const bool rebuild = exists.step();
-    const QString target = rebuild ? storage + QStringLiteral("$KL$NEW") : storage;
+    exists = Statement();
+    // An empty table is made again in place: no rows to copy, and no rename that rewrites the whole schema.
+    const bool copyRows = rebuild && Statement(m_db, QStringLiteral("SELECT 1 FROM %1").arg(quoteName(storage))).step();
+    if (rebuild && !copyRows)
+        execSchemaChange(m_db, QStringLiteral("DROP TABLE %1").arg(quoteName(storage)));
+    const QString target = copyRows ? storage + QStringLiteral("$KL$NEW") : storage;
     execSchemaChange(
         m_db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(target), defs.join(QStringLiteral(", "))));
-    if (!rebuild)
+    if (!copyRows) {
+        if (rebuild)
+            restorePhysicalDependents(tableId);
         return;
+    }
     // Copy the rows with their row ids (which the ROWIDs of the rows are made of) into the new layout.
     Statement oldColumns(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
     oldColumns.bindAll(storage);
@@ -665,6 +673,12 @@ void DdlExecutor::rebuildTable(qint64 tableId)
     }
     execSchemaChange(m_db, QStringLiteral("DROP TABLE %1").arg(quoteName(storage)));
     execSchemaChange(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(target), quoteName(storage)));
+    restorePhysicalDependents(tableId);
+}
+
+// The indexes of a table made again, its keys' uniqueness and the check of its constraints.
+void DdlExecutor::restorePhysicalDependents(qint64 tableId)
+{
     Statement indexes(m_db, QStringLiteral("SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1"));
     indexes.bindAll(tableId);
     std::vector<qint64> ids;

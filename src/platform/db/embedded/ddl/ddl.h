@@ -257,6 +257,7 @@ private:
         bool generated, const QHash<int, QString>& expressions = {});
     QString indexExpressionText(const QString& text, qint64 tableId) const;
     void rebuildTable(qint64 tableId);
+    void restorePhysicalDependents(qint64 tableId);
     void createPhysicalIndex(qint64 indexId);
     void dropObject(qint64 objectId);
     // A changed object: its LAST_DDL_TIME, and what depends on it marked INVALID.

@@ -300,6 +300,9 @@ void EmbeddedSession::openConnection()
             QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
                            "PRAGMA legacy_alter_table = ON"));
         AutonomousTransactions::prepareConnection(m_db);
+        // Deleted rows are wiped from the pages that stay in use; the pages a DROP or TRUNCATE frees go to the free
+        // list as they are instead of each being written out once more.
+        execSql(m_db, QStringLiteral("PRAGMA secure_delete = FAST"));
     }
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
     Database* database = m_database.get();
