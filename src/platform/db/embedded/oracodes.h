@@ -7,6 +7,7 @@ constexpr int kUniqueConstraintViolated = 1;
 constexpr int kUserSessionIdDoesNotExist = 30;
 constexpr int kResourceBusy = 54;
 constexpr int kInternalError = 600;
+constexpr int kRecursiveSqlError = 604;
 constexpr int kInvalidSqlStatement = 900;
 constexpr int kInvalidCreateCommand = 901;
 constexpr int kInvalidDatatype = 902;

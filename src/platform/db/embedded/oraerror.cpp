@@ -235,6 +235,7 @@ const QHash<int, const char*>& texts()
         { ora::kNumericOverflow, "numeric overflow" },
         { ora::kPackageStateInvalidated, "existing state of %1 has been invalidated" },
         { ora::kTriggerExecutionError, "error during execution of trigger '%1'" },
+        { ora::kRecursiveSqlError, "error occurred at recursive SQL level %1" },
         { ora::kTriggerInvalid, "trigger '%1' is invalid and failed re-validation" },
         { ora::kTableMutating, "table %1 is mutating, trigger/function may not see it" },
         { ora::kCannotInTrigger, "cannot %1 in a trigger" },

@@ -164,3 +164,39 @@ TEST_F(PlsqlDictionaryTest, ChangesInvalidateDependantsWhichCompileAgainWhenUsed
         "PLS-00201: identifier 'PRICE_OF' must be declared");
     EXPECT_EQ(value(*scott, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'SHOW_PRICE'"), "INVALID");
 }
+
+TEST_F(PlsqlDictionaryTest, CompileSchemaCompilesTheSchemasUnitsAgain)
+{
+    const QString status = "SELECT object_name || ' ' || status FROM user_objects WHERE object_name LIKE 'KL%' AND "
+                           "object_type <> 'TABLE' ORDER BY object_name";
+    const QString errors = "SELECT name || ' ' || line || ' ' || text FROM user_errors WHERE name LIKE 'KL%' ORDER "
+                           "BY name, sequence";
+    for (const bool compileAll : { false, true }) {
+        exec(*scott, "CREATE TABLE kl_t (x NUMBER)");
+        // kl_user is made before the function it calls, so it stays INVALID until compiled again.
+        EXPECT_EQ(oraCode([&] {
+            exec(*scott, "CREATE OR REPLACE PROCEDURE kl_user IS n NUMBER; BEGIN n := kl_count; END;");
+        }),
+            24344);
+        exec(*scott,
+            "CREATE OR REPLACE FUNCTION kl_count RETURN NUMBER IS n NUMBER; BEGIN SELECT COUNT(*) INTO n "
+            "FROM kl_t; RETURN n; END;");
+        EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE OR REPLACE PROCEDURE kl_wrong IS BEGIN kl_none; END;"); }), 24344);
+        EXPECT_EQ(rows(*scott, status),
+            QList<QStringList>({ { "KL_COUNT VALID" }, { "KL_USER INVALID" }, { "KL_WRONG INVALID" } }));
+        exec(*scott,
+            QStringLiteral("BEGIN dbms_utility.compile_schema('SCOTT', compile_all => %1); END;")
+                .arg(compileAll ? "TRUE" : "FALSE"));
+        EXPECT_EQ(rows(*scott, status),
+            QList<QStringList>({ { "KL_COUNT VALID" }, { "KL_USER VALID" }, { "KL_WRONG INVALID" } }));
+        EXPECT_EQ(rows(*scott, errors),
+            QList<QStringList>({ { "KL_WRONG 1 PLS-00201: identifier 'KL_NONE' must be declared" },
+                { "KL_WRONG 1 PL/SQL: Statement ignored" } }));
+        exec(*scott, "BEGIN kl_user; END;");
+        for (const char* drop :
+            { "DROP TABLE kl_t", "DROP PROCEDURE kl_user", "DROP PROCEDURE kl_wrong", "DROP FUNCTION kl_count" })
+            exec(*scott, drop);
+    }
+    // Another user's schema needs ALTER ANY PROCEDURE.
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN dbms_utility.compile_schema('SYSTEM'); END;"); }), 20000);
+}

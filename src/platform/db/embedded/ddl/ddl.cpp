@@ -2001,11 +2001,14 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         in.expectWord(u"OF");
         timing = QStringLiteral("INSTEAD OF");
     }
+    static const QStringList systemEvents = { "DDL", "CREATE", "ALTER", "DROP", "TRUNCATE", "RENAME", "COMMENT",
+        "GRANT", "REVOKE", "ANALYZE", "AUDIT", "NOAUDIT", "LOGON", "LOGOFF", "SERVERERROR" };
     QStringList events;
     QString columns;
     while (!in.atEnd() && !in.peekWord(u"ON")) {
         const Token t = in.take();
-        if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE"))
+        if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE")
+            || (t.type == TokenType::Word && systemEvents.contains(t.text)))
             events.append(t.text);
         else if (t.isWord(u"OF")) {
             QStringList cols;
@@ -2016,6 +2019,10 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         }
     }
     in.expectWord(u"ON");
+    if (in.peekWord(u"SCHEMA") || in.peekWord(u"DATABASE") || in.peekWord(u"SCHEMA", 2)) {
+        storeSystemTrigger(in, id, timing, events, nameStart);
+        return;
+    }
     const QStringList tableParts = parser.parseDottedName();
     const auto [tableOwner, tableName] = ownerAndName(tableParts);
     // INSTEAD OF triggers are for views, the others for tables.
@@ -2068,6 +2075,46 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         when.isEmpty() ? QVariant() : QVariant(when), description, body,
         disabled ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"),
         insteadOf ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
+    t.exec();
+    while (!in.atEnd())
+        in.take();
+}
+
+// The rest of a trigger on a schema's or the database's events: ON [schema.]SCHEMA | DATABASE, then its body.
+void DdlExecutor::storeSystemTrigger(
+    TokenStream& in, qint64 id, const QString& timing, const QStringList& events, qsizetype nameStart)
+{
+    QString schema = m_state.who.user;
+    QString base = QStringLiteral("SCHEMA");
+    if (in.acceptWord(u"DATABASE")) {
+        base = QStringLiteral("DATABASE");
+        schema = QStringLiteral("SYS");
+        if (!m_state.who.hasPrivilege(QStringLiteral("ADMINISTER DATABASE TRIGGER")))
+            raise(ora::kInsufficientPrivileges);
+    } else if (!in.acceptWord(u"SCHEMA")) {
+        schema = in.expectName();
+        in.expectSymbol(u".");
+        in.expectWord(u"SCHEMA");
+    }
+    if (events.isEmpty() || (timing != u"BEFORE" && timing != u"AFTER"))
+        raise(ora::kMissingOrInvalidOption);
+    if (in.acceptWord(u"FOLLOWS") || in.acceptWord(u"PRECEDES")) {
+        QueryParser parser(in);
+        do
+            parser.parseDottedName();
+        while (in.acceptSymbol(u","));
+    }
+    const bool disabled = in.acceptWord(u"DISABLE");
+    if (!disabled)
+        in.acceptWord(u"ENABLE");
+    const QString body = in.sql().mid(in.peek().pos).trimmed();
+    const QString description = in.sql().mid(nameStart, in.peek().pos - nameStart).trimmed() + u'\n';
+    Statement t(m_db,
+        QStringLiteral("INSERT INTO KL$TRIGGERS(OBJECT_ID, TABLE_ID, TRIGGER_TYPE, TRIGGERING_EVENT, "
+                       "REFERENCING_NAMES, DESCRIPTION, TRIGGER_BODY, STATUS, BASE_OBJECT_TYPE, SCHEMA_OWNER) "
+                       "VALUES (?1, NULL, ?2, ?3, 'REFERENCING NEW AS NEW OLD AS OLD', ?4, ?5, ?6, ?7, ?8)"));
+    t.bindAll(id, timing + QStringLiteral(" EVENT"), events.join(QStringLiteral(" OR ")) + u' ', description, body,
+        disabled ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"), base, schema);
     t.exec();
     while (!in.atEnd())
         in.take();

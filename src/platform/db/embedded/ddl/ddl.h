@@ -118,6 +118,8 @@ private:
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
     // Object and collection types (ddltypes.cpp): the catalog rows of a type's head, read after its name.
     void recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser);
+    void storeSystemTrigger(
+        TokenStream& in, qint64 id, const QString& timing, const QStringList& events, qsizetype nameStart);
     void dropStoredUnit(TokenStream& in, const QString& kind);
     // ALTER ... COMPILE, and ALTER TRIGGER ... ENABLE | DISABLE.
     void alterStoredUnit(TokenStream& in, const QString& kind);

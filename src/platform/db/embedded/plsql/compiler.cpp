@@ -388,6 +388,9 @@ void Compiler::compileBlockUnit()
         // or BEGIN.
         while (!m_in.atEnd() && !m_in.peekWord(u"DECLARE") && !m_in.peekWord(u"BEGIN") && !m_in.peekWord(u"COMPOUND")) {
             if (m_in.acceptWord(u"ON") && m_in.peek().isName()) {
+                // A trigger on a schema's or the database's events has no table.
+                if (m_in.peekWord(u"SCHEMA") || m_in.peekWord(u"DATABASE") || m_in.peekWord(u"SCHEMA", 2))
+                    continue;
                 m_unit->triggerTable = noteReference(m_in.position());
                 continue;
             }
@@ -1100,6 +1103,8 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
     if (parts.size() == 1) {
         if (Symbol* s = lookup(parts[0]); s && s->kind == Symbol::Kind::Type)
             return s->type;
+        if (const TypeSpec* standard = findBuiltinType(QStringLiteral("DBMS_STANDARD.") + parts[0]))
+            return *standard;
     }
     if (parts.size() >= 2) {
         if (const TypeSpec* builtin = findBuiltinType(parts.mid(parts.size() - 2).join(u'.')))
@@ -1612,6 +1617,16 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
         if (namesTable && (!symbol || symbol->kind != Symbol::Kind::Variable)) {
             if (const QString table = noteReference(i); !table.isEmpty() && !result->tables.contains(table))
                 result->tables.append(table);
+        }
+        if (!symbol && !namesTable && !seen.contains(t.text)) {
+            // An event attribute of DBMS_STANDARD (ORA_SYSEVENT ...) reads in SQL as the value it has now.
+            const QString standard = QStringLiteral("DBMS_STANDARD.") + t.text;
+            if (const BuiltinRoutine* routine = findBuiltin(standard); routine && routine->parameters.isEmpty()) {
+                seen.insert(t.text);
+                auto call = node<BuiltinCallExpr>(t);
+                call->name = standard;
+                result->variables.emplace_back(t.text, std::move(call));
+            }
         }
         if (!symbol || symbol->kind != Symbol::Kind::Variable)
             continue;
@@ -2397,6 +2412,9 @@ ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<
 
 ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<Argument> args, bool hasArgs)
 {
+    // What DBMS_STANDARD declares is named without the package.
+    if (parts.size() == 1 && findBuiltin(QStringLiteral("DBMS_STANDARD.") + parts[0]))
+        return callOf(t, { QStringLiteral("DBMS_STANDARD"), parts[0] }, std::move(args), hasArgs);
     const QString qualified = parts.join(u'.');
     // A routine of a server package built into the engine.
     if (parts.size() >= 2 && findBuiltin(parts.mid(parts.size() - 2).join(u'.'))) {

@@ -605,8 +605,15 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
         leaveCall();
     } catch (Raised& r) {
         leaveCall();
-        r.backtrace.append(QStringLiteral("at \"%1.%2\", line %3").arg(unit.owner, unit.name).arg(frame.line));
         restore();
+        if (event.system) {
+            // The body of a system trigger runs as a block of recursive SQL.
+            r.backtrace.append(QStringLiteral("at line %1").arg(frame.line));
+            throw DatabaseError(ora::kRecursiveSqlError,
+                oraText(ora::kRecursiveSqlError, { QString::number(m_recursiveSql) }) + u'\n'
+                    + errorForClient(r).message());
+        }
+        r.backtrace.append(QStringLiteral("at \"%1.%2\", line %3").arg(unit.owner, unit.name).arg(frame.line));
         DatabaseError e = errorForClient(r);
         throw DatabaseError(e.code(),
             e.serverText() + QStringLiteral("\nORA-04088: ")

@@ -44,6 +44,8 @@ public:
     virtual ObjectRef referencedObject(const QStringList& name) = 0;
     // Compiles a stored unit again when a change to what it depends on left it INVALID.
     virtual void revalidate(const QString& owner, const QString& name, const QString& type) = 0;
+    // Compiles a stored unit again whatever its status, committing as DDL does.
+    virtual void recompile(const QString& owner, const QString& name, const QString& type) = 0;
     // The stored source of a unit (type PACKAGE BODY for a body), lines joined; empty when there is none.
     virtual QString unitSource(const QString& owner, const QString& name, const QString& type) = 0;
     // For RETURNING of an INSERT: the newest row of a table as a mark, and the ROWIDs of the rows added after it.
@@ -157,6 +159,14 @@ struct TriggerEvent
     QString kind;
     QStringList columns;
     bool fromQuery = false;
+    // A trigger on a schema's or the database's events: `kind` is the event (CREATE, LOGON ...), the object a DDL
+    // statement names, its text, the columns an ALTER TABLE modifies, and the error stack of SERVERERROR.
+    bool system = false;
+    QString objectOwner;
+    QString objectName;
+    QString objectType;
+    QString sqlText;
+    QStringList errors;
 };
 
 // The PL/SQL side of one session: compiled stored units, package state, DBMS_OUTPUT, cancel and call depth.

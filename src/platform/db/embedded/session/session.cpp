@@ -271,6 +271,8 @@ EmbeddedSession::~EmbeddedSession()
         } catch (const SqliteError&) {
         }
     }
+    if (m_state.sid)
+        fireLogoffTriggers();
     if (m_keepsJobsRunning)
         JobRunner::sessionEnded(m_database.get());
     if (m_state.sid)
@@ -378,6 +380,13 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     m_state.sid = m_database->addSession(info);
     m_state.logonTime = info.logonTime;
     m_state.program = info.program;
+    try {
+        fireLogonTriggers();
+    } catch (...) {
+        m_database->removeSession(m_state.sid);
+        m_state.sid = 0;
+        throw;
+    }
     JobRunner::sessionStarted(m_database);
     m_keepsJobsRunning = true;
 }
@@ -490,7 +499,13 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     const auto started = std::chrono::steady_clock::now();
     m_callObjects.clear();
     m_segmentSpace.startCall();
-    std::unique_ptr<Cursor> cursor = runSql(sql, binds, {});
+    std::unique_ptr<Cursor> cursor;
+    try {
+        cursor = runSql(sql, binds, {});
+    } catch (const DatabaseError& e) {
+        fireServerErrorTriggers(e);
+        throw;
+    }
     return m_statistics->countCall(
         { sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started, std::move(cursor));
 }
@@ -795,16 +810,19 @@ void EmbeddedSession::runDdl(TokenStream& in)
     if (m_autonomous->insideNow())
         raiseUnimplemented(QStringLiteral("DDL in an autonomous transaction while its caller has uncommitted work"));
     commit();
+    const plsql::TriggerEvent event = ddlEvent(in.sql());
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
     bool compiled = true;
     try {
         beginWrite(false);
+        fireSystemTriggers(QStringLiteral("BEFORE"), event);
         DdlExecutor ddl(m_db, m_state, *m_database);
         ddl.run(in);
         if (m_plsql)
             m_plsql->catalogChanged();
         if (ddl.storedUnit())
             compiled = compileStoredUnit(ddl.storedUnit());
+        fireSystemTriggers(QStringLiteral("AFTER"), event);
         commit();
     } catch (...) {
         rollback();
@@ -972,10 +990,22 @@ ObjectRef EmbeddedSession::referencedObject(const QStringList& name)
 
 void EmbeddedSession::revalidate(const QString& owner, const QString& name, const QString& type)
 {
+    compileByName(owner, name, type, true);
+}
+
+void EmbeddedSession::recompile(const QString& owner, const QString& name, const QString& type)
+{
+    commit();
+    compileByName(owner, name, type, false);
+    m_plsql->catalogChanged();
+}
+
+void EmbeddedSession::compileByName(const QString& owner, const QString& name, const QString& type, bool onlyInvalid)
+{
     Statement s(m_db,
         QStringLiteral("SELECT OBJECT_ID FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3 "
-                       "AND STATUS = 'INVALID'"));
-    s.bindAll(owner, name, type);
+                       "AND (STATUS = 'INVALID' OR ?4 = 0)"));
+    s.bindAll(owner, name, type, onlyInvalid ? 1 : 0);
     if (!s.step())
         return;
     const qint64 id = s.integer(0);

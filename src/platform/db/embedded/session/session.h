@@ -114,6 +114,16 @@ private:
     std::vector<TableTrigger> tableTriggers(qint64 tableId, const QString& event, const QStringList& setColumns);
     void fireTriggers(const std::vector<TableTrigger>& triggers, const QString& timing, bool eachRow,
         const plsql::TriggerEvent& event, plsql::Value* newRow, plsql::Value* oldRow);
+    // Triggers on a schema's or the database's events: the enabled ones of an event that fire for this session's
+    // user, and the event a DDL statement is, with the object it names.
+    std::vector<TableTrigger> systemTriggers(const QString& event);
+    plsql::TriggerEvent ddlEvent(const QString& sql);
+    void fireSystemTriggers(const QString& timing, const plsql::TriggerEvent& event);
+    // LOGON triggers whose failure refuses the logon, unless the user may administer database triggers.
+    void fireLogonTriggers();
+    // LOGOFF and SERVERERROR triggers, whose own failure changes nothing for the session.
+    void fireLogoffTriggers();
+    void fireServerErrorTriggers(const DatabaseError& error);
     std::unique_ptr<Cursor> runTriggeredDml(const QString& kind, const QString& sql, const DmlStatement& dml,
         const ObjectRef& target, const std::vector<TableTrigger>& triggers, const std::vector<BindValue>& binds,
         const plsql::VariableBinder* binder);
@@ -148,6 +158,8 @@ private:
     QString unitSource(const QString& owner, const QString& name, const QString& type) override;
     ObjectRef referencedObject(const QStringList& name) override;
     void revalidate(const QString& owner, const QString& name, const QString& type) override;
+    void recompile(const QString& owner, const QString& name, const QString& type) override;
+    void compileByName(const QString& owner, const QString& name, const QString& type, bool onlyInvalid);
     qint64 lastRowMark(const QStringList& table) override;
     QStringList rowidsAfter(const QStringList& table, qint64 mark) override;
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }

@@ -522,3 +522,255 @@ void EmbeddedSession::runStatementRows(
 }
 
 } // namespace platform::db::embedded
+
+namespace platform::db::embedded {
+
+namespace {
+
+// An event of the session itself: LOGON, LOGOFF, SERVERERROR.
+plsql::TriggerEvent sessionEvent(const QString& kind)
+{
+    plsql::TriggerEvent event;
+    event.system = true;
+    event.kind = kind;
+    return event;
+}
+
+const QStringList& ddlEvents()
+{
+    static const QStringList events = { "CREATE", "ALTER", "DROP", "TRUNCATE", "RENAME", "COMMENT", "GRANT", "REVOKE",
+        "ANALYZE", "AUDIT", "NOAUDIT" };
+    return events;
+}
+
+// Reads a statement's tokens for the object a DDL statement names.
+class DdlReader
+{
+public:
+    explicit DdlReader(const QString& sql)
+        : m_tokens(tokenize(sql))
+    {
+    }
+
+    const Token& peek(size_t ahead = 0) const { return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)]; }
+    bool accept(QStringView word)
+    {
+        if (!peek().isWord(word))
+            return false;
+        ++m_at;
+        return true;
+    }
+    QString take() { return m_at + 1 < m_tokens.size() ? m_tokens[m_at++].text : QString(); }
+
+    // The kind of object after CREATE, ALTER, DROP ...: modifiers skipped, kinds of two words joined.
+    QString objectKind()
+    {
+        static const QStringList modifiers = { "OR", "REPLACE", "EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE",
+            "NOFORCE", "UNIQUE", "BITMAP", "GLOBAL", "PRIVATE", "TEMPORARY", "SHARED", "PUBLIC" };
+        while (peek().type == TokenType::Word && modifiers.contains(peek().text)) {
+            m_public = m_public || peek().text == u"PUBLIC";
+            ++m_at;
+        }
+        QString kind = take();
+        if ((kind == u"PACKAGE" || kind == u"TYPE") && accept(u"BODY"))
+            kind += QStringLiteral(" BODY");
+        else if ((kind == u"MATERIALIZED" && accept(u"VIEW")) || (kind == u"DATABASE" && accept(u"LINK")))
+            kind += QStringLiteral(" ") + m_tokens[m_at - 1].text;
+        return kind;
+    }
+    // A dotted name: [owner.]name, or table.column after COMMENT ON COLUMN.
+    QStringList dottedName()
+    {
+        QStringList parts;
+        while (peek().isName()) {
+            parts.append(take());
+            if (!peek().isSymbol(u"."))
+                break;
+            ++m_at;
+        }
+        return parts;
+    }
+    // Skips to a word outside parentheses; false at the end.
+    bool skipTo(QStringView word)
+    {
+        int depth = 0;
+        while (m_at + 1 < m_tokens.size()) {
+            const Token& t = m_tokens[m_at];
+            if (depth == 0 && t.isWord(word))
+                return true;
+            depth += t.isSymbol(u"(") ? 1 : t.isSymbol(u")") ? -1 : 0;
+            ++m_at;
+        }
+        return false;
+    }
+    // The columns ALTER TABLE ... MODIFY names: one, or a list in parentheses.
+    QStringList modifiedColumns()
+    {
+        QStringList columns;
+        if (!skipTo(u"MODIFY"))
+            return columns;
+        ++m_at;
+        if (!peek().isSymbol(u"(")) {
+            if (peek().isName())
+                columns.append(take());
+            return columns;
+        }
+        int depth = 0;
+        bool columnNext = true;
+        while (m_at + 1 < m_tokens.size()) {
+            const Token& t = m_tokens[m_at++];
+            if (t.isSymbol(u"("))
+                ++depth;
+            else if (t.isSymbol(u")") && --depth == 0)
+                break;
+            else if (depth == 1 && t.isSymbol(u","))
+                columnNext = true;
+            else if (depth == 1 && columnNext && t.isName()) {
+                columns.append(t.text);
+                columnNext = false;
+            }
+        }
+        return columns;
+    }
+    bool isPublic() const { return m_public; }
+
+private:
+    std::vector<Token> m_tokens;
+    size_t m_at = 0;
+    bool m_public = false;
+};
+
+} // namespace
+
+plsql::TriggerEvent EmbeddedSession::ddlEvent(const QString& sql)
+{
+    plsql::TriggerEvent event;
+    event.system = true;
+    event.sqlText = sql;
+    DdlReader in(sql);
+    event.kind = in.take();
+    QStringList name;
+    bool lookUpKind = false;
+    if (event.kind == u"COMMENT") {
+        in.accept(u"ON");
+        event.objectType = in.objectKind();
+        name = in.dottedName();
+        if (event.objectType == u"COLUMN") {
+            name.removeLast();
+            event.objectType = QStringLiteral("TABLE");
+        }
+    } else if (event.kind == u"GRANT" || event.kind == u"REVOKE") {
+        if (in.skipTo(u"ON")) {
+            in.take();
+            in.accept(u"DIRECTORY");
+            name = in.dottedName();
+            lookUpKind = true;
+        }
+    } else if (event.kind == u"RENAME") {
+        name = in.dottedName();
+        lookUpKind = true;
+    } else if (event.kind != u"AUDIT" && event.kind != u"NOAUDIT") {
+        event.objectType = in.objectKind();
+        name = in.dottedName();
+        if (event.kind == u"ALTER" && event.objectType == u"TABLE")
+            event.columns = in.modifiedColumns();
+    }
+    static const QStringList unowned = { "USER", "ROLE", "TABLESPACE", "PROFILE", "DIRECTORY" };
+    if (!name.isEmpty()) {
+        event.objectName = name.last();
+        event.objectOwner = name.size() > 1      ? name.first()
+            : in.isPublic()                      ? QStringLiteral("PUBLIC")
+            : unowned.contains(event.objectType) ? QString()
+                                                 : m_state.who.schema;
+    }
+    if (lookUpKind && !event.objectName.isEmpty()) {
+        Statement s(m_db,
+            QStringLiteral("SELECT OBJECT_TYPE FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 ORDER BY "
+                           "NAMESPACE, OBJECT_ID"));
+        s.bindAll(event.objectOwner, event.objectName);
+        if (s.step())
+            event.objectType = s.text(0);
+    }
+    return event;
+}
+
+std::vector<EmbeddedSession::TableTrigger> EmbeddedSession::systemTriggers(const QString& event)
+{
+    std::vector<TableTrigger> triggers;
+    Statement& s = m_catalogStatements[QStringLiteral("system triggers")];
+    if (!s.handle())
+        s = Statement(m_db,
+            QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, G.TRIGGER_TYPE, G.TRIGGERING_EVENT, G.BASE_OBJECT_TYPE, "
+                           "G.SCHEMA_OWNER, G.DESCRIPTION FROM KL$TRIGGERS G JOIN KL$OBJECTS O ON O.OBJECT_ID = "
+                           "G.OBJECT_ID WHERE G.TABLE_ID IS NULL AND G.STATUS = 'ENABLED' AND G.BASE_OBJECT_TYPE IN "
+                           "('SCHEMA', 'DATABASE') ORDER BY O.OBJECT_ID"));
+    s.reset();
+    while (s.step()) {
+        const QStringList events = s.text(3).trimmed().split(QStringLiteral(" OR "));
+        if (!events.contains(event) && !(events.contains(u"DDL") && ddlEvents().contains(event)))
+            continue;
+        if (s.text(4) == u"SCHEMA" && s.text(5) != m_state.who.user)
+            continue;
+        TableTrigger t;
+        t.owner = s.text(0);
+        t.name = s.text(1);
+        t.timing = s.text(2).section(u' ', 0, 0);
+        t.follows = orderingNames(s.text(6), QStringLiteral("FOLLOWS"), t.owner);
+        t.precedes = orderingNames(s.text(6), QStringLiteral("PRECEDES"), t.owner);
+        triggers.push_back(t);
+    }
+    s.reset();
+    return inFiringOrder(std::move(triggers));
+}
+
+void EmbeddedSession::fireSystemTriggers(const QString& timing, const plsql::TriggerEvent& event)
+{
+    std::vector<TableTrigger> triggers = systemTriggers(event.kind);
+    // A trigger does not fire for its own creation.
+    if (event.kind == u"CREATE" && event.objectType == u"TRIGGER") {
+        std::erase_if(triggers,
+            [&](const TableTrigger& t) { return t.owner == event.objectOwner && t.name == event.objectName; });
+    }
+    if (!triggers.empty())
+        fireTriggers(triggers, timing, false, event, nullptr, nullptr);
+}
+
+void EmbeddedSession::fireLogonTriggers()
+{
+    const plsql::TriggerEvent event = sessionEvent(QStringLiteral("LOGON"));
+    try {
+        fireSystemTriggers(QStringLiteral("AFTER"), event);
+        commit();
+    } catch (const DatabaseError&) {
+        rollback();
+        if (!m_state.who.hasPrivilege(QStringLiteral("ADMINISTER DATABASE TRIGGER")))
+            throw;
+    }
+}
+
+void EmbeddedSession::fireLogoffTriggers()
+{
+    const plsql::TriggerEvent event = sessionEvent(QStringLiteral("LOGOFF"));
+    try {
+        fireSystemTriggers(QStringLiteral("BEFORE"), event);
+        commit();
+    } catch (...) {
+        rollback();
+    }
+}
+
+void EmbeddedSession::fireServerErrorTriggers(const DatabaseError& error)
+{
+    // Errors that are part of normal work, and those of a database that cannot run a trigger, fire none.
+    static const QList<int> quiet = { 1403, 1422, 1423, 1034, 4030 };
+    if (quiet.contains(error.code()) || m_plsqlDepth > 0)
+        return;
+    plsql::TriggerEvent event = sessionEvent(QStringLiteral("SERVERERROR"));
+    event.errors = error.message().split(u'\n');
+    try {
+        fireSystemTriggers(QStringLiteral("AFTER"), event);
+    } catch (const DatabaseError&) {
+    }
+}
+
+} // namespace platform::db::embedded

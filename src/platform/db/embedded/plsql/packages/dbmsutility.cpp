@@ -81,6 +81,33 @@ Value dbVersion(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
+// COMPILE_SCHEMA(schema, compile_all, reuse_settings): compiles the schema's stored units again, heads before
+// bodies, then once more those a unit compiled later left INVALID; with compile_all FALSE only the INVALID ones.
+Value compileSchema(Context& ctx, std::vector<Value>& a)
+{
+    const QString schema = a[0].toText().toUpper();
+    const bool all = a[1].isNull() || a[1].truth() == 1;
+    Host& host = ctx.runtime.host();
+    const auto user
+        = host.catalogRows(QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"), { schema });
+    const auto mayAlter = sessionRows(ctx,
+        QStringLiteral("SELECT 1 FROM SESSION_PRIVS WHERE PRIVILEGE = 'ALTER ANY PROCEDURE' UNION ALL SELECT 1 FROM "
+                       "DUAL WHERE USER = :S"),
+        { inputBind(QStringLiteral("S"), schema) });
+    if (user.empty() || mayAlter.empty())
+        raiseError(20000, QStringLiteral("You have insufficient privileges for an object in this schema."));
+    const QString units = QStringLiteral(
+        "SELECT OBJECT_NAME, OBJECT_TYPE FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_TYPE IN ('TYPE', 'PACKAGE', "
+        "'FUNCTION', 'PROCEDURE', 'TYPE BODY', 'PACKAGE BODY', 'TRIGGER') AND (STATUS = 'INVALID' OR ?2 = 1) ORDER BY "
+        "CASE OBJECT_TYPE WHEN 'TYPE' THEN 1 WHEN 'PACKAGE' THEN 2 WHEN 'FUNCTION' THEN 3 WHEN 'PROCEDURE' THEN 3 "
+        "WHEN 'TYPE BODY' THEN 4 WHEN 'PACKAGE BODY' THEN 4 ELSE 5 END, OBJECT_ID");
+    for (const int pass : { all ? 1 : 0, 0 }) {
+        for (const auto& unit : host.catalogRows(units, { schema, pass }))
+            host.recompile(schema, unit[0].toString(), unit[1].toString());
+    }
+    return {};
+}
+
 } // namespace
 
 void registerDbmsUtility()
@@ -91,6 +118,9 @@ void registerDbmsUtility()
     registerBuiltin(QStringLiteral("DBMS_UTILITY.DB_VERSION"),
         { { "VERSION", "COMPATIBILITY" }, { true, true }, 2, false, dbVersion, {} });
     registerBuiltin(QStringLiteral("DBMS_UTILITY.GET_TIME"), { {}, {}, 0, true, getTime, {} });
+    registerBuiltin(QStringLiteral("DBMS_UTILITY.COMPILE_SCHEMA"),
+        { { "SCHEMA", "COMPILE_ALL", "REUSE_SETTINGS" }, {}, 1, false, compileSchema,
+            { Value(), Value::boolean(true), Value::boolean(false) } });
     registerBuiltin(QStringLiteral("DBMS_LOCK.SLEEP"), { { "SECONDS" }, {}, 1, false, sleep, {} });
     registerBuiltin(QStringLiteral("DBMS_SESSION.SLEEP"), { { "SECONDS" }, {}, 1, false, sleep, {} });
 }

@@ -18,6 +18,7 @@ void registerServerPackages()
     registerDbmsRefresh();
     registerDbmsSystem();
     registerDbmsSession();
+    registerEventAttributes();
 }
 
 } // namespace platform::db::embedded::plsql

@@ -19,5 +19,6 @@ void registerDbmsMview();
 void registerDbmsRefresh();
 void registerDbmsSystem();
 void registerDbmsSession();
+void registerEventAttributes();
 
 } // namespace platform::db::embedded::plsql
