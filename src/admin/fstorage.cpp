@@ -3,6 +3,7 @@
 
 #include "admin/storagesql.h"
 #include "connections/fobject.h"
+#include "connections/script/fscriptoption.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/dberror.h"
@@ -11,10 +12,15 @@
 #include "shell/forms/klquery.h"
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/kldict.h"
+#include "shell/klobjtype.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +34,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
@@ -51,9 +59,17 @@ const QString IgnoreErrors = QStringLiteral("削除時のエラーを無視す�
 const QString ContentsOption = QStringLiteral("INCLUDING CONTENTS オプション");
 const QString CascadeOption = QStringLiteral("CASCADE CONSTRAINTS オプション");
 const QString Deleted = QStringLiteral("オブジェクトが削除されました。");
+const QString Script = QStringLiteral("スクリプト出力(&S)");
+const QString ScriptHint = QStringLiteral("スクリプト出力|選択したオブジェクトのスクリプトを出力します。");
+const QString ScriptDone = QStringLiteral("スクリプトが出力されました。");
+const QString Online = QStringLiteral("オンラインに構成変更");
+const QString Offline = QStringLiteral("オフラインに構成変更");
+const QString Shrink = QStringLiteral("最適サイズに縮小");
+const QString ConfirmShrink = QStringLiteral("最適サイズに縮小しますか？");
 } // namespace msg
 
 constexpr int kOpenPicture = 17;
+constexpr int kScriptPicture = 18;
 constexpr int kDeletePicture = 41;
 // The picture of each page, which is also the object kind its rows open.
 constexpr std::array<int, 4> kPagePictures { 69, 70, 71, 72 };
@@ -61,6 +77,8 @@ constexpr int kTablespaceKind = 69;
 constexpr std::array<const char*, 4> kSettingPrefixes { "TBS", "RBS", "FILE", "DIR" };
 constexpr int kDefaultUnit = 3; // KB
 constexpr int kVersion80 = 80000;
+// Directories belong to SYS: their grants are read under that owner.
+const QString kDirectoryOwner = QStringLiteral("SYS");
 // The tablespace a data-file row belongs to.
 constexpr int kTablespaceRole = Qt::UserRole + 1;
 
@@ -82,6 +100,14 @@ public:
         painter->fillRect(cell, QColor(0, 0, 255));
     }
 };
+
+// Opens a script file at its end (appended) or created anew, with the folders it needs; raises when it cannot.
+void OpenScriptFile(QFile& file, bool append)
+{
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    if (!file.open(append ? QIODevice::ReadWrite | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(file.errorString().toStdString());
+}
 
 } // namespace
 
@@ -106,12 +132,25 @@ void TfrmStorage::setupUi()
     SetHint(*actNew, msg::NewHint);
     actOpen = new QAction(MainWindowPicture(kOpenPicture), msg::Open, this);
     SetHint(*actOpen, msg::OpenHint);
+    actScript = new QAction(MainWindowPicture(kScriptPicture), msg::Script, this);
+    SetHint(*actScript, msg::ScriptHint);
+    actOnline = new QAction(msg::Online, this);
+    SetHint(*actOnline, msg::Online);
+    actOffline = new QAction(msg::Offline, this);
+    SetHint(*actOffline, msg::Offline);
+    actShrink = new QAction(msg::Shrink, this);
+    SetHint(*actShrink, msg::Shrink);
     actDelete = new QAction(MainWindowPicture(kDeletePicture), msg::Delete, this);
     SetHint(*actDelete, msg::DeleteHint);
-    tolCmd->addActions({ actNew, actOpen, actDelete, actRefresh, actExit });
+    tolCmd->addActions(
+        { actNew, actOpen, actScript, actOnline, actOffline, actShrink, actDelete, actRefresh, actExit });
     tolCmd->addSeparator();
     connect(actNew, &QAction::triggered, this, [this] { RunCommand([this] { actNewExecute(); }); });
     connect(actOpen, &QAction::triggered, this, [this] { RunCommand([this] { actOpenExecute(); }); });
+    connect(actScript, &QAction::triggered, this, [this] { RunCommand([this] { actScriptExecute(); }); });
+    connect(actOnline, &QAction::triggered, this, [this] { RunCommand([this] { actOnlineExecute(); }); });
+    connect(actOffline, &QAction::triggered, this, [this] { RunCommand([this] { actOfflineExecute(); }); });
+    connect(actShrink, &QAction::triggered, this, [this] { RunCommand([this] { actShrinkExecute(); }); });
     connect(actDelete, &QAction::triggered, this, [this] { RunCommand([this] { actDeleteExecute(); }); });
 
     NameLayout()->insertWidget(0, new QLabel(msg::Size, pnlName));
@@ -125,7 +164,7 @@ void TfrmStorage::setupUi()
 
     auto* menuBar = new QMenuBar(this);
     mnuObject = menuBar->addMenu(msg::Object);
-    mnuObject->addActions({ actNew, actOpen, actDelete });
+    mnuObject->addActions({ actNew, actOpen, actScript, actOnline, actOffline, actShrink, actDelete });
     mnuObject->addSeparator();
     mnuColList = mnuObject->addMenu(msg::ColList);
     layout()->setMenuBar(menuBar);
@@ -317,8 +356,9 @@ void TfrmStorage::FillRows()
 void TfrmStorage::UpdateActions()
 {
     const bool selected = !lstObject->selectedItems().isEmpty();
-    actOpen->setEnabled(selected);
-    actDelete->setEnabled(selected);
+    for (QAction* action : { actOpen, actScript, actOnline, actOffline, actDelete })
+        action->setEnabled(selected);
+    actShrink->setEnabled(selected && FPage == TStoragePage::RollbackSegment);
 }
 
 QList<QTreeWidgetItem*> TfrmStorage::SelectedRows() const
@@ -344,24 +384,115 @@ void TfrmStorage::actNewExecute()
     Connection().OpenObject(kind, QString(), QString(), omDefine, false, 0);
 }
 
-void TfrmStorage::actOpenExecute()
+void TfrmStorage::WalkSelection(bool scroll, const std::function<bool(QTreeWidgetItem&)>& step)
 {
-    if (!actOpen->isEnabled())
-        return;
     const QList<QTreeWidgetItem*> rows = SelectedRows();
     const TLoopMessage progress;
     for (int i = 0; i < rows.size(); ++i) {
         if (EscapePressed())
             return;
+        if (scroll)
+            lstObject->scrollToItem(rows[i]);
         progress.Show(i + 1, int(rows.size()));
-        const bool fileRow = FPage == TStoragePage::DataFile;
-        const int kind = fileRow ? kTablespaceKind : kPagePictures[int(FPage)];
-        const QString name = fileRow ? rows[i]->data(0, kTablespaceRole).toString() : rows[i]->text(0);
-        // An editor already open comes to the front and ends the walk.
-        if (!Connection().OpenObject(kind, QString(), name, GlobalOption.OpenMode, false, 0))
+        if (!step(*rows[i]))
             return;
         rows[i]->setSelected(false);
     }
+}
+
+std::pair<int, QString> TfrmStorage::ScriptObject(const QTreeWidgetItem& row) const
+{
+    if (FPage == TStoragePage::DataFile)
+        return { kTablespaceKind, row.data(0, kTablespaceRole).toString() };
+    return { kPagePictures[int(FPage)], row.text(0) };
+}
+
+void TfrmStorage::actOpenExecute()
+{
+    if (!actOpen->isEnabled())
+        return;
+    WalkSelection(false, [this](QTreeWidgetItem& row) {
+        const auto [kind, name] = ScriptObject(row);
+        // An editor already open comes to the front and ends the walk.
+        return Connection().OpenObject(kind, QString(), name, GlobalOption.OpenMode, false, 0) != nullptr;
+    });
+}
+
+void TfrmStorage::actScriptExecute()
+{
+    if (!actScript->isEnabled())
+        return;
+    QString path;
+    QString nameTable;
+    if (!TfrmScriptOption::ShowWindow(&Connection(), path, nameTable))
+        return;
+    const TSqlWaitCursor cursor;
+    const TScriptOption& options = GlobalScriptOption;
+    WalkSelection(true, [&](QTreeWidgetItem& row) {
+        const auto [kind, name] = ScriptObject(row);
+        const TStorageScriptFiles files = StorageScriptFiles(path, options, ObjectTypeName(kind), name);
+        QFile script(files.Script);
+        OpenScriptFile(script, options.OneScript);
+        Connection().OutputScript(kind, QString(), name, script);
+        if (FPage == TStoragePage::Directory && options.Grant) {
+            if (files.Grant.isEmpty()) {
+                Connection().OutputGrant(kDirectoryOwner, name, script);
+            } else {
+                QFile grants(files.Grant);
+                OpenScriptFile(grants, files.GrantAppended);
+                Connection().OutputGrant(kDirectoryOwner, name, grants);
+            }
+        }
+        return true;
+    });
+    ShowMessageBox(msg::ScriptDone, MB_OK | MB_ICONINFORMATION);
+}
+
+QString TfrmStorage::StateStatement(const QTreeWidgetItem& row, const QString& state) const
+{
+    const QString name = row.text(0);
+    switch (FPage) {
+    case TStoragePage::Tablespace:
+        return QStringLiteral("ALTER TABLESPACE ") + QuoteIdentifier(name) + u' ' + state;
+    case TStoragePage::RollbackSegment:
+        return QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuoteIdentifier(name) + u' ' + state;
+    case TStoragePage::DataFile:
+        return QStringLiteral("ALTER DATABASE DATAFILE ") + QuoteLiteral(name) + u' ' + state;
+    case TStoragePage::Directory:
+        break;
+    }
+    return {};
+}
+
+// A failing statement ends the walk with its error; the rows done stay done and the list is not read again.
+void TfrmStorage::ChangeState(const QString& state)
+{
+    WalkSelection(true, [this, &state](QTreeWidgetItem& row) {
+        const QString statement = StateStatement(row, state);
+        if (!statement.isEmpty())
+            Connection().ExecuteSQL(statement);
+        return true;
+    });
+    Reload(nullptr);
+}
+
+void TfrmStorage::actOnlineExecute()
+{
+    if (actOnline->isEnabled() && !RollbackSegmentsUnusable())
+        ChangeState(QStringLiteral("ONLINE"));
+}
+
+void TfrmStorage::actOfflineExecute()
+{
+    if (actOffline->isEnabled() && !RollbackSegmentsUnusable())
+        ChangeState(QStringLiteral("OFFLINE"));
+}
+
+void TfrmStorage::actShrinkExecute()
+{
+    if (actShrink->isEnabled() && !RollbackSegmentsUnusable()
+        && ShowMessageBox(msg::ConfirmShrink, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ChangeState(QStringLiteral("SHRINK"));
 }
 
 QString TfrmStorage::DropStatement(const QTreeWidgetItem& row, bool contents, bool cascade) const

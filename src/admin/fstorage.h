@@ -4,6 +4,8 @@
 #include "admin/storagelist.h"
 
 #include <array>
+#include <functional>
+#include <utility>
 
 class QMenu;
 class QTabWidget;
@@ -35,6 +37,10 @@ public:
     QMenu* mnuColList = nullptr;
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;
+    QAction* actScript = nullptr;
+    QAction* actOnline = nullptr;
+    QAction* actOffline = nullptr;
+    QAction* actShrink = nullptr;
     QAction* actDelete = nullptr;
     TklQuery* qryObject = nullptr;
     TklQuery* qryAny = nullptr;
@@ -45,9 +51,15 @@ public:
 
     void Reload(QObject* Sender) override;
     void ColListClick(int index);
-    // A new object of the page's kind; the editors of the selected rows; the drop of the selected rows.
+    // A new object of the page's kind; the editors of the selected rows; the objects of the selected rows set online
+    // or offline, shrunk (rollback segments) or dropped.
     void actNewExecute();
     void actOpenExecute();
+    // The DDL of the selected rows' objects (a data file's tablespace) into script files by the script options.
+    void actScriptExecute();
+    void actOnlineExecute();
+    void actOfflineExecute();
+    void actShrinkExecute();
     void actDeleteExecute();
 
 protected:
@@ -65,6 +77,15 @@ private:
     void FillRows();
     void UpdateActions();
     QList<QTreeWidgetItem*> SelectedRows() const;
+    // Runs step on the selected rows in list order, each deselected once done; Esc or a step giving false ends the
+    // walk.
+    void WalkSelection(bool scroll, const std::function<bool(QTreeWidgetItem&)>& step);
+    // The statement that sets the object of a row online, offline or shrinks it (the word given); none for a
+    // directory.
+    QString StateStatement(const QTreeWidgetItem& row, const QString& state) const;
+    void ChangeState(const QString& state);
+    // The kind and name whose DDL a row writes: a data file writes its tablespace's.
+    std::pair<int, QString> ScriptObject(const QTreeWidgetItem& row) const;
     // The statement that drops the object of a row.
     QString DropStatement(const QTreeWidgetItem& row, bool contents, bool cascade) const;
     // Whether the page is the rollback segment page of a database that manages undo itself (the user is told).

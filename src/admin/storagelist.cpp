@@ -1,6 +1,8 @@
 #include "admin/storagelist.h"
 
 #include "controls/klstdctl.h"
+#include "shell/files.h"
+#include "shell/settings/klcompanionoptions.h"
 
 #include <QLocale>
 
@@ -141,4 +143,19 @@ QStringList StorageRowTexts(TStoragePage page, const QStringList& fields, const 
         break;
     }
     return { fields.value(0), fields.value(1) };
+}
+
+TStorageScriptFiles StorageScriptFiles(
+    const QString& path, const TScriptOption& options, const QString& kindName, const QString& name)
+{
+    if (options.OneScript)
+        return { path, {}, false };
+    const QString file = SanitizeFileName(name) + QStringLiteral(".SQL");
+    const QString folder = options.Dir ? path + kindName + u'/' : path;
+    TStorageScriptFiles files { folder + file, {}, false };
+    if (options.GrantMode == 1)
+        files.Grant = path + QStringLiteral("GRANT/") + file;
+    else if (options.GrantMode == 2)
+        files = { files.Script, folder + QStringLiteral("_GRANT.SQL"), true };
+    return files;
 }

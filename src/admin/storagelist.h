@@ -41,3 +41,20 @@ QString FormatStorageSize(double bytes, const TSizeUnit& unit);
 // whose free space exceeds its size shows "N/A" as used and an empty bar; an empty file or tablespace shows an empty
 // bar.
 QStringList StorageRowTexts(TStoragePage page, const QStringList& fields, const TSizeUnit& unit);
+
+struct TScriptOption;
+
+// The files a row's script output writes: its script, and for the object privileges a file of their own (empty:
+// into the script) that is appended to or created anew.
+struct TStorageScriptFiles
+{
+    QString Script;
+    QString Grant;
+    bool GrantAppended = false;
+
+    bool operator==(const TStorageScriptFiles&) const = default;
+};
+// path is the one script file, or the folder (ending in "/") of one file per object named after it; kindName is the
+// object kind's folder name.
+TStorageScriptFiles StorageScriptFiles(
+    const QString& path, const TScriptOption& options, const QString& kindName, const QString& name);

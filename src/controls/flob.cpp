@@ -4,6 +4,7 @@
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
+#include "shell/forms/klwindowbounds.h"
 #include "shell/klsub.h"
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
@@ -260,28 +261,6 @@ void TfrmLob::LoadFromFile()
     accept();
 }
 
-void TfrmLob::LoadSettings()
-{
-    TklRegistry& registry = GlobalRegistry();
-    if (!registry.openKey(settingsKey(), false))
-        return;
-    resize(
-        registry.GetInteger(QStringLiteral("Width"), width()), registry.GetInteger(QStringLiteral("Height"), height()));
-    registry.closeKey();
-}
-
-void TfrmLob::SaveSettings()
-{
-    if (windowState() != Qt::WindowNoState)
-        return;
-    TklRegistry& registry = GlobalRegistry();
-    if (!registry.openKey(settingsKey(), true))
-        return;
-    registry.writeInteger(QStringLiteral("Width"), width());
-    registry.writeInteger(QStringLiteral("Height"), height());
-    registry.closeKey();
-}
-
 bool TfrmLob::ShowWindow(
     platform::db::DataSet& data, int field, QByteArray& AStream, bool ReadOnly, int i_nDBVer, bool IsLong)
 {
@@ -304,12 +283,12 @@ bool TfrmLob::ShowWindow(
         dialog.btnLoadFromFile->setEnabled(false);
         dialog.txtData->setReadOnly(true);
     }
-    dialog.LoadSettings();
+    LoadWindowSize(settingsKey(), dialog);
     dialog.ChoosePage();
     dialog.ShowValue();
     const bool ok = ExecModal(dialog) == QDialog::Accepted;
     if (ok)
         dialog.StoreText();
-    dialog.SaveSettings();
+    SaveWindowSize(settingsKey(), dialog);
     return ok;
 }

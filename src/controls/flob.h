@@ -54,8 +54,6 @@ public:
 private:
     void setupUi();
     void showPage(QWidget* page, bool visible);
-    void LoadSettings();
-    void SaveSettings();
 
     QByteArray& FStream;
     bool m_binaryField;

@@ -33,7 +33,7 @@ QStringList ConstraintCreateScript(const TConstraintDefinition& constraint, cons
         lines.append((constraint.Type == ctPrimary ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE ("))
             + quotedList(constraint.Columns) + u')');
         if (context.StorageClauses)
-            lines << kUsingIndex << SegmentCreateClauses(constraint.Storage, context.Groups);
+            lines << kUsingIndex << StorageCreateClauses(constraint.Storage, context.Storage);
         break;
     case ctForeign: {
         QStringList parents;

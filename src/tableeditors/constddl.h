@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tableeditors/segmentddl.h"
+#include "tableeditors/storageddl.h"
 
 #include <QList>
 #include <QString>
@@ -36,8 +36,8 @@ struct TConstraintDefinition
     QString RefIndex;
     TDeleteAction DeleteAction = daCascade;
     QList<TForeignColumn> Foreign;
-    // The storage of a key's index.
-    TSegmentAttributes Storage;
+    // The storage of a key's index, its partitions included.
+    TStorageState Storage;
 };
 
 // How the statements are written: the schema prefixes before the table and the parent table, and whether (and
@@ -47,7 +47,7 @@ struct TConstraintScriptContext
     QString TablePrefix;
     QString RefPrefix;
     bool StorageClauses = false;
-    TSegmentClauseGroups Groups;
+    TStorageContext Storage { soConstraint };
 };
 
 // The ALTER TABLE ... ADD CONSTRAINT statement, its enabled state as its last clause, followed by "/".

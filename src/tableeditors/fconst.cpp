@@ -10,6 +10,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "tableeditors/editortexts.h"
 #include "tableeditors/rstorage.h"
+#include "tableeditors/storagedictionary.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -96,10 +97,9 @@ QStringList consColumns(TfrmObject& connection, const QString& owner, const QStr
     return columns;
 }
 
-// The stored constraint; none when the dictionary holds no such constraint. The storage sizes of a key's index
-// come back in bytes.
-std::optional<TConstraintDefinition> readConstraint(TfrmObject& connection, const QString& schema, const QString& name,
-    QString* initialBytes = nullptr, QString* nextBytes = nullptr)
+// The stored constraint with its key's index storage; none when the dictionary holds no such constraint.
+
+std::optional<TConstraintDefinition> readConstraint(TfrmObject& connection, const QString& schema, const QString& name)
 {
     platform::db::Query& query = connection.OpenSQL(sql::Const, { schema, name });
     if (query.eof()) {
@@ -135,15 +135,13 @@ std::optional<TConstraintDefinition> readConstraint(TfrmObject& connection, cons
         platform::db::Query& index = connection.OpenSQL(sql::Index(connection), { schema, name });
         if (!index.eof()) {
             const auto value = [&](int field) { return index.field(field).asString().trimmed(); };
-            TSegmentAttributes& s = constraint.Storage;
+            TSegmentAttributes& s = constraint.Storage.Segment;
             s.PctFree = value(0);
             s.IniTrans = value(1);
             s.MaxTrans = value(2);
             s.Tablespace = value(3);
-            if (initialBytes)
-                *initialBytes = value(4);
-            if (nextBytes)
-                *nextBytes = value(5);
+            SplitSizeBytes(value(4), s.Initial, s.InitialUnit);
+            SplitSizeBytes(value(5), s.Next, s.NextUnit);
             s.MinExtents = value(6);
             s.MaxExtents = value(7);
             s.PctIncrease = value(8);
@@ -152,7 +150,12 @@ std::optional<TConstraintDefinition> readConstraint(TfrmObject& connection, cons
             s.BufferPool = value(11);
             s.Logging = value(12) == QLatin1String("YES");
         }
+        const bool found = !index.eof();
         index.close();
+        if (found) {
+            TStorageDictionary(connection, ConnectionStorageContext(connection, soConstraint))
+                .Read(schema, name, constraint.Storage, false, constraint.Storage.Segment.Tablespace.isEmpty());
+        }
         constraint.Columns = consColumns(connection, schema, name);
     } else if (constraint.Type == ctForeign) {
         platform::db::Query& parent = connection.OpenSQL(sql::IdxCol, { refOwner, refName });
@@ -169,19 +172,21 @@ std::optional<TConstraintDefinition> readConstraint(TfrmObject& connection, cons
     return constraint;
 }
 
-TConstraintScriptContext scriptContext(
-    const TfrmObject& connection, const TConstraintDefinition& constraint, TSourceMode mode)
+TConstraintScriptContext scriptContext(const TfrmObject& connection, const TConstraintDefinition& constraint,
+    TSourceMode mode, const TStorageContext& storage)
 {
     const QString loginUser = connection.LoginUserName();
     TConstraintScriptContext context;
     context.TablePrefix = SchemaPrefix(constraint.Schema, QString(), mode, GlobalScriptOption.Owner, loginUser);
     context.RefPrefix
         = SchemaPrefix(constraint.RefSchema, constraint.Schema, mode, GlobalScriptOption.Owner, loginUser);
+    context.Storage = storage;
+    context.Storage.ScriptMode = mode == smText;
     if (mode == smShow) {
         context.StorageClauses = GlobalOption.ShowStorageSource;
     } else {
         const TScriptOption& o = GlobalScriptOption;
-        context.Groups = { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog };
+        context.Storage.Groups = { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog };
         context.StorageClauses = o.Pct || o.Trn || o.TBS || o.Storage || o.CacheLog;
     }
     return context;
@@ -205,7 +210,9 @@ QStringList TfrmConst::GetScript(TfrmObject& AOwner, const QString& Schema, cons
     const std::optional<TConstraintDefinition> constraint = readConstraint(AOwner, Schema, ObjectName);
     if (!constraint)
         return {};
-    QStringList lines = ConstraintCreateScript(*constraint, scriptContext(AOwner, *constraint, smText));
+    QStringList lines = ConstraintCreateScript(*constraint,
+        scriptContext(AOwner, *constraint, smText,
+            ScriptStorageContext(AOwner, soConstraint, constraint->Storage, constraint->Schema, constraint->Table)));
     RemoveEmptyLines(lines);
     return lines;
 }
@@ -216,7 +223,9 @@ QStringList TfrmConst::GetStorageScript(
     const std::optional<TConstraintDefinition> constraint = readConstraint(AOwner, Schema, ObjectName);
     if (!constraint || !isKey(constraint->Type))
         return {};
-    QStringList lines = ConstraintCreateScript(*constraint, scriptContext(AOwner, *constraint, mode));
+    QStringList lines = ConstraintCreateScript(*constraint,
+        scriptContext(AOwner, *constraint, mode,
+            ScriptStorageContext(AOwner, soConstraint, constraint->Storage, constraint->Schema, constraint->Table)));
     RemoveEmptyLines(lines);
     return ConstraintStorageLines(lines);
 }
@@ -362,13 +371,21 @@ void TfrmConst::InitialValues()
     SetComboItems(*cmbRefSchema, users);
     QStringList tablespaces;
     Connection().GetTBS(tablespaces);
-    fraStorage->InitSegmentOnly(soConstraint, Connection().DBVer, Connection().DBVerEx);
     fraStorage->SetTablespaces(tablespaces);
     cmbTableName->setCurrentText(FTableName);
 }
 
+// Binds the storage page to the key's index and its table; the partitionings it offers are chosen on the first call.
+void TfrmConst::InitStorage()
+{
+    fraStorage->SetObjectName(SchemaText(), NameText());
+    fraStorage->SetBaseTable(SchemaText(), cmbTableName->currentText().trimmed());
+    fraStorage->Init(ConnectionStorageContext(Connection(), soConstraint), IsNew(), &Connection());
+}
+
 void TfrmConst::NewObjectDefaults()
 {
+    InitStorage();
     cmbRefSchema->setCurrentText(SchemaText());
     cmbConstType->setCurrentIndex(ctPrimary);
     cmbConstTypeChange();
@@ -541,16 +558,13 @@ TConstraintDefinition TfrmConst::State() const
         const auto* child = qobject_cast<const QComboBox*>(grdForeign->cellWidget(row, 1));
         constraint.Foreign.append({ parent->text(), child ? child->currentText().trimmed() : QString() });
     }
-    constraint.Storage = fraStorage->Attributes();
+    constraint.Storage = fraStorage->State();
     return constraint;
 }
 
 bool TfrmConst::ReadDefinition()
 {
-    QString initialBytes;
-    QString nextBytes;
-    const std::optional<TConstraintDefinition> constraint
-        = readConstraint(Connection(), SchemaText(), NameText(), &initialBytes, &nextBytes);
+    const std::optional<TConstraintDefinition> constraint = readConstraint(Connection(), SchemaText(), NameText());
     if (!constraint)
         return false;
     cmbTableName->setCurrentText(constraint->Table);
@@ -563,8 +577,9 @@ bool TfrmConst::ReadDefinition()
         cmbRefIndex->setCurrentText(constraint->RefIndex);
         rdoDeleteAction->button(constraint->DeleteAction)->setChecked(true);
     }
+    InitStorage();
     if (isKey(constraint->Type))
-        fraStorage->ShowDefine(constraint->Storage, initialBytes, nextBytes);
+        fraStorage->ShowState(constraint->Storage);
     fraStorage->Save();
     LoadTableColumns();
     lstIdxCol->clear();
@@ -578,7 +593,8 @@ bool TfrmConst::ReadDefinition()
 QStringList TfrmConst::BuildCreateScript() const
 {
     const TConstraintDefinition constraint = State();
-    return ConstraintCreateScript(constraint, scriptContext(Connection(), constraint, SourceMode));
+    return ConstraintCreateScript(
+        constraint, scriptContext(Connection(), constraint, SourceMode, fraStorage->Context()));
 }
 
 QStringList TfrmConst::BuildDropScript() const
@@ -607,5 +623,5 @@ bool TfrmConst::CheckInput()
         return false;
     if (isKey(ConstType()) && lstIdxCol->count() == 0)
         return refuse(msg::ColumnsMissing, lstIdxCol);
-    return true;
+    return !isKey(ConstType()) || ActivePage() != tabStorage || fraStorage->Check();
 }

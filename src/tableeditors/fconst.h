@@ -75,6 +75,7 @@ private:
     void LoadConstraintColumns();
     void SetForeignRows(const QList<TForeignColumn>& rows);
     void FillParentLists();
+    void InitStorage();
 
     QString FTableName;
     QString FColumnsOf;

@@ -11,6 +11,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "tableeditors/editortexts.h"
 #include "tableeditors/rstorage.h"
+#include "tableeditors/storagedictionary.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,9 +79,8 @@ const QString RestoreAfterFailure
 
 constexpr int kVisibilityVersion = 110100;
 
-// The stored index with its columns; none when the dictionary holds no such index.
-std::optional<TIndexDefinition> readIndex(TfrmObject& connection, const QString& schema, const QString& name,
-    QString* initialBytes = nullptr, QString* nextBytes = nullptr)
+// The stored index with its columns and its storage; none when the dictionary holds no such index.
+std::optional<TIndexDefinition> readIndex(TfrmObject& connection, const QString& schema, const QString& name)
 {
     platform::db::Query& query = connection.OpenSQL(sql::Index(connection), { schema, name });
     if (query.eof()) {
@@ -102,15 +102,13 @@ std::optional<TIndexDefinition> readIndex(TfrmObject& connection, const QString&
     index.Reverse = indexType.contains(QLatin1String("/REV"));
     index.TableOwner = text(3);
     index.TableName = text(4);
-    TSegmentAttributes& segment = index.Storage;
+    TSegmentAttributes& segment = index.Storage.Segment;
     segment.PctFree = text(5);
     segment.IniTrans = text(6);
     segment.MaxTrans = text(7);
     segment.Tablespace = text(8);
-    if (initialBytes)
-        *initialBytes = text(9);
-    if (nextBytes)
-        *nextBytes = text(10);
+    SplitSizeBytes(text(9), segment.Initial, segment.InitialUnit);
+    SplitSizeBytes(text(10), segment.Next, segment.NextUnit);
     segment.MinExtents = text(11);
     segment.MaxExtents = text(12);
     segment.PctIncrease = text(13);
@@ -118,8 +116,11 @@ std::optional<TIndexDefinition> readIndex(TfrmObject& connection, const QString&
     segment.FreeListGroups = text(15);
     segment.BufferPool = text(16);
     segment.Logging = text(17) == QLatin1String("YES");
+    index.Storage.SessionDuration = text(18) == QLatin1String("SYS$SESSION");
     index.Visible = text(19) != QLatin1String("INVISIBLE");
     query.close();
+    TStorageDictionary(connection, ConnectionStorageContext(connection, soIndex))
+        .Read(schema, name, index.Storage, false, segment.Tablespace.isEmpty());
 
     if (index.Kind == ikCluster)
         return index;
@@ -147,18 +148,21 @@ std::optional<TIndexDefinition> readIndex(TfrmObject& connection, const QString&
     return index;
 }
 
-TIndexScriptContext scriptContext(const TfrmObject& connection, const TIndexDefinition& index, TSourceMode mode)
+TIndexScriptContext scriptContext(
+    const TfrmObject& connection, const TIndexDefinition& index, TSourceMode mode, const TStorageContext& storage)
 {
     const QString loginUser = connection.LoginUserName();
     TIndexScriptContext context;
     context.SchemaPrefix = SchemaPrefix(index.Schema, QString(), mode, GlobalScriptOption.Owner, loginUser);
     context.TablePrefix = SchemaPrefix(index.TableOwner, index.Schema, mode, GlobalScriptOption.Owner, loginUser);
     context.Visibility = connection.DBVer >= kVisibilityVersion;
+    context.Storage = storage;
+    context.Storage.ScriptMode = mode == smText;
     if (mode == smShow) {
         context.StorageClauses = GlobalOption.ShowStorageSource;
     } else {
         const TScriptOption& o = GlobalScriptOption;
-        context.Groups = { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog };
+        context.Storage.Groups = { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog };
     }
     return context;
 }
@@ -183,7 +187,9 @@ QStringList TfrmIndex::GetScript(TfrmObject& AOwner, const QString& Schema, cons
         return {};
     if (index->Domain)
         throw std::runtime_error(msg::DomainIndex.toStdString());
-    QStringList lines = IndexCreateScript(*index, scriptContext(AOwner, *index, smText));
+    QStringList lines = IndexCreateScript(*index,
+        scriptContext(AOwner, *index, smText,
+            ScriptStorageContext(AOwner, soIndex, index->Storage, index->TableOwner, index->TableName)));
     RemoveEmptyLines(lines);
     return lines;
 }
@@ -320,7 +326,7 @@ TIndexDefinition TfrmIndex::State() const
     for (int i = 0; i < lstIdxCol->count(); ++i)
         index.Columns.append(lstIdxCol->item(i)->text());
     index.Expressions = txtFunc->Lines();
-    index.Storage = fraStorage->Attributes();
+    index.Storage = fraStorage->State();
     return index;
 }
 
@@ -332,7 +338,6 @@ void TfrmIndex::InitialValues()
     SetComboItems(*cmbTableOwner, users);
     QStringList tablespaces;
     Connection().GetTBS(tablespaces);
-    fraStorage->InitSegmentOnly(soIndex, Connection().DBVer, Connection().DBVerEx);
     fraStorage->SetTablespaces(tablespaces);
     chkVisibility->setVisible(Visibility());
 }
@@ -344,6 +349,15 @@ void TfrmIndex::NewObjectDefaults()
     cmbTableOwner->setCurrentText(SchemaText());
     cmbTableName->setCurrentText(FTableName);
     TableNameExit();
+    InitStorage();
+}
+
+// Binds the storage page to the index and its table; the partitionings it offers are chosen on the first call.
+void TfrmIndex::InitStorage()
+{
+    fraStorage->SetObjectName(SchemaText(), NameText());
+    fraStorage->SetBaseTable(cmbTableOwner->currentText().trimmed(), cmbTableName->currentText().trimmed());
+    fraStorage->Init(ConnectionStorageContext(Connection(), soIndex), IsNew(), &Connection());
 }
 
 void TfrmIndex::ShowKind(TIndexKind kind)
@@ -381,6 +395,8 @@ void TfrmIndex::TableNameExit()
         return;
     const TSqlWaitCursor cursor;
     LoadTableColumns(owner, table);
+    fraStorage->SetBaseTable(owner, table);
+    fraStorage->ShowLocalPartInit();
 }
 
 void TfrmIndex::btnInsClick()
@@ -406,10 +422,7 @@ void TfrmIndex::btnDelClick()
 
 bool TfrmIndex::ReadDefinition()
 {
-    QString initialBytes;
-    QString nextBytes;
-    const std::optional<TIndexDefinition> index
-        = readIndex(Connection(), SchemaText(), NameText(), &initialBytes, &nextBytes);
+    const std::optional<TIndexDefinition> index = readIndex(Connection(), SchemaText(), NameText());
     if (!index)
         return false;
     cmbIndexType->setCurrentIndex(index->Kind);
@@ -419,14 +432,15 @@ bool TfrmIndex::ReadDefinition()
     chkVisibility->setChecked(index->Visible);
     cmbTableOwner->setCurrentText(index->TableOwner);
     cmbTableName->setCurrentText(index->TableName);
-    fraStorage->ShowDefine(index->Storage, initialBytes, nextBytes);
+    InitStorage();
+    fraStorage->ShowState(index->Storage);
     LoadTableColumns(index->TableOwner, index->TableName);
     lstIdxCol->addItems(index->Columns);
     txtFunc->SetLines(index->Expressions);
     ShowKind(index->Kind);
     fraStorage->Save();
     FLoaded = *index;
-    FLoaded.Storage = fraStorage->Loaded();
+    FLoaded.Storage = fraStorage->LoadedState();
     return true;
 }
 
@@ -435,7 +449,7 @@ QStringList TfrmIndex::BuildCreateScript() const
     const TIndexDefinition index = State();
     if (index.Domain)
         return {};
-    return IndexCreateScript(index, scriptContext(Connection(), index, smShow));
+    return IndexCreateScript(index, scriptContext(Connection(), index, smShow, fraStorage->Context()));
 }
 
 QStringList TfrmIndex::BuildDropScript() const
@@ -454,10 +468,8 @@ QStringList TfrmIndex::DefinitionScript() const
         return BuildCreateScript();
     if (Rebuilds())
         return BuildDropScript() + BuildCreateScript();
-    TIndexDefinition reference = FLoaded;
-    if (!GlobalOption.ShowStorageSource)
-        reference.Storage = fraStorage->Attributes();
-    return IndexAlterScript(State(), reference, Visibility());
+    const TIndexDefinition index = State();
+    return IndexAlterScript(index, FLoaded, scriptContext(Connection(), index, smShow, fraStorage->Context()));
 }
 
 QStringList TfrmIndex::SourcePrefix() const
@@ -473,6 +485,8 @@ bool TfrmIndex::CheckInput()
         ShowMessageBox(msg::DomainIndex, MB_OK | MB_ICONWARNING);
         return false;
     }
+    if (ActivePage() == tabStorage)
+        return fraStorage->Check();
     if (ActivePage() != tabDefine)
         return true;
     if (cmbTableName->currentText().trimmed().isEmpty()) {
@@ -500,7 +514,8 @@ void TfrmIndex::RunFailed()
         return;
     if (ShowMessageBox(msg::RestoreAfterFailure, MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
-    if (ApplyDDLScript(Connection(), IndexCreateScript(FLoaded, scriptContext(Connection(), FLoaded, smShow)),
+    if (ApplyDDLScript(Connection(),
+            IndexCreateScript(FLoaded, scriptContext(Connection(), FLoaded, smShow, fraStorage->Context())),
             SchemaText(), NameText(), {})
         == TDDLApplyResult::Applied) {
         SetIsNew(false);

@@ -71,6 +71,7 @@ protected:
 private:
     void setupUi();
     void ShowKind(TIndexKind kind);
+    void InitStorage();
     void LoadTableColumns(const QString& owner, const QString& table);
     bool Visibility() const;
     bool Rebuilds() const;

@@ -20,6 +20,7 @@
 #include "tableeditors/autoquote.h"
 #include "tableeditors/editortexts.h"
 #include "tableeditors/findex.h"
+#include "tableeditors/finmemory.h"
 #include "tableeditors/rgrant.h"
 #include "tableeditors/rinmemory.h"
 #include "tableeditors/rstorage.h"
@@ -459,6 +460,9 @@ void TfrmTable::setupInMemoryPage()
     fraInMemory = new TfraInMemory(tabInMemory);
     fraInMemory->setObjectName(QStringLiteral("fraInMemory"));
     fraInMemory->SetStorage(fraStorage);
+    fraStorage->OnEditInMemory = [this](bool subpartition, TPartitionInMemory& record) {
+        return TfrmInmemory::ShowWindow(this, Connection(), SchemaText(), NameText(), subpartition, IsNew(), record);
+    };
     fraInMemory->SetTableColumns([this] {
         QList<QStringList> rows;
         for (int row = 1; row < grdColumn->RowCount(); ++row) {

@@ -58,7 +58,7 @@ QStringList IndexCreateScript(const TIndexDefinition& index, const TIndexScriptC
         lines.append(u'(' + columns + u')' + (index.Reverse ? QStringLiteral(" REVERSE") : QString()));
     }
     if (context.StorageClauses)
-        lines += SegmentCreateClauses(index.Storage, context.Groups);
+        lines += StorageCreateClauses(index.Storage, context.Storage);
     if (context.Visibility)
         lines.append(visibilityClause(index.Visible));
     lines.append(kSlash);
@@ -75,16 +75,19 @@ bool IndexNeedsRebuild(const TIndexDefinition& index, const TIndexDefinition& lo
     return index.Kind != loaded.Kind || index.Unique != loaded.Unique || index.Bitmap != loaded.Bitmap
         || index.Reverse != loaded.Reverse || index.TableOwner != loaded.TableOwner
         || index.TableName != loaded.TableName || index.Columns != loaded.Columns
-        || index.Expressions != loaded.Expressions || SegmentNeedsRecreate(index.Storage, loaded.Storage);
+        || index.Expressions != loaded.Expressions || StorageNeedsRecreate(index.Storage, loaded.Storage);
 }
 
-QStringList IndexAlterScript(const TIndexDefinition& index, const TIndexDefinition& loaded, bool visibility)
+QStringList IndexAlterScript(
+    const TIndexDefinition& index, const TIndexDefinition& loaded, const TIndexScriptContext& context)
 {
     QStringList lines;
-    const QStringList storage = SegmentAlterClauses(index.Storage, loaded.Storage);
+    const QStringList storage
+        = context.StorageClauses ? StorageAlterClauses(index.Storage, loaded.Storage) : QStringList();
     if (!storage.isEmpty())
         lines << alterHead(index) << storage << kSlash;
-    if (visibility && index.Visible != loaded.Visible)
+    if (context.Visibility && index.Visible != loaded.Visible)
         lines << alterHead(index) << visibilityClause(index.Visible) << kSlash;
+    lines += StoragePartitionStatements(index.Storage, loaded.Storage, context.Storage, index.Schema, index.Name);
     return lines;
 }

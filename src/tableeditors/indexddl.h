@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tableeditors/segmentddl.h"
+#include "tableeditors/storageddl.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,21 +26,22 @@ struct TIndexDefinition
     // The indexed columns of a table index, and the lines of a function-based index's expression editor.
     QStringList Columns;
     QStringList Expressions;
-    TSegmentAttributes Storage;
+    // The storage page: the segment, and the partitions of a global or local partitioned index.
+    TStorageState Storage;
 
     bool operator==(const TIndexDefinition&) const = default;
 };
 
 // How the statements are written: the prefixes before the index and table names (by the script options in a
 // script), whether the database knows VISIBLE and INVISIBLE, and which storage clauses appear (none without
-// StorageClauses).
+// StorageClauses; the partition statements of an ALTER are written all the same).
 struct TIndexScriptContext
 {
     QString SchemaPrefix;
     QString TablePrefix;
     bool Visibility = true;
     bool StorageClauses = true;
-    TSegmentClauseGroups Groups;
+    TStorageContext Storage { soIndex };
 };
 
 // The column list of a function-based index: the lines trimmed, empty ones left out, joined by ", " unless the text
@@ -52,5 +53,7 @@ QStringList IndexDropScript(const QString& schema, const QString& name);
 // Whether the change from the loaded index can only be made by dropping and creating it again.
 bool IndexNeedsRebuild(const TIndexDefinition& index, const TIndexDefinition& loaded);
 // The statements that change a loaded index in place: its segment's changed attributes, then its visibility when
-// that changed (a statement of its own, since ALTER INDEX takes it alone); nothing when nothing changed.
-QStringList IndexAlterScript(const TIndexDefinition& index, const TIndexDefinition& loaded, bool visibility);
+// that changed (a statement of its own, since ALTER INDEX takes it alone), then the partition statements; nothing
+// when nothing changed.
+QStringList IndexAlterScript(
+    const TIndexDefinition& index, const TIndexDefinition& loaded, const TIndexScriptContext& context);

@@ -553,17 +553,6 @@ void TfraStorage::Init(const TStorageContext& context, bool newObj, TfrmObject* 
     cmbStorageTypeChange(false);
 }
 
-void TfraStorage::InitSegmentOnly(int objType, int dbVer, int dbVerEx)
-{
-    if (FInitialised)
-        return;
-    FInitialised = true;
-    FContext.ObjType = objType;
-    FContext.DBVer = dbVer;
-    FContext.DBVerEx = dbVerEx;
-    cmbStorageTypeChange(false);
-}
-
 void TfraStorage::SetObjectName(const QString& schema, const QString& name)
 {
     FSchema = schema;
@@ -802,12 +791,10 @@ void TfraStorage::EditInMemory(TklStringGrid& grid)
     const int row = grid.Row();
     if (row < 1 || grid.Col() != column || !CellEditable(grid, column) || !OnEditInMemory)
         return;
-    const QString partition = grid.Cells(partitions ? pcName : scPartition, row).trimmed();
-    const QString subpartition = partitions ? QString() : grid.Cells(scName, row).trimmed();
     QTableWidgetItem* cell = cellItem(grid, column, row);
     const QVariant stored = cell->data(kInMemoryRole);
     TPartitionInMemory record = stored.isValid() ? stored.value<TPartitionInMemory>() : TPartitionInMemory {};
-    if (!OnEditInMemory(partition, subpartition, record))
+    if (!OnEditInMemory(!partitions, record))
         return;
     record.Changed = true;
     const QSignalBlocker blocker(grid);
@@ -877,16 +864,6 @@ void TfraStorage::SetTablespaces(const QStringList& names)
         combo->addItems(names);
         combo->setCurrentText(text);
     }
-}
-
-void TfraStorage::ShowDefine(const TSegmentAttributes& segment, const QString& initialBytes, const QString& nextBytes)
-{
-    TSegmentAttributes shown = segment;
-    SplitSizeBytes(initialBytes, shown.Initial, shown.InitialUnit);
-    SplitSizeBytes(nextBytes, shown.Next, shown.NextUnit);
-    TStorageState state = State();
-    state.Segment = shown;
-    ShowState(state);
 }
 
 void TfraStorage::ShowState(const TStorageState& state)

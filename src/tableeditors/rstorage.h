@@ -98,17 +98,15 @@ public:
     // Binds the frame to its owner's kind and database: the storage types offered and the inputs shown. The types
     // are chosen once; later calls only renew the object's name and whether it is new.
     void Init(const TStorageContext& context, bool newObj, TfrmObject* connection);
-    // For an owner whose statements take only the segment attributes: the plain storage type alone.
-    void InitSegmentOnly(int objType, int dbVer, int dbVerEx);
     void SetObjectName(const QString& schema, const QString& name);
     // The base table of an index: its local partitions are read from it.
     void SetBaseTable(const QString& owner, const QString& table);
+    // Fills a local index's partitions from its base table (only while the type is the local partitions).
+    void ShowLocalPartInit();
     const TStorageContext& Context() const { return FContext; }
 
     // The tablespaces the tablespace boxes offer.
     void SetTablespaces(const QStringList& names);
-    // Shows segment attributes; sizes are bytes, shown in the largest unit that divides them.
-    void ShowDefine(const TSegmentAttributes& segment, const QString& initialBytes, const QString& nextBytes);
     // Shows the whole storage and selects its type.
     void ShowState(const TStorageState& state);
     TSegmentAttributes Attributes() const;
@@ -116,7 +114,6 @@ public:
     TStorageType GetStorageType() const;
     // Remembers the shown values as loaded.
     void Save();
-    const TSegmentAttributes& Loaded() const { return FLoaded.Segment; }
     const TStorageState& LoadedState() const { return FLoaded; }
 
     // Checks the input; on a fault shows its message, focuses the input and returns false.
@@ -126,10 +123,9 @@ public:
     QStringList GetSourceAlterN() const;
     QStringList GetSourceAlterP() const;
 
-    // Opens the In-Memory settings of a partition (empty subpartition) or subpartition; true when confirmed with
-    // the record changed. Set by the owner where the column store is offered.
-    std::function<bool(const QString& partition, const QString& subpartition, TPartitionInMemory& record)>
-        OnEditInMemory;
+    // Opens the In-Memory settings of a partition or subpartition; true when confirmed with the record changed. Set
+    // by the owner where the column store is offered.
+    std::function<bool(bool subpartition, TPartitionInMemory& record)> OnEditInMemory;
 
 signals:
     // The user changed a value.
@@ -157,7 +153,6 @@ private:
     void DeleteRow(TklStringGrid& grid);
     void ChooseKeyColumns(TklStrEdit& edit);
     void EditInMemory(TklStringGrid& grid);
-    void ShowLocalPartInit();
     void LoadClusterColumns();
     void chkOverFlowClick();
 

@@ -28,12 +28,6 @@ QString changedPart(const char* word, const QString& value, const QString& loade
     return value == loaded ? QString() : part(word, value);
 }
 
-void appendNonEmpty(QStringList& lines, const QString& line)
-{
-    if (!line.isEmpty())
-        lines.append(line);
-}
-
 } // namespace
 
 QStringList SizeUnits()
@@ -58,46 +52,6 @@ void SplitSizeBytes(const QString& bytes, QString& value, int& unit)
             return;
         }
     }
-}
-
-QStringList SegmentCreateClauses(const TSegmentAttributes& segment, const TSegmentClauseGroups& groups)
-{
-    QStringList lines;
-    if (groups.Pct && !segment.PctFree.isEmpty())
-        lines.append(QStringLiteral("PCTFREE ") + segment.PctFree);
-    if (groups.Trn && !segment.IniTrans.isEmpty() && segment.IniTrans != QLatin1String("1"))
-        lines.append(QStringLiteral("INITRANS ") + segment.IniTrans);
-    if (groups.Trn && !segment.MaxTrans.isEmpty())
-        lines.append(QStringLiteral("MAXTRANS ") + segment.MaxTrans);
-    if (groups.Tablespace && !segment.Tablespace.isEmpty())
-        lines.append(QStringLiteral("TABLESPACE ") + QuoteIdentifier(segment.Tablespace));
-    if (groups.Storage) {
-        const QString storage = storageClause({ part("INITIAL ", segment.Initial, unitLetter(segment.InitialUnit)),
-            part(" NEXT ", segment.Next, unitLetter(segment.NextUnit)), part(" MINEXTENTS ", segment.MinExtents),
-            part(" MAXEXTENTS ", segment.MaxExtents), part(" PCTINCREASE ", segment.PctIncrease),
-            part(" FREELISTS ", segment.FreeLists), part(" FREELIST GROUPS ", segment.FreeListGroups),
-            part(" BUFFER_POOL ", segment.BufferPool) });
-        if (!storage.isEmpty())
-            lines.append(storage);
-    }
-    if (groups.CacheLog)
-        lines.append(segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-    return lines;
-}
-
-QStringList SegmentAlterClauses(const TSegmentAttributes& segment, const TSegmentAttributes& loaded)
-{
-    QStringList lines;
-    for (const QString& line : { changedPart("PCTFREE ", segment.PctFree, loaded.PctFree),
-             changedPart("INITRANS ", segment.IniTrans, loaded.IniTrans),
-             changedPart("MAXTRANS ", segment.MaxTrans, loaded.MaxTrans) }) {
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    appendNonEmpty(lines, SegmentStorageAlterClause(segment, loaded));
-    if (segment.Logging != loaded.Logging)
-        lines.append(segment.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-    return lines;
 }
 
 QString SegmentStorageAlterClause(const TSegmentAttributes& segment, const TSegmentAttributes& loaded)

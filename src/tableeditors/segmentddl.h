@@ -44,10 +44,6 @@ QStringList SizeUnits();
 // A byte count as the size edits show it: in the largest unit that divides it (empty for no count).
 void SplitSizeBytes(const QString& bytes, QString& value, int& unit);
 
-// The clauses of an index's segment in a CREATE, one a line.
-QStringList SegmentCreateClauses(const TSegmentAttributes& segment, const TSegmentClauseGroups& groups);
-// The clauses that change a loaded segment in place, one a line; INITIAL never goes into an ALTER.
-QStringList SegmentAlterClauses(const TSegmentAttributes& segment, const TSegmentAttributes& loaded);
 // The STORAGE clause of an ALTER with the changed NEXT, MAXEXTENTS, PCTINCREASE and BUFFER_POOL; empty when none
 // changed.
 QString SegmentStorageAlterClause(const TSegmentAttributes& segment, const TSegmentAttributes& loaded);

@@ -599,13 +599,11 @@ bool StorageNeedsRecreate(const TStorageState& state, const TStorageState& loade
 {
     const TSegmentAttributes& s = state.Segment;
     const TSegmentAttributes& l = loaded.Segment;
-    if (state.Type != loaded.Type || s.Tablespace != l.Tablespace || s.Initial != l.Initial
-        || s.InitialUnit != l.InitialUnit || s.MinExtents != l.MinExtents || s.FreeLists != l.FreeLists
-        || s.FreeListGroups != l.FreeListGroups || state.PartItem != loaded.PartItem || state.Cluster != loaded.Cluster
-        || state.SubPartItem != loaded.SubPartItem || state.SessionDuration != loaded.SessionDuration
-        || state.Mapping != loaded.Mapping || state.OverFlow != loaded.OverFlow
-        || state.PctThreshold != loaded.PctThreshold || !(state.Overflow == loaded.Overflow)
-        || state.OverflowPctUsed != loaded.OverflowPctUsed)
+    if (state.Type != loaded.Type || SegmentNeedsRecreate(s, l) || state.PartItem != loaded.PartItem
+        || state.Cluster != loaded.Cluster || state.SubPartItem != loaded.SubPartItem
+        || state.SessionDuration != loaded.SessionDuration || state.Mapping != loaded.Mapping
+        || state.OverFlow != loaded.OverFlow || state.PctThreshold != loaded.PctThreshold
+        || !(state.Overflow == loaded.Overflow) || state.OverflowPctUsed != loaded.OverflowPctUsed)
         return true;
     return rowsNeedRecreate(state.Partitions, loaded.Partitions, { pcBound })
         || rowsNeedRecreate(state.SubPartitions, loaded.SubPartitions, { scPartition, scBound });

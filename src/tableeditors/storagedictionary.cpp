@@ -108,6 +108,24 @@ TPartitionRow emptyRow(int columns)
 
 } // namespace
 
+TStorageContext ConnectionStorageContext(const TfrmObject& connection, int objType)
+{
+    TStorageContext context;
+    context.ObjType = objType;
+    context.DBVer = connection.DBVer;
+    context.DBVerEx = connection.DBVerEx;
+    return context;
+}
+
+TStorageContext ScriptStorageContext(
+    TfrmObject& connection, int objType, const TStorageState& storage, const QString& tableOwner, const QString& table)
+{
+    TStorageContext context = ConnectionStorageContext(connection, objType);
+    if (storage.Type == ptLocal)
+        context.BaseMode = TStorageDictionary(connection, context).TablePartitionType(tableOwner, table);
+    return context;
+}
+
 TStorageDictionary::TStorageDictionary(TfrmObject& connection, const TStorageContext& context)
     : FConnection(connection)
     , FContext(context)

@@ -6,6 +6,12 @@
 
 class TfrmObject;
 
+// The storage context of an owner kind on a connection's database.
+TStorageContext ConnectionStorageContext(const TfrmObject& connection, int objType);
+// The same for a script written without a window: an index's local partitions follow its base table's partitioning.
+TStorageContext ScriptStorageContext(
+    TfrmObject& connection, int objType, const TStorageState& storage, const QString& tableOwner, const QString& table);
+
 // The storage page's reading of the dictionary: the partitioning with its partitions and subpartitions, the
 // locality of an index's partitions, the cluster's key columns and an index-organized table's overflow segment.
 // Database errors reach the caller.

@@ -1,14 +1,19 @@
 #include "connections/fobjectfixture.h"
 
 #include "admin/fstorage.h"
+#include "connections/script/fscriptoption.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
 #include "tableeditors/ftbs.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -167,4 +172,114 @@ TEST_F(StorageWindowTest, NewOpenAndDropGoToTheTablespaceEditorAndTheDictionary)
     EXPECT_TRUE(row(*window, "SYSTEM")->isSelected());
     EXPECT_EQ(rows(*logon("KLADMIN", "kladmin"), "SELECT 1 FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'KL_GONE'"),
         QList<QStringList> {});
+}
+
+TEST_F(StorageWindowTest, OnlineOfflineAndShrinkRunPerSelectedRowAndStopAtTheFirstError)
+{
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("CREATE TABLESPACE KL_SW1 DATAFILE '/u01/oradata/KLDEMO/sw1.dbf' SIZE 2M");
+    admin->ExecuteSQL("CREATE TABLESPACE KL_SW2 DATAFILE '/u01/oradata/KLDEMO/sw2.dbf' SIZE 2M");
+    admin->ExecuteSQL("CREATE TABLESPACE ZZ_SW3 DATAFILE '/u01/oradata/KLDEMO/sw3.dbf' SIZE 2M");
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->actOffline->isEnabled());
+    const auto status = [](const QString& name) {
+        return rows(
+            *logon("KLADMIN", "kladmin"), "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = :1", { name })
+            .value(0)
+            .value(0);
+    };
+
+    row(*window, "KL_SW1")->setSelected(true);
+    row(*window, "KL_SW2")->setSelected(true);
+    EXPECT_FALSE(window->actShrink->isEnabled()) << "shrinking is for rollback segments only";
+    {
+        platform::db::StatementLog log;
+        window->actOfflineExecute();
+        EXPECT_EQ(log.texts().filter("ALTER "),
+            QStringList({ "ALTER TABLESPACE KL_SW1 OFFLINE", "ALTER TABLESPACE KL_SW2 OFFLINE" }));
+    }
+    EXPECT_EQ(status("KL_SW1"), "OFFLINE");
+    EXPECT_EQ(status("KL_SW2"), "OFFLINE");
+    EXPECT_TRUE(window->lstObject->selectedItems().isEmpty()) << "the list is read again";
+
+    row(*window, "KL_SW1")->setSelected(true);
+    row(*window, "KL_SW2")->setSelected(true);
+    window->actOnlineExecute();
+    EXPECT_EQ(status("KL_SW1"), "ONLINE");
+    EXPECT_EQ(status("KL_SW2"), "ONLINE");
+
+    // SYSTEM cannot go offline: its error ends the walk before the row after it.
+    row(*window, "KL_SW1")->setSelected(true);
+    row(*window, "SYSTEM")->setSelected(true);
+    row(*window, "ZZ_SW3")->setSelected(true);
+    {
+        testsupport::DialogScript script;
+        script.message("ORA-01541", IDOK);
+        platform::db::StatementLog log;
+        RunCommand([window] { window->actOfflineExecute(); });
+        EXPECT_EQ(log.texts().filter("ALTER "),
+            QStringList({ "ALTER TABLESPACE KL_SW1 OFFLINE", "ALTER TABLESPACE SYSTEM OFFLINE" }));
+    }
+    EXPECT_EQ(status("KL_SW1"), "OFFLINE");
+    EXPECT_EQ(status("ZZ_SW3"), "ONLINE");
+    EXPECT_FALSE(row(*window, "KL_SW1")->isSelected());
+    EXPECT_TRUE(row(*window, "ZZ_SW3")->isSelected());
+    window->lstObject->clearSelection();
+
+    // A data file row names its file.
+    window->pagStorage->setCurrentWidget(window->tabFile);
+    row(*window, "/u01/oradata/KLDEMO/sw1.dbf")->setSelected(true);
+    {
+        platform::db::StatementLog log;
+        window->actOfflineExecute();
+        EXPECT_EQ(log.texts().filter("ALTER "),
+            QStringList({ "ALTER DATABASE DATAFILE '/u01/oradata/KLDEMO/sw1.dbf' OFFLINE" }));
+    }
+
+    // Undo managed by the database: the rollback segment commands warn and send nothing.
+    window->pagStorage->setCurrentWidget(window->tabRBS);
+    ASSERT_GT(window->lstObject->topLevelItemCount(), 0);
+    window->lstObject->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(window->actShrink->isEnabled());
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        script.message("UNDO_MANAGEMENT", IDOK).message("UNDO_MANAGEMENT", IDOK);
+        window->actShrinkExecute();
+        window->actOfflineExecute();
+    }
+    EXPECT_TRUE(log.texts().filter("ALTER ").isEmpty());
+}
+
+TEST_F(StorageWindowTest, ScriptOutputWritesADataFilesTablespaceIntoItsKindsFolder)
+{
+    connectionsHooks().scriptGenerators[69] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmTBS::GetScript(owner, request.ObjectName);
+    };
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("CREATE TABLESPACE KL_SCR DATAFILE '/u01/oradata/KLDEMO/scr1.dbf' SIZE 2M, "
+                      "'/u01/oradata/KLDEMO/scr2.dbf' SIZE 3M");
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    window->pagStorage->setCurrentWidget(window->tabFile);
+    row(*window, "/u01/oradata/KLDEMO/scr1.dbf")->setSelected(true);
+    row(*window, "/u01/oradata/KLDEMO/scr2.dbf")->setSelected(true);
+    const QString folder = m_dir->filePath("out");
+    testsupport::DialogScript script;
+    script.window("TfrmScriptOption", [&](QDialog& dialog) {
+        auto& options = static_cast<TfrmScriptOption&>(dialog);
+        options.chkOneScript->setChecked(false);
+        options.chkDir->setChecked(true);
+        options.txtDir->setText(folder);
+        return options.btnOKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    script.message("スクリプトが出力されました。", IDOK);
+    window->actScriptExecute();
+    QFile written(folder + "/TABLESPACE/KL_SCR.SQL");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_EQ(text.count("CREATE TABLESPACE"), 1) << "the second row writes the same file anew";
+    EXPECT_TRUE(text.contains("scr2.dbf")) << text.toStdString();
+    EXPECT_TRUE(window->lstObject->selectedItems().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "admin/storagelist.h"
 #include "admin/storagesql.h"
+#include "shell/settings/klcompanionoptions.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +90,36 @@ TEST(StorageListRows, SizesInTheUnitAndTheUsageRatio)
     const QStringList rollback { "RBS1", "SYS", "SYSTEM", "1024", "4096", "7", "1", "ONLINE" };
     texts = StorageRowTexts(TStoragePage::RollbackSegment, rollback, unit("B"));
     EXPECT_EQ(texts.mid(3, 6), (QStringList { "    1,024", "    4,096", "1", "7", "1", "ONLINE" }));
+}
+
+TEST(StorageListTest, ScriptFilesFollowTheScriptOptions)
+{
+    struct Case
+    {
+        const char* what;
+        bool oneScript;
+        bool dir;
+        int grantMode;
+        TStorageScriptFiles files;
+    };
+    const Case cases[] = {
+        { "one script for everything", true, true, 2, { "/out/", {}, false } },
+        { "a file per object", false, false, 0, { "/out/USERS.SQL", {}, false } },
+        { "in the kind's folder", false, true, 0, { "/out/TABLESPACE/USERS.SQL", {}, false } },
+        { "grants in a file per object", false, true, 1,
+            { "/out/TABLESPACE/USERS.SQL", "/out/GRANT/USERS.SQL", false } },
+        { "grants gathered in one file", false, false, 2, { "/out/USERS.SQL", "/out/_GRANT.SQL", true } },
+        { "grants gathered in the kind's folder", false, true, 2,
+            { "/out/TABLESPACE/USERS.SQL", "/out/TABLESPACE/_GRANT.SQL", true } },
+    };
+    for (const Case& c : cases) {
+        TScriptOption options;
+        options.OneScript = c.oneScript;
+        options.Dir = c.dir;
+        options.GrantMode = c.grantMode;
+        EXPECT_EQ(StorageScriptFiles("/out/", options, "TABLESPACE", "USERS"), c.files) << c.what;
+    }
+    TScriptOption plain;
+    EXPECT_EQ(StorageScriptFiles("/out/", plain, "DIRECTORY", "../etc/x").Script, "/out/..etcx.SQL")
+        << "a name cannot lead the file out of the folder";
 }

@@ -25,8 +25,8 @@ TEST(ConstraintDdlTest, WritesEachKindWithItsEnabledState)
     key.Name = "PK_T";
     key.Table = "T";
     key.Columns = { "ID", "line no" };
-    key.Storage.PctFree = "10";
-    TConstraintScriptContext context { "APP.", "APP.", true, {} };
+    key.Storage.Segment.PctFree = "10";
+    TConstraintScriptContext context { "APP.", "APP.", true };
     const QStringList primary = ConstraintCreateScript(key, context);
     EXPECT_EQ(primary.mid(0, 3),
         QStringList({ "ALTER TABLE APP.T ADD CONSTRAINT PK_T", "PRIMARY KEY (ID, \"line no\")", "USING INDEX" }));
@@ -53,6 +53,37 @@ TEST(ConstraintDdlTest, WritesEachKindWithItsEnabledState)
     context.StorageClauses = false;
     EXPECT_EQ(ConstraintCreateScript(check, context).value(1), "CHECK (ID > 0 AND ID < 10)");
     EXPECT_EQ(ConstraintDropScript("APP", "T", "CK"), QStringList({ "ALTER TABLE APP.T DROP CONSTRAINT CK", "/" }));
+}
+
+TEST(ConstraintDdlTest, AKeysIndexMayBeLocalOrGloballyPartitioned)
+{
+    TConstraintDefinition key;
+    key.Name = "PK_T";
+    key.Table = "T";
+    key.Columns = { "ID" };
+    TPartitionRow p1;
+    p1.Cells = QList<QString>(kPartitionColumns);
+    p1.Cells[pcName] = "P1";
+    p1.Cells[pcBound] = "100";
+    p1.Cells[pcTablespace] = "USERS";
+    TPartitionRow p2 = p1;
+    p2.Cells[pcName] = "P2";
+    p2.Cells[pcBound] = "MAXVALUE";
+    p2.Cells[pcTablespace].clear();
+    key.Storage.Partitions = { p1, p2 };
+    TConstraintScriptContext context { "", "", true };
+    context.Storage.DBVer = 190000;
+    context.Storage.BaseMode = ptRange;
+
+    key.Storage.Type = ptLocal;
+    EXPECT_EQ(ConstraintCreateScript(key, context),
+        QStringList({ "ALTER TABLE T ADD CONSTRAINT PK_T", "PRIMARY KEY (ID)", "USING INDEX", "LOCAL (",
+            "    PARTITION P1", "        TABLESPACE USERS,", "    PARTITION P2", ")", "ENABLE", "/" }));
+    key.Storage.Type = ptRange;
+    key.Storage.PartItem = "ID";
+    EXPECT_EQ(ConstraintCreateScript(key, context).mid(3, 6),
+        QStringList({ "GLOBAL PARTITION BY RANGE(ID)", "(", "    PARTITION P1 VALUES LESS THAN (100)",
+            "        TABLESPACE USERS,", "    PARTITION P2 VALUES LESS THAN (MAXVALUE)", ")" }));
 }
 
 class ConstraintEditorTest : public EditorTest

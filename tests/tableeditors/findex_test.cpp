@@ -191,3 +191,85 @@ TEST_F(IndexEditorTest, SavesTheCreateScriptOfTheStoredIndex)
     const QString text = QString::fromUtf8(saved.readAll());
     EXPECT_TRUE(text.contains("CREATE INDEX SCOTT.IX_EMP_ENAME")) << text.toStdString();
 }
+
+TEST_F(IndexEditorTest, ALocalIndexOnAPartitionedTableIsCreatedReadBackAndMovedByPartition)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE ORDERS_P (ID NUMBER, REGION VARCHAR2(10)) PARTITION BY RANGE (ID) "
+                       "(PARTITION P_LOW VALUES LESS THAN (100), PARTITION P_HIGH VALUES LESS THAN (MAXVALUE))");
+    auto* editor = TObjectEditor::Open<TfrmIndex>(*window, TOpenArgs { 46, "SCOTT", "" }, QString("ORDERS_P"));
+    ASSERT_NE(editor, nullptr);
+    TfraStorage& storage = *editor->fraStorage;
+    ASSERT_GE(storage.cmbStorageType->findText(StorageTypeCaption(ptLocal)), 0);
+    editor->txtName->setText("IX_ORDERS_P");
+    selectColumns(*editor->lstTabCol, { "REGION" });
+    editor->btnInsClick();
+    storage.cmbStorageType->setCurrentIndex(storage.cmbStorageType->findText(StorageTypeCaption(ptLocal)));
+    emit storage.cmbStorageType->activated(storage.cmbStorageType->currentIndex());
+    ASSERT_EQ(storage.GetStorageType(), ptLocal);
+    ASSERT_EQ(storage.State().Partitions.value(1).Cell(pcName), "P_HIGH");
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    ASSERT_FALSE(editor->IsNew());
+    EXPECT_EQ(ddlSent(log).value(0),
+        "CREATE INDEX SCOTT.IX_ORDERS_P\nON SCOTT.ORDERS_P\n(REGION)\nLOCAL (\n    PARTITION P_LOW,\n"
+        "    PARTITION P_HIGH\n)\nVISIBLE");
+    const auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*admin, "SELECT LOCALITY FROM DBA_PART_INDEXES WHERE OWNER = 'SCOTT' AND INDEX_NAME = 'IX_ORDERS_P'")
+                  .value(0)
+                  .value(0),
+        "LOCAL");
+
+    // Reloaded from the dictionary: the local partitions with their positions, so a tablespace change rebuilds one.
+    ASSERT_EQ(storage.GetStorageType(), ptLocal);
+    TStorageState moved = storage.State();
+    ASSERT_EQ(moved.Partitions.value(0).Position, 1);
+    moved.Partitions[1].Cells[pcTablespace] = "KLDATA";
+    storage.ShowState(moved);
+    editor->OnChange();
+    platform::db::StatementLog alter;
+    editor->Compile(nullptr);
+    EXPECT_EQ(
+        ddlSent(alter), QStringList({ "ALTER INDEX SCOTT.IX_ORDERS_P REBUILD PARTITION P_HIGH TABLESPACE KLDATA" }));
+    EXPECT_EQ(rows(*admin,
+                  "SELECT TABLESPACE_NAME FROM DBA_IND_PARTITIONS WHERE INDEX_OWNER = 'SCOTT' AND INDEX_NAME = "
+                  "'IX_ORDERS_P' ORDER BY PARTITION_POSITION")
+                  .value(1)
+                  .value(0),
+        "KLDATA");
+}
+
+TEST_F(IndexEditorTest, AGlobalRangePartitionedIndexIsCreatedAndReadBack)
+{
+    TfrmObject* window = scott();
+    auto* editor = TObjectEditor::Open<TfrmIndex>(*window, TOpenArgs { 46, "SCOTT", "" }, QString("EMP"));
+    ASSERT_NE(editor, nullptr);
+    TfraStorage& storage = *editor->fraStorage;
+    EXPECT_LT(storage.cmbStorageType->findText(StorageTypeCaption(ptLocal)), 0);
+    editor->txtName->setText("IX_EMP_SAL_G");
+    selectColumns(*editor->lstTabCol, { "SAL" });
+    editor->btnInsClick();
+    TStorageState state = storage.State();
+    state.Type = ptRange;
+    state.PartItem = "SAL";
+    TPartitionRow low;
+    low.Cells = QList<QString>(kPartitionColumns);
+    low.Cells[pcName] = "S_LOW";
+    low.Cells[pcBound] = "2000";
+    TPartitionRow high = low;
+    high.Cells[pcName] = "S_MAX";
+    high.Cells[pcBound] = "MAXVALUE";
+    state.Partitions = { low, high };
+    storage.ShowState(state);
+    editor->Compile(nullptr);
+    ASSERT_FALSE(editor->IsNew());
+    const auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT PARTITIONING_TYPE, LOCALITY FROM DBA_PART_INDEXES WHERE OWNER = 'SCOTT' AND INDEX_NAME = "
+                  "'IX_EMP_SAL_G'")
+                  .value(0),
+        QStringList({ "RANGE", "GLOBAL" }));
+    EXPECT_EQ(storage.GetStorageType(), ptRange);
+    EXPECT_EQ(storage.State().PartItem, "SAL");
+    EXPECT_EQ(storage.State().Partitions.value(1).Cell(pcBound), "MAXVALUE");
+}

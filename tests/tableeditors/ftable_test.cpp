@@ -12,6 +12,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
 #include "support/printtextcapture.h"
+#include "tableeditors/finmemory.h"
 #include "tableeditors/rinmemory.h"
 #include "tableeditors/rstorage.h"
 #include "tableeditors/tabledatasql.h"
@@ -574,4 +575,58 @@ TEST_F(TableApplyTest, NewTemporaryTableKeepsItsRowsForTheSession)
     EXPECT_EQ(query("SELECT TEMPORARY, DURATION FROM DBA_TABLES WHERE TABLE_NAME = 'NEWTMP'"),
         (QList<QStringList> { { "Y", "SYS$SESSION" } }));
     EXPECT_EQ(temporary->fraStorage->cmbStorageType->currentText(), "一時表");
+}
+
+TEST_F(TableApplyTest, APartitionsInMemoryDialogGivesItsClauseToThePartitionStatement)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE TABLE SCOTT.SALES_IM (ID NUMBER) PARTITION BY RANGE (ID) (PARTITION P1 VALUES LESS "
+                       "THAN (100), PARTITION P2 VALUES LESS THAN (MAXVALUE))");
+    TfrmTable* editor = openTable(*window, "SCOTT", "SALES_IM");
+    ASSERT_NE(editor, nullptr);
+    editor->pagObject->setCurrentWidget(editor->tabStorage);
+    TklStringGrid& grid = *editor->fraStorage->grdPartition;
+    ASSERT_EQ(grid.Cells(pcInMemory, 2), "未使用");
+    grid.setCurrentCell(pcInMemory, 2);
+    const auto editInMemory = [&](std::function<int(TfraInMemory&)> drive) {
+        testsupport::DialogScript script;
+        script.window("IM列ストアの設定", [&](QDialog& dialog) {
+            TfraInMemory& frame = *static_cast<TfrmInmemory&>(dialog).fraInMemory;
+            EXPECT_FALSE(frame.grpColumn->isVisibleTo(&frame));
+            EXPECT_FALSE(frame.grpSize->isVisibleTo(&frame));
+            return drive(frame);
+        });
+        emit grid.OnEditButtonClick();
+    };
+
+    // Cancel leaves the row as it was, even after changes in the dialog.
+    editInMemory([](TfraInMemory& frame) {
+        EXPECT_FALSE(frame.chkTBLUse->isChecked());
+        frame.chkTBLUse->setChecked(true);
+        frame.chkTBLUseClick();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(grid.Cells(pcInMemory, 2), "未使用");
+    EXPECT_FALSE(editor->Modified());
+
+    editInMemory([](TfraInMemory& frame) {
+        frame.chkTBLUse->setChecked(true);
+        frame.chkTBLUseClick();
+        frame.cmbTBLComp->setCurrentText("FOR QUERY HIGH");
+        frame.cmbTBLPriority->setCurrentText("HIGH");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(grid.Cells(pcInMemory, 2), "使用");
+    const TPartitionInMemory record = *editor->fraStorage->State().Partitions.value(1).InMemory;
+    EXPECT_EQ(record.Compression, "FOR QUERY HIGH");
+    EXPECT_EQ(record.Priority, "HIGH");
+    EXPECT_EQ(record.Distribute, "未指定");
+    EXPECT_EQ(record.Clause, "\r\nINMEMORY\r\nMEMCOMPRESS FOR QUERY HIGH\r\nPRIORITY HIGH\r\n");
+    EXPECT_TRUE(editor->Modified());
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_TRUE(
+        log.texts().contains("ALTER TABLE SCOTT.SALES_IM MODIFY PARTITION P2\n    INMEMORY\n        MEMCOMPRESS "
+                             "FOR QUERY HIGH\n        PRIORITY HIGH"))
+        << log.texts().join('\n').toStdString();
 }

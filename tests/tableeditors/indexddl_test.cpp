@@ -15,6 +15,14 @@ TIndexDefinition empIndex()
     return index;
 }
 
+TIndexScriptContext currentContext()
+{
+    TIndexScriptContext context;
+    context.Storage.DBVer = 190000;
+    context.Storage.DBVerEx = 19030000;
+    return context;
+}
+
 } // namespace
 
 TEST(IndexDDL, CreateStatementsByKind)
@@ -57,29 +65,30 @@ TEST(IndexDDL, CreateStatementsByKind)
             { "CREATE BITMAP INDEX IX_EMP_ENAME", "ON EMP", "(A,UPPER(B) DESC, C)", "LOGGING", "/" } },
         { "storage",
             [](TIndexDefinition& i, TIndexScriptContext&) {
-                i.Storage.PctFree = "10";
-                i.Storage.IniTrans = "2";
-                i.Storage.Tablespace = "KLDATA";
-                i.Storage.Next = "1";
-                i.Storage.NextUnit = 2;
-                i.Storage.BufferPool = "KEEP";
-                i.Storage.Logging = false;
+                i.Storage.Segment.PctFree = "10";
+                i.Storage.Segment.IniTrans = "2";
+                i.Storage.Segment.Tablespace = "KLDATA";
+                i.Storage.Segment.Next = "1";
+                i.Storage.Segment.NextUnit = 2;
+                i.Storage.Segment.BufferPool = "KEEP";
+                i.Storage.Segment.Logging = false;
             },
             { "CREATE INDEX IX_EMP_ENAME", "ON EMP", "(ENAME)", "PCTFREE 10", "INITRANS 2", "TABLESPACE KLDATA",
                 "STORAGE( NEXT 1M BUFFER_POOL KEEP)", "NOLOGGING", "VISIBLE", "/" } },
         { "storage left out by the script options",
             [](TIndexDefinition& i, TIndexScriptContext& c) {
-                i.Storage.PctFree = "10";
-                i.Storage.Initial = "64";
-                i.Storage.InitialUnit = 3;
-                i.Storage.Tablespace = "USERS";
-                c.Groups = { false, true, false, true, false };
+                i.Storage.Segment.PctFree = "10";
+                i.Storage.Segment.Initial = "64";
+                i.Storage.Segment.InitialUnit = 3;
+                i.Storage.Segment.Tablespace = "USERS";
+                c.Storage.ScriptMode = true;
+                c.Storage.Groups = { false, true, false, true, false };
             },
             { "CREATE INDEX IX_EMP_ENAME", "ON EMP", "(ENAME)", "STORAGE(INITIAL 64K)", "VISIBLE", "/" } },
     };
     for (const Case& c : cases) {
         TIndexDefinition index = empIndex();
-        TIndexScriptContext context;
+        TIndexScriptContext context = currentContext();
         c.change(index, context);
         EXPECT_EQ(IndexCreateScript(index, context), c.script) << c.what.toStdString();
     }
@@ -101,10 +110,10 @@ TEST(IndexDDL, ChangesInPlaceOrByRebuild)
         { "storage and visibility, each in its own statement",
             [](TIndexDefinition& i) {
                 i.Visible = false;
-                i.Storage.PctFree = "20";
-                i.Storage.Next = "2";
-                i.Storage.NextUnit = 1;
-                i.Storage.Logging = false;
+                i.Storage.Segment.PctFree = "20";
+                i.Storage.Segment.Next = "2";
+                i.Storage.Segment.NextUnit = 1;
+                i.Storage.Segment.Logging = false;
             },
             false,
             { "ALTER INDEX SCOTT.IX_EMP_ENAME", "PCTFREE 20", "STORAGE( NEXT 2G)", "NOLOGGING", "/",
@@ -112,14 +121,14 @@ TEST(IndexDDL, ChangesInPlaceOrByRebuild)
         { "columns", [](TIndexDefinition& i) { i.Columns.append("JOB"); }, true, {} },
         { "unique", [](TIndexDefinition& i) { i.Unique = true; }, true, {} },
         { "table", [](TIndexDefinition& i) { i.TableName = "EMP2"; }, true, {} },
-        { "tablespace", [](TIndexDefinition& i) { i.Storage.Tablespace = "KLDATA"; }, true, {} },
-        { "unit of INITIAL alone", [](TIndexDefinition& i) { i.Storage.InitialUnit = 2; }, true, {} },
-        { "free lists", [](TIndexDefinition& i) { i.Storage.FreeLists = "2"; }, true, {} },
+        { "tablespace", [](TIndexDefinition& i) { i.Storage.Segment.Tablespace = "KLDATA"; }, true, {} },
+        { "unit of INITIAL alone", [](TIndexDefinition& i) { i.Storage.Segment.InitialUnit = 2; }, true, {} },
+        { "free lists", [](TIndexDefinition& i) { i.Storage.Segment.FreeLists = "2"; }, true, {} },
     };
     const TIndexDefinition loaded = [] {
         TIndexDefinition index = empIndex();
-        index.Storage.Initial = "64";
-        index.Storage.InitialUnit = 3;
+        index.Storage.Segment.Initial = "64";
+        index.Storage.Segment.InitialUnit = 3;
         return index;
     }();
     for (const Case& c : cases) {
@@ -127,11 +136,69 @@ TEST(IndexDDL, ChangesInPlaceOrByRebuild)
         c.change(index);
         EXPECT_EQ(IndexNeedsRebuild(index, loaded), c.rebuild) << c.what.toStdString();
         if (!c.rebuild) {
-            EXPECT_EQ(IndexAlterScript(index, loaded, true), c.alter) << c.what.toStdString();
+            EXPECT_EQ(IndexAlterScript(index, loaded, currentContext()), c.alter) << c.what.toStdString();
         }
     }
     TIndexDefinition invisible = loaded;
     invisible.Visible = false;
-    EXPECT_TRUE(IndexAlterScript(invisible, loaded, false).isEmpty());
+    TIndexScriptContext beforeVisibility = currentContext();
+    beforeVisibility.Visibility = false;
+    EXPECT_TRUE(IndexAlterScript(invisible, loaded, beforeVisibility).isEmpty());
     EXPECT_EQ(IndexDropScript("SCOTT", "ix"), QStringList({ "DROP INDEX SCOTT.\"ix\"", "/" }));
+}
+
+namespace {
+
+TPartitionRow partitionRow(const QString& name, const QString& bound, const QString& tablespace, int position = 0)
+{
+    TPartitionRow row;
+    row.Cells = QList<QString>(kPartitionColumns);
+    row.Cells[pcName] = name;
+    row.Cells[pcBound] = bound;
+    row.Cells[pcTablespace] = tablespace;
+    row.Position = position;
+    return row;
+}
+
+} // namespace
+
+TEST(IndexDDL, PartitionedIndexesAreWrittenAndChangedByPartition)
+{
+    TIndexDefinition global = empIndex();
+    global.Columns = { "HIREDATE" };
+    global.Storage.Type = ptRange;
+    global.Storage.PartItem = "HIREDATE";
+    global.Storage.Partitions
+        = { partitionRow("P1990", "DATE '1990-01-01'", "USERS"), partitionRow("PMAX", "MAXVALUE", "") };
+    EXPECT_EQ(IndexCreateScript(global, currentContext()),
+        QStringList({ "CREATE INDEX IX_EMP_ENAME", "ON EMP", "(HIREDATE)", "GLOBAL PARTITION BY RANGE(HIREDATE)", "(",
+            "    PARTITION P1990 VALUES LESS THAN (DATE '1990-01-01')", "        TABLESPACE USERS,",
+            "    PARTITION PMAX VALUES LESS THAN (MAXVALUE)", ")", "VISIBLE", "/" }));
+
+    TIndexDefinition local = empIndex();
+    local.Storage.Type = ptLocal;
+    local.Storage.Partitions = { partitionRow("P1", "10", "USERS", 1), partitionRow("P2", "MAXVALUE", "", 2) };
+    TIndexScriptContext onRangeTable = currentContext();
+    onRangeTable.Storage.BaseMode = ptRange;
+    EXPECT_EQ(IndexCreateScript(local, onRangeTable),
+        QStringList({ "CREATE INDEX IX_EMP_ENAME", "ON EMP", "(ENAME)", "LOCAL (", "    PARTITION P1",
+            "        TABLESPACE USERS,", "    PARTITION P2", ")", "VISIBLE", "/" }));
+    TIndexScriptContext onHashTable = currentContext();
+    onHashTable.Storage.BaseMode = ptHash;
+    EXPECT_EQ(IndexCreateScript(local, onHashTable).mid(3, 4),
+        QStringList({ "LOCAL (", "    PARTITION P1,", "    PARTITION P2", ")" }));
+
+    TIndexDefinition moved = local;
+    moved.Storage.Partitions[1].Cells[pcTablespace] = "KLDATA";
+    moved.Storage.Partitions[0].Cells[pcName] = "P_LOW";
+    moved.Visible = false;
+    EXPECT_FALSE(IndexNeedsRebuild(moved, local));
+    EXPECT_EQ(IndexAlterScript(moved, local, onRangeTable),
+        QStringList({ "ALTER INDEX SCOTT.IX_EMP_ENAME", "INVISIBLE", "/",
+            "ALTER INDEX SCOTT.IX_EMP_ENAME RENAME PARTITION P1 TO P_LOW", "/",
+            "ALTER INDEX SCOTT.IX_EMP_ENAME REBUILD PARTITION P2 TABLESPACE KLDATA", "/" }));
+
+    TIndexDefinition normal = local;
+    normal.Storage.Type = ptNormal;
+    EXPECT_TRUE(IndexNeedsRebuild(normal, local));
 }

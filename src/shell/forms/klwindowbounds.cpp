@@ -28,3 +28,25 @@ void SaveWindowBounds(const QString& key, const QWidget& window)
     registry.writeInteger(QStringLiteral("Height"), r.height());
     registry.closeKey();
 }
+
+void LoadWindowSize(const QString& key, QWidget& window)
+{
+    TklRegistry& registry = GlobalRegistry();
+    if (!registry.openKey(key, false))
+        return;
+    window.resize(registry.GetInteger(QStringLiteral("Width"), window.width()),
+        registry.GetInteger(QStringLiteral("Height"), window.height()));
+    registry.closeKey();
+}
+
+void SaveWindowSize(const QString& key, const QWidget& window)
+{
+    if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    TklRegistry& registry = GlobalRegistry();
+    if (!registry.openKey(key, true))
+        return;
+    registry.writeInteger(QStringLiteral("Width"), window.width());
+    registry.writeInteger(QStringLiteral("Height"), window.height());
+    registry.closeKey();
+}

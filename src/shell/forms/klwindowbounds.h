@@ -8,3 +8,7 @@ class QWidget;
 // exists, the window's current bounds serving as defaults; saving creates the key when missing.
 void LoadWindowBounds(const QString& key, QWidget& window);
 void SaveWindowBounds(const QString& key, const QWidget& window);
+// A dialog's "Width" and "Height" alone: loading reads them when the key can be opened, the current size serving as
+// defaults; saving writes them only while the dialog is neither maximised nor minimised.
+void LoadWindowSize(const QString& key, QWidget& window);
+void SaveWindowSize(const QString& key, const QWidget& window);
