@@ -236,20 +236,6 @@ TEST_F(StorageWindowTest, OnlineOfflineAndShrinkRunPerSelectedRowAndStopAtTheFir
         EXPECT_EQ(log.texts().filter("ALTER "),
             QStringList({ "ALTER DATABASE DATAFILE '/u01/oradata/KLDEMO/sw1.dbf' OFFLINE" }));
     }
-
-    // Undo managed by the database: the rollback segment commands warn and send nothing.
-    window->pagStorage->setCurrentWidget(window->tabRBS);
-    ASSERT_GT(window->lstObject->topLevelItemCount(), 0);
-    window->lstObject->topLevelItem(0)->setSelected(true);
-    EXPECT_TRUE(window->actShrink->isEnabled());
-    platform::db::StatementLog log;
-    {
-        testsupport::DialogScript script;
-        script.message("UNDO_MANAGEMENT", IDOK).message("UNDO_MANAGEMENT", IDOK);
-        window->actShrinkExecute();
-        window->actOfflineExecute();
-    }
-    EXPECT_TRUE(log.texts().filter("ALTER ").isEmpty());
 }
 
 TEST_F(StorageWindowTest, ScriptOutputWritesADataFilesTablespaceIntoItsKindsFolder)

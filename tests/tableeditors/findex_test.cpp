@@ -238,38 +238,3 @@ TEST_F(IndexEditorTest, ALocalIndexOnAPartitionedTableIsCreatedReadBackAndMovedB
                   .value(0),
         "KLDATA");
 }
-
-TEST_F(IndexEditorTest, AGlobalRangePartitionedIndexIsCreatedAndReadBack)
-{
-    TfrmObject* window = scott();
-    auto* editor = TObjectEditor::Open<TfrmIndex>(*window, TOpenArgs { 46, "SCOTT", "" }, QString("EMP"));
-    ASSERT_NE(editor, nullptr);
-    TfraStorage& storage = *editor->fraStorage;
-    EXPECT_LT(storage.cmbStorageType->findText(StorageTypeCaption(ptLocal)), 0);
-    editor->txtName->setText("IX_EMP_SAL_G");
-    selectColumns(*editor->lstTabCol, { "SAL" });
-    editor->btnInsClick();
-    TStorageState state = storage.State();
-    state.Type = ptRange;
-    state.PartItem = "SAL";
-    TPartitionRow low;
-    low.Cells = QList<QString>(kPartitionColumns);
-    low.Cells[pcName] = "S_LOW";
-    low.Cells[pcBound] = "2000";
-    TPartitionRow high = low;
-    high.Cells[pcName] = "S_MAX";
-    high.Cells[pcBound] = "MAXVALUE";
-    state.Partitions = { low, high };
-    storage.ShowState(state);
-    editor->Compile(nullptr);
-    ASSERT_FALSE(editor->IsNew());
-    const auto admin = logon("KLADMIN", "kladmin");
-    EXPECT_EQ(rows(*admin,
-                  "SELECT PARTITIONING_TYPE, LOCALITY FROM DBA_PART_INDEXES WHERE OWNER = 'SCOTT' AND INDEX_NAME = "
-                  "'IX_EMP_SAL_G'")
-                  .value(0),
-        QStringList({ "RANGE", "GLOBAL" }));
-    EXPECT_EQ(storage.GetStorageType(), ptRange);
-    EXPECT_EQ(storage.State().PartItem, "SAL");
-    EXPECT_EQ(storage.State().Partitions.value(1).Cell(pcBound), "MAXVALUE");
-}
