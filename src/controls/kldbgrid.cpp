@@ -54,6 +54,9 @@ bool isTextKind(FieldType type)
     case FieldType::BFile:
     case FieldType::LongString:
     case FieldType::RowId:
+    case FieldType::Object:
+    case FieldType::Array:
+    case FieldType::NestedTable:
         return false;
     default:
         return true;

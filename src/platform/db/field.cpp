@@ -1,6 +1,7 @@
 #include "platform/db/field.h"
 
 #include "platform/db/backend.h"
+#include "platform/db/compositevalue.h"
 #include "platform/db/deferredlob.h"
 
 namespace platform::db {
@@ -34,12 +35,13 @@ bool Field::isNull() const
     return !value || (!DeferredLob::of(*value) && value->isNull());
 }
 
-QString Field::asString() const
+QString fieldText(const ColumnInfo& column, const QVariant& value)
 {
-    const QVariant& value = current();
     if (value.isNull())
         return {};
-    switch (m_info.type) {
+    if (isCompositeType(column.type))
+        return compositeText(column, value);
+    switch (column.type) {
     case FieldType::DateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     case FieldType::Timestamp:

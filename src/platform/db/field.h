@@ -10,6 +10,9 @@ namespace platform::db {
 
 class Cursor;
 
+// A value of the column as the program shows it in grids and copies as text.
+QString fieldText(const ColumnInfo& column, const QVariant& value);
+
 // One column of the current record of an open query.
 class Field
 {
@@ -33,7 +36,7 @@ public:
     bool isNull() const;
     // With LOB fetching off, the first read of a LOB value fetches its contents (DatabaseError when that fails).
     QVariant value() const { return current(); }
-    QString asString() const;
+    QString asString() const { return fieldText(m_info, current()); }
     qint64 asInteger() const { return current().toLongLong(); }
     double asFloat() const { return current().toDouble(); }
     QDateTime asDateTime() const { return current().toDateTime(); }

@@ -28,6 +28,11 @@ bool isLobType(FieldType type)
     return type == FieldType::Clob || type == FieldType::NClob || type == FieldType::Blob || type == FieldType::BFile;
 }
 
+bool isCompositeType(FieldType type)
+{
+    return type == FieldType::Object || type == FieldType::Array || type == FieldType::NestedTable;
+}
+
 void setColumnSizeInChars(bool on)
 {
     g_columnSizeInChars = on;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace platform::db {
 
 // The kinds of column and variable data the layer hands to the program.
@@ -28,23 +30,31 @@ enum class FieldType {
     Interval, // INTERVAL ... (as text)
     RowId,
     Cursor, // a ref cursor (SYS_REFCURSOR) a PL/SQL block hands back: its rows are read as a result
+    Object, // a value of an object type: the column's children are its attributes (CompositeValue)
+    Array, // a VARRAY: the column's one child describes its elements (CompositeValue)
+    NestedTable, // a nested table, a dataset of its elements: the column's one child describes them (CompositeValue)
 };
 
 // Character data whose size may be reported in characters.
 bool isCharacterType(FieldType type);
 bool isLobType(FieldType type);
+// Objects and collections, whose values are CompositeValues (compositevalue.h).
+bool isCompositeType(FieldType type);
 
 // Describes one result column as the server reports it.
 struct ColumnInfo
 {
     QString name;
     FieldType type = FieldType::Unknown;
-    QString typeName; // Oracle's name of the data type, such as "VARCHAR2" or "NUMBER"
+    QString typeName; // Oracle's name of the data type, such as "VARCHAR2", "NUMBER" or an object type's "ADDR_T"
     int dataSize = 0; // in bytes for character data (DATA_LENGTH)
     int charLength = 0; // in characters for character data (CHAR_LENGTH)
     int precision = 0;
     int scale = 0;
     bool nullable = true;
+    QString typeOwner; // the schema of an object or collection type
+    // An object's attributes in order, or a collection's element (one column named COLUMN_VALUE).
+    std::vector<ColumnInfo> children;
 };
 
 // While on, character columns report their size in characters rather than in bytes. The program switches it

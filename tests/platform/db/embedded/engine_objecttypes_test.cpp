@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include "platform/db/compositevalue.h"
+
 using namespace platform::db;
 
 TEST_F(EmbeddedTest, TypeHeadsAreShownInTheTypeViews)
@@ -45,4 +47,99 @@ TEST_F(EmbeddedTest, TypeHeadsAreShownInTheTypeViews)
     EXPECT_EQ(rows(*c, "SELECT TYPE_NAME, COLL_TYPE, ELEM_TYPE_NAME FROM USER_COLL_TYPES"),
         (QList<QStringList> { { "PHONES_T", "TABLE", "NUMBER" } }));
     EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TYPE BAD_T AS OBJECT (A NO_SUCH_T)"); }), 902);
+}
+
+// Object and collection columns: constructors store them, queries read them back whole or by attribute, and the
+// data layer describes them with their attributes or element.
+class ObjectColumnsTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        c = logon("SCOTT", "tiger");
+        exec(*c, "CREATE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5))");
+        exec(*c, "CREATE TYPE PERSON_T AS OBJECT (NAME VARCHAR2(10), HOME ADDR_T)");
+        exec(*c, "CREATE TYPE PHONES_T AS VARRAY(2) OF VARCHAR2(20)");
+        exec(*c, "CREATE TYPE VISITS_T AS TABLE OF DATE");
+        exec(*c,
+            "CREATE TABLE CUST (ID NUMBER, WHO PERSON_T, PHONES PHONES_T, VISITS VISITS_T) "
+            "NESTED TABLE VISITS STORE AS CUST_VISITS");
+        exec(*c,
+            "INSERT INTO CUST VALUES (1, PERSON_T('O''Hara', ADDR_T('Main St', 12345)), "
+            "PHONES_T('555-1234', '555-9876'), VISITS_T(DATE '2024-01-02', NULL))");
+        exec(*c, "INSERT INTO CUST VALUES (2, PERSON_T('Lee', NULL), PHONES_T(), NULL)");
+    }
+    std::unique_ptr<Connection> c;
+};
+
+TEST_F(ObjectColumnsTest, ValuesAreShownInTheirConstructorForm)
+{
+    EXPECT_EQ(rows(*c, "SELECT WHO, PHONES, VISITS FROM CUST ORDER BY ID"),
+        (QList<QStringList> { { "PERSON_T('O''Hara', ADDR_T('Main St', 12345))", "PHONES_T('555-1234', '555-9876')",
+                                  "VISITS_T('2024/01/02 00:00:00', NULL)" },
+            { "PERSON_T('Lee', NULL)", "PHONES_T()", "<null>" } }));
+    EXPECT_EQ(rows(*c, "SELECT C.WHO.NAME, C.WHO.HOME.ZIP FROM CUST C WHERE C.WHO.HOME.STREET LIKE 'Main%'"),
+        (QList<QStringList> { { "O'Hara", "12345" } }));
+    EXPECT_EQ(
+        rows(*c, "SELECT C.WHO.HOME.ZIP FROM CUST C ORDER BY ID"), (QList<QStringList> { { "12345" }, { "<null>" } }));
+    EXPECT_EQ(value(*c, "SELECT ADDR_T('x', 1.5) FROM DUAL"), "ADDR_T('x', 1.5)");
+    exec(*c, "UPDATE CUST C SET PHONES = PHONES_T('1') WHERE C.WHO.NAME = 'Lee'");
+    EXPECT_EQ(value(*c, "SELECT PHONES FROM CUST WHERE ID = 2"), "PHONES_T('1')");
+}
+
+TEST_F(ObjectColumnsTest, TheDataLayerDescribesAttributesAndElements)
+{
+    Query q(c.get());
+    q.setSql("SELECT WHO, PHONES, VISITS FROM CUST WHERE ID = 1");
+    q.open();
+    const ColumnInfo& who = q.field(0).info();
+    EXPECT_EQ(who.type, FieldType::Object);
+    EXPECT_EQ(who.typeName, "PERSON_T");
+    EXPECT_EQ(who.typeOwner, "SCOTT");
+    ASSERT_EQ(who.children.size(), 2u);
+    EXPECT_EQ(who.children[0].name, "NAME");
+    EXPECT_EQ(who.children[0].type, FieldType::String);
+    EXPECT_EQ(who.children[1].type, FieldType::Object);
+    ASSERT_EQ(who.children[1].children.size(), 2u);
+    EXPECT_EQ(who.children[1].children[1].name, "ZIP");
+    EXPECT_EQ(who.children[1].children[1].type, FieldType::Integer);
+    const CompositeValue* person = compositeOf(q.field(0).value());
+    ASSERT_TRUE(person);
+    ASSERT_EQ(person->items.size(), 2);
+    EXPECT_EQ(person->items[0], QVariant("O'Hara"));
+    const CompositeValue* home = compositeOf(person->items[1]);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->items[1].toLongLong(), 12345);
+
+    EXPECT_EQ(q.field(1).type(), FieldType::Array);
+    ASSERT_EQ(q.field(1).info().children.size(), 1u);
+    EXPECT_EQ(q.field(1).info().children[0].name, "COLUMN_VALUE");
+    EXPECT_EQ(compositeOf(q.field(1).value())->items, (QVariantList { "555-1234", "555-9876" }));
+
+    EXPECT_EQ(q.field(2).type(), FieldType::NestedTable);
+    EXPECT_EQ(q.field(2).info().children[0].type, FieldType::DateTime);
+    const CompositeValue* visits = compositeOf(q.field(2).value());
+    ASSERT_TRUE(visits);
+    EXPECT_EQ(visits->items.value(0).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    EXPECT_TRUE(visits->items.value(1).isNull());
+}
+
+TEST_F(ObjectColumnsTest, WrongConstructorsAndAttributesAreRefused)
+{
+    const struct
+    {
+        const char* sql;
+        int code;
+    } cases[] = {
+        { "INSERT INTO CUST (ID, WHO) VALUES (3, PERSON_T('x'))", 2315 },
+        { "INSERT INTO CUST (ID, PHONES) VALUES (3, PHONES_T('a', 'b', 'c'))", 22909 },
+        { "SELECT C.WHO.AGE FROM CUST C", 904 },
+        { "SELECT C.WHO.NAME.FIRST FROM CUST C", 904 },
+        { "CREATE TABLE T2 (V VISITS_T)", 22913 },
+        { "CREATE TABLE T3 (P PHONES_T) NESTED TABLE P STORE AS T3_P", 22912 },
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(oraCode([&] { exec(*c, t.sql); }), t.code) << t.sql;
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CUST"), "2");
 }

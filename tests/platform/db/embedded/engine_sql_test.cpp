@@ -148,16 +148,16 @@ TEST_F(EmbeddedTest, BindsAreMatchedByName)
     EXPECT_EQ(q.field(0).asInteger(), 5);
 }
 
-TEST_F(EmbeddedTest, AColumnOfAnObjectTypeCannotBeHandedOver)
+TEST_F(EmbeddedTest, AColumnOfAnObjectTypeNamesItsTypeAndOwner)
 {
     auto c = logon("SALES", "sales");
     exec(*c, "CREATE TABLE SITES (ID NUMBER PRIMARY KEY, ADDRESS ADDRESS_T)");
-    EXPECT_EQ(
-        value(*c, "SELECT DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'SITES' AND COLUMN_NAME = 'ADDRESS'"),
-        "SALES.ADDRESS_T");
-    EXPECT_EQ(
-        errorText([&] { rows(*c, "SELECT ID, ADDRESS FROM SITES"); }), "扱うことのできないデータ型が含まれています");
-    EXPECT_EQ(rows(*c, "SELECT ID FROM SITES").size(), 0);
+    EXPECT_EQ(rows(*c,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_TYPE_MOD, DATA_TYPE_OWNER FROM USER_TAB_COLUMNS WHERE "
+                  "TABLE_NAME = 'SITES' ORDER BY COLUMN_ID"),
+        (QList<QStringList> { { "ID", "NUMBER", "<null>", "<null>" }, { "ADDRESS", "ADDRESS_T", "<null>", "SALES" } }));
+    exec(*c, "INSERT INTO SITES VALUES (1, ADDRESS_T('東京都', '千代田区'))");
+    EXPECT_EQ(value(*c, "SELECT ADDRESS FROM SITES"), "ADDRESS_T('東京都', '千代田区')");
     EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE BAD (A NO_SUCH_TYPE)"); }), 902);
 }
 

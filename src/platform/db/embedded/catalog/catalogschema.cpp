@@ -350,6 +350,11 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     ", 'LOBINDEX', 'ASSM', T.TABLESPACE_NAME, 65536, 65536, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM               \
     ") S LEFT JOIN " KL_TABLESPACE_EXTENTS
 
+// DATA_TYPE, DATA_TYPE_MOD and DATA_TYPE_OWNER: a column of an object or collection type keeps its type as
+// "OWNER.NAME", which the views show apart.
+#define KL_COLUMN_TYPE                                                                                                 \
+    "CASE WHEN INSTR(C.DATA_TYPE, '.') > 0 THEN SUBSTR(C.DATA_TYPE, INSTR(C.DATA_TYPE, '.') + 1) ELSE C.DATA_TYPE "    \
+    "END, NULL, CASE WHEN INSTR(C.DATA_TYPE, '.') > 0 THEN SUBSTR(C.DATA_TYPE, 1, INSTR(C.DATA_TYPE, '.') - 1) END"
 #define KL_COLUMNS_COLUMNS                                                                                             \
     "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), "              \
     "DATA_TYPE_MOD VARCHAR2(3), DATA_TYPE_OWNER VARCHAR2(128), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, "            \
@@ -363,7 +368,7 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     ", HIDDEN_COLUMN VARCHAR2(3), VIRTUAL_COLUMN VARCHAR2(3), SEGMENT_COLUMN_ID NUMBER, INTERNAL_COLUMN_ID NUMBER, "   \
     "USER_GENERATED VARCHAR2(3)"
 #define KL_COLUMNS_ITEMS                                                                                               \
-    "O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, C.DATA_TYPE, NULL, NULL, C.DATA_LENGTH, C.DATA_PRECISION, "                \
+    "O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, " KL_COLUMN_TYPE ", C.DATA_LENGTH, C.DATA_PRECISION, "                     \
     "C.DATA_SCALE, C.NULLABLE, CASE WHEN C.HIDDEN_COLUMN = 'NO' THEN C.COLUMN_ID END, LENGTH(C.DATA_DEFAULT), "        \
     "C.DATA_DEFAULT, S.NUM_DISTINCT, S.LOW_VALUE, S.HIGH_VALUE, S.DENSITY, S.NUM_NULLS, S.NUM_BUCKETS, "               \
     "S.LAST_ANALYZED, S.SAMPLE_SIZE, CASE WHEN C.DATA_TYPE IN ('CHAR','VARCHAR2','CLOB','LONG') THEN 'CHAR_CS' WHEN "  \

@@ -398,7 +398,7 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
         // A virtual column without a type takes its expression's once the table's columns are known.
         t = describeType(column.hasType ? column.type : QStringLiteral("VARCHAR2(4000)"));
     } catch (const DatabaseError&) {
-        // An object type: kept by name; the data layer reports it as a type it cannot hand over.
+        // An object or collection type: kept as "OWNER.NAME".
         t.text = t.dataType = column.type;
     }
     Statement insert(m_db,
@@ -732,7 +732,9 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     Translation ctas;
     PhysicalAttributes attributes;
     std::optional<PartitioningClause> partitioning;
-    const ClauseReader readPartitions = [&](TokenStream& t) { return readPartitioning(t, partitioning); };
+    QHash<QString, QString> nestedStorage;
+    const ClauseReader readPartitions
+        = [&](TokenStream& t) { return readNestedTableClause(t, nestedStorage) || readPartitioning(t, partitioning); };
     if (in.peekWord(u"AS") || columns.empty()) {
         attributes = readPhysicalClauses(in, true, readPartitions);
         in.expectWord(u"AS");
@@ -759,6 +761,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         if (!c.hasType && c.virtualText.isEmpty())
             raise(ora::kInvalidDatatype);
     }
+    checkNestedTables(columns, nestedStorage);
     const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
     Statement table(m_db,
         QStringLiteral("INSERT INTO KL$TABLES(OBJECT_ID, TEMPORARY, DURATION, TABLESPACE_NAME, LOGGING) VALUES "

@@ -4,6 +4,8 @@
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/ast.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace platform::db::embedded {
@@ -120,6 +122,11 @@ private:
     void recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser);
     void storeSystemTrigger(
         TokenStream& in, qint64 id, const QString& timing, const QStringList& events, qsizetype nameStart);
+    // NESTED TABLE column STORE AS name [RETURN [AS] LOCATOR|VALUE] [(...)]: the storage name by column.
+    static bool readNestedTableClause(TokenStream& in, QHash<QString, QString>& storage);
+    // Each nested-table column names its storage and each storage names a nested-table column (ORA-22913,
+    // ORA-22912).
+    void checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, QString>& storage);
     void dropStoredUnit(TokenStream& in, const QString& kind);
     // ALTER ... COMPILE, and ALTER TRIGGER ... ENABLE | DISABLE.
     void alterStoredUnit(TokenStream& in, const QString& kind);

@@ -7,6 +7,9 @@
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/sql/usertypes.h"
+
+#include <QSet>
 
 namespace platform::db::embedded {
 
@@ -172,6 +175,46 @@ void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser
         supertypeOwner.isEmpty() ? QVariant() : QVariant(supertypeOwner),
         supertypeName.isEmpty() ? QVariant() : QVariant(supertypeName), inheritedMethods + methods, methods);
     type.exec();
+}
+
+bool DdlExecutor::readNestedTableClause(TokenStream& in, QHash<QString, QString>& storage)
+{
+    if (!in.acceptWords({ "NESTED", "TABLE" }))
+        return false;
+    const QString column = in.expectName();
+    in.expectWord(u"STORE");
+    in.expectWord(u"AS");
+    storage.insert(column, in.expectName());
+    if (in.acceptWord(u"RETURN")) {
+        in.acceptWord(u"AS");
+        if (!in.acceptWord(u"LOCATOR"))
+            in.expectWord(u"VALUE");
+    }
+    if (in.peekSymbol(u"(")) {
+        int depth = 0;
+        do {
+            depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
+            in.take();
+        } while (depth > 0 && !in.atEnd());
+    }
+    return true;
+}
+
+void DdlExecutor::checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, QString>& storage)
+{
+    QSet<QString> nested;
+    for (const ColumnSpec& c : columns) {
+        const std::optional<UserType> type = findUserType(m_db, c.type);
+        if (!type || !type->nestedTable)
+            continue;
+        if (!storage.contains(c.name))
+            raise(ora::kNestedTableStorageMissing);
+        nested.insert(c.name);
+    }
+    for (auto it = storage.cbegin(); it != storage.cend(); ++it) {
+        if (!nested.contains(it.key()))
+            raise(ora::kNotANestedTable);
+    }
 }
 
 } // namespace platform::db::embedded

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/usertypes.h"
 
 namespace platform::db::embedded {
 
@@ -48,7 +49,7 @@ EmbeddedCursor::EmbeddedCursor(Statement statement, const Translation& translati
         }
         if (type.isEmpty())
             type = storageClassType(m_pending ? sqlite3_column_type(m_statement.handle(), i) : SQLITE_TEXT);
-        m_columns.push_back(columnInfo(name, completeType(type)));
+        m_columns.push_back(describeColumn(sqlite3_db_handle(m_statement.handle()), name, completeType(type)));
         if (type == u"ROWID" && translation.target.id != 0)
             m_target.rowIdColumn = i;
     }
@@ -167,6 +168,8 @@ QVariant EmbeddedCursor::value(int column) const
     }
     if (isBytesType(type))
         return QByteArray(raw.bytes, raw.length);
+    if (isCompositeType(type))
+        return compositeValue(m_columns[size_t(column)], QString::fromUtf8(raw.bytes, raw.length));
     if (isDateType(type)) {
         if (const auto date = readStoredDate(raw.bytes, raw.length))
             return *date;

@@ -1305,6 +1305,10 @@ QString Translator::column(const Expr& e, const Scope& scope)
 {
     const QStringList& parts = e.parts;
     const QString last = parts.last();
+    if (parts.size() >= 3 && !findColumn(parts, scope)) {
+        if (const auto a = attribute(parts, scope))
+            return a->first;
+    }
     if (parts.size() >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
         ObjectRef seq;
         try {
@@ -1470,9 +1474,12 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
             .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
     }
-    if (const QStringList stored = e.parts.size() > 1 ? e.parts : QStringList { name };
-        !e.over && !e.distinct && isStoredFunction(stored))
-        return storedFunctionCall(stored, args(e, scope));
+    if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
+        if (const std::optional<UserType> type = constructedType(called))
+            return constructor(*type, e, scope);
+        if (isStoredFunction(called))
+            return storedFunctionCall(called, args(e, scope));
+    }
     QString sqlName = renamedFunctions().value(name, name);
     if (e.parts.size() > 1)
         sqlName = e.parts.join(u'_');
@@ -1504,6 +1511,63 @@ QString Translator::storedFunctionCall(const QStringList& name, const QString& a
     return QStringLiteral("KL_PLSQL_FN(%1, %2%3)")
         .arg(m_changesRows ? u"1" : u"0", quoteText(name.join(u'.')),
             arguments.isEmpty() ? QString() : QStringLiteral(", ") + arguments);
+}
+
+std::optional<UserType> Translator::constructedType(const QStringList& parts) const
+{
+    if (parts.size() > 2 || (parts.size() == 1 && isBuiltInFunction(m_catalog.db(), parts[0])))
+        return std::nullopt;
+    ObjectRef type;
+    try {
+        type = m_catalog.resolve(parts, m_who, QStringLiteral("EXECUTE"));
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+    if (type.type != u"TYPE")
+        return std::nullopt;
+    return findUserType(m_catalog.db(), type.owner + u'.' + type.name);
+}
+
+QString Translator::constructor(const UserType& type, const Expr& e, const Scope& scope)
+{
+    const qsizetype n = qsizetype(e.args.size());
+    if (!type.collection && n != type.attributeNames.size())
+        raise(ora::kIncorrectConstructorArguments);
+    if (type.upperBound && n > *type.upperBound)
+        raise(ora::kVarrayLimitExceeded);
+    QStringList values;
+    std::vector<bool> nested;
+    for (const auto& a : e.args) {
+        values.append(expr(*a, scope));
+        nested.push_back(isUserTypeDeclaration(typeOf(*a, scope)));
+    }
+    return constructorSql(type, values, nested);
+}
+
+std::optional<std::pair<QString, QString>> Translator::attribute(const QStringList& parts, const Scope& scope) const
+{
+    if (parts.size() < 3)
+        return std::nullopt;
+    const OutputColumn* base = findColumn(parts.mid(0, 2), scope);
+    if (!base || !isUserTypeDeclaration(base->type))
+        return std::nullopt;
+    QString type = base->type;
+    QString path = QStringLiteral("$");
+    for (qsizetype i = 2; i < parts.size(); ++i) {
+        const std::optional<UserType> object = findUserType(m_catalog.db(), type);
+        const qsizetype index = object && !object->collection ? object->attributeNames.indexOf(parts[i]) : -1;
+        if (index < 0) {
+            QStringList quoted;
+            for (const QString& part : parts.mid(0, i + 1))
+                quoted.append(quoteName(part));
+            raise(ora::kInvalidIdentifier, { quoted.join(u'.') });
+        }
+        path += QStringLiteral(".v[%1]").arg(index);
+        type = object->attributeTypes[index];
+    }
+    return std::pair {
+        QStringLiteral("json_extract(%1.%2, %3)").arg(quoteName(parts[0]), quoteName(parts[1]), quoteText(path)), type
+    };
 }
 
 bool Translator::isStoredFunction(const QStringList& parts) const
@@ -1787,6 +1851,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return QStringLiteral("VARCHAR2(128)");
         if (last == u"ROWID")
             return QStringLiteral("ROWID");
+        if (const auto a = attribute(e.parts, scope))
+            return a->second;
         return {};
     }
     case Expr::Kind::Binary: {
@@ -1871,6 +1937,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         }
         if (name == u"DECODE" && e.args.size() >= 3)
             return baseType(typeOf(*e.args[2], scope));
+        if (const std::optional<UserType> type = constructedType(e.parts.size() > 1 ? e.parts : QStringList { name }))
+            return type->qualifiedName();
         return {};
     }
     case Expr::Kind::Case:

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/sql/ast.h"
+#include "platform/db/embedded/sql/usertypes.h"
 
 #include <QHash>
 #include <QSet>
@@ -121,6 +122,11 @@ private:
     QString column(const Expr& e, const Scope& scope);
     // A call that names a stored PL/SQL function, standalone or in a package.
     bool isStoredFunction(const QStringList& parts) const;
+    // The object or collection type a call names, whose constructor it is.
+    std::optional<UserType> constructedType(const QStringList& parts) const;
+    QString constructor(const UserType& type, const Expr& e, const Scope& scope);
+    // alias.column.attribute[.attribute...]: the attribute of an object column, as SQL and as its declared type.
+    std::optional<std::pair<QString, QString>> attribute(const QStringList& parts, const Scope& scope) const;
     QString storedFunctionCall(const QStringList& name, const QString& arguments) const;
     QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
     QString orderKeys(const std::vector<OrderItem>& items, const Scope& scope);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/db/fieldtype.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace platform::db::embedded {
+
+// An object or collection type as the catalog keeps its head.
+struct UserType
+{
+    QString owner;
+    QString name;
+    bool collection = false;
+    bool nestedTable = false; // a collection declared AS TABLE OF, else a VARRAY
+    std::optional<qint64> upperBound; // a VARRAY's limit
+    QStringList attributeNames; // an object type's attributes in order
+    QStringList attributeTypes; // ... and their declarations ("VARCHAR2(30)", "SCOTT.ADDR_T")
+    QString elementType; // a collection's element declaration
+
+    QString qualifiedName() const { return owner + u'.' + name; }
+};
+
+// User types are declared as "OWNER.NAME"; the built-in types never hold a dot.
+inline bool isUserTypeDeclaration(const QString& declaration)
+{
+    return declaration.contains(u'.') && !declaration.startsWith(u"REF ");
+}
+
+// The type a declaration "OWNER.NAME" names; nullopt for a built-in type or a type that is not there.
+std::optional<UserType> findUserType(sqlite3* db, const QString& declaration);
+
+// The result column a value of the declared type gives: built-in types as columnInfo() describes them, object
+// types with their attributes and collections with their element as children.
+ColumnInfo describeColumn(sqlite3* db, const QString& name, const QString& declaration);
+
+// The SQLite expression that builds a stored value of the type from the SQL of its attributes or elements
+// (`nested`: which of them are objects or collections themselves).
+QString constructorSql(const UserType& type, const QStringList& values, const std::vector<bool>& nested);
+
+// A stored object or collection value handed to the data layer as a CompositeValue, its attributes and elements
+// converted as their columns describe them.
+QVariant compositeValue(const ColumnInfo& column, const QString& stored);
+
+} // namespace platform::db::embedded
