@@ -176,6 +176,7 @@ constexpr int kCannotDisableDependenciesExist = 2297;
 constexpr int kCannotValidateParentKeys = 2298;
 constexpr int kCannotValidateDuplicateKeys = 2299;
 constexpr int kInvalidAlterSessionOption = 2248;
+constexpr int kTypeHasDependants = 2303;
 constexpr int kIncorrectConstructorArguments = 2315;
 constexpr int kInvalidOrRedundantResource = 2376;
 constexpr int kInvalidResourceLimit = 2377;

@@ -238,6 +238,7 @@ const QHash<int, const char*>& texts()
         { ora::kRecursiveSqlError, "error occurred at recursive SQL level %1" },
         { ora::kTriggerInvalid, "trigger '%1' is invalid and failed re-validation" },
         { ora::kTableMutating, "table %1 is mutating, trigger/function may not see it" },
+        { ora::kTypeHasDependants, "cannot drop or replace a type with type or table dependents" },
         { ora::kIncorrectConstructorArguments, "incorrect number of arguments for default constructor" },
         { ora::kVarrayLimitExceeded, "exceeded maximum VARRAY limit" },
         { ora::kNotANestedTable, "specified column or attribute is not a nested table type" },

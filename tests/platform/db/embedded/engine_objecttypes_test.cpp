@@ -143,3 +143,55 @@ TEST_F(ObjectColumnsTest, WrongConstructorsAndAttributesAreRefused)
         EXPECT_EQ(oraCode([&] { exec(*c, t.sql); }), t.code) << t.sql;
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CUST"), "2");
 }
+
+// Types other types or tables use cannot be dropped or replaced; a type declared incomplete is completed later.
+TEST_F(ObjectColumnsTest, TypesInUseAreNotDroppedOrReplaced)
+{
+    const struct
+    {
+        const char* sql;
+        int code;
+    } cases[] = {
+        { "DROP TYPE ADDR_T", 2303 }, // an attribute of PERSON_T
+        { "DROP TYPE PHONES_T", 2303 }, // a column of CUST
+        { "DROP TYPE VISITS_T VALIDATE", 2303 },
+        { "CREATE OR REPLACE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30))", 2303 },
+        { "DROP TYPE PERSON_T FORCE", 3001 },
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(oraCode([&] { exec(*c, t.sql); }), t.code) << t.sql;
+    EXPECT_EQ(value(*c, "SELECT C.WHO.HOME.STREET FROM CUST C WHERE ID = 1"), "Main St");
+
+    exec(*c, "CREATE TYPE NODE_T");
+    exec(*c, "CREATE TYPE LINK_T AS OBJECT (NEXT REF NODE_T)");
+    exec(*c, "CREATE TYPE NODE_T AS OBJECT (LABEL VARCHAR2(10))");
+    EXPECT_EQ(value(*c, "SELECT INCOMPLETE || ATTRIBUTES FROM USER_TYPES WHERE TYPE_NAME = 'NODE_T'"), "NO1");
+    exec(*c, "CREATE TYPE LONE_T AS OBJECT (A NUMBER, NEXT REF LONE_T)");
+    exec(*c, "DROP TYPE LONE_T FORCE");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TYPES WHERE TYPE_NAME = 'LONE_T'"), "0");
+}
+
+// What the database does not keep of object types yet is refused, never accepted and dropped.
+TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
+{
+    exec(*c,
+        "CREATE TYPE NAMED_T AS OBJECT (N VARCHAR2(10), MEMBER FUNCTION LABEL RETURN VARCHAR2, "
+        "STATIC FUNCTION MAKE(N VARCHAR2) RETURN NAMED_T)");
+    exec(*c, "CREATE TABLE NAMES (X NAMED_T)");
+    const char* statements[] = {
+        "CREATE TABLE ADDRS OF ADDR_T",
+        "CREATE VIEW ADDRS_V OF ADDR_T WITH OBJECT IDENTIFIER (STREET) AS SELECT 'a', 1 FROM DUAL",
+        "ALTER TYPE ADDR_T ADD ATTRIBUTE (CITY VARCHAR2(20)) CASCADE",
+        "ALTER TYPE ADDR_T DROP ATTRIBUTE ZIP CASCADE",
+        "ALTER TYPE ADDR_T ADD MEMBER FUNCTION F RETURN NUMBER CASCADE",
+        "ALTER TYPE PHONES_T MODIFY LIMIT 5 CASCADE",
+        "SELECT N.X.LABEL() FROM NAMES N",
+        "SELECT NAMED_T.MAKE('a') FROM DUAL",
+        "SELECT COLUMN_VALUE FROM TABLE(SELECT PHONES FROM CUST WHERE ID = 1)",
+        "SELECT CAST(MULTISET(SELECT 'x' FROM DUAL) AS PHONES_T) FROM DUAL",
+    };
+    for (const char* sql : statements)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'ADDRS%'"), "0");
+    EXPECT_EQ(value(*c, "SELECT ATTRIBUTES || METHODS FROM USER_TYPES WHERE TYPE_NAME = 'ADDR_T'"), "20");
+}

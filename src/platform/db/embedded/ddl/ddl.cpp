@@ -705,6 +705,8 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"));
     if (!Catalog(m_db).userExists(owner))
         raise(ora::kNamedUserDoesNotExist, { owner });
+    if (in.peekWord(u"OF"))
+        raiseUnimplemented(QStringLiteral("object tables (CREATE TABLE ... OF)"));
     std::vector<ColumnSpec> columns;
     std::vector<Constraint> constraints;
     std::unique_ptr<Select> asSelect;
@@ -1255,6 +1257,8 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE ANY VIEW"));
+    if (in.peekWord(u"OF"))
+        raiseUnimplemented(QStringLiteral("object views (CREATE VIEW ... OF)"));
     QStringList aliases;
     if (in.acceptSymbol(u"(")) {
         do
@@ -1964,8 +1968,12 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     QString created;
     std::vector<qint64> dependants;
     if (existing) {
-        if (!orReplace)
+        // CREATE TYPE completes a type declared incomplete, which other types may already name.
+        const bool completes = kind == u"TYPE" && isIncompleteType(existing);
+        if (!orReplace && !completes)
             raise(ora::kNameAlreadyUsed);
+        if (kind == u"TYPE" && !completes && typeHasDependants(owner, name))
+            raise(ora::kTypeHasDependants);
         Statement c(m_db, QStringLiteral("SELECT CREATED FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
         c.bindAll(existing);
         c.step();
@@ -2127,12 +2135,20 @@ void DdlExecutor::dropStoredUnit(TokenStream& in, const QString& kind)
 {
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const bool force = kind == u"TYPE" && in.acceptWord(u"FORCE");
+    if (kind == u"TYPE" && !force)
+        in.acceptWord(u"VALIDATE");
     in.expectEnd();
     const qint64 id = findObject(owner, name, kind);
     if (id == 0)
         raise(ora::kObjectDoesNotExist, { name });
     if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY PROCEDURE")))
         raise(ora::kInsufficientPrivileges);
+    if (kind == u"TYPE" && typeHasDependants(owner, name)) {
+        if (force)
+            raiseUnimplemented(QStringLiteral("DROP TYPE ... FORCE of a type that tables or types use"));
+        raise(ora::kTypeHasDependants);
+    }
     if (kind == u"PACKAGE" || kind == u"TYPE") {
         if (const qint64 body = findObject(owner, name, kind + QStringLiteral(" BODY")))
             dropObject(body);
@@ -2158,6 +2174,8 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
         touch(id);
         return;
     }
+    if (kind == u"TYPE" && !in.peekWord(u"COMPILE") && !in.atEnd())
+        raiseUnimplemented(QStringLiteral("ALTER TYPE ") + in.peek().text);
     in.expectWord(u"COMPILE", ora::kMissingOrInvalidOption);
     in.acceptWord(u"DEBUG");
     const bool body = in.acceptWord(u"BODY");

@@ -127,6 +127,9 @@ private:
     // Each nested-table column names its storage and each storage names a nested-table column (ORA-22913,
     // ORA-22912).
     void checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, QString>& storage);
+    // Whether a table column, an attribute, a collection's element or a subtype is of the type.
+    bool typeHasDependants(const QString& owner, const QString& name) const;
+    bool isIncompleteType(qint64 id) const;
     void dropStoredUnit(TokenStream& in, const QString& kind);
     // ALTER ... COMPILE, and ALTER TRIGGER ... ENABLE | DISABLE.
     void alterStoredUnit(TokenStream& in, const QString& kind);

@@ -217,4 +217,25 @@ void DdlExecutor::checkNestedTables(const std::vector<ColumnSpec>& columns, cons
     }
 }
 
+bool DdlExecutor::typeHasDependants(const QString& owner, const QString& name) const
+{
+    // A type whose attributes refer to itself (REF) is not its own dependant.
+    Statement s(m_db,
+        QStringLiteral(
+            "SELECT 1 FROM KL$COLUMNS WHERE DATA_TYPE = ?1 || '.' || ?2 UNION ALL SELECT 1 FROM KL$TYPE_ATTRS A JOIN "
+            "KL$OBJECTS O ON O.OBJECT_ID = A.OBJECT_ID WHERE A.ATTR_TYPE_OWNER = ?1 AND A.ATTR_TYPE_NAME = ?2 AND "
+            "A.INHERITED = 'NO' AND NOT (O.OWNER = ?1 AND O.OBJECT_NAME = ?2) UNION ALL SELECT 1 FROM KL$COLL_TYPES "
+            "WHERE ELEM_TYPE_OWNER = ?1 AND ELEM_TYPE_NAME = ?2 UNION ALL SELECT 1 FROM KL$TYPES WHERE "
+            "SUPERTYPE_OWNER = ?1 AND SUPERTYPE_NAME = ?2 LIMIT 1"));
+    s.bindAll(owner, name);
+    return s.step();
+}
+
+bool DdlExecutor::isIncompleteType(qint64 id) const
+{
+    Statement s(m_db, QStringLiteral("SELECT 1 FROM KL$TYPES WHERE OBJECT_ID = ?1 AND INCOMPLETE = 'YES'"));
+    s.bindAll(id);
+    return s.step();
+}
+
 } // namespace platform::db::embedded

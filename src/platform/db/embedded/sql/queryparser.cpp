@@ -377,6 +377,8 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
         ref.subquery = parseSelect();
         m_in.expectSymbol(u")");
     } else {
+        if (m_in.peekWord(u"TABLE") && m_in.peekSymbol(u"(", 1))
+            raiseUnimplemented(QStringLiteral("TABLE(collection) in FROM"));
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
         ref.name = parseDottedName();
@@ -903,6 +905,8 @@ ExprPtr QueryParser::parsePrimary()
             }
             return finish(std::move(e), start);
         }
+        if (t.text == u"MULTISET" && m_in.peekSymbol(u"(", 1))
+            raiseUnimplemented(QStringLiteral("MULTISET"));
         if (t.text == u"CAST" && m_in.peekSymbol(u"(", 1)) {
             m_in.take();
             m_in.take();

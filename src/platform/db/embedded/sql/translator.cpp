@@ -1474,6 +1474,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
             .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
     }
+    if (isTypeMethodCall(e.parts, scope))
+        raiseUnimplemented(QStringLiteral("object type method ") + e.parts.join(u'.'));
     if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
@@ -1568,6 +1570,22 @@ std::optional<std::pair<QString, QString>> Translator::attribute(const QStringLi
     return std::pair {
         QStringLiteral("json_extract(%1.%2, %3)").arg(quoteName(parts[0]), quoteName(parts[1]), quoteText(path)), type
     };
+}
+
+bool Translator::isTypeMethodCall(const QStringList& parts, const Scope& scope) const
+{
+    if (parts.size() < 2)
+        return false;
+    const QStringList target = parts.mid(0, parts.size() - 1);
+    if (const OutputColumn* column = target.size() >= 2 ? findColumn(target, scope) : nullptr)
+        return isUserTypeDeclaration(column->type);
+    if (const auto a = attribute(target, scope))
+        return isUserTypeDeclaration(a->second);
+    try {
+        return m_catalog.resolve(target, m_who, QStringLiteral("EXECUTE")).type == u"TYPE";
+    } catch (const DatabaseError&) {
+        return false;
+    }
 }
 
 bool Translator::isStoredFunction(const QStringList& parts) const

@@ -122,6 +122,8 @@ private:
     QString column(const Expr& e, const Scope& scope);
     // A call that names a stored PL/SQL function, standalone or in a package.
     bool isStoredFunction(const QStringList& parts) const;
+    // alias.column[.attribute...].method(...) or type.method(...): a member or static method of an object type.
+    bool isTypeMethodCall(const QStringList& parts, const Scope& scope) const;
     // The object or collection type a call names, whose constructor it is.
     std::optional<UserType> constructedType(const QStringList& parts) const;
     QString constructor(const UserType& type, const Expr& e, const Scope& scope);
