@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include "platform/db/compositevalue.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recordwriter.h"
@@ -397,6 +398,8 @@ QString DataSet::displayText(const QVariant& value, int field) const
     if (value.isNull())
         return {};
     const FieldType type = m_fields[size_t(field)].column.type;
+    if (isCompositeType(type))
+        return compositeText(m_fields[size_t(field)].column, value);
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime d = value.toDateTime();
         if (type == FieldType::Timestamp)

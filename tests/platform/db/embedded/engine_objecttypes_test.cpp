@@ -1,6 +1,7 @@
 #include "embeddedfixture.h"
 
 #include "platform/db/compositevalue.h"
+#include "platform/db/dataset.h"
 
 using namespace platform::db;
 
@@ -123,6 +124,18 @@ TEST_F(ObjectColumnsTest, TheDataLayerDescribesAttributesAndElements)
     ASSERT_TRUE(visits);
     EXPECT_EQ(visits->items.value(0).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
     EXPECT_TRUE(visits->items.value(1).isNull());
+}
+
+TEST_F(ObjectColumnsTest, GridsShowTheConstructorForm)
+{
+    DataSet data;
+    data.query().setConnection(c.get());
+    data.query().setSql("SELECT ID, WHO, PHONES FROM CUST ORDER BY ID");
+    data.open();
+    ASSERT_EQ(data.recordCount(), 2);
+    EXPECT_EQ(data.displayText(0, 1), "PERSON_T('O''Hara', ADDR_T('Main St', 12345))");
+    EXPECT_EQ(data.displayText(0, 2), "PHONES_T('555-1234', '555-9876')");
+    EXPECT_EQ(data.displayText(1, 2), "PHONES_T()");
 }
 
 TEST_F(ObjectColumnsTest, WrongConstructorsAndAttributesAreRefused)
