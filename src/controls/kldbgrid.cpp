@@ -6,6 +6,7 @@
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
 
+#include "platform/db/compositerows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 
@@ -15,14 +16,18 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTransposeProxyModel>
+#include <QVBoxLayout>
 
 #include <cmath>
 
 using platform::db::Bookmark;
+using platform::db::CompositeRows;
 using platform::db::DataSet;
 using platform::db::DataSetState;
 using platform::db::FieldType;
@@ -483,7 +488,8 @@ public:
         const bool modifiable = field >= 0 && !m_grid.ReadOnly() && !(c && c->ReadOnly)
             && m_grid.dataSet()->fieldCanModify(field) && isTextKind(m_grid.dataSet()->field(field).column.type);
         editor->setReadOnly(!modifiable);
-        editor->setEllipsis(c && c->ButtonStyle == cbsEllipsis);
+        const bool opensRows = field >= 0 && CompositeRows::opensAsRows(m_grid.dataSet()->field(field).column);
+        editor->setEllipsis(c && (c->ButtonStyle == cbsEllipsis || (c->ButtonStyle == cbsAuto && opensRows)));
         if (field >= 0 && m_grid.dataSet()->field(field).column.type == FieldType::String)
             editor->setMaxLength(std::max(1, m_grid.dataSet()->field(field).size));
         editor->selectAll();
@@ -656,6 +662,36 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// TNestedGridWindow
+
+// The floating window of a grid that shows the rows inside one value of its owner's record, read from a dataset
+// of its own.
+class TNestedGridWindow : public QWidget
+{
+public:
+    TNestedGridWindow(TklDBGrid& owner, Bookmark record, int field)
+        : QWidget(&owner, Qt::Tool)
+        , m_record(record)
+        , m_field(field)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_grid = owner.makeNestedGrid(this));
+    }
+    ~TNestedGridWindow() override { m_grid->setDataSet(nullptr); }
+
+    bool shows(Bookmark record, int field) const { return record == m_record && field == m_field; }
+    TklDBGrid& grid() const { return *m_grid; }
+    DataSet& data() { return m_data; }
+
+private:
+    DataSet m_data;
+    TklDBGrid* m_grid;
+    Bookmark m_record;
+    int m_field;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
 // TklDBGrid
 
 TklDBGrid::TklDBGrid(bool transposed, QWidget* parent)
@@ -695,6 +731,7 @@ TklDBGrid::TklDBGrid(bool transposed, QWidget* parent)
         });
     });
     connect(&m_link, &TGridDataLink::activeChanged, this, [this](bool active) {
+        closeNestedGrids();
         m_selected.LinkActive(active);
         m_fieldStart = m_fieldEnd = 0;
         m_wholeRecords = false;
@@ -719,6 +756,7 @@ TklDBGrid::TklDBGrid(bool transposed, QWidget* parent)
 
 void TklDBGrid::setDataSet(DataSet* dataSet)
 {
+    closeNestedGrids();
     m_selected.LinkActive(false);
     if (this->dataSet())
         this->dataSet()->disconnect(this);
@@ -1296,7 +1334,77 @@ void TklDBGrid::fetchWhenNearEnd()
 
 void TklDBGrid::editButtonClicked()
 {
-    emit EditButtonClick();
+    if (isSignalConnected(QMetaMethod::fromSignal(&TklDBGrid::EditButtonClick))) {
+        emit EditButtonClick();
+        return;
+    }
+    RunCommand([&] { ShowPopupEditor(SelectedIndex()); });
+}
+
+// Nested grids
+
+bool TklDBGrid::ShowPopupEditor(int dataColumn, std::optional<QPoint> position)
+{
+    const int field = m_link.fieldIndex(dataColumn);
+    if (field < 0 || !linkActive() || dataSet()->current() < 0)
+        return false;
+    DataSet& data = *dataSet();
+    const platform::db::ColumnInfo& column = data.field(field).column;
+    if (!CompositeRows::opensAsRows(column))
+        return false;
+    const Bookmark record = data.currentBookmark();
+    for (const QPointer<TNestedGridWindow>& window : m_nestedWindows) {
+        if (window && window->shows(record, field) && window->grid().focusPolicy() != Qt::NoFocus) {
+            window->show();
+            window->raise();
+            window->grid().setFocus();
+            return true;
+        }
+    }
+    auto window = std::make_unique<TNestedGridWindow>(*this, record, field);
+    DataSet& rows = window->data();
+    rows.query().setConnection(data.query().connection());
+    rows.query().setResultSet(std::make_shared<CompositeRows>(column, data.value(data.current(), field)));
+    rows.setReadOnly(true);
+    rows.open();
+    TklDBGrid& grid = window->grid();
+    grid.setFont(font());
+    grid.setPalette(palette());
+    grid.setOptions(m_options);
+    (grid.m_transposed ? grid.verticalHeader() : grid.horizontalHeader())->setFont(TitleFont());
+    grid.setDataSet(&rows);
+    window->setWindowTitle(column.name);
+    window->setFont(font());
+    const QRect cell = visualRect(currentIndex());
+    window->move(position.value_or(viewport()->mapToGlobal(cell.isValid() ? cell.bottomRight() : QPoint())));
+    const QRect screen = this->screen()->availableGeometry();
+    const int right = columnsRight(grid);
+    window->resize(right > 0 && right < screen.width() / 2 ? right : screen.width() / 4, screen.height() / 4);
+    window->show();
+    m_nestedWindows.emplace_back(window.release());
+    return true;
+}
+
+int TklDBGrid::columnsRight(const TklDBGrid& grid)
+{
+    const QHeaderView* left = grid.verticalHeader();
+    return (left->isHidden() ? 0 : left->width()) + grid.horizontalHeader()->length() + 2 * grid.frameWidth();
+}
+
+QList<TklDBGrid*> TklDBGrid::NestedGrids() const
+{
+    QList<TklDBGrid*> grids;
+    for (const QPointer<TNestedGridWindow>& window : m_nestedWindows) {
+        if (window)
+            grids.append(&window->grid());
+    }
+    return grids;
+}
+
+void TklDBGrid::closeNestedGrids()
+{
+    for (const QPointer<TNestedGridWindow>& window : std::exchange(m_nestedWindows, {}))
+        delete window.data();
 }
 
 // Clipboard and records
@@ -1425,10 +1533,22 @@ TklDBGridV::TklDBGridV(QWidget* parent)
 {
 }
 
+TklDBGrid* TklDBGridV::makeNestedGrid(QWidget* parent) const
+{
+    return new TklDBGridV(parent);
+}
+
 TklDBGridH::TklDBGridH(QWidget* parent)
     : TklDBGrid(true, parent)
 {
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TklDBGridH::recordColumnResized);
+}
+
+TklDBGrid* TklDBGridH::makeNestedGrid(QWidget* parent) const
+{
+    auto* grid = new TklDBGridH(parent);
+    grid->setDefaultRecordWidth(m_recordWidth);
+    return grid;
 }
 
 void TklDBGridH::setDefaultRecordWidth(int width)

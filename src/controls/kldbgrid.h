@@ -10,8 +10,10 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
+class TNestedGridWindow;
 
 enum TDBGridOption : quint32 {
     dgEditing = 1 << 0,
@@ -221,7 +223,15 @@ public:
     bool isInBlock(int record, int dataColumn) const;
     bool drawCell(
         QPainter& painter, const QRect& rect, int record, int dataColumn, bool highlighted, QColor& background);
+    // The edit button: the EditButtonClick handler when one is connected, else ShowPopupEditor.
     void editButtonClicked();
+    // Opens the rows inside the current record's value of a VARRAY, nested-table or object column as a grid of
+    // their own, floating at the screen position (by default the current cell's bottom-right corner); when a
+    // grid of this one already shows them it is brought up instead. False for a column of any other kind.
+    // Throws DatabaseError when the rows cannot be read.
+    bool ShowPopupEditor(int dataColumn, std::optional<QPoint> position = {});
+    // The grids ShowPopupEditor opened that are still there.
+    QList<TklDBGrid*> NestedGrids() const;
 
 signals:
     void TitleClick(int dataColumn);
@@ -241,10 +251,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // A grid of this grid's kind for the rows ShowPopupEditor opens.
+    virtual TklDBGrid* makeNestedGrid(QWidget* parent) const = 0;
 
 private:
     friend class TDBGridInplaceEdit;
     friend class TDBGridDelegate;
+    friend class TNestedGridWindow;
 
     // Axis helpers: "record" moves and "field" moves whatever the grid's direction.
     void moveToField(int dataColumn, int direction);
@@ -262,6 +275,9 @@ private:
     void applyOptions();
     QString valueText(int record, int field) const;
     void showEditorOnCurrent();
+    void closeNestedGrids();
+    // The width the columns of a grid take up to the right edge of its last one.
+    static int columnsRight(const TklDBGrid& grid);
 
     bool m_transposed;
     TGridDataLink m_link;
@@ -279,6 +295,7 @@ private:
     Qt::KeyboardModifiers m_modifiers; // of the key or mouse press being handled
     QPointer<TDBGridInplaceEdit> m_editor;
     DrawCellHandler m_drawCell;
+    std::vector<QPointer<TNestedGridWindow>> m_nestedWindows;
 };
 
 // Records as rows: a title row and an indicator column.
@@ -291,6 +308,9 @@ public:
     int ColStart() const { return FieldStart(); }
     int ColEnd() const { return FieldEnd(); }
     TBookmarkList& SelectedRows() { return SelectedRecords(); }
+
+protected:
+    TklDBGrid* makeNestedGrid(QWidget* parent) const override;
 };
 
 // Records as columns: a title column at the left and the indicator row at the top; every record column has
@@ -306,6 +326,9 @@ public:
     TBookmarkList& SelectedCols() { return SelectedRecords(); }
     int DefaultColWidth() const { return m_recordWidth; }
     void setDefaultRecordWidth(int width) override;
+
+protected:
+    TklDBGrid* makeNestedGrid(QWidget* parent) const override;
 
 private:
     void recordColumnResized(int column, int oldWidth, int newWidth);

@@ -14,6 +14,7 @@
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
 
+#include "platform/db/compositerows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
+using platform::db::CompositeRows;
 using platform::db::DatabaseError;
 using platform::db::DataSet;
 using platform::db::FieldType;
@@ -462,7 +464,8 @@ void TfraData::setCellButtons()
             if (field < 0)
                 continue;
             const FieldType type = m_data.field(field).column.type;
-            const bool button = isLobKind(type) || isCharacterKind(type) || isDateKind(type);
+            const bool button = isLobKind(type) || isCharacterKind(type) || isDateKind(type)
+                || CompositeRows::opensAsRows(m_data.field(field).column);
             columns[c].ButtonStyle = button ? cbsEllipsis : cbsAuto;
         }
     }
@@ -643,6 +646,8 @@ void TfraData::EditCell()
     if (field < 0 || m_data.current() < 0)
         return;
     try {
+        if (visibleGrid().ShowPopupEditor(visibleGrid().SelectedIndex()))
+            return;
         EditStringValue(field);
         EditDateValue(field);
         EditLobValue(field);

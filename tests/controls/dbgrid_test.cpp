@@ -166,3 +166,61 @@ TEST_F(DBGridTest, CtrlDeleteAsksAndDeletesTheSelectedRecords)
     EXPECT_EQ(rows(*scott, "SELECT X FROM DT ORDER BY X"), (QList<QStringList> { { "1" }, { "3" } }));
     EXPECT_EQ(grid.SelectedRecords().Count(), 0);
 }
+
+TEST_F(DBGridTest, TheRowsInsideACollectionOpenInAGridOfTheirOwn)
+{
+    exec(*scott, "CREATE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5))");
+    exec(*scott, "CREATE TYPE ADDRS_T AS TABLE OF ADDR_T");
+    exec(*scott, "CREATE TYPE PHONES_T AS VARRAY(3) OF VARCHAR2(20)");
+    exec(*scott,
+        "CREATE TABLE HOMES (ID NUMBER, ADDRS ADDRS_T, PHONES PHONES_T) NESTED TABLE ADDRS STORE AS HOMES_ADDRS");
+    exec(*scott,
+        "INSERT INTO HOMES VALUES (1, ADDRS_T(ADDR_T('Main St', 12345), NULL, ADDR_T('通り', NULL)), "
+        "PHONES_T('555-1234', NULL))");
+    exec(*scott, "INSERT INTO HOMES VALUES (2, NULL, PHONES_T())");
+    open("SELECT ID, ADDRS, PHONES FROM HOMES ORDER BY ID");
+    grid.show();
+    auto rowsOf = [](DataSet& rows) {
+        QList<QStringList> texts;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            QStringList record;
+            for (int f = 0; f < rows.fieldCount(); ++f)
+                record.append(rows.isNull(r, f) ? "<null>" : rows.displayText(r, f));
+            texts.append(record);
+        }
+        return texts;
+    };
+
+    EXPECT_FALSE(grid.ShowPopupEditor(0));
+    EXPECT_TRUE(grid.NestedGrids().isEmpty());
+    ASSERT_TRUE(grid.ShowPopupEditor(1));
+    ASSERT_EQ(grid.NestedGrids().size(), 1);
+    DataSet& addrs = *grid.NestedGrids()[0]->dataSet();
+    EXPECT_EQ(addrs.field(0).column.name, "STREET");
+    EXPECT_EQ(addrs.field(1).column.name, "ZIP");
+    EXPECT_EQ(
+        rowsOf(addrs), (QList<QStringList> { { "Main St", "12345" }, { "<null>", "<null>" }, { "通り", "<null>" } }));
+    EXPECT_FALSE(addrs.canModify());
+    EXPECT_TRUE(grid.NestedGrids()[0]->window()->isVisible());
+
+    EXPECT_TRUE(grid.ShowPopupEditor(1));
+    EXPECT_EQ(grid.NestedGrids().size(), 1) << "the grid already showing the rows is brought up";
+
+    // Without an EditButtonClick handler the edit button opens the rows of the current cell.
+    grid.setSelectedIndex(2);
+    grid.editButtonClicked();
+    ASSERT_EQ(grid.NestedGrids().size(), 2);
+    DataSet& phones = *grid.NestedGrids()[1]->dataSet();
+    EXPECT_EQ(phones.field(0).column.name, "COLUMN_VALUE");
+    EXPECT_EQ(rowsOf(phones), (QList<QStringList> { { "555-1234" }, { "<null>" } }));
+
+    data.moveTo(1);
+    ASSERT_TRUE(grid.ShowPopupEditor(1));
+    ASSERT_TRUE(grid.ShowPopupEditor(2));
+    ASSERT_EQ(grid.NestedGrids().size(), 4);
+    EXPECT_EQ(grid.NestedGrids()[2]->dataSet()->recordCount(), 0) << "a null nested table has no rows";
+    EXPECT_EQ(grid.NestedGrids()[3]->dataSet()->recordCount(), 0);
+
+    data.close();
+    EXPECT_TRUE(grid.NestedGrids().isEmpty()) << "closing the owner's rows frees its nested grids";
+}

@@ -217,3 +217,21 @@ TEST(LobDialog, PicksThePageByTheValue)
         EXPECT_EQ(dialog.pagData->isTabVisible(dialog.pagData->indexOf(dialog.tabOther)), c.binaryField);
     }
 }
+
+TEST_F(ResultFrameTest, TheEditButtonOfACollectionColumnOpensItsRows)
+{
+    exec(*scott, "CREATE TYPE TAGS_T AS TABLE OF VARCHAR2(10)");
+    exec(*scott, "CREATE TABLE TAGGED (ID NUMBER, TAGS TAGS_T) NESTED TABLE TAGS STORE AS TAGGED_TAGS");
+    exec(*scott, "INSERT INTO TAGGED VALUES (1, TAGS_T('red', 'blue'))");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->TableName = "SCOTT.TAGGED";
+    run("SELECT T.*, ROWID FROM TAGGED T");
+    TklDBGrid& grid = frame->visibleGrid();
+    EXPECT_EQ(grid.Columns()[1].ButtonStyle, cbsEllipsis);
+    grid.setSelectedIndex(1);
+    frame->EditCell();
+    ASSERT_EQ(grid.NestedGrids().size(), 1);
+    const DataSet& tags = *grid.NestedGrids()[0]->dataSet();
+    ASSERT_EQ(tags.recordCount(), 2);
+    EXPECT_EQ(tags.displayText(1, 0), "blue");
+}
