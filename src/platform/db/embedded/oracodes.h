@@ -275,6 +275,7 @@ constexpr int kTooManyOpenLobs = 22290;
 constexpr int kVarrayLimitExceeded = 22909;
 constexpr int kNotANestedTable = 22912;
 constexpr int kNestedTableStorageMissing = 22913;
+constexpr int kObjectsWithoutOrder = 22950;
 constexpr int kMaterializedViewNotFound = 23401;
 constexpr int kRefreshGroupExists = 23403;
 constexpr int kRefreshGroupNotFound = 23404;

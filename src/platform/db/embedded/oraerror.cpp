@@ -243,6 +243,7 @@ const QHash<int, const char*>& texts()
         { ora::kVarrayLimitExceeded, "exceeded maximum VARRAY limit" },
         { ora::kNotANestedTable, "specified column or attribute is not a nested table type" },
         { ora::kNestedTableStorageMissing, "must specify table name for nested table column or attribute" },
+        { ora::kObjectsWithoutOrder, "cannot ORDER objects without MAP or ORDER method" },
         { ora::kCannotInTrigger, "cannot %1 in a trigger" },
         { ora::kActiveAutonomousTransaction, "active autonomous transaction detected and rolled back" },
         { ora::kPlsqlStorageError, "PL/SQL: storage error" },

@@ -50,6 +50,60 @@ TEST_F(EmbeddedTest, TypeHeadsAreShownInTheTypeViews)
     EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TYPE BAD_T AS OBJECT (A NO_SUCH_T)"); }), 902);
 }
 
+// Methods declared in a type's head, with SELF first for member methods and constructors, and inherited ones
+// shown again for the subtype.
+TEST_F(EmbeddedTest, MethodsAreShownInTheMethodViews)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TYPE RECT_T AS OBJECT (W NUMBER, H NUMBER, "
+        "CONSTRUCTOR FUNCTION RECT_T(SIDE NUMBER) RETURN SELF AS RESULT, "
+        "MEMBER FUNCTION AREA RETURN NUMBER, MEMBER PROCEDURE SCALE(F IN NUMBER), "
+        "STATIC FUNCTION UNIT RETURN RECT_T, ORDER MEMBER FUNCTION CMP(OTHER RECT_T) RETURN INTEGER, "
+        "FINAL MEMBER FUNCTION LABEL(PREFIX VARCHAR2 DEFAULT 'R', N OUT NUMBER) RETURN VARCHAR2 DETERMINISTIC, "
+        "PRAGMA RESTRICT_REFERENCES (AREA, WNDS)) NOT FINAL");
+    exec(*c, "CREATE TYPE SQUARE_T UNDER RECT_T (OVERRIDING MEMBER FUNCTION AREA RETURN NUMBER)");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TYPE_NAME, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, RESULTS, FINAL, INSTANTIABLE, "
+                  "OVERRIDING, INHERITED FROM USER_TYPE_METHODS ORDER BY TYPE_NAME, METHOD_NO"),
+        (QList<QStringList> { { "RECT_T", "1", "RECT_T", "PUBLIC", "2", "1", "NO", "YES", "NO", "NO" },
+            { "RECT_T", "2", "AREA", "PUBLIC", "1", "1", "NO", "YES", "NO", "NO" },
+            { "RECT_T", "3", "SCALE", "PUBLIC", "2", "0", "NO", "YES", "NO", "NO" },
+            { "RECT_T", "4", "UNIT", "PUBLIC", "0", "1", "NO", "YES", "NO", "NO" },
+            { "RECT_T", "5", "CMP", "ORDER", "2", "1", "NO", "YES", "NO", "NO" },
+            { "RECT_T", "6", "LABEL", "PUBLIC", "3", "1", "YES", "YES", "NO", "NO" },
+            { "SQUARE_T", "1", "RECT_T", "PUBLIC", "2", "1", "NO", "YES", "NO", "YES" },
+            { "SQUARE_T", "2", "AREA", "PUBLIC", "1", "1", "NO", "YES", "NO", "YES" },
+            { "SQUARE_T", "3", "SCALE", "PUBLIC", "2", "0", "NO", "YES", "NO", "YES" },
+            { "SQUARE_T", "4", "UNIT", "PUBLIC", "0", "1", "NO", "YES", "NO", "YES" },
+            { "SQUARE_T", "5", "CMP", "ORDER", "2", "1", "NO", "YES", "NO", "YES" },
+            { "SQUARE_T", "6", "LABEL", "PUBLIC", "3", "1", "YES", "YES", "NO", "YES" },
+            { "SQUARE_T", "7", "AREA", "PUBLIC", "1", "1", "NO", "YES", "YES", "NO" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT METHOD_NAME, PARAM_NO, PARAM_NAME, PARAM_MODE, PARAM_TYPE_OWNER, PARAM_TYPE_NAME, "
+                  "CHARACTER_SET_NAME FROM USER_METHOD_PARAMS WHERE TYPE_NAME = 'RECT_T' ORDER BY METHOD_NO, "
+                  "PARAM_NO"),
+        (QList<QStringList> { { "RECT_T", "1", "SELF", "IN OUT", "SCOTT", "RECT_T", "<null>" },
+            { "RECT_T", "2", "SIDE", "IN", "<null>", "NUMBER", "<null>" },
+            { "AREA", "1", "SELF", "IN", "SCOTT", "RECT_T", "<null>" },
+            { "SCALE", "1", "SELF", "IN OUT", "SCOTT", "RECT_T", "<null>" },
+            { "SCALE", "2", "F", "IN", "<null>", "NUMBER", "<null>" },
+            { "CMP", "1", "SELF", "IN", "SCOTT", "RECT_T", "<null>" },
+            { "CMP", "2", "OTHER", "IN", "SCOTT", "RECT_T", "<null>" },
+            { "LABEL", "1", "SELF", "IN", "SCOTT", "RECT_T", "<null>" },
+            { "LABEL", "2", "PREFIX", "IN", "<null>", "VARCHAR2", "CHAR_CS" },
+            { "LABEL", "3", "N", "OUT", "<null>", "NUMBER", "<null>" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT METHOD_NAME, RESULT_TYPE_OWNER, RESULT_TYPE_NAME FROM USER_METHOD_RESULTS WHERE TYPE_NAME "
+                  "= 'RECT_T' ORDER BY METHOD_NO"),
+        (QList<QStringList> { { "RECT_T", "SCOTT", "RECT_T" }, { "AREA", "<null>", "NUMBER" },
+            { "UNIT", "SCOTT", "RECT_T" }, { "CMP", "<null>", "INTEGER" }, { "LABEL", "<null>", "VARCHAR2" } }));
+    EXPECT_EQ(rows(*c, "SELECT TYPE_NAME, METHODS, LOCAL_METHODS FROM USER_TYPES ORDER BY TYPE_NAME"),
+        (QList<QStringList> { { "RECT_T", "6", "<null>" }, { "SQUARE_T", "7", "1" } }));
+    exec(*c, "DROP TYPE SQUARE_T");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_METHOD_PARAMS WHERE TYPE_NAME = 'SQUARE_T'"), "0");
+}
+
 // Object and collection columns: constructors store them, queries read them back whole or by attribute, and the
 // data layer describes them with their attributes or element.
 class ObjectColumnsTest : public EmbeddedTest
@@ -184,13 +238,132 @@ TEST_F(ObjectColumnsTest, TypesInUseAreNotDroppedOrReplaced)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TYPES WHERE TYPE_NAME = 'LONE_T'"), "0");
 }
 
+// Methods declared by a type's head and run from its body: called from SQL on a column's object or on the type,
+// from PL/SQL on variables, and used to compare and sort objects.
+class TypeMethodsTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        c = logon("SCOTT", "tiger");
+        exec(*c,
+            "CREATE TYPE SOLID_T AS OBJECT (LEN INTEGER, WTH INTEGER, HGT INTEGER, "
+            "MEMBER FUNCTION SURFACE RETURN INTEGER, MEMBER FUNCTION VOLUME RETURN INTEGER, "
+            "MEMBER PROCEDURE GROW(BY_HOW INTEGER), STATIC FUNCTION CUBE(SIDE INTEGER) RETURN SOLID_T, "
+            "MAP MEMBER FUNCTION SIZE_KEY RETURN NUMBER)");
+        exec(*c,
+            "CREATE TYPE BODY SOLID_T AS\n"
+            "  MEMBER FUNCTION SURFACE RETURN INTEGER IS\n"
+            "  BEGIN RETURN 2 * (LEN * WTH + LEN * HGT + WTH * HGT); END;\n"
+            "  MEMBER FUNCTION VOLUME RETURN INTEGER IS BEGIN RETURN LEN * WTH * HGT; END;\n"
+            "  MEMBER PROCEDURE GROW(BY_HOW INTEGER) IS\n"
+            "  BEGIN LEN := LEN + BY_HOW; SELF.WTH := SELF.WTH + BY_HOW; END;\n"
+            "  STATIC FUNCTION CUBE(SIDE INTEGER) RETURN SOLID_T IS BEGIN RETURN SOLID_T(SIDE, SIDE, SIDE); END;\n"
+            "  MAP MEMBER FUNCTION SIZE_KEY RETURN NUMBER IS BEGIN RETURN SELF.VOLUME(); END;\n"
+            "END;");
+        exec(*c, "CREATE TABLE BOXES (ID NUMBER, S SOLID_T)");
+        exec(*c, "INSERT INTO BOXES VALUES (1, SOLID_T(10, 10, 10))");
+        exec(*c, "INSERT INTO BOXES VALUES (2, SOLID_T(1, 2, 3))");
+        exec(*c, "INSERT INTO BOXES VALUES (3, SOLID_T.CUBE(2))");
+    }
+
+    QString dimensions(int id)
+    {
+        return value(*c,
+            QStringLiteral("SELECT B.S.LEN || ',' || B.S.WTH || ',' || B.S.HGT FROM BOXES B WHERE ID = %1").arg(id));
+    }
+
+    std::unique_ptr<Connection> c;
+};
+
+TEST_F(TypeMethodsTest, MethodsAreCalledFromSql)
+{
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'SOLID_T' AND OBJECT_TYPE = 'TYPE BODY'"),
+        "VALID");
+    EXPECT_EQ(rows(*c, "SELECT B.S.VOLUME(), B.S.SURFACE() FROM BOXES B WHERE ID = 1"),
+        (QList<QStringList> { { "1000", "600" } }));
+    EXPECT_EQ(dimensions(3), "2,2,2");
+    // The MAP method sorts and compares: volumes 1000, 6 and 8.
+    EXPECT_EQ(rows(*c, "SELECT ID FROM BOXES B ORDER BY B.S"), (QList<QStringList> { { "2" }, { "3" }, { "1" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BOXES A, BOXES B WHERE A.S < B.S"), "3");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BOXES A, BOXES B WHERE A.S = B.S"), "3");
+    const struct
+    {
+        const char* sql;
+        int code;
+    } errors[] = {
+        { "SELECT B.S.WEIGHT() FROM BOXES B", 904 },
+        { "SELECT SOLID_T.NOPE(1) FROM DUAL", 904 },
+        { "SELECT SOLID_T(1, 2) FROM DUAL", 2315 },
+    };
+    for (const auto& t : errors)
+        EXPECT_EQ(oraCode([&] { value(*c, t.sql); }), t.code) << t.sql;
+}
+
+TEST_F(TypeMethodsTest, PlsqlVariablesHoldObjects)
+{
+    exec(*c,
+        "CREATE FUNCTION TALLER(A SOLID_T, B SOLID_T) RETURN SOLID_T IS BEGIN IF A.HGT >= B.HGT THEN RETURN A; "
+        "END IF; RETURN B; END;");
+    exec(*c,
+        "DECLARE\n"
+        "  V SOLID_T := SOLID_T(2, 3, 4);\n"
+        "  C SOLID_T;\n"
+        "  EMPTY SOLID_T;\n"
+        "BEGIN\n"
+        "  V.GROW(1);\n"
+        "  INSERT INTO BOXES VALUES (4, V);\n"
+        "  C := SOLID_T.CUBE(5);\n"
+        "  INSERT INTO BOXES VALUES (5, TALLER(V, C));\n"
+        "  SELECT B.S INTO C FROM BOXES B WHERE ID = 1;\n"
+        "  V.HGT := C.VOLUME();\n"
+        "  IF EMPTY IS NULL THEN V.LEN := C.LEN + 1; END IF;\n"
+        "  INSERT INTO BOXES VALUES (6, V);\n"
+        "END;");
+    EXPECT_EQ(dimensions(4), "3,4,4");
+    EXPECT_EQ(dimensions(5), "5,5,5");
+    EXPECT_EQ(dimensions(6), "11,4,1000");
+    const struct
+    {
+        const char* block;
+        int code;
+    } errors[] = {
+        { "DECLARE V SOLID_T; BEGIN V.LEN := 1; END;", 6530 },
+        { "DECLARE V SOLID_T := SOLID_T(1, 2); BEGIN NULL; END;", 6550 },
+        { "DECLARE V SOLID_T := SOLID_T(1, 2, 3); BEGIN V.WEIGHT := 1; END;", 6550 },
+        { "DECLARE V SOLID_T := SOLID_T(1, 2, 3); N NUMBER; BEGIN N := V.WEIGHT(); END;", 6550 },
+    };
+    for (const auto& t : errors)
+        EXPECT_EQ(oraCode([&] { exec(*c, t.block); }), t.code) << t.block;
+}
+
+// A constructor the type declares (with SELF written out or not) replaces the attribute constructor for its
+// arguments; RETURN hands back SELF.
+TEST_F(TypeMethodsTest, DeclaredConstructorsFillInSelf)
+{
+    exec(*c,
+        "CREATE TYPE SHAPE AS OBJECT (NAME VARCHAR2(30), AREA NUMBER, "
+        "CONSTRUCTOR FUNCTION SHAPE(SELF IN OUT NOCOPY SHAPE, NAME VARCHAR2) RETURN SELF AS RESULT, "
+        "CONSTRUCTOR FUNCTION SHAPE(NAME VARCHAR2, SIDE NUMBER, SIDES NUMBER) RETURN SELF AS RESULT) NOT FINAL");
+    exec(*c,
+        "CREATE TYPE BODY SHAPE AS\n"
+        "  CONSTRUCTOR FUNCTION SHAPE(SELF IN OUT NOCOPY SHAPE, NAME VARCHAR2) RETURN SELF AS RESULT IS\n"
+        "  BEGIN SELF.NAME := NAME; SELF.AREA := 0; RETURN; END;\n"
+        "  CONSTRUCTOR FUNCTION SHAPE(NAME VARCHAR2, SIDE NUMBER, SIDES NUMBER) RETURN SELF AS RESULT IS\n"
+        "  BEGIN SELF.NAME := NAME; AREA := SIDE * SIDES; RETURN; END;\n"
+        "END;");
+    exec(*c, "CREATE TABLE SHAPES (ID NUMBER, S SHAPE)");
+    exec(*c, "INSERT INTO SHAPES VALUES (1, SHAPE('dot'))");
+    exec(*c, "INSERT INTO SHAPES VALUES (2, SHAPE('square', 5))");
+    exec(*c, "BEGIN INSERT INTO SHAPES VALUES (3, SHAPE('fence', 4, 3)); END;");
+    EXPECT_EQ(rows(*c, "SELECT X.S.NAME, X.S.AREA FROM SHAPES X ORDER BY ID"),
+        (QList<QStringList> { { "dot", "0" }, { "square", "5" }, { "fence", "12" } }));
+}
+
 // What the database does not keep of object types yet is refused, never accepted and dropped.
 TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {
-    exec(*c,
-        "CREATE TYPE NAMED_T AS OBJECT (N VARCHAR2(10), MEMBER FUNCTION LABEL RETURN VARCHAR2, "
-        "STATIC FUNCTION MAKE(N VARCHAR2) RETURN NAMED_T)");
-    exec(*c, "CREATE TABLE NAMES (X NAMED_T)");
     const char* statements[] = {
         "CREATE TABLE ADDRS OF ADDR_T",
         "CREATE VIEW ADDRS_V OF ADDR_T WITH OBJECT IDENTIFIER (STREET) AS SELECT 'a', 1 FROM DUAL",
@@ -198,8 +371,6 @@ TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
         "ALTER TYPE ADDR_T DROP ATTRIBUTE ZIP CASCADE",
         "ALTER TYPE ADDR_T ADD MEMBER FUNCTION F RETURN NUMBER CASCADE",
         "ALTER TYPE PHONES_T MODIFY LIMIT 5 CASCADE",
-        "SELECT N.X.LABEL() FROM NAMES N",
-        "SELECT NAMED_T.MAKE('a') FROM DUAL",
         "SELECT COLUMN_VALUE FROM TABLE(SELECT PHONES FROM CUST WHERE ID = 1)",
         "SELECT CAST(MULTISET(SELECT 'x' FROM DUAL) AS PHONES_T) FROM DUAL",
     };

@@ -4,6 +4,11 @@ namespace platform::db::embedded {
 
 namespace {
 
+// Character parameters and results are in the database character set.
+#define KL_CHARACTER_SET(type)                                                                                         \
+    "CASE WHEN " type " IN ('VARCHAR2', 'CHAR', 'CLOB', 'VARCHAR', 'LONG') THEN 'CHAR_CS' WHEN " type " IN "           \
+    "('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' END"
+
 #define KL_TYPES_COLUMNS                                                                                               \
     "OWNER VARCHAR2(128), TYPE_NAME VARCHAR2(128), TYPE_OID RAW(16), TYPECODE VARCHAR2(128), ATTRIBUTES NUMBER, "      \
     "METHODS NUMBER, PREDEFINED VARCHAR2(3), INCOMPLETE VARCHAR2(3), FINAL VARCHAR2(3), INSTANTIABLE VARCHAR2(3), "    \
@@ -39,6 +44,39 @@ namespace {
     "C.PRECISION, C.SCALE, CASE WHEN C.CHAR_USED IS NOT NULL THEN 'CHAR_CS' END, NULL, 'YES', C.CHAR_USED FROM "       \
     "KL$COLL_TYPES C JOIN KL$OBJECTS O ON O.OBJECT_ID = C.OBJECT_ID WHERE 1 = 1"
 
+#define KL_TYPE_METHODS_COLUMNS                                                                                        \
+    "OWNER VARCHAR2(128), TYPE_NAME VARCHAR2(128), METHOD_NAME VARCHAR2(128), METHOD_NO NUMBER, "                      \
+    "METHOD_TYPE VARCHAR2(6), PARAMETERS NUMBER, RESULTS NUMBER, FINAL VARCHAR2(3), INSTANTIABLE VARCHAR2(3), "        \
+    "OVERRIDING VARCHAR2(3), INHERITED VARCHAR2(3)"
+#define KL_TYPE_METHODS_SELECT                                                                                         \
+    "SELECT O.OWNER, O.OBJECT_NAME, M.METHOD_NAME, M.METHOD_NO, M.METHOD_TYPE, M.PARAMETERS, M.RESULTS, M.FINAL, "     \
+    "M.INSTANTIABLE, M.OVERRIDING, M.INHERITED FROM KL$TYPE_METHODS M JOIN KL$OBJECTS O ON O.OBJECT_ID = "             \
+    "M.OBJECT_ID WHERE 1 = 1"
+
+#define KL_METHOD_PARAMS_COLUMNS                                                                                       \
+    "OWNER VARCHAR2(128), TYPE_NAME VARCHAR2(128), METHOD_NAME VARCHAR2(128), METHOD_NO NUMBER, "                      \
+    "PARAM_NAME VARCHAR2(128), PARAM_NO NUMBER, PARAM_MODE VARCHAR2(6), PARAM_TYPE_MOD VARCHAR2(7), "                  \
+    "PARAM_TYPE_OWNER VARCHAR2(128), PARAM_TYPE_NAME VARCHAR2(128), CHARACTER_SET_NAME VARCHAR2(44)"
+#define KL_METHOD_PARAMS_SELECT                                                                                        \
+    "SELECT O.OWNER, O.OBJECT_NAME, M.METHOD_NAME, P.METHOD_NO, P.PARAM_NAME, P.PARAM_NO, P.PARAM_MODE, "              \
+    "P.PARAM_TYPE_MOD, P.PARAM_TYPE_OWNER, P.PARAM_TYPE_NAME, " KL_CHARACTER_SET(                                      \
+        "P.PARAM_TYPE_NAME") " FROM "                                                                                  \
+                             "KL$METHOD_PARAMS P JOIN KL$TYPE_METHODS M ON M.OBJECT_ID = P.OBJECT_ID AND M.METHOD_NO " \
+                             "= P.METHOD_NO JOIN "                                                                     \
+                             "KL$OBJECTS O ON O.OBJECT_ID = P.OBJECT_ID WHERE 1 = 1"
+
+#define KL_METHOD_RESULTS_COLUMNS                                                                                      \
+    "OWNER VARCHAR2(128), TYPE_NAME VARCHAR2(128), METHOD_NAME VARCHAR2(128), METHOD_NO NUMBER, "                      \
+    "RESULT_TYPE_MOD VARCHAR2(7), RESULT_TYPE_OWNER VARCHAR2(128), RESULT_TYPE_NAME VARCHAR2(128), "                   \
+    "CHARACTER_SET_NAME VARCHAR2(44)"
+#define KL_METHOD_RESULTS_SELECT                                                                                       \
+    "SELECT O.OWNER, O.OBJECT_NAME, M.METHOD_NAME, R.METHOD_NO, R.RESULT_TYPE_MOD, R.RESULT_TYPE_OWNER, "              \
+    "R.RESULT_TYPE_NAME, " KL_CHARACTER_SET(                                                                           \
+        "R.RESULT_TYPE_NAME") " FROM KL$METHOD_RESULTS R JOIN KL$TYPE_METHODS M "                                      \
+                              "ON M.OBJECT_ID = R.OBJECT_ID AND M.METHOD_NO = R.METHOD_NO JOIN KL$OBJECTS O ON "       \
+                              "O.OBJECT_ID = R.OBJECT_ID "                                                             \
+                              "WHERE 1 = 1"
+
 } // namespace
 
 const std::vector<DictionaryView>& typeViews()
@@ -47,6 +85,9 @@ const std::vector<DictionaryView>& typeViews()
         KL_FAMILY("TYPES", KL_TYPES_COLUMNS, KL_TYPES_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("TYPE_ATTRS", KL_TYPE_ATTRS_COLUMNS, KL_TYPE_ATTRS_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("COLL_TYPES", KL_COLL_TYPES_COLUMNS, KL_COLL_TYPES_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("TYPE_METHODS", KL_TYPE_METHODS_COLUMNS, KL_TYPE_METHODS_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("METHOD_PARAMS", KL_METHOD_PARAMS_COLUMNS, KL_METHOD_PARAMS_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("METHOD_RESULTS", KL_METHOD_RESULTS_COLUMNS, KL_METHOD_RESULTS_SELECT, KL_VISIBLE("O")),
     };
     return views;
 }

@@ -1104,7 +1104,8 @@ void DdlExecutor::dropObject(qint64 objectId)
     for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS",
-             "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES", "KL$REFRESH_CHILDREN" }) {
+             "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS",
+             "KL$METHOD_RESULTS", "KL$REFRESH_CHILDREN" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

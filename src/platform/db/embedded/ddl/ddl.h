@@ -120,6 +120,9 @@ private:
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
     // Object and collection types (ddltypes.cpp): the catalog rows of a type's head, read after its name.
     void recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser);
+    // One method of an object type's head: its kind, parameters (SELF first for member methods and constructors)
+    // and result.
+    void recordMethod(qint64 typeId, int methodNo, TokenStream& in, QueryParser& parser);
     void storeSystemTrigger(
         TokenStream& in, qint64 id, const QString& timing, const QStringList& events, qsizetype nameStart);
     // NESTED TABLE column STORE AS name [RETURN [AS] LOCATOR|VALUE] [(...)]: the storage name by column.
@@ -224,6 +227,8 @@ private:
     };
     TypeColumns readType(TokenStream& in, QueryParser& parser);
     static TypeColumns typeColumns(const QString& declared);
+    // A method parameter's or result's type: a user type, or a built-in type by its name.
+    TypeColumns readParameterType(TokenStream& in, QueryParser& parser);
     // Reads the storage and physical clauses to the end; the tablespace they name (ORA-00959), or empty.
     QString skipPhysicalClauses(TokenStream& in);
 

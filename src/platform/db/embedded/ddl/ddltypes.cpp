@@ -27,10 +27,33 @@ void skipItem(TokenStream& in)
     }
 }
 
+struct InheritanceFlags
+{
+    bool final;
+    bool instantiable;
+    bool overriding;
+};
+
+// [NOT] FINAL, [NOT] INSTANTIABLE and [NOT] OVERRIDING in any order, after a type's head or before a method.
+void readInheritanceFlags(TokenStream& in, InheritanceFlags& flags)
+{
+    for (;;) {
+        const bool negated = in.acceptWord(u"NOT");
+        if (in.acceptWord(u"FINAL"))
+            flags.final = !negated;
+        else if (in.acceptWord(u"INSTANTIABLE"))
+            flags.instantiable = !negated;
+        else if (in.acceptWord(u"OVERRIDING"))
+            flags.overriding = !negated;
+        else
+            return;
+    }
+}
+
 bool startsMethod(const TokenStream& in)
 {
     for (const char* word :
-        { "MEMBER", "STATIC", "MAP", "ORDER", "CONSTRUCTOR", "OVERRIDING", "FINAL", "INSTANTIABLE", "NOT", "PRAGMA" }) {
+        { "MEMBER", "STATIC", "MAP", "ORDER", "CONSTRUCTOR", "OVERRIDING", "FINAL", "INSTANTIABLE", "NOT" }) {
         if (in.peekWord(QString::fromLatin1(word)))
             return true;
     }
@@ -131,12 +154,27 @@ void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser
         copy.bindAll(id, super);
         copy.exec();
         attributes = sqlite3_changes(m_db);
+        execSql(m_db,
+            QStringLiteral(
+                "INSERT INTO KL$TYPE_METHODS(OBJECT_ID, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, RESULTS, "
+                "FINAL, "
+                "INSTANTIABLE, OVERRIDING, INHERITED) SELECT %1, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, "
+                "RESULTS, FINAL, INSTANTIABLE, OVERRIDING, 'YES' FROM KL$TYPE_METHODS WHERE OBJECT_ID = %2; "
+                "INSERT INTO KL$METHOD_PARAMS SELECT %1, METHOD_NO, PARAM_NO, PARAM_NAME, PARAM_MODE, PARAM_TYPE_MOD, "
+                "PARAM_TYPE_OWNER, PARAM_TYPE_NAME FROM KL$METHOD_PARAMS WHERE OBJECT_ID = %2; INSERT INTO "
+                "KL$METHOD_RESULTS SELECT %1, METHOD_NO, RESULT_TYPE_MOD, RESULT_TYPE_OWNER, RESULT_TYPE_NAME FROM "
+                "KL$METHOD_RESULTS WHERE OBJECT_ID = %2")
+                .arg(id)
+                .arg(super));
     }
     if (in.acceptSymbol(u"(")) {
         do {
+            if (in.peekWord(u"PRAGMA")) {
+                skipItem(in);
+                continue;
+            }
             if (startsMethod(in)) {
-                if (!in.peekWord(u"PRAGMA"))
-                    ++methods;
+                recordMethod(id, inheritedMethods + ++methods, in, parser);
                 skipItem(in);
                 continue;
             }
@@ -154,27 +192,113 @@ void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser
         } while (in.acceptSymbol(u","));
         in.expectSymbol(u")");
     }
-    bool final = true;
-    bool instantiable = true;
-    for (;;) {
-        const bool negated = in.acceptWord(u"NOT");
-        if (in.acceptWord(u"FINAL"))
-            final = !negated;
-        else if (in.acceptWord(u"INSTANTIABLE"))
-            instantiable = !negated;
-        else
-            break;
-    }
+    InheritanceFlags flags { true, true, false };
+    readInheritanceFlags(in, flags);
     in.acceptSymbol(u";");
     in.expectEnd();
     Statement type(m_db,
         QStringLiteral("INSERT INTO KL$TYPES(OBJECT_ID, TYPECODE, FINAL, INSTANTIABLE, SUPERTYPE_OWNER, "
                        "SUPERTYPE_NAME, METHODS, LOCAL_METHODS) VALUES (?1, 'OBJECT', ?2, ?3, ?4, ?5, ?6, ?7)"));
     const auto yesNo = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
-    type.bindAll(id, yesNo(final), yesNo(instantiable),
+    type.bindAll(id, yesNo(flags.final), yesNo(flags.instantiable),
         supertypeOwner.isEmpty() ? QVariant() : QVariant(supertypeOwner),
         supertypeName.isEmpty() ? QVariant() : QVariant(supertypeName), inheritedMethods + methods, methods);
     type.exec();
+}
+
+DdlExecutor::TypeColumns DdlExecutor::readParameterType(TokenStream& in, QueryParser& parser)
+{
+    TypeColumns c;
+    if (in.acceptWord(u"REF"))
+        c.modifier = QStringLiteral("REF");
+    const size_t start = in.position();
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    if (!in.peekSymbol(u"%") && findObject(owner, name, QStringLiteral("TYPE"))) {
+        c.owner = owner;
+        c.name = name;
+        return c;
+    }
+    // A built-in type by its first word: parameters and results have no length.
+    in.rewind(start);
+    const QString word = in.take().text;
+    c.name = word;
+    if (word == u"DOUBLE")
+        in.acceptWord(u"PRECISION");
+    return c;
+}
+
+void DdlExecutor::recordMethod(qint64 typeId, int methodNo, TokenStream& in, QueryParser& parser)
+{
+    InheritanceFlags flags { false, true, false };
+    readInheritanceFlags(in, flags);
+    QString methodType = QStringLiteral("PUBLIC");
+    if (in.peekWord(u"MAP") || in.peekWord(u"ORDER"))
+        methodType = in.take().text;
+    const bool member = in.acceptWord(u"MEMBER");
+    const bool constructor = !member && in.acceptWord(u"CONSTRUCTOR");
+    if (!member && !constructor)
+        in.expectWord(u"STATIC");
+    const bool function = in.acceptWord(u"FUNCTION");
+    if (!function)
+        in.expectWord(u"PROCEDURE");
+    const QString name = in.expectName();
+    Statement type(m_db, QStringLiteral("SELECT OWNER, OBJECT_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+    type.bindAll(typeId);
+    type.step();
+    const auto addParameter = [&](int no, const QString& paramName, const QString& mode, const TypeColumns& t) {
+        Statement p(m_db,
+            QStringLiteral(
+                "INSERT INTO KL$METHOD_PARAMS(OBJECT_ID, METHOD_NO, PARAM_NO, PARAM_NAME, PARAM_MODE, "
+                "PARAM_TYPE_MOD, PARAM_TYPE_OWNER, PARAM_TYPE_NAME) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+        p.bindAll(typeId, methodNo, no, paramName, mode, t.modifier, t.owner, t.name);
+        p.exec();
+    };
+    TypeColumns self;
+    self.owner = type.text(0);
+    self.name = type.text(1);
+    int parameters = 0;
+    const bool explicitSelf = in.peekSymbol(u"(") && in.peekWord(u"SELF", 1);
+    if ((member || constructor) && !explicitSelf)
+        addParameter(++parameters, QStringLiteral("SELF"),
+            function && !constructor ? QStringLiteral("IN") : QStringLiteral("IN OUT"), self);
+    if (in.acceptSymbol(u"(")) {
+        do {
+            const QString paramName = in.expectName();
+            QString mode = QStringLiteral("IN");
+            if (in.acceptWord(u"OUT"))
+                mode = QStringLiteral("OUT");
+            else if (in.acceptWord(u"IN") && in.acceptWord(u"OUT"))
+                mode = QStringLiteral("IN OUT");
+            in.acceptWord(u"NOCOPY");
+            addParameter(++parameters, paramName, mode, readParameterType(in, parser));
+            skipItem(in); // a default value
+        } while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    if (function) {
+        in.expectWord(u"RETURN");
+        TypeColumns result = self;
+        if (in.acceptWord(u"SELF")) {
+            in.expectWord(u"AS");
+            in.expectWord(u"RESULT");
+        } else {
+            result = readParameterType(in, parser);
+        }
+        Statement r(m_db,
+            QStringLiteral("INSERT INTO KL$METHOD_RESULTS(OBJECT_ID, METHOD_NO, RESULT_TYPE_MOD, RESULT_TYPE_OWNER, "
+                           "RESULT_TYPE_NAME) VALUES (?1, ?2, ?3, ?4, ?5)"));
+        r.bindAll(typeId, methodNo, result.modifier, result.owner, result.name);
+        r.exec();
+    }
+    const auto yesNo = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    Statement m(m_db,
+        QStringLiteral(
+            "INSERT INTO KL$TYPE_METHODS(OBJECT_ID, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, "
+            "RESULTS, FINAL, INSTANTIABLE, OVERRIDING, INHERITED) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+            "'NO')"));
+    m.bindAll(typeId, methodNo, name, methodType, parameters, function ? 1 : 0, yesNo(flags.final),
+        yesNo(flags.instantiable), yesNo(flags.overriding));
+    m.exec();
 }
 
 bool DdlExecutor::readNestedTableClause(TokenStream& in, QHash<QString, QString>& storage)

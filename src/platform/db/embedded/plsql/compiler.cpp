@@ -229,8 +229,33 @@ private:
     // The closing END [name]; of a unit, which nothing may follow.
     void expectUnitEnd();
     void compileSubprogramUnit(bool isFunction);
-    void compilePackage(bool body, const CompiledUnit* packageHead);
+    // A package's head or body; `kind` PACKAGE, or TYPE for an object type's body.
+    void compilePackage(bool body, const CompiledUnit* packageHead, const QString& kind = QStringLiteral("PACKAGE"));
     Subprogram* subprogramHeading(bool isFunction, bool nested);
+    // A package's or type's initialisation, which its unit-level names belong to.
+    Subprogram* unitMain();
+
+    // ---- object types ----
+    enum class MethodKind { None, Member, Static, Constructor };
+    MethodKind m_methodKind = MethodKind::None; // of the method whose heading is being read
+    // An object type's head: its attributes as a record type, and its methods' headings as a package head has them.
+    void compileObjectTypeHead();
+    // [NOT] FINAL | INSTANTIABLE | OVERRIDING, MAP | ORDER, then MEMBER | STATIC | CONSTRUCTOR before a method's
+    // PROCEDURE or FUNCTION in a type's head or body; None where no method starts.
+    MethodKind methodPrefix();
+    // The object type a schema TYPE names as its head declares it; Any for a collection or an incomplete type.
+    TypeSpec objectTypeOf(const ObjectRef& unit);
+    // The type whose head or body is compiled, under a key no identifier takes.
+    static QString selfTypeKey() { return QStringLiteral(" TYPE"); }
+    // An attribute named without SELF in a member method or constructor; nullptr where the name is no attribute.
+    ExprPtr selfAttribute(const Token& t);
+    // object.method(...): the method of the object's type called with the object as SELF.
+    ExprPtr methodCall(ExprPtr object, const TypeSpec& type, const Token& method);
+    // TYPE_NAME(...): the constructor the type's head declares for these arguments, or else the type's own.
+    ExprPtr constructorCall(const Token& t, const TypeSpec& type, std::vector<Argument> args);
+    // A member of an object type's head by name (`head` keeps another type's compiled head while it is used).
+    const Symbol* typeMember(const QString& objectType, const QString& name, std::shared_ptr<CompiledUnit>& head);
+    ExprPtr variable(const Token& t, const Symbol& symbol);
     void subprogramBody(Subprogram* sub);
 
     // ---- declarations ----
@@ -347,8 +372,11 @@ std::shared_ptr<CompiledUnit> Compiler::compile(const CompiledUnit* packageHead)
             const bool body = m_in.acceptWord(u"BODY");
             compilePackage(body, packageHead);
         } else if (first.isWord(u"TYPE")) {
-            // Object types keep their head in the catalog; their methods' bodies run when called.
-            m_unit->type = m_in.peekWord(u"BODY", 1) ? QStringLiteral("TYPE BODY") : QStringLiteral("TYPE");
+            m_in.take();
+            if (m_in.acceptWord(u"BODY"))
+                compilePackage(true, packageHead, QStringLiteral("TYPE"));
+            else
+                compileObjectTypeHead();
         } else if (first.isWord(u"TRIGGER")) {
             m_in.take();
             m_unit->type = QStringLiteral("TRIGGER");
@@ -518,9 +546,21 @@ void Compiler::compileSubprogramUnit(bool isFunction)
     m_unit->subprograms.push_back(std::move(holder));
 }
 
-void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
+Subprogram* Compiler::unitMain()
 {
-    m_unit->type = body ? QStringLiteral("PACKAGE BODY") : QStringLiteral("PACKAGE");
+    auto init = std::make_unique<Subprogram>();
+    Subprogram* main = init.get();
+    m_unit->subprograms.push_back(std::move(init));
+    m_unit->main = main;
+    main->unitName = m_unit->owner + u'.' + m_unit->name;
+    main->unitType = m_unit->type;
+    m_scope->owner = main;
+    return main;
+}
+
+void Compiler::compilePackage(bool body, const CompiledUnit* packageHead, const QString& kind)
+{
+    m_unit->type = body ? kind + QStringLiteral(" BODY") : kind;
     const QString name = expectName();
     m_unit->name = m_in.acceptSymbol(u".") ? expectName() : name;
     while (m_in.peekWord(u"AUTHID") || m_in.peekWord(u"ACCESSIBLE")) {
@@ -532,13 +572,7 @@ void Compiler::compilePackage(bool body, const CompiledUnit* packageHead)
     }
     if (!m_in.acceptWord(u"IS") && !m_in.acceptWord(u"AS"))
         syntaxError(QStringLiteral("is as"));
-    auto init = std::make_unique<Subprogram>();
-    Subprogram* main = init.get();
-    m_unit->subprograms.push_back(std::move(init));
-    m_unit->main = main;
-    main->unitName = m_unit->owner + u'.' + m_unit->name;
-    main->unitType = m_unit->type;
-    m_scope->owner = main;
+    Subprogram* main = unitMain();
     auto declarationsBlock = std::make_unique<BlockStmt>();
     if (body)
         m_unit->references.append(m_unit->owner + u'.' + m_unit->name);
@@ -595,9 +629,30 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
     pushScope(sub);
     sub->parameters = parameterList(sub);
     popScope();
+    const Symbol* self = m_methodKind == MethodKind::None ? nullptr : lookup(selfTypeKey());
+    sub->constructor = m_methodKind == MethodKind::Constructor;
+    if (sub->constructor && !sub->parameters.empty() && sub->parameters.front().name == u"SELF")
+        sub->parameters.front().mode = Parameter::Mode::In;
+    if (self && m_methodKind != MethodKind::Static
+        && (sub->parameters.empty() || sub->parameters.front().name != u"SELF")) {
+        // A member function reads SELF and a member procedure changes it; a constructor fills in a blank one it is
+        // given, which goes back as its result.
+        Parameter p;
+        p.name = QStringLiteral("SELF");
+        p.mode = isFunction ? Parameter::Mode::In : Parameter::Mode::InOut;
+        p.type = self->type;
+        p.slot = sub->slotCount++;
+        sub->parameters.insert(sub->parameters.begin(), std::move(p));
+    }
     if (isFunction) {
         expectWord("RETURN");
-        sub->returnType = parseType();
+        if (self && sub->constructor && m_in.acceptWord(u"SELF")) {
+            expectWord("AS");
+            expectWord("RESULT");
+            sub->returnType = self->type;
+        } else {
+            sub->returnType = parseType();
+        }
     }
     for (;;) {
         if (m_in.acceptWord(u"DETERMINISTIC"))
@@ -642,7 +697,7 @@ void Compiler::subprogramBody(Subprogram* sub)
         Symbol symbol;
         symbol.slot = p.slot;
         symbol.type = p.type;
-        symbol.constant = p.mode == Parameter::Mode::In;
+        symbol.constant = p.mode == Parameter::Mode::In && !(sub->constructor && p.name == u"SELF");
         declare(m_in.peek(), p.name, symbol);
     }
     auto body = std::make_unique<BlockStmt>();
@@ -745,9 +800,15 @@ bool Compiler::declaration(BlockStmt* block, bool packageSpec)
         cursorDeclaration();
         return true;
     }
-    if (t.isWord(u"PROCEDURE") || t.isWord(u"FUNCTION")) {
-        m_in.take();
-        Subprogram* sub = subprogramHeading(t.isWord(u"FUNCTION"), true);
+    if (m_unit->type == u"TYPE BODY" && m_scope->owner == m_unit->main) {
+        m_methodKind = methodPrefix();
+        if (m_methodKind == MethodKind::None)
+            syntaxError(QStringLiteral("member static constructor map order end"));
+    }
+    if (m_in.peekWord(u"PROCEDURE") || m_in.peekWord(u"FUNCTION")) {
+        const bool isFunction = m_in.take().isWord(u"FUNCTION");
+        Subprogram* sub = subprogramHeading(isFunction, true);
+        m_methodKind = MethodKind::None;
         if (m_in.acceptSymbol(u";")) {
             sub->declaredOnly = true;
             return true;
@@ -1118,12 +1179,220 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
                 return it->type;
         }
     }
-    if (m_host && m_host->findUnit(parts).id) {
-        type.kind = TypeSpec::Kind::Any; // an object type of the schema
+    if (const ObjectRef unit = m_host ? m_host->findUnit(parts) : ObjectRef {}; unit.id) {
+        const QString key = unit.owner + u'.' + unit.name;
+        if (!m_unit->references.contains(key) && key != m_unit->owner + u'.' + m_unit->name)
+            m_unit->references.append(key);
+        const TypeSpec object = objectTypeOf(unit);
+        if (object.record)
+            return object;
+        type.kind = TypeSpec::Kind::Any; // a collection type of the schema
         return type;
     }
     undeclared(first, parts.join(u'.'));
     return type;
+}
+
+// ---- object types
+// ----------------------------------------------------------------------------------------------------
+
+void Compiler::compileObjectTypeHead()
+{
+    m_unit->type = QStringLiteral("TYPE");
+    const QString name = expectName();
+    m_unit->name = m_in.acceptSymbol(u".") ? expectName() : name;
+    Subprogram* main = unitMain();
+    main->body = std::make_unique<BlockStmt>();
+    // FORCE, OID '...', AUTHID and ACCESSIBLE BY come before the kind; the DDL has checked the head.
+    while (!m_in.atEnd() && !m_in.peekWord(u"AS") && !m_in.peekWord(u"IS") && !m_in.peekWord(u"UNDER"))
+        m_in.take();
+    auto record = std::make_shared<RecordType>();
+    QStringList names;
+    if (m_in.acceptWord(u"UNDER")) {
+        QStringList supertype = { expectName() };
+        if (m_in.acceptSymbol(u"."))
+            supertype.append(expectName());
+        const TypeSpec inherited = m_host ? objectTypeOf(m_host->findUnit(supertype)) : TypeSpec {};
+        if (inherited.record) {
+            names = *inherited.record->names;
+            record->fields = inherited.record->fields;
+        }
+    } else if (!m_in.atEnd()) {
+        m_in.take();
+        if (!m_in.acceptWord(u"OBJECT"))
+            return; // a collection type: its values stay as SQL gives them
+    }
+    if (m_in.atEnd())
+        return; // declared incomplete
+    TypeSpec self;
+    self.kind = TypeSpec::Kind::Record;
+    self.name = m_unit->name;
+    self.record = record;
+    record->objectType = main->unitName;
+    // Attributes come before methods, whose headings may name the type.
+    const auto declareSelf = [&] {
+        if (lookup(selfTypeKey()))
+            return;
+        record->names = std::make_shared<const QStringList>(names);
+        Symbol symbol;
+        symbol.kind = Symbol::Kind::Type;
+        symbol.type = self;
+        declare(m_in.peek(), selfTypeKey(), symbol);
+    };
+    if (m_in.acceptSymbol(u"(")) {
+        do {
+            if (const MethodKind kind = methodPrefix(); kind != MethodKind::None) {
+                declareSelf();
+                m_methodKind = kind;
+                const bool isFunction = m_in.take().isWord(u"FUNCTION");
+                subprogramHeading(isFunction, true)->declaredOnly = true;
+                m_methodKind = MethodKind::None;
+                continue;
+            }
+            if (m_in.acceptWord(u"PRAGMA")) {
+                int depth = 0;
+                while (!m_in.atEnd() && (depth > 0 || (!m_in.peekSymbol(u",") && !m_in.peekSymbol(u")")))) {
+                    const Token& t = m_in.take();
+                    depth += t.isSymbol(u"(") ? 1 : t.isSymbol(u")") ? -1 : 0;
+                }
+                continue;
+            }
+            names.append(expectName());
+            const bool reference = m_in.acceptWord(u"REF");
+            const TypeSpec attribute = parseType();
+            record->fields.push_back(reference ? TypeSpec {} : attribute);
+        } while (m_in.acceptSymbol(u","));
+        expectSymbol(")");
+    }
+    declareSelf();
+    m_unit->publicNames = m_scope->names;
+    for (auto& symbol : m_unit->publicNames)
+        symbol.package = main->unitName;
+}
+
+Compiler::MethodKind Compiler::methodPrefix()
+{
+    const size_t start = m_in.position();
+    while (m_in.acceptWord(u"NOT") || m_in.acceptWord(u"FINAL") || m_in.acceptWord(u"INSTANTIABLE")
+        || m_in.acceptWord(u"OVERRIDING") || m_in.acceptWord(u"MAP") || m_in.acceptWord(u"ORDER")) { }
+    MethodKind kind = MethodKind::None;
+    if (m_in.acceptWord(u"MEMBER"))
+        kind = MethodKind::Member;
+    else if (m_in.acceptWord(u"STATIC"))
+        kind = MethodKind::Static;
+    else if (m_in.acceptWord(u"CONSTRUCTOR"))
+        kind = MethodKind::Constructor;
+    if (kind == MethodKind::None || (!m_in.peekWord(u"FUNCTION") && !m_in.peekWord(u"PROCEDURE"))) {
+        m_in.rewind(start);
+        return MethodKind::None;
+    }
+    return kind;
+}
+
+TypeSpec Compiler::objectTypeOf(const ObjectRef& unit)
+{
+    TypeSpec any;
+    any.name = unit.name;
+    if (!unit.id || unit.type != u"TYPE")
+        return any;
+    if (unit.owner == m_unit->owner && unit.name == m_unit->name && m_unit->type.startsWith(u"TYPE")) {
+        const Symbol* self = lookup(selfTypeKey());
+        return self ? self->type : any;
+    }
+    // Types that name each other are read once on the way down.
+    static thread_local QSet<QString> reading;
+    const QString key = unit.owner + u'.' + unit.name;
+    if (reading.contains(key))
+        return any;
+    reading.insert(key);
+    const auto head = compileUnit(m_host->unitSource(unit.owner, unit.name, unit.type), unit.owner, m_host);
+    reading.remove(key);
+    const auto it = head->publicNames.constFind(selfTypeKey());
+    return it == head->publicNames.cend() ? any : it->type;
+}
+
+ExprPtr Compiler::variable(const Token& t, const Symbol& symbol)
+{
+    auto v = node<VarExpr>(t);
+    v->depth = symbol.depth;
+    v->slot = symbol.slot;
+    v->type = symbol.type;
+    return v;
+}
+
+ExprPtr Compiler::selfAttribute(const Token& t)
+{
+    const Symbol* self = lookup(QStringLiteral("SELF"));
+    if (!self || self->kind != Symbol::Kind::Variable || !self->type.record || !self->type.record->names
+        || self->type.record->objectType.isEmpty() || !self->type.record->names->contains(t.text))
+        return nullptr;
+    auto f = node<FieldExpr>(t);
+    f->base = variable(t, *self);
+    f->field = t.text;
+    Symbol attribute;
+    attribute.type = self->type.record->fields.at(size_t(self->type.record->names->indexOf(t.text)));
+    std::vector<Argument> none;
+    return variableChain(std::move(f), attribute, none);
+}
+
+ExprPtr Compiler::methodCall(ExprPtr object, const TypeSpec& type, const Token& method)
+{
+    std::shared_ptr<CompiledUnit> head;
+    const Symbol* declared = typeMember(type.record->objectType, method.text, head);
+    if (!declared || declared->kind != Symbol::Kind::Subprograms)
+        semanticError(method, 302, QStringLiteral("component '%1' must be declared").arg(method.text));
+    auto call = node<StoredCallExpr>(method);
+    call->name = type.record->objectType.split(u'.');
+    call->name.append(method.text);
+    call->args.push_back({ QString(), std::move(object) });
+    if (m_in.peekSymbol(u"(")) {
+        for (Argument& a : arguments())
+            call->args.push_back(std::move(a));
+    }
+    return call;
+}
+
+const Symbol* Compiler::typeMember(const QString& objectType, const QString& name, std::shared_ptr<CompiledUnit>& head)
+{
+    if (m_unit->type.startsWith(u"TYPE") && objectType == m_unit->owner + u'.' + m_unit->name)
+        return lookup(name);
+    if (!m_host)
+        return nullptr;
+    head = compileUnit(
+        m_host->unitSource(objectType.section(u'.', 0, 0), objectType.section(u'.', 1), QStringLiteral("TYPE")),
+        objectType.section(u'.', 0, 0), m_host);
+    const auto it = head->publicNames.constFind(name);
+    return it == head->publicNames.cend() ? nullptr : &*it;
+}
+
+ExprPtr Compiler::constructorCall(const Token& t, const TypeSpec& type, std::vector<Argument> args)
+{
+    const QStringList typeName = type.record->objectType.split(u'.');
+    std::shared_ptr<CompiledUnit> head;
+    const Symbol* declared = typeMember(type.record->objectType, typeName[1], head);
+    const auto fits = [&](const Subprogram* s) {
+        size_t required = 0;
+        for (const Parameter& p : s->parameters)
+            required += p.defaultValue ? 0 : 1;
+        return args.size() + 1 >= required && args.size() + 1 <= s->parameters.size();
+    };
+    auto blank = node<ConstructorExpr>(t);
+    blank->type = type;
+    if (declared && declared->kind == Symbol::Kind::Subprograms
+        && std::any_of(declared->overloads.begin(), declared->overloads.end(), fits)) {
+        // A constructor the head declares fills in a blank object given as SELF.
+        auto call = node<StoredCallExpr>(t);
+        call->name = typeName + QStringList { typeName[1] };
+        call->args.push_back({ QString(), std::move(blank) });
+        for (Argument& a : args)
+            call->args.push_back(std::move(a));
+        return call;
+    }
+    if (args.size() != type.record->fields.size())
+        semanticError(t, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(typeName[1]));
+    for (Argument& a : args)
+        blank->args.push_back(std::move(a.value));
+    return blank;
 }
 
 // ---- statements
@@ -1230,6 +1499,8 @@ StmtPtr Compiler::parseStatement()
             auto r = node<ReturnStmt>(t);
             if (!m_in.peekSymbol(u";"))
                 r->value = expression();
+            else if (const Symbol* self = m_scope->owner->constructor ? lookup(QStringLiteral("SELF")) : nullptr)
+                r->value = variable(t, *self);
             expectSymbol(";");
             result = std::move(r);
         } else if (w == u"GOTO") {
@@ -2273,7 +2544,14 @@ ExprPtr Compiler::nameExpression(bool)
     }
     QStringList parts = { t.text };
     Symbol* symbol = lookup(t.text);
-    if (symbol) {
+    if (!symbol) {
+        if (ExprPtr attribute = selfAttribute(t))
+            return attribute;
+    }
+    // Inside a type's head or body its name is its constructor, whichever constructors it declares.
+    const bool ownConstructor = symbol && symbol->kind == Symbol::Kind::Subprograms && m_unit->type.startsWith(u"TYPE")
+        && t.text == m_unit->name;
+    if (symbol && !ownConstructor) {
         ExprPtr base;
         switch (symbol->kind) {
         case Symbol::Kind::Variable: {
@@ -2389,6 +2667,9 @@ ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<
                     return m;
                 }
             }
+            if (type && type->record && !type->record->objectType.isEmpty() && type->record->names
+                && !type->record->names->contains(nameToken.text))
+                return methodCall(std::move(base), *type, nameToken);
             if (type && type->kind == TypeSpec::Kind::Record && type->record && type->record->names
                 && !type->record->names->isEmpty() && !type->record->names->contains(nameToken.text))
                 semanticError(nameToken, 302, QStringLiteral("component '%1' must be declared").arg(nameToken.text));
@@ -2454,6 +2735,10 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
             const QString key = unit.owner + u'.' + unit.name;
             if (!m_unit->references.contains(key))
                 m_unit->references.append(key);
+            if (unit.type == u"TYPE" && n == parts.size()) {
+                if (const TypeSpec type = objectTypeOf(unit); type.record)
+                    return constructorCall(t, type, std::move(args));
+            }
             if (unit.type == u"PACKAGE" && n < parts.size()) {
                 auto spec = compileUnit(m_host->unitSource(unit.owner, unit.name, unit.type), unit.owner, m_host);
                 const auto it = spec->publicNames.constFind(parts[n]);

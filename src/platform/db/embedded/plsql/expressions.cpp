@@ -424,6 +424,8 @@ Value StoredCallExpr::eval(Context& ctx) const
 
 Value ConstructorExpr::eval(Context& ctx) const
 {
+    if (type.record)
+        return constructedObject(ctx);
     Value v = initialValue(type);
     auto c = std::make_shared<Collection>();
     if (type.collection) {
@@ -438,6 +440,20 @@ Value ConstructorExpr::eval(Context& ctx) const
     c->extended = i;
     v.type = Value::Type::Collection;
     v.collection = c;
+    return v;
+}
+
+Value ConstructorExpr::constructedObject(Context& ctx) const
+{
+    // Without arguments: the blank object a declared constructor starts from.
+    Value v;
+    v.type = Value::Type::Record;
+    v.record = std::make_shared<Record>();
+    v.record->names = type.record->names;
+    v.record->objectType = type.record->objectType;
+    v.record->fields.resize(type.record->fields.size());
+    for (size_t i = 0; i < args.size() && i < type.record->fields.size(); ++i)
+        v.record->fields[i] = coerce(args[i]->eval(ctx).deepCopy(), type.record->fields[i], ctx);
     return v;
 }
 

@@ -204,6 +204,10 @@ struct ConstructorExpr : Expr
     TypeSpec type;
     std::vector<ExprPtr> args;
     Value eval(Context& ctx) const override;
+
+private:
+    // An object type's value from its attributes.
+    Value constructedObject(Context& ctx) const;
 };
 
 // Runs a call with its arguments: IN values, and OUT / IN OUT storage written back after the call.

@@ -37,6 +37,7 @@ struct RecordType
 {
     std::shared_ptr<const QStringList> names;
     std::vector<TypeSpec> fields;
+    QString objectType; // OWNER.NAME of a schema object type: its values are atomically NULL until constructed
 };
 
 struct CollectionType
@@ -155,6 +156,7 @@ struct Subprogram
     int line = 0;
     int column = 0;
     bool declaredOnly = false; // a forward declaration or package head entry
+    bool constructor = false; // an object type's constructor: SELF comes in blank and goes back as the result
     bool deterministic = false;
     bool pipelined = false;
     bool parallelEnabled = false;

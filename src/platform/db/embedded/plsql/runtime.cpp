@@ -3,6 +3,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/compiler.h"
+#include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QRegularExpression>
@@ -146,7 +147,7 @@ void Context::step(const Node& statement)
 Value initialValue(const TypeSpec& type)
 {
     Value v;
-    if (type.kind == TypeSpec::Kind::Record && type.record) {
+    if (type.kind == TypeSpec::Kind::Record && type.record && type.record->objectType.isEmpty()) {
         v.type = Value::Type::Record;
         v.record = std::make_shared<Record>();
         v.record->names = type.record->names;
@@ -173,6 +174,9 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             return v.type == Value::Type::Null && type.kind == TypeSpec::Kind::Record ? initialValue(type) : v;
         return v;
     }
+    if (type.kind == TypeSpec::Kind::Record && type.record && !type.record->objectType.isEmpty()
+        && v.type == Value::Type::Text)
+        return objectFromStored(v.s, type, ctx);
     switch (type.kind) {
     case TypeSpec::Kind::Any:
     case TypeSpec::Kind::Record:
@@ -319,8 +323,8 @@ std::shared_ptr<CompiledUnit> Runtime::compiled(const QString& owner, const QStr
         return it->second;
     std::shared_ptr<CompiledUnit> unit;
     m_host.revalidate(owner, name, type);
-    if (type == u"PACKAGE BODY") {
-        auto spec = compiled(owner, name, QStringLiteral("PACKAGE"));
+    if (type.endsWith(u" BODY")) {
+        auto spec = compiled(owner, name, type.section(u' ', 0, 0));
         const QString source = m_host.unitSource(owner, name, type);
         unit = source.isEmpty() ? nullptr : compileUnit(source, owner, &m_host, spec.get());
     } else {
@@ -345,7 +349,7 @@ Value& Runtime::serverVariable(const QString& name, const Value& initial)
     return it.value();
 }
 
-Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
+Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName, const QString& kind)
 {
     auto it = m_packages.find(qualifiedName);
     if (it != m_packages.end())
@@ -353,14 +357,15 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName)
     const QString owner = qualifiedName.section(u'.', 0, 0);
     const QString name = qualifiedName.section(u'.', 1);
     PackageState state;
-    state.packageHead = compiled(owner, name, QStringLiteral("PACKAGE"));
+    state.packageHead = compiled(owner, name, kind);
     if (!state.packageHead)
         raise(ora::kProgramUnitNotFound);
+    const QString described = kind.toLower() + QStringLiteral(" \"%1\".\"%2\"").arg(owner, name);
     if (!state.packageHead->valid())
-        raise(ora::kHasErrors, { QStringLiteral("package \"%1\".\"%2\"").arg(owner, name) });
-    state.body = compiled(owner, name, QStringLiteral("PACKAGE BODY"));
+        raise(ora::kHasErrors, { described });
+    state.body = compiled(owner, name, kind + QStringLiteral(" BODY"));
     if (state.body && !state.body->valid())
-        raise(ora::kHasErrors, { QStringLiteral("package body \"%1\".\"%2\"").arg(owner, name) });
+        raise(ora::kHasErrors, { kind.toLower() + QStringLiteral(" body \"%1\".\"%2\"").arg(owner, name) });
     const Subprogram* main = state.body ? state.body->main : state.packageHead->main;
     state.frame = std::make_unique<Frame>();
     state.frame->sub = main;
@@ -395,9 +400,10 @@ Runtime::StoredTarget Runtime::findStored(
         if (!unit.id)
             continue;
         const OwnerSchema schema(m_host, unit.owner);
-        if (unit.type == u"PACKAGE" && n == name.size() - 1) {
-            Frame* frame = packageFrame(ctx, unit.owner + u'.' + unit.name);
-            const auto spec = compiled(unit.owner, unit.name, QStringLiteral("PACKAGE"));
+        // A package's subprogram, or an object type's method.
+        if ((unit.type == u"PACKAGE" || unit.type == u"TYPE") && n == name.size() - 1) {
+            Frame* frame = packageFrame(ctx, unit.owner + u'.' + unit.name, unit.type);
+            const auto spec = compiled(unit.owner, unit.name, unit.type);
             const auto symbol = spec->publicNames.constFind(name[n]);
             if (symbol == spec->publicNames.cend() || symbol->kind != Symbol::Kind::Subprograms)
                 return {};

@@ -201,7 +201,7 @@ public:
     // The compiled form of a stored unit (the body's, for a package body with its head).
     std::shared_ptr<CompiledUnit> compiled(const QString& owner, const QString& name, const QString& type);
     // The state of a package in this session, created and initialised on first use.
-    Frame* packageFrame(Context& ctx, const QString& qualifiedName);
+    Frame* packageFrame(Context& ctx, const QString& qualifiedName, const QString& kind = QStringLiteral("PACKAGE"));
     // Forgets compiled units after DDL; package state is dropped with them.
     void catalogChanged();
     // The state of a package this session has already instantiated, or null.

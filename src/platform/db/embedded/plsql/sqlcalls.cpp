@@ -46,6 +46,12 @@ void setResult(sqlite3_context* ctx, const Value& v)
     case Value::Type::Null:
         sqlite3_result_null(ctx);
         return;
+    case Value::Type::Record:
+        if (v.record && !v.record->objectType.isEmpty()) {
+            sqlfn::resultText(ctx, v.toVariant().toString());
+            return;
+        }
+        [[fallthrough]];
     default:
         // Records, collections and cursors have no SQL form here.
         raise(ora::kPlsqlErrorInSql, { QStringLiteral("PLS-382: expression is of wrong type") });

@@ -501,7 +501,7 @@ void storeRow(Context& ctx, const std::vector<Value>& row, const std::shared_ptr
     if (into.size() == 1) {
         // One column into a record takes the record's first field; into a variable, the value itself.
         Value* v = target(ctx, *into[0]);
-        if (v->record && v->record->fields.size() == 1) {
+        if (v->record && v->record->fields.size() == 1 && v->record->objectType.isEmpty()) {
             v->record->fields[0] = row[0];
             return;
         }

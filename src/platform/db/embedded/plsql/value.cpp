@@ -1,6 +1,7 @@
 #include "platform/db/embedded/plsql/value.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QDateTime>
@@ -171,6 +172,10 @@ QVariant Value::toVariant() const
         }
         return list;
     }
+    case Type::Record:
+        if (record && !record->objectType.isEmpty())
+            return storedObject(*record);
+        [[fallthrough]];
     default:
         raise(ora::kPlsqlCompilationError,
             { QString(), QString(), QStringLiteral("PLS-00382: expression is of wrong type") });

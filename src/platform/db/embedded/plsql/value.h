@@ -76,6 +76,7 @@ struct Record
 {
     std::shared_ptr<const QStringList> names;
     std::vector<Value> fields;
+    QString objectType; // OWNER.NAME of a schema object type, whose values SQL keeps in their stored form
     int indexOf(const QString& name) const { return names ? int(names->indexOf(name)) : -1; }
 };
 

@@ -168,7 +168,7 @@ QVariant EmbeddedCursor::value(int column) const
     }
     if (isBytesType(type))
         return QByteArray(raw.bytes, raw.length);
-    if (isCompositeType(type))
+    if (isCompositeType(type) && !m_storedComposites)
         return compositeValue(m_columns[size_t(column)], QString::fromUtf8(raw.bytes, raw.length));
     if (isDateType(type)) {
         if (const auto date = readStoredDate(raw.bytes, raw.length))

@@ -27,6 +27,8 @@ public:
     // The bytes the value takes on the wire in Oracle's formats: a length byte for a null, 7 for a DATE, 11 for a
     // TIMESTAMP, one per two digits plus the exponent for a NUMBER, the bytes of a text or RAW.
     qint64 wireBytes(int column) const;
+    // Object and collection values come as the text SQL stores them in, for PL/SQL to read into its variables.
+    void keepStoredComposites() { m_storedComposites = true; }
 
 private:
     // A value of the current record as SQLite holds it, read in the form its column converts from. Text and
@@ -50,6 +52,7 @@ private:
     UpdateTarget m_target;
     bool m_pending = false; // the first row was read to learn the column types
     bool m_done = false;
+    bool m_storedComposites = false;
 };
 
 // A statement without a result (DML, DDL ...), carrying its row count.

@@ -634,8 +634,11 @@ std::unique_ptr<Cursor> EmbeddedSession::runQuery(
     if (translation.forUpdate)
         beginWrite(translation.noWait);
     Statement statement = prepare(translation, binds);
-    return std::make_unique<EmbeddedCursor>(std::move(statement), translation,
+    auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation,
         [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); });
+    if (binder)
+        cursor->keepStoredComposites();
+    return cursor;
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runDml(
@@ -851,8 +854,8 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
     const QString type = object.text(2);
     const QString schema = switchSchema(owner);
     std::shared_ptr<plsql::CompiledUnit> packageHead;
-    if (type == u"PACKAGE BODY")
-        packageHead = plsql::compileUnit(unitSource(owner, name, QStringLiteral("PACKAGE")), owner, this);
+    if (type == u"PACKAGE BODY" || type == u"TYPE BODY")
+        packageHead = plsql::compileUnit(unitSource(owner, name, type.section(u' ', 0, 0)), owner, this);
     const auto unit = plsql::compileUnit(unitSource(owner, name, type), owner, this, packageHead.get());
     switchSchema(schema);
     execSql(m_db, QStringLiteral("DELETE FROM KL$ERRORS WHERE OBJECT_ID = %1").arg(id));

@@ -389,6 +389,8 @@ QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& 
     QStringList parts;
     for (const OrderItem& item : items) {
         QString text = expr(*item.expr, scope);
+        if (const QString type = typeOf(*item.expr, scope); isUserTypeDeclaration(type))
+            text = objectOrderKey(type, text);
         if (item.descending)
             text += QStringLiteral(" DESC");
         const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
@@ -1474,8 +1476,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
             .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
     }
-    if (isTypeMethodCall(e.parts, scope))
-        raiseUnimplemented(QStringLiteral("object type method ") + e.parts.join(u'.'));
+    if (const std::optional<QString> call = typeMethodCall(e, scope))
+        return *call;
     if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
@@ -1533,6 +1535,16 @@ std::optional<UserType> Translator::constructedType(const QStringList& parts) co
 QString Translator::constructor(const UserType& type, const Expr& e, const Scope& scope)
 {
     const qsizetype n = qsizetype(e.args.size());
+    if (!type.collection && hasMethod(m_catalog.db(), type.qualifiedName(), type.name, int(n) + 1)) {
+        // A constructor the type declares for these arguments fills in a blank object given as SELF.
+        QStringList blank;
+        for (qsizetype i = 0; i < type.attributeNames.size(); ++i)
+            blank.append(QStringLiteral("NULL"));
+        QStringList arguments = { constructorSql(type, blank, std::vector<bool>(size_t(blank.size()), false)) };
+        if (n > 0)
+            arguments.append(args(e, scope));
+        return storedFunctionCall({ type.owner, type.name, type.name }, arguments.join(u", "));
+    }
     if (!type.collection && n != type.attributeNames.size())
         raise(ora::kIncorrectConstructorArguments);
     if (type.upperBound && n > *type.upperBound)
@@ -1572,20 +1584,70 @@ std::optional<std::pair<QString, QString>> Translator::attribute(const QStringLi
     };
 }
 
-bool Translator::isTypeMethodCall(const QStringList& parts, const Scope& scope) const
+std::optional<QString> Translator::typeMethodCall(const Expr& e, const Scope& scope)
 {
-    if (parts.size() < 2)
-        return false;
-    const QStringList target = parts.mid(0, parts.size() - 1);
-    if (const OutputColumn* column = target.size() >= 2 ? findColumn(target, scope) : nullptr)
-        return isUserTypeDeclaration(column->type);
-    if (const auto a = attribute(target, scope))
-        return isUserTypeDeclaration(a->second);
-    try {
-        return m_catalog.resolve(target, m_who, QStringLiteral("EXECUTE")).type == u"TYPE";
-    } catch (const DatabaseError&) {
-        return false;
+    if (e.parts.size() < 2)
+        return std::nullopt;
+    const QStringList target = e.parts.mid(0, e.parts.size() - 1);
+    QString self;
+    QString type;
+    if (const OutputColumn* column = target.size() == 2 ? findColumn(target, scope) : nullptr;
+        column && isUserTypeDeclaration(column->type)) {
+        self = quoteName(target[0]) + u'.' + quoteName(target[1]);
+        type = column->type;
+    } else if (const auto a = attribute(target, scope); a && isUserTypeDeclaration(a->second)) {
+        std::tie(self, type) = *a;
+    } else {
+        try {
+            const ObjectRef ref = m_catalog.resolve(target, m_who, QStringLiteral("EXECUTE"));
+            if (ref.type != u"TYPE")
+                return std::nullopt;
+            type = ref.owner + u'.' + ref.name;
+        } catch (const DatabaseError&) {
+            return std::nullopt;
+        }
     }
+    if (!hasMethod(m_catalog.db(), type, e.parts.last())) {
+        QStringList quoted;
+        for (const QString& part : e.parts)
+            quoted.append(quoteName(part));
+        raise(ora::kInvalidIdentifier, { quoted.join(u'.') });
+    }
+    QStringList arguments;
+    if (!self.isEmpty())
+        arguments.append(self);
+    if (!e.args.empty())
+        arguments.append(args(e, scope));
+    return storedFunctionCall(type.split(u'.') + QStringList { e.parts.last() }, arguments.join(u", "));
+}
+
+std::optional<QString> Translator::objectComparison(
+    const QString& op, const QString& type, const QString& left, const QString& right) const
+{
+    static const QSet<QString> comparisons = { "=", "<>", "!=", "<", ">", "<=", ">=" };
+    if (!comparisons.contains(op))
+        return std::nullopt;
+    const auto method = comparisonMethod(m_catalog.db(), type);
+    if (!method) {
+        // Without a method objects are equal when their attributes are.
+        if (op == u"=" || op == u"<>" || op == u"!=")
+            return std::nullopt;
+        raise(ora::kObjectsWithoutOrder);
+    }
+    const QStringList name = type.split(u'.') + QStringList { method->second };
+    if (method->first == u"MAP")
+        return QStringLiteral("(%1 %2 %3)").arg(storedFunctionCall(name, left), op, storedFunctionCall(name, right));
+    return QStringLiteral("(%1 %2 0)").arg(storedFunctionCall(name, left + QStringLiteral(", ") + right), op);
+}
+
+QString Translator::objectOrderKey(const QString& type, const QString& value) const
+{
+    const auto method = comparisonMethod(m_catalog.db(), type);
+    if (!method)
+        raise(ora::kObjectsWithoutOrder);
+    if (method->first != u"MAP")
+        raiseUnimplemented(QStringLiteral("ORDER BY of objects an ORDER method compares"));
+    return storedFunctionCall(type.split(u'.') + QStringList { method->second }, value);
 }
 
 bool Translator::isStoredFunction(const QStringList& parts) const
@@ -1676,6 +1738,10 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             static const QSet<QString> comparisons = { "=", "<>", "!=", "<", ">", "<=", ">=" };
             if (comparisons.contains(op))
                 return QStringLiteral("(KL_IV_KEY(%1) %2 KL_IV_KEY(%3))").arg(expr(l, scope), op, expr(r, scope));
+        }
+        if (isUserTypeDeclaration(lt) && lt == rt) {
+            if (const std::optional<QString> sql = objectComparison(op, lt, expr(l, scope), expr(r, scope)))
+                return *sql;
         }
         if (op == u"+" || op == u"-") {
             if (isDateType(lt) && isDateType(rt) && op == u"-")

@@ -122,8 +122,15 @@ private:
     QString column(const Expr& e, const Scope& scope);
     // A call that names a stored PL/SQL function, standalone or in a package.
     bool isStoredFunction(const QStringList& parts) const;
-    // alias.column[.attribute...].method(...) or type.method(...): a member or static method of an object type.
-    bool isTypeMethodCall(const QStringList& parts, const Scope& scope) const;
+    // alias.column[.attribute...].method(...) or type.method(...): the call of a member method with the object as
+    // SELF, or of a static method; nullopt for any other call (ORA-00904 for a method the type does not have).
+    std::optional<QString> typeMethodCall(const Expr& e, const Scope& scope);
+    // An object comparison through the type's MAP or ORDER method; nullopt for = and <> of objects without one
+    // (ORA-22950 for the other comparisons).
+    std::optional<QString> objectComparison(
+        const QString& op, const QString& type, const QString& left, const QString& right) const;
+    // What ORDER BY sorts objects by: their MAP method's value (ORA-22950 without one).
+    QString objectOrderKey(const QString& type, const QString& value) const;
     // The object or collection type a call names, whose constructor it is.
     std::optional<UserType> constructedType(const QStringList& parts) const;
     QString constructor(const UserType& type, const Expr& e, const Scope& scope);

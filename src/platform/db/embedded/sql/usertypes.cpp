@@ -107,6 +107,29 @@ std::optional<UserType> findUserType(sqlite3* db, const QString& declaration)
     return type;
 }
 
+bool hasMethod(sqlite3* db, const QString& declaration, const QString& method, std::optional<int> parameters)
+{
+    Statement s(db,
+        QStringLiteral("SELECT 1 FROM KL$TYPE_METHODS M JOIN KL$OBJECTS O ON O.OBJECT_ID = M.OBJECT_ID WHERE O.OWNER = "
+                       "?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'TYPE' AND M.METHOD_NAME = ?3 AND (?4 IS NULL OR "
+                       "M.PARAMETERS = ?4)"));
+    s.bindAll(declaration.section(u'.', 0, 0), declaration.section(u'.', 1), method,
+        parameters ? QVariant(*parameters) : QVariant());
+    return s.step();
+}
+
+std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const QString& declaration)
+{
+    Statement s(db,
+        QStringLiteral("SELECT M.METHOD_TYPE, M.METHOD_NAME FROM KL$TYPE_METHODS M JOIN KL$OBJECTS O ON O.OBJECT_ID "
+                       "= M.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'TYPE' AND "
+                       "M.METHOD_TYPE IN ('MAP', 'ORDER') ORDER BY M.INHERITED, M.METHOD_NO"));
+    s.bindAll(declaration.section(u'.', 0, 0), declaration.section(u'.', 1));
+    if (!s.step())
+        return std::nullopt;
+    return std::pair { s.text(0), s.text(1) };
+}
+
 ColumnInfo describeColumn(sqlite3* db, const QString& name, const QString& declaration)
 {
     const std::optional<UserType> type = findUserType(db, declaration);

@@ -35,6 +35,13 @@ inline bool isUserTypeDeclaration(const QString& declaration)
 // The type a declaration "OWNER.NAME" names; nullopt for a built-in type or a type that is not there.
 std::optional<UserType> findUserType(sqlite3* db, const QString& declaration);
 
+// Whether the object type "OWNER.NAME" has a method of the name (taking so many parameters, SELF included).
+bool hasMethod(
+    sqlite3* db, const QString& declaration, const QString& method, std::optional<int> parameters = std::nullopt);
+
+// The MAP or ORDER method that compares values of the object type "OWNER.NAME": {"MAP" | "ORDER", name}.
+std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const QString& declaration);
+
 // The result column a value of the declared type gives: built-in types as columnInfo() describes them, object
 // types with their attributes and collections with their element as children.
 ColumnInfo describeColumn(sqlite3* db, const QString& name, const QString& declaration);

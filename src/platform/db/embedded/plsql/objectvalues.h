@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/db/embedded/plsql/nodes.h"
+
+namespace platform::db::embedded::plsql {
+
+// Object values cross between PL/SQL and SQL in the form SQL keeps them in: {"t": "OWNER.NAME", "v": [attributes]},
+// an attribute that is an object itself nested the same way.
+
+// The stored form of a PL/SQL object value.
+QString storedObject(const Record& object);
+
+// A PL/SQL object value of the type from its stored form (ORA-06502 for text of another form or type).
+Value objectFromStored(const QString& stored, const TypeSpec& type, Context& ctx);
+
+} // namespace platform::db::embedded::plsql
