@@ -240,6 +240,50 @@ TEST_F(EmbeddedTest, ColumnsHoldWhatTheirTypesAllow)
     EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N52), CH FROM V WHERE N52 > 0"), (QList<QStringList> { { "114.29", "x   " } }));
 }
 
+TEST_F(EmbeddedTest, InsertSelectTakesStoredValuesAsTheyAreOnlyWhereTheyFit)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE SRC (N NUMBER(5,2), S VARCHAR2(6), SC VARCHAR2(3 CHAR), CH CHAR(3), R RAW(3))");
+    exec(*c, "INSERT INTO SRC VALUES (123.45, 'abcdef', '日本語', 'ab', '0A0B0C')");
+    exec(*c, "CREATE VIEW SRC_V AS SELECT CAST(N AS NUMBER(3)) N3 FROM SRC");
+    struct Case
+    {
+        QString type;
+        QString value;
+        QString expected; // the stored value as TO_CHAR shows it, or the error code
+    };
+    const QList<Case> cases = {
+        { "NUMBER(5,2)", "N FROM SRC", "123.45" },
+        { "NUMBER(7,3)", "N FROM SRC", "123.45" },
+        { "NUMBER(5,1)", "N FROM SRC", "123.5" },
+        { "NUMBER(4,2)", "N FROM SRC", "1438" },
+        { "NUMBER(3)", "CAST(N AS NUMBER(3)) FROM SRC", "123" },
+        { "NUMBER(3)", "N3 FROM SRC_V", "123" },
+        { "VARCHAR2(10)", "S FROM SRC", "abcdef" },
+        { "VARCHAR2(5)", "S FROM SRC", "12899" },
+        { "VARCHAR2(5)", "X.S FROM SRC X", "12899" },
+        { "VARCHAR2(3 CHAR)", "SC FROM SRC", "日本語" },
+        { "VARCHAR2(6)", "SC FROM SRC", "12899" },
+        { "CHAR(5)", "CH FROM SRC", "ab   " },
+        { "RAW(3)", "R FROM SRC", "0A0B0C" },
+        { "RAW(2)", "R FROM SRC", "12899" },
+    };
+    for (const Case& k : cases) {
+        exec(*c, "CREATE TABLE DST (V " + k.type + ")");
+        const int code = oraCode([&] { exec(*c, "INSERT INTO DST SELECT " + k.value); });
+        const QString stored = code != 0 ? QString::number(code)
+            : k.type.startsWith("RAW")   ? value(*c, "SELECT RAWTOHEX(V) FROM DST")
+                                         : value(*c, "SELECT TO_CHAR(V) FROM DST");
+        EXPECT_EQ(stored, k.expected) << k.type.toStdString() << " <- " << k.value.toStdString();
+        exec(*c, "DROP TABLE DST");
+    }
+    // A table of the same shape takes the rows whole.
+    exec(*c, "CREATE TABLE SRC_COPY AS SELECT * FROM SRC WHERE 1 = 0");
+    exec(*c, "INSERT INTO SRC_COPY SELECT * FROM SRC");
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N), S, SC, CH || '|', RAWTOHEX(R) FROM SRC_COPY"),
+        (QList<QStringList> { { "123.45", "abcdef", "日本語", "ab |", "0A0B0C" } }));
+}
+
 TEST_F(EmbeddedTest, ScriptOfLiteralInsertsKeepsValuesAndErrors)
 {
     auto c = logon("SCOTT", "tiger");

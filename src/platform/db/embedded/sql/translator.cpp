@@ -2049,6 +2049,98 @@ QStringList visibleColumnNames(const std::vector<OutputColumn>& columns)
     return names;
 }
 
+// Whether every value a column of type `from` holds fits a column of type `to` as it is: the same type, or a text or
+// RAW column at least as long, or a NUMBER with room for as many digits on either side of the decimal point.
+bool valuesFit(const QString& from, const QString& to)
+{
+    OracleType source;
+    OracleType target;
+    try {
+        source = describeType(from);
+        target = describeType(to);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    if (source.text == target.text)
+        return true;
+    if (source.dataType != target.dataType)
+        return false;
+    if (target.dataType == u"NUMBER") {
+        if (!source.precision || !target.precision)
+            return false;
+        const int sourceScale = source.scale.value_or(0);
+        const int targetScale = target.scale.value_or(0);
+        return targetScale >= sourceScale && *target.precision - targetScale >= *source.precision - sourceScale;
+    }
+    if (target.dataType == u"VARCHAR2" || target.dataType == u"NVARCHAR2") {
+        if (source.charUsed != target.charUsed)
+            return false;
+        return target.charUsed == u"C" ? target.charLength >= source.charLength
+                                       : target.dataLength >= source.dataLength;
+    }
+    return target.dataType == u"RAW" && target.dataLength >= source.dataLength;
+}
+
+// The declared types of the values of a query that reads tables' stored columns as they are, one for each value, or
+// an empty type for a value computed from anything else (a virtual column's too). Empty when the query is not one
+// plain SELECT from tables.
+QStringList storedValueTypes(const Catalog& catalog, const SessionIdentity& who, const Select& query)
+{
+    if (!query.with.empty() || !query.rest.empty() || !query.first.core)
+        return {};
+    const SelectCore& core = *query.first.core;
+    struct StoredTable
+    {
+        QString alias;
+        std::vector<ColumnDef> columns;
+    };
+    std::vector<StoredTable> tables;
+    for (const TableRef& ref : core.from) {
+        if (ref.name.isEmpty() || ref.subquery || ref.pivot || !ref.dbLink.isEmpty())
+            return {};
+        const ObjectRef object = catalog.resolve(ref.name, who, QStringLiteral("SELECT"));
+        if (object.type != u"TABLE")
+            return {};
+        tables.push_back({ ref.alias.isEmpty() ? ref.name.last() : ref.alias, catalog.columns(object.id) });
+    }
+    const auto storedType = [](const ColumnDef& c) { return c.isVirtual ? QString() : c.type; };
+    QStringList types;
+    for (const SelectItem& item : core.items) {
+        const Expr& e = *item.expr;
+        if (e.kind == Expr::Kind::Star) {
+            if (e.parts.isEmpty() && tables.size() != 1)
+                return {};
+            for (const StoredTable& t : tables) {
+                if (!e.parts.isEmpty() && t.alias != e.parts.last())
+                    continue;
+                for (const ColumnDef& c : t.columns) {
+                    if (!c.hidden)
+                        types.append(storedType(c));
+                }
+            }
+            continue;
+        }
+        QString type;
+        if (e.kind == Expr::Kind::Column && !e.outerJoin && e.parts.size() <= 2) {
+            int found = 0;
+            for (const StoredTable& t : tables) {
+                if (e.parts.size() == 2 && t.alias != e.parts.first())
+                    continue;
+                for (const ColumnDef& c : t.columns) {
+                    if (c.name == e.parts.last()) {
+                        type = storedType(c);
+                        ++found;
+                    }
+                }
+            }
+            if (found != 1)
+                type.clear();
+        }
+        types.append(type);
+    }
+    return types;
+}
+
 } // namespace
 
 OutputColumn Translator::storedColumn(const ColumnDef& c)
@@ -2228,12 +2320,18 @@ Translation Translator::translate(const InsertStmt& insert)
         const QString query = select(*insert.query, &empty, &out);
         if (!out.empty() && out.size() != expected)
             raise(out.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
-        // The rows are read through a named query so that each value can be fitted to its column.
+        // The rows are read through a named query so that each value can be fitted to its column; a value read
+        // from a stored column whose type already fits the target column is taken as it is.
+        const QStringList storedTypes = storedValueTypes(m_catalog, m_who, *insert.query);
         QStringList names;
         QStringList values;
         for (size_t i = 0; i < out.size(); ++i) {
             names.append(QStringLiteral("\"KL$%1\"").arg(i + 1));
-            values.append(fitToColumn(names.back(), *targets[i], t.target));
+            const QString storedType
+                = storedTypes.size() == qsizetype(out.size()) ? storedTypes[qsizetype(i)] : QString();
+            values.append(!storedType.isEmpty() && valuesFit(storedType, targets[i]->type)
+                    ? names.back()
+                    : fitToColumn(names.back(), *targets[i], t.target));
         }
         if (out.empty() || values == names)
             sql += u' ' + query;
