@@ -7,7 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace platform::db::embedded::plsql {
 
@@ -46,6 +48,23 @@ Value keyValue(const CollectionKey& key)
     if (const auto* i = std::get_if<qint64>(&key))
         return Value::integer(*i);
     return Value::text(std::get<QString>(key));
+}
+
+// An operand's value: read in place where it is kept, otherwise evaluated into `held`.
+const Value& operandValue(const Expr& e, Context& ctx, std::optional<Value>& held)
+{
+    if (const Value* kept = e.peek(ctx))
+        return *kept;
+    return held.emplace(e.eval(ctx));
+}
+
+// Calls a native function with its N arguments evaluated in order.
+template <size_t N> Value callNative(const NativeCallExpr& call, Context& ctx)
+{
+    std::array<Value, N> values;
+    for (size_t i = 0; i < N; ++i)
+        values[i] = call.args[i]->eval(ctx);
+    return call.function(ctx, values.data(), int(N));
 }
 
 } // namespace
@@ -207,8 +226,13 @@ Value BinaryExpr::eval(Context& ctx) const
             return Value::boolean(true);
         return l == 0 && r == 0 ? Value::boolean(false) : Value();
     }
-    const Value a = left->eval(ctx);
-    const Value b = right->eval(ctx);
+    if (m_leftRead == LeftRead::Unknown)
+        m_leftRead = right->mayChangeVariables() ? LeftRead::Copied : LeftRead::InPlace;
+    std::optional<Value> heldLeft;
+    std::optional<Value> heldRight;
+    const Value& a
+        = m_leftRead == LeftRead::InPlace ? operandValue(*left, ctx, heldLeft) : heldLeft.emplace(left->eval(ctx));
+    const Value& b = operandValue(*right, ctx, heldRight);
     switch (op) {
     case Op::Add:
         return add(a, b);
@@ -244,6 +268,11 @@ Value BinaryExpr::eval(Context& ctx) const
     default:
         return Value::boolean(c >= 0);
     }
+}
+
+bool BinaryExpr::mayChangeVariables() const
+{
+    return left->mayChangeVariables() || right->mayChangeVariables();
 }
 
 Value IsNullExpr::eval(Context& ctx) const
@@ -318,18 +347,26 @@ Value CaseExpr::eval(Context& ctx) const
 
 Value NativeCallExpr::eval(Context& ctx) const
 {
-    constexpr size_t kInline = 4;
-    if (args.size() <= kInline) {
-        Value values[kInline];
-        for (size_t i = 0; i < args.size(); ++i)
-            values[i] = args[i]->eval(ctx);
-        return function(ctx, values, int(args.size()));
+    switch (args.size()) {
+    case 1:
+        return callNative<1>(*this, ctx);
+    case 2:
+        return callNative<2>(*this, ctx);
+    case 3:
+        return callNative<3>(*this, ctx);
+    default:
+        break;
     }
     std::vector<Value> values;
     values.reserve(args.size());
     for (const ExprPtr& a : args)
         values.push_back(a->eval(ctx));
     return function(ctx, values.data(), int(values.size()));
+}
+
+bool NativeCallExpr::mayChangeVariables() const
+{
+    return std::any_of(args.begin(), args.end(), [](const ExprPtr& a) { return a->mayChangeVariables(); });
 }
 
 Value SqlFunctionExpr::eval(Context& ctx) const

@@ -8,6 +8,8 @@ struct ConstExpr : Expr
 {
     Value value;
     Value eval(Context&) const override { return value; }
+    const Value* peek(Context&) const override { return &value; }
+    bool mayChangeVariables() const override { return false; }
 };
 
 // A variable or parameter of a frame at a nesting level.
@@ -18,6 +20,8 @@ struct VarExpr : Expr
     TypeSpec type;
     Value eval(Context& ctx) const override;
     Value* locate(Context& ctx) const override;
+    const Value* peek(Context& ctx) const override { return locate(ctx); }
+    bool mayChangeVariables() const override { return false; }
     const TypeSpec* declaredType() const override { return &type; }
 };
 
@@ -77,6 +81,7 @@ struct UnaryExpr : Expr
     enum class Op { Minus, Not } op = Op::Minus;
     ExprPtr operand;
     Value eval(Context& ctx) const override;
+    bool mayChangeVariables() const override { return operand->mayChangeVariables(); }
 };
 
 struct BinaryExpr : Expr
@@ -85,6 +90,12 @@ struct BinaryExpr : Expr
     ExprPtr left;
     ExprPtr right;
     Value eval(Context& ctx) const override;
+    bool mayChangeVariables() const override;
+
+private:
+    enum class LeftRead : unsigned char { Unknown, InPlace, Copied };
+    mutable LeftRead m_leftRead = LeftRead::Unknown; // the left operand may be read in place when the right one
+                                                     // changes no variable
 };
 
 struct IsNullExpr : Expr
@@ -138,6 +149,7 @@ struct NativeCallExpr : Expr
     NativeFunction function = nullptr;
     std::vector<ExprPtr> args;
     Value eval(Context& ctx) const override;
+    bool mayChangeVariables() const override;
 };
 
 // A SQL function the engine has no native form of: evaluated by SQL with the arguments as binds.

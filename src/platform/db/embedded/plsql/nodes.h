@@ -69,6 +69,11 @@ struct Expr : Node
     virtual Value eval(Context& ctx) const = 0;
     // The storage an assignment writes to; null for an expression that is no variable.
     virtual Value* locate(Context&) const { return nullptr; }
+    // The value itself where it is kept (a constant, a local variable), read without a copy; null otherwise.
+    virtual const Value* peek(Context&) const { return nullptr; }
+    // Whether evaluating it may change a variable (it calls a subprogram, runs SQL ...): an operand read in place
+    // before it would then see the change.
+    virtual bool mayChangeVariables() const { return true; }
     // The declared type of a variable, where assignments must respect it.
     virtual const TypeSpec* declaredType() const { return nullptr; }
 };

@@ -564,6 +564,12 @@ void Runtime::checkMutating(const QStringList& tables) const
     }
 }
 
+const TriggerEvent& Runtime::triggerEvent() const
+{
+    static const TriggerEvent none;
+    return m_triggerEvent ? *m_triggerEvent : none;
+}
+
 void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow, const TriggerEvent& event,
     const Subprogram* section, Frame* shared)
 {
@@ -579,10 +585,10 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
     });
     Value* savedNew = m_newRow;
     Value* savedOld = m_oldRow;
-    const TriggerEvent savedEvent = m_triggerEvent;
+    const TriggerEvent* savedEvent = m_triggerEvent;
     m_newRow = newRow;
     m_oldRow = oldRow;
-    m_triggerEvent = event;
+    m_triggerEvent = &event;
     const Subprogram& code = section ? *section : *unit.main;
     Frame frame;
     frame.locals.resize(size_t(code.slotCount));

@@ -214,7 +214,7 @@ public:
     Value* triggerRow(bool newRow) { return newRow ? m_newRow : m_oldRow; }
     // The value of a bind of the running block (":name"), kept while the block runs.
     Value& bindValue(const QString& name) { return m_bindValues[name]; }
-    const TriggerEvent& triggerEvent() const { return m_triggerEvent; }
+    const TriggerEvent& triggerEvent() const;
 
     // A request from another thread to stop the running block at its next statement (ORA-01013); nothing when
     // no block runs.
@@ -265,7 +265,7 @@ private:
     QHash<QString, Value> m_bindValues;
     Value* m_newRow = nullptr;
     Value* m_oldRow = nullptr;
-    TriggerEvent m_triggerEvent;
+    const TriggerEvent* m_triggerEvent = nullptr; // of the trigger running now
     std::atomic<bool> m_cancel { false };
     std::atomic<int> m_active { 0 }; // blocks and triggers running now
     int m_callDepth = 0;

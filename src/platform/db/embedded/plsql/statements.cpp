@@ -304,18 +304,23 @@ Flow ForStmt::exec(Context& ctx) const
     const qint64 first = lo.toInteger();
     const qint64 last = hi.toInteger();
     Flow result = Flow::Next;
-    Value* counter = &ctx.slot(depth, slot);
+    // The index is set in place: only the loop writes it.
+    const auto setIndex = [&](qint64 i) {
+        Value& index = ctx.slot(depth, slot);
+        if (index.type == Value::Type::Integer)
+            index.i = i;
+        else
+            index = Value::integer(i);
+    };
     if (!reverse) {
         for (qint64 i = first; i <= last; ++i) {
-            counter = &ctx.slot(depth, slot);
-            *counter = Value::integer(i);
+            setIndex(i);
             if (!turn(ctx, result))
                 break;
         }
     } else {
         for (qint64 i = last; i >= first; --i) {
-            counter = &ctx.slot(depth, slot);
-            *counter = Value::integer(i);
+            setIndex(i);
             if (!turn(ctx, result))
                 break;
         }

@@ -101,6 +101,8 @@ private:
         std::shared_ptr<plsql::Frame> compoundState;
         QStringList follows; // OWNER.NAME of the triggers its FOLLOWS clause names
         QStringList precedes; // ... and of those its PRECEDES clause names
+        // Its compiled code, kept for the statement from the first time it fires.
+        mutable std::shared_ptr<plsql::CompiledUnit> unit;
     };
     struct DmlStatement
     {

@@ -146,7 +146,9 @@ void EmbeddedSession::fireTriggers(const std::vector<TableTrigger>& triggers, co
     for (const TableTrigger& t : triggers) {
         if (!t.compoundState && (t.timing != timing || t.eachRow != eachRow))
             continue;
-        const auto unit = plsql().compiled(t.owner, t.name, QStringLiteral("TRIGGER"));
+        if (!t.unit)
+            t.unit = plsql().compiled(t.owner, t.name, QStringLiteral("TRIGGER"));
+        const plsql::CompiledUnit* unit = t.unit.get();
         if (!unit || !unit->valid())
             raise(ora::kTriggerInvalid, { t.owner + u'.' + t.name });
         const plsql::Subprogram* section = nullptr;
@@ -219,36 +221,52 @@ public:
     const QString& table() const { return m_table; }
     plsql::Value record(std::vector<plsql::Value> fields) const { return rowRecord(m_shape, std::move(fields)); }
 
-    // A new row of the given columns' values; columns the statement leaves out and no trigger set keep their
+    // The columns the values of the rows to insert are for, in their order.
+    void setInsertColumns(const QStringList& given)
+    {
+        m_givenFields.clear();
+        m_givenMask.assign(size_t(m_names.size()), false);
+        for (const QString& name : given) {
+            const qsizetype field = m_names.indexOf(name);
+            m_givenFields.push_back(int(field));
+            m_givenMask[size_t(field)] = true;
+        }
+    }
+
+    // A new row of the insert columns' values; columns the statement leaves out and no trigger set keep their
     // defaults.
-    void insert(const plsql::TriggerEvent& event, const QStringList& given, std::vector<plsql::Value>& values,
-        const std::vector<TableTrigger>& triggers)
+    void insert(
+        const plsql::TriggerEvent& event, std::vector<plsql::Value>& values, const std::vector<TableTrigger>& triggers)
     {
         std::vector<plsql::Value> fields(size_t(m_names.size()));
-        for (qsizetype i = 0; i < given.size() && size_t(i) < values.size(); ++i)
-            fields[size_t(m_names.indexOf(given[i]))] = std::move(values[size_t(i)]);
+        for (size_t i = 0; i < m_givenFields.size() && i < values.size(); ++i)
+            fields[size_t(m_givenFields[i])] = std::move(values[i]);
         plsql::Value newRow = record(std::move(fields));
         if (m_insteadOf) {
             m_session.fireTriggers(triggers, QStringLiteral("INSTEAD OF"), true, event, &newRow, nullptr);
             return;
         }
         m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &newRow, nullptr);
-        QStringList set;
-        QStringList setValues;
-        for (qsizetype i = 0; i < m_names.size(); ++i) {
-            if (given.contains(m_names[i]) || !newRow.record->fields[size_t(i)].isNull()) {
-                set.append(m_quoted[i]);
-                setValues.append(m_placeholders[i]);
+        std::vector<bool>& set = m_rowMask;
+        set = m_givenMask;
+        for (size_t i = 0; i < set.size(); ++i)
+            set[i] = set[i] || !newRow.record->fields[i].isNull();
+        auto it = m_inserts.find(set);
+        if (it == m_inserts.end()) {
+            QStringList columns;
+            QStringList placeholders;
+            for (qsizetype i = 0; i < m_names.size(); ++i) {
+                if (set[size_t(i)]) {
+                    columns.append(m_quoted[i]);
+                    placeholders.append(m_placeholders[i]);
+                }
             }
-        }
-        const QString key = set.join(u',');
-        auto it = m_inserts.find(key);
-        if (it == m_inserts.end())
             it = m_inserts
-                     .emplace(key,
-                         m_session.prepareOwnDml(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                     .arg(m_table, set.join(u", "), setValues.join(u", "))))
+                     .emplace(set,
+                         prepareRow(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(m_table, columns.join(u", "), placeholders.join(u", "))))
                      .first;
+        }
         runRow(it->second, newRow, {});
         m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &newRow, nullptr);
     }
@@ -264,7 +282,7 @@ public:
             QStringList assignments;
             for (qsizetype i = 0; i < m_names.size(); ++i)
                 assignments.append(m_quoted[i] + QStringLiteral(" = ") + m_placeholders[i]);
-            m_update = m_session.prepareOwnDml(
+            m_update = prepareRow(
                 QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :KL$RID").arg(m_table, assignments.join(u", ")));
         }
         m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &newRow, &oldRow);
@@ -281,24 +299,37 @@ public:
             return;
         }
         if (!m_delete)
-            m_delete = m_session.prepareOwnDml(QStringLiteral("DELETE FROM %1 WHERE ROWID = :KL$RID").arg(m_table));
+            m_delete = prepareRow(QStringLiteral("DELETE FROM %1 WHERE ROWID = :KL$RID").arg(m_table));
         m_session.fireTriggers(triggers, QStringLiteral("BEFORE"), true, event, &noRow, &oldRow);
         runRow(*m_delete, oldRow, rowId);
         m_session.fireTriggers(triggers, QStringLiteral("AFTER"), true, event, &noRow, &oldRow);
     }
 
 private:
-    // Runs a prepared row statement with values bound by their names (":KL$C1" ... and ":KL$RID").
-    static void runRow(std::pair<Statement, QStringList>& prepared, const plsql::Value& row, const QVariant& rowId)
+    // A row statement prepared once: each bind takes a field of the row (":KL$C1" the first), or the ROWID
+    // (":KL$RID", field -1).
+    struct PreparedRow
     {
-        Statement& s = prepared.first;
+        Statement statement;
+        std::vector<int> fields;
+    };
+
+    PreparedRow prepareRow(const QString& sql)
+    {
+        auto [statement, bindNames] = m_session.prepareOwnDml(sql);
+        PreparedRow prepared { std::move(statement), {} };
+        for (const QString& bind : bindNames)
+            prepared.fields.push_back(bind == u"KL$RID" ? -1 : bind.mid(4).toInt() - 1);
+        return prepared;
+    }
+
+    static void runRow(PreparedRow& prepared, const plsql::Value& row, const QVariant& rowId)
+    {
+        Statement& s = prepared.statement;
         s.reset();
-        for (qsizetype i = 0; i < prepared.second.size(); ++i) {
-            const QString& bind = prepared.second[i];
-            if (bind == u"KL$RID")
-                s.bind(int(i + 1), rowId);
-            else
-                s.bind(int(i + 1), row.record->fields[size_t(bind.mid(4).toInt() - 1)].toVariant());
+        for (size_t i = 0; i < prepared.fields.size(); ++i) {
+            const int field = prepared.fields[i];
+            s.bind(int(i + 1), field < 0 ? rowId : row.record->fields[size_t(field)].toVariant());
         }
         s.exec();
     }
@@ -310,9 +341,12 @@ private:
     QStringList m_placeholders;
     std::shared_ptr<const QStringList> m_shape;
     QString m_table;
-    std::map<QString, std::pair<Statement, QStringList>> m_inserts; // by the columns a row sets
-    std::optional<std::pair<Statement, QStringList>> m_update;
-    std::optional<std::pair<Statement, QStringList>> m_delete;
+    std::vector<int> m_givenFields; // the field of each value of a row to insert
+    std::vector<bool> m_givenMask; // the fields the rows to insert have values for
+    std::vector<bool> m_rowMask; // ... and those a row has after its BEFORE triggers, kept to spare allocations
+    std::map<std::vector<bool>, PreparedRow> m_inserts; // by the fields a row sets
+    std::optional<PreparedRow> m_update;
+    std::optional<PreparedRow> m_delete;
 };
 
 std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, const QString& sql,
@@ -350,9 +384,9 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
                     values.append(exprText(sql, *v));
                 source = QStringLiteral("SELECT ") + values.join(u", ") + QStringLiteral(" FROM DUAL");
             }
-            const QStringList given = insert.columns.isEmpty() ? names : insert.columns;
+            writer.setInsertColumns(insert.columns.isEmpty() ? names : insert.columns);
             for (std::vector<plsql::Value>& values : queryRows(source, binds, binder)) {
-                writer.insert(event, given, values, triggers);
+                writer.insert(event, values, triggers);
                 ++count;
             }
         } else {
@@ -488,9 +522,9 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, c
                 writer.remove(events[1], rowId, oldRow, triggers.del);
             }
         }
-        const QStringList given = merge.insertColumns.isEmpty() ? names : merge.insertColumns;
+        writer.setInsertColumns(merge.insertColumns.isEmpty() ? names : merge.insertColumns);
         for (std::vector<plsql::Value>& values : inserted) {
-            writer.insert(events[2], given, values, triggers.insert);
+            writer.insert(events[2], values, triggers.insert);
             ++count;
         }
         fireStatementTriggers(QStringLiteral("AFTER"));
