@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 using namespace platform::db;
 
 namespace {
@@ -49,7 +51,17 @@ private:
     QString m_previous;
 };
 
-// The loop of the issue in PL/SQL, with the time of the same loop in CPython as a counter (seconds) and the ratio.
+// CPU seconds used so far by this process (all its threads), or by its ended child processes.
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The loop in PL/SQL, with the time of the same loop in CPython as a counter (seconds) and the ratio; the same in
+// CPU seconds, which a busy machine disturbs less.
 void plsqlCountingLoop(benchmark::State& state)
 {
     OwnDemoDatabase db;
@@ -57,22 +69,30 @@ void plsqlCountingLoop(benchmark::State& state)
         = QStringLiteral("DECLARE s NUMBER := 0; BEGIN FOR i IN 1 .. %1 LOOP s := s + MOD(i, 7); END LOOP; END;")
               .arg(kLoopTurns);
     double plsqlSeconds = 0;
+    double plsqlCpu = 0;
     for (auto _ : state) {
         QElapsedTimer t;
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         t.start();
         db.exec(block);
         plsqlSeconds = t.nsecsElapsed() / 1e9;
+        plsqlCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     }
     QProcess python;
     QElapsedTimer t;
+    const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     t.start();
     python.start(QStringLiteral("python3"),
         { QStringLiteral("-c"),
             QStringLiteral("s = 0\nfor i in range(1, %1 + 1):\n    s = s + i %% 7\n").arg(kLoopTurns) });
     python.waitForFinished(-1);
     const double pythonSeconds = t.nsecsElapsed() / 1e9;
+    const double pythonCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore;
     state.counters["cpython_s"] = pythonSeconds;
     state.counters["plsql_over_cpython"] = plsqlSeconds / pythonSeconds;
+    state.counters["plsql_cpu_s"] = plsqlCpu;
+    state.counters["cpython_cpu_s"] = pythonCpu;
+    state.counters["cpu_ratio"] = plsqlCpu / pythonCpu;
 }
 
 // INSERT ... SELECT of 100,000 rows; with a trigger that sets one :NEW column on each row when the argument is 1.
@@ -83,14 +103,18 @@ void insertSelect(benchmark::State& state)
     if (state.range(0) == 1)
         db.exec("CREATE TRIGGER target_rows_bi BEFORE INSERT ON target_rows FOR EACH ROW\nBEGIN\n"
                 "  :NEW.stamp := 'set';\nEND;");
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         db.exec(QStringLiteral("INSERT INTO target_rows (id, label) SELECT LEVEL, 'row' FROM DUAL CONNECT BY "
                                "LEVEL <= %1")
                     .arg(kTriggeredRows));
+        cpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         state.PauseTiming();
         db.exec("TRUNCATE TABLE target_rows");
         state.ResumeTiming();
     }
+    state.counters["process_cpu_ms"] = 1000 * cpu / double(state.iterations());
 }
 
 // Compiling a package body of 10,000 lines (its head compiled once, outside the timing).

@@ -78,6 +78,13 @@ TEST_F(PlsqlSystemTriggersTest, DdlTriggersFireAroundTheStatementWithTheObjectIt
     EXPECT_EQ(log(), QStringList({ "before ALTER TRIGGER SCOTT.KL_BEFORE_DDL" }));
 }
 
+TEST_F(PlsqlSystemTriggersTest, ACommentWithoutItsColumnNameIsRefusedAsAStatement)
+{
+    logTrigger("kl_before_ddl", "BEFORE DDL ON SCHEMA", "ora_sysevent");
+    EXPECT_TRUE(errorText([&] { exec(*scott, "COMMENT ON COLUMN 'x' IS 'y'"); }).startsWith("ORA-"));
+    EXPECT_EQ(value(*scott, "SELECT 1 FROM DUAL"), "1");
+}
+
 TEST_F(PlsqlSystemTriggersTest, AnErrorInABeforeDdlTriggerCancelsTheStatement)
 {
     exec(*scott, "CREATE TABLE kl_keep (x NUMBER)");

@@ -690,7 +690,8 @@ plsql::TriggerEvent EmbeddedSession::ddlEvent(const QString& sql)
         event.objectType = in.objectKind();
         name = in.dottedName();
         if (event.objectType == u"COLUMN") {
-            name.removeLast();
+            if (!name.isEmpty())
+                name.removeLast();
             event.objectType = QStringLiteral("TABLE");
         }
     } else if (event.kind == u"GRANT" || event.kind == u"REVOKE") {
