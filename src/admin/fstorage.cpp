@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -107,6 +108,18 @@ void OpenScriptFile(QFile& file, bool append)
     QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
     if (!file.open(append ? QIODevice::ReadWrite | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(file.errorString().toStdString());
+}
+
+// The size a window opens with until it has a saved one: wide enough for the tool bar and the tablespace page's
+// columns with the grid's frame and scroll bar, and tall enough for a screenful of rows.
+QSize FirstClientSize(const QWidget& window, const QList<TklListColumn>& columns)
+{
+    constexpr int kGridChrome = 40;
+    constexpr int kFirstHeight = 420;
+    int columnsWidth = kGridChrome;
+    for (const TklListColumn& column : columns)
+        columnsWidth += column.Visible ? column.Size : 0;
+    return { std::max(columnsWidth, window.layout()->sizeHint().width()), kFirstHeight };
 }
 
 } // namespace
@@ -211,6 +224,7 @@ void TfrmStorage::setupUi()
     qryAny = new TklQuery(this);
     qryAny->setObjectName(QStringLiteral("qryAny"));
     UpdateActions();
+    resize(FirstClientSize(*this, FColumns[int(TStoragePage::Tablespace)]));
 }
 
 TStoragePage TfrmStorage::ActivePage() const

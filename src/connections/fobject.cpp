@@ -6,6 +6,7 @@
 #include "connections/fobjectsql.h"
 #include "connections/fproject.h"
 #include "connections/objectpane.h"
+#include "connections/treepopup.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/db/readornone.h"
@@ -141,6 +142,7 @@ void TfrmObject::setupUi()
     FObjectPane = new TObjectPane(*this, this);
     FObjectPane->OnOpen = [this] { actOpenExecute(); };
     FObjectPane->ChooseUsers = [this] { return TfrmProject::ShowWindow(*this); };
+    new TTreePopup(*this, *FObjectPane);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FObjectPane);

@@ -106,10 +106,18 @@ QList<int> ShownKinds(int DBVer)
     return kinds;
 }
 
+constexpr int kKindRole = Qt::UserRole;
+
+void SetPicture(QTreeWidgetItem* node, int picture)
+{
+    node->setIcon(0, MainWindowPicture(picture));
+    node->setData(0, kKindRole, picture);
+}
+
 TklTreeNode* AddNode(QTreeWidgetItem* parent, const QString& text, int picture)
 {
     auto* node = new TklTreeNode(parent, text);
-    node->setIcon(0, MainWindowPicture(picture));
+    SetPicture(node, picture);
     return node;
 }
 
@@ -130,8 +138,6 @@ QString FieldText(const platform::db::Field& field)
     }
     return field.asString();
 }
-
-constexpr int kKindRole = Qt::UserRole;
 
 } // namespace
 
@@ -390,7 +396,7 @@ void TObjectPane::ShowTree()
         if (loginNode)
             SelectLoginNode(loginNode);
     }
-    root->setIcon(0, MainWindowPicture(picDatabase));
+    SetPicture(root, picDatabase);
     lstTree->setUpdatesEnabled(true);
     if (loginNode)
         lstTree->scrollToItem(loginNode, QAbstractItemView::PositionAtTop);

@@ -64,7 +64,7 @@ public:
 
     // The login user as the tree shows it: the "User_Name" parameter, taken out of its double quotes.
     QString LoginUser() const;
-    // The object kind code (the picture) of a list item, -1 for none.
+    // The picture of a tree node or list item (for a list item and a kind node the object kind code), -1 for none.
     static int ItemKind(const QTreeWidgetItem* item);
 
     // Raised 50 ms after the selected tree node changed (not while the tree is built); lists the node's

@@ -269,3 +269,22 @@ TEST_F(StorageWindowTest, ScriptOutputWritesADataFilesTablespaceIntoItsKindsFold
     EXPECT_TRUE(text.contains("scr2.dbf")) << text.toStdString();
     EXPECT_TRUE(window->lstObject->selectedItems().isEmpty());
 }
+
+TEST_F(StorageWindowTest, OpensWideEnoughForItsColumnsAndASavedSizeWins)
+{
+    main->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    TfrmObject* admin = kladmin();
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LE(window->lstObject->header()->length(), window->lstObject->viewport()->width());
+    EXPECT_GE(window->lstObject->viewport()->height(), 10 * window->lstObject->sizeHintForRow(0));
+
+    window->FormFrame()->resize(720, 360);
+    window->FormFrame()->close();
+    flushDeletes();
+    TfrmStorage* again = openStorage(*admin);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->FormFrame()->size(), QSize(720, 360));
+}

@@ -238,3 +238,66 @@ TEST_F(IndexEditorTest, ALocalIndexOnAPartitionedTableIsCreatedReadBackAndMovedB
                   .value(0),
         "KLDATA");
 }
+
+TEST_F(IndexEditorTest, AGlobalPartitionedIndexIsCreatedAndReadBackWithItsPartitions)
+{
+    struct Case
+    {
+        TStorageType type;
+        QString name;
+        QList<QStringList> partitions; // name, bound, tablespace
+        QString clause;
+        QStringList readBack; // name:bound:tablespace
+    };
+    const Case cases[] = {
+        { ptRange, "IX_ORDERS_GR", { { "P_A", "'M'", "USERS" }, { "P_MAX", "MAXVALUE", "KLDATA" } },
+            "GLOBAL PARTITION BY RANGE(REGION)\n(\n    PARTITION P_A VALUES LESS THAN ('M')",
+            { "P_A:'M':USERS", "P_MAX:MAXVALUE:KLDATA" } },
+        { ptHash, "IX_ORDERS_GH", { { "H1", "", "KLDATA" }, { "H2", "", "USERS" } },
+            "GLOBAL PARTITION BY HASH(REGION)\n(\n    PARTITION H1\n", { "H1::KLDATA", "H2::USERS" } },
+    };
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE ORDERS_G (ID NUMBER, REGION VARCHAR2(10))");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto* editor = TObjectEditor::Open<TfrmIndex>(*window, TOpenArgs { 46, "SCOTT", "" }, QString("ORDERS_G"));
+        ASSERT_NE(editor, nullptr);
+        TfraStorage& storage = *editor->fraStorage;
+        editor->txtName->setText(c.name);
+        selectColumns(*editor->lstTabCol, { "REGION" });
+        editor->btnInsClick();
+        const int typeIndex = storage.cmbStorageType->findText(StorageTypeCaption(c.type));
+        ASSERT_GE(typeIndex, 0);
+        storage.cmbStorageType->setCurrentIndex(typeIndex);
+        emit storage.cmbStorageType->activated(typeIndex);
+        TStorageState state = storage.State();
+        state.PartItem = "REGION";
+        state.Partitions.clear();
+        for (const QStringList& p : c.partitions) {
+            TPartitionRow row;
+            row.Cells = QStringList(kPartitionColumns, QString());
+            row.Cells[pcName] = p[0];
+            row.Cells[pcBound] = p[1];
+            row.Cells[pcTablespace] = p[2];
+            state.Partitions.append(row);
+        }
+        storage.ShowState(state);
+        platform::db::StatementLog log;
+        editor->Compile(nullptr);
+        ASSERT_FALSE(editor->IsNew());
+        EXPECT_TRUE(ddlSent(log).value(0).contains(c.clause)) << ddlSent(log).value(0).toStdString();
+
+        const auto admin = logon("KLADMIN", "kladmin");
+        EXPECT_EQ(
+            rows(*admin, "SELECT LOCALITY FROM DBA_PART_INDEXES WHERE OWNER = 'SCOTT' AND INDEX_NAME = :1", { c.name }),
+            (QList<QStringList> { { "GLOBAL" } }));
+        ASSERT_EQ(storage.GetStorageType(), c.type);
+        EXPECT_EQ(storage.State().PartItem, "REGION");
+        QStringList readBack;
+        for (const TPartitionRow& row : storage.State().Partitions) {
+            if (!row.IsEmpty())
+                readBack.append(row.Cell(pcName) + ':' + row.Cell(pcBound) + ':' + row.Cell(pcTablespace));
+        }
+        EXPECT_EQ(readBack, c.readBack);
+    }
+}

@@ -360,8 +360,6 @@ TEST_F(PartitionTest, LocalIndexesFollowTheirTable)
         { "ALTER INDEX NR_K REBUILD", 14086 },
         { "ALTER INDEX NR_K REBUILD PARTITION NOPE", 2149 },
         { "ALTER INDEX PK_EMP REBUILD PARTITION P1", 14501 },
-        { "CREATE INDEX NR_GP ON NR (V) GLOBAL PARTITION BY RANGE (V) (PARTITION G1 VALUES LESS THAN (MAXVALUE))",
-            3001 },
     };
     for (const auto& [sql, code] : refused)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
@@ -369,6 +367,119 @@ TEST_F(PartitionTest, LocalIndexesFollowTheirTable)
     exec(*c, "DROP TABLE NR");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS"), "0");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TAB_PARTITIONS"), "0");
+}
+
+TEST_F(PartitionTest, GlobalIndexesArePartitionedOnTheirLeadingColumns)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kNumberRange);
+    exec(*c, "INSERT INTO NR SELECT LEVEL * 10, 'v' || LEVEL FROM DUAL CONNECT BY LEVEL < 20");
+    exec(*c,
+        "CREATE INDEX NR_GR ON NR (V, K) TABLESPACE SYSAUX GLOBAL PARTITION BY RANGE (V) (PARTITION G1 VALUES LESS "
+        "THAN ('v5') TABLESPACE USERS PCTFREE 20, PARTITION G2 VALUES LESS THAN (MAXVALUE))");
+    exec(*c, "CREATE INDEX NR_GH ON NR (K) GLOBAL PARTITION BY HASH (K) PARTITIONS 3 STORE IN (USERS, SYSAUX)");
+    exec(
+        *c, "CREATE INDEX NR_GN ON NR (V) GLOBAL PARTITION BY HASH (V) (PARTITION H1, PARTITION H2 TABLESPACE SYSAUX)");
+    EXPECT_EQ(rows(*c,
+                  "SELECT INDEX_NAME, PARTITIONING_TYPE, PARTITION_COUNT, PARTITIONING_KEY_COUNT, LOCALITY, ALIGNMENT, "
+                  "DEF_TABLESPACE_NAME FROM USER_PART_INDEXES ORDER BY INDEX_NAME"),
+        (Rows { { "NR_GH", "HASH", "3", "1", "GLOBAL", "PREFIXED", "USERS" },
+            { "NR_GN", "HASH", "2", "1", "GLOBAL", "PREFIXED", "USERS" },
+            { "NR_GR", "RANGE", "2", "1", "GLOBAL", "PREFIXED", "SYSAUX" } }));
+    EXPECT_EQ(rows(*c, "SELECT INDEX_NAME, PARTITIONED, STATUS FROM USER_INDEXES WHERE TABLE_NAME = 'NR' ORDER BY 1"),
+        (Rows { { "NR_GH", "YES", "N/A" }, { "NR_GN", "YES", "N/A" }, { "NR_GR", "YES", "N/A" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, HIGH_VALUE, PARTITION_POSITION, STATUS, TABLESPACE_NAME, PCT_FREE FROM "
+                  "USER_IND_PARTITIONS WHERE INDEX_NAME = 'NR_GR' ORDER BY PARTITION_POSITION"),
+        (Rows { { "G1", "'v5'", "1", "USABLE", "USERS", "20" }, { "G2", "MAXVALUE", "2", "USABLE", "SYSAUX", "10" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT HIGH_VALUE, PARTITION_POSITION, TABLESPACE_NAME FROM USER_IND_PARTITIONS WHERE INDEX_NAME = "
+                  "'NR_GH' ORDER BY PARTITION_POSITION"),
+        (Rows { { "<null>", "1", "USERS" }, { "<null>", "2", "SYSAUX" }, { "<null>", "3", "USERS" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, TABLESPACE_NAME FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'NR_GN' ORDER BY "
+                  "PARTITION_POSITION"),
+        (Rows { { "H1", "USERS" }, { "H2", "SYSAUX" } }));
+    EXPECT_EQ(rows(*c, "SELECT NAME, COLUMN_NAME FROM USER_PART_KEY_COLUMNS WHERE OBJECT_TYPE = 'INDEX' ORDER BY 1"),
+        (Rows { { "NR_GH", "K" }, { "NR_GN", "V" }, { "NR_GR", "V" } }));
+    EXPECT_EQ(value(*c, "SELECT K FROM NR WHERE V = 'v3'"), "30");
+
+    // Rows moved between the table's partitions leave every partition of a global index unusable.
+    exec(*c, "ALTER TABLE NR SPLIT PARTITION P2 AT (150) INTO (PARTITION P2A, PARTITION P2B)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS WHERE STATUS = 'UNUSABLE'"), "7");
+    exec(*c, "ALTER INDEX NR_GR REBUILD PARTITION G1");
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_IND_PARTITIONS WHERE PARTITION_NAME = 'G1'"), "USABLE");
+    EXPECT_EQ(partitions(*c, "USER_IND_PARTITIONS", "INDEX_NAME", "NR_GR"), (QStringList { "G1:'v5'", "G2:MAXVALUE" }))
+        << "a global index keeps its own partitions when its table's change";
+
+    const QList<QPair<QString, int>> refused = {
+        { "CREATE INDEX E1 ON NR (V, K) GLOBAL PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (MAXVALUE))",
+            14038 },
+        { "CREATE INDEX E2 ON NR (K) GLOBAL PARTITION BY HASH (K, V) PARTITIONS 2", 14038 },
+        { "CREATE INDEX E3 ON NR (K) GLOBAL PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (10))", 14021 },
+        { "CREATE INDEX E4 ON NR (V) GLOBAL PARTITION BY RANGE (V) (PARTITION A VALUES LESS THAN ('abcdefghijk'), "
+          "PARTITION B VALUES LESS THAN (MAXVALUE))",
+            14036 },
+        { "CREATE INDEX E5 ON NR (K) GLOBAL PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (20), PARTITION B "
+          "VALUES LESS THAN (10), PARTITION C VALUES LESS THAN (MAXVALUE))",
+            14037 },
+        { "CREATE INDEX E6 ON NR (K) GLOBAL PARTITION BY LIST (K) (PARTITION A VALUES (1))", 14005 },
+        { "CREATE BITMAP INDEX E7 ON NR (K) GLOBAL PARTITION BY HASH (K) PARTITIONS 2", 25113 },
+        { "CREATE INDEX E8 ON NR (K) GLOBAL PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (10, 20))", 14017 },
+        { "CREATE TABLE E9 (K NUMBER(3)) PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (1000))", 14036 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'E_'"), "0");
+    exec(*c, "DROP INDEX NR_GR");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'NR_GR'"), "0");
+}
+
+TEST_F(PartitionTest, KeysKeepThePartitioningOfTheirIndex)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE NK (K NUMBER, V VARCHAR2(10), W NUMBER, CONSTRAINT NK_PK PRIMARY KEY (K) USING INDEX LOCAL "
+        "TABLESPACE SYSAUX) PARTITION BY RANGE (K) (PARTITION P1 VALUES LESS THAN (100), PARTITION P2 VALUES LESS "
+        "THAN (MAXVALUE))");
+    exec(*c,
+        "ALTER TABLE NK ADD CONSTRAINT NK_UV UNIQUE (V, K) USING INDEX (CREATE UNIQUE INDEX NK_UI ON NK (V, K) "
+        "GLOBAL PARTITION BY HASH (V) PARTITIONS 2)");
+    exec(*c,
+        "ALTER TABLE NK ADD CONSTRAINT NK_UW UNIQUE (W) USING INDEX GLOBAL PARTITION BY RANGE (W) (PARTITION A VALUES "
+        "LESS THAN (10), PARTITION B VALUES LESS THAN (MAXVALUE)) DISABLE");
+    exec(*c,
+        "ALTER TABLE NK ADD CONSTRAINT NK_UT UNIQUE (W, V) USING INDEX GLOBAL PARTITION BY HASH (W) PARTITIONS 4 "
+        "NOVALIDATE");
+    EXPECT_EQ(rows(*c,
+                  "SELECT C.CONSTRAINT_NAME, C.INDEX_NAME, P.LOCALITY, P.PARTITIONING_TYPE, P.PARTITION_COUNT, "
+                  "C.STATUS, C.VALIDATED FROM USER_CONSTRAINTS C LEFT JOIN USER_PART_INDEXES P ON P.INDEX_NAME = "
+                  "C.INDEX_NAME WHERE C.TABLE_NAME = 'NK' ORDER BY 1"),
+        (Rows { { "NK_PK", "NK_PK", "LOCAL", "RANGE", "2", "ENABLED", "VALIDATED" },
+            { "NK_UT", "NK_UT", "GLOBAL", "HASH", "4", "ENABLED", "NOT VALIDATED" },
+            { "NK_UV", "NK_UI", "GLOBAL", "HASH", "2", "ENABLED", "VALIDATED" },
+            // the state after the index's clauses still counts
+            { "NK_UW", "<null>", "<null>", "<null>", "<null>", "DISABLED", "NOT VALIDATED" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, HIGH_VALUE, TABLESPACE_NAME FROM USER_IND_PARTITIONS WHERE INDEX_NAME = "
+                  "'NK_PK' ORDER BY PARTITION_POSITION"),
+        (Rows { { "P1", "100", "SYSAUX" }, { "P2", "MAXVALUE", "SYSAUX" } }));
+    EXPECT_EQ(value(*c, "SELECT TABLESPACE_NAME FROM USER_INDEXES WHERE INDEX_NAME = 'NK_PK'"), "SYSAUX");
+    exec(*c, "INSERT INTO NK VALUES (1, 'a', 1)");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO NK VALUES (1, 'b', 2)"); }), 1);
+
+    const QList<QPair<QString, int>> refused = {
+        { "CREATE TABLE E1 (K NUMBER, V NUMBER, PRIMARY KEY (V) USING INDEX LOCAL) PARTITION BY RANGE (K) "
+          "(PARTITION P1 VALUES LESS THAN (MAXVALUE))",
+            14039 },
+        { "CREATE TABLE E2 (K NUMBER PRIMARY KEY USING INDEX LOCAL)", 14016 },
+        { "CREATE TABLE E3 (K NUMBER, V NUMBER, UNIQUE (V, K) USING INDEX GLOBAL PARTITION BY RANGE (K) "
+          "(PARTITION A VALUES LESS THAN (MAXVALUE)))",
+            14038 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'E_'"), "0");
 }
 
 // Partitioning the engine does not keep is refused, never accepted and dropped.

@@ -1219,9 +1219,9 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
         columns.append(column);
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
-    std::optional<std::vector<PartitionDescription>> local;
+    IndexPartitioning partitioning;
     PhysicalAttributes attributes
-        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readLocalPartitions(t, local); });
+        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readIndexPartitioning(t, partitioning); });
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     addIndex(table, owner, name, columns, unique, false, expressions);
@@ -1232,8 +1232,7 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
         type = QStringLiteral("FUNCTION-BASED ") + type;
     const qint64 indexId = findObject(owner, name, QStringLiteral("INDEX"));
     storeIndexAttributes(m_db, indexId, attributes, type);
-    if (local)
-        storeLocalIndex(indexId, table, unique, *local);
+    storeIndexPartitioning(indexId, table, unique, bitmap, partitioning);
 }
 
 void DdlExecutor::dropIndex(TokenStream& in)

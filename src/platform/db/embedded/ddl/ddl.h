@@ -41,6 +41,25 @@ public:
     static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who);
 
 private:
+    struct PartitionDescription
+    {
+        QString name; // empty for a name the system gives
+        QStringList bounds; // the Oracle texts of VALUES LESS THAN (...) or VALUES (...)
+        PhysicalAttributes attributes;
+    };
+    struct PartitioningClause
+    {
+        QString method; // RANGE, LIST, HASH
+        QStringList keys;
+        std::vector<PartitionDescription> partitions;
+    };
+    // How an index is partitioned: LOCAL with its table, with the partitions it names, or GLOBAL by its own
+    // clause; neither for an index that is not partitioned.
+    struct IndexPartitioning
+    {
+        std::optional<std::vector<PartitionDescription>> local;
+        std::optional<PartitioningClause> global;
+    };
     struct Constraint
     {
         QString name;
@@ -59,6 +78,9 @@ private:
         QStringList usingIndex; // the index USING INDEX names
         QStringList indexColumns; // the columns of USING INDEX (CREATE INDEX ...)
         bool indexUnique = false;
+        // The clauses of USING INDEX for the index the key creates.
+        PhysicalAttributes indexAttributes;
+        IndexPartitioning indexPartitioning;
     };
     // The options of CREATE SEQUENCE and of an identity column; those not given stay empty.
     struct SequenceOptions
@@ -142,19 +164,7 @@ private:
     void createMaterializedView(TokenStream& in);
     void dropMaterializedView(TokenStream& in);
 
-    // Partitioned tables and LOCAL indexes (ddlpartitions.cpp).
-    struct PartitionDescription
-    {
-        QString name; // empty for a name the system gives
-        QStringList bounds; // the Oracle texts of VALUES LESS THAN (...) or VALUES (...)
-        PhysicalAttributes attributes;
-    };
-    struct PartitioningClause
-    {
-        QString method; // RANGE, LIST, HASH
-        QStringList keys;
-        std::vector<PartitionDescription> partitions;
-    };
+    // Partitioned tables and indexes (ddlpartitions.cpp).
     // PARTITION BY ... at the reading position, when there is one.
     bool readPartitioning(TokenStream& in, std::optional<PartitioningClause>& into);
     // One partition after its PARTITION keyword.
@@ -171,7 +181,8 @@ private:
         const QStringList& bounds, const PhysicalAttributes& attributes, const QString& base);
     QString highValueOf(qint64 objectId, const QString& name) const;
     void renumberPartitions(qint64 objectId);
-    void storePartitioning(qint64 tableId, const PartitioningClause& clause);
+    // The partitions of a table, or (indexId) of a GLOBAL index on it.
+    void storePartitioning(qint64 tableId, const PartitioningClause& clause, qint64 indexId = 0);
     void storePartitionAttributes(qint64 objectId, const QString& name, const PhysicalAttributes& attributes);
     // A partition named at the reading position: its name or FOR (key values); ORA-02149 for none.
     size_t partitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId);
@@ -183,8 +194,14 @@ private:
     void exchangePartition(qint64 tableId, const PartitionScheme& scheme, size_t index, qint64 other);
     // The partitions of the table's LOCAL indexes follow its own; those of `unusable` become UNUSABLE.
     void syncLocalIndexes(qint64 tableId, const QStringList& unusable);
-    bool readLocalPartitions(TokenStream& in, std::optional<std::vector<PartitionDescription>>& into);
+    // LOCAL [(partitions)] or GLOBAL PARTITION BY ... at the reading position, when there is one.
+    bool readIndexPartitioning(TokenStream& in, IndexPartitioning& into);
+    // ORA-14038 for a GLOBAL index that is not prefixed, ORA-14021 for a RANGE one without a MAXVALUE partition,
+    // ORA-25113 for a bitmap one.
+    void storeIndexPartitioning(
+        qint64 indexId, qint64 tableId, bool unique, bool bitmap, const IndexPartitioning& partitioning);
     void storeLocalIndex(qint64 indexId, qint64 tableId, bool unique, const std::vector<PartitionDescription>& given);
+    void storeGlobalIndex(qint64 indexId, qint64 tableId, bool bitmap, const PartitioningClause& clause);
     // ALTER INDEX ... of a partition, or of a partitioned index as a whole; false when the statement is neither.
     bool alterIndexPartitions(TokenStream& in, qint64 indexId);
 
@@ -258,6 +275,8 @@ private:
     void attachIndex(qint64 conId, qint64 tableId, const QString& owner, const Constraint& c);
     void createKeyIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns,
         bool unique, bool generated, const Constraint& c);
+    // The physical and partitioning clauses of USING INDEX for the index a key made.
+    void storeKeyIndexClauses(qint64 indexId, qint64 tableId, bool unique, const Constraint& c);
     // Adds the engine's own unique index beside a key's index that does not keep its values unique by itself.
     void keepKeyUnique(qint64 conId);
     // Drops the key's index when the constraint made it, and the engine's own unique index beside an adopted one.

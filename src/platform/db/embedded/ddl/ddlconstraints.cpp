@@ -31,21 +31,13 @@ bool isIndexAttribute(const Token& t)
     return t.type != TokenType::Word || words.contains(t.text) || isStateWord(t);
 }
 
-// Skips physical attributes up to the next state clause or the end of the constraint.
-void skipAttributes(TokenStream& in)
-{
-    int depth = 0;
-    while (!in.atEnd() && !(depth == 0 && (in.peekSymbol(u",") || in.peekSymbol(u")") || isStateWord(in.peek())))) {
-        depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
-        in.take();
-    }
-}
-
 } // namespace
 
 void DdlExecutor::parseConstraintState(TokenStream& in, Constraint& c)
 {
     QueryParser parser(in);
+    const ClauseReader indexPartitioning
+        = [&](TokenStream& t) { return readIndexPartitioning(t, c.indexPartitioning); };
     for (;;) {
         if (in.acceptWord(u"ENABLE")) {
             c.enabled = true;
@@ -87,16 +79,15 @@ void DdlExecutor::parseConstraintState(TokenStream& in, Constraint& c)
                     c.indexColumns.append(in.expectName());
                 while (in.acceptSymbol(u","));
                 in.expectSymbol(u")");
-                int depth = 0;
-                while (!in.atEnd() && !(depth == 0 && in.peekSymbol(u")"))) {
-                    depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
-                    in.take();
-                }
+                c.indexAttributes = readClausesUntil(
+                    in, [&] { return in.peekSymbol(u")"); }, indexPartitioning);
                 in.expectSymbol(u")");
             } else if (in.peek().isName() && !isIndexAttribute(in.peek())) {
                 c.usingIndex = parser.parseDottedName();
             } else {
-                skipAttributes(in);
+                c.indexAttributes = readClausesUntil(
+                    in, [&] { return in.peekSymbol(u",") || in.peekSymbol(u")") || isStateWord(in.peek()); },
+                    indexPartitioning);
             }
         } else {
             break;
@@ -313,6 +304,7 @@ void DdlExecutor::attachIndex(qint64 conId, qint64 tableId, const QString& owner
         if (indexId == 0 && !c.indexColumns.isEmpty()) {
             createKeyIndex(tableId, indexOwner, indexName, c.indexColumns, c.indexUnique, false, c);
             indexId = findObject(indexOwner, indexName, QStringLiteral("INDEX"));
+            storeKeyIndexClauses(indexId, tableId, c.indexUnique, c);
         }
         if (indexId == 0)
             raise(ora::kSpecifiedIndexDoesNotExist);
@@ -336,12 +328,22 @@ void DdlExecutor::attachIndex(qint64 conId, qint64 tableId, const QString& owner
     if (indexId == 0) {
         createKeyIndex(tableId, owner, c.name, c.columns, !c.deferrable, c.name.startsWith(u"SYS_C"), c);
         indexId = findObject(owner, c.name, QStringLiteral("INDEX"));
+        storeKeyIndexClauses(indexId, tableId, !c.deferrable, c);
         owned = true;
     }
     Statement link(m_db, QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = ?1, INDEX_OWNED = ?2 WHERE CON_ID = ?3"));
     link.bindAll(indexId, owned ? QStringLiteral("Y") : QStringLiteral("N"), conId);
     link.exec();
     keepKeyUnique(conId);
+}
+
+void DdlExecutor::storeKeyIndexClauses(qint64 indexId, qint64 tableId, bool unique, const Constraint& c)
+{
+    PhysicalAttributes attributes = c.indexAttributes;
+    if (!attributes.tablespace.isEmpty())
+        attributes.tablespace = existingTablespace(attributes.tablespace);
+    storeIndexAttributes(m_db, indexId, attributes);
+    storeIndexPartitioning(indexId, tableId, unique, false, c.indexPartitioning);
 }
 
 void DdlExecutor::keepKeyUnique(qint64 conId)

@@ -1,4 +1,4 @@
-// Partitioned tables and LOCAL indexes: the PARTITION BY clause, the partition operations of ALTER TABLE and
+// Partitioned tables and indexes: the PARTITION BY clause, the partition operations of ALTER TABLE and
 // ALTER INDEX, and the catalog rows the partition views read. A partition's rows are those of the table whose key
 // maps to it (catalog/partitioning.h), so that the operations change the catalog and delete or move rows, and
 // the table's check of its key is made again.
@@ -15,6 +15,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cmath>
 
 namespace platform::db::embedded {
 
@@ -73,6 +75,26 @@ QStringList readValueTexts(TokenStream& in)
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
     return texts;
+}
+
+// A character bound (an SQLite literal) within the column's length, a number within its precision.
+bool boundFitsColumn(sqlite3* db, const QString& literal, const ColumnDef& column)
+{
+    const OracleType type = describeType(column.type);
+    if (type.charLength > 0) {
+        const bool inCharacters = type.charUsed == u"C";
+        Statement length(db,
+            QString::fromLatin1(inCharacters ? "SELECT length(%1)" : "SELECT length(CAST(%1 AS BLOB))").arg(literal));
+        length.step();
+        return length.isNull(0) || length.integer(0) <= (inCharacters ? type.charLength : type.dataLength);
+    }
+    if (type.precision && type.dataType == u"NUMBER") {
+        const double limit = std::pow(10.0, *type.precision - type.scale.value_or(0));
+        Statement within(db, QStringLiteral("SELECT abs(%1) < %2").arg(literal).arg(limit, 0, 'g', 17));
+        within.step();
+        return within.isNull(0) || within.integer(0) != 0;
+    }
+    return true;
 }
 
 } // namespace
@@ -202,6 +224,8 @@ std::pair<QStringList, QString> DdlExecutor::partitionBound(
         } catch (const SqliteError&) {
             raise(ora::kInvalidBoundElement);
         }
+        if (!boundFitsColumn(m_db, literal, column))
+            raise(ora::kBoundValueTooLarge);
         literals.append(literal);
         shown.append(date && literal != u"NULL" ? dateBoundText(literal) : text);
     }
@@ -288,26 +312,31 @@ void DdlExecutor::renumberPartitions(qint64 objectId)
     }
 }
 
-void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& clause)
+void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& clause, qint64 indexId)
 {
     const std::vector<ColumnDef> columns = Catalog(m_db).columns(tableId);
     for (const QString& key : clause.keys) {
         if (std::none_of(columns.begin(), columns.end(), [&](const ColumnDef& c) { return c.name == key; }))
             raise(ora::kInvalidIdentifier, { quoteName(key) });
     }
+    const qint64 objectId = indexId ? indexId : tableId;
     Statement object(m_db,
-        QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, DEF_TABLESPACE_NAME) SELECT ?1, ?2, "
-                       "TABLESPACE_NAME FROM KL$TABLES WHERE OBJECT_ID = ?1"));
-    object.bindAll(tableId, clause.method);
+        indexId ? QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, LOCALITY, "
+                                 "DEF_TABLESPACE_NAME) SELECT ?1, ?2, 'GLOBAL', TABLESPACE_NAME FROM KL$INDEXES WHERE "
+                                 "OBJECT_ID = ?1")
+                : QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, DEF_TABLESPACE_NAME) "
+                                 "SELECT ?1, ?2, TABLESPACE_NAME FROM KL$TABLES WHERE OBJECT_ID = ?1"));
+    object.bindAll(objectId, clause.method);
     object.exec();
     for (qsizetype i = 0; i < clause.keys.size(); ++i) {
         Statement key(m_db,
             QStringLiteral("INSERT INTO KL$PART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) VALUES (?1, ?2, ?3)"));
-        key.bindAll(tableId, i + 1, clause.keys[i]);
+        key.bindAll(objectId, i + 1, clause.keys[i]);
         key.exec();
     }
-    execSql(m_db, QStringLiteral("UPDATE KL$TABLES SET PARTITIONED = 'YES' WHERE OBJECT_ID = %1").arg(tableId));
-    PartitionScheme scheme = *PartitionScheme::load(m_db, tableId);
+    if (!indexId)
+        execSql(m_db, QStringLiteral("UPDATE KL$TABLES SET PARTITIONED = 'YES' WHERE OBJECT_ID = %1").arg(tableId));
+    PartitionScheme scheme = *PartitionScheme::load(m_db, objectId);
     QStringList names;
     for (const PartitionDescription& p : clause.partitions) {
         if (!p.name.isEmpty() && names.contains(p.name))
@@ -316,11 +345,11 @@ void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& cl
     }
     for (size_t i = 0; i < clause.partitions.size(); ++i) {
         const PartitionDescription& p = clause.partitions[i];
-        const QString name = p.name.isEmpty() ? systemPartitionName(tableId, names) : p.name;
+        const QString name = p.name.isEmpty() ? systemPartitionName(objectId, names) : p.name;
         names[qsizetype(i)] = name;
         const auto [bounds, shown] = partitionBound(p.bounds, scheme, tableId);
         checkNewBound(scheme, name, bounds, false);
-        insertPartition(tableId, double(i + 1), name, shown, bounds, p.attributes, QString());
+        insertPartition(objectId, double(i + 1), name, shown, bounds, p.attributes, QString());
         scheme.partitions.push_back({ name, bounds });
     }
 }
@@ -675,6 +704,12 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
                            "(SELECT OBJECT_ID FROM KL$PART_OBJECTS)"));
         s.bindAll(tableId);
         s.exec();
+        Statement partitions(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET STATUS = 'UNUSABLE' WHERE OBJECT_ID IN (SELECT I.OBJECT_ID FROM "
+                           "KL$INDEXES I JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 "
+                           "AND PO.LOCALITY = 'GLOBAL')"));
+        partitions.bindAll(tableId);
+        partitions.exec();
     }
 }
 
@@ -823,10 +858,17 @@ void DdlExecutor::syncLocalIndexes(qint64 tableId, const QStringList& unusable)
     }
 }
 
-// ---- LOCAL indexes -------------------------------------------------------------------------------------------------
+// ---- partitioned indexes -------------------------------------------------------------------------------------------
 
-bool DdlExecutor::readLocalPartitions(TokenStream& in, std::optional<std::vector<PartitionDescription>>& into)
+bool DdlExecutor::readIndexPartitioning(TokenStream& in, IndexPartitioning& into)
 {
+    if (in.peekWord(u"GLOBAL") && in.peekWord(u"PARTITION", 1)) {
+        in.take();
+        if (!(in.peekWord(u"BY", 1) && (in.peekWord(u"RANGE", 2) || in.peekWord(u"HASH", 2))))
+            raise(ora::kMissingRangeKeyword);
+        readPartitioning(in, into.global);
+        return true;
+    }
     if (!in.acceptWord(u"LOCAL"))
         return false;
     std::vector<PartitionDescription> partitions;
@@ -837,8 +879,41 @@ bool DdlExecutor::readLocalPartitions(TokenStream& in, std::optional<std::vector
         } while (in.acceptSymbol(u","));
         in.expectSymbol(u")");
     }
-    into = std::move(partitions);
+    into.local = std::move(partitions);
     return true;
+}
+
+void DdlExecutor::storeIndexPartitioning(
+    qint64 indexId, qint64 tableId, bool unique, bool bitmap, const IndexPartitioning& partitioning)
+{
+    if (partitioning.local)
+        storeLocalIndex(indexId, tableId, unique, *partitioning.local);
+    else if (partitioning.global)
+        storeGlobalIndex(indexId, tableId, bitmap, *partitioning.global);
+}
+
+// A GLOBAL index is partitioned on its own leading columns; a RANGE one ends with a partition of MAXVALUE for
+// every column, so that every key has a partition.
+void DdlExecutor::storeGlobalIndex(qint64 indexId, qint64 tableId, bool bitmap, const PartitioningClause& clause)
+{
+    if (bitmap)
+        raise(ora::kGlobalBitmapIndex);
+    Statement columns(
+        m_db, QStringLiteral("SELECT COLUMN_NAME FROM KL$IND_COLUMNS WHERE INDEX_ID = ?1 ORDER BY POSITION"));
+    columns.bindAll(indexId);
+    for (const QString& key : clause.keys) {
+        if (!columns.step() || columns.text(0) != key)
+            raise(ora::kGlobalIndexNotPrefixed);
+    }
+    columns = Statement();
+    storePartitioning(tableId, clause, indexId);
+    if (clause.method != u"RANGE")
+        return;
+    const PartitionScheme scheme = *PartitionScheme::load(m_db, indexId);
+    for (const QString& bound : scheme.partitions.back().bounds) {
+        if (bound != u"MAXVALUE")
+            raise(ora::kMaxvalueForAllColumns);
+    }
 }
 
 void DdlExecutor::storeLocalIndex(

@@ -176,6 +176,11 @@ PhysicalAttributes readPartitionClauses(TokenStream& in)
     return readClauses(in, [&] { return in.peekSymbol(u",") || in.peekSymbol(u")"); }, {});
 }
 
+PhysicalAttributes readClausesUntil(TokenStream& in, const std::function<bool()>& atEnd, const ClauseReader& ownClause)
+{
+    return readClauses(in, atEnd, ownClause);
+}
+
 namespace {
 
 // Sets the given columns of one catalog row.

@@ -49,6 +49,9 @@ using ClauseReader = std::function<bool(TokenStream& in)>;
 PhysicalAttributes readPhysicalClauses(TokenStream& in, bool untilAs = false, const ClauseReader& ownClause = {});
 // The clauses of one item of a partition list, up to the comma or the closing parenthesis after it.
 PhysicalAttributes readPartitionClauses(TokenStream& in);
+// The clauses up to where atEnd says they end at the reading position (outside parentheses).
+PhysicalAttributes readClausesUntil(
+    TokenStream& in, const std::function<bool()>& atEnd, const ClauseReader& ownClause = {});
 
 // Keeps what the clauses gave in the catalog row of a table or of an index; what they left out stays as it is. The
 // tablespace must have been checked. indexType, when given, replaces the index's type.
