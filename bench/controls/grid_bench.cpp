@@ -15,6 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace platform::db;
 
 namespace {
@@ -56,17 +59,39 @@ void firstScreen(benchmark::State& state)
     }
 }
 
-// Every row fetched through the grid's dataset, the way Ctrl+End reaches the last row.
+// Every row fetched through a grid's dataset, the way Ctrl+End reaches the last row.
+void fetchThroughDataSet(DataSet& data, Connection* c)
+{
+    data.query().setConnection(c);
+    data.query().setSql(kSelect);
+    data.open();
+    data.last();
+}
+
+// The data layer's own fetch of the same rows; gives the number of rows.
+qint64 fetchThroughLayer(Connection* c)
+{
+    Query q(c);
+    q.setUnidirectional(true);
+    q.setSql(kSelect);
+    q.open();
+    qint64 n = 0;
+    while (!q.eof()) {
+        for (int i = 0; i < 5; ++i)
+            benchmark::DoNotOptimize(q.field(i).value());
+        ++n;
+        q.next();
+    }
+    return n;
+}
+
 void scrollToLast(benchmark::State& state)
 {
     prepareDatabase();
     auto c = scott();
     for (auto _ : state) {
         DataSet data;
-        data.query().setConnection(c.get());
-        data.query().setSql(kSelect);
-        data.open();
-        data.last();
+        fetchThroughDataSet(data, c.get());
         state.counters["rows"] = data.recordCount();
         state.PauseTiming();
         qint64 textBytes = 0;
@@ -82,25 +107,34 @@ void scrollToLast(benchmark::State& state)
     }
 }
 
-// The data layer's own fetch of the same rows.
 void layerFetch(benchmark::State& state)
 {
     prepareDatabase();
     auto c = scott();
+    for (auto _ : state)
+        state.counters["rows"] = double(fetchThroughLayer(c.get()));
+}
+
+// The two fetches above run back to back in each turn, so a busy machine slows both alike; the counters give
+// the middle and the worst of the turns' ratios.
+void scrollAgainstLayer(benchmark::State& state)
+{
+    prepareDatabase();
+    auto c = scott();
+    std::vector<double> ratios;
     for (auto _ : state) {
-        Query q(c.get());
-        q.setUnidirectional(true);
-        q.setSql(kSelect);
-        q.open();
-        qint64 n = 0;
-        while (!q.eof()) {
-            for (int i = 0; i < 5; ++i)
-                benchmark::DoNotOptimize(q.field(i).value());
-            ++n;
-            q.next();
-        }
-        state.counters["rows"] = double(n);
+        QElapsedTimer clock;
+        clock.start();
+        fetchThroughLayer(c.get());
+        const qint64 layerNs = clock.nsecsElapsed();
+        DataSet data;
+        clock.restart();
+        fetchThroughDataSet(data, c.get());
+        ratios.push_back(double(clock.nsecsElapsed()) / double(layerNs));
     }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+    state.counters["worst_ratio"] = ratios.back();
 }
 
 // A result frame over 100,000 fetched rows.
@@ -152,6 +186,7 @@ void copyAsTsv(benchmark::State& state)
 BENCHMARK(firstScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(scrollToLast)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(layerFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(scrollAgainstLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(sortByTitle)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(copyAsTsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
