@@ -128,6 +128,9 @@ TfraData::~TfraData()
 {
     if (m_data.isActive())
         qryDataBeforeClose();
+    // The grids outlive the dataset member; a shown frame closing asks them for titles on its way out.
+    grdData1->setDataSet(nullptr);
+    grdData2->setDataSet(nullptr);
 }
 
 void TfraData::setupUi()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,33 @@ TEST_F(ResultFrameTest, EditsAreWrittenAndColumnWidthsKeptPerTable)
     EXPECT_TRUE(file.readAll().contains("NAME=123"));
     frame->Open();
     EXPECT_EQ(frame->grdData1->columnWidth(1), 123);
+}
+
+// A table editor's data page limits its rows by wrapping its statement; the rows stay editable, keys typed into a
+// cell replace the cell's text and moving to another record writes the record.
+TEST_F(ResultFrameTest, TableEditorRowsLimitedStayEditableFromTheKeyboard)
+{
+    exec(*scott, "CREATE TABLE KT (ID NUMBER(5), NAME VARCHAR2(30))");
+    exec(*scott, "INSERT INTO KT VALUES (1, 'one')");
+    exec(*scott, "INSERT INTO KT VALUES (2, 'second')");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->setRowLimitText("1000");
+    frame->TableName = "SCOTT.KT";
+    frame->btnUpdate->setChecked(true);
+    run(R"(SELECT "ID", "NAME", ROWID FROM "SCOTT"."KT" ORDER BY 1)");
+    ASSERT_TRUE(frame->dataSet().canModify());
+    frame->resize(600, 400);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    TklDBGrid& grid = *frame->grdData1;
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClicks(editor, "two");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(value(*scott, "SELECT NAME FROM KT WHERE ID = 1"), "two");
 }
 
 TEST_F(ResultFrameTest, ReadOnlyResultTurnsEditModeOffWithAWarning)

@@ -24,6 +24,12 @@ TEST(OciUpdateTarget, OnlyPlainSingleTableQueriesAreUpdatable)
         { "SELECT A, COUNT(*) FROM T GROUP BY A", "", "" },
         { "SELECT A FROM T UNION SELECT A FROM U", "", "" },
         { "SELECT A FROM (SELECT A FROM T)", "", "" },
+        { "SELECT * FROM (SELECT A, ROWID FROM S.T WHERE A > 1) WHERE ROWNUM <= 50", "S", "T" },
+        { "SELECT * FROM (SELECT * FROM (SELECT A FROM T) V) W", "", "T" },
+        { "SELECT * FROM (SELECT A FROM T, U) WHERE ROWNUM <= 5", "", "" },
+        { "SELECT * FROM (SELECT A FROM T) X, U", "", "" },
+        { "SELECT * FROM (SELECT DISTINCT A FROM T)", "", "" },
+        { "SELECT * FROM (SELECT A FROM T", "", "" },
         { "SELECT A FROM T@REMOTE", "", "" },
         { "WITH W AS (SELECT 1 A FROM DUAL) SELECT A FROM W", "", "" },
         { "UPDATE T SET A = 1", "", "" },
@@ -67,6 +73,7 @@ TEST_F(EmbeddedTest, UpdateTargetFollowsPrivateAndPublicSynonymsAsTheServerDoes)
         { "SELECT ENAME, ROWID FROM CHAIN", "SCOTT", "EMP" },
         { "SELECT P.*, ROWID FROM SALES_PRODUCTS P", "SALES", "PRODUCTS" },
         { "SELECT DNAME, ROWID FROM DEPT", "SCOTT", "DEPT" },
+        { "SELECT * FROM (SELECT ENAME, ROWID FROM EMPLOYEES_OF_SCOTT) WHERE ROWNUM <= 5", "SCOTT", "EMP" },
     };
     for (const auto& c : cases) {
         Query query(scott.get());
@@ -79,4 +86,9 @@ TEST_F(EmbeddedTest, UpdateTargetFollowsPrivateAndPublicSynonymsAsTheServerDoes)
         EXPECT_EQ(query.updateTarget().table, resolved.table) << c.sql;
     }
     EXPECT_FALSE(resolveUpdateTarget(updateTargetOf("SELECT A FROM T, U", {}), dictionary).isValid());
+
+    Query limited(scott.get());
+    limited.setSql("SELECT * FROM (SELECT ENAME, ROWID FROM EMP) WHERE ROWNUM <= 5");
+    limited.open();
+    EXPECT_EQ(limited.updateTarget().rowIdColumn, 1);
 }

@@ -28,22 +28,77 @@ bool spoilsOneForOne(const Token& token)
     return std::any_of(std::begin(words), std::end(words), [&](QStringView word) { return token.isWord(word); });
 }
 
-// The table named right after the top-level FROM at index from, when it is the only source.
-UpdateTarget tableAfterFrom(const std::vector<Token>& tokens, size_t from)
+bool endsFromClause(const std::vector<Token>& tokens, size_t i, size_t end)
+{
+    return i >= end || endsFromClause(tokens[i]);
+}
+
+// The index of the ")" that closes the "(" at index open, or end when it is not closed before end.
+size_t closingParenthesis(const std::vector<Token>& tokens, size_t open, size_t end)
+{
+    int depth = 0;
+    for (size_t i = open; i < end; ++i) {
+        if (tokens[i].isSymbol(u"("))
+            ++depth;
+        else if (tokens[i].isSymbol(u")") && --depth == 0)
+            return i;
+    }
+    return end;
+}
+
+UpdateTarget queryTarget(const std::vector<Token>& tokens, size_t begin, size_t end);
+
+// The table named right after the top-level FROM at index from, when it is the only source; an inline view in its
+// place counts when the query takes all its columns (SELECT * FROM (query) WHERE ..., as a row limit wraps a
+// statement) and it has a target of its own.
+UpdateTarget tableAfterFrom(const std::vector<Token>& tokens, size_t from, size_t end, bool allColumns)
 {
     size_t i = from + 1;
-    if (!tokens[i].isName())
-        return {};
     UpdateTarget target;
-    target.table = tokens[i++].text;
-    if (tokens[i].isSymbol(u".") && tokens[i + 1].isName()) {
-        target.owner = target.table;
-        target.table = tokens[i + 1].text;
-        i += 2;
+    if (tokens[i].isSymbol(u"(") && allColumns) {
+        const size_t close = closingParenthesis(tokens, i, end);
+        if (close == end)
+            return {};
+        target = queryTarget(tokens, i + 1, close);
+        i = close + 1;
+    } else if (tokens[i].isName()) {
+        target.table = tokens[i++].text;
+        if (tokens[i].isSymbol(u".") && tokens[i + 1].isName()) {
+            target.owner = target.table;
+            target.table = tokens[i + 1].text;
+            i += 2;
+        }
+    } else {
+        return {};
     }
-    if (tokens[i].isName() && !endsFromClause(tokens[i]))
+    if (!endsFromClause(tokens, i, end) && tokens[i].isName())
         ++i; // an alias
-    return endsFromClause(tokens[i]) ? target : UpdateTarget {};
+    return endsFromClause(tokens, i, end) ? target : UpdateTarget {};
+}
+
+// The target of the query in tokens [begin, end), which starts with SELECT.
+UpdateTarget queryTarget(const std::vector<Token>& tokens, size_t begin, size_t end)
+{
+    if (begin >= end || !tokens[begin].isWord(u"SELECT"))
+        return {};
+    const bool allColumns = begin + 2 < end && tokens[begin + 1].isSymbol(u"*") && tokens[begin + 2].isWord(u"FROM");
+    UpdateTarget target;
+    bool fromSeen = false;
+    int depth = 0;
+    for (size_t i = begin + 1; i < end; ++i) {
+        const Token& token = tokens[i];
+        if (token.isSymbol(u"("))
+            ++depth;
+        else if (token.isSymbol(u")"))
+            --depth;
+        else if (depth == 0 && spoilsOneForOne(token))
+            return {};
+        else if (depth == 0 && token.isWord(u"FROM") && !fromSeen) {
+            fromSeen = true;
+            target = tableAfterFrom(tokens, i, end, allColumns);
+        }
+    }
+    return target;
 }
 
 // Longer chains than this are refused by the server as looping.
@@ -133,19 +188,7 @@ UpdateTarget updateTargetOf(const QString& sql, const std::vector<ColumnInfo>& c
         return {};
     if (tokens.back().type != TokenType::End)
         tokens.push_back(Token {});
-    UpdateTarget target;
-    int depth = 0;
-    for (size_t i = 1; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
-        if (token.isSymbol(u"("))
-            ++depth;
-        else if (token.isSymbol(u")"))
-            --depth;
-        else if (depth == 0 && spoilsOneForOne(token))
-            return {};
-        else if (depth == 0 && token.isWord(u"FROM") && !target.isValid())
-            target = tableAfterFrom(tokens, i);
-    }
+    UpdateTarget target = queryTarget(tokens, 0, tokens.size() - 1);
     if (!target.isValid())
         return {};
     for (size_t i = 0; i < columns.size(); ++i) {

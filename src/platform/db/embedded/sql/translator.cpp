@@ -19,6 +19,22 @@ namespace platform::db::embedded {
 
 namespace {
 
+// The one table whose rows a query shows one for one, looking through inline views that only pass their rows on
+// (SELECT * FROM (query) WHERE ...), as a result's row limit wraps its statement; null when there is none.
+const TableRef* rowForRowTable(const Select& s)
+{
+    if (!s.rest.empty() || !s.first.core || !s.with.empty())
+        return nullptr;
+    const SelectCore& core = *s.first.core;
+    if (core.from.size() != 1 || core.distinct || !core.groupBy.empty())
+        return nullptr;
+    const TableRef& from = core.from[0];
+    if (!from.subquery)
+        return &from;
+    const bool allColumns = core.items.size() == 1 && core.items[0].expr->kind == Expr::Kind::Star;
+    return allColumns ? rowForRowTable(*from.subquery) : nullptr;
+}
+
 bool isNumberType(const QString& type)
 {
     return type.startsWith(u"NUMBER") || type.startsWith(u"FLOAT") || type.startsWith(u"BINARY_")
@@ -248,10 +264,9 @@ Translation Translator::translate(const Select& s)
     t.referenced = m_referenced;
     t.forUpdate = s.forUpdate;
     t.noWait = s.noWait;
-    if (s.rest.empty() && s.first.core && s.first.core->from.size() == 1 && s.first.core->from[0].subquery == nullptr
-        && s.with.empty() && !s.first.core->distinct && s.first.core->groupBy.empty()) {
+    if (const TableRef* source = rowForRowTable(s)) {
         try {
-            const ObjectRef object = m_catalog.resolve(s.first.core->from[0].name, m_who, QStringLiteral("SELECT"));
+            const ObjectRef object = m_catalog.resolve(source->name, m_who, QStringLiteral("SELECT"));
             if (object.type == u"TABLE")
                 t.target = object;
         } catch (const DatabaseError&) {
