@@ -282,6 +282,11 @@ private:
     StmtPtr sqlStatement(const Token& t);
     // The queries that read what RETURNING gives: the rows before the change, and a changed row by ROWID.
     void returningQueries(SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo);
+    // For a query of one table with INTO, what finds the row its LOBs come from (SqlStmt::lobRowid).
+    void lobSource(SqlStmt& s, size_t itemsFrom, size_t itemsTo, size_t to);
+    // The column each item of a select or RETURNING list [from, to) reads as it stands, empty for any other
+    // expression; "*" alone for every column.
+    QStringList plainColumns(size_t from, size_t to);
     // The first of the words at the top level of tokens [from, to), or `to`.
     size_t topLevelWord(size_t from, size_t to, std::initializer_list<const char*> words);
 
@@ -1031,6 +1036,7 @@ TypeSpec Compiler::parseType()
     }
     if (texts.contains(word)) {
         type.kind = TypeSpec::Kind::Text;
+        type.lob = word.endsWith(QStringLiteral("LOB"));
         if (word == u"LONG" && m_in.acceptWord(u"RAW"))
             type.kind = TypeSpec::Kind::Bytes;
         m_in.acceptWord(u"VARYING");
@@ -1075,6 +1081,7 @@ TypeSpec Compiler::parseType()
     }
     if (word == u"RAW" || word == u"BLOB" || word == u"BFILE") {
         type.kind = TypeSpec::Kind::Bytes;
+        type.lob = word == u"BLOB";
         sizeArgs(type.length, nullptr);
         return type;
     }
@@ -1991,6 +1998,8 @@ StmtPtr Compiler::sqlStatement(const Token& t)
             m_in.rewind(into + 1);
             s->into = targetList();
             skip.emplace_back(start, m_in.position());
+            if (!s->bulk && t.isWord(u"SELECT"))
+                lobSource(*s, from + 1, start, to);
         }
     } else if (returningFrom = topLevelWord(from, to, { "RETURNING", "RETURN" }); returningFrom < to) {
         expressionsFrom = returningFrom + 1;
@@ -2040,6 +2049,8 @@ size_t Compiler::topLevelWord(size_t from, size_t to, std::initializer_list<cons
 void Compiler::returningQueries(
     SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo)
 {
+    s.lobColumns = plainColumns(valuesFrom, valuesTo);
+    s.locksRow = true;
     // The target table and the WHERE condition, at the top level of the statement.
     m_in.rewind(from + 1);
     if (verb.isWord(u"INSERT"))
@@ -2072,6 +2083,65 @@ void Compiler::returningQueries(
     if (verb.isWord(u"UPDATE"))
         s.rowsBefore = joinedSqlText(
             QStringLiteral("SELECT ROWID FROM "), sqlText(tableFrom, tableTo), QStringLiteral(" "), where());
+}
+
+void Compiler::lobSource(SqlStmt& s, size_t itemsFrom, size_t itemsTo, size_t to)
+{
+    const size_t fromWord = topLevelWord(itemsTo, to, { "FROM" });
+    if (fromWord >= to)
+        return;
+    // FROM name [alias], then the end or a clause that keeps the rows those of the one table.
+    const auto atEnd = [&] {
+        return m_in.position() >= to || m_in.peekWord(u"WHERE") || m_in.peekWord(u"FOR") || m_in.peekWord(u"ORDER");
+    };
+    m_in.rewind(fromWord + 1);
+    do {
+        if (!m_in.peek().isName())
+            return;
+        m_in.take();
+    } while (m_in.acceptSymbol(u"."));
+    if (!atEnd() && m_in.peek().isName())
+        m_in.take();
+    if (!atEnd())
+        return;
+    s.lobColumns = plainColumns(itemsFrom, itemsTo);
+    s.lobRowid = joinedSqlText(QStringLiteral("SELECT ROWID FROM "), sqlText(fromWord + 1, to));
+    s.locksRow = topLevelWord(fromWord, to, { "FOR" }) < to;
+}
+
+QStringList Compiler::plainColumns(size_t from, size_t to)
+{
+    QStringList columns;
+    size_t itemFrom = from;
+    int depth = 0;
+    for (size_t i = from; i <= to; ++i) {
+        m_in.rewind(i);
+        if (i < to && m_in.peekSymbol(u"("))
+            ++depth;
+        else if (i < to && m_in.peekSymbol(u")"))
+            --depth;
+        if (i < to && (depth > 0 || !m_in.peekSymbol(u",")))
+            continue;
+        // [alias.]column [[AS] name], or [alias.]*
+        m_in.rewind(itemFrom);
+        QString column;
+        while (m_in.peek().isName() && m_in.position() < i) {
+            column = m_in.take().text;
+            if (!m_in.acceptSymbol(u"."))
+                break;
+            column.clear();
+        }
+        if (column.isEmpty() && m_in.acceptSymbol(u"*"))
+            column = QStringLiteral("*");
+        else if (!column.isEmpty() && m_in.position() < i) {
+            m_in.acceptWord(u"AS");
+            if (m_in.peek().isName())
+                m_in.take();
+        }
+        columns.append(m_in.position() == i ? column : QString());
+        itemFrom = i + 1;
+    }
+    return columns;
 }
 
 StmtPtr Compiler::executeImmediate(const Token& t)

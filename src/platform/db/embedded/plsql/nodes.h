@@ -28,6 +28,7 @@ struct TypeSpec
     int scale = -1; // -1 for none
     bool notNull = false;
     bool blankPadded = false; // CHAR
+    bool lob = false; // CLOB, NCLOB, BLOB: a value keeps the locator of the row it was read from
     QString declaredIn; // OWNER.PACKAGE of a record or collection type declared in a package
     std::shared_ptr<struct RecordType> record;
     std::shared_ptr<struct CollectionType> collection;

@@ -215,7 +215,10 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": character string buffer too small") });
         if (type.blankPadded && type.length > 0)
             text = text.leftJustified(type.length, u' ');
-        return Value::text(text);
+        Value fitted = Value::text(text);
+        if (type.lob)
+            fitted.locator = std::move(v.locator);
+        return fitted;
     }
     case TypeSpec::Kind::Date: {
         if (v.type == Value::Type::Date)

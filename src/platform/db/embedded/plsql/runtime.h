@@ -51,6 +51,9 @@ public:
     // For RETURNING of an INSERT: the newest row of a table as a mark, and the ROWIDs of the rows added after it.
     virtual qint64 lastRowMark(const QStringList& table) = 0;
     virtual QStringList rowidsAfter(const QStringList& table, qint64 mark) = 0;
+    // Stores a LOB's new contents in the row and column its locator names, in the session's transaction. DBMS_LOB
+    // changes the data in place: no trigger fires.
+    virtual void writeLob(const LobLocator& lob, const QVariant& contents) = 0;
     virtual QString nlsDateFormat() const = 0;
     virtual QString currentUser() const = 0;
     virtual QString currentSchema() const = 0;

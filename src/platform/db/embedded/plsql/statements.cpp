@@ -5,6 +5,7 @@
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/lexer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::db::embedded::plsql {
@@ -537,8 +538,8 @@ bool fetchInto(Context& ctx, OpenCursor& cursor, const std::vector<ExprPtr>& int
 
 namespace {
 
-// SELECT ... INTO: exactly one row into the targets (ORA-01403 for none, ORA-01422 for more).
-void selectOneRow(Context& ctx, Cursor& cursor, const std::vector<ExprPtr>& into)
+// SELECT ... INTO: exactly one row (ORA-01403 for none, ORA-01422 for more).
+std::vector<Value> selectOneRow(Context& ctx, Cursor& cursor)
 {
     std::vector<QVariant> row;
     if (!cursor.fetch(row)) {
@@ -555,7 +556,12 @@ void selectOneRow(Context& ctx, Cursor& cursor, const std::vector<ExprPtr>& into
     }
     ctx.sqlRowCount = 1;
     ctx.sqlFound = true;
-    storeRow(ctx, values, namesOf(cursor), into);
+    return values;
+}
+
+bool isLob(const ColumnInfo& column)
+{
+    return column.type == FieldType::Clob || column.type == FieldType::NClob || column.type == FieldType::Blob;
 }
 
 } // namespace
@@ -636,9 +642,12 @@ Flow SqlStmt::execReturning(Context& ctx) const
     }
     tooMany(values.size());
     std::vector<QVariant> row;
-    if (values.fetch(row))
-        storeRow(ctx, valuesOf(row), names, returningInto);
-    else
+    if (values.fetch(row)) {
+        std::vector<Value> stored = valuesOf(row);
+        if (!rowids.isEmpty())
+            locateLobs(stored, values.columns(), rowids.first());
+        storeRow(ctx, stored, names, returningInto);
+    } else
         for (const ExprPtr& target : returningInto)
             assign(ctx, *target, Value());
     return Flow::Next;
@@ -663,11 +672,33 @@ Flow SqlStmt::exec(Context& ctx) const
             ctx.sqlFound = count > 0;
             return Flow::Next;
         }
-        selectOneRow(ctx, *cursor, into);
+        std::vector<Value> row = selectOneRow(ctx, *cursor);
+        const std::vector<ColumnInfo>& columns = cursor->columns();
+        if (lobRowid && std::any_of(columns.begin(), columns.end(), isLob)) {
+            std::vector<QVariant> found;
+            if (runSqlText(ctx, *lobRowid)->fetch(found) && !found.empty())
+                locateLobs(row, columns, found.front().toString());
+        }
+        storeRow(ctx, row, namesOf(*cursor), into);
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);
     }
     return Flow::Next;
+}
+
+void SqlStmt::locateLobs(std::vector<Value>& row, const std::vector<ColumnInfo>& columns, const QString& rowid) const
+{
+    for (size_t i = 0; i < row.size() && i < columns.size(); ++i) {
+        const QString column = lobColumns.value(0) == u"*" ? columns[i].name : lobColumns.value(qsizetype(i));
+        if (!isLob(columns[i]) || column.isEmpty())
+            continue;
+        auto lob = std::make_shared<LobLocator>();
+        lob->rowid = rowid;
+        lob->column = column;
+        lob->binary = columns[i].type == FieldType::Blob;
+        lob->locked = locksRow;
+        row[i].locator = std::move(lob);
+    }
 }
 
 Flow ExecuteImmediateStmt::exec(Context& ctx) const
@@ -709,7 +740,7 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
     if (bulk)
         collectRows(ctx, *cursor, namesOf(*cursor), into, -1);
     else
-        selectOneRow(ctx, *cursor, into);
+        storeRow(ctx, selectOneRow(ctx, *cursor), namesOf(*cursor), into);
     return Flow::Next;
 }
 

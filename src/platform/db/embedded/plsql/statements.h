@@ -149,10 +149,18 @@ struct SqlStmt : Stmt
     // inserted or updated row by ROWID (:KL$RID).
     std::unique_ptr<SqlText> rowsBefore;
     std::unique_ptr<SqlText> returningRow;
+    // LOBs read from table columns keep the locator of their row: the column each item reads as it stands (empty
+    // for an expression, "*" alone for every column), for a query of one table the query of its row's ROWID, and
+    // whether the statement locks the row (FOR UPDATE, or the DML of RETURNING).
+    QStringList lobColumns;
+    std::unique_ptr<SqlText> lobRowid;
+    bool locksRow = false;
     Flow exec(Context& ctx) const override;
 
 private:
     Flow execReturning(Context& ctx) const;
+    // Gives the row's LOB values their locators.
+    void locateLobs(std::vector<Value>& row, const std::vector<ColumnInfo>& columns, const QString& rowid) const;
 };
 
 // EXECUTE IMMEDIATE text [INTO ...] [USING ...]

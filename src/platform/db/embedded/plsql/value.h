@@ -15,6 +15,16 @@ struct Record;
 struct Collection;
 struct OpenCursor;
 
+// Where a LOB value read from a table row lives: the row, the column and whether the row was locked for the
+// reading transaction (SELECT ... FOR UPDATE, or the DML whose RETURNING gave it), which writes through it need.
+struct LobLocator
+{
+    QString rowid;
+    QString column;
+    bool binary = false;
+    bool locked = false;
+};
+
 // One PL/SQL value. Whole numbers stay in 64 bits while they fit, which keeps counting loops fast; other numbers
 // are doubles. Dates are kept in the engine's stored text form so that they go into SQL unchanged.
 struct Value
@@ -32,6 +42,7 @@ struct Value
     std::shared_ptr<Record> record;
     std::shared_ptr<Collection> collection;
     std::shared_ptr<OpenCursor> cursor;
+    std::shared_ptr<const LobLocator> locator; // a CLOB or BLOB read from a row; none for a temporary LOB
 
     Value()
         : i(0)

@@ -1049,6 +1049,32 @@ QStringList EmbeddedSession::rowidsAfter(const QStringList& table, qint64 mark)
     return rowids;
 }
 
+void EmbeddedSession::writeLob(const plsql::LobLocator& lob, const QVariant& contents)
+{
+    // A ROWID starts with the number of its table's object in six base-64 digits.
+    static const QString digits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    qint64 objectId = 0;
+    for (QChar c : QStringView(lob.rowid).left(6))
+        objectId = (objectId << 6) | std::max<qint64>(0, digits.indexOf(c));
+    try {
+        Statement owner(m_db, QStringLiteral("SELECT OWNER, OBJECT_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+        owner.bindAll(objectId);
+        constexpr int kInvalidRowid = 1410;
+        if (!owner.step())
+            throw DatabaseError(kInvalidRowid, QStringLiteral("invalid ROWID"));
+        const ObjectRef table = Catalog(m_db, &m_catalogStatements)
+                                    .resolve({ owner.text(0), owner.text(1) }, m_state.who, QStringLiteral("UPDATE"));
+        beginWrite(false);
+        Statement update(m_db,
+            QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = KL_ROWID_ROW(?2)")
+                .arg(quoteName(table.storage), quoteName(lob.column)));
+        update.bindAll(contents, lob.rowid);
+        update.step();
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QStringLiteral("UPDATE"));
+    }
+}
+
 void EmbeddedSession::tableStatistics(const QString& owner, const QString& table, bool gather)
 {
     const std::optional<ObjectRef> object = Catalog(m_db, &m_catalogStatements).findObject(owner, table);

@@ -164,6 +164,7 @@ private:
     void compileByName(const QString& owner, const QString& name, const QString& type, bool onlyInvalid);
     qint64 lastRowMark(const QStringList& table) override;
     QStringList rowidsAfter(const QStringList& table, qint64 mark) override;
+    void writeLob(const plsql::LobLocator& lob, const QVariant& contents) override;
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
     QString currentUser() const override { return m_state.who.user; }
     QString currentSchema() const override { return m_state.who.schema; }

@@ -605,6 +605,9 @@ const Definition kDefinitions[] = {
      }) },
     { "KL_HASH_BUCKET", -1, true, KL_FN(sqlite3_result_int(ctx, hashBucket(argc, argv))) },
     { "TO_CLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
+    // An empty LOB is a value of length 0, which unlike NULL can be written into through a locator.
+    { "EMPTY_CLOB", 0, true, KL_FN(sqlite3_result_text(ctx, "", 0, SQLITE_STATIC)) },
+    { "EMPTY_BLOB", 0, true, KL_FN(sqlite3_result_zeroblob(ctx, 0)) },
     { "TO_NCHAR", -1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
     { "TO_NCLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },
 };

@@ -2014,6 +2014,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             { "NEXT_DAY", "DATE" },
             { "TO_TIMESTAMP", "TIMESTAMP(6)" },
             { "HEXTORAW", "RAW(2000)" },
+            { "EMPTY_CLOB", "CLOB" },
+            { "EMPTY_BLOB", "BLOB" },
             { "RAWTOHEX", "VARCHAR2" },
             { "NUMTODSINTERVAL", "INTERVAL DAY(9) TO SECOND(9)" },
             { "TO_DSINTERVAL", "INTERVAL DAY(9) TO SECOND(9)" },

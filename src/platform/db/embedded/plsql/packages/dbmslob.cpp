@@ -7,7 +7,8 @@
 
 // DBMS_LOB on the values of CLOB and BLOB variables: character data counted in characters, binary data in bytes,
 // offsets from 1. A temporary LOB is an ordinary value here, so CREATETEMPORARY gives an empty one and OPEN,
-// CLOSE and FREETEMPORARY only check their arguments.
+// CLOSE and FREETEMPORARY only check their arguments. A LOB read from a table row keeps the row's locator: what
+// is written through it is stored in the row too, which the reading transaction must have locked.
 
 namespace platform::db::embedded::plsql {
 
@@ -17,6 +18,7 @@ constexpr qint64 kLobMaxSize = std::numeric_limits<qint64>::max();
 constexpr qint64 kLargestBuffer = 32767;
 constexpr int kInvalidArgument = 21560;
 constexpr int kTrimTooLong = 22926;
+constexpr int kRowNotLocked = 22920;
 constexpr int kLobReadOnly = 0;
 constexpr int kLobReadWrite = 1;
 
@@ -36,7 +38,8 @@ struct Lob
     static Lob of(const Value& v, const Value& kindOfNull = {})
     {
         Lob lob;
-        lob.binary = v.type == Value::Type::Bytes || (v.isNull() && kindOfNull.type == Value::Type::Bytes);
+        lob.binary = v.type == Value::Type::Bytes || (v.locator && v.locator->binary)
+            || (v.isNull() && kindOfNull.type == Value::Type::Bytes);
         if (lob.binary)
             lob.bytes = v.bytes;
         else if (!v.isNull())
@@ -81,6 +84,25 @@ struct Lob
     qint64 dataLength(const Lob& data) const { return binary ? data.bytes.size() : data.text.size(); }
 };
 
+// The LOB a routine is about to change: ORA-22920 when it is a row's whose row the transaction has not locked.
+Lob changing(const Value& v, const Value& kindOfNull = {})
+{
+    if (v.locator && !v.locator->locked)
+        raiseError(kRowNotLocked, QStringLiteral("row containing the LOB value is not locked"));
+    return Lob::of(v, kindOfNull);
+}
+
+// Puts the changed LOB back into the variable and, for a row's LOB, into the row.
+void store(Context& ctx, Value& target, const Lob& lob)
+{
+    Value changed = lob.value();
+    if (target.locator) {
+        ctx.runtime.host().writeLob(*target.locator, lob.binary ? QVariant(lob.bytes) : QVariant(lob.text));
+        changed.locator = target.locator;
+    }
+    target = std::move(changed);
+}
+
 // A whole-number argument that must lie in [low, high]; ORA-21560 naming its position otherwise.
 qint64 argument(const Value& v, int position, qint64 low, qint64 high)
 {
@@ -94,7 +116,7 @@ qint64 argument(const Value& v, int position, qint64 low, qint64 high)
 
 Value getLength(Context&, std::vector<Value>& a)
 {
-    if (a[0].isNull())
+    if (a[0].isNull() && !a[0].locator)
         return {};
     return Value::integer(Lob::of(a[0]).length());
 }
@@ -149,48 +171,62 @@ Value instr(Context&, std::vector<Value>& a)
 }
 
 // WRITE(lob IN OUT, amount, offset, buffer).
-Value write(Context&, std::vector<Value>& a)
+Value write(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = Lob::of(a[0], a[3]);
+    Lob lob = changing(a[0], a[3]);
     const Lob data = Lob::of(a[3]);
     const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
     if (amount > lob.dataLength(data))
         invalidArgument(2);
     lob.write(offset, data, amount);
-    a[0] = lob.value();
+    store(ctx, a[0], lob);
     return {};
 }
 
 // WRITEAPPEND(lob IN OUT, amount, buffer).
-Value writeAppend(Context&, std::vector<Value>& a)
+Value writeAppend(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = Lob::of(a[0], a[2]);
+    Lob lob = changing(a[0], a[2]);
     const Lob data = Lob::of(a[2]);
     const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
     if (amount > lob.dataLength(data))
         invalidArgument(2);
     lob.write(lob.length() + 1, data, amount);
-    a[0] = lob.value();
+    store(ctx, a[0], lob);
     return {};
 }
 
 // APPEND(dest_lob IN OUT, src_lob).
-Value append(Context&, std::vector<Value>& a)
+Value append(Context& ctx, std::vector<Value>& a)
 {
     if (a[1].isNull())
         invalidArgument(2);
-    Lob lob = Lob::of(a[0], a[1]);
+    Lob lob = changing(a[0], a[1]);
     const Lob source = Lob::of(a[1]);
     lob.write(lob.length() + 1, source, source.length());
-    a[0] = lob.value();
+    store(ctx, a[0], lob);
+    return {};
+}
+
+// COPY(dest_lob IN OUT, src_lob, amount, dest_offset => 1, src_offset => 1): a part of the source written over
+// the destination; a source that ends early gives what it has.
+Value copy(Context& ctx, std::vector<Value>& a)
+{
+    Lob lob = changing(a[0], a[1]);
+    const qint64 amount = argument(a[2], 3, 1, kLobMaxSize);
+    const qint64 destinationOffset = argument(a[3], 4, 1, kLobMaxSize);
+    const qint64 sourceOffset = argument(a[4], 5, 1, kLobMaxSize);
+    const Lob piece = Lob::of(Lob::of(a[1], a[0]).part(sourceOffset, amount), a[1]);
+    lob.write(destinationOffset, piece, piece.length());
+    store(ctx, a[0], lob);
     return {};
 }
 
 // ERASE(lob IN OUT, amount IN OUT, offset => 1): blanks or zero bytes in place; amount comes back as erased.
-Value erase(Context&, std::vector<Value>& a)
+Value erase(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = Lob::of(a[0]);
+    Lob lob = changing(a[0]);
     const qint64 amount = argument(a[1], 2, 0, kLobMaxSize);
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
     const qint64 erased = std::max<qint64>(0, std::min(amount, lob.length() - offset + 1));
@@ -199,21 +235,21 @@ Value erase(Context&, std::vector<Value>& a)
     blank.bytes = QByteArray(erased, '\0');
     blank.text = QString(erased, u' ');
     lob.write(offset, blank, erased);
-    a[0] = lob.value();
+    store(ctx, a[0], lob);
     a[1] = Value::integer(erased);
     return {};
 }
 
 // TRIM(lob IN OUT, newlen).
-Value trim(Context&, std::vector<Value>& a)
+Value trim(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = Lob::of(a[0]);
+    Lob lob = changing(a[0]);
     const qint64 length = argument(a[1], 2, 0, kLobMaxSize);
     if (length > lob.length())
         raiseError(kTrimTooLong, QStringLiteral("invalid LOB trim length"));
     lob.bytes.truncate(length);
     lob.text.truncate(length);
-    a[0] = lob.value();
+    store(ctx, a[0], lob);
     return {};
 }
 
@@ -277,6 +313,8 @@ void registerDbmsLob()
     procedure("WRITE", { "LOB_LOC", "AMOUNT", "OFFSET", "BUFFER" }, { true, false, false, false }, 4, write);
     procedure("WRITEAPPEND", { "LOB_LOC", "AMOUNT", "BUFFER" }, { true, false, false }, 3, writeAppend);
     procedure("APPEND", { "DEST_LOB", "SRC_LOB" }, { true, false }, 2, append);
+    procedure("COPY", { "DEST_LOB", "SRC_LOB", "AMOUNT", "DEST_OFFSET", "SRC_OFFSET" },
+        { true, false, false, false, false }, 3, copy, { {}, {}, {}, constant(1), constant(1) });
     procedure("ERASE", { "LOB_LOC", "AMOUNT", "OFFSET" }, { true, true, false }, 2, erase, { {}, {}, constant(1) });
     procedure("TRIM", { "LOB_LOC", "NEWLEN" }, { true, false }, 2, trim);
     procedure("CREATETEMPORARY", { "LOB_LOC", "CACHE", "DUR" }, { true, false, false }, 2, createTemporary,
