@@ -133,3 +133,23 @@ TEST_F(TableDictionaryTest, ReadsTheLobSegmentsOfTheTable)
     EXPECT_TRUE(dictionary.ReadLobStorage("SALES", "CUSTOMERS").isEmpty());
     EXPECT_TRUE(dictionary.ReadNestedTables("SALES", "ORDERS").isEmpty());
 }
+
+TEST_F(TableDictionaryTest, ReadsAnIndexOrganizedTableWithItsOverflow)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE T_IOT (ID NUMBER, NAME VARCHAR2(30), NOTE VARCHAR2(400), CONSTRAINT PK_T_IOT "
+                       "PRIMARY KEY (ID)) ORGANIZATION INDEX PCTFREE 15 PCTTHRESHOLD 20 INCLUDING NAME OVERFLOW "
+                       "TABLESPACE SYSTEM PCTFREE 30 PCTUSED 50");
+    const std::optional<TTableDefinition> table = TTableDictionary(*window).Read("SCOTT", "T_IOT");
+    ASSERT_TRUE(table);
+    const TTableStorage& storage = table->Storage;
+    EXPECT_EQ(storage.Type, ptIndexOrganized);
+    EXPECT_TRUE(storage.OverFlow);
+    EXPECT_FALSE(storage.Mapping);
+    EXPECT_EQ(storage.PctThreshold, "20");
+    EXPECT_EQ(storage.Segment.PctFree, "15");
+    EXPECT_EQ(storage.Segment.Tablespace, "USERS");
+    EXPECT_EQ(storage.Overflow.Tablespace, "SYSTEM");
+    EXPECT_EQ(storage.Overflow.PctFree, "30");
+    EXPECT_EQ(storage.OverflowPctUsed, "50");
+}

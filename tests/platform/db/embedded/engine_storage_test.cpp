@@ -30,7 +30,7 @@ TEST_F(EmbeddedTest, StorageTheEngineDoesNotKeepIsRefusedNotDropped)
 {
     auto c = logon("SCOTT", "tiger");
     const QList<QPair<QString, int>> cases = {
-        { "CREATE TABLE P1 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX", 3001 },
+        { "CREATE TABLE P1 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX MAPPING TABLE", 3001 },
         { "CREATE TABLE P1 (A NUMBER) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER DEFAULT DIRECTORY D LOCATION "
           "('x.csv'))",
             3001 },
@@ -49,8 +49,56 @@ TEST_F(EmbeddedTest, StorageTheEngineDoesNotKeepIsRefusedNotDropped)
     for (const auto& [sql, code] : cases)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('P1', 'I1')"), "0");
-    EXPECT_EQ(errorText([&] { exec(*c, "CREATE TABLE P1 (A NUMBER) ORGANIZATION INDEX"); }),
-        "ORA-03001: unimplemented feature: ORGANIZATION INDEX");
+    EXPECT_EQ(errorText([&] { exec(*c, "CREATE TABLE P1 (A NUMBER) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER)"); }),
+        "ORA-03001: unimplemented feature: ORGANIZATION EXTERNAL");
+}
+
+TEST_F(EmbeddedTest, IndexOrganizedTablesAreKeptAndShown)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE IOT1 (ID NUMBER, NAME VARCHAR2(30), NOTE VARCHAR2(400), CONSTRAINT PK_IOT1 PRIMARY KEY (ID)) "
+        "ORGANIZATION INDEX PCTFREE 15 PCTTHRESHOLD 20 INCLUDING NAME OVERFLOW TABLESPACE SYSTEM PCTFREE 30 NOLOGGING");
+    exec(*c, "INSERT INTO IOT1 VALUES (2, 'b', NULL)");
+    exec(*c, "INSERT INTO IOT1 VALUES (1, 'a', 'x')");
+    EXPECT_EQ(rows(*c, "SELECT ID, NAME FROM IOT1 ORDER BY ID"), (QList<QStringList> { { "1", "a" }, { "2", "b" } }));
+    const QString overflow
+        = "SYS_IOT_OVER_" + value(*c, "SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'IOT1'");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLE_NAME, IOT_TYPE, IOT_NAME, TABLESPACE_NAME, PCT_FREE, LOGGING FROM USER_TABLES WHERE "
+                  "TABLE_NAME = 'IOT1' OR IOT_NAME = 'IOT1' ORDER BY 1"),
+        (QList<QStringList> { { "IOT1", "IOT", "<null>", "USERS", "15", "YES" },
+            { overflow, "IOT_OVERFLOW", "IOT1", "SYSTEM", "30", "NO" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT INDEX_NAME, INDEX_TYPE, PCT_FREE, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES WHERE "
+                  "TABLE_NAME = 'IOT1'"),
+        (QList<QStringList> { { "PK_IOT1", "IOT - TOP", "15", "20", "2" } }));
+
+    const QList<QPair<QString, int>> refused = {
+        { "CREATE TABLE IOT2 (A NUMBER) ORGANIZATION INDEX", 25175 },
+        { "CREATE TABLE IOT2 (A NUMBER PRIMARY KEY, B NUMBER) ORGANIZATION INDEX INCLUDING B", 25186 },
+        { "CREATE TABLE IOT2 (A NUMBER, B NUMBER, C NUMBER, PRIMARY KEY (A, B)) ORGANIZATION INDEX INCLUDING A "
+          "OVERFLOW",
+            25185 },
+        { "CREATE TABLE IOT2 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX INCLUDING Z OVERFLOW", 904 },
+        { "CREATE TABLE IOT2 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX OVERFLOW TABLESPACE NO_SUCH_SPACE", 959 },
+        { "ALTER TABLE IOT1 DROP PRIMARY KEY", 25188 },
+        { "ALTER TABLE IOT1 DISABLE CONSTRAINT PK_IOT1", 25188 },
+        { "ALTER TABLE IOT1 MODIFY CONSTRAINT PK_IOT1 DISABLE", 25188 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'IOT2'"), "0");
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'PK_IOT1'"), "ENABLED");
+
+    // A key column that is the last one may divide the row, and a table without overflow lists no overflow segment.
+    exec(*c, "CREATE TABLE IOT3 (A NUMBER, B NUMBER, PRIMARY KEY (A, B)) ORGANIZATION INDEX INCLUDING B OVERFLOW");
+    exec(*c, "CREATE TABLE IOT4 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE IOT_NAME = 'IOT4'"), "0");
+    EXPECT_EQ(value(*c, "SELECT PCT_THRESHOLD FROM USER_INDEXES WHERE TABLE_NAME = 'IOT4'"), "50");
+
+    exec(*c, "DROP TABLE IOT1");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE IOT_NAME = 'IOT1'"), "0");
 }
 
 TEST_F(EmbeddedTest, IndexKindsAndStatesAreKept)

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
+#include "platform/db/embedded/ddl/indexorganized.h"
 
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
@@ -735,8 +736,11 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     PhysicalAttributes attributes;
     std::optional<PartitioningClause> partitioning;
     QHash<QString, QString> nestedStorage;
-    const ClauseReader readPartitions
-        = [&](TokenStream& t) { return readNestedTableClause(t, nestedStorage) || readPartitioning(t, partitioning); };
+    IndexOrganization organization;
+    const ClauseReader readPartitions = [&](TokenStream& t) {
+        return readNestedTableClause(t, nestedStorage) || readPartitioning(t, partitioning)
+            || readOrganizationClause(t, organization);
+    };
     if (in.peekWord(u"AS") || columns.empty()) {
         attributes = readPhysicalClauses(in, true, readPartitions);
         in.expectWord(u"AS");
@@ -759,6 +763,8 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     const QString& tablespace = attributes.tablespace;
+    if (!organization.overflowAttributes.tablespace.isEmpty())
+        organization.overflowAttributes.tablespace = existingTablespace(organization.overflowAttributes.tablespace);
     for (const ColumnSpec& c : columns) {
         if (!c.hasType && c.virtualText.isEmpty())
             raise(ora::kInvalidDatatype);
@@ -786,6 +792,8 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     for (Constraint& c : constraints)
         addConstraint(id, owner, c);
     rebuildTable(id);
+    if (organization.indexOrganized)
+        storeIndexOrganization(m_db, id, organization, attributes);
     if (asSelect) {
         Catalog catalog(m_db);
         Statement copy(m_db, QStringLiteral("INSERT INTO %1 %2").arg(quoteName(owner + u'.' + name), ctas.sql));
@@ -907,6 +915,7 @@ void DdlExecutor::alterTable(TokenStream& in)
             if (!con.step())
                 raise(ora::kCannotDropMissingConstraint);
             const qint64 conId = con.integer(0);
+            refuseLosingIotKey(m_db, id, con.text(2));
             const bool notNull = con.text(2) == u"P" || (con.text(2) == u"C" && isNotNullCondition(con.text(3)));
             con = Statement();
             Statement referenced(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1"));
@@ -1105,7 +1114,7 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS",
              "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS",
-             "KL$METHOD_RESULTS", "KL$REFRESH_CHILDREN" }) {
+             "KL$METHOD_RESULTS", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

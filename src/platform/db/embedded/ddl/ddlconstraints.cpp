@@ -1,5 +1,6 @@
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
+#include "platform/db/embedded/ddl/indexorganized.h"
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -475,6 +476,8 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
     } else {
         state.rely = !con.isNull(5);
     }
+    if (!state.enabled)
+        refuseLosingIotKey(m_db, tableId, type);
     con = Statement();
     const bool cascade = in.acceptWord(u"CASCADE");
     // KEEP INDEX leaves the key's index in place as an index of its own; DROP INDEX drops it even when the key

@@ -214,9 +214,8 @@ void add(std::vector<std::pair<QString, QVariant>>& values, const char* column, 
         values.emplace_back(QString::fromLatin1(column), value);
 }
 
-} // namespace
-
-void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& a)
+// The columns a table segment's attributes set, for those given.
+std::vector<std::pair<QString, QVariant>> segmentValues(const PhysicalAttributes& a)
 {
     std::vector<std::pair<QString, QVariant>> values;
     add(values, "TABLESPACE_NAME", a.tablespace);
@@ -229,6 +228,14 @@ void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes&
     add(values, "MIN_EXTENTS", a.minExtents);
     add(values, "MAX_EXTENTS", a.maxExtents);
     add(values, "LOGGING", a.logging);
+    return values;
+}
+
+} // namespace
+
+void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& a)
+{
+    std::vector<std::pair<QString, QVariant>> values = segmentValues(a);
     add(values, "COMPRESSION", a.compression);
     // The dictionary shows these two right-aligned in their width.
     add(values, "CACHE", a.cache.isEmpty() ? QString() : QStringLiteral("%1").arg(a.cache, 5));
@@ -237,6 +244,11 @@ void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes&
     add(values, "READ_ONLY", a.readOnly);
     updateRow(db, QStringLiteral("KL$TABLES"), tableId, values);
     storeTableInMemory(db, tableId, a.inMemory);
+}
+
+void storeOverflowAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& a)
+{
+    updateRow(db, QStringLiteral("KL$IOT"), tableId, segmentValues(a));
 }
 
 void storeIndexAttributes(sqlite3* db, qint64 indexId, const PhysicalAttributes& a, const QString& indexType)

@@ -58,6 +58,8 @@ PhysicalAttributes readClausesUntil(
 void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& attributes);
 void storeIndexAttributes(
     sqlite3* db, qint64 indexId, const PhysicalAttributes& attributes, const QString& indexType = {});
+// The same for the overflow segment of an index-organized table.
+void storeOverflowAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& attributes);
 
 // Numbers from this size on do not fit in 64 bits.
 constexpr double kNoInteger = 0x1p63;
