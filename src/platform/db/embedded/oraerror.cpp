@@ -245,6 +245,7 @@ const QHash<int, const char*>& texts()
         { ora::kTableMutating, "table %1 is mutating, trigger/function may not see it" },
         { ora::kTypeHasDependants, "cannot drop or replace a type with type or table dependents" },
         { ora::kIncorrectConstructorArguments, "incorrect number of arguments for default constructor" },
+        { ora::kNotANestedTableItem, "cannot access rows from a non-nested table item" },
         { ora::kVarrayLimitExceeded, "exceeded maximum VARRAY limit" },
         { ora::kNotANestedTable, "specified column or attribute is not a nested table type" },
         { ora::kNestedTableStorageMissing, "must specify table name for nested table column or attribute" },

@@ -361,6 +361,127 @@ TEST_F(TypeMethodsTest, DeclaredConstructorsFillInSelf)
         (QList<QStringList> { { "dot", "0" }, { "square", "5" }, { "fence", "12" } }));
 }
 
+// Collections read as rows by TABLE() and built from rows by CAST (MULTISET (...)).
+class CollectionRowsTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        c = logon("SCOTT", "tiger");
+        exec(*c, "CREATE TYPE WORKER_T AS OBJECT (WNAME VARCHAR2(10), SAL NUMBER)");
+        exec(*c, "CREATE TYPE WORKERS_T AS TABLE OF WORKER_T");
+        exec(*c, "CREATE TYPE TAGS_T AS VARRAY(5) OF VARCHAR2(10)");
+        exec(*c,
+            "CREATE TABLE TEAM (TEAMNO NUMBER, WORKERS WORKERS_T, TAGS TAGS_T) NESTED TABLE WORKERS STORE AS "
+            "TEAM_WORKERS "
+            "RETURN AS LOCATOR");
+        exec(*c,
+            "INSERT INTO TEAM VALUES (10, WORKERS_T(WORKER_T('KING', 5000), WORKER_T('CLARK', 2450)), TAGS_T('hq', "
+            "'ny'))");
+        exec(*c, "INSERT INTO TEAM VALUES (20, WORKERS_T(), NULL)");
+    }
+    std::unique_ptr<Connection> c;
+};
+
+TEST_F(CollectionRowsTest, CollectionColumnsAreShownInTheirViews)
+{
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLE_NAME, TABLE_TYPE_OWNER, TABLE_TYPE_NAME, PARENT_TABLE_NAME, PARENT_TABLE_COLUMN, "
+                  "STORAGE_SPEC, RETURN_TYPE, ELEMENT_SUBSTITUTABLE FROM USER_NESTED_TABLES"),
+        (QList<QStringList> {
+            { "TEAM_WORKERS", "SCOTT", "WORKERS_T", "TEAM", "WORKERS", "DEFAULT", "LOCATOR", "N" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARENT_TABLE_NAME, PARENT_TABLE_COLUMN, TYPE_OWNER, TYPE_NAME, LOB_NAME, STORAGE_SPEC, "
+                  "RETURN_TYPE FROM USER_VARRAYS"),
+        (QList<QStringList> { { "TEAM", "TAGS", "SCOTT", "TAGS_T", "<null>", "DEFAULT", "VALUE" } }));
+    exec(*c, "DROP TABLE TEAM");
+    EXPECT_EQ(
+        value(*c, "SELECT (SELECT COUNT(*) FROM USER_NESTED_TABLES) + (SELECT COUNT(*) FROM USER_VARRAYS) FROM DUAL"),
+        "0");
+}
+
+TEST_F(CollectionRowsTest, TableReadsTheElementsAsRows)
+{
+    const struct
+    {
+        const char* sql;
+        QList<QStringList> expected;
+    } cases[] = {
+        { "SELECT D.TEAMNO, E.WNAME, E.SAL FROM TEAM D, TABLE(D.WORKERS) E ORDER BY E.SAL",
+            { { "10", "CLARK", "2450" }, { "10", "KING", "5000" } } },
+        { "SELECT COLUMN_VALUE FROM TEAM D, TABLE(D.TAGS) WHERE D.TEAMNO = 10", { { "hq" }, { "ny" } } },
+        { "SELECT T.* FROM TEAM D, TABLE(D.TAGS) T", { { "hq" }, { "ny" } } },
+        { "SELECT * FROM TABLE(SELECT WORKERS FROM TEAM WHERE TEAMNO = 10) WHERE SAL > 3000", { { "KING", "5000" } } },
+        { "SELECT VALUE(E) FROM TEAM D, TABLE(D.WORKERS) E WHERE E.WNAME = 'KING'", { { "WORKER_T('KING', 5000)" } } },
+        { "SELECT COUNT(*) FROM TEAM D, TABLE(D.WORKERS) E WHERE D.TEAMNO = 20", { { "0" } } },
+        { "SELECT D.TEAMNO, COUNT(T.COLUMN_VALUE) FROM TEAM D LEFT JOIN TABLE(D.TAGS) T ON 1 = 1 GROUP BY D.TEAMNO "
+          "ORDER BY 1",
+            { { "10", "2" }, { "20", "0" } } },
+        { "SELECT COLUMN_VALUE FROM TABLE(TAGS_T('a', 'b', NULL))", { { "a" }, { "b" }, { "<null>" } } },
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(rows(*c, t.sql), t.expected) << t.sql;
+    Query q(c.get());
+    q.setSql("SELECT * FROM TEAM D, TABLE(D.WORKERS) E WHERE D.TEAMNO = 10");
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 5);
+    EXPECT_EQ(q.field(3).info().name, "WNAME");
+    EXPECT_EQ(q.field(4).type(), FieldType::Number);
+}
+
+TEST_F(CollectionRowsTest, TableReadsVariablesAndFunctionResults)
+{
+    exec(*c,
+        "CREATE FUNCTION TEAM_TAGS(N NUMBER) RETURN TAGS_T IS V TAGS_T; BEGIN SELECT TAGS INTO V FROM TEAM WHERE "
+        "TEAMNO = N; RETURN V; END;");
+    EXPECT_EQ(rows(*c, "SELECT * FROM TABLE(TEAM_TAGS(10))"), (QList<QStringList> { { "hq" }, { "ny" } }));
+    exec(*c, "CREATE TABLE OUT_ROWS (N NUMBER, TXT VARCHAR2(20))");
+    exec(*c,
+        "DECLARE\n"
+        "  V TAGS_T;\n"
+        "  E WORKERS_T;\n"
+        "  N NUMBER;\n"
+        "  S VARCHAR2(20);\n"
+        "BEGIN\n"
+        "  SELECT TAGS, WORKERS INTO V, E FROM TEAM WHERE TEAMNO = 10;\n"
+        "  SELECT COUNT(*) INTO N FROM TABLE(V);\n"
+        "  INSERT INTO OUT_ROWS SELECT N, MAX(X.WNAME) FROM TABLE(E) X;\n"
+        "  FOR R IN (SELECT COLUMN_VALUE T FROM TABLE(V)) LOOP S := S || R.T || ';'; END LOOP;\n"
+        "  INSERT INTO OUT_ROWS VALUES (0, S);\n"
+        "END;");
+    EXPECT_EQ(rows(*c, "SELECT N, TXT FROM OUT_ROWS ORDER BY N DESC, TXT"),
+        (QList<QStringList> { { "2", "KING" }, { "0", "hq;ny;" } }));
+}
+
+TEST_F(CollectionRowsTest, MultisetBuildsCollectionsFromRows)
+{
+    EXPECT_EQ(value(*c,
+                  "SELECT CAST(MULTISET(SELECT 'A', 1 FROM DUAL UNION ALL SELECT 'B', 2 FROM DUAL) AS WORKERS_T) "
+                  "FROM DUAL"),
+        "WORKERS_T(WORKER_T('A', 1), WORKER_T('B', 2))");
+    EXPECT_EQ(value(*c, "SELECT CAST(MULTISET(SELECT DUMMY FROM DUAL WHERE 1 = 0) AS TAGS_T) FROM DUAL"), "TAGS_T()");
+    exec(*c,
+        "INSERT INTO TEAM VALUES (30, CAST(MULTISET(SELECT VALUE(E) FROM TEAM D, TABLE(D.WORKERS) E WHERE E.SAL > "
+        "3000) AS WORKERS_T), CAST(MULTISET(SELECT 'new' FROM DUAL) AS TAGS_T))");
+    exec(*c, "UPDATE TEAM D SET TAGS = CAST(MULTISET(SELECT UPPER(COLUMN_VALUE) FROM TABLE(D.TAGS)) AS TAGS_T)");
+    EXPECT_EQ(rows(*c, "SELECT TEAMNO, WORKERS, TAGS FROM TEAM ORDER BY TEAMNO"),
+        (QList<QStringList> {
+            { "10", "WORKERS_T(WORKER_T('KING', 5000), WORKER_T('CLARK', 2450))", "TAGS_T('HQ', 'NY')" },
+            { "20", "WORKERS_T()", "TAGS_T()" }, { "30", "WORKERS_T(WORKER_T('KING', 5000))", "TAGS_T('NEW')" } }));
+    const struct
+    {
+        const char* sql;
+        int code;
+    } errors[] = {
+        { "SELECT * FROM TEAM D, TABLE(D.TEAMNO)", 22905 },
+        { "SELECT CAST(MULTISET(SELECT 1, 2, 3 FROM DUAL) AS WORKERS_T) FROM DUAL", 913 },
+        { "SELECT CAST(MULTISET(SELECT 'A', 1 FROM DUAL) AS WORKER_T) FROM DUAL", 932 },
+    };
+    for (const auto& t : errors)
+        EXPECT_EQ(oraCode([&] { value(*c, t.sql); }), t.code) << t.sql;
+}
+
 // What the database does not keep of object types yet is refused, never accepted and dropped.
 TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {
@@ -371,8 +492,6 @@ TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
         "ALTER TYPE ADDR_T DROP ATTRIBUTE ZIP CASCADE",
         "ALTER TYPE ADDR_T ADD MEMBER FUNCTION F RETURN NUMBER CASCADE",
         "ALTER TYPE PHONES_T MODIFY LIMIT 5 CASCADE",
-        "SELECT COLUMN_VALUE FROM TABLE(SELECT PHONES FROM CUST WHERE ID = 1)",
-        "SELECT CAST(MULTISET(SELECT 'x' FROM DUAL) AS PHONES_T) FROM DUAL",
     };
     for (const char* sql : statements)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;

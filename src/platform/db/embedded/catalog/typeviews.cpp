@@ -77,6 +77,39 @@ namespace {
                               "O.OBJECT_ID = R.OBJECT_ID "                                                             \
                               "WHERE 1 = 1"
 
+// A column of a collection type keeps the type as "OWNER.NAME".
+#define KL_COLUMN_TYPE_OWNER "SUBSTR(C.DATA_TYPE, 1, INSTR(C.DATA_TYPE, '.') - 1)"
+#define KL_COLUMN_TYPE_NAME "SUBSTR(C.DATA_TYPE, INSTR(C.DATA_TYPE, '.') + 1)"
+// The collection type of a column, and whether its elements may be of subtypes (objects of a NOT FINAL type).
+#define KL_COLUMN_COLLECTION                                                                                           \
+    "JOIN KL$OBJECTS TY ON TY.OBJECT_TYPE = 'TYPE' AND TY.OWNER = " KL_COLUMN_TYPE_OWNER                               \
+    " AND TY.OBJECT_NAME = " KL_COLUMN_TYPE_NAME " JOIN KL$COLL_TYPES CT ON CT.OBJECT_ID = TY.OBJECT_ID"
+#define KL_ELEMENT_SUBSTITUTABLE                                                                                       \
+    "CASE WHEN EXISTS (SELECT 1 FROM KL$OBJECTS EO JOIN KL$TYPES ET ON ET.OBJECT_ID = EO.OBJECT_ID WHERE "             \
+    "EO.OBJECT_TYPE = 'TYPE' AND EO.OWNER = CT.ELEM_TYPE_OWNER AND EO.OBJECT_NAME = CT.ELEM_TYPE_NAME AND "            \
+    "ET.FINAL = 'NO') THEN 'Y' ELSE 'N' END"
+
+#define KL_NESTED_TABLES_COLUMNS                                                                                       \
+    "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), TABLE_TYPE_OWNER VARCHAR2(128), TABLE_TYPE_NAME VARCHAR2(128), "   \
+    "PARENT_TABLE_NAME VARCHAR2(128), PARENT_TABLE_COLUMN VARCHAR2(4000), STORAGE_SPEC VARCHAR2(30), "                 \
+    "RETURN_TYPE VARCHAR2(20), ELEMENT_SUBSTITUTABLE VARCHAR2(25)"
+#define KL_NESTED_TABLES_SELECT                                                                                        \
+    "SELECT O.OWNER, N.STORAGE_NAME, " KL_COLUMN_TYPE_OWNER ", " KL_COLUMN_TYPE_NAME ", O.OBJECT_NAME, "               \
+    "N.COLUMN_NAME, CASE WHEN N.USER_SPECIFIED = 1 THEN 'USER_SPECIFIED' ELSE 'DEFAULT' END, "                         \
+    "N.RETURN_TYPE, " KL_ELEMENT_SUBSTITUTABLE                                                                         \
+    " FROM KL$NESTED_TABLES N JOIN KL$OBJECTS O ON O.OBJECT_ID = N.OBJECT_ID JOIN "                                    \
+    "KL$COLUMNS C ON C.OBJECT_ID = N.OBJECT_ID AND C.COLUMN_NAME = N.COLUMN_NAME " KL_COLUMN_COLLECTION " WHERE 1 = 1"
+
+// VARRAY columns are kept in their rows, never in a LOB of their own.
+#define KL_VARRAYS_COLUMNS                                                                                             \
+    "OWNER VARCHAR2(128), PARENT_TABLE_NAME VARCHAR2(128), PARENT_TABLE_COLUMN VARCHAR2(4000), "                       \
+    "TYPE_OWNER VARCHAR2(128), TYPE_NAME VARCHAR2(128), LOB_NAME VARCHAR2(128), STORAGE_SPEC VARCHAR2(30), "           \
+    "RETURN_TYPE VARCHAR2(20), ELEMENT_SUBSTITUTABLE VARCHAR2(25)"
+#define KL_VARRAYS_SELECT                                                                                              \
+    "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, " KL_COLUMN_TYPE_OWNER ", " KL_COLUMN_TYPE_NAME ", NULL, "          \
+    "'DEFAULT', 'VALUE', " KL_ELEMENT_SUBSTITUTABLE " FROM KL$OBJECTS O JOIN KL$COLUMNS C ON C.OBJECT_ID = "           \
+    "O.OBJECT_ID " KL_COLUMN_COLLECTION " WHERE O.OBJECT_TYPE = 'TABLE' AND CT.COLL_TYPE = 'VARYING ARRAY'"
+
 } // namespace
 
 const std::vector<DictionaryView>& typeViews()
@@ -88,6 +121,8 @@ const std::vector<DictionaryView>& typeViews()
         KL_FAMILY("TYPE_METHODS", KL_TYPE_METHODS_COLUMNS, KL_TYPE_METHODS_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("METHOD_PARAMS", KL_METHOD_PARAMS_COLUMNS, KL_METHOD_PARAMS_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("METHOD_RESULTS", KL_METHOD_RESULTS_COLUMNS, KL_METHOD_RESULTS_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("NESTED_TABLES", KL_NESTED_TABLES_COLUMNS, KL_NESTED_TABLES_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("VARRAYS", KL_VARRAYS_COLUMNS, KL_VARRAYS_SELECT, KL_VISIBLE("O")),
     };
     return views;
 }

@@ -735,7 +735,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     Translation ctas;
     PhysicalAttributes attributes;
     std::optional<PartitioningClause> partitioning;
-    QHash<QString, QString> nestedStorage;
+    QHash<QString, NestedTableStorage> nestedStorage;
     IndexOrganization organization;
     const ClauseReader readPartitions = [&](TokenStream& t) {
         return readNestedTableClause(t, nestedStorage) || readPartitioning(t, partitioning)
@@ -771,6 +771,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     }
     checkNestedTables(columns, nestedStorage);
     const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
+    storeNestedTables(id, nestedStorage);
     Statement table(m_db,
         QStringLiteral("INSERT INTO KL$TABLES(OBJECT_ID, TEMPORARY, DURATION, TABLESPACE_NAME, LOGGING) VALUES "
                        "(?1, ?2, ?3, IFNULL(?6, (SELECT DEFAULT_TABLESPACE FROM KL$USERS WHERE NAME = ?4)), ?5)"));
@@ -1114,7 +1115,7 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS",
              "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS",
-             "KL$METHOD_RESULTS", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
+             "KL$METHOD_RESULTS", "KL$NESTED_TABLES", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

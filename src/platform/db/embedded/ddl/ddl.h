@@ -147,11 +147,19 @@ private:
     void recordMethod(qint64 typeId, int methodNo, TokenStream& in, QueryParser& parser);
     void storeSystemTrigger(
         TokenStream& in, qint64 id, const QString& timing, const QStringList& events, qsizetype nameStart);
-    // NESTED TABLE column STORE AS name [RETURN [AS] LOCATOR|VALUE] [(...)]: the storage name by column.
-    static bool readNestedTableClause(TokenStream& in, QHash<QString, QString>& storage);
+    // NESTED TABLE column STORE AS name [RETURN [AS] LOCATOR|VALUE] [(...)]: the storage by column.
+    struct NestedTableStorage
+    {
+        QString name;
+        QString returnType = QStringLiteral("VALUE");
+        bool userSpecified = false; // its own storage clause
+    };
+    static bool readNestedTableClause(TokenStream& in, QHash<QString, NestedTableStorage>& storage);
     // Each nested-table column names its storage and each storage names a nested-table column (ORA-22913,
     // ORA-22912).
-    void checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, QString>& storage);
+    void checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, NestedTableStorage>& storage);
+    // The storage kept for the nested-table views.
+    void storeNestedTables(qint64 tableId, const QHash<QString, NestedTableStorage>& storage);
     // Whether a table column, an attribute, a collection's element or a subtype is of the type.
     bool typeHasDependants(const QString& owner, const QString& name) const;
     bool isIncompleteType(qint64 id) const;

@@ -301,20 +301,24 @@ void DdlExecutor::recordMethod(qint64 typeId, int methodNo, TokenStream& in, Que
     m.exec();
 }
 
-bool DdlExecutor::readNestedTableClause(TokenStream& in, QHash<QString, QString>& storage)
+bool DdlExecutor::readNestedTableClause(TokenStream& in, QHash<QString, NestedTableStorage>& storage)
 {
     if (!in.acceptWords({ "NESTED", "TABLE" }))
         return false;
     const QString column = in.expectName();
     in.expectWord(u"STORE");
     in.expectWord(u"AS");
-    storage.insert(column, in.expectName());
+    NestedTableStorage& kept = storage[column];
+    kept.name = in.expectName();
     if (in.acceptWord(u"RETURN")) {
         in.acceptWord(u"AS");
-        if (!in.acceptWord(u"LOCATOR"))
+        if (in.acceptWord(u"LOCATOR"))
+            kept.returnType = QStringLiteral("LOCATOR");
+        else
             in.expectWord(u"VALUE");
     }
     if (in.peekSymbol(u"(")) {
+        kept.userSpecified = true;
         int depth = 0;
         do {
             depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
@@ -324,7 +328,8 @@ bool DdlExecutor::readNestedTableClause(TokenStream& in, QHash<QString, QString>
     return true;
 }
 
-void DdlExecutor::checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, QString>& storage)
+void DdlExecutor::checkNestedTables(
+    const std::vector<ColumnSpec>& columns, const QHash<QString, NestedTableStorage>& storage)
 {
     QSet<QString> nested;
     for (const ColumnSpec& c : columns) {
@@ -338,6 +343,18 @@ void DdlExecutor::checkNestedTables(const std::vector<ColumnSpec>& columns, cons
     for (auto it = storage.cbegin(); it != storage.cend(); ++it) {
         if (!nested.contains(it.key()))
             raise(ora::kNotANestedTable);
+    }
+}
+
+void DdlExecutor::storeNestedTables(qint64 tableId, const QHash<QString, NestedTableStorage>& storage)
+{
+    Statement kept(m_db,
+        QStringLiteral("INSERT INTO KL$NESTED_TABLES(OBJECT_ID, COLUMN_NAME, STORAGE_NAME, RETURN_TYPE, "
+                       "USER_SPECIFIED) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    for (auto it = storage.cbegin(); it != storage.cend(); ++it) {
+        kept.reset();
+        kept.bindAll(tableId, it.key(), it->name, it->returnType, it->userSpecified ? 1 : 0);
+        kept.exec();
     }
 }
 

@@ -596,7 +596,21 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     raise(ora::kInvalidSqlStatement);
 }
 
-Translation EmbeddedSession::translateQuery(TokenStream& in, const plsql::VariableBinder* binder)
+namespace {
+
+// What a translation made for a block's variables may read of their values.
+std::function<QVariant(const QString&)> bindValuesOf(const std::vector<BindValue>& binds)
+{
+    return [&binds](const QString& name) {
+        const auto it = std::find_if(binds.begin(), binds.end(), [&](const BindValue& b) { return b.name == name; });
+        return it == binds.end() ? QVariant() : it->value;
+    };
+}
+
+} // namespace
+
+Translation EmbeddedSession::translateQuery(
+    TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
     if (binder) {
         // The variables of a block decide what its names mean: such a translation is not kept.
@@ -606,6 +620,7 @@ Translation EmbeddedSession::translateQuery(TokenStream& in, const plsql::Variab
         Catalog catalog(m_db, &m_catalogStatements);
         Translator translator(catalog, m_state.who, in.sql());
         translator.setVariableBinder(*binder);
+        translator.setBindValues(bindValuesOf(binds));
         return translator.translate(*select);
     }
     // A query sent again (a list refilled, a window reopened) keeps its translation.
@@ -629,7 +644,7 @@ Translation EmbeddedSession::translateQuery(TokenStream& in, const plsql::Variab
 std::unique_ptr<Cursor> EmbeddedSession::runQuery(
     TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    const Translation translation = translateQuery(in, binder);
+    const Translation translation = translateQuery(in, binds, binder);
     m_callObjects.unite(translation.referenced);
     if (translation.forUpdate)
         beginWrite(translation.noWait);
@@ -647,8 +662,10 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     QueryParser parser(in);
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
-    if (binder)
+    if (binder) {
         translator.setVariableBinder(*binder);
+        translator.setBindValues(bindValuesOf(binds));
+    }
     Translation translation;
     const QString kind = in.take().text;
     DmlStatement dml;

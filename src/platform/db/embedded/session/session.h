@@ -85,7 +85,8 @@ private:
     void keepTranslationsCurrent();
     void forgetTranslations();
     // The query parsed and translated, or its translation kept from an earlier run.
-    Translation translateQuery(TokenStream& in, const plsql::VariableBinder* binder);
+    Translation translateQuery(
+        TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     std::unique_ptr<Cursor> runDml(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // An anonymous block: one statement, whose failure undoes its own work and keeps the transaction's earlier work.

@@ -50,6 +50,7 @@ struct Expr
         Prior, // args[0]
         Interval, // text = literal, typeText = unit clause
         DateLiteral, // DATE 'yyyy-mm-dd' / TIMESTAMP '...'; text = value, typeText = DATE/TIMESTAMP
+        Multiset, // MULTISET (query): the rows of a query as the collection a CAST around it names
     };
     Kind kind;
     QString text;
@@ -127,6 +128,7 @@ struct TableRef
     QString dbLink;
     PartitionName partition;
     std::unique_ptr<Select> subquery;
+    ExprPtr collection; // TABLE (collection expression): a row per element
     QString alias;
     ExprPtr on;
     QStringList usingColumns;

@@ -111,6 +111,8 @@ QString QueryParser::parseFieldPrecision()
 QString QueryParser::parseTypeName()
 {
     QString type = m_in.expectName(ora::kInvalidDatatype);
+    if (m_in.acceptSymbol(u"."))
+        return type + u'.' + m_in.expectName(ora::kInvalidDatatype); // an object or collection type of a schema
     if (type == u"LONG" && m_in.acceptWord(u"RAW"))
         type = QStringLiteral("LONG RAW");
     else if (type == u"DOUBLE" && m_in.acceptWord(u"PRECISION"))
@@ -376,9 +378,17 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
     if (m_in.acceptSymbol(u"(")) {
         ref.subquery = parseSelect();
         m_in.expectSymbol(u")");
+    } else if (m_in.peekWord(u"TABLE") && m_in.peekSymbol(u"(", 1)) {
+        m_in.take();
+        m_in.take();
+        if (m_in.peekWord(u"SELECT") || m_in.peekWord(u"WITH")) {
+            ref.collection = make(Expr::Kind::Subquery);
+            ref.collection->query = parseSelect();
+        } else {
+            ref.collection = parseExpr();
+        }
+        m_in.expectSymbol(u")");
     } else {
-        if (m_in.peekWord(u"TABLE") && m_in.peekSymbol(u"(", 1))
-            raiseUnimplemented(QStringLiteral("TABLE(collection) in FROM"));
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
         ref.name = parseDottedName();
@@ -880,10 +890,9 @@ ExprPtr QueryParser::parsePrimary()
         }
         if (t.text == u"CASE")
             return parseCase();
-        if (t.text == u"EXISTS" && m_in.peekSymbol(u"(", 1)) {
+        if ((t.text == u"EXISTS" || t.text == u"MULTISET") && m_in.peekSymbol(u"(", 1)) {
+            auto e = make(m_in.take().text == u"EXISTS" ? Expr::Kind::Exists : Expr::Kind::Multiset);
             m_in.take();
-            m_in.take();
-            auto e = make(Expr::Kind::Exists);
             e->query = parseSelect();
             m_in.expectSymbol(u")");
             return finish(std::move(e), start);
@@ -905,8 +914,6 @@ ExprPtr QueryParser::parsePrimary()
             }
             return finish(std::move(e), start);
         }
-        if (t.text == u"MULTISET" && m_in.peekSymbol(u"(", 1))
-            raiseUnimplemented(QStringLiteral("MULTISET"));
         if (t.text == u"CAST" && m_in.peekSymbol(u"(", 1)) {
             m_in.take();
             m_in.take();

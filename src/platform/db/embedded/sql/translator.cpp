@@ -659,6 +659,8 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
 {
     if (ref.pivot)
         return pivotSource(ref, scope);
+    if (ref.collection)
+        return collectionSource(ref, scope);
     Source source;
     QString sql;
     if (ref.subquery) {
@@ -781,10 +783,10 @@ std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const Se
             if (!usingColumns.contains(entry.second.name))
                 joined.push_back(std::move(entry));
         }
-        const QString qualifier = source.alias.isEmpty() ? QString() : quoteName(source.alias) + u'.';
-        for (const OutputColumn& column : source.columns) {
+        for (size_t k = 0; k < source.columns.size(); ++k) {
+            const OutputColumn& column = source.columns[k];
             if (!column.hidden && !usingColumns.contains(column.name))
-                joined.emplace_back(qualifier + quoteName(column.name), column);
+                joined.emplace_back(sourceColumn(source, k), column);
         }
         result = std::move(joined);
     }
@@ -832,15 +834,17 @@ QString Translator::core(
         if (item.expr->kind == Expr::Kind::Star) {
             const QStringList& qualifier = item.expr->parts;
             // Invisible columns are left out, so "*" is then spelled out column by column.
+            // ... and so are the columns of TABLE() sources, which SQLite does not name.
             bool hidden = false;
-            std::vector<OutputColumn> starColumns;
+            std::vector<std::pair<QString, OutputColumn>> starColumns;
             for (const Source& s : scope.sources) {
                 if (qualifier.isEmpty() || s.alias == qualifier.last()) {
-                    for (const OutputColumn& column : s.columns) {
-                        if (column.hidden)
+                    hidden = hidden || !s.columnSql.isEmpty();
+                    for (size_t i = 0; i < s.columns.size(); ++i) {
+                        if (s.columns[i].hidden)
                             hidden = true;
                         else
-                            starColumns.push_back(column);
+                            starColumns.emplace_back(sourceColumn(s, i), s.columns[i]);
                     }
                 }
             }
@@ -850,14 +854,14 @@ QString Translator::core(
                 continue;
             }
             if (sortNumbered || hidden) {
-                for (const OutputColumn& column : starColumns)
-                    selected.emplace_back(quoteName(qualifier.last()) + u'.' + quoteName(column.name), column);
+                for (auto& entry : starColumns)
+                    selected.push_back(std::move(entry));
                 continue;
             }
             const QString star
                 = qualifier.isEmpty() ? QStringLiteral("*") : quoteName(qualifier.last()) + QStringLiteral(".*");
             for (size_t i = 0; i < starColumns.size(); ++i)
-                selected.emplace_back(i == 0 ? star : QString(), starColumns[i]);
+                selected.emplace_back(i == 0 ? star : QString(), starColumns[i].second);
             continue;
         }
         QString name = item.alias;
@@ -1350,6 +1354,10 @@ QString Translator::column(const Expr& e, const Scope& scope)
             return QStringLiteral("KL_ROWID(%1, %2.rowid)").arg(owner->object.id).arg(quoteName(owner->alias));
         raise(ora::kInvalidIdentifier, { parts.join(u'.') });
     }
+    if (const Source* owner = nullptr; const OutputColumn* c = findColumn(parts, scope, &owner)) {
+        if (!owner->columnSql.isEmpty())
+            return sourceColumn(*owner, size_t(c - owner->columns.data()));
+    }
     const QString parentRow = m_parentName.isEmpty() ? QStringLiteral("\"KL$P\"") : m_parentName;
     if (m_inPrior && findColumn(parts, scope))
         return parentRow + u'.' + quoteName(last);
@@ -1493,6 +1501,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
     }
     if (const std::optional<QString> call = typeMethodCall(e, scope))
         return *call;
+    if (const auto element = elementValue(e, scope))
+        return element->first;
     if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
@@ -1822,7 +1832,16 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::IsNull:
         return u'(' + expr(*e.args[0], scope)
             + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
+    case Expr::Kind::Multiset:
+        raiseUnimplemented(QStringLiteral("MULTISET outside CAST"));
     case Expr::Kind::Cast: {
+        if (const std::optional<UserType> declared = findUserType(m_catalog.db(), castType(e.text))) {
+            if (e.args[0]->kind == Expr::Kind::Multiset && declared->collection)
+                return multiset(*e.args[0], *declared, scope);
+            if (e.args[0]->kind == Expr::Kind::Multiset)
+                raise(ora::kInconsistentDatatypes);
+            return expr(*e.args[0], scope);
+        }
         const QString type = baseType(e.text);
         if (isNumberType(type) || type == u"INTEGER" || type == u"INT" || type == u"DECIMAL")
             return QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e.args[0], scope));
@@ -2040,12 +2059,14 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return baseType(typeOf(*e.args[2], scope));
         if (const std::optional<UserType> type = constructedType(e.parts.size() > 1 ? e.parts : QStringList { name }))
             return type->qualifiedName();
+        if (const auto element = elementValue(e, scope))
+            return element->second;
         return {};
     }
     case Expr::Kind::Case:
         return e.args.size() >= 2 ? baseType(typeOf(*e.args[e.caseHasOperand ? 2 : 1], scope)) : QString();
     case Expr::Kind::Cast:
-        return e.text;
+        return castType(e.text);
     case Expr::Kind::Interval:
         return intervalLiteral(e.text, e.typeText).type;
     default:

@@ -59,6 +59,8 @@ public:
     {
         m_variableBinder = std::move(binder);
     }
+    // The values the statement's binds will take: a collection bound for TABLE() is read as the type it holds.
+    void setBindValues(std::function<QVariant(const QString& name)> values) { m_bindValues = std::move(values); }
 
     Translation translate(const Select& select);
     Translation translate(const InsertStmt& insert);
@@ -78,6 +80,10 @@ private:
         QString alias;
         ObjectRef object; // id 0 for a subquery
         std::vector<OutputColumn> columns;
+        // TABLE (collection): how each column and the whole element (VALUE) are read from the element's row.
+        QStringList columnSql;
+        QString elementSql;
+        QString elementType;
     };
     struct Scope
     {
@@ -115,6 +121,20 @@ private:
     QString pivotSource(const TableRef& ref, Scope& scope);
     QString pivotAggregate(const Expr& e, const QString& when) const;
     QString pivotXmlText(const PivotClause& p, const QStringList& groups, Scope& outer);
+    // TABLE (collection): a row per element, with COLUMN_VALUE or the element's attributes as its columns
+    // (translatorcollections.cpp).
+    QString collectionSource(const TableRef& ref, Scope& scope);
+    // The declaration "OWNER.NAME" of the collection a translated expression gives, when the expression alone
+    // does not tell: a stored function's result, or the value of a bind.
+    QString collectionTypeOf(const Expr& e, const QString& sql) const;
+    // How a column of a source is read: by its name, or from a TABLE() source's element.
+    static QString sourceColumn(const Source& source, size_t column);
+    // CAST (MULTISET (query) AS type): the query's rows as the elements of a collection.
+    QString multiset(const Expr& query, const UserType& type, const Scope& scope);
+    // The declaration a CAST names: "OWNER.NAME" for an object or collection type, else as written.
+    QString castType(const QString& written) const;
+    // VALUE (alias): the element of a TABLE() source; nullopt for any other call.
+    std::optional<std::pair<QString, QString>> elementValue(const Expr& e, const Scope& scope) const;
     // A query written here in Oracle's SQL, translated in place of a clause of the statement.
     QString translateText(const QString& text, const Scope* parent, std::vector<OutputColumn>* out);
     QString expr(const Expr& e, const Scope& scope);
@@ -186,6 +206,7 @@ private:
     QStringList m_binds;
     QSet<qint64> m_referenced;
     std::function<QString(const QStringList& parts)> m_variableBinder;
+    std::function<QVariant(const QString& name)> m_bindValues;
     bool m_changesRows = false; // the statement is DML, not a query
     QString m_targetPartition; // UPDATE and DELETE of a partition-extended name: the rows it takes
     QSet<const Expr*> m_plainProducts; // runs of "*" and "/" known to give a number

@@ -1,0 +1,159 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/translator.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace platform::db::embedded {
+
+namespace {
+
+// A stored object or collection inside another one is JSON, not text holding JSON.
+QString embedded(const QString& sql, const QString& declaration)
+{
+    return isUserTypeDeclaration(declaration) ? QStringLiteral("json(%1)").arg(sql) : sql;
+}
+
+} // namespace
+
+QString Translator::collectionSource(const TableRef& ref, Scope& scope)
+{
+    const Expr& e = *ref.collection;
+    QString sql;
+    QString declaration;
+    if (e.kind == Expr::Kind::Subquery) {
+        std::vector<OutputColumn> out;
+        sql = u'(' + select(*e.query, &scope, &out) + u')';
+        if (out.size() != 1)
+            raise(ora::kTooManyValues);
+        declaration = out.front().type;
+    } else {
+        sql = expr(e, scope);
+        declaration = typeOf(e, scope);
+        if (declaration.isEmpty())
+            declaration = collectionTypeOf(e, sql);
+    }
+    const std::optional<UserType> type = findUserType(m_catalog.db(), declaration);
+    if (!type || !type->collection)
+        raise(ora::kNotANestedTableItem);
+
+    Source source;
+    source.alias = ref.alias;
+    const QString row
+        = quoteName(ref.alias.isEmpty() ? QStringLiteral("KL$ELEMENT%1").arg(scope.sources.size()) : ref.alias);
+    source.elementSql = row + QStringLiteral(".value");
+    source.elementType = type->elementType;
+    const std::optional<UserType> element = findUserType(m_catalog.db(), type->elementType);
+    if (element && !element->collection) {
+        for (qsizetype i = 0; i < element->attributeNames.size(); ++i) {
+            source.columns.push_back(OutputColumn { element->attributeNames[i], element->attributeTypes[i] });
+            source.columnSql.append(QStringLiteral("json_extract(%1, '$.v[%2]')").arg(source.elementSql).arg(i));
+        }
+    } else {
+        source.columns.push_back(OutputColumn { QStringLiteral("COLUMN_VALUE"), type->elementType });
+        source.columnSql.append(source.elementSql);
+    }
+    scope.sources.push_back(std::move(source));
+    return QStringLiteral("json_each(%1, '$.v') AS %2").arg(sql, row);
+}
+
+QString Translator::collectionTypeOf(const Expr& e, const QString& sql) const
+{
+    if (e.kind == Expr::Kind::Function || e.kind == Expr::Kind::Column) {
+        // A stored function's result: its type as the function's dictionary entry names it.
+        const QStringList name
+            = e.kind == Expr::Kind::Function && e.parts.size() <= 1 ? QStringList { e.text } : e.parts;
+        for (qsizetype n = std::min<qsizetype>(name.size(), 2); n >= 1 && isStoredFunction(name); --n) {
+            ObjectRef unit;
+            try {
+                unit = m_catalog.resolve(name.mid(0, n), m_who, QStringLiteral("EXECUTE"));
+            } catch (const DatabaseError&) {
+                continue;
+            }
+            Statement result(m_catalog.db(),
+                QStringLiteral("SELECT COALESCE(TYPE_OWNER || '.' || TYPE_NAME, DATA_TYPE) FROM KL$ARGUMENTS WHERE "
+                               "OBJECT_ID = ?1 AND POSITION = 0 AND (?2 = 'FUNCTION' OR OBJECT_NAME = ?3)"));
+            result.bindAll(unit.id, unit.type, name.last());
+            return result.step() ? castType(result.text(0)) : QString();
+        }
+    }
+    // A bind holds the stored form, which names its type.
+    if (!m_bindValues || !sql.startsWith(u'?'))
+        return {};
+    bool number = false;
+    const qsizetype index = sql.mid(1).toLongLong(&number) - 1;
+    if (!number || index < 0 || index >= m_binds.size())
+        return {};
+    const QJsonDocument stored = QJsonDocument::fromJson(m_bindValues(m_binds[index]).toString().toUtf8());
+    return stored.object().value(QStringLiteral("t")).toString();
+}
+
+QString Translator::sourceColumn(const Source& source, size_t column)
+{
+    if (!source.columnSql.isEmpty())
+        return source.columnSql[qsizetype(column)];
+    const QString name = quoteName(source.columns[column].name);
+    return source.alias.isEmpty() ? name : quoteName(source.alias) + u'.' + name;
+}
+
+QString Translator::multiset(const Expr& query, const UserType& type, const Scope& scope)
+{
+    std::vector<OutputColumn> out;
+    const QString rows = select(*query.query, &scope, &out);
+    QStringList names;
+    for (size_t i = 0; i < out.size(); ++i)
+        names.append(QStringLiteral("C%1").arg(i + 1));
+    QString item;
+    const std::optional<UserType> element = findUserType(m_catalog.db(), type.elementType);
+    if (element && !element->collection && !(out.size() == 1 && out.front().type == type.elementType)) {
+        // Columns fill the attributes of an object element.
+        if (qsizetype(out.size()) != element->attributeNames.size())
+            raise(out.size() > size_t(element->attributeNames.size()) ? ora::kTooManyValues : ora::kNotEnoughValues);
+        QStringList values;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            values.append(embedded(names[i], element->attributeTypes[i]));
+        item = QStringLiteral("json_object('t', %1, 'v', json_array(%2))")
+                   .arg(quoteText(element->qualifiedName()), values.join(u", "));
+    } else {
+        if (out.size() != 1)
+            raise(ora::kTooManyValues);
+        item = embedded(names.front(), out.front().type);
+    }
+    return QStringLiteral("(WITH \"KL$ROWS\"(%1) AS (%2) SELECT json_object('t', %3, 'v', json_group_array(%4)) "
+                          "FROM \"KL$ROWS\")")
+        .arg(names.join(u", "), rows, quoteText(type.qualifiedName()), item);
+}
+
+QString Translator::castType(const QString& written) const
+{
+    try {
+        describeType(written);
+        return written;
+    } catch (const DatabaseError&) {
+    }
+    try {
+        const ObjectRef type = m_catalog.resolve(written.split(u'.'), m_who, QStringLiteral("EXECUTE"));
+        if (type.type == u"TYPE")
+            return type.owner + u'.' + type.name;
+    } catch (const DatabaseError&) {
+    }
+    return written;
+}
+
+std::optional<std::pair<QString, QString>> Translator::elementValue(const Expr& e, const Scope& scope) const
+{
+    if (e.text != u"VALUE" || e.parts.size() > 1 || e.args.size() != 1 || e.args[0]->kind != Expr::Kind::Column
+        || e.args[0]->parts.size() != 1)
+        return std::nullopt;
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const Source& source : s->sources) {
+            if (source.alias == e.args[0]->parts[0] && !source.elementSql.isEmpty())
+                return std::pair { source.elementSql, source.elementType };
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform::db::embedded
