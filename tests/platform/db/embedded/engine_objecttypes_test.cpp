@@ -5,6 +5,22 @@
 
 using namespace platform::db;
 
+// The fixtures of object and collection types: statements refused with the error Oracle gives.
+class ObjectTypesTest : public EmbeddedTest
+{
+protected:
+    struct Refusal
+    {
+        const char* sql;
+        int code;
+    };
+    static void expectRefused(Connection& c, std::initializer_list<Refusal> refusals)
+    {
+        for (const Refusal& r : refusals)
+            EXPECT_EQ(oraCode([&] { exec(c, r.sql); }), r.code) << r.sql;
+    }
+};
+
 TEST_F(EmbeddedTest, TypeHeadsAreShownInTheTypeViews)
 {
     auto c = logon("SCOTT", "tiger");
@@ -106,12 +122,12 @@ TEST_F(EmbeddedTest, MethodsAreShownInTheMethodViews)
 
 // Object and collection columns: constructors store them, queries read them back whole or by attribute, and the
 // data layer describes them with their attributes or element.
-class ObjectColumnsTest : public EmbeddedTest
+class ObjectColumnsTest : public ObjectTypesTest
 {
 protected:
     void SetUp() override
     {
-        EmbeddedTest::SetUp();
+        ObjectTypesTest::SetUp();
         c = logon("SCOTT", "tiger");
         exec(*c, "CREATE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5))");
         exec(*c, "CREATE TYPE PERSON_T AS OBJECT (NAME VARCHAR2(10), HOME ADDR_T)");
@@ -194,39 +210,29 @@ TEST_F(ObjectColumnsTest, GridsShowTheConstructorForm)
 
 TEST_F(ObjectColumnsTest, WrongConstructorsAndAttributesAreRefused)
 {
-    const struct
-    {
-        const char* sql;
-        int code;
-    } cases[] = {
-        { "INSERT INTO CUST (ID, WHO) VALUES (3, PERSON_T('x'))", 2315 },
-        { "INSERT INTO CUST (ID, PHONES) VALUES (3, PHONES_T('a', 'b', 'c'))", 22909 },
-        { "SELECT C.WHO.AGE FROM CUST C", 904 },
-        { "SELECT C.WHO.NAME.FIRST FROM CUST C", 904 },
-        { "CREATE TABLE T2 (V VISITS_T)", 22913 },
-        { "CREATE TABLE T3 (P PHONES_T) NESTED TABLE P STORE AS T3_P", 22912 },
-    };
-    for (const auto& t : cases)
-        EXPECT_EQ(oraCode([&] { exec(*c, t.sql); }), t.code) << t.sql;
+    expectRefused(*c,
+        {
+            { "INSERT INTO CUST (ID, WHO) VALUES (3, PERSON_T('x'))", 2315 },
+            { "INSERT INTO CUST (ID, PHONES) VALUES (3, PHONES_T('a', 'b', 'c'))", 22909 },
+            { "SELECT C.WHO.AGE FROM CUST C", 904 },
+            { "SELECT C.WHO.NAME.FIRST FROM CUST C", 904 },
+            { "CREATE TABLE T2 (V VISITS_T)", 22913 },
+            { "CREATE TABLE T3 (P PHONES_T) NESTED TABLE P STORE AS T3_P", 22912 },
+        });
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CUST"), "2");
 }
 
 // Types other types or tables use cannot be dropped or replaced; a type declared incomplete is completed later.
 TEST_F(ObjectColumnsTest, TypesInUseAreNotDroppedOrReplaced)
 {
-    const struct
-    {
-        const char* sql;
-        int code;
-    } cases[] = {
-        { "DROP TYPE ADDR_T", 2303 }, // an attribute of PERSON_T
-        { "DROP TYPE PHONES_T", 2303 }, // a column of CUST
-        { "DROP TYPE VISITS_T VALIDATE", 2303 },
-        { "CREATE OR REPLACE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30))", 2303 },
-        { "DROP TYPE PERSON_T FORCE", 3001 },
-    };
-    for (const auto& t : cases)
-        EXPECT_EQ(oraCode([&] { exec(*c, t.sql); }), t.code) << t.sql;
+    expectRefused(*c,
+        {
+            { "DROP TYPE ADDR_T", 2303 }, // an attribute of PERSON_T
+            { "DROP TYPE PHONES_T", 2303 }, // a column of CUST
+            { "DROP TYPE VISITS_T VALIDATE", 2303 },
+            { "CREATE OR REPLACE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30))", 2303 },
+            { "DROP TYPE PERSON_T FORCE", 3001 },
+        });
     EXPECT_EQ(value(*c, "SELECT C.WHO.HOME.STREET FROM CUST C WHERE ID = 1"), "Main St");
 
     exec(*c, "CREATE TYPE NODE_T");
@@ -240,12 +246,12 @@ TEST_F(ObjectColumnsTest, TypesInUseAreNotDroppedOrReplaced)
 
 // Methods declared by a type's head and run from its body: called from SQL on a column's object or on the type,
 // from PL/SQL on variables, and used to compare and sort objects.
-class TypeMethodsTest : public EmbeddedTest
+class TypeMethodsTest : public ObjectTypesTest
 {
 protected:
     void SetUp() override
     {
-        EmbeddedTest::SetUp();
+        ObjectTypesTest::SetUp();
         c = logon("SCOTT", "tiger");
         exec(*c,
             "CREATE TYPE SOLID_T AS OBJECT (LEN INTEGER, WTH INTEGER, HGT INTEGER, "
@@ -288,17 +294,12 @@ TEST_F(TypeMethodsTest, MethodsAreCalledFromSql)
     EXPECT_EQ(rows(*c, "SELECT ID FROM BOXES B ORDER BY B.S"), (QList<QStringList> { { "2" }, { "3" }, { "1" } }));
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BOXES A, BOXES B WHERE A.S < B.S"), "3");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BOXES A, BOXES B WHERE A.S = B.S"), "3");
-    const struct
-    {
-        const char* sql;
-        int code;
-    } errors[] = {
-        { "SELECT B.S.WEIGHT() FROM BOXES B", 904 },
-        { "SELECT SOLID_T.NOPE(1) FROM DUAL", 904 },
-        { "SELECT SOLID_T(1, 2) FROM DUAL", 2315 },
-    };
-    for (const auto& t : errors)
-        EXPECT_EQ(oraCode([&] { value(*c, t.sql); }), t.code) << t.sql;
+    expectRefused(*c,
+        {
+            { "SELECT B.S.WEIGHT() FROM BOXES B", 904 },
+            { "SELECT SOLID_T.NOPE(1) FROM DUAL", 904 },
+            { "SELECT SOLID_T(1, 2) FROM DUAL", 2315 },
+        });
 }
 
 TEST_F(TypeMethodsTest, PlsqlVariablesHoldObjects)
@@ -324,18 +325,13 @@ TEST_F(TypeMethodsTest, PlsqlVariablesHoldObjects)
     EXPECT_EQ(dimensions(4), "3,4,4");
     EXPECT_EQ(dimensions(5), "5,5,5");
     EXPECT_EQ(dimensions(6), "11,4,1000");
-    const struct
-    {
-        const char* block;
-        int code;
-    } errors[] = {
-        { "DECLARE V SOLID_T; BEGIN V.LEN := 1; END;", 6530 },
-        { "DECLARE V SOLID_T := SOLID_T(1, 2); BEGIN NULL; END;", 6550 },
-        { "DECLARE V SOLID_T := SOLID_T(1, 2, 3); BEGIN V.WEIGHT := 1; END;", 6550 },
-        { "DECLARE V SOLID_T := SOLID_T(1, 2, 3); N NUMBER; BEGIN N := V.WEIGHT(); END;", 6550 },
-    };
-    for (const auto& t : errors)
-        EXPECT_EQ(oraCode([&] { exec(*c, t.block); }), t.code) << t.block;
+    expectRefused(*c,
+        {
+            { "DECLARE V SOLID_T; BEGIN V.LEN := 1; END;", 6530 },
+            { "DECLARE V SOLID_T := SOLID_T(1, 2); BEGIN NULL; END;", 6550 },
+            { "DECLARE V SOLID_T := SOLID_T(1, 2, 3); BEGIN V.WEIGHT := 1; END;", 6550 },
+            { "DECLARE V SOLID_T := SOLID_T(1, 2, 3); N NUMBER; BEGIN N := V.WEIGHT(); END;", 6550 },
+        });
 }
 
 // A constructor the type declares (with SELF written out or not) replaces the attribute constructor for its
@@ -362,12 +358,12 @@ TEST_F(TypeMethodsTest, DeclaredConstructorsFillInSelf)
 }
 
 // Collections read as rows by TABLE() and built from rows by CAST (MULTISET (...)).
-class CollectionRowsTest : public EmbeddedTest
+class CollectionRowsTest : public ObjectTypesTest
 {
 protected:
     void SetUp() override
     {
-        EmbeddedTest::SetUp();
+        ObjectTypesTest::SetUp();
         c = logon("SCOTT", "tiger");
         exec(*c, "CREATE TYPE WORKER_T AS OBJECT (WNAME VARCHAR2(10), SAL NUMBER)");
         exec(*c, "CREATE TYPE WORKERS_T AS TABLE OF WORKER_T");
@@ -469,25 +465,102 @@ TEST_F(CollectionRowsTest, MultisetBuildsCollectionsFromRows)
         (QList<QStringList> {
             { "10", "WORKERS_T(WORKER_T('KING', 5000), WORKER_T('CLARK', 2450))", "TAGS_T('HQ', 'NY')" },
             { "20", "WORKERS_T()", "TAGS_T()" }, { "30", "WORKERS_T(WORKER_T('KING', 5000))", "TAGS_T('NEW')" } }));
-    const struct
+    expectRefused(*c,
+        {
+            { "SELECT * FROM TEAM D, TABLE(D.TEAMNO)", 22905 },
+            { "SELECT CAST(MULTISET(SELECT 1, 2, 3 FROM DUAL) AS WORKERS_T) FROM DUAL", 913 },
+            { "SELECT CAST(MULTISET(SELECT 'A', 1 FROM DUAL) AS WORKER_T) FROM DUAL", 932 },
+        });
+}
+
+// Object tables: a row per object, the type's attributes as columns.
+class ObjectTablesTest : public ObjectTypesTest
+{
+protected:
+    void SetUp() override
     {
-        const char* sql;
-        int code;
-    } errors[] = {
-        { "SELECT * FROM TEAM D, TABLE(D.TEAMNO)", 22905 },
-        { "SELECT CAST(MULTISET(SELECT 1, 2, 3 FROM DUAL) AS WORKERS_T) FROM DUAL", 913 },
-        { "SELECT CAST(MULTISET(SELECT 'A', 1 FROM DUAL) AS WORKER_T) FROM DUAL", 932 },
-    };
-    for (const auto& t : errors)
-        EXPECT_EQ(oraCode([&] { value(*c, t.sql); }), t.code) << t.sql;
+        ObjectTypesTest::SetUp();
+        c = logon("SCOTT", "tiger");
+        exec(*c,
+            "CREATE TYPE PERSON_T AS OBJECT (ID NUMBER, NAME VARCHAR2(20), BORN DATE, "
+            "MEMBER FUNCTION GREETING RETURN VARCHAR2)");
+        exec(*c,
+            "CREATE TYPE BODY PERSON_T AS MEMBER FUNCTION GREETING RETURN VARCHAR2 IS BEGIN RETURN 'Hello ' || "
+            "NAME; END; END;");
+        exec(*c,
+            "CREATE TABLE PEOPLE OF PERSON_T (ID PRIMARY KEY, NAME NOT NULL, BORN DEFAULT DATE '2000-01-01') "
+            "OBJECT IDENTIFIER IS PRIMARY KEY");
+    }
+    std::unique_ptr<Connection> c;
+};
+
+TEST_F(ObjectTablesTest, RowsAreObjects)
+{
+    exec(*c, "INSERT INTO PEOPLE VALUES (PERSON_T(1, 'Ann', DATE '1990-05-06'))");
+    exec(*c, "INSERT INTO PEOPLE VALUES (2, 'Bob', NULL)");
+    exec(*c, "INSERT INTO PEOPLE (ID, NAME) VALUES (3, 'Cy')");
+    exec(*c, "DECLARE P PERSON_T := PERSON_T(4, 'Dee', NULL); BEGIN INSERT INTO PEOPLE VALUES (P); END;");
+    EXPECT_EQ(rows(*c, "SELECT P.ID, P.NAME, TO_CHAR(P.BORN, 'YYYY-MM-DD'), P.GREETING() FROM PEOPLE P ORDER BY 1"),
+        (QList<QStringList> { { "1", "Ann", "1990-05-06", "Hello Ann" }, { "2", "Bob", "<null>", "Hello Bob" },
+            { "3", "Cy", "2000-01-01", "Hello Cy" }, { "4", "Dee", "<null>", "Hello Dee" } }));
+    EXPECT_EQ(value(*c, "SELECT VALUE(P) FROM PEOPLE P WHERE ID = 2"), "PERSON_T(2, 'Bob', NULL)");
+    exec(*c, "CREATE TABLE NAMES (N VARCHAR2(20))");
+    exec(*c,
+        "DECLARE P PERSON_T; N VARCHAR2(20); BEGIN SELECT VALUE(X) INTO P FROM PEOPLE X WHERE ID = 1; "
+        "N := P.GREETING(); INSERT INTO NAMES VALUES (N); END;");
+    EXPECT_EQ(value(*c, "SELECT N FROM NAMES"), "Hello Ann");
+    expectRefused(*c,
+        {
+            { "INSERT INTO PEOPLE VALUES (PERSON_T(1, 'Twin', NULL))", 1 },
+            { "INSERT INTO PEOPLE (ID) VALUES (9)", 1400 },
+            { "INSERT INTO PEOPLE VALUES (9, 'Few')", 947 },
+            { "CREATE TABLE NOBODY OF NO_SUCH_T", 902 },
+            { "CREATE TABLE NOBODY OF PERSON_T (AGE NOT NULL)", 904 },
+            { "DROP TYPE PERSON_T", 2303 },
+        });
+}
+
+TEST_F(ObjectTablesTest, ObjectTablesAreShownApartFromRelationalTables)
+{
+    exec(*c, "CREATE TABLE CROWD OF PERSON_T");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLE_NAME, OBJECT_ID_TYPE, TABLE_TYPE_OWNER, TABLE_TYPE, NESTED FROM USER_OBJECT_TABLES "
+                  "ORDER BY TABLE_NAME"),
+        (QList<QStringList> { { "CROWD", "SYSTEM GENERATED", "SCOTT", "PERSON_T", "NO" },
+            { "PEOPLE", "USER-DEFINED", "SCOTT", "PERSON_T", "NO" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME IN ('PEOPLE', 'CROWD')"), "0");
+    EXPECT_EQ(rows(*c,
+                  "SELECT COLUMN_NAME, DATA_TYPE, NULLABLE, DATA_DEFAULT FROM USER_TAB_COLUMNS WHERE TABLE_NAME = "
+                  "'PEOPLE' ORDER BY COLUMN_ID"),
+        (QList<QStringList> { { "ID", "NUMBER", "N", "<null>" }, { "NAME", "VARCHAR2", "N", "<null>" },
+            { "BORN", "DATE", "Y", "DATE '2000-01-01' " } }));
+    exec(*c, "DROP TABLE CROWD");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECT_TABLES"), "1");
+}
+
+// An object view shows a relational table's rows as objects of a type.
+TEST_F(ObjectTablesTest, ObjectViewsGiveObjects)
+{
+    exec(*c, "CREATE TABLE STAFF (EMPNO NUMBER, ENAME VARCHAR2(20), HIRED DATE)");
+    exec(*c, "INSERT INTO STAFF VALUES (7, 'Eve', NULL)");
+    exec(*c,
+        "CREATE VIEW STAFF_PEOPLE OF PERSON_T WITH OBJECT IDENTIFIER (ID) AS SELECT EMPNO, ENAME, HIRED FROM STAFF");
+    EXPECT_EQ(rows(*c, "SELECT V.NAME, V.GREETING(), VALUE(V) FROM STAFF_PEOPLE V"),
+        (QList<QStringList> { { "Eve", "Hello Eve", "PERSON_T(7, 'Eve', NULL)" } }));
+    EXPECT_EQ(rows(*c, "SELECT VIEW_TYPE_OWNER, VIEW_TYPE, OID_TEXT FROM USER_VIEWS WHERE VIEW_NAME = 'STAFF_PEOPLE'"),
+        (QList<QStringList> { { "SCOTT", "PERSON_T", "ID" } }));
+    expectRefused(*c,
+        {
+            { "CREATE VIEW BAD_V OF PERSON_T WITH OBJECT IDENTIFIER (AGE) AS SELECT EMPNO, ENAME, HIRED FROM STAFF",
+                904 },
+            { "CREATE VIEW BAD_V OF PERSON_T WITH OBJECT IDENTIFIER DEFAULT AS SELECT EMPNO, ENAME FROM STAFF", 1730 },
+        });
 }
 
 // What the database does not keep of object types yet is refused, never accepted and dropped.
 TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {
     const char* statements[] = {
-        "CREATE TABLE ADDRS OF ADDR_T",
-        "CREATE VIEW ADDRS_V OF ADDR_T WITH OBJECT IDENTIFIER (STREET) AS SELECT 'a', 1 FROM DUAL",
         "ALTER TYPE ADDR_T ADD ATTRIBUTE (CITY VARCHAR2(20)) CASCADE",
         "ALTER TYPE ADDR_T DROP ATTRIBUTE ZIP CASCADE",
         "ALTER TYPE ADDR_T ADD MEMBER FUNCTION F RETURN NUMBER CASCADE",
@@ -495,6 +568,5 @@ TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
     };
     for (const char* sql : statements)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;
-    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'ADDRS%'"), "0");
     EXPECT_EQ(value(*c, "SELECT ATTRIBUTES || METHODS FROM USER_TYPES WHERE TYPE_NAME = 'ADDR_T'"), "20");
 }

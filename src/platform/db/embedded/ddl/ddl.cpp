@@ -706,12 +706,13 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"));
     if (!Catalog(m_db).userExists(owner))
         raise(ora::kNamedUserDoesNotExist, { owner });
-    if (in.peekWord(u"OF"))
-        raiseUnimplemented(QStringLiteral("object tables (CREATE TABLE ... OF)"));
     std::vector<ColumnSpec> columns;
     std::vector<Constraint> constraints;
     std::unique_ptr<Select> asSelect;
-    if (in.acceptSymbol(u"(")) {
+    std::optional<ObjectTable> objectTable;
+    if (in.acceptWord(u"OF")) {
+        objectTable = readObjectTable(in, parser, columns, constraints);
+    } else if (in.acceptSymbol(u"(")) {
         do {
             if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY") || in.peekWord(u"UNIQUE")
                 || in.peekWord(u"FOREIGN") || in.peekWord(u"CHECK"))
@@ -772,6 +773,8 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     checkNestedTables(columns, nestedStorage);
     const qint64 id = addObject(owner, name, QStringLiteral("TABLE"), 1, owner + u'.' + name);
     storeNestedTables(id, nestedStorage);
+    if (objectTable)
+        storeObjectTable(id, *objectTable);
     Statement table(m_db,
         QStringLiteral("INSERT INTO KL$TABLES(OBJECT_ID, TEMPORARY, DURATION, TABLESPACE_NAME, LOGGING) VALUES "
                        "(?1, ?2, ?3, IFNULL(?6, (SELECT DEFAULT_TABLESPACE FROM KL$USERS WHERE NAME = ?4)), ?5)"));
@@ -1115,7 +1118,7 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS",
              "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS",
-             "KL$METHOD_RESULTS", "KL$NESTED_TABLES", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
+             "KL$METHOD_RESULTS", "KL$NESTED_TABLES", "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1267,10 +1270,11 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE ANY VIEW"));
-    if (in.peekWord(u"OF"))
-        raiseUnimplemented(QStringLiteral("object views (CREATE VIEW ... OF)"));
     QStringList aliases;
-    if (in.acceptSymbol(u"(")) {
+    std::optional<ObjectTable> objectView;
+    if (in.acceptWord(u"OF")) {
+        objectView = readObjectView(in, parser, aliases);
+    } else if (in.acceptSymbol(u"(")) {
         do
             aliases.append(in.expectName());
         while (in.acceptSymbol(u","));
@@ -1325,6 +1329,8 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     execSchemaChange(m_db,
         QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteName(storage), quoted.join(QStringLiteral(", ")), t.sql));
     const qint64 id = addObject(owner, name, QStringLiteral("VIEW"), 1, storage);
+    if (objectView)
+        storeObjectTable(id, *objectView);
     if (!created.isEmpty()) {
         Statement c(m_db, QStringLiteral("UPDATE KL$OBJECTS SET CREATED = ?1 WHERE OBJECT_ID = ?2"));
         c.bindAll(created, id);

@@ -160,6 +160,22 @@ private:
     void checkNestedTables(const std::vector<ColumnSpec>& columns, const QHash<QString, NestedTableStorage>& storage);
     // The storage kept for the nested-table views.
     void storeNestedTables(qint64 tableId, const QHash<QString, NestedTableStorage>& storage);
+    // The object type of an object table's or object view's rows, and how the rows are identified.
+    struct ObjectTable
+    {
+        QString owner;
+        QString type;
+        QString identifier = QStringLiteral("SYSTEM GENERATED");
+        QString identifierColumns; // an object view's WITH OBJECT IDENTIFIER (...)
+    };
+    // CREATE TABLE ... OF type [(attribute defaults and constraints)] [OBJECT IDENTIFIER IS ...], read after OF:
+    // the type's attributes become the columns.
+    ObjectTable readObjectTable(
+        TokenStream& in, QueryParser& parser, std::vector<ColumnSpec>& columns, std::vector<Constraint>& constraints);
+    void storeObjectTable(qint64 tableId, const ObjectTable& table);
+    // CREATE VIEW ... OF type WITH OBJECT IDENTIFIER (DEFAULT | (attributes)), read after OF: the type's
+    // attributes name the view's columns.
+    ObjectTable readObjectView(TokenStream& in, QueryParser& parser, QStringList& columns);
     // Whether a table column, an attribute, a collection's element or a subtype is of the type.
     bool typeHasDependants(const QString& owner, const QString& name) const;
     bool isIncompleteType(qint64 id) const;

@@ -358,6 +358,88 @@ void DdlExecutor::storeNestedTables(qint64 tableId, const QHash<QString, NestedT
     }
 }
 
+DdlExecutor::ObjectTable DdlExecutor::readObjectTable(
+    TokenStream& in, QueryParser& parser, std::vector<ColumnSpec>& columns, std::vector<Constraint>& constraints)
+{
+    ObjectTable table;
+    std::tie(table.owner, table.type) = ownerAndName(parser.parseDottedName());
+    const std::optional<UserType> type = findUserType(m_db, table.owner + u'.' + table.type);
+    if (!type || type->collection)
+        raise(ora::kInvalidDatatype);
+    for (qsizetype i = 0; i < type->attributeNames.size(); ++i)
+        columns.push_back({ type->attributeNames[i], type->attributeTypes[i] });
+    if (in.acceptSymbol(u"(")) {
+        // Defaults and constraints of the attributes, and constraints of the table.
+        do {
+            if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY") || in.peekWord(u"UNIQUE")
+                || in.peekWord(u"FOREIGN") || in.peekWord(u"CHECK")) {
+                constraints.push_back(parseConstraint(in, parser, QString()));
+                continue;
+            }
+            const ColumnSpec given = parseColumn(in, parser, constraints);
+            const auto column = std::find_if(
+                columns.begin(), columns.end(), [&](const ColumnSpec& c) { return c.name == given.name; });
+            if (column == columns.end())
+                raise(ora::kInvalidIdentifier, { given.name });
+            if (given.hasType)
+                raise(ora::kMissingRightParenthesis);
+            column->defaultText = given.defaultText;
+            column->defaultOnNull = given.defaultOnNull;
+            if (given.needsNotNull())
+                constraints.push_back(notNullConstraint(given.name));
+        } while (in.acceptSymbol(u","));
+        in.expectSymbol(u")");
+    }
+    if (in.acceptWords({ "OBJECT", "IDENTIFIER", "IS" })) {
+        if (in.acceptWords({ "PRIMARY", "KEY" })) {
+            table.identifier = QStringLiteral("USER-DEFINED");
+        } else {
+            in.expectWord(u"SYSTEM");
+            in.expectWord(u"GENERATED");
+        }
+    }
+    return table;
+}
+
+DdlExecutor::ObjectTable DdlExecutor::readObjectView(TokenStream& in, QueryParser& parser, QStringList& columns)
+{
+    ObjectTable view;
+    std::tie(view.owner, view.type) = ownerAndName(parser.parseDottedName());
+    const std::optional<UserType> type = findUserType(m_db, view.owner + u'.' + view.type);
+    if (!type || type->collection)
+        raise(ora::kInvalidDatatype);
+    if (in.peekWord(u"UNDER"))
+        raiseUnimplemented(QStringLiteral("object views UNDER a superview"));
+    columns = type->attributeNames;
+    in.expectWord(u"WITH");
+    in.expectWord(u"OBJECT");
+    if (!in.acceptWord(u"OID"))
+        in.expectWord(u"IDENTIFIER");
+    if (in.acceptWord(u"DEFAULT"))
+        return view;
+    view.identifier = QStringLiteral("USER-DEFINED");
+    QStringList identifiers;
+    in.expectSymbol(u"(");
+    do {
+        identifiers.append(in.expectName());
+        if (!columns.contains(identifiers.last()))
+            raise(ora::kInvalidIdentifier, { identifiers.last() });
+    } while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    view.identifierColumns = identifiers.join(QStringLiteral(", "));
+    return view;
+}
+
+void DdlExecutor::storeObjectTable(qint64 tableId, const ObjectTable& table)
+{
+    Statement kept(m_db,
+        QStringLiteral("INSERT INTO KL$OBJECT_ROWS(OBJECT_ID, TYPE_OWNER, TYPE_NAME, OBJECT_ID_TYPE, OID_TEXT) VALUES "
+                       "(?1, ?2, ?3, ?4, ?5)"));
+    kept.bindAll(tableId, table.owner, table.type, table.identifier,
+        table.identifierColumns.isEmpty() ? QVariant() : QVariant(table.identifierColumns));
+    kept.exec();
+}
+
 bool DdlExecutor::typeHasDependants(const QString& owner, const QString& name) const
 {
     // A type whose attributes refer to itself (REF) is not its own dependant.
@@ -367,7 +449,9 @@ bool DdlExecutor::typeHasDependants(const QString& owner, const QString& name) c
             "KL$OBJECTS O ON O.OBJECT_ID = A.OBJECT_ID WHERE A.ATTR_TYPE_OWNER = ?1 AND A.ATTR_TYPE_NAME = ?2 AND "
             "A.INHERITED = 'NO' AND NOT (O.OWNER = ?1 AND O.OBJECT_NAME = ?2) UNION ALL SELECT 1 FROM KL$COLL_TYPES "
             "WHERE ELEM_TYPE_OWNER = ?1 AND ELEM_TYPE_NAME = ?2 UNION ALL SELECT 1 FROM KL$TYPES WHERE "
-            "SUPERTYPE_OWNER = ?1 AND SUPERTYPE_NAME = ?2 LIMIT 1"));
+            "SUPERTYPE_OWNER = ?1 AND SUPERTYPE_NAME = ?2 UNION ALL SELECT 1 FROM KL$OBJECT_ROWS R JOIN KL$OBJECTS T "
+            "ON T.OBJECT_ID = R.OBJECT_ID "
+            "WHERE T.OBJECT_TYPE = 'TABLE' AND R.TYPE_OWNER = ?1 AND R.TYPE_NAME = ?2 LIMIT 1"));
     s.bindAll(owner, name);
     return s.step();
 }

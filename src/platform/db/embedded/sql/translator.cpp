@@ -693,6 +693,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
                 sql = QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2)")
                           .arg(sql, partitionCondition(source.object, ref.partition, quoteName));
             source.alias = ref.alias.isEmpty() ? ref.name.last() : ref.alias;
+            describeObjectRows(source);
         }
     }
     if (!source.alias.isEmpty())
@@ -1622,6 +1623,9 @@ std::optional<QString> Translator::typeMethodCall(const Expr& e, const Scope& sc
         type = column->type;
     } else if (const auto a = attribute(target, scope); a && isUserTypeDeclaration(a->second)) {
         std::tie(self, type) = *a;
+    } else if (const Source* rows = target.size() == 1 ? objectRowSource(target[0], scope) : nullptr) {
+        self = rows->elementSql;
+        type = rows->elementType;
     } else {
         try {
             const ObjectRef ref = m_catalog.resolve(target, m_who, QStringLiteral("EXECUTE"));
@@ -2333,8 +2337,6 @@ Translation Translator::translate(const InsertStmt& insert)
             if (out.size() != expected)
                 raise(out.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
         } else {
-            if (insert.values.size() != expected)
-                raise(insert.values.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
             rows = QStringLiteral("SELECT ") + insertValues(insert.values, targets, t.target).join(u", ");
         }
         QStringList values;
@@ -2377,8 +2379,6 @@ Translation Translator::translate(const InsertStmt& insert)
             sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS (%2) ").arg(names.join(u", "), query) + sql
                 + QStringLiteral(" SELECT %1 FROM \"KL$ROWS\"").arg(values.join(u", "));
     } else {
-        if (insert.values.size() != expected)
-            raise(insert.values.size() < expected ? ora::kNotEnoughValues : ora::kTooManyValues);
         sql += QStringLiteral(" VALUES (") + insertValues(insert.values, targets, t.target).join(u", ") + u')';
     }
     t.sql = sql;
@@ -2391,6 +2391,21 @@ QStringList Translator::insertValues(
 {
     Scope empty;
     QStringList sql;
+    if (values.size() == 1 && !targets.empty()) {
+        // An object of an object table's type fills the row's columns with its attributes.
+        const QString object = expr(*values[0], empty);
+        QString type = typeOf(*values[0], empty);
+        if (type.isEmpty())
+            type = storedTypeOf(*values[0], object);
+        if (isUserTypeDeclaration(type) && type == objectTableType(m_catalog.db(), table.id)) {
+            for (size_t i = 0; i < targets.size(); ++i)
+                sql.append(
+                    fitToColumn(QStringLiteral("json_extract(%1, '$.v[%2]')").arg(object).arg(i), *targets[i], table));
+            return sql;
+        }
+    }
+    if (values.size() != targets.size())
+        raise(values.size() < targets.size() ? ora::kNotEnoughValues : ora::kTooManyValues);
     for (size_t i = 0; i < values.size(); ++i) {
         QString value = expr(*values[i], empty);
         if (isDateType(targets[i]->type)

@@ -80,8 +80,9 @@ private:
         QString alias;
         ObjectRef object; // id 0 for a subquery
         std::vector<OutputColumn> columns;
-        // TABLE (collection): how each column and the whole element (VALUE) are read from the element's row.
+        // TABLE (collection): how each column is read from the element's row.
         QStringList columnSql;
+        // TABLE (collection) and object tables: the element or row object VALUE (alias) gives, and its type.
         QString elementSql;
         QString elementType;
     };
@@ -124,9 +125,13 @@ private:
     // TABLE (collection): a row per element, with COLUMN_VALUE or the element's attributes as its columns
     // (translatorcollections.cpp).
     QString collectionSource(const TableRef& ref, Scope& scope);
-    // The declaration "OWNER.NAME" of the collection a translated expression gives, when the expression alone
-    // does not tell: a stored function's result, or the value of a bind.
-    QString collectionTypeOf(const Expr& e, const QString& sql) const;
+    // The declaration "OWNER.NAME" of the object or collection a translated expression gives, when the expression
+    // alone does not tell: a stored function's result, or the value of a bind.
+    QString storedTypeOf(const Expr& e, const QString& sql) const;
+    // The rows of an object table are objects of its type, which VALUE (alias) and alias.method() read.
+    void describeObjectRows(Source& source) const;
+    // The source of the alias whose rows are objects (object tables, TABLE() of objects), or nullptr.
+    const Source* objectRowSource(const QString& alias, const Scope& scope) const;
     // How a column of a source is read: by its name, or from a TABLE() source's element.
     static QString sourceColumn(const Source& source, size_t column);
     // CAST (MULTISET (query) AS type): the query's rows as the elements of a collection.

@@ -33,7 +33,7 @@ QString Translator::collectionSource(const TableRef& ref, Scope& scope)
         sql = expr(e, scope);
         declaration = typeOf(e, scope);
         if (declaration.isEmpty())
-            declaration = collectionTypeOf(e, sql);
+            declaration = storedTypeOf(e, sql);
     }
     const std::optional<UserType> type = findUserType(m_catalog.db(), declaration);
     if (!type || !type->collection)
@@ -59,7 +59,7 @@ QString Translator::collectionSource(const TableRef& ref, Scope& scope)
     return QStringLiteral("json_each(%1, '$.v') AS %2").arg(sql, row);
 }
 
-QString Translator::collectionTypeOf(const Expr& e, const QString& sql) const
+QString Translator::storedTypeOf(const Expr& e, const QString& sql) const
 {
     if (e.kind == Expr::Kind::Function || e.kind == Expr::Kind::Column) {
         // A stored function's result: its type as the function's dictionary entry names it.
@@ -154,6 +154,33 @@ std::optional<std::pair<QString, QString>> Translator::elementValue(const Expr& 
         }
     }
     return std::nullopt;
+}
+
+void Translator::describeObjectRows(Source& source) const
+{
+    const std::optional<UserType> type
+        = findUserType(m_catalog.db(), objectTableType(m_catalog.db(), source.object.id));
+    if (!type)
+        return;
+    QStringList attributes;
+    std::vector<bool> nested;
+    for (qsizetype i = 0; i < type->attributeNames.size(); ++i) {
+        attributes.append(quoteName(source.alias) + u'.' + quoteName(type->attributeNames[i]));
+        nested.push_back(isUserTypeDeclaration(type->attributeTypes[i]));
+    }
+    source.elementSql = constructorSql(*type, attributes, nested);
+    source.elementType = type->qualifiedName();
+}
+
+const Translator::Source* Translator::objectRowSource(const QString& alias, const Scope& scope) const
+{
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const Source& source : s->sources) {
+            if (source.alias == alias && isUserTypeDeclaration(source.elementType))
+                return &source;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace platform::db::embedded

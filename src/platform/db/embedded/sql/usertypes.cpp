@@ -107,6 +107,13 @@ std::optional<UserType> findUserType(sqlite3* db, const QString& declaration)
     return type;
 }
 
+QString objectTableType(sqlite3* db, qint64 tableId)
+{
+    Statement s(db, QStringLiteral("SELECT TYPE_OWNER || '.' || TYPE_NAME FROM KL$OBJECT_ROWS WHERE OBJECT_ID = ?1"));
+    s.bindAll(tableId);
+    return s.step() ? s.text(0) : QString();
+}
+
 bool hasMethod(sqlite3* db, const QString& declaration, const QString& method, std::optional<int> parameters)
 {
     Statement s(db,

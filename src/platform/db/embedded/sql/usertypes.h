@@ -35,6 +35,9 @@ inline bool isUserTypeDeclaration(const QString& declaration)
 // The type a declaration "OWNER.NAME" names; nullopt for a built-in type or a type that is not there.
 std::optional<UserType> findUserType(sqlite3* db, const QString& declaration);
 
+// The type "OWNER.NAME" of an object table's rows; empty for any other table.
+QString objectTableType(sqlite3* db, qint64 tableId);
+
 // Whether the object type "OWNER.NAME" has a method of the name (taking so many parameters, SELF included).
 bool hasMethod(
     sqlite3* db, const QString& declaration, const QString& method, std::optional<int> parameters = std::nullopt);
