@@ -277,6 +277,7 @@ constexpr int kServerPackageInvalidInput = 20001;
 constexpr int kApplicationErrorNumberOutOfRange = 21000;
 constexpr int kTooManyOpenLobs = 22290;
 constexpr int kNotANestedTableItem = 22905;
+constexpr int kNotInstantiable = 22826;
 constexpr int kVarrayLimitExceeded = 22909;
 constexpr int kNotANestedTable = 22912;
 constexpr int kNestedTableStorageMissing = 22913;

@@ -246,6 +246,7 @@ const QHash<int, const char*>& texts()
         { ora::kTypeHasDependants, "cannot drop or replace a type with type or table dependents" },
         { ora::kIncorrectConstructorArguments, "incorrect number of arguments for default constructor" },
         { ora::kNotANestedTableItem, "cannot access rows from a non-nested table item" },
+        { ora::kNotInstantiable, "cannot construct an instance of a non instantiable type" },
         { ora::kVarrayLimitExceeded, "exceeded maximum VARRAY limit" },
         { ora::kNotANestedTable, "specified column or attribute is not a nested table type" },
         { ora::kNestedTableStorageMissing, "must specify table name for nested table column or attribute" },

@@ -557,6 +557,47 @@ TEST_F(ObjectTablesTest, ObjectViewsGiveObjects)
         });
 }
 
+// Objects of subtypes kept where their supertype is declared run their own type's methods, or the nearest
+// supertype's; a NOT INSTANTIABLE type has no objects of its own.
+TEST_F(ObjectTypesTest, SubtypesRunTheirOwnMethods)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TYPE SHAPE_T AS OBJECT (NAME VARCHAR2(10), NOT INSTANTIABLE MEMBER FUNCTION AREA RETURN NUMBER, "
+        "MEMBER FUNCTION DESCRIBE RETURN VARCHAR2) NOT INSTANTIABLE NOT FINAL");
+    exec(*c,
+        "CREATE TYPE BODY SHAPE_T AS MEMBER FUNCTION DESCRIBE RETURN VARCHAR2 IS BEGIN RETURN 'shape ' || NAME; "
+        "END; END;");
+    exec(*c, "CREATE TYPE SQUARE_T UNDER SHAPE_T (SIDE NUMBER, OVERRIDING MEMBER FUNCTION AREA RETURN NUMBER)");
+    exec(*c,
+        "CREATE TYPE BODY SQUARE_T AS OVERRIDING MEMBER FUNCTION AREA RETURN NUMBER IS BEGIN RETURN SIDE * SIDE; "
+        "END; END;");
+    exec(*c,
+        "CREATE TYPE CIRCLE_T UNDER SHAPE_T (R NUMBER, OVERRIDING MEMBER FUNCTION AREA RETURN NUMBER, "
+        "OVERRIDING MEMBER FUNCTION DESCRIBE RETURN VARCHAR2)");
+    exec(*c,
+        "CREATE TYPE BODY CIRCLE_T AS OVERRIDING MEMBER FUNCTION AREA RETURN NUMBER IS BEGIN RETURN 3 * R * R; "
+        "END; OVERRIDING MEMBER FUNCTION DESCRIBE RETURN VARCHAR2 IS BEGIN RETURN 'circle ' || NAME; END; END;");
+    exec(*c, "CREATE TABLE DRAWING (ID NUMBER, S SHAPE_T)");
+    exec(*c, "INSERT INTO DRAWING VALUES (1, SQUARE_T('sq', 3))");
+    exec(*c, "INSERT INTO DRAWING VALUES (2, CIRCLE_T('ci', 2))");
+    EXPECT_EQ(rows(*c, "SELECT ID, D.S.AREA(), D.S.DESCRIBE() FROM DRAWING D ORDER BY ID"),
+        (QList<QStringList> { { "1", "9", "shape sq" }, { "2", "12", "circle ci" } }));
+    exec(*c, "CREATE TABLE SQUARES OF SQUARE_T");
+    exec(*c, "INSERT INTO SQUARES VALUES (SQUARE_T('a', 2))");
+    EXPECT_EQ(rows(*c, "SELECT Q.DESCRIBE(), Q.AREA() FROM SQUARES Q"), (QList<QStringList> { { "shape a", "4" } }));
+    EXPECT_EQ(
+        rows(*c, "SELECT ID FROM DRAWING D WHERE D.S IS OF (SQUARE_T) OR D.S IS NOT OF TYPE (ONLY SHAPE_T, CIRCLE_T)"),
+        (QList<QStringList> { { "1" } }));
+    EXPECT_EQ(rows(*c, "SELECT ID, NVL2(TREAT(D.S AS CIRCLE_T), 'circle', 'other') FROM DRAWING D ORDER BY ID"),
+        (QList<QStringList> { { "1", "other" }, { "2", "circle" } }));
+    expectRefused(*c,
+        {
+            { "SELECT SHAPE_T('x') FROM DUAL", 22826 },
+            { "DECLARE S SHAPE_T := SHAPE_T('x'); BEGIN NULL; END;", 6550 },
+        });
+}
+
 // What the database does not keep of object types yet is refused, never accepted and dropped.
 TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {

@@ -238,6 +238,7 @@ private:
     // ---- object types ----
     enum class MethodKind { None, Member, Static, Constructor };
     MethodKind m_methodKind = MethodKind::None; // of the method whose heading is being read
+    bool m_notInstantiableMethod = false; // ... declared NOT INSTANTIABLE
     // An object type's head: its attributes as a record type, and its methods' headings as a package head has them.
     void compileObjectTypeHead();
     // [NOT] FINAL | INSTANTIABLE | OVERRIDING, MAP | ORDER, then MEMBER | STATIC | CONSTRUCTOR before a method's
@@ -1252,7 +1253,8 @@ void Compiler::compileObjectTypeHead()
                 declareSelf();
                 m_methodKind = kind;
                 const bool isFunction = m_in.take().isWord(u"FUNCTION");
-                subprogramHeading(isFunction, true)->declaredOnly = true;
+                // A NOT INSTANTIABLE method has no body: its subtypes give it one.
+                subprogramHeading(isFunction, true)->declaredOnly = !m_notInstantiableMethod;
                 m_methodKind = MethodKind::None;
                 continue;
             }
@@ -1280,8 +1282,20 @@ void Compiler::compileObjectTypeHead()
 Compiler::MethodKind Compiler::methodPrefix()
 {
     const size_t start = m_in.position();
-    while (m_in.acceptWord(u"NOT") || m_in.acceptWord(u"FINAL") || m_in.acceptWord(u"INSTANTIABLE")
-        || m_in.acceptWord(u"OVERRIDING") || m_in.acceptWord(u"MAP") || m_in.acceptWord(u"ORDER")) { }
+    m_notInstantiableMethod = false;
+    for (bool negated = false;;) {
+        if (m_in.acceptWord(u"NOT")) {
+            negated = true;
+        } else if (m_in.acceptWord(u"INSTANTIABLE")) {
+            m_notInstantiableMethod = negated;
+            negated = false;
+        } else if (m_in.acceptWord(u"FINAL") || m_in.acceptWord(u"OVERRIDING") || m_in.acceptWord(u"MAP")
+            || m_in.acceptWord(u"ORDER")) {
+            negated = false;
+        } else {
+            break;
+        }
+    }
     MethodKind kind = MethodKind::None;
     if (m_in.acceptWord(u"MEMBER"))
         kind = MethodKind::Member;
@@ -1383,6 +1397,14 @@ ExprPtr Compiler::constructorCall(const Token& t, const TypeSpec& type, std::vec
             required += p.defaultValue ? 0 : 1;
         return args.size() + 1 >= required && args.size() + 1 <= s->parameters.size();
     };
+    if (m_host
+        && !m_host
+                ->catalogRows(QStringLiteral("SELECT 1 FROM KL$TYPES T JOIN KL$OBJECTS O ON O.OBJECT_ID = T.OBJECT_ID "
+                                             "WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'TYPE' AND "
+                                             "T.INSTANTIABLE = 'NO'"),
+                    { typeName[0], typeName[1] })
+                .empty())
+        semanticError(t, 713, QStringLiteral("attempting to instantiate a type that is NOT INSTANTIABLE"));
     auto blank = node<ConstructorExpr>(t);
     blank->type = type;
     if (declared && declared->kind == Symbol::Kind::Subprograms

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/plsql/objectvalues.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/runtime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,9 +63,27 @@ Value attributeValue(const QJsonValue& json, const TypeSpec& type, Context& ctx)
     return {};
 }
 
+// Whether the object type "OWNER.NAME" is the other type or one of its subtypes.
+bool isOfType(const QString& type, const QString& other, Context& ctx)
+{
+    if (type == other)
+        return true;
+    return !ctx.runtime.host()
+                .catalogRows(
+                    QStringLiteral("WITH RECURSIVE UP(OWNER, NAME) AS (SELECT ?1, ?2 UNION SELECT T.SUPERTYPE_OWNER, "
+                                   "T.SUPERTYPE_NAME FROM KL$TYPES T JOIN KL$OBJECTS O ON O.OBJECT_ID = T.OBJECT_ID "
+                                   "JOIN UP ON O.OWNER = UP.OWNER AND O.OBJECT_NAME = UP.NAME AND O.OBJECT_TYPE = "
+                                   "'TYPE' WHERE T.SUPERTYPE_NAME IS NOT NULL) SELECT 1 FROM UP WHERE OWNER = ?3 AND "
+                                   "NAME = ?4"),
+                    { type.section(u'.', 0, 0), type.section(u'.', 1), other.section(u'.', 0, 0),
+                        other.section(u'.', 1) })
+                .empty();
+}
+
 Value objectFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx)
 {
-    if (json.value(kTypeKey).toString() != type.record->objectType)
+    // An object of a subtype stands for its supertype with the attributes they share.
+    if (!isOfType(json.value(kTypeKey).toString(), type.record->objectType, ctx))
         raise(ora::kPlsqlNumericOrValueError, { QString() });
     Value v;
     v.type = Value::Type::Record;

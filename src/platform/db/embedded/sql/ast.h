@@ -45,7 +45,8 @@ struct Expr
         Between, // args = value, low, high; negated
         Like, // args = value, pattern, escape?; negated
         IsNull, // args[0]; negated
-        Cast, // args[0]; text = type
+        IsOf, // args[0] IS [NOT] OF (types): parts = the types as written, "ONLY " before those given so
+        Cast, // args[0]; text = type; typeText = "TREAT" for TREAT (args[0] AS type)
         List, // parenthesised list of expressions
         Prior, // args[0]
         Interval, // text = literal, typeText = unit clause

@@ -749,8 +749,23 @@ ExprPtr QueryParser::parseComparison()
             continue;
         }
         if (m_in.acceptWord(u"IS")) {
+            const bool negated = m_in.acceptWord(u"NOT");
+            if (m_in.acceptWord(u"OF")) {
+                auto e = make(Expr::Kind::IsOf);
+                e->negated = negated;
+                m_in.acceptWord(u"TYPE");
+                m_in.expectSymbol(u"(");
+                do {
+                    const QString only = m_in.acceptWord(u"ONLY") ? QStringLiteral("ONLY ") : QString();
+                    e->parts.append(only + parseTypeName());
+                } while (m_in.acceptSymbol(u","));
+                m_in.expectSymbol(u")");
+                e->args.push_back(std::move(left));
+                left = finish(std::move(e), start);
+                continue;
+            }
             auto e = make(Expr::Kind::IsNull);
-            e->negated = m_in.acceptWord(u"NOT");
+            e->negated = negated;
             m_in.expectWord(u"NULL", ora::kMissingNullKeyword);
             e->args.push_back(std::move(left));
             left = finish(std::move(e), start);
@@ -914,12 +929,15 @@ ExprPtr QueryParser::parsePrimary()
             }
             return finish(std::move(e), start);
         }
-        if (t.text == u"CAST" && m_in.peekSymbol(u"(", 1)) {
-            m_in.take();
-            m_in.take();
+        if ((t.text == u"CAST" || t.text == u"TREAT") && m_in.peekSymbol(u"(", 1)) {
             auto e = make(Expr::Kind::Cast);
+            if (m_in.take().text == u"TREAT")
+                e->typeText = QStringLiteral("TREAT");
+            m_in.take();
             e->args.push_back(parseExpr());
             m_in.expectWord(u"AS");
+            if (e->typeText == u"TREAT")
+                m_in.acceptWord(u"REF");
             e->text = parseTypeName();
             m_in.expectSymbol(u")");
             return finish(std::move(e), start);

@@ -1561,6 +1561,8 @@ std::optional<UserType> Translator::constructedType(const QStringList& parts) co
 QString Translator::constructor(const UserType& type, const Expr& e, const Scope& scope)
 {
     const qsizetype n = qsizetype(e.args.size());
+    if (!type.instantiable)
+        raise(ora::kNotInstantiable);
     if (!type.collection && hasMethod(m_catalog.db(), type.qualifiedName(), type.name, int(n) + 1)) {
         // A constructor the type declares for these arguments fills in a blank object given as SELF.
         QStringList blank;
@@ -1642,12 +1644,7 @@ std::optional<QString> Translator::typeMethodCall(const Expr& e, const Scope& sc
             quoted.append(quoteName(part));
         raise(ora::kInvalidIdentifier, { quoted.join(u'.') });
     }
-    QStringList arguments;
-    if (!self.isEmpty())
-        arguments.append(self);
-    if (!e.args.empty())
-        arguments.append(args(e, scope));
-    return storedFunctionCall(type.split(u'.') + QStringList { e.parts.last() }, arguments.join(u", "));
+    return methodCall(type, e.parts.last(), self, e.args.empty() ? QString() : args(e, scope));
 }
 
 std::optional<QString> Translator::objectComparison(
@@ -1663,10 +1660,11 @@ std::optional<QString> Translator::objectComparison(
             return std::nullopt;
         raise(ora::kObjectsWithoutOrder);
     }
-    const QStringList name = type.split(u'.') + QStringList { method->second };
     if (method->first == u"MAP")
-        return QStringLiteral("(%1 %2 %3)").arg(storedFunctionCall(name, left), op, storedFunctionCall(name, right));
-    return QStringLiteral("(%1 %2 0)").arg(storedFunctionCall(name, left + QStringLiteral(", ") + right), op);
+        return QStringLiteral("(%1 %2 %3)")
+            .arg(methodCall(type, method->second, left, QString()), op,
+                methodCall(type, method->second, right, QString()));
+    return QStringLiteral("(%1 %2 0)").arg(methodCall(type, method->second, left, right), op);
 }
 
 QString Translator::objectOrderKey(const QString& type, const QString& value) const
@@ -1676,7 +1674,31 @@ QString Translator::objectOrderKey(const QString& type, const QString& value) co
         raise(ora::kObjectsWithoutOrder);
     if (method->first != u"MAP")
         raiseUnimplemented(QStringLiteral("ORDER BY of objects an ORDER method compares"));
-    return storedFunctionCall(type.split(u'.') + QStringList { method->second }, value);
+    return methodCall(type, method->second, value, QString());
+}
+
+QString Translator::methodCall(
+    const QString& type, const QString& method, const QString& self, const QString& arguments) const
+{
+    const auto implementations = methodImplementations(m_catalog.db(), type, method);
+    const auto call = [&](const QString& implementing) {
+        QStringList all;
+        if (!self.isEmpty())
+            all.append(self);
+        if (!arguments.isEmpty())
+            all.append(arguments);
+        return storedFunctionCall(implementing.split(u'.') + QStringList { method }, all.join(u", "));
+    };
+    const QString own = implementations.empty() ? type : implementations.front().second;
+    QString dispatch;
+    for (size_t i = 1; i < implementations.size() && !self.isEmpty(); ++i) {
+        if (implementations[i].second != own)
+            dispatch += QStringLiteral(" WHEN %1 THEN %2")
+                            .arg(quoteText(implementations[i].first), call(implementations[i].second));
+    }
+    if (dispatch.isEmpty())
+        return call(own);
+    return QStringLiteral("CASE json_extract(%1, '$.t')%2 ELSE %3 END").arg(self, dispatch, call(own));
 }
 
 bool Translator::isStoredFunction(const QStringList& parts) const
@@ -1838,7 +1860,15 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
     case Expr::Kind::Multiset:
         raiseUnimplemented(QStringLiteral("MULTISET outside CAST"));
+    case Expr::Kind::IsOf: {
+        const QString test = isOfTypes(expr(*e.args[0], scope), e.parts);
+        return e.negated ? QStringLiteral("NOT ") + test : test;
+    }
     case Expr::Kind::Cast: {
+        if (e.typeText == u"TREAT") {
+            const QString object = expr(*e.args[0], scope);
+            return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(isOfTypes(object, { e.text }), object);
+        }
         if (const std::optional<UserType> declared = findUserType(m_catalog.db(), castType(e.text))) {
             if (e.args[0]->kind == Expr::Kind::Multiset && declared->collection)
                 return multiset(*e.args[0], *declared, scope);

@@ -138,6 +138,8 @@ private:
     QString multiset(const Expr& query, const UserType& type, const Scope& scope);
     // The declaration a CAST names: "OWNER.NAME" for an object or collection type, else as written.
     QString castType(const QString& written) const;
+    // TREAT (object AS type) and object IS OF (types): the test that an object is of the types or their subtypes.
+    QString isOfTypes(const QString& object, const QStringList& types) const;
     // VALUE (alias): the element of a TABLE() source; nullopt for any other call.
     std::optional<std::pair<QString, QString>> elementValue(const Expr& e, const Scope& scope) const;
     // A query written here in Oracle's SQL, translated in place of a clause of the statement.
@@ -156,6 +158,9 @@ private:
         const QString& op, const QString& type, const QString& left, const QString& right) const;
     // What ORDER BY sorts objects by: their MAP method's value (ORA-22950 without one).
     QString objectOrderKey(const QString& type, const QString& value) const;
+    // The call of a method of an object type: a member method runs the body of the object's own type (a subtype's
+    // overriding method) or of the nearest supertype that has it.
+    QString methodCall(const QString& type, const QString& method, const QString& self, const QString& arguments) const;
     // The object or collection type a call names, whose constructor it is.
     std::optional<UserType> constructedType(const QStringList& parts) const;
     QString constructor(const UserType& type, const Expr& e, const Scope& scope);

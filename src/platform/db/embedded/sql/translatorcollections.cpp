@@ -126,6 +126,21 @@ QString Translator::multiset(const Expr& query, const UserType& type, const Scop
         .arg(names.join(u", "), rows, quoteText(type.qualifiedName()), item);
 }
 
+QString Translator::isOfTypes(const QString& object, const QStringList& types) const
+{
+    QStringList names;
+    for (const QString& written : types) {
+        const bool only = written.startsWith(u"ONLY ");
+        const QString type = castType(only ? written.mid(5) : written);
+        const std::optional<UserType> declared = findUserType(m_catalog.db(), type);
+        if (!declared || declared->collection)
+            raise(ora::kInconsistentDatatypes);
+        for (const QString& member : only ? QStringList { type } : typeFamily(m_catalog.db(), type))
+            names.append(quoteText(member));
+    }
+    return QStringLiteral("(json_extract(%1, '$.t') IN (%2))").arg(object, names.join(u", "));
+}
+
 QString Translator::castType(const QString& written) const
 {
     try {

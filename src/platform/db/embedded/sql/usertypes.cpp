@@ -79,7 +79,8 @@ std::optional<UserType> findUserType(sqlite3* db, const QString& declaration)
     Statement head(db,
         QStringLiteral(
             "SELECT O.OBJECT_ID, T.TYPECODE, C.COLL_TYPE, C.UPPER_BOUND, C.ELEM_TYPE_MOD, C.ELEM_TYPE_OWNER, "
-            "C.ELEM_TYPE_NAME, C.LENGTH, C.PRECISION, C.SCALE, C.CHAR_USED FROM KL$OBJECTS O JOIN KL$TYPES "
+            "C.ELEM_TYPE_NAME, C.LENGTH, C.PRECISION, C.SCALE, C.CHAR_USED, T.INSTANTIABLE FROM KL$OBJECTS O JOIN "
+            "KL$TYPES "
             "T ON T.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$COLL_TYPES C ON C.OBJECT_ID = O.OBJECT_ID WHERE "
             "O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'TYPE'"));
     head.bindAll(type.owner, type.name);
@@ -87,6 +88,7 @@ std::optional<UserType> findUserType(sqlite3* db, const QString& declaration)
         return std::nullopt;
     const qint64 id = head.integer(0);
     type.collection = head.text(1) == u"COLLECTION";
+    type.instantiable = head.text(11) != u"NO";
     if (type.collection) {
         type.nestedTable = head.text(2) == u"TABLE";
         if (!head.value(3).isNull())
@@ -123,6 +125,45 @@ bool hasMethod(sqlite3* db, const QString& declaration, const QString& method, s
     s.bindAll(declaration.section(u'.', 0, 0), declaration.section(u'.', 1), method,
         parameters ? QVariant(*parameters) : QVariant());
     return s.step();
+}
+
+std::vector<std::pair<QString, QString>> methodImplementations(
+    sqlite3* db, const QString& declaration, const QString& method)
+{
+    Statement declares(db,
+        QStringLiteral("SELECT T.SUPERTYPE_OWNER || '.' || T.SUPERTYPE_NAME, EXISTS (SELECT 1 FROM KL$TYPE_METHODS M "
+                       "WHERE M.OBJECT_ID = O.OBJECT_ID AND M.METHOD_NAME = ?3 AND M.INHERITED = 'NO') FROM "
+                       "KL$OBJECTS O JOIN KL$TYPES T ON T.OBJECT_ID = O.OBJECT_ID WHERE O.OWNER = ?1 AND "
+                       "O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'TYPE'"));
+    const auto implementing = [&](const QString& type) {
+        for (QString t = type; !t.isEmpty();) {
+            declares.reset();
+            declares.bindAll(t.section(u'.', 0, 0), t.section(u'.', 1), method);
+            if (!declares.step())
+                break;
+            if (declares.integer(1))
+                return t;
+            t = declares.text(0);
+        }
+        return type;
+    };
+    std::vector<std::pair<QString, QString>> result;
+    for (const QString& type : typeFamily(db, declaration))
+        result.emplace_back(type, implementing(type));
+    return result;
+}
+
+QStringList typeFamily(sqlite3* db, const QString& declaration)
+{
+    Statement family(db,
+        QStringLiteral("WITH RECURSIVE SUB(OWNER, NAME) AS (SELECT ?1, ?2 UNION SELECT O.OWNER, O.OBJECT_NAME FROM "
+                       "KL$TYPES T JOIN KL$OBJECTS O ON O.OBJECT_ID = T.OBJECT_ID JOIN SUB ON T.SUPERTYPE_OWNER = "
+                       "SUB.OWNER AND T.SUPERTYPE_NAME = SUB.NAME) SELECT OWNER || '.' || NAME FROM SUB"));
+    family.bindAll(declaration.section(u'.', 0, 0), declaration.section(u'.', 1));
+    QStringList types;
+    while (family.step())
+        types.append(family.text(0));
+    return types;
 }
 
 std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const QString& declaration)

@@ -17,6 +17,7 @@ struct UserType
     QString owner;
     QString name;
     bool collection = false;
+    bool instantiable = true; // NOT INSTANTIABLE types have no constructor
     bool nestedTable = false; // a collection declared AS TABLE OF, else a VARRAY
     std::optional<qint64> upperBound; // a VARRAY's limit
     QStringList attributeNames; // an object type's attributes in order
@@ -41,6 +42,15 @@ QString objectTableType(sqlite3* db, qint64 tableId);
 // Whether the object type "OWNER.NAME" has a method of the name (taking so many parameters, SELF included).
 bool hasMethod(
     sqlite3* db, const QString& declaration, const QString& method, std::optional<int> parameters = std::nullopt);
+
+// The object type "OWNER.NAME" and all its subtypes, the type itself first.
+QStringList typeFamily(sqlite3* db, const QString& declaration);
+
+// The type whose body runs a member or static method for objects of the object type "OWNER.NAME" and for those
+// of each of its subtypes, the type itself first: {object type, implementing type}, the implementing type being
+// the nearest one up the supertype chain that declares the method itself.
+std::vector<std::pair<QString, QString>> methodImplementations(
+    sqlite3* db, const QString& declaration, const QString& method);
 
 // The MAP or ORDER method that compares values of the object type "OWNER.NAME": {"MAP" | "ORDER", name}.
 std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const QString& declaration);
