@@ -98,6 +98,23 @@ END;)"),
         QStringList({ "KING", "ACCOUNTING NEW YORK", "all 14", "updated 3", "BLAKE 1", "CLARK", "KING", "MILLER" }));
 }
 
+TEST_F(PlsqlBlockTest, FieldsOfACursorLoopRecordGoIntoDml)
+{
+    exec(*scott, "CREATE TABLE CFL (A NUMBER, B VARCHAR2(10))");
+    exec(*scott, R"(
+BEGIN
+  FOR r IN (SELECT dummy t FROM dual) LOOP
+    INSERT INTO cfl VALUES (0, r.t);
+  END LOOP;
+  FOR r IN (SELECT deptno, dname FROM dept WHERE deptno = 10) LOOP
+    INSERT INTO cfl (a, b) VALUES (r.deptno, r.dname);
+    UPDATE cfl SET b = LOWER(r.dname) WHERE a = r.deptno;
+  END LOOP;
+END;)");
+    EXPECT_EQ(
+        rows(*scott, "SELECT A, B FROM CFL ORDER BY A"), (QList<QStringList> { { "0", "X" }, { "10", "accounting" } }));
+}
+
 TEST_F(PlsqlBlockTest, DmlReturnsTheRowsItChangedIntoVariables)
 {
     exec(*scott, "CREATE TABLE notes (id NUMBER, txt VARCHAR2(20))");

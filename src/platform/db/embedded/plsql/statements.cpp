@@ -458,6 +458,8 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
 {
     std::vector<BindValue> binds = extra;
     QHash<QString, QString> names;
+    // Records and collections offered whole (r of r.field) have no SQL value; an error only if SQL asks for them.
+    QSet<QString> withoutSqlValue;
     for (size_t i = 0; i < text.variables.size(); ++i) {
         const auto& [name, expr] = text.variables[i];
         const QString bind = QStringLiteral("KL$V%1").arg(i);
@@ -468,7 +470,14 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
             // Read only if the statement really uses the name; a column of the same name takes its place.
         } catch (const Raised&) {
         }
-        binds.push_back({ bind, v.toVariant(), {} });
+        QVariant value;
+        try {
+            value = v.toVariant();
+        } catch (const DatabaseError&) {
+            withoutSqlValue.insert(name);
+            continue;
+        }
+        binds.push_back({ bind, value, {} });
         names.insert(name, bind);
     }
     if (std::vector<BindValue>* outer = ctx.runtime.binds()) {
@@ -479,7 +488,12 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
                 binds.push_back({ b.name, v.toVariant(), b.type });
         }
     }
-    const VariableBinder binder = [&names](const QStringList& parts) { return names.value(parts.join(u'.')); };
+    const VariableBinder binder = [&names, &withoutSqlValue](const QStringList& parts) {
+        const QString name = parts.join(u'.');
+        if (withoutSqlValue.contains(name))
+            raise(ora::kPlsqlErrorInSql, { QStringLiteral("PLS-382: expression is of wrong type") });
+        return names.value(name);
+    };
     try {
         ctx.runtime.checkSqlFromFunction(text.sql);
         ctx.runtime.checkMutating(text.tables);
