@@ -54,16 +54,55 @@ QString Tablespace(const TfrmObject& connection)
         + QStringLiteral(" FROM DBA_TABLESPACES T WHERE T.TABLESPACE_NAME = :NAME");
 }
 // The files with their free space (KB): name, free, size, status, increment, maximum extension, maximum,
-// AUTOEXTENSIBLE. Temporary files keep no free extents in the dictionary: they show as unused.
-const QString Files = QStringLiteral(
-    "SELECT D.FILE_NAME, SUM(S.BYTES) / 1024, D.BYTES / 1024, T.STATUS, D.INCREMENT_BY * T.BLOCK_SIZE / 1024, "
-    "D.MAXBYTES / 1024, D.MAXBLOCKS * T.BLOCK_SIZE / 1024, D.AUTOEXTENSIBLE FROM DBA_DATA_FILES D, DBA_TABLESPACES T, "
-    "DBA_FREE_SPACE S WHERE D.TABLESPACE_NAME = :NAME AND D.TABLESPACE_NAME = T.TABLESPACE_NAME AND D.FILE_ID = "
-    "S.FILE_ID(+) GROUP BY D.FILE_ID, D.FILE_NAME, D.TABLESPACE_NAME, T.STATUS, D.BYTES, D.INCREMENT_BY, D.MAXBYTES, "
-    "T.BLOCK_SIZE, D.MAXBLOCKS, D.AUTOEXTENSIBLE UNION ALL SELECT D.FILE_NAME, D.BYTES / 1024, D.BYTES / 1024, "
-    "T.STATUS, D.INCREMENT_BY * T.BLOCK_SIZE / 1024, D.MAXBYTES / 1024, D.MAXBLOCKS * T.BLOCK_SIZE / 1024, "
-    "D.AUTOEXTENSIBLE FROM DBA_TEMP_FILES D, DBA_TABLESPACES T WHERE D.TABLESPACE_NAME = :NAME AND "
-    "D.TABLESPACE_NAME = T.TABLESPACE_NAME");
+// AUTOEXTENSIBLE. The autoextend figures are those SYS.FILEXT$ keeps (from 7.2); before 10.0 the status and the block
+// size are the file's own in V$DATAFILE and V$TEMPFILE. Temporary files are listed from 8.1.
+QString Files(const TfrmObject& connection)
+{
+    const int version = connection.DBVer;
+    const bool perFile = version < 100000;
+    const QString block = perFile ? QStringLiteral("V.BLOCK_SIZE") : QStringLiteral("T.BLOCK_SIZE");
+    const QString status = perFile ? QStringLiteral("V.STATUS") : QStringLiteral("T.STATUS");
+    const bool extensible = version >= 80000;
+    const bool fileExt = version >= 70200;
+    const auto kb
+        = [&](const QString& blocks) { return blocks + QStringLiteral(" * ") + block + QStringLiteral(" / 1024"); };
+    const auto part = [&](const QString& files, const QString& free, const QString& freeView, const QString& increment,
+                          const QString& fileView) {
+        const QString source = perFile ? fileView + QStringLiteral(" V") : QStringLiteral("DBA_TABLESPACES T");
+        const QString sourceJoin = perFile ? QStringLiteral("D.FILE_NAME = V.NAME")
+                                           : QStringLiteral("D.TABLESPACE_NAME = T.TABLESPACE_NAME");
+        QString columns = QStringLiteral("SELECT D.FILE_NAME, ") + free + QStringLiteral(", D.BYTES / 1024, ") + status;
+        QString groups
+            = QStringLiteral(" GROUP BY D.FILE_NAME, D.TABLESPACE_NAME, ") + status + QStringLiteral(", D.BYTES");
+        if (extensible) {
+            columns += QStringLiteral(", ")
+                + QStringList { kb(increment), kb(QStringLiteral("F.MAXEXTEND")), kb(QStringLiteral("D.MAXBLOCKS")),
+                      QStringLiteral("D.AUTOEXTENSIBLE") }
+                      .join(QStringLiteral(", "));
+            groups += QStringList { QString(), increment, QStringLiteral("F.MAXEXTEND"), block,
+                QStringLiteral("D.MAXBLOCKS"), QStringLiteral("D.AUTOEXTENSIBLE") }
+                          .join(QStringLiteral(", "));
+        } else if (fileExt) {
+            columns += QStringLiteral(", F.INC * 2, F.MAXEXTEND * 2, 0, 'NO'");
+            groups += QStringLiteral(", F.INC, F.MAXEXTEND");
+        } else {
+            columns += QStringLiteral(", 0, 0, 0, 'NO'");
+        }
+        return columns + QStringLiteral(" FROM ") + files + QStringLiteral(" D, ") + source + QStringLiteral(", ")
+            + freeView + QStringLiteral(" S") + (fileExt ? QStringLiteral(", SYS.FILEXT$ F") : QString())
+            + QStringLiteral(" WHERE D.TABLESPACE_NAME = :NAME AND ") + sourceJoin
+            + QStringLiteral(" AND D.FILE_ID = S.FILE_ID(+)")
+            + (fileExt ? QStringLiteral(" AND D.FILE_ID = F.FILE#(+)") : QString()) + groups;
+    };
+    QString sql = part(QStringLiteral("DBA_DATA_FILES"), QStringLiteral("SUM(S.BYTES) / 1024"),
+        QStringLiteral("DBA_FREE_SPACE"), QStringLiteral("F.INC"), QStringLiteral("V$DATAFILE"));
+    if (version >= 80100)
+        sql += QStringLiteral(" UNION ALL ")
+            + part(QStringLiteral("DBA_TEMP_FILES"),
+                QStringLiteral("(SUM(D.BYTES) - SUM(NVL(S.BYTES_USED, 0))) / 1024"),
+                QStringLiteral("V$TEMP_EXTENT_POOL"), QStringLiteral("D.INCREMENT_BY"), QStringLiteral("V$TEMPFILE"));
+    return sql;
+}
 // The number of segments stored in the tablespace.
 const QString Segments = QStringLiteral("SELECT COUNT(*) FROM DBA_SEGMENTS WHERE TABLESPACE_NAME = :NAME");
 // The segments stored in the tablespace; those of a materialized view show as the view.
@@ -209,7 +248,7 @@ std::optional<TTablespaceRead> readTablespace(TfrmObject& connection, const QStr
     tablespace.SegmentManagement = text(12) == u"AUTO" ? smAuto : text(12) == u"MANUAL" ? smManual : smNone;
     query.close();
 
-    platform::db::Query& files = connection.OpenSQL(sql::Files, { name });
+    platform::db::Query& files = connection.OpenSQL(sql::Files(connection), { name });
     for (; !files.eof(); files.next()) {
         const auto number = [&](int field) { return files.field(field).asString().toDouble(); };
         read.FileCells.append(DataFileCells(files.field(0).asString(), number(1), number(2), files.field(3).asString(),

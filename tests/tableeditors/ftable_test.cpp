@@ -629,4 +629,17 @@ TEST_F(TableApplyTest, APartitionsInMemoryDialogGivesItsClauseToThePartitionStat
         log.texts().contains("ALTER TABLE SCOTT.SALES_IM MODIFY PARTITION P2\n    INMEMORY\n        MEMCOMPRESS "
                              "FOR QUERY HIGH\n        PRIORITY HIGH"))
         << log.texts().join('\n').toStdString();
+
+    // Opened again, the frame reads the partition's settings back from the dictionary.
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfrmTable* reopened = openTable(*window, "SCOTT", "SALES_IM");
+    ASSERT_NE(reopened, nullptr);
+    reopened->pagObject->setCurrentWidget(reopened->tabStorage);
+    EXPECT_EQ(reopened->fraStorage->grdPartition->Cells(pcInMemory, 1), "未使用");
+    EXPECT_EQ(reopened->fraStorage->grdPartition->Cells(pcInMemory, 2), "使用");
+    const TPartitionInMemory stored = *reopened->fraStorage->State().Partitions.value(1).InMemory;
+    EXPECT_EQ(stored.Compression, "FOR QUERY HIGH");
+    EXPECT_EQ(stored.Priority, "HIGH");
+    EXPECT_FALSE(stored.Changed);
 }

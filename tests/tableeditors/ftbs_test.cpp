@@ -91,6 +91,47 @@ TEST_F(TablespaceEditorTest, OpensATablespaceWithItsFiles)
     EXPECT_TRUE(TfrmTBS::GetScript(*window, "NO_SUCH_TS").isEmpty());
 }
 
+// Older servers keep the status and block size per file and the growth in SYS.FILEXT$ only; the grid shows each
+// file as the server's own views give it.
+TEST_F(TablespaceEditorTest, TheFileGridReadsTheViewsOfTheServersVersion)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE TEMPORARY TABLESPACE TEMP_V TEMPFILE 'temp_v01.dbf' SIZE 20M AUTOEXTEND ON NEXT 5M "
+                       "MAXSIZE 200M");
+    const QString system = "/u01/oradata/KLDEMO/system01.dbf";
+    struct Case
+    {
+        int version;
+        QString tablespace;
+        QStringList files; // name, size, increment, maximum and status of each file, then the entry row
+    };
+    const QList<Case> cases = {
+        { 190000, "SYSTEM", { system, "900", "10", "UNLIMITED", "ONLINE", "" } },
+        { 90200, "SYSTEM", { system, "900", "10", "UNLIMITED", "SYSTEM", "" } },
+        { 190000, "TEMP_V", { "temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
+        { 90200, "TEMP_V", { "temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
+        { 80000, "TEMP_V", { "" } },
+        { 80000, "KLDATA", { "/u01/oradata/KLDEMO/kldata01.dbf", "50", "10", "1024", "ONLINE", "" } },
+        { 70300, "KLDATA", { "/u01/oradata/KLDEMO/kldata01.dbf", "50", "0", "0", "ONLINE", "" } },
+        { 70100, "KLDATA", { "/u01/oradata/KLDEMO/kldata01.dbf", "50", "0", "0", "ONLINE", "" } },
+    };
+    for (const Case& c : cases) {
+        window->DBVer = c.version;
+        TfrmTBS* editor = openTablespace(*window, c.tablespace);
+        ASSERT_NE(editor, nullptr);
+        QStringList files;
+        for (int row = 1; row < editor->grdFile->RowCount(); ++row) {
+            files.append(editor->grdFile->Cells(0, row));
+            if (!files.last().isEmpty())
+                files << editor->grdFile->Cells(1, row) << editor->grdFile->Cells(2, row)
+                      << editor->grdFile->Cells(3, row) << editor->grdFile->Cells(7, row);
+        }
+        EXPECT_EQ(files, c.files) << c.version << ' ' << c.tablespace.toStdString();
+        editor->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(TablespaceEditorTest, ANewTablespaceIsCheckedCreatedAndReadBack)
 {
     TfrmObject* window = kladmin();

@@ -281,6 +281,49 @@ TEST_F(EmbeddedTest, DataFilesResizeAndGrowAsTheTablespaceEditorAsks)
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER DATABASE DATAFILE '" + file + "' RESIZE 1M"); }), 1031);
 }
 
+TEST_F(EmbeddedTest, FileViewsShowEachFileWithItsTablespaceAndGrowth)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString file = "/u01/oradata/KLDEMO/kldata01.dbf";
+    const QString header = "SELECT V.BYTES, V.BLOCKS, V.BLOCK_SIZE, V.STATUS, V.ENABLED, T.NAME FROM V$DATAFILE V, "
+                           "V$TABLESPACE T WHERE V.TS# = T.TS# AND V.NAME = :1";
+    EXPECT_EQ(
+        rows(*admin, header, { file }), Rows({ { "52428800", "6400", "8192", "ONLINE", "READ WRITE", "KLDATA" } }));
+    EXPECT_EQ(rows(*admin, header, { "/u01/oradata/KLDEMO/system01.dbf" }).value(0).value(3), "SYSTEM");
+    // The file numbers are those of the DBA_ views; temporary files are only in V$TEMPFILE.
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM V$DATAFILE V, DBA_DATA_FILES D WHERE V.FILE# = D.FILE_ID AND "
+                  "V.NAME = D.FILE_NAME AND V.BYTES = D.BYTES"),
+        value(*admin, "SELECT COUNT(*) FROM DBA_DATA_FILES"));
+    EXPECT_EQ(rows(*admin,
+                  "SELECT V.STATUS, V.ENABLED, V.BLOCK_SIZE FROM V$TEMPFILE V, DBA_TEMP_FILES D WHERE "
+                  "V.FILE# = D.FILE_ID AND V.NAME = D.FILE_NAME"),
+        rows(*admin, "SELECT 'ONLINE', 'READ WRITE', 8192 FROM DBA_TEMP_FILES"));
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$DATAFILE V, V$TEMPFILE T WHERE V.FILE# = T.FILE#"), "0");
+
+    // SYS.FILEXT$ holds the growth of the files that grow, in blocks.
+    const QString growth = "SELECT F.INC, F.MAXEXTEND FROM SYS.FILEXT$ F, DBA_DATA_FILES D WHERE F.FILE# = D.FILE_ID "
+                           "AND D.FILE_NAME = :1";
+    EXPECT_EQ(rows(*admin, growth, { file }), Rows({ { "1280", "131072" } }));
+    exec(*admin, "ALTER DATABASE DATAFILE '" + file + "' AUTOEXTEND OFF");
+    EXPECT_TRUE(rows(*admin, growth, { file }).isEmpty());
+
+    // A file added later was made then; the tablespace's state is the state of its files.
+    exec(*admin, "CREATE TABLESPACE TS_V DATAFILE 'ts_v01.dbf' SIZE 1M");
+    EXPECT_EQ(value(*admin, "SELECT TO_CHAR(CREATION_TIME, 'YYYY-MM-DD') FROM V$DATAFILE WHERE NAME = 'ts_v01.dbf'"),
+        value(*admin, "SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD') FROM DUAL"));
+    const QString state = "SELECT STATUS, ENABLED FROM V$DATAFILE WHERE NAME = 'ts_v01.dbf'";
+    exec(*admin, "ALTER TABLESPACE TS_V READ ONLY");
+    EXPECT_EQ(rows(*admin, state), Rows({ { "ONLINE", "READ ONLY" } }));
+    exec(*admin, "ALTER TABLESPACE TS_V READ WRITE");
+    exec(*admin, "ALTER TABLESPACE TS_V OFFLINE");
+    EXPECT_EQ(rows(*admin, state), Rows({ { "OFFLINE", "DISABLED" } }));
+
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM SYS.FILEXT$"); }), 942);
+    EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM V$DATAFILE"); }), 942);
+}
+
 // Every statement cut short after any of its words ends in an ORA- error or runs; none brings the engine down.
 TEST_F(EmbeddedTest, CutShortServerObjectStatementsGiveOracleErrors)
 {

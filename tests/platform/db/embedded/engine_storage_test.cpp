@@ -199,3 +199,35 @@ TEST_F(EmbeddedTest, InMemorySettingsOfTablesColumnsAndTablespacesAreKeptAndShow
     EXPECT_EQ(rows(*c, tablespace, { "USERS" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>" } }));
     EXPECT_EQ(rows(*c, tablespace, { "IMTS" }), (QList<QStringList> { { "DISABLED", "<null>", "<null>" } }));
 }
+
+TEST_F(EmbeddedTest, PartitionsKeepTheirOwnInMemorySettingsOrFollowTheirTable)
+{
+    auto c = logon("KLADMIN", "kladmin");
+    const QString partitions = "SELECT PARTITION_NAME, INMEMORY, INMEMORY_COMPRESSION, INMEMORY_PRIORITY FROM "
+                               "USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IMP' ORDER BY PARTITION_POSITION";
+    exec(*c,
+        "CREATE TABLE IMP (ID NUMBER) INMEMORY PRIORITY LOW PARTITION BY RANGE (ID) (PARTITION P1 VALUES LESS THAN "
+        "(10) NO INMEMORY, PARTITION P2 VALUES LESS THAN (20) INMEMORY MEMCOMPRESS FOR CAPACITY HIGH PRIORITY HIGH, "
+        "PARTITION P3 VALUES LESS THAN (30))");
+    EXPECT_EQ(rows(*c, partitions),
+        (QList<QStringList> { { "P1", "DISABLED", "<null>", "<null>" },
+            { "P2", "ENABLED", "FOR CAPACITY HIGH", "HIGH" }, { "P3", "ENABLED", "FOR QUERY LOW", "LOW" } }));
+
+    // The statement the In-Memory partition dialog gives, and its undoing.
+    exec(*c,
+        "ALTER TABLE IMP MODIFY PARTITION P1\n    INMEMORY\n        MEMCOMPRESS FOR QUERY HIGH\n        "
+        "PRIORITY CRITICAL");
+    exec(*c, "ALTER TABLE IMP MODIFY PARTITION P3 NO INMEMORY");
+    exec(*c, "ALTER TABLE IMP ADD PARTITION P4 VALUES LESS THAN (40)");
+    EXPECT_EQ(rows(*c, partitions),
+        (QList<QStringList> { { "P1", "ENABLED", "FOR QUERY HIGH", "CRITICAL" },
+            { "P2", "ENABLED", "FOR CAPACITY HIGH", "HIGH" }, { "P3", "DISABLED", "<null>", "<null>" },
+            { "P4", "ENABLED", "FOR QUERY LOW", "LOW" } }));
+
+    // A setting of the whole table is that of every partition.
+    exec(*c, "ALTER TABLE IMP NO INMEMORY");
+    EXPECT_EQ(
+        value(*c, "SELECT COUNT(*) FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IMP' AND INMEMORY = 'DISABLED'"), "4");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IMP MODIFY PARTITION P1 INMEMORY (ID)"); }), 905);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IMP MODIFY PARTITION P9 INMEMORY"); }), 2149);
+}

@@ -1258,6 +1258,10 @@ void installDictionary(sqlite3* db)
         { "DEF_INMEMORY TEXT DEFAULT 'DISABLED'", "DEF_INMEMORY_PRIORITY TEXT", "DEF_INMEMORY_DISTRIBUTE TEXT",
             "DEF_INMEMORY_COMPRESSION TEXT", "DEF_INMEMORY_DUPLICATE TEXT" });
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
+    addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT" });
+    addMissingColumns(db, QStringLiteral("KL$PARTITIONS"),
+        { "INMEMORY TEXT", "INMEMORY_PRIORITY TEXT", "INMEMORY_DISTRIBUTE TEXT", "INMEMORY_COMPRESSION TEXT",
+            "INMEMORY_DUPLICATE TEXT" });
     // System statistics as a new database has them.
     execSql(db,
         QStringLiteral(

@@ -12,6 +12,14 @@ namespace {
 #define KL_INMEMORY_COLUMNS                                                                                            \
     "INMEMORY VARCHAR2(8), INMEMORY_PRIORITY VARCHAR2(8), INMEMORY_DISTRIBUTE VARCHAR2(15), "                          \
     "INMEMORY_COMPRESSION VARCHAR2(17), INMEMORY_DUPLICATE VARCHAR2(13)"
+// The In-Memory attributes of a partition, its table's while it has none of its own.
+#define KL_INMEMORY_VALUE(own, parent, column)                                                                         \
+    "CASE WHEN " own ".INMEMORY IS NULL THEN " parent "." column " ELSE " own "." column " END"
+#define KL_INMEMORY_SELECT(own, parent)                                                                                \
+    KL_INMEMORY_VALUE(own, parent, "INMEMORY")                                                                         \
+    ", " KL_INMEMORY_VALUE(own, parent, "INMEMORY_PRIORITY") ", " KL_INMEMORY_VALUE(                                   \
+        own, parent, "INMEMORY_DISTRIBUTE") ", " KL_INMEMORY_VALUE(own, parent,                                        \
+        "INMEMORY_COMPRESSION") ", " KL_INMEMORY_VALUE(own, parent, "INMEMORY_DUPLICATE")
 #define KL_SEGMENT_SELECT                                                                                              \
     "PT.TABLESPACE_NAME, PT.PCT_FREE, NULL, PT.INI_TRANS, PT.MAX_TRANS, PT.INITIAL_EXTENT, PT.NEXT_EXTENT, "           \
     "PT.MIN_EXTENTS, PT.MAX_EXTENTS, 2147483645, NULL, 1, 1, PT.LOGGING, PT.COMPRESSION, 'DEFAULT'"
@@ -47,8 +55,11 @@ namespace {
     "SEGMENT_CREATED VARCHAR2(4)"
 #define KL_TAB_PARTITIONS_SELECT                                                                                       \
     "SELECT O.OWNER, O.OBJECT_NAME, 'NO', PT.PARTITION_NAME, 0, PT.HIGH_VALUE, IFNULL(LENGTH(PT.HIGH_VALUE), 0), "     \
-    "PT.POSITION, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, 'DISABLED', NULL, NULL, NULL, NULL, PT.LAST_ANALYZED, 'NO', "    \
-    "'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+    "PT.POSITION, " KL_SEGMENT_SELECT                                                                                  \
+    ", PT.NUM_ROWS, " KL_INMEMORY_SELECT("PT", "TB") ", PT.LAST_ANALYZED, 'NO', "                                      \
+                                                     "'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = " \
+                                                     "PT.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = "               \
+                                                     "O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
 
 #define KL_PART_INDEXES_COLUMNS                                                                                        \
     "OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITIONING_TYPE VARCHAR2(9), "         \
@@ -111,6 +122,18 @@ namespace {
     "KL$IND_EXPRESSIONS E JOIN KL$OBJECTS O ON O.OBJECT_ID = E.INDEX_ID JOIN KL$INDEXES I ON I.OBJECT_ID = "           \
     "E.INDEX_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
 
+// Data files and temporary files with their tablespaces. A tablespace is numbered in the order it was created, from
+// SYSTEM's 0 on; a file made with the database shows the database's creation time.
+#define KL_FILES_OF_TABLESPACES " FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME"
+#define KL_TABLESPACE_NUMBER(t) t ".rowid - 1"
+#define KL_FILE_HEADER_COLUMNS                                                                                         \
+    "FILE# NUMBER, CREATION_TIME DATE, TS# NUMBER, RFILE# NUMBER, STATUS VARCHAR2(7), ENABLED VARCHAR2(10), "          \
+    "CHECKPOINT_TIME DATE, BYTES NUMBER, BLOCKS NUMBER, BLOCK_SIZE NUMBER, NAME VARCHAR2(513), CON_ID NUMBER"
+#define KL_FILE_HEADER_SELECT(status, enabled)                                                                         \
+    "F.FILE_ID, IFNULL(F.CREATED, (SELECT VALUE FROM KL$META WHERE NAME = 'CREATED')), " KL_TABLESPACE_NUMBER(         \
+        "T") ", F.FILE_ID, " status ", " enabled ", (SELECT VALUE FROM KL$META WHERE NAME = "                          \
+             "'STARTED'), F.BYTES, F.BLOCKS, T.BLOCK_SIZE, F.FILE_NAME, 0"
+
 } // namespace
 
 const std::vector<DictionaryView>& storageViews()
@@ -135,6 +158,26 @@ const std::vector<DictionaryView>& storageViews()
             "O.OBJECT_ID JOIN KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$IM_COLUMNS I ON I.OBJECT_ID = "
             "O.OBJECT_ID AND I.COLUMN_NAME = C.COLUMN_NAME WHERE O.OBJECT_TYPE = 'TABLE' AND T.INMEMORY = 'ENABLED' "
             "AND C.HIDDEN_COLUMN = 'NO'",
+            false },
+        // The autoextend settings of the data files that grow, in blocks.
+        { "FILEXT$", "FILE# NUMBER, MAXEXTEND NUMBER, INC NUMBER",
+            "SELECT F.FILE_ID, F.MAXBYTES / T.BLOCK_SIZE, F.INCREMENT_BY " KL_FILES_OF_TABLESPACES
+            " WHERE T.CONTENTS <> 'TEMPORARY' AND F.AUTOEXTENSIBLE = 'YES'",
+            false },
+        { "V$DATAFILE", KL_FILE_HEADER_COLUMNS,
+            "SELECT " KL_FILE_HEADER_SELECT(
+                "CASE WHEN T.NAME = 'SYSTEM' THEN 'SYSTEM' WHEN T.STATUS = 'OFFLINE' THEN 'OFFLINE' ELSE 'ONLINE' END",
+                "CASE T.STATUS WHEN 'OFFLINE' THEN 'DISABLED' WHEN 'READ ONLY' THEN 'READ ONLY' ELSE 'READ WRITE' "
+                "END") KL_FILES_OF_TABLESPACES " WHERE T.CONTENTS <> 'TEMPORARY'",
+            false },
+        { "V$TEMPFILE", KL_FILE_HEADER_COLUMNS,
+            "SELECT " KL_FILE_HEADER_SELECT("T.STATUS", "'READ WRITE'") KL_FILES_OF_TABLESPACES
+            " WHERE T.CONTENTS = 'TEMPORARY'",
+            false },
+        { "V$TABLESPACE",
+            "TS# NUMBER, NAME VARCHAR2(30), INCLUDED_IN_DATABASE_BACKUP VARCHAR2(3), BIGFILE VARCHAR2(3), "
+            "FLASHBACK_ON VARCHAR2(3), ENCRYPT_IN_BACKUP VARCHAR2(3), CON_ID NUMBER",
+            "SELECT " KL_TABLESPACE_NUMBER("T") ", T.NAME, 'YES', T.BIGFILE, 'YES', NULL, 0 FROM KL$TABLESPACES T",
             false },
         // Sorts and hashes of this database never go to temporary files: every temporary file has nothing cached
         // and nothing in use.

@@ -7,6 +7,7 @@
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
+#include "platform/db/embedded/ddl/inmemoryclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
@@ -285,6 +286,7 @@ void DdlExecutor::insertPartition(qint64 objectId, double position, const QStrin
     } catch (const SqliteError&) {
         raise(ora::kPartitionNameConflict);
     }
+    storePartitionInMemory(m_db, objectId, name, a.inMemory);
 }
 
 QString DdlExecutor::highValueOf(qint64 objectId, const QString& name) const
@@ -394,6 +396,7 @@ void DdlExecutor::storePartitionAttributes(qint64 objectId, const QString& name,
         orNull(a.initialExtent), orNull(a.nextExtent), orNull(a.minExtents), orNull(a.maxExtents),
         textOrNull(a.logging), textOrNull(a.compression));
     update.exec();
+    storePartitionInMemory(m_db, objectId, name, a.inMemory);
 }
 
 // ---- ALTER TABLE ... PARTITION -------------------------------------------------------------------------------------

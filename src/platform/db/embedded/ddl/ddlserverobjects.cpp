@@ -120,8 +120,8 @@ void insertDataFiles(sqlite3* db, const std::vector<DataFileSpec>& files, const 
         Statement insert(db,
             QStringLiteral(
                 "INSERT INTO KL$DATAFILES(FILE_ID, FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, AUTOEXTENSIBLE, "
-                "MAXBYTES, INCREMENT_BY) VALUES ((SELECT IFNULL(MAX(FILE_ID), 0) + 1 FROM KL$DATAFILES), ?1, "
-                "?2, ?3, ?4, 'NO', 0, 0)"));
+                "MAXBYTES, INCREMENT_BY, CREATED) VALUES ((SELECT IFNULL(MAX(FILE_ID), 0) + 1 FROM KL$DATAFILES), "
+                "?1, ?2, ?3, ?4, 'NO', 0, 0, datetime('now', 'localtime'))"));
         insert.bindAll(file.name, tablespace, file.bytes, file.bytes / blockSize);
         insert.exec();
         applyAutoExtend(db, sqlite3_last_insert_rowid(db), file.extend);

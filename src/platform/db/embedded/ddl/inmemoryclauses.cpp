@@ -93,34 +93,40 @@ bool readInMemoryClause(TokenStream& in, InMemoryClauses& clauses)
 
 namespace {
 
-// Sets the In-Memory columns of one catalog row: `prefix` names them (INMEMORY or DEF_INMEMORY).
-void storeObjectLevel(sqlite3* db, const QString& table, const QString& key, const QVariant& id, const QString& prefix,
-    const InMemoryClauses& clauses)
+// Sets the In-Memory columns of one catalog row: `prefix` names them (INMEMORY or DEF_INMEMORY); `row` selects it with
+// the keys bound from ?6 on.
+void storeObjectLevel(sqlite3* db, const QString& table, const QString& row, const QVariantList& keys,
+    const QString& prefix, const InMemoryClauses& clauses)
 {
     if (!clauses.enabled)
         return;
-    const QString sets = QStringLiteral("%1 = ?2, %1_COMPRESSION = ?3, %1_PRIORITY = ?4, %1_DISTRIBUTE = ?5, "
-                                        "%1_DUPLICATE = ?6")
+    const auto bindKeys = [&](Statement& s) {
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            s.bind(int(i) + 6, keys[i]);
+    };
+    const QString sets = QStringLiteral("%1 = ?1, %1_COMPRESSION = ?2, %1_PRIORITY = ?3, %1_DISTRIBUTE = ?4, "
+                                        "%1_DUPLICATE = ?5")
                              .arg(prefix);
-    Statement update(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?1").arg(table, sets, key));
+    Statement update(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets, row));
+    bindKeys(update);
     if (!*clauses.enabled) {
-        update.bindAll(id, QStringLiteral("DISABLED"), QVariant(), QVariant(), QVariant(), QVariant());
+        update.bindAll(QStringLiteral("DISABLED"), QVariant(), QVariant(), QVariant(), QVariant());
         update.exec();
         return;
     }
     // Attributes left out keep their value while the object stays in memory, and take the defaults when it is
     // switched on.
     Statement current(db,
-        QStringLiteral("SELECT %1, %1_COMPRESSION, %1_PRIORITY, %1_DISTRIBUTE, %1_DUPLICATE FROM %2 WHERE %3 = ?1")
-            .arg(prefix, table, key));
-    current.bindAll(id);
+        QStringLiteral("SELECT %1, %1_COMPRESSION, %1_PRIORITY, %1_DISTRIBUTE, %1_DUPLICATE FROM %2 WHERE %3")
+            .arg(prefix, table, row));
+    bindKeys(current);
     const bool wasEnabled = current.step() && current.text(0) == u"ENABLED";
     const auto value = [&](const QString& given, int column, const char* fallback) {
         if (!given.isEmpty())
             return given;
         return wasEnabled ? current.text(column) : QString::fromLatin1(fallback);
     };
-    update.bindAll(id, QStringLiteral("ENABLED"), value(clauses.compression, 1, "FOR QUERY LOW"),
+    update.bindAll(QStringLiteral("ENABLED"), value(clauses.compression, 1, "FOR QUERY LOW"),
         value(clauses.priority, 2, "NONE"), value(clauses.distribute, 3, "AUTO"),
         value(clauses.duplicate, 4, "NO DUPLICATE"));
     current = Statement();
@@ -137,8 +143,14 @@ void storeTableInMemory(sqlite3* db, qint64 tableId, const InMemoryClauses& clau
         if (!has.step())
             raise(ora::kInvalidIdentifier, { column });
     }
-    storeObjectLevel(
-        db, QStringLiteral("KL$TABLES"), QStringLiteral("OBJECT_ID"), tableId, QStringLiteral("INMEMORY"), clauses);
+    storeObjectLevel(db, QStringLiteral("KL$TABLES"), QStringLiteral("OBJECT_ID = ?6"), { tableId },
+        QStringLiteral("INMEMORY"), clauses);
+    if (clauses.enabled) {
+        // The table's setting is that of each of its partitions.
+        Statement follow(db, QStringLiteral("UPDATE KL$PARTITIONS SET INMEMORY = NULL WHERE OBJECT_ID = ?1"));
+        follow.bindAll(tableId);
+        follow.exec();
+    }
     if (clauses.enabled == false) {
         Statement forget(db, QStringLiteral("DELETE FROM KL$IM_COLUMNS WHERE OBJECT_ID = ?1"));
         forget.bindAll(tableId);
@@ -160,8 +172,16 @@ void storeTableInMemory(sqlite3* db, qint64 tableId, const InMemoryClauses& clau
 
 void storeTablespaceInMemory(sqlite3* db, const QString& tablespace, const InMemoryClauses& clauses)
 {
-    storeObjectLevel(db, QStringLiteral("KL$TABLESPACES"), QStringLiteral("NAME"), tablespace,
+    storeObjectLevel(db, QStringLiteral("KL$TABLESPACES"), QStringLiteral("NAME = ?6"), { tablespace },
         QStringLiteral("DEF_INMEMORY"), clauses);
+}
+
+void storePartitionInMemory(sqlite3* db, qint64 objectId, const QString& partition, const InMemoryClauses& clauses)
+{
+    if (!clauses.columns.empty())
+        raise(ora::kMissingKeyword);
+    storeObjectLevel(db, QStringLiteral("KL$PARTITIONS"), QStringLiteral("OBJECT_ID = ?6 AND PARTITION_NAME = ?7"),
+        { objectId, partition }, QStringLiteral("INMEMORY"), clauses);
 }
 
 } // namespace platform::db::embedded
