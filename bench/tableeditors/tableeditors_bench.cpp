@@ -1,20 +1,26 @@
 // Figures of the table editor on the embedded database: opening the editor on a table of 200 columns with 20
 // indexes, 30 constraints and 5 triggers, up to the window filled (columns, comments, the constraint, index and
 // trigger list, storage), and the dictionary reading alone; the re-creation of a table of 100,000 rows with its
-// dependents, beside the INSERT ... SELECT of its rows alone.
+// dependents, beside the INSERT ... SELECT of its rows alone; the index editor on an index of a schema of 2,500
+// tables, up to the window shown with its pages filled, and the DDL of an edited index.
 #include "benchdatabase.h"
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
+#include "controls/klstdctl.h"
 #include "shell/forms/klabort.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
+#include "tableeditors/findex.h"
 #include "tableeditors/ftable.h"
+#include "tableeditors/indexddl.h"
+#include "tableeditors/rstorage.h"
 #include "tableeditors/scriptgenerators.h"
 #include "tableeditors/tableddloptions.h"
 #include "tableeditors/tabledictionary.h"
 #include "tableeditors/tablerebuild.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +36,7 @@ constexpr int kUniques = 5;
 constexpr int kForeignKeys = 5;
 constexpr int kTriggers = 5;
 constexpr int kBigRows = 100000;
+constexpr int kSchemaTables = 2500;
 
 QTemporaryDir& folder()
 {
@@ -95,10 +102,21 @@ void buildBigTable()
             "COMMENT ON COLUMN BIG.NAME IS 'name'" });
 }
 
+// The user MANY with 2,500 tables (and sequences beside them), each table with its primary key; T0 also has a
+// composite index of its own on three columns.
+void buildManyTables()
+{
+    bench::CreateManySchema(4 * kSchemaTables);
+    bench::ExecAll(*bench::Logon("KLADMIN", "kladmin"),
+        { "ALTER TABLE MANY.T0 ADD (AMOUNT NUMBER, CREATED DATE)",
+            "CREATE INDEX MANY.IX_T0 ON MANY.T0 (TEXT, AMOUNT, CREATED) PCTFREE 20" });
+}
+
 void prepareDatabase()
 {
     bench::PrepareDatabase(bench::DatabaseFolder(), QStringLiteral("wide-table"), buildWideTable);
     bench::PrepareDatabase(bench::DatabaseFolder(), QStringLiteral("big-table"), buildBigTable);
+    bench::PrepareDatabase(bench::DatabaseFolder(), QStringLiteral("many-tables"), buildManyTables);
 }
 
 TfrmObject* logonScott()
@@ -125,6 +143,59 @@ void openWideTable(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["items"] = rows;
+}
+
+TfrmObject* logonMany()
+{
+    return TfrmObject::Create(nullptr, "KLDEMO", "MANY", "many", 0, QString(), 0);
+}
+
+TfrmIndex* openManyIndex(TfrmObject& form)
+{
+    return qobject_cast<TfrmIndex*>(
+        TfrmIndex::Create(form, { 46, QStringLiteral("MANY"), QStringLiteral("IX_T0"), omDefine, 0 }));
+}
+
+// From the index editor's construction to its window shown with the definition and storage pages filled.
+void openIndexOfManyTables(benchmark::State& state)
+{
+    prepareDatabase();
+    std::unique_ptr<TfrmObject> form(logonMany());
+    int columns = 0;
+    for (auto _ : state) {
+        TfrmIndex* editor = openManyIndex(*form);
+        editor->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        columns = editor->lstIdxCol->count();
+        delete editor;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["columns"] = columns;
+}
+
+// The statements of an edited index, from the controls: a changed PCTFREE and a column taken out, which only a
+// re-creation makes.
+void editedIndexDdl(benchmark::State& state)
+{
+    prepareDatabase();
+    std::unique_ptr<TfrmObject> form(logonMany());
+    std::unique_ptr<TfrmIndex> editor(openManyIndex(*form));
+    const TIndexDefinition loaded = editor->State();
+    editor->fraStorage->txtPctFree->setText(QStringLiteral("30"));
+    TIndexScriptContext context;
+    context.Storage = editor->fraStorage->Context();
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        TIndexDefinition index = editor->State();
+        QStringList ddl = IndexAlterScript(index, loaded, context);
+        index.Columns.removeLast();
+        ddl += IndexDropScript(index.Schema, index.Name) + IndexCreateScript(index, context);
+        lines = ddl.size();
+        benchmark::DoNotOptimize(ddl);
+    }
+    state.counters["lines"] = double(lines);
 }
 
 // The dictionary reading alone, without the window.
@@ -179,6 +250,8 @@ BENCHMARK(copyBigRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(rebuildBigTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(readWideTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(openWideTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(openIndexOfManyTables)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(editedIndexDdl)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
