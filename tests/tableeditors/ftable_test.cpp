@@ -577,6 +577,48 @@ TEST_F(TableApplyTest, NewTemporaryTableKeepsItsRowsForTheSession)
     EXPECT_EQ(temporary->fraStorage->cmbStorageType->currentText(), "一時表");
 }
 
+TEST_F(TableApplyTest, StoragePageShowsCompositePartitionsAndChangesTheirSubpartitions)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE TABLE SCOTT.SALES_RL (ID NUMBER, REGION VARCHAR2(2)) PARTITION BY RANGE (ID) "
+                       "SUBPARTITION BY LIST (REGION) SUBPARTITION TEMPLATE (SUBPARTITION E VALUES ('E'), SUBPARTITION "
+                       "W VALUES ('W') TABLESPACE KLDATA) (PARTITION P1 VALUES LESS THAN (100) INMEMORY, PARTITION P2 "
+                       "VALUES LESS THAN (MAXVALUE))");
+    TfrmTable* editor = openTable(*window, "SCOTT", "SALES_RL");
+    ASSERT_NE(editor, nullptr);
+    editor->pagObject->setCurrentWidget(editor->tabStorage);
+    TfraStorage& frame = *editor->fraStorage;
+    EXPECT_EQ(frame.cmbStorageType->currentText(), "レンジ・リストパーティション");
+    EXPECT_EQ(frame.txtSubPartItem->text(), "REGION");
+    const auto subpartitions = [&] {
+        QList<QStringList> cells;
+        for (int r = 1; r < frame.grdSubPartition->RowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < kSubPartitionColumns; ++c)
+                row.append(frame.grdSubPartition->Cells(c, r));
+            if (!row.join(QString()).isEmpty())
+                cells.append(row);
+        }
+        return cells;
+    };
+    // Each subpartition with its bound, the In-Memory state it has from its partition, and its tablespace.
+    EXPECT_EQ(subpartitions(),
+        (QList<QStringList> { { "P1", "P1_E", "'E'", "使用", "USERS" }, { "P1", "P1_W", "'W'", "使用", "KLDATA" },
+            { "P2", "P2_E", "'E'", "未使用", "USERS" }, { "P2", "P2_W", "'W'", "未使用", "KLDATA" } }));
+
+    // A renamed and a moved subpartition are changed in place and read back.
+    frame.grdSubPartition->SetEditText(scName, 3, "P2_EAST");
+    frame.grdSubPartition->SetEditText(scTablespace, 3, "KLDATA");
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_TRUE(log.texts().contains("ALTER TABLE SCOTT.SALES_RL RENAME SUBPARTITION P2_E TO P2_EAST"))
+        << log.texts().join('\n').toStdString();
+    EXPECT_EQ(query("SELECT SUBPARTITION_NAME, TABLESPACE_NAME FROM DBA_TAB_SUBPARTITIONS WHERE TABLE_NAME = "
+                    "'SALES_RL' AND PARTITION_NAME = 'P2' ORDER BY SUBPARTITION_POSITION"),
+        (QList<QStringList> { { "P2_EAST", "KLDATA" }, { "P2_W", "KLDATA" } }));
+    EXPECT_EQ(subpartitions().value(2), (QStringList { "P2", "P2_EAST", "'E'", "未使用", "KLDATA" }));
+}
+
 TEST_F(TableApplyTest, APartitionsInMemoryDialogGivesItsClauseToThePartitionStatement)
 {
     TfrmObject* window = kladmin();

@@ -255,6 +255,7 @@ constexpr int kRowsDoNotQualifyForPartition = 14099;
 constexpr int kIndexCannotEnforceConstraint = 14196;
 constexpr int kNotHashPartitioned = 14242;
 constexpr int kSubpartitionDoesNotExist = 14251;
+constexpr int kSubpartitionNameConflict = 14159;
 constexpr int kNotRangeOrListPartitioned = 14255;
 constexpr int kMergedPartitionsNotAdjacent = 14274;
 constexpr int kCannotReuseLowerBoundPartition = 14275;

@@ -213,6 +213,7 @@ const QHash<int, const char*>& texts()
         { ora::kExchangeColumnMismatch, "column type or size mismatch in ALTER TABLE EXCHANGE PARTITION" },
         { ora::kRowsDoNotQualifyForPartition, "all rows in table do not qualify for specified partition" },
         { ora::kSubpartitionDoesNotExist, "Specified subpartition does not exist" },
+        { ora::kSubpartitionNameConflict, "duplicate subpartition name" },
         { ora::kNotRangeOrListPartitioned,
             "table is not partitioned by Range, List, Composite Range or Composite List method" },
         { ora::kMergedPartitionsNotAdjacent, "partitions being merged are not adjacent" },

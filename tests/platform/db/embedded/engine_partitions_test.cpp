@@ -483,14 +483,168 @@ TEST_F(PartitionTest, KeysKeepThePartitioningOfTheirIndex)
 }
 
 // Partitioning the engine does not keep is refused, never accepted and dropped.
+TEST_F(PartitionTest, CompositePartitionsPlaceRowsInTheirSubpartitions)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE SALES_C (ID NUMBER, SOLD NUMBER, REGION VARCHAR2(5)) PARTITION BY RANGE (SOLD) SUBPARTITION BY "
+        "LIST (REGION) SUBPARTITION TEMPLATE (SUBPARTITION EAST VALUES ('E') TABLESPACE KLDATA, SUBPARTITION WEST "
+        "VALUES ('W')) (PARTITION P1 VALUES LESS THAN (100), PARTITION P2 VALUES LESS THAN (200) (SUBPARTITION P2_EW "
+        "VALUES ('E', 'W'), SUBPARTITION P2_REST VALUES (DEFAULT) NO INMEMORY))");
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT, "
+                  "PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT FROM USER_PART_TABLES WHERE TABLE_NAME = "
+                  "'SALES_C'"),
+        Rows({ { "RANGE", "LIST", "2", "2", "1", "1" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, COMPOSITE, SUBPARTITION_COUNT FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = "
+                  "'SALES_C' ORDER BY PARTITION_POSITION"),
+        Rows({ { "P1", "YES", "2" }, { "P2", "YES", "2" } }));
+    // The template names each partition's subpartitions after it; a partition's own list replaces the template.
+    const QString subpartitions
+        = "SELECT PARTITION_NAME, SUBPARTITION_NAME, HIGH_VALUE, SUBPARTITION_POSITION, TABLESPACE_NAME FROM "
+          "USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'SALES_C' ORDER BY PARTITION_POSITION, SUBPARTITION_POSITION";
+    EXPECT_EQ(rows(*c, subpartitions),
+        Rows({ { "P1", "P1_EAST", "'E'", "1", "KLDATA" }, { "P1", "P1_WEST", "'W'", "2", "USERS" },
+            { "P2", "P2_EW", "'E', 'W'", "1", "USERS" }, { "P2", "P2_REST", "DEFAULT", "2", "USERS" } }));
+    EXPECT_EQ(rows(*c, "SELECT NAME, COLUMN_NAME FROM USER_SUBPART_KEY_COLUMNS"), Rows({ { "SALES_C", "REGION" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT SUBPARTITION_NAME, SUBPARTITION_POSITION, TABLESPACE_NAME, HIGH_BOUND FROM "
+                  "USER_SUBPARTITION_TEMPLATES WHERE TABLE_NAME = 'SALES_C' ORDER BY 2"),
+        Rows({ { "EAST", "1", "KLDATA", "'E'" }, { "WEST", "2", "<null>", "'W'" } }));
+    EXPECT_EQ(value(*c, "SELECT INMEMORY FROM USER_TAB_SUBPARTITIONS WHERE SUBPARTITION_NAME = 'P2_REST'"), "DISABLED");
+
+    // Rows go to their subpartition; a row that fits none is refused.
+    exec(*c, "INSERT INTO SALES_C VALUES (1, 50, 'E')");
+    exec(*c, "INSERT INTO SALES_C VALUES (2, 50, 'W')");
+    exec(*c, "INSERT INTO SALES_C VALUES (3, 150, 'X')");
+    exec(*c, "INSERT INTO SALES_C VALUES (4, 150, 'E')");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO SALES_C VALUES (5, 50, 'X')"); }), 14400);
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO SALES_C VALUES (6, 250, 'E')"); }), 14400);
+    EXPECT_EQ(value(*c, "SELECT ID FROM SALES_C SUBPARTITION (P1_WEST)"), "2");
+    EXPECT_EQ(value(*c, "SELECT ID FROM SALES_C SUBPARTITION (P2_REST)"), "3");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SALES_C PARTITION (P2)"), "2");
+    EXPECT_EQ(oraCode([&] { rows(*c, "SELECT * FROM SALES_C SUBPARTITION (NOPE)"); }), 14251);
+    exec(*c, "DELETE FROM SALES_C SUBPARTITION (P2_EW)");
+    EXPECT_EQ(rows(*c, "SELECT ID FROM SALES_C ORDER BY ID"), Rows({ { "1" }, { "2" }, { "3" } }));
+
+    // The partition operations: ADD takes the template, RENAME keeps the subpartitions, TRUNCATE and DROP take
+    // their rows.
+    exec(*c, "ALTER TABLE SALES_C ADD PARTITION P3 VALUES LESS THAN (300)");
+    exec(*c, "INSERT INTO SALES_C VALUES (7, 250, 'W')");
+    exec(*c, "ALTER TABLE SALES_C RENAME PARTITION P1 TO P_LOW");
+    exec(*c, "ALTER TABLE SALES_C TRUNCATE PARTITION P_LOW");
+    exec(*c, "ALTER TABLE SALES_C DROP PARTITION P2");
+    EXPECT_EQ(rows(*c, subpartitions),
+        Rows({ { "P_LOW", "P1_EAST", "'E'", "1", "KLDATA" }, { "P_LOW", "P1_WEST", "'W'", "2", "USERS" },
+            { "P3", "P3_EAST", "'E'", "1", "KLDATA" }, { "P3", "P3_WEST", "'W'", "2", "USERS" } }));
+    EXPECT_EQ(rows(*c, "SELECT ID FROM SALES_C SUBPARTITION (P3_WEST)"), Rows({ { "7" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SALES_C"), "1");
+
+    // The subpartition statements of the storage frame.
+    exec(*c, "ALTER TABLE SALES_C MODIFY PARTITION P3 ADD SUBPARTITION P3_NORTH VALUES ('N') TABLESPACE KLDATA");
+    exec(*c, "INSERT INTO SALES_C VALUES (8, 260, 'N')");
+    exec(*c, "ALTER TABLE SALES_C RENAME SUBPARTITION P3_WEST TO P3_W");
+    exec(*c, "ALTER TABLE SALES_C MOVE SUBPARTITION P3_W TABLESPACE KLDATA");
+    exec(*c, "ALTER TABLE SALES_C MODIFY SUBPARTITION P3_EAST INMEMORY PRIORITY HIGH");
+    EXPECT_EQ(rows(*c,
+                  "SELECT SUBPARTITION_NAME, HIGH_VALUE, TABLESPACE_NAME, INMEMORY, INMEMORY_PRIORITY FROM "
+                  "USER_TAB_SUBPARTITIONS WHERE PARTITION_NAME = 'P3' ORDER BY SUBPARTITION_POSITION"),
+        Rows({ { "P3_EAST", "'E'", "KLDATA", "ENABLED", "HIGH" }, { "P3_W", "'W'", "KLDATA", "DISABLED", "<null>" },
+            { "P3_NORTH", "'N'", "KLDATA", "DISABLED", "<null>" } }));
+    EXPECT_EQ(value(*c, "SELECT ID FROM SALES_C SUBPARTITION (P3_NORTH)"), "8");
+    exec(*c, "ALTER TABLE SALES_C TRUNCATE SUBPARTITION P3_W");
+    EXPECT_EQ(rows(*c, "SELECT ID FROM SALES_C"), Rows({ { "8" } }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE SALES_C RENAME SUBPARTITION P3_W TO P3_EAST"); }), 14159);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE SALES_C MOVE SUBPARTITION NOPE TABLESPACE USERS"); }), 14251);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE SALES_C MODIFY PARTITION P3 ADD SUBPARTITION P3_N2 VALUES ('N')"); }),
+        14312);
+
+    // What composite tables do not take yet is refused, not dropped.
+    for (const QString& sql : { "ALTER TABLE SALES_C SPLIT PARTITION P3 AT (250) INTO (PARTITION A, PARTITION B)",
+             "ALTER TABLE SALES_C DROP SUBPARTITION P3_EAST", "ALTER TABLE SALES_C SET SUBPARTITION TEMPLATE ()",
+             "SELECT * FROM SALES_C SUBPARTITION FOR (250, 'W')" }) {
+        const QString text = errorText([&] { rows(*c, sql); });
+        EXPECT_TRUE(text.startsWith("ORA-03001")) << sql.toStdString() << " -> " << text.toStdString();
+    }
+}
+
+TEST_F(PartitionTest, HashSubpartitionsAndTheirLocalIndexes)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ORD_H (ID NUMBER, CUST NUMBER, ST CHAR(1)) PARTITION BY LIST (ST) SUBPARTITION BY HASH (CUST) "
+        "SUBPARTITIONS 3 (PARTITION PO VALUES ('O'), PARTITION PC VALUES ('C') SUBPARTITIONS 2 STORE IN (KLDATA))");
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, SUBPARTITION_COUNT FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'ORD_H' "
+                  "ORDER BY PARTITION_POSITION"),
+        Rows({ { "PO", "3" }, { "PC", "2" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT COUNT(*), MIN(TABLESPACE_NAME) FROM USER_TAB_SUBPARTITIONS WHERE PARTITION_NAME = 'PC' AND "
+                  "SUBPARTITION_NAME LIKE 'SYS_SUBP%' AND HIGH_VALUE IS NULL"),
+        Rows({ { "2", "KLDATA" } }));
+    exec(*c,
+        "INSERT INTO ORD_H SELECT LEVEL, LEVEL, CASE WHEN MOD(LEVEL, 2) = 0 THEN 'O' ELSE 'C' END FROM DUAL "
+        "CONNECT BY LEVEL <= 40");
+    // Every row is in exactly one subpartition of its partition, and the rows are spread over them.
+    int total = 0;
+    for (const QStringList& sub :
+        rows(*c, "SELECT PARTITION_NAME, SUBPARTITION_NAME FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'ORD_H'")) {
+        const int count = value(*c, "SELECT COUNT(*) FROM ORD_H SUBPARTITION (" + sub[1] + ")").toInt();
+        EXPECT_GT(count, 0) << sub[1].toStdString();
+        EXPECT_EQ(value(*c,
+                      "SELECT COUNT(*) FROM ORD_H SUBPARTITION (" + sub[1] + ") WHERE ST <> '"
+                          + (sub[0] == "PO" ? "O" : "C") + "'"),
+            "0");
+        total += count;
+    }
+    EXPECT_EQ(total, 40);
+
+    exec(*c, "CREATE INDEX ORD_H_IX ON ORD_H (CUST) LOCAL");
+    EXPECT_EQ(rows(*c, "SELECT LOCALITY, SUBPARTITIONING_TYPE FROM USER_PART_INDEXES WHERE INDEX_NAME = 'ORD_H_IX'"),
+        Rows({ { "LOCAL", "HASH" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, COMPOSITE, SUBPARTITION_COUNT FROM USER_IND_PARTITIONS WHERE INDEX_NAME = "
+                  "'ORD_H_IX' ORDER BY PARTITION_POSITION"),
+        Rows({ { "PO", "YES", "3" }, { "PC", "YES", "2" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, SUBPARTITION_NAME, STATUS FROM USER_IND_SUBPARTITIONS WHERE INDEX_NAME = "
+                  "'ORD_H_IX' ORDER BY PARTITION_POSITION, SUBPARTITION_POSITION"),
+        rows(*c,
+            "SELECT PARTITION_NAME, SUBPARTITION_NAME, 'USABLE' FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = "
+            "'ORD_H' ORDER BY PARTITION_POSITION, SUBPARTITION_POSITION"));
+
+    // Oracle's errors for wrong subpartitioning.
+    const QList<QPair<QString, int>> wrong = {
+        { "CREATE TABLE W1 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY LIST (NOPE) "
+          "(PARTITION P VALUES LESS THAN (1))",
+            904 },
+        { "CREATE TABLE W2 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY LIST (B) (PARTITION P VALUES "
+          "LESS THAN (1) (SUBPARTITION S1 VALUES (1), SUBPARTITION S1 VALUES (2)))",
+            14159 },
+        { "CREATE TABLE W3 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY LIST (B) (PARTITION P VALUES "
+          "LESS THAN (1) (SUBPARTITION S1 VALUES (1), SUBPARTITION S2 VALUES (1)))",
+            14312 },
+        { "CREATE TABLE W4 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY RANGE (B) (PARTITION P VALUES "
+          "LESS THAN (1) (SUBPARTITION S1 VALUES LESS THAN (5), SUBPARTITION S2 VALUES LESS THAN (3)))",
+            14037 },
+        { "CREATE TABLE W5 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY LIST (B) SUBPARTITIONS 2 "
+          "(PARTITION P VALUES LESS THAN (1))",
+            922 },
+    };
+    for (const auto& [sql, code] : wrong)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'W_'"), "0");
+}
+
 TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
 {
     auto c = logon("SCOTT", "tiger");
     const QStringList unkept = {
         "CREATE TABLE T1 (D DATE) PARTITION BY RANGE (D) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH')) "
         "(PARTITION P0 VALUES LESS THAN (DATE '2020-01-01'))",
-        "CREATE TABLE T2 (A NUMBER, B NUMBER) PARTITION BY RANGE (A) SUBPARTITION BY HASH (B) SUBPARTITIONS 4 "
-        "(PARTITION P0 VALUES LESS THAN (10))",
+        "CREATE TABLE T2 (A NUMBER, B NUMBER) PARTITION BY HASH (A) SUBPARTITION BY HASH (B) SUBPARTITIONS 4 "
+        "PARTITIONS 2",
         "CREATE TABLE T3 (A NUMBER, CONSTRAINT FK3 FOREIGN KEY (A) REFERENCES DEPT) PARTITION BY REFERENCE (FK3)",
         "CREATE TABLE T4 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10) (SUBPARTITION S1))",
         "CREATE TABLE T5 (A NUMBER, B NUMBER) PARTITION BY LIST (A, B) (PARTITION P0 VALUES ((1, 2)))",

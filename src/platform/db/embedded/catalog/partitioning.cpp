@@ -9,29 +9,79 @@ namespace platform::db::embedded {
 
 std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectId)
 {
-    Statement object(db, QStringLiteral("SELECT PARTITIONING_TYPE FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+    Statement object(
+        db, QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
     object.bindAll(objectId);
     if (!object.step())
         return std::nullopt;
     PartitionScheme scheme;
-    const QString type = object.text(0);
-    scheme.method = type == u"LIST" ? Method::List : type == u"HASH" ? Method::Hash : Method::Range;
+    scheme.method = methodOf(object.text(0));
     Statement keys(
         db, QStringLiteral("SELECT COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_POSITION"));
     keys.bindAll(objectId);
     while (keys.step())
         scheme.keys.append(keys.text(0));
+    const auto boundsOf = [](const QString& json) {
+        QStringList bounds;
+        for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array())
+            bounds.append(v.toString());
+        return bounds;
+    };
     Statement parts(
         db, QStringLiteral("SELECT PARTITION_NAME, BOUNDS FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 ORDER BY POSITION"));
     parts.bindAll(objectId);
-    while (parts.step()) {
-        Partition p;
-        p.name = parts.text(0);
-        for (const QJsonValue& v : QJsonDocument::fromJson(parts.text(1).toUtf8()).array())
-            p.bounds.append(v.toString());
-        scheme.partitions.push_back(std::move(p));
+    while (parts.step())
+        scheme.partitions.push_back({ parts.text(0), boundsOf(parts.text(1)), {} });
+    const QString subType = object.text(1);
+    if (subType.isEmpty() || subType == u"NONE")
+        return scheme;
+    scheme.subMethod = methodOf(subType);
+    Statement subKeys(
+        db, QStringLiteral("SELECT COLUMN_NAME FROM KL$SUBPART_KEYS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_POSITION"));
+    subKeys.bindAll(objectId);
+    while (subKeys.step())
+        scheme.subKeys.append(subKeys.text(0));
+    Statement subs(db,
+        QStringLiteral("SELECT PARTITION_NAME, SUBPARTITION_NAME, BOUNDS FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 "
+                       "ORDER BY POSITION"));
+    subs.bindAll(objectId);
+    while (subs.step()) {
+        const int index = scheme.indexOf(subs.text(0));
+        if (index >= 0)
+            scheme.partitions[size_t(index)].subpartitions.push_back({ subs.text(1), boundsOf(subs.text(2)), {} });
     }
     return scheme;
+}
+
+PartitionScheme::Method PartitionScheme::methodOf(const QString& name)
+{
+    return name == u"LIST" ? Method::List : name == u"HASH" ? Method::Hash : Method::Range;
+}
+
+PartitionScheme PartitionScheme::subScheme(size_t index) const
+{
+    PartitionScheme sub;
+    sub.method = subMethod;
+    sub.keys = subKeys;
+    sub.partitions = partitions[index].subpartitions;
+    return sub;
+}
+
+std::optional<std::pair<size_t, size_t>> PartitionScheme::subIndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < partitions.size(); ++i) {
+        const std::vector<Partition>& subs = partitions[i].subpartitions;
+        for (size_t j = 0; j < subs.size(); ++j) {
+            if (subs[j].name == name)
+                return std::pair { i, j };
+        }
+    }
+    return std::nullopt;
+}
+
+QString PartitionScheme::subCondition(size_t index, size_t sub, const ColumnSql& column) const
+{
+    return QStringLiteral("(%1 AND %2)").arg(condition(index, column), subScheme(index).condition(sub, column));
 }
 
 QString PartitionScheme::methodName(Method method)
@@ -122,6 +172,12 @@ QString PartitionScheme::mapsToAny(const ColumnSql& column) const
 {
     if (partitions.empty())
         return QStringLiteral("0");
+    if (composite()) {
+        QStringList placed;
+        for (size_t i = 0; i < partitions.size(); ++i)
+            placed.append(QStringLiteral("(%1 AND %2)").arg(condition(i, column), subScheme(i).mapsToAny(column)));
+        return u'(' + placed.join(QStringLiteral(" OR ")) + u')';
+    }
     if (method == Method::Range)
         return below(partitions.size() - 1, column);
     if (method == Method::List) {

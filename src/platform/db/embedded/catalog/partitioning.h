@@ -24,6 +24,8 @@ public:
         // RANGE: the upper bound of each key column as an SQLite literal, or MAXVALUE. LIST: the values as
         // SQLite literals, or DEFAULT alone. HASH: none.
         QStringList bounds;
+        // Composite partitioning: the subpartitions of this partition, divided by the subpartition method.
+        std::vector<Partition> subpartitions;
     };
 
     // The SQL of a key column in the statement that tests a row.
@@ -33,16 +35,28 @@ public:
     static std::optional<PartitionScheme> load(sqlite3* db, qint64 objectId);
 
     static QString methodName(Method method);
+    static Method methodOf(const QString& name);
 
     Method method = Method::Range;
     QStringList keys;
     std::vector<Partition> partitions;
+    // Composite partitioning: how each partition is divided again (no keys when it is not).
+    Method subMethod = Method::Hash;
+    QStringList subKeys;
+
+    bool composite() const { return !subKeys.isEmpty(); }
+    // The subpartitions of partition `index` as a scheme of their own.
+    PartitionScheme subScheme(size_t index) const;
 
     // The position of the partition of that name, or -1.
     int indexOf(const QString& name) const;
+    // The positions of the partition and of the subpartition of that name, none when there is no such subpartition.
+    std::optional<std::pair<size_t, size_t>> subIndexOf(const QString& name) const;
+    // True for the rows of subpartition `sub` of partition `index`.
+    QString subCondition(size_t index, size_t sub, const ColumnSql& column) const;
     // True for the rows of partition `index`.
     QString condition(size_t index, const ColumnSql& column) const;
-    // True for the rows some partition takes; the others give ORA-14400.
+    // True for the rows some partition (and in it some subpartition) takes; the others give ORA-14400.
     QString mapsToAny(const ColumnSql& column) const;
     // The position of the partition a row belongs to, NULL for none.
     QString positionOf(const ColumnSql& column) const;

@@ -20,9 +20,11 @@ namespace {
     ", " KL_INMEMORY_VALUE(own, parent, "INMEMORY_PRIORITY") ", " KL_INMEMORY_VALUE(                                   \
         own, parent, "INMEMORY_DISTRIBUTE") ", " KL_INMEMORY_VALUE(own, parent,                                        \
         "INMEMORY_COMPRESSION") ", " KL_INMEMORY_VALUE(own, parent, "INMEMORY_DUPLICATE")
-#define KL_SEGMENT_SELECT                                                                                              \
-    "PT.TABLESPACE_NAME, PT.PCT_FREE, NULL, PT.INI_TRANS, PT.MAX_TRANS, PT.INITIAL_EXTENT, PT.NEXT_EXTENT, "           \
-    "PT.MIN_EXTENTS, PT.MAX_EXTENTS, 2147483645, NULL, 1, 1, PT.LOGGING, PT.COMPRESSION, 'DEFAULT'"
+// The segment attributes of partition PT after its tablespace; a subpartition has those of its partition.
+#define KL_SEGMENT_REST                                                                                                \
+    "PT.PCT_FREE, NULL, PT.INI_TRANS, PT.MAX_TRANS, PT.INITIAL_EXTENT, PT.NEXT_EXTENT, PT.MIN_EXTENTS, "               \
+    "PT.MAX_EXTENTS, 2147483645, NULL, 1, 1, PT.LOGGING, PT.COMPRESSION, 'DEFAULT'"
+#define KL_SEGMENT_SELECT "PT.TABLESPACE_NAME, " KL_SEGMENT_REST
 #define KL_DEFAULTS_SELECT                                                                                             \
     "PO.DEF_TABLESPACE_NAME, 10, NULL, 1, 255, 'DEFAULT', 'DEFAULT', 'DEFAULT', 'DEFAULT', 'DEFAULT', 'DEFAULT', "     \
     "NULL, NULL, 'NONE'"
@@ -32,8 +34,11 @@ namespace {
     "DEF_MIN_EXTENTS VARCHAR2(40), DEF_MAX_EXTENTS VARCHAR2(40), DEF_MAX_SIZE VARCHAR2(40), "                          \
     "DEF_PCT_INCREASE VARCHAR2(40), DEF_FREELISTS NUMBER, DEF_FREELIST_GROUPS NUMBER, DEF_LOGGING VARCHAR2(7)"
 #define KL_PART_COUNTS(object)                                                                                         \
-    "(SELECT COUNT(*) FROM KL$PARTITIONS C WHERE C.OBJECT_ID = " object "), 0, (SELECT COUNT(*) FROM KL$PART_KEYS K "  \
-    "WHERE K.OBJECT_ID = " object "), 0"
+    "(SELECT COUNT(*) FROM KL$PARTITIONS C WHERE C.OBJECT_ID = " object "), PO.DEF_SUBPARTITION_COUNT, (SELECT "       \
+    "COUNT(*) FROM KL$PART_KEYS K WHERE K.OBJECT_ID = " object "), (SELECT COUNT(*) FROM KL$SUBPART_KEYS K WHERE "     \
+    "K.OBJECT_ID = " object ")"
+#define KL_SUBPARTITIONING "IFNULL(PO.SUBPARTITIONING_TYPE, 'NONE')"
+#define KL_COMPOSITE "CASE WHEN " KL_SUBPARTITIONING " = 'NONE' THEN 'NO' ELSE 'YES' END"
 
 #define KL_PART_TABLES_COLUMNS                                                                                         \
     "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITIONING_TYPE VARCHAR2(9), SUBPARTITIONING_TYPE VARCHAR2(9), " \
@@ -42,7 +47,7 @@ namespace {
     "DEF_COMPRESS_FOR VARCHAR2(30), DEF_BUFFER_POOL VARCHAR2(7), REF_PTN_CONSTRAINT_NAME VARCHAR2(128), "              \
     "INTERVAL VARCHAR2(1000), IS_NESTED VARCHAR2(3), DEF_SEGMENT_CREATION VARCHAR2(4)"
 #define KL_PART_TABLES_SELECT                                                                                          \
-    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, 'NONE', " KL_PART_COUNTS(                                    \
+    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, " KL_SUBPARTITIONING ", " KL_PART_COUNTS(                    \
         "O.OBJECT_ID") ", 'VALID', " KL_DEFAULTS_SELECT                                                                \
                        ", 'NONE', NULL, 'DEFAULT', NULL, NULL, 'NO', 'NONE' FROM KL$PART_OBJECTS PO JOIN KL$OBJECTS "  \
                        "O ON O.OBJECT_ID = PO.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
@@ -54,12 +59,12 @@ namespace {
     ", LAST_ANALYZED DATE, INTERVAL VARCHAR2(3), "                                                                     \
     "SEGMENT_CREATED VARCHAR2(4)"
 #define KL_TAB_PARTITIONS_SELECT                                                                                       \
-    "SELECT O.OWNER, O.OBJECT_NAME, 'NO', PT.PARTITION_NAME, 0, PT.HIGH_VALUE, IFNULL(LENGTH(PT.HIGH_VALUE), 0), "     \
-    "PT.POSITION, " KL_SEGMENT_SELECT                                                                                  \
-    ", PT.NUM_ROWS, " KL_INMEMORY_SELECT("PT", "TB") ", PT.LAST_ANALYZED, 'NO', "                                      \
-                                                     "'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = " \
-                                                     "PT.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = "               \
-                                                     "O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+    "SELECT O.OWNER, O.OBJECT_NAME, " KL_COMPOSITE ", PT.PARTITION_NAME, (SELECT COUNT(*) FROM KL$SUBPARTITIONS SP "   \
+    "WHERE SP.OBJECT_ID = PT.OBJECT_ID AND SP.PARTITION_NAME = PT.PARTITION_NAME), PT.HIGH_VALUE, "                    \
+    "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, " KL_INMEMORY_SELECT(          \
+        "PT", "TB") ", PT.LAST_ANALYZED, 'NO', 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = "        \
+                    "PT.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID JOIN KL$PART_OBJECTS PO ON "         \
+                    "PO.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
 
 #define KL_PART_INDEXES_COLUMNS                                                                                        \
     "OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITIONING_TYPE VARCHAR2(9), "         \
@@ -69,7 +74,7 @@ namespace {
     ", DEF_BUFFER_POOL VARCHAR2(7), DEF_PARAMETERS VARCHAR2(1000), INTERVAL VARCHAR2(1000)"
 // An index is prefixed when its leading columns are its partitioning key.
 #define KL_PART_INDEXES_SELECT                                                                                         \
-    "SELECT O.OWNER, O.OBJECT_NAME, T.OBJECT_NAME, PO.PARTITIONING_TYPE, 'NONE', " KL_PART_COUNTS(                     \
+    "SELECT O.OWNER, O.OBJECT_NAME, T.OBJECT_NAME, PO.PARTITIONING_TYPE, " KL_SUBPARTITIONING ", " KL_PART_COUNTS(     \
         "O.OBJECT_ID") ", PO.LOCALITY, CASE WHEN NOT EXISTS (SELECT 1 FROM KL$PART_KEYS K LEFT JOIN KL$IND_COLUMNS "   \
                        "IC ON IC.INDEX_ID = "                                                                          \
                        "K.OBJECT_ID AND IC.POSITION = K.COLUMN_POSITION WHERE K.OBJECT_ID = O.OBJECT_ID AND "          \
@@ -86,33 +91,62 @@ namespace {
     "STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, LAST_ANALYZED DATE, INTERVAL VARCHAR2(3), "          \
     "SEGMENT_CREATED VARCHAR2(3)"
 #define KL_IND_PARTITIONS_SELECT                                                                                       \
-    "SELECT O.OWNER, O.OBJECT_NAME, 'NO', PT.PARTITION_NAME, 0, PT.HIGH_VALUE, IFNULL(LENGTH(PT.HIGH_VALUE), 0), "     \
-    "PT.POSITION, PT.STATUS, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, PT.LAST_ANALYZED, 'NO', 'YES' FROM KL$PARTITIONS "    \
-    "PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN "          \
-    "KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
+    "SELECT O.OWNER, O.OBJECT_NAME, " KL_COMPOSITE ", PT.PARTITION_NAME, (SELECT COUNT(*) FROM KL$SUBPARTITIONS SP "   \
+    "WHERE SP.OBJECT_ID = I.TABLE_ID AND SP.PARTITION_NAME = PT.BASE_PARTITION), PT.HIGH_VALUE, "                      \
+    "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, PT.STATUS, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, PT.LAST_ANALYZED, " \
+    "'NO', 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN KL$INDEXES I ON "          \
+    "I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID " \
+    "= O.OBJECT_ID WHERE 1 = 1"
 
 #define KL_PART_KEY_COLUMNS                                                                                            \
     "OWNER VARCHAR2(128), NAME VARCHAR2(128), OBJECT_TYPE CHAR(5), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION "       \
     "NUMBER, "                                                                                                         \
     "COLLATED_COLUMN_ID NUMBER"
-#define KL_PART_KEY_SELECT                                                                                             \
-    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, K.COLUMN_NAME, K.COLUMN_POSITION, NULL FROM KL$PART_KEYS K JOIN "   \
+#define KL_KEY_SELECT(keys)                                                                                            \
+    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, K.COLUMN_NAME, K.COLUMN_POSITION, NULL FROM " keys " K JOIN "       \
     "KL$OBJECTS O ON O.OBJECT_ID = K.OBJECT_ID LEFT JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID LEFT JOIN "         \
     "KL$OBJECTS T ON T.OBJECT_ID = IFNULL(I.TABLE_ID, O.OBJECT_ID) WHERE 1 = 1"
 
-// Subpartitions (composite partitioning) are refused when a table is created: these views have no rows.
+// The subpartitions of composite partitioned tables: the In-Memory setting of their own, or else their partition's,
+// or else their table's.
+#define KL_SUB_INMEMORY_VALUE(column)                                                                                  \
+    "CASE WHEN SP.INMEMORY IS NOT NULL THEN SP." column " WHEN PT.INMEMORY IS NOT NULL THEN PT." column                \
+    " ELSE TB." column " END"
 #define KL_TAB_SUBPARTITIONS_COLUMNS                                                                                   \
     "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \
     "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "          \
     "SUBPARTITION_POSITION NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS                      \
     ", LAST_ANALYZED DATE"
+#define KL_SUB_INMEMORY_SELECT                                                                                         \
+    KL_SUB_INMEMORY_VALUE("INMEMORY")                                                                                  \
+    ", " KL_SUB_INMEMORY_VALUE("INMEMORY_PRIORITY") ", " KL_SUB_INMEMORY_VALUE(                                        \
+        "INMEMORY_DISTRIBUTE") ", " KL_SUB_INMEMORY_VALUE("INMEMORY_COMPRESSION") ", " KL_SUB_INMEMORY_VALUE("INMEMOR" \
+                                                                                                             "Y_"      \
+                                                                                                             "DUPLICA" \
+                                                                                                             "TE")
+#define KL_TAB_SUBPARTITIONS_SELECT                                                                                    \
+    "SELECT O.OWNER, O.OBJECT_NAME, SP.PARTITION_NAME, SP.SUBPARTITION_NAME, SP.HIGH_VALUE, "                          \
+    "IFNULL(LENGTH(SP.HIGH_VALUE), 0), PT.POSITION, SP.POSITION, SP.TABLESPACE_NAME, " KL_SEGMENT_REST                 \
+    ", SP.NUM_ROWS, " KL_SUB_INMEMORY_SELECT ", SP.LAST_ANALYZED FROM KL$SUBPARTITIONS SP JOIN KL$PARTITIONS PT ON "   \
+    "PT.OBJECT_ID = SP.OBJECT_ID AND PT.PARTITION_NAME = SP.PARTITION_NAME JOIN KL$OBJECTS O ON O.OBJECT_ID = "        \
+    "SP.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
+// The subpartitions of a LOCAL index are those of its table's partition, in the same tablespaces.
 #define KL_IND_SUBPARTITIONS_COLUMNS                                                                                   \
     "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \
     "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "          \
     "SUBPARTITION_POSITION NUMBER, STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS
+#define KL_IND_SUBPARTITIONS_SELECT                                                                                    \
+    "SELECT O.OWNER, O.OBJECT_NAME, PT.PARTITION_NAME, SP.SUBPARTITION_NAME, SP.HIGH_VALUE, "                          \
+    "IFNULL(LENGTH(SP.HIGH_VALUE), 0), PT.POSITION, SP.POSITION, PT.STATUS, SP.TABLESPACE_NAME, " KL_SEGMENT_REST      \
+    " FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN KL$INDEXES I ON I.OBJECT_ID = "       \
+    "O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$SUBPARTITIONS SP ON SP.OBJECT_ID = "            \
+    "I.TABLE_ID AND SP.PARTITION_NAME = PT.BASE_PARTITION WHERE 1 = 1"
 #define KL_SUBPARTITION_TEMPLATES_COLUMNS                                                                              \
     "USER_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), SUBPARTITION_NAME VARCHAR2(132), "                             \
     "SUBPARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30), HIGH_BOUND LONG"
+#define KL_SUBPARTITION_TEMPLATES_SELECT                                                                               \
+    "SELECT O.OWNER, O.OBJECT_NAME, ST.SUBPARTITION_NAME, ST.POSITION, ST.TABLESPACE_NAME, ST.HIGH_VALUE FROM "        \
+    "KL$SUBPART_TEMPLATES ST JOIN KL$OBJECTS O ON O.OBJECT_ID = ST.OBJECT_ID WHERE 1 = 1"
 
 #define KL_IND_EXPRESSIONS_COLUMNS                                                                                     \
     "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), "       \
@@ -143,11 +177,12 @@ const std::vector<DictionaryView>& storageViews()
         KL_FAMILY("TAB_PARTITIONS", KL_TAB_PARTITIONS_COLUMNS, KL_TAB_PARTITIONS_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("PART_INDEXES", KL_PART_INDEXES_COLUMNS, KL_PART_INDEXES_SELECT, KL_VISIBLE("T")),
         KL_FAMILY("IND_PARTITIONS", KL_IND_PARTITIONS_COLUMNS, KL_IND_PARTITIONS_SELECT, KL_VISIBLE("T")),
-        KL_FAMILY("PART_KEY_COLUMNS", KL_PART_KEY_COLUMNS, KL_PART_KEY_SELECT, KL_VISIBLE("T")),
-        KL_EMPTY_FAMILY("SUBPART_KEY_COLUMNS", KL_PART_KEY_COLUMNS),
-        KL_EMPTY_FAMILY("TAB_SUBPARTITIONS", KL_TAB_SUBPARTITIONS_COLUMNS),
-        KL_EMPTY_FAMILY("IND_SUBPARTITIONS", KL_IND_SUBPARTITIONS_COLUMNS),
-        KL_EMPTY_FAMILY("SUBPARTITION_TEMPLATES", KL_SUBPARTITION_TEMPLATES_COLUMNS),
+        KL_FAMILY("PART_KEY_COLUMNS", KL_PART_KEY_COLUMNS, KL_KEY_SELECT("KL$PART_KEYS"), KL_VISIBLE("T")),
+        KL_FAMILY("SUBPART_KEY_COLUMNS", KL_PART_KEY_COLUMNS, KL_KEY_SELECT("KL$SUBPART_KEYS"), KL_VISIBLE("T")),
+        KL_FAMILY("TAB_SUBPARTITIONS", KL_TAB_SUBPARTITIONS_COLUMNS, KL_TAB_SUBPARTITIONS_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("IND_SUBPARTITIONS", KL_IND_SUBPARTITIONS_COLUMNS, KL_IND_SUBPARTITIONS_SELECT, KL_VISIBLE("T")),
+        KL_FAMILY("SUBPARTITION_TEMPLATES", KL_SUBPARTITION_TEMPLATES_COLUMNS, KL_SUBPARTITION_TEMPLATES_SELECT,
+            KL_VISIBLE("O")),
         KL_FAMILY("IND_EXPRESSIONS", KL_IND_EXPRESSIONS_COLUMNS, KL_IND_EXPRESSIONS_SELECT, KL_VISIBLE("T")),
         // Every column of the tables in the In-Memory column store, with its own compression or DEFAULT.
         { "V$IM_COLUMN_LEVEL",

@@ -816,8 +816,14 @@ void DdlExecutor::alterTable(TokenStream& in)
     static const QStringList partitionWords = { "PARTITION", "PARTITIONS", "SUBPARTITION", "SUBPARTITIONS" };
     if ((in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)) || in.peekWord(u"INTERVAL", 1)
         || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1))) {
-        if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"SUBPARTITIONS", 1) || in.peekWord(u"INTERVAL", 1))
-            raise(PartitionScheme::load(m_db, id) ? ora::kSubpartitionDoesNotExist : ora::kObjectIsNotPartitioned);
+        if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"SUBPARTITIONS", 1) || in.peekWord(u"INTERVAL", 1)) {
+            const auto scheme = PartitionScheme::load(m_db, id);
+            if (!scheme || !scheme->composite() || in.peekWord(u"INTERVAL", 1))
+                raise(scheme ? ora::kSubpartitionDoesNotExist : ora::kObjectIsNotPartitioned);
+            alterSubpartitions(in, id, *scheme);
+            touch(id);
+            return;
+        }
         alterPartitions(in, id);
         touch(id);
         return;
@@ -1007,11 +1013,14 @@ void DdlExecutor::alterTable(TokenStream& in)
             s.exec();
             if (sqlite3_changes(m_db) == 0)
                 raise(ora::kInvalidIdentifier, { from });
-            Statement keys(m_db,
-                QStringLiteral("UPDATE KL$PART_KEYS SET COLUMN_NAME = ?1 WHERE COLUMN_NAME = ?2 AND (OBJECT_ID = ?3 OR "
-                               "OBJECT_ID IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?3))"));
-            keys.bindAll(to, from, id);
-            keys.exec();
+            for (const char* keyTable : { "KL$PART_KEYS", "KL$SUBPART_KEYS" }) {
+                Statement keys(m_db,
+                    QStringLiteral("UPDATE %1 SET COLUMN_NAME = ?1 WHERE COLUMN_NAME = ?2 AND (OBJECT_ID = ?3 OR "
+                                   "OBJECT_ID IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?3))")
+                        .arg(QString::fromLatin1(keyTable)));
+                keys.bindAll(to, from, id);
+                keys.exec();
+            }
             for (const char* table : { "KL$CONS_COLUMNS", "KL$IND_COLUMNS" }) {
                 execSql(m_db,
                     QStringLiteral("UPDATE %1 SET COLUMN_NAME = %2 WHERE COLUMN_NAME = %3 AND %4 IN (SELECT %5 "
@@ -1116,9 +1125,10 @@ void DdlExecutor::dropObject(qint64 objectId)
     invalidateDependants(objectId);
     for (const char* table : { "KL$TABLES", "KL$COLUMNS", "KL$COMMENTS", "KL$INDEXES", "KL$VIEWS", "KL$SEQUENCES",
              "KL$SYNONYMS", "KL$SOURCE", "KL$ERRORS", "KL$TRIGGERS", "KL$TABPRIVS", "KL$DBLINKS", "KL$DIRECTORIES",
-             "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$IM_COLUMNS",
-             "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS", "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS",
-             "KL$METHOD_RESULTS", "KL$NESTED_TABLES", "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
+             "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$SUBPART_KEYS",
+             "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
+             "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
+             "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

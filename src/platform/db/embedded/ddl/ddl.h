@@ -46,12 +46,22 @@ private:
         QString name; // empty for a name the system gives
         QStringList bounds; // the Oracle texts of VALUES LESS THAN (...) or VALUES (...)
         PhysicalAttributes attributes;
+        // Composite partitioning: the subpartitions listed for the partition, or their number (SUBPARTITIONS n).
+        std::vector<PartitionDescription> subpartitions;
+        int subpartitionCount = 0;
+        QStringList storeIn; // the tablespaces of those subpartitions, in turn
     };
     struct PartitioningClause
     {
         QString method; // RANGE, LIST, HASH
         QStringList keys;
         std::vector<PartitionDescription> partitions;
+        // SUBPARTITION BY: its method (empty without one), keys, number (SUBPARTITIONS n) and template.
+        QString subMethod;
+        QStringList subKeys;
+        int subpartitionCount = 0;
+        QStringList subStoreIn;
+        std::vector<PartitionDescription> subTemplate;
     };
     // How an index is partitioned: LOCAL with its table, with the partitions it names, or GLOBAL by its own
     // clause; neither for an index that is not partitioned.
@@ -191,8 +201,23 @@ private:
     // Partitioned tables and indexes (ddlpartitions.cpp).
     // PARTITION BY ... at the reading position, when there is one.
     bool readPartitioning(TokenStream& in, std::optional<PartitioningClause>& into);
-    // One partition after its PARTITION keyword.
-    PartitionDescription readPartition(TokenStream& in, const QString& method);
+    // One partition after its PARTITION keyword; with a subpartition method, also its subpartitions.
+    PartitionDescription readPartition(TokenStream& in, const QString& method, const QString& subMethod = {});
+    // SUBPARTITION BY ... [SUBPARTITIONS n] [SUBPARTITION TEMPLATE ...] at the reading position, when there is one.
+    void readSubpartitioning(TokenStream& in, PartitioningClause& clause);
+    // (SUBPARTITION ..., ...) at the reading position.
+    std::vector<PartitionDescription> readSubpartitionList(TokenStream& in, const QString& subMethod);
+    // Keeps the subpartitioning of a table and its template.
+    void storeSubpartitioning(qint64 tableId, const PartitioningClause& clause);
+    // The subpartitions of a new partition: those it lists, its number of them, the template's, or the default
+    // ones (the table's number of hash subpartitions, one DEFAULT or MAXVALUE subpartition).
+    void storeSubpartitions(
+        qint64 tableId, const QString& partition, const PartitionDescription& given, const QStringList& storeIn = {});
+    QString systemSubpartitionName(qint64 objectId) const;
+    // RENAME, MODIFY, MOVE and TRUNCATE SUBPARTITION of a composite partitioned table.
+    void alterSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme);
+    // MODIFY PARTITION ... ADD SUBPARTITION.
+    void addSubpartition(TokenStream& in, qint64 tableId, const PartitionScheme& scheme, size_t partition);
     // A bound as SQLite literals, and as Oracle shows it (HIGH_VALUE); ORA-14017/14018/14019.
     std::pair<QStringList, QString> partitionBound(
         const QStringList& texts, const PartitionScheme& scheme, qint64 tableId);

@@ -78,6 +78,31 @@ QStringList readValueTexts(TokenStream& in)
     return texts;
 }
 
+// STORE IN (tablespace, ...) at the reading position, when it stands there.
+QStringList readStoreIn(TokenStream& in)
+{
+    QStringList tablespaces;
+    if (!in.acceptWords({ "STORE", "IN" }))
+        return tablespaces;
+    in.expectSymbol(u"(");
+    do
+        tablespaces.append(in.expectName());
+    while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    return tablespaces;
+}
+
+// The number of SUBPARTITIONS n.
+int readPartitionCount(TokenStream& in)
+{
+    if (in.peek().type != TokenType::Number)
+        in.fail(ora::kMissingKeyword);
+    const int count = in.take().text.toInt();
+    if (count < 1 || count > 1048575)
+        in.fail(ora::kMissingKeyword);
+    return count;
+}
+
 // A character bound (an SQLite literal) within the column's length, a number within its precision.
 bool boundFitsColumn(sqlite3* db, const QString& literal, const ColumnDef& column)
 {
@@ -122,20 +147,14 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
         raiseUnimplemented(QStringLiteral("LIST partitioning on several columns"));
     if (in.peekWord(u"INTERVAL"))
         raiseUnimplemented(QStringLiteral("INTERVAL partitioning"));
-    if (in.peekWord(u"SUBPARTITION"))
-        raiseUnimplemented(QStringLiteral("SUBPARTITION BY"));
+    readSubpartitioning(in, clause);
     if (method == u"HASH" && in.acceptWord(u"PARTITIONS")) {
         if (in.peek().type != TokenType::Number)
             in.fail(ora::kMissingKeyword);
         const int count = in.take().text.toInt();
         QStringList tablespaces;
-        if (in.acceptWords({ "STORE", "IN" })) {
-            in.expectSymbol(u"(");
-            do
-                tablespaces.append(existingTablespace(in.expectName()));
-            while (in.acceptSymbol(u","));
-            in.expectSymbol(u")");
-        }
+        for (const QString& tablespace : readStoreIn(in))
+            tablespaces.append(existingTablespace(tablespace));
         for (int i = 0; i < count; ++i) {
             PartitionDescription p;
             if (!tablespaces.isEmpty())
@@ -146,7 +165,7 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
         in.expectSymbol(u"(");
         do {
             in.expectWord(u"PARTITION");
-            clause.partitions.push_back(readPartition(in, method));
+            clause.partitions.push_back(readPartition(in, method, clause.subMethod));
         } while (in.acceptSymbol(u","));
         in.expectSymbol(u")");
     }
@@ -156,7 +175,62 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
     return true;
 }
 
-DdlExecutor::PartitionDescription DdlExecutor::readPartition(TokenStream& in, const QString& method)
+void DdlExecutor::readSubpartitioning(TokenStream& in, PartitioningClause& clause)
+{
+    if (!(in.peekWord(u"SUBPARTITION") && in.peekWord(u"BY", 1)))
+        return;
+    in.take();
+    in.take();
+    const QString method = in.expectName();
+    if (method != u"RANGE" && method != u"LIST" && method != u"HASH")
+        raiseUnimplemented(QStringLiteral("SUBPARTITION BY ") + method);
+    if (clause.method == u"HASH")
+        raiseUnimplemented(QStringLiteral("SUBPARTITION BY of PARTITION BY HASH"));
+    clause.subMethod = method;
+    in.expectSymbol(u"(");
+    do
+        clause.subKeys.append(in.expectName());
+    while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    if (method == u"LIST" && clause.subKeys.size() > 1)
+        raiseUnimplemented(QStringLiteral("LIST subpartitioning on several columns"));
+    if (in.acceptWord(u"SUBPARTITIONS")) {
+        if (method != u"HASH")
+            in.fail(ora::kMissingOrInvalidOption);
+        clause.subpartitionCount = readPartitionCount(in);
+        for (const QString& tablespace : readStoreIn(in))
+            clause.subStoreIn.append(existingTablespace(tablespace));
+    }
+    if (in.acceptWords({ "SUBPARTITION", "TEMPLATE" })) {
+        if (in.peek().type == TokenType::Number) {
+            if (method != u"HASH")
+                in.fail(ora::kMissingOrInvalidOption);
+            clause.subpartitionCount = readPartitionCount(in);
+        } else {
+            clause.subTemplate = readSubpartitionList(in, method);
+            for (const PartitionDescription& sub : clause.subTemplate) {
+                if (sub.name.isEmpty())
+                    in.fail(ora::kInvalidPartitionName);
+            }
+        }
+    }
+}
+
+std::vector<DdlExecutor::PartitionDescription> DdlExecutor::readSubpartitionList(
+    TokenStream& in, const QString& subMethod)
+{
+    std::vector<PartitionDescription> subpartitions;
+    in.expectSymbol(u"(");
+    do {
+        in.expectWord(u"SUBPARTITION");
+        subpartitions.push_back(readPartition(in, subMethod));
+    } while (in.acceptSymbol(u","));
+    in.expectSymbol(u")");
+    return subpartitions;
+}
+
+DdlExecutor::PartitionDescription DdlExecutor::readPartition(
+    TokenStream& in, const QString& method, const QString& subMethod)
 {
     PartitionDescription p;
     if (!in.peekWord(u"VALUES") && in.peek().isName() && !in.peekWord(u"TABLESPACE"))
@@ -169,9 +243,27 @@ DdlExecutor::PartitionDescription DdlExecutor::readPartition(TokenStream& in, co
     } else if (method != u"HASH") {
         raise(method == u"LIST" ? ora::kMissingKeyword : ora::kExpectingValuesLessThan);
     }
-    if (in.peekSymbol(u"("))
-        raiseUnimplemented(QStringLiteral("SUBPARTITION"));
-    p.attributes = readPartitionClauses(in);
+    // The subpartitions of a composite partition, among its attributes.
+    const auto subpartitionClause = [&](TokenStream& in) {
+        const bool list = in.peekSymbol(u"(") && in.peekWord(u"SUBPARTITION", 1);
+        if (!list && !in.peekWord(u"SUBPARTITIONS"))
+            return false;
+        if (subMethod.isEmpty())
+            raiseUnimplemented(list ? QStringLiteral("SUBPARTITION") : QStringLiteral("SUBPARTITIONS"));
+        if (list) {
+            p.subpartitions = readSubpartitionList(in, subMethod);
+            return true;
+        }
+        in.take();
+        if (subMethod != u"HASH")
+            in.fail(ora::kMissingOrInvalidOption);
+        p.subpartitionCount = readPartitionCount(in);
+        for (const QString& tablespace : readStoreIn(in))
+            p.storeIn.append(existingTablespace(tablespace));
+        return true;
+    };
+    p.attributes = readClausesUntil(
+        in, [&] { return in.peekSymbol(u",") || in.peekSymbol(u")"); }, subpartitionClause);
     if (!p.attributes.tablespace.isEmpty())
         p.attributes.tablespace = existingTablespace(p.attributes.tablespace);
     return p;
@@ -286,7 +378,7 @@ void DdlExecutor::insertPartition(qint64 objectId, double position, const QStrin
     } catch (const SqliteError&) {
         raise(ora::kPartitionNameConflict);
     }
-    storePartitionInMemory(m_db, objectId, name, a.inMemory);
+    storePartitionInMemory(m_db, objectId, name, a.inMemory, false);
 }
 
 QString DdlExecutor::highValueOf(qint64 objectId, const QString& name) const
@@ -338,6 +430,11 @@ void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& cl
     }
     if (!indexId)
         execSql(m_db, QStringLiteral("UPDATE KL$TABLES SET PARTITIONED = 'YES' WHERE OBJECT_ID = %1").arg(tableId));
+    if (!clause.subMethod.isEmpty()) {
+        if (indexId)
+            raise(ora::kMissingRightParenthesis);
+        storeSubpartitioning(tableId, clause);
+    }
     PartitionScheme scheme = *PartitionScheme::load(m_db, objectId);
     QStringList names;
     for (const PartitionDescription& p : clause.partitions) {
@@ -352,7 +449,143 @@ void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& cl
         const auto [bounds, shown] = partitionBound(p.bounds, scheme, tableId);
         checkNewBound(scheme, name, bounds, false);
         insertPartition(objectId, double(i + 1), name, shown, bounds, p.attributes, QString());
-        scheme.partitions.push_back({ name, bounds });
+        scheme.partitions.push_back({ name, bounds, {} });
+        if (!clause.subMethod.isEmpty())
+            storeSubpartitions(tableId, name, p, clause.subStoreIn);
+    }
+}
+
+void DdlExecutor::storeSubpartitioning(qint64 tableId, const PartitioningClause& clause)
+{
+    const std::vector<ColumnDef> columns = Catalog(m_db).columns(tableId);
+    for (const QString& key : clause.subKeys) {
+        if (std::none_of(columns.begin(), columns.end(), [&](const ColumnDef& c) { return c.name == key; }))
+            raise(ora::kInvalidIdentifier, { quoteName(key) });
+    }
+    const qsizetype count = clause.subpartitionCount > 0 ? clause.subpartitionCount
+        : !clause.subTemplate.empty()                    ? qsizetype(clause.subTemplate.size())
+                                                         : 1;
+    Statement object(m_db,
+        QStringLiteral("UPDATE KL$PART_OBJECTS SET SUBPARTITIONING_TYPE = ?2, DEF_SUBPARTITION_COUNT = ?3 WHERE "
+                       "OBJECT_ID = ?1"));
+    object.bindAll(tableId, clause.subMethod, count);
+    object.exec();
+    for (qsizetype i = 0; i < clause.subKeys.size(); ++i) {
+        Statement key(m_db,
+            QStringLiteral("INSERT INTO KL$SUBPART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) VALUES (?1, ?2, ?3)"));
+        key.bindAll(tableId, i + 1, clause.subKeys[i]);
+        key.exec();
+    }
+    PartitionScheme sub;
+    sub.method = PartitionScheme::methodOf(clause.subMethod);
+    sub.keys = clause.subKeys;
+    QStringList names;
+    for (size_t i = 0; i < clause.subTemplate.size(); ++i) {
+        const PartitionDescription& t = clause.subTemplate[i];
+        if (names.contains(t.name))
+            raise(ora::kSubpartitionNameConflict);
+        names.append(t.name);
+        const auto [bounds, shown] = partitionBound(t.bounds, sub, tableId);
+        checkNewBound(sub, t.name, bounds, false);
+        sub.partitions.push_back({ t.name, bounds, {} });
+        Statement insert(m_db,
+            QStringLiteral("INSERT INTO KL$SUBPART_TEMPLATES(OBJECT_ID, POSITION, SUBPARTITION_NAME, HIGH_VALUE, "
+                           "BOUNDS, TABLESPACE_NAME) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+        insert.bindAll(
+            tableId, qint64(i + 1), t.name, textOrNull(shown), boundsJson(bounds), textOrNull(t.attributes.tablespace));
+        insert.exec();
+    }
+}
+
+QString DdlExecutor::systemSubpartitionName(qint64 objectId) const
+{
+    Statement next(m_db, QStringLiteral("SELECT IFNULL(MAX(rowid), 0) + 1 FROM KL$SUBPARTITIONS"));
+    next.step();
+    for (qint64 n = next.integer(0);; ++n) {
+        const QString name = QStringLiteral("SYS_SUBP%1").arg(n);
+        Statement used(
+            m_db, QStringLiteral("SELECT 1 FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2"));
+        used.bindAll(objectId, name);
+        if (!used.step())
+            return name;
+    }
+}
+
+void DdlExecutor::storeSubpartitions(
+    qint64 tableId, const QString& partition, const PartitionDescription& given, const QStringList& storeIn)
+{
+    const PartitionScheme scheme = *PartitionScheme::load(m_db, tableId);
+    PartitionScheme sub;
+    sub.method = scheme.subMethod;
+    sub.keys = scheme.subKeys;
+    struct Subpartition
+    {
+        QString name;
+        QStringList bounds;
+        QString shown;
+        PhysicalAttributes attributes;
+    };
+    std::vector<Subpartition> subpartitions;
+    const auto unnamed = [&](qint64 count, const QStringList& tablespaces) {
+        for (qint64 i = 0; i < count; ++i) {
+            subpartitions.push_back({});
+            if (!tablespaces.isEmpty())
+                subpartitions.back().attributes.tablespace = tablespaces[i % tablespaces.size()];
+        }
+    };
+    if (!given.subpartitions.empty()) {
+        for (const PartitionDescription& d : given.subpartitions) {
+            const auto [bounds, shown] = partitionBound(d.bounds, sub, tableId);
+            subpartitions.push_back({ d.name, bounds, shown, d.attributes });
+        }
+    } else if (given.subpartitionCount > 0) {
+        unnamed(given.subpartitionCount, given.storeIn);
+    } else {
+        Statement templates(m_db,
+            QStringLiteral("SELECT SUBPARTITION_NAME, BOUNDS, HIGH_VALUE, TABLESPACE_NAME FROM KL$SUBPART_TEMPLATES "
+                           "WHERE OBJECT_ID = ?1 ORDER BY POSITION"));
+        templates.bindAll(tableId);
+        while (templates.step()) {
+            Subpartition s { partition + u'_' + templates.text(0),
+                QJsonDocument::fromJson(templates.text(1).toUtf8()).toVariant().toStringList(), templates.text(2), {} };
+            s.attributes.tablespace = templates.text(3);
+            subpartitions.push_back(s);
+        }
+        templates = Statement();
+        if (subpartitions.empty() && sub.method == PartitionScheme::Method::Hash) {
+            Statement count(
+                m_db, QStringLiteral("SELECT DEF_SUBPARTITION_COUNT FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+            count.bindAll(tableId);
+            count.step();
+            unnamed(std::max<qint64>(1, count.integer(0)), storeIn);
+        } else if (subpartitions.empty()) {
+            // One subpartition that takes every key.
+            const QStringList all = sub.method == PartitionScheme::Method::List
+                ? QStringList { QStringLiteral("DEFAULT") }
+                : QStringList(sub.keys.size(), QStringLiteral("MAXVALUE"));
+            subpartitions.push_back({ {}, all, all.join(QStringLiteral(", ")), {} });
+        }
+    }
+    for (size_t i = 0; i < subpartitions.size(); ++i) {
+        Subpartition& s = subpartitions[i];
+        if (s.name.isEmpty())
+            s.name = systemSubpartitionName(tableId);
+        if (scheme.indexOf(s.name) >= 0)
+            raise(ora::kSubpartitionNameConflict);
+        checkNewBound(sub, s.name, s.bounds, false);
+        sub.partitions.push_back({ s.name, s.bounds, {} });
+        Statement insert(m_db,
+            QStringLiteral("INSERT INTO KL$SUBPARTITIONS(OBJECT_ID, PARTITION_NAME, SUBPARTITION_NAME, POSITION, "
+                           "HIGH_VALUE, BOUNDS, TABLESPACE_NAME) SELECT ?1, ?2, ?3, ?4, ?5, ?6, IFNULL(?7, "
+                           "TABLESPACE_NAME) FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        insert.bindAll(tableId, partition, s.name, qint64(i + 1), textOrNull(s.shown), boundsJson(s.bounds),
+            textOrNull(s.attributes.tablespace.isEmpty() ? QString() : existingTablespace(s.attributes.tablespace)));
+        try {
+            insert.exec();
+        } catch (const SqliteError&) {
+            raise(ora::kSubpartitionNameConflict);
+        }
+        storePartitionInMemory(m_db, tableId, s.name, s.attributes.inMemory, true);
     }
 }
 
@@ -396,7 +629,7 @@ void DdlExecutor::storePartitionAttributes(qint64 objectId, const QString& name,
         orNull(a.initialExtent), orNull(a.nextExtent), orNull(a.minExtents), orNull(a.maxExtents),
         textOrNull(a.logging), textOrNull(a.compression));
     update.exec();
-    storePartitionInMemory(m_db, objectId, name, a.inMemory);
+    storePartitionInMemory(m_db, objectId, name, a.inMemory, false);
 }
 
 // ---- ALTER TABLE ... PARTITION -------------------------------------------------------------------------------------
@@ -449,9 +682,19 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         return sqlite3_changes(m_db) > 0;
     };
     auto dropPartitionRow = [&](const QString& name) {
-        Statement del(m_db, QStringLiteral("DELETE FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
-        del.bindAll(tableId, name);
-        del.exec();
+        for (const char* table : { "KL$PARTITIONS", "KL$SUBPARTITIONS" }) {
+            Statement del(m_db,
+                QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2")
+                    .arg(QString::fromLatin1(table)));
+            del.bindAll(tableId, name);
+            del.exec();
+        }
+    };
+    const QString subMethod = scheme.composite() ? PartitionScheme::methodName(scheme.subMethod) : QString();
+    // What composite partitions do not take yet.
+    const auto refuseComposite = [&](const QString& operation) {
+        if (scheme.composite())
+            raiseUnimplemented(operation + QStringLiteral(" of a composite-partitioned table"));
     };
     auto newName = [&](const QString& given, const QStringList& reusable) {
         if (given.isEmpty())
@@ -462,12 +705,14 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
     };
     if (in.acceptWords({ "ADD", "PARTITION" })) {
         do {
-            const PartitionDescription p = readPartition(in, method);
+            const PartitionDescription p = readPartition(in, method, subMethod);
             const QString name = newName(p.name, {});
             const auto [bounds, shown] = partitionBound(p.bounds, scheme, tableId);
             checkNewBound(scheme, name, bounds, true);
             insertPartition(tableId, double(scheme.partitions.size() + 1), name, shown, bounds, p.attributes, {});
-            scheme.partitions.push_back({ name, bounds });
+            scheme.partitions.push_back({ name, bounds, {} });
+            if (scheme.composite())
+                storeSubpartitions(tableId, name, p);
         } while (in.acceptSymbol(u",") && (in.expectWord(u"PARTITION"), true));
         globalUnusable = hash && !readPhysicalClauses(in).updateIndexes;
     } else if (in.acceptWords({ "DROP", "PARTITION" }) || in.acceptWords({ "DROP", "PARTITIONS" })) {
@@ -512,8 +757,14 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
                            "(SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)"));
         base.bindAll(tableId, from, to);
         base.exec();
+        Statement subs(m_db,
+            QStringLiteral("UPDATE KL$SUBPARTITIONS SET PARTITION_NAME = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = "
+                           "?2"));
+        subs.bindAll(tableId, from, to);
+        subs.exec();
         boundsChanged = false;
     } else if (in.acceptWords({ "SPLIT", "PARTITION" })) {
+        refuseComposite(QStringLiteral("SPLIT PARTITION"));
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
         const size_t index = partitionAt(in, scheme, tableId);
@@ -584,6 +835,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             globalUnusable = true;
         }
     } else if (in.acceptWords({ "MERGE", "PARTITIONS" })) {
+        refuseComposite(QStringLiteral("MERGE PARTITIONS"));
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
         std::vector<size_t> merged { partitionAt(in, scheme, tableId) };
@@ -624,6 +876,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             globalUnusable = true;
         }
     } else if (in.acceptWords({ "EXCHANGE", "PARTITION" })) {
+        refuseComposite(QStringLiteral("EXCHANGE PARTITION"));
         const size_t index = partitionAt(in, scheme, tableId);
         in.expectWord(u"WITH");
         in.expectWord(u"TABLE");
@@ -671,15 +924,25 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
                                "IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)"));
             s.bindAll(tableId, name);
             s.exec();
-        } else if (in.peekWord(u"ADD") || in.peekWord(u"DROP")) {
-            const bool add = in.take().text == u"ADD";
-            if (scheme.method != PartitionScheme::Method::List)
-                raise(ora::kNotRangeOrListPartitioned);
-            in.expectWord(u"VALUES");
-            const QStringList texts = readValueTexts(in);
-            in.expectEnd();
-            changeListValues(tableId, scheme, index, texts, add);
-            boundsChanged = true;
+        } else if (in.peekWord(u"ADD") || in.peekWord(u"DROP") || in.peekWord(u"COALESCE")) {
+            if (scheme.composite() && in.peekWord(u"ADD") && in.peekWord(u"SUBPARTITION", 1)) {
+                in.take();
+                in.take();
+                addSubpartition(in, tableId, scheme, index);
+                boundsChanged = true;
+            } else if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"COALESCE")) {
+                raiseUnimplemented(
+                    QStringLiteral("MODIFY PARTITION ") + in.peek().text + QStringLiteral(" SUBPARTITION"));
+            } else {
+                const bool add = in.take().text == u"ADD";
+                if (scheme.method != PartitionScheme::Method::List)
+                    raise(ora::kNotRangeOrListPartitioned);
+                in.expectWord(u"VALUES");
+                const QStringList texts = readValueTexts(in);
+                in.expectEnd();
+                changeListValues(tableId, scheme, index, texts, add);
+                boundsChanged = true;
+            }
         } else {
             PhysicalAttributes attributes = readPhysicalClauses(in);
             if (!attributes.tablespace.isEmpty())
@@ -687,6 +950,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             storePartitionAttributes(tableId, name, attributes);
         }
     } else if (in.acceptWords({ "COALESCE", "PARTITION" })) {
+        refuseComposite(QStringLiteral("COALESCE PARTITION"));
         if (!hash)
             raise(ora::kNotHashPartitioned);
         if (scheme.partitions.size() == 1)
@@ -713,6 +977,70 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
                            "AND PO.LOCALITY = 'GLOBAL')"));
         partitions.bindAll(tableId);
         partitions.exec();
+    }
+}
+
+void DdlExecutor::addSubpartition(TokenStream& in, qint64 tableId, const PartitionScheme& scheme, size_t partition)
+{
+    PartitionDescription added = readPartition(in, PartitionScheme::methodName(scheme.subMethod));
+    const PartitionScheme sub = scheme.subScheme(partition);
+    if (!sub.partitions.empty() && isDefaultList(sub.partitions.back().bounds))
+        raise(ora::kCannotAddAfterDefaultPartition);
+    const auto [bounds, shown] = partitionBound(added.bounds, sub, tableId);
+    checkNewBound(sub, added.name, bounds, true);
+    const QString name = added.name.isEmpty() ? systemSubpartitionName(tableId) : added.name;
+    if (scheme.indexOf(name) >= 0 || scheme.subIndexOf(name))
+        raise(ora::kSubpartitionNameConflict);
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$SUBPARTITIONS(OBJECT_ID, PARTITION_NAME, SUBPARTITION_NAME, POSITION, "
+                       "HIGH_VALUE, BOUNDS, TABLESPACE_NAME) SELECT ?1, ?2, ?3, ?4, ?5, ?6, IFNULL(?7, "
+                       "TABLESPACE_NAME) FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+    insert.bindAll(tableId, scheme.partitions[partition].name, name, qint64(sub.partitions.size() + 1),
+        textOrNull(shown), boundsJson(bounds), textOrNull(added.attributes.tablespace));
+    insert.exec();
+    storePartitionInMemory(m_db, tableId, name, added.attributes.inMemory, true);
+}
+
+void DdlExecutor::alterSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
+{
+    const QString operation = in.take().text;
+    static const QStringList kept = { "RENAME", "TRUNCATE", "MOVE", "MODIFY" };
+    if (!kept.contains(operation))
+        raiseUnimplemented(QStringLiteral("ALTER TABLE ") + operation + u' ' + in.peek().text);
+    in.expectWord(u"SUBPARTITION");
+    const QString name = in.expectName(ora::kInvalidPartitionName);
+    const auto at = scheme.subIndexOf(name);
+    if (!at)
+        raise(ora::kSubpartitionDoesNotExist);
+    const auto update = [&](const QString& sets, const QVariant& value) {
+        Statement s(m_db,
+            QStringLiteral("UPDATE KL$SUBPARTITIONS SET %1 = ?3 WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2")
+                .arg(sets));
+        s.bindAll(tableId, name, value);
+        s.exec();
+    };
+    if (operation == u"RENAME") {
+        in.expectWord(u"TO");
+        const QString to = in.expectName(ora::kInvalidPartitionName);
+        in.expectEnd();
+        if (scheme.indexOf(to) >= 0 || scheme.subIndexOf(to))
+            raise(ora::kSubpartitionNameConflict);
+        update(QStringLiteral("SUBPARTITION_NAME"), to);
+    } else if (operation == u"TRUNCATE") {
+        readPhysicalClauses(in);
+        execSql(m_db,
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(quoteName(storageOf(tableId)), scheme.subCondition(at->first, at->second, quoteName)));
+    } else if (operation == u"MOVE") {
+        in.acceptWord(u"ONLINE");
+        const PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.tablespace.isEmpty())
+            update(QStringLiteral("TABLESPACE_NAME"), existingTablespace(attributes.tablespace));
+    } else {
+        const PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.inMemory.enabled)
+            raiseUnimplemented(QStringLiteral("MODIFY SUBPARTITION without INMEMORY"));
+        storePartitionInMemory(m_db, tableId, name, attributes.inMemory, true);
     }
 }
 
@@ -939,10 +1267,13 @@ void DdlExecutor::storeLocalIndex(
         }
     }
     execSql(m_db,
-        QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, LOCALITY, DEF_TABLESPACE_NAME) "
-                       "SELECT %1, PARTITIONING_TYPE, 'LOCAL', NULL FROM KL$PART_OBJECTS WHERE OBJECT_ID = %2; "
+        QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, LOCALITY, DEF_TABLESPACE_NAME, "
+                       "SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT) SELECT %1, PARTITIONING_TYPE, 'LOCAL', NULL, "
+                       "SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT FROM KL$PART_OBJECTS WHERE OBJECT_ID = %2; "
                        "INSERT INTO KL$PART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) SELECT %1, "
-                       "COLUMN_POSITION, COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = %2")
+                       "COLUMN_POSITION, COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = %2; "
+                       "INSERT INTO KL$SUBPART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) SELECT %1, "
+                       "COLUMN_POSITION, COLUMN_NAME FROM KL$SUBPART_KEYS WHERE OBJECT_ID = %2")
             .arg(indexId)
             .arg(tableId));
     QStringList names;

@@ -147,9 +147,12 @@ void storeTableInMemory(sqlite3* db, qint64 tableId, const InMemoryClauses& clau
         QStringLiteral("INMEMORY"), clauses);
     if (clauses.enabled) {
         // The table's setting is that of each of its partitions.
-        Statement follow(db, QStringLiteral("UPDATE KL$PARTITIONS SET INMEMORY = NULL WHERE OBJECT_ID = ?1"));
-        follow.bindAll(tableId);
-        follow.exec();
+        for (const char* table : { "KL$PARTITIONS", "KL$SUBPARTITIONS" }) {
+            Statement follow(db,
+                QStringLiteral("UPDATE %1 SET INMEMORY = NULL WHERE OBJECT_ID = ?1").arg(QString::fromLatin1(table)));
+            follow.bindAll(tableId);
+            follow.exec();
+        }
     }
     if (clauses.enabled == false) {
         Statement forget(db, QStringLiteral("DELETE FROM KL$IM_COLUMNS WHERE OBJECT_ID = ?1"));
@@ -176,12 +179,15 @@ void storeTablespaceInMemory(sqlite3* db, const QString& tablespace, const InMem
         QStringLiteral("DEF_INMEMORY"), clauses);
 }
 
-void storePartitionInMemory(sqlite3* db, qint64 objectId, const QString& partition, const InMemoryClauses& clauses)
+void storePartitionInMemory(
+    sqlite3* db, qint64 objectId, const QString& name, const InMemoryClauses& clauses, bool subpartition)
 {
     if (!clauses.columns.empty())
         raise(ora::kMissingKeyword);
-    storeObjectLevel(db, QStringLiteral("KL$PARTITIONS"), QStringLiteral("OBJECT_ID = ?6 AND PARTITION_NAME = ?7"),
-        { objectId, partition }, QStringLiteral("INMEMORY"), clauses);
+    storeObjectLevel(db, subpartition ? QStringLiteral("KL$SUBPARTITIONS") : QStringLiteral("KL$PARTITIONS"),
+        subpartition ? QStringLiteral("OBJECT_ID = ?6 AND SUBPARTITION_NAME = ?7")
+                     : QStringLiteral("OBJECT_ID = ?6 AND PARTITION_NAME = ?7"),
+        { objectId, name }, QStringLiteral("INMEMORY"), clauses);
 }
 
 } // namespace platform::db::embedded

@@ -33,7 +33,9 @@ bool readInMemoryClause(TokenStream& in, InMemoryClauses& clauses);
 // takes the defaults for what the clauses leave out; one switched off forgets its attributes and column settings.
 void storeTableInMemory(sqlite3* db, qint64 tableId, const InMemoryClauses& clauses);
 void storeTablespaceInMemory(sqlite3* db, const QString& tablespace, const InMemoryClauses& clauses);
-// A partition has its own setting once a clause names it; until then it follows its table's.
-void storePartitionInMemory(sqlite3* db, qint64 objectId, const QString& partition, const InMemoryClauses& clauses);
+// A partition (or subpartition) has its own setting once a clause names it; until then it follows its table's (or its
+// partition's).
+void storePartitionInMemory(
+    sqlite3* db, qint64 objectId, const QString& name, const InMemoryClauses& clauses, bool subpartition);
 
 } // namespace platform::db::embedded

@@ -2297,8 +2297,14 @@ QString Translator::partitionCondition(
     const auto scheme = PartitionScheme::load(m_catalog.db(), table.id);
     if (!scheme)
         raise(ora::kObjectIsNotPartitioned);
-    if (partition.sub)
-        raise(ora::kSubpartitionDoesNotExist);
+    if (partition.sub) {
+        if (!partition.keyValues.empty())
+            raiseUnimplemented(QStringLiteral("SUBPARTITION FOR"));
+        const auto at = scheme->subIndexOf(partition.name);
+        if (!at)
+            raise(ora::kSubpartitionDoesNotExist);
+        return scheme->subCondition(at->first, at->second, column);
+    }
     if (partition.keyValues.empty()) {
         const int index = scheme->indexOf(partition.name);
         if (index < 0)
