@@ -238,10 +238,15 @@ public:
     void insert(
         const plsql::TriggerEvent& event, std::vector<plsql::Value>& values, const std::vector<TableTrigger>& triggers)
     {
-        std::vector<plsql::Value> fields(size_t(m_names.size()));
+        // One record serves row after row while nothing else holds it.
+        plsql::Value& newRow = m_newRow;
+        if (!newRow.record || newRow.record.use_count() > 1)
+            newRow = record(std::vector<plsql::Value>(size_t(m_names.size())));
+        std::vector<plsql::Value>& fields = newRow.record->fields;
+        for (plsql::Value& field : fields)
+            field = plsql::Value();
         for (size_t i = 0; i < m_givenFields.size() && i < values.size(); ++i)
             fields[size_t(m_givenFields[i])] = std::move(values[i]);
-        plsql::Value newRow = record(std::move(fields));
         if (m_insteadOf) {
             m_session.fireTriggers(triggers, QStringLiteral("INSTEAD OF"), true, event, &newRow, nullptr);
             return;
@@ -323,13 +328,47 @@ private:
         return prepared;
     }
 
+    // Binds a field as Statement::bind binds the field's QVariant, without making one for the common kinds.
+    static void bindField(Statement& s, int index, const plsql::Value& v)
+    {
+        sqlite3_stmt* statement = s.handle();
+        int rc = SQLITE_OK;
+        switch (v.type) {
+        case plsql::Value::Type::Null:
+            rc = sqlite3_bind_null(statement, index);
+            break;
+        case plsql::Value::Type::Integer:
+            rc = sqlite3_bind_int64(statement, index, v.i);
+            break;
+        case plsql::Value::Type::Real:
+            rc = sqlite3_bind_double(statement, index, v.d);
+            break;
+        case plsql::Value::Type::Text:
+        case plsql::Value::Type::Date: {
+            const QByteArray text = v.s.toUtf8();
+            rc = text.isEmpty()
+                ? sqlite3_bind_null(statement, index)
+                : sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            s.bind(index, v.toVariant());
+            return;
+        }
+        if (rc != SQLITE_OK)
+            throwSqlite(sqlite3_db_handle(statement));
+    }
+
     static void runRow(PreparedRow& prepared, const plsql::Value& row, const QVariant& rowId)
     {
         Statement& s = prepared.statement;
-        s.reset();
+        sqlite3_reset(s.handle()); // every parameter is bound again below
         for (size_t i = 0; i < prepared.fields.size(); ++i) {
             const int field = prepared.fields[i];
-            s.bind(int(i + 1), field < 0 ? rowId : row.record->fields[size_t(field)].toVariant());
+            if (field < 0)
+                s.bind(int(i + 1), rowId);
+            else
+                bindField(s, int(i + 1), row.record->fields[size_t(field)]);
         }
         s.exec();
     }
@@ -347,6 +386,7 @@ private:
     std::map<std::vector<bool>, PreparedRow> m_inserts; // by the fields a row sets
     std::optional<PreparedRow> m_update;
     std::optional<PreparedRow> m_delete;
+    plsql::Value m_newRow; // the record of the row being inserted
 };
 
 std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, const QString& sql,

@@ -5,6 +5,14 @@
 
 namespace platform::db::embedded {
 
+namespace {
+
+// SQLite keeps memory counts under a process-wide lock taken on every allocation unless told otherwise before its
+// first use; nothing here reads them.
+[[maybe_unused]] const bool kMemoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+} // namespace
+
 void throwSqlite(sqlite3* db)
 {
     throw SqliteError { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
