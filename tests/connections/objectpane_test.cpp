@@ -167,29 +167,31 @@ TEST_F(ObjectPaneTest, TreeByUserFilterAndOrder)
         bool userFirst;
         QStringList outline;
     };
-    const QStringList everyone = { "KLADMIN", "SALES", "SCOTT", "SYS", "SYSTEM" };
+    const QStringList everyone = { "KLADMIN", "MDSYS", "SALES", "SCOTT", "SYS", "SYSTEM" };
     const QList<Case> cases = {
         { "all users", 0, {}, 0, false,
             QStringList { "KLDEMO" } + UserNodes(everyone + QStringList { "PUBLIC" }, "SCOTT") },
         { "login user first", 0, {}, 0, true,
-            QStringList { "KLDEMO" } + UserNodes({ "SCOTT", "KLADMIN", "SALES", "SYS", "SYSTEM", "PUBLIC" }, "SCOTT") },
+            QStringList { "KLDEMO" }
+                + UserNodes({ "SCOTT", "KLADMIN", "MDSYS", "SALES", "SYS", "SYSTEM", "PUBLIC" }, "SCOTT") },
         { "login user", 1, { "SALES" }, 0, false, QStringList { "KLDEMO" } + UserNodes({ "SCOTT" }, "SCOTT") },
         { "chosen users, none chosen", 2, {}, 0, false, QStringList { "KLDEMO" } + UserNodes(everyone, "SCOTT") },
         { "chosen users with PUBLIC", 2, { "SALES", "PUBLIC" }, 0, false,
             QStringList { "KLDEMO" } + UserNodes({ "SALES", "PUBLIC" }, {}) },
         { "kinds first", 0, {}, 1, false,
-            { "KLDEMO*", "  TABLE", "    KLADMIN", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  INDEX",
-                "    KLADMIN", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  SYNONYM", "    KLADMIN",
-                "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  DATABASE LINK", "    KLADMIN", "    SALES",
-                "    SCOTT", "    SYS", "    SYSTEM" } },
+            { "KLDEMO*", "  TABLE", "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM",
+                "  INDEX", "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  SYNONYM",
+                "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  DATABASE LINK",
+                "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM" } },
         { "kinds first, chosen users with PUBLIC", 2, { "SCOTT", "PUBLIC" }, 1, false,
             { "KLDEMO*", "  TABLE", "    SCOTT", "  INDEX", "    SCOTT", "  SYNONYM", "    SCOTT", "    PUBLIC",
                 "  DATABASE LINK", "    SCOTT", "    PUBLIC" } },
         { "kinds first, all users, PUBLIC chosen", 0, { "PUBLIC" }, 1, false,
-            { "KLDEMO*", "  TABLE", "    KLADMIN", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  INDEX",
-                "    KLADMIN", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  SYNONYM", "    KLADMIN",
-                "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "    PUBLIC", "  DATABASE LINK", "    KLADMIN",
-                "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "    PUBLIC" } },
+            { "KLDEMO*", "  TABLE", "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM",
+                "  INDEX", "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "  SYNONYM",
+                "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM", "    PUBLIC",
+                "  DATABASE LINK", "    KLADMIN", "    MDSYS", "    SALES", "    SCOTT", "    SYS", "    SYSTEM",
+                "    PUBLIC" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +397,7 @@ TEST_F(ObjectPaneTest, FailingStatementLeavesAUsableList)
     int changes = 0;
     pane.OnObjectChange = [&] { ++changes; };
     m_form->DBAMODE = true; // the DBA views are closed to SCOTT
-    pane.lstTree->setCurrentItem(pane.lstTree->topLevelItem(0)->child(2));
+    pane.lstTree->setCurrentItem(pane.lstTree->topLevelItem(0)->child(3));
     ASSERT_EQ(pane.lstTree->currentItem()->text(0), "SCOTT");
     EXPECT_THROW(pane.ShowObject(false), DatabaseError);
     EXPECT_EQ(pane.FViewType, "SOURCE");

@@ -53,7 +53,7 @@ TEST_F(EmbeddedTest, ConnectionWindowListServices)
     auto dba = logon("KLADMIN", "kladmin");
     auto scott = logon("SCOTT", "tiger");
     const auto users = sortedFirstColumn(rows(*scott, "SELECT USERNAME FROM ALL_USERS ORDER BY 1"));
-    EXPECT_EQ(users, QStringList({ "KLADMIN", "SALES", "SCOTT", "SYS", "SYSTEM" }));
+    EXPECT_EQ(users, QStringList({ "KLADMIN", "MDSYS", "SALES", "SCOTT", "SYS", "SYSTEM" }));
     const QString objects
         = "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER LIKE :OWNER AND OBJECT_TYPE LIKE :TYPENAME";
     EXPECT_EQ(sortedFirstColumn(
@@ -86,9 +86,12 @@ TEST_F(EmbeddedTest, ConnectionWindowListServices)
         QStringList({ "CONNECT", "DBA", "RESOURCE", "SALES_READER", "SELECT_CATALOG_ROLE" }));
     EXPECT_EQ(rows(*dba, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"), QList<QStringList>({ { "KL_EXPORT_DIR" } }));
     EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"); }), 942);
-    EXPECT_EQ(rows(*scott, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"), QList<QStringList>());
+    // MDSYS's spatial types are granted to PUBLIC.
+    const QList<QStringList> spatialTypes = { { "MDSYS", "SDO_POINT_TYPE" }, { "MDSYS", "SDO_ELEM_INFO_ARRAY" },
+        { "MDSYS", "SDO_ORDINATE_ARRAY" }, { "MDSYS", "SDO_GEOMETRY" } };
+    EXPECT_EQ(rows(*scott, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"), spatialTypes);
     EXPECT_EQ(rows(*dba, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"),
-        QList<QStringList>({ { "SALES", "ADDRESS_T" } }));
+        spatialTypes + QList<QStringList>({ { "SALES", "ADDRESS_T" } }));
     EXPECT_EQ(value(*dba, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'"), "KLDEMO");
     EXPECT_EQ(rows(*dba,
                   "SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR AND B.SID = :SID AND "

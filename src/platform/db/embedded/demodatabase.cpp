@@ -75,6 +75,12 @@ void buildDemoDatabase(const QString& path)
         // "CONNECT user/password" lines switch to a session of that user, for objects only their owner may create.
         static const QRegularExpression connect(QStringLiteral(R"(^CONNECT\s+(\S+)/(\S+)$)"));
         std::unique_ptr<EmbeddedSession> session = EmbeddedSession::bootstrap(database);
+        for (const QString& statement : systemTypeStatements())
+            session->execute(statement, {}, {});
+        for (const QString& type : systemTypeNames()) {
+            session->execute(QStringLiteral("GRANT EXECUTE ON MDSYS.%1 TO PUBLIC").arg(type), {}, {});
+            session->execute(QStringLiteral("CREATE PUBLIC SYNONYM %1 FOR MDSYS.%1").arg(type), {}, {});
+        }
         for (const QString& statement : splitScript(demoScript())) {
             try {
                 const auto logon = connect.match(statement);

@@ -96,6 +96,13 @@ CREATE TABLE KL$DEPENDENCIES(OBJECT_ID INTEGER NOT NULL, REFERENCED_ID INTEGER N
 
 // Catalog tables added after the first layout: created with the dictionary, so that older databases get them too.
 const char* const kLaterCatalogTables = R"SQL(
+CREATE TABLE IF NOT EXISTS KL$DIMENSIONS(OBJECT_ID INTEGER PRIMARY KEY, REVISION INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS KL$DIM_LEVELS(OBJECT_ID INTEGER NOT NULL, LEVEL_NO INTEGER NOT NULL, LEVEL_NAME TEXT,
+  TABLE_OWNER TEXT, TABLE_NAME TEXT, COLUMNS TEXT, SKIP_WHEN_NULL TEXT, PRIMARY KEY(OBJECT_ID, LEVEL_NO));
+CREATE TABLE IF NOT EXISTS KL$DIM_HIERARCHIES(OBJECT_ID INTEGER NOT NULL, HIERARCHY_NO INTEGER NOT NULL,
+  HIERARCHY_NAME TEXT, LEVELS TEXT, JOIN_KEYS TEXT, PRIMARY KEY(OBJECT_ID, HIERARCHY_NO));
+CREATE TABLE IF NOT EXISTS KL$DIM_ATTRIBUTES(OBJECT_ID INTEGER NOT NULL, ATTRIBUTE_NO INTEGER NOT NULL,
+  ATTRIBUTE_NAME TEXT, LEVEL_NAME TEXT, COLUMNS TEXT, PRIMARY KEY(OBJECT_ID, ATTRIBUTE_NO));
 CREATE TABLE IF NOT EXISTS KL$IOT(OBJECT_ID INTEGER PRIMARY KEY, PCT_THRESHOLD INTEGER DEFAULT 50,
   INCLUDE_COLUMN INTEGER, OVERFLOW TEXT DEFAULT 'N', TABLESPACE_NAME TEXT, PCT_FREE INTEGER DEFAULT 10,
   PCT_USED INTEGER DEFAULT 40, INI_TRANS INTEGER DEFAULT 1, MAX_TRANS INTEGER DEFAULT 255,
@@ -173,7 +180,8 @@ INSERT INTO KL$USERS(USER_ID, NAME, TYPE, CREATED, ORACLE_MAINTAINED, DEFAULT_TA
   (3, 'RESOURCE', 'ROLE', datetime('now','localtime'), 'Y', NULL, NULL),
   (4, 'DBA', 'ROLE', datetime('now','localtime'), 'Y', NULL, NULL),
   (5, 'SELECT_CATALOG_ROLE', 'ROLE', datetime('now','localtime'), 'Y', NULL, NULL),
-  (9, 'SYSTEM', 'USER', datetime('now','localtime'), 'Y', 'SYSTEM', 'OPEN');
+  (9, 'SYSTEM', 'USER', datetime('now','localtime'), 'Y', 'SYSTEM', 'OPEN'),
+  (10, 'MDSYS', 'USER', datetime('now','localtime'), 'Y', 'SYSAUX', 'EXPIRED & LOCKED');
 INSERT INTO KL$SYSPRIVS(GRANTEE, PRIVILEGE) VALUES
   ('CONNECT', 'CREATE SESSION'),
   ('RESOURCE', 'CREATE TABLE'), ('RESOURCE', 'CREATE SEQUENCE'), ('RESOURCE', 'CREATE PROCEDURE'),
@@ -391,10 +399,11 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     ") S LEFT JOIN " KL_TABLESPACE_EXTENTS
 
 // DATA_TYPE, DATA_TYPE_MOD and DATA_TYPE_OWNER: a column of an object or collection type keeps its type as
-// "OWNER.NAME", which the views show apart.
+// "OWNER.NAME", which the views show apart; XMLTYPE is SYS's.
 #define KL_COLUMN_TYPE                                                                                                 \
     "CASE WHEN INSTR(C.DATA_TYPE, '.') > 0 THEN SUBSTR(C.DATA_TYPE, INSTR(C.DATA_TYPE, '.') + 1) ELSE C.DATA_TYPE "    \
-    "END, NULL, CASE WHEN INSTR(C.DATA_TYPE, '.') > 0 THEN SUBSTR(C.DATA_TYPE, 1, INSTR(C.DATA_TYPE, '.') - 1) END"
+    "END, NULL, CASE WHEN INSTR(C.DATA_TYPE, '.') > 0 THEN SUBSTR(C.DATA_TYPE, 1, INSTR(C.DATA_TYPE, '.') - 1) WHEN "  \
+    "C.DATA_TYPE = 'XMLTYPE' THEN 'SYS' END"
 #define KL_COLUMNS_COLUMNS                                                                                             \
     "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), "              \
     "DATA_TYPE_MOD VARCHAR2(3), DATA_TYPE_OWNER VARCHAR2(128), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, "            \
@@ -1251,7 +1260,9 @@ void installDictionary(sqlite3* db)
             "INSERT OR IGNORE INTO KL$SYSPRIVS(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES "
             "('DBA', 'DROP PUBLIC DATABASE LINK', 'YES'), ('DBA', 'MANAGE TABLESPACE', 'YES'), "
             "('DBA', 'ALTER ANY MATERIALIZED VIEW', 'YES'), ('DBA', 'DROP ANY MATERIALIZED VIEW', 'YES'), "
-            "('DBA', 'ADMINISTER DATABASE TRIGGER', 'YES'); "
+            "('DBA', 'ADMINISTER DATABASE TRIGGER', 'YES'), ('DBA', 'CREATE DIMENSION', 'YES'), "
+            "('DBA', 'CREATE ANY DIMENSION', 'YES'), ('DBA', 'ALTER ANY DIMENSION', 'YES'), "
+            "('DBA', 'DROP ANY DIMENSION', 'YES'); "
             "INSERT OR IGNORE INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
             "('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED')"));
     addMissingColumns(db, QStringLiteral("KL$CONSTRAINTS"), { "RELY TEXT", "INDEX_OWNED TEXT DEFAULT 'Y'" });
@@ -1321,6 +1332,7 @@ void installDictionary(sqlite3* db)
     std::vector<DictionaryView> views(std::begin(kViews), std::end(kViews));
     views.insert(views.end(), storageViews().begin(), storageViews().end());
     views.insert(views.end(), typeViews().begin(), typeViews().end());
+    views.insert(views.end(), databaseViews().begin(), databaseViews().end());
     for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);
         QString columns;

@@ -40,4 +40,7 @@ const std::vector<DictionaryView>& storageViews();
 // The views of object types and collection types (typeviews.cpp).
 const std::vector<DictionaryView>& typeViews();
 
+// DATABASE_PROPERTIES and the views of dimensions (databaseviews.cpp).
+const std::vector<DictionaryView>& databaseViews();
+
 } // namespace platform::db::embedded

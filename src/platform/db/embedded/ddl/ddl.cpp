@@ -267,6 +267,8 @@ void DdlExecutor::run(TokenStream& in)
             return createUser(in);
         if (in.acceptWord(u"ROLE"))
             return createRole(in);
+        if (in.acceptWord(u"DIMENSION"))
+            return createDimension(in);
         if (createServerObject(in, orReplace))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -285,6 +287,8 @@ void DdlExecutor::run(TokenStream& in)
             return alterIndex(in);
         if (in.acceptWord(u"USER"))
             return alterUser(in);
+        if (in.acceptWord(u"DIMENSION"))
+            return alterDimension(in);
         if (alterServerObject(in))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -313,6 +317,8 @@ void DdlExecutor::run(TokenStream& in)
             return dropUser(in);
         if (in.acceptWord(u"ROLE"))
             return dropRole(in);
+        if (in.acceptWord(u"DIMENSION"))
+            return dropDimension(in);
         if (dropServerObject(in))
             return;
         const QString kind = acceptUnitKind(in);
@@ -378,10 +384,20 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
         type = describeType(parser.parseTypeName()).text;
     } catch (const DatabaseError&) {
         in.rewind(start);
-        const auto [owner, name] = ownerAndName(parser.parseDottedName());
-        if (!findObject(owner, name, QStringLiteral("TYPE")))
-            raise(ora::kInvalidDatatype);
-        return owner + u'.' + name;
+        const QStringList parts = parser.parseDottedName();
+        if (parts == QStringList { QStringLiteral("SYS"), QStringLiteral("XMLTYPE") })
+            return parts.last();
+        const auto [owner, name] = ownerAndName(parts);
+        if (findObject(owner, name, QStringLiteral("TYPE")))
+            return owner + u'.' + name;
+        // A type of another schema named through a synonym, such as MDSYS's spatial types.
+        try {
+            const ObjectRef type = Catalog(m_db).resolve(parts, m_state.who, QStringLiteral("EXECUTE"));
+            if (type.type == u"TYPE")
+                return type.owner + u'.' + type.name;
+        } catch (const DatabaseError&) {
+        }
+        raise(ora::kInvalidDatatype);
     }
     return type;
 }

@@ -256,6 +256,11 @@ private:
 
     // Database links, directories, tablespaces and profiles (ddlserverobjects.cpp); false when the statement
     // names none of them.
+    // Dimensions (ddldimensions.cpp); ORA-30333 for one that is not there.
+    void createDimension(TokenStream& in);
+    void alterDimension(TokenStream& in);
+    void dropDimension(TokenStream& in);
+    qint64 existingDimension(const QStringList& parts, const QString& anyPrivilege);
     bool createServerObject(TokenStream& in, bool orReplace);
     bool alterServerObject(TokenStream& in);
     bool dropServerObject(TokenStream& in);

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/plsql/compiler.h"
 
+#include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -2789,6 +2790,11 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
     if (parts.size() == 1 && findBuiltin(QStringLiteral("DBMS_STANDARD.") + parts[0]))
         return callOf(t, { QStringLiteral("DBMS_STANDARD"), parts[0] }, std::move(args), hasArgs);
     const QString qualified = parts.join(u'.');
+    // The packages of the XML DB repository: the engine keeps XML values but has no repository.
+    static const QSet<QString> repositoryPackages = { "DBMS_XDB", "DBMS_XDB_ADMIN", "DBMS_XDB_CONFIG", "DBMS_XDB_REPOS",
+        "DBMS_XDB_VERSION", "DBMS_XDBRESOURCE", "DBMS_XDBZ", "DBMS_XMLSCHEMA", "DBMS_RESCONFIG" };
+    if (parts.size() >= 2 && repositoryPackages.contains(parts[parts.size() - 2]))
+        raiseUnimplemented(QStringLiteral("the XML DB repository (%1)").arg(qualified));
     // A routine of a server package built into the engine.
     if (parts.size() >= 2 && findBuiltin(parts.mid(parts.size() - 2).join(u'.'))) {
         auto call = node<BuiltinCallExpr>(t);

@@ -32,7 +32,10 @@ void registerFunctions(sqlite3* db, SessionState* state);
 void registerPatternFunctions(sqlite3* db);
 // Interval arithmetic, NUMTODSINTERVAL, NUMTOYMINTERVAL, TO_DSINTERVAL, TO_YMINTERVAL and the interval column rule.
 void registerIntervalFunctions(sqlite3* db, SessionState* state);
-// The ordered aggregates: LISTAGG ... WITHIN GROUP and KEEP (DENSE_RANK FIRST/LAST ...).
+// XMLTYPE values: their constructor and column rule, EXTRACT, EXTRACTVALUE, EXISTSNODE, XMLELEMENT, XMLFOREST,
+// XMLCONCAT and XMLSERIALIZE.
+void registerXmlFunctions(sqlite3* db);
+// The ordered aggregates: LISTAGG ... WITHIN GROUP, XMLAGG and KEEP (DENSE_RANK FIRST/LAST ...).
 void registerAggregates(sqlite3* db);
 // The rules a value meets to go into a column (precision, scale, length, padding) and the loop check of CONNECT BY.
 void registerColumnRules(sqlite3* db);

@@ -156,6 +156,27 @@ void listaggFinal(sqlite3_context* ctx)
     delete c;
 }
 
+// KL_XMLAGG(value, key, flags, ...): XMLAGG (... ORDER BY ...), the values one after the other.
+void xmlaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Collected* c = collectedOf(ctx, true);
+    if (c && !isNull(argv[0]))
+        c->add(argc, argv, 0, 1);
+}
+
+void xmlaggFinal(sqlite3_context* ctx)
+{
+    Collected* c = collectedOf(ctx, false);
+    QString joined;
+    if (c) {
+        c->sort();
+        for (const OrderedRow& r : c->rows)
+            joined += text(r.value);
+    }
+    resultText(ctx, joined);
+    delete c;
+}
+
 // KL_KEEP(function, last, value, key, flags, ...): MIN(value) KEEP (DENSE_RANK FIRST ORDER BY key) and the like:
 // the function over the rows that rank first (or last) by the keys.
 void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -294,6 +315,7 @@ void pivotSetFinal(sqlite3_context* ctx)
 void registerAggregates(sqlite3* db)
 {
     sqlite3_create_function_v2(db, "KL_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, listaggStep, listaggFinal, nullptr);
+    sqlite3_create_function_v2(db, "KL_XMLAGG", -1, SQLITE_UTF8, nullptr, nullptr, xmlaggStep, xmlaggFinal, nullptr);
     sqlite3_create_function_v2(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, nullptr, keepStep, keepFinal, nullptr);
     sqlite3_create_function_v2(
         db, "KL_PIVOTSET", -1, SQLITE_UTF8, nullptr, nullptr, pivotSetStep, pivotSetFinal, nullptr);

@@ -70,6 +70,7 @@ struct Expr
     bool outerJoin = false;
     bool caseHasOperand = false;
     bool caseHasElse = false;
+    bool method = false; // Function: a method called on a value, value.name(...), the value being args[0]
     qsizetype srcStart = 0;
     qsizetype srcEnd = 0;
 

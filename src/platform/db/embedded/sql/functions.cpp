@@ -622,6 +622,7 @@ void registerFunctions(sqlite3* db, SessionState* state)
     }
     registerPatternFunctions(db);
     registerIntervalFunctions(db, state);
+    registerXmlFunctions(db);
     registerAggregates(db);
     registerColumnRules(db);
 }

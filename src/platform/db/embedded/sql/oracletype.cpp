@@ -138,6 +138,11 @@ OracleType describeType(const QString& declaration)
         t.dataType = base;
         t.text = base;
         t.fieldType = base == u"LONG" ? FieldType::LongString : FieldType::LongBytes;
+    } else if (base == u"XMLTYPE") {
+        t.dataType = base;
+        t.text = base;
+        t.dataLength = 2000;
+        t.fieldType = FieldType::Clob;
     } else if (base == u"ROWID" || base == u"UROWID") {
         t.dataType = base;
         t.text = base;

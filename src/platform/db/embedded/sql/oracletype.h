@@ -31,4 +31,11 @@ inline bool isDateType(const QString& type)
     return type == u"DATE" || type.startsWith(u"TIMESTAMP");
 }
 
+// The number types, as declared or as the translator describes a value.
+inline bool isNumberType(const QString& type)
+{
+    return type.startsWith(u"NUMBER") || type.startsWith(u"FLOAT") || type.startsWith(u"BINARY_")
+        || type.startsWith(u"INTEGER");
+}
+
 } // namespace platform::db::embedded

@@ -389,6 +389,8 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
         }
         m_in.expectSymbol(u")");
     } else {
+        if (m_in.peekWord(u"XMLTABLE") && m_in.peekSymbol(u"(", 1))
+            raiseUnimplemented(QStringLiteral("XMLTABLE"));
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
         ref.name = parseDottedName();
@@ -1012,7 +1014,17 @@ ExprPtr QueryParser::parseNameOrCall()
         }
         if (m_in.peekWord(u"OVER"))
             parseOver(*call);
-        return finish(std::move(call), start);
+        ExprPtr result = finish(std::move(call), start);
+        while (m_in.peekSymbol(u".") && m_in.peek(1).isName() && m_in.peekSymbol(u"(", 2)) {
+            m_in.take();
+            auto method = make(Expr::Kind::Function, m_in.take().text);
+            method->parts = QStringList { method->text };
+            method->method = true;
+            method->args.push_back(std::move(result));
+            parseCallArgs(*method);
+            result = finish(std::move(method), start);
+        }
+        return result;
     }
     auto column = make(Expr::Kind::Column);
     column->parts = parts;
@@ -1035,7 +1047,8 @@ void QueryParser::parseCallArgs(Expr& call)
     else
         m_in.acceptWord(u"ALL");
     const QString name = call.text;
-    if (name == u"EXTRACT") {
+    if (parseXmlArgs(call)) {
+    } else if (name == u"EXTRACT" && m_in.peekWord(u"FROM", 1)) {
         call.args.push_back(make(Expr::Kind::String, m_in.expectName()));
         m_in.expectWord(u"FROM");
         call.args.push_back(parseExpr());
@@ -1079,6 +1092,133 @@ void QueryParser::parseCallArgs(Expr& call)
         } while (m_in.acceptSymbol(u","));
     }
     m_in.expectSymbol(u")");
+}
+
+bool QueryParser::parseXmlArgs(Expr& call)
+{
+    const QString& name = call.text;
+    if (call.method)
+        return false;
+    // Functions with clauses of their own that the engine does not carry out.
+    static const QStringList unbuilt = { "XMLTABLE", "XMLROOT", "XMLPI", "XMLNAMESPACES", "XMLCOLATTVAL" };
+    if (unbuilt.contains(name))
+        raiseUnimplemented(name);
+    if (name == u"XMLELEMENT") {
+        if (!m_in.acceptWord(u"NOENTITYESCAPING"))
+            m_in.acceptWord(u"ENTITYESCAPING");
+        if (m_in.acceptWord(u"EVALNAME")) {
+            call.args.push_back(parseExpr());
+        } else {
+            if (m_in.peekWord(u"NAME") && !m_in.peekSymbol(u",", 1) && !m_in.peekSymbol(u")", 1))
+                m_in.take();
+            call.args.push_back(make(Expr::Kind::String, m_in.expectName(ora::kMissingExpression)));
+        }
+        auto attributes = make(Expr::Kind::Function, QStringLiteral("XMLATTRIBUTES"));
+        bool more = m_in.acceptSymbol(u",");
+        if (more && m_in.peekWord(u"XMLATTRIBUTES") && m_in.peekSymbol(u"(", 1)) {
+            m_in.take();
+            parseCallArgs(*attributes);
+            more = m_in.acceptSymbol(u",");
+        }
+        call.args.push_back(std::move(attributes));
+        while (more) {
+            call.args.push_back(parseExpr());
+            more = m_in.acceptSymbol(u",");
+        }
+        return true;
+    }
+    if (name == u"XMLATTRIBUTES" || name == u"XMLFOREST") {
+        if (!m_in.acceptWord(u"NOENTITYESCAPING"))
+            m_in.acceptWord(u"ENTITYESCAPING");
+        if (!m_in.acceptWord(u"NOSCHEMACHECK"))
+            m_in.acceptWord(u"SCHEMACHECK");
+        parseXmlNamedItems(call);
+        return true;
+    }
+    if (name == u"XMLAGG") {
+        call.args.push_back(parseExpr());
+        if (m_in.acceptWord(u"ORDER")) {
+            m_in.expectWord(u"BY", ora::kMissingByKeyword);
+            call.withinGroup = parseOrderList();
+        }
+        return true;
+    }
+    if (name == u"XMLCAST") {
+        call.args.push_back(parseExpr());
+        m_in.expectWord(u"AS");
+        call.typeText = parseTypeName();
+        return true;
+    }
+    if (name == u"XMLPARSE") {
+        if (!m_in.peekWord(u"CONTENT") && !m_in.peekWord(u"DOCUMENT"))
+            m_in.fail(ora::kMissingKeyword);
+        call.typeText = m_in.take().text;
+        call.args.push_back(parseExpr());
+        m_in.acceptWord(u"WELLFORMED");
+        return true;
+    }
+    if (name == u"XMLQUERY" || name == u"XMLEXISTS") {
+        call.args.push_back(parseExpr());
+        if (m_in.acceptWord(u"PASSING")) {
+            m_in.acceptWords({ "BY", "VALUE" });
+            call.args.push_back(parseExpr());
+            if (m_in.acceptWord(u"AS"))
+                m_in.expectName();
+            if (m_in.peekSymbol(u","))
+                raiseUnimplemented(name + QStringLiteral(" passing more than one value"));
+        }
+        if (name == u"XMLQUERY") {
+            m_in.expectWord(u"RETURNING");
+            m_in.expectWord(u"CONTENT");
+            if (m_in.acceptWord(u"NULL")) {
+                m_in.expectWord(u"ON");
+                m_in.expectWord(u"EMPTY");
+            }
+        }
+        return true;
+    }
+    if (name == u"XMLSERIALIZE") {
+        if (!m_in.peekWord(u"CONTENT") && !m_in.peekWord(u"DOCUMENT"))
+            m_in.fail(ora::kMissingKeyword);
+        call.typeText = m_in.take().text;
+        call.args.push_back(parseExpr());
+        call.args.push_back(
+            make(Expr::Kind::String, m_in.acceptWord(u"AS") ? parseTypeName() : QStringLiteral("CLOB")));
+        QString indent = QStringLiteral("-1");
+        if (m_in.acceptWord(u"INDENT")) {
+            indent = QStringLiteral("2");
+            if (m_in.acceptWord(u"SIZE")) {
+                m_in.expectSymbol(u"=");
+                if (m_in.peek().type != TokenType::Number)
+                    m_in.fail(ora::kMissingExpression);
+                indent = m_in.take().text;
+            }
+        } else {
+            m_in.acceptWords({ "NO", "INDENT" });
+        }
+        if (!m_in.acceptWords({ "HIDE", "DEFAULTS" }))
+            m_in.acceptWords({ "SHOW", "DEFAULTS" });
+        call.args.push_back(make(Expr::Kind::Number, indent));
+        return true;
+    }
+    return false;
+}
+
+void QueryParser::parseXmlNamedItems(Expr& call)
+{
+    do {
+        const qsizetype start = m_in.peek().pos;
+        auto item = make(Expr::Kind::List);
+        item->args.push_back(parseExpr());
+        if (m_in.acceptWord(u"AS")) {
+            if (m_in.peekWord(u"EVALNAME"))
+                raiseUnimplemented(QStringLiteral("EVALNAME in ") + call.text);
+            item->text = m_in.expectName(ora::kMissingExpression);
+        } else if (item->args.front()->kind == Expr::Kind::Column) {
+            item->text = item->args.front()->parts.last();
+        }
+        call.args.push_back(finish(std::move(item), start));
+    } while (m_in.acceptSymbol(u","));
 }
 
 void QueryParser::parseOver(Expr& call)

@@ -53,6 +53,10 @@ private:
     ExprPtr parseNameOrCall();
     ExprPtr parseCase();
     void parseCallArgs(Expr& call);
+    // The arguments of the XML functions whose syntax is their own.
+    bool parseXmlArgs(Expr& call);
+    // value [AS name], ...: each as a List holding the value, named by text (the column's name when not aliased).
+    void parseXmlNamedItems(Expr& call);
     void parseOver(Expr& call);
     ExprPtr finish(ExprPtr e, qsizetype start);
     // A new expression node, counted against the most one statement may hold.

@@ -35,12 +35,6 @@ const TableRef* rowForRowTable(const Select& s)
     return allColumns ? rowForRowTable(*from.subquery) : nullptr;
 }
 
-bool isNumberType(const QString& type)
-{
-    return type.startsWith(u"NUMBER") || type.startsWith(u"FLOAT") || type.startsWith(u"BINARY_")
-        || type.startsWith(u"INTEGER");
-}
-
 // The operators of a run of "*" and "/", outermost first (the parser nests them to the left), and its first operand.
 const Expr* productRun(const Expr& e, std::vector<const Expr*>& run)
 {
@@ -174,10 +168,27 @@ const Expr* outerJoinColumn(const Expr& e)
     return findNode(e, [](const Expr& n) { return n.kind == Expr::Kind::Column && n.outerJoin; });
 }
 
+// The spatial operators and the functions of the spatial packages: the engine keeps spatial values but does not
+// compute with them (ORA-03001).
+void refuseSpatialCall(QStringList name)
+{
+    static const QSet<QString> operators
+        = { "SDO_RELATE", "SDO_FILTER", "SDO_NN", "SDO_NN_DISTANCE", "SDO_WITHIN_DISTANCE", "SDO_ANYINTERACT",
+              "SDO_CONTAINS", "SDO_COVEREDBY", "SDO_COVERS", "SDO_EQUAL", "SDO_INSIDE", "SDO_ON",
+              "SDO_OVERLAPBDYDISJOINT", "SDO_OVERLAPBDYINTERSECT", "SDO_OVERLAPS", "SDO_TOUCH", "SDO_JOIN" };
+    static const QSet<QString> packages = { "SDO_GEOM", "SDO_UTIL", "SDO_CS", "SDO_LRS", "SDO_MIGRATE", "SDO_TUNE",
+        "SDO_SAM", "SDO_AGGR_UNION", "SDO_AGGR_MBR", "SDO_AGGR_CENTROID", "SDO_AGGR_CONVEXHULL" };
+    if (name.size() > 1 && name.front() == u"MDSYS")
+        name.removeFirst();
+    if ((name.size() == 1 && (operators.contains(name[0]) || packages.contains(name[0])))
+        || (name.size() == 2 && packages.contains(name[0])))
+        raiseUnimplemented(QStringLiteral("spatial operator ") + name.join(u'.'));
+}
+
 bool isAggregateCall(const Expr& e)
 {
     static const QStringList aggregates = { "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE",
-        "MEDIAN", "GROUPING", "GROUPING_ID", "JSON_ARRAYAGG", "JSON_OBJECTAGG", "KL_PIVOTSET" };
+        "MEDIAN", "GROUPING", "GROUPING_ID", "JSON_ARRAYAGG", "JSON_OBJECTAGG", "KL_PIVOTSET", "XMLAGG" };
     return e.kind == Expr::Kind::Function && !e.over && aggregates.contains(e.text);
 }
 
@@ -1422,6 +1433,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
     const QString name = e.text;
     auto arg = [&](size_t i) { return expr(*e.args.at(i), scope); };
     const size_t n = e.args.size();
+    if (const std::optional<QString> xml = xmlFunction(e, scope))
+        return *xml;
     if ((name == u"SUM" || name == u"AVG") && n == 1 && isIntervalType(typeOf(*e.args[0], scope)))
         raiseUnimplemented(name + QStringLiteral(" of intervals"));
     if (name == u"NVL" && n == 2)
@@ -1505,6 +1518,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
     if (const auto element = elementValue(e, scope))
         return element->first;
     if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
+        refuseSpatialCall(called);
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
         if (isStoredFunction(called))
@@ -2037,6 +2051,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         return e.text == u"NOT" ? QString() : QStringLiteral("NUMBER");
     case Expr::Kind::Function: {
         const QString& name = e.text;
+        if (const QString xml = xmlType(e, scope); !xml.isEmpty())
+            return xml;
         static const QHash<QString, QString> fixed = {
             { "COUNT", "NUMBER" },
             { "SUM", "NUMBER" },
@@ -2264,6 +2280,8 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
     }
     if (t.dataType == u"RAW")
         return QStringLiteral("KL_FIT_RAW(%1, %2, %3)").arg(value).arg(t.dataLength).arg(path);
+    if (t.dataType == u"XMLTYPE")
+        return QStringLiteral("KL_XML_FIT(%1)").arg(value);
     return value;
 }
 

@@ -167,6 +167,17 @@ private:
     // alias.column.attribute[.attribute...]: the attribute of an object column, as SQL and as its declared type.
     std::optional<std::pair<QString, QString>> attribute(const QStringList& parts, const Scope& scope) const;
     QString storedFunctionCall(const QStringList& name, const QString& arguments) const;
+    // XMLTYPE values and the SQL/XML functions (xmltranslation.cpp): the SQL of a call, nullopt for a call that is
+    // none of them; and the type of its value, empty likewise.
+    std::optional<QString> xmlFunction(const Expr& e, const Scope& scope);
+    QString xmlType(const Expr& e, const Scope& scope) const;
+    // alias.column.method(...) on an XMLTYPE column.
+    bool isXmlColumnMethod(const Expr& e, const Scope& scope) const;
+    // A value as the text XML holds it (dates in the XML Schema form), and as XML content (text escaped).
+    QString xmlText(const Expr& e, const Scope& scope);
+    QString xmlContent(const Expr& e, const Scope& scope);
+    // The 'name', value pairs of XMLFOREST or XMLATTRIBUTES (ORA-19208 for a value without a name).
+    QString xmlNamedItems(const Expr& e, const Scope& scope, bool asText);
     QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
     QString orderKeys(const std::vector<OrderItem>& items, const Scope& scope);
     QString bind(const QString& name);
