@@ -637,17 +637,115 @@ TEST_F(PartitionTest, HashSubpartitionsAndTheirLocalIndexes)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'W_'"), "0");
 }
 
+TEST_F(PartitionTest, ListKeysOfSeveralColumnsTakeTuples)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ML (REGION VARCHAR2(2), KIND NUMBER, V NUMBER) PARTITION BY LIST (REGION, KIND) (PARTITION PE "
+        "VALUES (('E', 1), ('E', 2)), PARTITION PW VALUES (('W', 1)), PARTITION PN VALUES (('N', NULL)), PARTITION PD "
+        "VALUES (DEFAULT))");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "ML"),
+        QStringList({ "PE:( 'E', 1 ), ( 'E', 2 )", "PW:( 'W', 1 )", "PN:( 'N', NULL )", "PD:DEFAULT" }));
+    EXPECT_EQ(value(*c, "SELECT PARTITIONING_KEY_COUNT FROM USER_PART_TABLES WHERE TABLE_NAME = 'ML'"), "2");
+    for (const QString& row : { "'E', 2, 1", "'W', 1, 2", "'N', NULL, 3", "'W', 2, 4", "'E', NULL, 5" })
+        exec(*c, "INSERT INTO ML VALUES (" + row + ")");
+    const QList<QPair<QString, QString>> placed = { { "PE", "1" }, { "PW", "2" }, { "PN", "3" }, { "PD", "4,5" } };
+    for (const auto& [partition, ids] : placed) {
+        QStringList found;
+        for (const QStringList& row : rows(*c, "SELECT V FROM ML PARTITION (" + partition + ") ORDER BY V"))
+            found.append(row[0]);
+        EXPECT_EQ(found.join(','), ids) << partition.toStdString();
+    }
+    EXPECT_EQ(value(*c, "SELECT V FROM ML PARTITION FOR ('W', 1)"), "2");
+
+    // Without the DEFAULT partition, a tuple no partition lists is refused until one takes it.
+    exec(*c, "ALTER TABLE ML DROP PARTITION PD");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO ML VALUES ('W', 2, 6)"); }), 14400);
+    exec(*c, "ALTER TABLE ML MODIFY PARTITION PW ADD VALUES (('W', 2))");
+    EXPECT_EQ(
+        value(*c, "SELECT HIGH_VALUE FROM USER_TAB_PARTITIONS WHERE PARTITION_NAME = 'PW'"), "( 'W', 1 ), ( 'W', 2 )");
+    exec(*c, "INSERT INTO ML VALUES ('W', 2, 6)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM ML PARTITION (PW)"), "2");
+
+    const QList<QPair<QString, int>> wrong = {
+        { "ALTER TABLE ML ADD PARTITION PX VALUES (('E', 1))", 14312 },
+        { "ALTER TABLE ML ADD PARTITION PX VALUES ('X')", 14018 },
+        { "ALTER TABLE ML ADD PARTITION PX VALUES (('X', 1, 2))", 14017 },
+    };
+    for (const auto& [sql, code] : wrong)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+}
+
+TEST_F(PartitionTest, IntervalPartitionsAreMadeForRowsBeyondTheRangeSection)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE IV (ID NUMBER, AMOUNT NUMBER) PARTITION BY RANGE (AMOUNT) INTERVAL (100) (PARTITION P0 "
+        "VALUES LESS THAN (100))");
+    exec(*c, "CREATE INDEX IV_IX ON IV (AMOUNT) LOCAL");
+    EXPECT_EQ(value(*c, "SELECT INTERVAL FROM USER_PART_TABLES WHERE TABLE_NAME = 'IV'"), "100");
+    for (const QString& row : { "1, 50", "2, 250", "3, 299.5", "4, 1000", "5, 120" })
+        exec(*c, "INSERT INTO IV VALUES (" + row + ")");
+    const QString made = "SELECT CASE WHEN PARTITION_NAME LIKE 'SYS_P%' THEN 'SYS_P' ELSE PARTITION_NAME END, "
+                         "HIGH_VALUE, INTERVAL FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = :1 ORDER BY "
+                         "PARTITION_POSITION";
+    EXPECT_EQ(rows(*c, made, { "IV" }),
+        Rows({ { "P0", "100", "NO" }, { "SYS_P", "200", "YES" }, { "SYS_P", "300", "YES" },
+            { "SYS_P", "1100", "YES" } }));
+    EXPECT_EQ(rows(*c, "SELECT ID FROM IV PARTITION FOR (250) ORDER BY ID"), Rows({ { "2" }, { "3" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT HIGH_VALUE, INTERVAL FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'IV_IX' ORDER BY "
+                  "PARTITION_POSITION"),
+        Rows({ { "100", "NO" }, { "200", "YES" }, { "300", "YES" }, { "1100", "YES" } }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO IV VALUES (6, NULL)"); }), 14400);
+
+    // A dropped interval partition is made again for the next row that needs it; the range section stays.
+    exec(*c, "ALTER TABLE IV DROP PARTITION FOR (1000)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM IV"), "4");
+    exec(*c, "INSERT INTO IV VALUES (7, 1050)");
+    EXPECT_EQ(rows(*c, made, { "IV" }).value(3), (QStringList { "SYS_P", "1100", "YES" }));
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IV DROP PARTITION P0"); }), 14758);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IV ADD PARTITION PX VALUES LESS THAN (5000)"); }), 14760);
+
+    // Months from the transition point: a row on a bound starts the next partition.
+    exec(*c,
+        "CREATE TABLE IVD (D DATE) PARTITION BY RANGE (D) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH')) (PARTITION "
+        "P2023 VALUES LESS THAN (DATE '2024-01-01'))");
+    for (const QString& day : { "2024-03-15", "2024-03-01", "2024-04-01", "2023-06-01" })
+        exec(*c, "INSERT INTO IVD VALUES (DATE '" + day + "')");
+    EXPECT_EQ(rows(*c, made, { "IVD" }),
+        Rows({ { "P2023", dateBound("2024-01-01"), "NO" }, { "SYS_P", dateBound("2024-04-01"), "YES" },
+            { "SYS_P", dateBound("2024-05-01"), "YES" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM IVD PARTITION FOR (DATE '2024-03-31')"), "2");
+
+    const QList<QPair<QString, int>> wrong = {
+        { "CREATE TABLE W1 (A NUMBER) PARTITION BY LIST (A) INTERVAL (10) (PARTITION P VALUES (1))", 922 },
+        { "CREATE TABLE W2 (A NUMBER, B NUMBER) PARTITION BY RANGE (A, B) INTERVAL (10) (PARTITION P VALUES LESS "
+          "THAN (1, 1))",
+            14750 },
+        { "CREATE TABLE W3 (A VARCHAR2(5)) PARTITION BY RANGE (A) INTERVAL (10) (PARTITION P VALUES LESS THAN ('A'))",
+            14751 },
+        { "CREATE TABLE W4 (A DATE) PARTITION BY RANGE (A) INTERVAL (10) (PARTITION P VALUES LESS THAN (DATE "
+          "'2024-01-01'))",
+            14752 },
+        { "CREATE TABLE W5 (A NUMBER) PARTITION BY RANGE (A) INTERVAL (10) (PARTITION P VALUES LESS THAN (MAXVALUE))",
+            14761 },
+        { "CREATE TABLE W6 (A NUMBER) PARTITION BY RANGE (A) INTERVAL (-1) (PARTITION P VALUES LESS THAN (1))", 14752 },
+    };
+    for (const auto& [sql, code] : wrong)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+}
+
 TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
 {
     auto c = logon("SCOTT", "tiger");
     const QStringList unkept = {
-        "CREATE TABLE T1 (D DATE) PARTITION BY RANGE (D) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH')) "
+        "CREATE TABLE T1 (D DATE) PARTITION BY RANGE (D) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH')) STORE IN (USERS) "
         "(PARTITION P0 VALUES LESS THAN (DATE '2020-01-01'))",
         "CREATE TABLE T2 (A NUMBER, B NUMBER) PARTITION BY HASH (A) SUBPARTITION BY HASH (B) SUBPARTITIONS 4 "
         "PARTITIONS 2",
         "CREATE TABLE T3 (A NUMBER, CONSTRAINT FK3 FOREIGN KEY (A) REFERENCES DEPT) PARTITION BY REFERENCE (FK3)",
         "CREATE TABLE T4 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10) (SUBPARTITION S1))",
-        "CREATE TABLE T5 (A NUMBER, B NUMBER) PARTITION BY LIST (A, B) (PARTITION P0 VALUES ((1, 2)))",
     };
     for (const QString& sql : unkept) {
         const QString text = errorText([&] { exec(*c, sql); });

@@ -1279,10 +1279,11 @@ void installDictionary(sqlite3* db)
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
     addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT" });
     addMissingColumns(db, QStringLiteral("KL$PART_OBJECTS"),
-        { "SUBPARTITIONING_TYPE TEXT DEFAULT 'NONE'", "DEF_SUBPARTITION_COUNT INTEGER DEFAULT 0" });
+        { "SUBPARTITIONING_TYPE TEXT DEFAULT 'NONE'", "DEF_SUBPARTITION_COUNT INTEGER DEFAULT 0", "INTERVAL TEXT",
+            "INTERVAL_UNIT TEXT", "INTERVAL_STEP REAL" });
     addMissingColumns(db, QStringLiteral("KL$PARTITIONS"),
         { "INMEMORY TEXT", "INMEMORY_PRIORITY TEXT", "INMEMORY_DISTRIBUTE TEXT", "INMEMORY_COMPRESSION TEXT",
-            "INMEMORY_DUPLICATE TEXT" });
+            "INMEMORY_DUPLICATE TEXT", "INTERVAL TEXT DEFAULT 'NO'" });
     // System statistics as a new database has them.
     execSql(db,
         QStringLiteral(

@@ -9,13 +9,21 @@ namespace platform::db::embedded {
 
 std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectId)
 {
-    Statement object(
-        db, QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+    Statement object(db,
+        QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, INTERVAL_UNIT, INTERVAL_STEP FROM "
+                       "KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
     object.bindAll(objectId);
     if (!object.step())
         return std::nullopt;
     PartitionScheme scheme;
     scheme.method = methodOf(object.text(0));
+    if (!object.isNull(2)) {
+        const QString unit = object.text(2);
+        scheme.interval = Interval { unit == u"MONTH" ? Interval::Unit::Months
+                : unit == u"SECOND"                   ? Interval::Unit::Seconds
+                                                      : Interval::Unit::Number,
+            object.value(3).toDouble() };
+    }
     Statement keys(
         db, QStringLiteral("SELECT COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = ?1 ORDER BY COLUMN_POSITION"));
     keys.bindAll(objectId);
@@ -27,11 +35,12 @@ std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectI
             bounds.append(v.toString());
         return bounds;
     };
-    Statement parts(
-        db, QStringLiteral("SELECT PARTITION_NAME, BOUNDS FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 ORDER BY POSITION"));
+    Statement parts(db,
+        QStringLiteral("SELECT PARTITION_NAME, BOUNDS, INTERVAL = 'YES' FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 ORDER "
+                       "BY POSITION"));
     parts.bindAll(objectId);
     while (parts.step())
-        scheme.partitions.push_back({ parts.text(0), boundsOf(parts.text(1)), {} });
+        scheme.partitions.push_back({ parts.text(0), boundsOf(parts.text(1)), {}, parts.integer(2) != 0 });
     const QString subType = object.text(1);
     if (subType.isEmpty() || subType == u"NONE")
         return scheme;
@@ -48,7 +57,8 @@ std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectI
     while (subs.step()) {
         const int index = scheme.indexOf(subs.text(0));
         if (index >= 0)
-            scheme.partitions[size_t(index)].subpartitions.push_back({ subs.text(1), boundsOf(subs.text(2)), {} });
+            scheme.partitions[size_t(index)].subpartitions.push_back(
+                { subs.text(1), boundsOf(subs.text(2)), {}, false });
     }
     return scheme;
 }
@@ -122,6 +132,18 @@ QString PartitionScheme::below(size_t index, const ColumnSql& column) const
 
 QString PartitionScheme::listed(const QStringList& values, const ColumnSql& column) const
 {
+    if (keys.size() > 1) {
+        // Each value is a tuple of literals; a NULL in it takes the rows with NULL there.
+        QStringList tests;
+        for (const QString& value : values) {
+            const QJsonArray tuple = QJsonDocument::fromJson(value.toUtf8()).array();
+            QStringList equal;
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                equal.append(QStringLiteral("%1 IS %2").arg(column(keys[k]), tuple.at(k).toString()));
+            tests.append(u'(' + equal.join(QStringLiteral(" AND ")) + u')');
+        }
+        return tests.isEmpty() ? QStringLiteral("0") : u'(' + tests.join(QStringLiteral(" OR ")) + u')';
+    }
     const QString key = column(keys.value(0));
     QStringList plain;
     bool null = false;
@@ -143,6 +165,11 @@ QString PartitionScheme::condition(size_t index, const ColumnSql& column) const
 {
     switch (method) {
     case Method::Range:
+        if (partitions[index].interval) {
+            const QString key = column(keys.value(0));
+            const QString bound = partitions[index].bounds.value(0);
+            return QStringLiteral("(IFNULL(%1 >= %2, 0) AND IFNULL(%1 < %3, 0))").arg(key, intervalLower(bound), bound);
+        }
         return index == 0 ? below(0, column)
                           : QStringLiteral("(%1 AND NOT %2)").arg(below(index, column), below(index - 1, column));
     case Method::List: {
@@ -178,6 +205,14 @@ QString PartitionScheme::mapsToAny(const ColumnSql& column) const
             placed.append(QStringLiteral("(%1 AND %2)").arg(condition(i, column), subScheme(i).mapsToAny(column)));
         return u'(' + placed.join(QStringLiteral(" OR ")) + u')';
     }
+    if (method == Method::Range && interval) {
+        // Beyond the range section, the database makes the partition a key needs.
+        size_t last = 0;
+        while (last + 1 < partitions.size() && !partitions[last + 1].interval)
+            ++last;
+        return QStringLiteral("(%1 OR IFNULL(%2 >= %3, 0))")
+            .arg(below(last, column), column(keys.value(0)), transitionPoint());
+    }
     if (method == Method::Range)
         return below(partitions.size() - 1, column);
     if (method == Method::List) {
@@ -190,6 +225,55 @@ QString PartitionScheme::mapsToAny(const ColumnSql& column) const
         return listed(all, column);
     }
     return QStringLiteral("1");
+}
+
+QString PartitionScheme::transitionPoint() const
+{
+    size_t last = 0;
+    while (last + 1 < partitions.size() && !partitions[last + 1].interval)
+        ++last;
+    return partitions[last].bounds.value(0);
+}
+
+QString PartitionScheme::intervalLower(const QString& bound) const
+{
+    const QString step = QString::number(interval->step, 'g', 17);
+    switch (interval->unit) {
+    case Interval::Unit::Months:
+        return QStringLiteral("datetime(%1, '-%2 months')").arg(bound, step);
+    case Interval::Unit::Seconds:
+        return QStringLiteral("datetime(%1, '-%2 seconds')").arg(bound, step);
+    case Interval::Unit::Number:
+        break;
+    }
+    return QStringLiteral("(%1 - %2)").arg(bound, step);
+}
+
+QString PartitionScheme::intervalBound(const ColumnSql& column) const
+{
+    const QString key = column(keys.value(0));
+    const QString from = transitionPoint();
+    const QString step = QString::number(interval->step, 'g', 17);
+    switch (interval->unit) {
+    case Interval::Unit::Months: {
+        // Whole months from the transition point to the key: a key earlier in its month than the point is one
+        // month less.
+        const QString months = QStringLiteral(
+            "((CAST(strftime('%Y', %1) AS INTEGER) - CAST(strftime('%Y', %2) AS INTEGER)) * 12 + "
+            "CAST(strftime('%m', %1) AS INTEGER) - CAST(strftime('%m', %2) AS INTEGER) - (substr(%1, 9) < substr(%2, "
+            "9)))")
+                                   .arg(key, from);
+        return QStringLiteral("datetime(%1, '+' || (((%2 / %3) + 1) * %3) || ' months')").arg(from, months, step);
+    }
+    case Interval::Unit::Seconds: {
+        const QString seconds
+            = QStringLiteral("CAST(round((julianday(%1) - julianday(%2)) * 86400) AS INTEGER)").arg(key, from);
+        return QStringLiteral("datetime(%1, '+' || (((%2 / %3) + 1) * %3) || ' seconds')").arg(from, seconds, step);
+    }
+    case Interval::Unit::Number:
+        break;
+    }
+    return QStringLiteral("(%1 + (CAST((%2 - %1) / %3 AS INTEGER) + 1) * %3)").arg(from, key, step);
 }
 
 QString PartitionScheme::positionOf(const ColumnSql& column) const

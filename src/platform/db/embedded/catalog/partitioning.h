@@ -22,10 +22,21 @@ public:
     {
         QString name;
         // RANGE: the upper bound of each key column as an SQLite literal, or MAXVALUE. LIST: the values as
-        // SQLite literals, or DEFAULT alone. HASH: none.
+        // SQLite literals (with several key columns: each a JSON array of the literals of one tuple), or DEFAULT
+        // alone. HASH: none.
         QStringList bounds;
         // Composite partitioning: the subpartitions of this partition, divided by the subpartition method.
         std::vector<Partition> subpartitions;
+        // INTERVAL partitioning: a partition the database made for a row beyond the range section; it takes the
+        // keys of one interval below its bound.
+        bool interval = false;
+    };
+    // INTERVAL partitioning: the step between the bounds of the partitions made on insert.
+    struct Interval
+    {
+        enum class Unit { Number, Months, Seconds };
+        Unit unit = Unit::Number;
+        double step = 0;
     };
 
     // The SQL of a key column in the statement that tests a row.
@@ -43,6 +54,7 @@ public:
     // Composite partitioning: how each partition is divided again (no keys when it is not).
     Method subMethod = Method::Hash;
     QStringList subKeys;
+    std::optional<Interval> interval;
 
     bool composite() const { return !subKeys.isEmpty(); }
     // The subpartitions of partition `index` as a scheme of their own.
@@ -60,10 +72,17 @@ public:
     QString mapsToAny(const ColumnSql& column) const;
     // The position of the partition a row belongs to, NULL for none.
     QString positionOf(const ColumnSql& column) const;
+    // INTERVAL partitioning: the upper bound (an SQLite value) of the partition the key belongs to, for keys beyond
+    // the range section.
+    QString intervalBound(const ColumnSql& column) const;
+    // The bound that ends the range section.
+    QString transitionPoint() const;
 
 private:
     // RANGE: the key is below the upper bound of partition `index`.
     QString below(size_t index, const ColumnSql& column) const;
+    // INTERVAL: the lower bound of an interval partition whose upper bound is `bound`.
+    QString intervalLower(const QString& bound) const;
     // LIST: the key is one of the values.
     QString listed(const QStringList& values, const ColumnSql& column) const;
 };

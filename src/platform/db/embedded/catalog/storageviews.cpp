@@ -47,10 +47,11 @@ namespace {
     "DEF_COMPRESS_FOR VARCHAR2(30), DEF_BUFFER_POOL VARCHAR2(7), REF_PTN_CONSTRAINT_NAME VARCHAR2(128), "              \
     "INTERVAL VARCHAR2(1000), IS_NESTED VARCHAR2(3), DEF_SEGMENT_CREATION VARCHAR2(4)"
 #define KL_PART_TABLES_SELECT                                                                                          \
-    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, " KL_SUBPARTITIONING ", " KL_PART_COUNTS(                    \
-        "O.OBJECT_ID") ", 'VALID', " KL_DEFAULTS_SELECT                                                                \
-                       ", 'NONE', NULL, 'DEFAULT', NULL, NULL, 'NO', 'NONE' FROM KL$PART_OBJECTS PO JOIN KL$OBJECTS "  \
-                       "O ON O.OBJECT_ID = PO.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, " KL_SUBPARTITIONING                                         \
+    ", " KL_PART_COUNTS("O.OBJECT_ID") ", 'VALID', " KL_DEFAULTS_SELECT                                                \
+                                       ", 'NONE', NULL, 'DEFAULT', NULL, PO.INTERVAL, 'NO', 'NONE' FROM "              \
+                                       "KL$PART_OBJECTS PO JOIN KL$OBJECTS "                                           \
+                                       "O ON O.OBJECT_ID = PO.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
 
 #define KL_TAB_PARTITIONS_COLUMNS                                                                                      \
     "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "       \
@@ -62,7 +63,8 @@ namespace {
     "SELECT O.OWNER, O.OBJECT_NAME, " KL_COMPOSITE ", PT.PARTITION_NAME, (SELECT COUNT(*) FROM KL$SUBPARTITIONS SP "   \
     "WHERE SP.OBJECT_ID = PT.OBJECT_ID AND SP.PARTITION_NAME = PT.PARTITION_NAME), PT.HIGH_VALUE, "                    \
     "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, " KL_INMEMORY_SELECT(          \
-        "PT", "TB") ", PT.LAST_ANALYZED, 'NO', 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = "        \
+        "PT", "TB") ", PT.LAST_ANALYZED, IFNULL(PT.INTERVAL, 'NO'), 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON " \
+                    "O.OBJECT_ID = "                                                                                   \
                     "PT.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID JOIN KL$PART_OBJECTS PO ON "         \
                     "PO.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
 
@@ -94,9 +96,10 @@ namespace {
     "SELECT O.OWNER, O.OBJECT_NAME, " KL_COMPOSITE ", PT.PARTITION_NAME, (SELECT COUNT(*) FROM KL$SUBPARTITIONS SP "   \
     "WHERE SP.OBJECT_ID = I.TABLE_ID AND SP.PARTITION_NAME = PT.BASE_PARTITION), PT.HIGH_VALUE, "                      \
     "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, PT.STATUS, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, PT.LAST_ANALYZED, " \
-    "'NO', 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN KL$INDEXES I ON "          \
-    "I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID " \
-    "= O.OBJECT_ID WHERE 1 = 1"
+    "IFNULL((SELECT TP.INTERVAL FROM KL$PARTITIONS TP WHERE TP.OBJECT_ID = I.TABLE_ID AND TP.PARTITION_NAME = "        \
+    "PT.BASE_PARTITION), 'NO'), 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN "     \
+    "KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$PART_OBJECTS PO " \
+    "ON PO.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
 
 #define KL_PART_KEY_COLUMNS                                                                                            \
     "OWNER VARCHAR2(128), NAME VARCHAR2(128), OBJECT_TYPE CHAR(5), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION "       \

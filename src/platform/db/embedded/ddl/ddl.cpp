@@ -834,7 +834,9 @@ void DdlExecutor::alterTable(TokenStream& in)
         || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1))) {
         if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"SUBPARTITIONS", 1) || in.peekWord(u"INTERVAL", 1)) {
             const auto scheme = PartitionScheme::load(m_db, id);
-            if (!scheme || !scheme->composite() || in.peekWord(u"INTERVAL", 1))
+            if (in.peekWord(u"INTERVAL", 1))
+                raiseUnimplemented(QStringLiteral("ALTER TABLE ") + in.peek().text + QStringLiteral(" INTERVAL"));
+            if (!scheme || !scheme->composite())
                 raise(scheme ? ora::kSubpartitionDoesNotExist : ora::kObjectIsNotPartitioned);
             alterSubpartitions(in, id, *scheme);
             touch(id);

@@ -40,6 +40,9 @@ public:
     // Checks the constraints whose checking waits for COMMIT: ORA-02091 with the broken constraint's error.
     static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who);
 
+    // INTERVAL partitioning: makes the partitions the table's rows beyond the range section need, named SYS_P<n>.
+    void addIntervalPartitions(qint64 tableId);
+
 private:
     struct PartitionDescription
     {
@@ -62,6 +65,10 @@ private:
         int subpartitionCount = 0;
         QStringList subStoreIn;
         std::vector<PartitionDescription> subTemplate;
+        // INTERVAL (...): the text as written, its unit (NUMBER, MONTH, SECOND) and step; empty without one.
+        QString interval;
+        QString intervalUnit;
+        double intervalStep = 0;
     };
     // How an index is partitioned: LOCAL with its table, with the partitions it names, or GLOBAL by its own
     // clause; neither for an index that is not partitioned.
@@ -214,6 +221,11 @@ private:
     void storeSubpartitions(
         qint64 tableId, const QString& partition, const PartitionDescription& given, const QStringList& storeIn = {});
     QString systemSubpartitionName(qint64 objectId) const;
+    // INTERVAL (...) after the keys of PARTITION BY RANGE, when there is one.
+    void readInterval(TokenStream& in, PartitioningClause& clause);
+    // ORA-14750/14751/14752/14761 for what an INTERVAL table cannot have; keeps the interval.
+    void storeInterval(qint64 tableId, const PartitioningClause& clause);
+
     // RENAME, MODIFY, MOVE and TRUNCATE SUBPARTITION of a composite partitioned table.
     void alterSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme);
     // MODIFY PARTITION ... ADD SUBPARTITION.

@@ -10,12 +10,14 @@
 #include "platform/db/embedded/ddl/inmemoryclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <cmath>
 
@@ -143,11 +145,10 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
         clause.keys.append(in.expectName());
     while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
-    if (method == u"LIST" && clause.keys.size() > 1)
-        raiseUnimplemented(QStringLiteral("LIST partitioning on several columns"));
-    if (in.peekWord(u"INTERVAL"))
-        raiseUnimplemented(QStringLiteral("INTERVAL partitioning"));
+    readInterval(in, clause);
     readSubpartitioning(in, clause);
+    if (!clause.interval.isEmpty() && !clause.subMethod.isEmpty())
+        raiseUnimplemented(QStringLiteral("INTERVAL with SUBPARTITION BY"));
     if (method == u"HASH" && in.acceptWord(u"PARTITIONS")) {
         if (in.peek().type != TokenType::Number)
             in.fail(ora::kMissingKeyword);
@@ -175,6 +176,135 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
     return true;
 }
 
+void DdlExecutor::readInterval(TokenStream& in, PartitioningClause& clause)
+{
+    if (!in.acceptWord(u"INTERVAL"))
+        return;
+    if (clause.method != u"RANGE")
+        in.fail(ora::kMissingOrInvalidOption);
+    in.expectSymbol(u"(");
+    const qsizetype start = in.peek().pos;
+    QueryParser parser(in);
+    const ExprPtr step = parser.parseExpr();
+    clause.interval = in.source(start, in.previousEnd()).trimmed();
+    in.expectSymbol(u")");
+    if (in.peekWord(u"STORE"))
+        raiseUnimplemented(QStringLiteral("INTERVAL ... STORE IN"));
+    // A number, NUMTOYMINTERVAL, NUMTODSINTERVAL or an interval literal of one field.
+    const auto positive = [](const QString& text) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok || !(value > 0))
+            raise(ora::kIntervalNotConstant);
+        return value;
+    };
+    const auto number = [&](const Expr& e) {
+        if (e.kind != Expr::Kind::Number)
+            raise(ora::kIntervalNotConstant);
+        return positive(e.text);
+    };
+    static const QHash<QString, std::pair<const char*, double>> units
+        = { { "YEAR", { "MONTH", 12 } }, { "MONTH", { "MONTH", 1 } }, { "DAY", { "SECOND", 86400 } },
+              { "HOUR", { "SECOND", 3600 } }, { "MINUTE", { "SECOND", 60 } }, { "SECOND", { "SECOND", 1 } } };
+    const auto unitOf = [&](const QString& name, double count) {
+        const auto unit = units.constFind(name.toUpper().trimmed());
+        if (unit == units.constEnd())
+            raise(ora::kIntervalNotConstant);
+        clause.intervalUnit = QString::fromLatin1(unit->first);
+        clause.intervalStep = count * unit->second;
+    };
+    if (step->kind == Expr::Kind::Number) {
+        clause.intervalUnit = QStringLiteral("NUMBER");
+        clause.intervalStep = number(*step);
+    } else if (step->kind == Expr::Kind::Function && step->args.size() == 2
+        && (step->text == u"NUMTOYMINTERVAL" || step->text == u"NUMTODSINTERVAL")
+        && step->args[1]->kind == Expr::Kind::String) {
+        unitOf(step->args[1]->text, number(*step->args[0]));
+        if ((clause.intervalUnit == u"MONTH") != (step->text == u"NUMTOYMINTERVAL"))
+            raise(ora::kIntervalNotConstant);
+    } else if (step->kind == Expr::Kind::Interval && !step->typeText.contains(u' ')) {
+        unitOf(step->typeText.section(u'(', 0, 0), positive(step->text));
+    } else if (step->kind == Expr::Kind::Unary || step->kind == Expr::Kind::String) {
+        raise(ora::kIntervalNotConstant);
+    } else {
+        raiseUnimplemented(QStringLiteral("INTERVAL (") + clause.interval + u')');
+    }
+    if (clause.intervalUnit != u"NUMBER" && clause.intervalStep != std::floor(clause.intervalStep))
+        raiseUnimplemented(QStringLiteral("INTERVAL (") + clause.interval + u')');
+}
+
+void DdlExecutor::storeInterval(qint64 tableId, const PartitioningClause& clause)
+{
+    if (clause.keys.size() > 1)
+        raise(ora::kIntervalKeyOfSeveralColumns);
+    for (const ColumnDef& c : Catalog(m_db).columns(tableId)) {
+        if (c.name != clause.keys.value(0))
+            continue;
+        const bool date = describeType(c.type).dataType == u"DATE";
+        if (!date && describeType(c.type).dataType != u"NUMBER")
+            raise(ora::kIntervalKeyType);
+        if (date == (clause.intervalUnit == u"NUMBER"))
+            raise(ora::kIntervalNotConstant);
+    }
+    for (const PartitionDescription& p : clause.partitions) {
+        if (p.bounds.contains(QStringLiteral("MAXVALUE")))
+            raise(ora::kMaxvalueOnInterval);
+    }
+    Statement s(m_db,
+        QStringLiteral("UPDATE KL$PART_OBJECTS SET INTERVAL = ?2, INTERVAL_UNIT = ?3, INTERVAL_STEP = ?4 WHERE "
+                       "OBJECT_ID = ?1"));
+    s.bindAll(tableId, clause.interval, clause.intervalUnit, clause.intervalStep);
+    s.exec();
+}
+
+void DdlExecutor::addIntervalPartitions(qint64 tableId)
+{
+    const auto scheme = PartitionScheme::load(m_db, tableId);
+    if (!scheme || !scheme->interval)
+        return;
+    QSet<QString> existing;
+    for (const PartitionScheme::Partition& p : scheme->partitions)
+        existing.insert(p.bounds.value(0));
+    const QString key = quoteName(scheme->keys.value(0));
+    Statement needed(m_db,
+        QStringLiteral("SELECT DISTINCT quote(%1) FROM %2 WHERE IFNULL(%3 >= %4, 0)")
+            .arg(scheme->intervalBound(quoteName), quoteName(storageOf(tableId)), key, scheme->transitionPoint()));
+    QStringList bounds;
+    while (needed.step()) {
+        if (!existing.contains(needed.text(0)))
+            bounds.append(needed.text(0));
+    }
+    needed = Statement();
+    if (bounds.isEmpty())
+        return;
+    const bool date = scheme->interval->unit != PartitionScheme::Interval::Unit::Number;
+    for (const QString& bound : bounds) {
+        const QString name = systemPartitionName(tableId, {});
+        insertPartition(tableId, 0, name, date ? dateBoundText(bound) : bound, { bound }, {}, {});
+        Statement mark(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET INTERVAL = 'YES' WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        mark.bindAll(tableId, name);
+        mark.exec();
+    }
+    // Positions by bound: the range section first, then the interval partitions in key order.
+    Statement order(m_db,
+        QStringLiteral("SELECT PARTITION_NAME FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 ORDER BY INTERVAL = 'YES', "
+                       "CASE WHEN INTERVAL = 'YES' THEN CAST(json_extract(BOUNDS, '$[0]') AS REAL) END, CASE WHEN "
+                       "INTERVAL = 'YES' THEN json_extract(BOUNDS, '$[0]') END, POSITION"));
+    order.bindAll(tableId);
+    QStringList names;
+    while (order.step())
+        names.append(order.text(0));
+    order = Statement();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Statement s(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET POSITION = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+        s.bindAll(tableId, names[i], i + 1);
+        s.exec();
+    }
+    syncLocalIndexes(tableId, {});
+}
+
 void DdlExecutor::readSubpartitioning(TokenStream& in, PartitioningClause& clause)
 {
     if (!(in.peekWord(u"SUBPARTITION") && in.peekWord(u"BY", 1)))
@@ -192,8 +322,6 @@ void DdlExecutor::readSubpartitioning(TokenStream& in, PartitioningClause& claus
         clause.subKeys.append(in.expectName());
     while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
-    if (method == u"LIST" && clause.subKeys.size() > 1)
-        raiseUnimplemented(QStringLiteral("LIST subpartitioning on several columns"));
     if (in.acceptWord(u"SUBPARTITIONS")) {
         if (method != u"HASH")
             in.fail(ora::kMissingOrInvalidOption);
@@ -284,21 +412,20 @@ std::pair<QStringList, QString> DdlExecutor::partitionBound(
         }
     }
     const bool range = scheme.method == PartitionScheme::Method::Range;
-    if (range && size_t(texts.size()) != keyColumns.size())
-        raise(size_t(texts.size()) > keyColumns.size() ? ora::kTooManyBoundElements : ora::kTooFewBoundElements);
+    const auto checkCount = [&](qsizetype count) {
+        if (size_t(count) != keyColumns.size())
+            raise(size_t(count) > keyColumns.size() ? ora::kTooManyBoundElements : ora::kTooFewBoundElements);
+    };
+    if (range)
+        checkCount(texts.size());
     if (!range && isDefaultList(texts))
         return { texts, texts[0] };
-    QStringList literals;
-    QStringList shown;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString& text = texts[i];
-        const ColumnDef& column = keyColumns[size_t(range ? i : 0)];
+    // One value as an SQLite literal, and as Oracle shows it.
+    const auto valueOf = [&](const QString& text, const ColumnDef& column) -> std::pair<QString, QString> {
         if (text == u"MAXVALUE" || text == u"DEFAULT") {
             if (!range || text == u"DEFAULT")
                 raise(ora::kInvalidBoundElement);
-            literals.append(text);
-            shown.append(text);
-            continue;
+            return { text, text };
         }
         QString sql;
         try {
@@ -319,8 +446,32 @@ std::pair<QStringList, QString> DdlExecutor::partitionBound(
         }
         if (!boundFitsColumn(m_db, literal, column))
             raise(ora::kBoundValueTooLarge);
-        literals.append(literal);
-        shown.append(date && literal != u"NULL" ? dateBoundText(literal) : text);
+        return { literal, date && literal != u"NULL" ? dateBoundText(literal) : text };
+    };
+    QStringList literals;
+    QStringList shown;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (range || keyColumns.size() == 1) {
+            const auto [literal, text] = valueOf(texts[i], keyColumns[size_t(range ? i : 0)]);
+            literals.append(literal);
+            shown.append(text);
+            continue;
+        }
+        // A value of a LIST key of several columns: the tuple of its column values, kept as their literals.
+        if (!texts[i].startsWith(u'('))
+            raise(ora::kTooFewBoundElements);
+        TokenStream tuple(texts[i], tokenize(texts[i]));
+        const QStringList elements = readValueTexts(tuple);
+        checkCount(elements.size());
+        QStringList tupleLiterals;
+        QStringList tupleShown;
+        for (qsizetype k = 0; k < elements.size(); ++k) {
+            const auto [literal, text] = valueOf(elements[k], keyColumns[size_t(k)]);
+            tupleLiterals.append(literal);
+            tupleShown.append(text);
+        }
+        literals.append(boundsJson(tupleLiterals));
+        shown.append(QStringLiteral("( ") + tupleShown.join(QStringLiteral(", ")) + QStringLiteral(" )"));
     }
     return { literals, shown.join(QStringLiteral(", ")) };
 }
@@ -434,6 +585,11 @@ void DdlExecutor::storePartitioning(qint64 tableId, const PartitioningClause& cl
         if (indexId)
             raise(ora::kMissingRightParenthesis);
         storeSubpartitioning(tableId, clause);
+    }
+    if (!clause.interval.isEmpty()) {
+        if (indexId)
+            raise(ora::kMissingRightParenthesis);
+        storeInterval(tableId, clause);
     }
     PartitionScheme scheme = *PartitionScheme::load(m_db, objectId);
     QStringList names;
@@ -696,6 +852,10 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         if (scheme.composite())
             raiseUnimplemented(operation + QStringLiteral(" of a composite-partitioned table"));
     };
+    const auto refuseInterval = [&](const QString& operation) {
+        if (scheme.interval)
+            raiseUnimplemented(operation + QStringLiteral(" of an interval-partitioned table"));
+    };
     auto newName = [&](const QString& given, const QStringList& reusable) {
         if (given.isEmpty())
             return systemPartitionName(tableId, {});
@@ -704,6 +864,8 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         return given;
     };
     if (in.acceptWords({ "ADD", "PARTITION" })) {
+        if (scheme.interval)
+            raise(ora::kAddPartitionOnInterval);
         do {
             const PartitionDescription p = readPartition(in, method, subMethod);
             const QString name = newName(p.name, {});
@@ -725,6 +887,14 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
         if (dropped.size() >= scheme.partitions.size())
             raise(ora::kCannotDropOnlyPartition);
+        if (scheme.interval) {
+            // The range section keeps its last partition: its bound is where the intervals start.
+            for (size_t index : dropped) {
+                if (!scheme.partitions[index].interval
+                    && scheme.partitions[index].bounds.value(0) == scheme.transitionPoint())
+                    raise(ora::kLastRangePartition);
+            }
+        }
         bool hadRows = false;
         for (size_t index : dropped)
             hadRows = removeRows(index) || hadRows;
@@ -765,6 +935,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         boundsChanged = false;
     } else if (in.acceptWords({ "SPLIT", "PARTITION" })) {
         refuseComposite(QStringLiteral("SPLIT PARTITION"));
+        refuseInterval(QStringLiteral("SPLIT PARTITION"));
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
         const size_t index = partitionAt(in, scheme, tableId);
@@ -836,6 +1007,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         }
     } else if (in.acceptWords({ "MERGE", "PARTITIONS" })) {
         refuseComposite(QStringLiteral("MERGE PARTITIONS"));
+        refuseInterval(QStringLiteral("MERGE PARTITIONS"));
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
         std::vector<size_t> merged { partitionAt(in, scheme, tableId) };
@@ -877,6 +1049,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         }
     } else if (in.acceptWords({ "EXCHANGE", "PARTITION" })) {
         refuseComposite(QStringLiteral("EXCHANGE PARTITION"));
+        refuseInterval(QStringLiteral("EXCHANGE PARTITION"));
         const size_t index = partitionAt(in, scheme, tableId);
         in.expectWord(u"WITH");
         in.expectWord(u"TABLE");
@@ -1075,9 +1248,15 @@ void DdlExecutor::changeListValues(
     }
     QStringList shownValues;
     const QString old = highValueOf(tableId, p.name);
-    // The values as Oracle shows them: the text each was written with.
+    // The values as Oracle shows them: the text each was written with; a tuple as its column values.
     const QStringList oldShown = old.split(QStringLiteral(", "));
     for (const QString& value : bounds) {
+        if (scheme.keys.size() > 1) {
+            shownValues.append(QStringLiteral("( ")
+                + QJsonDocument::fromJson(value.toUtf8()).toVariant().toStringList().join(QStringLiteral(", "))
+                + QStringLiteral(" )"));
+            continue;
+        }
         const qsizetype at = p.bounds.indexOf(value);
         shownValues.append(at >= 0 && at < oldShown.size() ? oldShown[at] : texts.value(values.indexOf(value)));
     }

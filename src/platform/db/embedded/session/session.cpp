@@ -214,6 +214,20 @@ void EmbeddedSession::forgetTranslations()
 {
     m_translations.clear();
     m_literalInserts.clear();
+    m_intervalTables.clear();
+}
+
+void EmbeddedSession::addIntervalPartitions(qint64 tableId)
+{
+    auto known = m_intervalTables.constFind(tableId);
+    if (known == m_intervalTables.constEnd()) {
+        Statement interval(
+            m_db, QStringLiteral("SELECT 1 FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1 AND INTERVAL IS NOT NULL"));
+        interval.bindAll(tableId);
+        known = m_intervalTables.insert(tableId, interval.step());
+    }
+    if (*known)
+        DdlExecutor(m_db, m_state, *m_database).addIntervalPartitions(tableId);
 }
 
 Statement EmbeddedSession::prepare(const Translation& translation, const std::vector<BindValue>& binds)

@@ -142,6 +142,8 @@ private:
     // Runs a statement's work as one statement: its failure undoes only its own changes (with a savepoint when the
     // work is more than one SQLite statement).
     void runStatementRows(const QString& kind, qint64 targetId, bool savepoint, const std::function<void()>& work);
+    // After rows of an INTERVAL partitioned table changed: the partitions their keys need.
+    void addIntervalPartitions(qint64 tableId);
     std::unique_ptr<Cursor> runTriggeredMerge(const QString& sql, const MergeStmt& merge, const ObjectRef& target,
         const MergeTriggers& triggers, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // The rows of a query the session runs for itself, as PL/SQL values.
@@ -207,6 +209,7 @@ private:
         std::optional<bool> triggered;
     };
     std::unordered_map<QString, KeptInsert> m_literalInserts;
+    QHash<qint64, bool> m_intervalTables; // whether a table is INTERVAL partitioned, kept with the translations
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
     bool m_autoCommit = false;
     bool m_inTransaction = false;

@@ -580,6 +580,7 @@ void EmbeddedSession::runStatementRows(
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
     try {
         work();
+        addIntervalPartitions(targetId);
     } catch (const SqliteError& e) {
         if (savepoint)
             execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
