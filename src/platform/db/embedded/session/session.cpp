@@ -12,6 +12,7 @@
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
 #include <QCoreApplication>
@@ -1082,16 +1083,12 @@ QStringList EmbeddedSession::rowidsAfter(const QStringList& table, qint64 mark)
 
 void EmbeddedSession::writeLob(const plsql::LobLocator& lob, const QVariant& contents)
 {
-    // A ROWID starts with the number of its table's object in six base-64 digits.
-    static const QString digits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
-    qint64 objectId = 0;
-    for (QChar c : QStringView(lob.rowid).left(6))
-        objectId = (objectId << 6) | std::max<qint64>(0, digits.indexOf(c));
+    constexpr int kInvalidRowid = 1410;
+    const std::optional<qint64> objectId = rowidObject(lob.rowid);
     try {
         Statement owner(m_db, QStringLiteral("SELECT OWNER, OBJECT_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
-        owner.bindAll(objectId);
-        constexpr int kInvalidRowid = 1410;
-        if (!owner.step())
+        owner.bindAll(objectId.value_or(0));
+        if (!objectId || !owner.step())
             throw DatabaseError(kInvalidRowid, QStringLiteral("invalid ROWID"));
         const ObjectRef table = Catalog(m_db, &m_catalogStatements)
                                     .resolve({ owner.text(0), owner.text(1) }, m_state.who, QStringLiteral("UPDATE"));

@@ -2,6 +2,7 @@
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 #include <QJsonDocument>
@@ -242,31 +243,11 @@ const Definition kDefinitions[] = {
      }) },
     { "KL_ROWID", 2, true, KL_FN({
          NULL_IF_ANY_NULL;
-         // An 18-character text in the shape of an Oracle ROWID: object number, then row number.
-         static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-         auto encode = [](qint64 v, int width) {
-             QString out(width, u'A');
-             for (int i = width - 1; i >= 0; --i, v >>= 6)
-                 out[i] = QLatin1Char(digits[v & 63]);
-             return out;
-         };
-         resultText(ctx, encode(sqlite3_value_int64(argv[0]), 6) + encode(sqlite3_value_int64(argv[1]), 12));
+         resultText(ctx, encodeRowid(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1])));
      }) },
     { "KL_ROWID_ROW", 1, true, KL_FN({
          NULL_IF_ANY_NULL;
-         static const QString digits
-             = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
-         const QString t = text(argv[0]);
-         qint64 v = 0;
-         for (QChar c : t.mid(6)) {
-             const qsizetype d = digits.indexOf(c);
-             if (d < 0 || t.size() != 18) {
-                 sqlite3_result_int64(ctx, -1);
-                 return;
-             }
-             v = (v << 6) | d;
-         }
-         sqlite3_result_int64(ctx, v);
+         sqlite3_result_int64(ctx, rowidRow(text(argv[0])).value_or(-1));
      }) },
     { "KL_CONCAT", -1, true, KL_FN({
          // Oracle's "||" over a run of operands: a NULL counts as an empty text, and an empty result is NULL. The
