@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <future>
 
 namespace platform::db {
 
@@ -254,6 +255,16 @@ void DataSet::readRecord(std::vector<QVariant>& record)
 
 void DataSet::work()
 {
+    // While a far-ahead batch fills, the next one's memory is made ready on another thread.
+    std::future<Batch> nextAhead;
+    const int columns = fieldCount();
+    auto prepareAhead = [columns] {
+        return std::async(std::launch::async, [columns] {
+            Batch batch(columns, true);
+            batch.records.prepareFirstBlock();
+            return batch;
+        });
+    };
     for (;;) {
         int limit = 0;
         {
@@ -263,7 +274,10 @@ void DataSet::work()
                 return;
             limit = m_wanted - m_handed;
         }
-        Batch batch(fieldCount(), limit > kBatch);
+        const bool ahead = limit > kBatch;
+        Batch batch = ahead && nextAhead.valid() ? nextAhead.get() : Batch(columns, ahead);
+        if (ahead)
+            nextAhead = prepareAhead();
         fetchBatch(batch, limit);
         bool post = false;
         {

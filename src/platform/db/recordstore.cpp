@@ -66,6 +66,11 @@ void RecordStore::Block::grow(std::size_t count)
     m_size += count;
 }
 
+void RecordStore::Block::populate()
+{
+    madvise(m_data.get(), m_capacity, MADV_POPULATE_WRITE);
+}
+
 void RecordStore::Block::shrinkToFit()
 {
     if (m_size == m_capacity || m_size == 0)
@@ -89,6 +94,14 @@ void RecordStore::reset(int columnCount)
     m_blocks.clear();
     m_offsets.clear();
     m_aside.clear();
+}
+
+void RecordStore::prepareFirstBlock()
+{
+    if (!m_blocks.empty())
+        return;
+    reserveBlock(0);
+    m_blocks.back().populate();
 }
 
 void RecordStore::reserveBlock(std::size_t size)

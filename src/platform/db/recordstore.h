@@ -22,6 +22,9 @@ public:
     explicit RecordStore(int columnCount = 0, std::size_t blockSize = kDefaultBlockSize);
 
     void reset(int columnCount);
+    // Sets aside the first block now and has the system back it with memory at once, so that filling it later
+    // takes no page faults (done on another thread while the current block fills).
+    void prepareFirstBlock();
     int columnCount() const { return m_columns; }
     int count() const { return int(m_offsets.size()); }
 
@@ -58,6 +61,8 @@ private:
         void grow(std::size_t count);
         // Gives back the room after the bytes held; the block takes no more.
         void shrinkToFit();
+        // Backs the whole block with memory now.
+        void populate();
 
     private:
         struct Free
