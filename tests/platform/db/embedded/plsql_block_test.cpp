@@ -67,6 +67,56 @@ END;)"),
         QStringList({ "n=9", "321 odd", "three", "x3Qell" }));
 }
 
+// Whole-number arithmetic keeps NUMBER's rules: no wrap-around past 64 bits, MOD's signs and zero divisor, the
+// target's precision, scale and type, NULL operands.
+TEST_F(PlsqlBlockTest, WholeNumberArithmeticKeepsNumberRules)
+{
+    EXPECT_EQ(output(R"(
+DECLARE
+  big NUMBER := 9223372036854775807;
+  x NUMBER;
+  two_places NUMBER(5,2) := 1.25;
+  three_digits NUMBER(3) := 999;
+  short_text VARCHAR2(1);
+  fraction NUMBER := 0.5;
+  TYPE pair IS RECORD (a NUMBER, b PLS_INTEGER);
+  r pair;
+  TYPE numbers IS TABLE OF NUMBER INDEX BY PLS_INTEGER;
+  t numbers;
+  PROCEDURE show(label VARCHAR2, v NUMBER) IS BEGIN DBMS_OUTPUT.PUT_LINE(label || '=' || v); END;
+BEGIN
+  big := big + 1;
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN big > 0 THEN 'past 64 bits' ELSE 'wrapped' END);
+  big := -9223372036854775807 - 2;
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN big < 0 THEN 'below 64 bits' ELSE 'wrapped' END);
+  big := 4611686018427387904 * 4;
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN big > 0 THEN 'product past 64 bits' ELSE 'wrapped' END);
+  show('mod', MOD(-7, 3)); show('mod', MOD(7, -3)); show('mod', MOD(5, 0)); show('mod', 17 MOD -1);
+  show('abs', ABS(3 - 10));
+  show('null', x + 1); show('null', MOD(x, 2));
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN x < 1 THEN 'lt' WHEN NOT (x < 1) THEN 'ge' ELSE 'unknown' END);
+  two_places := two_places + 1;
+  show('scaled', two_places);
+  fraction := 2 + 3;
+  show('whole after fraction', fraction);
+  r.a := 1; r.b := 2; r.a := r.a + r.b * 10; r.b := r.b - 5;
+  show('record', r.a); show('record', r.b);
+  t(7) := 6 * 7;
+  show('element', t(7));
+  BEGIN
+    three_digits := three_digits + 1;
+  EXCEPTION WHEN VALUE_ERROR THEN DBMS_OUTPUT.PUT_LINE('precision ' || three_digits);
+  END;
+  BEGIN
+    short_text := 5 * 5;
+  EXCEPTION WHEN VALUE_ERROR THEN DBMS_OUTPUT.PUT_LINE('text too short');
+  END;
+END;)"),
+        QStringList({ "past 64 bits", "below 64 bits", "product past 64 bits", "mod=-1", "mod=1", "mod=5", "mod=0",
+            "abs=7", "null=", "null=", "unknown", "scaled=2.25", "whole after fraction=5", "record=21", "record=-3",
+            "element=42", "precision 999", "text too short" }));
+}
+
 TEST_F(PlsqlBlockTest, SelectIntoDmlAndCursors)
 {
     EXPECT_EQ(output(R"(

@@ -57,6 +57,12 @@ Value fnMod(Context&, Value* a, int)
     return modulo(a[0], a[1]);
 }
 
+bool wholeMod(const qint64* a, int, qint64& result)
+{
+    result = a[1] == 0 ? a[0] : a[1] == -1 ? 0 : a[0] % a[1];
+    return true;
+}
+
 Value fnAbs(Context&, Value* a, int)
 {
     if (a[0].isNull())
@@ -64,6 +70,14 @@ Value fnAbs(Context&, Value* a, int)
     if (a[0].type == Value::Type::Integer && a[0].i != std::numeric_limits<qint64>::min())
         return Value::integer(a[0].i < 0 ? -a[0].i : a[0].i);
     return Value::real(std::fabs(a[0].toDouble()));
+}
+
+bool wholeAbs(const qint64* a, int, qint64& result)
+{
+    if (a[0] == std::numeric_limits<qint64>::min())
+        return false;
+    result = a[0] < 0 ? -a[0] : a[0];
+    return true;
 }
 
 Value fnNvl(Context&, Value* a, int)
@@ -367,13 +381,14 @@ struct NativeEntry
     NativeFunction function;
     int minArgs;
     int maxArgs;
+    WholeNumberFunction wholeNumber = nullptr;
 };
 
 const QHash<QString, NativeEntry>& natives()
 {
     static const QHash<QString, NativeEntry> table = {
-        { "MOD", { fnMod, 2, 2 } },
-        { "ABS", { fnAbs, 1, 1 } },
+        { "MOD", { fnMod, 2, 2, wholeMod } },
+        { "ABS", { fnAbs, 1, 1, wholeAbs } },
         { "NVL", { fnNvl, 2, 2 } },
         { "NVL2", { fnNvl2, 3, 3 } },
         { "COALESCE", { fnCoalesce, 1, 255 } },
@@ -454,6 +469,11 @@ NativeFunction nativeFunction(const QString& name, int argumentCount)
     if (it == natives().cend() || argumentCount < it->minArgs || argumentCount > it->maxArgs)
         return nullptr;
     return it->function;
+}
+
+WholeNumberFunction nativeWholeNumberFunction(const QString& name, int argumentCount)
+{
+    return nativeFunction(name, argumentCount) ? natives().value(name).wholeNumber : nullptr;
 }
 
 bool isSqlFunction(const QString& name)

@@ -2436,6 +2436,7 @@ ExprPtr Compiler::multiplicative()
             auto call = node<NativeCallExpr>(t);
             call->name = QStringLiteral("MOD");
             call->function = nativeFunction(call->name, 2);
+            call->wholeNumberFunction = nativeWholeNumberFunction(call->name, 2);
             call->args.push_back(std::move(left));
             call->args.push_back(unary());
             left = std::move(call);
@@ -2818,6 +2819,7 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
                 auto call = node<NativeCallExpr>(t);
                 call->name = parts[0];
                 call->function = f;
+                call->wholeNumberFunction = nativeWholeNumberFunction(call->name, int(args.size()));
                 for (Argument& a : args)
                     call->args.push_back(std::move(a.value));
                 return call;

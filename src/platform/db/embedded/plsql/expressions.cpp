@@ -58,6 +58,33 @@ const Value& operandValue(const Expr& e, Context& ctx, std::optional<Value>& hel
     return held.emplace(e.eval(ctx));
 }
 
+bool wholeNumberOf(const Value& v, qint64& out)
+{
+    if (v.type != Value::Type::Integer)
+        return false;
+    out = v.i;
+    return true;
+}
+
+// The comparison of two whole numbers; the operator is one of the six comparisons.
+bool compareWholeNumbers(BinaryExpr::Op op, qint64 a, qint64 b)
+{
+    switch (op) {
+    case BinaryExpr::Op::Eq:
+        return a == b;
+    case BinaryExpr::Op::Ne:
+        return a != b;
+    case BinaryExpr::Op::Lt:
+        return a < b;
+    case BinaryExpr::Op::Le:
+        return a <= b;
+    case BinaryExpr::Op::Gt:
+        return a > b;
+    default:
+        return a >= b;
+    }
+}
+
 // Calls a native function with its N arguments evaluated in order.
 template <size_t N> Value callNative(const NativeCallExpr& call, Context& ctx)
 {
@@ -69,9 +96,19 @@ template <size_t N> Value callNative(const NativeCallExpr& call, Context& ctx)
 
 } // namespace
 
+bool ConstExpr::wholeNumber(Context&, qint64& out) const
+{
+    return wholeNumberOf(value, out);
+}
+
 Value VarExpr::eval(Context& ctx) const
 {
     return ctx.slot(depth, slot);
+}
+
+bool VarExpr::wholeNumber(Context& ctx, qint64& out) const
+{
+    return wholeNumberOf(ctx.slot(depth, slot), out);
 }
 
 Value* VarExpr::locate(Context& ctx) const
@@ -226,6 +263,25 @@ Value BinaryExpr::eval(Context& ctx) const
             return Value::boolean(true);
         return l == 0 && r == 0 ? Value::boolean(false) : Value();
     }
+    switch (op) {
+    case Op::Add:
+    case Op::Subtract:
+    case Op::Multiply:
+        if (qint64 n = 0; wholeNumber(ctx, n))
+            return Value::integer(n);
+        break;
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
+        if (qint64 a = 0, b = 0; left->wholeNumber(ctx, a) && right->wholeNumber(ctx, b))
+            return Value::boolean(compareWholeNumbers(op, a, b));
+        break;
+    default:
+        break;
+    }
     if (m_leftRead == LeftRead::Unknown)
         m_leftRead = right->mayChangeVariables() ? LeftRead::Copied : LeftRead::InPlace;
     std::optional<Value> heldLeft;
@@ -267,6 +323,24 @@ Value BinaryExpr::eval(Context& ctx) const
         return Value::boolean(c > 0);
     default:
         return Value::boolean(c >= 0);
+    }
+}
+
+bool BinaryExpr::wholeNumber(Context& ctx, qint64& out) const
+{
+    if (op != Op::Add && op != Op::Subtract && op != Op::Multiply)
+        return false;
+    qint64 a = 0;
+    qint64 b = 0;
+    if (!left->wholeNumber(ctx, a) || !right->wholeNumber(ctx, b))
+        return false;
+    switch (op) {
+    case Op::Add:
+        return !__builtin_add_overflow(a, b, &out);
+    case Op::Subtract:
+        return !__builtin_sub_overflow(a, b, &out);
+    default:
+        return !__builtin_mul_overflow(a, b, &out);
     }
 }
 
@@ -347,6 +421,8 @@ Value CaseExpr::eval(Context& ctx) const
 
 Value NativeCallExpr::eval(Context& ctx) const
 {
+    if (qint64 n = 0; wholeNumber(ctx, n))
+        return Value::integer(n);
     switch (args.size()) {
     case 1:
         return callNative<1>(*this, ctx);
@@ -362,6 +438,18 @@ Value NativeCallExpr::eval(Context& ctx) const
     for (const ExprPtr& a : args)
         values.push_back(a->eval(ctx));
     return function(ctx, values.data(), int(values.size()));
+}
+
+bool NativeCallExpr::wholeNumber(Context& ctx, qint64& out) const
+{
+    std::array<qint64, 3> values {};
+    if (!wholeNumberFunction || args.size() > values.size())
+        return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!args[i]->wholeNumber(ctx, values[i]))
+            return false;
+    }
+    return wholeNumberFunction(values.data(), int(args.size()), out);
 }
 
 bool NativeCallExpr::mayChangeVariables() const

@@ -9,6 +9,7 @@ struct ConstExpr : Expr
     Value value;
     Value eval(Context&) const override { return value; }
     const Value* peek(Context&) const override { return &value; }
+    bool wholeNumber(Context& ctx, qint64& out) const override;
     bool mayChangeVariables() const override { return false; }
 };
 
@@ -21,6 +22,7 @@ struct VarExpr : Expr
     Value eval(Context& ctx) const override;
     Value* locate(Context& ctx) const override;
     const Value* peek(Context& ctx) const override { return locate(ctx); }
+    bool wholeNumber(Context& ctx, qint64& out) const override;
     bool mayChangeVariables() const override { return false; }
     const TypeSpec* declaredType() const override { return &type; }
 };
@@ -90,6 +92,7 @@ struct BinaryExpr : Expr
     ExprPtr left;
     ExprPtr right;
     Value eval(Context& ctx) const override;
+    bool wholeNumber(Context& ctx, qint64& out) const override;
     bool mayChangeVariables() const override;
 
 private:
@@ -141,14 +144,18 @@ struct CaseExpr : Expr
 
 // A function of PL/SQL's STANDARD package run natively, taking its evaluated arguments.
 using NativeFunction = Value (*)(Context& ctx, Value* args, int count);
+// The same function on whole-number arguments: false when its result is no whole number of 64 bits.
+using WholeNumberFunction = bool (*)(const qint64* args, int count, qint64& result);
 
 // A function built into the engine, run natively.
 struct NativeCallExpr : Expr
 {
     QString name;
     NativeFunction function = nullptr;
+    WholeNumberFunction wholeNumberFunction = nullptr; // null when the function has no such form
     std::vector<ExprPtr> args;
     Value eval(Context& ctx) const override;
+    bool wholeNumber(Context& ctx, qint64& out) const override;
     bool mayChangeVariables() const override;
 };
 

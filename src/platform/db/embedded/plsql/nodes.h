@@ -53,6 +53,8 @@ struct CollectionType
 Value initialValue(const TypeSpec& type);
 // The value converted to the type, with its constraints checked (ORA-06502).
 Value coerce(Value v, const TypeSpec& type, Context& ctx);
+// Whether a variable of the type takes a whole number of 64 bits as it is, without conversion or checks.
+bool keepsWholeNumbers(const TypeSpec& type);
 // A value as text the way implicit conversion shows it: dates in the session's date format.
 QString implicitText(const Value& v, Context& ctx);
 
@@ -72,6 +74,10 @@ struct Expr : Node
     virtual Value* locate(Context&) const { return nullptr; }
     // The value itself where it is kept (a constant, a local variable), read without a copy; null otherwise.
     virtual const Value* peek(Context&) const { return nullptr; }
+    // The value as a whole number of 64 bits, worked out without building a Value; false when it is no such number
+    // (NULL, a fraction, text, an overflow) or the expression has no such form. It evaluates nothing that changes
+    // anything, so the caller may evaluate the expression again with eval.
+    virtual bool wholeNumber(Context&, qint64&) const { return false; }
     // Whether evaluating it may change a variable (it calls a subprogram, runs SQL ...): an operand read in place
     // before it would then see the change.
     virtual bool mayChangeVariables() const { return true; }

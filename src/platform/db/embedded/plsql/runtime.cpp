@@ -165,6 +165,19 @@ Value initialValue(const TypeSpec& type)
     return v;
 }
 
+bool keepsWholeNumbers(const TypeSpec& type)
+{
+    switch (type.kind) {
+    case TypeSpec::Kind::Any:
+    case TypeSpec::Kind::Integer:
+        return true;
+    case TypeSpec::Kind::Number:
+        return type.scale <= 0 && type.precision == 0;
+    default:
+        return false;
+    }
+}
+
 Value coerce(Value v, const TypeSpec& type, Context& ctx)
 {
     if (v.isNull() && !v.record && !v.collection) {
@@ -193,7 +206,7 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
     case TypeSpec::Kind::Number: {
         if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
-        if (v.type == Value::Type::Integer && type.scale <= 0 && type.precision == 0)
+        if (v.type == Value::Type::Integer && keepsWholeNumbers(type))
             return v;
         double d = v.toDouble();
         if (type.scale >= 0 && (type.precision > 0 || type.scale > 0)) {

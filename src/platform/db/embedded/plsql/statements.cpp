@@ -44,6 +44,16 @@ void assign(Context& ctx, const Expr& to, Value value)
     *v = type ? coerce(std::move(value), *type, ctx) : std::move(value);
 }
 
+// Writes a whole number to a variable whose type keeps it as it is: in place when the variable holds one already.
+void assignWholeNumber(Context& ctx, const Expr& to, qint64 n)
+{
+    Value* v = target(ctx, to);
+    if (v->type == Value::Type::Integer)
+        v->i = n;
+    else
+        *v = Value::integer(n);
+}
+
 // A bulk collection target: a fresh nested table (or the declared kind) of the rows.
 void storeBulk(Context& ctx, const Expr& to, std::vector<Value> values)
 {
@@ -182,6 +192,12 @@ Flow NullStmt::exec(Context& ctx) const
 Flow AssignStmt::exec(Context& ctx) const
 {
     ctx.step(*this);
+    if (const TypeSpec* type = target->declaredType(); !type || keepsWholeNumbers(*type)) {
+        if (qint64 n = 0; value->wholeNumber(ctx, n)) {
+            assignWholeNumber(ctx, *target, n);
+            return Flow::Next;
+        }
+    }
     Value v = value->eval(ctx);
     if (v.record || v.collection)
         v = v.deepCopy();
