@@ -231,7 +231,6 @@ TEST_F(ObjectColumnsTest, TypesInUseAreNotDroppedOrReplaced)
             { "DROP TYPE PHONES_T", 2303 }, // a column of CUST
             { "DROP TYPE VISITS_T VALIDATE", 2303 },
             { "CREATE OR REPLACE TYPE ADDR_T AS OBJECT (STREET VARCHAR2(30))", 2303 },
-            { "DROP TYPE PERSON_T FORCE", 3001 },
         });
     EXPECT_EQ(value(*c, "SELECT C.WHO.HOME.STREET FROM CUST C WHERE ID = 1"), "Main St");
 
@@ -598,14 +597,135 @@ TEST_F(ObjectTypesTest, SubtypesRunTheirOwnMethods)
         });
 }
 
+// ALTER TYPE changes a type in use with CASCADE or INVALIDATE: the values kept in columns take the new attributes.
+TEST_F(ObjectColumnsTest, AlteredTypesChangeTheirStoredValues)
+{
+    expectRefused(*c,
+        {
+            { "ALTER TYPE ADDR_T ADD ATTRIBUTE (CITY VARCHAR2(20))", 22312 }, // PERSON_T holds it
+            { "ALTER TYPE ADDR_T ADD ATTRIBUTE (STREET VARCHAR2(9)) CASCADE", 22324 },
+            { "ALTER TYPE ADDR_T DROP ATTRIBUTE NOPE CASCADE", 22324 },
+            { "ALTER TYPE ADDR_T DROP ATTRIBUTE (STREET, ZIP) CASCADE", 22324 }, // none would be left
+            { "ALTER TYPE ADDR_T MODIFY ATTRIBUTE STREET VARCHAR2(10) CASCADE", 22324 }, // only wider
+            { "ALTER TYPE ADDR_T MODIFY ATTRIBUTE ZIP VARCHAR2(5) CASCADE", 22324 }, // of the same kind
+            { "ALTER TYPE ADDR_T DROP MEMBER FUNCTION NOPE RETURN NUMBER CASCADE", 22324 },
+            { "ALTER TYPE PHONES_T MODIFY LIMIT 1 CASCADE", 22324 },
+        });
+    exec(*c, "ALTER TYPE ADDR_T ADD ATTRIBUTE (CITY VARCHAR2(20)) CASCADE");
+    exec(*c, "INSERT INTO CUST (ID, WHO) VALUES (3, PERSON_T('Ann', ADDR_T('Elm', 1, 'Oslo')))");
+    EXPECT_EQ(rows(*c, "SELECT ID, C.WHO.HOME.STREET, C.WHO.HOME.CITY FROM CUST C ORDER BY ID"),
+        (QList<QStringList> { { "1", "Main St", "<null>" }, { "2", "<null>", "<null>" }, { "3", "Elm", "Oslo" } }));
+    exec(*c, "ALTER TYPE ADDR_T DROP ATTRIBUTE ZIP INVALIDATE");
+    exec(*c, "ALTER TYPE ADDR_T MODIFY ATTRIBUTE STREET VARCHAR2(60) CASCADE NOT INCLUDING TABLE DATA");
+    EXPECT_EQ(value(*c, "SELECT C.WHO FROM CUST C WHERE ID = 1"), "PERSON_T('O''Hara', ADDR_T('Main St', NULL))");
+    EXPECT_EQ(rows(*c,
+                  "SELECT ATTR_NO, ATTR_NAME, LENGTH FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'ADDR_T' ORDER BY "
+                  "ATTR_NO"),
+        (QList<QStringList> { { "1", "STREET", "60" }, { "2", "CITY", "20" } }));
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PERSON_T'"), "INVALID");
+    EXPECT_EQ(oraCode([&] { exec(*c, "SELECT C.WHO.HOME.ZIP FROM CUST C"); }), 904);
+    // The source keeps each change after the type's CREATE.
+    EXPECT_EQ(value(*c,
+                  "SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'ADDR_T' AND TYPE = 'TYPE' AND UPPER(TEXT) LIKE "
+                  "'ALTER TYPE%'"),
+        "3");
+    exec(*c, "ALTER TYPE PHONES_T MODIFY LIMIT 3 CASCADE");
+    exec(*c, "UPDATE CUST SET PHONES = PHONES_T('1', '2', '3') WHERE ID = 2");
+    EXPECT_EQ(value(*c, "SELECT UPPER_BOUND FROM USER_COLL_TYPES WHERE TYPE_NAME = 'PHONES_T'"), "3");
+}
+
+// Methods added to or dropped from a type: the type views count them, SQL calls what the type has, and the
+// body is compiled again once it gives the new method.
+TEST_F(TypeMethodsTest, AlteredTypesGainAndLoseMethods)
+{
+    exec(*c, "ALTER TYPE SOLID_T ADD MEMBER FUNCTION EDGES RETURN INTEGER CASCADE");
+    exec(*c, "ALTER TYPE SOLID_T DROP MEMBER FUNCTION SURFACE RETURN INTEGER CASCADE");
+    exec(*c, "ALTER TYPE SOLID_T ADD ATTRIBUTE (LABEL VARCHAR2(10)) CASCADE");
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'SOLID_T' AND OBJECT_TYPE = 'TYPE BODY'"),
+        "INVALID");
+    EXPECT_EQ(rows(*c, "SELECT METHOD_NO, METHOD_NAME FROM USER_TYPE_METHODS WHERE TYPE_NAME = 'SOLID_T' ORDER BY 1"),
+        (QList<QStringList> {
+            { "1", "VOLUME" }, { "2", "GROW" }, { "3", "CUBE" }, { "4", "SIZE_KEY" }, { "5", "EDGES" } }));
+    EXPECT_EQ(value(*c, "SELECT METHODS FROM USER_TYPES WHERE TYPE_NAME = 'SOLID_T'"), "5");
+    exec(*c,
+        "CREATE OR REPLACE TYPE BODY SOLID_T AS\n"
+        "  MEMBER FUNCTION VOLUME RETURN INTEGER IS BEGIN RETURN LEN * WTH * HGT; END;\n"
+        "  MEMBER PROCEDURE GROW(BY_HOW INTEGER) IS BEGIN LEN := LEN + BY_HOW; END;\n"
+        "  STATIC FUNCTION CUBE(SIDE INTEGER) RETURN SOLID_T IS BEGIN RETURN SOLID_T(SIDE, SIDE, SIDE, 'cube'); END;\n"
+        "  MAP MEMBER FUNCTION SIZE_KEY RETURN NUMBER IS BEGIN RETURN SELF.VOLUME(); END;\n"
+        "  MEMBER FUNCTION EDGES RETURN INTEGER IS BEGIN RETURN 4 * (LEN + WTH + HGT); END;\n"
+        "END;");
+    EXPECT_EQ(value(*c, "SELECT B.S.EDGES() FROM BOXES B WHERE ID = 2"), "24");
+    EXPECT_EQ(oraCode([&] { exec(*c, "SELECT B.S.SURFACE() FROM BOXES B"); }), 904);
+    // PL/SQL sees the attributes the type has now.
+    exec(*c,
+        "CREATE FUNCTION LABELLED RETURN VARCHAR2 IS S SOLID_T := SOLID_T.CUBE(1); BEGIN "
+        "RETURN S.LABEL || S.EDGES(); END;");
+    EXPECT_EQ(value(*c, "SELECT LABELLED() FROM DUAL"), "cube12");
+}
+
+// Subtypes take their supertype's new attributes ahead of their own, and so do the columns of object tables.
+TEST_F(ObjectTypesTest, AlteredSupertypesReachSubtypesAndObjectTables)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TYPE BEING_T AS OBJECT (NAME VARCHAR2(10)) NOT FINAL");
+    exec(*c, "CREATE TYPE WORKER_T UNDER BEING_T (PAY NUMBER, MEMBER FUNCTION RAISE_PAY RETURN NUMBER)");
+    exec(*c, "CREATE TABLE WORKERS OF WORKER_T");
+    exec(*c, "INSERT INTO WORKERS VALUES ('Bo', 100)");
+    exec(*c, "ALTER TYPE BEING_T ADD ATTRIBUTE (AGE NUMBER(3)) CASCADE");
+    exec(*c, "ALTER TYPE BEING_T ADD STATIC FUNCTION MAKE RETURN BEING_T CASCADE");
+    EXPECT_EQ(rows(*c,
+                  "SELECT ATTR_NO, ATTR_NAME, INHERITED FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'WORKER_T' ORDER BY "
+                  "ATTR_NO"),
+        (QList<QStringList> { { "1", "NAME", "YES" }, { "2", "AGE", "YES" }, { "3", "PAY", "NO" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT METHOD_NO, METHOD_NAME, INHERITED FROM USER_TYPE_METHODS WHERE TYPE_NAME = 'WORKER_T' "
+                  "ORDER BY METHOD_NO"),
+        (QList<QStringList> { { "1", "MAKE", "YES" }, { "2", "RAISE_PAY", "NO" } }));
+    EXPECT_EQ(value(*c, "SELECT METHODS || LOCAL_METHODS FROM USER_TYPES WHERE TYPE_NAME = 'WORKER_T'"), "21");
+    EXPECT_EQ(rows(*c, "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'WORKERS' ORDER BY COLUMN_ID"),
+        (QList<QStringList> { { "NAME" }, { "AGE" }, { "PAY" } }));
+    exec(*c, "INSERT INTO WORKERS VALUES (WORKER_T('Cy', 30, 200))");
+    EXPECT_EQ(rows(*c, "SELECT * FROM WORKERS ORDER BY NAME"),
+        (QList<QStringList> { { "Bo", "<null>", "100" }, { "Cy", "30", "200" } }));
+    exec(*c, "ALTER TYPE BEING_T DROP ATTRIBUTE AGE CASCADE");
+    EXPECT_EQ(
+        rows(*c, "SELECT * FROM WORKERS ORDER BY NAME"), (QList<QStringList> { { "Bo", "100" }, { "Cy", "200" } }));
+    expectRefused(*c,
+        {
+            { "ALTER TYPE WORKER_T DROP ATTRIBUTE NAME CASCADE", 22324 }, // inherited
+            { "ALTER TYPE BEING_T ADD ATTRIBUTE (PAY NUMBER) CASCADE", 22324 }, // a subtype has it
+            { "ALTER TYPE BEING_T FINAL CASCADE", 22326 },
+            { "ALTER TYPE WORKER_T NOT INSTANTIABLE CASCADE", 22327 },
+        });
+    exec(*c, "ALTER TYPE WORKER_T NOT FINAL CASCADE");
+    EXPECT_EQ(value(*c, "SELECT FINAL FROM USER_TYPES WHERE TYPE_NAME = 'WORKER_T'"), "NO");
+}
+
+// DROP TYPE ... FORCE drops a type in use: its columns go, the types built on it are left INVALID.
+TEST_F(ObjectColumnsTest, ForcedDropsLeaveDependantsUnusable)
+{
+    exec(*c, "DROP TYPE PHONES_T FORCE");
+    exec(*c, "DROP TYPE ADDR_T FORCE");
+    EXPECT_EQ(rows(*c, "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'CUST' ORDER BY COLUMN_ID"),
+        (QList<QStringList> { { "ID" }, { "WHO" }, { "VISITS" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CUST"), "2");
+    EXPECT_EQ(rows(*c, "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'TYPE' ORDER BY 1"),
+        (QList<QStringList> { { "PERSON_T", "INVALID" }, { "VISITS_T", "VALID" } }));
+    exec(*c, "CREATE TABLE ONLY_VISITS (V VISITS_T) NESTED TABLE V STORE AS ONLY_VISITS_V");
+    exec(*c, "CREATE TYPE TAG_T AS OBJECT (T VARCHAR2(5))");
+    exec(*c, "CREATE TABLE TAGS OF TAG_T");
+    expectRefused(*c,
+        {
+            { "DROP TYPE TAG_T FORCE", 3001 }, { "DROP TYPE VISITS_T FORCE", 3001 }, // the only column of ONLY_VISITS
+        });
+}
+
 // What the database does not keep of object types yet is refused, never accepted and dropped.
 TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {
     const char* statements[] = {
-        "ALTER TYPE ADDR_T ADD ATTRIBUTE (CITY VARCHAR2(20)) CASCADE",
-        "ALTER TYPE ADDR_T DROP ATTRIBUTE ZIP CASCADE",
-        "ALTER TYPE ADDR_T ADD MEMBER FUNCTION F RETURN NUMBER CASCADE",
-        "ALTER TYPE PHONES_T MODIFY LIMIT 5 CASCADE",
+        "ALTER TYPE ADDR_T REPLACE AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5), CITY VARCHAR2(9))",
     };
     for (const char* sql : statements)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;

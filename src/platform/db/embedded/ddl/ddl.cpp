@@ -437,6 +437,40 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
     }
 }
 
+void DdlExecutor::dropColumn(qint64 tableId, const QString& column)
+{
+    Statement del(m_db, QStringLiteral("DELETE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+    del.bindAll(tableId, column);
+    del.exec();
+    if (sqlite3_changes(m_db) == 0)
+        raise(ora::kInvalidIdentifier, { column });
+    // Constraints and indexes on the column go with it.
+    Statement cons(m_db,
+        QStringLiteral("SELECT DISTINCT C.CON_ID FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC "
+                       "ON CC.CON_ID = C.CON_ID WHERE C.TABLE_ID = ?1 AND CC.COLUMN_NAME = ?2"));
+    cons.bindAll(tableId, column);
+    std::vector<qint64> gone;
+    while (cons.step())
+        gone.push_back(cons.integer(0));
+    cons = Statement();
+    for (qint64 conId : gone) {
+        detachIndex(conId);
+        execSql(m_db,
+            QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM "
+                           "KL$CONSTRAINTS WHERE CON_ID = %1")
+                .arg(conId));
+    }
+    Statement idx(m_db,
+        QStringLiteral("SELECT DISTINCT INDEX_ID FROM KL$IND_COLUMNS IC JOIN KL$INDEXES I ON I.OBJECT_ID = "
+                       "IC.INDEX_ID WHERE I.TABLE_ID = ?1 AND IC.COLUMN_NAME = ?2"));
+    idx.bindAll(tableId, column);
+    std::vector<qint64> indexes;
+    while (idx.step())
+        indexes.push_back(idx.integer(0));
+    for (qint64 indexId : indexes)
+        dropObject(indexId);
+}
+
 void DdlExecutor::setColumnType(qint64 tableId, const QString& column, const QString& type)
 {
     const OracleType t = describeType(type);
@@ -973,36 +1007,7 @@ void DdlExecutor::alterTable(TokenStream& in)
             for (const QString& column : dropped) {
                 if (scheme && scheme->keys.contains(column))
                     raise(ora::kCannotDropPartitioningColumn);
-                Statement del(m_db, QStringLiteral("DELETE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
-                del.bindAll(id, column);
-                del.exec();
-                if (sqlite3_changes(m_db) == 0)
-                    raise(ora::kInvalidIdentifier, { column });
-                // Constraints and indexes on the column go with it.
-                Statement cons(m_db,
-                    QStringLiteral("SELECT DISTINCT C.CON_ID FROM KL$CONSTRAINTS C JOIN KL$CONS_COLUMNS CC "
-                                   "ON CC.CON_ID = C.CON_ID WHERE C.TABLE_ID = ?1 AND CC.COLUMN_NAME = ?2"));
-                cons.bindAll(id, column);
-                std::vector<qint64> gone;
-                while (cons.step())
-                    gone.push_back(cons.integer(0));
-                cons = Statement();
-                for (qint64 conId : gone) {
-                    detachIndex(conId);
-                    execSql(m_db,
-                        QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID = %1; DELETE FROM "
-                                       "KL$CONSTRAINTS WHERE CON_ID = %1")
-                            .arg(conId));
-                }
-                Statement idx(m_db,
-                    QStringLiteral("SELECT DISTINCT INDEX_ID FROM KL$IND_COLUMNS IC JOIN KL$INDEXES I ON I.OBJECT_ID = "
-                                   "IC.INDEX_ID WHERE I.TABLE_ID = ?1 AND IC.COLUMN_NAME = ?2"));
-                idx.bindAll(id, column);
-                std::vector<qint64> indexes;
-                while (idx.step())
-                    indexes.push_back(idx.integer(0));
-                for (qint64 indexId : indexes)
-                    dropObject(indexId);
+                dropColumn(id, column);
             }
             renumberColumns(id);
             rebuildTable(id);
@@ -2189,9 +2194,9 @@ void DdlExecutor::dropStoredUnit(TokenStream& in, const QString& kind)
     if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY PROCEDURE")))
         raise(ora::kInsufficientPrivileges);
     if (kind == u"TYPE" && typeHasDependants(owner, name)) {
-        if (force)
-            raiseUnimplemented(QStringLiteral("DROP TYPE ... FORCE of a type that tables or types use"));
-        raise(ora::kTypeHasDependants);
+        if (!force)
+            raise(ora::kTypeHasDependants);
+        dropTypeInUse(owner, name);
     }
     if (kind == u"PACKAGE" || kind == u"TYPE") {
         if (const qint64 body = findObject(owner, name, kind + QStringLiteral(" BODY")))
@@ -2218,8 +2223,10 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
         touch(id);
         return;
     }
-    if (kind == u"TYPE" && !in.peekWord(u"COMPILE") && !in.atEnd())
-        raiseUnimplemented(QStringLiteral("ALTER TYPE ") + in.peek().text);
+    if (kind == u"TYPE" && !in.peekWord(u"COMPILE")) {
+        alterType(in, parser, id, owner, name);
+        return;
+    }
     in.expectWord(u"COMPILE", ora::kMissingOrInvalidOption);
     in.acceptWord(u"DEBUG");
     const bool body = in.acceptWord(u"BODY");

@@ -5,6 +5,7 @@
 #include "platform/db/embedded/sql/ast.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -196,6 +197,21 @@ private:
     // Whether a table column, an attribute, a collection's element or a subtype is of the type.
     bool typeHasDependants(const QString& owner, const QString& name) const;
     bool isIncompleteType(qint64 id) const;
+    // Gives a subtype its supertype's attributes and methods, marked inherited, ahead of its own ones:
+    // {inherited attributes, inherited methods}.
+    std::pair<int, int> inheritMembers(qint64 subtypeId, qint64 supertypeId);
+    // ALTER TYPE ... ADD | DROP | MODIFY ATTRIBUTE, ADD | DROP a method, MODIFY LIMIT | ELEMENT TYPE, [NOT] FINAL,
+    // [NOT] INSTANTIABLE with INVALIDATE or CASCADE (ddltypechanges.cpp), read after the type's name.
+    void alterType(TokenStream& in, QueryParser& parser, qint64 id, const QString& owner, const QString& name);
+    // DROP TYPE ... FORCE of a type in use: its columns go, the types that use it are left INVALID.
+    void dropTypeInUse(const QString& owner, const QString& name);
+    // The object tables of a changed type take its attributes as columns: added, dropped or widened.
+    void followingTables(
+        const QString& type, const QStringList& before, const QStringList& after, const QSet<QString>& widened);
+    // The objects a column stores, each attribute moved to where `layouts` (by type) puts it.
+    void relayValues(const QString& storage, const QString& column, const QHash<QString, std::vector<int>>& layouts);
+    // The ALTER TYPE statement added to the type's source.
+    void keepAlteration(qint64 typeId, const QString& statement);
     void dropStoredUnit(TokenStream& in, const QString& kind);
     // ALTER ... COMPILE, and ALTER TRIGGER ... ENABLE | DISABLE.
     void alterStoredUnit(TokenStream& in, const QString& kind);
@@ -323,6 +339,8 @@ private:
     qint64 tableId(const QStringList& parts, const QString& anyPrivilege);
     void addColumn(qint64 tableId, int columnId, const ColumnSpec& column);
     void setColumnType(qint64 tableId, const QString& column, const QString& type);
+    // Drops a column with the constraints and indexes on it; the table is rebuilt by the caller.
+    void dropColumn(qint64 tableId, const QString& column);
     // Identity, virtual, invisible and DEFAULT ON NULL columns (ddlcolumns.cpp).
     // GENERATED ... AS IDENTITY, GENERATED ALWAYS AS (expr) [VIRTUAL], INVISIBLE / VISIBLE after a column's name.
     void parseGeneratedColumn(TokenStream& in, QueryParser& parser, ColumnSpec& column);

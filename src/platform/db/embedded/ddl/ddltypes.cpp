@@ -141,31 +141,8 @@ void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser
     int methods = 0;
     int inheritedMethods = 0;
     if (!supertypeName.isEmpty()) {
-        const qint64 super = findObject(supertypeOwner, supertypeName, QStringLiteral("TYPE"));
-        Statement s(m_db, QStringLiteral("SELECT METHODS FROM KL$TYPES WHERE OBJECT_ID = ?1"));
-        s.bindAll(super);
-        if (s.step())
-            inheritedMethods = int(s.integer(0));
-        Statement copy(m_db,
-            QStringLiteral("INSERT INTO KL$TYPE_ATTRS(OBJECT_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_OWNER, "
-                           "ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, CHAR_USED, INHERITED) SELECT ?1, ATTR_NO, "
-                           "ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, "
-                           "CHAR_USED, 'YES' FROM KL$TYPE_ATTRS WHERE OBJECT_ID = ?2"));
-        copy.bindAll(id, super);
-        copy.exec();
-        attributes = sqlite3_changes(m_db);
-        execSql(m_db,
-            QStringLiteral(
-                "INSERT INTO KL$TYPE_METHODS(OBJECT_ID, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, RESULTS, "
-                "FINAL, "
-                "INSTANTIABLE, OVERRIDING, INHERITED) SELECT %1, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, "
-                "RESULTS, FINAL, INSTANTIABLE, OVERRIDING, 'YES' FROM KL$TYPE_METHODS WHERE OBJECT_ID = %2; "
-                "INSERT INTO KL$METHOD_PARAMS SELECT %1, METHOD_NO, PARAM_NO, PARAM_NAME, PARAM_MODE, PARAM_TYPE_MOD, "
-                "PARAM_TYPE_OWNER, PARAM_TYPE_NAME FROM KL$METHOD_PARAMS WHERE OBJECT_ID = %2; INSERT INTO "
-                "KL$METHOD_RESULTS SELECT %1, METHOD_NO, RESULT_TYPE_MOD, RESULT_TYPE_OWNER, RESULT_TYPE_NAME FROM "
-                "KL$METHOD_RESULTS WHERE OBJECT_ID = %2")
-                .arg(id)
-                .arg(super));
+        std::tie(attributes, inheritedMethods)
+            = inheritMembers(id, findObject(supertypeOwner, supertypeName, QStringLiteral("TYPE")));
     }
     if (in.acceptSymbol(u"(")) {
         do {
@@ -204,6 +181,73 @@ void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser
         supertypeOwner.isEmpty() ? QVariant() : QVariant(supertypeOwner),
         supertypeName.isEmpty() ? QVariant() : QVariant(supertypeName), inheritedMethods + methods, methods);
     type.exec();
+}
+
+std::pair<int, int> DdlExecutor::inheritMembers(qint64 subtypeId, qint64 supertypeId)
+{
+    // The subtype's own attributes and methods move out of the way, numbered from kAside, and come back after the
+    // inherited ones (a method's parameters and result move before the method that tells which are its own).
+    constexpr int kAside = 1000000;
+    const auto count = [this](const char* sql, qint64 typeId) {
+        Statement s(m_db, QString::fromLatin1(sql));
+        s.bindAll(typeId);
+        s.step();
+        return int(s.integer(0));
+    };
+    const int oldAttributes
+        = count("SELECT COUNT(*) FROM KL$TYPE_ATTRS WHERE OBJECT_ID = ?1 AND INHERITED = 'YES'", subtypeId);
+    const int oldMethods
+        = count("SELECT COUNT(*) FROM KL$TYPE_METHODS WHERE OBJECT_ID = ?1 AND INHERITED = 'YES'", subtypeId);
+    const int attributes = count("SELECT COUNT(*) FROM KL$TYPE_ATTRS WHERE OBJECT_ID = ?1", supertypeId);
+    const int methods = count("SELECT COUNT(*) FROM KL$TYPE_METHODS WHERE OBJECT_ID = ?1", supertypeId);
+    execSql(m_db,
+        QStringLiteral(
+            "UPDATE KL$TYPE_ATTRS SET ATTR_NO = ATTR_NO + %3 WHERE OBJECT_ID = %1 AND INHERITED = 'NO'; "
+            "DELETE FROM KL$TYPE_ATTRS WHERE OBJECT_ID = %1 AND ATTR_NO < %3; "
+            "INSERT INTO KL$TYPE_ATTRS(OBJECT_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_OWNER, ATTR_TYPE_NAME, "
+            "LENGTH, PRECISION, SCALE, CHAR_USED, INHERITED) SELECT %1, ATTR_NO, ATTR_NAME, ATTR_TYPE_MOD, "
+            "ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, CHAR_USED, 'YES' FROM KL$TYPE_ATTRS WHERE "
+            "OBJECT_ID = %2; "
+            "UPDATE KL$TYPE_ATTRS SET ATTR_NO = ATTR_NO - %3 - %4 + %5 WHERE OBJECT_ID = %1 AND ATTR_NO > %3")
+            .arg(subtypeId)
+            .arg(supertypeId)
+            .arg(kAside)
+            .arg(oldAttributes)
+            .arg(attributes));
+    for (const char* table : { "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$TYPE_METHODS" }) {
+        execSql(m_db,
+            QStringLiteral("UPDATE %1 SET METHOD_NO = METHOD_NO + %3 WHERE OBJECT_ID = %2 AND METHOD_NO IN (SELECT "
+                           "METHOD_NO FROM KL$TYPE_METHODS WHERE OBJECT_ID = %2 AND INHERITED = 'NO' AND METHOD_NO < "
+                           "%3); DELETE FROM %1 WHERE OBJECT_ID = %2 AND METHOD_NO < %3")
+                .arg(QString::fromLatin1(table))
+                .arg(subtypeId)
+                .arg(kAside));
+    }
+    execSql(m_db,
+        QStringLiteral(
+            "INSERT INTO KL$TYPE_METHODS(OBJECT_ID, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, RESULTS, FINAL, "
+            "INSTANTIABLE, OVERRIDING, INHERITED) SELECT %1, METHOD_NO, METHOD_NAME, METHOD_TYPE, PARAMETERS, "
+            "RESULTS, FINAL, INSTANTIABLE, OVERRIDING, 'YES' FROM KL$TYPE_METHODS WHERE OBJECT_ID = %2; "
+            "INSERT INTO KL$METHOD_PARAMS SELECT %1, METHOD_NO, PARAM_NO, PARAM_NAME, PARAM_MODE, PARAM_TYPE_MOD, "
+            "PARAM_TYPE_OWNER, PARAM_TYPE_NAME FROM KL$METHOD_PARAMS WHERE OBJECT_ID = %2; INSERT INTO "
+            "KL$METHOD_RESULTS SELECT %1, METHOD_NO, RESULT_TYPE_MOD, RESULT_TYPE_OWNER, RESULT_TYPE_NAME FROM "
+            "KL$METHOD_RESULTS WHERE OBJECT_ID = %2")
+            .arg(subtypeId)
+            .arg(supertypeId));
+    for (const char* table : { "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS" }) {
+        execSql(m_db,
+            QStringLiteral("UPDATE %1 SET METHOD_NO = METHOD_NO - %3 - %4 + %5 WHERE OBJECT_ID = %2 AND METHOD_NO > %3")
+                .arg(QString::fromLatin1(table))
+                .arg(subtypeId)
+                .arg(kAside)
+                .arg(oldMethods)
+                .arg(methods));
+    }
+    execSql(m_db,
+        QStringLiteral("UPDATE KL$TYPES SET METHODS = %2 + IFNULL(LOCAL_METHODS, 0) WHERE OBJECT_ID = %1")
+            .arg(subtypeId)
+            .arg(methods));
+    return { attributes, methods };
 }
 
 DdlExecutor::TypeColumns DdlExecutor::readParameterType(TokenStream& in, QueryParser& parser)

@@ -245,6 +245,9 @@ private:
     // [NOT] FINAL | INSTANTIABLE | OVERRIDING, MAP | ORDER, then MEMBER | STATIC | CONSTRUCTOR before a method's
     // PROCEDURE or FUNCTION in a type's head or body; None where no method starts.
     MethodKind methodPrefix();
+    // The ALTER TYPE statements a type's source keeps after its head: attributes and methods added, dropped or
+    // changed in turn.
+    void applyTypeAlterations(RecordType& record, QStringList& names);
     // The object type a schema TYPE names as its head declares it; Any for a collection or an incomplete type.
     TypeSpec objectTypeOf(const ObjectRef& unit);
     // The type whose head or body is compiled, under a key no identifier takes.
@@ -1275,9 +1278,75 @@ void Compiler::compileObjectTypeHead()
         expectSymbol(")");
     }
     declareSelf();
+    applyTypeAlterations(*record, names);
     m_unit->publicNames = m_scope->names;
     for (auto& symbol : m_unit->publicNames)
         symbol.package = main->unitName;
+}
+
+void Compiler::applyTypeAlterations(RecordType& record, QStringList& names)
+{
+    while (!m_in.atEnd()) {
+        if (!m_in.peekWord(u"ALTER") || !m_in.peekWord(u"TYPE", 1)) {
+            m_in.take(); // FINAL, INSTANTIABLE, INVALIDATE, CASCADE ...
+            continue;
+        }
+        m_in.take();
+        m_in.take();
+        expectName();
+        if (m_in.acceptSymbol(u"."))
+            expectName();
+        do {
+            const bool add = m_in.acceptWord(u"ADD");
+            const bool drop = !add && m_in.acceptWord(u"DROP");
+            if (!add && !drop && !(m_in.acceptWord(u"MODIFY") && m_in.acceptWord(u"ATTRIBUTE")))
+                break; // MODIFY LIMIT, [NOT] FINAL ... leave the attributes and methods as they are
+            if ((!add && !drop) || m_in.acceptWord(u"ATTRIBUTE")) {
+                const bool list = m_in.acceptSymbol(u"(");
+                do {
+                    const QString name = expectName();
+                    const qsizetype at = names.indexOf(name);
+                    if (drop && at >= 0) {
+                        names.removeAt(at);
+                        record.fields.erase(record.fields.begin() + at);
+                        continue;
+                    }
+                    if (drop)
+                        continue;
+                    const bool reference = m_in.acceptWord(u"REF");
+                    TypeSpec attribute = parseType();
+                    if (reference)
+                        attribute = TypeSpec {};
+                    if (add) {
+                        names.append(name);
+                        record.fields.push_back(attribute);
+                    } else if (at >= 0) {
+                        record.fields[size_t(at)] = attribute;
+                    }
+                } while (list && m_in.acceptSymbol(u","));
+                if (list)
+                    expectSymbol(")");
+                continue;
+            }
+            m_methodKind = methodPrefix();
+            const bool isFunction = m_in.take().isWord(u"FUNCTION");
+            Subprogram* heading = subprogramHeading(isFunction, true);
+            heading->declaredOnly = !m_notInstantiableMethod;
+            m_methodKind = MethodKind::None;
+            if (drop) {
+                // The dropped method goes with the heading that named it.
+                std::vector<Subprogram*>& overloads = m_scope->names[heading->name].overloads;
+                overloads.pop_back();
+                const auto same = std::find_if(overloads.begin(), overloads.end(),
+                    [&](const Subprogram* s) { return s->parameters.size() == heading->parameters.size(); });
+                if (same != overloads.end())
+                    overloads.erase(same);
+                if (overloads.empty())
+                    m_scope->names.remove(heading->name);
+            }
+        } while (m_in.acceptSymbol(u","));
+    }
+    record.names = std::make_shared<const QStringList>(names);
 }
 
 Compiler::MethodKind Compiler::methodPrefix()
