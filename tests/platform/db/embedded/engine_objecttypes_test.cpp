@@ -508,6 +508,11 @@ TEST_F(ObjectTablesTest, RowsAreObjects)
         "DECLARE P PERSON_T; N VARCHAR2(20); BEGIN SELECT VALUE(X) INTO P FROM PEOPLE X WHERE ID = 1; "
         "N := P.GREETING(); INSERT INTO NAMES VALUES (N); END;");
     EXPECT_EQ(value(*c, "SELECT N FROM NAMES"), "Hello Ann");
+    // A PL/SQL object's method called inside the SQL of the block.
+    exec(*c,
+        "DECLARE P PERSON_T := PERSON_T(5, 'Eve', NULL); BEGIN INSERT INTO NAMES VALUES (P.GREETING()); "
+        "DELETE FROM NAMES WHERE N = P.GREETING() || '!'; END;");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NAMES WHERE N = 'Hello Eve'"), "1");
     expectRefused(*c,
         {
             { "INSERT INTO PEOPLE VALUES (PERSON_T(1, 'Twin', NULL))", 1 },
@@ -630,8 +635,56 @@ TEST_F(ObjectColumnsTest, AlteredTypesChangeTheirStoredValues)
                   "'ALTER TYPE%'"),
         "3");
     exec(*c, "ALTER TYPE PHONES_T MODIFY LIMIT 3 CASCADE");
+    exec(*c, "ALTER TYPE PHONES_T MODIFY ELEMENT TYPE VARCHAR2(30) CASCADE");
     exec(*c, "UPDATE CUST SET PHONES = PHONES_T('1', '2', '3') WHERE ID = 2");
-    EXPECT_EQ(value(*c, "SELECT UPPER_BOUND FROM USER_COLL_TYPES WHERE TYPE_NAME = 'PHONES_T'"), "3");
+    EXPECT_EQ(
+        value(*c, "SELECT UPPER_BOUND || ',' || LENGTH FROM USER_COLL_TYPES WHERE TYPE_NAME = 'PHONES_T'"), "3,30");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TYPE PHONES_T MODIFY ELEMENT TYPE VARCHAR2(5) CASCADE"); }), 22324);
+}
+
+// DISTINCT and GROUP BY take objects as equal when their MAP or ORDER method says so; ORDER BY sorts by either.
+TEST_F(TypeMethodsTest, ObjectsAreSortedAndGroupedByTheirMethods)
+{
+    exec(*c, "INSERT INTO BOXES VALUES (4, SOLID_T(3, 2, 1))"); // the volume of box 2
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM (SELECT DISTINCT B.S FROM BOXES B)"), "3");
+    exec(*c,
+        "CREATE TYPE VER_T AS OBJECT (MAJOR NUMBER, MINOR NUMBER, LABEL VARCHAR2(10), "
+        "ORDER MEMBER FUNCTION CMP(O VER_T) RETURN INTEGER)");
+    exec(*c,
+        "CREATE TYPE BODY VER_T AS ORDER MEMBER FUNCTION CMP(O VER_T) RETURN INTEGER IS BEGIN "
+        "IF MAJOR <> O.MAJOR THEN RETURN MAJOR - O.MAJOR; END IF; RETURN MINOR - O.MINOR; END; END;");
+    exec(*c, "CREATE TABLE RELEASES (ID NUMBER, V VER_T)");
+    exec(*c,
+        "INSERT INTO RELEASES SELECT 1, VER_T(2, 0, 'a') FROM DUAL UNION ALL SELECT 2, VER_T(1, 10, 'b') FROM DUAL "
+        "UNION ALL SELECT 3, VER_T(1, 2, 'c') FROM DUAL UNION ALL SELECT 4, VER_T(2, 0, 'd') FROM DUAL UNION ALL "
+        "SELECT 5, NULL FROM DUAL");
+    const auto ids = [&](const char* sql) {
+        QStringList all;
+        for (const QStringList& row : rows(*c, sql))
+            all.append(row.first());
+        return all.join(u',');
+    };
+    EXPECT_EQ(ids("SELECT ID FROM RELEASES R ORDER BY R.V, ID"), "3,2,1,4,5");
+    EXPECT_EQ(ids("SELECT ID FROM RELEASES R ORDER BY R.V DESC, ID"), "5,1,4,2,3");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM (SELECT DISTINCT R.V FROM RELEASES R)"), "4");
+    EXPECT_EQ(ids("SELECT COUNT(*) FROM RELEASES R GROUP BY R.V ORDER BY 1"), "1,1,1,2");
+}
+
+// The methods of PL/SQL variables' objects run inside the block's SQL, with the block's values as arguments.
+TEST_F(TypeMethodsTest, PlsqlObjectsRunTheirMethodsInSql)
+{
+    exec(*c,
+        "DECLARE S SOLID_T := SOLID_T(1, 2, 3); N INTEGER := 1; BEGIN "
+        "INSERT INTO BOXES VALUES (9, SOLID_T.CUBE(S.VOLUME() - N)); "
+        "UPDATE BOXES B SET B.S = SOLID_T.CUBE(S.VOLUME()) WHERE ID = 1; END;");
+    EXPECT_EQ(dimensions(9), "5,5,5");
+    EXPECT_EQ(dimensions(1), "6,6,6");
+    EXPECT_EQ(oraCode([&] {
+        exec(*c,
+            "DECLARE S SOLID_T := SOLID_T(1, 2, 3); BEGIN "
+            "INSERT INTO BOXES VALUES (9, SOLID_T.CUBE(S.WEIGHT())); END;");
+    }),
+        904);
 }
 
 // Methods added to or dropped from a type: the type views count them, SQL calls what the type has, and the
@@ -726,6 +779,9 @@ TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {
     const char* statements[] = {
         "ALTER TYPE ADDR_T REPLACE AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5), CITY VARCHAR2(9))",
+        "CREATE TABLE HOMES (H REF ADDR_T)",
+        "SELECT DEREF(NULL) FROM DUAL",
+        "SELECT 1 FROM CUST C WHERE C.WHO IS NOT DANGLING",
     };
     for (const char* sql : statements)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;

@@ -378,6 +378,8 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
 
 QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
 {
+    if (in.peekWord(u"REF") && in.peek(1).isName())
+        raiseUnimplemented(QStringLiteral("REF columns"));
     const size_t start = in.position();
     QString type;
     try {

@@ -2,6 +2,10 @@
 
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
+#include "platform/db/embedded/sql/usertypes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace platform::db::embedded::plsql {
 
@@ -72,11 +76,49 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+struct ObjectOrder
+{
+    sqlite3* db;
+    Runtime* runtime;
+};
+
+// Two stored objects compared by their type's MAP or ORDER method. A method that fails leaves them equal: a
+// collation has no way to report it.
+int compareObjects(void* order, int leftLength, const void* left, int rightLength, const void* right)
+{
+    const auto* o = static_cast<const ObjectOrder*>(order);
+    const QString a = QString::fromUtf8(static_cast<const char*>(left), leftLength);
+    const QString b = QString::fromUtf8(static_cast<const char*>(right), rightLength);
+    try {
+        const QString type = QJsonDocument::fromJson(a.toUtf8()).object().value(QStringLiteral("t")).toString();
+        const auto method = comparisonMethod(o->db, type);
+        if (!method)
+            return a.compare(b);
+        const QStringList implementing = methodImplementations(o->db, type, method->second).front().second.split(u'.')
+            + QStringList { method->second };
+        const auto call
+            = [&](const std::vector<Value>& args) { return o->runtime->callFromSql(implementing, args, false); };
+        if (method->first == u"ORDER") {
+            const Value result = call({ Value::text(a), Value::text(b) });
+            const double sign = result.isNull() ? 0 : result.toDouble();
+            return (sign > 0) - (sign < 0);
+        }
+        const Value x = call({ Value::text(a) });
+        const Value y = call({ Value::text(b) });
+        const int order = compareValues(x, y);
+        return order == 2 ? (x.isNull() ? 1 : 0) - (y.isNull() ? 1 : 0) : order;
+    } catch (...) {
+        return 0;
+    }
+}
+
 } // namespace
 
 void registerSqlCalls(sqlite3* db, Runtime& runtime)
 {
     sqlite3_create_function_v2(db, "KL_PLSQL_FN", -1, SQLITE_UTF8, &runtime, callFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, "KL_OBJECT_ORDER", SQLITE_UTF8, new ObjectOrder { db, &runtime }, compareObjects,
+        [](void* order) { delete static_cast<ObjectOrder*>(order); });
 }
 
 } // namespace platform::db::embedded::plsql

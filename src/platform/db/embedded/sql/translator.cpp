@@ -19,6 +19,15 @@ namespace platform::db::embedded {
 
 namespace {
 
+// An object value that DISTINCT or GROUP BY compares: by its type's MAP or ORDER method, when it has one.
+QString comparedByMethod(sqlite3* db, const QString& sql, const QString& type)
+{
+    const std::optional<UserType> object = findUserType(db, type);
+    if (!object || object->collection || !comparisonMethod(db, type))
+        return sql;
+    return QStringLiteral("(%1) COLLATE KL_OBJECT_ORDER").arg(sql);
+}
+
 // The one table whose rows a query shows one for one, looking through inline views that only pass their rows on
 // (SELECT * FROM (query) WHERE ...), as a result's row limit wraps its statement; null when there is none.
 const TableRef* rowForRowTable(const Select& s)
@@ -882,7 +891,10 @@ QString Translator::core(
                 ? item.expr->parts.last()
                 : heading(m_source.mid(item.srcStart, item.srcEnd - item.srcStart));
         }
-        selected.emplace_back(expr(*item.expr, scope), OutputColumn { name, typeOf(*item.expr, scope) });
+        const QString type = typeOf(*item.expr, scope);
+        const QString sql = expr(*item.expr, scope);
+        selected.emplace_back(
+            c.distinct ? comparedByMethod(m_catalog.db(), sql, type) : sql, OutputColumn { name, type });
     }
     QStringList items;
     std::vector<OutputColumn> columns;
@@ -924,7 +936,7 @@ QString Translator::core(
     } else if (!c.groupBy.empty()) {
         QStringList groups;
         for (const auto& g : c.groupBy)
-            groups.append(expr(*g, scope));
+            groups.append(comparedByMethod(m_catalog.db(), expr(*g, scope), typeOf(*g, scope)));
         sql += QStringLiteral(" GROUP BY ") + groups.join(u", ");
     }
     if (c.having)
@@ -1519,6 +1531,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return element->first;
     if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
         refuseSpatialCall(called);
+        if (called.size() == 1 && (name == u"REF" || name == u"DEREF" || name == u"MAKE_REF"))
+            raiseUnimplemented(name + QStringLiteral(" of object references"));
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
         if (isStoredFunction(called))
@@ -1642,6 +1656,26 @@ std::optional<QString> Translator::typeMethodCall(const Expr& e, const Scope& sc
     } else if (const Source* rows = target.size() == 1 ? objectRowSource(target[0], scope) : nullptr) {
         self = rows->elementSql;
         type = rows->elementType;
+    } else if (const QString variable = m_variableBinder ? m_variableBinder(target) : QString(); !variable.isEmpty()) {
+        // A PL/SQL variable's object: its type shows only in its value, so the call goes by the type it names.
+        const QString object = bind(variable);
+        const QString arguments = e.args.empty() ? QString() : args(e, scope);
+        QString dispatch;
+        for (const QString& candidate : typesWithMethod(m_catalog.db(), e.parts.last())) {
+            QStringList all = { object };
+            if (!arguments.isEmpty())
+                all.append(arguments);
+            dispatch += QStringLiteral(" WHEN %1 THEN %2")
+                            .arg(quoteText(candidate),
+                                storedFunctionCall(methodImplementations(m_catalog.db(), candidate, e.parts.last())
+                                                       .front()
+                                                       .second.split(u'.')
+                                        + QStringList { e.parts.last() },
+                                    all.join(u", ")));
+        }
+        if (dispatch.isEmpty())
+            raise(ora::kInvalidIdentifier, { quoteName(target.join(u'.')) + u'.' + quoteName(e.parts.last()) });
+        return QStringLiteral("CASE json_extract(%1, '$.t')%2 END").arg(object, dispatch);
     } else {
         try {
             const ObjectRef ref = m_catalog.resolve(target, m_who, QStringLiteral("EXECUTE"));
@@ -1687,7 +1721,7 @@ QString Translator::objectOrderKey(const QString& type, const QString& value) co
     if (!method)
         raise(ora::kObjectsWithoutOrder);
     if (method->first != u"MAP")
-        raiseUnimplemented(QStringLiteral("ORDER BY of objects an ORDER method compares"));
+        return QStringLiteral("(%1) COLLATE KL_OBJECT_ORDER").arg(value); // compared pair by pair
     return methodCall(type, method->second, value, QString());
 }
 

@@ -127,6 +127,18 @@ bool hasMethod(sqlite3* db, const QString& declaration, const QString& method, s
     return s.step();
 }
 
+QStringList typesWithMethod(sqlite3* db, const QString& method)
+{
+    Statement s(db,
+        QStringLiteral("SELECT DISTINCT O.OWNER || '.' || O.OBJECT_NAME FROM KL$TYPE_METHODS M JOIN KL$OBJECTS O ON "
+                       "O.OBJECT_ID = M.OBJECT_ID WHERE M.METHOD_NAME = ?1 AND O.OBJECT_TYPE = 'TYPE'"));
+    s.bindAll(method);
+    QStringList types;
+    while (s.step())
+        types.append(s.text(0));
+    return types;
+}
+
 std::vector<std::pair<QString, QString>> methodImplementations(
     sqlite3* db, const QString& declaration, const QString& method)
 {

@@ -43,6 +43,9 @@ QString objectTableType(sqlite3* db, qint64 tableId);
 bool hasMethod(
     sqlite3* db, const QString& declaration, const QString& method, std::optional<int> parameters = std::nullopt);
 
+// The object types "OWNER.NAME" that have a method of the name, their own or inherited.
+QStringList typesWithMethod(sqlite3* db, const QString& method);
+
 // The object type "OWNER.NAME" and all its subtypes, the type itself first.
 QStringList typeFamily(sqlite3* db, const QString& declaration);
 
