@@ -95,26 +95,47 @@ void plsqlCountingLoop(benchmark::State& state)
     state.counters["cpu_ratio"] = plsqlCpu / pythonCpu;
 }
 
-// INSERT ... SELECT of 100,000 rows; with a trigger that sets one :NEW column on each row when the argument is 1.
-void insertSelect(benchmark::State& state)
+// The same INSERT ... SELECT of 100,000 rows into a table without triggers and into one with a BEFORE ROW trigger that
+// sets one :NEW column, in turn in each iteration; the times of both and their ratio as counters, in wall-clock and
+// in CPU seconds.
+void triggeredInsertSelect(benchmark::State& state)
 {
     OwnDemoDatabase db;
-    db.exec("CREATE TABLE target_rows (id NUMBER, label VARCHAR2(20), stamp VARCHAR2(20))");
-    if (state.range(0) == 1)
-        db.exec("CREATE TRIGGER target_rows_bi BEFORE INSERT ON target_rows FOR EACH ROW\nBEGIN\n"
-                "  :NEW.stamp := 'set';\nEND;");
-    double cpu = 0;
-    for (auto _ : state) {
+    for (const char* table : { "plain_rows", "triggered_rows" })
+        db.exec(QStringLiteral("CREATE TABLE %1 (id NUMBER, label VARCHAR2(20), stamp VARCHAR2(20))").arg(table));
+    db.exec("CREATE TRIGGER triggered_rows_bi BEFORE INSERT ON triggered_rows FOR EACH ROW\nBEGIN\n"
+            "  :NEW.stamp := 'set';\nEND;");
+    struct Spent
+    {
+        double seconds = 0;
+        double cpu = 0;
+    };
+    auto insertInto = [&](const char* table, Spent& spent) {
+        QElapsedTimer t;
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-        db.exec(QStringLiteral("INSERT INTO target_rows (id, label) SELECT LEVEL, 'row' FROM DUAL CONNECT BY "
-                               "LEVEL <= %1")
+        t.start();
+        db.exec(QStringLiteral("INSERT INTO %1 (id, label) SELECT LEVEL, 'row' FROM DUAL CONNECT BY LEVEL <= %2")
+                    .arg(table)
                     .arg(kTriggeredRows));
-        cpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
+        spent.seconds += t.nsecsElapsed() / 1e9;
+        spent.cpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         state.PauseTiming();
-        db.exec("TRUNCATE TABLE target_rows");
+        db.exec(QStringLiteral("TRUNCATE TABLE %1").arg(table));
         state.ResumeTiming();
+    };
+    Spent plain;
+    Spent triggered;
+    for (auto _ : state) {
+        insertInto("plain_rows", plain);
+        insertInto("triggered_rows", triggered);
     }
-    state.counters["process_cpu_ms"] = 1000 * cpu / double(state.iterations());
+    const double turns = double(state.iterations());
+    state.counters["plain_s"] = plain.seconds / turns;
+    state.counters["triggered_s"] = triggered.seconds / turns;
+    state.counters["ratio"] = triggered.seconds / plain.seconds;
+    state.counters["plain_cpu_s"] = plain.cpu / turns;
+    state.counters["triggered_cpu_s"] = triggered.cpu / turns;
+    state.counters["cpu_ratio"] = triggered.cpu / plain.cpu;
 }
 
 // Compiling a package body of 10,000 lines (its head compiled once, outside the timing).
@@ -149,5 +170,5 @@ void compilePackageBody(benchmark::State& state)
 } // namespace
 
 BENCHMARK(plsqlCountingLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(insertSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(triggeredInsertSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(compilePackageBody)->Unit(benchmark::kMillisecond);

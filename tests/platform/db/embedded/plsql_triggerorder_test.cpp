@@ -91,6 +91,37 @@ TEST_F(PlsqlTriggerOrderTest, RowTriggersOfMultiRowInsertsAndDynamicSqlMayNotRea
     }
 }
 
+TEST_F(PlsqlTriggerOrderTest, InsertSelectInsertsTheRowsItsQueryHadAtTheStart)
+{
+    exec(*scott, "CREATE TABLE kl_src (n NUMBER)");
+    exec(*scott, "INSERT INTO kl_src SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3");
+    exec(*scott, "INSERT INTO kl_t SELECT n + 1, 'src', n FROM kl_src WHERE n > 1");
+    exec(*scott, "CREATE VIEW kl_t_view AS SELECT * FROM kl_t");
+    // Queries of the target itself, through a view, and of a table the row trigger adds to as it fires.
+    logTrigger("kl_t_bi", "BEFORE INSERT", {},
+        "IF :NEW.id < 200 THEN INSERT INTO kl_src VALUES (:NEW.id); END IF; :NEW.note := 'fired';");
+    const struct
+    {
+        const char* insert;
+        const char* inserted; // the rows the trigger fired for so far
+    } cases[] = {
+        { "INSERT INTO kl_t SELECT id + 10, note, amount FROM kl_t", "3" },
+        { "INSERT INTO kl_t SELECT id + 20, note, amount FROM kl_t_view", "9" },
+        { "INSERT INTO kl_t (id) SELECT n + 100 FROM kl_src", "21" },
+    };
+    for (const auto& c : cases) {
+        exec(*scott, c.insert);
+        EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM kl_t WHERE note = 'fired'"), QString::fromUtf8(c.inserted))
+            << c.insert;
+    }
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM kl_src"), "24");
+    // A trigger's error undoes the rows inserted before it.
+    logTrigger(
+        "kl_t_bi", "BEFORE INSERT", {}, "IF :NEW.id = 103 THEN RAISE_APPLICATION_ERROR(-20001, 'refused'); END IF;");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO kl_t (id) SELECT n + 100 FROM kl_src WHERE n < 10"); }), 20001);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM kl_t"), "24");
+}
+
 TEST_F(PlsqlTriggerOrderTest, InsteadOfTriggersDoTheDmlOfAView)
 {
     exec(*scott, "CREATE VIEW kl_v AS SELECT t.id, t.note, l.msg FROM kl_t t LEFT JOIN kl_log l ON l.seq = t.id");

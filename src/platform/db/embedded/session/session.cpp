@@ -427,6 +427,7 @@ void EmbeddedSession::loadPrivileges()
 
 void EmbeddedSession::beginWrite(bool noWait)
 {
+    settleStreamedSource();
     if (m_inTransaction)
         return;
     if (noWait)
@@ -659,7 +660,12 @@ Translation EmbeddedSession::translateQuery(
 std::unique_ptr<Cursor> EmbeddedSession::runQuery(
     TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    const Translation translation = translateQuery(in, binds, binder);
+    return openQuery(translateQuery(in, binds, binder), binds, binder);
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::openQuery(
+    const Translation& translation, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
+{
     m_callObjects.unite(translation.referenced);
     if (translation.forUpdate)
         beginWrite(translation.noWait);

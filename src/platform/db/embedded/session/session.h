@@ -72,6 +72,8 @@ private:
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);
     std::unique_ptr<Cursor> runQuery(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    std::unique_ptr<Cursor> openQuery(
+        const Translation& translation, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // INSERT ... VALUES of literals, run with the literals as binds (session.cpp); null when the statement has to
     // run as written (triggers, or an error to report).
     struct LiteralInsert
@@ -114,6 +116,11 @@ private:
     };
     // Changes one row at a time with the row triggers around each change.
     class RowWriter;
+    // The rows of an INSERT's query, read as they are inserted while nothing else changes data.
+    class SourceRows;
+    // Before the session changes data other than the rows an INSERT ... SELECT is inserting (a trigger's SQL, a LOB
+    // write ...): the rest of the query's rows are read first, so the statement still inserts what its query gave.
+    void settleStreamedSource();
     std::vector<TableTrigger> tableTriggers(qint64 tableId, const QString& event, const QStringList& setColumns);
     void fireTriggers(const std::vector<TableTrigger>& triggers, const QString& timing, bool eachRow,
         const plsql::TriggerEvent& event, plsql::Value* newRow, plsql::Value* oldRow);
@@ -221,6 +228,7 @@ private:
     QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
     bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open
     std::unique_ptr<AutonomousTransactions> m_autonomous;
+    SourceRows* m_streamedSource = nullptr; // the INSERT ... SELECT whose query rows are being read as inserted
 };
 
 } // namespace platform::db::embedded

@@ -389,6 +389,104 @@ private:
     plsql::Value m_newRow; // the record of the row being inserted
 };
 
+// The rows of the query of an INSERT ... SELECT (or of its VALUES). They are read one at a time as they are
+// inserted when only the inserts change data meanwhile and the query cannot see them: it reads tables other than the
+// target (or DUAL) and calls neither PL/SQL nor sequences, whose state triggers change. Otherwise, or the moment
+// something else is about to change data (a trigger's SQL, a LOB write ...), the rows left are read at once, so that
+// the statement inserts the rows its query had at the start.
+class EmbeddedSession::SourceRows
+{
+public:
+    SourceRows(EmbeddedSession& session, const QString& sql, const std::vector<BindValue>& binds,
+        const plsql::VariableBinder* binder, qint64 targetId)
+        : m_session(session)
+        , m_outer(session.m_streamedSource)
+    {
+        TokenStream in(sql, tokenize(sql));
+        const Translation query = session.translateQuery(in, binds, binder);
+        const bool unaffected = readsOnlyOtherTables(query, targetId);
+        m_cursor = session.openQuery(query, binds, binder);
+        if (unaffected)
+            session.m_streamedSource = this;
+        else
+            readRest();
+    }
+    ~SourceRows()
+    {
+        if (m_session.m_streamedSource == this)
+            m_session.m_streamedSource = m_outer;
+    }
+    SourceRows(const SourceRows&) = delete;
+    SourceRows& operator=(const SourceRows&) = delete;
+
+    // The next row, its values moved into `row`; false after the last.
+    bool next(std::vector<plsql::Value>& row)
+    {
+        if (m_cursor)
+            return read(row);
+        if (m_nextRest == m_rest.size())
+            return false;
+        row = std::move(m_rest[m_nextRest++]);
+        return true;
+    }
+
+    void readRest()
+    {
+        if (m_session.m_streamedSource == this)
+            m_session.m_streamedSource = m_outer;
+        if (!m_cursor)
+            return;
+        std::vector<plsql::Value> row;
+        while (read(row))
+            m_rest.push_back(std::move(row));
+        m_cursor.reset();
+    }
+
+private:
+    bool readsOnlyOtherTables(const Translation& query, qint64 targetId)
+    {
+        for (const char* stateful : { "KL_PLSQL_FN(", "KL_NEXTVAL(", "KL_CURRVAL(" }) {
+            if (query.sql.contains(QLatin1String(stateful), Qt::CaseInsensitive))
+                return false;
+        }
+        Statement& kind = m_session.m_catalogStatements[QStringLiteral("object kind by id")];
+        if (!kind.handle())
+            kind = Statement(m_session.m_db,
+                QStringLiteral("SELECT OBJECT_TYPE = 'TABLE' OR (OWNER = 'SYS' AND OBJECT_NAME = 'DUAL') FROM "
+                               "KL$OBJECTS WHERE OBJECT_ID = ?1"));
+        return std::all_of(query.referenced.begin(), query.referenced.end(), [&](qint64 id) {
+            kind.reset();
+            kind.bindAll(id);
+            const bool table = id != targetId && kind.step() && kind.integer(0) == 1;
+            kind.reset();
+            return table;
+        });
+    }
+
+    bool read(std::vector<plsql::Value>& row)
+    {
+        if (!m_cursor->advance())
+            return false;
+        const size_t columns = m_cursor->columns().size();
+        row.resize(columns);
+        for (size_t i = 0; i < columns; ++i)
+            row[i] = plsql::Value::fromVariant(m_cursor->value(int(i)));
+        return true;
+    }
+
+    EmbeddedSession& m_session;
+    SourceRows* m_outer; // an INSERT ... SELECT whose trigger runs this one
+    std::unique_ptr<Cursor> m_cursor; // while rows are read as inserted
+    std::vector<std::vector<plsql::Value>> m_rest;
+    size_t m_nextRest = 0;
+};
+
+void EmbeddedSession::settleStreamedSource()
+{
+    if (m_streamedSource)
+        m_streamedSource->readRest();
+}
+
 std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, const QString& sql,
     const DmlStatement& dml, const ObjectRef& target, const std::vector<TableTrigger>& triggers,
     const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
@@ -425,7 +523,9 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
                 source = QStringLiteral("SELECT ") + values.join(u", ") + QStringLiteral(" FROM DUAL");
             }
             writer.setInsertColumns(insert.columns.isEmpty() ? names : insert.columns);
-            for (std::vector<plsql::Value>& values : queryRows(source, binds, binder)) {
+            SourceRows rows(*this, source, binds, binder, target.id);
+            std::vector<plsql::Value> values;
+            while (rows.next(values)) {
                 writer.insert(event, values, triggers);
                 ++count;
             }
