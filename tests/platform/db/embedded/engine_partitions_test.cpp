@@ -736,6 +736,105 @@ TEST_F(PartitionTest, IntervalPartitionsAreMadeForRowsBeyondTheRangeSection)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
 }
 
+TEST_F(PartitionTest, StatisticsAndSegmentsArePerPartition)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ST (K NUMBER, R VARCHAR2(1), V VARCHAR2(300)) PARTITION BY RANGE (K) SUBPARTITION BY LIST (R) "
+        "SUBPARTITION TEMPLATE (SUBPARTITION E VALUES ('E'), SUBPARTITION W VALUES ('W')) (PARTITION P1 VALUES LESS "
+        "THAN (100), PARTITION P2 VALUES LESS THAN (200))");
+    exec(*c, "CREATE INDEX ST_LX ON ST (V) LOCAL");
+    exec(*c,
+        "CREATE TABLE SR (K NUMBER) PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (10), PARTITION B "
+        "VALUES LESS THAN (MAXVALUE))");
+    exec(*c,
+        "CREATE INDEX SR_GX ON SR (K) GLOBAL PARTITION BY RANGE (K) (PARTITION G1 VALUES LESS THAN (5), "
+        "PARTITION G2 VALUES LESS THAN (MAXVALUE))");
+    exec(*c, "INSERT INTO ST SELECT 50, 'E', RPAD('x', 300, 'x') FROM DUAL CONNECT BY LEVEL <= 600");
+    exec(*c, "INSERT INTO ST VALUES (150, 'W', 'abc')");
+    exec(*c, "INSERT INTO ST VALUES (160, 'W', NULL)");
+    exec(*c, "INSERT INTO SR SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 12");
+    exec(*c, "COMMIT");
+
+    const QString tablePartitions = "SELECT PARTITION_NAME, NUM_ROWS, BLOCKS, AVG_ROW_LEN, SAMPLE_SIZE, "
+                                    "NVL2(LAST_ANALYZED, 'Y', 'N') FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'ST' "
+                                    "ORDER BY PARTITION_POSITION";
+    const QString subpartitions = "SELECT SUBPARTITION_NAME, NUM_ROWS, NVL2(LAST_ANALYZED, 'Y', 'N') FROM "
+                                  "USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'ST' ORDER BY PARTITION_POSITION, "
+                                  "SUBPARTITION_POSITION";
+    const QString indexPartitions = "SELECT INDEX_NAME, PARTITION_NAME, NUM_ROWS FROM USER_IND_PARTITIONS ORDER BY "
+                                    "INDEX_NAME, PARTITION_POSITION";
+    const Rows unanalyzed = { { "P1", "<null>", "<null>", "<null>", "<null>", "N" },
+        { "P2", "<null>", "<null>", "<null>", "<null>", "N" } };
+    EXPECT_EQ(rows(*c, tablePartitions), unanalyzed);
+
+    // Each partition and subpartition counts its own rows; an index partition its entries (no all-NULL keys).
+    const auto expectAnalyzed = [&] {
+        const Rows parts = rows(*c, tablePartitions);
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[0][1], "600");
+        EXPECT_GT(parts[0][3].toInt(), 300);
+        EXPECT_GT(parts[0][2].toInt(), 20);
+        EXPECT_EQ(parts[1].mid(1, 1) + parts[1].mid(4), (QStringList { "2", "2", "Y" }));
+        EXPECT_LT(parts[1][3].toInt(), parts[0][3].toInt());
+        EXPECT_EQ(rows(*c, subpartitions),
+            Rows({ { "P1_E", "600", "Y" }, { "P1_W", "0", "Y" }, { "P2_E", "0", "Y" }, { "P2_W", "2", "Y" } }));
+        EXPECT_EQ(rows(*c, indexPartitions),
+            Rows({ { "SR_GX", "G1", "4" }, { "SR_GX", "G2", "8" }, { "ST_LX", "P1", "600" }, { "ST_LX", "P2", "1" } }));
+        EXPECT_EQ(
+            rows(*c, "SELECT PARTITION_NAME, NUM_ROWS FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'SR' ORDER BY 1"),
+            Rows({ { "A", "9" }, { "B", "3" } }));
+    };
+    exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS('SCOTT', 'ST'); DBMS_STATS.GATHER_TABLE_STATS(USER, 'SR'); END;");
+    expectAnalyzed();
+    exec(*c, "BEGIN DBMS_STATS.DELETE_TABLE_STATS('SCOTT', 'ST'); END;");
+    EXPECT_EQ(rows(*c, tablePartitions), unanalyzed);
+    EXPECT_EQ(value(*c, "SELECT COUNT(NUM_ROWS) FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'ST_LX'"), "0");
+    exec(*c, "ANALYZE TABLE ST PARTITION (P2) COMPUTE STATISTICS");
+    expectAnalyzed();
+    exec(*c, "ANALYZE TABLE SCOTT.ST DELETE STATISTICS");
+    EXPECT_EQ(rows(*c, tablePartitions), unanalyzed);
+    exec(*c, "ANALYZE TABLE ST ESTIMATE STATISTICS SAMPLE 10 PERCENT");
+    EXPECT_EQ(value(*c, "SELECT NUM_ROWS FROM USER_TABLES WHERE TABLE_NAME = 'ST'"), "602");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ANALYZE TABLE ST PARTITION (NOPE) COMPUTE STATISTICS"); }), 2149);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ANALYZE TABLE ST SUBPARTITION (P1) COMPUTE STATISTICS"); }), 14251);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ANALYZE TABLE NOPE COMPUTE STATISTICS"); }), 942);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ANALYZE TABLE EMP PARTITION (P1) COMPUTE STATISTICS"); }), 14501);
+
+    // A partitioned table or index has a segment per partition, or per subpartition where there are subpartitions;
+    // the rows share one storage, so each takes its rows' share of it, at least its first extent.
+    EXPECT_EQ(rows(*c,
+                  "SELECT SEGMENT_NAME, SEGMENT_TYPE, PARTITION_NAME, TABLESPACE_NAME FROM USER_SEGMENTS WHERE "
+                  "SEGMENT_NAME IN ('ST', 'ST_LX', 'SR', 'SR_GX') ORDER BY 1, 3"),
+        Rows({ { "SR", "TABLE PARTITION", "A", "USERS" }, { "SR", "TABLE PARTITION", "B", "USERS" },
+            { "SR_GX", "INDEX PARTITION", "G1", "USERS" }, { "SR_GX", "INDEX PARTITION", "G2", "USERS" },
+            { "ST", "TABLE SUBPARTITION", "P1_E", "USERS" }, { "ST", "TABLE SUBPARTITION", "P1_W", "USERS" },
+            { "ST", "TABLE SUBPARTITION", "P2_E", "USERS" }, { "ST", "TABLE SUBPARTITION", "P2_W", "USERS" },
+            { "ST_LX", "INDEX SUBPARTITION", "P1_E", "USERS" }, { "ST_LX", "INDEX SUBPARTITION", "P1_W", "USERS" },
+            { "ST_LX", "INDEX SUBPARTITION", "P2_E", "USERS" }, { "ST_LX", "INDEX SUBPARTITION", "P2_W", "USERS" } }));
+    const auto bytes = [&](const QString& segment, const QString& partition) {
+        return value(*c,
+            QStringLiteral("SELECT BYTES FROM USER_SEGMENTS WHERE SEGMENT_NAME = '%1' AND PARTITION_NAME = '%2'")
+                .arg(segment, partition))
+            .toLongLong();
+    };
+    EXPECT_GT(bytes("ST", "P1_E"), 65536 * 2);
+    EXPECT_GT(bytes("ST_LX", "P1_E"), 65536 * 2);
+    EXPECT_EQ(bytes("ST", "P2_W"), 65536);
+    EXPECT_EQ(bytes("ST", "P1_W"), 65536);
+    // Each segment's extents are its own.
+    EXPECT_EQ(value(*c,
+                  "SELECT COUNT(*) FROM (SELECT PARTITION_NAME, SUM(BYTES) B FROM USER_EXTENTS WHERE SEGMENT_NAME = "
+                  "'ST' GROUP BY PARTITION_NAME) E JOIN USER_SEGMENTS S ON S.SEGMENT_NAME = 'ST' AND "
+                  "S.PARTITION_NAME = E.PARTITION_NAME AND S.BYTES = E.B"),
+        "4");
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM (SELECT FILE_ID, BLOCK_ID FROM DBA_EXTENTS GROUP BY FILE_ID, BLOCK_ID HAVING "
+                  "COUNT(*) > 1)"),
+        "0");
+}
+
 TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
 {
     auto c = logon("SCOTT", "tiger");

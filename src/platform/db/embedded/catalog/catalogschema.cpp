@@ -382,20 +382,45 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "(SELECT NAME, BLOCK_SIZE, CASE WHEN ALLOCATION_TYPE = 'UNIFORM' THEN NEXT_EXTENT END AS UNIFORM FROM "            \
     "KL$TABLESPACES) TS ON TS.NAME = S.TABLESPACE_NAME"
 #define KL_SEGMENT_EXTENTS "S.NEEDED, " KL_FIRST_EXTENT("S.SEGMENT_TYPE") ", TS.UNIFORM"
+// The segments of partitions and subpartitions (a partition divided into subpartitions has none of its own). Their
+// rows share their table's storage: each takes the share of the table's (or index's) bytes its rows make up, at
+// least its initial extent. A LOCAL index partition counts the rows of its table partition.
+#define KL_PART_SEGMENT(kind, name, tablespace, share)                                                                 \
+    "SELECT O.OWNER, O.OBJECT_NAME, " name ", " kind ", 'ASSM', " tablespace ", MAX(PT.INITIAL_EXTENT, "               \
+    "CAST(IFNULL(KL_SEGMENT_BYTES(O.STORAGE_NAME), 0) * " share " AS INTEGER)), PT.INITIAL_EXTENT, PT.NEXT_EXTENT, "   \
+    "PT.MIN_EXTENTS, PT.MAX_EXTENTS FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID LEFT JOIN "  \
+    "KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID "
+#define KL_PART_SHARE(sub)                                                                                             \
+    "KL_PARTITION_SHARE(IFNULL(CASE WHEN PT.BASE_PARTITION IS NOT NULL THEN I.TABLE_ID END, O.OBJECT_ID), "            \
+    "IFNULL(PT.BASE_PARTITION, PT.PARTITION_NAME), " sub ")"
+#define KL_PART_SUBPARTITIONS                                                                                          \
+    "KL$SUBPARTITIONS SP WHERE SP.OBJECT_ID = CASE WHEN PT.BASE_PARTITION IS NULL THEN PT.OBJECT_ID ELSE "             \
+    "I.TABLE_ID END AND SP.PARTITION_NAME = "                                                                          \
+    "IFNULL(PT.BASE_PARTITION, PT.PARTITION_NAME)"
+#define KL_PARTITION_SEGMENTS                                                                                          \
+    KL_PART_SEGMENT("CASE WHEN I.OBJECT_ID IS NULL THEN 'TABLE PARTITION' ELSE 'INDEX PARTITION' END",                 \
+        "PT.PARTITION_NAME", "PT.TABLESPACE_NAME", KL_PART_SHARE("NULL"))                                              \
+    "WHERE NOT EXISTS (SELECT 1 FROM " KL_PART_SUBPARTITIONS ") UNION ALL " KL_PART_SEGMENT(                           \
+        "CASE WHEN I.OBJECT_ID IS NULL THEN 'TABLE SUBPARTITION' ELSE 'INDEX SUBPARTITION' END",                       \
+        "SP.SUBPARTITION_NAME", "SP.TABLESPACE_NAME",                                                                  \
+        KL_PART_SHARE("SP.SUBPARTITION_NAME")) "JOIN " KL_PART_SUBPARTITIONS
 #define KL_SEGMENTS_SELECT                                                                                             \
-    "SELECT S.OWNER, S.SEGMENT_NAME, NULL, S.SEGMENT_TYPE, S.SEGMENT_SUBTYPE, S.TABLESPACE_NAME, "                     \
+    "SELECT S.OWNER, S.SEGMENT_NAME, S.PARTITION_NAME, S.SEGMENT_TYPE, S.SEGMENT_SUBTYPE, S.TABLESPACE_NAME, "         \
     "KL_EXTENT_TOTAL(" KL_SEGMENT_EXTENTS "), KL_EXTENT_TOTAL(" KL_SEGMENT_EXTENTS ") / IFNULL(TS.BLOCK_SIZE, 8192), " \
     "KL_EXTENT_COUNT(" KL_SEGMENT_EXTENTS "), S.INITIAL_EXTENT, S.NEXT_EXTENT, S.MIN_EXTENTS, S.MAX_EXTENTS, NULL, "   \
-    "NULL, NULL, 'DEFAULT' FROM (SELECT O.OWNER, O.OBJECT_NAME AS SEGMENT_NAME, 'TABLE' AS SEGMENT_TYPE, 'ASSM' AS "   \
+    "NULL, NULL, 'DEFAULT' FROM (SELECT O.OWNER, O.OBJECT_NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, 'TABLE' AS "   \
+    "SEGMENT_TYPE, 'ASSM' AS "                                                                                         \
     "SEGMENT_SUBTYPE, T.TABLESPACE_NAME, MAX(T.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES(O.STORAGE_NAME), 0)) AS "       \
     "NEEDED, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, T.MAX_EXTENTS FROM KL$OBJECTS O JOIN KL$TABLES T ON "     \
-    "T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' UNION ALL SELECT O.OWNER, "         \
-    "O.OBJECT_NAME, 'INDEX', 'ASSM', I.TABLESPACE_NAME, MAX(I.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES("                \
+    "T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' AND T.PARTITIONED = 'NO' UNION "    \
+    "ALL " KL_PARTITION_SEGMENTS " UNION ALL SELECT O.OWNER, "                                                         \
+    "O.OBJECT_NAME, NULL, 'INDEX', 'ASSM', I.TABLESPACE_NAME, MAX(I.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES("          \
     "O.STORAGE_NAME), 0)), I.INITIAL_EXTENT, 1048576, 1, 2147483645 FROM KL$OBJECTS O JOIN KL$INDEXES I ON "           \
-    "I.OBJECT_ID = O.OBJECT_ID UNION ALL SELECT O.OWNER, " KL_LOB_SEGMENT_NAME ", 'LOBSEGMENT', 'SECUREFILE', "        \
+    "I.OBJECT_ID = O.OBJECT_ID WHERE NOT EXISTS (SELECT 1 FROM KL$PART_OBJECTS PO WHERE PO.OBJECT_ID = "               \
+    "O.OBJECT_ID) UNION ALL SELECT O.OWNER, " KL_LOB_SEGMENT_NAME ", NULL, 'LOBSEGMENT', 'SECUREFILE', "               \
     "T.TABLESPACE_NAME, 131072, 106496, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM                                   \
     " UNION ALL SELECT O.OWNER, " KL_LOB_INDEX_NAME                                                                    \
-    ", 'LOBINDEX', 'ASSM', T.TABLESPACE_NAME, 65536, 65536, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM               \
+    ", NULL, 'LOBINDEX', 'ASSM', T.TABLESPACE_NAME, 65536, 65536, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM         \
     ") S LEFT JOIN " KL_TABLESPACE_EXTENTS
 
 // DATA_TYPE, DATA_TYPE_MOD and DATA_TYPE_OWNER: a column of an object or collection type keeps its type as
@@ -714,7 +739,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
                           "KL$DATAFILES F WHERE "                                                                      \
                           "F.TABLESPACE_NAME = X.TABLESPACE_NAME) AS FILE_ID, 8 + SUM(BLOCKS) OVER (PARTITION BY "     \
                           "TABLESPACE_NAME ORDER BY "                                                                  \
-                          "OWNER, SEGMENT_NAME, SEGMENT_TYPE, EXTENT_ID ROWS UNBOUNDED PRECEDING) - BLOCKS AS "        \
+                          "OWNER, SEGMENT_NAME, SEGMENT_TYPE, PARTITION_NAME, EXTENT_ID ROWS UNBOUNDED PRECEDING) - "  \
+                          "BLOCKS AS "                                                                                 \
                           "BLOCK_ID, BYTES, BLOCKS FROM "                                                              \
                           "(SELECT *, KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, UNIFORM) AS BYTES, "                     \
                           "KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, "                                                   \
@@ -1283,7 +1309,8 @@ void installDictionary(sqlite3* db)
             "INTERVAL_UNIT TEXT", "INTERVAL_STEP REAL" });
     addMissingColumns(db, QStringLiteral("KL$PARTITIONS"),
         { "INMEMORY TEXT", "INMEMORY_PRIORITY TEXT", "INMEMORY_DISTRIBUTE TEXT", "INMEMORY_COMPRESSION TEXT",
-            "INMEMORY_DUPLICATE TEXT", "INTERVAL TEXT DEFAULT 'NO'" });
+            "INMEMORY_DUPLICATE TEXT", "INTERVAL TEXT DEFAULT 'NO'", "BLOCKS INTEGER", "AVG_ROW_LEN INTEGER" });
+    addMissingColumns(db, QStringLiteral("KL$SUBPARTITIONS"), { "BLOCKS INTEGER", "AVG_ROW_LEN INTEGER" });
     // System statistics as a new database has them.
     execSql(db,
         QStringLiteral(

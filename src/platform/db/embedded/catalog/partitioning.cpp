@@ -284,4 +284,12 @@ QString PartitionScheme::positionOf(const ColumnSql& column) const
     return sql + QStringLiteral(" END");
 }
 
+QString PartitionScheme::subPositionOf(const ColumnSql& column) const
+{
+    QString sql = QStringLiteral("CASE");
+    for (size_t i = 0; i < partitions.size(); ++i)
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(condition(i, column), subScheme(i).positionOf(column));
+    return sql + QStringLiteral(" END");
+}
+
 } // namespace platform::db::embedded

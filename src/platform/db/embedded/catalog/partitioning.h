@@ -72,6 +72,8 @@ public:
     QString mapsToAny(const ColumnSql& column) const;
     // The position of the partition a row belongs to, NULL for none.
     QString positionOf(const ColumnSql& column) const;
+    // Composite partitioning: the position of the subpartition a row belongs to within its partition, NULL for none.
+    QString subPositionOf(const ColumnSql& column) const;
     // INTERVAL partitioning: the upper bound (an SQLite value) of the partition the key belongs to, for keys beyond
     // the range section.
     QString intervalBound(const ColumnSql& column) const;

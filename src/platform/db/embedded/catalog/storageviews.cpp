@@ -33,6 +33,14 @@ namespace {
     "DEF_MAX_TRANS NUMBER, DEF_INITIAL_EXTENT VARCHAR2(40), DEF_NEXT_EXTENT VARCHAR2(40), "                            \
     "DEF_MIN_EXTENTS VARCHAR2(40), DEF_MAX_EXTENTS VARCHAR2(40), DEF_MAX_SIZE VARCHAR2(40), "                          \
     "DEF_PCT_INCREASE VARCHAR2(40), DEF_FREELISTS NUMBER, DEF_FREELIST_GROUPS NUMBER, DEF_LOGGING VARCHAR2(7)"
+// The statistics a table partition or subpartition PT was last analyzed with.
+#define KL_ROW_STATS_COLUMNS                                                                                           \
+    "NUM_ROWS NUMBER, BLOCKS NUMBER, EMPTY_BLOCKS NUMBER, AVG_SPACE NUMBER, CHAIN_CNT NUMBER, AVG_ROW_LEN NUMBER, "    \
+    "SAMPLE_SIZE NUMBER"
+#define KL_ROW_STATS_SELECT(pt)                                                                                        \
+    pt ".NUM_ROWS, " pt ".BLOCKS, CASE WHEN " pt ".NUM_ROWS IS NOT NULL THEN 0 END, CASE WHEN " pt                     \
+       ".NUM_ROWS IS NOT NULL THEN 0 END, CASE WHEN " pt ".NUM_ROWS IS NOT NULL THEN 0 END, " pt ".AVG_ROW_LEN, " pt   \
+       ".NUM_ROWS"
 #define KL_PART_COUNTS(object)                                                                                         \
     "(SELECT COUNT(*) FROM KL$PARTITIONS C WHERE C.OBJECT_ID = " object "), PO.DEF_SUBPARTITION_COUNT, (SELECT "       \
     "COUNT(*) FROM KL$PART_KEYS K WHERE K.OBJECT_ID = " object "), (SELECT COUNT(*) FROM KL$SUBPART_KEYS K WHERE "     \
@@ -56,13 +64,14 @@ namespace {
 #define KL_TAB_PARTITIONS_COLUMNS                                                                                      \
     "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "       \
     "SUBPARTITION_COUNT NUMBER, HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION "                        \
-    "NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS                                            \
+    "NUMBER, " KL_SEGMENT_COLUMNS ", " KL_ROW_STATS_COLUMNS ", " KL_INMEMORY_COLUMNS                                   \
     ", LAST_ANALYZED DATE, INTERVAL VARCHAR2(3), "                                                                     \
     "SEGMENT_CREATED VARCHAR2(4)"
 #define KL_TAB_PARTITIONS_SELECT                                                                                       \
     "SELECT O.OWNER, O.OBJECT_NAME, " KL_COMPOSITE ", PT.PARTITION_NAME, (SELECT COUNT(*) FROM KL$SUBPARTITIONS SP "   \
     "WHERE SP.OBJECT_ID = PT.OBJECT_ID AND SP.PARTITION_NAME = PT.PARTITION_NAME), PT.HIGH_VALUE, "                    \
-    "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, " KL_INMEMORY_SELECT(          \
+    "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, " KL_SEGMENT_SELECT                                                \
+    ", " KL_ROW_STATS_SELECT("PT") ", " KL_INMEMORY_SELECT(                                                            \
         "PT", "TB") ", PT.LAST_ANALYZED, IFNULL(PT.INTERVAL, 'NO'), 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON " \
                     "O.OBJECT_ID = "                                                                                   \
                     "PT.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID JOIN KL$PART_OBJECTS PO ON "         \
@@ -90,12 +99,14 @@ namespace {
 #define KL_IND_PARTITIONS_COLUMNS                                                                                      \
     "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "       \
     "SUBPARTITION_COUNT NUMBER, HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "                \
-    "STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, LAST_ANALYZED DATE, INTERVAL VARCHAR2(3), "          \
+    "STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, SAMPLE_SIZE NUMBER, LAST_ANALYZED DATE, "            \
+    "INTERVAL VARCHAR2(3), "                                                                                           \
     "SEGMENT_CREATED VARCHAR2(3)"
 #define KL_IND_PARTITIONS_SELECT                                                                                       \
     "SELECT O.OWNER, O.OBJECT_NAME, " KL_COMPOSITE ", PT.PARTITION_NAME, (SELECT COUNT(*) FROM KL$SUBPARTITIONS SP "   \
     "WHERE SP.OBJECT_ID = I.TABLE_ID AND SP.PARTITION_NAME = PT.BASE_PARTITION), PT.HIGH_VALUE, "                      \
-    "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, PT.STATUS, " KL_SEGMENT_SELECT ", PT.NUM_ROWS, PT.LAST_ANALYZED, " \
+    "IFNULL(LENGTH(PT.HIGH_VALUE), 0), PT.POSITION, PT.STATUS, " KL_SEGMENT_SELECT                                     \
+    ", PT.NUM_ROWS, PT.NUM_ROWS, PT.LAST_ANALYZED, "                                                                   \
     "IFNULL((SELECT TP.INTERVAL FROM KL$PARTITIONS TP WHERE TP.OBJECT_ID = I.TABLE_ID AND TP.PARTITION_NAME = "        \
     "PT.BASE_PARTITION), 'NO'), 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN "     \
     "KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$PART_OBJECTS PO " \
@@ -118,7 +129,7 @@ namespace {
 #define KL_TAB_SUBPARTITIONS_COLUMNS                                                                                   \
     "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \
     "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "          \
-    "SUBPARTITION_POSITION NUMBER, " KL_SEGMENT_COLUMNS ", NUM_ROWS NUMBER, " KL_INMEMORY_COLUMNS                      \
+    "SUBPARTITION_POSITION NUMBER, " KL_SEGMENT_COLUMNS ", " KL_ROW_STATS_COLUMNS ", " KL_INMEMORY_COLUMNS             \
     ", LAST_ANALYZED DATE"
 #define KL_SUB_INMEMORY_SELECT                                                                                         \
     KL_SUB_INMEMORY_VALUE("INMEMORY")                                                                                  \
@@ -130,9 +141,11 @@ namespace {
 #define KL_TAB_SUBPARTITIONS_SELECT                                                                                    \
     "SELECT O.OWNER, O.OBJECT_NAME, SP.PARTITION_NAME, SP.SUBPARTITION_NAME, SP.HIGH_VALUE, "                          \
     "IFNULL(LENGTH(SP.HIGH_VALUE), 0), PT.POSITION, SP.POSITION, SP.TABLESPACE_NAME, " KL_SEGMENT_REST                 \
-    ", SP.NUM_ROWS, " KL_SUB_INMEMORY_SELECT ", SP.LAST_ANALYZED FROM KL$SUBPARTITIONS SP JOIN KL$PARTITIONS PT ON "   \
-    "PT.OBJECT_ID = SP.OBJECT_ID AND PT.PARTITION_NAME = SP.PARTITION_NAME JOIN KL$OBJECTS O ON O.OBJECT_ID = "        \
-    "SP.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
+    ", " KL_ROW_STATS_SELECT("SP") ", " KL_SUB_INMEMORY_SELECT                                                         \
+                                   ", SP.LAST_ANALYZED FROM KL$SUBPARTITIONS SP JOIN KL$PARTITIONS PT ON "             \
+                                   "PT.OBJECT_ID = SP.OBJECT_ID AND PT.PARTITION_NAME = SP.PARTITION_NAME JOIN "       \
+                                   "KL$OBJECTS O ON O.OBJECT_ID = "                                                    \
+                                   "SP.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
 // The subpartitions of a LOCAL index are those of its table's partition, in the same tablespaces.
 #define KL_IND_SUBPARTITIONS_COLUMNS                                                                                   \
     "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \

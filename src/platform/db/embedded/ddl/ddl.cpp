@@ -6,6 +6,7 @@
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/oracletype.h"
@@ -338,7 +339,9 @@ void DdlExecutor::run(TokenStream& in)
         return comment(in);
     if (word == u"RENAME")
         return rename(in);
-    // ANALYZE and PURGE leave nothing to keep.
+    if (word == u"ANALYZE" && in.peekWord(u"TABLE"))
+        return analyze(in);
+    // PURGE and the ANALYZE of indexes and clusters leave nothing to keep.
     while (!in.atEnd())
         in.take();
 }
@@ -1218,6 +1221,42 @@ void DdlExecutor::truncateTable(TokenStream& in)
         raise(ora::kKeysReferencedByEnabledForeignKeys);
     execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
     touch(id);
+}
+
+void DdlExecutor::analyze(TokenStream& in)
+{
+    in.expectWord(u"TABLE");
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const std::optional<ObjectRef> table = Catalog(m_db).findObject(owner, name);
+    if (!table || table->type != u"TABLE")
+        raise(ora::kTableOrViewDoesNotExist);
+    if (owner != m_state.who.user)
+        requirePrivilege(owner, QString(), QStringLiteral("ANALYZE ANY"));
+    const bool partition = in.peekWord(u"PARTITION");
+    if (partition || in.peekWord(u"SUBPARTITION")) {
+        in.take();
+        in.expectSymbol(u"(");
+        const QString part = in.expectName(ora::kInvalidPartitionName);
+        in.expectSymbol(u")");
+        const auto scheme = PartitionScheme::load(m_db, table->id);
+        if (!scheme)
+            raise(ora::kObjectIsNotPartitioned);
+        if (partition ? scheme->indexOf(part) < 0 : !scheme->subIndexOf(part))
+            raise(partition ? ora::kPartitionDoesNotExist : ora::kSubpartitionDoesNotExist);
+    }
+    OptimizerStatistics statistics(m_db);
+    if (in.acceptWords({ "DELETE", "STATISTICS" })) {
+        in.expectEnd();
+        return statistics.remove(*table);
+    }
+    // Statistics are always computed over every row of the table: a partition, a sample or a FOR clause changes
+    // nothing.
+    const bool compute = in.acceptWords({ "COMPUTE", "STATISTICS" }) || in.acceptWords({ "ESTIMATE", "STATISTICS" });
+    while (!in.atEnd())
+        in.take();
+    if (compute)
+        statistics.gather(*table);
 }
 
 // ---- indexes, views, sequences, synonyms, comments -----------------------------------------------------------------

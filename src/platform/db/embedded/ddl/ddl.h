@@ -134,6 +134,8 @@ private:
     void alterTable(TokenStream& in);
     void dropTable(TokenStream& in);
     void truncateTable(TokenStream& in);
+    // ANALYZE TABLE ... COMPUTE, ESTIMATE or DELETE STATISTICS; the other forms check nothing and keep nothing.
+    void analyze(TokenStream& in);
     void createIndex(TokenStream& in, bool unique, bool bitmap = false);
     // REBUILD, UNUSABLE, RENAME TO, VISIBLE / INVISIBLE, usage monitoring and physical attributes (ddlindexes.cpp).
     void alterIndex(TokenStream& in);

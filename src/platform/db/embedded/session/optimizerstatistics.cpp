@@ -1,9 +1,11 @@
 #include "platform/db/embedded/session/optimizerstatistics.h"
 
+#include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 
 #include <cmath>
+#include <map>
 
 namespace platform::db::embedded {
 
@@ -67,6 +69,45 @@ QByteArray dateForm(const QDateTime& t)
     return bytes;
 }
 
+// What a set of rows takes: their number and, per column, the values present and their bytes.
+struct RowMeasure
+{
+    explicit RowMeasure(size_t columns)
+        : present(columns, 0)
+        , bytes(columns, 0.0)
+    {
+    }
+
+    qint64 rows = 0;
+    std::vector<qint64> present;
+    std::vector<double> bytes;
+
+    void add(const RowMeasure& other)
+    {
+        rows += other.rows;
+        for (size_t i = 0; i < present.size(); ++i) {
+            present[i] += other.present[i];
+            bytes[i] += other.bytes[i];
+        }
+    }
+    // The average stored length of column i with its length byte, over all rows.
+    qint64 columnLength(size_t i) const
+    {
+        return rows > 0 && present[i] > 0 ? qint64(std::ceil(bytes[i] / double(rows))) + 1 : 0;
+    }
+    qint64 rowLength() const
+    {
+        qint64 length = 0;
+        for (size_t i = 0; i < present.size(); ++i)
+            length += columnLength(i);
+        return length;
+    }
+    qint64 blocks() const
+    {
+        return rows == 0 ? 0 : qint64(std::ceil(double(rows * rowLength()) / (kBlockBytes * kBlockFill)));
+    }
+};
+
 } // namespace
 
 QByteArray OptimizerStatistics::internalForm(const QVariant& value, const QString& dataType)
@@ -86,23 +127,10 @@ QByteArray OptimizerStatistics::internalForm(const QVariant& value, const QStrin
 
 void OptimizerStatistics::gather(const ObjectRef& table)
 {
-    struct Column
-    {
-        QString name;
-        QString dataType;
-    };
-    std::vector<Column> columns;
-    {
-        Statement s(m_db,
-            QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND VIRTUAL_COLUMN = "
-                           "'NO' ORDER BY COLUMN_ID"));
-        s.bindAll(table.id);
-        while (s.step())
-            columns.push_back({ s.text(0), s.text(1) });
-    }
+    const std::vector<StatisticsColumn> columns = columnsOf(table);
     // One pass over the table: per column the distinct values, the non-null values, the extremes and the bytes.
     QStringList measures = { QStringLiteral("COUNT(*)") };
-    for (const Column& c : columns) {
+    for (const StatisticsColumn& c : columns) {
         const QString q = quoteName(c.name);
         const bool isLob = c.dataType.endsWith(u"LOB") || c.dataType == u"LONG";
         measures.append(isLob ? QStringLiteral("NULL, COUNT(%1), NULL, NULL").arg(q)
@@ -112,7 +140,13 @@ void OptimizerStatistics::gather(const ObjectRef& table)
     Statement measure(
         m_db, QStringLiteral("SELECT %1 FROM %2").arg(measures.join(QStringLiteral(", ")), quoteName(table.storage)));
     measure.step();
-    const qint64 rows = measure.integer(0);
+    RowMeasure all(columns.size());
+    all.rows = measure.integer(0);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int at = int(1 + i * 5);
+        all.present[i] = measure.integer(at + 1);
+        all.bytes[i] = measure.isNull(at + 4) ? 0.0 : measure.value(at + 4).toDouble();
+    }
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Statement clear(m_db, QStringLiteral("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1"));
     clear.bindAll(table.id);
@@ -121,15 +155,10 @@ void OptimizerStatistics::gather(const ObjectRef& table)
         QStringLiteral("INSERT INTO KL$COL_STATS(OBJECT_ID, COLUMN_NAME, NUM_DISTINCT, LOW_VALUE, HIGH_VALUE, DENSITY, "
                        "NUM_NULLS, NUM_BUCKETS, LAST_ANALYZED, SAMPLE_SIZE, AVG_COL_LEN) VALUES (?1, ?2, ?3, ?4, ?5, "
                        "?6, ?7, ?8, ?9, ?10, ?11)"));
-    qint64 rowLength = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         const int at = int(1 + i * 5);
-        const qint64 present = measure.integer(at + 1);
+        const qint64 present = all.present[i];
         const QVariant distinct = measure.isNull(at) ? QVariant() : QVariant(measure.integer(at));
-        const double bytes = measure.isNull(at + 4) ? 0.0 : measure.value(at + 4).toDouble();
-        // The average stored length with its length byte, over all rows.
-        const qint64 averageLength = rows > 0 && present > 0 ? qint64(std::ceil(bytes / double(rows))) + 1 : 0;
-        rowLength += averageLength;
         const auto extreme = [&](int column) {
             const QByteArray form = internalForm(measure.value(column), columns[i].dataType);
             return form.isNull() ? QVariant() : QVariant(form);
@@ -137,16 +166,132 @@ void OptimizerStatistics::gather(const ObjectRef& table)
         const QVariant density
             = distinct.isNull() || distinct.toLongLong() == 0 ? QVariant(0) : QVariant(1.0 / distinct.toDouble());
         insert.reset();
-        insert.bindAll(table.id, columns[i].name, distinct, extreme(at + 2), extreme(at + 3), density, rows - present,
-            present > 0 ? 1 : 0, now, present, averageLength);
+        insert.bindAll(table.id, columns[i].name, distinct, extreme(at + 2), extreme(at + 3), density,
+            all.rows - present, present > 0 ? 1 : 0, now, present, all.columnLength(i));
         insert.exec();
     }
-    const qint64 blocks = rows == 0 ? 0 : qint64(std::ceil(double(rows * rowLength) / (kBlockBytes * kBlockFill)));
     Statement update(m_db,
         QStringLiteral("UPDATE KL$TABLES SET NUM_ROWS = ?1, BLOCKS = ?2, AVG_ROW_LEN = ?3, LAST_ANALYZED = ?4 WHERE "
                        "OBJECT_ID = ?5"));
-    update.bindAll(rows, blocks, rows == 0 ? 0 : rowLength, now, table.id);
+    update.bindAll(all.rows, all.blocks(), all.rowLength(), now, table.id);
     update.exec();
+    gatherPartitions(table, columns, now);
+    gatherIndexPartitions(table, now);
+}
+
+std::vector<OptimizerStatistics::StatisticsColumn> OptimizerStatistics::columnsOf(const ObjectRef& table) const
+{
+    std::vector<StatisticsColumn> columns;
+    Statement s(m_db,
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND VIRTUAL_COLUMN = "
+                       "'NO' ORDER BY COLUMN_ID"));
+    s.bindAll(table.id);
+    while (s.step())
+        columns.push_back({ s.text(0), s.text(1) });
+    return columns;
+}
+
+// The rows of each partition and subpartition, measured in one pass grouped by where they belong.
+void OptimizerStatistics::gatherPartitions(
+    const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now)
+{
+    const auto scheme = PartitionScheme::load(m_db, table.id);
+    if (!scheme || scheme->partitions.empty())
+        return;
+    QStringList measures = { scheme->positionOf(quoteName),
+        scheme->composite() ? scheme->subPositionOf(quoteName) : QStringLiteral("NULL"), QStringLiteral("COUNT(*)") };
+    for (const StatisticsColumn& c : columns)
+        measures.append(QStringLiteral("COUNT(%1), SUM(VSIZE(%1))").arg(quoteName(c.name)));
+    Statement measure(m_db,
+        QStringLiteral("SELECT %1 FROM %2 GROUP BY 1, 2")
+            .arg(measures.join(QStringLiteral(", ")), quoteName(table.storage)));
+    std::map<qint64, RowMeasure> partitions;
+    std::map<std::pair<qint64, qint64>, RowMeasure> subpartitions;
+    while (measure.step()) {
+        if (measure.isNull(0))
+            continue;
+        RowMeasure rows(columns.size());
+        rows.rows = measure.integer(2);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            rows.present[i] = measure.integer(int(3 + i * 2));
+            rows.bytes[i] = measure.isNull(int(4 + i * 2)) ? 0.0 : measure.value(int(4 + i * 2)).toDouble();
+        }
+        partitions.try_emplace(measure.integer(0), columns.size()).first->second.add(rows);
+        if (!measure.isNull(1))
+            subpartitions.insert({ { measure.integer(0), measure.integer(1) }, rows });
+    }
+    measure = Statement();
+    const RowMeasure none(columns.size());
+    const auto store = [&](const char* sql, const QString& name, const RowMeasure& rows) {
+        Statement update(m_db, QString::fromLatin1(sql));
+        update.bindAll(table.id, name, rows.rows, rows.blocks(), rows.rowLength(), now);
+        update.exec();
+    };
+    for (size_t p = 0; p < scheme->partitions.size(); ++p) {
+        const auto found = partitions.find(qint64(p + 1));
+        store("UPDATE KL$PARTITIONS SET NUM_ROWS = ?3, BLOCKS = ?4, AVG_ROW_LEN = ?5, LAST_ANALYZED = ?6 WHERE "
+              "OBJECT_ID = ?1 AND PARTITION_NAME = ?2",
+            scheme->partitions[p].name, found == partitions.end() ? none : found->second);
+        const std::vector<PartitionScheme::Partition>& subs = scheme->partitions[p].subpartitions;
+        for (size_t s = 0; s < subs.size(); ++s) {
+            const auto sub = subpartitions.find({ qint64(p + 1), qint64(s + 1) });
+            store("UPDATE KL$SUBPARTITIONS SET NUM_ROWS = ?3, BLOCKS = ?4, AVG_ROW_LEN = ?5, LAST_ANALYZED = ?6 "
+                  "WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2",
+                subs[s].name, sub == subpartitions.end() ? none : sub->second);
+        }
+    }
+}
+
+// The entries of each partition of the table's partitioned indexes: the rows of the partition whose indexed columns
+// are not all NULL. A LOCAL index divides them as the table does, a GLOBAL one by its own scheme.
+void OptimizerStatistics::gatherIndexPartitions(const ObjectRef& table, const QString& now)
+{
+    struct PartitionedIndex
+    {
+        qint64 id;
+        bool local;
+    };
+    std::vector<PartitionedIndex> indexes;
+    Statement list(m_db,
+        QStringLiteral("SELECT I.OBJECT_ID, PO.LOCALITY = 'LOCAL' FROM KL$INDEXES I JOIN KL$PART_OBJECTS PO ON "
+                       "PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1"));
+    list.bindAll(table.id);
+    while (list.step())
+        indexes.push_back({ list.integer(0), list.integer(1) != 0 });
+    list = Statement();
+    const auto tableScheme = PartitionScheme::load(m_db, table.id);
+    for (const PartitionedIndex& index : indexes) {
+        const auto scheme = index.local ? tableScheme : PartitionScheme::load(m_db, index.id);
+        if (!scheme || scheme->partitions.empty())
+            continue;
+        Statement keyed(m_db,
+            QStringLiteral("SELECT 'NOT (' || group_concat('\"' || replace(IC.COLUMN_NAME, '\"', '\"\"') || '\" IS "
+                           "NULL', ' AND ') || ')', COUNT(*) = COUNT(C.COLUMN_NAME) FROM KL$IND_COLUMNS IC LEFT JOIN "
+                           "KL$COLUMNS C ON C.OBJECT_ID = ?2 AND C.COLUMN_NAME = IC.COLUMN_NAME WHERE IC.INDEX_ID = "
+                           "?1"));
+        keyed.bindAll(index.id, table.id);
+        keyed.step();
+        const QString entries = keyed.integer(1) != 0 ? keyed.text(0) : QStringLiteral("1");
+        keyed = Statement();
+        Statement reset(
+            m_db, QStringLiteral("UPDATE KL$PARTITIONS SET NUM_ROWS = 0, LAST_ANALYZED = ?2 WHERE OBJECT_ID = ?1"));
+        reset.bindAll(index.id, now);
+        reset.exec();
+        Statement count(m_db,
+            QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 GROUP BY 1")
+                .arg(scheme->positionOf(quoteName), quoteName(table.storage), entries));
+        while (count.step()) {
+            if (count.isNull(0))
+                continue;
+            Statement update(m_db,
+                index.local ? QStringLiteral("UPDATE KL$PARTITIONS SET NUM_ROWS = ?3 WHERE OBJECT_ID = ?1 AND "
+                                             "BASE_PARTITION = ?2")
+                            : QStringLiteral("UPDATE KL$PARTITIONS SET NUM_ROWS = ?3 WHERE OBJECT_ID = ?1 AND "
+                                             "PARTITION_NAME = ?2"));
+            update.bindAll(index.id, scheme->partitions[size_t(count.integer(0) - 1)].name, count.integer(1));
+            update.exec();
+        }
+    }
 }
 
 void OptimizerStatistics::remove(const ObjectRef& table)
@@ -154,11 +299,18 @@ void OptimizerStatistics::remove(const ObjectRef& table)
     Statement clear(m_db, QStringLiteral("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1"));
     clear.bindAll(table.id);
     clear.exec();
-    Statement update(m_db,
-        QStringLiteral("UPDATE KL$TABLES SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL "
-                       "WHERE OBJECT_ID = ?1"));
-    update.bindAll(table.id);
-    update.exec();
+    for (const char* sql : {
+             "UPDATE KL$TABLES SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
+             "OBJECT_ID = ?1",
+             "UPDATE KL$PARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
+             "OBJECT_ID = ?1 OR OBJECT_ID IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)",
+             "UPDATE KL$SUBPARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL "
+             "WHERE OBJECT_ID = ?1",
+         }) {
+        Statement update(m_db, QString::fromLatin1(sql));
+        update.bindAll(table.id);
+        update.exec();
+    }
 }
 
 } // namespace platform::db::embedded

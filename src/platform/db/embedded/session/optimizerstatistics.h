@@ -4,13 +4,16 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 struct sqlite3;
 
 namespace platform::db::embedded {
 
 // The optimizer statistics of a table and its columns, as DBMS_STATS keeps them in the dictionary: row count,
 // blocks, average row length and the time of analysis; per column the distinct values, nulls, the lowest and
-// highest value in the server's internal form, density and average length.
+// highest value in the server's internal form, density and average length. A partitioned table's partitions and
+// subpartitions, and the partitions of its partitioned indexes, have their rows counted and measured too.
 class OptimizerStatistics
 {
 public:
@@ -27,6 +30,15 @@ public:
     static QByteArray internalForm(const QVariant& value, const QString& dataType);
 
 private:
+    struct StatisticsColumn
+    {
+        QString name;
+        QString dataType;
+    };
+    std::vector<StatisticsColumn> columnsOf(const ObjectRef& table) const;
+    void gatherPartitions(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now);
+    void gatherIndexPartitions(const ObjectRef& table, const QString& now);
+
     sqlite3* m_db;
 };
 

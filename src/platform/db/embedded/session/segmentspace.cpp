@@ -1,5 +1,6 @@
 #include "platform/db/embedded/session/segmentspace.h"
 
+#include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -92,6 +93,12 @@ bool missingFigure(int argc, sqlite3_value** argv)
     return false;
 }
 
+void resultError(sqlite3_context* ctx, const SqliteError& e)
+{
+    const QByteArray message = e.message.toUtf8();
+    sqlite3_result_error(ctx, message.constData(), int(message.size()));
+}
+
 enum class ExtentFigure { Count, Total, Size };
 
 void extentFigure(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -130,8 +137,19 @@ void SegmentSpace::attach(sqlite3* db)
                 else
                     sqlite3_result_null(ctx);
             } catch (const SqliteError& e) {
-                const QByteArray message = e.message.toUtf8();
-                sqlite3_result_error(ctx, message.constData(), int(message.size()));
+                resultError(ctx, e);
+            }
+        },
+        false);
+    createFunction(
+        db, "KL_PARTITION_SHARE", 3, this,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            try {
+                sqlite3_result_double(ctx,
+                    static_cast<SegmentSpace*>(sqlite3_user_data(ctx))
+                        ->shareOf(sqlite3_value_int64(argv[0]), sqlfn::text(argv[1]), sqlfn::text(argv[2])));
+            } catch (const SqliteError& e) {
+                resultError(ctx, e);
             }
         },
         false);
@@ -149,13 +167,18 @@ void SegmentSpace::startCall()
         forget();
 }
 
-std::optional<qint64> SegmentSpace::bytesOf(const QString& storageName)
+void SegmentSpace::refresh()
 {
     const Version version = currentVersion();
     if (version != m_version) {
         forget();
         m_version = version;
     }
+}
+
+std::optional<qint64> SegmentSpace::bytesOf(const QString& storageName)
+{
+    refresh();
     const auto known = m_bytes.constFind(storageName);
     if (known != m_bytes.constEnd())
         return *known < 0 ? std::nullopt : std::optional<qint64>(*known);
@@ -180,9 +203,50 @@ SegmentSpace::Version SegmentSpace::currentVersion() const
     return version;
 }
 
+double SegmentSpace::shareOf(qint64 objectId, const QString& partition, const QString& subpartition)
+{
+    refresh();
+    auto counted = m_partitionRows.constFind(objectId);
+    if (counted == m_partitionRows.constEnd())
+        counted = m_partitionRows.insert(objectId, readPartitionRows(objectId));
+    if (counted->total == 0)
+        return 0;
+    const QString place = subpartition.isEmpty() ? partition : partition + u'/' + subpartition;
+    return double(counted->rows.value(place)) / double(counted->total);
+}
+
+SegmentSpace::PartitionRows SegmentSpace::readPartitionRows(qint64 objectId)
+{
+    PartitionRows counted;
+    const auto scheme = PartitionScheme::load(m_db, objectId);
+    Statement table(m_db,
+        QStringLiteral("SELECT STORAGE_NAME FROM KL$OBJECTS WHERE OBJECT_ID = IFNULL((SELECT TABLE_ID FROM KL$INDEXES "
+                       "WHERE OBJECT_ID = ?1), ?1)"));
+    table.bindAll(objectId);
+    if (!scheme || scheme->partitions.empty() || !table.step())
+        return counted;
+    Statement count(m_db,
+        QStringLiteral("SELECT %1, %2, COUNT(*) FROM %3 GROUP BY 1, 2")
+            .arg(scheme->positionOf(quoteName),
+                scheme->composite() ? scheme->subPositionOf(quoteName) : QStringLiteral("NULL"),
+                quoteName(table.text(0))));
+    while (count.step()) {
+        const qint64 rows = count.integer(2);
+        counted.total += rows;
+        if (count.isNull(0))
+            continue;
+        const PartitionScheme::Partition& partition = scheme->partitions[size_t(count.integer(0) - 1)];
+        counted.rows[partition.name] += rows;
+        if (!count.isNull(1))
+            counted.rows[partition.name + u'/' + partition.subpartitions[size_t(count.integer(1) - 1)].name] += rows;
+    }
+    return counted;
+}
+
 void SegmentSpace::forget()
 {
     m_bytes.clear();
+    m_partitionRows.clear();
     m_complete = false;
     m_singleReads = 0;
     m_version = Version();

@@ -18,12 +18,15 @@ class SegmentSpace
 {
 public:
     // Registers KL_SEGMENT_BYTES(storage name) and the extent functions (KL_EXTENT_COUNT, KL_EXTENT_TOTAL and
-    // KL_EXTENT_SIZE, see segmentspace.cpp) on the session's connection.
+    // KL_EXTENT_SIZE, see segmentspace.cpp) and KL_PARTITION_SHARE on the session's connection.
     void attach(sqlite3* db);
     // A new call of the session begins.
     void startCall();
     // The bytes of the pages of a table or index (its SQLite name); nothing when the file holds no such b-tree.
     std::optional<qint64> bytesOf(const QString& storageName);
+    // The share (0 to 1) of the rows of a partitioned table, or of the table under a partitioned index, that its
+    // partition (or the subpartition in it) holds.
+    double shareOf(qint64 objectId, const QString& partition, const QString& subpartition);
 
 private:
     struct Version
@@ -32,14 +35,24 @@ private:
         qint64 changes = -1;
         bool operator==(const Version&) const = default;
     };
+    // The rows of a partitioned object's table: in all, and in each partition and subpartition ("P" and "P/S").
+    struct PartitionRows
+    {
+        qint64 total = 0;
+        QHash<QString, qint64> rows;
+    };
     Version currentVersion() const;
+    // Forgets what was read when the file has changed since.
+    void refresh();
     void forget();
+    PartitionRows readPartitionRows(qint64 objectId);
     void readAll();
     std::optional<qint64> readOne(const QString& storageName);
 
     sqlite3* m_db = nullptr;
     Version m_version;
     QHash<QString, qint64> m_bytes; // by SQLite name; -1 for a name the file does not hold
+    QHash<qint64, PartitionRows> m_partitionRows; // by object
     bool m_complete = false;
     int m_singleReads = 0;
 };
