@@ -561,12 +561,167 @@ TEST_F(PartitionTest, CompositePartitionsPlaceRowsInTheirSubpartitions)
         14312);
 
     // What composite tables do not take yet is refused, not dropped.
-    for (const QString& sql : { "ALTER TABLE SALES_C SPLIT PARTITION P3 AT (250) INTO (PARTITION A, PARTITION B)",
-             "ALTER TABLE SALES_C DROP SUBPARTITION P3_EAST", "ALTER TABLE SALES_C SET SUBPARTITION TEMPLATE ()",
-             "SELECT * FROM SALES_C SUBPARTITION FOR (250, 'W')" }) {
-        const QString text = errorText([&] { rows(*c, sql); });
-        EXPECT_TRUE(text.startsWith("ORA-03001")) << sql.toStdString() << " -> " << text.toStdString();
-    }
+    const QString text = errorText([&] { exec(*c, "ALTER TABLE SALES_C SET SUBPARTITION TEMPLATE ()"); });
+    EXPECT_TRUE(text.startsWith("ORA-03001")) << text.toStdString();
+}
+
+TEST_F(PartitionTest, SubpartitionOperations)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE SO (ID NUMBER, K NUMBER, R VARCHAR2(2)) PARTITION BY RANGE (K) SUBPARTITION BY LIST (R) "
+        "(PARTITION P1 VALUES LESS THAN (100) (SUBPARTITION P1_AB VALUES ('A', 'B'), SUBPARTITION P1_C VALUES ('C'), "
+        "SUBPARTITION P1_REST VALUES (DEFAULT)), PARTITION P2 VALUES LESS THAN (200) (SUBPARTITION P2_ALL VALUES "
+        "(DEFAULT) TABLESPACE SYSAUX))");
+    exec(*c, "CREATE INDEX SO_LX ON SO (K) LOCAL");
+    exec(*c, "CREATE INDEX SO_ID ON SO (ID)");
+    for (const char* row : { "1, 10, 'A'", "2, 10, 'B'", "3, 10, 'C'", "4, 10, 'Z'", "5, 150, 'A'", "6, 150, 'C'" })
+        exec(*c, QStringLiteral("INSERT INTO SO VALUES (%1)").arg(row));
+    const auto subpartitions = [&](const QString& table) {
+        QStringList list;
+        for (const QStringList& row : rows(*c,
+                 "SELECT PARTITION_NAME || '.' || SUBPARTITION_NAME || ':' || HIGH_VALUE FROM USER_TAB_SUBPARTITIONS "
+                 "WHERE TABLE_NAME = :1 ORDER BY PARTITION_POSITION, SUBPARTITION_POSITION",
+                 { table }))
+            list.append(row[0]);
+        return list;
+    };
+    const auto ids = [&](const QString& from) {
+        return value(*c, "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SO " + from);
+    };
+
+    // SPLIT and MERGE keep the rows in the subpartitions their values now map to.
+    exec(*c, "ALTER TABLE SO SPLIT SUBPARTITION P1_AB VALUES ('A') INTO (SUBPARTITION P1_A, SUBPARTITION P1_B)");
+    exec(*c, "ALTER TABLE SO MERGE SUBPARTITIONS P1_B, P1_C INTO SUBPARTITION P1_BC TABLESPACE SYSAUX");
+    EXPECT_EQ(subpartitions("SO"),
+        (QStringList { "P1.P1_A:'A'", "P1.P1_BC:'B', 'C'", "P1.P1_REST:DEFAULT", "P2.P2_ALL:DEFAULT" }));
+    EXPECT_EQ(
+        value(*c, "SELECT TABLESPACE_NAME FROM USER_TAB_SUBPARTITIONS WHERE SUBPARTITION_NAME = 'P1_BC'"), "SYSAUX");
+    EXPECT_EQ(ids("SUBPARTITION (P1_A)"), "1");
+    EXPECT_EQ(ids("SUBPARTITION (P1_BC)"), "2,3");
+    EXPECT_EQ(ids("SUBPARTITION FOR (10, 'Z')"), "4");
+    EXPECT_EQ(ids("SUBPARTITION FOR (150, 'Q')"), "5,6");
+
+    // DROP takes the rows with it; a value of the dropped subpartition no longer maps anywhere.
+    exec(*c, "ALTER TABLE SO DROP SUBPARTITION FOR (10, 'Z')");
+    EXPECT_EQ(ids(""), "1,2,3,5,6");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO SO VALUES (7, 10, 'Z')"); }), 14400);
+    EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'SO_ID'"), "UNUSABLE");
+
+    // A subpartition changes places with a table's rows.
+    exec(*c, "CREATE TABLE SO_X (ID NUMBER, K NUMBER, R VARCHAR2(2))");
+    exec(*c, "INSERT INTO SO_X VALUES (8, 20, 'A')");
+    exec(*c, "ALTER TABLE SO EXCHANGE SUBPARTITION P1_A WITH TABLE SO_X");
+    EXPECT_EQ(ids("SUBPARTITION (P1_A)"), "8");
+    EXPECT_EQ(value(*c, "SELECT LISTAGG(ID, ',') FROM SO_X"), "1");
+
+    const QList<QPair<QString, int>> refused = {
+        { "ALTER TABLE SO DROP SUBPARTITION NOPE", 14251 },
+        { "ALTER TABLE SO DROP SUBPARTITION P2_ALL", 14629 },
+        { "ALTER TABLE SO SPLIT SUBPARTITION P1_BC VALUES ('Q') INTO (SUBPARTITION X1, SUBPARTITION X2)", 14623 },
+        { "ALTER TABLE SO SPLIT SUBPARTITION P1_BC VALUES ('B', 'C') INTO (SUBPARTITION X1, SUBPARTITION X2)", 14314 },
+        { "ALTER TABLE SO SPLIT SUBPARTITION P1_BC AT ('B') INTO (SUBPARTITION X1, SUBPARTITION X2)", 14310 },
+        { "ALTER TABLE SO SPLIT SUBPARTITION P1_BC VALUES ('B') INTO (SUBPARTITION P1_A, SUBPARTITION X2)", 14159 },
+        { "ALTER TABLE SO MERGE SUBPARTITIONS P1_A, P1_A INTO SUBPARTITION X", 14637 },
+        { "ALTER TABLE SO MERGE SUBPARTITIONS P1_A, P2_ALL INTO SUBPARTITION X", 14638 },
+        { "ALTER TABLE SO MODIFY PARTITION P1 COALESCE SUBPARTITION", 14242 },
+        { "ALTER TABLE SO EXCHANGE PARTITION P1 WITH TABLE SO_X", 14291 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+
+    // Composite partitions: a split one's parts take its subpartitions (named by the system), a merged one the
+    // template's or one DEFAULT subpartition; an exchange takes a table partitioned as the partition is divided.
+    exec(*c, "ALTER TABLE SO SPLIT PARTITION P2 AT (150) INTO (PARTITION P2A, PARTITION P2B)");
+    EXPECT_EQ(value(*c,
+                  "SELECT LISTAGG(PARTITION_NAME || ':' || HIGH_VALUE || ':' || TABLESPACE_NAME, ',') WITHIN GROUP "
+                  "(ORDER BY PARTITION_POSITION) FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'SO' AND "
+                  "SUBPARTITION_NAME LIKE 'SYS_SUBP%'"),
+        "P2A:DEFAULT:SYSAUX,P2B:DEFAULT:SYSAUX");
+    EXPECT_EQ(ids("PARTITION (P2B)"), "5,6");
+    exec(*c, "ALTER TABLE SO MERGE PARTITIONS P1, P2A INTO PARTITION P12");
+    EXPECT_EQ(subpartitions("SO").size(), 2);
+    EXPECT_EQ(ids("PARTITION (P12)"), "2,3,8");
+    EXPECT_EQ(rows(*c, "SELECT PARTITION_NAME FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'SO_LX' ORDER BY 1"),
+        Rows({ { "P12" }, { "P2B" } }));
+    exec(*c,
+        "CREATE TABLE SO_L (ID NUMBER, K NUMBER, R VARCHAR2(2)) PARTITION BY LIST (R) (PARTITION D VALUES "
+        "(DEFAULT))");
+    exec(*c, "INSERT INTO SO_L VALUES (9, 50, 'Q')");
+    exec(*c, "ALTER TABLE SO EXCHANGE PARTITION P12 WITH TABLE SO_L");
+    EXPECT_EQ(ids("PARTITION (P12)"), "9");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SO_L"), "3");
+    exec(*c,
+        "CREATE TABLE SO_R (ID NUMBER, K NUMBER, R VARCHAR2(2)) PARTITION BY RANGE (R) (PARTITION D VALUES LESS "
+        "THAN (MAXVALUE))");
+    exec(*c,
+        "CREATE TABLE SO_2 (ID NUMBER, K NUMBER, R VARCHAR2(2)) PARTITION BY LIST (R) (PARTITION A VALUES "
+        "('A'), PARTITION D VALUES (DEFAULT))");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE SO EXCHANGE PARTITION P12 WITH TABLE SO_R"); }), 14292);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE SO EXCHANGE PARTITION P12 WITH TABLE SO_2"); }), 14294);
+
+    // RANGE subpartitions split at a point inside them and merge with their neighbour only.
+    exec(*c,
+        "CREATE TABLE SR2 (K NUMBER, D NUMBER) PARTITION BY LIST (K) SUBPARTITION BY RANGE (D) (PARTITION A VALUES "
+        "(1) (SUBPARTITION A_LO VALUES LESS THAN (10), SUBPARTITION A_HI VALUES LESS THAN (MAXVALUE)))");
+    exec(*c, "INSERT INTO SR2 SELECT 1, LEVEL * 5 FROM DUAL CONNECT BY LEVEL <= 6");
+    exec(*c, "ALTER TABLE SR2 SPLIT SUBPARTITION A_HI AT (20) INTO (SUBPARTITION A_MID, SUBPARTITION A_HI)");
+    EXPECT_EQ(subpartitions("SR2"), (QStringList { "A.A_LO:10", "A.A_MID:20", "A.A_HI:MAXVALUE" }));
+    EXPECT_EQ(value(*c, "SELECT LISTAGG(D, ',') WITHIN GROUP (ORDER BY D) FROM SR2 SUBPARTITION (A_MID)"), "10,15");
+    const QList<QPair<QString, int>> rangeRefused = {
+        { "ALTER TABLE SR2 MERGE SUBPARTITIONS A_LO, A_HI INTO SUBPARTITION X", 14209 },
+        { "ALTER TABLE SR2 MERGE SUBPARTITIONS A_LO, A_MID INTO SUBPARTITION A_LO", 14210 },
+        { "ALTER TABLE SR2 SPLIT SUBPARTITION A_LO AT (50) INTO (SUBPARTITION X1, SUBPARTITION X2)", 14080 },
+    };
+    for (const auto& [sql, code] : rangeRefused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    exec(*c, "ALTER TABLE SR2 MERGE SUBPARTITIONS A_MID, A_LO INTO SUBPARTITION A_MID");
+    EXPECT_EQ(subpartitions("SR2"), (QStringList { "A.A_MID:20", "A.A_HI:MAXVALUE" }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SR2 SUBPARTITION (A_MID)"), "3");
+
+    // HASH subpartitions are coalesced, never dropped.
+    exec(*c,
+        "CREATE TABLE HS (K NUMBER, H NUMBER) PARTITION BY RANGE (K) SUBPARTITION BY HASH (H) SUBPARTITIONS 2 "
+        "(PARTITION P VALUES LESS THAN (MAXVALUE))");
+    exec(*c, "INSERT INTO HS SELECT 1, LEVEL FROM DUAL CONNECT BY LEVEL <= 30");
+    exec(*c, "ALTER TABLE HS MODIFY PARTITION P COALESCE SUBPARTITION");
+    EXPECT_EQ(subpartitions("HS").size(), 1);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM HS SUBPARTITION FOR (1, 7)"), "30");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE HS MODIFY PARTITION P COALESCE SUBPARTITION"); }), 14286);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE HS DROP SUBPARTITION FOR (1, 7)"); }), 14255);
+}
+
+TEST_F(PartitionTest, SplitAndMergeMakeIntervalPartitionsRangePartitions)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE IV (ID NUMBER, AMOUNT NUMBER) PARTITION BY RANGE (AMOUNT) INTERVAL (100) (PARTITION P0 "
+        "VALUES LESS THAN (100))");
+    for (const char* row : { "1, 150", "2, 250", "3, 260", "4, 450" })
+        exec(*c, QStringLiteral("INSERT INTO IV VALUES (%1)").arg(row));
+    const QString shown = "SELECT CASE WHEN PARTITION_NAME LIKE 'SYS_P%' THEN 'SYS_P' ELSE PARTITION_NAME END || ':' "
+                          "|| HIGH_VALUE || ':' || INTERVAL FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IV' ORDER BY "
+                          "PARTITION_POSITION";
+    const auto partitionList = [&] {
+        QStringList list;
+        for (const QStringList& row : rows(*c, shown))
+            list.append(row[0]);
+        return list;
+    };
+    exec(*c, "ALTER TABLE IV SPLIT PARTITION FOR (250) AT (255) INTO (PARTITION I1, PARTITION I2)");
+    EXPECT_EQ(
+        partitionList(), (QStringList { "P0:100:NO", "SYS_P:200:NO", "I1:255:NO", "I2:300:NO", "SYS_P:500:YES" }));
+    EXPECT_EQ(value(*c, "SELECT ID FROM IV PARTITION (I2)"), "3");
+    // Below the new transition point a key takes the range partition above it; beyond it an interval is made.
+    exec(*c, "INSERT INTO IV VALUES (5, 350)");
+    exec(*c, "INSERT INTO IV VALUES (6, 90)");
+    EXPECT_EQ(partitionList(),
+        (QStringList { "P0:100:NO", "SYS_P:200:NO", "I1:255:NO", "I2:300:NO", "SYS_P:400:YES", "SYS_P:500:YES" }));
+    exec(*c, "ALTER TABLE IV MERGE PARTITIONS FOR (350), FOR (450) INTO PARTITION M");
+    EXPECT_EQ(partitionList(), (QStringList { "P0:100:NO", "SYS_P:200:NO", "I1:255:NO", "I2:300:NO", "M:500:NO" }));
+    EXPECT_EQ(value(*c, "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM IV PARTITION (M)"), "4,5");
+    exec(*c, "INSERT INTO IV VALUES (7, 320)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM IV PARTITION (M)"), "3");
 }
 
 TEST_F(PartitionTest, HashSubpartitionsAndTheirLocalIndexes)
@@ -835,14 +990,66 @@ TEST_F(PartitionTest, StatisticsAndSegmentsArePerPartition)
         "0");
 }
 
+TEST_F(PartitionTest, HashCompositeAndIntervalWithSubpartitions)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString subpartitionsOf = "SELECT COUNT(*) || ':' || COUNT(DISTINCT PARTITION_NAME) FROM "
+                                    "USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = :1";
+    exec(*c,
+        "CREATE TABLE HC (A NUMBER, B NUMBER) PARTITION BY HASH (A) SUBPARTITION BY LIST (B) SUBPARTITION TEMPLATE "
+        "(SUBPARTITION LO VALUES (1, 2), SUBPARTITION HI VALUES (DEFAULT)) PARTITIONS 2");
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT FROM "
+                  "USER_PART_TABLES WHERE TABLE_NAME = 'HC'"),
+        Rows({ { "HASH", "LIST", "2", "2" } }));
+    EXPECT_EQ(value(*c, subpartitionsOf, { "HC" }), "4:2");
+    EXPECT_EQ(value(*c,
+                  "SELECT COUNT(*) FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'HC' AND SUBPARTITION_NAME = "
+                  "PARTITION_NAME || '_LO' AND HIGH_VALUE = '1, 2'"),
+        "2");
+    exec(*c, "INSERT INTO HC SELECT LEVEL, MOD(LEVEL, 4) FROM DUAL CONNECT BY LEVEL <= 20");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM HC SUBPARTITION FOR (3, 1) WHERE B NOT IN (1, 2)"), "0");
+    EXPECT_GT(value(*c, "SELECT COUNT(*) FROM HC SUBPARTITION FOR (3, 1)").toInt(), 0);
+    exec(*c, "ALTER TABLE HC ADD PARTITION P3");
+    EXPECT_EQ(value(*c, subpartitionsOf, { "HC" }), "6:3");
+    exec(*c, "ALTER TABLE HC COALESCE PARTITION");
+    EXPECT_EQ(value(*c, subpartitionsOf, { "HC" }), "4:2");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM HC"), "20");
+    exec(*c,
+        "CREATE TABLE HH (A NUMBER, B NUMBER) PARTITION BY HASH (A) SUBPARTITION BY HASH (B) SUBPARTITIONS 4 "
+        "PARTITIONS 2");
+    EXPECT_EQ(value(*c, subpartitionsOf, { "HH" }), "8:2");
+
+    // Interval partitions take the template's subpartitions and the STORE IN tablespaces in turn.
+    exec(*c,
+        "CREATE TABLE IC (D NUMBER, R VARCHAR2(1)) PARTITION BY RANGE (D) INTERVAL (10) STORE IN (SYSAUX, USERS) "
+        "SUBPARTITION BY LIST (R) SUBPARTITION TEMPLATE (SUBPARTITION E VALUES ('E'), SUBPARTITION W VALUES ('W')) "
+        "(PARTITION P0 VALUES LESS THAN (10) TABLESPACE KLDATA)");
+    for (const char* row : { "5, 'E'", "15, 'W'", "25, 'E'" })
+        exec(*c, QStringLiteral("INSERT INTO IC VALUES (%1)").arg(row));
+    EXPECT_EQ(rows(*c,
+                  "SELECT HIGH_VALUE, INTERVAL, SUBPARTITION_COUNT FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IC' "
+                  "ORDER BY PARTITION_POSITION"),
+        Rows({ { "10", "NO", "2" }, { "20", "YES", "2" }, { "30", "YES", "2" } }));
+    EXPECT_EQ(value(*c,
+                  "SELECT LISTAGG(TABLESPACE_NAME, ',') WITHIN GROUP (ORDER BY TABLESPACE_NAME) FROM "
+                  "USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IC' AND INTERVAL = 'YES'"),
+        "SYSAUX,USERS");
+    EXPECT_EQ(value(*c, "SELECT D FROM IC SUBPARTITION FOR (15, 'W')"), "15");
+    EXPECT_EQ(value(*c,
+                  "SELECT COUNT(*) FROM USER_TAB_SUBPARTITIONS S JOIN USER_TAB_PARTITIONS P ON P.TABLE_NAME = "
+                  "S.TABLE_NAME AND P.PARTITION_NAME = S.PARTITION_NAME WHERE S.TABLE_NAME = 'IC' AND "
+                  "S.SUBPARTITION_NAME = P.PARTITION_NAME || '_W' AND P.INTERVAL = 'YES'"),
+        "2");
+    // A row whose subpartitioning key the template does not take is refused, and makes no partition.
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO IC VALUES (35, 'X')"); }), 14400);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IC'"), "3");
+}
+
 TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
 {
     auto c = logon("SCOTT", "tiger");
     const QStringList unkept = {
-        "CREATE TABLE T1 (D DATE) PARTITION BY RANGE (D) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH')) STORE IN (USERS) "
-        "(PARTITION P0 VALUES LESS THAN (DATE '2020-01-01'))",
-        "CREATE TABLE T2 (A NUMBER, B NUMBER) PARTITION BY HASH (A) SUBPARTITION BY HASH (B) SUBPARTITIONS 4 "
-        "PARTITIONS 2",
         "CREATE TABLE T3 (A NUMBER, CONSTRAINT FK3 FOREIGN KEY (A) REFERENCES DEPT) PARTITION BY REFERENCE (FK3)",
         "CREATE TABLE T4 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10) (SUBPARTITION S1))",
     };

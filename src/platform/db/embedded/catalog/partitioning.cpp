@@ -60,6 +60,12 @@ std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectI
             scheme.partitions[size_t(index)].subpartitions.push_back(
                 { subs.text(1), boundsOf(subs.text(2)), {}, false });
     }
+    Statement templates(db,
+        QStringLiteral("SELECT SUBPARTITION_NAME, BOUNDS FROM KL$SUBPART_TEMPLATES WHERE OBJECT_ID = ?1 ORDER BY "
+                       "POSITION"));
+    templates.bindAll(objectId);
+    while (templates.step())
+        scheme.subTemplate.push_back({ templates.text(0), boundsOf(templates.text(1)), {}, false });
     return scheme;
 }
 
@@ -203,6 +209,17 @@ QString PartitionScheme::mapsToAny(const ColumnSql& column) const
         QStringList placed;
         for (size_t i = 0; i < partitions.size(); ++i)
             placed.append(QStringLiteral("(%1 AND %2)").arg(condition(i, column), subScheme(i).mapsToAny(column)));
+        if (interval) {
+            // Beyond the range section a row takes a partition divided as the template divides (or into subpartitions
+            // that take every key, without a template).
+            PartitionScheme made;
+            made.method = subMethod;
+            made.keys = subKeys;
+            made.partitions = subTemplate;
+            placed.append(QStringLiteral("(IFNULL(%1 >= %2, 0) AND %3)")
+                              .arg(column(keys.value(0)), transitionPoint(),
+                                  subTemplate.empty() ? QStringLiteral("1") : made.mapsToAny(column)));
+        }
         return u'(' + placed.join(QStringLiteral(" OR ")) + u')';
     }
     if (method == Method::Range && interval) {

@@ -51,9 +51,11 @@ public:
     Method method = Method::Range;
     QStringList keys;
     std::vector<Partition> partitions;
-    // Composite partitioning: how each partition is divided again (no keys when it is not).
+    // Composite partitioning: how each partition is divided again (no keys when it is not), and the subpartitions
+    // of the template (none without one).
     Method subMethod = Method::Hash;
     QStringList subKeys;
+    std::vector<Partition> subTemplate;
     std::optional<Interval> interval;
 
     bool composite() const { return !subKeys.isEmpty(); }

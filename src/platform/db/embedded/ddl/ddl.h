@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/ast.h"
@@ -14,7 +15,6 @@ namespace platform::db::embedded {
 class Database;
 class TokenStream;
 class QueryParser;
-class PartitionScheme;
 
 // Runs CREATE/ALTER/DROP, GRANT/REVOKE, COMMENT, TRUNCATE and RENAME: checks the privileges, keeps the
 // catalog and rebuilds the SQLite tables that store the data. Runs inside the session's write transaction.
@@ -70,6 +70,7 @@ private:
         QString interval;
         QString intervalUnit;
         double intervalStep = 0;
+        QStringList intervalStoreIn; // STORE IN: the tablespaces of the interval partitions, in turn
     };
     // How an index is partitioned: LOCAL with its table, with the partitions it names, or GLOBAL by its own
     // clause; neither for an index that is not partitioned.
@@ -244,8 +245,48 @@ private:
     // ORA-14750/14751/14752/14761 for what an INTERVAL table cannot have; keeps the interval.
     void storeInterval(qint64 tableId, const PartitioningClause& clause);
 
-    // RENAME, MODIFY, MOVE and TRUNCATE SUBPARTITION of a composite partitioned table.
+    // RENAME, MODIFY, MOVE, TRUNCATE, EXCHANGE, DROP, SPLIT and MERGE SUBPARTITION of a composite partitioned table.
     void alterSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme);
+    // ORA-14629 for the only subpartition of a partition; the rows of those dropped go with them.
+    void dropSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme);
+    void splitSubpartition(TokenStream& in, qint64 tableId, const PartitionScheme& scheme);
+    // ORA-14637, 14638, 14647, 14209 and 14210 for subpartitions that cannot be merged.
+    void mergeSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme);
+    // MODIFY PARTITION ... COALESCE SUBPARTITION: its last hash subpartition goes, its rows hashed again.
+    void coalesceSubpartition(qint64 tableId, const PartitionScheme& scheme, size_t partition);
+    // A new subpartition's name: the one given, unless a partition or another subpartition (but those in `reusable`)
+    // has it, or a system name.
+    QString newSubpartitionName(
+        qint64 tableId, const PartitionScheme& scheme, const QString& given, const QStringList& reusable) const;
+    bool subpartitionHasRows(qint64 tableId, const PartitionScheme& scheme, size_t partition, size_t sub) const;
+    void insertSubpartition(qint64 tableId, const QString& partition, const QString& name, double position,
+        const QString& highValue, const QStringList& bounds, const QString& tablespace);
+    void dropSubpartitionRow(qint64 tableId, const QString& name);
+    void renumberSubpartitions(qint64 tableId, const QString& partition);
+    // After subpartitions were dropped, split or merged: the table's check of its key, its LOCAL indexes and, when
+    // rows went, its global ones.
+    void subpartitionsChanged(qint64 tableId, bool globalUnusable);
+    // A subpartition as the catalog keeps it, for the partitions a split makes of its partition.
+    struct KeptSubpartition
+    {
+        QString highValue;
+        QStringList bounds;
+        QString tablespace;
+    };
+    std::vector<KeptSubpartition> keptSubpartitions(qint64 tableId, const QString& partition) const;
+    // The subpartitions of a partition a split made: those given, the template's, or those of the partition split.
+    void inheritSubpartitions(qint64 tableId, const QString& partition, const PartitionDescription& given,
+        const std::vector<KeptSubpartition>& kept);
+    // SPLIT: the bounds (and their text) left to the second part when the first takes `bounds` of partition `index`
+    // (shown as `shownNow`); ORA-14080 for a RANGE point outside it, ORA-14312, 14313 (14623) or 14314 for LIST
+    // values.
+    std::pair<QStringList, QString> splitRemainder(const PartitionScheme& scheme, size_t index,
+        const QStringList& bounds, const QString& shownNow, bool subpartition) const;
+    // MERGE: the bounds of partitions `low` and `high` together, and their text; ORA-14274 (14209) for RANGE
+    // partitions not adjacent, ORA-14275 (14210) for the lower one's name given to the result.
+    std::pair<QStringList, QString> mergedBounds(const PartitionScheme& scheme, size_t low, size_t high,
+        const QString& lowShown, const QString& highShown, const QString& into, bool subpartition) const;
+    void markGlobalIndexesUnusable(qint64 tableId);
     // MODIFY PARTITION ... ADD SUBPARTITION.
     void addSubpartition(TokenStream& in, qint64 tableId, const PartitionScheme& scheme, size_t partition);
     // A bound as SQLite literals, and as Oracle shows it (HIGH_VALUE); ORA-14017/14018/14019.
@@ -265,12 +306,23 @@ private:
     void storePartitionAttributes(qint64 objectId, const QString& name, const PhysicalAttributes& attributes);
     // A partition named at the reading position: its name or FOR (key values); ORA-02149 for none.
     size_t partitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId);
+    // A subpartition named at the reading position: its name or FOR (the partitioning and subpartitioning keys'
+    // values); ORA-14251 for none.
+    std::pair<size_t, size_t> subpartitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId);
+    // (key values) at the reading position: the SQL of each of `keys`.
+    PartitionScheme::ColumnSql keyValuesFor(TokenStream& in, const QStringList& keys, qint64 tableId);
     bool partitionHasRows(qint64 tableId, const PartitionScheme& scheme, size_t index) const;
     // ADD, DROP, TRUNCATE, RENAME, SPLIT, MERGE, EXCHANGE, MOVE, MODIFY and COALESCE PARTITION.
     void alterPartitions(TokenStream& in, qint64 tableId);
     void changeListValues(
         qint64 tableId, const PartitionScheme& scheme, size_t index, const QStringList& texts, bool add);
+    // ORA-14095 for a partitioned table in place of a partition, ORA-14291, 14292 and 14294 for a table that cannot
+    // take the place of a composite partition.
     void exchangePartition(qint64 tableId, const PartitionScheme& scheme, size_t index, qint64 other);
+    // The rows of another table with the same columns change places with those `rowsOf` takes; ORA-14099 when one
+    // of theirs would not be among them.
+    void exchangeRows(
+        qint64 tableId, const std::function<QString(const PartitionScheme::ColumnSql&)>& rowsOf, qint64 other);
     // The partitions of the table's LOCAL indexes follow its own; those of `unusable` become UNUSABLE.
     void syncLocalIndexes(qint64 tableId, const QStringList& unusable);
     // LOCAL [(partitions)] or GLOBAL PARTITION BY ... at the reading position, when there is one.

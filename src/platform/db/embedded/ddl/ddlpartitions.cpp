@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <map>
 
 namespace platform::db::embedded {
 
@@ -147,8 +148,6 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
     in.expectSymbol(u")");
     readInterval(in, clause);
     readSubpartitioning(in, clause);
-    if (!clause.interval.isEmpty() && !clause.subMethod.isEmpty())
-        raiseUnimplemented(QStringLiteral("INTERVAL with SUBPARTITION BY"));
     if (method == u"HASH" && in.acceptWord(u"PARTITIONS")) {
         if (in.peek().type != TokenType::Number)
             in.fail(ora::kMissingKeyword);
@@ -188,8 +187,8 @@ void DdlExecutor::readInterval(TokenStream& in, PartitioningClause& clause)
     const ExprPtr step = parser.parseExpr();
     clause.interval = in.source(start, in.previousEnd()).trimmed();
     in.expectSymbol(u")");
-    if (in.peekWord(u"STORE"))
-        raiseUnimplemented(QStringLiteral("INTERVAL ... STORE IN"));
+    for (const QString& tablespace : readStoreIn(in))
+        clause.intervalStoreIn.append(existingTablespace(tablespace));
     // A number, NUMTOYMINTERVAL, NUMTODSINTERVAL or an interval literal of one field.
     const auto positive = [](const QString& text) {
         bool ok = false;
@@ -251,9 +250,10 @@ void DdlExecutor::storeInterval(qint64 tableId, const PartitioningClause& clause
             raise(ora::kMaxvalueOnInterval);
     }
     Statement s(m_db,
-        QStringLiteral("UPDATE KL$PART_OBJECTS SET INTERVAL = ?2, INTERVAL_UNIT = ?3, INTERVAL_STEP = ?4 WHERE "
-                       "OBJECT_ID = ?1"));
-    s.bindAll(tableId, clause.interval, clause.intervalUnit, clause.intervalStep);
+        QStringLiteral("UPDATE KL$PART_OBJECTS SET INTERVAL = ?2, INTERVAL_UNIT = ?3, INTERVAL_STEP = ?4, "
+                       "INTERVAL_STORE_IN = ?5 WHERE OBJECT_ID = ?1"));
+    s.bindAll(tableId, clause.interval, clause.intervalUnit, clause.intervalStep,
+        clause.intervalStoreIn.isEmpty() ? QVariant() : QVariant(boundsJson(clause.intervalStoreIn)));
     s.exec();
 }
 
@@ -278,13 +278,25 @@ void DdlExecutor::addIntervalPartitions(qint64 tableId)
     if (bounds.isEmpty())
         return;
     const bool date = scheme->interval->unit != PartitionScheme::Interval::Unit::Number;
+    // STORE IN: the tablespaces the interval partitions take in turn.
+    Statement storeIn(m_db, QStringLiteral("SELECT INTERVAL_STORE_IN FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+    storeIn.bindAll(tableId);
+    storeIn.step();
+    const QStringList tablespaces = QJsonDocument::fromJson(storeIn.text(0).toUtf8()).toVariant().toStringList();
+    storeIn = Statement();
+    qsizetype made = qsizetype(scheme->partitions.size());
     for (const QString& bound : bounds) {
         const QString name = systemPartitionName(tableId, {});
-        insertPartition(tableId, 0, name, date ? dateBoundText(bound) : bound, { bound }, {}, {});
+        PhysicalAttributes attributes;
+        if (!tablespaces.isEmpty())
+            attributes.tablespace = tablespaces[made++ % tablespaces.size()];
+        insertPartition(tableId, 0, name, date ? dateBoundText(bound) : bound, { bound }, attributes, {});
         Statement mark(m_db,
             QStringLiteral("UPDATE KL$PARTITIONS SET INTERVAL = 'YES' WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
         mark.bindAll(tableId, name);
         mark.exec();
+        if (scheme->composite())
+            storeSubpartitions(tableId, name, {});
     }
     // Positions by bound: the range section first, then the interval partitions in key order.
     Statement order(m_db,
@@ -314,8 +326,6 @@ void DdlExecutor::readSubpartitioning(TokenStream& in, PartitioningClause& claus
     const QString method = in.expectName();
     if (method != u"RANGE" && method != u"LIST" && method != u"HASH")
         raiseUnimplemented(QStringLiteral("SUBPARTITION BY ") + method);
-    if (clause.method == u"HASH")
-        raiseUnimplemented(QStringLiteral("SUBPARTITION BY of PARTITION BY HASH"));
     clause.subMethod = method;
     in.expectSymbol(u"(");
     do
@@ -730,17 +740,8 @@ void DdlExecutor::storeSubpartitions(
             raise(ora::kSubpartitionNameConflict);
         checkNewBound(sub, s.name, s.bounds, false);
         sub.partitions.push_back({ s.name, s.bounds, {} });
-        Statement insert(m_db,
-            QStringLiteral("INSERT INTO KL$SUBPARTITIONS(OBJECT_ID, PARTITION_NAME, SUBPARTITION_NAME, POSITION, "
-                           "HIGH_VALUE, BOUNDS, TABLESPACE_NAME) SELECT ?1, ?2, ?3, ?4, ?5, ?6, IFNULL(?7, "
-                           "TABLESPACE_NAME) FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
-        insert.bindAll(tableId, partition, s.name, qint64(i + 1), textOrNull(s.shown), boundsJson(s.bounds),
-            textOrNull(s.attributes.tablespace.isEmpty() ? QString() : existingTablespace(s.attributes.tablespace)));
-        try {
-            insert.exec();
-        } catch (const SqliteError&) {
-            raise(ora::kSubpartitionNameConflict);
-        }
+        insertSubpartition(tableId, partition, s.name, double(i + 1), s.shown, s.bounds,
+            s.attributes.tablespace.isEmpty() ? QString() : existingTablespace(s.attributes.tablespace));
         storePartitionInMemory(m_db, tableId, s.name, s.attributes.inMemory, true);
     }
 }
@@ -799,18 +800,40 @@ size_t DdlExecutor::partitionAt(TokenStream& in, const PartitionScheme& scheme, 
         return size_t(index);
     }
     // PARTITION FOR (key values): the partition they map to.
-    const QStringList texts = readValueTexts(in);
-    if (texts.contains(QStringLiteral("MAXVALUE")) || texts.contains(QStringLiteral("DEFAULT")))
-        raise(ora::kInvalidBoundElement);
-    PartitionScheme keysOnly = scheme;
-    keysOnly.method = PartitionScheme::Method::Range;
-    const QStringList literals = partitionBound(texts, keysOnly, tableId).first;
-    Statement position(m_db, QStringLiteral("SELECT %1").arg(scheme.positionOf([&](const QString& key) {
-        return literals.value(scheme.keys.indexOf(key), QStringLiteral("NULL"));
-    })));
+    Statement position(
+        m_db, QStringLiteral("SELECT %1").arg(scheme.positionOf(keyValuesFor(in, scheme.keys, tableId))));
     if (!position.step() || position.isNull(0))
         raise(ora::kPartitionDoesNotExist);
     return size_t(position.integer(0) - 1);
+}
+
+std::pair<size_t, size_t> DdlExecutor::subpartitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId)
+{
+    if (!in.acceptWord(u"FOR")) {
+        const auto at = scheme.subIndexOf(in.expectName(ora::kInvalidPartitionName));
+        if (!at)
+            raise(ora::kSubpartitionDoesNotExist);
+        return *at;
+    }
+    // SUBPARTITION FOR (the partitioning key's values, then the subpartitioning key's): where they map to.
+    const PartitionScheme::ColumnSql values = keyValuesFor(in, scheme.keys + scheme.subKeys, tableId);
+    Statement position(
+        m_db, QStringLiteral("SELECT %1, %2").arg(scheme.positionOf(values), scheme.subPositionOf(values)));
+    if (!position.step() || position.isNull(0) || position.isNull(1))
+        raise(ora::kSubpartitionDoesNotExist);
+    return { size_t(position.integer(0) - 1), size_t(position.integer(1) - 1) };
+}
+
+PartitionScheme::ColumnSql DdlExecutor::keyValuesFor(TokenStream& in, const QStringList& keys, qint64 tableId)
+{
+    const QStringList texts = readValueTexts(in);
+    if (texts.contains(QStringLiteral("MAXVALUE")) || texts.contains(QStringLiteral("DEFAULT")))
+        raise(ora::kInvalidBoundElement);
+    PartitionScheme keysOnly;
+    keysOnly.method = PartitionScheme::Method::Range;
+    keysOnly.keys = keys;
+    const QStringList literals = partitionBound(texts, keysOnly, tableId).first;
+    return [keys, literals](const QString& key) { return literals.value(keys.indexOf(key), QStringLiteral("NULL")); };
 }
 
 bool DdlExecutor::partitionHasRows(qint64 tableId, const PartitionScheme& scheme, size_t index) const
@@ -847,14 +870,16 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         }
     };
     const QString subMethod = scheme.composite() ? PartitionScheme::methodName(scheme.subMethod) : QString();
-    // What composite partitions do not take yet.
-    const auto refuseComposite = [&](const QString& operation) {
-        if (scheme.composite())
-            raiseUnimplemented(operation + QStringLiteral(" of a composite-partitioned table"));
-    };
-    const auto refuseInterval = [&](const QString& operation) {
-        if (scheme.interval)
-            raiseUnimplemented(operation + QStringLiteral(" of an interval-partitioned table"));
+    // SPLIT and MERGE of interval partitions: they and the interval partitions below them become range partitions,
+    // which moves the transition point up.
+    const auto rangeUpTo = [&](size_t index) {
+        if (!scheme.interval || !scheme.partitions[index].interval)
+            return;
+        Statement s(
+            m_db, QStringLiteral("UPDATE KL$PARTITIONS SET INTERVAL = 'NO' WHERE OBJECT_ID = ?1 AND POSITION <= ?2"));
+        s.bindAll(tableId, qint64(index + 1));
+        s.exec();
+        scheme = *PartitionScheme::load(m_db, tableId);
     };
     auto newName = [&](const QString& given, const QStringList& reusable) {
         if (given.isEmpty())
@@ -934,11 +959,10 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         subs.exec();
         boundsChanged = false;
     } else if (in.acceptWords({ "SPLIT", "PARTITION" })) {
-        refuseComposite(QStringLiteral("SPLIT PARTITION"));
-        refuseInterval(QStringLiteral("SPLIT PARTITION"));
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
         const size_t index = partitionAt(in, scheme, tableId);
+        rangeUpTo(index);
         const PartitionScheme::Partition split = scheme.partitions[index];
         const bool at = in.acceptWord(u"AT");
         if (!at)
@@ -949,65 +973,33 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         in.expectWord(u"INTO");
         in.expectSymbol(u"(");
         in.expectWord(u"PARTITION");
-        const PartitionDescription first = readPartition(in, QStringLiteral("HASH"));
+        const PartitionDescription first = readPartition(in, QStringLiteral("HASH"), subMethod);
         in.expectSymbol(u",");
         in.expectWord(u"PARTITION");
-        const PartitionDescription second = readPartition(in, QStringLiteral("HASH"));
+        const PartitionDescription second = readPartition(in, QStringLiteral("HASH"), subMethod);
         in.expectSymbol(u")");
         const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
         const auto [bounds, shown] = partitionBound(texts, scheme, tableId);
-        QStringList firstBounds = bounds;
-        QStringList secondBounds = split.bounds;
-        QString firstShown = shown;
-        QString secondShown = highValueOf(tableId, split.name);
-        if (scheme.method == PartitionScheme::Method::Range) {
-            // The split point lies inside the partition: above the bound of the one before, below its own.
-            if (compareRangeBounds(bounds, split.bounds) >= 0
-                || (index > 0 && compareRangeBounds(bounds, scheme.partitions[index - 1].bounds) <= 0))
-                raise(ora::kCannotSplitAlongBound);
-        } else {
-            QStringList rest;
-            if (isDefaultList(split.bounds)) {
-                for (const QString& value : bounds) {
-                    for (const PartitionScheme::Partition& p : scheme.partitions) {
-                        if (p.bounds.contains(value))
-                            raise(ora::kValueAlreadyInPartition, { sqlTextValue(value), p.name });
-                    }
-                }
-                rest = split.bounds;
-            } else {
-                for (const QString& value : bounds) {
-                    if (!split.bounds.contains(value))
-                        raise(ora::kValueNotInPartition, { sqlTextValue(value), split.name });
-                }
-                for (const QString& value : split.bounds) {
-                    if (!bounds.contains(value))
-                        rest.append(value);
-                }
-                if (rest.isEmpty())
-                    raise(ora::kListPartitionNeedsValue);
-                QStringList restShown;
-                for (const QString& value : rest)
-                    restShown.append(value);
-                secondShown = restShown.join(QStringLiteral(", "));
-            }
-            secondBounds = rest;
-        }
+        const auto [restBounds, restShown]
+            = splitRemainder(scheme, index, bounds, highValueOf(tableId, split.name), false);
         const QString firstName = newName(first.name, { split.name });
         QString secondName = newName(second.name, { split.name });
         if (firstName == secondName)
             raise(ora::kPartitionNameConflict);
         const bool hadRows = partitionHasRows(tableId, scheme, index);
+        const std::vector<KeptSubpartition> kept = keptSubpartitions(tableId, split.name);
         dropPartitionRow(split.name);
-        insertPartition(tableId, double(index) + 0.25, firstName, firstShown, firstBounds, first.attributes, {});
-        insertPartition(tableId, double(index) + 0.5, secondName, secondShown, secondBounds, second.attributes, {});
+        insertPartition(tableId, double(index) + 0.25, firstName, shown, bounds, first.attributes, {});
+        insertPartition(tableId, double(index) + 0.5, secondName, restShown, restBounds, second.attributes, {});
+        if (scheme.composite()) {
+            inheritSubpartitions(tableId, firstName, first, kept);
+            inheritSubpartitions(tableId, secondName, second, kept);
+        }
         if (hadRows && !updateIndexes) {
             unusableLocal = QStringList { firstName, secondName };
             globalUnusable = true;
         }
     } else if (in.acceptWords({ "MERGE", "PARTITIONS" })) {
-        refuseComposite(QStringLiteral("MERGE PARTITIONS"));
-        refuseInterval(QStringLiteral("MERGE PARTITIONS"));
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
         std::vector<size_t> merged { partitionAt(in, scheme, tableId) };
@@ -1015,41 +1007,26 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         merged.push_back(partitionAt(in, scheme, tableId));
         in.expectWord(u"INTO");
         in.expectWord(u"PARTITION");
-        const PartitionDescription into = readPartition(in, QStringLiteral("HASH"));
+        const PartitionDescription into = readPartition(in, QStringLiteral("HASH"), subMethod);
         const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
         std::sort(merged.begin(), merged.end());
         const size_t low = merged[0];
         const size_t high = merged[1];
-        QStringList bounds;
-        QString shown;
-        if (scheme.method == PartitionScheme::Method::Range) {
-            if (high != low + 1)
-                raise(ora::kMergedPartitionsNotAdjacent);
-            if (into.name == scheme.partitions[low].name)
-                raise(ora::kCannotReuseLowerBoundPartition);
-            bounds = scheme.partitions[high].bounds;
-        } else if (isDefaultList(scheme.partitions[low].bounds) || isDefaultList(scheme.partitions[high].bounds)) {
-            bounds = QStringList { QStringLiteral("DEFAULT") };
-        } else {
-            bounds = scheme.partitions[low].bounds + scheme.partitions[high].bounds;
-        }
-        const QString lowShown = highValueOf(tableId, scheme.partitions[low].name);
-        const QString highShown = highValueOf(tableId, scheme.partitions[high].name);
-        shown = scheme.method == PartitionScheme::Method::Range ? highShown
-            : isDefaultList(bounds)                             ? QStringLiteral("DEFAULT")
-                                                                : lowShown + QStringLiteral(", ") + highShown;
+        rangeUpTo(high);
+        const auto [bounds, shown] = mergedBounds(scheme, low, high, highValueOf(tableId, scheme.partitions[low].name),
+            highValueOf(tableId, scheme.partitions[high].name), into.name, false);
         const QString name = newName(into.name, { scheme.partitions[low].name, scheme.partitions[high].name });
         const bool hadRows = partitionHasRows(tableId, scheme, low) || partitionHasRows(tableId, scheme, high);
         dropPartitionRow(scheme.partitions[low].name);
         dropPartitionRow(scheme.partitions[high].name);
         insertPartition(tableId, double(low) + 0.5, name, shown, bounds, into.attributes, {});
+        if (scheme.composite())
+            storeSubpartitions(tableId, name, into);
         if (hadRows && !updateIndexes) {
             unusableLocal = QStringList { name };
             globalUnusable = true;
         }
     } else if (in.acceptWords({ "EXCHANGE", "PARTITION" })) {
-        refuseComposite(QStringLiteral("EXCHANGE PARTITION"));
-        refuseInterval(QStringLiteral("EXCHANGE PARTITION"));
         const size_t index = partitionAt(in, scheme, tableId);
         in.expectWord(u"WITH");
         in.expectWord(u"TABLE");
@@ -1103,6 +1080,10 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
                 in.take();
                 addSubpartition(in, tableId, scheme, index);
                 boundsChanged = true;
+            } else if (scheme.composite() && in.acceptWords({ "COALESCE", "SUBPARTITION" })) {
+                readPhysicalClauses(in);
+                coalesceSubpartition(tableId, scheme, index);
+                boundsChanged = true;
             } else if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"COALESCE")) {
                 raiseUnimplemented(
                     QStringLiteral("MODIFY PARTITION ") + in.peek().text + QStringLiteral(" SUBPARTITION"));
@@ -1123,7 +1104,6 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             storePartitionAttributes(tableId, name, attributes);
         }
     } else if (in.acceptWords({ "COALESCE", "PARTITION" })) {
-        refuseComposite(QStringLiteral("COALESCE PARTITION"));
         if (!hash)
             raise(ora::kNotHashPartitioned);
         if (scheme.partitions.size() == 1)
@@ -1138,18 +1118,135 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         rebuildTable(tableId);
     }
     syncLocalIndexes(tableId, unusableLocal);
-    if (globalUnusable) {
+    if (globalUnusable)
+        markGlobalIndexesUnusable(tableId);
+}
+
+void DdlExecutor::markGlobalIndexesUnusable(qint64 tableId)
+{
+    Statement s(m_db,
+        QStringLiteral("UPDATE KL$INDEXES SET STATUS = 'UNUSABLE' WHERE TABLE_ID = ?1 AND OBJECT_ID NOT IN "
+                       "(SELECT OBJECT_ID FROM KL$PART_OBJECTS)"));
+    s.bindAll(tableId);
+    s.exec();
+    Statement partitions(m_db,
+        QStringLiteral("UPDATE KL$PARTITIONS SET STATUS = 'UNUSABLE' WHERE OBJECT_ID IN (SELECT I.OBJECT_ID FROM "
+                       "KL$INDEXES I JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 "
+                       "AND PO.LOCALITY = 'GLOBAL')"));
+    partitions.bindAll(tableId);
+    partitions.exec();
+}
+
+std::pair<QStringList, QString> DdlExecutor::splitRemainder(const PartitionScheme& scheme, size_t index,
+    const QStringList& bounds, const QString& shownNow, bool subpartition) const
+{
+    const PartitionScheme::Partition& split = scheme.partitions[index];
+    if (scheme.method == PartitionScheme::Method::Range) {
+        // The split point lies inside the partition: above the bound of the one before, below its own.
+        if (compareRangeBounds(bounds, split.bounds) >= 0
+            || (index > 0 && compareRangeBounds(bounds, scheme.partitions[index - 1].bounds) <= 0))
+            raise(ora::kCannotSplitAlongBound);
+        return { split.bounds, shownNow };
+    }
+    if (isDefaultList(split.bounds)) {
+        for (const QString& value : bounds) {
+            for (const PartitionScheme::Partition& p : scheme.partitions) {
+                if (p.bounds.contains(value))
+                    raise(ora::kValueAlreadyInPartition, { sqlTextValue(value), p.name });
+            }
+        }
+        return { split.bounds, shownNow };
+    }
+    for (const QString& value : bounds) {
+        if (!split.bounds.contains(value))
+            raise(subpartition ? ora::kValueNotInSubpartition : ora::kValueNotInPartition,
+                { sqlTextValue(value), split.name });
+    }
+    QStringList rest;
+    for (const QString& value : split.bounds) {
+        if (!bounds.contains(value))
+            rest.append(value);
+    }
+    if (rest.isEmpty())
+        raise(ora::kListPartitionNeedsValue);
+    return { rest, rest.join(QStringLiteral(", ")) };
+}
+
+std::pair<QStringList, QString> DdlExecutor::mergedBounds(const PartitionScheme& scheme, size_t low, size_t high,
+    const QString& lowShown, const QString& highShown, const QString& into, bool subpartition) const
+{
+    if (scheme.method == PartitionScheme::Method::Range) {
+        if (high != low + 1)
+            raise(subpartition ? ora::kMergedSubpartitionsNotAdjacent : ora::kMergedPartitionsNotAdjacent);
+        if (into == scheme.partitions[low].name)
+            raise(subpartition ? ora::kCannotReuseLowerBoundSubpartition : ora::kCannotReuseLowerBoundPartition);
+        return { scheme.partitions[high].bounds, highShown };
+    }
+    if (isDefaultList(scheme.partitions[low].bounds) || isDefaultList(scheme.partitions[high].bounds))
+        return { QStringList { QStringLiteral("DEFAULT") }, QStringLiteral("DEFAULT") };
+    return { scheme.partitions[low].bounds + scheme.partitions[high].bounds,
+        lowShown + QStringLiteral(", ") + highShown };
+}
+
+std::vector<DdlExecutor::KeptSubpartition> DdlExecutor::keptSubpartitions(
+    qint64 tableId, const QString& partition) const
+{
+    std::vector<KeptSubpartition> kept;
+    Statement s(m_db,
+        QStringLiteral("SELECT HIGH_VALUE, BOUNDS, TABLESPACE_NAME FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 AND "
+                       "PARTITION_NAME = ?2 ORDER BY POSITION"));
+    s.bindAll(tableId, partition);
+    while (s.step())
+        kept.push_back(
+            { s.text(0), QJsonDocument::fromJson(s.text(1).toUtf8()).toVariant().toStringList(), s.text(2) });
+    return kept;
+}
+
+void DdlExecutor::inheritSubpartitions(qint64 tableId, const QString& partition, const PartitionDescription& given,
+    const std::vector<KeptSubpartition>& kept)
+{
+    Statement templated(m_db, QStringLiteral("SELECT 1 FROM KL$SUBPART_TEMPLATES WHERE OBJECT_ID = ?1"));
+    templated.bindAll(tableId);
+    if (!given.subpartitions.empty() || given.subpartitionCount > 0 || templated.step())
+        return storeSubpartitions(tableId, partition, given);
+    templated = Statement();
+    for (size_t i = 0; i < kept.size(); ++i)
+        insertSubpartition(tableId, partition, systemSubpartitionName(tableId), double(i + 1), kept[i].highValue,
+            kept[i].bounds, kept[i].tablespace);
+}
+
+void DdlExecutor::insertSubpartition(qint64 tableId, const QString& partition, const QString& name, double position,
+    const QString& highValue, const QStringList& bounds, const QString& tablespace)
+{
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$SUBPARTITIONS(OBJECT_ID, PARTITION_NAME, SUBPARTITION_NAME, POSITION, "
+                       "HIGH_VALUE, BOUNDS, TABLESPACE_NAME) SELECT ?1, ?2, ?3, ?4, ?5, ?6, IFNULL(?7, "
+                       "TABLESPACE_NAME) FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+    insert.bindAll(
+        tableId, partition, name, position, textOrNull(highValue), boundsJson(bounds), textOrNull(tablespace));
+    try {
+        insert.exec();
+    } catch (const SqliteError&) {
+        raise(ora::kSubpartitionNameConflict);
+    }
+}
+
+void DdlExecutor::renumberSubpartitions(qint64 tableId, const QString& partition)
+{
+    Statement names(m_db,
+        QStringLiteral("SELECT SUBPARTITION_NAME FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2 "
+                       "ORDER BY POSITION"));
+    names.bindAll(tableId, partition);
+    QStringList ordered;
+    while (names.step())
+        ordered.append(names.text(0));
+    names = Statement();
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
         Statement s(m_db,
-            QStringLiteral("UPDATE KL$INDEXES SET STATUS = 'UNUSABLE' WHERE TABLE_ID = ?1 AND OBJECT_ID NOT IN "
-                           "(SELECT OBJECT_ID FROM KL$PART_OBJECTS)"));
-        s.bindAll(tableId);
+            QStringLiteral(
+                "UPDATE KL$SUBPARTITIONS SET POSITION = ?3 WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2"));
+        s.bindAll(tableId, ordered[i], i + 1);
         s.exec();
-        Statement partitions(m_db,
-            QStringLiteral("UPDATE KL$PARTITIONS SET STATUS = 'UNUSABLE' WHERE OBJECT_ID IN (SELECT I.OBJECT_ID FROM "
-                           "KL$INDEXES I JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 "
-                           "AND PO.LOCALITY = 'GLOBAL')"));
-        partitions.bindAll(tableId);
-        partitions.exec();
     }
 }
 
@@ -1164,27 +1261,27 @@ void DdlExecutor::addSubpartition(TokenStream& in, qint64 tableId, const Partiti
     const QString name = added.name.isEmpty() ? systemSubpartitionName(tableId) : added.name;
     if (scheme.indexOf(name) >= 0 || scheme.subIndexOf(name))
         raise(ora::kSubpartitionNameConflict);
-    Statement insert(m_db,
-        QStringLiteral("INSERT INTO KL$SUBPARTITIONS(OBJECT_ID, PARTITION_NAME, SUBPARTITION_NAME, POSITION, "
-                       "HIGH_VALUE, BOUNDS, TABLESPACE_NAME) SELECT ?1, ?2, ?3, ?4, ?5, ?6, IFNULL(?7, "
-                       "TABLESPACE_NAME) FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
-    insert.bindAll(tableId, scheme.partitions[partition].name, name, qint64(sub.partitions.size() + 1),
-        textOrNull(shown), boundsJson(bounds), textOrNull(added.attributes.tablespace));
-    insert.exec();
+    insertSubpartition(tableId, scheme.partitions[partition].name, name, double(sub.partitions.size() + 1), shown,
+        bounds, added.attributes.tablespace);
     storePartitionInMemory(m_db, tableId, name, added.attributes.inMemory, true);
 }
 
 void DdlExecutor::alterSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
 {
     const QString operation = in.take().text;
-    static const QStringList kept = { "RENAME", "TRUNCATE", "MOVE", "MODIFY" };
+    static const QStringList kept = { "RENAME", "TRUNCATE", "MOVE", "MODIFY", "DROP", "SPLIT", "MERGE", "EXCHANGE" };
     if (!kept.contains(operation))
         raiseUnimplemented(QStringLiteral("ALTER TABLE ") + operation + u' ' + in.peek().text);
-    in.expectWord(u"SUBPARTITION");
-    const QString name = in.expectName(ora::kInvalidPartitionName);
-    const auto at = scheme.subIndexOf(name);
-    if (!at)
-        raise(ora::kSubpartitionDoesNotExist);
+    if (!in.acceptWord(u"SUBPARTITIONS"))
+        in.expectWord(u"SUBPARTITION");
+    if (operation == u"DROP")
+        return dropSubpartitions(in, tableId, scheme);
+    if (operation == u"SPLIT")
+        return splitSubpartition(in, tableId, scheme);
+    if (operation == u"MERGE")
+        return mergeSubpartitions(in, tableId, scheme);
+    const auto at = subpartitionAt(in, scheme, tableId);
+    const QString name = scheme.partitions[at.first].subpartitions[at.second].name;
     const auto update = [&](const QString& sets, const QVariant& value) {
         Statement s(m_db,
             QStringLiteral("UPDATE KL$SUBPARTITIONS SET %1 = ?3 WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2")
@@ -1192,6 +1289,8 @@ void DdlExecutor::alterSubpartitions(TokenStream& in, qint64 tableId, const Part
         s.bindAll(tableId, name, value);
         s.exec();
     };
+    const auto rowsOf
+        = [&](const PartitionScheme::ColumnSql& column) { return scheme.subCondition(at.first, at.second, column); };
     if (operation == u"RENAME") {
         in.expectWord(u"TO");
         const QString to = in.expectName(ora::kInvalidPartitionName);
@@ -1201,20 +1300,188 @@ void DdlExecutor::alterSubpartitions(TokenStream& in, qint64 tableId, const Part
         update(QStringLiteral("SUBPARTITION_NAME"), to);
     } else if (operation == u"TRUNCATE") {
         readPhysicalClauses(in);
-        execSql(m_db,
-            QStringLiteral("DELETE FROM %1 WHERE %2")
-                .arg(quoteName(storageOf(tableId)), scheme.subCondition(at->first, at->second, quoteName)));
+        execSql(m_db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteName(storageOf(tableId)), rowsOf(quoteName)));
     } else if (operation == u"MOVE") {
         in.acceptWord(u"ONLINE");
         const PhysicalAttributes attributes = readPhysicalClauses(in);
         if (!attributes.tablespace.isEmpty())
             update(QStringLiteral("TABLESPACE_NAME"), existingTablespace(attributes.tablespace));
+    } else if (operation == u"EXCHANGE") {
+        in.expectWord(u"WITH");
+        in.expectWord(u"TABLE");
+        QueryParser parser(in);
+        const qint64 other = this->tableId(parser.parseDottedName(), QStringLiteral("ALTER ANY TABLE"));
+        const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+        if (PartitionScheme::load(m_db, other))
+            raise(ora::kExchangeNeedsUnpartitionedTable);
+        exchangeRows(tableId, rowsOf, other);
+        if (!updateIndexes)
+            markGlobalIndexesUnusable(tableId);
     } else {
         const PhysicalAttributes attributes = readPhysicalClauses(in);
         if (!attributes.inMemory.enabled)
             raiseUnimplemented(QStringLiteral("MODIFY SUBPARTITION without INMEMORY"));
         storePartitionInMemory(m_db, tableId, name, attributes.inMemory, true);
     }
+}
+
+void DdlExecutor::dropSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
+{
+    std::vector<std::pair<size_t, size_t>> dropped;
+    do
+        dropped.push_back(subpartitionAt(in, scheme, tableId));
+    while (in.acceptSymbol(u","));
+    const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+    if (scheme.subMethod == PartitionScheme::Method::Hash)
+        raise(ora::kNotRangeOrListPartitioned);
+    std::map<size_t, size_t> perPartition;
+    for (const auto& [partition, sub] : dropped)
+        ++perPartition[partition];
+    for (const auto& [partition, count] : perPartition) {
+        if (count >= scheme.partitions[partition].subpartitions.size())
+            raise(ora::kCannotDropOnlySubpartition);
+    }
+    bool hadRows = false;
+    for (const auto& [partition, sub] : dropped) {
+        execSql(m_db,
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(quoteName(storageOf(tableId)), scheme.subCondition(partition, sub, quoteName)));
+        hadRows = sqlite3_changes(m_db) > 0 || hadRows;
+    }
+    for (const auto& [partition, sub] : dropped)
+        dropSubpartitionRow(tableId, scheme.partitions[partition].subpartitions[sub].name);
+    for (const auto& [partition, count] : perPartition)
+        renumberSubpartitions(tableId, scheme.partitions[partition].name);
+    subpartitionsChanged(tableId, hadRows && !updateIndexes);
+}
+
+void DdlExecutor::splitSubpartition(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
+{
+    const auto named = subpartitionAt(in, scheme, tableId);
+    const size_t partition = named.first;
+    const size_t index = named.second;
+    if (scheme.subMethod == PartitionScheme::Method::Hash)
+        raise(ora::kNotRangeOrListPartitioned);
+    const PartitionScheme sub = scheme.subScheme(partition);
+    const PartitionScheme::Partition& split = sub.partitions[index];
+    const bool at = in.acceptWord(u"AT");
+    if (!at)
+        in.expectWord(u"VALUES");
+    if (at != (sub.method == PartitionScheme::Method::Range))
+        raise(at ? ora::kValuesLessThanOnList : ora::kExpectingValuesLessThan);
+    const QStringList texts = readValueTexts(in);
+    in.expectWord(u"INTO");
+    in.expectSymbol(u"(");
+    in.expectWord(u"SUBPARTITION");
+    const PartitionDescription first = readPartition(in, QStringLiteral("HASH"));
+    in.expectSymbol(u",");
+    in.expectWord(u"SUBPARTITION");
+    const PartitionDescription second = readPartition(in, QStringLiteral("HASH"));
+    in.expectSymbol(u")");
+    const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+    const auto [bounds, shown] = partitionBound(texts, sub, tableId);
+    const KeptSubpartition old = keptSubpartitions(tableId, scheme.partitions[partition].name)[index];
+    const auto [restBounds, restShown] = splitRemainder(sub, index, bounds, old.highValue, true);
+    const QString firstName = newSubpartitionName(tableId, scheme, first.name, { split.name });
+    const QString secondName = newSubpartitionName(tableId, scheme, second.name, { split.name, firstName });
+    if (firstName == secondName)
+        raise(ora::kSubpartitionNameConflict);
+    const bool hadRows = subpartitionHasRows(tableId, scheme, partition, index);
+    dropSubpartitionRow(tableId, split.name);
+    const QString& partitionName = scheme.partitions[partition].name;
+    // The parts take the place of the subpartition split, and its tablespace unless they name one.
+    const auto place = [&](const QString& name, double position, const PartitionDescription& description,
+                           const QStringList& partBounds, const QString& partShown) {
+        const QString& tablespace = description.attributes.tablespace;
+        insertSubpartition(tableId, partitionName, name, double(index) + position, partShown, partBounds,
+            tablespace.isEmpty() ? old.tablespace : tablespace);
+        storePartitionInMemory(m_db, tableId, name, description.attributes.inMemory, true);
+    };
+    place(firstName, 0.25, first, bounds, shown);
+    place(secondName, 0.5, second, restBounds, restShown);
+    renumberSubpartitions(tableId, partitionName);
+    subpartitionsChanged(tableId, hadRows && !updateIndexes);
+}
+
+void DdlExecutor::mergeSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
+{
+    const auto a = subpartitionAt(in, scheme, tableId);
+    in.expectSymbol(u",");
+    const auto b = subpartitionAt(in, scheme, tableId);
+    PartitionDescription into;
+    if (in.acceptWord(u"INTO")) {
+        in.expectWord(u"SUBPARTITION");
+        into = readPartition(in, QStringLiteral("HASH"));
+    }
+    const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
+    if (a == b)
+        raise(ora::kCannotMergeSubpartitionWithItself);
+    if (a.first != b.first)
+        raise(scheme.method == PartitionScheme::Method::List ? ora::kMergeSubpartitionsAcrossListPartitions
+                                                             : ora::kMergeSubpartitionsAcrossRangePartitions);
+    if (scheme.subMethod == PartitionScheme::Method::Hash)
+        raise(ora::kNotRangeOrListPartitioned);
+    const size_t partition = a.first;
+    const size_t low = std::min(a.second, b.second);
+    const size_t high = std::max(a.second, b.second);
+    const PartitionScheme sub = scheme.subScheme(partition);
+    const QString& partitionName = scheme.partitions[partition].name;
+    const std::vector<KeptSubpartition> kept = keptSubpartitions(tableId, partitionName);
+    const auto [bounds, shown]
+        = mergedBounds(sub, low, high, kept[low].highValue, kept[high].highValue, into.name, true);
+    const QString name
+        = newSubpartitionName(tableId, scheme, into.name, { sub.partitions[low].name, sub.partitions[high].name });
+    const bool hadRows
+        = subpartitionHasRows(tableId, scheme, partition, low) || subpartitionHasRows(tableId, scheme, partition, high);
+    dropSubpartitionRow(tableId, sub.partitions[low].name);
+    dropSubpartitionRow(tableId, sub.partitions[high].name);
+    insertSubpartition(tableId, partitionName, name, double(low) + 0.5, shown, bounds, into.attributes.tablespace);
+    storePartitionInMemory(m_db, tableId, name, into.attributes.inMemory, true);
+    renumberSubpartitions(tableId, partitionName);
+    subpartitionsChanged(tableId, hadRows && !updateIndexes);
+}
+
+void DdlExecutor::coalesceSubpartition(qint64 tableId, const PartitionScheme& scheme, size_t partition)
+{
+    if (scheme.subMethod != PartitionScheme::Method::Hash)
+        raise(ora::kNotHashPartitioned);
+    const std::vector<PartitionScheme::Partition>& subs = scheme.partitions[partition].subpartitions;
+    if (subs.size() == 1)
+        raise(ora::kCannotCoalesceOnlySubpartition);
+    dropSubpartitionRow(tableId, subs.back().name);
+}
+
+QString DdlExecutor::newSubpartitionName(
+    qint64 tableId, const PartitionScheme& scheme, const QString& given, const QStringList& reusable) const
+{
+    if (given.isEmpty())
+        return systemSubpartitionName(tableId);
+    if (scheme.indexOf(given) >= 0 || (scheme.subIndexOf(given) && !reusable.contains(given)))
+        raise(ora::kSubpartitionNameConflict);
+    return given;
+}
+
+bool DdlExecutor::subpartitionHasRows(qint64 tableId, const PartitionScheme& scheme, size_t partition, size_t sub) const
+{
+    Statement rows(m_db,
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+            .arg(quoteName(storageOf(tableId)), scheme.subCondition(partition, sub, quoteName)));
+    return rows.step();
+}
+
+void DdlExecutor::dropSubpartitionRow(qint64 tableId, const QString& name)
+{
+    Statement del(m_db, QStringLiteral("DELETE FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2"));
+    del.bindAll(tableId, name);
+    del.exec();
+}
+
+void DdlExecutor::subpartitionsChanged(qint64 tableId, bool globalUnusable)
+{
+    rebuildTable(tableId);
+    syncLocalIndexes(tableId, {});
+    if (globalUnusable)
+        markGlobalIndexesUnusable(tableId);
 }
 
 void DdlExecutor::changeListValues(
@@ -1270,8 +1537,31 @@ void DdlExecutor::changeListValues(
 
 void DdlExecutor::exchangePartition(qint64 tableId, const PartitionScheme& scheme, size_t index, qint64 other)
 {
-    if (PartitionScheme::load(m_db, other))
-        raise(ora::kExchangeNeedsUnpartitionedTable);
+    const auto theirs = PartitionScheme::load(m_db, other);
+    if (!scheme.composite()) {
+        if (theirs)
+            raise(ora::kExchangeNeedsUnpartitionedTable);
+    } else {
+        // A composite partition changes places with a table partitioned as the partition is subpartitioned.
+        if (!theirs)
+            raise(ora::kExchangeCompositeWithUnpartitioned);
+        const PartitionScheme ours = scheme.subScheme(index);
+        if (theirs->method != ours.method || theirs->composite() || theirs->keys != ours.keys)
+            raise(ora::kExchangeSubpartitioningMismatch);
+        if (theirs->partitions.size() != ours.partitions.size())
+            raise(ora::kExchangeSubpartitionCountMismatch);
+        for (size_t i = 0; i < ours.partitions.size(); ++i) {
+            if (theirs->partitions[i].bounds != ours.partitions[i].bounds)
+                raise(ora::kExchangeColumnMismatch);
+        }
+    }
+    exchangeRows(
+        tableId, [&](const PartitionScheme::ColumnSql& column) { return scheme.condition(index, column); }, other);
+}
+
+void DdlExecutor::exchangeRows(
+    qint64 tableId, const std::function<QString(const PartitionScheme::ColumnSql&)>& rowsOf, qint64 other)
+{
     Catalog catalog(m_db);
     const std::vector<ColumnDef> ours = catalog.columns(tableId);
     const std::vector<ColumnDef> theirs = catalog.columns(other);
@@ -1290,14 +1580,15 @@ void DdlExecutor::exchangePartition(qint64 tableId, const PartitionScheme& schem
     QHash<QString, QString> theirName;
     for (size_t i = 0; i < ours.size(); ++i)
         theirName.insert(ours[i].name, theirColumns[qsizetype(i)]);
-    Statement foreign(m_db,
-        QStringLiteral("SELECT 1 FROM %1 WHERE NOT %2 LIMIT 1")
-            .arg(otherStorage, scheme.condition(index, [&](const QString& key) { return theirName.value(key); })));
+    Statement foreign(
+        m_db, QStringLiteral("SELECT 1 FROM %1 WHERE NOT %2 LIMIT 1").arg(otherStorage, rowsOf([&](const QString& key) {
+            return theirName.value(key);
+        })));
     if (foreign.step())
         raise(ora::kRowsDoNotQualifyForPartition);
     foreign = Statement();
     const QString storage = quoteName(storageOf(tableId));
-    const QString condition = scheme.condition(index, quoteName);
+    const QString condition = rowsOf(quoteName);
     const QString ours_ = ourColumns.join(QStringLiteral(", "));
     const QString theirs_ = theirColumns.join(QStringLiteral(", "));
     ddlsupport::execSchemaChange(m_db,

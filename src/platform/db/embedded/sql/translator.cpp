@@ -2349,9 +2349,7 @@ QString Translator::partitionCondition(
     const auto scheme = PartitionScheme::load(m_catalog.db(), table.id);
     if (!scheme)
         raise(ora::kObjectIsNotPartitioned);
-    if (partition.sub) {
-        if (!partition.keyValues.empty())
-            raiseUnimplemented(QStringLiteral("SUBPARTITION FOR"));
+    if (partition.sub && partition.keyValues.empty()) {
         const auto at = scheme->subIndexOf(partition.name);
         if (!at)
             raise(ora::kSubpartitionDoesNotExist);
@@ -2363,25 +2361,32 @@ QString Translator::partitionCondition(
             raise(ora::kPartitionDoesNotExist);
         return scheme->condition(size_t(index), column);
     }
-    // PARTITION FOR: the rows of the partition the key values map to.
-    if (partition.keyValues.size() != size_t(scheme->keys.size()))
-        raise(partition.keyValues.size() > size_t(scheme->keys.size()) ? ora::kTooManyBoundElements
-                                                                       : ora::kTooFewBoundElements);
+    // PARTITION FOR and SUBPARTITION FOR (the partitioning key's values, then the subpartitioning key's): the rows
+    // of the partition or subpartition the values map to.
+    if (partition.sub && !scheme->composite())
+        raise(ora::kSubpartitionDoesNotExist);
+    const QStringList keys = partition.sub ? scheme->keys + scheme->subKeys : scheme->keys;
+    if (partition.keyValues.size() != size_t(keys.size()))
+        raise(
+            partition.keyValues.size() > size_t(keys.size()) ? ora::kTooManyBoundElements : ora::kTooFewBoundElements);
     QHash<QString, QString> values;
     Scope empty;
     const std::vector<ColumnDef> columns = m_catalog.columns(table.id);
-    for (qsizetype i = 0; i < scheme->keys.size(); ++i) {
+    for (qsizetype i = 0; i < keys.size(); ++i) {
         const Expr& value = *partition.keyValues[size_t(i)];
         QString sql = expr(value, empty);
         for (const ColumnDef& c : columns) {
-            if (c.name == scheme->keys[i] && isDateType(c.type) && value.kind == Expr::Kind::String)
+            if (c.name == keys[i] && isDateType(c.type) && value.kind == Expr::Kind::String)
                 sql = QStringLiteral("KL_TO_DATE(%1)").arg(sql);
         }
-        values.insert(scheme->keys[i], sql);
+        values.insert(keys[i], sql);
     }
-    return QStringLiteral("(%1) = (%2)").arg(scheme->positionOf(column), scheme->positionOf([&](const QString& key) {
-        return values.value(key);
-    }));
+    const auto valueOf = [&](const QString& key) { return values.value(key); };
+    QString condition = QStringLiteral("(%1) = (%2)").arg(scheme->positionOf(column), scheme->positionOf(valueOf));
+    if (partition.sub)
+        condition
+            += QStringLiteral(" AND (%1) = (%2)").arg(scheme->subPositionOf(column), scheme->subPositionOf(valueOf));
+    return condition;
 }
 
 Translation Translator::translate(const InsertStmt& insert)
