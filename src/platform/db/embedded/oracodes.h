@@ -38,8 +38,12 @@ constexpr int kNotASingleGroupGroupFunction = 937;
 constexpr int kNotEnoughArguments = 938;
 constexpr int kInvalidAlterCommand = 940;
 constexpr int kTableOrViewDoesNotExist = 942;
+constexpr int kClusterDoesNotExist = 943;
+constexpr int kInsufficientClusteredColumns = 944;
+constexpr int kClusteredColumnDoesNotExist = 945;
 constexpr int kNotEnoughValues = 947;
 constexpr int kInvalidDropOption = 950;
+constexpr int kClusterNotEmpty = 951;
 constexpr int kNameAlreadyUsed = 955;
 constexpr int kDuplicateColumnName = 957;
 constexpr int kTablespaceDoesNotExist = 959;
@@ -348,5 +352,15 @@ constexpr int kCannotUpdateGeneratedIdentity = 32796;
 constexpr int kDmlOnReadOnlyView = 42399;
 constexpr int kInsertOnVirtualColumn = 54013;
 constexpr int kUpdateOnVirtualColumn = 54017;
+
+// Clusters.
+constexpr int kUniqueClusterIndex = 1715;
+constexpr int kIncompatibleClusteredColumn = 1753;
+constexpr int kClusterIndexNotBuilt = 2032;
+constexpr int kClusterIndexExists = 2033;
+constexpr int kHashAndIndexCluster = 2464;
+constexpr int kTruncateClusteredTable = 3292;
+constexpr int kTruncateHashCluster = 3293;
+constexpr int kSingleTableCluster = 25136;
 
 } // namespace platform::db::embedded::ora

@@ -253,3 +253,78 @@ TEST_F(MaterializedViewTest, RefreshGroupsRefuseWhatTheSessionMayNotDo)
     exec(*admin, "BEGIN DBMS_REFRESH.REFRESH('SCOTT.G'); DBMS_REFRESH.DESTROY('SCOTT.G'); END;");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_REFRESH"), "0");
 }
+
+TEST_F(MaterializedViewTest, AChangeToAMasterTableLeavesTheMaterializedViewToCompileAndStaleUntilRefreshed)
+{
+    exec(*scott, "CREATE MATERIALIZED VIEW DEPT_SAL_MV AS SELECT DEPTNO, SUM(SAL) TOTAL FROM EMP GROUP BY DEPTNO");
+    const QString state
+        = "SELECT M.STALENESS, M.COMPILE_STATE, O.STATUS, NVL2(M.STALE_SINCE, 'SINCE', 'NONE') FROM "
+          "ALL_MVIEWS M JOIN ALL_OBJECTS O ON O.OWNER = M.OWNER AND O.OBJECT_NAME = M.MVIEW_NAME AND "
+          "O.OBJECT_TYPE = 'MATERIALIZED VIEW' WHERE M.OWNER = 'SCOTT' AND M.MVIEW_NAME = 'DEPT_SAL_MV'";
+    const Rows fresh { { "FRESH", "VALID", "VALID", "NONE" } };
+    const Rows changed { { "NEEDS_COMPILE", "NEEDS_COMPILE", "INVALID", "SINCE" } };
+    EXPECT_EQ(rows(*scott, state), fresh);
+    EXPECT_EQ(rows(*scott, "SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'DEPT_SAL_MV'"),
+        Rows({ { "EMP", "TABLE" } }));
+
+    // The changing session sees its change at once, the others when it commits; a rollback takes it back.
+    exec(*scott, "UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839");
+    EXPECT_EQ(rows(*scott, state), changed);
+    EXPECT_EQ(rows(*admin, state), fresh);
+    exec(*scott, "ROLLBACK");
+    EXPECT_EQ(rows(*scott, state), fresh);
+    exec(*scott, "UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839");
+    exec(*scott, "COMMIT");
+    EXPECT_EQ(rows(*admin, state), changed);
+
+    // Compiled it is valid and still stale; a refresh makes it fresh.
+    exec(*scott, "ALTER MATERIALIZED VIEW DEPT_SAL_MV COMPILE");
+    EXPECT_EQ(rows(*scott, state), Rows({ { "STALE", "VALID", "VALID", "SINCE" } }));
+    exec(*scott, "UPDATE EMP SET SAL = SAL - 1 WHERE EMPNO = 7839");
+    EXPECT_EQ(rows(*scott, state), changed);
+    exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('DEPT_SAL_MV'); END;");
+    EXPECT_EQ(rows(*admin, state), fresh);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_MVIEWS WHERE LAST_REFRESH_DATE >= SYSDATE - 1 / 24"), "1");
+
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW NO_SUCH_MV COMPILE"); }), 12003);
+    EXPECT_EQ(errorText([&] { exec(*scott, "ALTER MATERIALIZED VIEW DEPT_SAL_MV REFRESH COMPLETE"); }),
+        "ORA-03001: unimplemented feature: ALTER MATERIALIZED VIEW other than COMPILE");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE MATERIALIZED VIEW LOG ON EMP WITH PRIMARY KEY"); }), 3001);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP MATERIALIZED VIEW LOG ON EMP"); }), 3001);
+}
+
+TEST_F(MaterializedViewTest, EveryKindOfChangeToAMasterMakesItsMaterializedViewsStale)
+{
+    exec(*scott, "CREATE TABLE BONUS_LOG(EMPNO NUMBER PRIMARY KEY, AMOUNT NUMBER)");
+    exec(*scott, "INSERT INTO BONUS_LOG VALUES (7839, 100)");
+    exec(*scott, "CREATE VIEW BIG_BONUS AS SELECT * FROM BONUS_LOG WHERE AMOUNT > 50");
+    exec(*scott, "CREATE MATERIALIZED VIEW BONUS_MV AS SELECT * FROM BIG_BONUS");
+    exec(*scott, "CREATE MATERIALIZED VIEW DEPT_MV AS SELECT * FROM DEPT");
+    exec(*scott, "CREATE MATERIALIZED VIEW LATER_MV BUILD DEFERRED AS SELECT * FROM BONUS_LOG");
+    exec(*scott, "COMMIT");
+    const QString staleness = "SELECT MVIEW_NAME, STALENESS FROM USER_MVIEWS ORDER BY 1";
+    struct Case
+    {
+        const char* statement;
+        const char* bonusStaleness; // through the view
+    };
+    const Case cases[] = {
+        { "INSERT INTO BONUS_LOG VALUES (7900, 10)", "NEEDS_COMPILE" },
+        { "UPDATE BONUS_LOG SET AMOUNT = 200", "NEEDS_COMPILE" },
+        { "UPDATE BONUS_LOG SET AMOUNT = 1 WHERE 1 = 0", "FRESH" },
+        { "DELETE FROM BONUS_LOG WHERE EMPNO = 7839", "NEEDS_COMPILE" },
+        { "MERGE INTO BONUS_LOG B USING DUAL ON (B.EMPNO = 7839) WHEN MATCHED THEN UPDATE SET AMOUNT = 5",
+            "NEEDS_COMPILE" },
+        { "BEGIN INSERT INTO BONUS_LOG VALUES (7901, 60); END;", "NEEDS_COMPILE" },
+        { "TRUNCATE TABLE BONUS_LOG", "NEEDS_COMPILE" },
+    };
+    for (const Case& c : cases) {
+        exec(*scott, c.statement);
+        // A materialized view never built stays unusable; one on other tables stays fresh.
+        EXPECT_EQ(rows(*scott, staleness),
+            Rows({ { "BONUS_MV", c.bonusStaleness }, { "DEPT_MV", "FRESH" }, { "LATER_MV", "UNUSABLE" } }))
+            << c.statement;
+        exec(*scott, "ROLLBACK");
+        exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('BONUS_MV'); END;");
+    }
+}

@@ -43,4 +43,7 @@ const std::vector<DictionaryView>& typeViews();
 // DATABASE_PROPERTIES and the views of dimensions (databaseviews.cpp).
 const std::vector<DictionaryView>& databaseViews();
 
+// The views of clusters (clusterviews.cpp).
+const std::vector<DictionaryView>& clusterViews();
+
 } // namespace platform::db::embedded

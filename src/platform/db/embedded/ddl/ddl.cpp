@@ -1,4 +1,5 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/indexorganized.h"
@@ -270,6 +271,8 @@ void DdlExecutor::run(TokenStream& in)
             return createRole(in);
         if (in.acceptWord(u"DIMENSION"))
             return createDimension(in);
+        if (in.acceptWord(u"CLUSTER"))
+            return createCluster(in);
         if (createServerObject(in, orReplace))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -290,6 +293,10 @@ void DdlExecutor::run(TokenStream& in)
             return alterUser(in);
         if (in.acceptWord(u"DIMENSION"))
             return alterDimension(in);
+        if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
+            return alterMaterializedView(in);
+        if (in.acceptWord(u"CLUSTER"))
+            return alterCluster(in);
         if (alterServerObject(in))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -320,6 +327,8 @@ void DdlExecutor::run(TokenStream& in)
             return dropRole(in);
         if (in.acceptWord(u"DIMENSION"))
             return dropDimension(in);
+        if (in.acceptWord(u"CLUSTER"))
+            return dropCluster(in);
         if (dropServerObject(in))
             return;
         const QString kind = acceptUnitKind(in);
@@ -328,6 +337,8 @@ void DdlExecutor::run(TokenStream& in)
         raise(ora::kInvalidDropOption);
     }
     if (word == u"TRUNCATE") {
+        if (in.acceptWord(u"CLUSTER"))
+            return truncateCluster(in);
         in.expectWord(u"TABLE");
         return truncateTable(in);
     }
@@ -793,9 +804,10 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     std::optional<PartitioningClause> partitioning;
     QHash<QString, NestedTableStorage> nestedStorage;
     IndexOrganization organization;
+    std::optional<ClusterPlacement> cluster;
     const ClauseReader readPartitions = [&](TokenStream& t) {
         return readNestedTableClause(t, nestedStorage) || readPartitioning(t, partitioning)
-            || readOrganizationClause(t, organization);
+            || readOrganizationClause(t, organization) || readClusterPlacement(t, cluster);
     };
     if (in.peekWord(u"AS") || columns.empty()) {
         attributes = readPhysicalClauses(in, true, readPartitions);
@@ -845,6 +857,11 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         addColumnRules(id, c);
     renumberColumns(id);
     storeTableAttributes(m_db, id, attributes);
+    if (cluster) {
+        if (partitioning || organization.indexOrganized || temporary)
+            raiseUnimplemented(QStringLiteral("partitioned, index-organized or temporary tables in a cluster"));
+        placeInCluster(id, *cluster);
+    }
     if (partitioning)
         storePartitioning(id, *partitioning);
     rebuildTable(id);
@@ -1156,7 +1173,7 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$SUBPART_KEYS",
              "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
              "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
-             "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT" }) {
+             "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1181,6 +1198,11 @@ void DdlExecutor::dropTable(TokenStream& in)
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
     if (findObject(owner, name, QStringLiteral("MATERIALIZED VIEW")) != 0)
         raise(ora::kUseDropMaterializedView, { owner, name });
+    dropTableById(id, cascade);
+}
+
+void DdlExecutor::dropTableById(qint64 id, bool cascade, const QSet<qint64>& droppedWith)
+{
     Statement referencing(m_db,
         QStringLiteral("SELECT C.CON_ID, C.TABLE_ID FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = "
                        "C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.TABLE_ID <> ?1"));
@@ -1188,7 +1210,8 @@ void DdlExecutor::dropTable(TokenStream& in)
     std::vector<std::pair<qint64, qint64>> foreign;
     while (referencing.step())
         foreign.emplace_back(referencing.integer(0), referencing.integer(1));
-    if (!foreign.empty() && !cascade)
+    if (!cascade
+        && std::any_of(foreign.begin(), foreign.end(), [&](const auto& f) { return !droppedWith.contains(f.second); }))
         raise(ora::kKeysReferencedByForeignKeys);
     std::vector<qint64> childTables;
     for (const auto& [conId, childTable] : foreign) {
@@ -1213,6 +1236,10 @@ void DdlExecutor::truncateTable(TokenStream& in)
     if (id == 0)
         raise(ora::kTableOrViewDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
+    Statement clustered(m_db, QStringLiteral("SELECT 1 FROM KL$CLU_COLUMNS WHERE OBJECT_ID = ?1"));
+    clustered.bindAll(id);
+    if (clustered.step())
+        raise(ora::kTruncateClusteredTable);
     Statement referenced(m_db,
         QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = C.R_CON_ID WHERE P.TABLE_ID "
                        "= ?1 AND C.TABLE_ID <> ?1 AND C.STATUS = 'ENABLED'"));
@@ -1220,6 +1247,7 @@ void DdlExecutor::truncateTable(TokenStream& in)
     if (referenced.step())
         raise(ora::kKeysReferencedByEnabledForeignKeys);
     execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
+    MaterializedViewStaleness(m_db).markChanged(id);
     touch(id);
 }
 
@@ -1266,6 +1294,8 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     in.expectWord(u"ON");
+    if (in.acceptWord(u"CLUSTER"))
+        return createClusterIndex(in, owner, name, unique, bitmap);
     const QStringList tableParts = parser.parseDottedName();
     const auto tableOwner = ownerAndName(tableParts).first;
     const qint64 table = findObject(tableOwner, ownerAndName(tableParts).second, QStringLiteral("TABLE"));

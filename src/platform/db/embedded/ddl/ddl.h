@@ -134,6 +134,9 @@ private:
     void createTable(TokenStream& in, bool temporary);
     void alterTable(TokenStream& in);
     void dropTable(TokenStream& in);
+    // Drops a table with its dependent objects; foreign keys of other tables referencing it need cascade, except
+    // those of the tables dropped with it.
+    void dropTableById(qint64 id, bool cascade, const QSet<qint64>& droppedWith = {});
     void truncateTable(TokenStream& in);
     // ANALYZE TABLE ... COMPUTE, ESTIMATE or DELETE STATISTICS; the other forms check nothing and keep nothing.
     void analyze(TokenStream& in);
@@ -222,7 +225,26 @@ private:
 
     // Materialized views (ddlmaterializedviews.cpp).
     void createMaterializedView(TokenStream& in);
+    void alterMaterializedView(TokenStream& in);
     void dropMaterializedView(TokenStream& in);
+
+    // Clusters (ddlclusters.cpp).
+    // CLUSTER cluster (columns) of CREATE TABLE: the cluster and the table's columns making its key.
+    struct ClusterPlacement
+    {
+        QStringList cluster;
+        QStringList columns;
+    };
+    void createCluster(TokenStream& in);
+    void alterCluster(TokenStream& in);
+    void dropCluster(TokenStream& in);
+    void truncateCluster(TokenStream& in);
+    // CREATE INDEX ... ON CLUSTER, after the ON.
+    void createClusterIndex(TokenStream& in, const QString& owner, const QString& name, bool unique, bool bitmap);
+    bool readClusterPlacement(TokenStream& in, std::optional<ClusterPlacement>& into);
+    void placeInCluster(qint64 tableId, const ClusterPlacement& placement);
+    // The cluster the name gives; ORA-00943 when there is none.
+    std::pair<qint64, QString> clusterOf(const QStringList& parts) const;
 
     // Partitioned tables and indexes (ddlpartitions.cpp).
     // PARTITION BY ... at the reading position, when there is one.

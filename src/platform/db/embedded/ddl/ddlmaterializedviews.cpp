@@ -1,13 +1,17 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/sql/translator.h"
 
 // A materialized view is a container table of the same name, filled by its query when it is built, and a
-// MATERIALIZED VIEW object whose refresh settings the dictionary shows.
+// MATERIALIZED VIEW object whose refresh settings the dictionary shows. The object depends on what its query reads,
+// which is how a change to a master table finds the materialized views it makes stale.
 
 namespace platform::db::embedded {
 
@@ -82,10 +86,17 @@ bool acceptClause(TokenStream& in, MaterializedViewOptions& options)
     return true;
 }
 
+void refuseLogs(const TokenStream& in)
+{
+    if (in.peekWord(u"LOG") && in.peekWord(u"ON", 1))
+        raiseUnimplemented(QStringLiteral("MATERIALIZED VIEW LOG"));
+}
+
 } // namespace
 
 void DdlExecutor::createMaterializedView(TokenStream& in)
 {
+    refuseLogs(in);
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("CREATE ANY MATERIALIZED VIEW"));
@@ -129,10 +140,32 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     insert.bindAll(id, query, options.updatable, options.rewrite, options.refreshMode, options.refreshMethod,
         options.buildMode, deferred);
     insert.exec();
+    TokenStream select(query, tokenize(query));
+    Catalog catalog(m_db);
+    const Translation reading = Translator(catalog, m_state.who, query).translate(*QueryParser(select).parseSelect());
+    for (const qint64 master : reading.referenced)
+        addDependency(id, master);
+}
+
+// ALTER MATERIALIZED VIEW ... COMPILE; the other changes are not kept.
+void DdlExecutor::alterMaterializedView(TokenStream& in)
+{
+    refuseLogs(in);
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    const qint64 id = findObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
+    if (id == 0)
+        raise(ora::kMaterializedViewDoesNotExist, { owner, name });
+    requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("ALTER ANY MATERIALIZED VIEW"));
+    if (!in.acceptWord(u"COMPILE"))
+        raiseUnimplemented(QStringLiteral("ALTER MATERIALIZED VIEW other than COMPILE"));
+    in.expectEnd();
+    MaterializedViewStaleness(m_db).markCompiled(id);
 }
 
 void DdlExecutor::dropMaterializedView(TokenStream& in)
 {
+    refuseLogs(in);
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const bool preserveTable = in.acceptWords({ "PRESERVE", "TABLE" });

@@ -231,15 +231,27 @@ std::vector<std::pair<QString, QVariant>> segmentValues(const PhysicalAttributes
     return values;
 }
 
-} // namespace
-
-void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& a)
+// A data segment's attributes: a table's or a cluster's.
+std::vector<std::pair<QString, QVariant>> dataSegmentValues(const PhysicalAttributes& a)
 {
     std::vector<std::pair<QString, QVariant>> values = segmentValues(a);
-    add(values, "COMPRESSION", a.compression);
     // The dictionary shows these two right-aligned in their width.
     add(values, "CACHE", a.cache.isEmpty() ? QString() : QStringLiteral("%1").arg(a.cache, 5));
     add(values, "DEGREE", a.degree.isEmpty() ? QString() : QStringLiteral("%1").arg(a.degree, 10));
+    return values;
+}
+
+} // namespace
+
+void storeClusterAttributes(sqlite3* db, qint64 clusterId, const PhysicalAttributes& a)
+{
+    updateRow(db, QStringLiteral("KL$CLUSTERS"), clusterId, dataSegmentValues(a));
+}
+
+void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& a)
+{
+    std::vector<std::pair<QString, QVariant>> values = dataSegmentValues(a);
+    add(values, "COMPRESSION", a.compression);
     add(values, "ROW_MOVEMENT", a.rowMovement);
     add(values, "READ_ONLY", a.readOnly);
     updateRow(db, QStringLiteral("KL$TABLES"), tableId, values);

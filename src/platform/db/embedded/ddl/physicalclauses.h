@@ -56,6 +56,7 @@ PhysicalAttributes readClausesUntil(
 // Keeps what the clauses gave in the catalog row of a table or of an index; what they left out stays as it is. The
 // tablespace must have been checked. indexType, when given, replaces the index's type.
 void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& attributes);
+void storeClusterAttributes(sqlite3* db, qint64 clusterId, const PhysicalAttributes& attributes);
 void storeIndexAttributes(
     sqlite3* db, qint64 indexId, const PhysicalAttributes& attributes, const QString& indexType = {});
 // The same for the overflow segment of an index-organized table.

@@ -216,6 +216,7 @@ void EmbeddedSession::forgetTranslations()
     m_translations.clear();
     m_literalInserts.clear();
     m_intervalTables.clear();
+    m_tableUses.clear();
 }
 
 void EmbeddedSession::addIntervalPartitions(qint64 tableId)
@@ -229,6 +230,14 @@ void EmbeddedSession::addIntervalPartitions(qint64 tableId)
     }
     if (*known)
         DdlExecutor(m_db, m_state, *m_database).addIntervalPartitions(tableId);
+}
+
+const TableUse& EmbeddedSession::tableUse(qint64 tableId)
+{
+    auto known = m_tableUses.constFind(tableId);
+    if (known == m_tableUses.constEnd())
+        known = m_tableUses.insert(tableId, TableUse::of(m_db, tableId));
+    return *known;
 }
 
 Statement EmbeddedSession::prepare(const Translation& translation, const std::vector<BindValue>& binds)

@@ -7,6 +7,7 @@
 #include "platform/db/embedded/session/segmentspace.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/session/tableuse.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/translator.h"
 
@@ -151,6 +152,8 @@ private:
     void runStatementRows(const QString& kind, qint64 targetId, bool savepoint, const std::function<void()>& work);
     // After rows of an INTERVAL partitioned table changed: the partitions their keys need.
     void addIntervalPartitions(qint64 tableId);
+    // What a change to the table has to heed, kept with the translations.
+    const TableUse& tableUse(qint64 tableId);
     std::unique_ptr<Cursor> runTriggeredMerge(const QString& sql, const MergeStmt& merge, const ObjectRef& target,
         const MergeTriggers& triggers, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // The rows of a query the session runs for itself, as PL/SQL values.
@@ -217,6 +220,7 @@ private:
     };
     std::unordered_map<QString, KeptInsert> m_literalInserts;
     QHash<qint64, bool> m_intervalTables; // whether a table is INTERVAL partitioned, kept with the translations
+    QHash<qint64, TableUse> m_tableUses;
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
     bool m_autoCommit = false;
     bool m_inTransaction = false;

@@ -1,7 +1,6 @@
+#include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/session.h"
-
-#include <QDateTime>
 
 // DBMS_MVIEW's side of the session: a complete refresh of a materialized view.
 
@@ -30,8 +29,7 @@ void EmbeddedSession::refreshMaterializedView(const QString& owner, const QStrin
     try {
         runSql(QStringLiteral("DELETE FROM ") + container, {}, {});
         runSql(QStringLiteral("INSERT INTO %1 %2").arg(container, query), {}, {});
-        changeCatalog(QStringLiteral("UPDATE KL$MVIEWS SET LAST_REFRESH_DATE = ?1 WHERE OBJECT_ID = ?2"),
-            { QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), id });
+        MaterializedViewStaleness(m_db).markRefreshed(id);
         commit();
     } catch (...) {
         rollback();

@@ -1,3 +1,4 @@
+#include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/session/cursor.h"
@@ -679,8 +680,14 @@ void EmbeddedSession::runStatementRows(
     if (savepoint)
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
     try {
+        const TableUse use = tableUse(targetId);
+        if (use.waitsForClusterIndex)
+            raise(ora::kClusterIndexNotBuilt);
+        const qint64 changesBefore = sqlite3_total_changes64(m_db);
         work();
         addIntervalPartitions(targetId);
+        if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
+            MaterializedViewStaleness(m_db).markChanged(targetId);
     } catch (const SqliteError& e) {
         if (savepoint)
             execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
