@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
 
 namespace platform::db::embedded {
 
@@ -251,6 +252,9 @@ private:
     bool readPartitioning(TokenStream& in, std::optional<PartitioningClause>& into);
     // One partition after its PARTITION keyword; with a subpartition method, also its subpartitions.
     PartitionDescription readPartition(TokenStream& in, const QString& method, const QString& subMethod = {});
+    // "INTO (PARTITION a ..., PARTITION b ...)" of a split; word is PARTITION or SUBPARTITION.
+    std::pair<PartitionDescription, PartitionDescription> readSplitInto(
+        TokenStream& in, QStringView word, const QString& subMethod = {});
     // SUBPARTITION BY ... [SUBPARTITIONS n] [SUBPARTITION TEMPLATE ...] at the reading position, when there is one.
     void readSubpartitioning(TokenStream& in, PartitioningClause& clause);
     // (SUBPARTITION ..., ...) at the reading position.

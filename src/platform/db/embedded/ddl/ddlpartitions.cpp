@@ -81,6 +81,17 @@ QStringList readValueTexts(TokenStream& in)
     return texts;
 }
 
+// "AT (values)" of a range split or "VALUES (values)" of a list split: the split point's value texts.
+QStringList readSplitPoint(TokenStream& in, PartitionScheme::Method method)
+{
+    const bool at = in.acceptWord(u"AT");
+    if (!at)
+        in.expectWord(u"VALUES");
+    if (at != (method == PartitionScheme::Method::Range))
+        raise(at ? ora::kValuesLessThanOnList : ora::kExpectingValuesLessThan);
+    return readValueTexts(in);
+}
+
 // STORE IN (tablespace, ...) at the reading position, when it stands there.
 QStringList readStoreIn(TokenStream& in)
 {
@@ -365,6 +376,20 @@ std::vector<DdlExecutor::PartitionDescription> DdlExecutor::readSubpartitionList
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
     return subpartitions;
+}
+
+std::pair<DdlExecutor::PartitionDescription, DdlExecutor::PartitionDescription> DdlExecutor::readSplitInto(
+    TokenStream& in, QStringView word, const QString& subMethod)
+{
+    in.expectWord(u"INTO");
+    in.expectSymbol(u"(");
+    in.expectWord(word);
+    PartitionDescription first = readPartition(in, QStringLiteral("HASH"), subMethod);
+    in.expectSymbol(u",");
+    in.expectWord(word);
+    PartitionDescription second = readPartition(in, QStringLiteral("HASH"), subMethod);
+    in.expectSymbol(u")");
+    return { std::move(first), std::move(second) };
 }
 
 DdlExecutor::PartitionDescription DdlExecutor::readPartition(
@@ -964,20 +989,8 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         const size_t index = partitionAt(in, scheme, tableId);
         rangeUpTo(index);
         const PartitionScheme::Partition split = scheme.partitions[index];
-        const bool at = in.acceptWord(u"AT");
-        if (!at)
-            in.expectWord(u"VALUES");
-        if (at != (scheme.method == PartitionScheme::Method::Range))
-            raise(at ? ora::kValuesLessThanOnList : ora::kExpectingValuesLessThan);
-        const QStringList texts = readValueTexts(in);
-        in.expectWord(u"INTO");
-        in.expectSymbol(u"(");
-        in.expectWord(u"PARTITION");
-        const PartitionDescription first = readPartition(in, QStringLiteral("HASH"), subMethod);
-        in.expectSymbol(u",");
-        in.expectWord(u"PARTITION");
-        const PartitionDescription second = readPartition(in, QStringLiteral("HASH"), subMethod);
-        in.expectSymbol(u")");
+        const QStringList texts = readSplitPoint(in, scheme.method);
+        const auto [first, second] = readSplitInto(in, u"PARTITION", subMethod);
         const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
         const auto [bounds, shown] = partitionBound(texts, scheme, tableId);
         const auto [restBounds, restShown]
@@ -1364,20 +1377,8 @@ void DdlExecutor::splitSubpartition(TokenStream& in, qint64 tableId, const Parti
         raise(ora::kNotRangeOrListPartitioned);
     const PartitionScheme sub = scheme.subScheme(partition);
     const PartitionScheme::Partition& split = sub.partitions[index];
-    const bool at = in.acceptWord(u"AT");
-    if (!at)
-        in.expectWord(u"VALUES");
-    if (at != (sub.method == PartitionScheme::Method::Range))
-        raise(at ? ora::kValuesLessThanOnList : ora::kExpectingValuesLessThan);
-    const QStringList texts = readValueTexts(in);
-    in.expectWord(u"INTO");
-    in.expectSymbol(u"(");
-    in.expectWord(u"SUBPARTITION");
-    const PartitionDescription first = readPartition(in, QStringLiteral("HASH"));
-    in.expectSymbol(u",");
-    in.expectWord(u"SUBPARTITION");
-    const PartitionDescription second = readPartition(in, QStringLiteral("HASH"));
-    in.expectSymbol(u")");
+    const QStringList texts = readSplitPoint(in, sub.method);
+    const auto [first, second] = readSplitInto(in, u"SUBPARTITION");
     const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
     const auto [bounds, shown] = partitionBound(texts, sub, tableId);
     const KeptSubpartition old = keptSubpartitions(tableId, scheme.partitions[partition].name)[index];
