@@ -30,7 +30,23 @@ QString completeType(const QString& type)
     return type;
 }
 
+ColumnInfo describeQueryColumn(sqlite3* db, const QString& name, const QString& type)
+{
+    return describeColumn(db, name, completeType(type));
+}
+
 } // namespace
+
+std::vector<ColumnInfo> declaredColumns(sqlite3* db, const Translation& translation)
+{
+    std::vector<ColumnInfo> columns;
+    for (const OutputColumn& c : translation.columns) {
+        if (c.type.isEmpty())
+            return {};
+        columns.push_back(describeQueryColumn(db, c.name, c.type));
+    }
+    return columns;
+}
 
 EmbeddedCursor::EmbeddedCursor(Statement statement, const Translation& translation, ErrorHandler onError)
     : m_statement(std::move(statement))
@@ -49,7 +65,7 @@ EmbeddedCursor::EmbeddedCursor(Statement statement, const Translation& translati
         }
         if (type.isEmpty())
             type = storageClassType(m_pending ? sqlite3_column_type(m_statement.handle(), i) : SQLITE_TEXT);
-        m_columns.push_back(describeColumn(sqlite3_db_handle(m_statement.handle()), name, completeType(type)));
+        m_columns.push_back(describeQueryColumn(sqlite3_db_handle(m_statement.handle()), name, type));
         if (type == u"ROWID" && translation.target.id != 0)
             m_target.rowIdColumn = i;
     }
@@ -80,7 +96,7 @@ bool EmbeddedCursor::advance()
     m_pending = false;
     m_record.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i)
-        capture(int(i));
+        m_record[i] = storedValue(m_statement.handle(), int(i), m_columns[i].type);
     return true;
 }
 
@@ -113,24 +129,44 @@ bool isNumberType(FieldType type)
         || type == FieldType::Float;
 }
 
-} // namespace
+// Where a stored value is read from: a column of a statement's current row, or an argument of a SQL function.
+struct ColumnRead
+{
+    sqlite3_stmt* statement;
+    int column;
+    int type() const { return sqlite3_column_type(statement, column); }
+    qint64 integer() const { return sqlite3_column_int64(statement, column); }
+    double real() const { return sqlite3_column_double(statement, column); }
+    const void* blob() const { return sqlite3_column_blob(statement, column); }
+    const unsigned char* text() const { return sqlite3_column_text(statement, column); }
+    int bytes() const { return sqlite3_column_bytes(statement, column); }
+};
+
+struct ArgumentRead
+{
+    sqlite3_value* argument;
+    int type() const { return sqlite3_value_type(argument); }
+    qint64 integer() const { return sqlite3_value_int64(argument); }
+    double real() const { return sqlite3_value_double(argument); }
+    const void* blob() const { return sqlite3_value_blob(argument); }
+    const unsigned char* text() const { return sqlite3_value_text(argument); }
+    int bytes() const { return sqlite3_value_bytes(argument); }
+};
 
 // Dates are read from their text, bytes as they are; an integer column reads any text or bytes as an integer, other
 // number columns keep a text (digits beyond the range of a double) and read bytes as a double; character columns
 // take numbers as they are and anything else as text.
-void EmbeddedCursor::capture(int column)
+template <typename Read> StoredValue readStored(const Read& read, FieldType type)
 {
-    sqlite3_stmt* s = m_statement.handle();
-    RawValue& raw = m_record[size_t(column)];
-    raw.storage = sqlite3_column_type(s, column);
+    StoredValue raw;
+    raw.storage = read.type();
     if (raw.storage == SQLITE_NULL)
-        return;
-    const FieldType type = m_columns[size_t(column)].type;
+        return raw;
     if (isBytesType(type)) {
         raw.storage = SQLITE_BLOB;
-        raw.bytes = static_cast<const char*>(sqlite3_column_blob(s, column));
-        raw.length = sqlite3_column_bytes(s, column);
-        return;
+        raw.bytes = static_cast<const char*>(read.blob());
+        raw.length = read.bytes();
+        return raw;
     }
     if (!isDateType(type)) {
         const bool integerColumn = type == FieldType::Integer || type == FieldType::LargeInt;
@@ -139,23 +175,35 @@ void EmbeddedCursor::capture(int column)
         if (raw.storage == SQLITE_TEXT && integerColumn)
             raw.storage = SQLITE_INTEGER;
         if (raw.storage == SQLITE_INTEGER) {
-            raw.integer = sqlite3_column_int64(s, column);
-            return;
+            raw.integer = read.integer();
+            return raw;
         }
         if (raw.storage == SQLITE_FLOAT) {
-            raw.real = sqlite3_column_double(s, column);
-            return;
+            raw.real = read.real();
+            return raw;
         }
     }
     raw.storage = SQLITE_TEXT;
-    raw.bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    raw.length = sqlite3_column_bytes(s, column);
+    raw.bytes = reinterpret_cast<const char*>(read.text());
+    raw.length = read.bytes();
+    return raw;
 }
 
-QVariant EmbeddedCursor::value(int column) const
+} // namespace
+
+StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type)
 {
-    const RawValue& raw = m_record[size_t(column)];
-    const FieldType type = m_columns[size_t(column)].type;
+    return readStored(ColumnRead { statement, column }, type);
+}
+
+StoredValue storedValue(sqlite3_value* argument, FieldType type)
+{
+    return readStored(ArgumentRead { argument }, type);
+}
+
+QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool storedComposites)
+{
+    const FieldType type = column.type;
     switch (raw.storage) {
     case SQLITE_NULL:
         return QVariant();
@@ -168,8 +216,8 @@ QVariant EmbeddedCursor::value(int column) const
     }
     if (isBytesType(type))
         return QByteArray(raw.bytes, raw.length);
-    if (isCompositeType(type) && !m_storedComposites)
-        return compositeValue(m_columns[size_t(column)], QString::fromUtf8(raw.bytes, raw.length));
+    if (isCompositeType(type) && !storedComposites)
+        return compositeValue(column, QString::fromUtf8(raw.bytes, raw.length));
     if (isDateType(type)) {
         if (const auto date = readStoredDate(raw.bytes, raw.length))
             return *date;
@@ -177,9 +225,14 @@ QVariant EmbeddedCursor::value(int column) const
     return QString::fromUtf8(raw.bytes, raw.length);
 }
 
+QVariant EmbeddedCursor::value(int column) const
+{
+    return columnValue(m_record[size_t(column)], m_columns[size_t(column)], m_storedComposites);
+}
+
 qint64 EmbeddedCursor::wireBytes(int column) const
 {
-    const RawValue& raw = m_record[size_t(column)];
+    const StoredValue& raw = m_record[size_t(column)];
     const FieldType type = m_columns[size_t(column)].type;
     if (raw.storage == SQLITE_NULL)
         return 1;

@@ -8,6 +8,27 @@
 
 namespace platform::db::embedded {
 
+// A value as SQLite holds it, read in the form its Oracle column converts from. Text and bytes point into SQLite's
+// memory, valid until the statement that gave the value steps again.
+struct StoredValue
+{
+    int storage = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    const char* bytes = nullptr;
+    int length = 0;
+};
+
+// The value of a statement's column, or of a SQL function's argument, read for an Oracle column of the given type.
+StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type);
+StoredValue storedValue(sqlite3_value* argument, FieldType type);
+// The value as a query of the column gives it. Object and collection values stay the text SQL stores them in when
+// asked (for PL/SQL to read into its variables).
+QVariant columnValue(const StoredValue& value, const ColumnInfo& column, bool storedComposites);
+// The columns of a query whose translation gives each column's type, as its cursor describes them; empty when a
+// type is left to the values.
+std::vector<ColumnInfo> declaredColumns(sqlite3* db, const Translation& translation);
+
 // The rows of a translated query, converted to the types the Oracle columns have.
 class EmbeddedCursor : public Cursor
 {
@@ -31,24 +52,12 @@ public:
     void keepStoredComposites() { m_storedComposites = true; }
 
 private:
-    // A value of the current record as SQLite holds it, read in the form its column converts from. Text and
-    // bytes point into the statement, valid until it steps again.
-    struct RawValue
-    {
-        int storage = SQLITE_NULL;
-        qint64 integer = 0;
-        double real = 0;
-        const char* bytes = nullptr;
-        int length = 0;
-    };
-
     bool step();
-    void capture(int column);
 
     Statement m_statement;
     ErrorHandler m_onError;
     std::vector<ColumnInfo> m_columns;
-    std::vector<RawValue> m_record;
+    std::vector<StoredValue> m_record; // the current row
     UpdateTarget m_target;
     bool m_pending = false; // the first row was read to learn the column types
     bool m_done = false;

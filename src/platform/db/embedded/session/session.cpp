@@ -341,6 +341,7 @@ void EmbeddedSession::openConnection()
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
     plsql::registerSqlCalls(m_db, *m_plsql);
+    registerRowTriggerFunctions(m_db, this);
 }
 
 void EmbeddedSession::releaseConnection()

@@ -119,6 +119,17 @@ private:
     class RowWriter;
     // The rows of an INSERT's query, read as they are inserted while nothing else changes data.
     class SourceRows;
+    // An INSERT ... SELECT whose row triggers change nothing but :NEW, run as one SQLite statement that fires them
+    // for each row (triggeredinsert.cpp).
+    class TriggeredInsertSelect;
+    // Its row count, or none when the rows have to be inserted one at a time.
+    std::optional<qint64> insertSelectInOneStatement(const ObjectRef& target, const QStringList& columns,
+        const QString& query, const std::vector<TableTrigger>& triggers, const plsql::TriggerEvent& event,
+        const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    static void registerRowTriggerFunctions(sqlite3* db, EmbeddedSession* session);
+    // Whether the rows an INSERT into the table adds, and the triggers it fires, leave the query's rows as they were:
+    // it reads only tables (or DUAL) other than the target and calls neither PL/SQL nor sequences.
+    bool queryUnaffectedByInsert(const Translation& query, qint64 targetId);
     // Before the session changes data other than the rows an INSERT ... SELECT is inserting (a trigger's SQL, a LOB
     // write ...): the rest of the query's rows are read first, so the statement still inserts what its query gave.
     void settleStreamedSource();
@@ -160,6 +171,7 @@ private:
     std::vector<std::vector<plsql::Value>> queryRows(
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // A DML statement of the session's own, translated and prepared once for many rows.
+    Translation translateOwnDml(const QString& sql);
     std::pair<Statement, QStringList> prepareOwnDml(const QString& sql);
 
     // Gives the binds' values after the block.
@@ -233,6 +245,7 @@ private:
     bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open
     std::unique_ptr<AutonomousTransactions> m_autonomous;
     SourceRows* m_streamedSource = nullptr; // the INSERT ... SELECT whose query rows are being read as inserted
+    TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting
 };
 
 } // namespace platform::db::embedded

@@ -2,6 +2,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/plsqlvalueslot.h"
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
@@ -187,16 +188,21 @@ std::vector<std::vector<plsql::Value>> EmbeddedSession::queryRows(
     return rows;
 }
 
-std::pair<Statement, QStringList> EmbeddedSession::prepareOwnDml(const QString& sql)
+Translation EmbeddedSession::translateOwnDml(const QString& sql)
 {
     TokenStream in(sql, tokenize(sql));
     QueryParser parser(in);
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, sql);
     const QString kind = in.take().text;
-    Translation translation = kind == u"INSERT" ? translator.translate(*parser.parseInsert())
-        : kind == u"UPDATE"                     ? translator.translate(*parser.parseUpdate())
-                                                : translator.translate(*parser.parseDelete());
+    return kind == u"INSERT" ? translator.translate(*parser.parseInsert())
+        : kind == u"UPDATE"  ? translator.translate(*parser.parseUpdate())
+                             : translator.translate(*parser.parseDelete());
+}
+
+std::pair<Statement, QStringList> EmbeddedSession::prepareOwnDml(const QString& sql)
+{
+    const Translation translation = translateOwnDml(sql);
     return { Statement(m_db, translation.sql), translation.bindNames };
 }
 
@@ -329,37 +335,6 @@ private:
         return prepared;
     }
 
-    // Binds a field as Statement::bind binds the field's QVariant, without making one for the common kinds.
-    static void bindField(Statement& s, int index, const plsql::Value& v)
-    {
-        sqlite3_stmt* statement = s.handle();
-        int rc = SQLITE_OK;
-        switch (v.type) {
-        case plsql::Value::Type::Null:
-            rc = sqlite3_bind_null(statement, index);
-            break;
-        case plsql::Value::Type::Integer:
-            rc = sqlite3_bind_int64(statement, index, v.i);
-            break;
-        case plsql::Value::Type::Real:
-            rc = sqlite3_bind_double(statement, index, v.d);
-            break;
-        case plsql::Value::Type::Text:
-        case plsql::Value::Type::Date: {
-            const QByteArray text = v.s.toUtf8();
-            rc = text.isEmpty()
-                ? sqlite3_bind_null(statement, index)
-                : sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            s.bind(index, v.toVariant());
-            return;
-        }
-        if (rc != SQLITE_OK)
-            throwSqlite(sqlite3_db_handle(statement));
-    }
-
     static void runRow(PreparedRow& prepared, const plsql::Value& row, const QVariant& rowId)
     {
         Statement& s = prepared.statement;
@@ -368,8 +343,8 @@ private:
             const int field = prepared.fields[i];
             if (field < 0)
                 s.bind(int(i + 1), rowId);
-            else
-                bindField(s, int(i + 1), row.record->fields[size_t(field)]);
+            else if (putValue(ParameterSlot(s.handle(), int(i + 1)), row.record->fields[size_t(field)]) != SQLITE_OK)
+                throwSqlite(sqlite3_db_handle(s.handle()));
         }
         s.exec();
     }
@@ -405,7 +380,7 @@ public:
     {
         TokenStream in(sql, tokenize(sql));
         const Translation query = session.translateQuery(in, binds, binder);
-        const bool unaffected = readsOnlyOtherTables(query, targetId);
+        const bool unaffected = session.queryUnaffectedByInsert(query, targetId);
         m_cursor = session.openQuery(query, binds, binder);
         if (unaffected)
             session.m_streamedSource = this;
@@ -444,26 +419,6 @@ public:
     }
 
 private:
-    bool readsOnlyOtherTables(const Translation& query, qint64 targetId)
-    {
-        for (const char* stateful : { "KL_PLSQL_FN(", "KL_NEXTVAL(", "KL_CURRVAL(" }) {
-            if (query.sql.contains(QLatin1String(stateful), Qt::CaseInsensitive))
-                return false;
-        }
-        Statement& kind = m_session.m_catalogStatements[QStringLiteral("object kind by id")];
-        if (!kind.handle())
-            kind = Statement(m_session.m_db,
-                QStringLiteral("SELECT OBJECT_TYPE = 'TABLE' OR (OWNER = 'SYS' AND OBJECT_NAME = 'DUAL') FROM "
-                               "KL$OBJECTS WHERE OBJECT_ID = ?1"));
-        return std::all_of(query.referenced.begin(), query.referenced.end(), [&](qint64 id) {
-            kind.reset();
-            kind.bindAll(id);
-            const bool table = id != targetId && kind.step() && kind.integer(0) == 1;
-            kind.reset();
-            return table;
-        });
-    }
-
     bool read(std::vector<plsql::Value>& row)
     {
         if (!m_cursor->advance())
@@ -481,6 +436,26 @@ private:
     std::vector<std::vector<plsql::Value>> m_rest;
     size_t m_nextRest = 0;
 };
+
+bool EmbeddedSession::queryUnaffectedByInsert(const Translation& query, qint64 targetId)
+{
+    for (const char* stateful : { "KL_PLSQL_FN(", "KL_NEXTVAL(", "KL_CURRVAL(" }) {
+        if (query.sql.contains(QLatin1String(stateful), Qt::CaseInsensitive))
+            return false;
+    }
+    Statement& kind = m_catalogStatements[QStringLiteral("object kind by id")];
+    if (!kind.handle())
+        kind = Statement(m_db,
+            QStringLiteral("SELECT OBJECT_TYPE = 'TABLE' OR (OWNER = 'SYS' AND OBJECT_NAME = 'DUAL') FROM "
+                           "KL$OBJECTS WHERE OBJECT_ID = ?1"));
+    return std::all_of(query.referenced.begin(), query.referenced.end(), [&](qint64 id) {
+        kind.reset();
+        kind.bindAll(id);
+        const bool table = id != targetId && kind.step() && kind.integer(0) == 1;
+        kind.reset();
+        return table;
+    });
+}
 
 void EmbeddedSession::settleStreamedSource()
 {
@@ -523,12 +498,20 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredDml(const QString& kind, co
                     values.append(exprText(sql, *v));
                 source = QStringLiteral("SELECT ") + values.join(u", ") + QStringLiteral(" FROM DUAL");
             }
-            writer.setInsertColumns(insert.columns.isEmpty() ? names : insert.columns);
-            SourceRows rows(*this, source, binds, binder, target.id);
-            std::vector<plsql::Value> values;
-            while (rows.next(values)) {
-                writer.insert(event, values, triggers);
-                ++count;
+            const QStringList& columns = insert.columns.isEmpty() ? names : insert.columns;
+            const std::optional<qint64> inserted = insert.query
+                ? insertSelectInOneStatement(target, columns, source, triggers, event, binds, binder)
+                : std::nullopt;
+            if (inserted) {
+                count = *inserted;
+            } else {
+                writer.setInsertColumns(columns);
+                SourceRows rows(*this, source, binds, binder, target.id);
+                std::vector<plsql::Value> values;
+                while (rows.next(values)) {
+                    writer.insert(event, values, triggers);
+                    ++count;
+                }
             }
         } else {
             const TargetTable& t = dml.update ? dml.update->target : dml.del->target;

@@ -1,5 +1,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 
+#include "platform/db/embedded/session/sqlitevalue.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -75,46 +77,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
 
 Statement& Statement::bind(int index, const QVariant& value)
 {
-    int rc = SQLITE_OK;
-    if (value.isNull()) {
-        rc = sqlite3_bind_null(m_stmt, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QDateTime:
-            rc = sqlite3_bind_text(m_stmt, index,
-                value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(), -1,
-                SQLITE_TRANSIENT);
-            break;
-        case QMetaType::QDate:
-            rc = sqlite3_bind_text(m_stmt, index,
-                value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8().constData(), -1,
-                SQLITE_TRANSIENT);
-            break;
-        default: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = text.isEmpty()
-                ? sqlite3_bind_null(m_stmt, index)
-                : sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
-    if (rc != SQLITE_OK)
+    if (putVariant(ParameterSlot(m_stmt, index), value) != SQLITE_OK)
         throwSqlite(m_db);
     return *this;
 }

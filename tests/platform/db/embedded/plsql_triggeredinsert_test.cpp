@@ -1,0 +1,102 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+// INSERT ... SELECT into a table whose BEFORE ROW triggers only change :NEW inserts what it inserts row by row: the
+// same INSERT into a twin table that also has an AFTER ROW trigger (which makes it go one row at a time) gives the same
+// rows or the same error.
+class PlsqlTriggeredInsertTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+        exec(*scott, "CREATE TABLE kl_src (id NUMBER, d DATE, amount NUMBER, note VARCHAR2(10))");
+        exec(*scott,
+            "INSERT INTO kl_src SELECT LEVEL, DATE '2024-02-27' + LEVEL, LEVEL * 10.125, 'n' || LEVEL FROM DUAL "
+            "CONNECT BY LEVEL <= 3");
+        for (const char* table : { "kl_fast", "kl_rows" })
+            exec(*scott,
+                QStringLiteral("CREATE TABLE %1 (id NUMBER NOT NULL, d DATE, amount NUMBER(5,2), note VARCHAR2(5), "
+                               "extra VARCHAR2(30))")
+                    .arg(table));
+        exec(*scott, "CREATE TRIGGER kl_rows_ai AFTER INSERT ON kl_rows FOR EACH ROW\nBEGIN\n  NULL;\nEND;");
+    }
+
+    // The rows of the table after the INSERT, or the error's code.
+    QList<QStringList> insertInto(const QString& table, const QString& clauses, const QString& body)
+    {
+        exec(*scott,
+            QStringLiteral("CREATE OR REPLACE TRIGGER %1_bi BEFORE INSERT ON %1 FOR EACH ROW %2\nBEGIN\n%3\nEND;")
+                .arg(table, clauses, body));
+        exec(*scott, "TRUNCATE TABLE " + table);
+        const int code = oraCode([&] {
+            exec(*scott,
+                QStringLiteral(
+                    "INSERT INTO %1 (id, d, amount, note) SELECT id, d, amount, note FROM kl_src WHERE id <> 2")
+                    .arg(table));
+        });
+        QList<QStringList> result = rows(
+            *scott, "SELECT id, TO_CHAR(d, 'YYYY-MM-DD HH24:MI'), amount, note, extra FROM " + table + " ORDER BY id");
+        if (code != 0)
+            result.append({ QString::number(code) });
+        return result;
+    }
+
+    std::unique_ptr<Connection> scott;
+};
+
+TEST_F(PlsqlTriggeredInsertTest, RowTriggersChangingNewInsertWhatRowByRowInserts)
+{
+    const struct
+    {
+        const char* clauses;
+        const char* body;
+        int rows; // the rows inserted; none after an error
+    } cases[] = {
+        { "", ":NEW.note := UPPER(:NEW.note); :NEW.extra := TO_CHAR(:NEW.d + 1, 'DD.MM.YYYY');", 2 },
+        { "", ":NEW.amount := :NEW.amount / 3; :NEW.d := :NEW.d + 1 / 24; :NEW.extra := :NEW.id * 2.5;", 2 },
+        { "WHEN (NEW.id > 1)", ":NEW.extra := 'when ' || :NEW.note;", 2 },
+        // The query's condition leaves the row out before the trigger could see it.
+        { "", "IF :NEW.id = 2 THEN RAISE_APPLICATION_ERROR(-20002, 'fired for ' || :NEW.note); END IF;", 2 },
+        { "", ":NEW.note := :NEW.note || ' too long';", 0 },
+        { "", ":NEW.amount := 1000;", 0 },
+        { "", "IF :NEW.id = 3 THEN :NEW.id := NULL; END IF;", 0 },
+        { "", "IF :NEW.id = 3 THEN RAISE_APPLICATION_ERROR(-20003, 'no ' || :NEW.note); END IF;", 0 },
+    };
+    for (const auto& c : cases) {
+        const QList<QStringList> expected
+            = insertInto("kl_rows", QString::fromUtf8(c.clauses), QString::fromUtf8(c.body));
+        EXPECT_EQ(insertInto("kl_fast", QString::fromUtf8(c.clauses), QString::fromUtf8(c.body)), expected) << c.body;
+        EXPECT_EQ(expected.size(), c.rows ? c.rows : 1) << c.body;
+    }
+}
+
+TEST_F(PlsqlTriggeredInsertTest, FailedInsertKeepsTheTransactionsEarlierWork)
+{
+    exec(*scott, "INSERT INTO kl_fast (id) VALUES (99)");
+    exec(*scott,
+        "CREATE TRIGGER kl_fast_bi BEFORE INSERT ON kl_fast FOR EACH ROW\nBEGIN\n"
+        "  IF :NEW.id = 3 THEN RAISE_APPLICATION_ERROR(-20003, 'no three'); END IF;\nEND;");
+    try {
+        exec(*scott, "INSERT INTO kl_fast (id) SELECT id FROM kl_src");
+        FAIL() << "the trigger's error was lost";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), 20003);
+        EXPECT_TRUE(e.message().contains("ORA-20003: no three")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("ORA-04088")) << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(*scott, "SELECT id FROM kl_fast"), QList<QStringList>({ { "99" } }));
+}
+
+TEST_F(PlsqlTriggeredInsertTest, ColumnsLeftOutKeepTheirDefaultsUnlessATriggerSetsThem)
+{
+    exec(*scott, "ALTER TABLE kl_fast ADD (kind VARCHAR2(8) DEFAULT 'plain')");
+    exec(*scott,
+        "CREATE TRIGGER kl_fast_bi BEFORE INSERT ON kl_fast FOR EACH ROW\nBEGIN\n"
+        "  IF :NEW.id = 2 THEN :NEW.kind := 'set'; END IF;\nEND;");
+    EXPECT_EQ(exec(*scott, "INSERT INTO kl_fast (id) SELECT id FROM kl_src"), 3);
+    EXPECT_EQ(rows(*scott, "SELECT id, kind FROM kl_fast ORDER BY id"),
+        QList<QStringList>({ { "1", "plain" }, { "2", "set" }, { "3", "plain" } }));
+}
