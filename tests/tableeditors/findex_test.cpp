@@ -301,3 +301,22 @@ TEST_F(IndexEditorTest, AGlobalPartitionedIndexIsCreatedAndReadBackWithItsPartit
         EXPECT_EQ(readBack, c.readBack);
     }
 }
+
+TEST_F(IndexEditorTest, ADomainIndexOpensWithItsColumnAndIsNotRewritten)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE NOTES (ID NUMBER PRIMARY KEY, BODY CLOB)");
+    window->ExecuteSQL("CREATE INDEX IX_NOTES_BODY ON NOTES (BODY) INDEXTYPE IS CTXSYS.CONTEXT");
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "IX_NOTES_BODY");
+    ASSERT_NE(editor, nullptr);
+    const TIndexDefinition index = editor->State();
+    EXPECT_TRUE(index.Domain);
+    EXPECT_EQ(index.TableName, "NOTES");
+    EXPECT_EQ(index.Expressions, QStringList({ "\"BODY\"" }));
+
+    platform::db::StatementLog log;
+    testsupport::DialogScript script;
+    script.message("ドメインインデックスのDDLは作成できません。", IDOK);
+    editor->Compile(nullptr);
+    EXPECT_TRUE(ddlSent(log).isEmpty());
+}

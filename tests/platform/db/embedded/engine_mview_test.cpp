@@ -287,10 +287,6 @@ TEST_F(MaterializedViewTest, AChangeToAMasterTableLeavesTheMaterializedViewToCom
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_MVIEWS WHERE LAST_REFRESH_DATE >= SYSDATE - 1 / 24"), "1");
 
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW NO_SUCH_MV COMPILE"); }), 12003);
-    EXPECT_EQ(errorText([&] { exec(*scott, "ALTER MATERIALIZED VIEW DEPT_SAL_MV REFRESH COMPLETE"); }),
-        "ORA-03001: unimplemented feature: ALTER MATERIALIZED VIEW other than COMPILE");
-    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE MATERIALIZED VIEW LOG ON EMP WITH PRIMARY KEY"); }), 3001);
-    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP MATERIALIZED VIEW LOG ON EMP"); }), 3001);
 }
 
 TEST_F(MaterializedViewTest, EveryKindOfChangeToAMasterMakesItsMaterializedViewsStale)

@@ -30,14 +30,12 @@ TEST_F(EmbeddedTest, StorageTheEngineDoesNotKeepIsRefusedNotDropped)
 {
     auto c = logon("SCOTT", "tiger");
     const QList<QPair<QString, int>> cases = {
-        { "CREATE TABLE P1 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX MAPPING TABLE", 3001 },
         { "CREATE TABLE P1 (A NUMBER) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER DEFAULT DIRECTORY D LOCATION "
           "('x.csv'))",
             3001 },
         { "CREATE TABLE P1 (A NUMBER) CLUSTER C1 (A)", 943 },
         { "CREATE INDEX I1 ON EMP (JOB) LOCAL", 14016 },
         { "CREATE INDEX I1 ON EMP (JOB) GLOBAL PARTITION BY HASH (ENAME) PARTITIONS 2", 14038 },
-        { "CREATE INDEX I1 ON EMP (JOB) INDEXTYPE IS CTXSYS.CONTEXT", 3001 },
         // EMP is not partitioned.
         { "ALTER TABLE EMP TRUNCATE PARTITION P1", 14501 },
         { "ALTER TABLE EMP SPLIT PARTITION P1 AT (5) INTO (PARTITION P2, PARTITION P3)", 14501 },
@@ -99,6 +97,26 @@ TEST_F(EmbeddedTest, IndexOrganizedTablesAreKeptAndShown)
 
     exec(*c, "DROP TABLE IOT1");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE IOT_NAME = 'IOT1'"), "0");
+}
+
+TEST_F(EmbeddedTest, MappingTablesOfIndexOrganizedTablesComeAndGoWithTheirClauses)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE IOT5 (A NUMBER PRIMARY KEY, B VARCHAR2(10)) ORGANIZATION INDEX TABLESPACE SYSTEM MAPPING TABLE");
+    const QString mapping = "SYS_IOT_MAP_" + value(*c, "SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'IOT5'");
+    const QString segments
+        = "SELECT TABLE_NAME, IOT_TYPE, IOT_NAME, TABLESPACE_NAME FROM USER_TABLES WHERE IOT_NAME = 'IOT5'";
+    EXPECT_EQ(rows(*c, segments), (QList<QStringList> { { mapping, "IOT_MAPPING", "IOT5", "SYSTEM" } }));
+    exec(*c, "ALTER TABLE IOT5 MOVE NOMAPPING");
+    EXPECT_EQ(rows(*c, segments), QList<QStringList>());
+    exec(*c, "ALTER TABLE IOT5 MOVE MAPPING TABLE");
+    EXPECT_EQ(rows(*c, segments).size(), 1);
+    exec(*c, "CREATE TABLE IOT6 (A NUMBER PRIMARY KEY) ORGANIZATION INDEX MAPPING TABLE NOMAPPING");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE IOT_NAME = 'IOT6'"), "0");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE DEPT MOVE MAPPING TABLE"); }), 1735);
+    exec(*c, "DROP TABLE IOT5");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'SYS_IOT_MAP%'"), "0");
 }
 
 TEST_F(EmbeddedTest, IndexKindsAndStatesAreKept)

@@ -129,6 +129,18 @@ CREATE TABLE IF NOT EXISTS KL$CLUSTERS(OBJECT_ID INTEGER PRIMARY KEY, CLUSTER_TY
 CREATE TABLE IF NOT EXISTS KL$CLU_COLUMNS(OBJECT_ID INTEGER NOT NULL, POSITION INTEGER NOT NULL,
   CLUSTER_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL, PRIMARY KEY(OBJECT_ID, POSITION));
 CREATE INDEX IF NOT EXISTS KL$CLU_COLUMNS_CLUSTER ON KL$CLU_COLUMNS(CLUSTER_ID);
+CREATE TABLE IF NOT EXISTS KL$INDEXTYPES(OWNER TEXT NOT NULL, INDEXTYPE_NAME TEXT NOT NULL, OBJECT_ID INTEGER,
+  IMPLEMENTATION_SCHEMA TEXT, IMPLEMENTATION_NAME TEXT, OPERATORS TEXT, PARTITIONING TEXT, ARRAY_DML TEXT,
+  MAINTENANCE_TYPE TEXT DEFAULT 'USER_MANAGED', PRIMARY KEY(OWNER, INDEXTYPE_NAME));
+CREATE TABLE IF NOT EXISTS KL$DOMAIN_INDEXES(OBJECT_ID INTEGER PRIMARY KEY, ITYP_OWNER TEXT, ITYP_NAME TEXT,
+  PARAMETERS TEXT, DOMIDX_STATUS TEXT DEFAULT 'VALID', DOMIDX_OPSTATUS TEXT DEFAULT 'VALID');
+INSERT OR IGNORE INTO KL$INDEXTYPES(OWNER, INDEXTYPE_NAME, IMPLEMENTATION_SCHEMA, IMPLEMENTATION_NAME, OPERATORS,
+  PARTITIONING, ARRAY_DML) VALUES
+  ('CTXSYS', 'CONTEXT', 'CTXSYS', 'TEXTINDEXMETHODS', '[{"schema":"CTXSYS","name":"CONTAINS","types":"VARCHAR2, VARCHAR2"},{"schema":"CTXSYS","name":"CONTAINS","types":"CLOB, VARCHAR2"},{"schema":"CTXSYS","name":"CONTAINS","types":"BLOB, VARCHAR2"},{"schema":"CTXSYS","name":"CONTAINS","types":"BFILE, VARCHAR2"}]', 'LOCAL RANGE', 'YES'),
+  ('CTXSYS', 'CTXCAT', 'CTXSYS', 'CATINDEXMETHODS', '[{"schema":"CTXSYS","name":"CATSEARCH","types":"VARCHAR2, VARCHAR2, VARCHAR2"}]', 'NONE', 'NO');
+CREATE TABLE IF NOT EXISTS KL$MVIEW_LOGS(OBJECT_ID INTEGER PRIMARY KEY, LOG_TABLE_ID INTEGER NOT NULL,
+  ROWIDS TEXT DEFAULT 'NO', PRIMARY_KEY TEXT DEFAULT 'NO', OBJECT_ID_LOGGED TEXT DEFAULT 'NO', SEQUENCE TEXT DEFAULT 'NO',
+  FILTER_COLUMNS TEXT DEFAULT '[]', INCLUDE_NEW_VALUES TEXT DEFAULT 'NO', COMMIT_SCN_BASED TEXT DEFAULT 'NO');
 CREATE TABLE IF NOT EXISTS KL$PART_OBJECTS(OBJECT_ID INTEGER PRIMARY KEY, PARTITIONING_TYPE TEXT NOT NULL,
   LOCALITY TEXT, DEF_TABLESPACE_NAME TEXT);
 CREATE TABLE IF NOT EXISTS KL$PART_KEYS(OBJECT_ID INTEGER NOT NULL, COLUMN_POSITION INTEGER NOT NULL,
@@ -332,15 +344,19 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND NOT EXISTS "    \
     "(SELECT 1 FROM KL$OBJECT_ROWS OT WHERE OT.OBJECT_ID = O.OBJECT_ID)"
 
-// The overflow segment of an index-organized table, listed as Oracle lists it: a table of its own named after the
-// table's object number.
-#define KL_IOT_OVERFLOW_SELECT                                                                                         \
-    "SELECT O.OWNER, 'SYS_IOT_OVER_' || O.OBJECT_ID, X.TABLESPACE_NAME, NULL, O.OBJECT_NAME, 'VALID', X.PCT_FREE, "    \
-    "X.PCT_USED, X.INI_TRANS, X.MAX_TRANS, X.INITIAL_EXTENT, X.NEXT_EXTENT, X.MIN_EXTENTS, X.MAX_EXTENTS, NULL, 1, "   \
-    "1, X.LOGGING, 'N', NULL, NULL, 0, 0, 0, NULL, T.DEGREE, '         1', T.CACHE, 'ENABLED', NULL, NULL, 'NO', "     \
-    "'IOT_OVERFLOW', 'N', 'N', 'NO', 'DEFAULT', 'DISABLED', 'NO', 'NO', NULL, 'DISABLED', 'YES', 'DISABLED', "         \
-    "'DISABLED', 'NO', 'NO', 'YES', 'DISABLED', NULL, NULL, NULL, NULL FROM KL$OBJECTS O JOIN KL$TABLES T ON "         \
-    "T.OBJECT_ID = O.OBJECT_ID JOIN KL$IOT X ON X.OBJECT_ID = O.OBJECT_ID WHERE X.OVERFLOW = 'Y'"
+// The overflow segment and the mapping table of an index-organized table, listed as Oracle lists them: tables of
+// their own named after the table's object number. The overflow segment has attributes of its own (a), the mapping
+// table those of its table.
+#define KL_IOT_SEGMENT_SELECT(prefix, a, type, flag)                                                                   \
+    "SELECT O.OWNER, '" prefix "' || O.OBJECT_ID, " a ".TABLESPACE_NAME, NULL, O.OBJECT_NAME, 'VALID', " a             \
+    ".PCT_FREE, " a ".PCT_USED, " a ".INI_TRANS, " a ".MAX_TRANS, " a ".INITIAL_EXTENT, " a ".NEXT_EXTENT, " a         \
+    ".MIN_EXTENTS, " a ".MAX_EXTENTS, NULL, 1, 1, " a ".LOGGING, 'N', NULL, NULL, 0, 0, 0, NULL, T.DEGREE, "           \
+    "'         1', T.CACHE, 'ENABLED', NULL, NULL, 'NO', '" type "', 'N', 'N', 'NO', 'DEFAULT', 'DISABLED', 'NO', "    \
+    "'NO', NULL, 'DISABLED', 'YES', 'DISABLED', 'DISABLED', 'NO', 'NO', 'YES', 'DISABLED', NULL, NULL, NULL, NULL "    \
+    "FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID JOIN KL$IOT X ON X.OBJECT_ID = O.OBJECT_ID "      \
+    "WHERE X." flag " = 'Y'"
+#define KL_IOT_OVERFLOW_SELECT KL_IOT_SEGMENT_SELECT("SYS_IOT_OVER_", "X", "IOT_OVERFLOW", "OVERFLOW")
+#define KL_IOT_MAPPING_SELECT KL_IOT_SEGMENT_SELECT("SYS_IOT_MAP_", "T", "IOT_MAPPING", "MAPPING")
 
 #define KL_OBJECT_TABLES_COLUMNS                                                                                       \
     "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), TABLESPACE_NAME VARCHAR2(30), CLUSTER_NAME VARCHAR2(128), "        \
@@ -514,9 +530,11 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "X.PCT_THRESHOLD, X.INCLUDE_COLUMN, "                                                                              \
     "1, 1, I.PCT_FREE, I.LOGGING, 0, 0, 0, 0, 0, 0, CASE WHEN PO.OBJECT_ID IS NULL THEN I.STATUS ELSE 'N/A' END, 0, "  \
     "0, NULL, I.DEGREE, '1', CASE WHEN PO.OBJECT_ID IS NULL THEN 'NO' ELSE 'YES' END, 'N', O.GENERATED, "              \
-    "'N', 'DEFAULT', 'NO', NULL, NULL, NULL, NULL, NULL, 'NO', NULL, NULL, NULL, 'NO', 'NO', 'NO', I.VISIBILITY "      \
+    "'N', 'DEFAULT', 'NO', NULL, NULL, D.ITYP_OWNER, D.ITYP_NAME, D.PARAMETERS, 'NO', D.DOMIDX_STATUS, "               \
+    "D.DOMIDX_OPSTATUS, NULL, 'NO', 'NO', 'NO', I.VISIBILITY "                                                         \
     "FROM KL$OBJECTS O JOIN KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID "  \
     "LEFT JOIN KL$PART_OBJECTS PO ON PO.OBJECT_ID = O.OBJECT_ID "                                                      \
+    "LEFT JOIN KL$DOMAIN_INDEXES D ON D.OBJECT_ID = O.OBJECT_ID "                                                      \
     "LEFT JOIN KL$IOT X ON X.OBJECT_ID = I.TABLE_ID AND I.INDEX_TYPE = 'IOT - TOP' WHERE 1 = 1"
 
 #define KL_SEQUENCES_SELECT                                                                                            \
@@ -761,12 +779,6 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
                           "KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, "                                                   \
                           "UNIFORM) / BLOCK_SIZE AS BLOCKS FROM E) X"
 
-// Views of object kinds the engine does not create (materialized view logs): their columns as a server has them, and
-// no rows.
-#define KL_MVIEW_LOGS_COLUMNS                                                                                          \
-    "LOG_OWNER VARCHAR2(128), MASTER VARCHAR2(128), LOG_TABLE VARCHAR2(128), LOG_TRIGGER VARCHAR2(128), "              \
-    "ROWIDS VARCHAR2(3), PRIMARY_KEY VARCHAR2(3), OBJECT_ID VARCHAR2(3), FILTER_COLUMNS VARCHAR2(3), "                 \
-    "SEQUENCE VARCHAR2(3), INCLUDE_NEW_VALUES VARCHAR2(3)"
 #define KL_REFRESH_COLUMNS                                                                                             \
     "REFGROUP NUMBER, IMPLICIT_DESTROY VARCHAR2(1), PUSH_DEFERRED_RPC VARCHAR2(1), REFRESH_AFTER_ERRORS "              \
     "VARCHAR2(1), ROLLBACK_SEG VARCHAR2(128), JOB NUMBER, NEXT_DATE DATE, INTERVAL VARCHAR2(200), BROKEN "             \
@@ -865,8 +877,11 @@ const DictionaryView kViews[] = {
         "WHERE OWNER = KL_USER()",
         true },
     { "ALL_TABLES", KL_TABLES_COLUMNS,
-        KL_TABLES_SELECT " AND " KL_VISIBLE("O") " UNION ALL " KL_IOT_OVERFLOW_SELECT " AND " KL_VISIBLE("O"), true },
-    { "DBA_TABLES", KL_TABLES_COLUMNS, KL_TABLES_SELECT " UNION ALL " KL_IOT_OVERFLOW_SELECT, false },
+        KL_TABLES_SELECT " AND " KL_VISIBLE("O") " UNION ALL " KL_IOT_OVERFLOW_SELECT " AND " KL_VISIBLE(
+            "O") " UNION ALL " KL_IOT_MAPPING_SELECT " AND " KL_VISIBLE("O"),
+        true },
+    { "DBA_TABLES", KL_TABLES_COLUMNS,
+        KL_TABLES_SELECT " UNION ALL " KL_IOT_OVERFLOW_SELECT " UNION ALL " KL_IOT_MAPPING_SELECT, false },
     { "USER_TABLES", nullptr, "ALL_TABLES", true },
     { "ALL_OBJECT_TABLES", KL_OBJECT_TABLES_COLUMNS, KL_OBJECT_TABLES_SELECT " AND " KL_VISIBLE("O"), true },
     { "DBA_OBJECT_TABLES", KL_OBJECT_TABLES_COLUMNS, KL_OBJECT_TABLES_SELECT, false },
@@ -1056,8 +1071,6 @@ const DictionaryView kViews[] = {
     { "ALL_MVIEWS", KL_MVIEWS_COLUMNS, KL_MVIEWS_SELECT " AND " KL_VISIBLE("T"), true },
     { "DBA_MVIEWS", KL_MVIEWS_COLUMNS, KL_MVIEWS_SELECT, false },
     { "USER_MVIEWS", nullptr, "ALL_MVIEWS", true },
-    { "DBA_MVIEW_LOGS", KL_MVIEW_LOGS_COLUMNS, "", false },
-    { "USER_MVIEW_LOGS", KL_MVIEW_LOGS_COLUMNS, "", true },
     { "ALL_REFRESH", "ROWNER VARCHAR2(128), RNAME VARCHAR2(128), " KL_REFRESH_COLUMNS,
         KL_REFRESH_SELECT " AND " KL_MAY_REFRESH, true },
     { "DBA_REFRESH", "ROWNER VARCHAR2(128), RNAME VARCHAR2(128), " KL_REFRESH_COLUMNS, KL_REFRESH_SELECT, false },
@@ -1295,7 +1308,8 @@ void installDictionary(sqlite3* db)
             "('DBA', 'CREATE ANY DIMENSION', 'YES'), ('DBA', 'ALTER ANY DIMENSION', 'YES'), "
             "('DBA', 'DROP ANY DIMENSION', 'YES'), ('DBA', 'CREATE CLUSTER', 'YES'), "
             "('DBA', 'CREATE ANY CLUSTER', 'YES'), ('DBA', 'ALTER ANY CLUSTER', 'YES'), "
-            "('DBA', 'DROP ANY CLUSTER', 'YES'); "
+            "('DBA', 'DROP ANY CLUSTER', 'YES'), ('DBA', 'CREATE INDEXTYPE', 'YES'), "
+            "('DBA', 'CREATE ANY INDEXTYPE', 'YES'), ('DBA', 'DROP ANY INDEXTYPE', 'YES'); "
             "INSERT OR IGNORE INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
             "('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED')"));
     addMissingColumns(db, QStringLiteral("KL$CONSTRAINTS"), { "RELY TEXT", "INDEX_OWNED TEXT DEFAULT 'Y'" });
@@ -1312,6 +1326,7 @@ void installDictionary(sqlite3* db)
             "DEF_INMEMORY_COMPRESSION TEXT", "DEF_INMEMORY_DUPLICATE TEXT" });
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
     addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT" });
+    addMissingColumns(db, QStringLiteral("KL$IOT"), { "MAPPING TEXT DEFAULT 'N'" });
     addMissingColumns(db, QStringLiteral("KL$PART_OBJECTS"),
         { "SUBPARTITIONING_TYPE TEXT DEFAULT 'NONE'", "DEF_SUBPARTITION_COUNT INTEGER DEFAULT 0", "INTERVAL TEXT",
             "INTERVAL_UNIT TEXT", "INTERVAL_STEP REAL", "INTERVAL_STORE_IN TEXT" });
@@ -1370,6 +1385,8 @@ void installDictionary(sqlite3* db)
     views.insert(views.end(), typeViews().begin(), typeViews().end());
     views.insert(views.end(), databaseViews().begin(), databaseViews().end());
     views.insert(views.end(), clusterViews().begin(), clusterViews().end());
+    views.insert(views.end(), indextypeViews().begin(), indextypeViews().end());
+    views.insert(views.end(), mviewLogViews().begin(), mviewLogViews().end());
     for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);
         QString columns;

@@ -46,4 +46,10 @@ const std::vector<DictionaryView>& databaseViews();
 // The views of clusters (clusterviews.cpp).
 const std::vector<DictionaryView>& clusterViews();
 
+// The views of indextypes and their operators (indextypeviews.cpp).
+const std::vector<DictionaryView>& indextypeViews();
+
+// The views of materialized view logs (mviewlogviews.cpp).
+const std::vector<DictionaryView>& mviewLogViews();
+
 } // namespace platform::db::embedded

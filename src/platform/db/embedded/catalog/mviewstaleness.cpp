@@ -59,4 +59,12 @@ void MaterializedViewStaleness::markRefreshed(qint64 mviewId) const
     s.exec();
 }
 
+void MaterializedViewStaleness::markConsideredFresh(qint64 mviewId) const
+{
+    markCompiled(mviewId);
+    Statement s(m_db, QStringLiteral("UPDATE KL$MVIEWS SET STALE_SINCE = NULL WHERE OBJECT_ID = ?1"));
+    s.bindAll(mviewId);
+    s.exec();
+}
+
 } // namespace platform::db::embedded

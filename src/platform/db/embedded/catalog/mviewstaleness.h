@@ -25,6 +25,8 @@ public:
     void markCompiled(qint64 mviewId) const;
     // A complete refresh: valid and fresh.
     void markRefreshed(qint64 mviewId) const;
+    // ALTER MATERIALIZED VIEW ... CONSIDER FRESH: valid and fresh without a refresh.
+    void markConsideredFresh(qint64 mviewId) const;
 
 private:
     sqlite3* m_db;

@@ -40,6 +40,14 @@ void execSchemaChange(sqlite3* db, const QString& sql)
     execSql(db, sql);
 }
 
+void refuse(const StatementError& e, const QStringList& args)
+{
+    QString text = QString::fromLatin1(e.text);
+    for (const QString& arg : args)
+        text = text.arg(arg);
+    throw DatabaseError(e.code, text);
+}
+
 } // namespace ddlsupport
 
 using namespace ddlsupport;
@@ -273,6 +281,8 @@ void DdlExecutor::run(TokenStream& in)
             return createDimension(in);
         if (in.acceptWord(u"CLUSTER"))
             return createCluster(in);
+        if (in.acceptWord(u"INDEXTYPE"))
+            return createIndextype(in, orReplace);
         if (createServerObject(in, orReplace))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -297,6 +307,8 @@ void DdlExecutor::run(TokenStream& in)
             return alterMaterializedView(in);
         if (in.acceptWord(u"CLUSTER"))
             return alterCluster(in);
+        if (in.acceptWord(u"INDEXTYPE"))
+            raiseUnimplemented(QStringLiteral("ALTER INDEXTYPE"));
         if (alterServerObject(in))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -329,6 +341,8 @@ void DdlExecutor::run(TokenStream& in)
             return dropDimension(in);
         if (in.acceptWord(u"CLUSTER"))
             return dropCluster(in);
+        if (in.acceptWord(u"INDEXTYPE"))
+            return dropIndextype(in);
         if (dropServerObject(in))
             return;
         const QString kind = acceptUnitKind(in);
@@ -1104,7 +1118,8 @@ void DdlExecutor::alterTable(TokenStream& in)
         // unusable unless the move keeps them (ONLINE, UPDATE INDEXES).
         const bool move = in.acceptWord(u"MOVE");
         const bool online = move && in.acceptWord(u"ONLINE");
-        PhysicalAttributes attributes = readPhysicalClauses(in);
+        PhysicalAttributes attributes
+            = readPhysicalClauses(in, false, [&](TokenStream& t) { return move && readMappingChange(m_db, t, id); });
         if (!attributes.tablespace.isEmpty())
             attributes.tablespace = existingTablespace(attributes.tablespace);
         storeTableAttributes(m_db, id, attributes);
@@ -1173,7 +1188,8 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$SUBPART_KEYS",
              "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
              "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
-             "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS" }) {
+             "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS", "KL$INDEXTYPES",
+             "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1198,6 +1214,7 @@ void DdlExecutor::dropTable(TokenStream& in)
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
     if (findObject(owner, name, QStringLiteral("MATERIALIZED VIEW")) != 0)
         raise(ora::kUseDropMaterializedView, { owner, name });
+    refuseDroppingLogTable(id, owner, name);
     dropTableById(id, cascade);
 }
 
@@ -1221,6 +1238,7 @@ void DdlExecutor::dropTableById(qint64 id, bool cascade, const QSet<qint64>& dro
                 .arg(conId));
         childTables.push_back(childTable);
     }
+    dropMaterializedViewLogOf(id);
     dropObject(id);
     for (qint64 child : childTables)
         rebuildTable(child);
@@ -1337,8 +1355,14 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
     } while (in.acceptSymbol(u","));
     in.expectSymbol(u")");
     IndexPartitioning partitioning;
-    PhysicalAttributes attributes
-        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readIndexPartitioning(t, partitioning); });
+    std::optional<DomainIndex> domain;
+    PhysicalAttributes attributes = readPhysicalClauses(in, false,
+        [&](TokenStream& t) { return readIndexPartitioning(t, partitioning) || readDomainIndexClause(t, domain); });
+    if (domain) {
+        if (partitioning.local || partitioning.global)
+            raiseUnimplemented(QStringLiteral("partitioned domain indexes"));
+        checkDomainIndex(*domain, table, columns, !unique && !bitmap && expressions.isEmpty());
+    }
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     addIndex(table, owner, name, columns, unique, false, expressions);
@@ -1348,8 +1372,10 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
     if (!expressions.isEmpty())
         type = QStringLiteral("FUNCTION-BASED ") + type;
     const qint64 indexId = findObject(owner, name, QStringLiteral("INDEX"));
-    storeIndexAttributes(m_db, indexId, attributes, type);
+    storeIndexAttributes(m_db, indexId, attributes, domain ? QStringLiteral("DOMAIN") : type);
     storeIndexPartitioning(indexId, table, unique, bitmap, partitioning);
+    if (domain)
+        storeDomainIndex(indexId, *domain);
 }
 
 void DdlExecutor::dropIndex(TokenStream& in)

@@ -17,6 +17,18 @@ class Database;
 class TokenStream;
 class QueryParser;
 
+// What a materialized view log records.
+struct MaterializedViewLogContents
+{
+    bool rowid = false;
+    bool primaryKey = false;
+    bool sequence = false;
+    bool objectId = false;
+    bool commitScn = false;
+    bool newValues = false; // INCLUDING NEW VALUES
+    QStringList filterColumns;
+};
+
 // Runs CREATE/ALTER/DROP, GRANT/REVOKE, COMMENT, TRUNCATE and RENAME: checks the privileges, keeps the
 // catalog and rebuilds the SQLite tables that store the data. Runs inside the session's write transaction.
 class DdlExecutor
@@ -229,6 +241,24 @@ private:
     void alterMaterializedView(TokenStream& in);
     void dropMaterializedView(TokenStream& in);
 
+    // Materialized view logs (ddlmviewlogs.cpp).
+    void createMaterializedViewLog(TokenStream& in);
+    void alterMaterializedViewLog(TokenStream& in);
+    void dropMaterializedViewLog(TokenStream& in);
+    // The log table of a master table's log, 0 for none.
+    qint64 materializedViewLogTable(qint64 masterId) const;
+    // Drops the log of a master table, when it has one.
+    void dropMaterializedViewLogOf(qint64 masterId);
+    // ORA-32417 for the table of a log dropped as a table.
+    void refuseDroppingLogTable(qint64 tableId, const QString& owner, const QString& name) const;
+    // ORA-23413 for a master table of a fast-refreshed materialized view that has no log.
+    void requireMaterializedViewLogs(const QSet<qint64>& masters) const;
+    // The columns a log table gets for what `after` records beyond `before` (all of them, with those that describe
+    // a change, for a new log); ORA-12014 for a primary key the master lacks, ORA-12041 for the ROWIDs of an
+    // index-organized table, ORA-12026 for a filter column of the primary key.
+    QStringList logColumns(qint64 masterId, const QString& owner, const QString& name,
+        const MaterializedViewLogContents& before, const MaterializedViewLogContents& after);
+
     // Clusters (ddlclusters.cpp).
     // CLUSTER cluster (columns) of CREATE TABLE: the cluster and the table's columns making its key.
     struct ClusterPlacement
@@ -361,6 +391,27 @@ private:
     void storeGlobalIndex(qint64 indexId, qint64 tableId, bool bitmap, const PartitioningClause& clause);
     // ALTER INDEX ... of a partition, or of a partitioned index as a whole; false when the statement is neither.
     bool alterIndexPartitions(TokenStream& in, qint64 indexId);
+
+    // Indextypes and domain indexes (ddlindextypes.cpp).
+    // INDEXTYPE IS indextype [PARAMETERS ('...')] of CREATE INDEX.
+    struct DomainIndex
+    {
+        QString indextypeOwner;
+        QString indextypeName;
+        QString parameters;
+    };
+    void createIndextype(TokenStream& in, bool orReplace);
+    void dropIndextype(TokenStream& in);
+    static bool readDomainIndexClause(TokenStream& in, std::optional<DomainIndex>& into);
+    // PARAMETERS ('...') at the reading position, when there is one.
+    static std::optional<QString> readDomainParameters(TokenStream& in);
+    // The indextype a domain index names, resolved to its owner (ORA-29833); ORA-29850 for an index that is not on
+    // plain columns in ascending order, ORA-29851 for more than one column, ORA-29855 for a column the text
+    // indextypes cannot index.
+    void checkDomainIndex(DomainIndex& index, qint64 tableId, const QStringList& columns, bool plain);
+    void storeDomainIndex(qint64 indexId, const DomainIndex& index);
+    // ALTER INDEX ... [REBUILD] PARAMETERS ('...') of a domain index (ORA-02243 for another index).
+    void alterDomainIndex(qint64 indexId, const std::optional<QString>& parameters, bool rebuild);
 
     // Database links, directories, tablespaces and profiles (ddlserverobjects.cpp); false when the statement
     // names none of them.

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/ddl/ddlsupport.h"
 
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/oraerror.h"
@@ -20,27 +21,20 @@ namespace platform::db::embedded {
 
 namespace {
 
+using ddlsupport::refuse;
+using ddlsupport::StatementError;
+
 constexpr int kDimensionNamespace = 23;
 
 // Oracle's errors of dimension statements.
-struct DimensionError
-{
-    int code;
-    const char* text;
-};
-constexpr DimensionError kDimensionDoesNotExist { 30333, "dimension does not exist" };
-constexpr DimensionError kDroppedLevelHasReferences { 30341, "dropped level has references" };
-constexpr DimensionError kLevelNotInDimension { 30342, "referenced level is not defined in this dimension" };
-constexpr DimensionError kLevelNameNotUnique { 30343, "level name is not unique within this dimension" };
-constexpr DimensionError kJoinKeyColumnCount { 30344,
+constexpr StatementError kDimensionDoesNotExist { 30333, "dimension does not exist" };
+constexpr StatementError kDroppedLevelHasReferences { 30341, "dropped level has references" };
+constexpr StatementError kLevelNotInDimension { 30342, "referenced level is not defined in this dimension" };
+constexpr StatementError kLevelNameNotUnique { 30343, "level name is not unique within this dimension" };
+constexpr StatementError kJoinKeyColumnCount { 30344,
     "number of child cols different from number of parent level cols" };
-constexpr DimensionError kHierarchyNameNotUnique { 30346, "hierarchy name must be unique within a dimension" };
-constexpr DimensionError kHierarchyDoesNotExist { 30350, "specified dimension hierarchy does not exist" };
-
-[[noreturn]] void refuse(const DimensionError& e)
-{
-    throw DatabaseError(e.code, QString::fromLatin1(e.text));
-}
+constexpr StatementError kHierarchyNameNotUnique { 30346, "hierarchy name must be unique within a dimension" };
+constexpr StatementError kHierarchyDoesNotExist { 30350, "specified dimension hierarchy does not exist" };
 
 struct Level
 {

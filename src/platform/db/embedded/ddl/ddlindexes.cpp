@@ -45,7 +45,13 @@ void DdlExecutor::alterIndex(TokenStream& in)
     }
     // REBUILD makes an unusable index usable again; REVERSE / NOREVERSE given to it change the index's type.
     const bool rebuild = in.acceptWord(u"REBUILD");
-    PhysicalAttributes attributes = readPhysicalClauses(in);
+    std::optional<QString> parameters;
+    PhysicalAttributes attributes = readPhysicalClauses(in, false, [&](TokenStream& t) {
+        const std::optional<QString> given = readDomainParameters(t);
+        if (given)
+            parameters = given;
+        return given.has_value();
+    });
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     QString type;
@@ -56,6 +62,7 @@ void DdlExecutor::alterIndex(TokenStream& in)
             type = *attributes.reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL");
     }
     storeIndexAttributes(m_db, id, attributes, type);
+    alterDomainIndex(id, parameters, rebuild);
     if (!attributes.monitoring.isEmpty())
         stampUsageMonitoring(id, attributes.monitoring == QStringLiteral("YES"));
     touch(id);

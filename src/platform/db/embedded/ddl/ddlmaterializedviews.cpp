@@ -25,6 +25,7 @@ struct MaterializedViewOptions
     QString updatable = QStringLiteral("N");
     QString rewrite = QStringLiteral("N");
     QString tablespace;
+    bool scheduled = false; // START WITH or NEXT: not kept
 };
 
 // Skips an expression of a START WITH / NEXT clause up to the next clause keyword.
@@ -53,9 +54,10 @@ void readRefresh(TokenStream& in, MaterializedViewOptions& options)
             options.refreshMode = QStringLiteral("COMMIT");
         else if (in.acceptWords({ "ON", "STATEMENT" }))
             options.refreshMode = QStringLiteral("STATEMENT");
-        else if (in.acceptWords({ "START", "WITH" }) || in.acceptWord(u"NEXT"))
+        else if (in.acceptWords({ "START", "WITH" }) || in.acceptWord(u"NEXT")) {
+            options.scheduled = true;
             skipSchedule(in);
-        else if (!in.acceptWords({ "WITH", "PRIMARY", "KEY" }) && !in.acceptWords({ "WITH", "ROWID" }))
+        } else if (!in.acceptWords({ "WITH", "PRIMARY", "KEY" }) && !in.acceptWords({ "WITH", "ROWID" }))
             return;
     }
 }
@@ -86,17 +88,23 @@ bool acceptClause(TokenStream& in, MaterializedViewOptions& options)
     return true;
 }
 
-void refuseLogs(const TokenStream& in)
+// What the materialized view's query reads.
+QSet<qint64> mastersOf(sqlite3* db, qint64 id)
 {
-    if (in.peekWord(u"LOG") && in.peekWord(u"ON", 1))
-        raiseUnimplemented(QStringLiteral("MATERIALIZED VIEW LOG"));
+    Statement s(db, QStringLiteral("SELECT REFERENCED_ID FROM KL$DEPENDENCIES WHERE OBJECT_ID = ?1"));
+    s.bindAll(id);
+    QSet<qint64> masters;
+    while (s.step())
+        masters.insert(s.integer(0));
+    return masters;
 }
 
 } // namespace
 
 void DdlExecutor::createMaterializedView(TokenStream& in)
 {
-    refuseLogs(in);
+    if (in.acceptWords({ "LOG", "ON" }))
+        return createMaterializedViewLog(in);
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("CREATE ANY MATERIALIZED VIEW"));
@@ -114,6 +122,11 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     if (in.atEnd())
         in.fail(ora::kMissingSelectKeyword);
     const QString query = in.source(in.peek().pos, in.sql().size()).trimmed();
+    TokenStream select(query, tokenize(query));
+    Catalog catalog(m_db);
+    const Translation reading = Translator(catalog, m_state.who, query).translate(*QueryParser(select).parseSelect());
+    if (options.refreshMethod == u"FAST")
+        requireMaterializedViewLogs(reading.referenced);
 
     // The container table, built from the query (as CREATE TABLE ... AS would), in the owner's schema.
     const QString tableStatement
@@ -140,32 +153,64 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     insert.bindAll(id, query, options.updatable, options.rewrite, options.refreshMode, options.refreshMethod,
         options.buildMode, deferred);
     insert.exec();
-    TokenStream select(query, tokenize(query));
-    Catalog catalog(m_db);
-    const Translation reading = Translator(catalog, m_state.who, query).translate(*QueryParser(select).parseSelect());
     for (const qint64 master : reading.referenced)
         addDependency(id, master);
 }
 
-// ALTER MATERIALIZED VIEW ... COMPILE; the other changes are not kept.
+// ALTER MATERIALIZED VIEW: COMPILE, CONSIDER FRESH, or new refresh settings, query rewrite and storage clauses.
 void DdlExecutor::alterMaterializedView(TokenStream& in)
 {
-    refuseLogs(in);
+    // FORCE: what ADD names may be recorded already.
+    if (in.acceptWords({ "LOG", "ON" }) || in.acceptWords({ "LOG", "FORCE", "ON" }))
+        return alterMaterializedViewLog(in);
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const qint64 id = findObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
     if (id == 0)
         raise(ora::kMaterializedViewDoesNotExist, { owner, name });
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("ALTER ANY MATERIALIZED VIEW"));
-    if (!in.acceptWord(u"COMPILE"))
-        raiseUnimplemented(QStringLiteral("ALTER MATERIALIZED VIEW other than COMPILE"));
-    in.expectEnd();
-    MaterializedViewStaleness(m_db).markCompiled(id);
+    if (in.acceptWord(u"COMPILE")) {
+        in.expectEnd();
+        MaterializedViewStaleness(m_db).markCompiled(id);
+        return;
+    }
+    if (in.acceptWords({ "CONSIDER", "FRESH" })) {
+        in.expectEnd();
+        MaterializedViewStaleness(m_db).markConsideredFresh(id);
+        return;
+    }
+    Statement current(m_db,
+        QStringLiteral("SELECT REFRESH_METHOD, REFRESH_MODE, BUILD_MODE, UPDATABLE, REWRITE_ENABLED FROM KL$MVIEWS "
+                       "WHERE OBJECT_ID = ?1"));
+    current.bindAll(id);
+    current.step();
+    MaterializedViewOptions options { current.text(0), current.text(1), current.text(2), current.text(3),
+        current.text(4), QString() };
+    current = Statement();
+    PhysicalAttributes attributes
+        = readPhysicalClauses(in, false, [&](TokenStream& t) { return acceptClause(t, options); });
+    // A new schedule would be a job of the materialized view's own refresh group.
+    if (options.scheduled)
+        raiseUnimplemented(QStringLiteral("ALTER MATERIALIZED VIEW ... START WITH | NEXT"));
+    if (!options.tablespace.isEmpty())
+        attributes.tablespace = options.tablespace;
+    if (!attributes.tablespace.isEmpty())
+        attributes.tablespace = existingTablespace(attributes.tablespace);
+    if (options.refreshMethod == u"FAST")
+        requireMaterializedViewLogs(mastersOf(m_db, id));
+    Statement change(m_db,
+        QStringLiteral("UPDATE KL$MVIEWS SET REFRESH_METHOD = ?2, REFRESH_MODE = ?3, REWRITE_ENABLED = ?4 WHERE "
+                       "OBJECT_ID = ?1"));
+    change.bindAll(id, options.refreshMethod, options.refreshMode, options.rewrite);
+    change.exec();
+    storeTableAttributes(m_db, findObject(owner, name, QStringLiteral("TABLE")), attributes);
+    touch(id);
 }
 
 void DdlExecutor::dropMaterializedView(TokenStream& in)
 {
-    refuseLogs(in);
+    if (in.acceptWords({ "LOG", "ON" }))
+        return dropMaterializedViewLog(in);
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     const bool preserveTable = in.acceptWords({ "PRESERVE", "TABLE" });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -15,5 +16,14 @@ bool isNotNullCondition(const QString& condition);
 // Runs a statement that changes the SQLite schema; SQLite refuses that while a read of the same connection is
 // still positioned on a row, so the finished reads are reset first.
 void execSchemaChange(sqlite3* db, const QString& sql);
+
+// An Oracle error only one kind of statement raises, kept beside the code that raises it: its number and text, in
+// which %1, %2 ... take the arguments.
+struct StatementError
+{
+    int code;
+    const char* text;
+};
+[[noreturn]] void refuse(const StatementError& e, const QStringList& args = {});
 
 } // namespace platform::db::embedded::ddlsupport

@@ -46,10 +46,14 @@ bool readOrganizationClause(TokenStream& in, IndexOrganization& organization)
         organization.including = in.expectName();
         return true;
     }
-    if (in.peekWord(u"MAPPING"))
-        raiseUnimplemented(QStringLiteral("MAPPING TABLE"));
-    if (in.acceptWord(u"NOMAPPING"))
+    if (in.acceptWords({ "MAPPING", "TABLE" })) {
+        organization.mapping = true;
         return true;
+    }
+    if (in.acceptWord(u"NOMAPPING")) {
+        organization.mapping = false;
+        return true;
+    }
     if (in.acceptWord(u"OVERFLOW")) {
         organization.overflow = true;
         organization.overflowAttributes = readClausesUntil(in, [&] { return !atSegmentAttribute(in); });
@@ -89,13 +93,34 @@ void storeIndexOrganization(
     Statement(db, QStringLiteral("UPDATE KL$TABLES SET IOT_TYPE = 'IOT' WHERE OBJECT_ID = ?1")).bindAll(tableId).exec();
     storeIndexAttributes(db, indexId, tableAttributes, QStringLiteral("IOT - TOP"));
     Statement iot(db,
-        QStringLiteral("INSERT INTO KL$IOT(OBJECT_ID, PCT_THRESHOLD, INCLUDE_COLUMN, OVERFLOW, TABLESPACE_NAME) "
-                       "SELECT ?1, ?2, ?3, ?4, TABLESPACE_NAME FROM KL$TABLES WHERE OBJECT_ID = ?1"));
+        QStringLiteral("INSERT INTO KL$IOT(OBJECT_ID, PCT_THRESHOLD, INCLUDE_COLUMN, OVERFLOW, MAPPING, "
+                       "TABLESPACE_NAME) SELECT ?1, ?2, ?3, ?4, ?5, TABLESPACE_NAME FROM KL$TABLES WHERE OBJECT_ID = "
+                       "?1"));
     iot.bindAll(tableId, organization.pctThreshold.value_or(50), includeColumn,
-        organization.overflow ? QStringLiteral("Y") : QStringLiteral("N"));
+        organization.overflow ? QStringLiteral("Y") : QStringLiteral("N"),
+        organization.mapping ? QStringLiteral("Y") : QStringLiteral("N"));
     iot.exec();
     if (organization.overflow)
         storeOverflowAttributes(db, tableId, organization.overflowAttributes);
+}
+
+bool readMappingChange(sqlite3* db, TokenStream& in, qint64 tableId)
+{
+    const bool mapping = in.peekWord(u"MAPPING") && in.peekWord(u"TABLE", 1);
+    if (!mapping && !in.peekWord(u"NOMAPPING"))
+        return false;
+    Statement iot(db, QStringLiteral("SELECT 1 FROM KL$IOT WHERE OBJECT_ID = ?1"));
+    iot.bindAll(tableId);
+    if (!iot.step())
+        throw DatabaseError(1735, QStringLiteral("invalid ALTER TABLE option"));
+    iot = Statement();
+    in.take();
+    if (mapping)
+        in.take();
+    Statement change(db, QStringLiteral("UPDATE KL$IOT SET MAPPING = ?2 WHERE OBJECT_ID = ?1"));
+    change.bindAll(tableId, mapping ? QStringLiteral("Y") : QStringLiteral("N"));
+    change.exec();
+    return true;
 }
 
 void refuseLosingIotKey(sqlite3* db, qint64 tableId, const QString& constraintType)

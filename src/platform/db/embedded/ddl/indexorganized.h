@@ -21,12 +21,17 @@ struct IndexOrganization
     QString including;
     bool overflow = false;
     PhysicalAttributes overflowAttributes;
+    bool mapping = false; // MAPPING TABLE
 };
 
 // Reads one clause of the table's organisation at the reading position (ORGANIZATION HEAP|INDEX, and after INDEX:
-// PCTTHRESHOLD, INCLUDING, NOMAPPING, OVERFLOW with the overflow segment's attributes); false when none stands
-// there. A mapping table is refused with ORA-03001.
+// PCTTHRESHOLD, INCLUDING, MAPPING TABLE, NOMAPPING, OVERFLOW with the overflow segment's attributes); false when
+// none stands there.
 bool readOrganizationClause(TokenStream& in, IndexOrganization& organization);
+
+// MOVE ... MAPPING TABLE or NOMAPPING of an index-organized table, at the reading position: the mapping table made
+// or dropped (ORA-01735 for a table that is not index-organized); false when neither stands there.
+bool readMappingChange(sqlite3* db, TokenStream& in, qint64 tableId);
 
 // Keeps an index-organized table's organisation once its columns and constraints are in the catalog; tableAttributes
 // are those given for the table, which go to its primary key index. ORA-25175 without a primary key, ORA-25186 for

@@ -463,6 +463,7 @@ void EmbeddedSession::commit()
         return;
     // A constraint whose check waits for COMMIT that the transaction broke rolls the whole transaction back.
     try {
+        refreshOnCommit();
         DdlExecutor::checkDeferredConstraints(m_db, m_state.who);
         execSql(m_db, QStringLiteral("COMMIT"));
     } catch (const SqliteError& e) {

@@ -65,6 +65,10 @@ private:
     void logon(const ConnectionParams& params);
     void loadPrivileges();
     void beginWrite(bool noWait);
+    // Materialized views (sessionmviews.cpp): a complete refresh inside the current transaction, and at COMMIT the
+    // refresh of those refreshed ON COMMIT that the transaction made stale.
+    void refill(const QString& owner, const QString& name, const QString& query, qint64 id);
+    void refreshOnCommit();
     // The translated statement prepared with the values bound by name; ORA-01008 for a missing one.
     Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
     Statement prepare(const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds);

@@ -2,7 +2,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/session.h"
 
-// DBMS_MVIEW's side of the session: a complete refresh of a materialized view.
+// DBMS_MVIEW's side of the session: a complete refresh of a materialized view, on demand or at COMMIT.
 
 namespace platform::db::embedded {
 
@@ -22,21 +22,49 @@ void EmbeddedSession::refreshMaterializedView(const QString& owner, const QStrin
     const QString query = find.text(0);
     const qint64 id = find.integer(2);
     find.reset();
-    // The query's names resolve in the owner's schema, as when the materialized view was built.
     commit();
+    try {
+        refill(owner, name, query, id);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void EmbeddedSession::refill(const QString& owner, const QString& name, const QString& query, qint64 id)
+{
+    // The query's names resolve in the owner's schema, as when the materialized view was built.
     const QString schema = switchSchema(owner);
     const QString container = quoteName(owner) + u'.' + quoteName(name);
     try {
         runSql(QStringLiteral("DELETE FROM ") + container, {}, {});
         runSql(QStringLiteral("INSERT INTO %1 %2").arg(container, query), {}, {});
-        MaterializedViewStaleness(m_db).markRefreshed(id);
-        commit();
     } catch (...) {
-        rollback();
         switchSchema(schema);
         throw;
     }
     switchSchema(schema);
+    MaterializedViewStaleness(m_db).markRefreshed(id);
+}
+
+void EmbeddedSession::refreshOnCommit()
+{
+    // One at a time: refilling one may make another one stale that reads it.
+    for (;;) {
+        Statement stale(m_db,
+            QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, M.QUERY, M.OBJECT_ID FROM KL$MVIEWS M JOIN KL$OBJECTS O ON "
+                           "O.OBJECT_ID = M.OBJECT_ID WHERE M.REFRESH_MODE = 'COMMIT' AND M.STALE_SINCE IS NOT NULL "
+                           "LIMIT 1"));
+        if (!stale.step())
+            return;
+        const QString owner = stale.text(0);
+        const QString name = stale.text(1);
+        const QString query = stale.text(2);
+        const qint64 id = stale.integer(3);
+        stale = Statement();
+        refill(owner, name, query, id);
+    }
 }
 
 } // namespace platform::db::embedded

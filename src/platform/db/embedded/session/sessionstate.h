@@ -35,6 +35,8 @@ void registerIntervalFunctions(sqlite3* db, SessionState* state);
 // XMLTYPE values: their constructor and column rule, EXTRACT, EXTRACTVALUE, EXISTSNODE, XMLELEMENT, XMLFOREST,
 // XMLCONCAT and XMLSERIALIZE.
 void registerXmlFunctions(sqlite3* db);
+// CONTAINS: text queries of words and phrases (textquery.cpp).
+void registerTextQueryFunctions(sqlite3* db);
 // The ordered aggregates: LISTAGG ... WITHIN GROUP, XMLAGG and KEEP (DENSE_RANK FIRST/LAST ...).
 void registerAggregates(sqlite3* db);
 // The rules a value meets to go into a column (precision, scale, length, padding) and the loop check of CONNECT BY.

@@ -604,6 +604,7 @@ void registerFunctions(sqlite3* db, SessionState* state)
     registerPatternFunctions(db);
     registerIntervalFunctions(db, state);
     registerXmlFunctions(db);
+    registerTextQueryFunctions(db);
     registerAggregates(db);
     registerColumnRules(db);
 }

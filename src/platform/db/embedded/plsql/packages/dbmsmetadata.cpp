@@ -193,8 +193,8 @@ QString tableDdl(const Dictionary& d, const QString& owner, const QString& name)
 QString indexDdl(const Dictionary& d, const QString& owner, const QString& name)
 {
     const Rows indexes = objectRows(d,
-        QStringLiteral("SELECT UNIQUENESS, INDEX_TYPE, TABLE_OWNER, TABLE_NAME FROM ALL_INDEXES WHERE OWNER = :OWNER "
-                       "AND INDEX_NAME = :NAME"),
+        QStringLiteral("SELECT UNIQUENESS, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, ITYP_OWNER, ITYP_NAME, PARAMETERS "
+                       "FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"),
         owner, name);
     if (indexes.empty())
         return QString();
@@ -209,9 +209,17 @@ QString indexDdl(const Dictionary& d, const QString& owner, const QString& name)
     const QString kind = text(i[0]) == u"UNIQUE" ? QStringLiteral("UNIQUE ")
         : text(i[1]) == u"BITMAP"                ? QStringLiteral("BITMAP ")
                                                  : QString();
-    return QStringLiteral("\n  CREATE ") + kind + QStringLiteral("INDEX ") + qualified(owner, name)
+    const QString head = QStringLiteral("\n  CREATE ") + kind + QStringLiteral("INDEX ") + qualified(owner, name)
         + QStringLiteral(" ON ") + qualified(text(i[2]), text(i[3])) + QStringLiteral(" (")
-        + keys.join(QStringLiteral(", ")) + QStringLiteral(") \n  ") + indexAttributes(d, owner, name);
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(") \n  ");
+    // A domain index has no physical attributes: its indextype and parameters say how it is built.
+    if (text(i[1]) == u"DOMAIN") {
+        return head + QStringLiteral(" INDEXTYPE IS ") + qualified(text(i[4]), text(i[5]))
+            + (i[6].isNull()
+                    ? QString()
+                    : QStringLiteral("  PARAMETERS ('%1')").arg(text(i[6]).replace(u'\'', QStringLiteral("''"))));
+    }
+    return head + indexAttributes(d, owner, name);
 }
 
 QString viewDdl(const Dictionary& d, const QString& owner, const QString& name)
