@@ -542,6 +542,146 @@ TEST_F(ObjectTablesTest, ObjectTablesAreShownApartFromRelationalTables)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECT_TABLES"), "1");
 }
 
+// Rows of object tables with system-generated identifiers carry them in the hidden column SYS_NC_OID$.
+TEST_F(ObjectTablesTest, SystemGeneratedIdentifiersAreHiddenColumns)
+{
+    exec(*c, "CREATE TABLE CROWD OF PERSON_T");
+    exec(*c, "INSERT INTO CROWD VALUES (PERSON_T(1, 'Ann', NULL))");
+    exec(*c, "INSERT INTO CROWD (ID, NAME) VALUES (2, 'Bob')");
+    EXPECT_EQ(rows(*c,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, HIDDEN_COLUMN, USER_GENERATED, NVL(TO_CHAR(COLUMN_ID), "
+                  "'-') FROM USER_TAB_COLS WHERE TABLE_NAME = 'CROWD' ORDER BY INTERNAL_COLUMN_ID"),
+        (QList<QStringList> { { "ID", "NUMBER", "22", "NO", "YES", "1" },
+            { "NAME", "VARCHAR2", "20", "NO", "YES", "2" }, { "BORN", "DATE", "7", "NO", "YES", "3" },
+            { "SYS_NC_OID$", "RAW", "16", "YES", "NO", "-" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'CROWD'"), "3");
+    EXPECT_EQ(rows(*c, "SELECT * FROM CROWD ORDER BY ID"),
+        (QList<QStringList> { { "1", "Ann", "<null>" }, { "2", "Bob", "<null>" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(DISTINCT SYS_NC_OID$) || '/' || MIN(LENGTH(RAWTOHEX(SYS_NC_OID$))) FROM CROWD"),
+        "2/32");
+    EXPECT_EQ(value(*c, "SELECT LENGTH(RAWTOHEX(SYS_GUID())) FROM DUAL"), "32");
+}
+
+// REFs point to rows of object tables and object views: REF, DEREF, navigation, IS DANGLING, MAKE_REF.
+class ObjectReferencesTest : public ObjectTablesTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectTablesTest::SetUp();
+        exec(*c, "CREATE TABLE CROWD OF PERSON_T");
+        exec(*c, "INSERT INTO CROWD VALUES (PERSON_T(1, 'Ann', NULL))");
+        exec(*c, "INSERT INTO CROWD VALUES (PERSON_T(2, 'Bob', NULL))");
+        exec(*c, "INSERT INTO PEOPLE VALUES (PERSON_T(7, 'Eve', NULL))");
+        exec(*c, "CREATE TABLE TASKS (TITLE VARCHAR2(10), OWNER REF PERSON_T SCOPE IS CROWD, HELPER REF PERSON_T)");
+    }
+};
+
+TEST_F(ObjectReferencesTest, RefColumnsAreShownInTheColumnViews)
+{
+    exec(*c, "CREATE TABLE NOTES (TEXT VARCHAR2(10), AUTHOR REF PERSON_T, SCOPE FOR (AUTHOR) IS PEOPLE)");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_TYPE_MOD, DATA_TYPE_OWNER FROM USER_TAB_COLUMNS "
+                  "WHERE DATA_TYPE_MOD IS NOT NULL ORDER BY 1, 2"),
+        (QList<QStringList> { { "NOTES", "AUTHOR", "PERSON_T", "REF", "SCOTT" },
+            { "TASKS", "HELPER", "PERSON_T", "REF", "SCOTT" }, { "TASKS", "OWNER", "PERSON_T", "REF", "SCOTT" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLE_NAME, COLUMN_NAME, IS_SCOPED, SCOPE_TABLE_OWNER, SCOPE_TABLE_NAME, OBJECT_ID_TYPE, "
+                  "WITH_ROWID FROM USER_REFS ORDER BY 1, 2"),
+        (QList<QStringList> { { "NOTES", "AUTHOR", "YES", "SCOTT", "PEOPLE", "USER-DEFINED", "NO" },
+            { "TASKS", "HELPER", "NO", "<null>", "<null>", "<null>", "NO" },
+            { "TASKS", "OWNER", "YES", "SCOTT", "CROWD", "SYSTEM GENERATED", "NO" } }));
+    exec(*c, "CREATE TYPE TEAM_T AS OBJECT (NAME VARCHAR2(10), LEAD REF PERSON_T)");
+    EXPECT_EQ(rows(*c,
+                  "SELECT ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_NAME FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'TEAM_T' "
+                  "ORDER BY ATTR_NO"),
+        (QList<QStringList> { { "NAME", "<null>", "VARCHAR2" }, { "LEAD", "REF", "PERSON_T" } }));
+    exec(*c, "CREATE TABLE PLAIN (N NUMBER)");
+    expectRefused(*c,
+        {
+            { "CREATE TABLE BAD (R REF PERSON_T SCOPE IS PLAIN)", 22886 },
+            { "CREATE TABLE BAD (R REF TEAM_T SCOPE IS CROWD)", 22887 },
+            { "CREATE TABLE BAD (R REF NO_SUCH_T)", 902 },
+            { "DROP TYPE PERSON_T", 2303 },
+        });
+}
+
+TEST_F(ObjectReferencesTest, RefsPointToRowsAndAreFollowed)
+{
+    exec(*c,
+        "INSERT INTO TASKS SELECT 'wash', REF(A), (SELECT REF(P) FROM PEOPLE P WHERE P.ID = 7) FROM CROWD A WHERE "
+        "A.NAME = 'Ann'");
+    exec(*c, "INSERT INTO TASKS (TITLE, OWNER) SELECT 'dry', REF(A) FROM CROWD A WHERE A.NAME = 'Bob'");
+    EXPECT_EQ(rows(*c, "SELECT T.TITLE, T.OWNER.NAME, T.HELPER.NAME, DEREF(T.OWNER) FROM TASKS T ORDER BY 1"),
+        (QList<QStringList> { { "dry", "Bob", "<null>", "PERSON_T(2, 'Bob', NULL)" },
+            { "wash", "Ann", "Eve", "PERSON_T(1, 'Ann', NULL)" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM TASKS T, CROWD A WHERE T.OWNER = REF(A) AND A.ID = 1"), "1");
+    // A REF is shown as the hexadecimal text of its bytes: head, table and the row's identifier.
+    EXPECT_EQ(rows(*c,
+                  "SELECT SUBSTR(REFTOHEX(REF(A)), 1, 10), LENGTH(REF(A)), CASE WHEN REFTOHEX(REF(A)) = REF(A) THEN "
+                  "'same' END, CASE WHEN SUBSTR(REF(A), 43) = RAWTOHEX(A.SYS_NC_OID$) THEN 'oid' END FROM CROWD A "
+                  "WHERE ID = 1"),
+        (QList<QStringList> { { "0000220208", "74", "same", "oid" } }));
+    // A REF whose row is gone dangles: DEREF gives NULL.
+    exec(*c, "DELETE FROM CROWD WHERE NAME = 'Bob'");
+    EXPECT_EQ(rows(*c,
+                  "SELECT T.TITLE, NVL2(T.HELPER, 'set', 'null'), CASE WHEN T.OWNER IS DANGLING THEN 'dangling' END, "
+                  "CASE WHEN T.OWNER IS NOT DANGLING THEN 'live' END, T.OWNER.NAME FROM TASKS T ORDER BY 1"),
+        (QList<QStringList> {
+            { "dry", "null", "dangling", "<null>", "<null>" }, { "wash", "set", "<null>", "live", "Ann" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM TASKS T WHERE T.HELPER IS DANGLING OR T.HELPER IS NOT DANGLING"), "1");
+    expectRefused(*c,
+        {
+            { "INSERT INTO TASKS (TITLE, OWNER) SELECT 'x', REF(P) FROM PEOPLE P", 22889 },
+            { "INSERT INTO TASKS (TITLE, OWNER) VALUES ('x', 'ABC')", 932 },
+            { "SELECT REF(T) FROM TASKS T", 904 },
+            { "SELECT DEREF(T.TITLE) FROM TASKS T", 932 },
+        });
+}
+
+// Rows identified by key values: those of primary-key object tables and of object views WITH OBJECT IDENTIFIER.
+TEST_F(ObjectReferencesTest, MakeRefBuildsRefsFromKeys)
+{
+    exec(*c, "CREATE TABLE STAFF (EMPNO NUMBER, ENAME VARCHAR2(20), HIRED DATE)");
+    exec(*c, "INSERT INTO STAFF VALUES (9, 'Sam', NULL)");
+    exec(*c,
+        "CREATE VIEW STAFF_PEOPLE OF PERSON_T WITH OBJECT IDENTIFIER (ID) AS SELECT EMPNO, ENAME, HIRED FROM STAFF");
+    EXPECT_EQ(rows(*c,
+                  "SELECT CASE WHEN MAKE_REF(PEOPLE, 7) = REF(P) THEN 'same' END, SUBSTR(REF(P), 1, 10), "
+                  "DEREF(MAKE_REF(PEOPLE, 7)) FROM PEOPLE P"),
+        (QList<QStringList> { { "same", "0000150308", "PERSON_T(7, 'Eve', NULL)" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT DEREF(MAKE_REF(STAFF_PEOPLE, 9)), CASE WHEN MAKE_REF(STAFF_PEOPLE, 9) = REF(V) THEN 'same' "
+                  "END FROM STAFF_PEOPLE V"),
+        (QList<QStringList> { { "PERSON_T(9, 'Sam', NULL)", "same" } }));
+    EXPECT_EQ(value(*c, "SELECT NVL2(DEREF(MAKE_REF(STAFF_PEOPLE, 10)), 'found', 'none') FROM DUAL"), "none");
+    // The rows of a view WITH OBJECT IDENTIFIER DEFAULT have no REFs of their own.
+    exec(*c, "CREATE VIEW CROWD_V OF PERSON_T WITH OBJECT IDENTIFIER DEFAULT AS SELECT ID, NAME, BORN FROM CROWD");
+    EXPECT_EQ(value(*c, "SELECT DEREF(REF(A)) FROM CROWD A WHERE ID = 1"), "PERSON_T(1, 'Ann', NULL)");
+    expectRefused(*c,
+        {
+            { "SELECT REF(V) FROM CROWD_V V", 3001 },
+            { "SELECT MAKE_REF(CROWD, 1) FROM DUAL", 22970 },
+            { "SELECT MAKE_REF(STAFF_PEOPLE, 1, 2) FROM DUAL", 909 },
+        });
+}
+
+// REF attributes of objects, and REFs held by PL/SQL variables.
+TEST_F(ObjectReferencesTest, RefsAreKeptInAttributesAndVariables)
+{
+    exec(*c, "CREATE TYPE TEAM_T AS OBJECT (NAME VARCHAR2(10), LEAD REF PERSON_T)");
+    exec(*c, "CREATE TABLE TEAMS (ID NUMBER, TEAM TEAM_T)");
+    exec(*c, "INSERT INTO TEAMS SELECT 1, TEAM_T('red', REF(A)) FROM CROWD A WHERE A.ID = 2");
+    EXPECT_EQ(value(*c, "SELECT T.TEAM.LEAD.NAME FROM TEAMS T"), "Bob");
+    exec(*c, "CREATE TABLE NAMES (N VARCHAR2(20))");
+    exec(*c,
+        "DECLARE R REF PERSON_T; P PERSON_T; BEGIN SELECT REF(A) INTO R FROM CROWD A WHERE A.ID = 1; "
+        "SELECT DEREF(R) INTO P FROM DUAL; INSERT INTO NAMES VALUES (P.NAME); "
+        "INSERT INTO TASKS (TITLE, OWNER) VALUES ('plsql', R); END;");
+    EXPECT_EQ(value(*c, "SELECT N FROM NAMES"), "Ann");
+    EXPECT_EQ(value(*c, "SELECT T.OWNER.NAME FROM TASKS T WHERE TITLE = 'plsql'"), "Ann");
+}
+
 // An object view shows a relational table's rows as objects of a type.
 TEST_F(ObjectTablesTest, ObjectViewsGiveObjects)
 {
@@ -774,14 +914,66 @@ TEST_F(ObjectColumnsTest, ForcedDropsLeaveDependantsUnusable)
         });
 }
 
+// A superview's rows include those of the views UNDER it, each row an object of its view's type.
+TEST_F(ObjectTypesTest, SubviewRowsAreSuperviewRows)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TYPE MEMBER_T AS OBJECT (ID NUMBER, NAME VARCHAR2(10), MEMBER FUNCTION LABEL RETURN VARCHAR2) "
+        "NOT FINAL");
+    exec(*c,
+        "CREATE TYPE BODY MEMBER_T AS MEMBER FUNCTION LABEL RETURN VARCHAR2 IS BEGIN RETURN 'member ' || NAME; END; "
+        "END;");
+    exec(*c,
+        "CREATE TYPE PUPIL_T UNDER MEMBER_T (SCHOOL VARCHAR2(10), OVERRIDING MEMBER FUNCTION LABEL RETURN VARCHAR2)");
+    exec(*c,
+        "CREATE TYPE BODY PUPIL_T AS OVERRIDING MEMBER FUNCTION LABEL RETURN VARCHAR2 IS BEGIN RETURN 'pupil ' || "
+        "NAME || ' of ' || SCHOOL; END; END;");
+    exec(*c, "CREATE TABLE CLUB (ID NUMBER, NAME VARCHAR2(10), SCHOOL VARCHAR2(10), KIND VARCHAR2(1))");
+    exec(*c, "INSERT INTO CLUB VALUES (1, 'Ann', NULL, 'M')");
+    exec(*c, "INSERT INTO CLUB VALUES (2, 'Bob', 'Elm', 'P')");
+    exec(*c,
+        "CREATE VIEW MEMBERS_V OF MEMBER_T WITH OBJECT IDENTIFIER (ID) AS SELECT ID, NAME FROM CLUB WHERE KIND = 'M'");
+    exec(*c, "CREATE VIEW PUPILS_V OF PUPIL_T UNDER MEMBERS_V AS SELECT ID, NAME, SCHOOL FROM CLUB WHERE KIND = 'P'");
+    EXPECT_EQ(rows(*c,
+                  "SELECT M.ID, M.NAME, M.LABEL(), CASE WHEN VALUE(M) IS OF (ONLY PUPIL_T) THEN 'pupil' END FROM "
+                  "MEMBERS_V M ORDER BY 1"),
+        (QList<QStringList> { { "1", "Ann", "member Ann", "<null>" }, { "2", "Bob", "pupil Bob of Elm", "pupil" } }));
+    EXPECT_EQ(rows(*c, "SELECT * FROM PUPILS_V"), (QList<QStringList> { { "2", "Bob", "Elm" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT VIEW_NAME, VIEW_TYPE, OID_TEXT, NVL(SUPERVIEW_NAME, '-') FROM USER_VIEWS WHERE VIEW_TYPE "
+                  "IS NOT NULL ORDER BY 1"),
+        (QList<QStringList> { { "MEMBERS_V", "MEMBER_T", "ID", "-" }, { "PUPILS_V", "PUPIL_T", "ID", "MEMBERS_V" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM DUAL WHERE DEREF(MAKE_REF(MEMBERS_V, 2)) IS OF (PUPIL_T)"), "1");
+    exec(*c, "DROP VIEW PUPILS_V");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM MEMBERS_V"), "1");
+    exec(*c, "CREATE VIEW PLAIN_V AS SELECT ID FROM CLUB");
+    expectRefused(*c,
+        {
+            { "CREATE VIEW BAD_V OF PUPIL_T UNDER PLAIN_V AS SELECT ID, NAME, SCHOOL FROM CLUB", 22982 },
+            { "CREATE VIEW BAD_V OF MEMBER_T UNDER MEMBERS_V AS SELECT ID, NAME FROM CLUB", 22982 },
+        });
+}
+
+// ALTER TYPE ... REPLACE declares a type nothing uses anew.
+TEST_F(ObjectColumnsTest, UnusedTypesAreReplaced)
+{
+    exec(*c, "CREATE TYPE LONE_T AS OBJECT (A NUMBER)");
+    exec(*c, "ALTER TYPE LONE_T REPLACE AS OBJECT (A NUMBER, B VARCHAR2(5), MEMBER FUNCTION TOTAL RETURN NUMBER)");
+    EXPECT_EQ(rows(*c, "SELECT ATTRIBUTES, METHODS FROM USER_TYPES WHERE TYPE_NAME = 'LONE_T'"),
+        (QList<QStringList> { { "2", "1" } }));
+    EXPECT_EQ(value(*c, "SELECT LONE_T(1, 'x') FROM DUAL"), "LONE_T(1, 'x')");
+    expectRefused(*c,
+        {
+            { "ALTER TYPE ADDR_T REPLACE AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5), CITY VARCHAR2(9))", 2303 },
+        });
+}
+
 // What the database does not keep of object types yet is refused, never accepted and dropped.
 TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
 {
     const char* statements[] = {
-        "ALTER TYPE ADDR_T REPLACE AS OBJECT (STREET VARCHAR2(30), ZIP NUMBER(5), CITY VARCHAR2(9))",
-        "CREATE TABLE HOMES (H REF ADDR_T)",
-        "SELECT DEREF(NULL) FROM DUAL",
-        "SELECT 1 FROM CUST C WHERE C.WHO IS NOT DANGLING",
+        "CREATE TABLE HOMES (H REF PERSON_T REFERENCES PEOPLE)",
     };
     for (const char* sql : statements)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;

@@ -110,6 +110,18 @@ namespace {
     "'DEFAULT', 'VALUE', " KL_ELEMENT_SUBSTITUTABLE " FROM KL$OBJECTS O JOIN KL$COLUMNS C ON C.OBJECT_ID = "           \
     "O.OBJECT_ID " KL_COLUMN_COLLECTION " WHERE O.OBJECT_TYPE = 'TABLE' AND CT.COLL_TYPE = 'VARYING ARRAY'"
 
+// The REF columns of tables, and the object table each scoped one points into.
+#define KL_REFS_COLUMNS                                                                                                \
+    "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(4000), WITH_ROWID VARCHAR2(3), "              \
+    "IS_SCOPED VARCHAR2(3), SCOPE_TABLE_OWNER VARCHAR2(128), SCOPE_TABLE_NAME VARCHAR2(128), "                         \
+    "OBJECT_ID_TYPE VARCHAR2(16)"
+#define KL_REFS_SELECT                                                                                                 \
+    "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, IFNULL(R.WITH_ROWID, 'NO'), CASE WHEN S.OBJECT_ID IS NULL THEN "    \
+    "'NO' ELSE 'YES' END, S.OWNER, S.OBJECT_NAME, SR.OBJECT_ID_TYPE FROM KL$OBJECTS O JOIN KL$COLUMNS C ON "           \
+    "C.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$REFS R ON R.OBJECT_ID = C.OBJECT_ID AND R.COLUMN_NAME = C.COLUMN_NAME "    \
+    "LEFT JOIN KL$OBJECTS S ON S.OBJECT_ID = R.SCOPE_TABLE_ID LEFT JOIN KL$OBJECT_ROWS SR ON SR.OBJECT_ID = "          \
+    "R.SCOPE_TABLE_ID WHERE O.OBJECT_TYPE = 'TABLE' AND C.DATA_TYPE LIKE 'REF %'"
+
 } // namespace
 
 const std::vector<DictionaryView>& typeViews()
@@ -123,6 +135,7 @@ const std::vector<DictionaryView>& typeViews()
         KL_FAMILY("METHOD_RESULTS", KL_METHOD_RESULTS_COLUMNS, KL_METHOD_RESULTS_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("NESTED_TABLES", KL_NESTED_TABLES_COLUMNS, KL_NESTED_TABLES_SELECT, KL_VISIBLE("O")),
         KL_FAMILY("VARRAYS", KL_VARRAYS_COLUMNS, KL_VARRAYS_SELECT, KL_VISIBLE("O")),
+        KL_FAMILY("REFS", KL_REFS_COLUMNS, KL_REFS_SELECT, KL_VISIBLE("O")),
     };
     return views;
 }

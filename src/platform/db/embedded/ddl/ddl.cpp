@@ -385,7 +385,11 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
     else
         column.hasType = false;
     for (;;) {
-        if (in.acceptWord(u"DEFAULT")) {
+        if (column.type.startsWith(u"REF ") && in.acceptWord(u"SCOPE")) {
+            column.scopeTableId = readScopeTable(in, parser, column.type);
+        } else if (column.type.startsWith(u"REF ") && in.peekWord(u"REFERENCES")) {
+            raiseUnimplemented(QStringLiteral("referential constraints of REF columns"));
+        } else if (in.acceptWord(u"DEFAULT")) {
             column.defaultOnNull = in.acceptWords({ "ON", "NULL" });
             const qsizetype start = in.peek().pos;
             parser.parseExpr();
@@ -406,8 +410,14 @@ DdlExecutor::ColumnSpec DdlExecutor::parseColumn(
 
 QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
 {
-    if (in.peekWord(u"REF") && in.peek(1).isName())
-        raiseUnimplemented(QStringLiteral("REF columns"));
+    if (in.peekWord(u"REF") && in.peek(1).isName()) {
+        in.take();
+        const QString target = columnType(in, parser);
+        const std::optional<UserType> type = findUserType(m_db, target);
+        if (!type || type->collection)
+            raise(ora::kInvalidDatatype);
+        return QStringLiteral("REF ") + target;
+    }
     const size_t start = in.position();
     QString type;
     try {
@@ -449,17 +459,19 @@ void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& colu
         t.text = t.dataType = column.type;
     }
     Statement insert(m_db,
-        QStringLiteral("INSERT INTO KL$COLUMNS(OBJECT_ID, COLUMN_ID, COLUMN_NAME, TYPE_TEXT, DATA_TYPE, DATA_LENGTH, "
-                       "DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, DATA_DEFAULT, DEFAULT_ON_NULL, "
-                       "VIRTUAL_COLUMN, HIDDEN_COLUMN) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                       "?14)"));
+        QStringLiteral(
+            "INSERT INTO KL$COLUMNS(OBJECT_ID, COLUMN_ID, COLUMN_NAME, TYPE_TEXT, DATA_TYPE, DATA_LENGTH, "
+            "DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, DATA_DEFAULT, DEFAULT_ON_NULL, "
+            "VIRTUAL_COLUMN, HIDDEN_COLUMN, USER_GENERATED) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+            "?11, ?12, ?13, ?14, ?15)"));
     const QString defaultText = column.virtualText.isEmpty() ? column.defaultText : column.virtualText;
     auto yesNo = [](bool yes) { return yes ? QStringLiteral("YES") : QStringLiteral("NO"); };
     insert.bindAll(tableId, columnId, column.name, t.text, t.dataType, t.dataLength,
         t.precision ? QVariant(*t.precision) : QVariant(), t.scale ? QVariant(*t.scale) : QVariant(), t.charLength,
         t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed),
         defaultText.isEmpty() ? QVariant() : QVariant(defaultText + u' '), yesNo(column.defaultOnNull),
-        yesNo(!column.virtualText.isEmpty()), yesNo(column.invisible.value_or(false)));
+        yesNo(!column.virtualText.isEmpty()), yesNo(column.invisible.value_or(false) || column.systemGenerated),
+        yesNo(!column.systemGenerated));
     try {
         insert.exec();
     } catch (const SqliteError&) {
@@ -797,6 +809,10 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
             if (in.peekWord(u"CONSTRAINT") || in.peekWord(u"PRIMARY") || in.peekWord(u"UNIQUE")
                 || in.peekWord(u"FOREIGN") || in.peekWord(u"CHECK"))
                 constraints.push_back(parseConstraint(in, parser, QString()));
+            else if (in.acceptWord(u"SCOPE"))
+                readScopeFor(in, parser, columns);
+            else if (in.peekWord(u"REF") && in.peekSymbol(u"(", 1))
+                raiseUnimplemented(QStringLiteral("REF (column) WITH ROWID"));
             else {
                 columns.push_back(parseColumn(in, parser, constraints));
                 if (columns.back().needsNotNull())
@@ -870,6 +886,7 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     for (const ColumnSpec& c : columns)
         addColumnRules(id, c);
     renumberColumns(id);
+    storeReferenceScopes(id, columns);
     storeTableAttributes(m_db, id, attributes);
     if (cluster) {
         if (partitioning || organization.indexOrganized || temporary)
@@ -945,6 +962,7 @@ void DdlExecutor::alterTable(TokenStream& in)
                     raise(ora::kColumnAlreadyExists);
                 addColumn(id, nextColumnId(), c);
                 addColumnRules(id, c);
+                storeReferenceScopes(id, { c });
             }
         } while (list && in.acceptSymbol(u","));
         if (list)
@@ -1188,8 +1206,8 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$PROCEDURES", "KL$ARGUMENTS", "KL$PART_OBJECTS", "KL$PART_KEYS", "KL$PARTITIONS", "KL$SUBPART_KEYS",
              "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
              "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
-             "KL$OBJECT_ROWS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS", "KL$INDEXTYPES",
-             "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS" }) {
+             "KL$OBJECT_ROWS", "KL$REFS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS",
+             "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1497,6 +1515,17 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         }
         addColumn(id, ++columnId, spec);
     }
+    if (objectView) {
+        // A replaced superview keeps its subviews, the view it is under keeps it.
+        Statement subviews(m_db, QStringLiteral("UPDATE KL$OBJECT_ROWS SET SUPERVIEW_ID = ?1 WHERE SUPERVIEW_ID = ?2"));
+        subviews.bindAll(id, existing);
+        subviews.exec();
+        const bool hasSubviews = sqlite3_changes(m_db) > 0;
+        if (objectView->superviewId != 0)
+            addDependency(id, objectView->superviewId);
+        if (objectView->superviewId != 0 || hasSubviews)
+            rebuildViewHierarchy(id);
+    }
 }
 
 void DdlExecutor::dropView(TokenStream& in)
@@ -1509,7 +1538,13 @@ void DdlExecutor::dropView(TokenStream& in)
     if (id == 0)
         raise(ora::kTableOrViewDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("DROP ANY VIEW"));
+    Statement super(m_db, QStringLiteral("SELECT SUPERVIEW_ID FROM KL$OBJECT_ROWS WHERE OBJECT_ID = ?1"));
+    super.bindAll(id);
+    const qint64 superviewId = super.step() && !super.value(0).isNull() ? super.integer(0) : 0;
+    super = Statement();
     dropObject(id);
+    if (superviewId != 0)
+        rebuildViewHierarchy(superviewId);
 }
 
 void DdlExecutor::createSequence(TokenStream& in)

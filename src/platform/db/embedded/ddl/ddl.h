@@ -139,6 +139,8 @@ private:
         bool dropIdentity = false; // MODIFY ... DROP IDENTITY
         QString virtualText; // the expression of a virtual column
         std::optional<bool> invisible; // INVISIBLE or VISIBLE when given
+        bool systemGenerated = false; // a hidden column the database adds itself (an object table's SYS_NC_OID$)
+        qint64 scopeTableId = 0; // a REF column's SCOPE IS table
         // Identity columns and DEFAULT ON NULL come with a NOT NULL constraint.
         bool needsNotNull() const { return defaultOnNull || !identity.isEmpty(); }
     };
@@ -204,15 +206,25 @@ private:
         QString type;
         QString identifier = QStringLiteral("SYSTEM GENERATED");
         QString identifierColumns; // an object view's WITH OBJECT IDENTIFIER (...)
+        qint64 superviewId = 0; // an object view's UNDER superview
     };
     // CREATE TABLE ... OF type [(attribute defaults and constraints)] [OBJECT IDENTIFIER IS ...], read after OF:
     // the type's attributes become the columns.
     ObjectTable readObjectTable(
         TokenStream& in, QueryParser& parser, std::vector<ColumnSpec>& columns, std::vector<Constraint>& constraints);
     void storeObjectTable(qint64 tableId, const ObjectTable& table);
-    // CREATE VIEW ... OF type WITH OBJECT IDENTIFIER (DEFAULT | (attributes)), read after OF: the type's
-    // attributes name the view's columns.
+    // CREATE VIEW ... OF type WITH OBJECT IDENTIFIER (DEFAULT | (attributes)) or UNDER superview, read after OF: the
+    // type's attributes name the view's columns.
     ObjectTable readObjectView(TokenStream& in, QueryParser& parser, QStringList& columns);
+    // An object view with subviews gives their rows too, and each view of a hierarchy gives each row's object (of
+    // the row's own type) in its hidden column SYS_NC_ROWINFO$: the view is made again from its query and its
+    // current subviews, then so are the views above it.
+    void rebuildViewHierarchy(qint64 viewId);
+    // SCOPE IS table of a REF column, read after SCOPE: the object table of the REF's type (ORA-22886, ORA-22887).
+    qint64 readScopeTable(TokenStream& in, QueryParser& parser, const QString& refType);
+    // SCOPE FOR (column) IS table among a table's columns and constraints, read after SCOPE.
+    void readScopeFor(TokenStream& in, QueryParser& parser, std::vector<ColumnSpec>& columns);
+    void storeReferenceScopes(qint64 tableId, const std::vector<ColumnSpec>& columns);
     // Whether a table column, an attribute, a collection's element or a subtype is of the type.
     bool typeHasDependants(const QString& owner, const QString& name) const;
     bool isIncompleteType(qint64 id) const;

@@ -140,8 +140,16 @@ QHash<QString, QStringList> attributesOf(sqlite3* db, const QStringList& types)
 
 void DdlExecutor::alterType(TokenStream& in, QueryParser& parser, qint64 id, const QString& owner, const QString& name)
 {
-    if (in.peekWord(u"REPLACE"))
-        raiseUnimplemented(QStringLiteral("ALTER TYPE ... REPLACE"));
+    if (in.acceptWord(u"REPLACE")) {
+        // A type nothing uses is declared anew, as CREATE OR REPLACE TYPE would.
+        if (typeHasDependants(owner, name))
+            raise(ora::kTypeHasDependants);
+        const QString unit = owner == m_state.who.schema ? name : quoteName(owner) + u'.' + quoteName(name);
+        TokenStream replacement(
+            QStringLiteral("CREATE OR REPLACE TYPE %1 %2").arg(unit, in.sql().mid(in.peek().pos).trimmed()));
+        run(replacement);
+        return;
+    }
     const QString declaration = owner + u'.' + name;
     const std::optional<UserType> type = findUserType(m_db, declaration);
     if (!type || isIncompleteType(id))

@@ -1,12 +1,15 @@
 // Object and collection types: what the head of CREATE TYPE declares (its kind, attributes, method count,
 // supertype, FINAL and INSTANTIABLE, a collection's element type and bound) kept in the catalog for the type views.
 
+#include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/sql/translator.h"
 #include "platform/db/embedded/sql/usertypes.h"
 
 #include <QSet>
@@ -442,7 +445,58 @@ DdlExecutor::ObjectTable DdlExecutor::readObjectTable(
             in.expectWord(u"GENERATED");
         }
     }
+    if (table.identifier == u"SYSTEM GENERATED") {
+        // Each row's object identifier, which its REFs carry.
+        ColumnSpec identifier { QStringLiteral("SYS_NC_OID$"), QStringLiteral("RAW(16)"),
+            QStringLiteral("SYS_OP_GUID()") };
+        identifier.systemGenerated = true;
+        columns.push_back(identifier);
+    }
     return table;
+}
+
+qint64 DdlExecutor::readScopeTable(TokenStream& in, QueryParser& parser, const QString& refType)
+{
+    in.expectWord(u"IS");
+    const ObjectRef table = Catalog(m_db).resolve(parser.parseDottedName(), m_state.who, QStringLiteral("SELECT"));
+    const QString rowType = table.type == u"TABLE" ? objectTableType(m_db, table.id) : QString();
+    if (rowType.isEmpty())
+        raise(ora::kScopeTableNotObjectTable, { table.name, table.owner });
+    if (QStringLiteral("REF ") + rowType != refType)
+        raise(ora::kScopeTableOfOtherType);
+    return table.id;
+}
+
+void DdlExecutor::readScopeFor(TokenStream& in, QueryParser& parser, std::vector<ColumnSpec>& columns)
+{
+    in.expectWord(u"FOR");
+    in.expectSymbol(u"(");
+    const QString name = in.expectName();
+    in.expectSymbol(u")");
+    const auto column
+        = std::find_if(columns.begin(), columns.end(), [&](const ColumnSpec& c) { return c.name == name; });
+    if (column == columns.end())
+        raise(ora::kInvalidIdentifier, { name });
+    column->scopeTableId = readScopeTable(in, parser, column->type);
+}
+
+void DdlExecutor::storeReferenceScopes(qint64 tableId, const std::vector<ColumnSpec>& columns)
+{
+    // A column added again under the name of a dropped one has only the scope it is given now.
+    Statement kept(m_db,
+        QStringLiteral("INSERT OR REPLACE INTO KL$REFS(OBJECT_ID, COLUMN_NAME, SCOPE_TABLE_ID) VALUES (?1, ?2, ?3)"));
+    Statement unscoped(m_db, QStringLiteral("DELETE FROM KL$REFS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+    for (const ColumnSpec& c : columns) {
+        if (!c.type.startsWith(u"REF "))
+            continue;
+        Statement& s = c.scopeTableId == 0 ? unscoped : kept;
+        s.reset();
+        if (c.scopeTableId == 0)
+            s.bindAll(tableId, c.name);
+        else
+            s.bindAll(tableId, c.name, c.scopeTableId);
+        s.exec();
+    }
 }
 
 DdlExecutor::ObjectTable DdlExecutor::readObjectView(TokenStream& in, QueryParser& parser, QStringList& columns)
@@ -452,9 +506,23 @@ DdlExecutor::ObjectTable DdlExecutor::readObjectView(TokenStream& in, QueryParse
     const std::optional<UserType> type = findUserType(m_db, view.owner + u'.' + view.type);
     if (!type || type->collection)
         raise(ora::kInvalidDatatype);
-    if (in.peekWord(u"UNDER"))
-        raiseUnimplemented(QStringLiteral("object views UNDER a superview"));
     columns = type->attributeNames;
+    if (in.acceptWord(u"UNDER")) {
+        // A subview's type is a direct subtype of its superview's; it takes the superview's object identifier.
+        const ObjectRef super = Catalog(m_db).resolve(parser.parseDottedName(), m_state.who, QStringLiteral("SELECT"));
+        Statement superRows(m_db,
+            QStringLiteral("SELECT R.OBJECT_ID_TYPE, R.OID_TEXT FROM KL$OBJECT_ROWS R JOIN KL$TYPES T ON "
+                           "T.SUPERTYPE_OWNER = R.TYPE_OWNER AND T.SUPERTYPE_NAME = R.TYPE_NAME JOIN KL$OBJECTS TY ON "
+                           "TY.OBJECT_ID = T.OBJECT_ID WHERE R.OBJECT_ID = ?1 AND TY.OWNER = ?2 AND TY.OBJECT_NAME = "
+                           "?3"));
+        superRows.bindAll(super.id, view.owner, view.type);
+        if (super.type != u"VIEW" || !superRows.step())
+            raise(ora::kCannotCreateSubview);
+        view.identifier = superRows.text(0);
+        view.identifierColumns = superRows.text(1);
+        view.superviewId = super.id;
+        return view;
+    }
     in.expectWord(u"WITH");
     in.expectWord(u"OBJECT");
     if (!in.acceptWord(u"OID"))
@@ -477,11 +545,67 @@ DdlExecutor::ObjectTable DdlExecutor::readObjectView(TokenStream& in, QueryParse
 void DdlExecutor::storeObjectTable(qint64 tableId, const ObjectTable& table)
 {
     Statement kept(m_db,
-        QStringLiteral("INSERT INTO KL$OBJECT_ROWS(OBJECT_ID, TYPE_OWNER, TYPE_NAME, OBJECT_ID_TYPE, OID_TEXT) VALUES "
-                       "(?1, ?2, ?3, ?4, ?5)"));
+        QStringLiteral("INSERT INTO KL$OBJECT_ROWS(OBJECT_ID, TYPE_OWNER, TYPE_NAME, OBJECT_ID_TYPE, OID_TEXT, "
+                       "SUPERVIEW_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     kept.bindAll(tableId, table.owner, table.type, table.identifier,
-        table.identifierColumns.isEmpty() ? QVariant() : QVariant(table.identifierColumns));
+        table.identifierColumns.isEmpty() ? QVariant() : QVariant(table.identifierColumns),
+        table.superviewId == 0 ? QVariant() : QVariant(table.superviewId));
     kept.exec();
+}
+
+void DdlExecutor::rebuildViewHierarchy(qint64 viewId)
+{
+    Statement view(m_db,
+        QStringLiteral("SELECT O.OWNER, O.STORAGE_NAME, V.TEXT, R.TYPE_OWNER || '.' || R.TYPE_NAME, R.SUPERVIEW_ID "
+                       "FROM KL$OBJECTS O JOIN KL$VIEWS V ON V.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECT_ROWS R ON "
+                       "R.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_ID = ?1"));
+    view.bindAll(viewId);
+    if (!view.step())
+        return;
+    const QString owner = view.text(0);
+    const QString storage = view.text(1);
+    const QString text = view.text(2);
+    const std::optional<UserType> type = findUserType(m_db, view.text(3));
+    const qint64 superviewId = view.value(4).isNull() ? 0 : view.integer(4);
+    view = Statement();
+    if (!type)
+        return;
+    // The view's own rows, their columns named by the type's attributes, with the object each row is.
+    SessionIdentity viewOwner = m_state.who;
+    viewOwner.schema = owner;
+    TokenStream in(text);
+    QueryParser parser(in);
+    const std::unique_ptr<Select> query = parser.parseSelect();
+    Catalog catalog(m_db);
+    const Translation own = Translator(catalog, viewOwner, text).translate(*query);
+    QStringList columns;
+    std::vector<bool> nested;
+    for (qsizetype i = 0; i < type->attributeNames.size(); ++i) {
+        columns.append(quoteName(type->attributeNames[i]));
+        nested.push_back(isUserTypeDeclaration(type->attributeTypes[i]));
+    }
+    const QString rowObject = quoteName(QStringLiteral("SYS_NC_ROWINFO$"));
+    QString sql = QStringLiteral("SELECT * FROM (WITH \"KL$OWN\"(%1) AS (%2) SELECT %1, %3 FROM \"KL$OWN\")")
+                      .arg(columns.join(u", "), own.sql, constructorSql(*type, columns, nested));
+    Statement subviews(m_db,
+        QStringLiteral("SELECT O.STORAGE_NAME FROM KL$OBJECT_ROWS R JOIN KL$OBJECTS O ON O.OBJECT_ID = R.OBJECT_ID "
+                       "WHERE R.SUPERVIEW_ID = ?1 ORDER BY O.OBJECT_ID"));
+    subviews.bindAll(viewId);
+    while (subviews.step())
+        sql += QStringLiteral(" UNION ALL SELECT %1, %2 FROM %3")
+                   .arg(columns.join(u", "), rowObject, quoteName(subviews.text(0)));
+    subviews = Statement();
+    ddlsupport::execSchemaChange(m_db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteName(storage)));
+    ddlsupport::execSchemaChange(m_db,
+        QStringLiteral("CREATE VIEW %1 (%2, %3) AS %4").arg(quoteName(storage), columns.join(u", "), rowObject, sql));
+    Statement hidden(m_db,
+        QStringLiteral("INSERT OR IGNORE INTO KL$COLUMNS(OBJECT_ID, COLUMN_ID, COLUMN_NAME, TYPE_TEXT, DATA_TYPE, "
+                       "HIDDEN_COLUMN, USER_GENERATED) SELECT ?1, MAX(COLUMN_ID) + 1, 'SYS_NC_ROWINFO$', ?2, ?2, "
+                       "'YES', 'NO' FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
+    hidden.bindAll(viewId, type->qualifiedName());
+    hidden.exec();
+    if (superviewId != 0)
+        rebuildViewHierarchy(superviewId);
 }
 
 bool DdlExecutor::typeHasDependants(const QString& owner, const QString& name) const
@@ -489,7 +613,8 @@ bool DdlExecutor::typeHasDependants(const QString& owner, const QString& name) c
     // A type whose attributes refer to itself (REF) is not its own dependant.
     Statement s(m_db,
         QStringLiteral(
-            "SELECT 1 FROM KL$COLUMNS WHERE DATA_TYPE = ?1 || '.' || ?2 UNION ALL SELECT 1 FROM KL$TYPE_ATTRS A JOIN "
+            "SELECT 1 FROM KL$COLUMNS WHERE DATA_TYPE IN (?1 || '.' || ?2, 'REF ' || ?1 || '.' || ?2) UNION ALL "
+            "SELECT 1 FROM KL$TYPE_ATTRS A JOIN "
             "KL$OBJECTS O ON O.OBJECT_ID = A.OBJECT_ID WHERE A.ATTR_TYPE_OWNER = ?1 AND A.ATTR_TYPE_NAME = ?2 AND "
             "A.INHERITED = 'NO' AND NOT (O.OWNER = ?1 AND O.OBJECT_NAME = ?2) UNION ALL SELECT 1 FROM KL$COLL_TYPES "
             "WHERE ELEM_TYPE_OWNER = ?1 AND ELEM_TYPE_NAME = ?2 UNION ALL SELECT 1 FROM KL$TYPES WHERE "

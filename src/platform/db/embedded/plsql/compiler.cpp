@@ -1094,6 +1094,19 @@ TypeSpec Compiler::parseType()
         type.kind = TypeSpec::Kind::RefCursor;
         return type;
     }
+    if (word == u"REF" && m_in.peek().isName()) {
+        // A REF to an object type's rows holds the hexadecimal text that names a row.
+        const Token target = m_in.peek();
+        QStringList parts = { m_in.take().text };
+        while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+            m_in.take();
+            parts.append(m_in.take().text);
+        }
+        typeNamed(target, parts);
+        type.kind = TypeSpec::Kind::Text;
+        type.name = QStringLiteral("REF ") + parts.join(u'.');
+        return type;
+    }
     QStringList parts = { word };
     while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
         m_in.take();

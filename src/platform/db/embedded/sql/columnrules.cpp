@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/objectreference.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 namespace platform::db::embedded {
@@ -155,6 +156,24 @@ void fitsPartition(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// KL_FIT_REF(value, scope): a value for a REF column: a REF (ORA-00932 for any other value) that points into the
+// table the scope names, when the column has one (ORA-22889).
+void fitRef(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString value = text(argv[0]);
+        if (!isReference(value))
+            raise(ora::kInconsistentDatatypes, { QStringLiteral("REF"), QStringLiteral("CHAR") });
+        if (!isNull(argv[1]) && referencedTable(value) != text(argv[1]))
+            raise(ora::kRefOutsideScope);
+        sqlite3_result_value(ctx, argv[0]);
+    });
+}
+
 } // namespace
 
 void registerColumnRules(sqlite3* db)
@@ -165,10 +184,10 @@ void registerColumnRules(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e :
-        { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
-            Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull },
-            Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition } })
+    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+             Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
+             Entry { "KL_NOT_NULL", 2, notNull }, Entry { "KL_NO_CYCLE", 1, noCycle },
+             Entry { "KL_FITS_PARTITION", 1, fitsPartition }, Entry { "KL_FIT_REF", 2, fitRef } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QStringEncoder>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <cmath>
 #include <cstring>
@@ -583,6 +584,10 @@ const Definition kDefinitions[] = {
              sqlite3_result_null(ctx);
          else
              sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+     }) },
+    { "SYS_GUID", 0, false, KL_FN({
+         const QByteArray guid = QUuid::createUuid().toRfc4122();
+         sqlite3_result_blob(ctx, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
      }) },
     { "KL_HASH_BUCKET", -1, true, KL_FN(sqlite3_result_int(ctx, hashBucket(argc, argv))) },
     { "TO_CLOB", 1, true, KL_FN(sqlite3_result_value(ctx, argv[0])) },

@@ -752,8 +752,13 @@ ExprPtr QueryParser::parseComparison()
         }
         if (m_in.acceptWord(u"IS")) {
             const bool negated = m_in.acceptWord(u"NOT");
-            if (m_in.peekWord(u"DANGLING"))
-                raiseUnimplemented(QStringLiteral("IS DANGLING of object references"));
+            if (m_in.acceptWord(u"DANGLING")) {
+                auto e = make(Expr::Kind::IsDangling);
+                e->negated = negated;
+                e->args.push_back(std::move(left));
+                left = finish(std::move(e), start);
+                continue;
+            }
             if (m_in.acceptWord(u"OF")) {
                 auto e = make(Expr::Kind::IsOf);
                 e->negated = negated;

@@ -5,6 +5,7 @@
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/sql/objectreference.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
@@ -98,6 +99,7 @@ const QHash<QString, QString>& renamedFunctions()
         { "LOWER", "KL_LOWER" },
         { "ABS", "KL_ABS" },
         { "CHAR", "CHR" },
+        { "SYS_OP_GUID", "SYS_GUID" },
     };
     return names;
 }
@@ -1531,8 +1533,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return element->first;
     if (const QStringList called = e.parts.size() > 1 ? e.parts : QStringList { name }; !e.over && !e.distinct) {
         refuseSpatialCall(called);
-        if (called.size() == 1 && (name == u"REF" || name == u"DEREF" || name == u"MAKE_REF"))
-            raiseUnimplemented(name + QStringLiteral(" of object references"));
+        if (const std::optional<QString> reference = referenceFunction(e, scope))
+            return *reference;
         if (const std::optional<UserType> type = constructedType(called))
             return constructor(*type, e, scope);
         if (isStoredFunction(called))
@@ -1619,11 +1621,20 @@ std::optional<std::pair<QString, QString>> Translator::attribute(const QStringLi
     if (parts.size() < 3)
         return std::nullopt;
     const OutputColumn* base = findColumn(parts.mid(0, 2), scope);
-    if (!base || !isUserTypeDeclaration(base->type))
+    if (!base || !(isUserTypeDeclaration(base->type) || base->type.startsWith(u"REF ")))
         return std::nullopt;
     QString type = base->type;
+    QString sql = quoteName(parts[0]) + u'.' + quoteName(parts[1]);
     QString path = QStringLiteral("$");
     for (qsizetype i = 2; i < parts.size(); ++i) {
+        if (type.startsWith(u"REF ")) {
+            // Navigation through a REF reads the object it points to.
+            if (path != u"$")
+                sql = QStringLiteral("json_extract(%1, %2)").arg(sql, quoteText(path));
+            sql = dereference(sql, type);
+            type = type.mid(4);
+            path = QStringLiteral("$");
+        }
         const std::optional<UserType> object = findUserType(m_catalog.db(), type);
         const qsizetype index = object && !object->collection ? object->attributeNames.indexOf(parts[i]) : -1;
         if (index < 0) {
@@ -1635,9 +1646,7 @@ std::optional<std::pair<QString, QString>> Translator::attribute(const QStringLi
         path += QStringLiteral(".v[%1]").arg(index);
         type = object->attributeTypes[index];
     }
-    return std::pair {
-        QStringLiteral("json_extract(%1.%2, %3)").arg(quoteName(parts[0]), quoteName(parts[1]), quoteText(path)), type
-    };
+    return std::pair { QStringLiteral("json_extract(%1, %2)").arg(sql, quoteText(path)), type };
 }
 
 std::optional<QString> Translator::typeMethodCall(const Expr& e, const Scope& scope)
@@ -1912,6 +1921,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         const QString test = isOfTypes(expr(*e.args[0], scope), e.parts);
         return e.negated ? QStringLiteral("NOT ") + test : test;
     }
+    case Expr::Kind::IsDangling:
+        return danglingTest(e, scope);
     case Expr::Kind::Cast: {
         if (e.typeText == u"TREAT") {
             const QString object = expr(*e.args[0], scope);
@@ -2117,6 +2128,9 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             { "NEXT_DAY", "DATE" },
             { "TO_TIMESTAMP", "TIMESTAMP(6)" },
             { "HEXTORAW", "RAW(2000)" },
+            { "SYS_GUID", "RAW(16)" },
+            { "SYS_OP_GUID", "RAW(16)" },
+            { "REFTOHEX", "VARCHAR2" },
             { "EMPTY_CLOB", "CLOB" },
             { "EMPTY_BLOB", "BLOB" },
             { "RAWTOHEX", "VARCHAR2" },
@@ -2141,6 +2155,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         }
         if (name == u"DECODE" && e.args.size() >= 3)
             return baseType(typeOf(*e.args[2], scope));
+        if (const QString reference = referenceType(e, scope); !reference.isEmpty())
+            return reference;
         if (const std::optional<UserType> type = constructedType(e.parts.size() > 1 ? e.parts : QStringList { name }))
             return type->qualifiedName();
         if (const auto element = elementValue(e, scope))
@@ -2282,10 +2298,18 @@ void Translator::checkWritable(const OutputColumn& column, bool inserting)
         raise(inserting ? ora::kCannotInsertIntoGeneratedIdentity : ora::kCannotUpdateGeneratedIdentity);
 }
 
-QString Translator::fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table)
+QString Translator::fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table) const
 {
     // Values go into a column as Oracle stores them: rounded to the scale, padded to a CHAR's length, read from
-    // hexadecimal digits for RAW, with ORA-01438 or ORA-12899 when they do not fit.
+    // hexadecimal digits for RAW, with ORA-01438 or ORA-12899 when they do not fit; a REF column with a scope takes
+    // only REFs into its scope table.
+    if (column.type.startsWith(u"REF ")) {
+        Statement scope(m_catalog.db(),
+            QStringLiteral("SELECT SCOPE_TABLE_ID FROM KL$REFS WHERE OBJECT_ID = ?1 AND COLUMN_NAME = ?2"));
+        scope.bindAll(table.id, column.name);
+        return QStringLiteral("KL_FIT_REF(%1, %2)")
+            .arg(value, scope.step() ? quoteText(tableIdentifier(scope.integer(0))) : QStringLiteral("NULL"));
+    }
     OracleType t;
     try {
         t = describeType(column.type);

@@ -130,10 +130,31 @@ private:
     QString storedTypeOf(const Expr& e, const QString& sql) const;
     // The rows of an object table are objects of its type, which VALUE (alias) and alias.method() read.
     void describeObjectRows(Source& source) const;
+    // The object of a row of an object table or object view with these columns, read through the alias.
+    static QString rowObjectSql(const UserType& type, const std::vector<OutputColumn>& columns, const QString& alias);
     // The source of the alias whose rows are objects (object tables, TABLE() of objects), or nullptr.
     const Source* objectRowSource(const QString& alias, const Scope& scope) const;
     // How a column of a source is read: by its name, or from a TABLE() source's element.
     static QString sourceColumn(const Source& source, size_t column);
+    // The rows of an object table or object view as REFs point to them: their type and the key columns that
+    // identify them, none for a table whose rows have system-generated identifiers (translatorrefs.cpp).
+    struct ReferencedRows
+    {
+        ObjectRef object;
+        QString type;
+        QStringList keyColumns;
+    };
+    ReferencedRows referencedRows(const ObjectRef& object) const;
+    // The REF of the row the alias reads.
+    static QString rowReference(const ReferencedRows& rows, const QString& alias);
+    // The object a REF points to, NULL for a dangling REF; a REF declared "REF OWNER.NAME" is looked for only in
+    // the object tables and views of the type and its subtypes.
+    QString dereference(const QString& reference, const QString& declaration) const;
+    // REF, DEREF, MAKE_REF and REFTOHEX: the SQL of the call, nullopt for any other call; and the type of its value.
+    std::optional<QString> referenceFunction(const Expr& e, const Scope& scope);
+    QString referenceType(const Expr& e, const Scope& scope) const;
+    // ref IS [NOT] DANGLING.
+    QString danglingTest(const Expr& e, const Scope& scope);
     // CAST (MULTISET (query) AS type): the query's rows as the elements of a collection.
     QString multiset(const Expr& query, const UserType& type, const Scope& scope);
     // The declaration a CAST names: "OWNER.NAME" for an object or collection type, else as written.
@@ -200,7 +221,7 @@ private:
     QString partitionCondition(
         const ObjectRef& table, const PartitionName& partition, const std::function<QString(const QString&)>& column);
     // A value as the column stores it (KL_FIT_* for the types that round, pad or limit what they hold).
-    static QString fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table);
+    QString fitToColumn(const QString& value, const OutputColumn& column, const ObjectRef& table) const;
     // ORA-54013 / ORA-54017 for a virtual column, ORA-32795 / ORA-32796 for an identity column GENERATED ALWAYS.
     static void checkWritable(const OutputColumn& column, bool inserting);
     static OutputColumn storedColumn(const ColumnDef& c);

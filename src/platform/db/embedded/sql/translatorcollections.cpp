@@ -177,14 +177,23 @@ void Translator::describeObjectRows(Source& source) const
         = findUserType(m_catalog.db(), objectTableType(m_catalog.db(), source.object.id));
     if (!type)
         return;
+    source.elementSql = rowObjectSql(*type, source.columns, quoteName(source.alias));
+    source.elementType = type->qualifiedName();
+}
+
+QString Translator::rowObjectSql(const UserType& type, const std::vector<OutputColumn>& columns, const QString& alias)
+{
+    // The views of a view hierarchy keep each row's object, which may be of a subtype, in a column of its own.
+    const QString rowObject = QStringLiteral("SYS_NC_ROWINFO$");
+    if (std::any_of(columns.begin(), columns.end(), [&](const OutputColumn& c) { return c.name == rowObject; }))
+        return alias + u'.' + quoteName(rowObject);
     QStringList attributes;
     std::vector<bool> nested;
-    for (qsizetype i = 0; i < type->attributeNames.size(); ++i) {
-        attributes.append(quoteName(source.alias) + u'.' + quoteName(type->attributeNames[i]));
-        nested.push_back(isUserTypeDeclaration(type->attributeTypes[i]));
+    for (qsizetype i = 0; i < type.attributeNames.size(); ++i) {
+        attributes.append(alias + u'.' + quoteName(type.attributeNames[i]));
+        nested.push_back(isUserTypeDeclaration(type.attributeTypes[i]));
     }
-    source.elementSql = constructorSql(*type, attributes, nested);
-    source.elementType = type->qualifiedName();
+    return constructorSql(type, attributes, nested);
 }
 
 const Translator::Source* Translator::objectRowSource(const QString& alias, const Scope& scope) const

@@ -192,6 +192,15 @@ std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const Q
 
 ColumnInfo describeColumn(sqlite3* db, const QString& name, const QString& declaration)
 {
+    if (declaration.startsWith(u"REF ")) {
+        // A REF reads as the hexadecimal text of its bytes.
+        ColumnInfo info;
+        info.name = name;
+        info.type = FieldType::String;
+        info.typeName = QStringLiteral("REF");
+        info.dataSize = 4000;
+        return info;
+    }
     const std::optional<UserType> type = findUserType(db, declaration);
     if (!type)
         return columnInfo(name, declaration);
