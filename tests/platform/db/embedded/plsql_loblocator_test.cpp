@@ -68,6 +68,69 @@ TEST_F(PlsqlLobLocatorTest, WritesThroughALockedLocatorChangeTheRow)
     }
 }
 
+TEST_F(PlsqlLobLocatorTest, CursorsAndBulkCollectHandOutLocators)
+{
+    exec(*scott, "INSERT INTO kl_docs VALUES (3, 'third', NULL)");
+    exec(*scott, "COMMIT");
+    const struct
+    {
+        const char* declarations;
+        const char* statements;
+        const char* expected; // the bodies of rows 1, 2 and 3
+    } cases[] = {
+        { "CURSOR c IS SELECT id, body FROM kl_docs WHERE id = 1 FOR UPDATE; i INTEGER;",
+            "OPEN c; FETCH c INTO i, l; CLOSE c; DBMS_LOB.WRITEAPPEND(l, 1, '!');", "hello!,<empty>,third" },
+        { "CURSOR c IS SELECT * FROM kl_docs WHERE id = 2 FOR UPDATE;",
+            "OPEN c; FETCH c INTO r; DBMS_LOB.WRITEAPPEND(r.body, 2, 'ab'); CLOSE c;", "hello,ab,third" },
+        { "CURSOR c(k INTEGER) IS SELECT d.body FROM kl_docs d WHERE d.id >= k ORDER BY d.id FOR UPDATE;",
+            "FOR x IN c(2) LOOP DBMS_LOB.WRITEAPPEND(x.body, 1, '+'); END LOOP;", "hello,+,third+" },
+        { "",
+            "FOR x IN (SELECT id, body FROM kl_docs WHERE id <> 2 FOR UPDATE) LOOP DBMS_LOB.TRIM(x.body, 1); END LOOP;",
+            "h,<empty>,t" },
+        { "",
+            "FOR x IN (SELECT * FROM kl_docs WHERE id <> 2 FOR UPDATE) LOOP "
+            "DBMS_LOB.WRITE(x.body, 1, 1, UPPER(DBMS_LOB.SUBSTR(x.body, 1, 1))); END LOOP;",
+            "Hello,<empty>,Third" },
+        { "TYPE lobs IS TABLE OF CLOB; t lobs;",
+            "SELECT body BULK COLLECT INTO t FROM kl_docs ORDER BY id FOR UPDATE; "
+            "DBMS_LOB.WRITEAPPEND(t(1), 1, '1'); DBMS_LOB.WRITEAPPEND(t(3), 1, '3');",
+            "hello1,<empty>,third3" },
+        { "TYPE rows_t IS TABLE OF kl_docs%ROWTYPE; t rows_t;",
+            "SELECT * BULK COLLECT INTO t FROM kl_docs WHERE id > 1 ORDER BY id FOR UPDATE; "
+            "DBMS_LOB.WRITEAPPEND(t(1).body, 1, 'x'); DBMS_LOB.ERASE(t(2).body, n, 1);",
+            "hello,x,  ird" },
+        { "CURSOR c IS SELECT body FROM kl_docs ORDER BY id DESC FOR UPDATE; TYPE lobs IS TABLE OF CLOB; t lobs;",
+            "OPEN c; FETCH c BULK COLLECT INTO t LIMIT 2; CLOSE c; DBMS_LOB.APPEND(t(2), TO_CLOB('y'));",
+            "hello,y,third" },
+        { "c SYS_REFCURSOR;",
+            "OPEN c FOR SELECT body FROM kl_docs WHERE id = 3 FOR UPDATE; FETCH c INTO l; CLOSE c; "
+            "DBMS_LOB.WRITEAPPEND(l, 1, '?');",
+            "hello,<empty>,third?" },
+    };
+    for (const auto& c : cases) {
+        const QString block = QStringLiteral("DECLARE l CLOB; n INTEGER := 2; r kl_docs%ROWTYPE; %1 BEGIN %2 END;")
+                                  .arg(QString::fromUtf8(c.declarations), QString::fromUtf8(c.statements));
+        EXPECT_EQ(errorText([&] { exec(*scott, block); }), QString()) << c.statements;
+        EXPECT_EQ(QStringList({ body(1), body(2), body(3) }).join(u','), QString::fromUtf8(c.expected)) << c.statements;
+        exec(*scott, "ROLLBACK");
+    }
+}
+
+TEST_F(PlsqlLobLocatorTest, CursorsWithoutForUpdateGiveLocatorsThatRefuseWrites)
+{
+    const char* blocks[] = {
+        "DECLARE CURSOR c IS SELECT body FROM kl_docs WHERE id = 1; l CLOB; BEGIN OPEN c; FETCH c INTO l; "
+        "DBMS_LOB.WRITEAPPEND(l, 1, 'x'); END;",
+        "BEGIN FOR x IN (SELECT body FROM kl_docs) LOOP DBMS_LOB.TRIM(x.body, 1); END LOOP; END;",
+        "DECLARE TYPE lobs IS TABLE OF CLOB; t lobs; BEGIN SELECT body BULK COLLECT INTO t FROM kl_docs; "
+        "DBMS_LOB.WRITEAPPEND(t(1), 1, 'x'); END;",
+    };
+    for (const char* block : blocks) {
+        EXPECT_EQ(oraCode([&] { exec(*scott, block); }), 22920) << block;
+        EXPECT_EQ(body(1), "hello") << block;
+    }
+}
+
 TEST_F(PlsqlLobLocatorTest, TheLocatorVariableAndBinaryLobsFollowTheWrite)
 {
     Query q(scott.get());

@@ -287,8 +287,12 @@ private:
     StmtPtr sqlStatement(const Token& t);
     // The queries that read what RETURNING gives: the rows before the change, and a changed row by ROWID.
     void returningQueries(SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo);
-    // For a query of one table with INTO, what finds the row its LOBs come from (SqlStmt::lobRowid).
-    void lobSource(SqlStmt& s, size_t itemsFrom, size_t itemsTo, size_t to);
+    // The text of a query [from, to); one that reads LOB columns of one table as they stand also fetches its rows'
+    // ROWID, for the locators of the LOBs (SqlText::lobs).
+    std::unique_ptr<SqlText> queryText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip = {});
+    // The LOB columns of one table a query [from, to) with select items [from + 1, itemsTo) reads; none for
+    // another query.
+    std::shared_ptr<LobColumns> lobColumns(size_t from, size_t itemsTo, size_t to);
     // The column each item of a select or RETURNING list [from, to) reads as it stands, empty for any other
     // expression; "*" alone for every column.
     QStringList plainColumns(size_t from, size_t to);
@@ -970,7 +974,7 @@ void Compiler::cursorDeclaration()
         expectWord("IS");
         const size_t from = m_in.position();
         const size_t to = statementEnd(from);
-        cursor->query = std::move(*sqlText(from, to));
+        cursor->query = std::move(*queryText(from, to));
         m_in.rewind(to);
         popScope();
         expectSymbol(";");
@@ -1800,7 +1804,7 @@ StmtPtr Compiler::forStatement(const Token& t, int label)
                 if (k.isSymbol(u")") && depth-- == 0)
                     break;
             }
-            s->query = sqlText(from, to);
+            s->query = queryText(from, to);
             m_in.rewind(to);
             expectSymbol(")");
         } else {
@@ -2103,8 +2107,6 @@ StmtPtr Compiler::sqlStatement(const Token& t)
             m_in.rewind(into + 1);
             s->into = targetList();
             skip.emplace_back(start, m_in.position());
-            if (!s->bulk && t.isWord(u"SELECT"))
-                lobSource(*s, from + 1, start, to);
         }
     } else if (returningFrom = topLevelWord(from, to, { "RETURNING", "RETURN" }); returningFrom < to) {
         expressionsFrom = returningFrom + 1;
@@ -2122,7 +2124,7 @@ StmtPtr Compiler::sqlStatement(const Token& t)
     }
     if (s->isQuery && s->into.empty())
         semanticError(t, 428, QStringLiteral("an INTO clause is expected in this SELECT statement"));
-    auto text = sqlText(from, to, skip);
+    auto text = s->isQuery ? queryText(from, to, skip) : sqlText(from, to, skip);
     s->text = std::move(*text);
     if (!s->returningInto.empty())
         returningQueries(*s, t, from, returningFrom, expressionsFrom, expressionsTo);
@@ -2154,8 +2156,8 @@ size_t Compiler::topLevelWord(size_t from, size_t to, std::initializer_list<cons
 void Compiler::returningQueries(
     SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo)
 {
-    s.lobColumns = plainColumns(valuesFrom, valuesTo);
-    s.locksRow = true;
+    s.returningLobs.columns = plainColumns(valuesFrom, valuesTo);
+    s.returningLobs.locksRows = true;
     // The target table and the WHERE condition, at the top level of the statement.
     m_in.rewind(from + 1);
     if (verb.isWord(u"INSERT"))
@@ -2190,28 +2192,55 @@ void Compiler::returningQueries(
             QStringLiteral("SELECT ROWID FROM "), sqlText(tableFrom, tableTo), QStringLiteral(" "), where());
 }
 
-void Compiler::lobSource(SqlStmt& s, size_t itemsFrom, size_t itemsTo, size_t to)
+std::unique_ptr<SqlText> Compiler::queryText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip)
 {
+    const size_t itemsTo = topLevelWord(from, to, { "BULK", "INTO", "FROM" });
+    std::shared_ptr<LobColumns> lobs = lobColumns(from, itemsTo, to);
+    if (!lobs)
+        return sqlText(from, to, skip);
+    auto text = joinedSqlText(sqlText(from, itemsTo, skip), QStringLiteral(", ROWID "), sqlText(itemsTo, to, skip));
+    text->lobs = std::move(lobs);
+    return text;
+}
+
+std::shared_ptr<LobColumns> Compiler::lobColumns(size_t from, size_t itemsTo, size_t to)
+{
+    m_in.rewind(from);
+    if (!m_host || !m_in.peekWord(u"SELECT") || m_in.peekWord(u"DISTINCT", 1) || m_in.peekWord(u"UNIQUE", 1))
+        return nullptr;
     const size_t fromWord = topLevelWord(itemsTo, to, { "FROM" });
-    if (fromWord >= to)
-        return;
+    if (fromWord >= to
+        || topLevelWord(fromWord, to, { "GROUP", "HAVING", "CONNECT", "START", "UNION", "INTERSECT", "MINUS" }) < to)
+        return nullptr;
     // FROM name [alias], then the end or a clause that keeps the rows those of the one table.
+    m_in.rewind(fromWord + 1);
+    QStringList table;
+    do {
+        if (!m_in.peek().isName())
+            return nullptr;
+        table.append(m_in.take().text);
+    } while (m_in.acceptSymbol(u"."));
     const auto atEnd = [&] {
         return m_in.position() >= to || m_in.peekWord(u"WHERE") || m_in.peekWord(u"FOR") || m_in.peekWord(u"ORDER");
     };
-    m_in.rewind(fromWord + 1);
-    do {
-        if (!m_in.peek().isName())
-            return;
-        m_in.take();
-    } while (m_in.acceptSymbol(u"."));
     if (!atEnd() && m_in.peek().isName())
         m_in.take();
     if (!atEnd())
-        return;
-    s.lobColumns = plainColumns(itemsFrom, itemsTo);
-    s.lobRowid = joinedSqlText(QStringLiteral("SELECT ROWID FROM "), sqlText(fromWord + 1, to));
-    s.locksRow = topLevelWord(fromWord, to, { "FOR" }) < to;
+        return nullptr;
+    auto lobs = std::make_shared<LobColumns>();
+    lobs->columns = plainColumns(from + 1, itemsTo);
+    lobs->locksRows = topLevelWord(fromWord, to, { "FOR" }) < to;
+    try {
+        if (m_host->referencedObject(table).type != u"TABLE")
+            return nullptr;
+        for (const ColumnDef& c : m_host->columnsOf(table)) {
+            const bool lob = c.type == u"CLOB" || c.type == u"NCLOB" || c.type == u"BLOB";
+            if (lob && (lobs->columns.value(0) == u"*" || lobs->columns.contains(c.name)))
+                return lobs;
+        }
+    } catch (const DatabaseError&) {
+    }
+    return nullptr;
 }
 
 QStringList Compiler::plainColumns(size_t from, size_t to)
@@ -2307,7 +2336,7 @@ StmtPtr Compiler::openStatement(const Token& t)
         const size_t from = m_in.position();
         const size_t to = statementEnd(from);
         // USING belongs to dynamic queries only; a static query runs to the ';'.
-        s->query = sqlText(from, to);
+        s->query = queryText(from, to);
         m_in.rewind(to);
     } else {
         s->dynamicQuery = expression();

@@ -99,6 +99,52 @@ std::vector<Value> valuesOf(const std::vector<QVariant>& row)
     return values;
 }
 
+bool isLob(const ColumnInfo& column)
+{
+    return column.type == FieldType::Clob || column.type == FieldType::NClob || column.type == FieldType::Blob;
+}
+
+// The rows of a query that carries its rows' ROWID as a hidden last column: the query's own columns, and the
+// ROWID of the row fetched last for the locators of its LOBs.
+class LocatedRows : public Cursor
+{
+public:
+    LocatedRows(std::unique_ptr<Cursor> rows, std::shared_ptr<const LobColumns> lobs)
+        : m_rows(std::move(rows))
+        , m_lobs(std::move(lobs))
+        , m_columns(m_rows->columns())
+    {
+        if (!m_columns.empty())
+            m_columns.pop_back();
+    }
+    const std::vector<ColumnInfo>& columns() const override { return m_columns; }
+    bool fetch(std::vector<QVariant>& row) override
+    {
+        if (!m_rows->fetch(row) || row.empty())
+            return false;
+        m_rowid = row.back().toString();
+        row.pop_back();
+        return true;
+    }
+    qint64 rowsAffected() const override { return m_rows->rowsAffected(); }
+    void locate(std::vector<Value>& row) const { m_lobs->locate(row, m_columns, m_rowid); }
+
+private:
+    std::unique_ptr<Cursor> m_rows;
+    std::shared_ptr<const LobColumns> m_lobs;
+    std::vector<ColumnInfo> m_columns;
+    QString m_rowid;
+};
+
+// A fetched row as values, its LOBs located when the cursor knows their row.
+std::vector<Value> fetchedValues(const Cursor& cursor, const std::vector<QVariant>& row)
+{
+    std::vector<Value> values = valuesOf(row);
+    if (const auto* located = dynamic_cast<const LocatedRows*>(&cursor))
+        located->locate(values);
+    return values;
+}
+
 // The bind names of a dynamic statement in order of first use: USING binds its arguments to them by position.
 QStringList placeholdersOf(const QString& sql)
 {
@@ -139,7 +185,7 @@ qint64 collectRows(Context& ctx, Cursor& cursor, const std::shared_ptr<const QSt
     qint64 count = 0;
     while ((most < 0 || count < most) && cursor.fetch(row)) {
         ++count;
-        std::vector<Value> values = valuesOf(row);
+        std::vector<Value> values = fetchedValues(cursor, row);
         if (into.size() == 1 && values.size() != 1)
             columns[0].push_back(recordOf(values, names));
         else
@@ -375,7 +421,7 @@ Flow CursorForStmt::exec(Context& ctx) const
         while (open->rows->fetch(row)) {
             ++open->rowCount;
             open->found = open->fetched = true;
-            ctx.slot(depth, this->slot) = recordOf(valuesOf(row), open->columnNames);
+            ctx.slot(depth, this->slot) = recordOf(fetchedValues(*open->rows, row), open->columnNames);
             if (!turn(ctx, result))
                 break;
             ctx.step(*this);
@@ -513,7 +559,10 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
     try {
         ctx.runtime.checkSqlFromFunction(text.sql);
         ctx.runtime.checkMutating(text.tables);
-        return ctx.runtime.host().runSql(text.sql, binds, binder);
+        auto rows = ctx.runtime.host().runSql(text.sql, binds, binder);
+        if (text.lobs)
+            return std::make_unique<LocatedRows>(std::move(rows), text.lobs);
+        return rows;
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);
     }
@@ -562,7 +611,7 @@ bool fetchInto(Context& ctx, OpenCursor& cursor, const std::vector<ExprPtr>& int
     }
     ++cursor.rowCount;
     cursor.found = true;
-    storeRow(ctx, valuesOf(row), cursor.columnNames, into);
+    storeRow(ctx, fetchedValues(*cursor.rows, row), cursor.columnNames, into);
     return true;
 }
 
@@ -577,7 +626,7 @@ std::vector<Value> selectOneRow(Context& ctx, Cursor& cursor)
         ctx.sqlFound = false;
         raise(ora::kNoDataFound);
     }
-    const std::vector<Value> values = valuesOf(row);
+    const std::vector<Value> values = fetchedValues(cursor, row);
     std::vector<QVariant> more;
     if (cursor.fetch(more)) {
         ctx.sqlRowCount = 2;
@@ -587,11 +636,6 @@ std::vector<Value> selectOneRow(Context& ctx, Cursor& cursor)
     ctx.sqlRowCount = 1;
     ctx.sqlFound = true;
     return values;
-}
-
-bool isLob(const ColumnInfo& column)
-{
-    return column.type == FieldType::Clob || column.type == FieldType::NClob || column.type == FieldType::Blob;
 }
 
 } // namespace
@@ -675,7 +719,7 @@ Flow SqlStmt::execReturning(Context& ctx) const
     if (values.fetch(row)) {
         std::vector<Value> stored = valuesOf(row);
         if (!rowids.isEmpty())
-            locateLobs(stored, values.columns(), rowids.first());
+            returningLobs.locate(stored, values.columns(), rowids.first());
         storeRow(ctx, stored, names, returningInto);
     } else
         for (const ExprPtr& target : returningInto)
@@ -702,31 +746,24 @@ Flow SqlStmt::exec(Context& ctx) const
             ctx.sqlFound = count > 0;
             return Flow::Next;
         }
-        std::vector<Value> row = selectOneRow(ctx, *cursor);
-        const std::vector<ColumnInfo>& columns = cursor->columns();
-        if (lobRowid && std::any_of(columns.begin(), columns.end(), isLob)) {
-            std::vector<QVariant> found;
-            if (runSqlText(ctx, *lobRowid)->fetch(found) && !found.empty())
-                locateLobs(row, columns, found.front().toString());
-        }
-        storeRow(ctx, row, namesOf(*cursor), into);
+        storeRow(ctx, selectOneRow(ctx, *cursor), namesOf(*cursor), into);
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);
     }
     return Flow::Next;
 }
 
-void SqlStmt::locateLobs(std::vector<Value>& row, const std::vector<ColumnInfo>& columns, const QString& rowid) const
+void LobColumns::locate(std::vector<Value>& row, const std::vector<ColumnInfo>& info, const QString& rowid) const
 {
-    for (size_t i = 0; i < row.size() && i < columns.size(); ++i) {
-        const QString column = lobColumns.value(0) == u"*" ? columns[i].name : lobColumns.value(qsizetype(i));
-        if (!isLob(columns[i]) || column.isEmpty())
+    for (size_t i = 0; i < row.size() && i < info.size(); ++i) {
+        const QString column = columns.value(0) == u"*" ? info[i].name : columns.value(qsizetype(i));
+        if (!isLob(info[i]) || column.isEmpty())
             continue;
         auto lob = std::make_shared<LobLocator>();
         lob->rowid = rowid;
         lob->column = column;
-        lob->binary = columns[i].type == FieldType::Blob;
-        lob->locked = locksRow;
+        lob->binary = info[i].type == FieldType::Blob;
+        lob->locked = locksRows;
         row[i].locator = std::move(lob);
     }
 }

@@ -4,6 +4,18 @@
 
 namespace platform::db::embedded::plsql {
 
+// Where the LOBs a statement reads from table columns live: the column each select or RETURNING item reads as it
+// stands (empty for any other expression, "*" alone for every column) and whether the statement locks the rows
+// (FOR UPDATE, or the DML of RETURNING), which writes through the locators need.
+struct LobColumns
+{
+    QStringList columns;
+    bool locksRows = false;
+
+    // Gives the LOB values of a row read from the row of that ROWID their locators.
+    void locate(std::vector<Value>& row, const std::vector<ColumnInfo>& columns, const QString& rowid) const;
+};
+
 // A SQL statement inside PL/SQL: its text for the session (INTO clauses taken out) and the PL/SQL values its
 // names may stand for. The session's translator asks for a name only when no column of the statement has it,
 // so columns win over variables as in Oracle.
@@ -12,6 +24,9 @@ struct SqlText
     QString sql;
     std::vector<std::pair<QString, ExprPtr>> variables; // dotted name -> value
     QStringList tables; // OWNER.NAME of the tables and views it names
+    // A query of one table that reads LOB columns of it: the query carries its rows' ROWID as a hidden last column
+    // and the LOBs it fetches come with their locators.
+    std::shared_ptr<const LobColumns> lobs;
 };
 
 struct NullStmt : Stmt
@@ -149,18 +164,11 @@ struct SqlStmt : Stmt
     // inserted or updated row by ROWID (:KL$RID).
     std::unique_ptr<SqlText> rowsBefore;
     std::unique_ptr<SqlText> returningRow;
-    // LOBs read from table columns keep the locator of their row: the column each item reads as it stands (empty
-    // for an expression, "*" alone for every column), for a query of one table the query of its row's ROWID, and
-    // whether the statement locks the row (FOR UPDATE, or the DML of RETURNING).
-    QStringList lobColumns;
-    std::unique_ptr<SqlText> lobRowid;
-    bool locksRow = false;
+    LobColumns returningLobs; // the LOBs RETURNING reads keep the locator of their changed row
     Flow exec(Context& ctx) const override;
 
 private:
     Flow execReturning(Context& ctx) const;
-    // Gives the row's LOB values their locators.
-    void locateLobs(std::vector<Value>& row, const std::vector<ColumnInfo>& columns, const QString& rowid) const;
 };
 
 // EXECUTE IMMEDIATE text [INTO ...] [USING ...]
