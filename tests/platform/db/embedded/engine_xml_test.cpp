@@ -85,9 +85,67 @@ TEST_F(EmbeddedTest, XPathFunctionsReadIntoXmlValues)
         exec(*c, "BEGIN DBMS_XDB.CREATEFOLDER('/public/po'); END;");
     }).contains("unimplemented feature: the XML DB repository (DBMS_XDB.CREATEFOLDER)"));
     EXPECT_EQ(oraCode([&] {
-        rows(*c, "SELECT X.N FROM PO P, XMLTABLE('/po/item' PASSING P.DOC COLUMNS N VARCHAR2(9) PATH 'name') X");
+        rows(*c,
+            "SELECT X.N FROM PO P, XMLTABLE('for $i in /po/item return $i' PASSING P.DOC "
+            "COLUMNS N VARCHAR2(9) PATH 'name') X");
     }),
         3001);
+}
+
+TEST_F(EmbeddedTest, XmlTableAndXmlSequenceMakeRowsOfNodes)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE PO (ID NUMBER, DOC XMLTYPE)");
+    exec(*c, "INSERT INTO PO VALUES (1, XMLTYPE(:d))", { QString(kOrder) });
+    exec(*c, "INSERT INTO PO VALUES (2, XMLTYPE('<po id=\"8\"/>'))");
+    exec(*c, "INSERT INTO PO VALUES (3, NULL)");
+    const QList<QPair<QString, QList<QStringList>>> cases = {
+        // columns by relative paths, one without PATH reading the element of its own name, one reaching the parent
+        { "SELECT P.ID, X.* FROM PO P, XMLTABLE('/po/item' PASSING P.DOC COLUMNS NO NUMBER PATH '@no', "
+          "\"name\" VARCHAR2(20), QTY NUMBER PATH 'qty', PO_ID NUMBER PATH '../@id') X ORDER BY P.ID, X.NO",
+            { { "1", "1", "Pen", "2", "7" }, { "1", "2", "Ink & nib", "5", "7" } } },
+        { "SELECT X.SEQ, X.COLOR, X.ITEM FROM PO P, XMLTABLE('/po/item' PASSING P.DOC COLUMNS SEQ FOR ORDINALITY, "
+          "COLOR VARCHAR2(9) PATH 'color' DEFAULT 'none', ITEM XMLTYPE PATH 'name') X WHERE P.ID = 1",
+            { { "1", "none", "<name>Pen</name>" }, { "2", "none", "<name>Ink &amp; nib</name>" } } },
+        // without COLUMNS: each node as the XMLTYPE COLUMN_VALUE
+        { "SELECT X.COLUMN_VALUE FROM PO P, XMLTABLE('/po/item/qty' PASSING P.DOC) X",
+            { { "<qty>2</qty>" }, { "<qty>5</qty>" } } },
+        { "SELECT X.N FROM PO P, XMLTABLE('$d/po/item[qty > 3]' PASSING P.DOC AS \"d\" "
+          "COLUMNS N VARCHAR2(20) PATH 'name') X",
+            { { "Ink & nib" } } },
+        { "SELECT COUNT(*) FROM PO P, XMLTABLE('/po/item' PASSING P.DOC) X WHERE P.ID > 1", { { "0" } } },
+        { "SELECT TO_CHAR(X.D, 'YYYY-MM-DD'), X.N + 1 FROM XMLTABLE('/r' PASSING "
+          "XMLTYPE('<r><d>2024-02-29</d><n>12.50</n></r>') COLUMNS D DATE PATH 'd', N NUMBER PATH 'n') X",
+            { { "2024-02-29", "13.5" } } },
+        // names in namespaces match by URI whatever their prefix in the document
+        { "SELECT X.V, X.K FROM XMLTABLE(XMLNAMESPACES(DEFAULT 'urn:a', 'urn:b' AS \"p\"), '/r/e' PASSING "
+          "XMLTYPE('<r xmlns=\"urn:a\" xmlns:b=\"urn:b\"><e b:k=\"1\">x</e><b:e>y</b:e></r>') "
+          "COLUMNS V VARCHAR2(5) PATH '.', K NUMBER PATH '@p:k') X",
+            { { "x", "1" } } },
+        { "SELECT X.COLUMN_VALUE FROM XMLTABLE(XMLNAMESPACES('urn:b' AS \"q\"), '//q:e' PASSING "
+          "XMLTYPE('<r xmlns=\"urn:a\" xmlns:b=\"urn:b\"><e>x</e><b:e>y</b:e></r>')) X",
+            { { "<b:e>y</b:e>" } } },
+        // XMLSEQUENCE: the top-level nodes of a value, as rows of TABLE()
+        { "SELECT EXTRACTVALUE(VALUE(T), '/item/name') FROM PO P, TABLE(XMLSEQUENCE(EXTRACT(P.DOC, '/po/item'))) T",
+            { { "Pen" }, { "Ink & nib" } } },
+        { "SELECT T.COLUMN_VALUE FROM TABLE(XMLSEQUENCE(EXTRACT(XMLTYPE('<a><b>1</b><b>2</b></a>'), '/a/b'))) T",
+            { { "<b>1</b>" }, { "<b>2</b>" } } },
+        { "SELECT COUNT(*) FROM PO P, TABLE(XMLSEQUENCE(EXTRACT(P.DOC, '/po/none'))) T", { { "0" } } },
+    };
+    for (const auto& [query, expected] : cases)
+        EXPECT_EQ(rows(*c, query), expected) << query.toStdString();
+
+    const QList<QPair<QString, int>> errors = {
+        { "XMLTABLE('/po' PASSING P.DOC COLUMNS N VARCHAR2(20) PATH 'item/name') X", 19279 },
+        { "XMLTABLE('/po' PASSING P.DOC COLUMNS N VARCHAR2(20) PATH 'item[') X", 31013 },
+        { "XMLTABLE(XMLNAMESPACES('urn:b' AS \"p\"), '/po' PASSING P.DOC COLUMNS N VARCHAR2(20) PATH 'q:name') X",
+            31013 },
+        { "XMLTABLE('/po' PASSING P.DOC COLUMNS N INTERVAL DAY TO SECOND PATH '@id') X", 3001 },
+    };
+    for (const auto& [source, code] : errors)
+        EXPECT_EQ(oraCode([&] { rows(*c, "SELECT COUNT(*) FROM PO P, " + source + " WHERE P.ID = 1"); }), code)
+            << source.toStdString();
+    EXPECT_EQ(oraCode([&] { rows(*c, "SELECT XMLSEQUENCE(DOC) FROM PO"); }), 3001);
 }
 
 TEST_F(EmbeddedTest, XmlIsBuiltFromRows)

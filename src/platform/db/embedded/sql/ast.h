@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +124,24 @@ struct PivotClause
     std::vector<Entry> entries;
 };
 
+// XMLTABLE: a row for each node an XPath selects in an XML value, with columns read from the node by paths of
+// their own; without COLUMNS one XMLTYPE column COLUMN_VALUE holding the node.
+struct XmlTableColumn
+{
+    QString name;
+    QString type; // empty FOR ORDINALITY
+    QString path;
+    ExprPtr defaultValue; // when the path selects nothing
+};
+
+struct XmlTableClause
+{
+    QHash<QString, QString> namespaces; // prefix -> URI; the empty prefix for DEFAULT
+    QString rowPath;
+    ExprPtr passing;
+    std::vector<XmlTableColumn> columns;
+};
+
 struct TableRef
 {
     enum class Join { First, Comma, Inner, Left, Right, Full, Cross };
@@ -137,6 +156,7 @@ struct TableRef
     QStringList usingColumns;
     bool natural = false; // joined on the columns both sides have
     std::unique_ptr<PivotClause> pivot;
+    std::unique_ptr<XmlTableClause> xmlTable;
 };
 
 struct SelectCore

@@ -388,9 +388,9 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
             ref.collection = parseExpr();
         }
         m_in.expectSymbol(u")");
+    } else if (m_in.peekWord(u"XMLTABLE") && m_in.peekSymbol(u"(", 1)) {
+        ref.xmlTable = parseXmlTable();
     } else {
-        if (m_in.peekWord(u"XMLTABLE") && m_in.peekSymbol(u"(", 1))
-            raiseUnimplemented(QStringLiteral("XMLTABLE"));
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
         ref.name = parseDottedName();
@@ -405,6 +405,57 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
     }
     ref.alias = parseOptionalAlias(false);
     return ref;
+}
+
+std::unique_ptr<XmlTableClause> QueryParser::parseXmlTable()
+{
+    m_in.take();
+    m_in.take();
+    auto x = std::make_unique<XmlTableClause>();
+    const auto literal = [&] {
+        if (m_in.peek().type != TokenType::String)
+            m_in.fail(ora::kMissingExpression);
+        return m_in.take().text;
+    };
+    if (m_in.acceptWord(u"XMLNAMESPACES")) {
+        m_in.expectSymbol(u"(");
+        do {
+            if (m_in.acceptWord(u"DEFAULT")) {
+                x->namespaces.insert(QString(), literal());
+            } else {
+                const QString uri = literal();
+                m_in.expectWord(u"AS", ora::kMissingKeyword);
+                x->namespaces.insert(m_in.expectName(), uri);
+            }
+        } while (m_in.acceptSymbol(u","));
+        m_in.expectSymbol(u")");
+        m_in.expectSymbol(u",");
+    }
+    x->rowPath = literal();
+    if (m_in.acceptWord(u"PASSING")) {
+        m_in.acceptWords({ "BY", "VALUE" });
+        x->passing = parseExpr();
+        if (m_in.acceptWord(u"AS"))
+            m_in.expectName();
+        if (m_in.peekSymbol(u","))
+            raiseUnimplemented(QStringLiteral("XMLTABLE PASSING more than one value"));
+    }
+    m_in.acceptWords({ "RETURNING", "SEQUENCE", "BY", "REF" });
+    if (m_in.acceptWord(u"COLUMNS")) {
+        do {
+            XmlTableColumn column;
+            column.name = m_in.expectName();
+            if (!m_in.acceptWords({ "FOR", "ORDINALITY" })) {
+                column.type = parseTypeName();
+                column.path = m_in.acceptWord(u"PATH") ? literal() : column.name;
+                if (m_in.acceptWord(u"DEFAULT"))
+                    column.defaultValue = parseExpr();
+            }
+            x->columns.push_back(std::move(column));
+        } while (m_in.acceptSymbol(u","));
+    }
+    m_in.expectSymbol(u")");
+    return x;
 }
 
 std::unique_ptr<PivotClause> QueryParser::parsePivot()

@@ -36,6 +36,7 @@ private:
     TableRef parseTableRef(TableRef::Join join);
     std::unique_ptr<PivotClause> parsePivot(); // at PIVOT or UNPIVOT
     QString parseOptionalAlias(bool allowAs);
+    std::unique_ptr<XmlTableClause> parseXmlTable();
     std::vector<OrderItem> parseOrderList();
     TargetTable parseTarget();
     // PARTITION (name) | PARTITION FOR (values) | SUBPARTITION ... after a table's name, if there is one.

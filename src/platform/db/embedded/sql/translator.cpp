@@ -683,6 +683,8 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
         return pivotSource(ref, scope);
     if (ref.collection)
         return collectionSource(ref, scope);
+    if (ref.xmlTable)
+        return xmlTableSource(ref, scope);
     Source source;
     QString sql;
     if (ref.subquery) {

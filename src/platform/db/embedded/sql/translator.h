@@ -125,6 +125,13 @@ private:
     // TABLE (collection): a row per element, with COLUMN_VALUE or the element's attributes as its columns
     // (translatorcollections.cpp).
     QString collectionSource(const TableRef& ref, Scope& scope);
+    // The rows of the elements of the JSON array at `path` in the value of `sql`, elements of that type.
+    QString elementSource(
+        const TableRef& ref, Scope& scope, const QString& sql, const QString& path, const QString& elementType);
+    // XMLTABLE: a row per node, read from a JSON array the XML functions build; XMLSEQUENCE (value) inside TABLE():
+    // the JSON array of the value's top-level nodes (xmltranslation.cpp).
+    QString xmlTableSource(const TableRef& ref, Scope& scope);
+    QString xmlSequence(const Expr& call, const Scope& scope);
     // The declaration "OWNER.NAME" of the object or collection a translated expression gives, when the expression
     // alone does not tell: a stored function's result, or the value of a bind.
     QString storedTypeOf(const Expr& e, const QString& sql) const;

@@ -21,6 +21,8 @@ QString embedded(const QString& sql, const QString& declaration)
 QString Translator::collectionSource(const TableRef& ref, Scope& scope)
 {
     const Expr& e = *ref.collection;
+    if (e.kind == Expr::Kind::Function && e.text == u"XMLSEQUENCE" && e.parts.size() <= 1)
+        return elementSource(ref, scope, xmlSequence(e, scope), QStringLiteral("$"), QStringLiteral("XMLTYPE"));
     QString sql;
     QString declaration;
     if (e.kind == Expr::Kind::Subquery) {
@@ -38,25 +40,30 @@ QString Translator::collectionSource(const TableRef& ref, Scope& scope)
     const std::optional<UserType> type = findUserType(m_catalog.db(), declaration);
     if (!type || !type->collection)
         raise(ora::kNotANestedTableItem);
+    return elementSource(ref, scope, sql, QStringLiteral("$.v"), type->elementType);
+}
 
+QString Translator::elementSource(
+    const TableRef& ref, Scope& scope, const QString& sql, const QString& path, const QString& elementType)
+{
     Source source;
     source.alias = ref.alias;
     const QString row
         = quoteName(ref.alias.isEmpty() ? QStringLiteral("KL$ELEMENT%1").arg(scope.sources.size()) : ref.alias);
     source.elementSql = row + QStringLiteral(".value");
-    source.elementType = type->elementType;
-    const std::optional<UserType> element = findUserType(m_catalog.db(), type->elementType);
+    source.elementType = elementType;
+    const std::optional<UserType> element = findUserType(m_catalog.db(), elementType);
     if (element && !element->collection) {
         for (qsizetype i = 0; i < element->attributeNames.size(); ++i) {
             source.columns.push_back(OutputColumn { element->attributeNames[i], element->attributeTypes[i] });
             source.columnSql.append(QStringLiteral("json_extract(%1, '$.v[%2]')").arg(source.elementSql).arg(i));
         }
     } else {
-        source.columns.push_back(OutputColumn { QStringLiteral("COLUMN_VALUE"), type->elementType });
+        source.columns.push_back(OutputColumn { QStringLiteral("COLUMN_VALUE"), elementType });
         source.columnSql.append(source.elementSql);
     }
     scope.sources.push_back(std::move(source));
-    return QStringLiteral("json_each(%1, '$.v') AS %2").arg(sql, row);
+    return QStringLiteral("json_each(%1, %2) AS %3").arg(sql, quoteText(path), row);
 }
 
 QString Translator::storedTypeOf(const Expr& e, const QString& sql) const

@@ -2,6 +2,12 @@
 #include "platform/db/embedded/sql/sqlitefunction.h"
 #include "platform/db/embedded/sql/xpath.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -39,6 +45,85 @@ QString singleValue(const std::vector<XPathItem>& items)
         }
     }
     return item.stringValue();
+}
+
+// A path of an XMLTABLE column that is no XMLTYPE selects more than one node.
+[[noreturn]] void notASingleton()
+{
+    throw DatabaseError(19279,
+        QStringLiteral("XPTY0004 - XQuery dynamic type mismatch: expected singleton sequence - got multi-item "
+                       "sequence"));
+}
+
+QString jsonText(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// KL_XMLTABLE(value, row path, namespaces, then kind, path and default of each column): the rows as a JSON array of
+// arrays of column values. A column's kind is 'V' for the text of the one node its path selects (ORA-19279 for
+// more), 'X' for the markup of all of them, 'O' for the row's number; a path that selects nothing gives the default.
+QString xmlTableRows(int argc, Args argv)
+{
+    if (isNull(argv[0]))
+        return QStringLiteral("[]");
+    const XmlTree tree = XmlTree::parse(text(argv[0]), false);
+    const XPathDocument document(tree);
+    XPath::Namespaces namespaces;
+    const QJsonObject declared = QJsonDocument::fromJson(text(argv[2]).toUtf8()).object();
+    for (auto n = declared.begin(); n != declared.end(); ++n)
+        namespaces.insert(n.key(), n.value().toString());
+    struct Column
+    {
+        QChar kind;
+        std::optional<XPath> path;
+        QJsonValue fallback;
+    };
+    std::vector<Column> columns;
+    for (int i = 3; i + 2 < argc; i += 3) {
+        Column c { text(argv[i]).front(), std::nullopt, QJsonValue() };
+        if (c.kind != u'O')
+            c.path.emplace(text(argv[i + 1]), namespaces);
+        if (!isNull(argv[i + 2]))
+            c.fallback = text(argv[i + 2]);
+        columns.push_back(std::move(c));
+    }
+    QJsonArray rows;
+    const std::vector<XPathItem> items = XPath(text(argv[1]), namespaces).select(document, { &tree.root(), -1 });
+    for (size_t r = 0; r < items.size(); ++r) {
+        QJsonArray row;
+        for (const Column& c : columns) {
+            if (c.kind == u'O') {
+                row.append(qint64(r + 1));
+                continue;
+            }
+            const std::vector<XPathItem> found = c.path->select(document, items[r]);
+            if (found.empty())
+                row.append(c.fallback);
+            else if (c.kind == u'X')
+                row.append(joined(found));
+            else if (found.size() > 1)
+                notASingleton();
+            else
+                row.append(found.front().stringValue());
+        }
+        rows.append(row);
+    }
+    return jsonText(rows);
+}
+
+// KL_XMLSEQUENCE(value): the markup of each top-level node of the value, blank text between them left out.
+QString xmlSequence(sqlite3_value* value)
+{
+    QJsonArray nodes;
+    if (!isNull(value)) {
+        const XmlTree tree = XmlTree::parse(text(value), false);
+        for (const auto& node : tree.root().children) {
+            if (node->kind != XmlNode::Kind::Text || !node->value.trimmed().isEmpty())
+                nodes.append(XmlTree::serialize(*node));
+        }
+    }
+    return jsonText(nodes);
 }
 
 // A value that goes into an XMLTYPE column: well-formed content holding at least one element.
@@ -157,6 +242,8 @@ const Definition kDefinitions[] = {
              out += text(argv[i]);
          resultText(ctx, out);
      }) },
+    { "KL_XMLTABLE", -1, KL_XML_FN(resultText(ctx, xmlTableRows(argc, argv))) },
+    { "KL_XMLSEQUENCE", 1, KL_XML_FN(resultText(ctx, xmlSequence(argv[0]))) },
     { "KL_XMLSERIALIZE", 4, KL_XML_FN({
          KL_NULL_IN_NULL_OUT;
          resultText(ctx, serialized(argv));

@@ -4,6 +4,8 @@
 #include "platform/db/embedded/sql/translator.h"
 #include "platform/db/embedded/sql/xpath.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 // How the translator writes XMLTYPE values and the SQL/XML functions in SQLite's terms: an XMLTYPE value is kept as
@@ -73,7 +75,69 @@ QString queryPath(const Expr& query)
     return path;
 }
 
+// A value XMLTABLE reads from a node as text, as the column's type.
+QString typedXmlValue(const QString& value, const QString& type)
+{
+    if (type == kXmlType || type == u"SYS.XMLTYPE")
+        return value;
+    const OracleType target = describeType(type);
+    if (isNumberType(target.dataType))
+        return QStringLiteral("TO_NUMBER(%1)").arg(value);
+    if (target.dataType == u"DATE")
+        return QStringLiteral("KL_TO_DATE(%1, 'YYYY-MM-DD')").arg(value);
+    if (target.fieldType != FieldType::Clob && !isCharacterType(target.fieldType))
+        raiseUnimplemented(QStringLiteral("XMLTABLE column of type ") + target.text);
+    return value;
+}
+
 } // namespace
+
+QString Translator::xmlTableSource(const TableRef& ref, Scope& scope)
+{
+    const XmlTableClause& x = *ref.xmlTable;
+    QJsonObject namespaces;
+    for (auto n = x.namespaces.begin(); n != x.namespaces.end(); ++n)
+        namespaces.insert(n.key(), n.value());
+    Expr rowPath(Expr::Kind::String);
+    rowPath.text = x.rowPath;
+    QStringList args = { x.passing ? expr(*x.passing, scope) : QStringLiteral("NULL"), quoteText(queryPath(rowPath)),
+        quoteText(QString::fromUtf8(QJsonDocument(namespaces).toJson(QJsonDocument::Compact))) };
+    Source source;
+    source.alias = ref.alias;
+    const QString row
+        = quoteName(ref.alias.isEmpty() ? QStringLiteral("KL$XMLROW%1").arg(scope.sources.size()) : ref.alias);
+    const auto addColumn = [&](const QString& name, const QString& type, QChar kind, const QString& path,
+                               const QString& fallback) {
+        args << quoteText(kind) << quoteText(path) << fallback;
+        const QString value = QStringLiteral("json_extract(%1.value, '$[%2]')").arg(row).arg(source.columns.size());
+        source.columns.push_back(OutputColumn { name, type });
+        source.columnSql.append(typedXmlValue(value, type));
+    };
+    if (x.columns.empty()) {
+        addColumn(QStringLiteral("COLUMN_VALUE"), kXmlType, u'X', QStringLiteral("."), QStringLiteral("NULL"));
+        source.elementSql = source.columnSql.front();
+        source.elementType = kXmlType;
+    }
+    for (const XmlTableColumn& c : x.columns) {
+        if (c.type.isEmpty()) {
+            addColumn(c.name, QStringLiteral("NUMBER"), u'O', QString(), QStringLiteral("NULL"));
+            continue;
+        }
+        const bool xml = c.type == kXmlType || c.type == u"SYS.XMLTYPE";
+        addColumn(c.name, xml ? kXmlType : c.type, xml ? u'X' : u'V', c.path,
+            c.defaultValue ? (xml ? xmlContent(*c.defaultValue, scope) : xmlText(*c.defaultValue, scope))
+                           : QStringLiteral("NULL"));
+    }
+    scope.sources.push_back(std::move(source));
+    return QStringLiteral("json_each(KL_XMLTABLE(%1), '$') AS %2").arg(args.join(QStringLiteral(", ")), row);
+}
+
+QString Translator::xmlSequence(const Expr& call, const Scope& scope)
+{
+    if (call.args.size() != 1)
+        raise(ora::kInvalidNumberOfArguments);
+    return QStringLiteral("KL_XMLSEQUENCE(%1)").arg(expr(*call.args[0], scope));
+}
 
 bool Translator::isXmlColumnMethod(const Expr& e, const Scope& scope) const
 {

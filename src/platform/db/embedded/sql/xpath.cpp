@@ -245,26 +245,79 @@ private:
     qsizetype m_pos = 0;
 };
 
-// Positions of the nodes in document order.
-using DocumentOrder = QHash<const XmlNode*, int>;
-
-void number(const XmlNode& node, DocumentOrder& order)
-{
-    order.insert(&node, int(order.size()));
-    for (const auto& child : node.children)
-        number(*child, order);
-}
-
 bool isNamespaceDeclaration(const QString& name)
 {
     return name == u"xmlns" || name.startsWith(u"xmlns:");
+}
+
+QString prefixOf(const QString& name)
+{
+    const qsizetype colon = name.indexOf(u':');
+    return colon < 0 ? QString() : name.left(colon);
+}
+
+QString localNameOf(const QString& name)
+{
+    return name.mid(name.indexOf(u':') + 1);
+}
+
+// The URI a prefix stands for at an element, from the declarations on it and its ancestors; none for no prefix
+// without a default namespace.
+QString namespaceAt(const XmlNode* element, const QString& prefix)
+{
+    const QString declaration = prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix;
+    for (; element; element = element->parent) {
+        for (const auto& [name, value] : element->attributes) {
+            if (name == declaration)
+                return value;
+        }
+    }
+    return {};
+}
+
+bool nameMatches(const QString& name, const XmlNode& element, const Step& s, bool attribute)
+{
+    if (!s.uri)
+        return name == s.name;
+    const QString prefix = prefixOf(name);
+    const QString uri = attribute && prefix.isEmpty() ? QString() : namespaceAt(&element, prefix);
+    return localNameOf(name) == s.name && uri == *s.uri;
+}
+
+void bindNamespaces(std::vector<Step>& steps, const XPath::Namespaces& namespaces);
+
+void bindNamespaces(Condition& c, const XPath::Namespaces& namespaces)
+{
+    bindNamespaces(c.path, namespaces);
+    for (Condition& operand : c.operands)
+        bindNamespaces(operand, namespaces);
+}
+
+// Binds the prefixed names of the steps to their URIs; ORA-31013 for a prefix not declared.
+void bindNamespaces(std::vector<Step>& steps, const XPath::Namespaces& namespaces)
+{
+    for (Step& s : steps) {
+        for (Condition& c : s.predicates)
+            bindNamespaces(c, namespaces);
+        if (s.test != Step::Test::Name)
+            continue;
+        const QString prefix = prefixOf(s.name);
+        if (s.axis == Step::Axis::Attribute && prefix.isEmpty())
+            s.uri = QString();
+        else if (namespaces.contains(prefix))
+            s.uri = namespaces.value(prefix);
+        else if (!prefix.isEmpty())
+            raise(ora::kInvalidXpath);
+        if (s.uri)
+            s.name = localNameOf(s.name);
+    }
 }
 
 bool passes(const XmlNode& node, const Step& s)
 {
     switch (s.test) {
     case Step::Test::Name:
-        return node.kind == XmlNode::Kind::Element && node.name == s.name;
+        return node.kind == XmlNode::Kind::Element && nameMatches(node.name, node, s, false);
     case Step::Test::Any:
         return node.kind == XmlNode::Kind::Element;
     case Step::Test::Text:
@@ -305,7 +358,7 @@ std::vector<XPathItem> candidates(const XPathItem& context, const Step& s)
         if (!context.isAttribute() && (s.test == Step::Test::Name || s.test == Step::Test::Any)) {
             for (qsizetype i = 0; i < node.attributes.size(); ++i) {
                 const QString& name = node.attributes[i].first;
-                if (!isNamespaceDeclaration(name) && (s.test == Step::Test::Any || name == s.name))
+                if (!isNamespaceDeclaration(name) && (s.test == Step::Test::Any || nameMatches(name, node, s, true)))
                     out.push_back({ &node, i });
             }
         }
@@ -324,7 +377,8 @@ std::vector<XPathItem> candidates(const XPathItem& context, const Step& s)
     return out;
 }
 
-std::vector<XPathItem> apply(const std::vector<Step>& steps, std::vector<XPathItem> items, const DocumentOrder& order);
+std::vector<XPathItem> apply(
+    const std::vector<Step>& steps, std::vector<XPathItem> items, const XPathDocument& document);
 
 bool compare(const QString& value, const Condition& c)
 {
@@ -352,7 +406,7 @@ bool compare(const QString& value, const Condition& c)
     return order >= 0;
 }
 
-bool holds(const Condition& c, const XPathItem& item, size_t position, size_t size, const DocumentOrder& order)
+bool holds(const Condition& c, const XPathItem& item, size_t position, size_t size, const XPathDocument& document)
 {
     switch (c.kind) {
     case Condition::Kind::Position:
@@ -361,21 +415,22 @@ bool holds(const Condition& c, const XPathItem& item, size_t position, size_t si
         return position == size;
     case Condition::Kind::And:
         return std::all_of(c.operands.begin(), c.operands.end(),
-            [&](const Condition& o) { return holds(o, item, position, size, order); });
+            [&](const Condition& o) { return holds(o, item, position, size, document); });
     case Condition::Kind::Or:
         return std::any_of(c.operands.begin(), c.operands.end(),
-            [&](const Condition& o) { return holds(o, item, position, size, order); });
+            [&](const Condition& o) { return holds(o, item, position, size, document); });
     case Condition::Kind::Exists:
-        return !apply(c.path, { item }, order).empty();
+        return !apply(c.path, { item }, document).empty();
     case Condition::Kind::Compare: {
-        const std::vector<XPathItem> found = apply(c.path, { item }, order);
+        const std::vector<XPathItem> found = apply(c.path, { item }, document);
         return std::any_of(found.begin(), found.end(), [&](const XPathItem& f) { return compare(f.stringValue(), c); });
     }
     }
     return false;
 }
 
-std::vector<XPathItem> apply(const std::vector<Step>& steps, std::vector<XPathItem> items, const DocumentOrder& order)
+std::vector<XPathItem> apply(
+    const std::vector<Step>& steps, std::vector<XPathItem> items, const XPathDocument& document)
 {
     for (const Step& s : steps) {
         std::vector<XPathItem> next;
@@ -384,14 +439,14 @@ std::vector<XPathItem> apply(const std::vector<Step>& steps, std::vector<XPathIt
             for (const Condition& predicate : s.predicates) {
                 std::vector<XPathItem> kept;
                 for (size_t i = 0; i < found.size(); ++i) {
-                    if (holds(predicate, found[i], i + 1, found.size(), order))
+                    if (holds(predicate, found[i], i + 1, found.size(), document))
                         kept.push_back(found[i]);
                 }
                 found = std::move(kept);
             }
             next.insert(next.end(), found.begin(), found.end());
         }
-        auto key = [&order](const XPathItem& i) { return std::pair(order.value(i.node), i.attribute); };
+        auto key = [&document](const XPathItem& i) { return std::pair(document.position(i.node), i.attribute); };
         std::sort(next.begin(), next.end(), [&](const XPathItem& a, const XPathItem& b) { return key(a) < key(b); });
         next.erase(
             std::unique(next.begin(), next.end(),
@@ -414,18 +469,36 @@ QString XPathItem::stringValue() const
     return isAttribute() ? node->attributes[attribute].second : node->stringValue();
 }
 
-XPath::XPath(const QString& expression)
+XPathDocument::XPathDocument(const XmlTree& tree)
+{
+    std::vector<const XmlNode*> pending = { &tree.root() };
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        m_order.insert(node, int(m_order.size()));
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+}
+
+XPath::XPath(const QString& expression, const Namespaces& namespaces)
 {
     if (expression.trimmed().isEmpty())
         raise(ora::kInvalidXpath);
     m_steps = PathParser(expression).wholePath();
+    if (!namespaces.isEmpty())
+        bindNamespaces(m_steps, namespaces);
 }
 
 std::vector<XPathItem> XPath::select(const XmlTree& tree) const
 {
-    DocumentOrder order;
-    number(tree.root(), order);
-    return apply(m_steps, { { &tree.root(), -1 } }, order);
+    const XPathDocument document(tree);
+    return select(document, { &tree.root(), -1 });
+}
+
+std::vector<XPathItem> XPath::select(const XPathDocument& document, const XPathItem& context) const
+{
+    return apply(m_steps, { context }, document);
 }
 
 } // namespace platform::db::embedded

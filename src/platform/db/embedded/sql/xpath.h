@@ -2,7 +2,10 @@
 
 #include "platform/db/embedded/sql/xmltree.h"
 
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 #include <vector>
 
@@ -24,13 +27,31 @@ struct XPathItem
 // descendant ("//"), attribute ("@"), self (".") and parent ("..") steps, name tests with "*", the tests text(),
 // node() and comment(), and predicates of positions ([2], [last()]), of existence ([@id], [b]) and of comparison
 // ([@id="7"], [b!='x'], [n>=3]) joined by "and" and "or". ORA-31013 for any other expression.
+// A tree with its nodes numbered in document order, for selecting from many nodes of it.
+class XPathDocument
+{
+public:
+    explicit XPathDocument(const XmlTree& tree);
+    int position(const XmlNode* node) const { return m_order.value(node); }
+
+private:
+    QHash<const XmlNode*, int> m_order;
+};
+
 class XPath
 {
 public:
-    explicit XPath(const QString& expression);
+    // Prefixes of names bound to namespace URIs; the empty prefix binds names without one (a default namespace).
+    using Namespaces = QHash<QString, QString>;
+
+    // With namespaces a prefixed name matches the names of that URI whatever their prefix in the document; without,
+    // names match as written.
+    explicit XPath(const QString& expression, const Namespaces& namespaces = {});
 
     // The nodes it selects from the tree's root, in document order.
     std::vector<XPathItem> select(const XmlTree& tree) const;
+    // The nodes it selects from a node of the document, in document order.
+    std::vector<XPathItem> select(const XPathDocument& document, const XPathItem& context) const;
 
     struct Condition;
     struct Step
@@ -39,7 +60,8 @@ public:
         enum class Test { Name, Any, Text, Node, Comment };
         Axis axis = Axis::Child;
         Test test = Test::Name;
-        QString name;
+        QString name; // the local name when the name is bound to a namespace
+        std::optional<QString> uri; // the namespace of a name bound to one
         std::vector<Condition> predicates;
     };
     struct Condition
