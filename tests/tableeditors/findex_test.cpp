@@ -320,3 +320,25 @@ TEST_F(IndexEditorTest, ADomainIndexOpensWithItsColumnAndIsNotRewritten)
     editor->Compile(nullptr);
     EXPECT_TRUE(ddlSent(log).isEmpty());
 }
+
+TEST_F(IndexEditorTest, TheSubpartitionsALocalIndexNamesAreReadBack)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE ORDERS_C (ID NUMBER, REGION VARCHAR2(10)) PARTITION BY RANGE (ID) SUBPARTITION "
+                       "BY HASH (REGION) SUBPARTITION TEMPLATE (SUBPARTITION A, SUBPARTITION B) (PARTITION P_LOW "
+                       "VALUES LESS THAN (100), PARTITION P_HIGH VALUES LESS THAN (MAXVALUE))");
+    window->ExecuteSQL("CREATE INDEX IX_ORDERS_C ON ORDERS_C (REGION) LOCAL (PARTITION I_LOW (SUBPARTITION I_LOW_A "
+                       "TABLESPACE KLDATA, SUBPARTITION I_LOW_B), PARTITION I_HIGH)");
+    auto* editor = openEditor<TfrmIndex>(*window, 46, "SCOTT", "IX_ORDERS_C");
+    ASSERT_NE(editor, nullptr);
+    const TStorageState state = editor->fraStorage->State();
+    EXPECT_EQ(state.Type, ptLocal);
+    QList<QStringList> subpartitions;
+    for (const TPartitionRow& row : state.SubPartitions) {
+        if (!row.Cell(scName).isEmpty())
+            subpartitions.append({ row.Cell(scPartition), row.Cell(scName), row.Cell(scTablespace) });
+    }
+    EXPECT_EQ(subpartitions,
+        QList<QStringList>({ { "I_LOW", "I_LOW_A", "KLDATA" }, { "I_LOW", "I_LOW_B", "USERS" },
+            { "I_HIGH", "P_HIGH_A", "USERS" }, { "I_HIGH", "P_HIGH_B", "USERS" } }));
+}

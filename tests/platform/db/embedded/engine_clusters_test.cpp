@@ -137,3 +137,27 @@ TEST_F(EmbeddedTest, HashClustersKeepTheirHashFunctionAndTakeRowsWithoutAnIndex)
     exec(*scott, "CREATE TABLE H_ONE (ID NUMBER(10)) CLUSTER H_COLUMN (ID)");
     EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE TABLE H_TWO (ID NUMBER(10)) CLUSTER H_COLUMN (ID)"); }), 25136);
 }
+
+TEST_F(EmbeddedTest, AClusterIsTheSegmentOfItsTables)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE CLUSTER SEG_IX (ID NUMBER) TABLESPACE KLDATA");
+    exec(*scott, "CREATE INDEX SEG_IX_I ON CLUSTER SEG_IX");
+    exec(*scott, "CREATE TABLE SEG_T (ID NUMBER, PAD VARCHAR2(400)) CLUSTER SEG_IX (ID)");
+    exec(*scott, "CREATE CLUSTER SEG_H (ID NUMBER) SIZE 1024 HASHKEYS 100");
+    const QString segments = "SELECT SEGMENT_NAME, SEGMENT_TYPE, TABLESPACE_NAME, BYTES FROM USER_SEGMENTS WHERE "
+                             "SEGMENT_NAME IN ('SEG_IX', 'SEG_T', 'SEG_H') ORDER BY 1";
+    const Rows created = rows(*scott, segments);
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(created[1], QStringList({ "SEG_IX", "CLUSTER", "KLDATA", "65536" }));
+    // 101 hash keys of 1024 bytes, eight to a block: thirteen blocks at once.
+    EXPECT_EQ(created[0].mid(0, 2), QStringList({ "SEG_H", "CLUSTER" }));
+    EXPECT_GE(created[0][3].toLongLong(), 13 * 8192);
+
+    // The clustered table's rows grow its cluster's segment; its extents are the cluster's.
+    exec(*scott, "INSERT INTO SEG_T SELECT LEVEL, RPAD('x', 400, 'x') FROM DUAL CONNECT BY LEVEL <= 2000");
+    const Rows filled = rows(*scott, segments);
+    ASSERT_EQ(filled.size(), 2);
+    EXPECT_GT(filled[1][3].toLongLong(), 400 * 2000);
+    EXPECT_EQ(value(*scott, "SELECT SUM(BYTES) FROM USER_EXTENTS WHERE SEGMENT_NAME = 'SEG_IX'"), filled[1][3]);
+}

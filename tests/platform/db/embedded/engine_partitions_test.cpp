@@ -945,7 +945,7 @@ TEST_F(PartitionTest, StatisticsAndSegmentsArePerPartition)
     exec(*c, "BEGIN DBMS_STATS.DELETE_TABLE_STATS('SCOTT', 'ST'); END;");
     EXPECT_EQ(rows(*c, tablePartitions), unanalyzed);
     EXPECT_EQ(value(*c, "SELECT COUNT(NUM_ROWS) FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'ST_LX'"), "0");
-    exec(*c, "ANALYZE TABLE ST PARTITION (P2) COMPUTE STATISTICS");
+    exec(*c, "ANALYZE TABLE ST COMPUTE STATISTICS");
     expectAnalyzed();
     exec(*c, "ANALYZE TABLE SCOTT.ST DELETE STATISTICS");
     EXPECT_EQ(rows(*c, tablePartitions), unanalyzed);
@@ -1050,7 +1050,6 @@ TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
 {
     auto c = logon("SCOTT", "tiger");
     const QStringList unkept = {
-        "CREATE TABLE T3 (A NUMBER, CONSTRAINT FK3 FOREIGN KEY (A) REFERENCES DEPT) PARTITION BY REFERENCE (FK3)",
         "CREATE TABLE T4 (A NUMBER) PARTITION BY RANGE (A) (PARTITION P0 VALUES LESS THAN (10) (SUBPARTITION S1))",
     };
     for (const QString& sql : unkept) {
@@ -1058,4 +1057,301 @@ TEST_F(PartitionTest, PartitioningNotKeptIsRefusedAsUnimplemented)
         EXPECT_TRUE(text.startsWith("ORA-03001")) << sql.toStdString() << " -> " << text.toStdString();
     }
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'T_'"), "0");
+}
+
+TEST_F(PartitionTest, ReferencePartitionsFollowTheirParent)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ORDERS (ID NUMBER PRIMARY KEY, ODATE DATE NOT NULL) PARTITION BY RANGE (ODATE) (PARTITION Q1 "
+        "VALUES LESS THAN (DATE '2024-04-01'), PARTITION Q2 VALUES LESS THAN (DATE '2024-07-01'), PARTITION Q3 "
+        "VALUES LESS THAN (DATE '2024-10-01'))");
+    exec(*c,
+        "CREATE TABLE LINES (ID NUMBER PRIMARY KEY, ORDER_ID NUMBER NOT NULL, CONSTRAINT LINES_FK FOREIGN KEY "
+        "(ORDER_ID) REFERENCES ORDERS) PARTITION BY REFERENCE (LINES_FK)");
+    exec(*c,
+        "CREATE TABLE NOTES (ORDER_ID NUMBER NOT NULL, CONSTRAINT NOTES_FK FOREIGN KEY (ORDER_ID) REFERENCES ORDERS "
+        "ON DELETE CASCADE) PARTITION BY REFERENCE (NOTES_FK) (PARTITION N1, PARTITION N2 PCTFREE 30, PARTITION N3)");
+    exec(*c,
+        "CREATE TABLE SHIPS (LINE_ID NUMBER NOT NULL, CONSTRAINT SHIPS_FK FOREIGN KEY (LINE_ID) REFERENCES LINES) "
+        "PARTITION BY REFERENCE (SHIPS_FK)");
+    exec(*c, "CREATE INDEX LINES_LX ON LINES (ORDER_ID) LOCAL");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TABLE_NAME, PARTITIONING_TYPE, PARTITION_COUNT, REF_PTN_CONSTRAINT_NAME FROM "
+                  "USER_PART_TABLES ORDER BY 1"),
+        Rows({ { "LINES", "REFERENCE", "3", "LINES_FK" }, { "NOTES", "REFERENCE", "3", "NOTES_FK" },
+            { "ORDERS", "RANGE", "3", "<null>" }, { "SHIPS", "REFERENCE", "3", "SHIPS_FK" } }));
+    EXPECT_EQ(value(*c, "SELECT PARTITIONED FROM USER_TABLES WHERE TABLE_NAME = 'SHIPS'"), "YES");
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, HIGH_VALUE_LENGTH, PCT_FREE FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = "
+                  "'NOTES' ORDER BY PARTITION_POSITION"),
+        Rows({ { "N1", "0", "10" }, { "N2", "0", "30" }, { "N3", "0", "10" } }));
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "SHIPS"),
+        QStringList({ "Q1:<null>", "Q2:<null>", "Q3:<null>" }));
+    EXPECT_EQ(value(*c, "SELECT PARTITIONING_TYPE FROM USER_PART_INDEXES WHERE INDEX_NAME = 'LINES_LX'"), "REFERENCE");
+
+    // A child row goes to the partition of its parent row, and moves with it.
+    exec(*c,
+        "INSERT INTO ORDERS SELECT LEVEL, ADD_MONTHS(DATE '2024-02-10', (LEVEL - 1) * 3) FROM DUAL CONNECT BY LEVEL "
+        "<= 3");
+    exec(*c, "INSERT INTO LINES SELECT ID * 10 + N, ID FROM ORDERS, (SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 2)");
+    exec(*c, "INSERT INTO SHIPS SELECT ID FROM LINES");
+    exec(*c, "INSERT INTO NOTES SELECT ID FROM ORDERS");
+    const auto linesOf = [&](const QString& partition) {
+        return value(*c,
+            QStringLiteral("SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM LINES PARTITION (%1)")
+                .arg(partition));
+    };
+    EXPECT_EQ(linesOf("Q2"), "21,22");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NOTES PARTITION (N3)"), "1");
+    EXPECT_EQ(value(*c, "SELECT LISTAGG(LINE_ID, ',') WITHIN GROUP (ORDER BY 1) FROM SHIPS PARTITION (Q1)"), "11,12");
+    exec(*c, "UPDATE ORDERS SET ODATE = DATE '2024-09-09' WHERE ID = 1");
+    EXPECT_EQ(linesOf("Q3"), "11,12,31,32");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SHIPS PARTITION (Q3)"), "4");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO LINES PARTITION (Q1) VALUES (99, 2)"); }), 14401);
+    exec(*c, "DELETE FROM SHIPS PARTITION (Q2)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SHIPS"), "4");
+    exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'LINES'); END;");
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, NUM_ROWS FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'LINES' ORDER BY "
+                  "PARTITION_POSITION"),
+        Rows({ { "Q1", "0" }, { "Q2", "2" }, { "Q3", "4" } }));
+    EXPECT_EQ(value(*c,
+                  "SELECT COUNT(*) FROM USER_SEGMENTS WHERE SEGMENT_NAME = 'LINES' AND SEGMENT_TYPE = "
+                  "'TABLE PARTITION'"),
+        "3");
+
+    // The parent's partition operations are carried to its children, and to theirs.
+    const QList<QPair<QString, QStringList>> steps = {
+        { "ALTER TABLE ORDERS ADD PARTITION Q4 VALUES LESS THAN (DATE '2025-01-01')", { "N1", "N2", "N3", "Q4" } },
+        { "ALTER TABLE ORDERS SPLIT PARTITION Q2 AT (DATE '2024-05-12') INTO (PARTITION Q2A, PARTITION Q2B)",
+            { "N1", "Q2A", "Q2B", "N3", "Q4" } },
+        { "ALTER TABLE ORDERS MERGE PARTITIONS Q2A, Q2B INTO PARTITION Q2B", { "N1", "Q2B", "N3", "Q4" } },
+        { "ALTER TABLE ORDERS RENAME PARTITION Q1 TO JAN", { "N1", "Q2B", "N3", "Q4" } },
+        { "ALTER TABLE ORDERS DROP PARTITION JAN", { "Q2B", "N3", "Q4" } },
+    };
+    for (const auto& [sql, notes] : steps) {
+        exec(*c, sql);
+        EXPECT_EQ(value(*c,
+                      "SELECT LISTAGG(PARTITION_NAME, ',') WITHIN GROUP (ORDER BY PARTITION_POSITION) FROM "
+                      "USER_TAB_PARTITIONS WHERE TABLE_NAME = 'NOTES'"),
+            notes.join(u','))
+            << sql.toStdString();
+    }
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "SHIPS"),
+        QStringList({ "Q2B:<null>", "Q3:<null>", "Q4:<null>" }));
+    EXPECT_EQ(partitions(*c, "USER_IND_PARTITIONS", "INDEX_NAME", "LINES_LX"),
+        QStringList({ "Q2B:<null>", "Q3:<null>", "Q4:<null>" }));
+    EXPECT_EQ(linesOf("Q2B"), "21,22");
+    EXPECT_EQ(linesOf("Q3"), "11,12,31,32");
+    // TRUNCATE leaves the children's rows unless CASCADE takes them too.
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE ORDERS TRUNCATE PARTITION Q3"); }), 2266);
+    exec(*c, "ALTER TABLE ORDERS TRUNCATE PARTITION Q3 UPDATE INDEXES CASCADE");
+    EXPECT_EQ(value(*c,
+                  "SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM SHIPS) || '/' || (SELECT COUNT(*) FROM "
+                  "ORDERS) FROM LINES"),
+        "2/0/1");
+    exec(*c, "ALTER TABLE ORDERS DROP PARTITION Q2B");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM LINES"), "0");
+
+    // A child takes the partition operations that keep its parent's partitions; the others, and what would undo its
+    // partitioning, are refused.
+    exec(*c, "ALTER TABLE LINES RENAME PARTITION Q4 TO L4");
+    exec(*c, "ALTER TABLE LINES MOVE PARTITION L4 TABLESPACE USERS");
+    exec(*c, "ALTER TABLE LINES TRUNCATE PARTITION L4");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "LINES"), QStringList({ "Q3:<null>", "L4:<null>" }));
+    const QList<QPair<QString, int>> refused = {
+        { "ALTER TABLE LINES ADD PARTITION L5", 14650 },
+        { "ALTER TABLE LINES DROP PARTITION L4", 14650 },
+        { "ALTER TABLE LINES SPLIT PARTITION L4 AT (5) INTO (PARTITION A, PARTITION B)", 14650 },
+        { "ALTER TABLE LINES MERGE PARTITIONS Q3, L4 INTO PARTITION L", 14650 },
+        { "ALTER TABLE LINES DISABLE CONSTRAINT LINES_FK", 14650 },
+        { "ALTER TABLE LINES MODIFY CONSTRAINT LINES_FK NOVALIDATE", 14650 },
+        { "ALTER TABLE LINES DROP CONSTRAINT LINES_FK", 14650 },
+        { "ALTER TABLE LINES DROP COLUMN ORDER_ID", 12984 },
+        { "DROP TABLE ORDERS CASCADE CONSTRAINTS", 14656 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    exec(*c, "DROP TABLE SHIPS");
+    exec(*c, "DROP TABLE NOTES");
+    exec(*c, "DROP TABLE LINES");
+    exec(*c, "DROP TABLE ORDERS");
+}
+
+TEST_F(PartitionTest, ReferencePartitioningNeedsAnEnabledNotNullForeignKeyToAPartitionedTable)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE PARENT_H (ID NUMBER PRIMARY KEY) PARTITION BY HASH (ID) (PARTITION H1, PARTITION H2)");
+    exec(*c,
+        "CREATE TABLE PARENT_I (ID NUMBER PRIMARY KEY) PARTITION BY RANGE (ID) INTERVAL (10) (PARTITION P0 VALUES "
+        "LESS THAN (10))");
+    exec(*c,
+        "CREATE TABLE PARENT_C (ID NUMBER PRIMARY KEY) PARTITION BY RANGE (ID) SUBPARTITION BY HASH (ID) "
+        "SUBPARTITIONS 2 (PARTITION P0 VALUES LESS THAN (MAXVALUE))");
+    const auto child = [](const QString& key, const QString& parent, const QString& tail) {
+        return QStringLiteral("CREATE TABLE CHILD (P NUMBER %1, N NUMBER, CONSTRAINT CHILD_FK FOREIGN KEY (P) "
+                              "REFERENCES %2) PARTITION BY REFERENCE %3")
+            .arg(key, parent, tail);
+    };
+    const QList<QPair<QString, int>> refused = {
+        { child("", "PARENT_H", "(CHILD_FK)"), 14652 },
+        { child("NOT NULL", "PARENT_H", "(NOPE)"), 14655 },
+        { child("NOT NULL CONSTRAINT CHILD_CK CHECK (P > 0)", "PARENT_H", "(CHILD_CK)"), 14655 },
+        { child("NOT NULL", "PARENT_H DISABLE", "(CHILD_FK)"), 14651 },
+        { child("NOT NULL", "PARENT_H DEFERRABLE", "(CHILD_FK)"), 14651 },
+        { child("NOT NULL", "PARENT_H ON DELETE SET NULL", "(CHILD_FK)"), 14651 },
+        { child("NOT NULL", "DEPT", "(CHILD_FK)"), 14653 },
+        { child("NOT NULL", "PARENT_I", "(CHILD_FK)"), 14659 },
+        { child("NOT NULL", "PARENT_H", "(CHILD_FK) (PARTITION A)"), 14654 },
+        { child("NOT NULL", "PARENT_H", "(CHILD_FK) (PARTITION A, PARTITION A)"), 14012 },
+    };
+    for (const auto& [sql, code] : refused)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_TRUE(errorText([&] { exec(*c, child("NOT NULL", "PARENT_C", "(CHILD_FK)")); }).startsWith("ORA-03001"));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'CHILD'"), "0");
+
+    // A HASH parent's rows are spread again when it gains or loses a partition, and its children's follow them.
+    exec(*c, child("NOT NULL", "PARENT_H", "(CHILD_FK) (PARTITION C1, PARTITION C2)"));
+    exec(*c, "INSERT INTO PARENT_H SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 40");
+    exec(*c, "INSERT INTO CHILD SELECT ID, ID FROM PARENT_H");
+    exec(*c, "ALTER TABLE PARENT_H ADD PARTITION H3");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "CHILD"),
+        QStringList({ "C1:<null>", "C2:<null>", "H3:<null>" }));
+    const QString spread = "SELECT (SELECT COUNT(*) FROM PARENT_H PARTITION (H3)) - (SELECT COUNT(*) FROM CHILD "
+                           "PARTITION (H3)) || '/' || (SELECT COUNT(*) FROM CHILD PARTITION (H3)) FROM DUAL";
+    EXPECT_EQ(value(*c, spread).section(u'/', 0, 0), "0");
+    EXPECT_NE(value(*c, spread).section(u'/', 1), "0");
+    exec(*c, "ALTER TABLE PARENT_H COALESCE PARTITION");
+    EXPECT_EQ(partitions(*c, "USER_TAB_PARTITIONS", "TABLE_NAME", "CHILD"), QStringList({ "C1:<null>", "C2:<null>" }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CHILD PARTITION (C1)"),
+        value(*c, "SELECT COUNT(*) FROM PARENT_H PARTITION (H1)"));
+}
+
+TEST_F(PartitionTest, StatisticsOfOnePartitionOrOneLevel)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE SP (K NUMBER, R VARCHAR2(1)) PARTITION BY RANGE (K) SUBPARTITION BY LIST (R) SUBPARTITION "
+        "TEMPLATE (SUBPARTITION E VALUES ('E'), SUBPARTITION W VALUES (DEFAULT)) (PARTITION P1 VALUES LESS THAN "
+        "(100), PARTITION P2 VALUES LESS THAN (200))");
+    exec(*c, "CREATE INDEX SP_LX ON SP (R) LOCAL");
+    exec(*c, "INSERT INTO SP SELECT LEVEL, 'E' FROM DUAL CONNECT BY LEVEL <= 30");
+    exec(*c, "INSERT INTO SP SELECT 150, 'W' FROM DUAL CONNECT BY LEVEL <= 5");
+    // The rows counted: the table's, its partitions', its subpartitions' and its index partitions'; '-' for none.
+    const QString counted
+        = "SELECT (SELECT NVL(TO_CHAR(NUM_ROWS), '-') FROM USER_TABLES WHERE TABLE_NAME = 'SP') || ' ' || (SELECT "
+          "LISTAGG(NVL(TO_CHAR(NUM_ROWS), '-'), ',') WITHIN GROUP (ORDER BY PARTITION_POSITION) FROM "
+          "USER_TAB_PARTITIONS WHERE TABLE_NAME = 'SP') || ' ' || (SELECT LISTAGG(NVL(TO_CHAR(NUM_ROWS), '-'), ',') "
+          "WITHIN GROUP (ORDER BY SUBPARTITION_NAME) FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'SP') || ' ' || "
+          "(SELECT LISTAGG(NVL(TO_CHAR(NUM_ROWS), '-'), ',') WITHIN GROUP (ORDER BY PARTITION_POSITION) FROM "
+          "USER_IND_PARTITIONS WHERE INDEX_NAME = 'SP_LX') FROM DUAL";
+    const QList<QPair<QString, QString>> cases = {
+        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP'); END;", "35 30,5 30,0,0,5 30,5" },
+        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', 'P1'); END;", "35 30,- 30,0,-,- 30,-" },
+        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', PARTNAME => 'p2', GRANULARITY => 'PARTITION'); END;",
+            "- -,5 -,-,-,- -,5" },
+        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'GLOBAL'); END;", "35 -,- -,-,-,- -,-" },
+        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', PARTNAME => 'P2_W', GRANULARITY => 'SUBPARTITION'); END;",
+            "- -,- -,-,-,5 -,-" },
+        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'GLOBAL AND PARTITION'); END;",
+            "35 30,5 -,-,-,- 30,5" },
+        { "ANALYZE TABLE SP PARTITION (P2) COMPUTE STATISTICS", "- -,5 -,-,0,5 -,5" },
+        { "ANALYZE TABLE SP SUBPARTITION (P1_E) COMPUTE STATISTICS", "- -,- 30,-,-,- -,-" },
+    };
+    for (const auto& [sql, expected] : cases) {
+        exec(*c, "BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP'); END;");
+        exec(*c, sql);
+        EXPECT_EQ(value(*c, counted), expected) << sql.toStdString();
+    }
+    EXPECT_EQ(oraCode([&] { exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', 'NOPE'); END;"); }), 20000);
+    EXPECT_EQ(oraCode([&] { exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'EMP', 'P1'); END;"); }), 20000);
+    EXPECT_EQ(
+        oraCode([&] { exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'EVERY'); END;"); }),
+        20001);
+}
+
+TEST_F(PartitionTest, PartitionOperationsThatMoveRowsMakeMaterializedViewsStale)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, kNumberRange);
+    exec(*c, "ALTER TABLE NR ADD PARTITION PMAX VALUES LESS THAN (MAXVALUE)");
+    exec(*c, "CREATE TABLE NR_X (K NUMBER, V VARCHAR2(10))");
+    exec(*c, "INSERT INTO NR SELECT LEVEL * 10, 'v' FROM DUAL CONNECT BY LEVEL < 40");
+    exec(*c, "CREATE MATERIALIZED VIEW NR_MV AS SELECT COUNT(*) N FROM NR");
+    exec(*c, "CREATE MATERIALIZED VIEW NR_X_MV AS SELECT COUNT(*) N FROM NR_X");
+    const auto staleness = [&] {
+        return value(*c,
+            "SELECT LISTAGG(STALENESS, ',') WITHIN GROUP (ORDER BY MVIEW_NAME) FROM USER_MVIEWS WHERE MVIEW_NAME "
+            "LIKE 'NR%'");
+    };
+    const QList<QPair<QString, QString>> steps = {
+        { "ALTER TABLE NR TRUNCATE PARTITION P1", "NEEDS_COMPILE,FRESH" },
+        { "ALTER TABLE NR TRUNCATE PARTITION P1", "FRESH,FRESH" },
+        { "ALTER TABLE NR MOVE PARTITION P2 TABLESPACE USERS", "NEEDS_COMPILE,FRESH" },
+        { "ALTER TABLE NR SPLIT PARTITION PMAX AT (300) INTO (PARTITION P3, PARTITION PMAX)", "NEEDS_COMPILE,FRESH" },
+        { "ALTER TABLE NR MERGE PARTITIONS P3, PMAX INTO PARTITION PMAX", "NEEDS_COMPILE,FRESH" },
+        { "ALTER TABLE NR EXCHANGE PARTITION P2 WITH TABLE NR_X", "NEEDS_COMPILE,NEEDS_COMPILE" },
+        { "DELETE FROM NR PARTITION (PMAX) WHERE K = 390", "NEEDS_COMPILE,FRESH" },
+        { "ALTER TABLE NR DROP PARTITION P1", "FRESH,FRESH" },
+        { "ALTER TABLE NR DROP PARTITION PMAX", "NEEDS_COMPILE,FRESH" },
+    };
+    for (const auto& [sql, expected] : steps) {
+        exec(*c, sql);
+        EXPECT_EQ(staleness(), expected) << sql.toStdString();
+        exec(*c, "BEGIN DBMS_MVIEW.REFRESH('NR_MV, NR_X_MV'); END;");
+    }
+}
+
+TEST_F(PartitionTest, LocalIndexesNameAndPlaceTheirSubpartitions)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE ORD_L (ID NUMBER, CUST NUMBER, ST CHAR(1)) PARTITION BY LIST (ST) SUBPARTITION BY HASH (CUST) "
+        "SUBPARTITION TEMPLATE (SUBPARTITION A, SUBPARTITION B) (PARTITION PO VALUES ('O'), PARTITION PC VALUES "
+        "('C'))");
+    exec(*c, kNumberRange);
+    const QList<QPair<QString, int>> wrong = {
+        { "CREATE INDEX ORD_L_IX ON ORD_L (CUST) LOCAL (PARTITION X (SUBPARTITION S1), PARTITION Y)", 14186 },
+        { "CREATE INDEX ORD_L_IX ON ORD_L (CUST) LOCAL (PARTITION X (SUBPARTITION S1, SUBPARTITION PC_A), "
+          "PARTITION Y)",
+            14159 },
+        { "CREATE INDEX ORD_L_IX ON ORD_L (CUST) LOCAL (PARTITION X (SUBPARTITION S1, SUBPARTITION S1), PARTITION "
+          "Y)",
+            14159 },
+        { "CREATE INDEX NR_IX ON NR (K) LOCAL (PARTITION A (SUBPARTITION S), PARTITION B)", 14187 },
+    };
+    for (const auto& [sql, code] : wrong)
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME IN ('ORD_L_IX', 'NR_IX')"), "0");
+
+    // Subpartitions named take their names and tablespaces; the others those of their table subpartitions.
+    exec(*c,
+        "CREATE INDEX ORD_L_IX ON ORD_L (CUST) LOCAL (PARTITION IPO (SUBPARTITION IPO_1 TABLESPACE KLDATA, "
+        "SUBPARTITION IPO_2), PARTITION IPC)");
+    const QString subpartitions = "SELECT PARTITION_NAME, SUBPARTITION_NAME, TABLESPACE_NAME FROM "
+                                  "USER_IND_SUBPARTITIONS WHERE INDEX_NAME = 'ORD_L_IX' ORDER BY PARTITION_POSITION, "
+                                  "SUBPARTITION_POSITION";
+    EXPECT_EQ(rows(*c, subpartitions),
+        Rows({ { "IPO", "IPO_1", "KLDATA" }, { "IPO", "IPO_2", "USERS" }, { "IPC", "PC_A", "USERS" },
+            { "IPC", "PC_B", "USERS" } }));
+    EXPECT_EQ(rows(*c,
+                  "SELECT PARTITION_NAME, TABLESPACE_NAME FROM USER_SEGMENTS WHERE SEGMENT_NAME = 'ORD_L_IX' ORDER BY "
+                  "1"),
+        Rows({ { "IPO_1", "KLDATA" }, { "IPO_2", "USERS" }, { "PC_A", "USERS" }, { "PC_B", "USERS" } }));
+
+    // They follow their table subpartitions through renames, and go with them.
+    exec(*c, "ALTER TABLE ORD_L RENAME SUBPARTITION PO_A TO PO_FIRST");
+    exec(*c, "ALTER INDEX ORD_L_IX RENAME PARTITION IPO TO IPO2");
+    exec(*c, "ALTER TABLE ORD_L MODIFY PARTITION PO COALESCE SUBPARTITION");
+    EXPECT_EQ(rows(*c, subpartitions),
+        Rows({ { "IPO2", "IPO_1", "KLDATA" }, { "IPC", "PC_A", "USERS" }, { "IPC", "PC_B", "USERS" } }));
+    exec(*c, "DROP INDEX ORD_L_IX");
+    exec(*c, "CREATE INDEX ORD_L_IX ON ORD_L (CUST) LOCAL");
+    EXPECT_EQ(value(*c,
+                  "SELECT LISTAGG(SUBPARTITION_NAME, ',') WITHIN GROUP (ORDER BY PARTITION_POSITION, "
+                  "SUBPARTITION_POSITION) FROM USER_IND_SUBPARTITIONS WHERE INDEX_NAME = 'ORD_L_IX'"),
+        "PO_FIRST,PC_A,PC_B");
 }

@@ -398,8 +398,10 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "SELECT O.OWNER, O.OBJECT_NAME, C.COLUMN_NAME, " KL_LOB_SEGMENT_NAME ", T.TABLESPACE_NAME, " KL_LOB_INDEX_NAME     \
     ", 8192, NULL, NULL, NULL, 'NO', T.LOGGING, 'NO', 'NO', 'NO', 'YES', 'ENDIAN NEUTRAL', 'NO', 'YES', "              \
     "'YES' " KL_LOB_COLUMNS_FROM
-// Segments of tables, indexes and LOB columns. A table or index takes what its pages in the database file take, at
-// least its initial extent, in the extents its tablespace gives it; a LOB column's segments keep their first extent.
+// Segments of tables, indexes, clusters and LOB columns. A table or index takes what its pages in the database file
+// take, at least its initial extent, in the extents its tablespace gives it; a LOB column's segments keep their first
+// extent. A clustered table's rows are in its cluster's segment, which a hash cluster makes large enough for all its
+// hash keys at SIZE bytes each at once.
 #define KL_SEGMENTS_COLUMNS                                                                                            \
     "OWNER VARCHAR2(128), SEGMENT_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), SEGMENT_TYPE VARCHAR2(18), "       \
     "SEGMENT_SUBTYPE VARCHAR2(10), TABLESPACE_NAME VARCHAR2(30), BYTES NUMBER, BLOCKS NUMBER, EXTENTS NUMBER, "        \
@@ -427,13 +429,25 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "KL$SUBPARTITIONS SP WHERE SP.OBJECT_ID = CASE WHEN PT.BASE_PARTITION IS NULL THEN PT.OBJECT_ID ELSE "             \
     "I.TABLE_ID END AND SP.PARTITION_NAME = "                                                                          \
     "IFNULL(PT.BASE_PARTITION, PT.PARTITION_NAME)"
+// A LOCAL index subpartition takes the name and tablespace CREATE INDEX gave it, or its table subpartition's.
+#define KL_INDEX_SUBPARTITION(column)                                                                                  \
+    "IFNULL((SELECT ISP." column " FROM KL$SUBPARTITIONS ISP WHERE ISP.OBJECT_ID = PT.OBJECT_ID AND "                  \
+    "ISP.BASE_SUBPARTITION = SP.SUBPARTITION_NAME), SP." column ")"
 #define KL_PARTITION_SEGMENTS                                                                                          \
     KL_PART_SEGMENT("CASE WHEN I.OBJECT_ID IS NULL THEN 'TABLE PARTITION' ELSE 'INDEX PARTITION' END",                 \
         "PT.PARTITION_NAME", "PT.TABLESPACE_NAME", KL_PART_SHARE("NULL"))                                              \
     "WHERE NOT EXISTS (SELECT 1 FROM " KL_PART_SUBPARTITIONS ") UNION ALL " KL_PART_SEGMENT(                           \
         "CASE WHEN I.OBJECT_ID IS NULL THEN 'TABLE SUBPARTITION' ELSE 'INDEX SUBPARTITION' END",                       \
-        "SP.SUBPARTITION_NAME", "SP.TABLESPACE_NAME",                                                                  \
+        KL_INDEX_SUBPARTITION("SUBPARTITION_NAME"), KL_INDEX_SUBPARTITION("TABLESPACE_NAME"),                          \
         KL_PART_SHARE("SP.SUBPARTITION_NAME")) "JOIN " KL_PART_SUBPARTITIONS
+#define KL_HASH_KEYS_PER_BLOCK "MAX(1, 8192 / IFNULL(C.KEY_SIZE, 8192))"
+#define KL_CLUSTER_SEGMENTS                                                                                            \
+    "SELECT O.OWNER, O.OBJECT_NAME, NULL, 'CLUSTER', 'ASSM', C.TABLESPACE_NAME, MAX(C.INITIAL_EXTENT, CASE WHEN "      \
+    "C.CLUSTER_TYPE = 'HASH' THEN (C.HASHKEYS + " KL_HASH_KEYS_PER_BLOCK " - 1) / " KL_HASH_KEYS_PER_BLOCK             \
+    " * 8192 ELSE 0 END, IFNULL((SELECT SUM(KL_SEGMENT_BYTES(T.STORAGE_NAME)) FROM KL$CLU_COLUMNS CC JOIN "            \
+    "KL$OBJECTS T ON T.OBJECT_ID = CC.OBJECT_ID WHERE CC.CLUSTER_ID = C.OBJECT_ID AND CC.POSITION = 1), 0)), "         \
+    "C.INITIAL_EXTENT, C.NEXT_EXTENT, C.MIN_EXTENTS, C.MAX_EXTENTS FROM KL$OBJECTS O JOIN KL$CLUSTERS C ON "           \
+    "C.OBJECT_ID = O.OBJECT_ID"
 #define KL_SEGMENTS_SELECT                                                                                             \
     "SELECT S.OWNER, S.SEGMENT_NAME, S.PARTITION_NAME, S.SEGMENT_TYPE, S.SEGMENT_SUBTYPE, S.TABLESPACE_NAME, "         \
     "KL_EXTENT_TOTAL(" KL_SEGMENT_EXTENTS "), KL_EXTENT_TOTAL(" KL_SEGMENT_EXTENTS ") / IFNULL(TS.BLOCK_SIZE, 8192), " \
@@ -442,8 +456,9 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "SEGMENT_TYPE, 'ASSM' AS "                                                                                         \
     "SEGMENT_SUBTYPE, T.TABLESPACE_NAME, MAX(T.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES(O.STORAGE_NAME), 0)) AS "       \
     "NEEDED, T.INITIAL_EXTENT, T.NEXT_EXTENT, T.MIN_EXTENTS, T.MAX_EXTENTS FROM KL$OBJECTS O JOIN KL$TABLES T ON "     \
-    "T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' AND T.PARTITIONED = 'NO' UNION "    \
-    "ALL " KL_PARTITION_SEGMENTS " UNION ALL SELECT O.OWNER, "                                                         \
+    "T.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND T.TEMPORARY = 'N' AND T.PARTITIONED = 'NO' AND NOT "  \
+    "EXISTS (SELECT 1 FROM KL$CLU_COLUMNS CC WHERE CC.OBJECT_ID = O.OBJECT_ID) UNION ALL " KL_CLUSTER_SEGMENTS         \
+    " UNION ALL " KL_PARTITION_SEGMENTS " UNION ALL SELECT O.OWNER, "                                                  \
     "O.OBJECT_NAME, NULL, 'INDEX', 'ASSM', I.TABLESPACE_NAME, MAX(I.INITIAL_EXTENT, IFNULL(KL_SEGMENT_BYTES("          \
     "O.STORAGE_NAME), 0)), I.INITIAL_EXTENT, 1048576, 1, 2147483645 FROM KL$OBJECTS O JOIN KL$INDEXES I ON "           \
     "I.OBJECT_ID = O.OBJECT_ID WHERE NOT EXISTS (SELECT 1 FROM KL$PART_OBJECTS PO WHERE PO.OBJECT_ID = "               \
@@ -1337,11 +1352,12 @@ void installDictionary(sqlite3* db)
     addMissingColumns(db, QStringLiteral("KL$OBJECT_ROWS"), { "SUPERVIEW_ID INTEGER" });
     addMissingColumns(db, QStringLiteral("KL$PART_OBJECTS"),
         { "SUBPARTITIONING_TYPE TEXT DEFAULT 'NONE'", "DEF_SUBPARTITION_COUNT INTEGER DEFAULT 0", "INTERVAL TEXT",
-            "INTERVAL_UNIT TEXT", "INTERVAL_STEP REAL", "INTERVAL_STORE_IN TEXT" });
+            "INTERVAL_UNIT TEXT", "INTERVAL_STEP REAL", "INTERVAL_STORE_IN TEXT", "REF_PTN_CONSTRAINT INTEGER" });
     addMissingColumns(db, QStringLiteral("KL$PARTITIONS"),
         { "INMEMORY TEXT", "INMEMORY_PRIORITY TEXT", "INMEMORY_DISTRIBUTE TEXT", "INMEMORY_COMPRESSION TEXT",
             "INMEMORY_DUPLICATE TEXT", "INTERVAL TEXT DEFAULT 'NO'", "BLOCKS INTEGER", "AVG_ROW_LEN INTEGER" });
-    addMissingColumns(db, QStringLiteral("KL$SUBPARTITIONS"), { "BLOCKS INTEGER", "AVG_ROW_LEN INTEGER" });
+    addMissingColumns(
+        db, QStringLiteral("KL$SUBPARTITIONS"), { "BLOCKS INTEGER", "AVG_ROW_LEN INTEGER", "BASE_SUBPARTITION TEXT" });
     // System statistics as a new database has them.
     execSql(db,
         QStringLiteral(

@@ -7,16 +7,57 @@
 
 namespace platform::db::embedded {
 
+namespace {
+
+QStringList constraintColumns(sqlite3* db, qint64 constraintId)
+{
+    Statement s(db, QStringLiteral("SELECT COLUMN_NAME FROM KL$CONS_COLUMNS WHERE CON_ID = ?1 ORDER BY POSITION"));
+    s.bindAll(constraintId);
+    QStringList columns;
+    while (s.step())
+        columns.append(s.text(0));
+    return columns;
+}
+
+} // namespace
+
+std::optional<PartitionScheme::Reference> PartitionScheme::loadReference(sqlite3* db, qint64 constraintId)
+{
+    Statement s(db,
+        QStringLiteral("SELECT P.CON_ID, P.TABLE_ID, O.STORAGE_NAME FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON "
+                       "P.CON_ID = C.R_CON_ID JOIN KL$OBJECTS O ON O.OBJECT_ID = P.TABLE_ID WHERE C.CON_ID = ?1"));
+    s.bindAll(constraintId);
+    if (!s.step())
+        return std::nullopt;
+    Reference reference;
+    reference.constraintId = constraintId;
+    reference.parentId = s.integer(1);
+    reference.parentStorage = s.text(2);
+    reference.columns = constraintColumns(db, constraintId);
+    reference.parentColumns = constraintColumns(db, s.integer(0));
+    const auto parent = load(db, reference.parentId);
+    if (!parent)
+        return std::nullopt;
+    reference.depth = parent->reference ? parent->reference->depth + 1 : 1;
+    reference.parent = std::make_shared<const PartitionScheme>(*parent);
+    return reference;
+}
+
 std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectId)
 {
     Statement object(db,
-        QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, INTERVAL_UNIT, INTERVAL_STEP FROM "
-                       "KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+        QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, INTERVAL_UNIT, INTERVAL_STEP, "
+                       "REF_PTN_CONSTRAINT FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
     object.bindAll(objectId);
     if (!object.step())
         return std::nullopt;
     PartitionScheme scheme;
     scheme.method = methodOf(object.text(0));
+    if (scheme.method == Method::Reference) {
+        scheme.reference = loadReference(db, object.integer(4));
+        if (!scheme.reference)
+            return std::nullopt;
+    }
     if (!object.isNull(2)) {
         const QString unit = object.text(2);
         scheme.interval = Interval { unit == u"MONTH" ? Interval::Unit::Months
@@ -71,7 +112,10 @@ std::optional<PartitionScheme> PartitionScheme::load(sqlite3* db, qint64 objectI
 
 PartitionScheme::Method PartitionScheme::methodOf(const QString& name)
 {
-    return name == u"LIST" ? Method::List : name == u"HASH" ? Method::Hash : Method::Range;
+    return name == u"LIST"     ? Method::List
+        : name == u"HASH"      ? Method::Hash
+        : name == u"REFERENCE" ? Method::Reference
+                               : Method::Range;
 }
 
 PartitionScheme PartitionScheme::subScheme(size_t index) const
@@ -102,9 +146,10 @@ QString PartitionScheme::subCondition(size_t index, size_t sub, const ColumnSql&
 
 QString PartitionScheme::methodName(Method method)
 {
-    return method == Method::List ? QStringLiteral("LIST")
-        : method == Method::Hash  ? QStringLiteral("HASH")
-                                  : QStringLiteral("RANGE");
+    return method == Method::List     ? QStringLiteral("LIST")
+        : method == Method::Hash      ? QStringLiteral("HASH")
+        : method == Method::Reference ? QStringLiteral("REFERENCE")
+                                      : QStringLiteral("RANGE");
 }
 
 int PartitionScheme::indexOf(const QString& name) const
@@ -197,6 +242,8 @@ QString PartitionScheme::condition(size_t index, const ColumnSql& column) const
             .arg(keySql.join(QStringLiteral(", ")))
             .arg(index);
     }
+    case Method::Reference:
+        return QStringLiteral("IFNULL(%1 = %2, 0)").arg(positionOf(column)).arg(index + 1);
     }
     return QStringLiteral("0");
 }
@@ -205,6 +252,9 @@ QString PartitionScheme::mapsToAny(const ColumnSql& column) const
 {
     if (partitions.empty())
         return QStringLiteral("0");
+    // The foreign key, NOT NULL and enabled, finds every row a parent row, and so a partition.
+    if (reference)
+        return QStringLiteral("1");
     if (composite()) {
         QStringList placed;
         for (size_t i = 0; i < partitions.size(); ++i)
@@ -295,6 +345,18 @@ QString PartitionScheme::intervalBound(const ColumnSql& column) const
 
 QString PartitionScheme::positionOf(const ColumnSql& column) const
 {
+    if (reference) {
+        // The position of the parent row's partition.
+        const QString parent = QStringLiteral("\"KL$REF%1\"").arg(reference->depth);
+        const ColumnSql parentColumn = [&](const QString& name) { return parent + u'.' + quoteName(name); };
+        QStringList joined;
+        for (qsizetype i = 0; i < reference->columns.size(); ++i)
+            joined.append(QStringLiteral("%1 = %2").arg(
+                parentColumn(reference->parentColumns.value(i)), column(reference->columns[i])));
+        return QStringLiteral("(SELECT %1 FROM %2 AS %3 WHERE %4)")
+            .arg(reference->parent->positionOf(parentColumn), quoteName(reference->parentStorage), parent,
+                joined.join(QStringLiteral(" AND ")));
+    }
     QString sql = QStringLiteral("CASE");
     for (size_t i = 0; i < partitions.size(); ++i)
         sql += QStringLiteral(" WHEN %1 THEN %2").arg(condition(i, column)).arg(i + 1);

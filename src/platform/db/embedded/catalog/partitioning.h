@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,11 +13,12 @@ namespace platform::db::embedded {
 
 // How the rows of a partitioned table (or the entries of a LOCAL index) are divided among its partitions, as the
 // catalog keeps it. The rows stay in the table's one SQLite table: a row belongs to the partition its key maps to,
-// so a partition is a condition on the key columns.
+// so a partition is a condition on the key columns. A table partitioned by reference has no key of its own: a row
+// belongs to the partition at the position of its parent row's partition.
 class PartitionScheme
 {
 public:
-    enum class Method { Range, List, Hash };
+    enum class Method { Range, List, Hash, Reference };
 
     struct Partition
     {
@@ -39,11 +41,27 @@ public:
         double step = 0;
     };
 
+    // REFERENCE partitioning: the foreign key that places the rows, and how the parent table is partitioned.
+    struct Reference
+    {
+        qint64 constraintId = 0;
+        qint64 parentId = 0;
+        QString parentStorage;
+        QStringList columns; // of the foreign key, in this table
+        QStringList parentColumns; // the key they reference
+        std::shared_ptr<const PartitionScheme> parent;
+        int depth = 1; // 1 for a child of a table partitioned by key, 2 for its child ...
+    };
+
     // The SQL of a key column in the statement that tests a row.
     using ColumnSql = std::function<QString(const QString& column)>;
 
     // The scheme of a partitioned table or index; none when the object is not partitioned.
     static std::optional<PartitionScheme> load(sqlite3* db, qint64 objectId);
+
+    // REFERENCE partitioning: the foreign key of that constraint and its parent's scheme; none when the parent is
+    // not partitioned.
+    static std::optional<Reference> loadReference(sqlite3* db, qint64 constraintId);
 
     static QString methodName(Method method);
     static Method methodOf(const QString& name);
@@ -57,6 +75,7 @@ public:
     QStringList subKeys;
     std::vector<Partition> subTemplate;
     std::optional<Interval> interval;
+    std::optional<Reference> reference;
 
     bool composite() const { return !subKeys.isEmpty(); }
     // The subpartitions of partition `index` as a scheme of their own.

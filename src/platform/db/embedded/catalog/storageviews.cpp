@@ -55,11 +55,12 @@ namespace {
     "DEF_COMPRESS_FOR VARCHAR2(30), DEF_BUFFER_POOL VARCHAR2(7), REF_PTN_CONSTRAINT_NAME VARCHAR2(128), "              \
     "INTERVAL VARCHAR2(1000), IS_NESTED VARCHAR2(3), DEF_SEGMENT_CREATION VARCHAR2(4)"
 #define KL_PART_TABLES_SELECT                                                                                          \
-    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, " KL_SUBPARTITIONING                                         \
-    ", " KL_PART_COUNTS("O.OBJECT_ID") ", 'VALID', " KL_DEFAULTS_SELECT                                                \
-                                       ", 'NONE', NULL, 'DEFAULT', NULL, PO.INTERVAL, 'NO', 'NONE' FROM "              \
-                                       "KL$PART_OBJECTS PO JOIN KL$OBJECTS "                                           \
-                                       "O ON O.OBJECT_ID = PO.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+    "SELECT O.OWNER, O.OBJECT_NAME, PO.PARTITIONING_TYPE, " KL_SUBPARTITIONING ", " KL_PART_COUNTS(                    \
+        "O.OBJECT_ID") ", 'VALID', " KL_DEFAULTS_SELECT                                                                \
+                       ", 'NONE', NULL, 'DEFAULT', (SELECT C.CONSTRAINT_NAME FROM KL$CONSTRAINTS C WHERE C.CON_ID = "  \
+                       "PO.REF_PTN_CONSTRAINT), PO.INTERVAL, 'NO', 'NONE' FROM "                                       \
+                       "KL$PART_OBJECTS PO JOIN KL$OBJECTS "                                                           \
+                       "O ON O.OBJECT_ID = PO.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
 
 #define KL_TAB_PARTITIONS_COLUMNS                                                                                      \
     "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COMPOSITE VARCHAR2(3), PARTITION_NAME VARCHAR2(128), "       \
@@ -146,17 +147,20 @@ namespace {
                                    "PT.OBJECT_ID = SP.OBJECT_ID AND PT.PARTITION_NAME = SP.PARTITION_NAME JOIN "       \
                                    "KL$OBJECTS O ON O.OBJECT_ID = "                                                    \
                                    "SP.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
-// The subpartitions of a LOCAL index are those of its table's partition, in the same tablespaces.
+// The subpartitions of a LOCAL index are those of its table's partition, named and placed as CREATE INDEX said
+// (ISP) or else as the table's.
 #define KL_IND_SUBPARTITIONS_COLUMNS                                                                                   \
     "INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), "                              \
     "SUBPARTITION_NAME VARCHAR2(128), HIGH_VALUE LONG, HIGH_VALUE_LENGTH NUMBER, PARTITION_POSITION NUMBER, "          \
     "SUBPARTITION_POSITION NUMBER, STATUS VARCHAR2(8), " KL_SEGMENT_COLUMNS
 #define KL_IND_SUBPARTITIONS_SELECT                                                                                    \
-    "SELECT O.OWNER, O.OBJECT_NAME, PT.PARTITION_NAME, SP.SUBPARTITION_NAME, SP.HIGH_VALUE, "                          \
-    "IFNULL(LENGTH(SP.HIGH_VALUE), 0), PT.POSITION, SP.POSITION, PT.STATUS, SP.TABLESPACE_NAME, " KL_SEGMENT_REST      \
+    "SELECT O.OWNER, O.OBJECT_NAME, PT.PARTITION_NAME, IFNULL(ISP.SUBPARTITION_NAME, SP.SUBPARTITION_NAME), "          \
+    "SP.HIGH_VALUE, IFNULL(LENGTH(SP.HIGH_VALUE), 0), PT.POSITION, SP.POSITION, PT.STATUS, "                           \
+    "IFNULL(ISP.TABLESPACE_NAME, SP.TABLESPACE_NAME), " KL_SEGMENT_REST                                                \
     " FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN KL$INDEXES I ON I.OBJECT_ID = "       \
     "O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$SUBPARTITIONS SP ON SP.OBJECT_ID = "            \
-    "I.TABLE_ID AND SP.PARTITION_NAME = PT.BASE_PARTITION WHERE 1 = 1"
+    "I.TABLE_ID AND SP.PARTITION_NAME = PT.BASE_PARTITION LEFT JOIN KL$SUBPARTITIONS ISP ON ISP.OBJECT_ID = "          \
+    "I.OBJECT_ID AND ISP.BASE_SUBPARTITION = SP.SUBPARTITION_NAME WHERE 1 = 1"
 #define KL_SUBPARTITION_TEMPLATES_COLUMNS                                                                              \
     "USER_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), SUBPARTITION_NAME VARCHAR2(132), "                             \
     "SUBPARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30), HIGH_BOUND LONG"

@@ -893,11 +893,15 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
             raiseUnimplemented(QStringLiteral("partitioned, index-organized or temporary tables in a cluster"));
         placeInCluster(id, *cluster);
     }
-    if (partitioning)
+    // A table partitioned by reference is partitioned once its foreign key is there.
+    const bool byReference = partitioning && partitioning->method == u"REFERENCE";
+    if (partitioning && !byReference)
         storePartitioning(id, *partitioning);
     rebuildTable(id);
     for (Constraint& c : constraints)
         addConstraint(id, owner, c);
+    if (byReference)
+        storeReferencePartitioning(id, *partitioning);
     rebuildTable(id);
     if (organization.indexOrganized)
         storeIndexOrganization(m_db, id, organization, attributes);
@@ -1032,6 +1036,7 @@ void DdlExecutor::alterTable(TokenStream& in)
                 raise(ora::kCannotDropMissingConstraint);
             const qint64 conId = con.integer(0);
             refuseLosingIotKey(m_db, id, con.text(2));
+            refuseChangingPartitioningConstraint(conId);
             const bool notNull = con.text(2) == u"P" || (con.text(2) == u"C" && isNotNullCondition(con.text(3)));
             con = Statement();
             Statement referenced(m_db, QStringLiteral("SELECT 1 FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1"));
@@ -1059,7 +1064,9 @@ void DdlExecutor::alterTable(TokenStream& in)
             }
             skipPhysicalClauses(in);
             for (const QString& column : dropped) {
-                if (scheme && scheme->keys.contains(column))
+                if (scheme
+                    && (scheme->keys.contains(column)
+                        || (scheme->reference && scheme->reference->columns.contains(column))))
                     raise(ora::kCannotDropPartitioningColumn);
                 dropColumn(id, column);
             }
@@ -1238,6 +1245,7 @@ void DdlExecutor::dropTable(TokenStream& in)
 
 void DdlExecutor::dropTableById(qint64 id, bool cascade, const QSet<qint64>& droppedWith)
 {
+    refuseDroppingReferenceParent(id, droppedWith);
     Statement referencing(m_db,
         QStringLiteral("SELECT C.CON_ID, C.TABLE_ID FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = "
                        "C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.TABLE_ID <> ?1"));
@@ -1298,29 +1306,32 @@ void DdlExecutor::analyze(TokenStream& in)
     if (owner != m_state.who.user)
         requirePrivilege(owner, QString(), QStringLiteral("ANALYZE ANY"));
     const bool partition = in.peekWord(u"PARTITION");
+    // A partition or subpartition named: its statistics only, not the table's.
+    StatisticsScope scope;
     if (partition || in.peekWord(u"SUBPARTITION")) {
         in.take();
         in.expectSymbol(u"(");
-        const QString part = in.expectName(ora::kInvalidPartitionName);
+        scope.partition = in.expectName(ora::kInvalidPartitionName);
         in.expectSymbol(u")");
         const auto scheme = PartitionScheme::load(m_db, table->id);
         if (!scheme)
             raise(ora::kObjectIsNotPartitioned);
-        if (partition ? scheme->indexOf(part) < 0 : !scheme->subIndexOf(part))
+        if (partition ? scheme->indexOf(scope.partition) < 0 : !scheme->subIndexOf(scope.partition))
             raise(partition ? ora::kPartitionDoesNotExist : ora::kSubpartitionDoesNotExist);
+        scope.table = false;
+        scope.partitions = partition;
     }
     OptimizerStatistics statistics(m_db);
     if (in.acceptWords({ "DELETE", "STATISTICS" })) {
         in.expectEnd();
         return statistics.remove(*table);
     }
-    // Statistics are always computed over every row of the table: a partition, a sample or a FOR clause changes
-    // nothing.
+    // Statistics are always computed over every row they count: a sample or a FOR clause changes nothing.
     const bool compute = in.acceptWords({ "COMPUTE", "STATISTICS" }) || in.acceptWords({ "ESTIMATE", "STATISTICS" });
     while (!in.atEnd())
         in.take();
     if (compute)
-        statistics.gather(*table);
+        statistics.gather(*table, scope);
 }
 
 // ---- indexes, views, sequences, synonyms, comments -----------------------------------------------------------------

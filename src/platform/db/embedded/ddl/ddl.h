@@ -70,7 +70,8 @@ private:
     };
     struct PartitioningClause
     {
-        QString method; // RANGE, LIST, HASH
+        QString method; // RANGE, LIST, HASH, REFERENCE
+        QString constraint; // REFERENCE: the foreign key that places the rows
         QStringList keys;
         std::vector<PartitionDescription> partitions;
         // SUBPARTITION BY: its method (empty without one), keys, number (SUBPARTITIONS n) and template.
@@ -332,8 +333,8 @@ private:
     void dropSubpartitionRow(qint64 tableId, const QString& name);
     void renumberSubpartitions(qint64 tableId, const QString& partition);
     // After subpartitions were dropped, split or merged: the table's check of its key, its LOCAL indexes and, when
-    // rows went, its global ones.
-    void subpartitionsChanged(qint64 tableId, bool globalUnusable);
+    // rows went or moved, its global ones (unless UPDATE INDEXES) and the materialized views reading it.
+    void subpartitionsChanged(qint64 tableId, bool hadRows, bool updateIndexes);
     // A subpartition as the catalog keeps it, for the partitions a split makes of its partition.
     struct KeptSubpartition
     {
@@ -371,6 +372,24 @@ private:
     void renumberPartitions(qint64 objectId);
     // The partitions of a table, or (indexId) of a GLOBAL index on it.
     void storePartitioning(qint64 tableId, const PartitioningClause& clause, qint64 indexId = 0);
+    // PARTITION BY REFERENCE: (constraint) [(PARTITION name ..., ...)] after the method.
+    void readReferencePartitioning(TokenStream& in, PartitioningClause& clause);
+    // ORA-14651 to 14655, 14659 and 14660 for a foreign key or parent that cannot place the rows; the partitions
+    // of the parent, named as its own unless the clause names them.
+    void storeReferencePartitioning(qint64 tableId, const PartitioningClause& clause);
+    // The tables partitioned by reference to this one.
+    std::vector<qint64> referenceChildren(qint64 parentId) const;
+    // True when a child table (partitioned by reference) has rows in its partition at `index`.
+    bool hasReferencingRows(qint64 parentId, size_t index) const;
+    // Deletes the rows of the child tables' (and their children's) partitions at `index`.
+    void removeReferencingRows(qint64 parentId, size_t index);
+    // After the parent's partitions were added, dropped, split, merged or coalesced (`before`: their names before):
+    // the child tables' partitions follow, named as the parent's new ones.
+    void carryToReferenceChildren(qint64 parentId, const QStringList& before);
+    // ORA-14650 for a constraint that partitions a table by reference.
+    void refuseChangingPartitioningConstraint(qint64 constraintId) const;
+    // ORA-14656 while a table partitioned by reference to it is not dropped with it.
+    void refuseDroppingReferenceParent(qint64 parentId, const QSet<qint64>& droppedWith) const;
     void storePartitionAttributes(qint64 objectId, const QString& name, const PhysicalAttributes& attributes);
     // A partition named at the reading position: its name or FOR (key values); ORA-02149 for none.
     size_t partitionAt(TokenStream& in, const PartitionScheme& scheme, qint64 tableId);
@@ -400,6 +419,11 @@ private:
     void storeIndexPartitioning(
         qint64 indexId, qint64 tableId, bool unique, bool bitmap, const IndexPartitioning& partitioning);
     void storeLocalIndex(qint64 indexId, qint64 tableId, bool unique, const std::vector<PartitionDescription>& given);
+    // The subpartitions LOCAL (PARTITION ... (SUBPARTITION ...)) names or places: ORA-14186 for a list that does not
+    // match the table partition's subpartitions, ORA-14187 on a table without subpartitions, ORA-14159 for a name
+    // the index shows twice.
+    void storeLocalSubpartitions(
+        qint64 indexId, const PartitionScheme& table, const std::vector<PartitionDescription>& given);
     void storeGlobalIndex(qint64 indexId, qint64 tableId, bool bitmap, const PartitioningClause& clause);
     // ALTER INDEX ... of a partition, or of a partitioned index as a whole; false when the statement is neither.
     bool alterIndexPartitions(TokenStream& in, qint64 indexId);

@@ -478,6 +478,8 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
     }
     if (!state.enabled)
         refuseLosingIotKey(m_db, tableId, type);
+    if (!state.enabled || !state.validate)
+        refuseChangingPartitioningConstraint(conId);
     con = Statement();
     const bool cascade = in.acceptWord(u"CASCADE");
     // KEEP INDEX leaves the key's index in place as an index of its own; DROP INDEX drops it even when the key

@@ -110,11 +110,13 @@ bool DdlExecutor::alterIndexPartitions(TokenStream& in, qint64 indexId)
         in.expectEnd();
         if (scheme->indexOf(to) >= 0)
             raise(ora::kPartitionNameConflict);
-        Statement s(m_db,
-            QStringLiteral(
-                "UPDATE KL$PARTITIONS SET PARTITION_NAME = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
-        s.bindAll(indexId, from, to);
-        s.exec();
+        for (const char* catalog : { "KL$PARTITIONS", "KL$SUBPARTITIONS" }) {
+            Statement s(m_db,
+                QStringLiteral("UPDATE %1 SET PARTITION_NAME = ?3 WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2")
+                    .arg(QString::fromLatin1(catalog)));
+            s.bindAll(indexId, from, to);
+            s.exec();
+        }
         return true;
     }
     if (ofPartition)

@@ -4,6 +4,7 @@
 // the table's check of its key is made again.
 
 #include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
@@ -149,9 +150,14 @@ bool DdlExecutor::readPartitioning(TokenStream& in, std::optional<PartitioningCl
     in.take();
     PartitioningClause clause;
     const QString method = in.expectName();
+    clause.method = method;
+    if (method == u"REFERENCE") {
+        readReferencePartitioning(in, clause);
+        into = std::move(clause);
+        return true;
+    }
     if (method != u"RANGE" && method != u"LIST" && method != u"HASH")
         raiseUnimplemented(QStringLiteral("PARTITION BY ") + method);
-    clause.method = method;
     in.expectSymbol(u"(");
     do
         clause.keys.append(in.expectName());
@@ -875,11 +881,20 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
     if (!loaded)
         raise(ora::kObjectIsNotPartitioned);
     PartitionScheme scheme = *loaded;
+    // A table partitioned by reference has the partitions of its parent.
+    if (scheme.reference
+        && (in.peekWord(u"ADD") || in.peekWord(u"DROP") || in.peekWord(u"SPLIT") || in.peekWord(u"MERGE")
+            || in.peekWord(u"COALESCE")))
+        raise(ora::kReferencePartitionedOperation);
+    QStringList namesBefore;
+    for (const PartitionScheme::Partition& p : scheme.partitions)
+        namesBefore.append(p.name);
     const bool hash = scheme.method == PartitionScheme::Method::Hash;
     const QString method = PartitionScheme::methodName(scheme.method);
     const QString storage = quoteName(storageOf(tableId));
     QStringList unusableLocal; // table partitions whose LOCAL index partitions become unusable
     bool globalUnusable = false; // rows moved under the table's other indexes
+    bool rowsChanged = false; // rows went, came or moved: the materialized views reading the table are stale
     bool boundsChanged = true;
     auto removeRows = [&](size_t index) {
         execSql(m_db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(storage, scheme.condition(index, quoteName)));
@@ -946,21 +961,33 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             }
         }
         bool hadRows = false;
-        for (size_t index : dropped)
+        for (size_t index : dropped) {
+            removeReferencingRows(tableId, index);
             hadRows = removeRows(index) || hadRows;
+        }
         for (size_t index : dropped)
             dropPartitionRow(scheme.partitions[index].name);
         globalUnusable = hadRows && !updateIndexes;
+        rowsChanged = hadRows;
     } else if (in.acceptWords({ "TRUNCATE", "PARTITION" }) || in.acceptWords({ "TRUNCATE", "PARTITIONS" })) {
         std::vector<size_t> truncated;
         do
             truncated.push_back(partitionAt(in, scheme, tableId));
         while (in.acceptSymbol(u","));
+        // CASCADE, at the end, truncates the partitions of the tables partitioned by reference to this one too.
+        bool cascade = false;
+        for (int ahead = 0; in.peek(ahead).type != TokenType::End && !cascade; ++ahead)
+            cascade = in.peekWord(u"CASCADE", ahead);
         const bool updateIndexes = readPhysicalClauses(in).updateIndexes;
         bool hadRows = false;
-        for (size_t index : truncated)
+        for (size_t index : truncated) {
+            if (!cascade && hasReferencingRows(tableId, index))
+                raise(ora::kKeysReferencedByEnabledForeignKeys);
+            removeReferencingRows(tableId, index);
             hadRows = removeRows(index) || hadRows;
+        }
         globalUnusable = hadRows && !updateIndexes;
+        rowsChanged = hadRows;
         boundsChanged = false;
     } else if (in.acceptWords({ "RENAME", "PARTITION" })) {
         const QString from = scheme.partitions[partitionAt(in, scheme, tableId)].name;
@@ -1012,6 +1039,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             unusableLocal = QStringList { firstName, secondName };
             globalUnusable = true;
         }
+        rowsChanged = hadRows;
     } else if (in.acceptWords({ "MERGE", "PARTITIONS" })) {
         if (hash)
             raise(ora::kNotRangeOrListPartitioned);
@@ -1039,6 +1067,7 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
             unusableLocal = QStringList { name };
             globalUnusable = true;
         }
+        rowsChanged = hadRows;
     } else if (in.acceptWords({ "EXCHANGE", "PARTITION" })) {
         const size_t index = partitionAt(in, scheme, tableId);
         in.expectWord(u"WITH");
@@ -1059,7 +1088,8 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
         if (!attributes.tablespace.isEmpty())
             attributes.tablespace = existingTablespace(attributes.tablespace);
         storePartitionAttributes(tableId, scheme.partitions[index].name, attributes);
-        if (!attributes.updateIndexes && partitionHasRows(tableId, scheme, index)) {
+        rowsChanged = partitionHasRows(tableId, scheme, index);
+        if (!attributes.updateIndexes && rowsChanged) {
             unusableLocal = QStringList { scheme.partitions[index].name };
             globalUnusable = true;
         }
@@ -1129,10 +1159,13 @@ void DdlExecutor::alterPartitions(TokenStream& in, qint64 tableId)
     if (boundsChanged) {
         renumberPartitions(tableId);
         rebuildTable(tableId);
+        carryToReferenceChildren(tableId, namesBefore);
     }
     syncLocalIndexes(tableId, unusableLocal);
     if (globalUnusable)
         markGlobalIndexesUnusable(tableId);
+    if (rowsChanged)
+        MaterializedViewStaleness(m_db).markChanged(tableId);
 }
 
 void DdlExecutor::markGlobalIndexesUnusable(qint64 tableId)
@@ -1311,14 +1344,23 @@ void DdlExecutor::alterSubpartitions(TokenStream& in, qint64 tableId, const Part
         if (scheme.indexOf(to) >= 0 || scheme.subIndexOf(to))
             raise(ora::kSubpartitionNameConflict);
         update(QStringLiteral("SUBPARTITION_NAME"), to);
+        Statement base(m_db,
+            QStringLiteral("UPDATE KL$SUBPARTITIONS SET BASE_SUBPARTITION = ?3 WHERE BASE_SUBPARTITION = ?2 AND "
+                           "OBJECT_ID IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)"));
+        base.bindAll(tableId, name, to);
+        base.exec();
     } else if (operation == u"TRUNCATE") {
         readPhysicalClauses(in);
         execSql(m_db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteName(storageOf(tableId)), rowsOf(quoteName)));
+        if (sqlite3_changes(m_db) > 0)
+            MaterializedViewStaleness(m_db).markChanged(tableId);
     } else if (operation == u"MOVE") {
         in.acceptWord(u"ONLINE");
         const PhysicalAttributes attributes = readPhysicalClauses(in);
         if (!attributes.tablespace.isEmpty())
             update(QStringLiteral("TABLESPACE_NAME"), existingTablespace(attributes.tablespace));
+        if (subpartitionHasRows(tableId, scheme, at.first, at.second))
+            MaterializedViewStaleness(m_db).markChanged(tableId);
     } else if (operation == u"EXCHANGE") {
         in.expectWord(u"WITH");
         in.expectWord(u"TABLE");
@@ -1365,7 +1407,7 @@ void DdlExecutor::dropSubpartitions(TokenStream& in, qint64 tableId, const Parti
         dropSubpartitionRow(tableId, scheme.partitions[partition].subpartitions[sub].name);
     for (const auto& [partition, count] : perPartition)
         renumberSubpartitions(tableId, scheme.partitions[partition].name);
-    subpartitionsChanged(tableId, hadRows && !updateIndexes);
+    subpartitionsChanged(tableId, hadRows, updateIndexes);
 }
 
 void DdlExecutor::splitSubpartition(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
@@ -1401,7 +1443,7 @@ void DdlExecutor::splitSubpartition(TokenStream& in, qint64 tableId, const Parti
     place(firstName, 0.25, first, bounds, shown);
     place(secondName, 0.5, second, restBounds, restShown);
     renumberSubpartitions(tableId, partitionName);
-    subpartitionsChanged(tableId, hadRows && !updateIndexes);
+    subpartitionsChanged(tableId, hadRows, updateIndexes);
 }
 
 void DdlExecutor::mergeSubpartitions(TokenStream& in, qint64 tableId, const PartitionScheme& scheme)
@@ -1439,7 +1481,7 @@ void DdlExecutor::mergeSubpartitions(TokenStream& in, qint64 tableId, const Part
     insertSubpartition(tableId, partitionName, name, double(low) + 0.5, shown, bounds, into.attributes.tablespace);
     storePartitionInMemory(m_db, tableId, name, into.attributes.inMemory, true);
     renumberSubpartitions(tableId, partitionName);
-    subpartitionsChanged(tableId, hadRows && !updateIndexes);
+    subpartitionsChanged(tableId, hadRows, updateIndexes);
 }
 
 void DdlExecutor::coalesceSubpartition(qint64 tableId, const PartitionScheme& scheme, size_t partition)
@@ -1477,12 +1519,14 @@ void DdlExecutor::dropSubpartitionRow(qint64 tableId, const QString& name)
     del.exec();
 }
 
-void DdlExecutor::subpartitionsChanged(qint64 tableId, bool globalUnusable)
+void DdlExecutor::subpartitionsChanged(qint64 tableId, bool hadRows, bool updateIndexes)
 {
     rebuildTable(tableId);
     syncLocalIndexes(tableId, {});
-    if (globalUnusable)
+    if (hadRows && !updateIndexes)
         markGlobalIndexesUnusable(tableId);
+    if (hadRows)
+        MaterializedViewStaleness(m_db).markChanged(tableId);
 }
 
 void DdlExecutor::changeListValues(
@@ -1601,6 +1645,8 @@ void DdlExecutor::exchangeRows(
             .arg(storage, condition, ours_, theirs_, otherStorage));
     ddlsupport::execSchemaChange(m_db, QStringLiteral("DROP TABLE temp.\"KL$EXCHANGE\""));
     touch(other);
+    MaterializedViewStaleness(m_db).markChanged(tableId);
+    MaterializedViewStaleness(m_db).markChanged(other);
 }
 
 void DdlExecutor::syncLocalIndexes(qint64 tableId, const QStringList& unusable)
@@ -1634,6 +1680,11 @@ void DdlExecutor::syncLocalIndexes(qint64 tableId, const QStringList& unusable)
                            "PARTITION_NAME FROM KL$PARTITIONS WHERE OBJECT_ID = ?2)"));
         gone.bindAll(index, tableId);
         gone.exec();
+        Statement goneSubs(m_db,
+            QStringLiteral("DELETE FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 AND BASE_SUBPARTITION NOT IN (SELECT "
+                           "SUBPARTITION_NAME FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?2)"));
+        goneSubs.bindAll(index, tableId);
+        goneSubs.exec();
         for (const TablePartition& p : partitions) {
             Statement update(m_db,
                 QStringLiteral("UPDATE KL$PARTITIONS SET POSITION = ?3, HIGH_VALUE = ?4, BOUNDS = ?5 WHERE "
@@ -1675,9 +1726,10 @@ bool DdlExecutor::readIndexPartitioning(TokenStream& in, IndexPartitioning& into
         return false;
     std::vector<PartitionDescription> partitions;
     if (in.acceptSymbol(u"(")) {
+        // A partition of an index on a composite partitioned table may list its subpartitions, by name only.
         do {
             in.expectWord(u"PARTITION");
-            partitions.push_back(readPartition(in, QStringLiteral("HASH")));
+            partitions.push_back(readPartition(in, QStringLiteral("HASH"), QStringLiteral("HASH")));
         } while (in.acceptSymbol(u","));
         in.expectSymbol(u")");
     }
@@ -1739,8 +1791,9 @@ void DdlExecutor::storeLocalIndex(
     }
     execSql(m_db,
         QStringLiteral("INSERT INTO KL$PART_OBJECTS(OBJECT_ID, PARTITIONING_TYPE, LOCALITY, DEF_TABLESPACE_NAME, "
-                       "SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT) SELECT %1, PARTITIONING_TYPE, 'LOCAL', NULL, "
-                       "SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT FROM KL$PART_OBJECTS WHERE OBJECT_ID = %2; "
+                       "SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, REF_PTN_CONSTRAINT) SELECT %1, "
+                       "PARTITIONING_TYPE, 'LOCAL', NULL, SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, "
+                       "REF_PTN_CONSTRAINT FROM KL$PART_OBJECTS WHERE OBJECT_ID = %2; "
                        "INSERT INTO KL$PART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) SELECT %1, "
                        "COLUMN_POSITION, COLUMN_NAME FROM KL$PART_KEYS WHERE OBJECT_ID = %2; "
                        "INSERT INTO KL$SUBPART_KEYS(OBJECT_ID, COLUMN_POSITION, COLUMN_NAME) SELECT %1, "
@@ -1758,6 +1811,57 @@ void DdlExecutor::storeLocalIndex(
             scheme->partitions[i].bounds, given[i].attributes, base);
     }
     syncLocalIndexes(tableId, {});
+    storeLocalSubpartitions(indexId, *scheme, given);
+}
+
+void DdlExecutor::storeLocalSubpartitions(
+    qint64 indexId, const PartitionScheme& table, const std::vector<PartitionDescription>& given)
+{
+    struct Named
+    {
+        QString partition;
+        QString name;
+        QString tablespace;
+        QString base;
+        qint64 position;
+    };
+    std::vector<Named> named;
+    // The names the index's partitions and subpartitions show, which must differ.
+    QStringList names;
+    for (size_t i = 0; i < table.partitions.size(); ++i) {
+        const PartitionDescription described = i < given.size() ? given[i] : PartitionDescription();
+        const QString partition = described.name.isEmpty() ? table.partitions[i].name : described.name;
+        names.append(partition);
+        const std::vector<PartitionScheme::Partition>& tableSubs = table.partitions[i].subpartitions;
+        const std::vector<PartitionDescription>& subs = described.subpartitions;
+        if (subs.empty() && described.subpartitionCount == 0) {
+            for (const PartitionScheme::Partition& sub : tableSubs)
+                names.append(sub.name);
+            continue;
+        }
+        if (!table.composite())
+            raise(ora::kLocalIndexMethodMismatch);
+        if (subs.size() != tableSubs.size())
+            raise(ora::kLocalIndexSubpartitionCount);
+        for (size_t j = 0; j < subs.size(); ++j) {
+            names.append(subs[j].name.isEmpty() ? tableSubs[j].name : subs[j].name);
+            const QString& tablespace = subs[j].attributes.tablespace;
+            named.push_back({ partition, names.last(),
+                tablespace.isEmpty() ? QString() : existingTablespace(tablespace), tableSubs[j].name, qint64(j + 1) });
+        }
+    }
+    if (named.empty())
+        return;
+    QStringList distinct = names;
+    if (distinct.removeDuplicates() > 0)
+        raise(ora::kSubpartitionNameConflict);
+    for (const Named& sub : named) {
+        Statement insert(m_db,
+            QStringLiteral("INSERT INTO KL$SUBPARTITIONS(OBJECT_ID, PARTITION_NAME, SUBPARTITION_NAME, POSITION, "
+                           "TABLESPACE_NAME, BASE_SUBPARTITION) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+        insert.bindAll(indexId, sub.partition, sub.name, sub.position, textOrNull(sub.tablespace), sub.base);
+        insert.exec();
+    }
 }
 
 } // namespace platform::db::embedded

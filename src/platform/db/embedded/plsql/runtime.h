@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/catalog/statisticsscope.h"
 #include "platform/db/embedded/plsql/expressions.h"
 
 #include <QHash>
@@ -59,9 +60,10 @@ public:
     virtual QString currentSchema() const = 0;
     // Names in a stored unit resolve in its owner's schema while it runs; gives the schema it replaced.
     virtual QString switchSchema(const QString& schema) = 0;
-    // Gathers (or with `gather` false deletes) a table's optimizer statistics, committing as DDL does; ORA-20000
-    // when the table does not exist or the session may not analyze it.
-    virtual void tableStatistics(const QString& owner, const QString& table, bool gather) = 0;
+    // Gathers those of `scope` (or with `gather` false deletes all) of a table's optimizer statistics, committing as
+    // DDL does; ORA-20000 when the table or the partition named does not exist or the session may not analyze it.
+    virtual void tableStatistics(const QString& owner, const QString& table, bool gather, const StatisticsScope& scope)
+        = 0;
     // The catalog tables server packages keep (DBMS_JOB's queue ...): read, and changed in the session's transaction
     // (the rows changed). The SQL is the package's own, never the caller's.
     virtual std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const std::vector<QVariant>& values) = 0;

@@ -125,9 +125,20 @@ QByteArray OptimizerStatistics::internalForm(const QVariant& value, const QStrin
     return value.toString().toUtf8();
 }
 
-void OptimizerStatistics::gather(const ObjectRef& table)
+void OptimizerStatistics::gather(const ObjectRef& table, const StatisticsScope& scope)
 {
     const std::vector<StatisticsColumn> columns = columnsOf(table);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (scope.table)
+        gatherTable(table, columns, now);
+    if (scope.partitions || scope.subpartitions)
+        gatherPartitions(table, columns, now, scope);
+    gatherIndexPartitions(table, now, scope);
+}
+
+void OptimizerStatistics::gatherTable(
+    const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now)
+{
     // One pass over the table: per column the distinct values, the non-null values, the extremes and the bytes.
     QStringList measures = { QStringLiteral("COUNT(*)") };
     for (const StatisticsColumn& c : columns) {
@@ -147,7 +158,6 @@ void OptimizerStatistics::gather(const ObjectRef& table)
         all.present[i] = measure.integer(at + 1);
         all.bytes[i] = measure.isNull(at + 4) ? 0.0 : measure.value(at + 4).toDouble();
     }
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Statement clear(m_db, QStringLiteral("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1"));
     clear.bindAll(table.id);
     clear.exec();
@@ -175,8 +185,6 @@ void OptimizerStatistics::gather(const ObjectRef& table)
                        "OBJECT_ID = ?5"));
     update.bindAll(all.rows, all.blocks(), all.rowLength(), now, table.id);
     update.exec();
-    gatherPartitions(table, columns, now);
-    gatherIndexPartitions(table, now);
 }
 
 std::vector<OptimizerStatistics::StatisticsColumn> OptimizerStatistics::columnsOf(const ObjectRef& table) const
@@ -191,9 +199,10 @@ std::vector<OptimizerStatistics::StatisticsColumn> OptimizerStatistics::columnsO
     return columns;
 }
 
-// The rows of each partition and subpartition, measured in one pass grouped by where they belong.
-void OptimizerStatistics::gatherPartitions(
-    const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now)
+// The rows of each partition and subpartition (of the one named only), measured in one pass grouped by where they
+// belong.
+void OptimizerStatistics::gatherPartitions(const ObjectRef& table, const std::vector<StatisticsColumn>& columns,
+    const QString& now, const StatisticsScope& scope)
 {
     const auto scheme = PartitionScheme::load(m_db, table.id);
     if (!scheme || scheme->partitions.empty())
@@ -202,9 +211,16 @@ void OptimizerStatistics::gatherPartitions(
         scheme->composite() ? scheme->subPositionOf(quoteName) : QStringLiteral("NULL"), QStringLiteral("COUNT(*)") };
     for (const StatisticsColumn& c : columns)
         measures.append(QStringLiteral("COUNT(%1), SUM(VSIZE(%1))").arg(quoteName(c.name)));
+    QString rowsRead = QStringLiteral("1");
+    const int named = scheme->indexOf(scope.partition);
+    const auto namedSub = scheme->subIndexOf(scope.partition);
+    if (named >= 0)
+        rowsRead = scheme->condition(size_t(named), quoteName);
+    else if (namedSub)
+        rowsRead = scheme->subCondition(namedSub->first, namedSub->second, quoteName);
     Statement measure(m_db,
-        QStringLiteral("SELECT %1 FROM %2 GROUP BY 1, 2")
-            .arg(measures.join(QStringLiteral(", ")), quoteName(table.storage)));
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY 1, 2")
+            .arg(measures.join(QStringLiteral(", ")), quoteName(table.storage), rowsRead));
     std::map<qint64, RowMeasure> partitions;
     std::map<std::pair<qint64, qint64>, RowMeasure> subpartitions;
     while (measure.step()) {
@@ -227,13 +243,18 @@ void OptimizerStatistics::gatherPartitions(
         update.bindAll(table.id, name, rows.rows, rows.blocks(), rows.rowLength(), now);
         update.exec();
     };
+    const auto inScope = [&](const QString& name) { return scope.partition.isEmpty() || scope.partition == name; };
     for (size_t p = 0; p < scheme->partitions.size(); ++p) {
+        const bool partitionNamed = inScope(scheme->partitions[p].name);
         const auto found = partitions.find(qint64(p + 1));
-        store("UPDATE KL$PARTITIONS SET NUM_ROWS = ?3, BLOCKS = ?4, AVG_ROW_LEN = ?5, LAST_ANALYZED = ?6 WHERE "
-              "OBJECT_ID = ?1 AND PARTITION_NAME = ?2",
-            scheme->partitions[p].name, found == partitions.end() ? none : found->second);
+        if (scope.partitions && partitionNamed)
+            store("UPDATE KL$PARTITIONS SET NUM_ROWS = ?3, BLOCKS = ?4, AVG_ROW_LEN = ?5, LAST_ANALYZED = ?6 WHERE "
+                  "OBJECT_ID = ?1 AND PARTITION_NAME = ?2",
+                scheme->partitions[p].name, found == partitions.end() ? none : found->second);
         const std::vector<PartitionScheme::Partition>& subs = scheme->partitions[p].subpartitions;
         for (size_t s = 0; s < subs.size(); ++s) {
+            if (!scope.subpartitions || !(partitionNamed || inScope(subs[s].name)))
+                continue;
             const auto sub = subpartitions.find({ qint64(p + 1), qint64(s + 1) });
             store("UPDATE KL$SUBPARTITIONS SET NUM_ROWS = ?3, BLOCKS = ?4, AVG_ROW_LEN = ?5, LAST_ANALYZED = ?6 "
                   "WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2",
@@ -243,8 +264,10 @@ void OptimizerStatistics::gatherPartitions(
 }
 
 // The entries of each partition of the table's partitioned indexes: the rows of the partition whose indexed columns
-// are not all NULL. A LOCAL index divides them as the table does, a GLOBAL one by its own scheme.
-void OptimizerStatistics::gatherIndexPartitions(const ObjectRef& table, const QString& now)
+// are not all NULL. A LOCAL index divides them as the table does, its partitions counted with the table's; a GLOBAL
+// one by its own scheme, counted with the table.
+void OptimizerStatistics::gatherIndexPartitions(
+    const ObjectRef& table, const QString& now, const StatisticsScope& scope)
 {
     struct PartitionedIndex
     {
@@ -260,10 +283,16 @@ void OptimizerStatistics::gatherIndexPartitions(const ObjectRef& table, const QS
         indexes.push_back({ list.integer(0), list.integer(1) != 0 });
     list = Statement();
     const auto tableScheme = PartitionScheme::load(m_db, table.id);
+    // LOCAL index partitions: all of them, or that of the table partition named (none for a subpartition).
+    const int named = tableScheme ? tableScheme->indexOf(scope.partition) : -1;
+    std::erase_if(indexes, [&](const PartitionedIndex& index) {
+        return index.local ? !scope.partitions || (!scope.partition.isEmpty() && named < 0) : !scope.table;
+    });
     for (const PartitionedIndex& index : indexes) {
         const auto scheme = index.local ? tableScheme : PartitionScheme::load(m_db, index.id);
         if (!scheme || scheme->partitions.empty())
             continue;
+        const bool onePartition = index.local && named >= 0;
         Statement keyed(m_db,
             QStringLiteral("SELECT 'NOT (' || group_concat('\"' || replace(IC.COLUMN_NAME, '\"', '\"\"') || '\" IS "
                            "NULL', ' AND ') || ')', COUNT(*) = COUNT(C.COLUMN_NAME) FROM KL$IND_COLUMNS IC LEFT JOIN "
@@ -273,13 +302,15 @@ void OptimizerStatistics::gatherIndexPartitions(const ObjectRef& table, const QS
         keyed.step();
         const QString entries = keyed.integer(1) != 0 ? keyed.text(0) : QStringLiteral("1");
         keyed = Statement();
-        Statement reset(
-            m_db, QStringLiteral("UPDATE KL$PARTITIONS SET NUM_ROWS = 0, LAST_ANALYZED = ?2 WHERE OBJECT_ID = ?1"));
-        reset.bindAll(index.id, now);
+        Statement reset(m_db,
+            QStringLiteral("UPDATE KL$PARTITIONS SET NUM_ROWS = 0, LAST_ANALYZED = ?2 WHERE OBJECT_ID = ?1 AND (?3 IS "
+                           "NULL OR BASE_PARTITION = ?3)"));
+        reset.bindAll(index.id, now, onePartition ? QVariant(scope.partition) : QVariant());
         reset.exec();
         Statement count(m_db,
-            QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 GROUP BY 1")
-                .arg(scheme->positionOf(quoteName), quoteName(table.storage), entries));
+            QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 AND %4 GROUP BY 1")
+                .arg(scheme->positionOf(quoteName), quoteName(table.storage), entries,
+                    onePartition ? scheme->condition(size_t(named), quoteName) : QStringLiteral("1")));
         while (count.step()) {
             if (count.isNull(0))
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/embedded/catalog/catalog.h"
+#include "platform/db/embedded/catalog/statisticsscope.h"
 
 #include <QByteArray>
 
@@ -22,7 +23,7 @@ public:
     {
     }
 
-    void gather(const ObjectRef& table);
+    void gather(const ObjectRef& table, const StatisticsScope& scope = {});
     void remove(const ObjectRef& table);
 
     // A value as the server stores it internally (LOW_VALUE, HIGH_VALUE): NUMBER in its base-100 form, DATE in
@@ -36,8 +37,10 @@ private:
         QString dataType;
     };
     std::vector<StatisticsColumn> columnsOf(const ObjectRef& table) const;
-    void gatherPartitions(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now);
-    void gatherIndexPartitions(const ObjectRef& table, const QString& now);
+    void gatherTable(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now);
+    void gatherPartitions(const ObjectRef& table, const std::vector<StatisticsColumn>& columns, const QString& now,
+        const StatisticsScope& scope);
+    void gatherIndexPartitions(const ObjectRef& table, const QString& now, const StatisticsScope& scope);
 
     sqlite3* m_db;
 };

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/session/session.h"
 
+#include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
@@ -1120,20 +1121,29 @@ void EmbeddedSession::writeLob(const plsql::LobLocator& lob, const QVariant& con
     }
 }
 
-void EmbeddedSession::tableStatistics(const QString& owner, const QString& table, bool gather)
+void EmbeddedSession::tableStatistics(
+    const QString& owner, const QString& table, bool gather, const StatisticsScope& scope)
 {
     const std::optional<ObjectRef> object = Catalog(m_db, &m_catalogStatements).findObject(owner, table);
+    const auto partitioned = [&] {
+        const auto scheme = PartitionScheme::load(m_db, object->id);
+        return scheme && (scheme->indexOf(scope.partition) >= 0 || scheme->subIndexOf(scope.partition));
+    };
     if (!object || object->type != u"TABLE"
         || (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ANALYZE ANY"))))
         throw DatabaseError(ora::kServerPackageError,
             QStringLiteral("Unable to analyze TABLE \"%1\".\"%2\", insufficient privileges or does not exist")
                 .arg(owner, table));
+    if (!scope.partition.isEmpty() && !partitioned())
+        throw DatabaseError(ora::kServerPackageError,
+            QStringLiteral("Unable to analyze TABLE \"%1\".\"%2\" %3, insufficient privileges or does not exist")
+                .arg(owner, table, scope.partition));
     commit();
     try {
         beginWrite(false);
         OptimizerStatistics statistics(m_db);
         if (gather)
-            statistics.gather(*object);
+            statistics.gather(*object, scope);
         else
             statistics.remove(*object);
         commit();

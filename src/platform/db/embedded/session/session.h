@@ -198,7 +198,8 @@ private:
     QString currentUser() const override { return m_state.who.user; }
     QString currentSchema() const override { return m_state.who.schema; }
     QString switchSchema(const QString& schema) override;
-    void tableStatistics(const QString& owner, const QString& table, bool gather) override;
+    void tableStatistics(
+        const QString& owner, const QString& table, bool gather, const StatisticsScope& scope) override;
     std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const std::vector<QVariant>& values) override;
     qint64 changeCatalog(const QString& sql, const std::vector<QVariant>& values) override;
     void runJob(qint64 job) override;

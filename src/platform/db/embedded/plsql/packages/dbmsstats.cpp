@@ -28,15 +28,23 @@ QString objectName(Context& ctx, const Value& v, bool isOwner)
     return name.toUpper();
 }
 
+// PARTNAME: that partition's (or subpartition's) statistics only, and the table's as GRANULARITY says.
 Value gatherTableStats(Context& ctx, std::vector<Value>& a)
 {
-    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), true);
+    const QString granularity = a[7].isNull() ? QString() : a[7].toText();
+    const auto scope = StatisticsScope::ofGranularity(granularity, objectName(ctx, a[2], false));
+    if (!scope)
+        raiseError(ora::kServerPackageInvalidInput,
+            QStringLiteral("Illegal granularity %1: must be AUTO | ALL | GLOBAL | PARTITION | SUBPARTITION | GLOBAL "
+                           "AND PARTITION")
+                .arg(granularity));
+    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), true, *scope);
     return {};
 }
 
 Value deleteTableStats(Context& ctx, std::vector<Value>& a)
 {
-    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), false);
+    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), false, {});
     return {};
 }
 
@@ -48,7 +56,7 @@ Value gatherSchemaStats(Context& ctx, std::vector<Value>& a)
                        "TABLE_NAME"),
         { inputBind(QStringLiteral("OWNER"), owner) });
     for (const auto& row : tables)
-        ctx.runtime.host().tableStatistics(owner, row[0].toString(), true);
+        ctx.runtime.host().tableStatistics(owner, row[0].toString(), true, {});
     return {};
 }
 
