@@ -110,6 +110,7 @@ TEST_F(MaterializedViewLogTest, FastRefreshNeedsALogOnEachMasterAndTheOtherAlter
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW SALES_MV REFRESH FAST"); }), 23413);
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW SALES_MV TABLESPACE NO_SUCH_SPACE"); }), 959);
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW SALES_MV REFRESH NEXT SYSDATE + 1"); }), 3001);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW SALES_MV REFRESH ON STATEMENT"); }), 3001);
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW NO_SUCH_MV REFRESH FAST"); }), 12003);
     EXPECT_EQ(value(*scott, "SELECT REFRESH_METHOD FROM USER_MVIEWS"), "FORCE");
 }

@@ -53,7 +53,7 @@ void readRefresh(TokenStream& in, MaterializedViewOptions& options)
         else if (in.acceptWords({ "ON", "COMMIT" }))
             options.refreshMode = QStringLiteral("COMMIT");
         else if (in.acceptWords({ "ON", "STATEMENT" }))
-            options.refreshMode = QStringLiteral("STATEMENT");
+            raiseUnimplemented(QStringLiteral("REFRESH ON STATEMENT"));
         else if (in.acceptWords({ "START", "WITH" }) || in.acceptWord(u"NEXT")) {
             options.scheduled = true;
             skipSchedule(in);
