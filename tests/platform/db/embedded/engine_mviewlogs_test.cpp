@@ -139,3 +139,204 @@ TEST_F(MaterializedViewLogTest, MaterializedViewsRefreshedOnCommitShowTheCommitt
     exec(*scott, "COMMIT");
     EXPECT_EQ(value(*other, "SELECT TOTAL FROM SALES_TOTAL"), "30");
 }
+
+namespace {
+// The rows of the log of ITEMS, in the order they were written.
+const char* const kItemsLog = "SELECT ID, QTY, DMLTYPE$$, OLD_NEW$$, RAWTOHEX(CHANGE_VECTOR$$) FROM MLOG$_ITEMS ORDER "
+                              "BY SEQUENCE$$";
+} // namespace
+
+TEST_F(EmbeddedTest, EachChangeToAMasterTableWritesItsLogRows)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE ITEMS (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20), QTY NUMBER)");
+    exec(*scott, "INSERT INTO ITEMS VALUES (1, 'one', 5)");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON ITEMS WITH PRIMARY KEY, ROWID, SEQUENCE (QTY) INCLUDING NEW VALUES");
+    exec(*scott, "COMMIT");
+
+    // The change vector has bit 1 for ID, 2 for NAME and 3 for QTY; an update of the key is a delete and an insert.
+    struct Case
+    {
+        const char* statement;
+        Rows logged;
+    };
+    const Case cases[] = {
+        { "INSERT INTO ITEMS VALUES (2, 'two', 7)", { { "2", "7", "I", "N", "0E" } } },
+        { "INSERT INTO ITEMS SELECT ID + 10, NAME, QTY FROM ITEMS WHERE ID <= 2",
+            { { "11", "5", "I", "N", "0E" }, { "12", "7", "I", "N", "0E" } } },
+        { "UPDATE ITEMS SET QTY = 6 WHERE ID = 1", { { "1", "5", "U", "U", "08" }, { "1", "6", "U", "N", "08" } } },
+        { "UPDATE ITEMS SET NAME = 'uno', QTY = QTY WHERE ID = 1",
+            { { "1", "6", "U", "U", "04" }, { "1", "6", "U", "N", "04" } } },
+        { "UPDATE ITEMS SET ID = 3 WHERE ID = 2", { { "2", "7", "D", "O", "00" }, { "3", "7", "I", "N", "0E" } } },
+        { "DELETE FROM ITEMS WHERE ID > 10", { { "11", "5", "D", "O", "00" }, { "12", "7", "D", "O", "00" } } },
+        { "MERGE INTO ITEMS T USING (SELECT 3 ID, 9 Q FROM DUAL UNION ALL SELECT 4, 1 FROM DUAL) S ON (T.ID = S.ID) "
+          "WHEN MATCHED THEN UPDATE SET T.QTY = S.Q WHEN NOT MATCHED THEN INSERT VALUES (S.ID, 'four', S.Q)",
+            { { "3", "7", "U", "U", "08" }, { "3", "9", "U", "N", "08" }, { "4", "1", "I", "N", "0E" } } },
+    };
+    for (const Case& c : cases) {
+        exec(*scott, "DELETE FROM MLOG$_ITEMS");
+        exec(*scott, c.statement);
+        EXPECT_EQ(rows(*scott, kItemsLog), c.logged) << c.statement;
+    }
+
+    // The rows name the changed row by its ROWID, wait for a refresh and carry the writing transaction.
+    exec(*scott, "DELETE FROM MLOG$_ITEMS");
+    exec(*scott, "UPDATE ITEMS SET QTY = QTY + 1");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT COUNT(*), COUNT(DISTINCT L.M_ROW$$), COUNT(DISTINCT XID$$), MIN(TO_CHAR(SNAPTIME$$, "
+                  "'YYYY-MM-DD HH24:MI:SS')), MAX(TO_CHAR(SNAPTIME$$, 'YYYY-MM-DD HH24:MI:SS')) FROM MLOG$_ITEMS L "
+                  "JOIN ITEMS I ON I.ROWID = L.M_ROW$$"),
+        Rows({ { "6", "3", "1", "4000-01-01 00:00:00", "4000-01-01 00:00:00" } }));
+}
+
+TEST_F(EmbeddedTest, LogRowsBelongToTheWritingTransaction)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto other = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE EVENTS (HAPPENED DATE, WHAT VARCHAR2(200))");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON EVENTS WITH ROWID (WHAT)");
+    const QString logged = "SELECT WHAT, DMLTYPE$$, OLD_NEW$$ FROM MLOG$_EVENTS ORDER BY DMLTYPE$$, WHAT";
+
+    exec(*scott, "INSERT INTO EVENTS VALUES (SYSDATE, 'start')");
+    EXPECT_EQ(value(*other, "SELECT COUNT(*) FROM MLOG$_EVENTS"), "0");
+    exec(*scott, "ROLLBACK");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MLOG$_EVENTS"), "0");
+
+    // Without the new values an update logs the old ones only.
+    exec(*scott, "INSERT INTO EVENTS VALUES (SYSDATE, 'start')");
+    exec(*scott, "UPDATE EVENTS SET WHAT = 'begin'");
+    exec(*scott, "COMMIT");
+    EXPECT_EQ(rows(*other, logged), Rows({ { "start", "I", "N" }, { "start", "U", "U" } }));
+
+    // A statement that fails takes its own log rows back and keeps the transaction's earlier ones.
+    exec(*scott, "ALTER TABLE EVENTS ADD CONSTRAINT EVENTS_WHAT CHECK (WHAT <> 'bad')");
+    exec(*scott, "DELETE FROM MLOG$_EVENTS");
+    exec(*scott, "INSERT INTO EVENTS VALUES (SYSDATE, 'ok')");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO EVENTS SELECT SYSDATE, 'bad' FROM DUAL"); }), 2290);
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "ok", "I", "N" } }));
+    exec(*scott, "COMMIT");
+
+    // TRUNCATE writes nothing into the log and keeps its rows unless it purges them; the log outlives the rebuild
+    // of its master by ALTER TABLE.
+    exec(*scott, "TRUNCATE TABLE EVENTS");
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "ok", "I", "N" } }));
+    exec(*scott, "ALTER TABLE EVENTS ADD (SOURCE VARCHAR2(30))");
+    exec(*scott, "INSERT INTO EVENTS (WHAT) VALUES ('after')");
+    exec(*scott, "TRUNCATE TABLE EVENTS PURGE MATERIALIZED VIEW LOG");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MLOG$_EVENTS"), "0");
+    exec(*scott, "INSERT INTO EVENTS (WHAT) VALUES ('again')");
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "again", "I", "N" } }));
+
+    // Without its log the master changes as before.
+    exec(*scott, "DROP MATERIALIZED VIEW LOG ON EVENTS");
+    EXPECT_EQ(exec(*scott, "DELETE FROM EVENTS"), 1);
+}
+
+TEST_F(EmbeddedTest, ChangesMadeThroughTriggersAndPlsqlAreLogged)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE ITEMS (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20), QTY NUMBER)");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON ITEMS WITH SEQUENCE (QTY)");
+    exec(*scott,
+        "CREATE TRIGGER ITEMS_NAME BEFORE INSERT OR UPDATE ON ITEMS FOR EACH ROW BEGIN :NEW.NAME := "
+        "UPPER(:NEW.NAME); END;");
+    // One statement for the whole INSERT ... SELECT, then one row at a time past an AFTER trigger.
+    exec(*scott, "INSERT INTO ITEMS SELECT LEVEL, 'n', LEVEL FROM DUAL CONNECT BY LEVEL <= 2");
+    exec(*scott, "CREATE TRIGGER ITEMS_AFTER AFTER UPDATE ON ITEMS FOR EACH ROW BEGIN NULL; END;");
+    exec(*scott, "UPDATE ITEMS SET QTY = 0 WHERE ID = 2");
+    exec(*scott,
+        "BEGIN FOR i IN 3 .. 4 LOOP INSERT INTO ITEMS VALUES (i, 'p', i); END LOOP; DELETE FROM ITEMS "
+        "WHERE ID = 1; END;");
+    EXPECT_EQ(rows(*scott, kItemsLog),
+        Rows({ { "1", "1", "I", "N", "0E" }, { "2", "2", "I", "N", "0E" }, { "2", "2", "U", "U", "08" },
+            { "3", "3", "I", "N", "0E" }, { "4", "4", "I", "N", "0E" }, { "1", "1", "D", "O", "00" } }));
+}
+
+TEST_F(MaterializedViewLogTest, RefreshesPurgeTheLogRowsEveryFastRefreshedViewHasRead)
+{
+    auto scott = scottWithMaterializedViews();
+    exec(*scott, "CREATE TABLE SALES (ID NUMBER PRIMARY KEY, AMOUNT NUMBER)");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON SALES");
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_A REFRESH FAST AS SELECT * FROM SALES");
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_B REFRESH FAST AS SELECT * FROM SALES");
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_SUM REFRESH COMPLETE AS SELECT SUM(AMOUNT) TOTAL FROM SALES");
+    const auto refresh = [&](const char* view) {
+        exec(*scott, QStringLiteral("BEGIN DBMS_MVIEW.REFRESH('%1'); END;").arg(QLatin1String(view)));
+    };
+    const QString logged = "SELECT ID, CASE WHEN SNAPTIME$$ = DATE '4000-01-01' THEN 'unread' ELSE 'read' END FROM "
+                           "MLOG$_SALES ORDER BY ID";
+
+    // A view that uses no log leaves it alone.
+    exec(*scott, "INSERT INTO SALES VALUES (1, 10)");
+    exec(*scott, "COMMIT");
+    refresh("SALES_SUM");
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "1", "unread" } }));
+
+    // A row goes once both fast-refreshed views have read it, however close their refreshes.
+    refresh("SALES_A");
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "1", "read" } }));
+    exec(*scott, "INSERT INTO SALES VALUES (2, 20)");
+    exec(*scott, "COMMIT");
+    refresh("SALES_B");
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "2", "read" } }));
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM SALES_B"), "2");
+    refresh("SALES_A");
+    EXPECT_EQ(rows(*scott, logged), Rows());
+    EXPECT_EQ(value(*scott,
+                  "SELECT COUNT(DISTINCT LAST_REFRESH_DATE) FROM USER_MVIEWS WHERE MVIEW_NAME IN ('SALES_A', "
+                  "'SALES_B')"),
+        "2");
+
+    // A view not refreshed since it was built deferred has read nothing.
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_LATE BUILD DEFERRED REFRESH FAST AS SELECT * FROM SALES");
+    exec(*scott, "INSERT INTO SALES VALUES (3, 30)");
+    exec(*scott, "COMMIT");
+    refresh("SALES_A");
+    refresh("SALES_B");
+    EXPECT_EQ(rows(*scott, logged), Rows({ { "3", "read" } }));
+    refresh("SALES_LATE");
+    EXPECT_EQ(rows(*scott, logged), Rows());
+}
+
+TEST_F(MaterializedViewLogTest, PurgeLogRemovesTheRowsAllButTheLeastRecentlyRefreshedViewsHaveRead)
+{
+    auto scott = scottWithMaterializedViews();
+    exec(*scott, "CREATE TABLE SALES (ID NUMBER PRIMARY KEY, AMOUNT NUMBER)");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON SALES");
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_A REFRESH FAST AS SELECT * FROM SALES");
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_B REFRESH FAST AS SELECT * FROM SALES");
+    const QString count = "SELECT COUNT(*) FROM MLOG$_SALES";
+    exec(*scott, "INSERT INTO SALES VALUES (1, 10)");
+    exec(*scott, "COMMIT");
+
+    // Nothing has read the row: disregarding one view still leaves the other one needing it.
+    exec(*scott, "BEGIN DBMS_MVIEW.PURGE_LOG('SALES', 1); END;");
+    EXPECT_EQ(value(*scott, count), "1");
+    // Once SALES_A read it, only the least recently refreshed SALES_B needs it.
+    exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('SALES_A'); END;");
+    exec(*scott, "BEGIN DBMS_MVIEW.PURGE_LOG('SALES', 0); END;");
+    EXPECT_EQ(value(*scott, count), "1");
+    exec(*scott, "BEGIN DBMS_MVIEW.PURGE_LOG(master => 'SCOTT.SALES'); END;");
+    EXPECT_EQ(value(*scott, count), "0");
+
+    // A high number disregards every view; DELETE purges for one view at least.
+    exec(*scott, "INSERT INTO SALES VALUES (2, 20)");
+    exec(*scott, "BEGIN DBMS_MVIEW.PURGE_LOG('SALES', 9999); END;");
+    EXPECT_EQ(value(*scott, count), "0");
+    exec(*scott, "INSERT INTO SALES VALUES (3, 30)");
+    exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('SALES_B'); END;");
+    exec(*scott, "BEGIN DBMS_MVIEW.PURGE_LOG('SALES', 0, 'DELETE'); END;");
+    EXPECT_EQ(value(*scott, count), "0");
+
+    const QList<QPair<QString, QString>> refused = {
+        { "BEGIN DBMS_MVIEW.PURGE_LOG('DEPT'); END;",
+            "ORA-12002: there is no materialized view log on table \"SCOTT\".\"DEPT\"" },
+        { "BEGIN DBMS_MVIEW.PURGE_LOG('NO_SUCH_TABLE'); END;",
+            "ORA-12002: there is no materialized view log on table \"SCOTT\".\"NO_SUCH_TABLE\"" },
+    };
+    for (const auto& [sql, error] : refused)
+        EXPECT_TRUE(errorText([&] { exec(*scott, sql); }).startsWith(error)) << sql.toStdString();
+    auto sales = logon("SALES", "sales");
+    EXPECT_TRUE(
+        errorText([&] { exec(*sales, "BEGIN DBMS_MVIEW.PURGE_LOG('SCOTT.SALES'); END;"); }).startsWith("ORA-12002"));
+}

@@ -1,4 +1,6 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/catalog/mviewlogpurge.h"
+#include "platform/db/embedded/catalog/mviewlogwriter.h"
 #include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
@@ -789,6 +791,7 @@ void DdlExecutor::restorePhysicalDependents(qint64 tableId)
     for (qint64 conId : keyIds)
         keepKeyUnique(conId);
     validateConstraints(tableId);
+    MaterializedViewLogWriter(m_db).install(tableId);
 }
 
 void DdlExecutor::createTable(TokenStream& in, bool temporary)
@@ -1274,6 +1277,10 @@ void DdlExecutor::truncateTable(TokenStream& in)
 {
     QueryParser parser(in);
     const QStringList parts = parser.parseDottedName();
+    // The rows a materialized view log holds stay unless PURGE says otherwise; the truncation itself is not logged.
+    const bool purgeLog = in.acceptWords({ "PURGE", "MATERIALIZED", "VIEW", "LOG" });
+    if (!purgeLog)
+        in.acceptWords({ "PRESERVE", "MATERIALIZED", "VIEW", "LOG" });
     skipPhysicalClauses(in);
     const auto [owner, name] = ownerAndName(parts);
     const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
@@ -1290,7 +1297,12 @@ void DdlExecutor::truncateTable(TokenStream& in)
     referenced.bindAll(id);
     if (referenced.step())
         raise(ora::kKeysReferencedByEnabledForeignKeys);
+    const MaterializedViewLogWriter logWriter(m_db);
+    logWriter.remove(id);
     execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
+    logWriter.install(id);
+    if (purgeLog)
+        MaterializedViewLogPurge(m_db).purgeAll(id);
     MaterializedViewStaleness(m_db).markChanged(id);
     touch(id);
 }

@@ -1,3 +1,4 @@
+#include "platform/db/embedded/catalog/mviewlogwriter.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
 
@@ -14,8 +15,8 @@
 
 // A materialized view log of a master table is a table of its own, MLOG$_ and the master's name, with a column for
 // each thing the log records (the primary key, the ROWID, a sequence number, filter columns) and the columns that
-// describe a change. The catalog keeps what the log records; a refresh of a materialized view rebuilds it whole, so
-// no change is written into the log.
+// describe a change. The catalog keeps what the log records, and triggers on the master write each change into the
+// log (catalog/mviewlogwriter.h).
 
 namespace platform::db::embedded {
 
@@ -165,6 +166,7 @@ void DdlExecutor::createMaterializedViewLog(TokenStream& in)
     const qint64 logTable = findObject(owner, logName, QStringLiteral("TABLE"));
     storeTableAttributes(m_db, logTable, attributes);
     storeLogContents(m_db, master, logTable, contents);
+    MaterializedViewLogWriter(m_db).install(master);
 }
 
 void DdlExecutor::alterMaterializedViewLog(TokenStream& in)
@@ -185,7 +187,10 @@ void DdlExecutor::alterMaterializedViewLog(TokenStream& in)
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     const QStringList added = logColumns(master, owner, name, before, after);
+    const MaterializedViewLogWriter writer(m_db);
     if (!added.isEmpty()) {
+        // The log table is made again with its new columns: the master's triggers write into it again after.
+        writer.remove(master);
         Statement logName(m_db, QStringLiteral("SELECT OBJECT_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
         logName.bindAll(logTable);
         logName.step();
@@ -200,6 +205,7 @@ void DdlExecutor::alterMaterializedViewLog(TokenStream& in)
     }
     storeTableAttributes(m_db, logTable, attributes);
     storeLogContents(m_db, master, logTable, after);
+    writer.install(master);
 }
 
 void DdlExecutor::dropMaterializedViewLog(TokenStream& in)
@@ -221,6 +227,7 @@ void DdlExecutor::dropMaterializedViewLogOf(qint64 masterId)
     const qint64 logTable = materializedViewLogTable(masterId);
     if (logTable == 0)
         return;
+    MaterializedViewLogWriter(m_db).remove(masterId);
     execSql(m_db, QStringLiteral("DELETE FROM KL$MVIEW_LOGS WHERE OBJECT_ID = %1").arg(masterId));
     dropObject(logTable);
 }

@@ -1,8 +1,10 @@
+#include "platform/db/embedded/catalog/mviewlogpurge.h"
 #include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/session.h"
 
-// DBMS_MVIEW's side of the session: a complete refresh of a materialized view, on demand or at COMMIT.
+// DBMS_MVIEW's side of the session: a complete refresh of a materialized view, on demand or at COMMIT, which purges
+// the materialized view logs it uses of what it read.
 
 namespace platform::db::embedded {
 
@@ -46,6 +48,7 @@ void EmbeddedSession::refill(const QString& owner, const QString& name, const QS
     }
     switchSchema(schema);
     MaterializedViewStaleness(m_db).markRefreshed(id);
+    MaterializedViewLogPurge(m_db).afterRefresh(id);
 }
 
 void EmbeddedSession::refreshOnCommit()
