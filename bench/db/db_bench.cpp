@@ -1,7 +1,7 @@
 // Figures of the data-access layer on the embedded database: fetch speed against raw SQLite, logon time,
 // translation time of the object-list statements and the object listings over a schema of 10,000 objects; a
 // script of single-row INSERTs against raw SQLite, CONNECT BY over a million rows and what enforcing constraints
-// adds to an INSERT ... SELECT.
+// and writing a materialized view log add to an INSERT ... SELECT.
 // Building that database takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by
 // later runs.
 #include "benchdatabase.h"
@@ -283,19 +283,28 @@ void connectByMillionRows(benchmark::State& state)
     }
 }
 
-// INSERT ... SELECT of 100,000 rows into a table without constraints (arg 0) or with a primary key, a foreign key
-// and a check (arg 1).
+// INSERT ... SELECT of 100,000 rows into a table without constraints (arg 0), with a primary key, a foreign key
+// and a check (arg 1), or with those and a materialized view log that records the key, the ROWID, a sequence, a
+// filter column and the new values (arg 2).
 void insertSelect(benchmark::State& state)
 {
     prepareDatabase();
     const auto c = Logon("SCOTT", "tiger");
     const bool constrained = state.range(0) != 0;
+    const bool logged = state.range(0) == 2;
     for (auto _ : state) {
         recreateTable(state, *c, "COPIED",
             constrained ? QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10) PRIMARY KEY, DEPTNO NUMBER(2) REFERENCES "
                                          "DEPT, AMOUNT NUMBER(12,2) CHECK (AMOUNT >= 0), NOTE VARCHAR2(60))")
                         : QStringLiteral("CREATE TABLE COPIED (ID NUMBER(10), DEPTNO NUMBER(2), AMOUNT NUMBER(12,2), "
                                          "NOTE VARCHAR2(60))"));
+        if (logged) {
+            state.PauseTiming();
+            bench::ExecAll(*c,
+                { QStringLiteral("CREATE MATERIALIZED VIEW LOG ON COPIED WITH PRIMARY KEY, ROWID, SEQUENCE (AMOUNT) "
+                                 "INCLUDING NEW VALUES") });
+            state.ResumeTiming();
+        }
         bench::ExecAll(*c,
             { QStringLiteral("INSERT INTO COPIED SELECT ID, MOD(ID, 4) * 10 + 10, AMOUNT, NOTE FROM BIG WHERE ID <= %1")
                     .arg(kScriptRows) });
@@ -309,7 +318,7 @@ void insertSelect(benchmark::State& state)
 BENCHMARK(insertScriptThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(insertScriptThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(connectByMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(insertSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(insertSelect)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(logonToDemo)->Unit(benchmark::kMillisecond);

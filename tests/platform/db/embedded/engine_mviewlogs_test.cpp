@@ -20,6 +20,17 @@ protected:
         exec(*logon("KLADMIN", "kladmin"), "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
         return logon("SCOTT", "tiger");
     }
+
+    // SCOTT's table SALES with a primary key log, and SALES_A and SALES_B refreshed fast from it.
+    static std::unique_ptr<Connection> salesWithTwoFastViews()
+    {
+        auto scott = scottWithMaterializedViews();
+        exec(*scott, "CREATE TABLE SALES (ID NUMBER PRIMARY KEY, AMOUNT NUMBER)");
+        exec(*scott, "CREATE MATERIALIZED VIEW LOG ON SALES");
+        exec(*scott, "CREATE MATERIALIZED VIEW SALES_A REFRESH FAST AS SELECT * FROM SALES");
+        exec(*scott, "CREATE MATERIALIZED VIEW SALES_B REFRESH FAST AS SELECT * FROM SALES");
+        return scott;
+    }
 };
 
 TEST_F(EmbeddedTest, MaterializedViewLogsKeepWhatTheyRecordInTheirLogTable)
@@ -58,7 +69,8 @@ TEST_F(EmbeddedTest, MaterializedViewLogsKeepWhatTheyRecordInTheirLogTable)
         { "CREATE MATERIALIZED VIEW LOG ON CODES WITH PRIMARY KEY (CODE)", 12026 },
         { "CREATE MATERIALIZED VIEW LOG ON CODES WITH PRIMARY KEY (NO_SUCH_COLUMN)", 904 },
         { "CREATE MATERIALIZED VIEW LOG ON NO_SUCH_TABLE", 942 },
-        { "CREATE MATERIALIZED VIEW LOG ON CODES PURGE START WITH SYSDATE NEXT SYSDATE + 1", 3001 },
+        { "CREATE MATERIALIZED VIEW LOG ON CODES FOR SYNCHRONOUS REFRESH USING STAGE", 3001 },
+        { "CREATE MATERIALIZED VIEW LOG ON CODES PURGE", 921 },
         { "ALTER MATERIALIZED VIEW LOG ON CODES ADD ROWID", 12002 },
         { "DROP MATERIALIZED VIEW LOG ON CODES", 12002 },
         { "DROP TABLE MLOG$_EMP", 32417 },
@@ -232,6 +244,20 @@ TEST_F(EmbeddedTest, LogRowsBelongToTheWritingTransaction)
     EXPECT_EQ(exec(*scott, "DELETE FROM EVENTS"), 1);
 }
 
+TEST_F(EmbeddedTest, ObjectIdLogsRecordTheObjectIdentifierOfEachChangedRow)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TYPE POINT_T AS OBJECT (X NUMBER, Y NUMBER)");
+    exec(*scott, "CREATE TABLE POINTS OF POINT_T");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON POINTS WITH OBJECT ID");
+    exec(*scott, "INSERT INTO POINTS VALUES (POINT_T(1, 2))");
+    exec(*scott, "UPDATE POINTS SET Y = 3");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT L.DMLTYPE$$, RAWTOHEX(L.CHANGE_VECTOR$$) FROM MLOG$_POINTS L JOIN POINTS P ON "
+                  "P.SYS_NC_OID$ = L.SYS_NC_OID$ ORDER BY L.DMLTYPE$$"),
+        Rows({ { "I", "06" }, { "U", "04" } }));
+}
+
 TEST_F(EmbeddedTest, ChangesMadeThroughTriggersAndPlsqlAreLogged)
 {
     auto scott = logon("SCOTT", "tiger");
@@ -254,11 +280,7 @@ TEST_F(EmbeddedTest, ChangesMadeThroughTriggersAndPlsqlAreLogged)
 
 TEST_F(MaterializedViewLogTest, RefreshesPurgeTheLogRowsEveryFastRefreshedViewHasRead)
 {
-    auto scott = scottWithMaterializedViews();
-    exec(*scott, "CREATE TABLE SALES (ID NUMBER PRIMARY KEY, AMOUNT NUMBER)");
-    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON SALES");
-    exec(*scott, "CREATE MATERIALIZED VIEW SALES_A REFRESH FAST AS SELECT * FROM SALES");
-    exec(*scott, "CREATE MATERIALIZED VIEW SALES_B REFRESH FAST AS SELECT * FROM SALES");
+    auto scott = salesWithTwoFastViews();
     exec(*scott, "CREATE MATERIALIZED VIEW SALES_SUM REFRESH COMPLETE AS SELECT SUM(AMOUNT) TOTAL FROM SALES");
     const auto refresh = [&](const char* view) {
         exec(*scott, QStringLiteral("BEGIN DBMS_MVIEW.REFRESH('%1'); END;").arg(QLatin1String(view)));
@@ -300,11 +322,7 @@ TEST_F(MaterializedViewLogTest, RefreshesPurgeTheLogRowsEveryFastRefreshedViewHa
 
 TEST_F(MaterializedViewLogTest, PurgeLogRemovesTheRowsAllButTheLeastRecentlyRefreshedViewsHaveRead)
 {
-    auto scott = scottWithMaterializedViews();
-    exec(*scott, "CREATE TABLE SALES (ID NUMBER PRIMARY KEY, AMOUNT NUMBER)");
-    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON SALES");
-    exec(*scott, "CREATE MATERIALIZED VIEW SALES_A REFRESH FAST AS SELECT * FROM SALES");
-    exec(*scott, "CREATE MATERIALIZED VIEW SALES_B REFRESH FAST AS SELECT * FROM SALES");
+    auto scott = salesWithTwoFastViews();
     const QString count = "SELECT COUNT(*) FROM MLOG$_SALES";
     exec(*scott, "INSERT INTO SALES VALUES (1, 10)");
     exec(*scott, "COMMIT");
@@ -339,4 +357,49 @@ TEST_F(MaterializedViewLogTest, PurgeLogRemovesTheRowsAllButTheLeastRecentlyRefr
     auto sales = logon("SALES", "sales");
     EXPECT_TRUE(
         errorText([&] { exec(*sales, "BEGIN DBMS_MVIEW.PURGE_LOG('SCOTT.SALES'); END;"); }).startsWith("ORA-12002"));
+}
+
+TEST_F(MaterializedViewLogTest, PurgeClausesAreKeptAndAScheduledPurgeRunsAsAJob)
+{
+    auto scott = scottWithMaterializedViews();
+    exec(*scott, "CREATE TABLE SALES (ID NUMBER PRIMARY KEY, AMOUNT NUMBER)");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON SALES PURGE IMMEDIATE ASYNCHRONOUS");
+    exec(*scott, "CREATE MATERIALIZED VIEW SALES_MV REFRESH FAST AS SELECT * FROM SALES");
+    const QString purging = "SELECT PURGE_ASYNCHRONOUS, PURGE_DEFERRED, TO_CHAR(PURGE_START, 'YYYY-MM-DD'), "
+                            "PURGE_INTERVAL, LAST_PURGE_STATUS, NUM_ROWS_PURGED FROM USER_MVIEW_LOGS";
+    const QString jobs = "SELECT WHAT, INTERVAL FROM USER_JOBS";
+    EXPECT_EQ(rows(*scott, purging), Rows({ { "YES", "NO", "<null>", "<null>", "<null>", "<null>" } }));
+
+    // A refresh purges what it read and shows the purge.
+    exec(*scott, "INSERT INTO SALES VALUES (1, 10)");
+    exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('SALES_MV'); END;");
+    EXPECT_EQ(rows(*scott, purging), Rows({ { "YES", "NO", "<null>", "<null>", "0", "1" } }));
+
+    // A schedule leaves the rows to its job, which starts at START WITH and runs again at each NEXT.
+    const QString tomorrow = value(*scott, "SELECT TO_CHAR(SYSDATE + 1, 'YYYY-MM-DD') FROM DUAL");
+    exec(*scott, "ALTER MATERIALIZED VIEW LOG ON SALES PURGE START WITH SYSDATE + 1 NEXT SYSDATE + 7");
+    EXPECT_EQ(rows(*scott, purging), Rows({ { "NO", "YES", tomorrow, "SYSDATE + 7", "0", "1" } }));
+    EXPECT_EQ(rows(*scott, jobs), Rows({ { "DBMS_MVIEW.PURGE_LOG('\"SCOTT\".\"SALES\"', 0);", "SYSDATE + 7" } }));
+    EXPECT_EQ(value(*scott, "SELECT TO_CHAR(NEXT_DATE, 'YYYY-MM-DD') FROM USER_JOBS"), tomorrow);
+    exec(*scott, "INSERT INTO SALES VALUES (2, 20)");
+    exec(*scott, "BEGIN DBMS_MVIEW.REFRESH('SALES_MV'); END;");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MLOG$_SALES"), "1");
+    exec(*scott, "DECLARE j NUMBER; BEGIN SELECT JOB INTO j FROM USER_JOBS; DBMS_JOB.RUN(j); END;");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MLOG$_SALES"), "0");
+    EXPECT_EQ(rows(*scott, purging).front().mid(4), QStringList({ "0", "1" }));
+
+    // A new schedule replaces the job; REPEAT INTERVAL repeats from the first run.
+    exec(*scott, "ALTER MATERIALIZED VIEW LOG ON SALES PURGE REPEAT INTERVAL 2");
+    EXPECT_EQ(rows(*scott, jobs), Rows({ { "DBMS_MVIEW.PURGE_LOG('\"SCOTT\".\"SALES\"', 0);", "SYSDATE + (2)" } }));
+    EXPECT_EQ(rows(*scott, purging).front().mid(1, 3),
+        QStringList({ "YES", value(*scott, "SELECT TO_CHAR(SYSDATE + 2, 'YYYY-MM-DD') FROM DUAL"), "2" }));
+
+    // Purging at once again, or without the log, leaves no job behind.
+    exec(*scott, "ALTER MATERIALIZED VIEW LOG ON SALES PURGE IMMEDIATE SYNCHRONOUS");
+    EXPECT_EQ(rows(*scott, purging).front().mid(0, 4), QStringList({ "NO", "NO", "<null>", "<null>" }));
+    EXPECT_EQ(rows(*scott, jobs), Rows());
+    exec(*scott, "ALTER MATERIALIZED VIEW LOG ON SALES PURGE NEXT SYSDATE + 1");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_JOBS"), "1");
+    exec(*scott, "DROP MATERIALIZED VIEW LOG ON SALES");
+    EXPECT_EQ(rows(*scott, jobs), Rows());
 }

@@ -1349,6 +1349,10 @@ void installDictionary(sqlite3* db)
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
     addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT" });
     addMissingColumns(db, QStringLiteral("KL$IOT"), { "MAPPING TEXT DEFAULT 'N'" });
+    addMissingColumns(db, QStringLiteral("KL$MVIEW_LOGS"),
+        { "PURGE_ASYNCHRONOUS TEXT DEFAULT 'NO'", "PURGE_DEFERRED TEXT DEFAULT 'NO'", "PURGE_START TEXT",
+            "PURGE_INTERVAL TEXT", "PURGE_JOB INTEGER", "LAST_PURGE_DATE TEXT", "LAST_PURGE_STATUS INTEGER",
+            "NUM_ROWS_PURGED INTEGER" });
     addMissingColumns(db, QStringLiteral("KL$OBJECT_ROWS"), { "SUPERVIEW_ID INTEGER" });
     addMissingColumns(db, QStringLiteral("KL$PART_OBJECTS"),
         { "SUBPARTITIONING_TYPE TEXT DEFAULT 'NONE'", "DEF_SUBPARTITION_COUNT INTEGER DEFAULT 0", "INTERVAL TEXT",

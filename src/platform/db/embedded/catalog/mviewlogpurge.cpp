@@ -33,6 +33,12 @@ QString MaterializedViewLogPurge::purgeStatement(const QString& logStorage)
         .arg(quoteName(logStorage));
 }
 
+QString MaterializedViewLogPurge::recordStatement()
+{
+    return QStringLiteral("UPDATE KL$MVIEW_LOGS SET LAST_PURGE_DATE = datetime('now', 'localtime'), LAST_PURGE_STATUS "
+                          "= 0, NUM_ROWS_PURGED = ?2 WHERE OBJECT_ID = ?1");
+}
+
 QString MaterializedViewLogPurge::logStorage(qint64 masterId) const
 {
     Statement s(m_db,
@@ -52,19 +58,26 @@ void MaterializedViewLogPurge::purgeAll(qint64 masterId) const
 void MaterializedViewLogPurge::afterRefresh(qint64 mviewId) const
 {
     Statement masters(m_db,
-        QStringLiteral("SELECT D.REFERENCED_ID, L.STORAGE_NAME FROM KL$MVIEWS M JOIN KL$DEPENDENCIES D ON D.OBJECT_ID "
+        QStringLiteral("SELECT D.REFERENCED_ID, L.STORAGE_NAME, G.PURGE_DEFERRED FROM KL$MVIEWS M JOIN KL$DEPENDENCIES "
+                       "D ON D.OBJECT_ID "
                        "= M.OBJECT_ID JOIN KL$MVIEW_LOGS G ON G.OBJECT_ID = D.REFERENCED_ID JOIN KL$OBJECTS L ON "
                        "L.OBJECT_ID = G.LOG_TABLE_ID WHERE M.OBJECT_ID = ?1 AND M.REFRESH_METHOD = 'FAST'"));
     masters.bindAll(mviewId);
-    std::vector<std::pair<qint64, QString>> logs;
+    struct Log
+    {
+        qint64 master;
+        QString storage;
+        bool deferred;
+    };
+    std::vector<Log> logs;
     while (masters.step())
-        logs.emplace_back(masters.integer(0), masters.text(1));
+        logs.push_back({ masters.integer(0), masters.text(1), masters.text(2) == u"YES" });
     masters = Statement();
     if (logs.empty())
         return;
     // The refresh time comes after those of the other users of its logs and after every time a log has given its
     // rows, so that the rows it reads now are told apart from those they have read.
-    for (const auto& [master, storage] : logs) {
+    for (const auto& [master, storage, deferred] : logs) {
         Statement later(m_db,
             QStringLiteral("WITH X(LATEST) AS (SELECT MAX(IFNULL((SELECT MAX(SNAPTIME$$) FROM %1 WHERE SNAPTIME$$ < "
                            "?3), ''), IFNULL((SELECT MAX(M.LAST_REFRESH_DATE) FROM KL$MVIEWS M JOIN KL$DEPENDENCIES D "
@@ -76,16 +89,21 @@ void MaterializedViewLogPurge::afterRefresh(qint64 mviewId) const
         later.bindAll(mviewId, master, QString::fromLatin1(kUnread));
         later.exec();
     }
-    for (const auto& [master, storage] : logs) {
+    for (const auto& [master, storage, deferred] : logs) {
         Statement read(m_db,
             QStringLiteral("UPDATE %1 SET SNAPTIME$$ = (SELECT LAST_REFRESH_DATE FROM KL$MVIEWS WHERE OBJECT_ID = ?1) "
                            "WHERE SNAPTIME$$ = ?2")
                 .arg(quoteName(storage)));
         read.bindAll(mviewId, QString::fromLatin1(kUnread));
         read.exec();
+        if (deferred)
+            continue;
         Statement purge(m_db, purgeStatement(storage));
         purge.bindAll(master, 0);
         purge.exec();
+        Statement record(m_db, recordStatement());
+        record.bindAll(master, sqlite3_changes64(m_db));
+        record.exec();
     }
 }
 

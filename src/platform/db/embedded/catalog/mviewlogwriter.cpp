@@ -22,9 +22,10 @@ struct LogShape
     QString masterStorage;
     QString logStorage;
     QStringList logColumns;
-    QStringList masterColumns;
+    QStringList storedColumns; // of the master, hidden ones too
+    QStringList masterColumns; // those the change vector has a bit for
+    QList<qint64> columnNumbers; // of masterColumns
     QStringList keyColumns; // empty unless the log records the primary key
-    QList<qint64> columnNumbers; // of masterColumns, for the change vector
     bool newValues = false;
 };
 
@@ -56,13 +57,13 @@ std::optional<LogShape> loadShape(sqlite3* db, qint64 masterId)
     const bool primaryKey = log.text(2) == u"YES";
     log = Statement();
     shape.logColumns = storageColumns(db, shape.logStorage);
-    const QStringList stored = storageColumns(db, shape.masterStorage);
+    shape.storedColumns = storageColumns(db, shape.masterStorage);
     Statement columns(db,
         QStringLiteral("SELECT COLUMN_NAME, COLUMN_ID FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND USER_GENERATED = 'YES' "
                        "ORDER BY COLUMN_ID"));
     columns.bindAll(masterId);
     while (columns.step()) {
-        if (stored.contains(columns.text(0))) {
+        if (shape.storedColumns.contains(columns.text(0))) {
             shape.masterColumns.append(columns.text(0));
             shape.columnNumbers.append(columns.integer(1));
         }
@@ -129,7 +130,7 @@ QString logRow(const LogShape& shape, const QString& image, const char* dmlType,
             values.append(changeVector);
         else if (column == u"XID$$")
             values.append(QStringLiteral("(KL_SID() % 10 + 1) * 281474976710656 + KL_SID() * 4294967296"));
-        else if (shape.masterColumns.contains(column))
+        else if (shape.storedColumns.contains(column))
             values.append(image + u'.' + quoteName(column));
         else
             values.append(QStringLiteral("NULL"));

@@ -1,3 +1,4 @@
+#include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/catalog/mviewlogwriter.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
@@ -7,6 +8,7 @@
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/sql/translator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,13 +64,104 @@ void storeLogContents(sqlite3* db, qint64 masterId, qint64 logTableId, const Log
     const auto yes = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
     Statement s(db,
         QStringLiteral(
-            "INSERT OR REPLACE INTO KL$MVIEW_LOGS(OBJECT_ID, LOG_TABLE_ID, ROWIDS, PRIMARY_KEY, SEQUENCE, "
-            "OBJECT_ID_LOGGED, COMMIT_SCN_BASED, INCLUDE_NEW_VALUES, FILTER_COLUMNS) VALUES (?1, ?2, ?3, ?4, "
-            "?5, ?6, ?7, ?8, ?9)"));
+            "INSERT INTO KL$MVIEW_LOGS(OBJECT_ID, LOG_TABLE_ID, ROWIDS, PRIMARY_KEY, SEQUENCE, OBJECT_ID_LOGGED, "
+            "COMMIT_SCN_BASED, INCLUDE_NEW_VALUES, FILTER_COLUMNS) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON "
+            "CONFLICT(OBJECT_ID) DO UPDATE SET ROWIDS = excluded.ROWIDS, PRIMARY_KEY = excluded.PRIMARY_KEY, "
+            "SEQUENCE = excluded.SEQUENCE, OBJECT_ID_LOGGED = excluded.OBJECT_ID_LOGGED, COMMIT_SCN_BASED = "
+            "excluded.COMMIT_SCN_BASED, INCLUDE_NEW_VALUES = excluded.INCLUDE_NEW_VALUES, FILTER_COLUMNS = "
+            "excluded.FILTER_COLUMNS"));
     s.bindAll(masterId, logTableId, yes(c.rowid), yes(c.primaryKey), yes(c.sequence), yes(c.objectId), yes(c.commitScn),
         yes(c.newValues),
         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(c.filterColumns)).toJson(QJsonDocument::Compact)));
     s.exec();
+}
+
+// How a log is purged: after each refresh of a materialized view using it, at once or apart from the refresh, or on
+// a schedule by a job of the queue, from START WITH's time every NEXT or REPEAT INTERVAL.
+struct PurgeClause
+{
+    bool given = false;
+    bool asynchronous = false;
+    QString start;
+    QString next;
+    QString repeat;
+
+    bool scheduled() const { return !start.isEmpty() || !next.isEmpty() || !repeat.isEmpty(); }
+    // The job's interval: the expression of its next date.
+    QString jobInterval() const { return repeat.isEmpty() ? next : QStringLiteral("SYSDATE + (%1)").arg(repeat); }
+};
+
+// The text of the expression the stream is at, which it passes.
+QString expressionText(TokenStream& in)
+{
+    const qsizetype from = in.peek().pos;
+    QueryParser(in).parseExpr();
+    return in.source(from, in.atEnd() ? in.sql().size() : in.peek().pos).trimmed();
+}
+
+// A date expression's value now, as the catalog keeps dates.
+QString evaluatedDate(sqlite3* db, const SessionIdentity& who, const QString& expression)
+{
+    const QString sql = QStringLiteral("SELECT TO_CHAR(%1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL").arg(expression);
+    TokenStream select(sql, tokenize(sql));
+    Catalog catalog(db);
+    Statement s(db, Translator(catalog, who, sql).translate(*QueryParser(select).parseSelect()).sql);
+    return s.step() ? s.text(0) : QString();
+}
+
+void readPurgeClause(TokenStream& in, PurgeClause& into)
+{
+    into = PurgeClause();
+    into.given = true;
+    if (in.acceptWord(u"IMMEDIATE")) {
+        into.asynchronous = in.acceptWord(u"ASYNCHRONOUS");
+        if (!into.asynchronous)
+            in.acceptWord(u"SYNCHRONOUS");
+        return;
+    }
+    if (in.acceptWords({ "START", "WITH" }))
+        into.start = expressionText(in);
+    if (in.acceptWord(u"NEXT"))
+        into.next = expressionText(in);
+    else if (in.acceptWords({ "REPEAT", "INTERVAL" }))
+        into.repeat = expressionText(in);
+    if (!into.scheduled())
+        in.fail(ora::kMissingKeyword);
+}
+
+// Keeps how the log of a master is purged; a schedule is a job of the owner's queue that runs DBMS_MVIEW.PURGE_LOG,
+// replacing the job of an earlier schedule.
+void storePurgeClause(sqlite3* db, const SessionIdentity& who, const QString& dateFormat, qint64 masterId,
+    const QString& owner, const QString& name, const PurgeClause& purge)
+{
+    if (!purge.given)
+        return;
+    Statement dropJob(db,
+        QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = (SELECT PURGE_JOB FROM KL$MVIEW_LOGS WHERE OBJECT_ID = ?1)"));
+    dropJob.bindAll(masterId);
+    dropJob.exec();
+    QVariant start;
+    QVariant job;
+    if (purge.scheduled()) {
+        start = evaluatedDate(db, who, purge.start.isEmpty() ? purge.jobInterval() : purge.start);
+        Statement add(db,
+            QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
+                           "NLS_ENV) VALUES ((SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS), ?1, ?1, ?1, ?2, ?3, ?4, "
+                           "?5)"));
+        add.bindAll(owner, start, purge.jobInterval().isEmpty() ? QVariant() : QVariant(purge.jobInterval()),
+            QStringLiteral("DBMS_MVIEW.PURGE_LOG(%1, 0);").arg(quoteText(quoteName(owner) + u'.' + quoteName(name))),
+            QStringLiteral("NLS_DATE_FORMAT='%1'").arg(dateFormat));
+        add.exec();
+        job = sqlite3_last_insert_rowid(db);
+    }
+    const auto yes = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    const QString interval = purge.repeat.isEmpty() ? purge.next : purge.repeat;
+    Statement store(db,
+        QStringLiteral("UPDATE KL$MVIEW_LOGS SET PURGE_ASYNCHRONOUS = ?2, PURGE_DEFERRED = ?3, PURGE_START = ?4, "
+                       "PURGE_INTERVAL = ?5, PURGE_JOB = ?6 WHERE OBJECT_ID = ?1"));
+    store.bindAll(masterId, yes(purge.asynchronous), yes(purge.scheduled()), start,
+        interval.isEmpty() ? QVariant() : QVariant(interval), job);
+    store.exec();
 }
 
 // One item of WITH or ADD: PRIMARY KEY, ROWID, SEQUENCE, OBJECT ID or COMMIT SCN, or a list of filter columns,
@@ -99,8 +192,9 @@ void readLogItems(TokenStream& in, LogContents& into)
     } while (in.acceptSymbol(u","));
 }
 
-// A clause of CREATE or ALTER MATERIALIZED VIEW LOG that says what the log records; `word` is WITH or ADD.
-bool readLogClause(TokenStream& in, QStringView word, LogContents& into)
+// A clause of CREATE or ALTER MATERIALIZED VIEW LOG that says what the log records or how it is purged; `word` is
+// WITH or ADD.
+bool readLogClause(TokenStream& in, QStringView word, LogContents& into, PurgeClause& purge)
 {
     if (in.acceptWord(word)) {
         readLogItems(in, into);
@@ -114,14 +208,10 @@ bool readLogClause(TokenStream& in, QStringView word, LogContents& into)
         into.newValues = false;
         return true;
     }
-    if (in.acceptWords({ "PURGE", "IMMEDIATE" })) {
-        if (in.acceptWord(u"ASYNCHRONOUS"))
-            raiseUnimplemented(QStringLiteral("PURGE IMMEDIATE ASYNCHRONOUS"));
-        in.acceptWord(u"SYNCHRONOUS");
+    if (in.acceptWord(u"PURGE")) {
+        readPurgeClause(in, purge);
         return true;
     }
-    if (in.peekWord(u"PURGE"))
-        raiseUnimplemented(QStringLiteral("PURGE START WITH"));
     if (in.peekWord(u"FOR") && in.peekWord(u"SYNCHRONOUS", 1))
         raiseUnimplemented(QStringLiteral("FOR SYNCHRONOUS REFRESH"));
     return false;
@@ -147,8 +237,9 @@ void DdlExecutor::createMaterializedViewLog(TokenStream& in)
     if (materializedViewLogTable(master) != 0)
         refuse(kLogExists, { name });
     LogContents contents;
+    PurgeClause purge;
     PhysicalAttributes attributes
-        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readLogClause(t, u"WITH", contents); });
+        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readLogClause(t, u"WITH", contents, purge); });
     // Without ROWID or OBJECT ID the log records the primary key.
     if (!contents.rowid && !contents.objectId)
         contents.primaryKey = true;
@@ -166,6 +257,7 @@ void DdlExecutor::createMaterializedViewLog(TokenStream& in)
     const qint64 logTable = findObject(owner, logName, QStringLiteral("TABLE"));
     storeTableAttributes(m_db, logTable, attributes);
     storeLogContents(m_db, master, logTable, contents);
+    storePurgeClause(m_db, m_state.who, m_state.nlsDateFormat, master, owner, name, purge);
     MaterializedViewLogWriter(m_db).install(master);
 }
 
@@ -182,8 +274,9 @@ void DdlExecutor::alterMaterializedViewLog(TokenStream& in)
         refuse(kNoLog, { owner, name });
     const LogContents before = loadLogContents(m_db, master);
     LogContents after = before;
+    PurgeClause purge;
     PhysicalAttributes attributes
-        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readLogClause(t, u"ADD", after); });
+        = readPhysicalClauses(in, false, [&](TokenStream& t) { return readLogClause(t, u"ADD", after, purge); });
     if (!attributes.tablespace.isEmpty())
         attributes.tablespace = existingTablespace(attributes.tablespace);
     const QStringList added = logColumns(master, owner, name, before, after);
@@ -205,6 +298,7 @@ void DdlExecutor::alterMaterializedViewLog(TokenStream& in)
     }
     storeTableAttributes(m_db, logTable, attributes);
     storeLogContents(m_db, master, logTable, after);
+    storePurgeClause(m_db, m_state.who, m_state.nlsDateFormat, master, owner, name, purge);
     writer.install(master);
 }
 
@@ -228,7 +322,10 @@ void DdlExecutor::dropMaterializedViewLogOf(qint64 masterId)
     if (logTable == 0)
         return;
     MaterializedViewLogWriter(m_db).remove(masterId);
-    execSql(m_db, QStringLiteral("DELETE FROM KL$MVIEW_LOGS WHERE OBJECT_ID = %1").arg(masterId));
+    execSql(m_db,
+        QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = (SELECT PURGE_JOB FROM KL$MVIEW_LOGS WHERE OBJECT_ID = %1); "
+                       "DELETE FROM KL$MVIEW_LOGS WHERE OBJECT_ID = %1")
+            .arg(masterId));
     dropObject(logTable);
 }
 

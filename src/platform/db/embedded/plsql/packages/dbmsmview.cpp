@@ -40,8 +40,9 @@ Value purgeLog(Context& ctx, std::vector<Value>& a)
     qint64 disregarded = a[1].isNull() ? 1 : a[1].toInteger();
     if (!a[2].isNull() && a[2].toText().compare(QStringLiteral("DELETE"), Qt::CaseInsensitive) == 0)
         disregarded = std::max<qint64>(disregarded, 1);
-    host.changeCatalog(MaterializedViewLogPurge::purgeStatement(logs.front()[1].toString()),
+    const qint64 purged = host.changeCatalog(MaterializedViewLogPurge::purgeStatement(logs.front()[1].toString()),
         { logs.front()[0], std::max<qint64>(disregarded, 0) });
+    host.changeCatalog(MaterializedViewLogPurge::recordStatement(), { logs.front()[0], purged });
     return {};
 }
 
