@@ -24,8 +24,19 @@ protected:
         exec(*scott, "CREATE TRIGGER kl_rows_ai AFTER INSERT ON kl_rows FOR EACH ROW\nBEGIN\n  NULL;\nEND;");
     }
 
+    // The INSERT into the table that runs as one statement gives the rows, or the error, that it gives into the twin
+    // that inserts row by row: `rows` rows, none after an error.
+    void expectRowByRowResult(
+        const QString& clauses, const QString& body, const QString& columns, const QString& select, int rows)
+    {
+        const QList<QStringList> expected = insertInto("kl_rows", clauses, body, columns, select);
+        EXPECT_EQ(insertInto("kl_fast", clauses, body, columns, select), expected) << qPrintable(body + u' ' + select);
+        EXPECT_EQ(expected.size(), rows ? rows : 1) << qPrintable(body + u' ' + select);
+    }
+
     // The rows of the table after the INSERT, or the error's code.
-    QList<QStringList> insertInto(const QString& table, const QString& clauses, const QString& body)
+    QList<QStringList> insertInto(const QString& table, const QString& clauses, const QString& body,
+        const QString& columns, const QString& select)
     {
         exec(*scott,
             QStringLiteral("CREATE OR REPLACE TRIGGER %1_bi BEFORE INSERT ON %1 FOR EACH ROW %2\nBEGIN\n%3\nEND;")
@@ -33,9 +44,7 @@ protected:
         exec(*scott, "TRUNCATE TABLE " + table);
         const int code = oraCode([&] {
             exec(*scott,
-                QStringLiteral(
-                    "INSERT INTO %1 (id, d, amount, note) SELECT id, d, amount, note FROM kl_src WHERE id <> 2")
-                    .arg(table));
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM kl_src WHERE id <> 2").arg(table, columns, select));
         });
         QList<QStringList> result = rows(
             *scott, "SELECT id, TO_CHAR(d, 'YYYY-MM-DD HH24:MI'), amount, note, extra FROM " + table + " ORDER BY id");
@@ -65,12 +74,33 @@ TEST_F(PlsqlTriggeredInsertTest, RowTriggersChangingNewInsertWhatRowByRowInserts
         { "", "IF :NEW.id = 3 THEN :NEW.id := NULL; END IF;", 0 },
         { "", "IF :NEW.id = 3 THEN RAISE_APPLICATION_ERROR(-20003, 'no ' || :NEW.note); END IF;", 0 },
     };
-    for (const auto& c : cases) {
-        const QList<QStringList> expected
-            = insertInto("kl_rows", QString::fromUtf8(c.clauses), QString::fromUtf8(c.body));
-        EXPECT_EQ(insertInto("kl_fast", QString::fromUtf8(c.clauses), QString::fromUtf8(c.body)), expected) << c.body;
-        EXPECT_EQ(expected.size(), c.rows ? c.rows : 1) << c.body;
-    }
+    const QString columns = QStringLiteral("id, d, amount, note");
+    for (const auto& c : cases)
+        expectRowByRowResult(QString::fromUtf8(c.clauses), QString::fromUtf8(c.body), columns, columns, c.rows);
+}
+
+// Columns no trigger names take the query's values as they are, converted and checked for their columns as the
+// values the triggers saw.
+TEST_F(PlsqlTriggeredInsertTest, ColumnsNoTriggerNamesTakeWhatRowByRowInserts)
+{
+    const struct
+    {
+        const char* columns;
+        const char* select;
+        int rows; // the rows inserted; none after an error
+    } cases[] = {
+        { "id, amount, note", "id, amount * 2, note || 'x'", 2 },
+        { "id, note", "id, id / 4", 2 },
+        { "id, amount", "id, TO_CHAR(id) || '.505'", 2 },
+        { "id, note", "id, SUBSTR(note, 5)", 2 },
+        { "id, d, note", "id, d, CAST(NULL AS VARCHAR2(5))", 2 },
+        { "id, note", "id, note || 'long'", 0 },
+        { "id, amount", "id, amount * 1000", 0 },
+        { "id, amount", "id + NULL, amount", 0 },
+    };
+    for (const auto& c : cases)
+        expectRowByRowResult(QString(), QStringLiteral(":NEW.extra := 'set';"), QString::fromUtf8(c.columns),
+            QString::fromUtf8(c.select), c.rows);
 }
 
 TEST_F(PlsqlTriggeredInsertTest, FailedInsertKeepsTheTransactionsEarlierWork)

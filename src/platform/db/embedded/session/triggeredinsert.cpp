@@ -17,34 +17,55 @@
 //   WHERE KL_ROW_TRIGGERS(the query's columns)
 //
 // KL_ROW_TRIGGERS fills :NEW with a row of the query, as its cursor would give it, and fires the triggers on it;
-// KL_NEW_FIELD gives a field of :NEW as the row's INSERT would bind it. The LIMIT keeps SQLite from merging the query
-// into the INSERT's SELECT, so the condition is tested once for each row of the query, before its values are made.
+// KL_NEW_FIELD gives a field of :NEW as the row's INSERT would bind it. Only the fields the triggers name go through
+// :NEW: the others take the query's value, or NULL, as they would without the triggers. The LIMIT keeps SQLite from
+// merging the query into the INSERT's SELECT, so the condition is tested once for each row of the query, before its
+// values are made.
 
 namespace platform::db::embedded {
 
 namespace {
 
-// The words that start the SQL a trigger's body can run beyond what its stored object references show: dynamic SQL,
-// transaction control, or a statement of the body's own.
-bool bodyRunsSql(const QString& triggerSource)
+// What a row trigger's text shows of the SQL it may run and of the fields of :NEW it reads or changes.
+struct TriggerText
 {
-    static const QSet<QString> sqlWords
-        = { QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-              QStringLiteral("MERGE"), QStringLiteral("WITH"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
-              QStringLiteral("SAVEPOINT"), QStringLiteral("LOCK"), QStringLiteral("SET"), QStringLiteral("EXECUTE"),
-              QStringLiteral("OPEN"), QStringLiteral("FORALL"), QStringLiteral("PRAGMA") };
-    const std::vector<Token> tokens = tokenize(triggerSource);
-    // The heading names the triggering events; the body starts at its first DECLARE or BEGIN.
-    auto body = std::find_if(
-        tokens.begin(), tokens.end(), [](const Token& t) { return t.isWord(u"DECLARE") || t.isWord(u"BEGIN"); });
-    return body == tokens.end() || std::any_of(body, tokens.end(), [](const Token& t) {
-        return t.type == TokenType::Word && sqlWords.contains(t.text);
-    });
-}
+    bool runsSql = false; // beyond what its stored object references show: dynamic SQL, transaction control, or a
+                          // statement of the body's own
+    bool usesWholeNewRow = false; // :NEW as a record, or under another name
+    QSet<QString> newFields; // the fields of :NEW it names, in its WHEN condition or its body
 
-// The translated row INSERT ... VALUES as INSERT ... SELECT, with each bind ?n turned into the field of :NEW it
-// stands for; empty when it has another shape.
-QString valuesFromFields(const Translation& insert)
+    explicit TriggerText(const QString& source)
+    {
+        static const QSet<QString> sqlWords
+            = { QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                  QStringLiteral("MERGE"), QStringLiteral("WITH"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+                  QStringLiteral("SAVEPOINT"), QStringLiteral("LOCK"), QStringLiteral("SET"), QStringLiteral("EXECUTE"),
+                  QStringLiteral("OPEN"), QStringLiteral("FORALL"), QStringLiteral("PRAGMA") };
+        const std::vector<Token> tokens = tokenize(source);
+        // The heading names the triggering events; the body starts at its first DECLARE or BEGIN.
+        bool inBody = false;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            inBody = inBody || t.isWord(u"DECLARE") || t.isWord(u"BEGIN");
+            if (inBody && t.type == TokenType::Word && sqlWords.contains(t.text))
+                runsSql = true;
+            if (t.isWord(u"REFERENCING"))
+                usesWholeNewRow = true;
+            // NEW.field in the WHEN condition, :NEW.field in the body.
+            if (t.isWord(u"NEW") || t.is(TokenType::Bind, u"NEW")) {
+                if (i + 2 < tokens.size() && tokens[i + 1].isSymbol(u".") && tokens[i + 2].isName())
+                    newFields.insert(tokens[i + 2].text);
+                else if (t.type == TokenType::Bind)
+                    usesWholeNewRow = true;
+            }
+        }
+        runsSql = runsSql || !inBody;
+    }
+};
+
+// The translated row INSERT ... VALUES as INSERT ... SELECT, with each bind ?n turned into the value of the field of
+// :NEW it stands for; empty when it has another shape.
+QString valuesFromFields(const Translation& insert, const QStringList& fieldValues)
 {
     if (!insert.steps.empty() || !insert.sql.endsWith(u')'))
         return QString();
@@ -70,7 +91,10 @@ QString valuesFromFields(const Translation& insert)
             const int bind = QStringView(insert.sql).mid(i + 1, end - i - 1).toInt();
             if (bind < 1 || bind > insert.bindNames.size() || !insert.bindNames[bind - 1].startsWith(u"KL$C"))
                 return QString();
-            result += QStringLiteral("KL_NEW_FIELD(%1)").arg(insert.bindNames[bind - 1].mid(4).toInt() - 1);
+            const int field = insert.bindNames[bind - 1].mid(4).toInt() - 1;
+            if (field < 0 || field >= fieldValues.size())
+                return QString();
+            result += fieldValues[field];
             i = end - 1;
             continue;
         }
@@ -118,20 +142,44 @@ public:
             quoted.append(quoteName(c.name));
             placeholders.append(QStringLiteral(":KL$C%1").arg(placeholders.size() + 1));
         }
-        for (const QString& name : columns)
-            m_givenFields.push_back(int(m_names.indexOf(name)));
-        const QString insert = valuesFromFields(m_session.translateOwnDml(
-            QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                .arg(quoteName(target.owner), quoteName(target.name), quoted.join(u", "), placeholders.join(u", "))));
+        // A field no trigger names takes the query's value straight, or NULL; the others are read from :NEW.
+        QStringList fieldValues(m_names.size(), QStringLiteral("NULL"));
+        std::vector<bool> fromQuery(size_t(m_names.size()), false);
+        m_givenFields.clear();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const qsizetype field = m_names.indexOf(columns[i]);
+            fromQuery[size_t(field)] = true;
+            if (m_namedFields.contains(columns[i]) || !passesStraight(m_sourceColumns[size_t(i)].type))
+                m_givenFields.push_back({ size_t(i), size_t(field) });
+            else
+                fieldValues[field] = QStringLiteral("\"KL$%1\"").arg(i + 1);
+        }
+        m_resetFields.clear();
+        for (qsizetype field = 0; field < m_names.size(); ++field) {
+            if (m_namedFields.contains(m_names[field]) && !fromQuery[size_t(field)])
+                m_resetFields.push_back(size_t(field));
+        }
+        for (const GivenField& given : m_givenFields)
+            fieldValues[qsizetype(given.field)] = QStringLiteral("KL_NEW_FIELD(%1)").arg(given.field);
+        for (size_t field : m_resetFields)
+            fieldValues[qsizetype(field)] = QStringLiteral("KL_NEW_FIELD(%1)").arg(field);
+        const QString insert
+            = valuesFromFields(m_session.translateOwnDml(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                                                             .arg(quoteName(target.owner), quoteName(target.name),
+                                                                 quoted.join(u", "), placeholders.join(u", "))),
+                fieldValues);
         if (insert.isEmpty())
             return false;
         QStringList sourceNames;
         for (size_t i = 0; i < m_sourceColumns.size(); ++i)
             sourceNames.append(QStringLiteral("\"KL$%1\"").arg(i + 1));
+        QStringList newValues;
+        for (const GivenField& given : m_givenFields)
+            newValues.append(sourceNames[qsizetype(given.column)]);
         const QString sql
             = QStringLiteral("WITH \"KL$SOURCE\"(%1) AS (%2) %3 FROM (SELECT * FROM \"KL$SOURCE\" LIMIT -1) WHERE "
-                             "KL_ROW_TRIGGERS(%1)")
-                  .arg(sourceNames.join(u", "), source.sql, insert);
+                             "KL_ROW_TRIGGERS(%4)")
+                  .arg(sourceNames.join(u", "), source.sql, insert, newValues.join(u", "));
         try {
             m_statement = m_session.prepare(sql, source.bindNames, binds);
         } catch (const SqliteError&) {
@@ -181,11 +229,32 @@ private:
                 t.unit = m_session.plsql().compiled(t.owner, t.name, QStringLiteral("TRIGGER"));
             if (!t.unit || !t.unit->valid()
                 || std::any_of(t.unit->references.begin(), t.unit->references.end(),
-                    [&](const QString& object) { return object != t.unit->triggerTable; })
-                || bodyRunsSql(m_session.unitSource(t.owner, t.name, QStringLiteral("TRIGGER"))))
+                    [&](const QString& object) { return object != t.unit->triggerTable; }))
                 return false;
+            const TriggerText text(m_session.unitSource(t.owner, t.name, QStringLiteral("TRIGGER")));
+            if (text.runsSql || text.usesWholeNewRow)
+                return false;
+            m_namedFields.unite(text.newFields);
         }
         return true;
+    }
+
+    // Whether a query's value of the type is the value its field of :NEW would give the row's INSERT.
+    static bool passesStraight(FieldType type)
+    {
+        switch (type) {
+        case FieldType::String:
+        case FieldType::FixedChar:
+        case FieldType::WideString:
+        case FieldType::FixedWideChar:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Number:
+        case FieldType::Float:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // Whether a column the statement leaves out gets NULL from an INSERT that names it with NULL, as from one that
@@ -252,11 +321,11 @@ private:
             m_newRow.record->fields.resize(size_t(m_names.size()));
         }
         std::vector<plsql::Value>& fields = m_newRow.record->fields;
-        for (plsql::Value& field : fields)
-            field = plsql::Value();
+        for (size_t field : m_resetFields)
+            fields[field] = plsql::Value();
         for (size_t i = 0; i < m_givenFields.size() && i < size_t(argc); ++i) {
-            const ColumnInfo& column = m_sourceColumns[i];
-            fields[size_t(m_givenFields[i])]
+            const ColumnInfo& column = m_sourceColumns[m_givenFields[i].column];
+            fields[m_givenFields[i].field]
                 = plsql::Value::fromVariant(columnValue(storedValue(argv[i], column.type), column, m_storedComposites));
         }
         m_session.fireTriggers(m_triggers, QStringLiteral("BEFORE"), true, m_event, &m_newRow, nullptr);
@@ -268,7 +337,14 @@ private:
     const plsql::TriggerEvent& m_event;
     QStringList m_names; // the table's columns
     std::shared_ptr<const QStringList> m_shape;
-    std::vector<int> m_givenFields; // the field each column of the query fills
+    QSet<QString> m_namedFields; // the fields of :NEW the triggers name
+    struct GivenField
+    {
+        size_t column; // of the query
+        size_t field; // of :NEW
+    };
+    std::vector<GivenField> m_givenFields; // the named fields the query's columns fill, KL_ROW_TRIGGERS's arguments
+    std::vector<size_t> m_resetFields; // the named fields the query leaves NULL
     std::vector<ColumnInfo> m_sourceColumns;
     bool m_storedComposites = false;
     Statement m_statement;
