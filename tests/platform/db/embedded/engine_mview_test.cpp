@@ -1,5 +1,8 @@
 #include "embeddedfixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 using namespace platform::db;
 
 namespace {
@@ -15,7 +18,7 @@ TEST_F(EmbeddedTest, MaterializedViewsHoldTheirQueryRowsInAContainerTable)
     scott = logon("SCOTT", "tiger");
     exec(*scott,
         "CREATE MATERIALIZED VIEW DEPT_SAL_MV PCTFREE 5 TABLESPACE KLDATA BUILD IMMEDIATE REFRESH COMPLETE ON DEMAND "
-        "START WITH SYSDATE NEXT SYSDATE + 1 AS SELECT DEPTNO, SUM(SAL) TOTAL FROM EMP GROUP BY DEPTNO");
+        "START WITH SYSDATE + 1 NEXT SYSDATE + 2 AS SELECT DEPTNO, SUM(SAL) TOTAL FROM EMP GROUP BY DEPTNO");
     EXPECT_EQ(rows(*scott, "SELECT DEPTNO, TOTAL FROM DEPT_SAL_MV ORDER BY 1"),
         Rows({ { "10", "8750" }, { "20", "10875" }, { "30", "9400" } }));
     // The object listing and the editor's definition query.
@@ -252,6 +255,106 @@ TEST_F(MaterializedViewTest, RefreshGroupsRefuseWhatTheSessionMayNotDo)
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_REFRESH WHERE ROWNER = 'SCOTT'"), "1");
     exec(*admin, "BEGIN DBMS_REFRESH.REFRESH('SCOTT.G'); DBMS_REFRESH.DESTROY('SCOTT.G'); END;");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_REFRESH"), "0");
+}
+
+TEST_F(MaterializedViewTest, StartWithAndNextScheduleTheRefreshAsTheJobOfARefreshGroup)
+{
+    // The statements the materialized-view editor writes.
+    exec(*scott,
+        "CREATE MATERIALIZED VIEW SCOTT.\"EMP_MV\"\nREFRESH COMPLETE ON DEMAND\nSTART WITH TO_DATE('2030/01/02 "
+        "03:04:05', 'yyyy/MM/dd HH24:MI:SS') NEXT SYSDATE + 1\nFOR UPDATE\nAS\nSELECT EMPNO, SAL FROM EMP\n");
+    exec(*scott, "CREATE MATERIALIZED VIEW WEEKLY REFRESH FORCE NEXT SYSDATE + 7 AS SELECT * FROM DEPT");
+    exec(*scott, "CREATE MATERIALIZED VIEW ONCE REFRESH START WITH SYSDATE + 1 AS SELECT * FROM DEPT");
+    exec(*scott, "CREATE MATERIALIZED VIEW PLAIN AS SELECT * FROM DEPT");
+    // Each view with a schedule is the member of a group of its own name, whose job refreshes the group.
+    const QString groups = "SELECT R.RNAME, C.NAME, R.IMPLICIT_DESTROY, R.INTERVAL, J.WHAT FROM USER_REFRESH R JOIN "
+                           "USER_REFRESH_CHILDREN C ON C.RNAME = R.RNAME JOIN USER_JOBS J ON J.JOB = R.JOB ORDER BY 1";
+    EXPECT_EQ(rows(*scott, groups),
+        Rows({ { "EMP_MV", "EMP_MV", "Y", "SYSDATE + 1", "dbms_refresh.refresh('\"SCOTT\".\"EMP_MV\"');" },
+            { "ONCE", "ONCE", "Y", "<null>", "dbms_refresh.refresh('\"SCOTT\".\"ONCE\"');" },
+            { "WEEKLY", "WEEKLY", "Y", "SYSDATE + 7", "dbms_refresh.refresh('\"SCOTT\".\"WEEKLY\"');" } }));
+    // NEXT_DATE: START WITH, or else NEXT as it evaluates now. The editor's schedule query and the older naming.
+    const QString schedule = "SELECT TO_CHAR(NEXT_DATE, 'YYYY-MM-DD HH24:MI:SS'), INTERVAL FROM ALL_REFRESH_CHILDREN "
+                             "WHERE OWNER = :OWNER AND NAME = :NAME";
+    EXPECT_EQ(rows(*scott, schedule, { "SCOTT", "EMP_MV" }), Rows({ { "2030-01-02 03:04:05", "SYSDATE + 1" } }));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT NAME, ROUND(START_WITH - SYSDATE), NEXT FROM USER_SNAPSHOTS WHERE NAME IN ('WEEKLY', "
+                  "'ONCE') ORDER BY 1"),
+        Rows({ { "ONCE", "1", "<null>" }, { "WEEKLY", "7", "SYSDATE + 7" } }));
+    EXPECT_EQ(rows(*scott, schedule, { "SCOTT", "PLAIN" }), Rows());
+
+    // The job refreshes the view; a NEXT that has passed is refused, and nothing is made.
+    exec(*scott, "UPDATE EMP SET SAL = SAL + 1");
+    exec(*scott, "COMMIT");
+    exec(*scott,
+        "BEGIN DBMS_JOB.RUN(" + value(*scott, "SELECT JOB FROM USER_REFRESH WHERE RNAME = 'EMP_MV'") + "); END;");
+    EXPECT_EQ(value(*scott, "SELECT SUM(SAL) FROM EMP_MV"), "29039");
+    EXPECT_EQ(errorText([&] {
+        exec(*scott, "CREATE MATERIALIZED VIEW LATE REFRESH NEXT SYSDATE - 1 AS SELECT * FROM DEPT");
+    }),
+        "ORA-23420: interval must evaluate to a time in the future");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'LATE'"), "0");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_REFRESH WHERE RNAME = 'LATE'"), "0");
+
+    // ALTER: the editor's START WITH ... NEXT NULL, NEXT alone, and a first schedule for a view without one.
+    exec(*scott,
+        "ALTER MATERIALIZED VIEW \"SCOTT\".\"EMP_MV\"\nREFRESH  ON DEMAND\nSTART WITH TO_DATE('2031/05/06', "
+        "'yyyy/MM/dd') NEXT NULL\n");
+    EXPECT_EQ(rows(*scott, schedule, { "SCOTT", "EMP_MV" }), Rows({ { "2031-05-06 00:00:00", "<null>" } }));
+    // The group of the view, the days to its next refresh and the interval.
+    const QString scheduleOf = "SELECT RNAME || ' ' || ROUND(NEXT_DATE - SYSDATE) || ' ' || INTERVAL FROM "
+                               "USER_REFRESH_CHILDREN WHERE NAME = :NAME";
+    const QList<std::tuple<QString, QString, QString>> alterations = {
+        { "ALTER MATERIALIZED VIEW ONCE REFRESH NEXT SYSDATE + 3", "ONCE", "ONCE 3 SYSDATE + 3" },
+        { "ALTER MATERIALIZED VIEW PLAIN REFRESH COMPLETE START WITH SYSDATE + 2 NEXT SYSDATE + 5", "PLAIN",
+            "PLAIN 2 SYSDATE + 5" },
+        { "ALTER MATERIALIZED VIEW PLAIN REFRESH START WITH SYSDATE + 1", "PLAIN", "PLAIN 1 SYSDATE + 5" },
+    };
+    for (const auto& [sql, view, expected] : alterations) {
+        exec(*scott, sql);
+        EXPECT_EQ(value(*scott, scheduleOf, { view }), expected) << sql.toStdString();
+    }
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW PLAIN REFRESH NEXT SYSDATE - 1"); }), 23420);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER MATERIALIZED VIEW PLAIN REFRESH START WITH"); }), 921);
+
+    // A view in a group of another name: ALTER schedules that group's job; DROP leaves the group to its others.
+    exec(*scott, "CREATE MATERIALIZED VIEW SAL_MV AS SELECT SUM(SAL) S FROM EMP");
+    exec(*scott, "BEGIN DBMS_REFRESH.MAKE('NIGHTLY', 'SAL_MV, WEEKLY', NULL, NULL, lax => TRUE); END;");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_REFRESH WHERE RNAME = 'WEEKLY'"), "0");
+    exec(*scott, "ALTER MATERIALIZED VIEW SAL_MV REFRESH START WITH SYSDATE + 4 NEXT SYSDATE + 8");
+    EXPECT_EQ(value(*scott, scheduleOf, { "SAL_MV" }), "NIGHTLY 4 SYSDATE + 8");
+    EXPECT_EQ(value(*scott, scheduleOf, { "WEEKLY" }), "NIGHTLY 4 SYSDATE + 8");
+    exec(*scott, "DROP MATERIALIZED VIEW SAL_MV");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_REFRESH_CHILDREN WHERE RNAME = 'NIGHTLY'"), "1");
+
+    // DROP takes a view's own group and its job with it; a group of the name taken already is refused.
+    const QString jobs = "SELECT COUNT(*) FROM USER_JOBS";
+    EXPECT_EQ(value(*scott, jobs), "4");
+    exec(*scott, "DROP MATERIALIZED VIEW EMP_MV");
+    EXPECT_EQ(
+        rows(*scott, "SELECT RNAME FROM USER_REFRESH ORDER BY 1"), Rows({ { "NIGHTLY" }, { "ONCE" }, { "PLAIN" } }));
+    EXPECT_EQ(value(*scott, jobs), "3");
+    EXPECT_EQ(errorText([&] {
+        exec(*scott, "CREATE MATERIALIZED VIEW NIGHTLY REFRESH NEXT SYSDATE + 1 AS SELECT * FROM DEPT");
+    }),
+        "ORA-23403: refresh group \"SCOTT\".\"NIGHTLY\" already exists");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_MVIEWS WHERE MVIEW_NAME = 'NIGHTLY'"), "0");
+}
+
+TEST_F(MaterializedViewTest, TheJobRunnerRefreshesAViewWhenItsStartComes)
+{
+    exec(*scott,
+        "CREATE MATERIALIZED VIEW SAL_MV REFRESH COMPLETE START WITH SYSDATE + 2 / 86400 AS SELECT SUM(SAL) S FROM "
+        "EMP");
+    exec(*scott, "UPDATE EMP SET SAL = SAL * 2");
+    exec(*scott, "COMMIT");
+    QElapsedTimer timer;
+    timer.start();
+    while (value(*scott, "SELECT S FROM SAL_MV") != "58050" && timer.elapsed() < 15000)
+        QThread::msleep(100);
+    EXPECT_EQ(value(*scott, "SELECT S FROM SAL_MV"), "58050");
+    // Without NEXT the job has done its work and is gone; the group stays, with no next date.
+    EXPECT_EQ(rows(*scott, "SELECT RNAME, NEXT_DATE FROM USER_REFRESH"), Rows({ { "SAL_MV", "<null>" } }));
 }
 
 TEST_F(MaterializedViewTest, AChangeToAMasterTableLeavesTheMaterializedViewToCompileAndStaleUntilRefreshed)

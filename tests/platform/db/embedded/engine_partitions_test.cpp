@@ -1246,24 +1246,41 @@ TEST_F(PartitionTest, StatisticsOfOnePartitionOrOneLevel)
           "WITHIN GROUP (ORDER BY SUBPARTITION_NAME) FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = 'SP') || ' ' || "
           "(SELECT LISTAGG(NVL(TO_CHAR(NUM_ROWS), '-'), ',') WITHIN GROUP (ORDER BY PARTITION_POSITION) FROM "
           "USER_IND_PARTITIONS WHERE INDEX_NAME = 'SP_LX') FROM DUAL";
-    const QList<QPair<QString, QString>> cases = {
-        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP'); END;", "35 30,5 30,0,0,5 30,5" },
-        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', 'P1'); END;", "35 30,- 30,0,-,- 30,-" },
-        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', PARTNAME => 'p2', GRANULARITY => 'PARTITION'); END;",
-            "- -,5 -,-,-,- -,5" },
-        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'GLOBAL'); END;", "35 -,- -,-,-,- -,-" },
-        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', PARTNAME => 'P2_W', GRANULARITY => 'SUBPARTITION'); END;",
-            "- -,- -,-,-,5 -,-" },
-        { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'GLOBAL AND PARTITION'); END;",
-            "35 30,5 -,-,-,- 30,5" },
-        { "ANALYZE TABLE SP PARTITION (P2) COMPUTE STATISTICS", "- -,5 -,-,0,5 -,5" },
-        { "ANALYZE TABLE SP SUBPARTITION (P1_E) COMPUTE STATISTICS", "- -,- 30,-,-,- -,-" },
+    // From the start given, each statement leaves the counts given.
+    const auto expectCounts = [&](const QString& start, const QList<QPair<QString, QString>>& steps) {
+        for (const auto& [sql, expected] : steps) {
+            exec(*c, start);
+            exec(*c, sql);
+            EXPECT_EQ(value(*c, counted), expected) << sql.toStdString();
+        }
     };
-    for (const auto& [sql, expected] : cases) {
-        exec(*c, "BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP'); END;");
-        exec(*c, sql);
-        EXPECT_EQ(value(*c, counted), expected) << sql.toStdString();
-    }
+    expectCounts("BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP'); END;",
+        {
+            { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP'); END;", "35 30,5 30,0,0,5 30,5" },
+            { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', 'P1'); END;", "35 30,- 30,0,-,- 30,-" },
+            { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', PARTNAME => 'p2', GRANULARITY => 'PARTITION'); END;",
+                "- -,5 -,-,-,- -,5" },
+            { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'GLOBAL'); END;", "35 -,- -,-,-,- -,-" },
+            { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', PARTNAME => 'P2_W', GRANULARITY => 'SUBPARTITION'); "
+              "END;",
+                "- -,- -,-,-,5 -,-" },
+            { "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', GRANULARITY => 'GLOBAL AND PARTITION'); END;",
+                "35 30,5 -,-,-,- 30,5" },
+            { "ANALYZE TABLE SP PARTITION (P2) COMPUTE STATISTICS", "- -,5 -,-,0,5 -,5" },
+            { "ANALYZE TABLE SP SUBPARTITION (P1_E) COMPUTE STATISTICS", "- -,- 30,-,-,- -,-" },
+        });
+    // Deleting: what is named, and what lies below it, loses its statistics; the rest keeps them.
+    expectCounts("BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP'); END;",
+        {
+            { "ANALYZE TABLE SP PARTITION (P2) DELETE STATISTICS", "35 30,- 30,0,-,- 30,-" },
+            { "ANALYZE TABLE SP SUBPARTITION (P1_E) DELETE STATISTICS", "35 30,5 -,0,0,5 30,5" },
+            { "BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP', 'p1'); END;", "35 -,5 -,-,0,5 -,5" },
+            { "BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP', PARTNAME => 'P2_W'); END;", "35 30,5 30,0,0,- 30,5" },
+            { "BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP', CASCADE_PARTS => FALSE); END;", "- 30,5 30,0,0,5 30,5" },
+            { "ANALYZE TABLE SP DELETE STATISTICS", "- -,- -,-,-,- -,-" },
+        });
+    EXPECT_EQ(oraCode([&] { exec(*c, "BEGIN DBMS_STATS.DELETE_TABLE_STATS(USER, 'SP', 'NOPE'); END;"); }), 20000);
+    EXPECT_EQ(oraCode([&] { exec(*c, "ANALYZE TABLE SP PARTITION (NOPE) DELETE STATISTICS"); }), 2149);
     EXPECT_EQ(oraCode([&] { exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'SP', 'NOPE'); END;"); }), 20000);
     EXPECT_EQ(oraCode([&] { exec(*c, "BEGIN DBMS_STATS.GATHER_TABLE_STATS(USER, 'EMP', 'P1'); END;"); }), 20000);
     EXPECT_EQ(

@@ -1336,7 +1336,7 @@ void DdlExecutor::analyze(TokenStream& in)
     OptimizerStatistics statistics(m_db);
     if (in.acceptWords({ "DELETE", "STATISTICS" })) {
         in.expectEnd();
-        return statistics.remove(*table);
+        return statistics.remove(*table, scope);
     }
     // Statistics are always computed over every row they count: a sample or a FOR clause changes nothing.
     const bool compute = in.acceptWords({ "COMPUTE", "STATISTICS" }) || in.acceptWords({ "ESTIMATE", "STATISTICS" });

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/ddl/refreshschedule.h"
 
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/catalog/mviewstaleness.h"
@@ -11,7 +12,8 @@
 
 // A materialized view is a container table of the same name, filled by its query when it is built, and a
 // MATERIALIZED VIEW object whose refresh settings the dictionary shows. The object depends on what its query reads,
-// which is how a change to a master table finds the materialized views it makes stale.
+// which is how a change to a master table finds the materialized views it makes stale. START WITH and NEXT schedule
+// its refresh as a job of its refresh group.
 
 namespace platform::db::embedded {
 
@@ -25,26 +27,36 @@ struct MaterializedViewOptions
     QString updatable = QStringLiteral("N");
     QString rewrite = QStringLiteral("N");
     QString tablespace;
-    bool scheduled = false; // START WITH or NEXT: not kept
+    RefreshScheduleClause schedule;
 };
 
-// Skips an expression of a START WITH / NEXT clause up to the next clause keyword.
-void skipSchedule(TokenStream& in)
+// The expression of a START WITH / NEXT clause, up to the next clause keyword.
+QString readScheduleExpression(TokenStream& in)
 {
+    const qsizetype start = in.atEnd() ? in.sql().size() : in.peek().pos;
     int depth = 0;
     while (!in.atEnd()) {
         if (depth == 0
             && (in.peekWord(u"AS") || in.peekWord(u"NEXT") || in.peekWord(u"WITH") || in.peekWord(u"FOR")
-                || in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE") || in.peekWord(u"USING")))
-            return;
+                || in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE") || in.peekWord(u"USING") || in.peekWord(u"START")))
+            break;
         depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
         in.take();
     }
+    const QString expression = in.source(start, std::max(start, in.previousEnd())).trimmed();
+    if (expression.isEmpty())
+        in.fail(ora::kMissingExpression);
+    return expression;
 }
 
 // REFRESH [FAST | COMPLETE | FORCE] [ON DEMAND | ON COMMIT] [START WITH ...] [NEXT ...] [WITH PRIMARY KEY | ROWID]
 void readRefresh(TokenStream& in, MaterializedViewOptions& options)
 {
+    // A view that was never refreshed is refreshed on demand from now on.
+    if (options.refreshMode == u"NEVER") {
+        options.refreshMethod = QStringLiteral("FORCE");
+        options.refreshMode = QStringLiteral("DEMAND");
+    }
     for (;;) {
         if (in.peekWord(u"FAST") || in.peekWord(u"COMPLETE") || in.peekWord(u"FORCE"))
             options.refreshMethod = in.take().text;
@@ -54,10 +66,11 @@ void readRefresh(TokenStream& in, MaterializedViewOptions& options)
             options.refreshMode = QStringLiteral("COMMIT");
         else if (in.acceptWords({ "ON", "STATEMENT" }))
             raiseUnimplemented(QStringLiteral("REFRESH ON STATEMENT"));
-        else if (in.acceptWords({ "START", "WITH" }) || in.acceptWord(u"NEXT")) {
-            options.scheduled = true;
-            skipSchedule(in);
-        } else if (!in.acceptWords({ "WITH", "PRIMARY", "KEY" }) && !in.acceptWords({ "WITH", "ROWID" }))
+        else if (in.acceptWords({ "START", "WITH" }))
+            options.schedule.startWith = readScheduleExpression(in);
+        else if (in.acceptWord(u"NEXT"))
+            options.schedule.next = readScheduleExpression(in);
+        else if (!in.acceptWords({ "WITH", "PRIMARY", "KEY" }) && !in.acceptWords({ "WITH", "ROWID" }))
             return;
     }
 }
@@ -155,6 +168,8 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     insert.exec();
     for (const qint64 master : reading.referenced)
         addDependency(id, master);
+    if (options.schedule.given())
+        RefreshSchedules(m_db, m_state.who, m_state.nlsDateFormat).schedule(id, owner, name, options.schedule);
 }
 
 // ALTER MATERIALIZED VIEW: COMPILE, CONSIDER FRESH, or new refresh settings, query rewrite and storage clauses.
@@ -189,9 +204,6 @@ void DdlExecutor::alterMaterializedView(TokenStream& in)
     current = Statement();
     PhysicalAttributes attributes
         = readPhysicalClauses(in, false, [&](TokenStream& t) { return acceptClause(t, options); });
-    // A new schedule would be a job of the materialized view's own refresh group.
-    if (options.scheduled)
-        raiseUnimplemented(QStringLiteral("ALTER MATERIALIZED VIEW ... START WITH | NEXT"));
     if (!options.tablespace.isEmpty())
         attributes.tablespace = options.tablespace;
     if (!attributes.tablespace.isEmpty())
@@ -204,6 +216,8 @@ void DdlExecutor::alterMaterializedView(TokenStream& in)
     change.bindAll(id, options.refreshMethod, options.refreshMode, options.rewrite);
     change.exec();
     storeTableAttributes(m_db, findObject(owner, name, QStringLiteral("TABLE")), attributes);
+    if (options.schedule.given())
+        RefreshSchedules(m_db, m_state.who, m_state.nlsDateFormat).schedule(id, owner, name, options.schedule);
     touch(id);
 }
 
@@ -220,6 +234,7 @@ void DdlExecutor::dropMaterializedView(TokenStream& in)
         raise(ora::kMaterializedViewDoesNotExist, { owner, name });
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("DROP ANY MATERIALIZED VIEW"));
     const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
+    RefreshSchedules(m_db, m_state.who, m_state.nlsDateFormat).leaveGroup(id);
     execSql(m_db, QStringLiteral("DELETE FROM KL$MVIEWS WHERE OBJECT_ID = %1").arg(id));
     dropObject(id);
     if (!preserveTable && tableId != 0)

@@ -2,13 +2,13 @@
 #include "platform/db/embedded/catalog/mviewlogwriter.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
+#include "platform/db/embedded/ddl/jobqueue.h"
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
-#include "platform/db/embedded/sql/translator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,16 +99,6 @@ QString expressionText(TokenStream& in)
     return in.source(from, in.atEnd() ? in.sql().size() : in.peek().pos).trimmed();
 }
 
-// A date expression's value now, as the catalog keeps dates.
-QString evaluatedDate(sqlite3* db, const SessionIdentity& who, const QString& expression)
-{
-    const QString sql = QStringLiteral("SELECT TO_CHAR(%1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL").arg(expression);
-    TokenStream select(sql, tokenize(sql));
-    Catalog catalog(db);
-    Statement s(db, Translator(catalog, who, sql).translate(*QueryParser(select).parseSelect()).sql);
-    return s.step() ? s.text(0) : QString();
-}
-
 void readPurgeClause(TokenStream& in, PurgeClause& into)
 {
     into = PurgeClause();
@@ -143,16 +133,10 @@ void storePurgeClause(sqlite3* db, const SessionIdentity& who, const QString& da
     QVariant start;
     QVariant job;
     if (purge.scheduled()) {
-        start = evaluatedDate(db, who, purge.start.isEmpty() ? purge.jobInterval() : purge.start);
-        Statement add(db,
-            QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
-                           "NLS_ENV) VALUES ((SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS), ?1, ?1, ?1, ?2, ?3, ?4, "
-                           "?5)"));
-        add.bindAll(owner, start, purge.jobInterval().isEmpty() ? QVariant() : QVariant(purge.jobInterval()),
+        start = jobqueue::evaluatedDate(db, who, purge.start.isEmpty() ? purge.jobInterval() : purge.start);
+        job = jobqueue::addJob(db, owner,
             QStringLiteral("DBMS_MVIEW.PURGE_LOG(%1, 0);").arg(quoteText(quoteName(owner) + u'.' + quoteName(name))),
-            QStringLiteral("NLS_DATE_FORMAT='%1'").arg(dateFormat));
-        add.exec();
-        job = sqlite3_last_insert_rowid(db);
+            start, purge.jobInterval().isEmpty() ? QVariant() : QVariant(purge.jobInterval()), dateFormat);
     }
     const auto yes = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
     const QString interval = purge.repeat.isEmpty() ? purge.next : purge.repeat;

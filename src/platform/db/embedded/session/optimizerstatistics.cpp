@@ -325,23 +325,34 @@ void OptimizerStatistics::gatherIndexPartitions(
     }
 }
 
-void OptimizerStatistics::remove(const ObjectRef& table)
+void OptimizerStatistics::remove(const ObjectRef& table, const StatisticsScope& scope)
 {
-    Statement clear(m_db, QStringLiteral("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1"));
-    clear.bindAll(table.id);
-    clear.exec();
-    for (const char* sql : {
-             "UPDATE KL$TABLES SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
-             "OBJECT_ID = ?1",
-             "UPDATE KL$PARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
-             "OBJECT_ID = ?1 OR OBJECT_ID IN (SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1)",
-             "UPDATE KL$SUBPARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL "
-             "WHERE OBJECT_ID = ?1",
-         }) {
+    // The partition or subpartition named, or every one (NULL).
+    const QVariant named = scope.partition.isEmpty() ? QVariant() : QVariant(scope.partition);
+    const auto clear = [&](const char* sql) {
         Statement update(m_db, QString::fromLatin1(sql));
-        update.bindAll(table.id);
+        update.bindAll(table.id, named);
         update.exec();
+    };
+    if (scope.table) {
+        clear("DELETE FROM KL$COL_STATS WHERE OBJECT_ID = ?1 AND ?2 IS NULL");
+        clear("UPDATE KL$TABLES SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
+              "OBJECT_ID = ?1 AND ?2 IS NULL");
+        clear("UPDATE KL$PARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
+              "?2 IS NULL AND OBJECT_ID IN (SELECT I.OBJECT_ID FROM KL$INDEXES I JOIN KL$PART_OBJECTS PO ON "
+              "PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 AND PO.LOCALITY IS NOT 'LOCAL')");
     }
+    if (scope.partitions) {
+        clear("UPDATE KL$PARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
+              "OBJECT_ID = ?1 AND (?2 IS NULL OR PARTITION_NAME = ?2)");
+        clear("UPDATE KL$PARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL WHERE "
+              "(?2 IS NULL OR BASE_PARTITION = ?2) AND OBJECT_ID IN (SELECT I.OBJECT_ID FROM KL$INDEXES I JOIN "
+              "KL$PART_OBJECTS PO ON PO.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 AND PO.LOCALITY = 'LOCAL')");
+    }
+    // A partition's subpartitions go with it.
+    if (scope.subpartitions)
+        clear("UPDATE KL$SUBPARTITIONS SET NUM_ROWS = NULL, BLOCKS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL "
+              "WHERE OBJECT_ID = ?1 AND (?2 IS NULL OR PARTITION_NAME = ?2 OR SUBPARTITION_NAME = ?2)");
 }
 
 } // namespace platform::db::embedded

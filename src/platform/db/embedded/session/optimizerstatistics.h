@@ -24,7 +24,9 @@ public:
     }
 
     void gather(const ObjectRef& table, const StatisticsScope& scope = {});
-    void remove(const ObjectRef& table);
+    // Clears the statistics of the scope: with a partition named, that partition's (and those of its LOCAL index
+    // partitions and, with the subpartitions, of its subpartitions), or that subpartition's.
+    void remove(const ObjectRef& table, const StatisticsScope& scope = {});
 
     // A value as the server stores it internally (LOW_VALUE, HIGH_VALUE): NUMBER in its base-100 form, DATE in
     // seven bytes, texts in their bytes.

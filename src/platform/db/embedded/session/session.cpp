@@ -1145,7 +1145,7 @@ void EmbeddedSession::tableStatistics(
         if (gather)
             statistics.gather(*object, scope);
         else
-            statistics.remove(*object);
+            statistics.remove(*object, scope);
         commit();
     } catch (const SqliteError& e) {
         rollback();

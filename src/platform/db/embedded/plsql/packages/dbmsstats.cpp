@@ -42,9 +42,15 @@ Value gatherTableStats(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
+// PARTNAME: that partition's statistics only (with its subpartitions'), or that subpartition's. Without one, the
+// table's, and its partitions' and subpartitions' unless CASCADE_PARTS is FALSE.
 Value deleteTableStats(Context& ctx, std::vector<Value>& a)
 {
-    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), false, {});
+    StatisticsScope scope;
+    scope.partition = objectName(ctx, a[2], false);
+    scope.table = scope.partition.isEmpty();
+    scope.partitions = scope.subpartitions = !scope.table || a[5].isNull() || a[5].b;
+    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), false, scope);
     return {};
 }
 
