@@ -243,6 +243,19 @@ TEST_F(EmbeddedTest, LogRowsBelongToTheWritingTransaction)
     // Without its log the master changes as before.
     exec(*scott, "DROP MATERIALIZED VIEW LOG ON EVENTS");
     EXPECT_EQ(exec(*scott, "DELETE FROM EVENTS"), 1);
+
+    // Partition maintenance is DDL as well: the rows it removes are not logged.
+    exec(*scott,
+        "CREATE TABLE READINGS (ID NUMBER PRIMARY KEY, TAKEN NUMBER) PARTITION BY RANGE (TAKEN) (PARTITION P1 VALUES "
+        "LESS THAN (10), PARTITION P2 VALUES LESS THAN (MAXVALUE))");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON READINGS");
+    exec(*scott, "INSERT INTO READINGS VALUES (1, 5)");
+    exec(*scott, "INSERT INTO READINGS VALUES (2, 50)");
+    exec(*scott, "ALTER TABLE READINGS TRUNCATE PARTITION P1");
+    exec(*scott, "ALTER TABLE READINGS DROP PARTITION P2");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM READINGS"), "0");
+    EXPECT_EQ(
+        rows(*scott, "SELECT ID, DMLTYPE$$ FROM MLOG$_READINGS ORDER BY ID"), Rows({ { "1", "I" }, { "2", "I" } }));
 }
 
 TEST_F(EmbeddedTest, ObjectIdLogsRecordTheObjectIdentifierOfEachChangedRow)

@@ -181,7 +181,7 @@ void MaterializedViewLogWriter::install(qint64 masterId) const
     };
     for (size_t i = 0; i < std::size(kEvents); ++i) {
         execSql(m_db,
-            QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4END")
+            QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW WHEN KL_LOGS_CHANGES() BEGIN %4END")
                 .arg(triggerName(masterId, kEvents[i]), QLatin1String(kEvents[i]), quoteName(shape->masterStorage),
                     bodies[i]));
     }

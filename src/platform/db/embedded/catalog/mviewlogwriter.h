@@ -8,7 +8,8 @@ namespace platform::db::embedded {
 
 // Writes each change to a master table into its materialized view log, in the changing transaction. SQLite
 // triggers on the master's storage write the log rows, so every statement that changes rows (INSERT, UPDATE,
-// DELETE, MERGE, a cascade of a foreign key) logs them, and a table without a log pays nothing:
+// DELETE, MERGE, a cascade of a foreign key) logs them, and a table without a log pays nothing. DDL writes no log
+// rows for the rows it removes or moves (TRUNCATE, partition maintenance):
 //
 //   INSERT               one row  DMLTYPE$$ 'I', OLD_NEW$$ 'N', the new values
 //   DELETE               one row  'D', 'O', the old values

@@ -1297,10 +1297,7 @@ void DdlExecutor::truncateTable(TokenStream& in)
     referenced.bindAll(id);
     if (referenced.step())
         raise(ora::kKeysReferencedByEnabledForeignKeys);
-    const MaterializedViewLogWriter logWriter(m_db);
-    logWriter.remove(id);
     execSql(m_db, QStringLiteral("DELETE FROM %1").arg(quoteName(owner + u'.' + name)));
-    logWriter.install(id);
     if (purgeLog)
         MaterializedViewLogPurge(m_db).purgeAll(id);
     MaterializedViewStaleness(m_db).markChanged(id);

@@ -870,6 +870,8 @@ void EmbeddedSession::runDdl(TokenStream& in)
         beginWrite(false);
         fireSystemTriggers(QStringLiteral("BEFORE"), event);
         DdlExecutor ddl(m_db, m_state, *m_database);
+        m_state.runningDdl = true;
+        const auto ddlDone = qScopeGuard([&] { m_state.runningDdl = false; });
         ddl.run(in);
         if (m_plsql)
             m_plsql->catalogChanged();

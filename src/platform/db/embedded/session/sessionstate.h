@@ -24,6 +24,8 @@ struct SessionState
     std::function<qint64(qint64 sequenceId)> nextValue;
     QHash<qint64, qint64> currentValues;
     std::function<QString()> sessionsJson;
+    // While a DDL statement runs, the rows it removes or moves are not written into materialized view logs.
+    bool runningDdl = false;
 };
 
 // Registers the Oracle functions and the session's own functions (KL_USER, KL_IS_GRANTEE ...) on a connection.
