@@ -123,12 +123,6 @@ bool isBytesType(FieldType type)
         || type == FieldType::BFile;
 }
 
-bool isNumberType(FieldType type)
-{
-    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
-        || type == FieldType::Float;
-}
-
 // Where a stored value is read from: a column of a statement's current row, or an argument of a SQL function.
 struct ColumnRead
 {
@@ -190,6 +184,12 @@ template <typename Read> StoredValue readStored(const Read& read, FieldType type
 }
 
 } // namespace
+
+bool isNumberType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
+        || type == FieldType::Float;
+}
 
 StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type)
 {

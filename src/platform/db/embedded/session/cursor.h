@@ -19,6 +19,8 @@ struct StoredValue
     int length = 0;
 };
 
+// NUMBER, FLOAT and the binary floating-point types.
+bool isNumberType(FieldType type);
 // The value of a statement's column, or of a SQL function's argument, read for an Oracle column of the given type.
 StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type);
 StoredValue storedValue(sqlite3_value* argument, FieldType type);

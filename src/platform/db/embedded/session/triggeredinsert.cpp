@@ -63,6 +63,28 @@ struct TriggerText
     }
 };
 
+// Whether a query's value of the type is the value its field of :NEW would give the row's INSERT.
+bool passesStraight(FieldType type)
+{
+    return isNumberType(type) || type == FieldType::String || type == FieldType::FixedChar
+        || type == FieldType::WideString || type == FieldType::FixedWideChar;
+}
+
+// A value of the query as :NEW takes it from the query's cursor: numbers of a number column and texts of a number or
+// character column straight, other values through the value the cursor gives.
+plsql::Value newFieldValue(const StoredValue& raw, const ColumnInfo& column, bool storedComposites)
+{
+    if (raw.storage == SQLITE_NULL)
+        return plsql::Value();
+    if (raw.storage == SQLITE_TEXT && passesStraight(column.type))
+        return plsql::Value::text(QString::fromUtf8(raw.bytes, raw.length));
+    if (raw.storage == SQLITE_INTEGER && isNumberType(column.type))
+        return plsql::Value::integer(raw.integer);
+    if (raw.storage == SQLITE_FLOAT && isNumberType(column.type))
+        return plsql::Value::real(raw.real);
+    return plsql::Value::fromVariant(columnValue(raw, column, storedComposites));
+}
+
 // The translated row INSERT ... VALUES as INSERT ... SELECT, with each bind ?n turned into the value of the field of
 // :NEW it stands for; empty when it has another shape.
 QString valuesFromFields(const Translation& insert, const QStringList& fieldValues)
@@ -239,24 +261,6 @@ private:
         return true;
     }
 
-    // Whether a query's value of the type is the value its field of :NEW would give the row's INSERT.
-    static bool passesStraight(FieldType type)
-    {
-        switch (type) {
-        case FieldType::String:
-        case FieldType::FixedChar:
-        case FieldType::WideString:
-        case FieldType::FixedWideChar:
-        case FieldType::Integer:
-        case FieldType::LargeInt:
-        case FieldType::Number:
-        case FieldType::Float:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     // Whether a column the statement leaves out gets NULL from an INSERT that names it with NULL, as from one that
     // leaves it out.
     bool takesNull(qint64 tableId, const ColumnDef& column)
@@ -326,7 +330,7 @@ private:
         for (size_t i = 0; i < m_givenFields.size() && i < size_t(argc); ++i) {
             const ColumnInfo& column = m_sourceColumns[m_givenFields[i].column];
             fields[m_givenFields[i].field]
-                = plsql::Value::fromVariant(columnValue(storedValue(argv[i], column.type), column, m_storedComposites));
+                = newFieldValue(storedValue(argv[i], column.type), column, m_storedComposites);
         }
         m_session.fireTriggers(m_triggers, QStringLiteral("BEFORE"), true, m_event, &m_newRow, nullptr);
         ++m_rows;
