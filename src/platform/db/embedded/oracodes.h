@@ -107,6 +107,7 @@ constexpr int kStringLiteralTooLong = 1704;
 constexpr int kInvalidNumber = 1722;
 constexpr int kInvalidNumberOfColumnNames = 1730;
 constexpr int kDmlNotLegalOnView = 1732;
+constexpr int kVirtualColumnNotAllowed = 1733;
 constexpr int kXmlBufferTooSmall = 19011;
 constexpr int kExtractValueOneNode = 19025;
 constexpr int kXmlParameterMustBeAliased = 19208;

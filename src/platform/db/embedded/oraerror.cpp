@@ -108,6 +108,7 @@ const QHash<int, const char*>& texts()
         { ora::kTooManyExpressionsInList, "maximum number of expressions in a list is 1000" },
         { ora::kWrongNumberOfResultColumns, "query block has incorrect number of result columns" },
         { ora::kDmlNotLegalOnView, "data manipulation operation not legal on this view" },
+        { ora::kVirtualColumnNotAllowed, "virtual column not allowed here" },
         { ora::kTriggerTypeNotOnViews, "cannot create this trigger type on views" },
         { ora::kInsteadOfTriggerOnTable, "cannot create INSTEAD OF triggers on tables" },
         { ora::kNotEnoughArguments, "not enough arguments for function" },

@@ -125,7 +125,7 @@ TEST_F(PlsqlTriggerOrderTest, InsertSelectInsertsTheRowsItsQueryHadAtTheStart)
 TEST_F(PlsqlTriggerOrderTest, InsteadOfTriggersDoTheDmlOfAView)
 {
     exec(*scott, "CREATE VIEW kl_v AS SELECT t.id, t.note, l.msg FROM kl_t t LEFT JOIN kl_log l ON l.seq = t.id");
-    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO kl_v (id, note) VALUES (5, 'five')"); }), 1732);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO kl_v (id, note) VALUES (5, 'five')"); }), 3001);
     exec(*scott,
         "CREATE TRIGGER kl_v_io INSTEAD OF INSERT OR UPDATE OR DELETE ON kl_v\nBEGIN\n"
         "  IF INSERTING THEN INSERT INTO kl_t (id, note) VALUES (:NEW.id, UPPER(:NEW.note));\n"

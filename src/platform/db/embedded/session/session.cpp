@@ -750,6 +750,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
                                                    : dml.del->target;
             if (target.partition.given)
                 raiseUnimplemented(QStringLiteral("DML through a partition-extended name on a table with triggers"));
+            if (translation.throughView)
+                raiseUnimplemented(QStringLiteral("DML through a view on a table with triggers"));
             return runTriggeredDml(kind, in.sql(), dml, translation.target, triggers, binds, binder);
         }
     }

@@ -156,6 +156,17 @@ void fitsPartition(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// KL_CHECK_OPTION(condition, value): the value, or ORA-01402 when the row it goes into fails the condition of a view
+// WITH CHECK OPTION (false or NULL: the view would not show the row).
+void checkOption(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || sqlite3_value_int(argv[0]) == 0)
+            raise(ora::kCheckOptionViolated);
+        sqlite3_result_value(ctx, argv[1]);
+    });
+}
+
 // KL_FIT_REF(value, scope): a value for a REF column: a REF (ORA-00932 for any other value) that points into the
 // table the scope names, when the column has one (ORA-22889).
 void fitRef(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -184,10 +195,11 @@ void registerColumnRules(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
-             Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
-             Entry { "KL_NOT_NULL", 2, notNull }, Entry { "KL_NO_CYCLE", 1, noCycle },
-             Entry { "KL_FITS_PARTITION", 1, fitsPartition }, Entry { "KL_FIT_REF", 2, fitRef } })
+    for (const Entry& e :
+        { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+            Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull },
+            Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition },
+            Entry { "KL_FIT_REF", 2, fitRef }, Entry { "KL_CHECK_OPTION", 2, checkOption } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

@@ -2283,6 +2283,24 @@ QStringList storedValueTypes(const Catalog& catalog, const SessionIdentity& who,
 
 } // namespace
 
+bool Translator::isUpdatableQuery(const Select& s)
+{
+    // Rows a query makes (DISTINCT, grouping, aggregates, set operators, hierarchies, ROWNUM and the windows of
+    // analytic functions) are no table's rows.
+    if (!s.with.empty() || !s.rest.empty() || !s.orderBy.empty() || s.offset || s.fetchFirst || !s.first.core)
+        return false;
+    const SelectCore& c = *s.first.core;
+    if (c.distinct || !c.groupBy.empty() || c.having || c.connectBy || c.startWith)
+        return false;
+    const auto madeByQuery
+        = [](const Expr& e) { return isAggregateCall(e) || e.over || isRowNum(e) || e.kind == Expr::Kind::Subquery; };
+    for (const SelectItem& item : c.items) {
+        if (findNode(*item.expr, madeByQuery))
+            return false;
+    }
+    return !c.where || !findNode(*c.where, isRowNum);
+}
+
 OutputColumn Translator::storedColumn(const ColumnDef& c)
 {
     OutputColumn column { c.name, c.type };
@@ -2348,18 +2366,29 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
 ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
 {
     ObjectRef object = m_catalog.resolve(target.name, m_who, privilege);
-    if (object.type != u"TABLE") {
-        if (object.type != u"VIEW")
-            raise(ora::kTableOrViewDoesNotExist);
-        Statement readOnly(m_catalog.db(), QStringLiteral("SELECT READ_ONLY FROM KL$VIEWS WHERE OBJECT_ID = ?1"));
-        readOnly.bindAll(object.id);
-        raise(readOnly.step() && readOnly.text(0) == u"Y" ? ora::kDmlOnReadOnlyView : ora::kDmlNotLegalOnView);
-    }
     Source source;
-    source.object = object;
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
-    for (const ColumnDef& c : m_catalog.columns(object.id))
-        source.columns.push_back(storedColumn(c));
+    if (object.type == u"VIEW") {
+        if (target.partition.given)
+            raise(ora::kObjectIsNotPartitioned);
+        m_targetView = viewTarget(object);
+        const QString alias = quoteName(source.alias);
+        ViewReading view
+            = readView(*m_targetView, [&](const QString& column) { return alias + u'.' + quoteName(column); });
+        for (const ColumnDef& c : m_catalog.columns(m_targetView->base.id))
+            m_targetBaseColumns.push_back(storedColumn(c));
+        m_targetViewColumns = view.baseColumns;
+        m_targetRows = view.conditions;
+        source.columns = std::move(view.columns);
+        source.columnSql = std::move(view.columnSql);
+        object = m_targetView->base;
+    } else if (object.type != u"TABLE") {
+        raise(ora::kTableOrViewDoesNotExist);
+    } else {
+        for (const ColumnDef& c : m_catalog.columns(object.id))
+            source.columns.push_back(storedColumn(c));
+    }
+    source.object = object;
     if (target.partition.given) {
         const QString alias = quoteName(source.alias);
         m_targetPartition = partitionCondition(
@@ -2421,32 +2450,24 @@ Translation Translator::translate(const InsertStmt& insert)
     Translation t;
     Scope scope;
     t.target = dmlTarget(insert.target, QStringLiteral("INSERT"), scope);
+    t.throughView = m_targetView.has_value();
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(t.target.storage);
-    QStringList columns;
-    for (const QString& c : insert.columns)
-        columns.append(quoteName(c));
     // Without a column list the values go to the visible columns, which are named so that none goes elsewhere.
     QStringList names = insert.columns;
-    if (names.isEmpty()) {
+    if (names.isEmpty())
         names = visibleColumnNames(scope.sources[0].columns);
-        if (names.size() < qsizetype(scope.sources[0].columns.size())) {
-            for (const QString& c : names)
-                columns.append(quoteName(c));
-        }
-    }
-    if (!columns.isEmpty())
-        sql += QStringLiteral(" (") + columns.join(u", ") + u')';
     const size_t expected = size_t(names.size());
     std::vector<const OutputColumn*> targets;
+    QStringList columns;
     for (const QString& name : names) {
-        const OutputColumn* column = findColumn({ name }, scope);
-        if (!column)
-            raise(ora::kInvalidIdentifier, { name });
-        checkWritable(*column, true);
-        targets.push_back(column);
+        targets.push_back(targetColumn({ name }, scope, true));
+        columns.append(quoteName(targets.back()->name));
     }
-    if (insert.target.partition.given) {
-        // Into a partition: each row is made once, fitted to the columns, and must map to that partition.
+    if (!insert.columns.isEmpty() || m_targetView || names.size() < qsizetype(scope.sources[0].columns.size()))
+        sql += QStringLiteral(" (") + columns.join(u", ") + u')';
+    if (insert.target.partition.given || hasViewCheck()) {
+        // Into a partition or through a view WITH CHECK OPTION: each row is made once, fitted to the columns, and
+        // must map to that partition or pass the view's check.
         QStringList names;
         QString rows;
         if (insert.query) {
@@ -2465,11 +2486,20 @@ Translation Translator::translate(const InsertStmt& insert)
             values.append(insert.query ? fitToColumn(names.back(), *targets[i], t.target) : names.back());
             valueOf.insert(targets[i]->name, values.back());
         }
-        const QString fits = partitionCondition(t.target, insert.target.partition,
-            [&](const QString& column) { return valueOf.value(column, QStringLiteral("NULL")); });
-        t.sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS MATERIALIZED (%2) %3 SELECT %4 FROM \"KL$ROWS\" WHERE "
-                               "KL_FITS_PARTITION(%5)")
-                    .arg(names.join(u", "), rows, sql, values.join(u", "), fits);
+        QStringList conditions;
+        if (insert.target.partition.given)
+            conditions.append(
+                QStringLiteral("KL_FITS_PARTITION(%1)")
+                    .arg(partitionCondition(t.target, insert.target.partition,
+                        [&](const QString& column) { return valueOf.value(column, QStringLiteral("NULL")); })));
+        // Through a view WITH CHECK OPTION the new rows must be rows the view shows (ORA-01402).
+        const QString check = viewCheck([&](const QString& column) {
+            return valueOf.contains(column) ? valueOf.value(column) : columnDefault(t.target, column);
+        });
+        if (!check.isEmpty())
+            conditions.append(QStringLiteral("KL_CHECK_OPTION(%1, 1)").arg(check));
+        t.sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS MATERIALIZED (%2) %3 SELECT %4 FROM \"KL$ROWS\" WHERE %5")
+                    .arg(names.join(u", "), rows, sql, values.join(u", "), conditions.join(QStringLiteral(" AND ")));
         t.bindNames = m_binds;
         return t;
     }
@@ -2541,19 +2571,18 @@ Translation Translator::translate(const UpdateStmt& update)
     Translation t;
     Scope scope;
     t.target = dmlTarget(update.target, QStringLiteral("UPDATE"), scope);
+    t.throughView = m_targetView.has_value();
     QSet<QString> onNullDefaults;
     for (const ColumnDef& c : m_catalog.columns(t.target.id)) {
         if (!c.onNullDefault.isEmpty())
             onNullDefaults.insert(c.name);
     }
     QStringList sets;
+    QHash<QString, QString> newValues;
     for (const Assignment& a : update.sets) {
         if (a.columns.size() == 1) {
             QString value = expr(*a.value, scope);
-            const OutputColumn* c = findColumn({ a.columns[0] }, scope);
-            if (!c)
-                raise(ora::kInvalidIdentifier, { a.columns[0] });
-            checkWritable(*c, false);
+            const OutputColumn* c = targetColumn({ a.columns[0] }, scope, false);
             if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
             value = fitToColumn(value, *c, t.target);
@@ -2564,16 +2593,27 @@ Translation Translator::translate(const UpdateStmt& update)
                                 quoteText(
                                     QStringLiteral("%1.%2.%3")
                                         .arg(quoteName(t.target.owner), quoteName(t.target.name), quoteName(c->name))));
-            sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + value);
+            newValues.insert(c->name, value);
+            sets.append(quoteName(c->name) + QStringLiteral(" = ") + value);
         } else {
+            if (hasViewCheck())
+                raiseUnimplemented(QStringLiteral("a SET of several columns through a view WITH CHECK OPTION"));
             QStringList cols;
-            for (const QString& c : a.columns) {
-                if (const OutputColumn* column = findColumn({ c }, scope))
-                    checkWritable(*column, false);
-                cols.append(quoteName(c));
-            }
+            for (const QString& c : a.columns)
+                cols.append(quoteName(targetColumn({ c }, scope, false)->name));
             sets.append(u'(' + cols.join(u", ") + QStringLiteral(") = ") + expr(*a.value, scope));
         }
+    }
+    // Through a view WITH CHECK OPTION the changed rows must stay rows the view shows (ORA-01402): the check of the
+    // row's new values goes with the first value set.
+    const QString alias = quoteName(scope.sources[0].alias);
+    const QString check = viewCheck([&](const QString& column) {
+        return newValues.contains(column) ? newValues.value(column) : alias + u'.' + quoteName(column);
+    });
+    if (!check.isEmpty()) {
+        const QString first = targetColumn({ update.sets.front().columns.front() }, scope, false)->name;
+        sets.front()
+            = QStringLiteral("%1 = KL_CHECK_OPTION(%2, %3)").arg(quoteName(first), check, newValues.value(first));
     }
     t.sql = QStringLiteral("UPDATE ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
         + quoteName(scope.sources[0].alias) + QStringLiteral(" SET ") + sets.join(u", ")
@@ -2593,6 +2633,8 @@ Translation Translator::translate(const MergeStmt& m)
     if (m.target.partition.given)
         raiseUnimplemented(QStringLiteral("MERGE into a partition-extended table name"));
     t.target = dmlTarget(m.target, m.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"), scope);
+    if (m_targetView)
+        raiseUnimplemented(QStringLiteral("MERGE into a view"));
     const QString source = tableSource(m.source, scope, QStringLiteral("SELECT"));
     const QString target = quoteName(t.target.storage);
     const QString alias = quoteName(scope.sources[0].alias);
@@ -2666,6 +2708,7 @@ QString Translator::targetWhere(const Expr* where, const Scope& scope)
     QStringList conditions;
     if (!m_targetPartition.isEmpty())
         conditions.append(m_targetPartition);
+    conditions += m_targetRows;
     if (where)
         conditions.append(u'(' + expr(*where, scope) + u')');
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -2677,6 +2720,7 @@ Translation Translator::translate(const DeleteStmt& del)
     Translation t;
     Scope scope;
     t.target = dmlTarget(del.target, QStringLiteral("DELETE"), scope);
+    t.throughView = m_targetView.has_value();
     t.sql = QStringLiteral("DELETE FROM ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
         + quoteName(scope.sources[0].alias) + targetWhere(del.where.get(), scope);
     t.bindNames = m_binds;

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 namespace platform::db::embedded {
 
@@ -30,6 +31,7 @@ struct Translation
     bool forUpdate = false;
     bool noWait = false;
     ObjectRef target; // the table a DML statement changes, or the single table of an updatable query
+    bool throughView = false; // the DML changes `target` through a view
     QSet<qint64> referenced; // the tables, views and functions a query reads
     // MERGE: statements run in order in place of `sql`; a check fails with its error when it returns a row.
     struct Step
@@ -68,8 +70,11 @@ public:
     Translation translate(const DeleteStmt& del);
     Translation translate(const MergeStmt& merge);
 
-    // An expression over the columns of one table (defaults, check conditions).
+    // An expression over the columns of one table (defaults, check conditions), or over columns that
+    // `columnSql` reads (of a source named `alias`).
     QString expression(const Expr& e, const std::vector<OutputColumn>& columns);
+    QString expression(
+        const Expr& e, const std::vector<OutputColumn>& columns, const QString& alias, const QStringList& columnSql);
 
     // Oracle's column heading of an unaliased select item: its text upper-cased without blanks.
     static QString heading(const QString& source);
@@ -218,10 +223,48 @@ private:
     QString productType(const Expr& e, const Scope& scope) const;
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
+    // DML through a view changes the table under it and its views: each view's text, whether it has WITH CHECK
+    // OPTION and its columns' names, the base table's view first.
+    struct ViewLevel
+    {
+        ObjectRef view;
+        QString text;
+        bool checkOption = false;
+        QStringList columnNames;
+    };
+    struct ViewTarget
+    {
+        ObjectRef base;
+        std::vector<ViewLevel> levels;
+    };
+    // The view read over base columns: its columns, how each is read, the base column each is (empty for an
+    // expression), the conditions of the rows it shows and those WITH CHECK OPTION holds a changed row to.
+    struct ViewReading
+    {
+        std::vector<OutputColumn> columns;
+        QStringList columnSql;
+        QStringList baseColumns;
+        QStringList conditions;
+        QStringList checks;
+    };
+    // ORA-42399 for a view WITH READ ONLY, ORA-01732 for one whose rows are not one table's, ORA-03001 for a join.
+    ViewTarget viewTarget(const ObjectRef& view) const;
+    // The view over the base columns `baseColumn` gives the SQL of (stored columns or the values a change gives).
+    ViewReading readView(const ViewTarget& target, const std::function<QString(const QString&)>& baseColumn) const;
+    // The base column a DML statement names through its target: ORA-00904 for a name it does not have, ORA-01733
+    // for a view's column that is an expression, and the errors of checkWritable.
+    const OutputColumn* targetColumn(const QStringList& name, const Scope& scope, bool inserting) const;
+    // Whether a view under DML or one under it has WITH CHECK OPTION; the condition that puts on a row whose base
+    // columns `value` gives, or empty without one.
+    bool hasViewCheck() const;
+    QString viewCheck(const std::function<QString(const QString&)>& value) const;
+    // The value a column not named by an INSERT takes: its default, else NULL.
+    QString columnDefault(const ObjectRef& table, const QString& column);
+    static bool isUpdatableQuery(const Select& s);
     // The values of an INSERT ... VALUES as their columns store them.
     QStringList insertValues(
         const std::vector<ExprPtr>& values, const std::vector<const OutputColumn*>& targets, const ObjectRef& table);
-    // " WHERE ..." of an UPDATE or DELETE: its own condition and that of a partition-extended target.
+    // " WHERE ..." of an UPDATE or DELETE: its own condition and that of a partition-extended target or a view.
     QString targetWhere(const Expr* where, const Scope& scope);
     // The condition a row of a partition-extended name meets, over the key columns `column` gives (ORA-14501 for a
     // table that is not partitioned, ORA-02149 for a partition it does not have).
@@ -258,6 +301,10 @@ private:
     std::function<QVariant(const QString& name)> m_bindValues;
     bool m_changesRows = false; // the statement is DML, not a query
     QString m_targetPartition; // UPDATE and DELETE of a partition-extended name: the rows it takes
+    std::optional<ViewTarget> m_targetView; // DML through a view
+    std::vector<OutputColumn> m_targetBaseColumns; // ... the columns of the table under it
+    QStringList m_targetViewColumns; // ... and the base column each of the view's is (empty for an expression)
+    QStringList m_targetRows; // ... the conditions of the rows it shows
     QSet<const Expr*> m_plainProducts; // runs of "*" and "/" known to give a number
 };
 
