@@ -355,6 +355,7 @@ constexpr int kBackslashNeedsFourHexDigits = 30186;
 constexpr int kTooManyGroupingSets = 30477;
 constexpr int kWindowFunctionsNotAllowedHere = 30483;
 constexpr int kMissingOverClause = 30484;
+constexpr int kOrderByNotAllowedHere = 30487;
 constexpr int kOnlyOneIdentityColumn = 30669;
 constexpr int kNotAnIdentityColumn = 30673;
 constexpr int kIdentityColumnMustBeNumeric = 30675;

@@ -371,6 +371,7 @@ const QHash<int, const char*>& texts()
         { ora::kUnstableSourceRows, "unable to get a stable set of rows in the source tables" },
         { ora::kTooManyGroupingSets, "The number of grouping sets is too large" },
         { ora::kMissingOverClause, "missing OVER window clause for this function" },
+        { ora::kOrderByNotAllowedHere, "ORDER BY not allowed here" },
         { ora::kWindowFunctionsNotAllowedHere, "window  functions are not allowed here" },
         { ora::kNocycleRequiredForIscycle, "NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn" },
         { ora::kCannotInsertIntoGeneratedIdentity, "cannot insert into a generated always identity column" },

@@ -47,6 +47,7 @@ struct Collected
     bool truncate = false; // LISTAGG ON OVERFLOW TRUNCATE, KEEP ... LAST
     bool withCount = false;
     bool distinct = false;
+    bool sorted = false; // the rows are in order until another is added
 
     ~Collected()
     {
@@ -67,6 +68,7 @@ struct Collected
             flags.push_back(int(sqlite3_value_int(argv[i + 1])));
         }
         rows.push_back(std::move(row));
+        sorted = false;
     }
 
     int compare(const OrderedRow& a, const OrderedRow& b) const
@@ -85,8 +87,10 @@ struct Collected
 
     void sort()
     {
-        std::stable_sort(
-            rows.begin(), rows.end(), [this](const OrderedRow& a, const OrderedRow& b) { return compare(a, b) < 0; });
+        if (!sorted)
+            std::stable_sort(rows.begin(), rows.end(),
+                [this](const OrderedRow& a, const OrderedRow& b) { return compare(a, b) < 0; });
+        sorted = true;
     }
 };
 
@@ -119,7 +123,8 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         c->add(argc, argv, 0, 6);
 }
 
-void listaggFinal(sqlite3_context* ctx)
+// The list of the rows so far: the result of LISTAGG and, over a partition, of its analytic form for each row.
+void listaggValue(sqlite3_context* ctx)
 {
     Collected* c = collectedOf(ctx, false);
     guarded(ctx, [&] {
@@ -153,7 +158,6 @@ void listaggFinal(sqlite3_context* ctx)
         }
         resultText(ctx, joined);
     });
-    delete c;
 }
 
 // KL_XMLAGG(value, key, flags, ...): XMLAGG (... ORDER BY ...), the values one after the other.
@@ -189,7 +193,7 @@ void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     c->add(argc, argv, 2, 3);
 }
 
-void keepFinal(sqlite3_context* ctx)
+void keepValue(sqlite3_context* ctx)
 {
     Collected* c = collectedOf(ctx, false);
     guarded(ctx, [&] {
@@ -233,7 +237,19 @@ void keepFinal(sqlite3_context* ctx)
             resultNumber(ctx, function == u"VARIANCE" ? variance : std::sqrt(variance));
         }
     });
-    delete c;
+}
+
+// The end of an ordered aggregate's group or partition: its result, then its rows go.
+template <void (*value)(sqlite3_context*)> void collectedFinal(sqlite3_context* ctx)
+{
+    value(ctx);
+    delete collectedOf(ctx, false);
+}
+
+// The analytic forms take the whole partition as their window, so no row ever leaves it.
+void collectedInverse(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_error(ctx, "ordered aggregate over a moving window", -1);
 }
 
 // KL_PIVOTSET(key count, key, ..., name, text, ...): PIVOT XML's PivotSet of a group, an item for each row in the
@@ -314,9 +330,11 @@ void pivotSetFinal(sqlite3_context* ctx)
 
 void registerAggregates(sqlite3* db)
 {
-    sqlite3_create_function_v2(db, "KL_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, listaggStep, listaggFinal, nullptr);
+    sqlite3_create_window_function(db, "KL_LISTAGG", -1, SQLITE_UTF8, nullptr, listaggStep,
+        collectedFinal<listaggValue>, listaggValue, collectedInverse, nullptr);
     sqlite3_create_function_v2(db, "KL_XMLAGG", -1, SQLITE_UTF8, nullptr, nullptr, xmlaggStep, xmlaggFinal, nullptr);
-    sqlite3_create_function_v2(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, nullptr, keepStep, keepFinal, nullptr);
+    sqlite3_create_window_function(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, keepStep, collectedFinal<keepValue>,
+        keepValue, collectedInverse, nullptr);
     sqlite3_create_function_v2(
         db, "KL_PIVOTSET", -1, SQLITE_UTF8, nullptr, nullptr, pivotSetStep, pivotSetFinal, nullptr);
 }

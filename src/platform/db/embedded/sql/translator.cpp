@@ -1517,17 +1517,19 @@ QString Translator::function(const Expr& e, const Scope& scope)
         if (n < 1 || n > 2)
             raise(ora::kInvalidNumberOfArguments);
         return QStringLiteral("KL_LISTAGG(%1, %2, %3, %4, %5, %6%7)")
-            .arg(arg(0), n > 1 ? arg(1) : QStringLiteral("NULL"), e.truncateOverflow ? u"1" : u"0",
-                quoteText(e.overflowIndicator), e.overflowCount ? u"1" : u"0", e.distinct ? u"1" : u"0",
-                orderKeys(e.withinGroup, scope));
+                   .arg(arg(0), n > 1 ? arg(1) : QStringLiteral("NULL"), e.truncateOverflow ? u"1" : u"0",
+                       quoteText(e.overflowIndicator), e.overflowCount ? u"1" : u"0", e.distinct ? u"1" : u"0",
+                       orderKeys(e.withinGroup, scope))
+            + partitionWindow(e, scope);
     }
     if (e.keep) {
         static const QStringList keepable = { "MIN", "MAX", "SUM", "AVG", "COUNT", "VARIANCE", "STDDEV" };
-        if (!keepable.contains(name) || n != 1 || e.over)
+        if (!keepable.contains(name) || n != 1)
             raise(ora::kWindowFunctionsNotAllowedHere);
         const QString value = e.args[0]->kind == Expr::Kind::Star ? QStringLiteral("1") : arg(0);
         return QStringLiteral("KL_KEEP(%1, %2, %3%4)")
-            .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope));
+                   .arg(quoteText(name), e.keep == 2 ? u"1" : u"0", value, orderKeys(e.withinGroup, scope))
+            + partitionWindow(e, scope);
     }
     if (const std::optional<QString> call = typeMethodCall(e, scope))
         return *call;
@@ -1550,21 +1552,34 @@ QString Translator::function(const Expr& e, const Scope& scope)
         sql += QStringLiteral("(*)");
     else
         sql += u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args(e, scope) + u')';
-    if (e.over) {
-        QStringList parts;
-        if (!e.over->partitionBy.empty()) {
-            QStringList p;
-            for (const auto& x : e.over->partitionBy)
-                p.append(expr(*x, scope));
-            parts.append(QStringLiteral("PARTITION BY ") + p.join(u", "));
-        }
-        if (!e.over->orderBy.empty())
-            parts.append(QStringLiteral("ORDER BY ") + orderList(e.over->orderBy, scope));
-        if (!e.over->frame.isEmpty())
-            parts.append(e.over->frame);
-        sql += QStringLiteral(" OVER (") + parts.join(u' ') + u')';
-    }
+    if (e.over)
+        sql += overClause(*e.over, scope);
     return sql;
+}
+
+QString Translator::overClause(const WindowSpec& window, const Scope& scope)
+{
+    QStringList parts;
+    if (!window.partitionBy.empty()) {
+        QStringList p;
+        for (const auto& x : window.partitionBy)
+            p.append(expr(*x, scope));
+        parts.append(QStringLiteral("PARTITION BY ") + p.join(u", "));
+    }
+    if (!window.orderBy.empty())
+        parts.append(QStringLiteral("ORDER BY ") + orderList(window.orderBy, scope));
+    if (!window.frame.isEmpty())
+        parts.append(window.frame);
+    return QStringLiteral(" OVER (") + parts.join(u' ') + u')';
+}
+
+QString Translator::partitionWindow(const Expr& e, const Scope& scope)
+{
+    if (!e.over)
+        return {};
+    if (!e.over->orderBy.empty() || !e.over->frame.isEmpty())
+        raise(ora::kOrderByNotAllowedHere);
+    return overClause(*e.over, scope);
 }
 
 QString Translator::storedFunctionCall(const QStringList& name, const QString& arguments) const

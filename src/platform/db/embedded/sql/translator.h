@@ -212,6 +212,10 @@ private:
     // The 'name', value pairs of XMLFOREST or XMLATTRIBUTES (ORA-19208 for a value without a name).
     QString xmlNamedItems(const Expr& e, const Scope& scope, bool asText);
     QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
+    QString overClause(const WindowSpec& window, const Scope& scope);
+    // The OVER clause of LISTAGG and of KEEP (DENSE_RANK ...), analytic over their whole partition: ORA-30487 for
+    // an ORDER BY or a window in it; empty for the aggregate.
+    QString partitionWindow(const Expr& e, const Scope& scope);
     QString orderKeys(const std::vector<OrderItem>& items, const Scope& scope);
     QString bind(const QString& name);
     QString args(const Expr& e, const Scope& scope, size_t from = 0);
