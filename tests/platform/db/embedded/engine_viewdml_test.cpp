@@ -4,6 +4,13 @@ using namespace platform::db;
 
 using Rows = QList<QStringList>;
 
+// A statement and the ORA code it ends with (0 for success).
+struct StatementOutcome
+{
+    const char* sql;
+    int code;
+};
+
 // A table and views on it: HIGH_V renames columns, shows an expression and takes rows it would not show; CHK_V
 // holds changed rows to its condition; ON_CHK_V has no check of its own over CHK_V; CASCADE_V checks its condition
 // and that of HIGH_V under it.
@@ -48,11 +55,7 @@ TEST_F(ViewDmlTest, DmlThroughAViewChangesTheRowsItShows)
 
 TEST_F(ViewDmlTest, WithCheckOptionRefusesRowsTheViewWouldNotShow)
 {
-    const struct
-    {
-        const char* sql;
-        int code;
-    } cases[] = {
+    const StatementOutcome cases[] = {
         // KIND takes its default 'A' when the INSERT does not name it, which CHK_V shows.
         { "INSERT INTO CHK_V VALUES (10, 1)", 0 },
         { "UPDATE CHK_V SET QTY = QTY + 1 WHERE ID = 10", 0 },
@@ -94,11 +97,7 @@ TEST_F(ViewDmlTest, ViewsWhoseRowsAreNoTablesRowsTakeNoDml)
     exec(*c, "CREATE VIEW SUM_V AS SELECT KIND, SUM(QTY) S FROM ITEMS GROUP BY KIND");
     exec(*c, "CREATE VIEW NUM_V AS SELECT ID, ROWNUM R FROM ITEMS");
     exec(*c, "CREATE VIEW JOIN_V AS SELECT I.ID, D.DNAME FROM ITEMS I, DEPT D WHERE D.DEPTNO = I.ID * 10");
-    const struct
-    {
-        const char* sql;
-        int code;
-    } cases[] = {
+    const StatementOutcome cases[] = {
         { "UPDATE HIGH_V SET DOUBLED = 1", 1733 },
         { "INSERT INTO HIGH_V VALUES (9, 20, 40)", 1733 },
         { "UPDATE HIGH_V SET NOPE = 1", 904 },
