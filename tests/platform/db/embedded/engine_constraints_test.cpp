@@ -142,6 +142,9 @@ TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
         EXPECT_EQ(
             value(*c, "SELECT COUNT(*) FROM ORDERS") + value(*c, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 70"), "10");
     }
+    // Switching constraints between immediate and deferred checks within a transaction is not done.
+    for (const char* sql : { "SET CONSTRAINTS ALL IMMEDIATE", "SET CONSTRAINT ORDERS_FK, ORDERS_QTY DEFERRED" })
+        EXPECT_EQ(errorText([&] { exec(*c, sql); }), "ORA-03001: unimplemented feature: SET CONSTRAINTS") << sql;
 }
 
 TEST_F(EmbeddedTest, KeysAdoptAnExistingIndexOnTheirColumns)

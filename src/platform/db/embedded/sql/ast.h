@@ -178,11 +178,33 @@ struct QueryTerm
     std::unique_ptr<Select> nested; // a parenthesised query
 };
 
+// SEARCH DEPTH|BREADTH FIRST BY ... SET column of a recursive WITH query: a column numbering its rows in that order.
+struct SearchClause
+{
+    bool breadth = false;
+    std::vector<OrderItem> orderBy;
+    QString column;
+};
+
+// CYCLE columns SET column TO mark DEFAULT no-mark: a row whose columns repeat an ancestor's is marked and not
+// followed further.
+struct CycleClause
+{
+    QStringList columns;
+    QString column;
+    ExprPtr mark;
+    ExprPtr noMark;
+};
+
 struct CommonTable
 {
     QString name;
     QStringList columns;
     std::unique_ptr<Select> query;
+    qsizetype srcStart = 0; // where the query's text starts and ends
+    qsizetype srcEnd = 0;
+    std::unique_ptr<SearchClause> search;
+    std::unique_ptr<CycleClause> cycle;
 };
 
 struct Select

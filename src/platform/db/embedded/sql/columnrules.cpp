@@ -2,6 +2,8 @@
 #include "platform/db/embedded/sql/objectreference.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
+#include <cstring>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -146,6 +148,67 @@ void noCycle(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// A value as text that sorts byte by byte as Oracle orders the value (numbers by value, texts by their bytes, NULL
+// where the flags put it: 1 descending, 2 NULLs first). Each key delimits itself, so keys put one after another
+// sort as the sequences of their values.
+QString sortKey(sqlite3_value* v, int flags)
+{
+    const bool descending = flags & 1;
+    const bool nullsFirst = flags & 2;
+    QString key;
+    if (isNull(v)) {
+        key = nullsFirst != descending ? QStringLiteral("0") : QStringLiteral("f");
+    } else if (isNumeric(v)) {
+        const double value = sqlite3_value_double(v) + 0.0; // -0 as 0
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+        key = QStringLiteral("1%1").arg(bits, 16, 16, QLatin1Char('0'));
+    } else {
+        const QByteArray bytes(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        key = u'2' + QString::fromLatin1(bytes.toHex()) + QStringLiteral("00");
+    }
+    if (descending) {
+        for (QChar& digit : key)
+            digit = QChar(u"fedcba9876543210"[QStringView(u"0123456789abcdef").indexOf(digit)]);
+    }
+    return key;
+}
+
+QString sortKeys(int from, int argc, sqlite3_value** argv, bool flagged)
+{
+    QString keys;
+    for (int i = from; i < argc; i += flagged ? 2 : 1)
+        keys += sortKey(argv[i], flagged && i + 1 < argc ? sqlite3_value_int(argv[i + 1]) : 0);
+    return keys;
+}
+
+// KL_SEARCH_KEY(prefix, value, flags, ...): the search order key of a recursive WITH row, its parent's followed by
+// its own values'.
+void searchKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(
+        ctx, [&] { resultText(ctx, (isNull(argv[0]) ? QString() : text(argv[0])) + sortKeys(1, argc, argv, true)); });
+}
+
+// KL_CYCLE_PATH(path, value, ...): the cycle keys of a recursive WITH row's ancestors and its own, each between bars.
+void cyclePath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        resultText(
+            ctx, (isNull(argv[0]) ? QStringLiteral("|") : text(argv[0])) + sortKeys(1, argc, argv, false) + u'|');
+    });
+}
+
+// KL_IN_CYCLE(path, value, ...): 1 when the values are those of an ancestor on the path, else 0.
+void inCycle(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        const QString key = u'|' + sortKeys(1, argc, argv, false) + u'|';
+        sqlite3_result_int(ctx, !isNull(argv[0]) && text(argv[0]).contains(key) ? 1 : 0);
+    });
+}
+
 // KL_FITS_PARTITION(fits): 1, or ORA-14401 when a row inserted into a named partition belongs to another.
 void fitsPartition(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -195,11 +258,12 @@ void registerColumnRules(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e :
-        { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
-            Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull },
-            Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition },
-            Entry { "KL_FIT_REF", 2, fitRef }, Entry { "KL_CHECK_OPTION", 2, checkOption } })
+    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+             Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
+             Entry { "KL_NOT_NULL", 2, notNull }, Entry { "KL_NO_CYCLE", 1, noCycle },
+             Entry { "KL_FITS_PARTITION", 1, fitsPartition }, Entry { "KL_FIT_REF", 2, fitRef },
+             Entry { "KL_CHECK_OPTION", 2, checkOption }, Entry { "KL_SEARCH_KEY", -1, searchKey },
+             Entry { "KL_CYCLE_PATH", -1, cyclePath }, Entry { "KL_IN_CYCLE", -1, inCycle } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

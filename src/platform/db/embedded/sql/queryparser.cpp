@@ -179,8 +179,11 @@ std::unique_ptr<Select> QueryParser::parseSelect()
             }
             m_in.expectWord(u"AS");
             m_in.expectSymbol(u"(");
+            cte.srcStart = m_in.peek().pos;
             cte.query = parseSelect();
+            cte.srcEnd = m_in.previousEnd();
             m_in.expectSymbol(u")");
+            parseSearchAndCycle(cte);
             select->with.push_back(std::move(cte));
         } while (m_in.acceptSymbol(u","));
     }
@@ -1093,6 +1096,35 @@ ExprPtr QueryParser::parseNameOrCall()
         column->outerJoin = true;
     }
     return finish(std::move(column), start);
+}
+
+void QueryParser::parseSearchAndCycle(CommonTable& cte)
+{
+    if (m_in.acceptWord(u"SEARCH")) {
+        auto search = std::make_unique<SearchClause>();
+        search->breadth = m_in.acceptWord(u"BREADTH");
+        if (!search->breadth)
+            m_in.expectWord(u"DEPTH");
+        m_in.expectWord(u"FIRST");
+        m_in.expectWord(u"BY", ora::kMissingByKeyword);
+        search->orderBy = parseOrderList();
+        m_in.expectWord(u"SET");
+        search->column = m_in.expectName();
+        cte.search = std::move(search);
+    }
+    if (m_in.acceptWord(u"CYCLE")) {
+        auto cycle = std::make_unique<CycleClause>();
+        do
+            cycle->columns.append(m_in.expectName());
+        while (m_in.acceptSymbol(u","));
+        m_in.expectWord(u"SET");
+        cycle->column = m_in.expectName();
+        m_in.expectWord(u"TO");
+        cycle->mark = parsePrimary();
+        m_in.expectWord(u"DEFAULT");
+        cycle->noMark = parsePrimary();
+        cte.cycle = std::move(cycle);
+    }
 }
 
 void QueryParser::parseCallArgs(Expr& call)

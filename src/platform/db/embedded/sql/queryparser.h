@@ -54,6 +54,7 @@ private:
     ExprPtr parseNameOrCall();
     ExprPtr parseCase();
     void parseCallArgs(Expr& call);
+    void parseSearchAndCycle(CommonTable& cte);
     // The arguments of the XML functions whose syntax is their own.
     bool parseXmlArgs(Expr& call);
     // value [AS name], ...: each as a List holding the value, named by text (the column's name when not aliased).

@@ -308,6 +308,10 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
     if (!s.with.empty()) {
         QStringList parts;
         for (const CommonTable& cte : s.with) {
+            if (cte.search || cte.cycle) {
+                parts.append(searchedRecursion(cte, scope));
+                continue;
+            }
             std::vector<OutputColumn> cols;
             // A query with a column list may read itself (recursive WITH): its name is known inside its body.
             std::vector<OutputColumn> declared;
@@ -705,7 +709,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
                 if (cte.first == ref.name[0])
                     source.columns = cte.second;
             }
-            sql = quoteName(ref.name[0]);
+            sql = quoteName(m_cteStorage.value(ref.name[0], ref.name[0]));
             source.alias = ref.alias.isEmpty() ? ref.name[0] : ref.alias;
         } else {
             source.object = m_catalog.resolve(ref.name, m_who, privilege);

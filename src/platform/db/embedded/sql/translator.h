@@ -100,6 +100,9 @@ private:
 
     QString select(const Select& s, const Scope* parent, std::vector<OutputColumn>* out);
     QString term(const QueryTerm& t, Scope& scope, std::vector<OutputColumn>* out, const QString& limit);
+    // A recursive WITH query with SEARCH or CYCLE, as two named queries of the WITH list (ORA-32039 without a column
+    // list, ORA-32480 for a query that does not read itself).
+    QString searchedRecursion(const CommonTable& cte, Scope& scope);
     // The ORDER BY of a query block, which the block applies itself when it numbers its rows with ROWNUM.
     struct PendingOrder
     {
@@ -286,6 +289,8 @@ private:
         const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order);
 
     QString m_source;
+    QHash<QString, QString>
+        m_cteStorage; // WITH queries named otherwise in SQLite (recursive WITH with SEARCH or CYCLE)
     QString m_levelSql; // what LEVEL reads while a hierarchical query is translated
     bool m_inPrior = false;
     // While CONNECT BY is translated: the names of the parent and child rows when they are not the usual ones, the
