@@ -147,6 +147,31 @@ TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
         EXPECT_EQ(errorText([&] { exec(*c, sql); }), "ORA-03001: unimplemented feature: SET CONSTRAINTS") << sql;
 }
 
+TEST_F(EmbeddedTest, DeferrableKeysCheckedImmediatelyRefuseDuplicatesAtOnce)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE KEYS_NOW (ID NUMBER CONSTRAINT KEYS_NOW_PK PRIMARY KEY DEFERRABLE INITIALLY IMMEDIATE, CODE "
+        "VARCHAR2(5) CONSTRAINT KEYS_NOW_UK UNIQUE DEFERRABLE, LATER NUMBER CONSTRAINT KEYS_LATER_UK UNIQUE "
+        "DEFERRABLE INITIALLY DEFERRED)");
+    // The index of a deferrable key is not unique, as the server makes it.
+    EXPECT_EQ(rows(*c, "SELECT INDEX_NAME, UNIQUENESS FROM USER_INDEXES WHERE TABLE_NAME = 'KEYS_NOW' ORDER BY 1"),
+        (QList<QStringList> {
+            { "KEYS_LATER_UK", "NONUNIQUE" }, { "KEYS_NOW_PK", "NONUNIQUE" }, { "KEYS_NOW_UK", "NONUNIQUE" } }));
+    exec(*c, "INSERT INTO KEYS_NOW VALUES (1, 'A', 1)");
+    const QList<QPair<QString, QString>> cases = {
+        { "INSERT INTO KEYS_NOW VALUES (1, 'B', 2)", "ORA-00001: unique constraint (SCOTT.KEYS_NOW_PK) violated" },
+        { "INSERT INTO KEYS_NOW VALUES (2, 'A', 2)", "ORA-00001: unique constraint (SCOTT.KEYS_NOW_UK) violated" },
+    };
+    for (const auto& [sql, error] : cases)
+        EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString();
+    // The initially deferred key takes a duplicate until the commit.
+    exec(*c, "INSERT INTO KEYS_NOW VALUES (2, 'B', 1)");
+    EXPECT_EQ(errorText([&] { c->commit(); }),
+        "ORA-02091: transaction rolled back\nORA-00001: unique constraint (SCOTT.KEYS_LATER_UK) violated");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM KEYS_NOW"), "0");
+}
+
 TEST_F(EmbeddedTest, KeysAdoptAnExistingIndexOnTheirColumns)
 {
     auto c = logon("SCOTT", "tiger");

@@ -343,18 +343,23 @@ TEST_F(MaterializedViewTest, StartWithAndNextScheduleTheRefreshAsTheJobOfARefres
 
 TEST_F(MaterializedViewTest, TheJobRunnerRefreshesAViewWhenItsStartComes)
 {
+    // Built empty, the view has rows only once its job has refreshed it; nothing else races with the runner.
     exec(*scott,
-        "CREATE MATERIALIZED VIEW SAL_MV REFRESH COMPLETE START WITH SYSDATE + 2 / 86400 AS SELECT SUM(SAL) S FROM "
-        "EMP");
-    exec(*scott, "UPDATE EMP SET SAL = SAL * 2");
-    exec(*scott, "COMMIT");
+        "CREATE MATERIALIZED VIEW SAL_MV BUILD DEFERRED REFRESH COMPLETE START WITH SYSDATE + 1 / 86400 AS SELECT "
+        "SUM(SAL) S FROM EMP");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM SAL_MV"), "0");
+    // Without NEXT the job has done its work and is gone; the group stays, with no next date.
+    const Rows groupWithoutJob { { "SAL_MV", "<null>" } };
+    const auto refreshed = [&] {
+        return value(*scott, "SELECT COUNT(*) FROM SAL_MV") == "1"
+            && rows(*scott, "SELECT RNAME, NEXT_DATE FROM USER_REFRESH") == groupWithoutJob;
+    };
     QElapsedTimer timer;
     timer.start();
-    while (value(*scott, "SELECT S FROM SAL_MV") != "58050" && timer.elapsed() < 15000)
+    while (!refreshed() && timer.elapsed() < 30000)
         QThread::msleep(100);
-    EXPECT_EQ(value(*scott, "SELECT S FROM SAL_MV"), "58050");
-    // Without NEXT the job has done its work and is gone; the group stays, with no next date.
-    EXPECT_EQ(rows(*scott, "SELECT RNAME, NEXT_DATE FROM USER_REFRESH"), Rows({ { "SAL_MV", "<null>" } }));
+    EXPECT_EQ(value(*scott, "SELECT S FROM SAL_MV"), "29025");
+    EXPECT_EQ(rows(*scott, "SELECT RNAME, NEXT_DATE FROM USER_REFRESH"), groupWithoutJob);
 }
 
 TEST_F(MaterializedViewTest, AChangeToAMasterTableLeavesTheMaterializedViewToCompileAndStaleUntilRefreshed)

@@ -350,12 +350,14 @@ void DdlExecutor::storeKeyIndexClauses(qint64 indexId, qint64 tableId, bool uniq
 void DdlExecutor::keepKeyUnique(qint64 conId)
 {
     Statement con(m_db,
-        QStringLiteral("SELECT C.OWNER, C.CONSTRAINT_NAME, C.CONSTRAINT_TYPE, C.IS_DEFERRABLE, I.UNIQUENESS, "
+        QStringLiteral("SELECT C.OWNER, C.CONSTRAINT_NAME, C.CONSTRAINT_TYPE, C.DEFERRED, I.UNIQUENESS, "
                        "C.TABLE_ID, (SELECT COUNT(*) FROM KL$IND_COLUMNS WHERE INDEX_ID = C.INDEX_ID), (SELECT "
                        "COUNT(*) FROM KL$CONS_COLUMNS WHERE CON_ID = C.CON_ID) FROM KL$CONSTRAINTS C JOIN KL$INDEXES "
                        "I ON I.OBJECT_ID = C.INDEX_ID WHERE C.CON_ID = ?1"));
     con.bindAll(conId);
-    if (!con.step() || con.text(3) == u"DEFERRABLE" || (con.text(4) == u"UNIQUE" && con.integer(6) == con.integer(7)))
+    // A deferrable key's own index is not unique; checked immediately it still needs the unique storage index, and
+    // only an initially deferred key waits for the commit.
+    if (!con.step() || con.text(3) == u"DEFERRED" || (con.text(4) == u"UNIQUE" && con.integer(6) == con.integer(7)))
         return;
     const QString owner = con.text(0);
     const QString name = con.text(1);
