@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <sqlite3.h>
+
 using namespace platform::db;
 
 namespace {
@@ -416,4 +418,36 @@ TEST_F(MaterializedViewLogTest, PurgeClausesAreKeptAndAScheduledPurgeRunsAsAJob)
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_JOBS"), "1");
     exec(*scott, "DROP MATERIALIZED VIEW LOG ON SALES");
     EXPECT_EQ(rows(*scott, jobs), Rows());
+}
+
+TEST_F(EmbeddedTest, LogsOfADatabaseFromAnEarlierVersionStartRecordingWhenItIsOpened)
+{
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "CREATE MATERIALIZED VIEW LOG ON DEPT");
+    }
+    // The file as an earlier version left it: the log kept, nothing writing into it.
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::vector<std::string> writers;
+    sqlite3_stmt* list = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(earlier,
+                  "SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%KL_LOGS_CHANGES%'", -1, &list,
+                  nullptr),
+        SQLITE_OK);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        writers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    ASSERT_FALSE(writers.empty());
+    for (const std::string& name : writers)
+        ASSERT_EQ(
+            sqlite3_exec(earlier, ("DROP TRIGGER \"" + name + "\"").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  earlier, "UPDATE KL$META SET VALUE = '1' WHERE NAME = 'CATALOG_VERSION'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(earlier);
+
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40");
+    EXPECT_EQ(rows(*scott, "SELECT DEPTNO, DMLTYPE$$, OLD_NEW$$ FROM MLOG$_DEPT"), Rows({ { "40", "U", "U" } }));
 }

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/catalog/catalogschema.h"
 
 #include "platform/db/embedded/catalog/dictionaryview.h"
+#include "platform/db/embedded/catalog/mviewlogwriter.h"
 
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
@@ -1469,6 +1470,14 @@ void installDictionary(sqlite3* db)
             addSynonym(QStringLiteral("SYS"), QStringLiteral("V_$") + name.mid(2), name);
     }
     execSql(db, QString::fromUtf8(kPlannerStatistics));
+    // Logs made before changes were written into them start recording.
+    std::vector<qint64> loggedMasters;
+    Statement logs(db, QStringLiteral("SELECT OBJECT_ID FROM KL$MVIEW_LOGS"));
+    while (logs.step())
+        loggedMasters.push_back(logs.integer(0));
+    logs = Statement();
+    for (const qint64 master : loggedMasters)
+        MaterializedViewLogWriter(db).install(master);
     execSql(db,
         QStringLiteral("INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('CATALOG_VERSION', '%1')")
             .arg(kCatalogVersion));
