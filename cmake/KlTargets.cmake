@@ -2,6 +2,9 @@
 # picked up from the folder itself, every test folder one GoogleTest executable.
 
 set(KL_COMMON_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(KL_WARNINGS_AS_ERRORS)
+    list(APPEND KL_COMMON_WARNINGS -Werror)
+endif()
 set(KL_PCH_HEADERS <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QObject> <memory> <vector>
     <string> <functional>)
 set(KL_WIDGET_PCH_HEADERS ${KL_PCH_HEADERS} <QWidget> <QAction> <QEvent>)
@@ -32,7 +35,8 @@ function(kl_test target)
     target_link_libraries(${target} PRIVATE kl_testsupport ${ARG_DEPS})
     target_precompile_headers(${target} PRIVATE ${KL_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # kl_bench(<target> DEPS <libs...>) builds one Google Benchmark program from the current folder.

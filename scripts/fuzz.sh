@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) in build-fuzz/ and runs
-# one target, or every target in turn, for SECONDS each (default 60). Each target's corpus grows in
-# build-fuzz/corpus/TARGET from the seeds in fuzz/seeds/ and the statements of the demo database script.
-# An input that crashes, breaks a checked property or runs too long is kept in build-fuzz/findings/ and the
-# script fails.
+# Builds the fuzz targets in the checked build (build/, the one the tests run in: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs one target, or every target in turn, for SECONDS each (default 60). Each
+# target's corpus grows in build/fuzz-work/corpus/TARGET from the seeds in fuzz/seeds/ and the statements of the
+# demo database script. An input that crashes, breaks a checked property or runs too long is kept in
+# build/fuzz-work/findings/ and the script fails.
 #
 # FUZZ_SEED fixes the fuzzer's random seed and FUZZ_RUNS replaces the time limit by a number of inputs per
 # target: together they make a run repeatable, whatever the machine's speed (CI sets both).
@@ -16,7 +16,8 @@ cd "$(dirname "$0")/.."
 targets=(registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro)
 target=${1:-all}
 seconds=${2:-60}
-build=${FUZZ_BUILD_DIR:-$PWD/build-fuzz}
+build=${CHECKED_BUILD_DIR:-$PWD/build}
+work=$build/fuzz-work
 
 if [ "$target" = all ]; then
     selected=("${targets[@]}")
@@ -27,12 +28,10 @@ else
     exit 2
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_BUILD_FUZZ=ON \
-    -DKL_BUILD_TESTS=OFF -DKL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target "${selected[@]/#/fuzz_}"
+CHECKED_BUILD_DIR=$build scripts/build-checked.sh "${selected[@]/#/fuzz_}"
 
 # The demo script's statements: ";" ends one, a line holding "/" ends a PL/SQL unit.
-demo_seeds=$build/seeds/demo
+demo_seeds=$work/seeds/demo
 if [ ! -d "$demo_seeds" ]; then
     mkdir -p "$demo_seeds"
     awk -v out="$demo_seeds" '
@@ -49,7 +48,7 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0}
 # Qt seeds its hash tables at random, which would change the paths a repeated run takes.
 [ -n "${FUZZ_SEED:-}" ] && export QT_HASH_SEED=0
-mkdir -p "$build/findings" "$build/logs"
+mkdir -p "$work/findings" "$work/logs"
 failed=()
 for name in "${selected[@]}"; do
     seeds=()
@@ -67,8 +66,8 @@ for name in "${selected[@]}"; do
         ;;
     *) seeds=(fuzz/seeds/sql "$demo_seeds" tests/sqleditor/data) ;;
     esac
-    corpus=$build/corpus/$name
-    log=$build/logs/$name.log
+    corpus=$work/corpus/$name
+    log=$work/logs/$name.log
     mkdir -p "$corpus"
     if [ -n "${FUZZ_RUNS:-}" ]; then
         limit=(-runs="$FUZZ_RUNS")
@@ -78,7 +77,7 @@ for name in "${selected[@]}"; do
         echo "fuzz $name for ${seconds}s"
     fi
     if "$build/fuzz/fuzz_$name" "${limit[@]}" -print_final_stats=1 -dict="fuzz/dict/$dict.dict" \
-        -artifact_prefix="$build/findings/$name-" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        -artifact_prefix="$work/findings/$name-" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
     else
         failed+=("$name")
@@ -88,6 +87,6 @@ done
 
 echo "fuzz: $((${#selected[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "fuzz findings in: ${failed[*]} (inputs in $build/findings)" >&2
+    echo "fuzz findings in: ${failed[*]} (inputs in $work/findings)" >&2
     exit 1
 fi

@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-exec build/src/app/kelvara "$@"
+exec build-release/src/app/kelvara "$@"

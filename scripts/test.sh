@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds the checked configuration (sanitizers, warnings as errors) and runs every test
+# under the sanitizers; a sanitizer report fails the test that made it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-format.sh
-scripts/build.sh
+scripts/build-checked.sh
 ctest --test-dir build --output-on-failure --parallel "${JOBS:-$(nproc)}" "$@"

@@ -4,7 +4,7 @@
 # (below 1 means PL/SQL is the faster), and INSERT ... SELECT into a table with a BEFORE ROW trigger against the same
 # statement into one without.
 set -eu
-bench=${1:-build/bench/db/bench_db}
+bench=${1:-build-release/bench/db/bench_db}
 for run in 1 2 3; do
     "$bench" --benchmark_filter='plsqlCountingLoop|triggeredInsertSelect' --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys

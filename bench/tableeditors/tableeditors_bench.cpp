@@ -10,14 +10,14 @@
 #include "shell/forms/klabort.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
-#include "tableeditors/findex.h"
-#include "tableeditors/ftable.h"
-#include "tableeditors/indexddl.h"
-#include "tableeditors/rstorage.h"
-#include "tableeditors/scriptgenerators.h"
-#include "tableeditors/tableddloptions.h"
-#include "tableeditors/tabledictionary.h"
-#include "tableeditors/tablerebuild.h"
+#include "tableeditors/editor/scriptgenerators.h"
+#include "tableeditors/indexspace/findex.h"
+#include "tableeditors/indexspace/indexddl.h"
+#include "tableeditors/storage/rstorage.h"
+#include "tableeditors/table/ftable.h"
+#include "tableeditors/table/tableddloptions.h"
+#include "tableeditors/table/tabledictionary.h"
+#include "tableeditors/table/tablerebuild.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -40,7 +40,7 @@
 
 namespace {
 
-namespace msg {
+namespace fstoragemsg {
 const QString Title = QStringLiteral("表領域情報");
 const QString TablespacePage = QStringLiteral("表領域");
 const QString RollbackPage = QStringLiteral("ロールバックセグメント");
@@ -67,7 +67,7 @@ const QString Online = QStringLiteral("オンラインに構成変更");
 const QString Offline = QStringLiteral("オフラインに構成変更");
 const QString Shrink = QStringLiteral("最適サイズに縮小");
 const QString ConfirmShrink = QStringLiteral("最適サイズに縮小しますか？");
-} // namespace msg
+} // namespace fstoragemsg
 
 constexpr int kOpenPicture = 17;
 constexpr int kScriptPicture = 18;
@@ -77,7 +77,6 @@ constexpr std::array<int, 4> kPagePictures { 69, 70, 71, 72 };
 constexpr int kTablespaceKind = 69;
 constexpr std::array<const char*, 4> kSettingPrefixes { "TBS", "RBS", "FILE", "DIR" };
 constexpr int kDefaultUnit = 3; // KB
-constexpr int kVersion80 = 80000;
 // Directories belong to SYS: their grants are read under that owner.
 const QString kDirectoryOwner = QStringLiteral("SYS");
 // The tablespace a data-file row belongs to.
@@ -126,7 +125,7 @@ QSize FirstClientSize(const QWidget& window, const QList<TklListColumn>& columns
 
 const TToolWindowKind& TfrmStorage::Kind()
 {
-    static const TToolWindowKind kind { msg::Title, QStringLiteral("STORAGE"), kPagePictures[0] };
+    static const TToolWindowKind kind { fstoragemsg::Title, QStringLiteral("STORAGE"), kPagePictures[0] };
     return kind;
 }
 
@@ -141,20 +140,20 @@ TfrmStorage::TfrmStorage(QWidget* AOwner)
 
 void TfrmStorage::setupUi()
 {
-    actNew = new QAction(MainWindowPicture(kPagePictures[0]), msg::New, this);
-    SetHint(*actNew, msg::NewHint);
-    actOpen = new QAction(MainWindowPicture(kOpenPicture), msg::Open, this);
-    SetHint(*actOpen, msg::OpenHint);
-    actScript = new QAction(MainWindowPicture(kScriptPicture), msg::Script, this);
-    SetHint(*actScript, msg::ScriptHint);
-    actOnline = new QAction(msg::Online, this);
-    SetHint(*actOnline, msg::Online);
-    actOffline = new QAction(msg::Offline, this);
-    SetHint(*actOffline, msg::Offline);
-    actShrink = new QAction(msg::Shrink, this);
-    SetHint(*actShrink, msg::Shrink);
-    actDelete = new QAction(MainWindowPicture(kDeletePicture), msg::Delete, this);
-    SetHint(*actDelete, msg::DeleteHint);
+    actNew = new QAction(MainWindowPicture(kPagePictures[0]), fstoragemsg::New, this);
+    SetHint(*actNew, fstoragemsg::NewHint);
+    actOpen = new QAction(MainWindowPicture(kOpenPicture), fstoragemsg::Open, this);
+    SetHint(*actOpen, fstoragemsg::OpenHint);
+    actScript = new QAction(MainWindowPicture(kScriptPicture), fstoragemsg::Script, this);
+    SetHint(*actScript, fstoragemsg::ScriptHint);
+    actOnline = new QAction(fstoragemsg::Online, this);
+    SetHint(*actOnline, fstoragemsg::Online);
+    actOffline = new QAction(fstoragemsg::Offline, this);
+    SetHint(*actOffline, fstoragemsg::Offline);
+    actShrink = new QAction(fstoragemsg::Shrink, this);
+    SetHint(*actShrink, fstoragemsg::Shrink);
+    actDelete = new QAction(MainWindowPicture(kDeletePicture), fstoragemsg::Delete, this);
+    SetHint(*actDelete, fstoragemsg::DeleteHint);
     tolCmd->addActions(
         { actNew, actOpen, actScript, actOnline, actOffline, actShrink, actDelete, actRefresh, actExit });
     tolCmd->addSeparator();
@@ -166,7 +165,7 @@ void TfrmStorage::setupUi()
     connect(actShrink, &QAction::triggered, this, [this] { RunCommand([this] { actShrinkExecute(); }); });
     connect(actDelete, &QAction::triggered, this, [this] { RunCommand([this] { actDeleteExecute(); }); });
 
-    NameLayout()->insertWidget(0, new QLabel(msg::Size, pnlName));
+    NameLayout()->insertWidget(0, new QLabel(fstoragemsg::Size, pnlName));
     cmbSize = new TklComboBox(pnlName);
     cmbSize->setObjectName(QStringLiteral("cmbSize"));
     for (const TSizeUnit& unit : StorageSizeUnits())
@@ -176,10 +175,10 @@ void TfrmStorage::setupUi()
     connect(cmbSize, &QComboBox::activated, this, [this] { RunCommand([this] { Reload(cmbSize); }); });
 
     auto* menuBar = new QMenuBar(this);
-    mnuObject = menuBar->addMenu(msg::Object);
+    mnuObject = menuBar->addMenu(fstoragemsg::Object);
     mnuObject->addActions({ actNew, actOpen, actScript, actOnline, actOffline, actShrink, actDelete });
     mnuObject->addSeparator();
-    mnuColList = mnuObject->addMenu(msg::ColList);
+    mnuColList = mnuObject->addMenu(fstoragemsg::ColList);
     layout()->setMenuBar(menuBar);
 
     pagStorage = new QTabWidget(this);
@@ -192,10 +191,10 @@ void TfrmStorage::setupUi()
         pagStorage->addTab(tab, MainWindowPicture(picture), caption);
         return tab;
     };
-    tabTBS = page(QStringLiteral("tabTBS"), msg::TablespacePage, kPagePictures[0]);
-    tabRBS = page(QStringLiteral("tabRBS"), msg::RollbackPage, kPagePictures[1]);
-    tabFile = page(QStringLiteral("tabFile"), msg::FilePage, kPagePictures[2]);
-    tabDir = page(QStringLiteral("tabDir"), msg::DirectoryPage, kPagePictures[3]);
+    tabTBS = page(QStringLiteral("tabTBS"), fstoragemsg::TablespacePage, kPagePictures[0]);
+    tabRBS = page(QStringLiteral("tabRBS"), fstoragemsg::RollbackPage, kPagePictures[1]);
+    tabFile = page(QStringLiteral("tabFile"), fstoragemsg::FilePage, kPagePictures[2]);
+    tabDir = page(QStringLiteral("tabDir"), fstoragemsg::DirectoryPage, kPagePictures[3]);
     layout()->addWidget(pagStorage);
 
     lstObject = new TklListView(tabTBS);
@@ -235,7 +234,7 @@ TStoragePage TfrmStorage::ActivePage() const
 void TfrmStorage::ConnectionChanged()
 {
     const QSignalBlocker blocker(pagStorage);
-    pagStorage->setTabVisible(pagStorage->indexOf(tabDir), Connection().DBVer >= kVersion80);
+    pagStorage->setTabVisible(pagStorage->indexOf(tabDir), Connection().DBVer >= kRelease8);
     if (pagStorage->currentWidget() != tabDir || pagStorage->isTabVisible(pagStorage->indexOf(tabDir)))
         return;
     KeepColumnWidths();
@@ -290,7 +289,7 @@ void TfrmStorage::BuildColumns()
     for (int i = 0; i < columns.size(); ++i) {
         if (tablespaces
             && ((i == kStorageInMemoryColumn && Connection().DBVerEx < kInMemoryVersion)
-                || (i == kStorageMaxSizeColumn && Connection().DBVer < kVersion80)))
+                || (i == kStorageMaxSizeColumn && Connection().DBVer < kRelease8)))
             continue;
         QAction* item = mnuColList->addAction(columns[i].Name);
         item->setCheckable(true);
@@ -459,7 +458,7 @@ void TfrmStorage::actScriptExecute()
         }
         return true;
     });
-    ShowMessageBox(msg::ScriptDone, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(fstoragemsg::ScriptDone, MB_OK | MB_ICONINFORMATION);
 }
 
 QString TfrmStorage::StateStatement(const QTreeWidgetItem& row, const QString& state) const
@@ -505,7 +504,7 @@ void TfrmStorage::actOfflineExecute()
 void TfrmStorage::actShrinkExecute()
 {
     if (actShrink->isEnabled() && !RollbackSegmentsUnusable()
-        && ShowMessageBox(msg::ConfirmShrink, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        && ShowMessageBox(fstoragemsg::ConfirmShrink, MB_YESNO | MB_ICONQUESTION) == IDYES)
         ChangeState(QStringLiteral("SHRINK"));
 }
 
@@ -535,10 +534,11 @@ void TfrmStorage::actDeleteExecute()
     bool ignoreErrors = GlobalOption.DelErr;
     bool contents = false;
     bool cascade = false;
-    TCheckBoxList boxes { { msg::IgnoreErrors, &ignoreErrors } };
+    TCheckBoxList boxes { { fstoragemsg::IgnoreErrors, &ignoreErrors } };
     if (FPage == TStoragePage::Tablespace)
-        boxes << TCheckBoxItem { msg::ContentsOption, &contents } << TCheckBoxItem { msg::CascadeOption, &cascade };
-    if (ShowMessageDialog(msg::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, boxes) != IDYES)
+        boxes << TCheckBoxItem { fstoragemsg::ContentsOption, &contents }
+              << TCheckBoxItem { fstoragemsg::CascadeOption, &cascade };
+    if (ShowMessageDialog(fstoragemsg::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, boxes) != IDYES)
         return;
     GlobalOption.DelErr = ignoreErrors;
     const TLoopMessage progress;
@@ -564,7 +564,7 @@ void TfrmStorage::actDeleteExecute()
             break;
         total = left;
     }
-    ShowMessageBox(msg::Deleted, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(fstoragemsg::Deleted, MB_OK | MB_ICONINFORMATION);
 }
 
 bool TfrmStorage::eventFilter(QObject* watched, QEvent* event)

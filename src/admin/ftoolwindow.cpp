@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace msg {
+namespace ftoolwindowmsg {
 const QString Refresh = QStringLiteral("最新(&R)");
 const QString RefreshHint
     = QStringLiteral("リストの内容を最新の状態に変更します。|リストの内容を最新の状態に変更します。");
@@ -21,7 +21,7 @@ const QString Exit = QStringLiteral("終了(&X)");
 const QString ExitHint = QStringLiteral("画面を閉じます。|画面を閉じます。");
 const QString Database = QStringLiteral("　データベース");
 const QString NoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
-} // namespace msg
+} // namespace ftoolwindowmsg
 
 constexpr int kRefreshPicture = 16;
 constexpr int kExitPicture = 42;
@@ -58,7 +58,7 @@ void TfrmToolWindow::setupFrame()
     pnlName->setObjectName(QStringLiteral("pnlName"));
     FNameLayout = new QHBoxLayout(pnlName);
     FNameLayout->setContentsMargins(4, 0, 4, 0);
-    FNameLayout->addWidget(new QLabel(msg::Database, pnlName));
+    FNameLayout->addWidget(new QLabel(ftoolwindowmsg::Database, pnlName));
     cmbDBName = new QComboBox(pnlName);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setMinimumWidth(200);
@@ -67,12 +67,12 @@ void TfrmToolWindow::setupFrame()
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    actRefresh = new QAction(MainWindowPicture(kRefreshPicture), msg::Refresh, this);
+    actRefresh = new QAction(MainWindowPicture(kRefreshPicture), ftoolwindowmsg::Refresh, this);
     actRefresh->setObjectName(QStringLiteral("actRefresh"));
-    SetHint(*actRefresh, msg::RefreshHint);
-    actExit = new QAction(MainWindowPicture(kExitPicture), msg::Exit, this);
+    SetHint(*actRefresh, ftoolwindowmsg::RefreshHint);
+    actExit = new QAction(MainWindowPicture(kExitPicture), ftoolwindowmsg::Exit, this);
     actExit->setObjectName(QStringLiteral("actExit"));
-    SetHint(*actExit, msg::ExitHint);
+    SetHint(*actExit, ftoolwindowmsg::ExitHint);
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand([this] { Reload(actRefresh); }); });
     connect(actExit, &QAction::triggered, this, [this] { FormFrame()->close(); });
     connect(cmbDBName, &QComboBox::activated, this, [this] { RunCommand([this] { cmbDBNameChange(); }); });
@@ -151,5 +151,5 @@ void TfrmToolWindow::SaveFormSettings()
 
 void TfrmToolWindow::ShowPrivilegeWarning()
 {
-    ShowMessageBox(msg::NoPrivilege, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(ftoolwindowmsg::NoPrivilege, MB_OK | MB_ICONWARNING);
 }

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kVersion80 = 80000;
 constexpr int kVersion81 = 80100;
 constexpr int kVersion90 = 90000;
 
@@ -32,8 +31,8 @@ void tablespaceColumns(TPieces& s, int dbVer, int dbVerEx, bool temporaryHalf)
 {
     s.add(QStringLiteral("SELECT D.TABLESPACE_NAME"));
     s.item(QStringLiteral("       NVL(U.BYTES, 0)"));
-    s.item(temporaryHalf || dbVer >= kVersion80 ? QStringLiteral("       NVL(U.MAXBYTES, 0)")
-                                                : QStringLiteral("       0"));
+    s.item(
+        temporaryHalf || dbVer >= kRelease8 ? QStringLiteral("       NVL(U.MAXBYTES, 0)") : QStringLiteral("       0"));
     s.item(temporaryHalf ? QStringLiteral("       NVL(U.BYTES, 0) - NVL(F.BYTES, 0)")
                          : QStringLiteral("       NVL(F.BYTES, 0)"));
     s.item(QStringLiteral("       D.STATUS"));
@@ -89,7 +88,7 @@ QString TablespaceListSQL(int dbVer, int dbVerEx)
     TPieces s;
     tablespaceColumns(s, dbVer, dbVerEx, false);
     s.add(kTablespaces);
-    joinSums(s, dbVer >= kVersion80 ? QStringList { kSumBytes, kSumMaxBytes } : QStringList { kSumBytes },
+    joinSums(s, dbVer >= kRelease8 ? QStringList { kSumBytes, kSumMaxBytes } : QStringList { kSumBytes },
         QStringLiteral("DBA_DATA_FILES"), QStringLiteral("U"));
     joinSums(s, { kSumBytes }, QStringLiteral("DBA_FREE_SPACE"), QStringLiteral("F"));
     if (dbVer < kVersion81)
@@ -122,7 +121,7 @@ QString DataFileListSQL(int dbVer)
 {
     if (dbVer >= kVersion81)
         return kDataFiles81 + kTempFiles;
-    if (dbVer >= kVersion80)
+    if (dbVer >= kRelease8)
         return kDataFiles81;
     return kDataFiles7;
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-namespace msg {
+namespace fobjectmsg {
 const QString Connecting = QStringLiteral("データベースに接続中です．．．");
 const QString CaptionPrefix = QStringLiteral("オブジェクトリスト - ");
 const QString VersionUnreadable
@@ -40,7 +40,7 @@ const QString VersionUnreadable
 const QString RdsReconnected = QStringLiteral("Amazon RDSへの接続が切断され再接続されました。\r\n"
                                               "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
                                               "有効にするのを推奨します。");
-} // namespace msg
+} // namespace fobjectmsg
 
 constexpr int kWindowPicture = 94;
 // the narrowest the tree panel gets from the stored settings
@@ -159,7 +159,7 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
     TSqlWaitCursor waitCursor;
     TMainWindowAccess* main = MainWindow();
     if (main)
-        main->SetStatusText(msg::Connecting);
+        main->SetStatusText(fobjectmsg::Connecting);
     auto* form = new TfrmObject(AOwner);
     try {
         if (main) {
@@ -168,7 +168,7 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
             form->setWindowIcon(main->Picture(kWindowPicture));
             frame->setWindowIcon(form->windowIcon());
         }
-        form->setWindowTitle(msg::CaptionPrefix + UserID + QStringLiteral(" @ ") + SID);
+        form->setWindowTitle(fobjectmsg::CaptionPrefix + UserID + QStringLiteral(" @ ") + SID);
         if (main)
             main->ShowChildWindow(form);
         form->Connect(SID, UserID, Password, Mode, i_sCharSet, p_nAcsPoint);
@@ -273,7 +273,7 @@ void TfrmObject::ReadVersion()
     }
     DBVer = kLowestSupportedVersion.DBVer;
     DBVerEx = kLowestSupportedVersion.DBVerEx;
-    ShowMessageBox(msg::VersionUnreadable, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(fobjectmsg::VersionUnreadable, MB_OK | MB_ICONWARNING);
 }
 
 void TfrmObject::ReadDBAMode()
@@ -447,7 +447,7 @@ void TfrmObject::UnregisterConnection()
 void TfrmObject::dbsMainRestored()
 {
     if (G_nAcsPoint == 1 && !GlobalOption.UpdateToCommit)
-        ShowMessageBox(msg::RdsReconnected, MB_OK);
+        ShowMessageBox(fobjectmsg::RdsReconnected, MB_OK);
 }
 
 void TfrmObject::LoadFormSettings()

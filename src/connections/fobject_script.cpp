@@ -24,21 +24,21 @@
 
 namespace {
 
-namespace sql {
+namespace fobjectscriptsql {
 const QString DBAGrants = QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME FROM DBA_TAB_PRIVS "
                                          "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY 1, 2, 3");
 const QString AllGrants = QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME FROM ALL_TAB_PRIVS "
                                          "WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME ORDER BY 1, 2, 3");
 const QString ScriptName = QStringLiteral(
     "SELECT SCRIPT_NAME FROM %1 WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE");
-} // namespace sql
+} // namespace fobjectscriptsql
 
-namespace msg {
+namespace fobjectscriptmsg {
 const QString BeforeHeader = QStringLiteral(" 変更前ソース");
 const QString AfterHeader = QStringLiteral(" 変更後ソース");
 const QString OutsideFolder = QStringLiteral("保存先がフォルダの外になります: %1");
 const QString CannotWrite = QStringLiteral("ファイルに書き込めません: %1");
-} // namespace msg
+} // namespace fobjectscriptmsg
 
 void writeLines(QIODevice& stream, const QStringList& lines, bool memory)
 {
@@ -48,7 +48,7 @@ void writeLines(QIODevice& stream, const QStringList& lines, bool memory)
     const QByteArray bytes
         = memory ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) : ScriptBytes(text);
     if (stream.write(bytes) != bytes.size())
-        throw std::runtime_error(msg::CannotWrite.arg(stream.errorString()).toStdString());
+        throw std::runtime_error(fobjectscriptmsg::CannotWrite.arg(stream.errorString()).toStdString());
 }
 
 } // namespace
@@ -93,7 +93,8 @@ void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, Q
     const bool qualified
         = GlobalScriptOption.Owner == 0 || (GlobalScriptOption.Owner == 1 && Schema != LoginUserName());
     QStringList lines;
-    platform::db::Query& query = OpenSQL(DBAMODE ? sql::DBAGrants : sql::AllGrants, { Schema, ObjectName });
+    platform::db::Query& query
+        = OpenSQL(DBAMODE ? fobjectscriptsql::DBAGrants : fobjectscriptsql::AllGrants, { Schema, ObjectName });
     for (; !query.eof(); query.next()) {
         const QString object = qualified ? QuoteIdentifier(Schema) + u'.' + QuoteIdentifier(query.field(3).asString())
                                          : QuoteIdentifier(query.field(3).asString());
@@ -111,7 +112,7 @@ void TfrmObject::SaveBeforeSource(const QString& Schema, const QString& ObjectNa
 {
     const TklOption& o = GlobalOption;
     SaveSource({ o.SaveBeforeSrc, o.SaveBeforeSrcDialog, o.SaveBeforeSrcRenum, o.SaveBeforeSrcHead, o.SaveBeforeSrcDir,
-                   msg::BeforeHeader },
+                   fobjectscriptmsg::BeforeHeader },
         Schema, ObjectName, ObjectType);
 }
 
@@ -119,7 +120,7 @@ void TfrmObject::SaveAfterSource(const QString& Schema, const QString& ObjectNam
 {
     const TklOption& o = GlobalOption;
     SaveSource({ o.SaveAfterSrc, o.SaveAfterSrcDialog, o.SaveAfterSrcRenum, o.SaveAfterSrcHead, o.SaveAfterSrcDir,
-                   msg::AfterHeader },
+                   fobjectscriptmsg::AfterHeader },
         Schema, ObjectName, ObjectType);
 }
 
@@ -133,7 +134,7 @@ void TfrmObject::SaveSource(const TSourceSave& save, const QString& Schema, cons
     const QString table = NameTableReference(NameTableOf(dbsMain.params().database()));
     if (!table.isEmpty()) {
         platform::db::Query& query
-            = OpenSQL(sql::ScriptName.arg(table), { Schema, ObjectName, ObjectTypeName(ObjectType) });
+            = OpenSQL(fobjectscriptsql::ScriptName.arg(table), { Schema, ObjectName, ObjectTypeName(ObjectType) });
         if (!query.eof())
             base = query.field(0).asString();
         query.close();
@@ -141,7 +142,7 @@ void TfrmObject::SaveSource(const TSourceSave& save, const QString& Schema, cons
     base = SafePathPart(base);
     QString fileName = save.renumber ? RenumberedFileName(folder, base) : folder + u'/' + base + QStringLiteral(".sql");
     if (!PathIsUnder(fileName, root))
-        throw std::runtime_error(msg::OutsideFolder.arg(fileName).toStdString());
+        throw std::runtime_error(fobjectscriptmsg::OutsideFolder.arg(fileName).toStdString());
     QDir().mkpath(folder);
     if (save.dialog) {
         TFileDialogOptions options;
@@ -156,7 +157,7 @@ void TfrmObject::SaveSource(const TSourceSave& save, const QString& Schema, cons
     }
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(msg::CannotWrite.arg(fileName).toStdString());
+        throw std::runtime_error(fobjectscriptmsg::CannotWrite.arg(fileName).toStdString());
     if (save.header) {
         const QString now = QDateTime::currentDateTime().toString(
             FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat);

@@ -34,7 +34,7 @@
 
 namespace {
 
-namespace msg {
+namespace objectpanemsg {
 const QString TreeUserFirst = QStringLiteral("ユーザー→オブジェクト順に表示");
 const QString TreeKindFirst = QStringLiteral("オブジェクト→ユーザー順に表示");
 const QString Level0 = QStringLiteral("データベース選択時にオブジェクト一覧を表示する");
@@ -45,7 +45,7 @@ const QString Where = QStringLiteral("オブジェクト名検索");
 const QString TreeLabel = QStringLiteral("表示");
 const QStringList TreeFilters
     = { QStringLiteral("すべてのユーザー"), QStringLiteral("ログインユーザー"), QStringLiteral("設定") };
-} // namespace msg
+} // namespace objectpanemsg
 
 // Pictures of the main image list.
 enum TPicture {
@@ -157,7 +157,7 @@ TObjectPane::~TObjectPane() = default;
 
 void TObjectPane::setupUi()
 {
-    const auto toolButton = [this](QWidget* parent, int picture, const QString& hint, bool checkable) {
+    const auto toolButton = [](QWidget* parent, int picture, const QString& hint, bool checkable) {
         auto* button = new QToolButton(parent);
         button->setIcon(MainWindowPicture(picture));
         button->setToolTip(hint);
@@ -170,18 +170,18 @@ void TObjectPane::setupUi()
     auto* treeBar = new QHBoxLayout;
     treeBar->setContentsMargins(0, 0, 0, 0);
     treeBar->setSpacing(1);
-    btnTree1 = toolButton(pnlTree, picTree1, msg::TreeUserFirst, true);
-    btnTree2 = toolButton(pnlTree, picTree2, msg::TreeKindFirst, true);
+    btnTree1 = toolButton(pnlTree, picTree1, objectpanemsg::TreeUserFirst, true);
+    btnTree2 = toolButton(pnlTree, picTree2, objectpanemsg::TreeKindFirst, true);
     btnTree1->setAutoExclusive(true);
     btnTree2->setAutoExclusive(true);
     btnTree1->setChecked(true);
-    btnLevel0 = toolButton(pnlTree, picLevel0, msg::Level0, true);
-    btnLevel1 = toolButton(pnlTree, picLevel1, msg::Level1, true);
+    btnLevel0 = toolButton(pnlTree, picLevel0, objectpanemsg::Level0, true);
+    btnLevel1 = toolButton(pnlTree, picLevel1, objectpanemsg::Level1, true);
     btnLevel0->setChecked(true);
     btnLevel1->setChecked(true);
-    auto* label = new QLabel(msg::TreeLabel, pnlTree);
+    auto* label = new QLabel(objectpanemsg::TreeLabel, pnlTree);
     cmbTree = new QComboBox(pnlTree);
-    cmbTree->addItems(msg::TreeFilters);
+    cmbTree->addItems(objectpanemsg::TreeFilters);
     cmbTree->setMaxVisibleItems(20);
     label->setBuddy(cmbTree);
     for (QWidget* w : std::initializer_list<QWidget*> { btnTree1, btnTree2, btnLevel0, btnLevel1, label, cmbTree })
@@ -208,7 +208,7 @@ void TObjectPane::setupUi()
     cmbFind->setCompleter(nullptr);
     cmbFind->setInsertPolicy(QComboBox::NoInsert);
     cmbFind->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    btnWhere = toolButton(pnlFind, picWhere, msg::Where, false);
+    btnWhere = toolButton(pnlFind, picWhere, objectpanemsg::Where, false);
     btnGrep = toolButton(pnlFind, picGrep, {}, false);
     auto* findLayout = new QHBoxLayout(pnlFind);
     findLayout->setContentsMargins(0, 0, 0, 0);
@@ -271,7 +271,7 @@ void TObjectPane::btnTreeClick()
 {
     const bool usersFirst = btnTree1->isChecked();
     GlobalOption.TreeSort = usersFirst ? 0 : 1;
-    btnLevel1->setToolTip(usersFirst ? msg::Level1UserFirst : msg::Level1KindFirst);
+    btnLevel1->setToolTip(usersFirst ? objectpanemsg::Level1UserFirst : objectpanemsg::Level1KindFirst);
     ShowTree();
 }
 

@@ -14,14 +14,14 @@
 
 namespace {
 
-namespace msg {
+namespace treepopupmsg {
 const QString Logon = QStringLiteral("接続(&C)");
 const QString LogonHint = QStringLiteral("選択したユーザーで新たにデータベースに接続します。");
 const QString New = QStringLiteral("新規作成(&N)");
 const QString NewHint = QStringLiteral("新しいオブジェクトを作成します。");
 const QString Storage = QStringLiteral("表領域情報(&T)");
 const QString StorageHint = QStringLiteral("表領域情報を表示します。");
-} // namespace msg
+} // namespace treepopupmsg
 
 // Pictures of the main image list.
 constexpr int picDatabase = 1;
@@ -70,12 +70,12 @@ void TTreePopup::setupUi()
 {
     popTree = new QMenu(FPane.lstTree);
     popTree->setObjectName(QStringLiteral("popTree"));
-    actLogon = NewAction(this, "actLogon", msg::Logon, msg::LogonHint, picLogon);
-    actNew = NewAction(this, "actNew", msg::New, msg::NewHint, -1);
+    actLogon = NewAction(this, "actLogon", treepopupmsg::Logon, treepopupmsg::LogonHint, picLogon);
+    actNew = NewAction(this, "actNew", treepopupmsg::New, treepopupmsg::NewHint, -1);
     mnuTB1 = new QAction(this);
     mnuTB1->setObjectName(QStringLiteral("mnuTB1"));
     mnuTB1->setSeparator(true);
-    actStorage = NewAction(this, "actStorage", msg::Storage, msg::StorageHint, picStorage);
+    actStorage = NewAction(this, "actStorage", treepopupmsg::Storage, treepopupmsg::StorageHint, picStorage);
     popTree->addActions({ actLogon, actNew, mnuTB1, actStorage });
 
     const auto command = [this](void (TTreePopup::*handler)()) {

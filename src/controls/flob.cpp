@@ -37,7 +37,7 @@ const QString kFilter
 const QString kAskLarge = QStringLiteral("5000バイト以上ありますが表示しますか？");
 const QString kLoaded = QStringLiteral("ファイルからデータを読込みました。");
 
-QString settingsKey()
+QString flobSettingsKey()
 {
     return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\MEMO");
 }
@@ -283,12 +283,12 @@ bool TfrmLob::ShowWindow(
         dialog.btnLoadFromFile->setEnabled(false);
         dialog.txtData->setReadOnly(true);
     }
-    LoadWindowSize(settingsKey(), dialog);
+    LoadWindowSize(flobSettingsKey(), dialog);
     dialog.ChoosePage();
     dialog.ShowValue();
     const bool ok = ExecModal(dialog) == QDialog::Accepted;
     if (ok)
         dialog.StoreText();
-    SaveWindowSize(settingsKey(), dialog);
+    SaveWindowSize(flobSettingsKey(), dialog);
     return ok;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace msg {
+namespace fpreviewmsg {
 const QString Caption = QStringLiteral("印刷プレビュー");
 const QString Print = QStringLiteral("印刷(&P)");
 const QString PrevPage = QStringLiteral("前頁(&R)");
@@ -23,7 +23,7 @@ const QString NextPage = QStringLiteral("次頁(&N)");
 const QString ZoomUp = QStringLiteral("拡大(&U)");
 const QString ZoomDown = QStringLiteral("縮小(&D)");
 const QString Exit = QStringLiteral("終了(&X)");
-} // namespace msg
+} // namespace fpreviewmsg
 
 constexpr int kIconPicture = 99;
 constexpr int kButtonWidth = 78;
@@ -61,7 +61,7 @@ TfrmPreview::TfrmPreview(QWidget* owner)
 
 void TfrmPreview::setupUi()
 {
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fpreviewmsg::Caption);
     setWindowIcon(MainWindowPicture(kIconPicture));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
@@ -74,12 +74,12 @@ void TfrmPreview::setupUi()
             button->setMinimumWidth(kButtonWidth);
         return action;
     };
-    actPrint = make(msg::Print, 98);
-    actPrevPage = make(msg::PrevPage, 32);
-    actNextPage = make(msg::NextPage, 33);
-    actZoomUp = make(msg::ZoomUp, 100);
-    actZoomDown = make(msg::ZoomDown, 101);
-    actExit = make(msg::Exit, 42);
+    actPrint = make(fpreviewmsg::Print, 98);
+    actPrevPage = make(fpreviewmsg::PrevPage, 32);
+    actNextPage = make(fpreviewmsg::NextPage, 33);
+    actZoomUp = make(fpreviewmsg::ZoomUp, 100);
+    actZoomDown = make(fpreviewmsg::ZoomDown, 101);
+    actExit = make(fpreviewmsg::Exit, 42);
     layout->addWidget(tolPreview);
     scrPreview = new QScrollArea(this);
     scrPreview->setAlignment(Qt::AlignCenter);

@@ -110,7 +110,7 @@ void RecordPrintJob(const std::function<void()>& record)
 
 namespace {
 
-namespace msg {
+namespace fprintmsg {
 const QString Caption = QStringLiteral("印刷");
 const QString PrinterGroup = QStringLiteral(" プリンタ ");
 const QString PrinterName = QStringLiteral("プリンタ名(&N)");
@@ -139,7 +139,7 @@ const QString Cancel = QStringLiteral("キャンセル");
 const QString Help = QStringLiteral("ヘルプ");
 const QString PdfTitle = QStringLiteral("PDF ファイルに出力");
 const QString PdfFilter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");
-} // namespace msg
+} // namespace fprintmsg
 
 constexpr int kMaxMargin = 999;
 constexpr int kFontSizeDigits = 3;
@@ -155,9 +155,9 @@ QSpinBox* MarginEdit(QWidget* parent)
 QString AskPdfFile(const QString& title)
 {
     TFileDialogOptions options;
-    options.title = msg::PdfTitle;
+    options.title = fprintmsg::PdfTitle;
     options.fileName = SanitizeFileName(title) + QStringLiteral(".pdf");
-    options.filter = msg::PdfFilter;
+    options.filter = fprintmsg::PdfFilter;
     options.overwritePrompt = true;
     QString file = SaveFileDialog(options).file();
     if (!file.isEmpty() && !file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
@@ -217,7 +217,7 @@ TfrmPrint::TfrmPrint(const QString& title, QWidget* owner)
 
 void TfrmPrint::setupUi()
 {
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fprintmsg::Caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QGridLayout(this);
     layout->addWidget(setupPrinterGroup(), 0, 0, 1, 2);
@@ -227,11 +227,11 @@ void TfrmPrint::setupUi()
     layout->addWidget(setupMarginGroup(), 2, 1);
     layout->addWidget(setupFontGroup(), 3, 0, 1, 2);
 
-    btnOk = new QPushButton(msg::Print, this);
+    btnOk = new QPushButton(fprintmsg::Print, this);
     btnOk->setDefault(true);
-    btnPreview = new QPushButton(msg::Preview, this);
-    btnCancel = new QPushButton(msg::Cancel, this);
-    btnHelp = new QPushButton(msg::Help, this);
+    btnPreview = new QPushButton(fprintmsg::Preview, this);
+    btnCancel = new QPushButton(fprintmsg::Cancel, this);
+    btnHelp = new QPushButton(fprintmsg::Help, this);
     btnHelp->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -247,14 +247,14 @@ void TfrmPrint::setupUi()
 
 QGroupBox* TfrmPrint::setupPrinterGroup()
 {
-    auto* group = new QGroupBox(msg::PrinterGroup, this);
+    auto* group = new QGroupBox(fprintmsg::PrinterGroup, this);
     auto* layout = new QHBoxLayout(group);
-    auto* label = new QLabel(msg::PrinterName, group);
+    auto* label = new QLabel(fprintmsg::PrinterName, group);
     cmbPrinterName = new QComboBox(group);
     cmbPrinterName->setMaxVisibleItems(20);
     cmbPrinterName->setMinimumWidth(260);
     label->setBuddy(cmbPrinterName);
-    btnProperty = new QPushButton(msg::Property, group);
+    btnProperty = new QPushButton(fprintmsg::Property, group);
     layout->addWidget(label);
     layout->addWidget(cmbPrinterName, 1);
     layout->addWidget(btnProperty);
@@ -265,17 +265,17 @@ QGroupBox* TfrmPrint::setupPrinterGroup()
 
 QGroupBox* TfrmPrint::setupRangeGroup()
 {
-    auto* group = new QGroupBox(msg::RangeGroup, this);
+    auto* group = new QGroupBox(fprintmsg::RangeGroup, this);
     auto* layout = new QGridLayout(group);
-    rdoRangeAll = new TklRadioButton(msg::RangeAll, group);
+    rdoRangeAll = new TklRadioButton(fprintmsg::RangeAll, group);
     rdoRangeAll->setChecked(true);
-    rdoRangeSelect = new TklRadioButton(msg::RangeSelect, group);
+    rdoRangeSelect = new TklRadioButton(fprintmsg::RangeSelect, group);
     txtRangeFrom = new TklNumEdit(group);
     txtRangeTo = new TklNumEdit(group);
     layout->addWidget(rdoRangeAll, 0, 0, 1, 4);
     layout->addWidget(rdoRangeSelect, 1, 0);
     layout->addWidget(txtRangeFrom, 1, 1);
-    layout->addWidget(new QLabel(msg::RangeDash, group), 1, 2);
+    layout->addWidget(new QLabel(fprintmsg::RangeDash, group), 1, 2);
     layout->addWidget(txtRangeTo, 1, 3);
     connect(rdoRangeSelect, &QRadioButton::toggled, this, &TfrmPrint::UpdateControls);
     return group;
@@ -283,14 +283,14 @@ QGroupBox* TfrmPrint::setupRangeGroup()
 
 QGroupBox* TfrmPrint::setupCopiesGroup()
 {
-    auto* group = new QGroupBox(msg::CopiesGroup, this);
+    auto* group = new QGroupBox(fprintmsg::CopiesGroup, this);
     auto* layout = new QGridLayout(group);
-    auto* label = new QLabel(msg::Copies, group);
+    auto* label = new QLabel(fprintmsg::Copies, group);
     txtCopies = new QSpinBox(group);
     txtCopies->setRange(1, 999);
     txtCopies->setValue(1);
     label->setBuddy(txtCopies);
-    chkCollate = new TklCheckBox(msg::Collate, group);
+    chkCollate = new TklCheckBox(fprintmsg::Collate, group);
     layout->addWidget(label, 0, 0);
     layout->addWidget(txtCopies, 0, 1);
     layout->addWidget(chkCollate, 1, 0, 1, 2);
@@ -300,10 +300,10 @@ QGroupBox* TfrmPrint::setupCopiesGroup()
 
 QGroupBox* TfrmPrint::setupOrientationGroup()
 {
-    auto* group = new QGroupBox(msg::OrientationGroup, this);
+    auto* group = new QGroupBox(fprintmsg::OrientationGroup, this);
     auto* layout = new QVBoxLayout(group);
-    rdoPortrait = new QRadioButton(msg::Portrait, group);
-    rdoLandscape = new QRadioButton(msg::Landscape, group);
+    rdoPortrait = new QRadioButton(fprintmsg::Portrait, group);
+    rdoLandscape = new QRadioButton(fprintmsg::Landscape, group);
     rdoPortrait->setChecked(true);
     layout->addWidget(rdoPortrait);
     layout->addWidget(rdoLandscape);
@@ -313,7 +313,7 @@ QGroupBox* TfrmPrint::setupOrientationGroup()
 
 QGroupBox* TfrmPrint::setupMarginGroup()
 {
-    auto* group = new QGroupBox(msg::MarginGroup, this);
+    auto* group = new QGroupBox(fprintmsg::MarginGroup, this);
     auto* layout = new QGridLayout(group);
     txtTopMargin = MarginEdit(group);
     txtBottomMargin = MarginEdit(group);
@@ -325,16 +325,16 @@ QGroupBox* TfrmPrint::setupMarginGroup()
         layout->addWidget(label, row, column);
         layout->addWidget(edit, row, column + 1);
     };
-    place(msg::Top, txtTopMargin, 0, 0);
-    place(msg::Bottom, txtBottomMargin, 0, 2);
-    place(msg::Left, txtLeftMargin, 1, 0);
-    place(msg::Right, txtRightMargin, 1, 2);
+    place(fprintmsg::Top, txtTopMargin, 0, 0);
+    place(fprintmsg::Bottom, txtBottomMargin, 0, 2);
+    place(fprintmsg::Left, txtLeftMargin, 1, 0);
+    place(fprintmsg::Right, txtRightMargin, 1, 2);
     return group;
 }
 
 QGroupBox* TfrmPrint::setupFontGroup()
 {
-    auto* group = new QGroupBox(msg::FontGroup, this);
+    auto* group = new QGroupBox(fprintmsg::FontGroup, this);
     auto* layout = new QHBoxLayout(group);
     lstFontName = new QListWidget(group);
     lstFontName->setSortingEnabled(true);
@@ -342,12 +342,12 @@ QGroupBox* TfrmPrint::setupFontGroup()
     txtFontSize = new TklNumEdit(group);
     txtFontSize->setMaxLength(kFontSizeDigits);
     txtFontSize->setMaximumWidth(60);
-    auto* label = new QLabel(msg::FontSize, group);
+    auto* label = new QLabel(fprintmsg::FontSize, group);
     label->setBuddy(txtFontSize);
     layout->addWidget(lstFontName, 1);
     layout->addWidget(label, 0, Qt::AlignTop);
     layout->addWidget(txtFontSize, 0, Qt::AlignTop);
-    layout->addWidget(new QLabel(msg::Points, group), 0, Qt::AlignTop);
+    layout->addWidget(new QLabel(fprintmsg::Points, group), 0, Qt::AlignTop);
     return group;
 }
 

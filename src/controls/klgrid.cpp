@@ -69,10 +69,6 @@ public:
     {
         auto* editor = new TklInplaceEditor(m_grid, index.column(), index.row(), parent);
         m_grid.m_editor = editor;
-        connect(editor, &QObject::destroyed, &m_grid, [grid = &m_grid, editor] {
-            if (grid->m_editor == editor)
-                grid->m_editor = nullptr;
-        });
         return editor;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -127,7 +128,8 @@ private:
     std::vector<TklGridEditStyle> FEditStyles;
     std::vector<QStringList> FSaveRows;
     QStringList FSaveCols;
-    TklInplaceEditor* m_editor = nullptr;
+    // cleared by Qt when the editor goes, also while the grid itself is being destroyed
+    QPointer<TklInplaceEditor> m_editor;
 };
 
 // The next-hit search in one column of a string grid, from the row after startRow, wrapping round to the

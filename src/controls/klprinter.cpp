@@ -7,12 +7,12 @@
 
 namespace {
 
-namespace msg {
+namespace klprintermsg {
 const QString AlreadyPrinting = QStringLiteral("既に印刷が開始されています。");
 const QString NotPrinting = QStringLiteral("印刷が開始されていません。");
 const QString NotFinished = QStringLiteral("印刷が完了していません。");
 const QString ListIndex = QStringLiteral("リストのインデックスが範囲を超えています (%1)");
-} // namespace msg
+} // namespace klprintermsg
 
 constexpr double kMMPerInch = 25.4;
 constexpr int kCanvasPointSize = 9;
@@ -171,7 +171,7 @@ TklPrintdata::~TklPrintdata()
 void TklPrintdata::BeginDoc()
 {
     if (FPrinting)
-        Fail(msg::AlreadyPrinting);
+        Fail(klprintermsg::AlreadyPrinting);
     FPages.clear();
     FPrinting = true;
     NewPage();
@@ -180,7 +180,7 @@ void TklPrintdata::BeginDoc()
 void TklPrintdata::NewPage()
 {
     if (!FPrinting)
-        Fail(msg::NotPrinting);
+        Fail(klprintermsg::NotPrinting);
     const TklPrinter& printer = PrinterObject();
     auto page = std::make_unique<TMetafileEx>();
     page->SetReference(printer.DPI().Height, QSize(printer.PaperSize().Width, printer.PaperSize().Height));
@@ -203,7 +203,7 @@ void TklPrintdata::NewPage()
 void TklPrintdata::EndDoc()
 {
     if (!FPrinting)
-        Fail(msg::NotPrinting);
+        Fail(klprintermsg::NotPrinting);
     FCanvas->end();
     FCanvas.reset();
     FPrinting = false;
@@ -212,16 +212,16 @@ void TklPrintdata::EndDoc()
 QPainter& TklPrintdata::Canvas() const
 {
     if (!FPrinting)
-        Fail(msg::NotPrinting);
+        Fail(klprintermsg::NotPrinting);
     return *FCanvas;
 }
 
 const TMetafileEx& TklPrintdata::GetPage(int index) const
 {
     if (FPrinting)
-        Fail(msg::NotFinished);
+        Fail(klprintermsg::NotFinished);
     if (index < 0 || index >= PageCount())
-        throw std::out_of_range(msg::ListIndex.arg(index).toStdString());
+        throw std::out_of_range(klprintermsg::ListIndex.arg(index).toStdString());
     return *FPages[std::size_t(index)];
 }
 

@@ -19,11 +19,11 @@
 
 namespace {
 
-namespace msg {
+namespace fsamplemsg {
 const QString Caption = QStringLiteral(" - サンプル");
 const QString Exit = QStringLiteral("終了(&X)");
 const QString NotFound = QStringLiteral("ファイルが見つかりません。");
-} // namespace msg
+} // namespace fsamplemsg
 
 const QString kSettingsKey = QStringLiteral("SAMPLE");
 const QString kShippedFolder = QStringLiteral(":/sample/");
@@ -60,7 +60,7 @@ void TfrmSample::setupUi()
     layout->setSpacing(0);
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actExit = bar->addAction(MainWindowPicture(kExitPicture), msg::Exit);
+    actExit = bar->addAction(MainWindowPicture(kExitPicture), fsamplemsg::Exit);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     layout->addWidget(bar);
     txtSample = new TklMemo(this);
@@ -82,13 +82,13 @@ void TfrmSample::ShowWindow(TfrmSource* AOwner, int ObjectType)
         return;
     if (!AOwner->SampleWindow) {
         auto* viewer = new TfrmSample(AOwner);
-        viewer->setWindowTitle(kind->TypeName + msg::Caption);
+        viewer->setWindowTitle(kind->TypeName + fsamplemsg::Caption);
         viewer->LoadFormSettings();
         AOwner->SampleWindow = viewer;
     }
     TfrmSample* viewer = AOwner->SampleWindow;
     if (!viewer->LoadSample(ObjectType)) {
-        ShowMessageBox(msg::NotFound, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(fsamplemsg::NotFound, MB_OK | MB_ICONWARNING);
         viewer->close();
         return;
     }

@@ -14,8 +14,8 @@
 #include "shell/widgethelpers.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
-#include "tableeditors/editortexts.h"
-#include "tableeditors/rgrant.h"
+#include "tableeditors/editor/editortexts.h"
+#include "tableeditors/grants/rgrant.h"
 #include "workbench/fexecprc.h"
 
 #include <QFocusEvent>
@@ -30,7 +30,7 @@
 
 namespace {
 
-namespace sql {
+namespace fsourcesql {
 const QString Source = QStringLiteral(
     "SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE");
 QString SourceWithLiterals(const QString& schema, const QString& name, const QString& type)
@@ -41,9 +41,9 @@ QString SourceWithLiterals(const QString& schema, const QString& name, const QSt
 }
 const QString Errors = QStringLiteral(
     "SELECT SEQUENCE, LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE");
-} // namespace sql
+} // namespace fsourcesql
 
-namespace msg {
+namespace fsourcemsg {
 const QString Exec = QStringLiteral("実行(&E)");
 const QString ExecHint = QStringLiteral("ストアドプログラムを実行します。");
 const QString OutputHint = QStringLiteral("ソースをファイルに出力します。");
@@ -53,11 +53,11 @@ const QString SampleHint = QStringLiteral("サンプルソースを表示しま�
 const QString ForceOption = QStringLiteral("FORCE オプション");
 const QString CompileFailed = QStringLiteral("コンパイルエラーが発生しました。");
 const QString Compiled = QStringLiteral("コンパイルは正常に終了しました。");
-} // namespace msg
+} // namespace fsourcemsg
 
 constexpr int kType = 55;
 constexpr int kExecPicture = 28;
-constexpr int kSamplePicture = 99;
+constexpr int kSourceSamplePicture = 99;
 constexpr int kLiteralQueryVersion = 120100;
 
 // The stored lines of a unit, none when the dictionary holds no such unit.
@@ -65,8 +65,8 @@ std::optional<QStringList> readStoredSource(
     TfrmObject& connection, const QString& schema, const QString& name, const QString& type)
 {
     platform::db::Query& query = connection.DBVer >= kLiteralQueryVersion
-        ? connection.OpenSQL(sql::SourceWithLiterals(schema, name, type))
-        : connection.OpenSQL(sql::Source, { schema, name, type });
+        ? connection.OpenSQL(fsourcesql::SourceWithLiterals(schema, name, type))
+        : connection.OpenSQL(fsourcesql::Source, { schema, name, type });
     QStringList lines;
     for (; !query.eof(); query.next())
         lines.append(query.field(0).asString());
@@ -165,12 +165,12 @@ void TfrmSource::setupActions()
         action->setStatusTip(hint);
         return action;
     };
-    actExec = make(msg::Exec, msg::ExecHint, kExecPicture);
+    actExec = make(fsourcemsg::Exec, fsourcemsg::ExecHint, kExecPicture);
     AddCommand(actExec);
     connect(actExec, &QAction::triggered, this, [this] { RunAction([this] { actExecExecute(); }); });
-    AddOutputCommands({ msg::OutputHint, msg::SaveHint }, [this] { return txtSQL->Lines(); });
+    AddOutputCommands({ fsourcemsg::OutputHint, fsourcemsg::SaveHint }, [this] { return txtSQL->Lines(); });
 
-    actSample = make(msg::Sample, msg::SampleHint, kSamplePicture);
+    actSample = make(fsourcemsg::Sample, fsourcemsg::SampleHint, kSourceSamplePicture);
     QAction* separator = tolCmd->addSeparator();
     tolCmd->addAction(actSample);
     const bool hasSample = !FSourceKind.SampleFile.isEmpty();
@@ -234,7 +234,7 @@ bool TfrmSource::ConfirmDelete()
     FForceDrop = false;
     TCheckBoxList boxes;
     if (FSourceKind.ObjType == kType)
-        boxes.append({ msg::ForceOption, &FForceDrop });
+        boxes.append({ fsourcemsg::ForceOption, &FForceDrop });
     return ShowMessageDialog(editortexts::ConfirmDelete, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, boxes) == IDYES;
 }
 
@@ -266,7 +266,8 @@ bool TfrmSource::LoadErrorList()
 {
     SetErrorListHeight(0);
     lstError->clear();
-    platform::db::Query& query = Connection().OpenSQL(sql::Errors, { SchemaText(), NameText(), FSourceKind.TypeName });
+    platform::db::Query& query
+        = Connection().OpenSQL(fsourcesql::Errors, { SchemaText(), NameText(), FSourceKind.TypeName });
     for (; !query.eof(); query.next()) {
         const QString text = query.field(3).asString();
         if (!IsListedError(text))
@@ -316,9 +317,9 @@ void TfrmSource::Compile(QObject* Sender)
         }
         if (LoadErrorList()) {
             SetErrorListHeight(SaveHeight != 0 ? SaveHeight : HalfSourcePage());
-            ShowMessageBox(msg::CompileFailed, MB_OK | MB_ICONWARNING);
+            ShowMessageBox(fsourcemsg::CompileFailed, MB_OK | MB_ICONWARNING);
         } else {
-            ShowMessageBox(msg::Compiled, MB_OK | MB_ICONINFORMATION);
+            ShowMessageBox(fsourcemsg::Compiled, MB_OK | MB_ICONINFORMATION);
             connection.SaveAfterSource(schema, name, ObjType());
             SetModified(false);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "objecteditors/sourcetext.h"
-#include "tableeditors/objecteditor.h"
+#include "tableeditors/editor/objecteditor.h"
 
 #include <QPointer>
 

@@ -32,14 +32,14 @@ const QString OpenTransaction
                      "未確定の変更は取り消されます。\r\nデバッグ実行を続けますか？");
 } // namespace text
 
-namespace sql {
+namespace debugrunsql {
 const QString ProbeObject = QStringLiteral("SELECT DEBUGINFO FROM SYS.ALL_PROBE_OBJECTS WHERE OWNER = :OWNER AND "
                                            "OBJECT_NAME = :NAME AND OBJECT_TYPE = :TYPE");
 const QString Initialize = QStringLiteral("BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;");
 const QString TargetTimeout = QStringLiteral("BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 600; END;");
 const QString DebugOn = QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_ON; END;");
 const QString DebugOff = QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
-} // namespace sql
+} // namespace debugrunsql
 
 // Shows a message of the worker on the GUI thread and waits until it is closed.
 void ShowOnGuiThread(const std::function<void()>& show)
@@ -98,7 +98,7 @@ void TtrdExec::run()
     try {
         if (FCanOpen) {
             FQuery.open();
-            RunOnTarget(FOwner.ConnectionForm(), sql::DebugOff);
+            RunOnTarget(FOwner.ConnectionForm(), debugrunsql::DebugOff);
         } else {
             FQuery.execSql();
             const QString error = FQuery.paramByName("KL_DEBUG_ERROR").value().toString();
@@ -116,7 +116,7 @@ void TtrdExec::run()
     } catch (const platform::db::DatabaseError& e) {
         FOwner.ExecStatus = esEndError;
         try {
-            RunOnTarget(FOwner.ConnectionForm(), sql::DebugOff); // a waiting debugger learns that the run ended
+            RunOnTarget(FOwner.ConnectionForm(), debugrunsql::DebugOff); // a waiting debugger learns that the run ended
         } catch (const platform::db::DatabaseError&) {
         }
         ShowOnGuiThread([&] {
@@ -138,7 +138,8 @@ void StartDebugRun(TDebugRunOwner& Owner)
         return;
     Owner.L_DebugErrors.clear();
     Owner.StoreEditedValue();
-    connection.OpenSQL(sql::ProbeObject, { Owner.Schema(), Owner.ProgramName(), ObjectTypeName(Owner.ObjectType()) });
+    connection.OpenSQL(
+        debugrunsql::ProbeObject, { Owner.Schema(), Owner.ProgramName(), ObjectTypeName(Owner.ObjectType()) });
     const auto closeBackgroundQueries = qScopeGuard([&] {
         connection.qrySQL1->close();
         connection.qrySQL2->close();
@@ -156,7 +157,7 @@ void StartDebugRun(TDebugRunOwner& Owner)
     QString sessionId;
     try {
         platform::db::Query initialize(&connection.dbsMain);
-        initialize.setSql(sql::Initialize);
+        initialize.setSql(debugrunsql::Initialize);
         initialize.paramByName("RET").setAsWideString(QString());
         initialize.execSql();
         sessionId = initialize.paramByName("RET").value().toString();
@@ -165,8 +166,8 @@ void StartDebugRun(TDebugRunOwner& Owner)
         return;
     }
     const bool canOpen = Owner.BuildDebugStatement();
-    connection.ExecuteSQL(sql::TargetTimeout);
-    connection.ExecuteSQL(sql::DebugOn);
+    connection.ExecuteSQL(debugrunsql::TargetTimeout);
+    connection.ExecuteSQL(debugrunsql::DebugOn);
     const bool keepAlive = connection.tmrConnect->isActive();
     connection.tmrConnect->stop();
     auto* worker = new TtrdExec(Owner, Owner.RunQuery(), canOpen);

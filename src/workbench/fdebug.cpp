@@ -29,7 +29,7 @@
 namespace {
 
 // The statements the window sends, all on the background connection.
-namespace sql {
+namespace fdebugsql {
 const QString Synchronize = QStringLiteral("DECLARE\n  RUNTIME_INFO DBMS_DEBUG.RUNTIME_INFO;\nBEGIN\n"
                                            "  :RET := DBMS_DEBUG.SYNCHRONIZE(RUNTIME_INFO, 14);\n"
                                            "  DBMS_DEBUG.DEFAULT_TIMEOUT := 600;\nEND;");
@@ -60,7 +60,7 @@ const QString Breakpoints = QStringLiteral(" DECLARE sListing  VARCHAR2(4000); B
                                            "DBMS_DEBUG.SHOW_BREAKPOINTS(sListing); :LISTING := sListing; END;");
 const QString KeepAlive = QStringLiteral("SELECT 1 FROM DUAL");
 const QString Detach = QStringLiteral("BEGIN DBMS_DEBUG.DETACH_SESSION; END;");
-} // namespace sql
+} // namespace fdebugsql
 
 namespace text {
 const QString Caption = QStringLiteral("デバッグ実行");
@@ -76,7 +76,7 @@ const QString ValueNote
 const QString Unknown = QStringLiteral("<不明>");
 } // namespace text
 
-const QString kSettingsKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\DEBUG");
+const QString kDebugSettingsKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\DEBUG");
 
 constexpr int kFlagExec = 2;
 constexpr int kFlagNextLine = 32;
@@ -161,18 +161,18 @@ TfrmDebug::TfrmDebug(QWidget* AOwner, const QString& SessionId, TfrmObject* Conn
         { &qrySynchronize, &qryContinue, &qrySetBreakPoint, &qryDelBreakPoint, &qryGetValue1, &qryGetValue2,
             &qrySetValue1, &qrySetValue2, &qryDebug, &qrySource, &qryVar, &qryKeepAlive, &qryBreakpoints })
         *q = new TklQuery(this, &FOwner->dbsBG);
-    qrySynchronize->setSql(sql::Synchronize);
-    qryContinue->setSql(sql::Continue);
-    qrySetBreakPoint->setSql(sql::SetBreakPoint);
-    qryDelBreakPoint->setSql(sql::DelBreakPoint);
-    qryGetValue1->setSql(sql::GetValue1);
-    qryGetValue2->setSql(sql::GetValue2);
-    qrySetValue1->setSql(sql::SetValue1);
-    qrySetValue2->setSql(sql::SetValue2);
-    qrySource->setSql(sql::Source);
-    qryVar->setSql(sql::Var);
-    qryKeepAlive->setSql(sql::KeepAlive);
-    qryBreakpoints->setSql(sql::Breakpoints);
+    qrySynchronize->setSql(fdebugsql::Synchronize);
+    qryContinue->setSql(fdebugsql::Continue);
+    qrySetBreakPoint->setSql(fdebugsql::SetBreakPoint);
+    qryDelBreakPoint->setSql(fdebugsql::DelBreakPoint);
+    qryGetValue1->setSql(fdebugsql::GetValue1);
+    qryGetValue2->setSql(fdebugsql::GetValue2);
+    qrySetValue1->setSql(fdebugsql::SetValue1);
+    qrySetValue2->setSql(fdebugsql::SetValue2);
+    qrySource->setSql(fdebugsql::Source);
+    qryVar->setSql(fdebugsql::Var);
+    qryKeepAlive->setSql(fdebugsql::KeepAlive);
+    qryBreakpoints->setSql(fdebugsql::Breakpoints);
     tmrKeepAlive->setInterval(std::max(1, GlobalOption.KeepAliveInterval) * 1000);
     if (GlobalOption.KeepAliveEnabled)
         tmrKeepAlive->start();
@@ -285,7 +285,7 @@ void TfrmDebug::setupUi()
 void TfrmDebug::LoadFormSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(kSettingsKey, true))
+    if (!reg.openKey(kDebugSettingsKey, true))
         return;
     if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2)
         setWindowState(Qt::WindowMaximized);
@@ -296,7 +296,7 @@ void TfrmDebug::LoadFormSettings()
 void TfrmDebug::SaveFormSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(kSettingsKey, true))
+    if (!reg.openKey(kDebugSettingsKey, true))
         return;
     reg.writeInteger(QStringLiteral("WindowState"), isMaximized() ? 2 : 0);
     if (!isMaximized() && !isMinimized()) {
@@ -728,7 +728,7 @@ void TfrmDebug::closeEvent(QCloseEvent* event)
     }
     tmrKeepAlive->stop();
     try {
-        ExecDebug(sql::Detach);
+        ExecDebug(fdebugsql::Detach);
     } catch (const std::exception&) {
     }
     SaveFormSettings();

@@ -31,7 +31,7 @@
 
 namespace {
 
-namespace msg {
+namespace fexecprcmsg {
 const QString CaptionHead = QStringLiteral("ストアドプログラム実行 - ");
 const QString Exec = QStringLiteral("実行(&E)");
 const QString ExecHint = QStringLiteral("ストアドプログラムを実行します。");
@@ -52,16 +52,16 @@ const QString OutputHead = QStringLiteral("【 DBMS_OUTPUT 値 】");
 const QString DebugErrorsHead = QStringLiteral("【 デバッグ実行エラー 】");
 const QString NoRows = QStringLiteral("(レコードが見つかりませんでした)");
 const QString Executed = QStringLiteral("プログラムを実行しました。");
-} // namespace msg
+} // namespace fexecprcmsg
 
 // What the window sends besides the call.
-namespace sql {
+namespace fexecprcsql {
 const QString OutputDisable = QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;");
 const QString OutputGetLine = QStringLiteral("BEGIN\n  DBMS_OUTPUT.GET_LINE(:LINE, :STATUS);\nEND;");
 const QString ProbeVersion = QStringLiteral("BEGIN\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\nEND;");
 const QString Varray = QStringLiteral("SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = :OWNER AND "
                                       "TYPE_NAME = :NAME");
-} // namespace sql
+} // namespace fexecprcsql
 
 constexpr int kProcedure = 51;
 constexpr int kFunction = 52;
@@ -71,7 +71,7 @@ constexpr int kExitPicture = 42;
 constexpr int kDebugPicture = 43;
 constexpr int kDebugVersion = 80000;
 constexpr int kLiteralVersion = 120100;
-const QString kSettingsKey = QStringLiteral("EXECPROC");
+const QString kExecProcSettingsKey = QStringLiteral("EXECPROC");
 
 // Columns of the argument query.
 enum ArgumentColumn {
@@ -149,7 +149,7 @@ private:
 QStringList rowLines(platform::db::Query& query)
 {
     if (!query.isOpen() || query.eof())
-        return { msg::NoRows };
+        return { fexecprcmsg::NoRows };
     QStringList names;
     for (int i = 0; i < query.fieldCount(); ++i)
         names.append(query.field(i).name());
@@ -179,7 +179,7 @@ TfrmExecProc::~TfrmExecProc() = default;
 
 QString TfrmExecProc::Caption(const QString& Schema, const QString& Name, const QString& Database)
 {
-    return msg::CaptionHead + Schema + u'.' + Name + QStringLiteral(" @ ") + Database;
+    return fexecprcmsg::CaptionHead + Schema + u'.' + Name + QStringLiteral(" @ ") + Database;
 }
 
 TfrmExecProc* TfrmExecProc::Create(TfrmObject& AOwner, int ObjectType, const QString& Value, const QString& Schema)
@@ -199,9 +199,9 @@ void TfrmExecProc::setupUi()
         action->setStatusTip(hint);
         return action;
     };
-    btnExec = add(msg::Exec, msg::ExecHint, kRunPicture);
-    btnDebug = add(msg::Debug, QString(), kDebugPicture);
-    btnExit = add(msg::Exit, msg::ExitHint, kExitPicture);
+    btnExec = add(fexecprcmsg::Exec, fexecprcmsg::ExecHint, kRunPicture);
+    btnDebug = add(fexecprcmsg::Debug, QString(), kDebugPicture);
+    btnExit = add(fexecprcmsg::Exit, fexecprcmsg::ExitHint, kExitPicture);
     tolCmd->addSeparator();
     connect(btnExec, &QAction::triggered, this, [this] { RunCommand([this] { btnExecClick(); }); });
     connect(btnDebug, &QAction::triggered, this, [this] { RunCommand([this] { btnDebugClick(); }); });
@@ -213,13 +213,13 @@ void TfrmExecProc::setupUi()
     pnlName->setEnabled(false);
     auto* nameLayout = new QHBoxLayout(pnlName);
     nameLayout->setContentsMargins(4, 0, 4, 0);
-    nameLayout->addWidget(new QLabel(msg::SchemaLabel, pnlName));
+    nameLayout->addWidget(new QLabel(fexecprcmsg::SchemaLabel, pnlName));
     cmbSchema = new TklComboBox(pnlName);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     cmbSchema->SetCharCase(ecUpperCase);
     nameLayout->addWidget(cmbSchema);
-    nameLayout->addWidget(new QLabel(msg::NameLabel, pnlName));
+    nameLayout->addWidget(new QLabel(fexecprcmsg::NameLabel, pnlName));
     txtName = new TklStrEdit(pnlName);
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->SetCharCase(ecUpperCase);
@@ -232,7 +232,7 @@ void TfrmExecProc::setupUi()
     pnlObj->setObjectName(QStringLiteral("pnlObj"));
     auto* objLayout = new QHBoxLayout(pnlObj);
     objLayout->setContentsMargins(4, 2, 4, 2);
-    objLayout->addWidget(new QLabel(msg::SubProgram, pnlObj));
+    objLayout->addWidget(new QLabel(fexecprcmsg::SubProgram, pnlObj));
     cmbObj = new TklComboBox(pnlObj);
     cmbObj->setObjectName(QStringLiteral("cmbObj"));
     cmbObj->SetCharCase(ecUpperCase);
@@ -251,7 +251,7 @@ void TfrmExecProc::setupUi()
     lstParam = new TklTreeView(spl1);
     lstParam->setObjectName(QStringLiteral("lstParam"));
     lstParam->setColumnCount(3);
-    lstParam->setHeaderLabels({ msg::NameColumn, msg::TypeColumn, msg::ValueColumn });
+    lstParam->setHeaderLabels({ fexecprcmsg::NameColumn, fexecprcmsg::TypeColumn, fexecprcmsg::ValueColumn });
     lstParam->SetHeaderControl(lstParam->header());
     lstParam->header()->resizeSection(0, 200);
     lstParam->header()->resizeSection(1, 110);
@@ -274,7 +274,7 @@ void TfrmExecProc::setupUi()
     txtOutput = new QPlainTextEdit(spl1);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
-    txtOutput->setPlainText(msg::OutputIntro.join(u'\n'));
+    txtOutput->setPlainText(fexecprcmsg::OutputIntro.join(u'\n'));
     spl1->addWidget(lstParam);
     spl1->addWidget(txtOutput);
     spl1->setStretchFactor(0, 1);
@@ -329,7 +329,7 @@ void TfrmExecProc::ReadProbeVersion()
     FMinor = 0;
     try {
         platform::db::Query probe(&Connection().dbsMain);
-        probe.setSql(sql::ProbeVersion);
+        probe.setSql(fexecprcsql::ProbeVersion);
         probe.paramByName(QStringLiteral("MAJOR")).setAsFloat(0);
         probe.paramByName(QStringLiteral("MINOR")).setAsFloat(0);
         probe.execSql();
@@ -472,7 +472,7 @@ void TfrmExecProc::AddArgumentRow(const QList<QVariant>& row, const QString& sem
 
 void TfrmExecProc::AddVarrayElements(TklTreeNode* node, const QString& owner, const QString& type)
 {
-    platform::db::Query& query = Connection().OpenSQL(sql::Varray, { owner, type });
+    platform::db::Query& query = Connection().OpenSQL(fexecprcsql::Varray, { owner, type });
     const int upperBound = query.eof() ? 0 : int(query.field(0).asInteger());
     const QString elementType = query.eof() ? QString() : query.field(1).asString();
     query.close();
@@ -631,7 +631,7 @@ void TfrmExecProc::btnExecClick()
     connection.ExecuteSQL(OutputEnableStatement());
     const bool isQuery = PrepareRun(false);
     if (TMainWindowAccess* main = MainWindow())
-        main->SetStatusText(msg::Running);
+        main->SetStatusText(fexecprcmsg::Running);
     try {
         if (isQuery)
             qryExec->open();
@@ -664,7 +664,7 @@ bool TfrmExecProc::BuildDebugStatement()
 
 QStringList TfrmExecProc::ResultLines()
 {
-    QStringList lines { msg::ResultsHead };
+    QStringList lines { fexecprcmsg::ResultsHead };
     const TRunTree tree = ArgumentTree();
     for (int i = 0; i < int(tree.size()); ++i) {
         const TRunNode& node = tree[i];
@@ -707,7 +707,7 @@ QStringList TfrmExecProc::ResultLines()
 QStringList TfrmExecProc::CursorLines(const platform::db::Param& param)
 {
     if (!param.resultSet())
-        return { msg::NoRows };
+        return { fexecprcmsg::NoRows };
     platform::db::Query rows(&Connection().dbsMain);
     rows.setResultSet(param.resultSet());
     rows.open();
@@ -716,10 +716,10 @@ QStringList TfrmExecProc::CursorLines(const platform::db::Param& param)
 
 QStringList TfrmExecProc::OutputLines()
 {
-    QStringList lines { QString(), msg::OutputHead };
+    QStringList lines { QString(), fexecprcmsg::OutputHead };
     try {
         platform::db::Query get(&Connection().dbsMain);
-        get.setSql(sql::OutputGetLine);
+        get.setSql(fexecprcsql::OutputGetLine);
         get.paramByName(QStringLiteral("LINE")).setAsWideString(QString());
         get.paramByName(QStringLiteral("STATUS")).setAsFloat(0);
         for (;;) {
@@ -729,7 +729,7 @@ QStringList TfrmExecProc::OutputLines()
             lines.append(get.paramByName(QStringLiteral("LINE")).value().toString());
         }
         if (!L_DebugErrors.isEmpty())
-            lines << QString() << msg::DebugErrorsHead << L_DebugErrors;
+            lines << QString() << fexecprcmsg::DebugErrorsHead << L_DebugErrors;
     } catch (const platform::db::DatabaseError&) {
         // The output ends where it can no longer be read.
     }
@@ -743,8 +743,8 @@ void TfrmExecProc::ShowRunResults()
     lines.append(OutputLines());
     txtOutput->setPlainText(lines.join(u'\n'));
     if (ExecStatus == esEndComplite) {
-        Connection().ExecuteSQL(sql::OutputDisable);
-        ShowMessageBox(msg::Executed, MB_OK | MB_ICONINFORMATION);
+        Connection().ExecuteSQL(fexecprcsql::OutputDisable);
+        ShowMessageBox(fexecprcmsg::Executed, MB_OK | MB_ICONINFORMATION);
     }
     if (TMainWindowAccess* main = MainWindow())
         main->SetDefMessage();
@@ -753,7 +753,7 @@ void TfrmExecProc::ShowRunResults()
 void TfrmExecProc::LoadFormSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(FormSettingsKey(kSettingsKey), true))
+    if (!reg.openKey(FormSettingsKey(kExecProcSettingsKey), true))
         return;
     ReadFormSize(reg);
     const int output = reg.GetInteger(QStringLiteral("OutputHeight"), txtOutput->height());
@@ -763,7 +763,7 @@ void TfrmExecProc::LoadFormSettings()
 void TfrmExecProc::SaveFormSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(FormSettingsKey(kSettingsKey), true))
+    if (!reg.openKey(FormSettingsKey(kExecProcSettingsKey), true))
         return;
     WriteFormSize(reg);
     reg.writeInteger(QStringLiteral("OutputHeight"), txtOutput->height());

@@ -30,7 +30,7 @@
 
 namespace {
 
-namespace msg {
+namespace fexecscrmsg {
 const QString Caption = QStringLiteral("スクリプト実行");
 const QString CaptionPrefix = QStringLiteral("スクリプト実行 - ");
 const QString DatabaseLabel = QStringLiteral("　データベース");
@@ -50,9 +50,9 @@ const QString StopOnError = QStringLiteral("エラーが発生した時点で処
 const QString Finished = QStringLiteral("スクリプトの実行を終了しました。");
 const QString FinishedWithErrors = QStringLiteral("スクリプトの実行を終了しました。\r\n( %1個のエラーが発生しました )");
 const QString OneRowOnly = QStringLiteral("同時に複数行を移動する事は出来ません。１行だけ選択して下さい。");
-} // namespace msg
+} // namespace fexecscrmsg
 
-const QString kSettingsKey = QStringLiteral("EXECSCRIPT");
+const QString kExecScriptSettingsKey = QStringLiteral("EXECSCRIPT");
 constexpr int kMarkRole = Qt::UserRole + 1;
 // The row mark of an error line in the log.
 constexpr platform::editorkit::TRowMarks kErrorMark = 1 << 1;
@@ -68,7 +68,7 @@ TfrmExecScript::TfrmExecScript(QWidget* AOwner)
     : TklForm(AOwner)
 {
     setObjectName(QStringLiteral("frmExecScript"));
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fexecscrmsg::Caption);
     resize(800, 600);
     setAcceptDrops(true);
     setupUi();
@@ -90,19 +90,19 @@ void TfrmExecScript::setupUi()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    actExec = add(tolCmd, msg::Exec, 28, &TfrmExecScript::actExecExecute);
-    actExec->setToolTip(msg::ExecHint.section(u'|', 0, 0));
-    actExec->setStatusTip(msg::ExecHint.section(u'|', 1));
-    actExit = new QAction(MainWindowPicture(42), msg::Exit, this);
+    actExec = add(tolCmd, fexecscrmsg::Exec, 28, &TfrmExecScript::actExecExecute);
+    actExec->setToolTip(fexecscrmsg::ExecHint.section(u'|', 0, 0));
+    actExec->setStatusTip(fexecscrmsg::ExecHint.section(u'|', 1));
+    actExit = new QAction(MainWindowPicture(42), fexecscrmsg::Exit, this);
     tolCmd->addAction(actExit);
     connect(actExit, &QAction::triggered, this, [this] { FormFrame()->close(); });
     auto* small = new QToolBar(this);
-    actUp = add(small, msg::Up, 35, &TfrmExecScript::actUpExecute);
-    actDown = add(small, msg::Down, 36, &TfrmExecScript::actDownExecute);
-    actDelete = add(small, msg::Delete, 41, &TfrmExecScript::actDeleteExecute);
+    actUp = add(small, fexecscrmsg::Up, 35, &TfrmExecScript::actUpExecute);
+    actDown = add(small, fexecscrmsg::Down, 36, &TfrmExecScript::actDownExecute);
+    actDelete = add(small, fexecscrmsg::Delete, 41, &TfrmExecScript::actDeleteExecute);
     bar->addWidget(tolCmd);
     bar->addWidget(small);
-    bar->addWidget(new QLabel(msg::DatabaseLabel, this));
+    bar->addWidget(new QLabel(fexecscrmsg::DatabaseLabel, this));
     cmbDBName = new QComboBox(this);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setMinimumWidth(200);
@@ -128,15 +128,15 @@ void TfrmExecScript::setupUi()
     auto* fileLayout = new QVBoxLayout(pnlFile);
     fileLayout->setContentsMargins(1, 1, 1, 1);
     auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(msg::FolderLabel, pnlFile));
+    folderRow->addWidget(new QLabel(fexecscrmsg::FolderLabel, pnlFile));
     cmbFolder = new QComboBox(pnlFile);
     cmbFolder->setObjectName(QStringLiteral("cmbFolder"));
     cmbFolder->setEditable(true);
     connect(cmbFolder, &QComboBox::activated, this, [this] { SetFolder(cmbFolder->currentText()); });
     folderRow->addWidget(cmbFolder, 1);
-    actSelect = new QAction(msg::Select, this);
-    actSelect->setToolTip(msg::SelectHint.section(u'|', 0, 0));
-    actSelect->setStatusTip(msg::SelectHint.section(u'|', 1));
+    actSelect = new QAction(fexecscrmsg::Select, this);
+    actSelect->setToolTip(fexecscrmsg::SelectHint.section(u'|', 0, 0));
+    actSelect->setStatusTip(fexecscrmsg::SelectHint.section(u'|', 1));
     connect(actSelect, &QAction::triggered, this, &TfrmExecScript::actSelectExecute);
     auto* selectButton = new QToolButton(pnlFile);
     selectButton->setDefaultAction(actSelect);
@@ -204,7 +204,7 @@ void TfrmExecScript::cmbDBNameChange()
     auto* owner = dynamic_cast<TklConnectionOwner*>(form);
     qryExec->close();
     qryExec->setConnection(owner ? &owner->MainConnection() : nullptr);
-    setWindowTitle(msg::CaptionPrefix + cmbDBName->currentText());
+    setWindowTitle(fexecscrmsg::CaptionPrefix + cmbDBName->currentText());
     SetTaskCaption(cmbDBName->currentText());
 }
 
@@ -258,7 +258,7 @@ void TfrmExecScript::actSelectExecute()
 void TfrmExecScript::MoveEntry(int by)
 {
     if (lstScript->selectedItems().size() > 1) {
-        ShowMessageBox(msg::OneRowOnly, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(fexecscrmsg::OneRowOnly, MB_OK | MB_ICONWARNING);
         return;
     }
     const int row = lstScript->currentRow();
@@ -316,8 +316,8 @@ void TfrmExecScript::actExecExecute()
 {
     bool deleteClean = GlobalOption.ScriptCompDel;
     bool stopOnError = GlobalOption.ScriptErrStop;
-    const int answer = ShowMessageDialog(msg::Confirm, MB_YESNO | MB_ICONQUESTION,
-        { { msg::DeleteClean, &deleteClean }, { msg::StopOnError, &stopOnError } });
+    const int answer = ShowMessageDialog(fexecscrmsg::Confirm, MB_YESNO | MB_ICONQUESTION,
+        { { fexecscrmsg::DeleteClean, &deleteClean }, { fexecscrmsg::StopOnError, &stopOnError } });
     GlobalOption.ScriptCompDel = deleteClean;
     GlobalOption.ScriptErrStop = stopOnError;
     if (answer != IDYES)
@@ -357,9 +357,9 @@ void TfrmExecScript::actExecExecute()
         }
     }
     if (runner.ErrorCount() == 0)
-        ShowMessageBox(msg::Finished, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(fexecscrmsg::Finished, MB_OK | MB_ICONINFORMATION);
     else
-        ShowMessageBox(msg::FinishedWithErrors.arg(runner.ErrorCount()), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(fexecscrmsg::FinishedWithErrors.arg(runner.ErrorCount()), MB_OK | MB_ICONINFORMATION);
     GlobalOption.ScrExecDir = L_FileModel->rootPath();
     UpdateExtent();
 }
@@ -380,7 +380,7 @@ bool TfrmExecScript::FormKeyDown(QWidget* focused, QKeyEvent* event)
 void TfrmExecScript::LoadFormSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(FormSettingsKey(kSettingsKey), true))
+    if (!reg.openKey(FormSettingsKey(kExecScriptSettingsKey), true))
         return;
     ReadFormSize(reg);
     const int header = std::max(30, reg.GetInteger(QStringLiteral("HeaderHeight"), height() / 2));
@@ -392,7 +392,7 @@ void TfrmExecScript::LoadFormSettings()
 void TfrmExecScript::SaveFormSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(FormSettingsKey(kSettingsKey), true))
+    if (!reg.openKey(FormSettingsKey(kExecScriptSettingsKey), true))
         return;
     WriteFormSize(reg);
     reg.writeInteger(QStringLiteral("HeaderHeight"), pnlHeader->height());

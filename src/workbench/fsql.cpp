@@ -61,7 +61,7 @@ using platform::db::DatabaseError;
 
 namespace {
 
-namespace msg {
+namespace fsqlmsg {
 const QString Caption = QStringLiteral("SQL 実行");
 const QString CaptionPrefix = QStringLiteral("SQL 実行 - ");
 const QString DatabaseLabel = QStringLiteral("　データベース");
@@ -119,7 +119,7 @@ const QString DelColumn = QStringLiteral("列の削除");
 const QString UpColumn = QStringLiteral("上に移動");
 const QString DownColumn = QStringLiteral("下に移動");
 const QString ViewName = QStringLiteral("ビュー名");
-} // namespace msg
+} // namespace fsqlmsg
 
 // The statement kinds of the builder's kind menu.
 const struct
@@ -131,15 +131,15 @@ const struct
 constexpr int kColumnWidths[] = { 191, 161, 34, 60, 74, 92, 114 };
 
 // What the window sends besides the user's statements.
-namespace sql {
+namespace fsqlsql {
 const QString OutputEnable = QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
 const QString OutputGetLine = QStringLiteral("BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;");
-} // namespace sql
+} // namespace fsqlsql
 
 const QStringList kBindTypes { QString(), QStringLiteral("CHAR"), QStringLiteral("VARCHAR2"), QStringLiteral("NCHAR"),
     QStringLiteral("NVARCHAR2") };
 constexpr int kCommandButtonWidth = 78;
-const QString kSettingsKey = QStringLiteral("EXECSQL");
+const QString kExecSqlSettingsKey = QStringLiteral("EXECSQL");
 
 // The editor as the error locator sees it; rows are the editor's, the statement lines counted from offset.
 class EditorLocator : public TklErrorLocatorEditor
@@ -238,7 +238,7 @@ TfrmSQL::TfrmSQL(QWidget* AOwner)
     : TklForm(AOwner)
 {
     setObjectName(QStringLiteral("frmSQL"));
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fsqlmsg::Caption);
     resize(940, 668);
     setAcceptDrops(true);
     L_Worker = new TSqlWorker(this);
@@ -262,7 +262,7 @@ void TfrmSQL::setupUi()
     pnlName->setObjectName(QStringLiteral("pnlName"));
     auto* nameLayout = new QHBoxLayout(pnlName);
     nameLayout->setContentsMargins(4, 0, 4, 0);
-    nameLayout->addWidget(new QLabel(msg::DatabaseLabel, pnlName));
+    nameLayout->addWidget(new QLabel(fsqlmsg::DatabaseLabel, pnlName));
     cmbDBName = new QComboBox(pnlName);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setMinimumWidth(150);
@@ -309,7 +309,7 @@ void TfrmSQL::setupUi()
     fraData->setObjectName(QStringLiteral("fraData"));
     fraData->TableName = QStringLiteral("SQL");
     fraData->setOwnerKind(TDataOwnerKind::SqlWindow);
-    tabData = AddFramePage(*pagData, msg::ResultTab, fraData);
+    tabData = AddFramePage(*pagData, fsqlmsg::ResultTab, fraData);
     tabData->setObjectName(QStringLiteral("tabData"));
 
     pagExplan = new QTabWidget(splResult);
@@ -318,7 +318,7 @@ void TfrmSQL::setupUi()
     // The plan's statements run like the window's own: off the GUI thread, ended by the stop command.
     fraExplan->RunWork = [this](const std::function<void()>& work) { L_Worker->Run(work); };
     fraExplan->StopRequested = [this] { return L_Worker->Stopped(); };
-    tabExplan = AddFramePage(*pagExplan, msg::ExplanTab, fraExplan);
+    tabExplan = AddFramePage(*pagExplan, fsqlmsg::ExplanTab, fraExplan);
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
     splResult->setStretchFactor(0, 1);
 
@@ -346,7 +346,7 @@ void TfrmSQL::setupBuilder()
     btnSQLType = new QToolButton(tolDesign);
     btnSQLType->setObjectName(QStringLiteral("btnSQLType"));
     btnSQLType->setIcon(MainWindowPicture(12));
-    btnSQLType->setToolTip(msg::SQLType);
+    btnSQLType->setToolTip(fsqlmsg::SQLType);
     btnSQLType->setPopupMode(QToolButton::InstantPopup);
     popSQLType = new QMenu(btnSQLType);
     auto* kinds = new QActionGroup(popSQLType);
@@ -395,38 +395,39 @@ void TfrmSQL::setupCommands()
         return action;
     };
     const auto command = [this](void (TfrmSQL::*handler)()) { return [this, handler] { (this->*handler)(); }; };
-    actExec = add(tolCmd, msg::Exec, msg::ExecHint, 28, command(&TfrmSQL::actExecExecute));
-    actExec->setStatusTip(msg::ExecLongHint);
+    actExec = add(tolCmd, fsqlmsg::Exec, fsqlmsg::ExecHint, 28, command(&TfrmSQL::actExecExecute));
+    actExec->setStatusTip(fsqlmsg::ExecLongHint);
     actExec->setShortcut(QKeySequence(Qt::Key_F5));
-    actStop = add(tolCmd, msg::Stop, msg::StopHint, 42, command(&TfrmSQL::actStopExecute));
+    actStop = add(tolCmd, fsqlmsg::Stop, fsqlmsg::StopHint, 42, command(&TfrmSQL::actStopExecute));
     actStop->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    actPrev = add(tolCmd, msg::Prev, msg::PrevHint, 29, command(&TfrmSQL::actPrevExecute));
-    actNext = add(tolCmd, msg::Next, msg::NextHint, 30, command(&TfrmSQL::actNextExecute));
-    actLog = add(tolCmd, msg::Log, msg::LogHint, 86, command(&TfrmSQL::actLogExecute));
-    actExit = add(tolCmd, msg::Exit, msg::ExitHint, 42, [this] { FormFrame()->close(); });
-    actOpen = add(tolOption, msg::Open, msg::OpenHint, 17, command(&TfrmSQL::actOpenExecute));
-    actSave = add(tolOption, msg::Save, msg::SaveHint, 18, command(&TfrmSQL::actSaveExecute));
-    actSQLPlus = add(tolOption, msg::SQLPlus, msg::SQLPlusHint, 121, command(&TfrmSQL::actSQLPlusExecute));
-    actHideResult = add(tolOption, msg::HideResult, msg::HideResult, 96, command(&TfrmSQL::actHideResultExecute));
-    btnExplan = add(tolOption, msg::Explan, msg::Explan, 112, command(&TfrmSQL::btnExplanClick));
+    actPrev = add(tolCmd, fsqlmsg::Prev, fsqlmsg::PrevHint, 29, command(&TfrmSQL::actPrevExecute));
+    actNext = add(tolCmd, fsqlmsg::Next, fsqlmsg::NextHint, 30, command(&TfrmSQL::actNextExecute));
+    actLog = add(tolCmd, fsqlmsg::Log, fsqlmsg::LogHint, 86, command(&TfrmSQL::actLogExecute));
+    actExit = add(tolCmd, fsqlmsg::Exit, fsqlmsg::ExitHint, 42, [this] { FormFrame()->close(); });
+    actOpen = add(tolOption, fsqlmsg::Open, fsqlmsg::OpenHint, 17, command(&TfrmSQL::actOpenExecute));
+    actSave = add(tolOption, fsqlmsg::Save, fsqlmsg::SaveHint, 18, command(&TfrmSQL::actSaveExecute));
+    actSQLPlus = add(tolOption, fsqlmsg::SQLPlus, fsqlmsg::SQLPlusHint, 121, command(&TfrmSQL::actSQLPlusExecute));
+    actHideResult
+        = add(tolOption, fsqlmsg::HideResult, fsqlmsg::HideResult, 96, command(&TfrmSQL::actHideResultExecute));
+    btnExplan = add(tolOption, fsqlmsg::Explan, fsqlmsg::Explan, 112, command(&TfrmSQL::btnExplanClick));
     btnExplan->setObjectName(QStringLiteral("btnExplan"));
-    btnExplan->setStatusTip(msg::ExplanHint);
+    btnExplan->setStatusTip(fsqlmsg::ExplanHint);
     btnExplan->setCheckable(true);
-    btnShowDesign = add(tolOption, QString(), msg::ShowDesignHint, 12, [this] {
+    btnShowDesign = add(tolOption, QString(), fsqlmsg::ShowDesignHint, 12, [this] {
         ShowBuilder(btnShowDesign->isChecked());
         txtSQL->CloseCodeAssist();
     });
     btnShowDesign->setObjectName(QStringLiteral("btnShowDesign"));
-    btnShowDesign->setStatusTip(msg::ShowDesignLongHint);
+    btnShowDesign->setStatusTip(fsqlmsg::ShowDesignLongHint);
     btnShowDesign->setCheckable(true);
     btnShowDesign->setVisible(GlobalOption.ShowSqlBuilder);
-    actInsTable = add(tolDesign, msg::InsTable, msg::InsTableHint, 39, command(&TfrmSQL::actInsTableExecute));
-    actDelTable = add(tolDesign, msg::DelTable, msg::DelTableHint, 40, command(&TfrmSQL::actDelTableExecute));
+    actInsTable = add(tolDesign, fsqlmsg::InsTable, fsqlmsg::InsTableHint, 39, command(&TfrmSQL::actInsTableExecute));
+    actDelTable = add(tolDesign, fsqlmsg::DelTable, fsqlmsg::DelTableHint, 40, command(&TfrmSQL::actDelTableExecute));
     SQLDesign->addActions({ actInsTable, actDelTable });
-    btnInsColumn = add(tolColumn, msg::InsColumn, msg::InsColumn, 39, command(&TfrmSQL::btnInsColumnClick));
-    btnDelColumn = add(tolColumn, msg::DelColumn, msg::DelColumn, 40, command(&TfrmSQL::btnDelColumnClick));
-    btnUpColumn = add(tolColumn, msg::UpColumn, msg::UpColumn, 35, command(&TfrmSQL::btnUpColumnClick));
-    btnDownColumn = add(tolColumn, msg::DownColumn, msg::DownColumn, 36, command(&TfrmSQL::btnDownColumnClick));
+    btnInsColumn = add(tolColumn, fsqlmsg::InsColumn, fsqlmsg::InsColumn, 39, command(&TfrmSQL::btnInsColumnClick));
+    btnDelColumn = add(tolColumn, fsqlmsg::DelColumn, fsqlmsg::DelColumn, 40, command(&TfrmSQL::btnDelColumnClick));
+    btnUpColumn = add(tolColumn, fsqlmsg::UpColumn, fsqlmsg::UpColumn, 35, command(&TfrmSQL::btnUpColumnClick));
+    btnDownColumn = add(tolColumn, fsqlmsg::DownColumn, fsqlmsg::DownColumn, 36, command(&TfrmSQL::btnDownColumnClick));
     connect(SQLDesign, &TklSQLDesigner::OnConnectDblClick, this, &TfrmSQL::SQLDesignConnectDblClick);
     connect(SQLDesign, &TklSQLDesigner::Changed, this, &TfrmSQL::UpdateCommands);
     for (QAction* action : { actExec, actStop, actSave })
@@ -563,7 +564,7 @@ void TfrmSQL::cmbDBNameSelect()
     fraMemo->DBChanged();
     SQLDesign->SetDatabase(database, UserName());
     const QString name = cmbDBName->currentText();
-    setWindowTitle(msg::CaptionPrefix + name);
+    setWindowTitle(fsqlmsg::CaptionPrefix + name);
     SetTaskCaption(name);
 }
 
@@ -598,7 +599,7 @@ bool TfrmSQL::FormCloseQuery()
 void TfrmSQL::LoadFormSettings()
 {
     TklRegistry reg;
-    if (reg.openKey(FormSettingsKey(kSettingsKey), true))
+    if (reg.openKey(FormSettingsKey(kExecSqlSettingsKey), true))
         ReadFormSize(reg);
     ShowBindGrid(false);
 }
@@ -606,7 +607,7 @@ void TfrmSQL::LoadFormSettings()
 void TfrmSQL::SaveFormSettings()
 {
     TklRegistry reg;
-    if (reg.openKey(FormSettingsKey(kSettingsKey), true))
+    if (reg.openKey(FormSettingsKey(kExecSqlSettingsKey), true))
         WriteFormSize(reg);
 }
 
@@ -751,7 +752,7 @@ void TfrmSQL::actExecExecute()
     if (FSQLCount > 0)
         ShowResult(pagData->count() >= 2 || (fraData->dataSet().isActive() && fraData->dataSet().fieldCount() > 0));
     if (L_Worker->Stopped() && MainWindow())
-        MainWindow()->SetStatusText(msg::Stopped);
+        MainWindow()->SetStatusText(fsqlmsg::Stopped);
     txtSQL->CloseCodeAssist();
     UpdateCommands();
     if (L_bCloseAfterRun)
@@ -793,7 +794,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
     try {
         if (kind == CommandKind::Select) {
             if (FTab > 0)
-                AddFramePage(*pagData, msg::ResultTab + QString::number(FTab + 1), frame);
+                AddFramePage(*pagData, fsqlmsg::ResultTab + QString::number(FTab + 1), frame);
             ++FTab;
             frame->setSQL(WithoutFinalSemicolon(text));
             frame->Prepare();
@@ -812,7 +813,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
             L_Worker->Run([&] {
                 if (block) {
                     platform::db::Query enable(query.connection());
-                    enable.setSql(sql::OutputEnable);
+                    enable.setSql(fsqlsql::OutputEnable);
                     enable.execSql();
                 }
                 query.execSql();
@@ -823,7 +824,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
                 run.Output += [&] {
                     QStringList output;
                     platform::db::Query get(query.connection());
-                    get.setSql(sql::OutputGetLine);
+                    get.setSql(fsqlsql::OutputGetLine);
                     for (;;) {
                         get.execSql();
                         if (get.paramByName(QStringLiteral("STATUS")).value().toInt() != 0)
@@ -846,8 +847,8 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
     if (kind != CommandKind::Select && !run.NoMoreResultDialogs) {
         TCheckBoxList boxes;
         if (following)
-            boxes.append({ msg::NoMoreDialogs, &run.NoMoreResultDialogs });
-        ShowMessageDialog(msg::Executed.arg(query.rowsAffected()), MB_OK | MB_ICONINFORMATION, boxes);
+            boxes.append({ fsqlmsg::NoMoreDialogs, &run.NoMoreResultDialogs });
+        ShowMessageDialog(fsqlmsg::Executed.arg(query.rowsAffected()), MB_OK | MB_ICONINFORMATION, boxes);
     }
     return false;
 }
@@ -953,7 +954,7 @@ void TfrmSQL::OpenSelect(TfraData& frame)
 void TfrmSQL::ShowElapsed(qint64 ms)
 {
     if (MainWindow())
-        MainWindow()->SetStatusText(msg::Elapsed + ElapsedText(ms));
+        MainWindow()->SetStatusText(fsqlmsg::Elapsed + ElapsedText(ms));
 }
 
 void TfrmSQL::ShowOutput(const QStringList& lines)
@@ -964,7 +965,7 @@ void TfrmSQL::ShowOutput(const QStringList& lines)
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
     txtOutput->setPlainText(lines.join(u'\n'));
-    tabOutput = AddFramePage(*pagData, msg::OutputTab, txtOutput);
+    tabOutput = AddFramePage(*pagData, fsqlmsg::OutputTab, txtOutput);
     tabOutput->setObjectName(QStringLiteral("tabOutput"));
     if (!fraData->dataSet().isActive())
         pagData->setCurrentWidget(tabOutput);
@@ -985,7 +986,7 @@ void TfrmSQL::ReportError(TRunState& run, const TSqlStatement& statement, const 
         run, statement.FirstLine, statement.FirstLine + std::max<int>(int(statement.Lines.size()) - 1, 0), message);
     TCheckBoxList boxes;
     if (following)
-        boxes.append({ msg::ContinueRun, &run.ContinueAfterError });
+        boxes.append({ fsqlmsg::ContinueRun, &run.ContinueAfterError });
     ShowMessageDialog(message, MB_OK | MB_ICONWARNING, boxes);
 }
 
@@ -1014,13 +1015,13 @@ bool TfrmSQL::SetBindParams(platform::db::ParamList& Params)
         }
         grdParam->setCells(0, i + 1, Params[i].name());
     }
-    grdParam->setHeader({ msg::BindName, msg::BindValue, msg::BindType });
+    grdParam->setHeader({ fsqlmsg::BindName, fsqlmsg::BindValue, fsqlmsg::BindType });
     if (stop) {
         grdParam->setCurrentCell(1, 1);
         ShowBindGrid(true);
         grdParam->setFocus();
         if (MainWindow())
-            MainWindow()->SetStatusText(msg::BindValuesNeeded);
+            MainWindow()->SetStatusText(fsqlmsg::BindValuesNeeded);
         return false;
     }
     for (int i = 0; i < Params.count(); ++i) {
@@ -1117,14 +1118,14 @@ QString TfrmSQL::LoadFiles(QStringList fileNames)
 void TfrmSQL::ShowUnreadable(const QString& fileName)
 {
     if (!fileName.isEmpty())
-        ShowMessageBox(msg::Unreadable.arg(fileName), MB_OK | MB_ICONERROR);
+        ShowMessageBox(fsqlmsg::Unreadable.arg(fileName), MB_OK | MB_ICONERROR);
 }
 
 void TfrmSQL::actOpenExecute()
 {
     TFileDialogOptions options;
-    options.title = msg::OpenTitle;
-    options.filter = msg::FileFilter;
+    options.title = fsqlmsg::OpenTitle;
+    options.filter = fsqlmsg::FileFilter;
     const TFileChoice choice = OpenFileDialog(options, true);
     if (!choice.accepted())
         return;
@@ -1134,9 +1135,9 @@ void TfrmSQL::actOpenExecute()
 void TfrmSQL::actSaveExecute()
 {
     TFileDialogOptions options;
-    options.title = msg::SaveTitle;
+    options.title = fsqlmsg::SaveTitle;
     options.fileName = QStringLiteral("Script.sql");
-    options.filter = msg::FileFilter;
+    options.filter = fsqlmsg::FileFilter;
     options.overwritePrompt = true;
     const TFileChoice choice = SaveFileDialog(options);
     if (!choice.accepted())
@@ -1145,10 +1146,10 @@ void TfrmSQL::actSaveExecute()
     if (!IsKnownFileExtension(fileName))
         fileName += choice.filterIndex == 2 ? QStringLiteral(".txt") : QStringLiteral(".sql");
     if (!WriteScriptFile(fileName, txtSQL->Text(), false)) {
-        ShowMessageBox(msg::Unwritable.arg(fileName), MB_OK | MB_ICONERROR);
+        ShowMessageBox(fsqlmsg::Unwritable.arg(fileName), MB_OK | MB_ICONERROR);
         return;
     }
-    ShowMessageBox(msg::Saved, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(fsqlmsg::Saved, MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmSQL::actSQLPlusExecute()
@@ -1254,7 +1255,7 @@ void TfrmSQL::popSQLTypeClick(TklSQLType kind)
     const TklSQLType current = SQLDesign->SQLType();
     if (kind == sqltCreateView) {
         QString name = SQLDesign->ViewName();
-        if (!InputDialog(QGuiApplication::applicationDisplayName(), msg::ViewName, name, false))
+        if (!InputDialog(QGuiApplication::applicationDisplayName(), fsqlmsg::ViewName, name, false))
             return;
         SQLDesign->SetViewName(name);
     }

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-namespace msg {
+namespace fsqlbldcmsg {
 const QString Caption = QStringLiteral("結合");
 const QString ColumnChoice = QStringLiteral(" %1 の列選択 ");
 const QString AllRows = QStringLiteral("全行表示");
@@ -23,7 +23,7 @@ const QString Ok = QStringLiteral("OK");
 const QString Cancel = QStringLiteral("キャンセル");
 const QString Delete = QStringLiteral("削除");
 const QString Help = QStringLiteral("ヘルプ");
-} // namespace msg
+} // namespace fsqlbldcmsg
 
 const QStringList kConnectTypes { QStringLiteral("＝"), QStringLiteral("＞"), QStringLiteral(">="),
     QStringLiteral("＜"), QStringLiteral("<="), QStringLiteral("!=") };
@@ -57,7 +57,7 @@ TfrmSQLBldConnect::TfrmSQLBldConnect(TklSQLDesigner& designer, int joinIndex, QW
     , FConnect(joinIndex)
 {
     setObjectName(QStringLiteral("frmSQLBldConnect"));
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fsqlbldcmsg::Caption);
     setupUi();
     FillFromJoin();
 }
@@ -70,7 +70,7 @@ void TfrmSQLBldConnect::setupUi()
         list = new TklComboBox(group);
         list->setObjectName(QString::fromLatin1(name));
         list->setMinimumWidth(200);
-        check = new QCheckBox(msg::AllRows, group);
+        check = new QCheckBox(fsqlbldcmsg::AllRows, group);
         layout->addWidget(list);
         layout->addWidget(check);
     };
@@ -88,7 +88,7 @@ void TfrmSQLBldConnect::setupUi()
             chkLeftFull->setChecked(false);
     });
 
-    rdoConnectType = new QGroupBox(msg::ConnectType, this);
+    rdoConnectType = new QGroupBox(fsqlbldcmsg::ConnectType, this);
     rdoConnectType->setObjectName(QStringLiteral("rdoConnectType"));
     rdoConnectTypeItems = new QButtonGroup(this);
     auto* typeLayout = new QGridLayout(rdoConnectType);
@@ -98,10 +98,10 @@ void TfrmSQLBldConnect::setupUi()
         typeLayout->addWidget(button, i / 3, i % 3);
     }
 
-    btnOk = new QPushButton(msg::Ok, this);
-    btnCancel = new QPushButton(msg::Cancel, this);
-    btnDelete = new QPushButton(msg::Delete, this);
-    btnHelp = new QPushButton(msg::Help, this);
+    btnOk = new QPushButton(fsqlbldcmsg::Ok, this);
+    btnCancel = new QPushButton(fsqlbldcmsg::Cancel, this);
+    btnDelete = new QPushButton(fsqlbldcmsg::Delete, this);
+    btnHelp = new QPushButton(fsqlbldcmsg::Help, this);
     btnHelp->setEnabled(false);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -127,8 +127,8 @@ void TfrmSQLBldConnect::FillFromJoin()
     const TSqlBuildJoin& join = m_designer.Join(FConnect);
     const TSqlBuildTable* from = m_designer.Design().Table(join.FromTable);
     const TSqlBuildTable* to = m_designer.Design().Table(join.ToTable);
-    grpTable1->setTitle(msg::ColumnChoice.arg(from ? from->TableName : QString()));
-    grpTable2->setTitle(msg::ColumnChoice.arg(to ? to->TableName : QString()));
+    grpTable1->setTitle(fsqlbldcmsg::ColumnChoice.arg(from ? from->TableName : QString()));
+    grpTable2->setTitle(fsqlbldcmsg::ColumnChoice.arg(to ? to->TableName : QString()));
     FillColumns(*cmbColumn1, from, join.FromColumn);
     FillColumns(*cmbColumn2, to, join.ToColumn);
     rdoConnectTypeItems->button(join.ConnectType)->setChecked(true);

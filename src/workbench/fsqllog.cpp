@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace msg {
+namespace fsqllogmsg {
 const QString Caption = QStringLiteral("SQL 一覧");
 const QString Select = QStringLiteral("選択(&S)");
 const QString Regist = QStringLiteral("登録(&R)");
@@ -43,7 +43,7 @@ const QString Title = QStringLiteral("SQL名");
 const QString Registered = QStringLiteral("お気に入りSQLに登録しました。");
 const QString WriteFailed = QStringLiteral("ファイルの書き込みに失敗しました。");
 const QString OneRowOnly = QStringLiteral("同時に複数行を移動する事は出来ません。１行だけ選択して下さい。");
-} // namespace msg
+} // namespace fsqllogmsg
 
 const QString kSizeKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\SQLLOG");
 const QString kHistoryKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\SQLLOGHIS");
@@ -90,7 +90,7 @@ TfrmSQLLog::TfrmSQLLog(QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmSQLLog"));
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fsqllogmsg::Caption);
     resize(640, 480);
     setupUi();
 }
@@ -107,20 +107,20 @@ void TfrmSQLLog::setupUi()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    btnSelect = add(msg::Select, 15, &TfrmSQLLog::btnSelectClick);
-    btnRegist = add(msg::Regist, 103, &TfrmSQLLog::btnRegistClick);
-    btnDel = add(msg::Del, 41, &TfrmSQLLog::btnDelClick);
-    btnExit = tolCmd->addAction(MainWindowPicture(42), msg::Exit);
+    btnSelect = add(fsqllogmsg::Select, 15, &TfrmSQLLog::btnSelectClick);
+    btnRegist = add(fsqllogmsg::Regist, 103, &TfrmSQLLog::btnRegistClick);
+    btnDel = add(fsqllogmsg::Del, 41, &TfrmSQLLog::btnDelClick);
+    btnExit = tolCmd->addAction(MainWindowPicture(42), fsqllogmsg::Exit);
     connect(btnExit, &QAction::triggered, this, [this] {
         L_nChosen = -1;
         FIsSelect = true;
         close();
     });
     tolCmd->addSeparator();
-    btnUp = add(msg::Up, 35, &TfrmSQLLog::btnUpClick);
-    btnDown = add(msg::Down, 36, &TfrmSQLLog::btnDownClick);
+    btnUp = add(fsqllogmsg::Up, 35, &TfrmSQLLog::btnUpClick);
+    btnDown = add(fsqllogmsg::Down, 36, &TfrmSQLLog::btnDownClick);
     tolCmd->addSeparator();
-    btnFind = add(msg::Find, 23, &TfrmSQLLog::btnFindClick);
+    btnFind = add(fsqllogmsg::Find, 23, &TfrmSQLLog::btnFindClick);
     for (QAction* action : { btnUp, btnDown, btnFind })
         tolCmd->widgetForAction(action)->setProperty("iconOnly", true);
     txtFind = new QLineEdit(this);
@@ -137,8 +137,8 @@ void TfrmSQLLog::setupUi()
 
     pagSQLList = new QTabBar(this);
     pagSQLList->setObjectName(QStringLiteral("pagSQLList"));
-    pagSQLList->addTab(msg::HistoryTab);
-    pagSQLList->addTab(msg::FavouriteTab);
+    pagSQLList->addTab(fsqllogmsg::HistoryTab);
+    pagSQLList->addTab(fsqllogmsg::FavouriteTab);
     connect(pagSQLList, &QTabBar::currentChanged, this, &TfrmSQLLog::FillList);
     layout->addWidget(pagSQLList);
 
@@ -155,7 +155,7 @@ void TfrmSQLLog::setupUi()
             RenameSelected(item->text(0));
     });
     auto* popup = new QMenu(this);
-    mnuRename = popup->addAction(msg::Rename);
+    mnuRename = popup->addAction(fsqllogmsg::Rename);
     mnuRename->setShortcut(QKeySequence(Qt::Key_F2));
     connect(mnuRename, &QAction::triggered, this, [this] {
         if (QTreeWidgetItem* item = lstSQL->currentItem())
@@ -203,8 +203,8 @@ void TfrmSQLLog::FillList()
     lstSQL->clear();
     txtSQL->SetText(QString());
     const bool history = HistoryShown();
-    lstSQL->setHeaderLabels(
-        history ? QStringList { msg::IssuedAt, msg::Statement } : QStringList { msg::Title, msg::Statement });
+    lstSQL->setHeaderLabels(history ? QStringList { fsqllogmsg::IssuedAt, fsqllogmsg::Statement }
+                                    : QStringList { fsqllogmsg::Title, fsqllogmsg::Statement });
     lstSQL->setColumnWidth(0, FirstColumnWidth(history ? kHistoryKey : kFavouriteKey));
     lstSQL->header()->setStretchLastSection(true);
     const QStringList& list = ShownList();
@@ -265,11 +265,11 @@ void TfrmSQLLog::btnRegistClick()
     std::sort(rows.begin(), rows.end());
     for (auto i = rows.size() - 1; i >= 0; --i) {
         if (!sqlhistory::AddFavourite(SQLLogFavList, GlobalOption.TempDir, SQLLogHisList.value(rows[i]))) {
-            ShowMessageBox(msg::WriteFailed, MB_OK | MB_ICONERROR);
+            ShowMessageBox(fsqllogmsg::WriteFailed, MB_OK | MB_ICONERROR);
             return;
         }
     }
-    ShowMessageBox(msg::Registered, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(fsqllogmsg::Registered, MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmSQLLog::btnDelClick()
@@ -290,7 +290,7 @@ void TfrmSQLLog::btnDelClick()
 void TfrmSQLLog::Move(int by)
 {
     if (lstSQL->selectedItems().size() > 1) {
-        ShowMessageBox(msg::OneRowOnly, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(fsqllogmsg::OneRowOnly, MB_OK | MB_ICONWARNING);
         return;
     }
     const int row = SelectedRow();

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-namespace msg {
+namespace ftablelistmsg {
 const QString Caption = QStringLiteral("表の選択");
 const QString CaptionFormat = QStringLiteral("表の選択 - %1 @ %2");
 const QString Find = QStringLiteral("検　索");
@@ -33,9 +33,9 @@ const QString Exit = QStringLiteral("終了(&X)");
 const QString ShowTable = QStringLiteral("テーブル表示");
 const QString ShowView = QStringLiteral("ビュー表示");
 const QString ShowSynonym = QStringLiteral("シノニム表示");
-} // namespace msg
+} // namespace ftablelistmsg
 
-const QString kSettingsKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\TABLELIST");
+const QString kTableListSettingsKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\TABLELIST");
 enum { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
 } // namespace
@@ -55,11 +55,11 @@ TfrmTableList::TfrmTableList(TfrmObject* AOwner)
     , FOwner(AOwner)
 {
     setObjectName(QStringLiteral("frmTableList"));
-    setWindowTitle(msg::Caption);
+    setWindowTitle(ftablelistmsg::Caption);
     resize(233, 340);
     setupUi();
     const platform::db::ConnectionParams& params = AOwner->dbsMain.params();
-    setWindowTitle(msg::CaptionFormat.arg(params.userName(), params.database()));
+    setWindowTitle(ftablelistmsg::CaptionFormat.arg(params.userName(), params.database()));
     setWindowIcon(MainWindowPicture(12));
     ReadSettings();
     DBVer = AOwner->DBVer;
@@ -87,9 +87,9 @@ void TfrmTableList::setupUi()
     auto* commands = new QHBoxLayout;
     tolCmd = new QToolBar(top);
     tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnOk = tolCmd->addAction(MainWindowPicture(28), msg::Ok, this, &QDialog::accept);
-    btnOk->setToolTip(msg::OkHint);
-    btnExit = tolCmd->addAction(MainWindowPicture(42), msg::Exit, this, &QDialog::reject);
+    btnOk = tolCmd->addAction(MainWindowPicture(28), ftablelistmsg::Ok, this, &QDialog::accept);
+    btnOk->setToolTip(ftablelistmsg::OkHint);
+    btnExit = tolCmd->addAction(MainWindowPicture(42), ftablelistmsg::Exit, this, &QDialog::reject);
     tolOption = new QToolBar(top);
     const auto typeButton = [this](int picture, const QString& hint) {
         QAction* button = tolOption->addAction(MainWindowPicture(picture), QString());
@@ -99,9 +99,9 @@ void TfrmTableList::setupUi()
         connect(button, &QAction::triggered, this, [this, button] { TypeButtonClick(button); });
         return button;
     };
-    btnTable = typeButton(45, msg::ShowTable);
-    btnView = typeButton(47, msg::ShowView);
-    btnSynonym = typeButton(60, msg::ShowSynonym);
+    btnTable = typeButton(45, ftablelistmsg::ShowTable);
+    btnView = typeButton(47, ftablelistmsg::ShowView);
+    btnSynonym = typeButton(60, ftablelistmsg::ShowSynonym);
     commands->addWidget(tolCmd);
     commands->addStretch();
     topLayout->addLayout(commands);
@@ -113,11 +113,11 @@ void TfrmTableList::setupUi()
     txtFindTable = new TklStrEdit(top);
     txtFindTable->setObjectName(QStringLiteral("txtFindTable"));
     txtFindTable->SetCharCase(ecUpperCase);
-    fields->addWidget(new QLabel(msg::Owner, top));
+    fields->addWidget(new QLabel(ftablelistmsg::Owner, top));
     fields->addWidget(cmbOwner, 1);
     topLayout->addLayout(fields);
     auto* find = new QHBoxLayout;
-    find->addWidget(new QLabel(msg::Find, top));
+    find->addWidget(new QLabel(ftablelistmsg::Find, top));
     find->addWidget(txtFindTable, 1);
     topLayout->addLayout(find);
     layout->addWidget(top);
@@ -183,7 +183,7 @@ QStringList TfrmTableList::ChosenTables() const
 void TfrmTableList::ReadSettings()
 {
     TklRegistry reg;
-    const bool stored = reg.openKey(kSettingsKey, false);
+    const bool stored = reg.openKey(kTableListSettingsKey, false);
     const int state = stored ? reg.GetInteger(QStringLiteral("WindowState"), wsNormal) : wsNormal;
     if (state == wsMaximized) {
         setWindowState(Qt::WindowMaximized);
@@ -202,7 +202,7 @@ void TfrmTableList::ReadSettings()
 void TfrmTableList::WriteSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(kSettingsKey, true))
+    if (!reg.openKey(kTableListSettingsKey, true))
         return;
     const bool maximized = isMaximized();
     reg.writeInteger(QStringLiteral("WindowState"), maximized ? wsMaximized : wsNormal);

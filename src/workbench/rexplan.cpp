@@ -30,7 +30,7 @@
 
 namespace {
 
-namespace msg {
+namespace rexplanmsg {
 const QString StatHint = QStringLiteral("統計情報を表示する");
 const QString PlanHint = QStringLiteral("実行計画を表示する");
 const QString ExcelHint = QStringLiteral("結果をExcelファイルに出力する");
@@ -47,7 +47,7 @@ const QString AskCopy = QStringLiteral("結果をクリップボードにコピ�
 const QString CommaSeparated = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
 const QString Copied = QStringLiteral("クリップボードに出力しました。");
 const QString OptimizerMode = QStringLiteral("OPTIMIZER_MODE = ");
-} // namespace msg
+} // namespace rexplanmsg
 
 struct StatRow
 {
@@ -131,10 +131,10 @@ void TfraExplan::setupUi()
         action->setToolTip(hint);
         return action;
     };
-    btnStat = button(kStatPicture, msg::StatHint);
-    btnPlan = button(kPlanPicture, msg::PlanHint);
-    btnExcel = button(kExcelPicture, msg::ExcelHint);
-    btnCopy = button(kCopyPicture, msg::CopyHint);
+    btnStat = button(kStatPicture, rexplanmsg::StatHint);
+    btnPlan = button(kPlanPicture, rexplanmsg::PlanHint);
+    btnExcel = button(kExcelPicture, rexplanmsg::ExcelHint);
+    btnCopy = button(kCopyPicture, rexplanmsg::CopyHint);
     btnStat->setCheckable(true);
     btnPlan->setCheckable(true);
     btnStat->setChecked(true);
@@ -147,7 +147,7 @@ void TfraExplan::setupUi()
     lstStat = new QTreeWidget(spl1);
     lstStat->setRootIsDecorated(false);
     lstStat->setColumnCount(3);
-    lstStat->setHeaderLabels({ msg::StatColumns[0], msg::StatColumns[1], msg::StatColumns[2] });
+    lstStat->setHeaderLabels({ rexplanmsg::StatColumns[0], rexplanmsg::StatColumns[1], rexplanmsg::StatColumns[2] });
     lstStat->setColumnWidth(0, 240);
     lstStat->setColumnWidth(1, 100);
     lstStat->headerItem()->setTextAlignment(1, Qt::AlignRight);
@@ -156,7 +156,8 @@ void TfraExplan::setupUi()
     planLayout->setContentsMargins(0, 0, 0, 0);
     lstPlan = new TklTreeView(pnlPlan);
     lstPlan->setColumnCount(4);
-    lstPlan->setHeaderLabels({ msg::PlanColumns[0], msg::PlanColumns[1], msg::PlanColumns[2], msg::PlanColumns[3] });
+    lstPlan->setHeaderLabels({ rexplanmsg::PlanColumns[0], rexplanmsg::PlanColumns[1], rexplanmsg::PlanColumns[2],
+        rexplanmsg::PlanColumns[3] });
     lstPlan->headerItem()->setTextAlignment(2, Qt::AlignRight);
     lstPlan->headerItem()->setTextAlignment(3, Qt::AlignRight);
     lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -265,7 +266,7 @@ void TfraExplan::ShowPlan()
         }
     }
     if (!usable) {
-        ShowMessageBox(GlobalOption.PlanTable + msg::PlanTableUnusable, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(GlobalOption.PlanTable + rexplanmsg::PlanTableUnusable, MB_OK | MB_ICONWARNING);
         return;
     }
     qryPlan->close();
@@ -301,7 +302,7 @@ void TfraExplan::ShowPlan()
         const QString text = (qryPlan->field(1).asString() + u' ' + qryPlan->field(2).asString()).trimmed();
         const QString objectOwner = qryPlan->field(3).asString();
         const QString objectName = qryPlan->field(4).asString();
-        const QString object = depth == 0 ? msg::OptimizerMode + qryPlan->field(7).asString()
+        const QString object = depth == 0 ? rexplanmsg::OptimizerMode + qryPlan->field(7).asString()
             : objectOwner.isEmpty()       ? objectName
                                           : objectOwner + u'.' + objectName;
         AddPlanRow(depth, text, { object, qryPlan->field(5).asString(), qryPlan->field(6).asString() }, path);
@@ -329,7 +330,7 @@ void TfraExplan::ShowStat()
         }
     }
     if (!owner.dbsBG.isOpen()) {
-        ShowMessageBox(msg::NoStatSession, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(rexplanmsg::NoStatSession, MB_OK | MB_ICONWARNING);
         return;
     }
     std::array<qint64, 10> before {};
@@ -351,7 +352,7 @@ void TfraExplan::ShowStat()
     try {
         readStatistics(before);
     } catch (const platform::db::DatabaseError&) {
-        ShowMessageBox(msg::NoPrivilege, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(rexplanmsg::NoPrivilege, MB_OK | MB_ICONWARNING);
         return;
     }
 
@@ -406,12 +407,14 @@ void TfraExplan::btnCopyClick()
 {
     bool comma = GlobalOption.PasteColumn == 1;
     if (GlobalOption.PasteDialog) {
-        if (ShowMessageDialog(msg::AskCopy, MB_YESNO | MB_ICONQUESTION, { { msg::CommaSeparated, &comma } }) != IDYES)
+        if (ShowMessageDialog(
+                rexplanmsg::AskCopy, MB_YESNO | MB_ICONQUESTION, { { rexplanmsg::CommaSeparated, &comma } })
+            != IDYES)
             return;
         GlobalOption.PasteColumn = comma ? 1 : 0;
     }
     QApplication::clipboard()->setText(PlanText(comma ? u',' : u'\t'));
-    ShowMessageBox(msg::Copied, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(rexplanmsg::Copied, MB_OK | MB_ICONINFORMATION);
 }
 
 void TfraExplan::lstPlanDblClick()

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace msg {
+namespace scriptrunnermsg {
 const QString Header = QStringLiteral("スクリプト実行 [ %1 ]");
 const QString ReadError = QStringLiteral("《ファイル読込エラー》");
 const QString ReadErrorHint1 = QStringLiteral("テキストファイル形式の文字コードが一致していない可能性があります。");
@@ -20,7 +20,7 @@ const QString Error = QStringLiteral("《エラー》");
 const QString Success = QStringLiteral("《正常終了》");
 const QString Omitted = QStringLiteral("  -- (中略) --");
 const QString SelectRefused = QStringLiteral("SELECT 文は処理対象外です。");
-} // namespace msg
+} // namespace scriptrunnermsg
 
 const QString kRefusedMark = QStringLiteral("SELECT-like commands");
 
@@ -36,10 +36,11 @@ TScriptRunner::TScriptRunner(platform::db::Query& query, Log log, std::function<
 
 QStringList TScriptRunner::FailureLines(const QStringList& block, const QString& error)
 {
-    QStringList lines
-        = block.size() > 4 ? QStringList { block[0], block[1], block[2], msg::Omitted, block.last() } : block;
+    QStringList lines = block.size() > 4
+        ? QStringList { block[0], block[1], block[2], scriptrunnermsg::Omitted, block.last() }
+        : block;
     if (error.contains(kRefusedMark))
-        lines.append(msg::SelectRefused);
+        lines.append(scriptrunnermsg::SelectRefused);
     else
         lines.append(error.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
     return lines;
@@ -49,18 +50,18 @@ bool TScriptRunner::RunFile(const QString& fileName, bool& clean)
 {
     clean = true;
     m_log(QString(), TScriptLogStyle::Plain);
-    m_log(msg::Header.arg(fileName), TScriptLogStyle::Header);
+    m_log(scriptrunnermsg::Header.arg(fileName), TScriptLogStyle::Header);
     const std::optional<QString> text = ReadScriptFile(fileName);
     if (!text) {
-        m_log(msg::ReadError, TScriptLogStyle::Error);
-        m_log(msg::ReadErrorHint1, TScriptLogStyle::Plain);
-        m_log(msg::ReadErrorHint2, TScriptLogStyle::Plain);
+        m_log(scriptrunnermsg::ReadError, TScriptLogStyle::Error);
+        m_log(scriptrunnermsg::ReadErrorHint1, TScriptLogStyle::Plain);
+        m_log(scriptrunnermsg::ReadErrorHint2, TScriptLogStyle::Plain);
         clean = false;
         ++m_errors;
         return !StopOnError;
     }
     if (text->trimmed().isEmpty()) {
-        m_log(msg::Error, TScriptLogStyle::Error);
+        m_log(scriptrunnermsg::Error, TScriptLogStyle::Error);
         clean = false;
         ++m_errors;
         return true;
@@ -100,12 +101,12 @@ bool TScriptRunner::ExecBlock(QStringList block)
         if (m_query.returnedRows())
             throw platform::db::DatabaseError(platform::db::messages::resultSetRefused());
     } catch (const platform::db::DatabaseError& e) {
-        m_log(msg::Error, TScriptLogStyle::Error);
+        m_log(scriptrunnermsg::Error, TScriptLogStyle::Error);
         ++m_errors;
         for (const QString& line : FailureLines(block, e.message()))
             m_log(line, TScriptLogStyle::Plain);
         return false;
     }
-    m_log(msg::Success, TScriptLogStyle::Plain);
+    m_log(scriptrunnermsg::Success, TScriptLogStyle::Plain);
     return true;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-namespace sql {
+namespace sqlbuilddictionarysql {
 const QString Columns = QStringLiteral(
     "SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID");
 const QString Synonym
@@ -19,7 +19,7 @@ const QString Objects
 const QString NotInDBARecycleBin = QStringLiteral("\r\nAND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)");
 const QString NotInUserRecycleBin
     = QStringLiteral("\r\nAND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-} // namespace sql
+} // namespace sqlbuilddictionarysql
 
 constexpr qint64 kWideBindClientVersion = 900000000;
 
@@ -68,10 +68,10 @@ TSqlBuildDictionary::TSqlBuildDictionary(platform::db::Connection& connection)
 
 void TSqlBuildDictionary::ReadTable(const QString& owner, const QString& table, QStringList& columns, QStringList& keys)
 {
-    NameQuery columnQuery(m_connection, sql::Columns);
+    NameQuery columnQuery(m_connection, sqlbuilddictionarysql::Columns);
     QString columnOwner = owner, columnTable = table;
     if (columnQuery.Open(owner, table).eof()) {
-        NameQuery synonymQuery(m_connection, sql::Synonym);
+        NameQuery synonymQuery(m_connection, sqlbuilddictionarysql::Synonym);
         for (const QString& synonymOwner : { owner, QStringLiteral("PUBLIC") }) {
             platform::db::Query& synonym = synonymQuery.Open(synonymOwner, table);
             if (!synonym.eof()) {
@@ -81,7 +81,7 @@ void TSqlBuildDictionary::ReadTable(const QString& owner, const QString& table, 
             }
         }
     }
-    NameQuery keyQuery(m_connection, sql::PrimaryKey);
+    NameQuery keyQuery(m_connection, sqlbuilddictionarysql::PrimaryKey);
     keys = FirstColumn(keyQuery.Open(columnOwner, columnTable));
     columns = FirstColumn(columnQuery.Open(columnOwner, columnTable));
 }
@@ -112,9 +112,9 @@ QString TSqlBuildDictionary::ObjectListSQL(const TObjectKinds& kinds, int dbVer,
         types.append(QStringLiteral("'VIEW'"));
     if (kinds.Synonyms)
         types.append(QStringLiteral("'SYNONYM'"));
-    QString text = sql::Objects.arg(types.join(u','));
+    QString text = sqlbuilddictionarysql::Objects.arg(types.join(u','));
     if (dbVer > 99999)
-        text += dbaMode ? sql::NotInDBARecycleBin : sql::NotInUserRecycleBin;
+        text += dbaMode ? sqlbuilddictionarysql::NotInDBARecycleBin : sqlbuilddictionarysql::NotInUserRecycleBin;
     return text;
 }
 

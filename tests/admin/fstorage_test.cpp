@@ -8,7 +8,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
-#include "tableeditors/ftbs.h"
+#include "tableeditors/indexspace/ftbs.h"
 
 #include <QCheckBox>
 #include <QFile>

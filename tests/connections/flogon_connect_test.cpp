@@ -287,7 +287,7 @@ TEST_F(LogonConnectTest, SavedPasswordIsReadOnlyForTheLogonAndNeverKeptInTheList
     ASSERT_EQ(storedSecret("DB000"), "outdated");
 
     testsupport::DialogScript script;
-    script.window("TfrmLogon", [this](QDialog& shown) {
+    script.window("TfrmLogon", [](QDialog& shown) {
         auto& dialog = static_cast<TfrmLogon&>(shown);
         const QTreeWidgetItem* item = dialog.lstUserID->topLevelItem(0);
         for (int role = Qt::UserRole; role < Qt::UserRole + 16; ++role)

@@ -11,6 +11,7 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "support/dialogscript.h"
+#include "support/qtprinters.h"
 #include "testenvironment.h"
 
 #include <QComboBox>
@@ -26,12 +27,6 @@
 #include <memory>
 
 using platform::db::DatabaseError;
-
-// Readable failure messages for lists of texts.
-inline void PrintTo(const QStringList& texts, std::ostream* os)
-{
-    *os << '[' << texts.join(", ").toStdString() << ']';
-}
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "qtprinters.h"
 #include "sqleditor/klparser.h"
 #include "sqleditor/kltextutil.h"
 #include "sqleditor/sqlformatter.h"
 #include "sqltokens.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ TEST(BadInput, UnterminatedQuoteIsAParseErrorInBothModes)
 
 TEST(BadInput, BytesThatAreNotUtf8AndBrokenSurrogates)
 {
-    const QByteArray bytes("SELECT \xff\xfe A\xc3\x28, '\xe2\x82' FROM T\x80 WHERE \xf0\x9f X = 1", 48);
+    static const char raw[] = "SELECT \xff\xfe A\xc3\x28, '\xe2\x82' FROM T\x80 WHERE \xf0\x9f X = 1";
+    const QByteArray bytes(raw, sizeof raw - 1);
     RunAllServices(QString::fromUtf8(bytes));
     QString surrogates = "SELECT A";
     surrogates += QChar(0xD800);

@@ -1,6 +1,6 @@
-#include "qtprinters.h"
 #include "sqleditor/sqlformatter.h"
 #include "sqltokens.h"
+#include "support/qtprinters.h"
 
 #include <QDir>
 #include <QFile>

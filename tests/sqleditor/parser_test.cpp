@@ -1,5 +1,5 @@
-#include "qtprinters.h"
 #include "sqleditor/klparser.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,7 @@
 #include "sqleditor/sqlconvert.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

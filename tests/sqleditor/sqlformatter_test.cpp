@@ -1,6 +1,6 @@
-#include "qtprinters.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/sqlformatter.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "qtprinters.h"
 #include "sqleditor/kltextutil.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -75,6 +75,9 @@ TModalAnswer chosenFiles(const QStringList& files, int filterIndex)
 // Fails every modal dialog shown past the seam and closes it at once, so that no test waits for it.
 class ModalWatch : public QObject
 {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -242,7 +245,7 @@ QString describe(const TModalPrompt& prompt)
 void installDialogAnswering()
 {
     SetModalHandler(answerPrompt);
-    qApp->installEventFilter(new ModalWatch);
+    qApp->installEventFilter(new ModalWatch(qApp));
 }
 
 } // namespace testsupport

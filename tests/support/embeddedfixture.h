@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "support/qtprinters.h"
 
 #include <QTemporaryDir>
 
@@ -11,12 +12,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Every test gets its own copy of the demo database, built once per test run.
 class EmbeddedTest : public ::testing::Test

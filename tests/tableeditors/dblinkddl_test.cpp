@@ -1,6 +1,6 @@
 #include "support/embeddedfixture.h"
 
-#include "tableeditors/dblinkddl.h"
+#include "tableeditors/indexspace/dblinkddl.h"
 
 TEST(DBLinkDDL, CreateStatementsByUserPasswordAndConnectString)
 {

@@ -2,11 +2,11 @@
 
 #include "connections/fobjectfixture.h"
 
-#include "tableeditors/fconst.h"
-#include "tableeditors/fdblink.h"
-#include "tableeditors/findex.h"
-#include "tableeditors/ftable.h"
-#include "tableeditors/ftrigger.h"
+#include "tableeditors/indexspace/fdblink.h"
+#include "tableeditors/indexspace/findex.h"
+#include "tableeditors/table/fconst.h"
+#include "tableeditors/table/ftable.h"
+#include "tableeditors/table/ftrigger.h"
 
 // A main window with connection windows on a private demo database, the editors registered as the program
 // registers them, the DDL run at once without a preview and its window closed after an error-free run.

@@ -6,7 +6,7 @@
 #include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
-#include "tableeditors/fconst.h"
+#include "tableeditors/table/fconst.h"
 
 #include <QListWidget>
 #include <QTableWidget>

@@ -16,7 +16,7 @@
 
 namespace {
 
-QStringList ddlSent(const platform::db::StatementLog& log)
+QStringList linkDdlSent(const platform::db::StatementLog& log)
 {
     QStringList ddl;
     for (const QString& text : log.texts()) {
@@ -85,7 +85,7 @@ TEST_F(DBLinkEditorTest, ANewLinkIsCreatedAndTheWindowTurnsToTheStoredLink)
     EXPECT_TRUE(editor->Modified());
     platform::db::StatementLog log;
     editor->Compile(nullptr);
-    EXPECT_EQ(ddlSent(log),
+    EXPECT_EQ(linkDdlSent(log),
         QStringList({ "CREATE DATABASE LINK NEW_LINK\nCONNECT TO SCOTT\nIDENTIFIED BY *****\nUSING 'KLDEMO'" }));
     EXPECT_EQ(linkOf("KLADMIN", "NEW_LINK"), QStringList({ "SCOTT", "KLDEMO" }));
     EXPECT_FALSE(editor->IsNew());
@@ -107,12 +107,12 @@ TEST_F(DBLinkEditorTest, ARecreationAsksForThePasswordThenDropsAndCreates)
         script.message("パスワードを入力して下さい。", IDOK);
         editor->Compile(nullptr);
     }
-    EXPECT_TRUE(ddlSent(log).isEmpty());
+    EXPECT_TRUE(linkDdlSent(log).isEmpty());
     EXPECT_TRUE(editor->Modified());
 
     editor->txtPassword->setText("tiger");
     editor->Compile(nullptr);
-    EXPECT_EQ(ddlSent(log),
+    EXPECT_EQ(linkDdlSent(log),
         QStringList({ "DROP DATABASE LINK K_LINK",
             "CREATE DATABASE LINK K_LINK\nCONNECT TO SCOTT\nIDENTIFIED BY *****\nUSING 'OTHER'" }));
     EXPECT_EQ(linkOf("KLADMIN", "K_LINK"), QStringList({ "SCOTT", "OTHER" }));
@@ -230,13 +230,13 @@ TEST_F(DBLinkEditorTest, TheSourcePageRefusesABlankPasswordAndReloads)
         script.message("パスワード（IDENTIFIED BY句）を入力してください。", IDOK);
         editor->Compile(nullptr);
     }
-    EXPECT_TRUE(ddlSent(log).isEmpty());
+    EXPECT_TRUE(linkDdlSent(log).isEmpty());
     EXPECT_EQ(editor->txtSQL->Lines().value(3), "USING 'KLDEMO'");
 
     editor->txtSQL->SetLines(
         { "CREATE DATABASE LINK K_LINK", "CONNECT TO SCOTT IDENTIFIED BY tiger", "USING 'Y'", "/" });
     editor->Compile(nullptr);
-    EXPECT_EQ(ddlSent(log).value(0), "DROP DATABASE LINK K_LINK");
+    EXPECT_EQ(linkDdlSent(log).value(0), "DROP DATABASE LINK K_LINK");
     EXPECT_EQ(linkOf("KLADMIN", "K_LINK"), QStringList({ "SCOTT", "Y" }));
 }
 

@@ -7,7 +7,7 @@
 #include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
-#include "tableeditors/rstorage.h"
+#include "tableeditors/storage/rstorage.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,7 +19,7 @@
 
 namespace {
 
-QStringList ddlSent(const platform::db::StatementLog& log)
+QStringList indexDdlSent(const platform::db::StatementLog& log)
 {
     QStringList ddl;
     for (const QString& text : log.texts()) {
@@ -75,7 +75,7 @@ TEST_F(IndexEditorTest, OpensAnIndexWithItsValuesAndChangesItsVisibilityInPlace)
     editor->chkVisibility->setChecked(false);
     platform::db::StatementLog log;
     editor->Compile(nullptr);
-    EXPECT_EQ(ddlSent(log), QStringList({ "ALTER INDEX SCOTT.IX_EMP_ENAME\nINVISIBLE" }));
+    EXPECT_EQ(indexDdlSent(log), QStringList({ "ALTER INDEX SCOTT.IX_EMP_ENAME\nINVISIBLE" }));
     EXPECT_EQ(indexRow("IX_EMP_ENAME").value(1), "INVISIBLE");
     EXPECT_FALSE(editor->chkVisibility->isChecked());
     EXPECT_FALSE(editor->Modified());
@@ -97,7 +97,7 @@ TEST_F(IndexEditorTest, AColumnChangeDropsAndCreatesTheIndexAgain)
     EXPECT_EQ(editor->State().Columns, QStringList({ "ENAME", "JOB" }));
     platform::db::StatementLog log;
     editor->Compile(nullptr);
-    const QStringList sent = ddlSent(log);
+    const QStringList sent = indexDdlSent(log);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], "DROP INDEX SCOTT.IX_EMP_ENAME");
     EXPECT_TRUE(sent[1].startsWith("CREATE INDEX SCOTT.IX_EMP_ENAME\nON SCOTT.EMP\n(ENAME, JOB)\nPCTFREE 10\n"))
@@ -211,7 +211,7 @@ TEST_F(IndexEditorTest, ALocalIndexOnAPartitionedTableIsCreatedReadBackAndMovedB
     platform::db::StatementLog log;
     editor->Compile(nullptr);
     ASSERT_FALSE(editor->IsNew());
-    EXPECT_EQ(ddlSent(log).value(0),
+    EXPECT_EQ(indexDdlSent(log).value(0),
         "CREATE INDEX SCOTT.IX_ORDERS_P\nON SCOTT.ORDERS_P\n(REGION)\nLOCAL (\n    PARTITION P_LOW,\n"
         "    PARTITION P_HIGH\n)\nVISIBLE");
     const auto admin = logon("KLADMIN", "kladmin");
@@ -229,8 +229,8 @@ TEST_F(IndexEditorTest, ALocalIndexOnAPartitionedTableIsCreatedReadBackAndMovedB
     editor->OnChange();
     platform::db::StatementLog alter;
     editor->Compile(nullptr);
-    EXPECT_EQ(
-        ddlSent(alter), QStringList({ "ALTER INDEX SCOTT.IX_ORDERS_P REBUILD PARTITION P_HIGH TABLESPACE KLDATA" }));
+    EXPECT_EQ(indexDdlSent(alter),
+        QStringList({ "ALTER INDEX SCOTT.IX_ORDERS_P REBUILD PARTITION P_HIGH TABLESPACE KLDATA" }));
     EXPECT_EQ(rows(*admin,
                   "SELECT TABLESPACE_NAME FROM DBA_IND_PARTITIONS WHERE INDEX_OWNER = 'SCOTT' AND INDEX_NAME = "
                   "'IX_ORDERS_P' ORDER BY PARTITION_POSITION")
@@ -285,7 +285,7 @@ TEST_F(IndexEditorTest, AGlobalPartitionedIndexIsCreatedAndReadBackWithItsPartit
         platform::db::StatementLog log;
         editor->Compile(nullptr);
         ASSERT_FALSE(editor->IsNew());
-        EXPECT_TRUE(ddlSent(log).value(0).contains(c.clause)) << ddlSent(log).value(0).toStdString();
+        EXPECT_TRUE(indexDdlSent(log).value(0).contains(c.clause)) << indexDdlSent(log).value(0).toStdString();
 
         const auto admin = logon("KLADMIN", "kladmin");
         EXPECT_EQ(
@@ -318,7 +318,7 @@ TEST_F(IndexEditorTest, ADomainIndexOpensWithItsColumnAndIsNotRewritten)
     testsupport::DialogScript script;
     script.message("ドメインインデックスのDDLは作成できません。", IDOK);
     editor->Compile(nullptr);
-    EXPECT_TRUE(ddlSent(log).isEmpty());
+    EXPECT_TRUE(indexDdlSent(log).isEmpty());
 }
 
 TEST_F(IndexEditorTest, TheSubpartitionsALocalIndexNamesAreReadBack)

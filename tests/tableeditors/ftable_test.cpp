@@ -12,10 +12,10 @@
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
 #include "support/printtextcapture.h"
-#include "tableeditors/finmemory.h"
-#include "tableeditors/rinmemory.h"
-#include "tableeditors/rstorage.h"
-#include "tableeditors/tabledatasql.h"
+#include "tableeditors/inmemory/finmemory.h"
+#include "tableeditors/inmemory/rinmemory.h"
+#include "tableeditors/storage/rstorage.h"
+#include "tableeditors/table/tabledatasql.h"
 
 #include <QApplication>
 #include <QClipboard>

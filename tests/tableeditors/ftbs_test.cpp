@@ -7,7 +7,7 @@
 #include "shell/forms/klmessage.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
-#include "tableeditors/ftbs.h"
+#include "tableeditors/indexspace/ftbs.h"
 
 #include <QTabWidget>
 

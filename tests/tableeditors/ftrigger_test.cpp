@@ -5,7 +5,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
 #include "support/dialogscript.h"
-#include "tableeditors/ftrigger.h"
+#include "tableeditors/table/ftrigger.h"
 
 #include <QBuffer>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "support/embeddedfixture.h"
 
-#include "tableeditors/grantmatrix.h"
+#include "tableeditors/grants/grantmatrix.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "support/embeddedfixture.h"
 
-#include "tableeditors/indexddl.h"
+#include "tableeditors/indexspace/indexddl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "support/embeddedfixture.h"
 
-#include "tableeditors/inmemoryddl.h"
-#include "tableeditors/inmemoryestimate.h"
+#include "tableeditors/inmemory/inmemoryddl.h"
+#include "tableeditors/inmemory/inmemoryestimate.h"
 
 namespace {
 

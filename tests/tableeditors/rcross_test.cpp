@@ -3,7 +3,7 @@
 #include "controls/klcomctrls.h"
 #include "platform/db/recorder.h"
 #include "shell/settings/kloption.h"
-#include "tableeditors/rcross.h"
+#include "tableeditors/editor/rcross.h"
 
 #include <QAction>
 #include <QTabWidget>

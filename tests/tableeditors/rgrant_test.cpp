@@ -5,7 +5,7 @@
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
-#include "tableeditors/rgrant.h"
+#include "tableeditors/grants/rgrant.h"
 
 #include <QButtonGroup>
 #include <QTabWidget>

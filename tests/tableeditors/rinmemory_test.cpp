@@ -5,9 +5,9 @@
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
-#include "tableeditors/ftbs.h"
-#include "tableeditors/rinmemory.h"
-#include "tableeditors/rstorage.h"
+#include "tableeditors/indexspace/ftbs.h"
+#include "tableeditors/inmemory/rinmemory.h"
+#include "tableeditors/storage/rstorage.h"
 
 #include <QGroupBox>
 #include <QLabel>

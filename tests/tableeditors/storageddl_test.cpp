@@ -1,4 +1,4 @@
-#include "tableeditors/storageddl.h"
+#include "tableeditors/storage/storageddl.h"
 
 #include <gtest/gtest.h>
 

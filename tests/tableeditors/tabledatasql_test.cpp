@@ -1,5 +1,5 @@
-#include "tableeditors/autoquote.h"
-#include "tableeditors/tabledatasql.h"
+#include "tableeditors/editor/autoquote.h"
+#include "tableeditors/table/tabledatasql.h"
 
 #include <gtest/gtest.h>
 

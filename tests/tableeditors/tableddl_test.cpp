@@ -1,4 +1,4 @@
-#include "tableeditors/tableddl.h"
+#include "tableeditors/table/tableddl.h"
 
 #include <gtest/gtest.h>
 

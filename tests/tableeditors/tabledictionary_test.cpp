@@ -1,6 +1,6 @@
 #include "editorfixture.h"
 
-#include "tableeditors/tabledictionary.h"
+#include "tableeditors/table/tabledictionary.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 #include "support/dialogscript.h"
-#include "tableeditors/tableddloptions.h"
-#include "tableeditors/tabledictionary.h"
-#include "tableeditors/tablerebuild.h"
+#include "tableeditors/table/tableddloptions.h"
+#include "tableeditors/table/tabledictionary.h"
+#include "tableeditors/table/tablerebuild.h"
 
 namespace {
 

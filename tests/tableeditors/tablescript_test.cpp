@@ -1,4 +1,4 @@
-#include "tableeditors/tablescript.h"
+#include "tableeditors/table/tablescript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/embeddedfixture.h"
 
-#include "tableeditors/tablespacecontents.h"
+#include "tableeditors/indexspace/tablespacecontents.h"
 
 TEST(TablespaceContents, PicturesOptionsAndStatements)
 {

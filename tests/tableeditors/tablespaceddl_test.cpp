@@ -1,6 +1,6 @@
 #include "support/embeddedfixture.h"
 
-#include "tableeditors/tablespaceddl.h"
+#include "tableeditors/indexspace/tablespaceddl.h"
 
 namespace {
 

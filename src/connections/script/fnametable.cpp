@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace msg {
+namespace fnametablemsg {
 const QString Caption = QStringLiteral("スクリプト名テーブル");
 const QString CaptionEdit = QStringLiteral("スクリプト名テーブル編集 - %1.%2 @ %3");
 const QString Register = QStringLiteral("登録(&C)");
@@ -41,9 +41,9 @@ const QString CreateIt = QStringLiteral("テーブルが見つかりません。
 const QString BadLayout = QStringLiteral("テーブルレイアウトが一致しません。");
 const QString AskInitData = QStringLiteral("初期データを登録しますか？");
 const QString AllObjects = QStringLiteral("全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)");
-} // namespace msg
+} // namespace fnametablemsg
 
-namespace sql {
+namespace fnametablesql {
 const QString Rows = QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE, SCRIPT_NAME FROM ");
 const QString TableExists = QStringLiteral("SELECT OBJECT_NAME FROM   ALL_OBJECTS WHERE  OBJECT_TYPE = 'TABLE' AND    "
                                            "OWNER = :OWNER AND    OBJECT_NAME = :OBJECT_NAME");
@@ -51,11 +51,11 @@ const QString DBASynonym = QStringLiteral(
     "SELECT TABLE_OWNER, TABLE_NAME FROM DBA_SYNONYMS WHERE OWNER = :AOWNER AND SYNONYM_NAME = :ANAME");
 const QString AllSynonym = QStringLiteral(
     "SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE OWNER = :AOWNER AND SYNONYM_NAME = :ANAME");
-} // namespace sql
+} // namespace fnametablesql
 
-const QString kPublic = QStringLiteral("PUBLIC");
+const QString kPublicOwner = QStringLiteral("PUBLIC");
 
-QString settingsKey()
+QString fnametableSettingsKey()
 {
     return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\NAMETABLE");
 }
@@ -71,7 +71,7 @@ TfrmNameTable::TfrmNameTable(QWidget* parent)
 void TfrmNameTable::setupUi()
 {
     setObjectName(QStringLiteral("frmNameTable"));
-    setWindowTitle(msg::Caption);
+    setWindowTitle(fnametablemsg::Caption);
     auto* layout = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
     cmbDBName = new QComboBox(this);
@@ -79,23 +79,23 @@ void TfrmNameTable::setupUi()
     cmbName = new QComboBox(this);
     cmbSchema->setEditable(true);
     cmbName->setEditable(true);
-    boxes->addWidget(new QLabel(msg::Database, this), 0, 0);
+    boxes->addWidget(new QLabel(fnametablemsg::Database, this), 0, 0);
     boxes->addWidget(cmbDBName, 0, 1, 1, 3);
-    boxes->addWidget(new QLabel(msg::Schema, this), 1, 0);
+    boxes->addWidget(new QLabel(fnametablemsg::Schema, this), 1, 0);
     boxes->addWidget(cmbSchema, 1, 1);
-    boxes->addWidget(new QLabel(msg::Table, this), 1, 2);
+    boxes->addWidget(new QLabel(fnametablemsg::Table, this), 1, 2);
     boxes->addWidget(cmbName, 1, 3);
     layout->addLayout(boxes);
     auto* buttons = new QHBoxLayout;
-    btnRegister = new QPushButton(msg::Register, this);
+    btnRegister = new QPushButton(fnametablemsg::Register, this);
     btnInitData = new QToolButton(this);
-    btnInitData->setText(msg::InitData);
+    btnInitData->setText(fnametablemsg::InitData);
     btnInitData->setPopupMode(QToolButton::InstantPopup);
     popInitData = new QMenu(btnInitData);
-    connect(popInitData->addAction(msg::InitData), &QAction::triggered, this,
+    connect(popInitData->addAction(fnametablemsg::InitData), &QAction::triggered, this,
         [this] { RunCommand([&] { InitDataClick(); }); });
     btnInitData->setMenu(popInitData);
-    btnClose = new QPushButton(msg::Close, this);
+    btnClose = new QPushButton(fnametablemsg::Close, this);
     buttons->addWidget(btnRegister);
     buttons->addWidget(btnInitData);
     buttons->addStretch();
@@ -162,7 +162,7 @@ void TfrmNameTable::cmbDBNameChange()
     cmbSchema->addItems(users);
     cmbSchema->setEditText(schema);
     cmbName->setEditText(table);
-    setWindowTitle(msg::CaptionEdit.arg(schema, table, database));
+    setWindowTitle(fnametablemsg::CaptionEdit.arg(schema, table, database));
     Reload();
 }
 
@@ -173,7 +173,7 @@ void TfrmNameTable::Reload()
     if (!FOwner || schema.isEmpty() || table.isEmpty())
         return;
     fraData->TableName = schema + u'.' + table;
-    fraData->setSQL(sql::Rows + NameTableReference(schema, table));
+    fraData->setSQL(fnametablesql::Rows + NameTableReference(schema, table));
     fraData->Prepare();
     fraData->Open();
     FTableShown = true;
@@ -182,9 +182,9 @@ void TfrmNameTable::Reload()
 
 bool TfrmNameTable::FindTable(QString& owner, QString& table)
 {
-    if (owner == kPublic) {
-        platform::db::Query& synonym
-            = FOwner->OpenSQL(FOwner->DBAMODE ? sql::DBASynonym : sql::AllSynonym, { owner, table });
+    if (owner == kPublicOwner) {
+        platform::db::Query& synonym = FOwner->OpenSQL(
+            FOwner->DBAMODE ? fnametablesql::DBASynonym : fnametablesql::AllSynonym, { owner, table });
         const bool found = !synonym.eof();
         if (found) {
             owner = synonym.field(0).asString();
@@ -194,7 +194,7 @@ bool TfrmNameTable::FindTable(QString& owner, QString& table)
         if (!found)
             return false;
     }
-    platform::db::Query& exists = FOwner->OpenSQL(sql::TableExists, { owner, table });
+    platform::db::Query& exists = FOwner->OpenSQL(fnametablesql::TableExists, { owner, table });
     const bool found = !exists.eof();
     exists.close();
     return found;
@@ -205,12 +205,12 @@ bool TfrmNameTable::Register(bool fromButton)
     const QString schema = cmbSchema->currentText().trimmed();
     const QString table = cmbName->currentText().trimmed();
     if (table.isEmpty()) {
-        ShowMessageBox(msg::EnterName, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(fnametablemsg::EnterName, MB_OK | MB_ICONWARNING);
         cmbName->setFocus();
         return false;
     }
     if (schema.isEmpty()) {
-        ShowMessageBox(msg::EnterSchema, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(fnametablemsg::EnterSchema, MB_OK | MB_ICONWARNING);
         cmbSchema->setFocus();
         return false;
     }
@@ -218,11 +218,11 @@ bool TfrmNameTable::Register(bool fromButton)
         QString owner = schema;
         QString name = table;
         if (!FindTable(owner, name)) {
-            if (schema == kPublic) {
-                ShowMessageBox(msg::NotFound, MB_OK | MB_ICONWARNING);
+            if (schema == kPublicOwner) {
+                ShowMessageBox(fnametablemsg::NotFound, MB_OK | MB_ICONWARNING);
                 return false;
             }
-            if (ShowMessageBox(msg::CreateIt, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            if (ShowMessageBox(fnametablemsg::CreateIt, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return false;
             FOwner->ExecuteSQL(QStringLiteral("CREATE TABLE ") + QuoteIdentifier(schema) + u'.' + QuoteIdentifier(table)
                 + QStringLiteral("(  OWNER       VARCHAR2(255),  OBJECT_NAME VARCHAR2(255),"
@@ -231,11 +231,11 @@ bool TfrmNameTable::Register(bool fromButton)
                 InitDataClick();
         }
         try {
-            platform::db::Query& layout = FOwner->OpenSQL(sql::Rows + NameTableReference(schema, table));
+            platform::db::Query& layout = FOwner->OpenSQL(fnametablesql::Rows + NameTableReference(schema, table));
             layout.close();
         } catch (const platform::db::DatabaseError& error) {
             if (error.message().contains(QStringLiteral("ORA-00904"))) {
-                ShowMessageBox(msg::BadLayout, MB_OK | MB_ICONWARNING);
+                ShowMessageBox(fnametablemsg::BadLayout, MB_OK | MB_ICONWARNING);
                 return false;
             }
         }
@@ -261,7 +261,9 @@ void TfrmNameTable::InitDataClick()
     if (!FOwner || schema.isEmpty() || table.isEmpty())
         return;
     bool allObjects = false;
-    if (ShowMessageDialog(msg::AskInitData, MB_YESNO | MB_ICONQUESTION, { { msg::AllObjects, &allObjects } }) != IDYES)
+    if (ShowMessageDialog(
+            fnametablemsg::AskInitData, MB_YESNO | MB_ICONQUESTION, { { fnametablemsg::AllObjects, &allObjects } })
+        != IDYES)
         return;
     const QString cursor = allObjects
         ? QStringLiteral("  CURSOR CDATA IS SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS;")
@@ -281,10 +283,10 @@ void TfrmNameTable::InitDataClick()
 void TfrmNameTable::ShowWindow(TfrmObject* AOwner)
 {
     TfrmNameTable window(MainWindowWidget());
-    LoadWindowBounds(settingsKey(), window);
+    LoadWindowBounds(fnametableSettingsKey(), window);
     window.FillConnections(AOwner);
     RunCommand([&] { window.cmbDBNameChange(); });
     ExecModal(window);
     window.CloseTable();
-    SaveWindowBounds(settingsKey(), window);
+    SaveWindowBounds(fnametableSettingsKey(), window);
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace msg {
+namespace fscriptoptionmsg {
 const QString CaptionRun = QStringLiteral("スクリプト出力");
 const QString CaptionOptions = QStringLiteral("スクリプト出力オプション");
 const QString Start = QStringLiteral("開始");
@@ -55,7 +55,7 @@ const QString NullLine = QStringLiteral("空白行を出力しない");
 const QString OutputTitle = QStringLiteral("出力先の設定");
 const QString ChooseFolder = QStringLiteral("出力先を選択して下さい。");
 const QString BadNameTable = QStringLiteral("名前TBL名が無効です。");
-} // namespace msg
+} // namespace fscriptoptionmsg
 
 const QString kNameTableTest = QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE, SCRIPT_NAME FROM ");
 
@@ -91,9 +91,9 @@ void TfrmScriptOption::setupUi()
 {
     setObjectName(QStringLiteral("frmScriptOption"));
     auto* layout = new QVBoxLayout(this);
-    chkOneScript = new QCheckBox(msg::OneScript, this);
-    chkDir = new QCheckBox(msg::Dir, this);
-    chkSameName = new QCheckBox(msg::SameName, this);
+    chkOneScript = new QCheckBox(fscriptoptionmsg::OneScript, this);
+    chkDir = new QCheckBox(fscriptoptionmsg::Dir, this);
+    chkSameName = new QCheckBox(fscriptoptionmsg::SameName, this);
     layout->addWidget(chkOneScript);
     layout->addWidget(chkDir);
     layout->addWidget(chkSameName);
@@ -101,27 +101,27 @@ void TfrmScriptOption::setupUi()
     auto* paths = new QGridLayout;
     txtDir = new QLineEdit(this);
     btnDir = new QPushButton(QStringLiteral("..."), this);
-    paths->addWidget(new QLabel(msg::Output, this), 0, 0);
+    paths->addWidget(new QLabel(fscriptoptionmsg::Output, this), 0, 0);
     paths->addWidget(txtDir, 0, 1);
     paths->addWidget(btnDir, 0, 2);
-    lblNameTable = new QLabel(msg::NameTable, this);
+    lblNameTable = new QLabel(fscriptoptionmsg::NameTable, this);
     cmbNameTable = new QComboBox(this);
     cmbNameTable->setEditable(true);
-    btnNameTable = new QPushButton(msg::NameTableSetup, this);
+    btnNameTable = new QPushButton(fscriptoptionmsg::NameTableSetup, this);
     paths->addWidget(lblNameTable, 1, 0);
     paths->addWidget(cmbNameTable, 1, 1);
     paths->addWidget(btnNameTable, 1, 2);
     layout->addLayout(paths);
 
-    layout->addWidget(radioGroup(this, msg::Owner, msg::Owners, 4, rdgOwner));
-    chkIndex = new QCheckBox(msg::Index, this);
-    chkInsert = new QCheckBox(msg::Insert, this);
+    layout->addWidget(radioGroup(this, fscriptoptionmsg::Owner, fscriptoptionmsg::Owners, 4, rdgOwner));
+    chkIndex = new QCheckBox(fscriptoptionmsg::Index, this);
+    chkInsert = new QCheckBox(fscriptoptionmsg::Insert, this);
     layout->addWidget(chkIndex);
     layout->addWidget(chkInsert);
-    grpInsertMode = radioGroup(this, QString(), msg::Modes, 3, rdgInsertMode);
+    grpInsertMode = radioGroup(this, QString(), fscriptoptionmsg::Modes, 3, rdgInsertMode);
     layout->addWidget(grpInsertMode);
 
-    auto* extent = new QGroupBox(msg::Extent, this);
+    auto* extent = new QGroupBox(fscriptoptionmsg::Extent, this);
     auto* extentLayout = new QHBoxLayout(extent);
     chkPct = new QCheckBox(QStringLiteral("PCTFREE/USED"), extent);
     chkTrn = new QCheckBox(QStringLiteral("INI/MAXTRANS"), extent);
@@ -132,21 +132,21 @@ void TfrmScriptOption::setupUi()
         extentLayout->addWidget(box);
     layout->addWidget(extent);
 
-    chkViewCol = new QCheckBox(msg::ViewCol, this);
-    chkViewForce = new QCheckBox(msg::ViewForce, this);
-    chkGrant = new QCheckBox(msg::Grant, this);
+    chkViewCol = new QCheckBox(fscriptoptionmsg::ViewCol, this);
+    chkViewForce = new QCheckBox(fscriptoptionmsg::ViewForce, this);
+    chkGrant = new QCheckBox(fscriptoptionmsg::Grant, this);
     layout->addWidget(chkViewCol);
     layout->addWidget(chkViewForce);
     layout->addWidget(chkGrant);
-    grpGrantMode = radioGroup(this, QString(), msg::Modes, 3, rdgGrantMode);
+    grpGrantMode = radioGroup(this, QString(), fscriptoptionmsg::Modes, 3, rdgGrantMode);
     layout->addWidget(grpGrantMode);
-    chkNullLine = new QCheckBox(msg::NullLine, this);
+    chkNullLine = new QCheckBox(fscriptoptionmsg::NullLine, this);
     layout->addWidget(chkNullLine);
 
     auto* buttons = new QHBoxLayout;
-    btnHelp = new QPushButton(msg::Help, this);
-    btnOK = new QPushButton(msg::OK, this);
-    btnCancel = new QPushButton(msg::Cancel, this);
+    btnHelp = new QPushButton(fscriptoptionmsg::Help, this);
+    btnOK = new QPushButton(fscriptoptionmsg::OK, this);
+    btnCancel = new QPushButton(fscriptoptionmsg::Cancel, this);
     btnOK->setDefault(true);
     buttons->addWidget(btnHelp);
     buttons->addStretch();
@@ -252,7 +252,7 @@ void TfrmScriptOption::btnDirClick()
         while (current.endsWith(u'/'))
             current.chop(1);
         TFileDialogOptions options;
-        options.title = msg::OutputTitle;
+        options.title = fscriptoptionmsg::OutputTitle;
         options.fileName = current;
         options.filter = filedialogtexts::SqlFilter;
         options.overwritePrompt = true;
@@ -261,7 +261,7 @@ void TfrmScriptOption::btnDirClick()
             txtDir->setText(fileName);
         return;
     }
-    const QString folder = FolderDialog(msg::ChooseFolder, txtDir->text().trimmed());
+    const QString folder = FolderDialog(fscriptoptionmsg::ChooseFolder, txtDir->text().trimmed());
     if (!folder.isEmpty())
         txtDir->setText(folder.endsWith(u'/') ? folder : folder + u'/');
 }
@@ -275,7 +275,7 @@ bool TfrmScriptOption::btnOKClick()
             query.close();
         } catch (const std::exception& error) {
             const auto* databaseError = dynamic_cast<const platform::db::DatabaseError*>(&error);
-            ShowMessageBox(msg::BadNameTable + QStringLiteral("\r\n")
+            ShowMessageBox(fscriptoptionmsg::BadNameTable + QStringLiteral("\r\n")
                     + (databaseError ? databaseError->message() : QString::fromUtf8(error.what())),
                 MB_OK | MB_ICONWARNING);
             cmbNameTable->setFocus();
@@ -296,8 +296,8 @@ void TfrmScriptOption::btnNameTableClick()
 bool TfrmScriptOption::ShowWindow(TfrmObject* AOwner, QString& ScriptPath, QString& NameTable)
 {
     TfrmScriptOption dialog(MainWindowWidget(), AOwner);
-    dialog.setWindowTitle(msg::CaptionRun);
-    dialog.btnOK->setText(msg::Start);
+    dialog.setWindowTitle(fscriptoptionmsg::CaptionRun);
+    dialog.btnOK->setText(fscriptoptionmsg::Start);
     dialog.ShowOptions();
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
@@ -309,7 +309,7 @@ bool TfrmScriptOption::ShowWindow(TfrmObject* AOwner, QString& ScriptPath, QStri
 bool TfrmScriptOption::ShowWindow()
 {
     TfrmScriptOption dialog(MainWindowWidget(), nullptr);
-    dialog.setWindowTitle(msg::CaptionOptions);
+    dialog.setWindowTitle(fscriptoptionmsg::CaptionOptions);
     dialog.ShowOptions();
     return ExecModal(dialog) == QDialog::Accepted;
 }

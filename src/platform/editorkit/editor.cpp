@@ -2,6 +2,7 @@
 
 #include "platform/editorkit/editorruler.h"
 #include "platform/editorkit/syntaxlexer.h"
+#include "platform/win/fontnames.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,6 +98,7 @@ TEditor::TEditor(QWidget* parent)
     , m_ruler(new EditorRuler(*this))
     , m_marks(*this)
 {
+    platform::win::installFontSubstitutes();
     setUtf8(true);
     setEolMode(EolWindows);
     setLexer(m_lexer);

@@ -43,6 +43,9 @@ struct TEditorStrInfo
     int CharIndex = -1;
 };
 
+// The margins a Scintilla control has.
+inline constexpr int kMarginCount = 5;
+
 // The clipboard format of a box selection.
 inline constexpr const char* kBoxClipboardFormat = "TEditor Box Type";
 

@@ -11,7 +11,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-constexpr int kMarginCount = 5;
 const QColor kDefaultMarkColor(0x00, 0x80, 0x80);
 const QString kEofText = QStringLiteral("[EOF]");
 

@@ -26,6 +26,9 @@ struct FontSpec
     bool operator==(const FontSpec&) const = default;
 };
 
+// The editors' font until their settings name another.
+inline constexpr char16_t kDefaultEditorFontName[] = u"ＭＳ ゴシック";
+
 // Family, point size and pitch; the colour is not part of a QFont.
 QFont toQFont(const FontSpec& spec);
 
@@ -169,7 +172,7 @@ struct WrapOptions
 // edited and then handed to many editors.
 struct EditorProp
 {
-    FontSpec font;
+    FontSpec font { QString::fromUtf16(kDefaultEditorFontName), 10, 0, true };
     ColorValue color = noColor; // the text area's background
     Margins margin;
     LeftBar leftbar;

@@ -10,7 +10,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-constexpr int kMarginCount = 5;
 constexpr int kMarkerHeight = 3;
 constexpr int kWidthSample = 100; // characters measured for the width of one column
 constexpr long kTextStyle = 0; // the plain text's style

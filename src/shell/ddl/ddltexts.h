@@ -3,6 +3,9 @@
 #include <QString>
 
 // The texts of the DDL preview and execution windows.
+// The program picture of the DDL preview and execution windows.
+inline constexpr int kProgramPicture = 10;
+
 namespace ddltexts {
 inline const QString PreviewStart = QStringLiteral("開始(&E)");
 inline const QString PreviewCancel = QStringLiteral("キャンセル");

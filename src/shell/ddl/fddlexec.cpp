@@ -28,12 +28,10 @@
 
 namespace {
 
-QString settingsKey()
+QString logSettingsKey()
 {
     return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\LOG");
 }
-
-constexpr int kProgramPicture = 10;
 
 // The execution windows that have not closed yet.
 QList<QPointer<TfrmDDLExec>>& openWindows()
@@ -191,7 +189,7 @@ void TfrmDDLExec::closeEvent(QCloseEvent* event)
         return;
     }
     setMainWindowBusy(false);
-    SaveWindowBounds(settingsKey(), *this);
+    SaveWindowBounds(logSettingsKey(), *this);
     openWindows().removeAll(QPointer<TfrmDDLExec>(this));
     event->accept();
 }
@@ -205,7 +203,7 @@ void TfrmDDLExec::ShowWindow(TklConnectionOwner& AOwner, const QStringList& Scri
     ApplyEditorOptions(window->txtLog);
     ExecErrorCount = 0;
     ExecCompleted = false;
-    LoadWindowBounds(settingsKey(), *window);
+    LoadWindowBounds(logSettingsKey(), *window);
     window->show();
     window->RunScript();
 }

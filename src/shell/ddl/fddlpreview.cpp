@@ -20,12 +20,10 @@
 
 namespace {
 
-QString settingsKey()
+QString previewSettingsKey()
 {
     return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\SQLPREVIEW");
 }
-
-constexpr int kProgramPicture = 10;
 
 } // namespace
 
@@ -97,7 +95,7 @@ bool TfrmDDLPreview::ShowWindow(QStringList& Script, const QString& Schema, cons
     dialog.FObjName = ObjName;
     dialog.setWindowIcon(MainWindowPicture(kProgramPicture));
     dialog.setWindowTitle(CaptionFor(Schema, ObjName));
-    LoadWindowBounds(settingsKey(), dialog);
+    LoadWindowBounds(previewSettingsKey(), dialog);
     ApplyEditorOptions(dialog.txtLog);
     // Passwords are shown masked; the script keeps them unless the user rewrote the text.
     const QString shown = MaskedLines(Script).join(u'\n');
@@ -105,6 +103,6 @@ bool TfrmDDLPreview::ShowWindow(QStringList& Script, const QString& Schema, cons
     const bool ok = ExecModal(dialog) == QDialog::Accepted;
     if (ok && dialog.txtLog->toPlainText() != shown)
         Script = dialog.txtLog->toPlainText().split(u'\n');
-    SaveWindowBounds(settingsKey(), dialog);
+    SaveWindowBounds(previewSettingsKey(), dialog);
     return ok;
 }

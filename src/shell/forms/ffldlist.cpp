@@ -20,16 +20,24 @@
 
 namespace {
 
-QString settingsKey()
+QString ffldlistSettingsKey()
 {
     return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\FIELDLIST");
+}
+
+// Moves the item at row from one list to the end of the other, unselected.
+void moveItem(QListWidget& from, int row, QListWidget& to)
+{
+    QListWidgetItem* item = from.takeItem(row);
+    to.addItem(item);
+    item->setSelected(false);
 }
 
 void moveSelected(QListWidget& from, QListWidget& to)
 {
     for (int i = 0; i < from.count();) {
         if (from.item(i)->isSelected())
-            to.addItem(from.takeItem(i)->text());
+            moveItem(from, i, to);
         else
             ++i;
     }
@@ -38,7 +46,7 @@ void moveSelected(QListWidget& from, QListWidget& to)
 void moveAll(QListWidget& from, QListWidget& to)
 {
     while (from.count() > 0)
-        to.addItem(from.takeItem(0)->text());
+        moveItem(from, 0, to);
 }
 
 } // namespace
@@ -150,7 +158,7 @@ void TfrmFieldList::RemoveAll()
 void TfrmFieldList::LoadSettings()
 {
     TklRegistry& registry = GlobalRegistry();
-    if (!registry.openKey(settingsKey(), false))
+    if (!registry.openKey(ffldlistSettingsKey(), false))
         return;
     if (registry.GetInteger(QStringLiteral("WindowState"), 0) == 2) {
         setWindowState(Qt::WindowMaximized);
@@ -164,7 +172,7 @@ void TfrmFieldList::LoadSettings()
 void TfrmFieldList::SaveSettings()
 {
     TklRegistry& registry = GlobalRegistry();
-    if (!registry.openKey(settingsKey(), true))
+    if (!registry.openKey(ffldlistSettingsKey(), true))
         return;
     const bool maximized = windowState() & Qt::WindowMaximized;
     registry.writeInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString settingsKey()
+QString fmemoSettingsKey()
 {
     return QString::fromLatin1(SettingsRootKey) + QStringLiteral("\\GUI\\COMMENT");
 }
@@ -47,12 +47,12 @@ void TfrmMemo::setupUi()
 
 void TfrmMemo::LoadSettings()
 {
-    LoadWindowBounds(settingsKey(), *this);
+    LoadWindowBounds(fmemoSettingsKey(), *this);
 }
 
 void TfrmMemo::SaveSettings()
 {
-    SaveWindowBounds(settingsKey(), *this);
+    SaveWindowBounds(fmemoSettingsKey(), *this);
 }
 
 void TfrmMemo::showEvent(QShowEvent* event)

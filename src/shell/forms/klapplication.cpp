@@ -1,5 +1,6 @@
 #include "shell/forms/klapplication.h"
 
+#include "platform/win/fontnames.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 
@@ -10,6 +11,7 @@ const QString kUnknownError = QStringLiteral("予期しないエラーが発生�
 TklApplication::TklApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    platform::win::installFontSubstitutes();
 }
 
 bool TklApplication::notify(QObject* receiver, QEvent* event)

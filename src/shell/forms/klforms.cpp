@@ -25,9 +25,9 @@
 
 namespace {
 
-namespace msg {
+namespace klformsmsg {
 const QString ConfirmCompile = QStringLiteral("情報が変更されています。コンパイルしますか？");
-} // namespace msg
+} // namespace klformsmsg
 
 constexpr int kTaskCaptionLength = 12;
 constexpr QSize kDesignedClientSize(308, 162);
@@ -296,7 +296,7 @@ bool TklForm::CloseQuery()
     bool result = FormCloseQuery();
     // a window that refuses to close anyway neither asks nor applies its changes
     if (result && FModified) {
-        switch (ShowMessageBox(msg::ConfirmCompile, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        switch (ShowMessageBox(klformsmsg::ConfirmCompile, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDCANCEL:
             result = false;
             break;

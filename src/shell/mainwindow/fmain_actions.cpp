@@ -14,11 +14,11 @@
 
 namespace {
 
-namespace msg {
+namespace fmainactionsmsg {
 const QString MenuFile = QStringLiteral("ファイル(&F)");
 const QString DBLogon = QStringLiteral("データベース接続(&L)");
 const QString DBLogoff = QStringLiteral("データベース切断(&D)");
-} // namespace msg
+} // namespace fmainactionsmsg
 
 // The action's picture number in the main image list.
 constexpr const char* kPictureProperty = "picture";
@@ -37,8 +37,8 @@ void TfrmMain::setupActions()
             [this, execute] { RunCommand([this, execute] { (this->*execute)(); }); });
         return action;
     };
-    actDBLogon = newAction("actDBLogon", msg::DBLogon, kLogonPicture, &TfrmMain::actDBLogonExecute);
-    actDBLogoff = newAction("actDBLogoff", msg::DBLogoff, kLogoffPicture, &TfrmMain::actDBLogoffExecute);
+    actDBLogon = newAction("actDBLogon", fmainactionsmsg::DBLogon, kLogonPicture, &TfrmMain::actDBLogonExecute);
+    actDBLogoff = newAction("actDBLogoff", fmainactionsmsg::DBLogoff, kLogoffPicture, &TfrmMain::actDBLogoffExecute);
 }
 
 void TfrmMain::SetActionImages()
@@ -49,7 +49,7 @@ void TfrmMain::SetActionImages()
 
 void TfrmMain::setupFileMenu()
 {
-    mnuFile = menuBar()->addMenu(msg::MenuFile);
+    mnuFile = menuBar()->addMenu(fmainactionsmsg::MenuFile);
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(actDBLogon);
     mnuFile->addAction(actDBLogoff);

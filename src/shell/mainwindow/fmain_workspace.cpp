@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace msg {
+namespace fmainworkspacemsg {
 const QString OpenDefine = QStringLiteral("定義情報を開く(&O)");
 const QString OpenSource = QStringLiteral("ソースを開く(&S)");
 const QString OpenData = QStringLiteral("データを開く(&T)");
@@ -33,7 +33,7 @@ const QString Styles[] = { QStringLiteral("表示 - アイコン(&I)"), QStringL
     QStringLiteral("表示 - 一覧(&L)"), QStringLiteral("表示 - 詳細(&V)") };
 const QString RowCount = QStringLiteral("レコード件数");
 const QString MakeDefault = QStringLiteral("既定値にする");
-} // namespace msg
+} // namespace fmainworkspacemsg
 
 bool opensData(int kind)
 {
@@ -51,27 +51,27 @@ void TfrmMain::setupWorkSpaceMenu()
 {
     popWorkSpace = new QMenu(this);
     popWorkSpace->setObjectName(QStringLiteral("popWorkSpace"));
-    const auto command = [this](auto handler) { return [this, handler] { RunCommand(handler); }; };
+    const auto command = [](auto handler) { return [handler] { RunCommand(handler); }; };
     const auto addItem = [this, &command](const QString& caption, auto handler) {
         QAction* item = popWorkSpace->addAction(caption);
         connect(item, &QAction::triggered, this, command(handler));
         return item;
     };
-    mnuWorkSpaceOpenDefine = addItem(msg::OpenDefine, [this] { OpenWorkSpaceObjects(omDefine); });
-    mnuWorkSpaceOpenSource = addItem(msg::OpenSource, [this] { OpenWorkSpaceObjects(omSource); });
-    mnuWorkSpaceOpenData = addItem(msg::OpenData, [this] { OpenWorkSpaceObjects(omData); });
-    mnuWorkSpaceOpenDataTop = addItem(msg::OpenDataTop, [this] { mnuWorkSpaceOpenDataTopClick(); });
+    mnuWorkSpaceOpenDefine = addItem(fmainworkspacemsg::OpenDefine, [this] { OpenWorkSpaceObjects(omDefine); });
+    mnuWorkSpaceOpenSource = addItem(fmainworkspacemsg::OpenSource, [this] { OpenWorkSpaceObjects(omSource); });
+    mnuWorkSpaceOpenData = addItem(fmainworkspacemsg::OpenData, [this] { OpenWorkSpaceObjects(omData); });
+    mnuWorkSpaceOpenDataTop = addItem(fmainworkspacemsg::OpenDataTop, [this] { mnuWorkSpaceOpenDataTopClick(); });
     popWorkSpace->addSeparator();
-    mnuWorkSpaceExec = addItem(msg::Exec, [this] { mnuWorkSpaceExecClick(); });
+    mnuWorkSpaceExec = addItem(fmainworkspacemsg::Exec, [this] { mnuWorkSpaceExecClick(); });
     popWorkSpace->addSeparator();
-    mnuWorkSpaceRename = addItem(msg::Rename, [this] { mnuWorkSpaceRenameClick(); });
-    mnuWorkSpaceDelete = addItem(msg::Delete, [this] { mnuWorkSpaceDeleteClick(); });
+    mnuWorkSpaceRename = addItem(fmainworkspacemsg::Rename, [this] { mnuWorkSpaceRenameClick(); });
+    mnuWorkSpaceDelete = addItem(fmainworkspacemsg::Delete, [this] { mnuWorkSpaceDeleteClick(); });
     popWorkSpace->addSeparator();
 
-    mnuWorkSpaceAlign = popWorkSpace->addMenu(msg::Align);
+    mnuWorkSpaceAlign = popWorkSpace->addMenu(fmainworkspacemsg::Align);
     auto* sides = new QActionGroup(this);
     for (int i = 0; i < 4; ++i) {
-        QAction* item = mnuWorkSpaceAlign->addAction(msg::Sides[i]);
+        QAction* item = mnuWorkSpaceAlign->addAction(fmainworkspacemsg::Sides[i]);
         item->setCheckable(true);
         sides->addAction(item);
         connect(item, &QAction::triggered, this, command([this, i] { mnuWorkSpaceAlignClick(i + 1); }));
@@ -79,7 +79,7 @@ void TfrmMain::setupWorkSpaceMenu()
     }
     auto* styles = new QActionGroup(this);
     for (int i = 0; i < 4; ++i) {
-        QAction* item = popWorkSpace->addAction(msg::Styles[i]);
+        QAction* item = popWorkSpace->addAction(fmainworkspacemsg::Styles[i]);
         item->setCheckable(true);
         styles->addAction(item);
         connect(item, &QAction::triggered, this, command([this, i] { mnuWorkSpaceStyleClick(i); }));
@@ -188,8 +188,8 @@ void TfrmMain::mnuWorkSpaceOpenDataTopClick()
             continue;
         QString text = QString::number(GlobalOption.DefTopRecord);
         bool makeDefault = false;
-        if (!InputDialog(QGuiApplication::applicationDisplayName(), msg::RowCount, text, true,
-                { { msg::MakeDefault, &makeDefault } }))
+        if (!InputDialog(QGuiApplication::applicationDisplayName(), fmainworkspacemsg::RowCount, text, true,
+                { { fmainworkspacemsg::MakeDefault, &makeDefault } }))
             return;
         const int rowCount = text.isEmpty() ? 0 : text.toInt();
         if (makeDefault && rowCount > 0)

@@ -23,7 +23,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
+// The types of TklMainCommands::Command's fields, in a namespace of their own so that the command table may use
+// them.
+namespace maincommandtypes {
 
 // When a command may run.
 enum class Rule {
@@ -39,7 +41,10 @@ enum class Rule {
 
 enum class Menu { None, File, View, Admin, Tool, Window, Help };
 
-} // namespace
+} // namespace maincommandtypes
+
+using maincommandtypes::Menu;
+using maincommandtypes::Rule;
 
 struct TklMainCommands::Command
 {
@@ -55,7 +60,7 @@ struct TklMainCommands::Command
 
 namespace {
 
-namespace msg {
+namespace maincommandsmsg {
 const QString MenuFile = QStringLiteral("ファイル(&F)");
 const QString MenuAdmin = QStringLiteral("管理(&A)");
 const QString MenuTool = QStringLiteral("ツール(&T)");
@@ -64,7 +69,7 @@ const QString Committed = QStringLiteral("現行データベース [ %1 ] のト
 const QString RolledBack = QStringLiteral("現行データベース [ %1 ] のトランザクションを ROLLBACK しました。");
 const QString AboutClose = QStringLiteral("閉じる");
 const QString AboutVersion = QStringLiteral("バージョン %1");
-} // namespace msg
+} // namespace maincommandsmsg
 
 // The object kinds of the new-object buttons with their hints, in button order; the kind is the picture.
 struct NewObjectButton
@@ -334,10 +339,10 @@ void TklMainCommands::setupMenus()
         return menu;
     };
     const QList<QAction*> barItems = bar->actions();
-    QMenu* file = menuNamed("mnuFile", msg::MenuFile, barItems.isEmpty() ? nullptr : barItems.front());
-    QMenu* tool = menuNamed("mnuTool", msg::MenuTool, FWindow.mnuWindow->menuAction());
-    QMenu* admin = menuNamed("mnuAdmin", msg::MenuAdmin, tool->menuAction());
-    QMenu* help = menuNamed("mnuHelp", msg::MenuHelp, nullptr);
+    QMenu* file = menuNamed("mnuFile", maincommandsmsg::MenuFile, barItems.isEmpty() ? nullptr : barItems.front());
+    QMenu* tool = menuNamed("mnuTool", maincommandsmsg::MenuTool, FWindow.mnuWindow->menuAction());
+    QMenu* admin = menuNamed("mnuAdmin", maincommandsmsg::MenuAdmin, tool->menuAction());
+    QMenu* help = menuNamed("mnuHelp", maincommandsmsg::MenuHelp, nullptr);
 
     // File: commit, rollback, then what is there already (logon, log-off), a separator and exit.
     const QList<QAction*> fileItems = file->actions();
@@ -525,12 +530,12 @@ void TklMainCommands::EndTransaction(const QString& statement, const QString& st
 
 void TklMainCommands::actDBCommitExecute()
 {
-    EndTransaction(QStringLiteral("COMMIT"), msg::Committed);
+    EndTransaction(QStringLiteral("COMMIT"), maincommandsmsg::Committed);
 }
 
 void TklMainCommands::actDBRollbackExecute()
 {
-    EndTransaction(QStringLiteral("ROLLBACK"), msg::RolledBack);
+    EndTransaction(QStringLiteral("ROLLBACK"), maincommandsmsg::RolledBack);
 }
 
 void TklMainCommands::actHelpAboutExecute()
@@ -545,8 +550,8 @@ void TklMainCommands::actHelpAboutExecute()
     bold.setPointSize(bold.pointSize() + 4);
     name->setFont(bold);
     layout->addWidget(name);
-    layout->addWidget(new QLabel(msg::AboutVersion.arg(QStringLiteral(KL_PROGRAM_VERSION)), &dialog));
-    auto* close = new QPushButton(msg::AboutClose, &dialog);
+    layout->addWidget(new QLabel(maincommandsmsg::AboutVersion.arg(QStringLiteral(KL_PROGRAM_VERSION)), &dialog));
+    auto* close = new QPushButton(maincommandsmsg::AboutClose, &dialog);
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     ExecModal(dialog);

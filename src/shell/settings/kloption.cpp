@@ -12,7 +12,7 @@ TklOption GlobalOption;
 namespace {
 
 constexpr qint32 kSettingsLayoutVersion = 80004;
-const auto kDefaultFontName = QStringLiteral("ＭＳ ゴシック");
+const auto kDefaultGridFontName = QStringLiteral("ＭＳ ゴシック");
 
 using platform::registry::RegistryError;
 
@@ -92,7 +92,7 @@ TklSettingValues RootValues()
         TextValue("SaveAfterSrcDir", o.SaveAfterSrcDir, DataDir()),
         BoolValue("ShowFragment", o.ShowFragment, false),
         BoolValue("ShowSqlBuilder", o.ShowSqlBuilder, false, readOnly),
-        TextValue("DataFontName", o.DataFontName, kDefaultFontName),
+        TextValue("DataFontName", o.DataFontName, kDefaultGridFontName),
         IntValue("DataFontSize", o.DataFontSize, 10),
         IntValue("DataShowMode", o.DataShowMode, 0),
         IntValue("DataColWidthV", o.DataColWidthV, 30),
@@ -108,9 +108,9 @@ TklSettingValues RootValues()
         IntValue("SQLBuf", o.SQLBuf, 32),
         BoolValue("AddStripe", o.AddStripe, true),
         BoolValue("UsePartial", o.UsePartial, true),
-        TextValue("DiagramFontName", o.DiagramFontName, kDefaultFontName),
+        TextValue("DiagramFontName", o.DiagramFontName, kDefaultGridFontName),
         IntValue("DiagramFontSize", o.DiagramFontSize, 9),
-        TextValue("GridFontName", o.GridFontName, kDefaultFontName),
+        TextValue("GridFontName", o.GridFontName, kDefaultGridFontName),
         IntValue("GridFontSize", o.GridFontSize, 9),
         EnumValue("PasteTitle", o.PasteTitle, tmColumnName),
         IntValue("PasteColumn", o.PasteColumn, 0),

@@ -106,7 +106,8 @@ QString MachineOracleHome;
 void InitializeSettingsUnit()
 {
     auto& u = unit();
-    u.macroList = std::make_unique<TklMacroList>();
+    if (!u.macroList)
+        u.macroList = std::make_unique<TklMacroList>();
     u.registry = std::make_unique<TklRegistry>();
     u.programDir = withTrailingSlash(platform::win::executableFolder());
 
@@ -139,8 +140,11 @@ TklRegistry& GlobalRegistry()
 
 TklMacroList& GlobalMacroList()
 {
-    Q_ASSERT(unit().macroList);
-    return *unit().macroList;
+    // editors made before the settings are read (or without them) record into the same list
+    auto& list = unit().macroList;
+    if (!list)
+        list = std::make_unique<TklMacroList>();
+    return *list;
 }
 
 const QString& ProgramDir()

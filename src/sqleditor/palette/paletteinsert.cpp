@@ -7,7 +7,7 @@ using platform::editorkit::TEditor;
 
 namespace {
 
-constexpr int kObjectLevel = 2;
+constexpr int kInsertObjectLevel = 2;
 
 bool SortsBefore(const TNodeSelInfo& a, const TNodeSelInfo& b)
 {
@@ -92,8 +92,8 @@ QString TreeInsertText(QList<TNodeSelInfo> nodes)
             continue;
         if (!first) {
             const TNodeSelInfo& previous = nodes[i - 1];
-            const bool sameKind
-                = node.nLevel > kObjectLevel && node.nLevel == previous.nLevel && node.nObjType == previous.nObjType;
+            const bool sameKind = node.nLevel > kInsertObjectLevel && node.nLevel == previous.nLevel
+                && node.nObjType == previous.nObjType;
             text += sameKind ? QStringLiteral(", ") : QStringLiteral(" ");
         }
         text += QualifiedName(node.sSchema, node.sText);

@@ -1,6 +1,7 @@
 #include "platform/editorkit/editor.h"
 #include "platform/editorkit/editorruler.h"
 #include "platform/editorkit/syntaxlexer.h"
+#include "support/qtprinters.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,12 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace platform::editorkit;
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

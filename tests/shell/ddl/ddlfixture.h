@@ -11,7 +11,7 @@
 #include <memory>
 
 // A connection window as the DDL windows see it: SCOTT's session on a fresh demo database.
-class EmbeddedConnectionOwner : public TklConnectionOwner
+class EmbeddedConnectionOwner final : public TklConnectionOwner
 {
 public:
     explicit EmbeddedConnectionOwner(std::unique_ptr<platform::db::Connection> connection)

@@ -4,6 +4,7 @@
 #include "shell/mainwindow/editcommands.h"
 #include "shell/shellhooks.h"
 #include "support/dialogscript.h"
+#include "support/qtprinters.h"
 #include "support/scopedoverride.h"
 #include "support/standinmainwindow.h"
 
@@ -19,12 +20,6 @@ using platform::editorkit::smBox;
 using platform::editorkit::smLine;
 using platform::editorkit::TEditor;
 using testsupport::DialogScript;
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

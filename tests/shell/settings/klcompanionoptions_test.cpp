@@ -10,7 +10,7 @@ namespace {
 
 using platform::registry::ValueType;
 
-const QString kRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
+const QString kCompanionRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
 
 class CompanionOptionsTest : public SettingsFixture
 {
@@ -114,12 +114,12 @@ TEST_F(CompanionOptionsTest, SaveWritesEachKeyWithItsValueNames)
     };
     for (const auto& [key, names] : keys) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(sorted(storedValueNames(kRoot + "\\" + key)), sorted(names));
+        EXPECT_EQ(sorted(storedValueNames(kCompanionRoot + "\\" + key)), sorted(names));
     }
-    EXPECT_EQ(storedValue(kRoot + "\\PRINTOPTION", "FontName")->text, "ＭＳ ゴシック");
-    EXPECT_EQ(storedValue(kRoot + "\\EXPORT", "BufSize")->number, 4096u);
-    EXPECT_EQ(storedValue(kRoot + "\\PERFORM", "LastAutoSave")->type, int(ValueType::Binary));
-    EXPECT_EQ(storedValue(kRoot + "\\PERFORM", "LastAutoSave")->bytes.size(), 8);
+    EXPECT_EQ(storedValue(kCompanionRoot + "\\PRINTOPTION", "FontName")->text, "ＭＳ ゴシック");
+    EXPECT_EQ(storedValue(kCompanionRoot + "\\EXPORT", "BufSize")->number, 4096u);
+    EXPECT_EQ(storedValue(kCompanionRoot + "\\PERFORM", "LastAutoSave")->type, int(ValueType::Binary));
+    EXPECT_EQ(storedValue(kCompanionRoot + "\\PERFORM", "LastAutoSave")->bytes.size(), 8);
 }
 
 TEST_F(CompanionOptionsTest, ChangedOptionsComeBackAfterARestart)
@@ -165,16 +165,16 @@ TEST_F(CompanionOptionsTest, StoredReservedWordsReplaceTheBuiltInOnes)
               << "from"
               << "AND";
     };
-    writeString(kRoot + "\\RESERVE", "SELECT", "");
-    writeString(kRoot + "\\RESERVE", "abs", "ignored data");
+    writeString(kCompanionRoot + "\\RESERVE", "SELECT", "");
+    writeString(kCompanionRoot + "\\RESERVE", "abs", "ignored data");
     LoadSettings();
     EXPECT_EQ(ReserveWords, (QStringList { "abs", "SELECT" }));
 
     ReserveWords.removeAll("SELECT");
     ReserveWords << "MERGE";
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(sorted(storedValueNames(kRoot + "\\RESERVE")), (QStringList { "abs", "MERGE" }));
-    EXPECT_EQ(storedValue(kRoot + "\\RESERVE", "abs")->text, "");
+    EXPECT_EQ(sorted(storedValueNames(kCompanionRoot + "\\RESERVE")), (QStringList { "abs", "MERGE" }));
+    EXPECT_EQ(storedValue(kCompanionRoot + "\\RESERVE", "abs")->text, "");
 }
 
 TEST_F(CompanionOptionsTest, EmptyReservedWordKeyLoadsTheBuiltInWordsSorted)
@@ -200,7 +200,7 @@ TEST_F(WorkSpaceTest, EntriesComeBackInTheRegistryOrder)
     for (int i = 0; i < 12; ++i)
         WorkSpaceList.append({ i, QString("T%1").arg(i), "SCOTT", QString("OBJ%1").arg(i), "scott @ KLDEMO" });
     SaveWorkSpace();
-    EXPECT_EQ(storedValue(kRoot + "\\WORKSPACE\\11", "Title")->text, "T11");
+    EXPECT_EQ(storedValue(kCompanionRoot + "\\WORKSPACE\\11", "Title")->text, "T11");
 
     WorkSpaceList.clear();
     LoadWorkSpace();
@@ -224,12 +224,12 @@ TEST_F(WorkSpaceTest, SaveReplacesTheStoredList)
     ASSERT_EQ(WorkSpaceList.size(), 2);
     EXPECT_EQ(WorkSpaceList[0].Title, "B");
     EXPECT_EQ(WorkSpaceList[1].Title, "C");
-    EXPECT_FALSE(storedValue(kRoot + "\\WORKSPACE\\2", "Title").has_value());
+    EXPECT_FALSE(storedValue(kCompanionRoot + "\\WORKSPACE\\2", "Title").has_value());
 }
 
 TEST_F(WorkSpaceTest, MissingValuesTakeTheirDefaults)
 {
-    writeString(kRoot + "\\WORKSPACE\\7", "Title", "only a title");
+    writeString(kCompanionRoot + "\\WORKSPACE\\7", "Title", "only a title");
     LoadWorkSpace();
     ASSERT_EQ(WorkSpaceList.size(), 1);
     EXPECT_EQ(WorkSpaceList[0].ObjectType, 45);

@@ -11,7 +11,7 @@ namespace {
 using platform::registry::RegistryError;
 using platform::registry::ValueType;
 
-const QString kRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
+const QString kOptionRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
 
 struct RootDefault
 {
@@ -63,11 +63,11 @@ class SettingsStoreTest : public SettingsFixture
 TEST_F(SettingsStoreTest, FirstStartWritesOnlyTheLayoutVersion)
 {
     LoadSettings();
-    EXPECT_EQ(storedValueNames(kRoot), QStringList { "Version" });
-    EXPECT_EQ(storedValue(kRoot, "Version")->number, 80004u);
+    EXPECT_EQ(storedValueNames(kOptionRoot), QStringList { "Version" });
+    EXPECT_EQ(storedValue(kOptionRoot, "Version")->number, 80004u);
     for (const char* subkey : { "PRINTOPTION", "EXPORT", "DBTEST", "RESERVE" }) {
-        EXPECT_TRUE(platform::registry::Registry().keyExists(kRoot + "\\" + subkey)) << subkey;
-        EXPECT_TRUE(storedValueNames(kRoot + "\\" + subkey).isEmpty()) << subkey;
+        EXPECT_TRUE(platform::registry::Registry().keyExists(kOptionRoot + "\\" + subkey)) << subkey;
+        EXPECT_TRUE(storedValueNames(kOptionRoot + "\\" + subkey).isEmpty()) << subkey;
     }
 
     EXPECT_EQ(GlobalOption.DefTopRecord, 1000);
@@ -93,7 +93,7 @@ TEST_F(SettingsStoreTest, NormalCloseWritesEverySavedRootValueWithItsDefault)
     const auto rows = savedRootDefaults();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto value = storedValue(kRoot, row.name);
+        const auto value = storedValue(kOptionRoot, row.name);
         ASSERT_TRUE(value.has_value());
         if (row.value.typeId() == QMetaType::QString) {
             EXPECT_EQ(value->type, int(ValueType::Sz));
@@ -106,7 +106,7 @@ TEST_F(SettingsStoreTest, NormalCloseWritesEverySavedRootValueWithItsDefault)
     QStringList expected { "Version" };
     for (const auto& row : rows)
         expected << row.name;
-    QStringList stored = storedValueNames(kRoot);
+    QStringList stored = storedValueNames(kOptionRoot);
     expected.sort(Qt::CaseInsensitive);
     stored.sort(Qt::CaseInsensitive);
     EXPECT_EQ(stored, expected) << "ShowSqlBuilder, ExcelExt and CLOB_TO_CHAR are never written";
@@ -124,14 +124,15 @@ TEST_F(SettingsStoreTest, OlderLayoutLosesTheWindowLayouts)
         SCOPED_TRACE(c.version.value_or(-1));
         testsupport::resetRegistry();
         if (c.version)
-            writeInteger(kRoot, "Version", *c.version);
-        writeInteger(kRoot + "\\GUI\\MAIN", "Left", 10);
-        writeInteger(kRoot + "\\DATABASE\\DB001", "Port", 1521);
+            writeInteger(kOptionRoot, "Version", *c.version);
+        writeInteger(kOptionRoot + "\\GUI\\MAIN", "Left", 10);
+        writeInteger(kOptionRoot + "\\DATABASE\\DB001", "Port", 1521);
 
         LoadSettings();
-        EXPECT_EQ(storedValue(kRoot + "\\GUI\\MAIN", "Left").has_value(), c.guiKept);
-        EXPECT_EQ(storedValue(kRoot, "Version")->number, quint32(c.version.value_or(0) < 80004 ? 80004 : *c.version));
-        EXPECT_TRUE(storedValue(kRoot + "\\DATABASE\\DB001", "Port").has_value());
+        EXPECT_EQ(storedValue(kOptionRoot + "\\GUI\\MAIN", "Left").has_value(), c.guiKept);
+        EXPECT_EQ(
+            storedValue(kOptionRoot, "Version")->number, quint32(c.version.value_or(0) < 80004 ? 80004 : *c.version));
+        EXPECT_TRUE(storedValue(kOptionRoot + "\\DATABASE\\DB001", "Port").has_value());
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F(SettingsStoreTest, ServerTimeFormatFollowsTheClientFormat)
     const std::pair<const char*, const char*> cases[] = { { "HH:mm:ss", "hh24:mi:ss" }, { "hh:MM:SS", "hh24:mi:SS" },
         { "H:m", "H:m" }, { "yyyy hh mm", "yyyy hh24 mi" } };
     for (const auto& [client, server] : cases) {
-        writeString(kRoot, "TimeFormat", client);
+        writeString(kOptionRoot, "TimeFormat", client);
         LoadSettings();
         EXPECT_EQ(GlobalOption.TimeClient, client);
         EXPECT_EQ(GlobalOption.TimeOracle, server);
@@ -149,9 +150,9 @@ TEST_F(SettingsStoreTest, ServerTimeFormatFollowsTheClientFormat)
 
 TEST_F(SettingsStoreTest, EmptyTextTakesItsDefault)
 {
-    writeString(kRoot, "FileDir", "");
-    writeString(kRoot, "ScrExecDir", "");
-    writeString(kRoot, "PlanTable", "");
+    writeString(kOptionRoot, "FileDir", "");
+    writeString(kOptionRoot, "ScrExecDir", "");
+    writeString(kOptionRoot, "PlanTable", "");
     LoadSettings();
     EXPECT_EQ(GlobalOption.FileDir, DocumentDir());
     EXPECT_EQ(GlobalOption.ScrExecDir, "");
@@ -160,13 +161,13 @@ TEST_F(SettingsStoreTest, EmptyTextTakesItsDefault)
 
 TEST_F(SettingsStoreTest, ValueNamesIgnoreCase)
 {
-    writeInteger(kRoot, "TypeMViewLog", 0);
+    writeInteger(kOptionRoot, "TypeMViewLog", 0);
     LoadSettings();
     EXPECT_FALSE(GlobalOption.ShowMViewlog);
 
     GlobalOption.ShowMViewlog = true;
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(storedValueNames(kRoot).filter("TypeMViewLog", Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(storedValueNames(kOptionRoot).filter("TypeMViewLog", Qt::CaseInsensitive).size(), 1);
     LoadSettings();
     EXPECT_TRUE(GlobalOption.ShowMViewlog);
 }
@@ -184,7 +185,7 @@ TEST_F(SettingsStoreTest, ChangedOptionsComeBackAfterARestart)
     GlobalOption.ShowSqlBuilder = true; // only read, never written
     GlobalOption.TreeDisp = 5; // neither read nor written
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(storedValue(kRoot, "AlertLogPas")->text, "/u01/alert\r\n/u02/alert");
+    EXPECT_EQ(storedValue(kOptionRoot, "AlertLogPas")->text, "/u01/alert\r\n/u02/alert");
 
     restart();
     EXPECT_EQ(GlobalOption.OpenMode, omGrant);
@@ -200,9 +201,9 @@ TEST_F(SettingsStoreTest, ChangedOptionsComeBackAfterARestart)
 
 TEST_F(SettingsStoreTest, ReadOnlyValuesStoredByOtherMeansAreRead)
 {
-    writeString(kRoot, "ExcelExt", ".XLS");
-    writeInteger(kRoot, "CLOB_TO_CHAR", -1);
-    writeInteger(kRoot, "ShowSqlBuilder", 1);
+    writeString(kOptionRoot, "ExcelExt", ".XLS");
+    writeInteger(kOptionRoot, "CLOB_TO_CHAR", -1);
+    writeInteger(kOptionRoot, "ShowSqlBuilder", 1);
     LoadSettings();
     EXPECT_EQ(GlobalOption.ExcelExt, ".XLS");
     EXPECT_TRUE(GlobalOption.CLOB_TO_CHAR);
@@ -245,9 +246,9 @@ TEST_F(SettingsStoreTest, FailedSectionDoesNotKeepTheOthersFromBeingSaved)
     EXPECT_FALSE(GlobalRegistry().hasCurrentKey());
 
     platform::registry::dropHives();
-    EXPECT_TRUE(storedValue(kRoot + "\\AFTER", "Written").has_value());
-    EXPECT_TRUE(storedValue(kRoot + "\\BEFORE", "Written").has_value());
-    EXPECT_TRUE(storedValue(kRoot, "DefTopRecord").has_value());
+    EXPECT_TRUE(storedValue(kOptionRoot + "\\AFTER", "Written").has_value());
+    EXPECT_TRUE(storedValue(kOptionRoot + "\\BEFORE", "Written").has_value());
+    EXPECT_TRUE(storedValue(kOptionRoot, "DefTopRecord").has_value());
 }
 
 TEST_F(SettingsStoreTest, UnwritableHiveFileIsReportedAndWrittenLater)
@@ -263,14 +264,14 @@ TEST_F(SettingsStoreTest, UnwritableHiveFileIsReportedAndWrittenLater)
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors.first().contains("cannot replace")) << "the one write at the end fails";
     auto& memory = platform::registry::hive(platform::registry::RootKey::CurrentUser);
-    EXPECT_TRUE(memory.find(kRoot + "\\SECTION", false)->values.contains("Written")) << "every step still ran";
-    EXPECT_TRUE(memory.find(kRoot, false)->values.contains("DefTopRecord"));
+    EXPECT_TRUE(memory.find(kOptionRoot + "\\SECTION", false)->values.contains("Written")) << "every step still ran";
+    EXPECT_TRUE(memory.find(kOptionRoot, false)->values.contains("DefTopRecord"));
 
     ASSERT_TRUE(QDir(hiveFile).removeRecursively());
     memory.flush();
     platform::registry::dropHives();
-    EXPECT_TRUE(storedValue(kRoot + "\\SECTION", "Written").has_value());
-    EXPECT_TRUE(storedValue(kRoot, "DefTopRecord").has_value());
+    EXPECT_TRUE(storedValue(kOptionRoot + "\\SECTION", "Written").has_value());
+    EXPECT_TRUE(storedValue(kOptionRoot, "DefTopRecord").has_value());
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
+const QString kPasswordRoot = QStringLiteral("\\Software\\Zentravik\\KL13");
 
 TEST(ScramblerTest, LengthDependsOnThePaddedText)
 {
@@ -70,10 +70,10 @@ protected:
     {
         QStringEncoder cp932("CP932");
         ASSERT_TRUE(cp932.isValid());
-        writeString(kRoot + "\\EXPORT", "Pass", QString::fromLatin1(ScrambleText("tiger")));
-        writeString(
-            kRoot + "\\TRACE", "PlanPass", QString::fromLatin1(ScrambleText(cp932.encode(QStringLiteral("パス1")))));
-        writeString(kRoot + "\\DBTEST", "Password", "plain old");
+        writeString(kPasswordRoot + "\\EXPORT", "Pass", QString::fromLatin1(ScrambleText("tiger")));
+        writeString(kPasswordRoot + "\\TRACE", "PlanPass",
+            QString::fromLatin1(ScrambleText(cp932.encode(QStringLiteral("パス1")))));
+        writeString(kPasswordRoot + "\\DBTEST", "Password", "plain old");
     }
 };
 
@@ -112,7 +112,8 @@ TEST_F(PasswordWithoutSecretStoreTest, PasswordIsNotSavedAndTheUserIsTold)
     EXPECT_TRUE(TakePasswordNotices().isEmpty());
     for (const auto& [key, name] :
         { std::pair { "LOADER", "Pass" }, { "EXPORT", "Pass" }, { "TRACE", "PlanPass" }, { "DBTEST", "Password" } })
-        EXPECT_FALSE(storedValue(kRoot + "\\" + key, name).has_value()) << key << " keeps no copy in the registry";
+        EXPECT_FALSE(storedValue(kPasswordRoot + "\\" + key, name).has_value())
+            << key << " keeps no copy in the registry";
 
     restart();
     EXPECT_EQ(GlobalLoadOption.Pass, "");
@@ -156,8 +157,8 @@ TEST_F(PasswordInSecretStoreTest, PasswordComesBackExactlyAndNeverReachesTheRegi
     GlobalDBTestOption.Password = " dbtest ";
     ASSERT_TRUE(SaveSettings());
     EXPECT_TRUE(TakePasswordNotices().isEmpty());
-    EXPECT_FALSE(storedValue(kRoot + "\\IMPORT_DP", "Pass").has_value());
-    EXPECT_FALSE(storedValue(kRoot + "\\DBTEST", "Password").has_value());
+    EXPECT_FALSE(storedValue(kPasswordRoot + "\\IMPORT_DP", "Pass").has_value());
+    EXPECT_FALSE(storedValue(kPasswordRoot + "\\DBTEST", "Password").has_value());
 
     restart();
     EXPECT_EQ(GlobalImpdpOption.Pass, password);
@@ -170,8 +171,8 @@ TEST_F(PasswordInSecretStoreTest, OldRegistryPasswordsMoveToTheStore)
     LoadSettings();
     ASSERT_TRUE(SaveSettings());
     EXPECT_TRUE(TakePasswordNotices().isEmpty());
-    EXPECT_FALSE(storedValue(kRoot + "\\EXPORT", "Pass").has_value());
-    EXPECT_FALSE(storedValue(kRoot + "\\TRACE", "PlanPass").has_value());
+    EXPECT_FALSE(storedValue(kPasswordRoot + "\\EXPORT", "Pass").has_value());
+    EXPECT_FALSE(storedValue(kPasswordRoot + "\\TRACE", "PlanPass").has_value());
 
     restart();
     EXPECT_EQ(GlobalExpOption.Pass, "tiger");

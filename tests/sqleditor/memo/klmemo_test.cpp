@@ -4,6 +4,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/search/searchdialogbase.h"
 #include "support/dialogscript.h"
+#include "support/qtprinters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,12 +17,6 @@
 
 using namespace platform::editorkit;
 using testsupport::DialogScript;
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

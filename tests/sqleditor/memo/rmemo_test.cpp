@@ -4,6 +4,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
 #include "support/dialogscript.h"
+#include "support/qtprinters.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,12 +20,6 @@
 #include <gtest/gtest.h>
 
 using testsupport::DialogScript;
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/options/feoption.h"
 #include "support/dialogscript.h"
+#include "support/qtprinters.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -17,12 +18,6 @@
 
 using namespace platform::editorkit;
 using testsupport::DialogScript;
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,14 +1,9 @@
 #include "shell/settings/kloption.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/palette/paletteinsert.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -390,11 +390,11 @@ bool OciCursor::fetch(std::vector<QVariant>& row)
     ctx->check(status, "OCIStmtFetch2");
     row.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i)
-        row[i] = value(ctx, *m_columns[i]);
+        row[i] = columnValue(ctx, *m_columns[i]);
     return true;
 }
 
-QVariant OciCursor::value(const std::shared_ptr<OciContext>& context, Column& column) const
+QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Column& column) const
 {
     const OciContext& ctx = *context;
     if (!column.define || column.indicator == -1)

@@ -37,7 +37,7 @@ private:
     BindValue outputOf(const std::shared_ptr<OciContext>& context, Bind& bind) const;
     void describe(OciContext& context);
     void define(OciContext& context, Column& column, ub4 position);
-    QVariant value(const std::shared_ptr<OciContext>& context, Column& column) const;
+    QVariant columnValue(const std::shared_ptr<OciContext>& context, Column& column) const;
     void release();
 
     std::weak_ptr<OciContext> m_context;

@@ -33,7 +33,7 @@ TEST_F(ConstraintTest, ConstraintsAddedByAlterTableAreValidatedAgainstExistingRo
             "ORA-02293: cannot validate (SCOTT.LOANS_CK) - check constraint violated" },
     };
     for (const auto& [sql, error] : cases)
-        EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString();
+        EXPECT_EQ(errorText([&, &sql = sql] { exec(*c, sql); }), error) << sql.toStdString();
     // A failed statement leaves no part of it behind.
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'LOANS'"), "0");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE TABLE_NAME = 'LOANS'"), "0");
@@ -65,7 +65,8 @@ TEST_F(EmbeddedTest, ConstraintsAddedByAlterTableAreEnforcedOnLaterChanges)
                 "ORA-01400: cannot insert NULL into (\"SCOTT\".\"LOANS\".\"ID\")" },
         };
         for (const auto& [sql, error] : cases)
-            EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString() << " rowFirst " << rowFirst;
+            EXPECT_EQ(errorText([&, &sql = sql] { exec(*c, sql); }), error)
+                << sql.toStdString() << " rowFirst " << rowFirst;
         EXPECT_EQ(rows(*c,
                       "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE "
                       "TABLE_NAME = 'LOANS' ORDER BY CONSTRAINT_NAME"),
@@ -164,7 +165,7 @@ TEST_F(EmbeddedTest, DeferrableKeysCheckedImmediatelyRefuseDuplicatesAtOnce)
         { "INSERT INTO KEYS_NOW VALUES (2, 'A', 2)", "ORA-00001: unique constraint (SCOTT.KEYS_NOW_UK) violated" },
     };
     for (const auto& [sql, error] : cases)
-        EXPECT_EQ(errorText([&] { exec(*c, sql); }), error) << sql.toStdString();
+        EXPECT_EQ(errorText([&, &sql = sql] { exec(*c, sql); }), error) << sql.toStdString();
     // The initially deferred key takes a duplicate until the commit.
     exec(*c, "INSERT INTO KEYS_NOW VALUES (2, 'B', 1)");
     EXPECT_EQ(errorText([&] { c->commit(); }),
@@ -260,7 +261,7 @@ TEST_F(EmbeddedTest, ColumnsHoldWhatTheirTypesAllow)
         { "R = 'XY'", "ORA-01465: invalid hex number" },
     };
     for (const auto& [set, error] : refused)
-        EXPECT_EQ(errorText([&] { exec(*c, "UPDATE V SET " + set); }), error) << set.toStdString();
+        EXPECT_EQ(errorText([&, &set = set] { exec(*c, "UPDATE V SET " + set); }), error) << set.toStdString();
     // The same rules hold for INSERT ... VALUES and INSERT ... SELECT.
     EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO V (S) VALUES ('abcdef')"); }), 12899);
     EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO V (N3, S) SELECT 1, DNAME FROM DEPT"); }), 12899);
@@ -335,7 +336,7 @@ TEST_F(EmbeddedTest, ScriptOfLiteralInsertsKeepsValuesAndErrors)
         { "INSERT INTO NO_SUCH_TABLE VALUES (5, 1)", 942 },
     };
     for (const auto& [sql, code] : failing)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM LIT"), "4");
 
     // The same statement after the table changed, in this session and in another one.

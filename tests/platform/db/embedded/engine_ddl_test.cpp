@@ -84,7 +84,7 @@ TEST_F(EmbeddedTest, ConstraintViolationsGiveOracleErrors)
             "ORA-12899: value too large for column \"SALES\".\"PRODUCTS\".\"CATEGORY\" (actual: 8, maximum: 2)" },
     };
     for (const auto& [sql, message] : cases)
-        EXPECT_EQ(errorText([&] { exec(*c, sql); }), message) << sql.toStdString();
+        EXPECT_EQ(errorText([&, &sql = sql] { exec(*c, sql); }), message) << sql.toStdString();
     // A failed statement keeps the earlier work of the transaction.
     exec(*c, "INSERT INTO PRODUCTS VALUES (301, 'ok', 1, 'ST')");
     EXPECT_NE(oraCode([&] { exec(*c, "INSERT INTO PRODUCTS VALUES (301, 'dup', 1, 'ST')"); }), 0);

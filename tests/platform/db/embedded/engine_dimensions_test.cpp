@@ -83,7 +83,7 @@ TEST_F(EmbeddedTest, DimensionsAreKeptAndShownInTheirViews)
         { "DROP DIMENSION NO_SUCH_DIM", 30333 },
     };
     for (const auto& [sql, code] : errors)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT REVISION FROM USER_DIMENSIONS"), "4");
 
     exec(*c, "DROP DIMENSION CUSTOMERS_DIM");

@@ -68,7 +68,7 @@ TEST_F(DomainIndexTest, TextIndexesAreDomainIndexesOfTheirIndextype)
         { "ALTER INDEX DOCS_TITLE_UK REBUILD PARAMETERS ('sync')", 2243 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*scott, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*scott, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'X1'"), "0");
 
     // The table takes its domain indexes with it.
@@ -112,7 +112,7 @@ TEST_F(DomainIndexTest, UserIndextypesServeDomainIndexesUntilDropped)
         { "ALTER INDEXTYPE PAGE_TYPE COMPILE", 3001 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*scott, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*scott, sql); }), code) << sql.toStdString();
 
     // FORCE drops it from under its index, which is left marked and can no longer be rebuilt.
     exec(*scott, "DROP INDEXTYPE PAGE_TYPE FORCE");

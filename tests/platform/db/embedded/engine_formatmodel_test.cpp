@@ -66,7 +66,8 @@ TEST_F(EmbeddedTest, DatesReadWithFormatModels)
         { "TO_DATE('24-1-1', 'FXYYYY-MM-DD')", 1862 },
     };
     for (const auto& [call, code] : errors)
-        EXPECT_EQ(oraCode([&] { value(*c, "SELECT " + call + " FROM DUAL"); }), code) << call.toStdString();
+        EXPECT_EQ(oraCode([&, &call = call] { value(*c, "SELECT " + call + " FROM DUAL"); }), code)
+            << call.toStdString();
 }
 
 TEST_F(EmbeddedTest, NumberFormatElements)

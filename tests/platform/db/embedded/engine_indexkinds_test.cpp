@@ -41,7 +41,7 @@ TEST_F(EmbeddedTest, FunctionBasedIndexesKeepTheirExpressions)
         { "CREATE UNIQUE INDEX EMP_JOB_UX ON EMP (UPPER(JOB))", 1452 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "DROP INDEX EMP_UPPER_IX");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_EXPRESSIONS"), "2");
     // The table's rows are copied when a column is added: the expression indexes come back with them.

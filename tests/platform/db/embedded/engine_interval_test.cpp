@@ -112,6 +112,7 @@ TEST_F(EmbeddedTest, WrongIntervalsGiveOraclesErrors)
     };
     for (const auto& [sql, code] : cases) {
         const bool query = sql.startsWith(u"SELECT");
-        EXPECT_EQ(oraCode([&] { query ? void(value(*c, sql)) : void(exec(*c, sql)); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { query ? void(value(*c, sql)) : void(exec(*c, sql)); }), code)
+            << sql.toStdString();
     }
 }

@@ -98,7 +98,7 @@ TEST_F(EmbeddedTest, ListsAndLiteralsStopAtOraclesLimits)
         { "SELECT 1" + QStringLiteral("+1").repeated(1'100'000) + " FROM DUAL", 3095 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { value(*c, sql); }), code) << sql.left(60).toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { value(*c, sql); }), code) << sql.left(60).toStdString();
 }
 
 // Only as much of a statement is read as its parser needs: blanks and comments of any length cost no tokens.

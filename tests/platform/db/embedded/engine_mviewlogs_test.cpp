@@ -78,7 +78,7 @@ TEST_F(EmbeddedTest, MaterializedViewLogsKeepWhatTheyRecordInTheirLogTable)
         { "DROP TABLE MLOG$_EMP", 32417 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*scott, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*scott, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_MVIEW_LOGS WHERE MASTER = 'CODES'"), "0");
 
     // The log goes with DROP MATERIALIZED VIEW LOG and with its master table.
@@ -369,7 +369,7 @@ TEST_F(MaterializedViewLogTest, PurgeLogRemovesTheRowsAllButTheLeastRecentlyRefr
             "ORA-12002: there is no materialized view log on table \"SCOTT\".\"NO_SUCH_TABLE\"" },
     };
     for (const auto& [sql, error] : refused)
-        EXPECT_TRUE(errorText([&] { exec(*scott, sql); }).startsWith(error)) << sql.toStdString();
+        EXPECT_TRUE(errorText([&, &sql = sql] { exec(*scott, sql); }).startsWith(error)) << sql.toStdString();
     auto sales = logon("SALES", "sales");
     EXPECT_TRUE(
         errorText([&] { exec(*sales, "BEGIN DBMS_MVIEW.PURGE_LOG('SCOTT.SALES'); END;"); }).startsWith("ORA-12002"));

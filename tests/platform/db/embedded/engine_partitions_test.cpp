@@ -100,7 +100,7 @@ TEST_F(PartitionTest, RowsArePlacedInTheirPartition)
         { "SELECT * FROM SALES_R PARTITION FOR (1, 2)", 14017 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "INSERT INTO NR VALUES (150, 'x')");
     EXPECT_EQ(oraCode([&] { exec(*c, "UPDATE NR SET K = 500"); }), 14400);
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM NR PARTITION (P2)"), "1");
@@ -228,7 +228,7 @@ TEST_F(PartitionTest, PartitionOperationsDoWhatOracleDoes)
         { "ALTER TABLE EMP SPLIT PARTITION P1 AT (5) INTO (PARTITION A, PARTITION B)", 14501 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "ALTER TABLE NR DROP PARTITION P_300");
     exec(*c, "ALTER TABLE NR DROP PARTITION P2");
     EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE NR DROP PARTITION PMAX"); }), 14083);
@@ -279,7 +279,7 @@ TEST_F(PartitionTest, ExchangeMoveAndListValueChanges)
         { "ALTER TABLE L SPLIT PARTITION A AT ('X') INTO (PARTITION A1, PARTITION A2)", 14310 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "ALTER TABLE L MODIFY PARTITION A DROP VALUES ('X')");
     exec(*c, "ALTER TABLE L SPLIT PARTITION B VALUES ('W') INTO (PARTITION BW, PARTITION BZ)");
     exec(*c, "ALTER TABLE L ADD PARTITION D VALUES (DEFAULT)");
@@ -362,7 +362,7 @@ TEST_F(PartitionTest, LocalIndexesFollowTheirTable)
         { "ALTER INDEX PK_EMP REBUILD PARTITION P1", 14501 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "CREATE UNIQUE INDEX NR_UK ON NR (K, V) LOCAL");
     exec(*c, "DROP TABLE NR");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS"), "0");
@@ -429,7 +429,7 @@ TEST_F(PartitionTest, GlobalIndexesArePartitionedOnTheirLeadingColumns)
         { "CREATE TABLE E9 (K NUMBER(3)) PARTITION BY RANGE (K) (PARTITION A VALUES LESS THAN (1000))", 14036 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'E_'"), "0");
     exec(*c, "DROP INDEX NR_GR");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'NR_GR'"), "0");
@@ -478,7 +478,7 @@ TEST_F(PartitionTest, KeysKeepThePartitioningOfTheirIndex)
             14038 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'E_'"), "0");
 }
 
@@ -628,7 +628,7 @@ TEST_F(PartitionTest, SubpartitionOperations)
         { "ALTER TABLE SO EXCHANGE PARTITION P1 WITH TABLE SO_X", 14291 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
 
     // Composite partitions: a split one's parts take its subpartitions (named by the system), a merged one the
     // template's or one DEFAULT subpartition; an exchange takes a table partitioned as the partition is divided.
@@ -674,7 +674,7 @@ TEST_F(PartitionTest, SubpartitionOperations)
         { "ALTER TABLE SR2 SPLIT SUBPARTITION A_LO AT (50) INTO (SUBPARTITION X1, SUBPARTITION X2)", 14080 },
     };
     for (const auto& [sql, code] : rangeRefused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "ALTER TABLE SR2 MERGE SUBPARTITIONS A_MID, A_LO INTO SUBPARTITION A_MID");
     EXPECT_EQ(subpartitions("SR2"), (QStringList { "A.A_MID:20", "A.A_HI:MAXVALUE" }));
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM SR2 SUBPARTITION (A_MID)"), "3");
@@ -788,7 +788,7 @@ TEST_F(PartitionTest, HashSubpartitionsAndTheirLocalIndexes)
             922 },
     };
     for (const auto& [sql, code] : wrong)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'W_'"), "0");
 }
 
@@ -828,7 +828,7 @@ TEST_F(PartitionTest, ListKeysOfSeveralColumnsTakeTuples)
         { "ALTER TABLE ML ADD PARTITION PX VALUES (('X', 1, 2))", 14017 },
     };
     for (const auto& [sql, code] : wrong)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
 }
 
 TEST_F(PartitionTest, IntervalPartitionsAreMadeForRowsBeyondTheRangeSection)
@@ -888,7 +888,7 @@ TEST_F(PartitionTest, IntervalPartitionsAreMadeForRowsBeyondTheRangeSection)
         { "CREATE TABLE W6 (A NUMBER) PARTITION BY RANGE (A) INTERVAL (-1) (PARTITION P VALUES LESS THAN (1))", 14752 },
     };
     for (const auto& [sql, code] : wrong)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
 }
 
 TEST_F(PartitionTest, StatisticsAndSegmentsArePerPartition)
@@ -1172,7 +1172,7 @@ TEST_F(PartitionTest, ReferencePartitionsFollowTheirParent)
         { "DROP TABLE ORDERS CASCADE CONSTRAINTS", 14656 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     exec(*c, "DROP TABLE SHIPS");
     exec(*c, "DROP TABLE NOTES");
     exec(*c, "DROP TABLE LINES");
@@ -1207,7 +1207,7 @@ TEST_F(PartitionTest, ReferencePartitioningNeedsAnEnabledNotNullForeignKeyToAPar
         { child("NOT NULL", "PARENT_H", "(CHILD_FK) (PARTITION A, PARTITION A)"), 14012 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_TRUE(errorText([&] { exec(*c, child("NOT NULL", "PARENT_C", "(CHILD_FK)")); }).startsWith("ORA-03001"));
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'CHILD'"), "0");
 
@@ -1341,7 +1341,7 @@ TEST_F(PartitionTest, LocalIndexesNameAndPlaceTheirSubpartitions)
         { "CREATE INDEX NR_IX ON NR (K) LOCAL (PARTITION A (SUBPARTITION S), PARTITION B)", 14187 },
     };
     for (const auto& [sql, code] : wrong)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME IN ('ORD_L_IX', 'NR_IX')"), "0");
 
     // Subpartitions named take their names and tablespaces; the others those of their table subpartitions.

@@ -171,7 +171,7 @@ TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
         { "DROP TABLESPACE UNDOTBS1", 30013 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*admin, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*admin, sql); }), code) << sql.toStdString();
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE TABLESPACE MINE DATAFILE 'm.dbf' SIZE 1M"); }), 1031);
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER TABLESPACE KLDATA OFFLINE"); }), 1031);
@@ -211,7 +211,7 @@ TEST_F(EmbeddedTest, ProfilesListEveryResourceAndFollowTheirUsers)
         { "DROP PROFILE DEFAULT", 2381 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*admin, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*admin, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P2'"), "0")
         << "a refused statement leaves nothing behind";
 

@@ -232,7 +232,7 @@ TEST_F(EmbeddedTest, BadSqlTextGivesOracleErrors)
         { "INSERT INTO DEPT VALUES (1, 'A', 'B', 'C')", 913 },
     };
     for (const auto& [sql, code] : cases)
-        EXPECT_EQ(oraCode([&] { rows(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { rows(*c, sql); }), code) << sql.toStdString();
     Query unbound(c.get());
     unbound.setParamCreation(false);
     unbound.setSql("SELECT * FROM DEPT WHERE DEPTNO = :X");

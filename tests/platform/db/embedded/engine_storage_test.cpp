@@ -45,7 +45,7 @@ TEST_F(EmbeddedTest, StorageTheEngineDoesNotKeepIsRefusedNotDropped)
         { "ALTER INDEX PK_EMP REBUILD PARTITION P1", 14501 },
     };
     for (const auto& [sql, code] : cases)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('P1', 'I1')"), "0");
     EXPECT_EQ(errorText([&] { exec(*c, "CREATE TABLE P1 (A NUMBER) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER)"); }),
         "ORA-03001: unimplemented feature: ORGANIZATION EXTERNAL");
@@ -85,7 +85,7 @@ TEST_F(EmbeddedTest, IndexOrganizedTablesAreKeptAndShown)
         { "ALTER TABLE IOT1 MODIFY CONSTRAINT PK_IOT1 DISABLE", 25188 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'IOT2'"), "0");
     EXPECT_EQ(value(*c, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'PK_IOT1'"), "ENABLED");
 

@@ -30,7 +30,7 @@ TEST_F(EmbeddedTest, SpatialTypesArePlainObjectTypesOfMdsys)
         { "INSERT INTO SHAPES (ID, GEOM) VALUES (3, SDO_GEOMETRY(2001, 8307))", 2315 },
     };
     for (const auto& [sql, code] : refused)
-        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), code) << sql.toStdString();
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
 }
 
 TEST_F(EmbeddedTest, DatabasePropertiesAgreeWithWhatTheDatabaseDoes)

@@ -80,7 +80,8 @@ TEST_F(EmbeddedTest, XPathFunctionsReadIntoXmlValues)
         { "UPDATEXML(DOC, '/po/@id', '8')", 3001 },
     };
     for (const auto& [expression, code] : errors)
-        EXPECT_EQ(oraCode([&] { value(*c, "SELECT " + expression + " FROM PO P"); }), code) << expression.toStdString();
+        EXPECT_EQ(oraCode([&, &expression = expression] { value(*c, "SELECT " + expression + " FROM PO P"); }), code)
+            << expression.toStdString();
     EXPECT_TRUE(errorText([&] {
         exec(*c, "BEGIN DBMS_XDB.CREATEFOLDER('/public/po'); END;");
     }).contains("unimplemented feature: the XML DB repository (DBMS_XDB.CREATEFOLDER)"));
@@ -143,7 +144,9 @@ TEST_F(EmbeddedTest, XmlTableAndXmlSequenceMakeRowsOfNodes)
         { "XMLTABLE('/po' PASSING P.DOC COLUMNS N INTERVAL DAY TO SECOND PATH '@id') X", 3001 },
     };
     for (const auto& [source, code] : errors)
-        EXPECT_EQ(oraCode([&] { rows(*c, "SELECT COUNT(*) FROM PO P, " + source + " WHERE P.ID = 1"); }), code)
+        EXPECT_EQ(
+            oraCode([&, &source = source] { rows(*c, "SELECT COUNT(*) FROM PO P, " + source + " WHERE P.ID = 1"); }),
+            code)
             << source.toStdString();
     EXPECT_EQ(oraCode([&] { rows(*c, "SELECT XMLSEQUENCE(DOC) FROM PO"); }), 3001);
 }
@@ -191,7 +194,8 @@ TEST_F(EmbeddedTest, XmlIsBuiltFromRows)
         { "XMLROOT(XMLTYPE('<a/>'), VERSION '1.0')", 3001 },
     };
     for (const auto& [expression, code] : errors)
-        EXPECT_EQ(oraCode([&] { value(*c, "SELECT " + expression + " FROM DUAL"); }), code) << expression.toStdString();
+        EXPECT_EQ(oraCode([&, &expression = expression] { value(*c, "SELECT " + expression + " FROM DUAL"); }), code)
+            << expression.toStdString();
     // Generated XML goes into an XMLTYPE column as it is.
     exec(*c, "CREATE TABLE DOCS (DOC XMLTYPE)");
     exec(*c, "INSERT INTO DOCS SELECT XMLELEMENT(\"s\", XMLFOREST(NAME AS \"n\")) FROM STAFF WHERE ID = 1");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -20,7 +21,6 @@ int g_mode = -1;
 int g_credentials = -1;
 int g_row = -1;
 int g_lobReads = 0;
-int g_liveLocators = 0;
 
 constexpr int kError = -1;
 constexpr int kNoData = 100;
@@ -33,6 +33,9 @@ struct Locator
     int row = -1;
     int column = 0;
 };
+// The locators not freed yet; freeing the environment frees them, as the client library does.
+std::set<Locator*> g_locators;
+constexpr unsigned kEnvironment = 1;
 
 struct Param
 {
@@ -146,7 +149,7 @@ const char* klFakeRecord(const char* what)
     else if (std::strcmp(what, "lobreads") == 0)
         text = std::to_string(g_lobReads);
     else if (std::strcmp(what, "locators") == 0)
-        text = std::to_string(g_liveLocators);
+        text = std::to_string(g_locators.size());
     else if (std::strcmp(what, "binds") == 0) {
         text.clear();
         for (int i = 0; i < g_bindCount; ++i)
@@ -179,8 +182,13 @@ int OCIHandleAlloc(const void*, void** handle, unsigned type, size_t, void**)
     return 0;
 }
 
-int OCIHandleFree(void*, unsigned)
+int OCIHandleFree(void*, unsigned type)
 {
+    if (type == kEnvironment) {
+        for (Locator* locator : g_locators)
+            delete locator;
+        g_locators.clear();
+    }
     return 0;
 }
 
@@ -334,16 +342,18 @@ int OCIDescriptorAlloc(const void*, void** descriptor, unsigned type, size_t, vo
 {
     if (type != 50 && type != 56)
         return kError;
-    *descriptor = new Locator;
-    ++g_liveLocators;
+    auto* locator = new Locator;
+    g_locators.insert(locator);
+    *descriptor = locator;
     return 0;
 }
 
 int OCIDescriptorFree(void* descriptor, unsigned type)
 {
     if (type == 50 || type == 56) {
-        delete static_cast<Locator*>(descriptor);
-        --g_liveLocators;
+        auto* locator = static_cast<Locator*>(descriptor);
+        g_locators.erase(locator);
+        delete locator;
     }
     return 0;
 }

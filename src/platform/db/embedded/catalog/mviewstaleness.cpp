@@ -1,6 +1,7 @@
 #include "platform/db/embedded/catalog/mviewstaleness.h"
 
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QDateTime>
 
@@ -13,11 +14,6 @@ namespace {
     "WITH RECURSIVE D(ID) AS (SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1 UNION SELECT "            \
     "K.OBJECT_ID FROM KL$DEPENDENCIES K JOIN D ON K.REFERENCED_ID = D.ID JOIN KL$OBJECTS V ON V.OBJECT_ID = D.ID "     \
     "AND V.OBJECT_TYPE = 'VIEW') "
-
-QString now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 } // namespace
 
@@ -34,7 +30,7 @@ void MaterializedViewStaleness::markChanged(qint64 tableId) const
     Statement stale(m_db,
         QStringLiteral(KL_READING_MVIEWS "UPDATE KL$MVIEWS SET STALE_SINCE = ?2 WHERE OBJECT_ID IN (SELECT ID FROM D) "
                                          "AND STALE_SINCE IS NULL AND LAST_REFRESH_DATE IS NOT NULL"));
-    stale.bindAll(tableId, now());
+    stale.bindAll(tableId, storedNow());
     stale.exec();
     Statement invalid(m_db,
         QStringLiteral(KL_READING_MVIEWS "UPDATE KL$OBJECTS SET STATUS = 'INVALID' WHERE OBJECT_ID IN (SELECT ID FROM "
@@ -55,7 +51,7 @@ void MaterializedViewStaleness::markRefreshed(qint64 mviewId) const
     markCompiled(mviewId);
     Statement s(
         m_db, QStringLiteral("UPDATE KL$MVIEWS SET LAST_REFRESH_DATE = ?2, STALE_SINCE = NULL WHERE OBJECT_ID = ?1"));
-    s.bindAll(mviewId, now());
+    s.bindAll(mviewId, storedNow());
     s.exec();
 }
 

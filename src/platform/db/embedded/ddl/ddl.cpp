@@ -24,7 +24,7 @@ namespace ddlsupport {
 
 QString now()
 {
-    return storeDate(QDateTime::currentDateTime());
+    return storedNow();
 }
 
 bool isNotNullCondition(const QString& condition)

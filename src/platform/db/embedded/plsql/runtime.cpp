@@ -11,13 +11,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <pthread.h>
 
 namespace platform::db::embedded::plsql {
 
 namespace {
 
-// Calls deeper than this stop with a storage error well before the program's stack would run out.
+// Calls deeper than this, or that leave less than kStackReserve of the thread's stack, stop with a storage error
+// before the stack runs out: worker threads have smaller stacks than the main thread, and a call's frames are
+// larger in some builds than in others.
 constexpr int kMaxCallDepth = 1000;
+constexpr std::uintptr_t kStackReserve = 512 * 1024;
+
+// The bytes of the calling thread's stack below the caller's frame.
+std::uintptr_t freeStack()
+{
+    thread_local const std::uintptr_t lowest = [] {
+        pthread_attr_t attributes;
+        void* address = nullptr;
+        std::size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+            return std::uintptr_t(0);
+        pthread_attr_getstack(&attributes, &address, &size);
+        pthread_attr_destroy(&attributes);
+        return reinterpret_cast<std::uintptr_t>(address);
+    }();
+    const char here = 0;
+    const auto top = reinterpret_cast<std::uintptr_t>(&here);
+    return lowest && top > lowest ? top - lowest : std::numeric_limits<std::uintptr_t>::max();
+}
 // SQL that runs PL/SQL that runs SQL ... stops at Oracle's limit of recursive SQL levels.
 constexpr int kMaxRecursiveSql = 50;
 
@@ -269,7 +294,7 @@ Runtime::~Runtime() = default;
 
 void Runtime::enterCall()
 {
-    if (++m_callDepth > kMaxCallDepth) {
+    if (++m_callDepth > kMaxCallDepth || freeStack() < kStackReserve) {
         --m_callDepth;
         raise(ora::kPlsqlStorageError);
     }

@@ -11,13 +11,14 @@
 
 namespace platform::db::embedded {
 
-namespace {
-
-struct FreeValue
+// A copy of a value that SQLite handed out (a member type of RowChange, so not in the anonymous namespace).
+struct FreeAutonomousValue
 {
     void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
 };
-using OwnedValue = std::unique_ptr<sqlite3_value, FreeValue>;
+using OwnedValue = std::unique_ptr<sqlite3_value, FreeAutonomousValue>;
+
+namespace {
 
 bool sameValue(sqlite3_value* a, sqlite3_value* b)
 {

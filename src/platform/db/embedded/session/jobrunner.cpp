@@ -22,9 +22,9 @@ struct Attached
     std::unique_ptr<JobRunner> runner;
 };
 
-std::mutex g_registryMutex;
+std::mutex g_runnersMutex;
 
-std::map<const Database*, Attached>& registry()
+std::map<const Database*, Attached>& attachedRunners()
 {
     static std::map<const Database*, Attached> runners;
     return runners;
@@ -34,8 +34,8 @@ std::map<const Database*, Attached>& registry()
 
 void JobRunner::sessionStarted(const std::shared_ptr<Database>& database)
 {
-    const std::lock_guard lock(g_registryMutex);
-    Attached& attached = registry()[database.get()];
+    const std::lock_guard lock(g_runnersMutex);
+    Attached& attached = attachedRunners()[database.get()];
     if (attached.sessions++ == 0)
         attached.runner = std::make_unique<JobRunner>(database);
 }
@@ -44,12 +44,12 @@ void JobRunner::sessionEnded(const Database* database)
 {
     std::unique_ptr<JobRunner> stopped;
     {
-        const std::lock_guard lock(g_registryMutex);
-        const auto it = registry().find(database);
-        if (it == registry().end() || --it->second.sessions > 0)
+        const std::lock_guard lock(g_runnersMutex);
+        const auto it = attachedRunners().find(database);
+        if (it == attachedRunners().end() || --it->second.sessions > 0)
             return;
         stopped = std::move(it->second.runner);
-        registry().erase(it);
+        attachedRunners().erase(it);
     }
     // Stops outside the lock: the job session being closed must not wait for it.
 }
@@ -110,7 +110,7 @@ void JobRunner::runDueJobs()
         Statement s(m_queue,
             QStringLiteral("SELECT JOB, PRIV_USER, SCHEMA_USER FROM KL$JOBS WHERE BROKEN = 'N' AND THIS_DATE IS NULL "
                            "AND NEXT_DATE <= ?1 ORDER BY NEXT_DATE, JOB"));
-        s.bindAll(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        s.bindAll(storedNow());
         while (s.step())
             due.push_back({ s.integer(0), s.text(1), s.text(2) });
     } catch (const SqliteError&) {

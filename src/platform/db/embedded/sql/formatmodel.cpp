@@ -411,6 +411,11 @@ QString storeDate(const QDateTime& value)
     return QString::fromLatin1(buffer, 19);
 }
 
+QString storedNow()
+{
+    return storeDate(QDateTime::currentDateTime());
+}
+
 std::optional<QDateTime> readStoredDate(const QString& text)
 {
     const QByteArray latin = text.toLatin1();

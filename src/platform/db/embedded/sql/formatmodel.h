@@ -11,6 +11,8 @@ namespace platform::db::embedded {
 inline const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString storeDate(const QDateTime& value);
+// The current local time as storeDate gives it.
+QString storedNow();
 std::optional<QDateTime> readStoredDate(const QString& text);
 std::optional<QDateTime> readStoredDate(const char* text, qsizetype length);
 

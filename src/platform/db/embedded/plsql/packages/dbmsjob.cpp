@@ -4,6 +4,7 @@
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/packages/sessionquery.h"
 #include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QDateTime>
 
@@ -14,18 +15,13 @@ namespace platform::db::embedded::plsql {
 
 namespace {
 
-QString now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 } // namespace
 
 const QString kNeverRunDate = QStringLiteral("4000-01-01 00:00:00");
 
 QString jobDate(const Value& v)
 {
-    return v.isNull() ? now() : v.toText();
+    return v.isNull() ? storedNow() : v.toText();
 }
 
 QString checkedInterval(Context& ctx, const Value& v)
@@ -35,7 +31,7 @@ QString checkedInterval(Context& ctx, const Value& v)
         QStringLiteral("SELECT TO_CHAR(%1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL")
             .arg(interval.isEmpty() ? QStringLiteral("NULL") : interval));
     const QString first = next.empty() ? QString() : next.front()[0].toString();
-    if (!first.isEmpty() && first < now())
+    if (!first.isEmpty() && first < storedNow())
         raiseError(ora::kIntervalInThePast, QStringLiteral("interval must evaluate to a time in the future"));
     return interval;
 }

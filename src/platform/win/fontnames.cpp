@@ -1,0 +1,46 @@
+#include "platform/win/fontnames.h"
+
+#include <QFont>
+#include <QStringList>
+
+#include <mutex>
+
+namespace platform::win {
+
+namespace {
+struct Substitute
+{
+    const char16_t* windowsName;
+    const char* installedFace;
+};
+
+constexpr const char* kMonoGothic = "Noto Sans Mono CJK JP";
+constexpr const char* kGothic = "Noto Sans CJK JP";
+constexpr const char* kMincho = "Noto Serif CJK JP";
+
+constexpr Substitute kSubstitutes[] = {
+    { u"ＭＳ ゴシック", kMonoGothic },
+    { u"MS Gothic", kMonoGothic },
+    { u"ＭＳ Ｐゴシック", kGothic },
+    { u"MS PGothic", kGothic },
+    { u"MS UI Gothic", kGothic },
+    { u"メイリオ", kGothic },
+    { u"Meiryo", kGothic },
+    { u"Meiryo UI", kGothic },
+    { u"ＭＳ 明朝", kMincho },
+    { u"MS Mincho", kMincho },
+    { u"ＭＳ Ｐ明朝", kMincho },
+    { u"MS PMincho", kMincho },
+};
+} // namespace
+
+void installFontSubstitutes()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (const Substitute& s : kSubstitutes)
+            QFont::insertSubstitution(QString::fromUtf16(s.windowsName), QString::fromLatin1(s.installedFace));
+    });
+}
+
+} // namespace platform::win

@@ -1,0 +1,153 @@
+#include "tableeditors/table/tablescript.h"
+
+#include "connections/script/scriptpaths.h"
+#include "shell/sqlquoting.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <stdexcept>
+
+namespace {
+
+using platform::db::FieldType;
+
+constexpr int kLineWidth = 70;
+// The longest piece of a character LOB written as one literal.
+constexpr int kLobPiece = 1000;
+
+// A quoted literal in which carriage returns and line feeds are CHR calls.
+QString textLiteral(const QString& text)
+{
+    QStringList parts;
+    QString run;
+    for (const QChar c : text) {
+        if (c != u'\r' && c != u'\n') {
+            run += c;
+            continue;
+        }
+        if (!run.isEmpty())
+            parts.append(QuoteLiteral(run));
+        run.clear();
+        parts.append(c == u'\r' ? QStringLiteral("CHR(13)") : QStringLiteral("CHR(10)"));
+    }
+    if (!run.isEmpty() || parts.isEmpty())
+        parts.append(QuoteLiteral(run));
+    return parts.join(QStringLiteral(" || "));
+}
+
+QString lobLiteral(const QString& text)
+{
+    if (text.size() <= kLobPiece)
+        return textLiteral(text);
+    QStringList pieces;
+    for (qsizetype at = 0; at < text.size(); at += kLobPiece)
+        pieces.append(textLiteral(text.mid(at, kLobPiece)));
+    return QStringLiteral("TO_CLOB(") + pieces.join(QStringLiteral(") || TO_CLOB(")) + u')';
+}
+
+QString numberLiteral(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const QString text = QString::number(value.toDouble(), 'g', 17);
+        bool ok = false;
+        text.toDouble(&ok);
+        if (!ok)
+            throw std::invalid_argument("not a number");
+        return text;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toString();
+    default: {
+        // A decimal held as text: only digits, a sign, a point and an exponent may go into the statement.
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        text.toDouble(&ok);
+        if (!ok)
+            throw std::invalid_argument("not a number: " + text.toStdString());
+        return text;
+    }
+    }
+}
+
+} // namespace
+
+QString InsertValueLiteral(FieldType type, const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Number:
+    case FieldType::Float:
+        return numberLiteral(value);
+    case FieldType::DateTime: {
+        const QDateTime time = value.toDateTime();
+        if (time.time() == QTime(0, 0))
+            return QStringLiteral("to_date('") + time.toString(QStringLiteral("yyyy-MM-dd"))
+                + QStringLiteral("', 'YYYY-MM-DD')");
+        return QStringLiteral("to_date('") + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS')");
+    }
+    case FieldType::Timestamp:
+        return QStringLiteral("to_timestamp('") + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+            + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF')");
+    case FieldType::Bytes:
+        return QStringLiteral("HEXTORAW('") + QString::fromLatin1(value.toByteArray().toHex().toUpper())
+            + QStringLiteral("')");
+    case FieldType::Blob:
+    case FieldType::LongBytes:
+    case FieldType::BFile:
+        return QStringLiteral("null");
+    case FieldType::Clob:
+    case FieldType::NClob:
+    case FieldType::LongString:
+    case FieldType::WideLongString:
+        return lobLiteral(value.toString());
+    default: {
+        const QString text = value.toString();
+        return text.isEmpty() ? QStringLiteral("' '") : textLiteral(text);
+    }
+    }
+}
+
+QStringList InsertStatementLines(const QString& head, const QStringList& values)
+{
+    QStringList lines { head };
+    for (int i = 0; i < values.size(); ++i) {
+        lines.last() += values[i];
+        if (i + 1 < values.size())
+            lines.last() += u',';
+        if (lines.last().size() > kLineWidth && i + 1 < values.size())
+            lines.append(QString());
+    }
+    lines.last() += u')';
+    lines.append(QStringLiteral("/"));
+    return lines;
+}
+
+QString TableDataFilePath(
+    const QString& folder, int insertMode, bool dir, bool usersFirst, const QString& schema, const QString& table)
+{
+    const QString root = QDir::cleanPath(folder);
+    const QString owner = SafePathPart(schema);
+    QString path;
+    if (insertMode == 1) {
+        path = usersFirst
+            ? root + u'/' + owner + QStringLiteral("/DATA/") + SafePathPart(table) + QStringLiteral(".SQL")
+            : root + QStringLiteral("/DATA/") + owner + u'/' + SafePathPart(table) + QStringLiteral(".SQL");
+    } else if (dir) {
+        path = root + u'/' + (usersFirst ? owner : QStringLiteral("TABLE")) + QStringLiteral("/_DATA.SQL");
+    } else {
+        path = root + QStringLiteral("/_DATA.SQL");
+    }
+    if (!PathIsUnder(path, root))
+        throw std::runtime_error(QStringLiteral("保存先がフォルダの外になります: %1").arg(path).toStdString());
+    return path;
+}
