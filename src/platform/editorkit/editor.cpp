@@ -81,6 +81,24 @@ bool IsNavigationKey(int key)
     }
 }
 
+// A control character typed by a key that is no editing key of its own; the editor never inserts it. Backspace
+// arrives as "\b", Tab, Enter and Esc as their own characters, and the editor acts on their keys.
+bool IsStrayControlCharacter(int key, QChar typed)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+        return false;
+    default:
+        return typed.unicode() >= 1 && typed.unicode() <= 31 && typed != u'\n' && typed != u'\r';
+    }
+}
+
 // A row with its leading blanks and control characters removed.
 QStringView TrimLeadingControls(QStringView text)
 {
@@ -991,12 +1009,11 @@ void TEditor::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (typed.size() == 1 && !isReadOnly() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-        const char16_t c = typed[0].unicode();
-        if ((c >= 1 && c <= 8) || c == 11 || c == 12 || (c >= 14 && c <= 31 && c != 27)) {
+        if (IsStrayControlCharacter(key, typed[0])) {
             event->accept();
             return;
         }
-        if (c == u'.' && CodeAssistCallOfDot) {
+        if (typed[0] == u'.' && CodeAssistCallOfDot) {
             QsciScintilla::keyPressEvent(event);
             if (!WaitCodeAssistDelay())
                 RequestCodeAssist();

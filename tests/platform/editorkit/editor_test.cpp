@@ -221,6 +221,35 @@ TEST_F(EditorTest, HeldAltMakesTheNextSelectionUseTheOtherMode)
     EXPECT_FALSE(editor.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
 }
 
+TEST_F(EditorTest, EditingKeysActAndStrayControlCharactersAreNotTyped)
+{
+    // Each key is sent with the text a desktop sends for it: Backspace arrives as "\b".
+    struct Case
+    {
+        const char* name;
+        int key;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "backspace", Qt::Key_Backspace, QStringLiteral("\b"), QStringLiteral("ac") },
+        { "delete", Qt::Key_Delete, QStringLiteral("\x7f"), QStringLiteral("ab") },
+        { "return", Qt::Key_Return, QStringLiteral("\r"), QStringLiteral("ab\r\nc") },
+        { "tab", Qt::Key_Tab, QStringLiteral("\t"), QStringLiteral("ab\tc") },
+        { "letter", Qt::Key_X, QStringLiteral("x"), QStringLiteral("abxc") },
+        { "stray control character", Qt::Key_unknown, QStringLiteral("\x01"), QStringLiteral("abc") },
+        { "stray backspace character", Qt::Key_unknown, QStringLiteral("\b"), QStringLiteral("abc") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText({ "abc" });
+        editor.SetCaretCharIndex(0, 2);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+        QApplication::sendEvent(&editor, &press);
+        EXPECT_EQ(editor.Text(), c.expected);
+    }
+}
+
 TEST_F(EditorTest, CompletionRequestsOnDotControlSpaceAndF6)
 {
     QSignalSpy requests(&editor, &TEditor::codeAssistRequested);
