@@ -123,9 +123,13 @@ TfrmObject::TfrmObject(QWidget* AOwner)
 
 TfrmObject::~TfrmObject()
 {
-    UnregisterConnection();
-    if (FTaskButton && MainWindow())
-        MainWindow()->RemoveTaskButton(FTaskButton);
+    // nothing may leave a destructor: what fails here is left undone
+    try {
+        UnregisterConnection();
+        if (FTaskButton && MainWindow())
+            MainWindow()->RemoveTaskButton(FTaskButton);
+    } catch (...) {
+    }
 }
 
 void TfrmObject::setupUi()

@@ -31,6 +31,7 @@ struct HiveSet
     std::unique_ptr<Hive> currentUser;
     std::unique_ptr<Hive> localMachine;
     QStringList notices;
+    std::function<void()> noticeListener;
     int batchDepth = 0;
 };
 
@@ -38,6 +39,20 @@ HiveSet& hives()
 {
     static HiveSet set;
     return set;
+}
+
+void addNotice(const QString& notice)
+{
+    auto& set = hives();
+    set.notices << notice;
+    if (set.noticeListener)
+        set.noticeListener();
+}
+
+// A write failure as the user reads it: the file and the reason.
+[[noreturn]] void failWrite(const QString& filePath, const QString& reason)
+{
+    throw RegistryError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filePath), reason).toStdString());
 }
 
 QString defaultHiveFile(RootKey root)
@@ -208,11 +223,10 @@ void keepAside(const QString& filePath, const QString& reason)
     const QString aside
         = filePath + ".corrupt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const bool moved = QFile::rename(filePath, aside);
-    hives().notices
-        << QStringLiteral("設定ファイル %1 を読み込めませんでした（%2）。%3")
-               .arg(QDir::toNativeSeparators(filePath), reason,
-                   moved ? QStringLiteral("元のファイルは %1 に保存しました。").arg(QDir::toNativeSeparators(aside))
-                         : QString());
+    addNotice(QStringLiteral("設定ファイル %1 を読み込めませんでした（%2）。%3")
+                  .arg(QDir::toNativeSeparators(filePath), reason,
+                      moved ? QStringLiteral("元のファイルは %1 に保存しました。").arg(QDir::toNativeSeparators(aside))
+                            : QString()));
 }
 
 enum class FileState { Missing, Read, Unreadable, Malformed };
@@ -261,16 +275,16 @@ public:
         const QByteArray path = QFile::encodeName(hivePath + QStringLiteral(".lock"));
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
-            throw RegistryError("cannot lock " + hivePath.toStdString());
+            failWrite(hivePath, QStringLiteral("ロックできません"));
         QDeadlineTimer deadline(kLockWait);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 ::close(m_fd);
-                throw RegistryError("cannot lock " + hivePath.toStdString());
+                failWrite(hivePath, QStringLiteral("ロックできません"));
             }
             if (deadline.hasExpired()) {
                 ::close(m_fd);
-                throw RegistryError(hivePath.toStdString() + " is locked by another program");
+                failWrite(hivePath, QStringLiteral("他のプログラムがロックしています"));
             }
             QThread::msleep(10);
         }
@@ -478,7 +492,7 @@ void Hive::load()
     QString problem;
     switch (readHiveFile(m_filePath, rootName(m_root), m_top, problem)) {
     case FileState::Unreadable:
-        hives().notices << problem;
+        addNotice(problem);
         break;
     case FileState::Malformed:
         if (!m_readOnly) {
@@ -555,7 +569,7 @@ void Hive::flush()
         return;
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
-        throw RegistryError("cannot create " + info.absolutePath().toStdString());
+        failWrite(m_filePath, QStringLiteral("フォルダを作成できません"));
     QFile::setPermissions(
         info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -563,17 +577,37 @@ void Hive::flush()
     std::unique_ptr<KeyNode> result = merged();
     QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     if (!temp.open())
-        throw RegistryError("cannot write " + m_filePath.toStdString());
+        failWrite(m_filePath, QStringLiteral("書き込めません"));
     const QByteArray bytes = regfile::write(rootName(m_root), *result).toUtf8();
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        throw RegistryError("cannot write " + m_filePath.toStdString());
+        failWrite(m_filePath, QStringLiteral("書き込めません"));
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(m_filePath).constData()) != 0)
-        throw RegistryError("cannot replace " + m_filePath.toStdString());
+        failWrite(m_filePath, QStringLiteral("置き換えられません"));
     temp.setAutoRemove(false);
     m_top.subkeys = std::move(result->subkeys);
     m_top.values = std::move(result->values);
     m_changes.clear();
     m_changed = false;
+    m_writeFailed = false;
+}
+
+bool Hive::save() noexcept
+{
+    try {
+        flush();
+        return true;
+    } catch (const std::exception& error) {
+        m_writeFailed = true;
+        if (!std::exchange(m_failureTold, true)) {
+            try {
+                addNotice(QStringLiteral("設定を保存できませんでした（%1）。\r\n設定の変更は保存されていません。")
+                              .arg(QString::fromUtf8(error.what())));
+            } catch (...) {
+                // no memory for the notice: the changes still wait for the next save
+            }
+        }
+        return false;
+    }
 }
 
 void setHiveFiles(const QString& currentUserFile, const QString& localMachineFile)
@@ -614,27 +648,30 @@ WriteBatch::~WriteBatch()
 {
     if (m_done)
         return;
-    try {
-        commit();
-    } catch (const RegistryError&) {
-        // the changes stay in memory and are written by the next key close
-    }
+    commit();
 }
 
-void WriteBatch::commit()
+bool WriteBatch::commit() noexcept
 {
     auto& set = hives();
     m_done = true;
     if (--set.batchDepth > 0)
-        return;
+        return true;
+    bool saved = true;
     for (auto* h : { set.currentUser.get(), set.localMachine.get() })
-        if (h)
-            h->flush();
+        if (h && !h->save())
+            saved = false;
+    return saved;
 }
 
 QStringList takeHiveNotices()
 {
     return std::exchange(hives().notices, {});
+}
+
+void setHiveNoticeListener(std::function<void()> listener)
+{
+    hives().noticeListener = std::move(listener);
 }
 
 } // namespace platform::registry

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -64,6 +65,22 @@ struct HiveChange
     void applyTo(KeyNode& top) const;
 };
 
+// The ".reg" text form ("Windows Registry Editor Version 5.00").
+namespace regfile {
+// Keys nest at most this deep below the hive's root, as in the Windows registry.
+constexpr int kMaxKeyDepth = 512;
+
+struct ParseResult
+{
+    bool ok = true;
+    QString error;
+};
+// Fills top from the text; on a malformed line (or a key nested too deep) it stops and reports the line,
+// keeping what came before.
+ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
+QString write(const QString& rootName, const KeyNode& top);
+} // namespace regfile
+
 // One registry hive (HKCU or HKLM) held in memory and persisted as a ".reg" text file.
 class Hive
 {
@@ -86,7 +103,13 @@ public:
     // running copy of the program: the file is read again, this process's changes are made in what it
     // holds, and the result replaces the file (temporary file, then rename; mode 0600). The hive then holds
     // the merged keys. A file that is missing or cannot be read is replaced by this process's keys.
+    // Raises RegistryError (its text says why, for the user) when the file cannot be written.
     void flush();
+    // Writes as flush() does without raising: on failure the changes stay in memory for a later save and
+    // the user is told once, through the notices. False when the file could not be written.
+    bool save() noexcept;
+    // A save failed and none has succeeded since: key closes stop trying until a batch commits.
+    bool writeFailed() const { return m_writeFailed; }
 
     static QString rootName(RootKey root);
 
@@ -100,25 +123,11 @@ private:
     QString m_filePath;
     bool m_readOnly;
     bool m_changed = false;
+    bool m_writeFailed = false;
+    bool m_failureTold = false;
     KeyNode m_top;
     std::vector<HiveChange> m_changes;
 };
-
-// The ".reg" text form ("Windows Registry Editor Version 5.00").
-namespace regfile {
-// Keys nest at most this deep below the hive's root, as in the Windows registry.
-constexpr int kMaxKeyDepth = 512;
-
-struct ParseResult
-{
-    bool ok = true;
-    QString error;
-};
-// Fills top from the text; on a malformed line (or a key nested too deep) it stops and reports the line,
-// keeping what came before.
-ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
-QString write(const QString& rootName, const KeyNode& top);
-} // namespace regfile
 
 // Where the two hives live. Tests point them at temporary files; dropHives() makes the next access re-read.
 void setHiveFiles(const QString& currentUserFile, const QString& localMachineFile);
@@ -126,8 +135,9 @@ void dropHives();
 Hive& hive(RootKey root);
 
 // Holds back the hive file writes of key closes while it lives, so that a run of many keys is written once.
-// commit() writes every changed hive (raising RegistryError on failure); an uncommitted batch writes what it
-// can when it ends. Batches nest: only the outermost one writes.
+// commit() writes every changed hive, also one whose earlier save failed; false when one could not be
+// written (the user is told through the notices). An uncommitted batch commits when it ends. Batches nest:
+// only the outermost one writes.
 class WriteBatch
 {
 public:
@@ -135,13 +145,16 @@ public:
     ~WriteBatch();
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
-    void commit();
+    bool commit() noexcept;
 
 private:
     bool m_done = false;
 };
 
-// Problems met while loading hive files that the user has not been told of yet; taking them clears them.
+// Problems met while loading or saving hive files that the user has not been told of yet; taking them
+// clears them.
 QStringList takeHiveNotices();
+// Called whenever a notice is added (the program shows the notices when its event loop next runs).
+void setHiveNoticeListener(std::function<void()> listener);
 
 } // namespace platform::registry

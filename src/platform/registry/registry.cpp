@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform::registry {
 
@@ -19,11 +20,7 @@ Registry::Registry(RootKey root)
 
 Registry::~Registry()
 {
-    try {
-        closeKey();
-    } catch (const RegistryError&) {
-        // a failed save at destruction cannot be reported; the next close retries it
-    }
+    closeKey();
 }
 
 QString Registry::resolve(const QString& path) const
@@ -58,7 +55,14 @@ void Registry::closeKey()
         return;
     m_open = false;
     m_currentPath.clear();
-    store().flush();
+    saveChanges();
+}
+
+void Registry::saveChanges()
+{
+    // after a failed save the changes wait in memory for the next batch commit (the program's exit)
+    if (std::exchange(m_wrote, false) && !store().writeFailed())
+        store().save();
 }
 
 bool Registry::keyExists(const QString& path) const
@@ -71,7 +75,8 @@ bool Registry::deleteKey(const QString& path)
     if (store().readOnly())
         return false;
     const bool removed = store().remove(resolve(path));
-    flushWhenNoKeyOpen();
+    m_wrote = m_wrote || removed;
+    saveWhenNoKeyOpen();
     return removed;
 }
 
@@ -103,7 +108,8 @@ bool Registry::deleteValue(const QString& name)
 {
     if (store().readOnly() || !store().deleteValue(m_open ? m_currentPath : QString(), name))
         return false;
-    flushWhenNoKeyOpen();
+    m_wrote = true;
+    saveWhenNoKeyOpen();
     return true;
 }
 
@@ -123,14 +129,16 @@ void Registry::write(const QString& name, const Value& value)
     if (store().readOnly())
         throw RegistryError("the hive is read-only");
     // writing what is already there changes nothing
-    if (store().setValue(m_open ? m_currentPath : QString(), name, value))
-        flushWhenNoKeyOpen();
+    if (store().setValue(m_open ? m_currentPath : QString(), name, value)) {
+        m_wrote = true;
+        saveWhenNoKeyOpen();
+    }
 }
 
-void Registry::flushWhenNoKeyOpen()
+void Registry::saveWhenNoKeyOpen()
 {
     if (!m_open)
-        store().flush();
+        saveChanges();
 }
 
 void Registry::writeString(const QString& name, const QString& text)

@@ -9,8 +9,10 @@
 namespace platform::registry {
 
 // Key-by-key access to one hive, one current key at a time. A path starting with "\" is taken from the
-// hive's top, any other from the current key. Changes reach the hive file when the key is closed (or at
-// once when no key is open). Writes to a read-only hive, or with no key open on it, raise RegistryError.
+// hive's top, any other from the current key. A value written or a key deleted reaches the hive file when
+// the key is closed (or at once when no key is open); opening and reading keys never touches the file. A
+// file that cannot be written raises nothing here: the hive keeps the changes and tells the user once
+// (Hive::save). Writes to a read-only hive raise RegistryError.
 class Registry
 {
 public:
@@ -47,10 +49,12 @@ private:
     QString resolve(const QString& path) const;
     KeyNode* current() const;
     void write(const QString& name, const Value& value);
-    void flushWhenNoKeyOpen();
+    void saveWhenNoKeyOpen();
+    void saveChanges();
 
     RootKey m_root;
     bool m_open = false;
+    bool m_wrote = false; // a value or key was changed through this accessor since its last save
     QString m_currentPath;
 };
 

@@ -129,6 +129,7 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
     if (MainWindow() == this)
         SetMainWindow(nullptr);
+    platform::registry::setHiveNoticeListener(nullptr);
 }
 
 void TfrmMain::setupUi()
@@ -249,6 +250,11 @@ void TfrmMain::FormCreate()
     SetActionImages();
     L_Commands->SetActionImages();
     L_Hook = std::make_unique<TMainWindowHook>();
+    // a settings file that cannot be written is told when the current command has ended
+    platform::registry::setHiveNoticeListener([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowNotices(platform::registry::takeHiveNotices()); }, Qt::QueuedConnection);
+    });
     readMachineOracleHome();
     LoadSettings();
     ApplyShortcuts(this);
@@ -552,6 +558,7 @@ void TfrmMain::FormClose()
     const QString folder = GlobalOption.TempDir;
     guarded([&] { L_Hook.reset(); });
     guarded([&] { SaveLayoutAndSettings(); });
+    guarded([&] { ShowNotices(platform::registry::takeHiveNotices()); });
     guarded([&] { ShowPasswordNotices(); });
     guarded([&] { QDir().mkpath(folder); });
     guarded([&] { SQLLogHisIndex().save(folder, SQLLogHisList); });
@@ -571,11 +578,7 @@ void TfrmMain::SaveLayoutAndSettings()
         QStringList settingsFailures;
         SaveSettings(&settingsFailures);
         failures += settingsFailures;
-        try {
-            batch.commit();
-        } catch (const std::exception& error) {
-            failures << QStringLiteral("HKEY_CURRENT_USER: ") + QString::fromUtf8(error.what());
-        }
+        batch.commit(); // a file that cannot be written is among the notices the close shows next
     }
     if (!failures.isEmpty())
         ShowMessageBox(msg::SettingsNotSaved.arg(failures.join(QStringLiteral("\r\n"))), MB_OK | MB_ICONWARNING);

@@ -12,9 +12,14 @@ namespace {
 const auto kWorkSpaceKey = QStringLiteral("WORKSPACE");
 constexpr qint32 kDefaultObjectType = 45;
 
+QString workSpaceKey()
+{
+    return QString::fromLatin1(SettingsRootKey) + u'\\' + kWorkSpaceKey;
+}
+
 QString entryKey(const QString& name)
 {
-    return QString::fromLatin1(SettingsRootKey) + u'\\' + kWorkSpaceKey + u'\\' + name;
+    return workSpaceKey() + u'\\' + name;
 }
 
 } // namespace
@@ -46,9 +51,11 @@ bool AppendWorkSpaceObjects(const QList<TklWorkSpace>& objects)
 void LoadWorkSpace()
 {
     TklRegistry& registry = GlobalRegistry();
-    OpenSettingsKey(registry, kWorkSpaceKey);
-    const QStringList names = registry.getKeyNames();
-    registry.closeKey();
+    QStringList names;
+    if (registry.openKey(workSpaceKey(), false)) {
+        names = registry.getKeyNames();
+        registry.closeKey();
+    }
 
     WorkSpaceList.resize(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {

@@ -14,8 +14,6 @@ namespace {
 constexpr qint32 kSettingsLayoutVersion = 80004;
 const auto kDefaultGridFontName = QStringLiteral("ＭＳ ゴシック");
 
-using platform::registry::RegistryError;
-
 // The time format the server understands, made from the client's: hours as "hh24", minutes as "mi".
 QString OracleTimeFormat(const QString& clientFormat)
 {
@@ -196,11 +194,7 @@ void RunStep(TklRegistry& registry, const QString& what, const std::function<voi
         step();
     } catch (const std::exception& e) {
         errors << QStringLiteral("%1: %2").arg(what, QString::fromStdString(e.what()));
-        try {
-            registry.closeKey();
-        } catch (const std::exception&) {
-            // the key is closed; the hive keeps the change and writes it with the next close
-        }
+        registry.closeKey();
     }
 }
 
@@ -258,11 +252,10 @@ bool SaveSettings(const std::vector<TklSettingsSection*>& sections, QStringList*
     for (TklSettingsSection* section : sections)
         RunStep(
             registry, section->KeyName(), [&] { section->Save(registry); }, failures);
-    RunStep(
-        registry, QStringLiteral("HKEY_CURRENT_USER"), [&] { batch.commit(); }, failures);
+    const bool written = batch.commit();
     if (errors)
         *errors = failures;
-    return failures.isEmpty();
+    return written && failures.isEmpty();
 }
 
 bool SaveSettings(QStringList* errors)

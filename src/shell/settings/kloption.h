@@ -150,8 +150,9 @@ inline constexpr auto SettingsRootKey = "\\Software\\Zentravik\\KL13";
 void LoadSettings();
 
 // Writes the settings back at exit. Each step is done on its own: a step that fails does not keep the
-// others from being written. Returns false when a step failed; errors (when given) receives one text per
-// failed step.
+// others from being written. Returns false when a step failed or the settings file could not be written;
+// errors (when given) receives one text per failed step (a file that cannot be written is told through the
+// registry's notices, once).
 bool SaveSettings(QStringList* errors = nullptr);
 bool SaveSettings(const std::vector<TklSettingsSection*>& sections, QStringList* errors);
 

@@ -330,3 +330,72 @@ TEST_F(RegistryTest, UncommittedBatchStillWritesAtItsEnd)
 }
 
 } // namespace
+
+namespace {
+
+// Ways a settings file becomes unwritable while the program runs, and how each is lifted again.
+struct WriteBlocker
+{
+    const char* label;
+    QString (*blockedPath)(const QString& hiveFile); // made a folder holding a file
+};
+
+class UnwritableHiveTest : public RegistryTest, public ::testing::WithParamInterface<WriteBlocker>
+{
+};
+
+TEST_P(UnwritableHiveTest, ReadsNeedNoWriteAndAFailedWriteIsToldOnceAndKept)
+{
+    const QString root = QStringLiteral("\\Software\\Zentravik\\KL13");
+    const QString hiveFile = testsupport::testFolders().currentUserHive;
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(root, true));
+        reg.writeInteger("Before", 1);
+        reg.closeKey();
+    }
+    const QString blocked = GetParam().blockedPath(hiveFile);
+    QFile::remove(blocked);
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(root, false));
+    EXPECT_EQ(reg.value("Before")->number, 1u);
+    reg.closeKey();
+    ASSERT_TRUE(reg.openKey(root + "\\GUI\\LOGON", true)) << "a read that creates its key";
+    reg.closeKey();
+    EXPECT_TRUE(takeHiveNotices().isEmpty()) << "reading never writes the file";
+
+    ASSERT_TRUE(reg.openKey(root, false));
+    reg.writeInteger("First", 1);
+    EXPECT_NO_THROW(reg.closeKey());
+    const QStringList notices = takeHiveNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().startsWith("設定を保存できませんでした")) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(hiveFile)) << "names the file";
+
+    ASSERT_TRUE(reg.openKey(root, false));
+    reg.writeInteger("Second", 2);
+    EXPECT_NO_THROW(reg.closeKey());
+    EXPECT_NO_THROW(reg.deleteKey(root + "\\GUI"));
+    EXPECT_TRUE(takeHiveNotices().isEmpty()) << "the user is told once";
+    EXPECT_FALSE(WriteBatch().commit()) << "a commit tries again and says it failed";
+    ASSERT_TRUE(reg.openKey(root, false));
+    EXPECT_EQ(reg.value("Second")->number, 2u) << "the change is kept in memory";
+    reg.closeKey();
+
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    EXPECT_TRUE(WriteBatch().commit());
+    dropHives();
+    ASSERT_TRUE(reg.openKey(root, false));
+    EXPECT_EQ(reg.value("First")->number, 1u);
+    EXPECT_EQ(reg.value("Second")->number, 2u);
+    EXPECT_FALSE(reg.keyExists(root + "\\GUI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blockers, UnwritableHiveTest,
+    ::testing::Values(WriteBlocker { "lock", [](const QString& hive) { return hive + ".lock"; } },
+        WriteBlocker { "file", [](const QString& hive) { return hive; } }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

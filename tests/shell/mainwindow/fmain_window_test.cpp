@@ -311,14 +311,42 @@ TEST_F(MainWindowTest, FailingRegistrySaveIsShownAndStillWritesTheIndexFiles)
     SQLLogHisList = QStringList { "kept" };
     {
         testsupport::DialogScript script;
-        script.message("設定を保存できませんでした。", IDOK);
+        script.message("設定を保存できませんでした", IDOK);
         EXPECT_TRUE(window->close());
         ASSERT_TRUE(script.done()) << "the failed save is shown before the program ends";
-        EXPECT_TRUE(script.asked().value(0).text.contains("HKEY_CURRENT_USER: cannot")) << "with what failed and why";
+        EXPECT_TRUE(script.asked().value(0).text.contains("フォルダを作成できません")) << "with what failed and why";
     }
     EXPECT_EQ(fileBytes(base.path() + "/SQLLOG.IDX"), QByteArray("kept\r\n"));
     EXPECT_TRUE(QFile::exists(base.path() + "/SQLLOGF.IDX"));
     QFile::remove(hiveFolder);
+}
+
+TEST_F(MainWindowTest, SettingsFileThatCannotBeWrittenIsToldOnceAndTheWorkGoesOn)
+{
+    start();
+    const QString lock = testsupport::testFolders().currentUserHive + ".lock";
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock + "/inside")) << "the lock cannot be had";
+    {
+        testsupport::DialogScript script;
+        script.message("設定を保存できませんでした", IDOK);
+        for (int command = 0; command < 2; ++command) {
+            TklRegistry& registry = GlobalRegistry();
+            ASSERT_TRUE(registry.openKey(kRootKey + "\\DATABASE", true));
+            registry.writeString("UserID", "SCOTT");
+            EXPECT_NO_THROW(registry.closeKey());
+            window->ShowWorkSpace(nullptr);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(script.done()) << "told once, when the command has ended";
+        EXPECT_EQ(script.asked().size(), 1);
+    }
+    {
+        testsupport::DialogScript script; // the close does not tell it again
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(script.asked().isEmpty());
+    }
+    QDir(lock).removeRecursively();
 }
 
 TEST_F(MainWindowTest, CorruptSettingsFileIsReportedOnceWhenTheWindowIsShown)

@@ -259,10 +259,13 @@ TEST_F(SettingsStoreTest, UnwritableHiveFileIsReportedAndWrittenLater)
     ASSERT_TRUE(QDir().mkpath(hiveFile + "/blocked")); // a folder in the file's place cannot be replaced
     ProbeSection section("SECTION", false);
 
+    platform::registry::takeHiveNotices();
     QStringList errors;
-    EXPECT_FALSE(SaveSettings({ &section }, &errors));
-    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors.first().contains("cannot replace")) << "the one write at the end fails";
+    EXPECT_FALSE(SaveSettings({ &section }, &errors)) << "the one write at the end fails";
+    EXPECT_TRUE(errors.isEmpty()) << "every step ran: " << errors.join('\n').toStdString();
+    const QStringList notices = platform::registry::takeHiveNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains("置き換えられません")) << notices.first().toStdString();
     auto& memory = platform::registry::hive(platform::registry::RootKey::CurrentUser);
     EXPECT_TRUE(memory.find(kOptionRoot + "\\SECTION", false)->values.contains("Written")) << "every step still ran";
     EXPECT_TRUE(memory.find(kOptionRoot, false)->values.contains("DefTopRecord"));
