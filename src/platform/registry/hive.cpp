@@ -233,7 +233,8 @@ enum class FileState { Missing, Read, Unreadable, Malformed };
 
 // Reads a hive file into top. Unreadable and Malformed come with the problem as the user is told it;
 // a malformed file leaves in top what came before the fault.
-FileState readHiveFile(const QString& filePath, const QString& rootName, KeyNode& top, QString& problem)
+FileState readHiveFile(
+    const QString& filePath, const QString& rootName, regfile::Ending ending, KeyNode& top, QString& problem)
 {
     QFile file(filePath);
     if (!file.exists())
@@ -257,7 +258,7 @@ FileState readHiveFile(const QString& filePath, const QString& rootName, KeyNode
         if (text.startsWith(QChar(0xfeff)))
             text.remove(0, 1);
     }
-    const auto result = regfile::parse(text, rootName, top);
+    const auto result = regfile::parse(text, rootName, top, ending);
     if (!result.ok) {
         problem = result.error;
         return FileState::Malformed;
@@ -389,7 +390,7 @@ void HiveChange::applyTo(KeyNode& top) const
 
 namespace regfile {
 
-ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
+ParseResult parse(const QString& text, const QString& rootName, KeyNode& top, Ending ending)
 {
     QStringList lines = text.split(u'\n');
     for (QString& line : lines)
@@ -406,6 +407,13 @@ ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
         return { false, QStringLiteral("見出しがありません") };
 
     KeyNode* current = nullptr;
+    // A key whose values were cut off is read as holding none, so that it falls back to its defaults as a
+    // whole instead of passing the part that was read for all of it.
+    const auto cutInKey = [&current](QString error) {
+        if (current)
+            current->values.clear();
+        return ParseResult { false, std::move(error) };
+    };
     for (++i; i < lines.size(); ++i) {
         QString line = lines[i];
         const qsizetype lineNo = i + 1;
@@ -413,7 +421,7 @@ ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
         while (line.trimmed().endsWith(u'\\') && !line.trimmed().endsWith(QStringLiteral("\\\""))
             && line.contains(QStringLiteral("=hex"), Qt::CaseInsensitive)) {
             if (i + 1 >= lines.size())
-                return { false, QStringLiteral("%1 行目が途中で終わっています").arg(lineNo) };
+                return cutInKey(QStringLiteral("%1 行目が途中で終わっています").arg(lineNo));
             line = line.trimmed().chopped(1) + lines[++i].trimmed();
         }
         const QString trimmed = line.trimmed();
@@ -448,10 +456,10 @@ ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
         if (trimmed.startsWith(u'@')) {
             pos = 1;
         } else if (!readQuoted(trimmed, pos, name)) {
-            return { false, QStringLiteral("%1 行目の値の名前が不正です").arg(lineNo) };
+            return cutInKey(QStringLiteral("%1 行目の値の名前が不正です").arg(lineNo));
         }
         if (pos >= trimmed.size() || trimmed[pos] != u'=')
-            return { false, QStringLiteral("%1 行目が不正です").arg(lineNo) };
+            return cutInKey(QStringLiteral("%1 行目が不正です").arg(lineNo));
         const QString data = trimmed.mid(pos + 1).trimmed();
         if (data == u'-') {
             current->values.erase(name);
@@ -459,9 +467,13 @@ ParseResult parse(const QString& text, const QString& rootName, KeyNode& top)
         }
         Value value;
         if (!parseValueData(data, value))
-            return { false, QStringLiteral("%1 行目の値が不正です").arg(lineNo) };
+            return cutInKey(QStringLiteral("%1 行目の値が不正です").arg(lineNo));
         current->values.insert_or_assign(name, value);
     }
+    const bool endsWithEmptyLine
+        = lines.size() >= 2 && lines.last().isEmpty() && lines[lines.size() - 2].trimmed().isEmpty();
+    if (ending == Ending::EmptyLine && !endsWithEmptyLine)
+        cutInKey({});
     return {};
 }
 
@@ -469,7 +481,7 @@ QString write(const QString& rootName, const KeyNode& top)
 {
     QString out = kHeader + "\r\n";
     writeKey(out, rootName, top);
-    return out;
+    return out + "\r\n";
 }
 
 } // namespace regfile
@@ -490,7 +502,7 @@ QString Hive::rootName(RootKey root)
 void Hive::load()
 {
     QString problem;
-    switch (readHiveFile(m_filePath, rootName(m_root), m_top, problem)) {
+    switch (readHiveFile(m_filePath, rootName(m_root), fileEnding(), m_top, problem)) {
     case FileState::Unreadable:
         addNotice(problem);
         break;
@@ -503,6 +515,12 @@ void Hive::load()
     default:
         break;
     }
+}
+
+regfile::Ending Hive::fileEnding() const
+{
+    // only a file this program writes is known to end with an empty line
+    return m_readOnly ? regfile::Ending::Any : regfile::Ending::EmptyLine;
 }
 
 KeyNode* Hive::find(const QString& path, bool create)
@@ -549,7 +567,7 @@ std::unique_ptr<KeyNode> Hive::merged()
 {
     auto fromFile = std::make_unique<KeyNode>();
     QString problem;
-    switch (readHiveFile(m_filePath, rootName(m_root), *fromFile, problem)) {
+    switch (readHiveFile(m_filePath, rootName(m_root), fileEnding(), *fromFile, problem)) {
     case FileState::Read:
         for (const HiveChange& change : m_changes)
             change.applyTo(*fromFile);

@@ -75,9 +75,14 @@ struct ParseResult
     bool ok = true;
     QString error;
 };
+// How the end of a text is taken: files this program writes end with an empty line, so that one cut after a
+// line of its last key is told from a whole one; a text made elsewhere may end without it.
+enum class Ending { Any, EmptyLine };
 // Fills top from the text; on a malformed line (or a key nested too deep) it stops and reports the line,
-// keeping what came before.
-ParseResult parse(const QString& text, const QString& rootName, KeyNode& top);
+// keeping what came before. The key a cut falls in (a malformed value line, or with Ending::EmptyLine a
+// text that does not end with one) holds no value, so that it takes its defaults as a whole.
+ParseResult parse(const QString& text, const QString& rootName, KeyNode& top, Ending ending = Ending::Any);
+// The text of a hive, ending with an empty line.
 QString write(const QString& rootName, const KeyNode& top);
 } // namespace regfile
 
@@ -115,6 +120,7 @@ public:
 
 private:
     void load();
+    regfile::Ending fileEnding() const;
     void record(HiveChange change);
     // What the file holds now, with this process's changes made in it.
     std::unique_ptr<KeyNode> merged();

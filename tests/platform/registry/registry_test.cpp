@@ -221,15 +221,42 @@ INSTANTIATE_TEST_SUITE_P(Files, BadHiveTest,
         BadHive { "other_hive", "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\X]\r\n", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(RegistryTest, TruncatedHiveKeepsWhatCameBeforeTheCut)
+// A file cut inside a key keeps the keys before the cut; the cut key holds no value, so that it takes its
+// defaults as a whole rather than the part that was read (a list of names read as far as the cut).
+TEST(HiveText, KeyCutOffHoldsNoValueAndTheKeysBeforeItStay)
 {
-    writeHiveFile("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13]\r\n"
-                  "\"Whole\"=dword:00000010\r\n\"Bin\"=hex:01,02,\\\r\n  03\r\n\"Cut\"=\"abc");
-    Registry reg;
-    ASSERT_TRUE(reg.openKey("\\Software\\Zentravik\\KL13", false));
-    EXPECT_EQ(reg.value("Whole")->number, 16u);
-    EXPECT_EQ(reg.value("Bin")->bytes, QByteArray::fromHex("010203"));
-    EXPECT_FALSE(reg.value("Cut").has_value());
+    const QString whole
+        = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+                         "\"Whole\"=dword:00000010\r\n\"Bin\"=hex:01,02,\\\r\n  03\r\n\r\n"
+                         "[HKEY_CURRENT_USER\\RESERVE]\r\n\"ABS\"=\"\"\r\n\"FROM\"=\"\"\r\n\"SELECT\"=\"\"\r\n\r\n");
+    const qsizetype select = whole.indexOf("\"SELECT");
+    const struct
+    {
+        const char* label;
+        QString text;
+        bool malformed;
+    } cases[] = {
+        { "inside a line", whole.left(select + 4), true },
+        { "after a line", whole.left(select), false },
+        { "after the last line", whole.chopped(2), false },
+        { "in a continued line", whole.left(whole.indexOf("  03")), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        KeyNode read;
+        EXPECT_EQ(regfile::parse(c.text, "HKEY_CURRENT_USER", read, regfile::Ending::EmptyLine).ok, !c.malformed);
+        const KeyNode* reserve = read.child("RESERVE");
+        EXPECT_TRUE(!reserve || reserve->values.empty());
+        // the key before the cut keeps its values; cut itself, it holds none
+        EXPECT_EQ(read.child("A")->values.size(), reserve ? 2u : 0u);
+    }
+    KeyNode read;
+    ASSERT_TRUE(regfile::parse(whole.chopped(2), "HKEY_CURRENT_USER", read).ok);
+    EXPECT_EQ(read.child("RESERVE")->values.size(), 3u) << "a text made elsewhere may end without an empty line";
+    ASSERT_TRUE(regfile::parse(whole, "HKEY_CURRENT_USER", read, regfile::Ending::EmptyLine).ok);
+    EXPECT_EQ(read.child("RESERVE")->values.size(), 3u);
+    EXPECT_TRUE(regfile::write("HKEY_CURRENT_USER", read).endsWith("\"SELECT\"=\"\"\r\n\r\n"))
+        << "a written file ends with an empty line";
 }
 
 // Compares two key trees: names, values and subkeys.
@@ -257,7 +284,8 @@ TEST(HiveText, WhatIsReadIsWrittenSoThatItReadsBackEqual)
         ASSERT_TRUE(regfile::parse(header + body, "HKEY_CURRENT_USER", read).ok);
         const QString written = regfile::write("HKEY_CURRENT_USER", read);
         KeyNode again;
-        ASSERT_TRUE(regfile::parse(written, "HKEY_CURRENT_USER", again).ok) << written.toStdString();
+        ASSERT_TRUE(regfile::parse(written, "HKEY_CURRENT_USER", again, regfile::Ending::EmptyLine).ok)
+            << written.toStdString();
         expectSameKeys(read, again, "HKEY_CURRENT_USER");
     }
 }

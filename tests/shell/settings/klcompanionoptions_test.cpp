@@ -6,6 +6,10 @@
 #include "shell/shellhooks.h"
 #include "support/scopedoverride.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 using platform::registry::ValueType;
@@ -186,6 +190,36 @@ TEST_F(CompanionOptionsTest, EmptyReservedWordKeyLoadsTheBuiltInWordsSorted)
     };
     LoadSettings();
     EXPECT_EQ(ReserveWords, (QStringList { "AND", "from", "WHERE" }));
+}
+
+TEST_F(CompanionOptionsTest, ReservedWordsCutOffInTheFileFallBackToTheBuiltInWordsAndAreSavedWhole)
+{
+    shellHooks().builtInReservedWords = [](QStringList& words) {
+        words << "SELECT"
+              << "FROM"
+              << "WHERE";
+    };
+    const QByteArray whole = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Zentravik\\KL13\\RESERVE]\r\n"
+                             "\"ABS\"=\"\"\r\n\"FROM\"=\"\"\r\n\"SELECT\"=\"\"\r\n\"WHERE\"=\"\"\r\n\r\n";
+    for (const qsizetype cut : { whole.indexOf("\"SELECT") + 3, whole.indexOf("\"SELECT") }) {
+        SCOPED_TRACE(cut);
+        FinalizeSettingsUnit();
+        testsupport::resetRegistry();
+        QFile file(testsupport::testFolders().currentUserHive);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(cut));
+        file.close();
+        platform::registry::dropHives();
+        InitializeSettingsUnit();
+        LoadSettings();
+        EXPECT_EQ(ReserveWords, (QStringList { "FROM", "SELECT", "WHERE" }));
+        SaveSettings();
+        restart();
+        EXPECT_EQ(ReserveWords, (QStringList { "FROM", "SELECT", "WHERE" })) << "saved whole";
+        platform::registry::takeHiveNotices();
+    }
 }
 
 class WorkSpaceTest : public SettingsFixture
