@@ -1,5 +1,7 @@
 #include "platform/editorkit/editorprop.h"
 
+#include "platform/win/fontnames.h"
+
 namespace platform::editorkit {
 
 QColor toQColor(ColorValue value)
@@ -11,7 +13,7 @@ QColor toQColor(ColorValue value)
 
 QFont toQFont(const FontSpec& spec)
 {
-    QFont font(spec.name);
+    QFont font(platform::win::installedFontFamily(spec.name));
     if (spec.size > 0)
         font.setPointSize(spec.size);
     font.setFixedPitch(spec.fixedPitch);

@@ -34,6 +34,15 @@ constexpr Substitute kSubstitutes[] = {
 };
 } // namespace
 
+QString installedFontFamily(const QString& windowsName)
+{
+    for (const Substitute& s : kSubstitutes) {
+        if (windowsName.compare(QString::fromUtf16(s.windowsName), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.installedFace);
+    }
+    return windowsName;
+}
+
 void installFontSubstitutes()
 {
     static std::once_flag installed;

@@ -188,6 +188,20 @@ TEST_F(EditorTest, RowMarksAreKeptPerRowAsOneSet)
     EXPECT_EQ(editor.GetListRowMarks(1), TRowMarks(0b100));
 }
 
+TEST_F(EditorTest, TextIsDrawnInAFixedPitchFontUnderTheWindowsNamesOfTheSettings)
+{
+    const auto widthOf = [](TEditor& target, const char* text) {
+        return target.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, 0UL, text);
+    };
+    EXPECT_EQ(widthOf(editor, "iiiiii"), widthOf(editor, "WWWWWW")) << "a new editor starts in the editor font";
+    for (const QString& name : { QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic") }) {
+        EditorProp prop;
+        prop.font.name = name;
+        editor.ApplyProp(prop);
+        EXPECT_EQ(widthOf(editor, "iiiiii"), widthOf(editor, "WWWWWW")) << name.toStdString();
+    }
+}
+
 TEST_F(EditorTest, BoxSelectionTravelsThroughTheClipboardInItsOwnFormat)
 {
     SetText({ "abcd", "efgh" });
