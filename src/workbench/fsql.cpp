@@ -514,7 +514,9 @@ void TfrmSQL::UpdateCommands()
     actStop->setEnabled(running);
     for (QAction* action : { actPrev, actNext, actLog, actOpen, actSQLPlus, btnExplan })
         action->setEnabled(!running);
-    actSQLPlus->setEnabled(!running && !GlobalOption.SQLPlus.isEmpty());
+    const TfrmObject* connection = Connection();
+    const QString database = connection ? connection->dbsMain.params().database() : QString();
+    actSQLPlus->setEnabled(!running && !SQLPlusProgramFor(database, GlobalOption.SQLPlus).isEmpty());
     actSave->setEnabled(length > 0);
     actHideResult->setEnabled(pagData->count() > 0);
     actInsTable->setEnabled(SQLDesign->Design().Tables.empty() || SQLDesign->Design().IsSelectKind());
@@ -1158,7 +1160,7 @@ void TfrmSQL::actSQLPlusExecute()
     if (!connection)
         return;
     TSQLPlusHandOver handOver;
-    handOver.program = GlobalOption.SQLPlus;
+    handOver.program = SQLPlusProgramFor(connection->dbsMain.params().database(), GlobalOption.SQLPlus);
     handOver.headLines = GlobalOption.SQLPlusOP;
     if (actExec->isEnabled() || Running()) {
         const bool partial = GlobalOption.UsePartial && txtSQL->Selected();

@@ -2,13 +2,14 @@
 
 #include "platform/db/connectionparams.h"
 #include "platform/win/codepage.h"
+#include "platform/win/secretpipe.h"
+#include "platform/win/terminal.h"
 #include "shell/sqlquoting.h"
+#include "tools/toolprograms.h"
 #include "workbench/fsqlstatement.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -22,6 +23,14 @@ QString FindSQLPlus(const QString& clientHome)
             return path;
     }
     return {};
+}
+
+QString SQLPlusProgramFor(const QString& database, const QString& clientProgram)
+{
+    const QString own = FindToolProgram(database, QString(), { QStringLiteral("sqlplus") });
+    if (!own.isEmpty())
+        return own;
+    return clientProgram;
 }
 
 QString SQLPlusScript(const QString& headLines, const QString& text)
@@ -73,15 +82,13 @@ bool StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::Connecti
         if (!file.commit())
             return false;
     }
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setWorkingDirectory(QFileInfo(handOver.program).absolutePath());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(handOver.program, { QStringLiteral("/nolog") });
-    if (!process->waitForStarted()) {
-        process->deleteLater();
+    auto* logon = platform::win::SecretPipe::create(QStringLiteral("logon.sql"), SQLPlusInput(params, scriptPath));
+    if (!logon)
+        return false;
+    const QStringList arguments { QStringLiteral("/nolog"), u'@' + logon->path() };
+    if (!platform::win::startInTerminal(handOver.program, arguments, QFileInfo(handOver.program).absolutePath())) {
+        logon->deleteLater();
         return false;
     }
-    process->write(SQLPlusInput(params, scriptPath));
     return true;
 }

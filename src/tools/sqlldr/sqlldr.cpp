@@ -1,0 +1,501 @@
+#include "tools/sqlldr/sqlldr.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/query.h"
+#include "tools/sqlldr/controlfile.h"
+#include "tools/sqlldr/datafields.h"
+#include "tools/toolconsole.h"
+#include "tools/toollogon.h"
+#include "tools/toolparameters.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using platform::db::DatabaseError;
+
+namespace sqlldrmsg {
+const QString Usage
+    = QStringLiteral("Usage: SQLLDR keyword=value [,keyword=value,...]\n\n"
+                     "Valid Keywords:\n\n"
+                     "    userid -- ORACLE username (the password is asked for on standard input)\n"
+                     "   control -- control file name\n"
+                     "       log -- log file name\n"
+                     "       bad -- bad file name\n"
+                     "      data -- data file name\n"
+                     "   discard -- discard file name\n"
+                     "discardmax -- number of discards to allow\n"
+                     "      skip -- number of logical records to skip\n"
+                     "      load -- number of logical records to load\n"
+                     "    errors -- number of errors to allow\n"
+                     "      rows -- number of rows in conventional path bind array or between direct path data saves\n"
+                     "  bindsize -- size of conventional path bind array in bytes\n"
+                     "    direct -- use direct path\n"
+                     "   parfile -- parameter file: name of file that contains parameter specifications\n");
+const QString CannotOpen = QStringLiteral("SQL*Loader-500: Unable to open file (%1)\n"
+                                          "SQL*Loader-553: file not found\n"
+                                          "SQL*Loader-509: System error: No such file or directory");
+const QString NoSession = QStringLiteral("SQL*Loader-128: unable to begin a session");
+const QString TableNotEmpty
+    = QStringLiteral("SQL*Loader-601: For INSERT option, table must be empty.  Error on table %1");
+const QString Rejected = QStringLiteral("Record %1: Rejected - Error on table %2.");
+const QString RejectedColumn = QStringLiteral("Record %1: Rejected - Error on table %2, column %3.");
+const QString MissingColumn = QStringLiteral("Column not found before end of logical record (use TRAILING NULLCOLS)");
+const QString Discarded = QStringLiteral("Record %1: Discarded - all columns null.");
+const QString CommitPoint = QStringLiteral("Commit point reached - logical record count %1");
+const QString MaxErrors = QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run.");
+const QString MaxDiscards = QStringLiteral("MAXIMUM DISCARD COUNT REACHED - Above statistics reflect partial run.");
+const QString Banner = QStringLiteral("SQL*Loader: Release 19.0.0.0.0 - Production on %1");
+} // namespace sqlldrmsg
+
+namespace {
+
+constexpr int kLoaderSuccess = 0;
+constexpr int kLoaderFail = 1;
+constexpr int kLoaderWarning = 2;
+
+QString withExtension(const QString& name, const char* extension)
+{
+    return QFileInfo(name).suffix().isEmpty() ? name + QString::fromLatin1(extension) : name;
+}
+
+QString replacedExtension(const QString& name, const char* extension)
+{
+    const QFileInfo info(name);
+    return info.path() == u"." && !name.startsWith(QStringLiteral("./"))
+        ? info.completeBaseName() + QString::fromLatin1(extension)
+        : info.path() + u'/' + info.completeBaseName() + QString::fromLatin1(extension);
+}
+
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The text of a data file: a byte-order mark wins, else the control file's character set.
+QString decodeData(const QByteArray& bytes, const QString& characterSet)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    const QString set = characterSet.toUpper();
+    if (set.startsWith(QStringLiteral("JA16SJIS"))) {
+        QStringDecoder decoder("Shift_JIS");
+        if (decoder.isValid())
+            return decoder(bytes);
+    }
+    if (set == u"UTF16" || set == u"AL16UTF16")
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+class LoaderLog
+{
+public:
+    LoaderLog(ToolConsole& console, QFile* file)
+        : m_console(console)
+        , m_file(file)
+    {
+    }
+    void both(const QString& line)
+    {
+        m_console.write(line + u'\n');
+        logOnly(line);
+    }
+    void logOnly(const QString& line)
+    {
+        if (m_file)
+            m_file->write((line + u'\n').toUtf8());
+    }
+
+private:
+    ToolConsole& m_console;
+    QFile* m_file;
+};
+
+struct LoadCounts
+{
+    qint64 read = 0;
+    qint64 skipped = 0;
+    qint64 loaded = 0;
+    qint64 rejected = 0;
+    qint64 discarded = 0;
+    qint64 allNull = 0;
+};
+
+class LoaderRun
+{
+public:
+    LoaderRun(const LoaderControl& control, const ToolParameters& parameters, platform::db::Connection& connection,
+        LoaderLog& log)
+        : m_control(control)
+        , m_parameters(parameters)
+        , m_connection(connection)
+        , m_log(log)
+    {
+    }
+
+    // Loads the records; the result is the exit code.
+    int load(const QStringList& records, QFile& bad, QFile* discard);
+
+    const LoadCounts& counts() const { return m_counts; }
+    QString tableName() const
+    {
+        return (m_control.owner.isEmpty() ? QString() : quotedName(m_control.owner) + u'.')
+            + quotedName(m_control.table);
+    }
+
+private:
+    QString insertText() const;
+    bool prepareTable();
+    // Binds the fields; false with the rejection lines when a field cannot be read.
+    bool bindRecord(platform::db::Query& insert, const QStringList& fields, qint64 number);
+
+    const LoaderControl& m_control;
+    const ToolParameters& m_parameters;
+    platform::db::Connection& m_connection;
+    LoaderLog& m_log;
+    LoadCounts m_counts;
+};
+
+QString LoaderRun::insertText() const
+{
+    QStringList columns;
+    QStringList values;
+    int index = 0;
+    for (const LoaderField& field : m_control.fields) {
+        ++index;
+        if (field.filler)
+            continue;
+        columns.append(quotedName(field.column));
+        const QString bind = QStringLiteral(":F%1").arg(index);
+        if (field.expression.isEmpty()) {
+            values.append(bind);
+            continue;
+        }
+        QString expression = field.expression;
+        int other = 0;
+        for (const LoaderField& source : m_control.fields) {
+            ++other;
+            const QRegularExpression reference(
+                QStringLiteral(":\"?%1\"?(?![\\w$#])").arg(QRegularExpression::escape(source.column)),
+                QRegularExpression::CaseInsensitiveOption);
+            expression.replace(reference, QStringLiteral(":F%1").arg(other));
+        }
+        values.append(expression);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableName(), columns.join(u','), values.join(u','));
+}
+
+bool LoaderRun::prepareTable()
+{
+    platform::db::Query q(&m_connection);
+    if (m_control.loadMethod == u"INSERT") {
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ROWNUM = 1").arg(tableName()));
+        q.open();
+        if (q.field(0).asInteger() > 0) {
+            m_log.both(sqlldrmsg::TableNotEmpty.arg(tableName()));
+            return false;
+        }
+    } else if (m_control.loadMethod == u"REPLACE") {
+        q.setSql(QStringLiteral("DELETE FROM %1").arg(tableName()));
+        q.execSql();
+    } else if (m_control.loadMethod == u"TRUNCATE") {
+        q.setSql(QStringLiteral("TRUNCATE TABLE %1").arg(tableName()));
+        q.execSql();
+    }
+    return true;
+}
+
+bool LoaderRun::bindRecord(platform::db::Query& insert, const QStringList& fields, qint64 number)
+{
+    for (int i = 0; i < int(m_control.fields.size()); ++i) {
+        const LoaderField& field = m_control.fields[size_t(i)];
+        if (i >= fields.size() && !m_control.trailingNullCols) {
+            m_log.logOnly(sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column));
+            m_log.logOnly(sqlldrmsg::MissingColumn);
+            m_log.logOnly(QString());
+            return false;
+        }
+        platform::db::Param* param = insert.params().find(QStringLiteral("F%1").arg(i + 1));
+        if (!param)
+            continue;
+        const QString text = fields.value(i);
+        if (text.isNull()) {
+            param->setDataType(platform::db::FieldType::String);
+            param->clear();
+        } else if ((field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty()) {
+            try {
+                param->setAsDateTime(platform::db::embedded::parseDate(text, field.mask));
+            } catch (const DatabaseError& error) {
+                m_log.logOnly(sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column));
+                m_log.logOnly(error.message());
+                m_log.logOnly(QString());
+                return false;
+            }
+        } else {
+            param->setAsString(text);
+        }
+    }
+    return true;
+}
+
+int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
+{
+    try {
+        if (!prepareTable())
+            return kLoaderFail;
+    } catch (const DatabaseError& error) {
+        m_log.both(error.message());
+        return kLoaderFail;
+    }
+    platform::db::Query insert(&m_connection);
+    insert.setSql(insertText());
+    const qint64 skip = m_parameters.number(QStringLiteral("SKIP"), 0);
+    const qint64 limit = m_parameters.number(QStringLiteral("LOAD"), 0);
+    const qint64 errorsAllowed = m_parameters.number(QStringLiteral("ERRORS"), 50);
+    const qint64 discardMax = m_parameters.number(QStringLiteral("DISCARDMAX"), m_control.discardMax);
+    const qint64 rowsPerCommit = std::max(1, m_parameters.number(QStringLiteral("ROWS"), 64));
+    qint64 sinceCommit = 0;
+    int result = kLoaderSuccess;
+    for (const QString& record : records) {
+        ++m_counts.read;
+        if (m_counts.read <= skip) {
+            ++m_counts.skipped;
+            continue;
+        }
+        if (limit > 0 && m_counts.read - m_counts.skipped > limit) {
+            --m_counts.read;
+            break;
+        }
+        const QStringList fields = SplitLoaderRecord(record, m_control);
+        const bool allNull = std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.isNull(); });
+        if (allNull) {
+            ++m_counts.discarded;
+            ++m_counts.allNull;
+            m_log.logOnly(sqlldrmsg::Discarded.arg(m_counts.read));
+            if (discard)
+                discard->write((record + u'\n').toUtf8());
+            if (discardMax > 0 && m_counts.discarded >= discardMax) {
+                m_log.both(sqlldrmsg::MaxDiscards);
+                result = kLoaderWarning;
+                break;
+            }
+            continue;
+        }
+        bool ok = bindRecord(insert, fields, m_counts.read);
+        if (ok) {
+            try {
+                insert.execSql();
+                ++m_counts.loaded;
+            } catch (const DatabaseError& error) {
+                ok = false;
+                m_log.logOnly(sqlldrmsg::Rejected.arg(m_counts.read).arg(tableName()));
+                m_log.logOnly(error.message());
+                m_log.logOnly(QString());
+            }
+        }
+        if (!ok) {
+            ++m_counts.rejected;
+            bad.write((record + u'\n').toUtf8());
+            if (m_counts.rejected > errorsAllowed) {
+                m_log.both(sqlldrmsg::MaxErrors);
+                result = kLoaderWarning;
+                break;
+            }
+            continue;
+        }
+        if (++sinceCommit >= rowsPerCommit) {
+            m_connection.commit();
+            sinceCommit = 0;
+            m_log.both(sqlldrmsg::CommitPoint.arg(m_counts.read));
+        }
+    }
+    m_connection.commit();
+    if (sinceCommit > 0)
+        m_log.both(sqlldrmsg::CommitPoint.arg(m_counts.read));
+    if (m_counts.rejected > 0 || m_counts.discarded > 0)
+        result = kLoaderWarning;
+    return result;
+}
+
+void writeLogHead(LoaderLog& log, const LoaderControl& control, const QString& controlFile, const QString& dataFile,
+    const QString& badFile, const QString& discardFile, const ToolParameters& parameters, const QString& table)
+{
+    log.logOnly(QString());
+    log.logOnly(QStringLiteral("Control File:   %1").arg(controlFile));
+    if (!control.characterSet.isEmpty())
+        log.logOnly(QStringLiteral("Character Set %1 specified for all input.").arg(control.characterSet));
+    log.logOnly(QStringLiteral("Data File:      %1").arg(dataFile));
+    log.logOnly(QStringLiteral("  Bad File:     %1").arg(badFile));
+    log.logOnly(discardFile.isEmpty() ? QStringLiteral("  Discard File:  none specified")
+                                      : QStringLiteral("  Discard File: %1").arg(discardFile));
+    log.logOnly(QString());
+    const int skip = parameters.number(QStringLiteral("SKIP"), 0);
+    const int load = parameters.number(QStringLiteral("LOAD"), 0);
+    log.logOnly(QStringLiteral("Number to load: %1").arg(load > 0 ? QString::number(load) : QStringLiteral("ALL")));
+    log.logOnly(QStringLiteral("Number to skip: %1").arg(skip));
+    log.logOnly(QStringLiteral("Errors allowed: %1").arg(parameters.number(QStringLiteral("ERRORS"), 50)));
+    log.logOnly(QStringLiteral("Bind array:     %1 rows, maximum of %2 bytes")
+                    .arg(parameters.number(QStringLiteral("ROWS"), 64))
+                    .arg(parameters.number(QStringLiteral("BINDSIZE"), 256000)));
+    log.logOnly(QStringLiteral("Path used:      %1")
+                    .arg(parameters.flag(QStringLiteral("DIRECT"), false) ? QStringLiteral("Direct")
+                                                                          : QStringLiteral("Conventional")));
+    log.logOnly(QString());
+    log.logOnly(QStringLiteral("Table %1, loaded from every logical record.").arg(table));
+    log.logOnly(QStringLiteral("Insert option in effect for this table: %1").arg(control.loadMethod));
+    if (control.trailingNullCols)
+        log.logOnly(QStringLiteral("TRAILING NULLCOLS option in effect"));
+    log.logOnly(QString());
+    log.logOnly(QStringLiteral("   Column Name                  Position   Len  Term Encl Datatype"));
+    log.logOnly(QStringLiteral("------------------------------ ---------- ----- ---- ---- ---------------------"));
+    bool first = true;
+    const QString term = control.whitespaceTerminated ? QStringLiteral("WHT") : control.terminator;
+    const QString encl = control.enclosure.isEmpty()
+        ? QString()
+        : (control.optionalEnclosure ? QStringLiteral("O(%1)") : QStringLiteral("%1")).arg(control.enclosure);
+    for (const LoaderField& field : control.fields) {
+        QString type = field.type == u"CHAR" ? QStringLiteral("CHARACTER") : field.type;
+        if (!field.mask.isEmpty())
+            type += u' ' + field.mask;
+        log.logOnly(QStringLiteral("%1 %2     * %3 %4 %5")
+                        .arg(quotedName(field.column).leftJustified(30),
+                            (first ? QStringLiteral("FIRST") : QStringLiteral("NEXT")).rightJustified(10),
+                            term.rightJustified(4), encl.leftJustified(4), type));
+        if (field.filler)
+            log.logOnly(QStringLiteral("  (FILLER FIELD)"));
+        if (!field.expression.isEmpty())
+            log.logOnly(QStringLiteral("    SQL string for column : \"%1\"").arg(field.expression));
+        first = false;
+    }
+    log.logOnly(QString());
+}
+
+} // namespace
+
+int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
+{
+    const QString started = QDateTime::currentDateTime().toString(QStringLiteral("ddd MMM dd HH:mm:ss yyyy"));
+    console.write(QStringLiteral("\n") + sqlldrmsg::Banner.arg(started) + QStringLiteral("\n\n"));
+    if (arguments.isEmpty()) {
+        console.write(sqlldrmsg::Usage);
+        return kLoaderFail;
+    }
+    ToolParameters parameters;
+    QString error;
+    if (!parameters.read(arguments, error)) {
+        console.write(error + u'\n');
+        return kLoaderFail;
+    }
+    if (!parameters.contains(QStringLiteral("CONTROL"))) {
+        console.write(sqlldrmsg::Usage);
+        return kLoaderFail;
+    }
+    const QString controlFile = withExtension(parameters.value(QStringLiteral("CONTROL")), ".ctl");
+    QFile controlText(controlFile);
+    if (!controlText.open(QIODevice::ReadOnly)) {
+        console.write(sqlldrmsg::CannotOpen.arg(controlFile) + u'\n');
+        return kLoaderFail;
+    }
+    const std::optional<LoaderControl> control = ParseLoaderControl(QString::fromUtf8(controlText.readAll()), error);
+    const QString logFile = parameters.value(QStringLiteral("LOG"), replacedExtension(controlFile, ".log"));
+    QFile logOutput(logFile);
+    const bool logOpen = logOutput.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    LoaderLog log(console, logOpen ? &logOutput : nullptr);
+    log.logOnly(QString());
+    log.logOnly(sqlldrmsg::Banner.arg(started));
+    if (!control) {
+        log.both(error);
+        return kLoaderFail;
+    }
+    const QString dataFile = parameters.value(QStringLiteral("DATA"), control->dataFile);
+    const QString badFile = parameters.value(
+        QStringLiteral("BAD"), control->badFile.isEmpty() ? replacedExtension(dataFile, ".bad") : control->badFile);
+    const QString discardFile = parameters.value(QStringLiteral("DISCARD"), control->discardFile);
+
+    std::optional<ToolLogon> logon = ParseToolLogon(parameters.logon());
+    if (!logon) {
+        console.write(QStringLiteral("Username:"));
+        QString user;
+        console.readLine(user);
+        logon = ParseToolLogon(user);
+    }
+    std::unique_ptr<platform::db::Connection> connection;
+    try {
+        if (!logon)
+            throw DatabaseError(1017, QStringLiteral("invalid username/password; logon denied"));
+        CompleteToolLogon(*logon, console, QStringLiteral("Password: "));
+        connection = OpenToolConnection(*logon);
+    } catch (const DatabaseError& refused) {
+        log.both(sqlldrmsg::NoSession);
+        log.both(refused.message());
+        return kLoaderFail;
+    }
+    LoaderControl target = *control;
+    if (target.owner.isEmpty())
+        target.owner = logon->user;
+    LoaderRun run(target, parameters, *connection, log);
+    writeLogHead(log, target, controlFile, dataFile, badFile, discardFile, parameters, run.tableName());
+
+    QFile data(dataFile);
+    if (!data.open(QIODevice::ReadOnly)) {
+        log.both(sqlldrmsg::CannotOpen.arg(dataFile));
+        return kLoaderFail;
+    }
+    QString text = decodeData(data.readAll(), target.characterSet);
+    data.close();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList records = text.split(u'\n');
+    if (!records.isEmpty() && records.last().isEmpty())
+        records.removeLast();
+
+    QFile bad(badFile);
+    std::unique_ptr<QFile> discard;
+    if (!discardFile.isEmpty())
+        discard = std::make_unique<QFile>(discardFile);
+    // The bad and discard files are kept only when a record went there.
+    const int result = [&] {
+        if (!bad.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return kLoaderFail;
+        if (discard && !discard->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return kLoaderFail;
+        return run.load(records, bad, discard.get());
+    }();
+    const bool badEmpty = bad.size() == 0;
+    bad.close();
+    if (badEmpty)
+        QFile::remove(badFile);
+    if (discard) {
+        const bool discardEmpty = discard->size() == 0;
+        discard->close();
+        if (discardEmpty)
+            QFile::remove(discardFile);
+    }
+
+    const LoadCounts& counts = run.counts();
+    log.both(QString());
+    log.both(QStringLiteral("Table %1:").arg(run.tableName()));
+    log.both(QStringLiteral("  %1 Rows successfully loaded.").arg(counts.loaded));
+    log.both(QStringLiteral("  %1 Rows not loaded due to data errors.").arg(counts.rejected));
+    log.logOnly(QStringLiteral("  0 Rows not loaded because all WHEN clauses were failed."));
+    log.logOnly(QStringLiteral("  %1 Rows not loaded because all fields were null.").arg(counts.allNull));
+    log.logOnly(QString());
+    log.logOnly(QStringLiteral("Total logical records skipped:   %1").arg(counts.skipped, 10));
+    log.logOnly(QStringLiteral("Total logical records read:      %1").arg(counts.read - counts.skipped, 10));
+    log.logOnly(QStringLiteral("Total logical records rejected:  %1").arg(counts.rejected, 10));
+    log.logOnly(QStringLiteral("Total logical records discarded: %1").arg(counts.discarded, 10));
+    log.logOnly(QString());
+    log.logOnly(QStringLiteral("Run began on %1").arg(started));
+    log.logOnly(QStringLiteral("Run ended on %1")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("ddd MMM dd HH:mm:ss yyyy"))));
+    console.write(QStringLiteral("\nCheck the log file:\n  %1\nfor more information about the load.\n").arg(logFile));
+    return result;
+}

@@ -1,0 +1,1023 @@
+#include "tools/sqlplus/sqlplussession.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/oracodes.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/query.h"
+#include "platform/db/statementkind.h"
+#include "tools/sqlplus/sqlplusresult.h"
+#include "tools/toolconsole.h"
+#include "tools/toollogon.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using platform::db::DatabaseError;
+using platform::db::Query;
+
+namespace sqlplussessionmsg {
+const QString Connected = QStringLiteral("Connected.");
+const QString NotConnected = QStringLiteral("SP2-0640: Not connected");
+const QString NoLongerConnected = QStringLiteral("Warning: You are no longer connected to ORACLE.");
+const QString UnknownCommand = QStringLiteral("SP2-0734: unknown command beginning \"%1...\" - rest of line ignored.");
+const QString CannotOpen = QStringLiteral("SP2-0310: unable to open file \"%1\"");
+const QString Undefined = QStringLiteral("SP2-0135: symbol %1 is UNDEFINED");
+const QString BindNotDeclared = QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.");
+const QString NoVariable = QStringLiteral("SP2-0559: Bind variable %1 not declared.");
+const QString BadVariableType
+    = QStringLiteral("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |");
+const QString NotSpooling = QStringLiteral("not spooling currently");
+const QString CannotCreateSpool = QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"");
+const QString NoErrors = QStringLiteral("No errors.");
+const QString ObjectMissing = QStringLiteral("ORA-04043: object %1 does not exist");
+const QString CompiledWithErrors = QStringLiteral("Warning: %1 created with compilation errors.");
+const QString EnterValue = QStringLiteral("Enter value for %1: ");
+const QString EnterPassword = QStringLiteral("Enter password: ");
+const QString ExitSyntax = QStringLiteral("SP2-0584: EXIT variable \"%1\" was non-numeric");
+} // namespace sqlplussessionmsg
+
+namespace sqlplussessionsql {
+const QString DateFormat
+    = QStringLiteral("SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'");
+const QString OutputEnable = QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
+const QString OutputDisable = QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;");
+const QString OutputGetLine = QStringLiteral("BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;");
+const QString Columns = QStringLiteral(
+    "SELECT COLUMN_NAME, NULLABLE, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_USED, CHAR_LENGTH "
+    "FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID");
+const QString Synonym = QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS "
+                                       "WHERE OWNER IN (USER, 'PUBLIC') AND SYNONYM_NAME = :NAME ORDER BY "
+                                       "DECODE(OWNER, 'PUBLIC', 1, 0)");
+const QString Errors
+    = QStringLiteral("SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = :OWNER AND NAME = :NAME "
+                     "AND TYPE = :TYPE ORDER BY SEQUENCE");
+} // namespace sqlplussessionsql
+
+namespace {
+
+// The command word's full name when word abbreviates it to at least minimum letters.
+bool abbreviates(const QString& word, const char* name, int minimum)
+{
+    const QString full = QString::fromLatin1(name);
+    return word.size() >= minimum && word.size() <= full.size() && full.startsWith(word);
+}
+
+QString firstWord(const QString& text)
+{
+    return text.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+}
+
+QString afterFirstWord(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype space = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    return space < 0 ? QString() : trimmed.mid(space).trimmed();
+}
+
+QString unquote(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 2 && (t.startsWith(u'\'') || t.startsWith(u'"')) && t.endsWith(t[0]))
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+// Whether the text ends with ";" outside quotes and comments.
+bool endsWithTerminator(const QString& text)
+{
+    bool inQuote = false;
+    bool inComment = false;
+    qsizetype lastCode = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inComment) {
+            if (c == u'*' && i + 1 < text.size() && text[i + 1] == u'/') {
+                inComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (inQuote) {
+            if (c == u'\'')
+                inQuote = false;
+            lastCode = i;
+            continue;
+        }
+        if (c == u'\'') {
+            inQuote = true;
+            lastCode = i;
+        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
+            const qsizetype end = text.indexOf(u'\n', i);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*') {
+            inComment = true;
+            ++i;
+        } else if (!c.isSpace()) {
+            lastCode = i;
+        }
+    }
+    return !inQuote && lastCode >= 0 && text[lastCode] == u';';
+}
+
+bool startsPlSql(const QString& line)
+{
+    const QString word = firstWord(line).toUpper();
+    return word == u"BEGIN" || word == u"DECLARE" || platform::db::createsProgramUnit(line);
+}
+
+const QRegularExpression& sqlStart()
+{
+    static const QRegularExpression words(
+        QStringLiteral(
+            "^(SELECT|WITH|INSERT|UPDATE|DELETE|MERGE|CREATE|ALTER|DROP|TRUNCATE|GRANT|REVOKE|COMMENT|RENAME|COMMIT|"
+            "ROLLBACK|SAVEPOINT|LOCK|EXPLAIN|ANALYZE|CALL|SET\\s+(TRANSACTION|ROLE|CONSTRAINTS?)|BEGIN|DECLARE|PURGE|"
+            "FLASHBACK|AUDIT|NOAUDIT|\\()(\\s|$|;|\\()"),
+        QRegularExpression::CaseInsensitiveOption);
+    return words;
+}
+
+} // namespace
+
+SqlPlusSession::SqlPlusSession(ToolConsole& console, bool silent)
+    : m_console(console)
+    , m_silent(silent)
+{
+}
+
+SqlPlusSession::~SqlPlusSession() = default;
+
+void SqlPlusSession::print(const QString& line)
+{
+    if (m_settings.termOut || m_sources.empty()) {
+        QString shown = line;
+        if (m_settings.trimOut) {
+            while (shown.endsWith(u' '))
+                shown.chop(1);
+        }
+        m_console.write(shown + u'\n');
+    }
+    if (m_spool) {
+        QString spooled = line;
+        if (m_settings.trimSpool) {
+            while (spooled.endsWith(u' '))
+                spooled.chop(1);
+        }
+        m_spool->write((spooled + u'\n').toUtf8());
+    }
+}
+
+void SqlPlusSession::printMessage(const QString& message)
+{
+    print(QString());
+    print(message);
+    print(QString());
+}
+
+void SqlPlusSession::printError(const DatabaseError& error)
+{
+    for (const QString& line : error.message().split(u'\n'))
+        print(line);
+    print(QString());
+}
+
+bool SqlPlusSession::connect(ToolLogon logon)
+{
+    CompleteToolLogon(logon, m_console, sqlplussessionmsg::EnterPassword);
+    m_connection.reset();
+    try {
+        m_connection = OpenToolConnection(logon);
+    } catch (const DatabaseError& error) {
+        print(QStringLiteral("ERROR:"));
+        printError(error);
+        print(QString());
+        return false;
+    }
+    m_defines.insert(QStringLiteral("_USER"), logon.user);
+    m_defines.insert(QStringLiteral("_CONNECT_IDENTIFIER"), logon.database);
+    readDateFormat();
+    if (m_settings.serverOutput)
+        enableServerOutput();
+    return true;
+}
+
+void SqlPlusSession::readDateFormat()
+{
+    try {
+        Query q(m_connection.get());
+        q.setSql(sqlplussessionsql::DateFormat);
+        q.open();
+        if (!q.eof() && !q.field(0).asString().isEmpty())
+            m_dateFormat = q.field(0).asString();
+    } catch (const DatabaseError&) {
+        m_dateFormat = QStringLiteral("DD-MON-RR");
+    }
+}
+
+void SqlPlusSession::enableServerOutput()
+{
+    if (!m_connection)
+        return;
+    try {
+        Query q(m_connection.get());
+        q.setSql(m_settings.serverOutput ? sqlplussessionsql::OutputEnable : sqlplussessionsql::OutputDisable);
+        q.execSql();
+    } catch (const DatabaseError& error) {
+        printError(error);
+    }
+}
+
+void SqlPlusSession::printServerOutput()
+{
+    if (!m_settings.serverOutput || !m_connection)
+        return;
+    try {
+        Query q(m_connection.get());
+        q.setSql(sqlplussessionsql::OutputGetLine);
+        for (;;) {
+            q.paramByName(QStringLiteral("LINE")).setDataType(platform::db::FieldType::String);
+            q.paramByName(QStringLiteral("STATUS")).setDataType(platform::db::FieldType::Integer);
+            q.execSql();
+            if (q.paramByName(QStringLiteral("STATUS")).value().toInt() != 0)
+                break;
+            print(q.paramByName(QStringLiteral("LINE")).value().toString());
+        }
+    } catch (const DatabaseError& error) {
+        printError(error);
+    }
+}
+
+void SqlPlusSession::startScript(const QString& text, bool nested)
+{
+    // The script's name may stand in double quotes, blanks and all.
+    static const QRegularExpression scriptName(QStringLiteral("^\\s*(\"[^\"]*\"|\\S+)(.*)$"));
+    const QRegularExpressionMatch m = scriptName.match(text);
+    if (!m.hasMatch())
+        return;
+    const QStringList words = m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QString name = unquote(m.captured(1));
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".sql");
+    if (nested && !m_sources.empty() && QFileInfo(name).isRelative())
+        name = QDir(m_sources.back().folder).filePath(name);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        print(sqlplussessionmsg::CannotOpen.arg(name));
+        return;
+    }
+    Source source;
+    QString content = QString::fromUtf8(file.readAll());
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    source.lines = content.split(u'\n');
+    if (source.lines.size() > 1 && source.lines.last().isEmpty())
+        source.lines.removeLast();
+    source.folder = QFileInfo(name).absolutePath();
+    for (const QString& word : words)
+        source.arguments.append(unquote(word));
+    m_sources.push_back(source);
+}
+
+QString SqlPlusSession::prompt() const
+{
+    if (m_silent)
+        return {};
+    return m_collecting ? QStringLiteral("%1  ").arg(m_buffer.size() + 1, 3) : QStringLiteral("SQL> ");
+}
+
+bool SqlPlusSession::readLine(QString& line, bool& fromScript)
+{
+    while (!m_sources.empty()) {
+        Source& source = m_sources.back();
+        if (source.next < source.lines.size()) {
+            line = source.lines[source.next++];
+            fromScript = true;
+            return true;
+        }
+        m_sources.pop_back();
+    }
+    fromScript = false;
+    m_console.write(prompt());
+    return m_console.readLine(line);
+}
+
+int SqlPlusSession::run()
+{
+    QString line;
+    bool fromScript = false;
+    while (!m_exited && readLine(line, fromScript)) {
+        if (fromScript && m_settings.echo)
+            print(prompt() + line);
+        // A SQL*Plus command continues on the next line after a trailing "-".
+        while (!m_collecting && line.endsWith(u'-') && !sqlStart().match(line.trimmed()).hasMatch()
+            && !line.trimmed().startsWith(QStringLiteral("--"))) {
+            QString next;
+            bool nextFromScript = false;
+            if (!readLine(next, nextFromScript))
+                break;
+            line = line.left(line.size() - 1) + u' ' + next;
+        }
+        handleLine(line);
+    }
+    if (!m_exited && m_connection) {
+        try {
+            m_connection->commit();
+        } catch (const DatabaseError&) {
+        }
+    }
+    return m_exitCode;
+}
+
+void SqlPlusSession::handleLine(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    if (m_collecting) {
+        if (trimmed == u"/") {
+            runBuffer();
+        } else if (trimmed == u".") {
+            m_collecting = false;
+        } else if (trimmed.isEmpty() && !m_plsql) {
+            m_collecting = false;
+        } else {
+            addStatementLine(line);
+        }
+        return;
+    }
+    if (trimmed.isEmpty() || trimmed.startsWith(QStringLiteral("--")))
+        return;
+    if (trimmed == u"/") {
+        if (!m_buffer.isEmpty())
+            runBuffer();
+        return;
+    }
+    if (sqlStart().match(trimmed).hasMatch()) {
+        beginStatement(line);
+        return;
+    }
+    runCommand(line);
+}
+
+void SqlPlusSession::beginStatement(const QString& line)
+{
+    m_buffer.clear();
+    m_verifyLines.clear();
+    m_collecting = true;
+    m_plsql = startsPlSql(line);
+    addStatementLine(line);
+}
+
+void SqlPlusSession::addStatementLine(const QString& line)
+{
+    bool changed = false;
+    const QString substituted = substitute(line, changed);
+    if (changed && m_settings.verify) {
+        const int number = int(m_buffer.size()) + 1;
+        m_verifyLines.append(QStringLiteral("old %1: %2").arg(number, 3).arg(line));
+        m_verifyLines.append(QStringLiteral("new %1: %2").arg(number, 3).arg(substituted));
+    }
+    m_buffer.append(substituted);
+    if (!m_plsql && endsWithTerminator(m_buffer.join(u'\n'))) {
+        QString& last = m_buffer.last();
+        last = last.trimmed();
+        last.chop(1);
+        runBuffer();
+    }
+}
+
+void SqlPlusSession::runBuffer()
+{
+    m_collecting = false;
+    for (const QString& verify : std::as_const(m_verifyLines))
+        print(verify);
+    m_verifyLines.clear();
+    runStatement(m_buffer.join(u'\n'));
+}
+
+void SqlPlusSession::sqlError(int code)
+{
+    if (!m_exitOnError)
+        return;
+    endTransaction(m_errorExitEnd);
+    m_exitCode = exitCodeOf(m_errorExitCode, code);
+    m_exited = true;
+}
+
+void SqlPlusSession::runStatement(const QString& text)
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        sqlError(0);
+        return;
+    }
+    Query query(m_connection.get());
+    const SqlPlusUnit unit = SqlPlusCreatedUnit(text);
+    try {
+        query.setSql(text);
+        bindVariables(query);
+        if (query.kind() == platform::db::StatementKind::Query) {
+            query.open();
+            SqlPlusResultPrinter printer(m_settings, m_columns, m_dateFormat);
+            printer.print(query, [this](const QString& line) { print(line); });
+            return;
+        }
+        if (!unit.kind.isEmpty())
+            m_lastUnit = unit;
+        query.execSql();
+        takeBindValues(query);
+        printServerOutput();
+        if (query.kind() == platform::db::StatementKind::Session)
+            readDateFormat();
+        const QString feedback = SqlPlusFeedback(text, query.rowsAffected());
+        if (m_settings.feedback > 0 && !feedback.isEmpty())
+            printMessage(feedback);
+    } catch (const DatabaseError& error) {
+        if (error.code() == platform::db::embedded::ora::kSuccessWithCompilationError && !unit.kind.isEmpty()) {
+            const QString kind = unit.kind.left(1) + unit.kind.mid(1).toLower();
+            printMessage(sqlplussessionmsg::CompiledWithErrors.arg(kind));
+            return;
+        }
+        printServerOutput();
+        if (error.code() == 0 && error.serverText().startsWith(QStringLiteral("SP2-"))) {
+            print(error.serverText());
+            return;
+        }
+        print(QStringLiteral("ERROR at line 1:"));
+        printError(error);
+        print(QString());
+        sqlError(error.code());
+    }
+}
+
+void SqlPlusSession::bindVariables(Query& query)
+{
+    for (platform::db::Param& param : query.params()) {
+        const QString name = param.name().toUpper();
+        const auto bind = m_binds.constFind(name);
+        if (bind == m_binds.constEnd())
+            throw DatabaseError(sqlplussessionmsg::BindNotDeclared.arg(name));
+        if (bind->cursor) {
+            param.setAsCursor();
+            continue;
+        }
+        param.setDataType(bind->number ? platform::db::FieldType::Number : platform::db::FieldType::String);
+        param.setValue(bind->value);
+    }
+}
+
+void SqlPlusSession::takeBindValues(Query& query)
+{
+    for (platform::db::Param& param : query.params()) {
+        auto bind = m_binds.find(param.name().toUpper());
+        if (bind == m_binds.end())
+            continue;
+        if (bind->cursor)
+            bind->rows = param.resultSet();
+        else
+            bind->value = param.value();
+    }
+}
+
+QString SqlPlusSession::askValue(const QString& promptText)
+{
+    m_console.write(promptText);
+    QString line;
+    m_console.readLine(line);
+    return line;
+}
+
+QString SqlPlusSession::substitute(const QString& line, bool& changed)
+{
+    changed = false;
+    if (!m_settings.define)
+        return line;
+    const QChar mark = m_settings.defineChar;
+    QString result;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != mark) {
+            result += line[i];
+            continue;
+        }
+        qsizetype start = i + 1;
+        const bool keep = start < line.size() && line[start] == mark;
+        if (keep)
+            ++start;
+        qsizetype end = start;
+        while (end < line.size()
+            && (line[end].isLetterOrNumber() || line[end] == u'_' || line[end] == u'$' || line[end] == u'#'))
+            ++end;
+        if (end == start) {
+            result += line[i];
+            continue;
+        }
+        const QString name = line.mid(start, end - start).toUpper();
+        QString value;
+        bool number = false;
+        const int position = name.toInt(&number);
+        if (number && !m_sources.empty() && position >= 1 && position <= m_sources.back().arguments.size()) {
+            value = m_sources.back().arguments[position - 1];
+        } else if (m_defines.contains(name)) {
+            value = m_defines.value(name);
+        } else {
+            value = askValue(sqlplussessionmsg::EnterValue.arg(line.mid(start, end - start)));
+            if (keep)
+                m_defines.insert(name, value);
+        }
+        if (number && keep)
+            m_defines.insert(name, value);
+        result += value;
+        changed = true;
+        i = end - 1;
+        if (end < line.size() && line[end] == u'.')
+            i = end;
+    }
+    return result;
+}
+
+bool SqlPlusSession::runCommand(const QString& rawLine)
+{
+    QString line = rawLine.trimmed();
+    if (line.startsWith(u'@')) {
+        const bool nested = line.startsWith(QStringLiteral("@@"));
+        bool changed = false;
+        startScript(substitute(line.mid(nested ? 2 : 1), changed), nested);
+        return true;
+    }
+    const QString word = firstWord(line).toUpper();
+    if (abbreviates(word, "REMARK", 3))
+        return true;
+    bool changed = false;
+    line = substitute(line, changed);
+    QString args = afterFirstWord(line);
+    if (args.endsWith(u';') && !abbreviates(word, "PROMPT", 3))
+        args.chop(1);
+    if (abbreviates(word, "START", 3)) {
+        startScript(args, false);
+    } else if (abbreviates(word, "CONNECT", 4)) {
+        doConnect(args);
+    } else if (abbreviates(word, "DISCONNECT", 4)) {
+        if (m_connection)
+            m_connection->commit();
+        m_connection.reset();
+    } else if (abbreviates(word, "DEFINE", 3)) {
+        doDefine(args);
+    } else if (abbreviates(word, "UNDEFINE", 5)) {
+        doUndefine(args);
+    } else if (word == u"SET") {
+        doSet(args);
+    } else if (abbreviates(word, "SPOOL", 3)) {
+        doSpool(args);
+    } else if (abbreviates(word, "PROMPT", 3)) {
+        print(afterFirstWord(line));
+    } else if (abbreviates(word, "COLUMN", 3)) {
+        doColumn(args);
+    } else if (abbreviates(word, "CLEAR", 2)) {
+        if (abbreviates(args.toUpper(), "COLUMNS", 3))
+            m_columns.clear();
+    } else if (abbreviates(word, "VARIABLE", 3)) {
+        doVariable(args);
+    } else if (abbreviates(word, "PRINT", 3)) {
+        doPrint(args);
+    } else if (abbreviates(word, "EXECUTE", 4)) {
+        runStatement(QStringLiteral("BEGIN ") + args + QStringLiteral("; END;"));
+    } else if (abbreviates(word, "DESCRIBE", 4)) {
+        doDescribe(args);
+    } else if (abbreviates(word, "SHOW", 3)) {
+        doShow(args);
+    } else if (word == u"WHENEVER") {
+        doWhenever(args);
+    } else if (word == u"EXIT" || word == u"QUIT") {
+        doExit(args);
+    } else if (abbreviates(word, "ACCEPT", 3)) {
+        doAccept(args);
+    } else {
+        print(sqlplussessionmsg::UnknownCommand.arg(line.left(10)));
+        return false;
+    }
+    return true;
+}
+
+void SqlPlusSession::doConnect(const QString& args)
+{
+    const std::optional<ToolLogon> logon = ParseToolLogon(args);
+    if (!logon) {
+        print(QStringLiteral("SP2-0306: Invalid option."));
+        return;
+    }
+    if (connect(*logon)) {
+        print(sqlplussessionmsg::Connected);
+    } else {
+        print(sqlplussessionmsg::NoLongerConnected);
+        sqlError(platform::db::embedded::ora::kInvalidUsernamePassword);
+    }
+}
+
+void SqlPlusSession::doDefine(const QString& args)
+{
+    auto show = [this](const QString& name) {
+        print(QStringLiteral("DEFINE %1 = \"%2\" (CHAR)").arg(name.leftJustified(15), m_defines.value(name)));
+    };
+    if (args.isEmpty()) {
+        for (auto it = m_defines.constBegin(); it != m_defines.constEnd(); ++it)
+            show(it.key());
+        return;
+    }
+    const qsizetype equals = args.indexOf(u'=');
+    if (equals < 0) {
+        const QString name = args.trimmed().toUpper();
+        if (m_defines.contains(name))
+            show(name);
+        else
+            print(sqlplussessionmsg::Undefined.arg(args.trimmed()));
+        return;
+    }
+    m_defines.insert(args.left(equals).trimmed().toUpper(), unquote(args.mid(equals + 1)));
+}
+
+void SqlPlusSession::doUndefine(const QString& args)
+{
+    for (const QString& name : args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        m_defines.remove(name.toUpper());
+}
+
+void SqlPlusSession::doSet(const QString& args)
+{
+    QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    while (!words.isEmpty()) {
+        const QString option = words.takeFirst();
+        QString value;
+        if (option.toUpper().startsWith(QStringLiteral("SERVEROUT"))) {
+            value = words.join(u' ');
+            words.clear();
+        } else if (!words.isEmpty()) {
+            value = words.takeFirst();
+        }
+        const bool output = m_settings.serverOutput;
+        QString error;
+        if (!ApplySqlPlusSet(m_settings, option, value, error)) {
+            print(error);
+            return;
+        }
+        if (output != m_settings.serverOutput)
+            enableServerOutput();
+    }
+}
+
+void SqlPlusSession::doSpool(const QString& args)
+{
+    QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        print(m_spool ? QStringLiteral("currently spooling to %1").arg(m_spool->fileName())
+                      : sqlplussessionmsg::NotSpooling);
+        return;
+    }
+    const QString first = words.first().toUpper();
+    if (first == u"OFF" || first == u"OUT") {
+        if (!m_spool)
+            print(sqlplussessionmsg::NotSpooling);
+        m_spool.reset();
+        return;
+    }
+    QString name = unquote(words.first());
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".lst");
+    const QString mode = words.value(1).toUpper();
+    const bool append = mode == u"APP" || mode == u"APPEND";
+    if (mode == u"CREATE" && QFileInfo::exists(name)) {
+        print(QStringLiteral("SP2-0771: File \"%1\" already exists.").arg(name));
+        return;
+    }
+    auto file = std::make_unique<QFile>(name);
+    if (!file->open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        print(sqlplussessionmsg::CannotCreateSpool.arg(name));
+        return;
+    }
+    m_spool = std::move(file);
+}
+
+void SqlPlusSession::doColumn(const QString& args)
+{
+    static const QRegularExpression clause(
+        QStringLiteral("(FOR(?:MAT)?|HEA(?:DING)?|CLE(?:AR)?)(?:\\s+('[^']*'|\"[^\"]*\"|\\S+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString name = firstWord(args).toUpper();
+    if (name.isEmpty())
+        return;
+    SqlPlusColumn column = m_columns.value(name);
+    auto it = clause.globalMatch(afterFirstWord(args));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1).toUpper();
+        if (key.startsWith(QStringLiteral("CLE"))) {
+            m_columns.remove(name);
+            return;
+        }
+        if (key.startsWith(QStringLiteral("FOR"))) {
+            column.format = unquote(m.captured(2));
+        } else {
+            column.heading = unquote(m.captured(2));
+            column.hasHeading = true;
+        }
+    }
+    m_columns.insert(name, column);
+}
+
+void SqlPlusSession::doVariable(const QString& args)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral(
+            "^(\\w+)\\s+(NUMBER|VARCHAR2|CHAR|NCHAR|NVARCHAR2|CLOB|REFCURSOR)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = declaration.match(args.trimmed());
+    if (!m.hasMatch()) {
+        print(sqlplussessionmsg::BadVariableType);
+        return;
+    }
+    BindVariable bind;
+    bind.type = m.captured(2).toUpper();
+    bind.number = bind.type == u"NUMBER";
+    bind.cursor = bind.type == u"REFCURSOR";
+    bind.width = bind.number ? m_settings.numWidth : m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+    if (bind.type == u"CLOB")
+        bind.width = m_settings.longWidth;
+    if (!m.captured(3).isEmpty())
+        bind.type += QStringLiteral("(%1)").arg(m.captured(3));
+    m_binds.insert(m.captured(1).toUpper(), bind);
+}
+
+void SqlPlusSession::doPrint(const QString& args)
+{
+    QStringList names = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        names = m_binds.keys();
+    for (QString name : names) {
+        if (name.startsWith(u':'))
+            name.remove(0, 1);
+        name = name.toUpper();
+        auto bind = m_binds.find(name);
+        if (bind == m_binds.end()) {
+            print(sqlplussessionmsg::NoVariable.arg(name));
+            continue;
+        }
+        if (bind->cursor) {
+            std::shared_ptr<platform::db::Cursor> rows = bind->rows;
+            if (!rows || !m_connection) {
+                print(QStringLiteral("ERROR:"));
+                print(QStringLiteral("ORA-24338: statement handle not executed"));
+                print(QString());
+                continue;
+            }
+            Query query(m_connection.get());
+            query.setResultSet(rows);
+            bind->rows.reset();
+            try {
+                query.open();
+                SqlPlusResultPrinter printer(m_settings, m_columns, m_dateFormat);
+                printer.print(query, [this](const QString& line) { print(line); });
+            } catch (const DatabaseError& error) {
+                printError(error);
+            }
+            continue;
+        }
+        const int width = bind->number ? std::max(bind->width, int(name.size())) : bind->width;
+        QString value = bind->value.isNull() ? QString()
+            : bind->number                   ? platform::db::embedded::numberText(bind->value)
+                                             : bind->value.toString();
+        print(QString());
+        if (m_settings.heading && m_settings.pageSize > 0) {
+            print(bind->number ? name.rightJustified(width) : name.left(width).leftJustified(width));
+            print(QString(width, u'-'));
+        }
+        print(bind->number ? value.rightJustified(width) : value.leftJustified(width));
+        print(QString());
+    }
+}
+
+void SqlPlusSession::doDescribe(const QString& args)
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        return;
+    }
+    QString target = args.trimmed();
+    auto name
+        = [](const QString& part) { return part.startsWith(u'"') ? part.mid(1, part.size() - 2) : part.toUpper(); };
+    QString owner = m_connection->params().userName().toUpper();
+    QString object = name(target);
+    if (const qsizetype dot = target.indexOf(u'.'); dot > 0) {
+        owner = name(target.left(dot));
+        object = name(target.mid(dot + 1));
+    }
+    QList<QStringList> columns;
+    auto read = [&](const QString& o, const QString& n) {
+        Query q(m_connection.get());
+        q.setSql(sqlplussessionsql::Columns);
+        q.paramByName(QStringLiteral("OWNER")).setValue(o);
+        q.paramByName(QStringLiteral("NAME")).setValue(n);
+        q.open();
+        columns.clear();
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row.append(q.field(i).asString());
+            columns.append(row);
+        }
+    };
+    try {
+        read(owner, object);
+        if (columns.isEmpty() && !target.contains(u'.')) {
+            Query q(m_connection.get());
+            q.setSql(sqlplussessionsql::Synonym);
+            q.paramByName(QStringLiteral("NAME")).setValue(object);
+            q.open();
+            if (!q.eof())
+                read(q.field(0).asString(), q.field(1).asString());
+        }
+    } catch (const DatabaseError& error) {
+        printError(error);
+        return;
+    }
+    if (columns.isEmpty()) {
+        print(QStringLiteral("ERROR:"));
+        print(sqlplussessionmsg::ObjectMissing.arg(target));
+        print(QString());
+        return;
+    }
+    print(QStringLiteral(" %1 %2 %3")
+              .arg(QStringLiteral("Name").leftJustified(41), QStringLiteral("Null?").leftJustified(8),
+                  QStringLiteral("Type")));
+    print(QStringLiteral(" %1 %2 %3").arg(QString(41, u'-'), QString(8, u'-'), QString(28, u'-')));
+    for (const QStringList& c : std::as_const(columns)) {
+        const QString type = c[2];
+        QString shown = type;
+        if (type == u"VARCHAR2" || type == u"CHAR" || type == u"NVARCHAR2" || type == u"NCHAR") {
+            const bool chars = c[6] == u"C" && !type.startsWith(u'N');
+            shown += QStringLiteral("(%1%2)").arg(chars ? c[7]
+                    : type.startsWith(u'N')             ? c[7]
+                                                        : c[3],
+                chars ? QStringLiteral(" CHAR") : QString());
+        } else if (type == u"RAW") {
+            shown += QStringLiteral("(%1)").arg(c[3]);
+        } else if (type == u"NUMBER" && !c[4].isEmpty()) {
+            shown += c[5].isEmpty() || c[5] == u"0" ? QStringLiteral("(%1)").arg(c[4])
+                                                    : QStringLiteral("(%1,%2)").arg(c[4], c[5]);
+        } else if (type == u"NUMBER" && c[5] == u"0") {
+            shown = QStringLiteral("NUMBER(38)");
+        }
+        print(QStringLiteral(" %1 %2 %3")
+                  .arg(c[0].leftJustified(41), (c[1] == u"N" ? QStringLiteral("NOT NULL") : QString()).leftJustified(8),
+                      shown));
+    }
+}
+
+void SqlPlusSession::doShow(const QString& args)
+{
+    const QString what = firstWord(args).toUpper();
+    if (abbreviates(what, "ERRORS", 3)) {
+        doShowErrors(afterFirstWord(args));
+    } else if (what == u"USER") {
+        print(QStringLiteral("USER is \"%1\"")
+                  .arg(m_connection ? m_connection->params().userName().toUpper() : QString()));
+    } else {
+        print(QStringLiteral("SP2-0158: unknown SHOW option \"%1\"").arg(firstWord(args)));
+    }
+}
+
+void SqlPlusSession::doShowErrors(const QString& args)
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        return;
+    }
+    SqlPlusUnit unit = m_lastUnit;
+    if (!args.isEmpty()) {
+        const SqlPlusUnit named = SqlPlusCreatedUnit(QStringLiteral("CREATE ") + args);
+        if (named.kind.isEmpty()) {
+            print(QStringLiteral("SP2-0565: Illegal identifier."));
+            return;
+        }
+        unit = named;
+    }
+    if (unit.kind.isEmpty()) {
+        print(sqlplussessionmsg::NoErrors);
+        return;
+    }
+    const QString owner = unit.owner.isEmpty() ? m_connection->params().userName().toUpper() : unit.owner;
+    QList<QStringList> errors;
+    try {
+        Query q(m_connection.get());
+        q.setSql(sqlplussessionsql::Errors);
+        q.paramByName(QStringLiteral("OWNER")).setValue(owner);
+        q.paramByName(QStringLiteral("NAME")).setValue(unit.name);
+        q.paramByName(QStringLiteral("TYPE")).setValue(unit.kind);
+        q.open();
+        for (; !q.eof(); q.next())
+            errors.append({ q.field(0).asString(), q.field(1).asString(), q.field(2).asString() });
+    } catch (const DatabaseError& error) {
+        printError(error);
+        return;
+    }
+    if (errors.isEmpty()) {
+        print(sqlplussessionmsg::NoErrors);
+        return;
+    }
+    print(QStringLiteral("Errors for %1 %2:")
+              .arg(unit.kind, unit.owner.isEmpty() ? unit.name : unit.owner + u'.' + unit.name));
+    print(QString());
+    print(QStringLiteral("LINE/COL ERROR"));
+    print(QStringLiteral("-------- ") + QString(65, u'-'));
+    for (const QStringList& e : std::as_const(errors))
+        print(QStringLiteral("%1/%2").arg(e[0], e[1]).leftJustified(8) + u' ' + e[2]);
+}
+
+void SqlPlusSession::doWhenever(const QString& args)
+{
+    const QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.value(0).toUpper() != u"SQLERROR") {
+        print(sqlplussessionmsg::UnknownCommand.arg(QStringLiteral("WHENEVER ") + words.value(0)));
+        return;
+    }
+    const QString action = words.value(1).toUpper();
+    if (action == u"EXIT") {
+        m_exitOnError = true;
+        m_errorExitCode = words.value(2);
+        m_errorExitEnd = words.value(3);
+        const QString code = m_errorExitCode.toUpper();
+        if (code == u"COMMIT" || code == u"ROLLBACK") {
+            m_errorExitEnd = code;
+            m_errorExitCode.clear();
+        }
+    } else if (action == u"CONTINUE") {
+        m_exitOnError = false;
+    }
+}
+
+int SqlPlusSession::exitCodeOf(const QString& word, int sqlCode)
+{
+    const QString upper = word.toUpper();
+    if (upper.isEmpty() || upper == u"SUCCESS")
+        return upper.isEmpty() && sqlCode != 0 ? sqlCode : 0;
+    if (upper == u"FAILURE")
+        return 1;
+    if (upper == u"WARNING")
+        return 2;
+    if (upper == u"SQL.SQLCODE")
+        return sqlCode;
+    bool ok = false;
+    const int number = upper.toInt(&ok);
+    if (ok)
+        return number;
+    const QString name = upper.startsWith(u':') ? upper.mid(1) : upper;
+    if (m_binds.contains(name))
+        return m_binds.value(name).value.toInt();
+    if (m_defines.contains(name))
+        return m_defines.value(name).toInt();
+    print(sqlplussessionmsg::ExitSyntax.arg(word));
+    return 1;
+}
+
+void SqlPlusSession::endTransaction(const QString& word)
+{
+    if (!m_connection)
+        return;
+    try {
+        if (word.toUpper() == u"ROLLBACK")
+            m_connection->rollback();
+        else
+            m_connection->commit();
+    } catch (const DatabaseError& error) {
+        printError(error);
+    }
+}
+
+void SqlPlusSession::doExit(const QString& args)
+{
+    const QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QString code = words.value(0);
+    QString end = words.value(1);
+    if (code.toUpper() == u"COMMIT" || code.toUpper() == u"ROLLBACK") {
+        end = code;
+        code.clear();
+    }
+    endTransaction(end);
+    m_exitCode = code.isEmpty() ? 0 : exitCodeOf(code, 0);
+    m_exited = true;
+}
+
+void SqlPlusSession::doAccept(const QString& args)
+{
+    static const QRegularExpression promptClause(
+        QStringLiteral("\\bPROMPT\\s+('[^']*'|\"[^\"]*\"|\\S+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression defaultClause(
+        QStringLiteral("\\bDEF(?:AULT)?\\s+('[^']*'|\"[^\"]*\"|\\S+)"), QRegularExpression::CaseInsensitiveOption);
+    const QString name = firstWord(args).toUpper();
+    if (name.isEmpty())
+        return;
+    const QRegularExpressionMatch p = promptClause.match(args);
+    const QRegularExpressionMatch d = defaultClause.match(args);
+    QString value = askValue(p.hasMatch() ? unquote(p.captured(1)) : QString());
+    if (value.isEmpty() && d.hasMatch())
+        value = unquote(d.captured(1));
+    m_defines.insert(name, value);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "tools/sqlplus/sqlplusfeedback.h"
+#include "tools/sqlplus/sqlplussettings.h"
+
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace platform::db {
+class Connection;
+class Cursor;
+class DatabaseError;
+class Query;
+} // namespace platform::db
+class ToolConsole;
+struct ToolLogon;
+
+// One SQL*Plus session: reads commands from the console and from scripts, keeps the SET options, the
+// substitution and bind variables and the spool file, and runs SQL and PL/SQL on its connection.
+class SqlPlusSession
+{
+public:
+    SqlPlusSession(ToolConsole& console, bool silent);
+    ~SqlPlusSession();
+
+    // Logs on; false after the error lines when the logon is refused.
+    bool connect(ToolLogon logon);
+    // Runs "@script arguments" (the text after the "@").
+    void startScript(const QString& text, bool nested);
+    // Reads and runs commands until EXIT or the end of the input; returns the exit code.
+    int run();
+
+private:
+    struct Source
+    {
+        QStringList lines;
+        int next = 0;
+        QString folder;
+        QStringList arguments;
+    };
+    struct BindVariable
+    {
+        QString type;
+        int width = 0;
+        bool number = false;
+        bool cursor = false;
+        QVariant value;
+        std::shared_ptr<platform::db::Cursor> rows;
+    };
+
+    bool readLine(QString& line, bool& fromScript);
+    QString prompt() const;
+    void handleLine(const QString& line);
+    void beginStatement(const QString& line);
+    void addStatementLine(const QString& line);
+    void runBuffer();
+    void runStatement(const QString& text);
+    bool runCommand(const QString& line);
+
+    void print(const QString& line);
+    void printError(const platform::db::DatabaseError& error);
+    void printMessage(const QString& message);
+    void sqlError(int code);
+
+    QString substitute(const QString& line, bool& changed);
+    QString askValue(const QString& prompt);
+
+    void doConnect(const QString& args);
+    void doDefine(const QString& args);
+    void doUndefine(const QString& args);
+    void doSet(const QString& args);
+    void doSpool(const QString& args);
+    void doColumn(const QString& args);
+    void doVariable(const QString& args);
+    void doPrint(const QString& args);
+    void doDescribe(const QString& args);
+    void doShow(const QString& args);
+    void doShowErrors(const QString& args);
+    void doWhenever(const QString& args);
+    void doExit(const QString& args);
+    void doAccept(const QString& args);
+
+    void bindVariables(platform::db::Query& query);
+    void takeBindValues(platform::db::Query& query);
+    void printServerOutput();
+    void enableServerOutput();
+    void readDateFormat();
+    int exitCodeOf(const QString& word, int sqlCode);
+    void endTransaction(const QString& word);
+
+    ToolConsole& m_console;
+    bool m_silent;
+    SqlPlusSettings m_settings;
+    SqlPlusColumns m_columns;
+    QMap<QString, QString> m_defines;
+    QMap<QString, BindVariable> m_binds;
+    std::unique_ptr<platform::db::Connection> m_connection;
+    QString m_dateFormat = QStringLiteral("DD-MON-RR");
+    std::vector<Source> m_sources;
+    std::unique_ptr<QFile> m_spool;
+
+    QStringList m_buffer;
+    QStringList m_verifyLines;
+    bool m_collecting = false;
+    bool m_plsql = false;
+    SqlPlusUnit m_lastUnit;
+
+    bool m_exitOnError = false;
+    QString m_errorExitCode;
+    QString m_errorExitEnd;
+    bool m_exited = false;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,40 @@
+#include "tools/sqlldr/sqlldr.h"
+#include "tools/sqlplus/sqlplus.h"
+#include "tools/toolconsole.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace toolmainmsg {
+const char* const Usage = "Usage: kltools <sqlplus | sqlldr> [arguments]\n";
+} // namespace toolmainmsg
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments();
+    QString command = QFileInfo(arguments.takeFirst()).fileName().toLower();
+    if (command == u"kltools") {
+        if (arguments.isEmpty()) {
+            std::fputs(toolmainmsg::Usage, stderr);
+            return 1;
+        }
+        command = arguments.takeFirst().toLower();
+    }
+    QFile input;
+    QFile output;
+    QFile error;
+    input.open(stdin, QIODevice::ReadOnly);
+    output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    error.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    ToolConsole console(input, output, error);
+    if (command == u"sqlplus")
+        return RunSqlPlus(arguments, console) & 0xFF;
+    if (command == u"sqlldr")
+        return RunSqlLoader(arguments, console);
+    std::fputs(toolmainmsg::Usage, stderr);
+    return 1;
+}

@@ -1,0 +1,157 @@
+#include "tools/toolparameters.h"
+
+#include "tools/toollogon.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace toolparametersmsg {
+const QString CannotOpen = QStringLiteral("LRM-00109: could not open parameter file '%1'");
+const QString NotPrivate
+    = QStringLiteral("The parameter file '%1' holds a password but others may read it: make it mode 0600.");
+const QString BadLine = QStringLiteral("LRM-00116: syntax error at '%1' following '='");
+} // namespace toolparametersmsg
+
+namespace {
+
+QString unquoteParameter(QString text)
+{
+    text = text.trimmed();
+    if (text.size() >= 2 && (text.startsWith(u'"') || text.startsWith(u'\'')) && text.endsWith(text[0]))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// Splits "A=1 B=(x, y) C='a b'" into its KEY=value pieces, blanks inside quotes and parentheses kept.
+QStringList splitAssignments(const QString& text)
+{
+    QStringList pieces;
+    QString current;
+    QChar quote;
+    int depth = 0;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c.isSpace() && depth == 0) {
+            if (!current.isEmpty() && !current.endsWith(u'=')) {
+                pieces.append(current);
+                current.clear();
+            }
+            continue;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        pieces.append(current);
+    return pieces;
+}
+
+} // namespace
+
+void ToolParameters::set(const QString& key, const QString& value)
+{
+    m_values.insert(key.trimmed().toUpper(), value.trimmed());
+}
+
+bool ToolParameters::readFile(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = toolparametersmsg::CannotOpen.arg(path);
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QRegularExpression(QStringLiteral("#[^\\n]*")));
+    for (const QString& piece : splitAssignments(text.replace(u'\r', u' ').replace(u'\n', u' '))) {
+        const qsizetype equals = piece.indexOf(u'=');
+        if (equals <= 0) {
+            error = toolparametersmsg::BadLine.arg(piece);
+            return false;
+        }
+        const QString key = piece.left(equals).trimmed().toUpper();
+        const QString value = piece.mid(equals + 1);
+        if (key == u"USERID") {
+            const std::optional<ToolLogon> logon = ParseToolLogon(unquoteParameter(value));
+            struct stat info
+            {
+            };
+            if (logon && logon->hasPassword
+                && (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 077) != 0)) {
+                error = toolparametersmsg::NotPrivate.arg(path);
+                return false;
+            }
+            m_logon = unquoteParameter(value);
+            continue;
+        }
+        set(key, value);
+    }
+    return true;
+}
+
+bool ToolParameters::read(const QStringList& arguments, QString& error)
+{
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString key = equals > 0 ? argument.left(equals).trimmed().toUpper() : QString();
+        const QString value = equals > 0 ? unquoteParameter(argument.mid(equals + 1)) : argument;
+        if (key.isEmpty() || key == u"USERID") {
+            const std::optional<ToolLogon> logon = ParseToolLogon(value);
+            if (logon && logon->hasPassword) {
+                error = QString::fromLatin1(kPasswordOnCommandLine).trimmed();
+                return false;
+            }
+            m_logon = value;
+        } else if (key == u"PARFILE") {
+            if (!readFile(value, error))
+                return false;
+        } else {
+            set(key, argument.mid(equals + 1));
+        }
+    }
+    return true;
+}
+
+QString ToolParameters::value(const QString& key, const QString& fallback) const
+{
+    const auto it = m_values.constFind(key.toUpper());
+    return it == m_values.constEnd() ? fallback : unquoteParameter(*it);
+}
+
+QStringList ToolParameters::list(const QString& key) const
+{
+    QString text = m_values.value(key.toUpper()).trimmed();
+    if (text.startsWith(u'(') && text.endsWith(u')'))
+        text = text.mid(1, text.size() - 2);
+    QStringList items;
+    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString clean = unquoteParameter(item);
+        if (!clean.isEmpty())
+            items.append(clean);
+    }
+    return items;
+}
+
+bool ToolParameters::flag(const QString& key, bool fallback) const
+{
+    if (!contains(key))
+        return fallback;
+    const QString v = value(key).toUpper();
+    return v == u"Y" || v == u"YES" || v == u"TRUE" || v == u"1";
+}
+
+int ToolParameters::number(const QString& key, int fallback) const
+{
+    bool ok = false;
+    const int n = value(key).toInt(&ok);
+    return ok ? n : fallback;
+}

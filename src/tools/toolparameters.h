@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The parameters of exp, imp, expdp, impdp and sqlldr: "KEY=value" on the command line and in the parameter
+// file named by PARFILE (one or more per line; a list as "KEY=(a, b)" or "KEY=(" with one item per line and a
+// closing ")"; "#" starts a comment). The first argument without "=" is the logon, as is USERID. A logon with a
+// password is taken only from a parameter file that no one but its owner may read.
+class ToolParameters
+{
+public:
+    // False with the tool's message in error when the parameters cannot be read.
+    bool read(const QStringList& arguments, QString& error);
+
+    bool contains(const QString& key) const { return m_values.contains(key.toUpper()); }
+    QString value(const QString& key, const QString& fallback = QString()) const;
+    // The items of a list value (a single value is a list of one).
+    QStringList list(const QString& key) const;
+    // "Y", "YES", "TRUE" and "1" are true.
+    bool flag(const QString& key, bool fallback) const;
+    int number(const QString& key, int fallback) const;
+    QString logon() const { return m_logon; }
+
+private:
+    bool readFile(const QString& path, QString& error);
+    void set(const QString& key, const QString& value);
+
+    QMap<QString, QString> m_values;
+    QString m_logon;
+};

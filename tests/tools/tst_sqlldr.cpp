@@ -1,0 +1,137 @@
+#include "embeddedfixture.h"
+#include "toolrun.h"
+#include "tools/sqlldr/controlfile.h"
+#include "tools/sqlldr/datafields.h"
+
+#include <QDir>
+
+class SqlLoaderTest : public EmbeddedTest
+{
+protected:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    void makeTable()
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott,
+            "CREATE TABLE LD_EMP (EMPNO NUMBER(4) CONSTRAINT LD_EMP_PK PRIMARY KEY, ENAME VARCHAR2(10), "
+            "HIRED DATE, SAL NUMBER(7,2), NOTE VARCHAR2(20))");
+    }
+    // A control file in the form the unload page writes.
+    void writeUnloadControl()
+    {
+        WriteText(path("SCOTT.LD_EMP.CTL"),
+            "LOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.LD_EMP.Dat'\r\nAPPEND\r\n"
+            "INTO TABLE \"SCOTT\".\"LD_EMP\"\r\nFIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'\r\n"
+            "TRAILING NULLCOLS\r\n(\r\n  \"EMPNO\",\r\n  \"ENAME\",\r\n"
+            "  \"HIRED\" DATE \"YYYY/MM/DD HH24:MI:SS\",\r\n  \"SAL\",\r\n  \"NOTE\"\r\n)\r\n");
+    }
+};
+
+TEST(SqlLoaderFieldsTest, EnclosedTerminatedAndMissingFields)
+{
+    LoaderControl control;
+    control.enclosure = "\"";
+    control.optionalEnclosure = true;
+    struct Case
+    {
+        QString record;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        { "1,\"A, B\",2,", { "1", "A, B", "2" } },
+        { "1,,\"say \"\"hi\"\"\"", { "1", QString(), "say \"hi\"" } },
+        { "  7 , x ", { "7", "x" } },
+        { "1", { "1" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitLoaderRecord(c.record, control), c.fields) << c.record.toStdString();
+}
+
+TEST_F(SqlLoaderTest, UnloadFilesLoadBack)
+{
+    makeTable();
+    writeUnloadControl();
+    WriteText(path("SCOTT.LD_EMP.DAT"),
+        "\xEF\xBB\xBF"
+        "7369,\"SMITH\",1980/12/17 00:00:00,800,\"a, b\",\r\n"
+        "7499,\"ALLEN\",1981/02/20 13:45:10,1600.5,,\r\n7521,\"日本\",,,");
+    const ToolRun run = RunSqlLoaderWith({ "scott@KLDEMO", "CONTROL=" + path("SCOTT.LD_EMP.CTL"),
+                                             "DATA=" + path("SCOTT.LD_EMP.DAT"), "LOG=" + path("load.log") },
+        "tiger\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("  3 Rows successfully loaded.")) << run.output.toStdString();
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(
+        rows(*scott, "SELECT EMPNO, ENAME, TO_CHAR(HIRED, 'YYYY-MM-DD HH24:MI:SS'), SAL, NOTE FROM LD_EMP ORDER BY 1"),
+        (QList<QStringList> { { "7369", "SMITH", "1980-12-17 00:00:00", "800", "a, b" },
+            { "7499", "ALLEN", "1981-02-20 13:45:10", "1600.5", "<null>" },
+            { "7521", "日本", "<null>", "<null>", "<null>" } }));
+    const QString log = ReadText(path("load.log"));
+    EXPECT_TRUE(log.contains("Insert option in effect for this table: APPEND")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Total logical records read:               3")) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("SCOTT.LD_EMP.bad")));
+}
+
+TEST_F(SqlLoaderTest, RowsBreakingAConstraintGoToTheBadFile)
+{
+    makeTable();
+    writeUnloadControl();
+    WriteText(path("SCOTT.LD_EMP.DAT"),
+        "1,\"ONE\",,,\n1,\"AGAIN\",,,\nx,\"NAN\",,,\n2,\"TWO\",2001/13/01 00:00:00,,\n3,\"THREE\",,,\n");
+    const ToolRun run = RunSqlLoaderWith(
+        { "scott@KLDEMO", "CONTROL=" + path("SCOTT.LD_EMP.CTL"), "DATA=" + path("SCOTT.LD_EMP.DAT"), "ROWS=2" },
+        "tiger\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(ReadText(path("SCOTT.LD_EMP.bad")), "1,\"AGAIN\",,,\nx,\"NAN\",,,\n2,\"TWO\",2001/13/01 00:00:00,,\n");
+    const QString log = ReadText(path("SCOTT.LD_EMP.log"));
+    EXPECT_TRUE(log.contains("Record 2: Rejected - Error on table \"SCOTT\".\"LD_EMP\".\n"
+                             "ORA-00001: unique constraint (SCOTT.LD_EMP_PK) violated"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Record 3: Rejected")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Record 4: Rejected - Error on table \"SCOTT\".\"LD_EMP\", column HIRED.\nORA-01843"))
+        << log.toStdString();
+    EXPECT_TRUE(run.output.contains("  2 Rows successfully loaded.\n  3 Rows not loaded due to data errors."));
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*scott, "SELECT LISTAGG(ENAME, ',') WITHIN GROUP (ORDER BY EMPNO) FROM LD_EMP"), "ONE,THREE");
+}
+
+TEST_F(SqlLoaderTest, BadControlFileAndMissingFilesStopWithTheLoadersMessages)
+{
+    WriteText(path("bad.ctl"), "LOAD DATA\nINFILE 'x.dat'\nAPPEND\nINTO TABEL emp\n(a)\n");
+    ToolRun run = RunSqlLoaderWith({ "scott@KLDEMO", "CONTROL=" + path("bad.ctl") }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.output.contains("SQL*Loader-350: Syntax error at line 4.\nExpecting keyword TABLE, found \"TABEL\"."))
+        << run.output.toStdString();
+
+    run = RunSqlLoaderWith({ "scott@KLDEMO", "CONTROL=" + path("none") }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("SQL*Loader-500: Unable to open file (" + path("none.ctl") + ")"));
+
+    makeTable();
+    writeUnloadControl();
+    run = RunSqlLoaderWith(
+        { "scott@KLDEMO", "CONTROL=" + path("SCOTT.LD_EMP.CTL"), "DATA=" + path("SCOTT.LD_EMP.DAT") }, "wrong\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("SQL*Loader-128: unable to begin a session\n"
+                                    "ORA-01017: invalid username/password; logon denied"));
+}
+
+TEST_F(SqlLoaderTest, PasswordOnlyFromAPrivateParameterFile)
+{
+    makeTable();
+    writeUnloadControl();
+    WriteText(path("SCOTT.LD_EMP.DAT"), "5,\"FIVE\",,,\n");
+    WriteText(path("LOAD.PRM"),
+        "USERID=scott/tiger@KLDEMO\r\nCONTROL=\"" + path("SCOTT.LD_EMP.CTL") + "\"\r\nDATA=\""
+            + path("SCOTT.LD_EMP.DAT") + "\"\r\n");
+    QFile::setPermissions(path("LOAD.PRM"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ToolRun run = RunSqlLoaderWith({ "PARFILE=" + path("LOAD.PRM") }, "");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("mode 0600")) << run.output.toStdString();
+    QFile::setPermissions(path("LOAD.PRM"), QFile::ReadOwner | QFile::WriteOwner);
+    run = RunSqlLoaderWith({ "PARFILE=" + path("LOAD.PRM") }, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    run = RunSqlLoaderWith({ "scott/tiger@KLDEMO", "CONTROL=" + path("SCOTT.LD_EMP.CTL") }, "");
+    EXPECT_EQ(run.exitCode, 1);
+}

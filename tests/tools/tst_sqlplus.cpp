@@ -1,0 +1,81 @@
+#include "embeddedfixture.h"
+#include "toolrun.h"
+
+#include <QDir>
+
+class SqlPlusTest : public EmbeddedTest
+{
+protected:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+};
+
+TEST_F(SqlPlusTest, QueryLaidOutWithHeadingsAndFeedback)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\nselect empno, ename, deptno from emp where deptno = 10 order by empno;\n"
+        "select ename from emp where 1 = 0;\nexit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, ExpectedText("query.out"));
+}
+
+TEST_F(SqlPlusTest, ScriptWithDefineSpoolAndWheneverExit)
+{
+    WriteText(path("run.sql"),
+        "set feedback on\n"
+        "define dept = 20\n"
+        "spool "
+            + path("run.lst")
+            + "\n"
+              "prompt Department &dept\n"
+              "select ename from emp where deptno = &dept and sal > &1 order by ename;\n"
+              "create table t_run (id number(4) constraint t_run_pk primary key, name varchar2(10) not null);\n"
+              "insert into t_run values (1, 'ONE');\n"
+              "insert into t_run\n  values (2, 'TWO')\n/\n"
+              "update t_run set name = lower(name);\n"
+              "describe t_run\n"
+              "variable n number\n"
+              "variable s varchar2(12)\n"
+              "set serveroutput on\n"
+              "begin\n  :n := 42;\n  :s := 'answer';\n  dbms_output.put_line('from the block');\nend;\n/\n"
+              "print n s\n"
+              "create or replace procedure p_bad is begin x := 1; end;\n/\n"
+              "show errors\n"
+              "whenever sqlerror exit sql.sqlcode rollback\n"
+              "insert into t_run values (1, 'DUP');\n"
+              "prompt never reached\n");
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO", "@" + path("run.sql"), "2000" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, ExpectedText("script.out"));
+    EXPECT_EQ(ReadText(path("run.lst")), ExpectedText("script.lst"));
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(rows(*scott, "SELECT ID, NAME FROM T_RUN ORDER BY ID"),
+        (QList<QStringList> { { "1", "one" }, { "2", "two" } }));
+}
+
+TEST_F(SqlPlusTest, WrongPasswordEndsWithOracleMessages)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" }, "wrong\nselect 1 from dual;\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+        "Enter password: \nERROR:\nORA-01017: invalid username/password; logon denied\n\n\n"
+        "SP2-0751: Unable to connect to Oracle.  Exiting SQL*Plus\n");
+}
+
+TEST_F(SqlPlusTest, PasswordInAnArgumentIsRefused)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott/tiger@KLDEMO" }, "");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.error.contains("standard input")) << run.error.toStdString();
+    EXPECT_TRUE(run.output.isEmpty());
+}
+
+TEST_F(SqlPlusTest, ConnectInsideTheSessionAndExitCodes)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "/nolog" },
+        "select 1 from dual;\nconnect scott/tiger@KLDEMO\nshow user\nvariable rc number\n"
+        "exec :rc := 7\nselect nosuch from dual;\nexit :rc\n");
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.output,
+        "SP2-0640: Not connected\nConnected.\nUSER is \"SCOTT\"\n\nPL/SQL procedure successfully completed.\n\n"
+        "ERROR at line 1:\nORA-00904: \"NOSUCH\": invalid identifier\n\n\n");
+}
