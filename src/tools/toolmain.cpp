@@ -1,3 +1,4 @@
+#include "tools/datapump/datapump.h"
 #include "tools/sqlldr/sqlldr.h"
 #include "tools/sqlplus/sqlplus.h"
 #include "tools/toolconsole.h"
@@ -9,7 +10,7 @@
 #include <cstdio>
 
 namespace toolmainmsg {
-const char* const Usage = "Usage: kltools <sqlplus | sqlldr> [arguments]\n";
+const char* const Usage = "Usage: kltools <sqlplus | sqlldr | expdp | impdp> [arguments]\n";
 } // namespace toolmainmsg
 
 int main(int argc, char** argv)
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
         return RunSqlPlus(arguments, console) & 0xFF;
     if (command == u"sqlldr")
         return RunSqlLoader(arguments, console);
+    if (command == u"expdp")
+        return RunExpdp(arguments, console);
+    if (command == u"impdp")
+        return RunImpdp(arguments, console);
     std::fputs(toolmainmsg::Usage, stderr);
     return 1;
 }

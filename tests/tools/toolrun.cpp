@@ -1,5 +1,6 @@
 #include "toolrun.h"
 
+#include "tools/datapump/datapump.h"
 #include "tools/sqlldr/sqlldr.h"
 #include "tools/sqlplus/sqlplus.h"
 #include "tools/toolconsole.h"
@@ -56,4 +57,14 @@ void WriteText(const QString& path, const QString& text)
 QString ExpectedText(const QString& name)
 {
     return ReadText(QStringLiteral(KL_TOOLS_EXPECTED_DIR "/") + name);
+}
+
+ToolRun RunExpdpWith(const QStringList& arguments, const QString& input)
+{
+    return runTool(&RunExpdp, arguments, input);
+}
+
+ToolRun RunImpdpWith(const QStringList& arguments, const QString& input)
+{
+    return runTool(&RunImpdp, arguments, input);
 }

@@ -8,6 +8,7 @@
 #include "tools/sqlldr/datafields.h"
 #include "tools/toolconsole.h"
 #include "tools/toollogon.h"
+#include "tools/toolnames.h"
 #include "tools/toolparameters.h"
 
 #include <QDateTime>
@@ -69,11 +70,6 @@ QString replacedExtension(const QString& name, const char* extension)
     return info.path() == u"." && !name.startsWith(QStringLiteral("./"))
         ? info.completeBaseName() + QString::fromLatin1(extension)
         : info.path() + u'/' + info.completeBaseName() + QString::fromLatin1(extension);
-}
-
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 // The text of a data file: a byte-order mark wins, else the control file's character set.
@@ -148,8 +144,8 @@ public:
     const LoadCounts& counts() const { return m_counts; }
     QString tableName() const
     {
-        return (m_control.owner.isEmpty() ? QString() : quotedName(m_control.owner) + u'.')
-            + quotedName(m_control.table);
+        return (m_control.owner.isEmpty() ? QString() : QuotedToolName(m_control.owner) + u'.')
+            + QuotedToolName(m_control.table);
     }
 
 private:
@@ -174,7 +170,7 @@ QString LoaderRun::insertText() const
         ++index;
         if (field.filler)
             continue;
-        columns.append(quotedName(field.column));
+        columns.append(QuotedToolName(field.column));
         const QString bind = QStringLiteral(":F%1").arg(index);
         if (field.expression.isEmpty()) {
             values.append(bind);
@@ -367,7 +363,7 @@ void writeLogHead(LoaderLog& log, const LoaderControl& control, const QString& c
         if (!field.mask.isEmpty())
             type += u' ' + field.mask;
         log.logOnly(QStringLiteral("%1 %2     * %3 %4 %5")
-                        .arg(quotedName(field.column).leftJustified(30),
+                        .arg(QuotedToolName(field.column).leftJustified(30),
                             (first ? QStringLiteral("FIRST") : QStringLiteral("NEXT")).rightJustified(10),
                             term.rightJustified(4), encl.leftJustified(4), type));
         if (field.filler)

@@ -1,0 +1,656 @@
+#include "tools/datapump/datapump.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+#include "tools/datapump/dumpformat.h"
+#include "tools/toolconsole.h"
+#include "tools/toollogon.h"
+#include "tools/toolnames.h"
+#include "tools/toolparameters.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+using platform::db::DatabaseError;
+using platform::db::Query;
+
+namespace datapumpmsg {
+const QString Banner = QStringLiteral("%1: Release 19.0.0.0.0 - Production on %2");
+const QString BadDirectory = QStringLiteral("ORA-39002: invalid operation\nORA-39070: Unable to open the log file.\n"
+                                            "ORA-39087: directory name %1 is invalid");
+const QString DumpExists
+    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
+                     "ORA-31641: unable to create dump file \"%1\"\nORA-27038: created file already exists");
+const QString DumpMissing
+    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
+                     "ORA-31640: unable to open dump file \"%1\" for read\n"
+                     "ORA-27041: unable to open file\nLinux-x86_64 Error: 2: No such file or directory");
+const QString NotADump = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
+                                        "ORA-39143: dump file \"%1\" may be an original export dump file");
+const QString TableExists = QStringLiteral(
+    "ORA-39151: Table %1 exists. All dependent metadata and data will be skipped due to table_exists_action of skip");
+const QString TableExistsAppend = QStringLiteral(
+    "Table %1 exists. Data will be appended to existing table but all dependent metadata will be skipped due to "
+    "table_exists_action of append");
+const QString ObjectFailed = QStringLiteral("ORA-39083: Object type %1:%2 failed to create with error:\n%3\n\n"
+                                            "Failing sql is:\n%4");
+const QString RowsFailed
+    = QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being skipped due to error:\n%2");
+} // namespace datapumpmsg
+
+namespace {
+
+constexpr int kPumpSuccess = 0;
+constexpr int kPumpFailure = 1;
+constexpr int kPumpWithErrors = 5;
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+}
+
+QString qualifiedName(const QString& owner, const QString& name)
+{
+    return QuotedToolName(owner) + u'.' + QuotedToolName(name);
+}
+
+class PumpLog
+{
+public:
+    explicit PumpLog(ToolConsole& console)
+        : m_console(console)
+    {
+    }
+    bool open(const QString& path)
+    {
+        m_file.setFileName(path);
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    void line(const QString& text)
+    {
+        m_console.write(text + u'\n');
+        if (m_file.isOpen())
+            m_file.write((text + u'\n').toUtf8());
+    }
+
+private:
+    ToolConsole& m_console;
+    QFile m_file;
+};
+
+// One Data Pump job: the parameters, the session and the folders its files go to.
+class PumpJob
+{
+public:
+    PumpJob(const char* tool, ToolConsole& console)
+        : m_tool(tool)
+        , m_console(console)
+        , m_log(console)
+    {
+    }
+
+    // Reads the parameters and logs on; false (after the messages) when the job cannot start.
+    bool start(const QStringList& arguments);
+    // The path of a file parameter "[DIRECTORY:]name"; empty after the message when the directory is unknown.
+    QString filePath(const QString& value, const QString& fallbackName);
+
+    const char* m_tool;
+    ToolConsole& m_console;
+    PumpLog m_log;
+    ToolParameters m_parameters;
+    ToolLogon m_logon;
+    std::unique_ptr<platform::db::Connection> m_connection;
+    int m_errors = 0;
+};
+
+bool PumpJob::start(const QStringList& arguments)
+{
+    m_console.write(u'\n' + datapumpmsg::Banner.arg(QString::fromLatin1(m_tool), nowText()) + QStringLiteral("\n\n"));
+    QString error;
+    if (!m_parameters.read(arguments, error)) {
+        m_console.write(error + u'\n');
+        return false;
+    }
+    std::optional<ToolLogon> logon = ParseToolLogon(m_parameters.logon());
+    if (!logon) {
+        m_console.write(QStringLiteral("Username: "));
+        QString user;
+        m_console.readLine(user);
+        logon = ParseToolLogon(user);
+    }
+    try {
+        if (!logon)
+            throw DatabaseError(1017, QStringLiteral("invalid username/password; logon denied"));
+        CompleteToolLogon(*logon, m_console, QStringLiteral("Password: "));
+        m_connection = OpenToolConnection(*logon);
+    } catch (const DatabaseError& refused) {
+        m_console.write(
+            QStringLiteral("UDE-01017: operation generated ORACLE error 1017\n") + refused.message() + u'\n');
+        return false;
+    }
+    m_logon = *logon;
+    m_console.write(QStringLiteral("Connected to: the embedded database %1\n").arg(m_logon.database));
+    return true;
+}
+
+QString PumpJob::filePath(const QString& value, const QString& fallbackName)
+{
+    QString directory = m_parameters.value(QStringLiteral("DIRECTORY"));
+    QString name = value.isEmpty() ? fallbackName : value;
+    if (const qsizetype colon = name.indexOf(u':'); colon > 0) {
+        directory = name.left(colon);
+        name = name.mid(colon + 1);
+    }
+    if (directory.isEmpty())
+        return name;
+    Query q(m_connection.get());
+    q.setSql(QStringLiteral("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = :NAME"));
+    q.paramByName(QStringLiteral("NAME")).setValue(directory.toUpper());
+    q.open();
+    if (q.eof()) {
+        m_console.write(datapumpmsg::BadDirectory.arg(directory.toUpper()) + u'\n');
+        return {};
+    }
+    return QDir(q.field(0).asString()).filePath(QFileInfo(name).fileName());
+}
+
+struct ExportedObject
+{
+    QString owner;
+    QString kind;
+    QString name;
+};
+
+QList<QStringList> queryRows(platform::db::Connection& connection, const QString& sql, const QStringList& binds)
+{
+    Query q(&connection);
+    q.setSql(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.params()[i].setValue(binds[i]);
+    q.open();
+    QList<QStringList> rows;
+    for (; !q.eof(); q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row.append(q.field(i).asString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Sequences and views are written from the dictionary in the plain form every import reads back; other objects
+// take the DDL of DBMS_METADATA.
+QString dictionaryDdl(platform::db::Connection& connection, const ExportedObject& object)
+{
+    const QString name = qualifiedName(object.owner, object.name);
+    if (object.kind == u"SEQUENCE") {
+        const auto rows = queryRows(connection,
+            QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER, CACHE_SIZE, CYCLE_FLAG, ORDER_FLAG "
+                           "FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = :OWNER AND SEQUENCE_NAME = :NAME"),
+            { object.owner, object.name });
+        if (rows.isEmpty())
+            return {};
+        const QStringList& r = rows.first();
+        return QStringLiteral("CREATE SEQUENCE %1 MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH %5 %6 %7 %8")
+            .arg(name, r[0], r[1], r[2], r[3],
+                r[4].toInt() > 1 ? QStringLiteral("CACHE ") + r[4] : QStringLiteral("NOCACHE"),
+                r[5] == u"Y" ? QStringLiteral("CYCLE") : QStringLiteral("NOCYCLE"),
+                r[6] == u"Y" ? QStringLiteral("ORDER") : QStringLiteral("NOORDER"));
+    }
+    const auto columns = queryRows(connection,
+        QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
+                       "ORDER BY COLUMN_ID"),
+        { object.owner, object.name });
+    const auto text
+        = queryRows(connection, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :OWNER AND VIEW_NAME = :NAME"),
+            { object.owner, object.name });
+    if (text.isEmpty())
+        return {};
+    QStringList names;
+    for (const QStringList& column : columns)
+        names.append(QuotedToolName(column[0]));
+    return QStringLiteral("CREATE VIEW %1 (%2) AS\n%3")
+        .arg(name, names.join(QStringLiteral(", ")), text.first()[0].trimmed());
+}
+
+QString objectDdl(platform::db::Connection& connection, const ExportedObject& object)
+{
+    if (object.kind == u"SEQUENCE" || object.kind == u"VIEW")
+        return dictionaryDdl(connection, object);
+    Query q(&connection);
+    q.setSql(QStringLiteral("SELECT DBMS_METADATA.GET_DDL(:KIND, :NAME, :OWNER) FROM DUAL"));
+    q.paramByName(QStringLiteral("KIND")).setValue(object.kind);
+    q.paramByName(QStringLiteral("NAME")).setValue(object.name);
+    q.paramByName(QStringLiteral("OWNER")).setValue(object.owner);
+    q.open();
+    return q.field(0).asString().trimmed();
+}
+
+// The objects of the export in the order an import creates them: sequences, tables, other indexes, views.
+QList<ExportedObject> exportedObjects(
+    platform::db::Connection& connection, const QStringList& schemas, const QList<QPair<QString, QString>>& tables)
+{
+    QList<ExportedObject> objects;
+    const QString kinds[]
+        = { QStringLiteral("SEQUENCE"), QStringLiteral("TABLE"), QStringLiteral("INDEX"), QStringLiteral("VIEW") };
+    for (const QString& schema : schemas) {
+        for (const QString& kind : kinds) {
+            QString sql
+                = QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_TYPE = :KIND "
+                                 "AND OBJECT_NAME NOT LIKE 'BIN$%' ORDER BY OBJECT_ID");
+            if (kind == u"INDEX")
+                sql = QStringLiteral(
+                    "SELECT I.INDEX_NAME FROM ALL_INDEXES I WHERE I.OWNER = :OWNER AND :KIND = 'INDEX' "
+                    "AND NOT EXISTS (SELECT 1 FROM ALL_CONSTRAINTS C WHERE C.OWNER = I.OWNER "
+                    "AND C.INDEX_NAME = I.INDEX_NAME) ORDER BY I.INDEX_NAME");
+            for (const QStringList& row : queryRows(connection, sql, { schema, kind }))
+                objects.append({ schema, kind, row[0] });
+        }
+    }
+    for (const auto& table : tables)
+        objects.append({ table.first, QStringLiteral("TABLE"), table.second });
+    return objects;
+}
+
+// Writes a table's rows; returns their number.
+qint64 writeRows(platform::db::Connection& connection, const ExportedObject& table, QTextStream& out)
+{
+    Query q(&connection);
+    q.setUnidirectional(true);
+    q.setSql(QStringLiteral("SELECT * FROM %1").arg(qualifiedName(table.owner, table.name)));
+    q.open();
+    QString letters;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        letters += QLatin1Char(dumpformat::ColumnLetter(int(q.field(i).type())));
+    out << "ROWS " << letters << '\n';
+    qint64 count = 0;
+    for (; !q.eof(); q.next()) {
+        out << '|';
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            if (i > 0)
+                out << '\t';
+            out << dumpformat::EncodeField(letters[i].toLatin1(), q.field(i).value());
+        }
+        out << '\n';
+        ++count;
+    }
+    out << "ENDROWS " << count << '\n';
+    return count;
+}
+
+QString rowsLine(const char* verb, const QString& table, qint64 rows)
+{
+    return QStringLiteral(". . %1 %2 %3 rows").arg(QString::fromLatin1(verb), table.leftJustified(40)).arg(rows, 7);
+}
+
+} // namespace
+
+int RunExpdp(const QStringList& arguments, ToolConsole& console)
+{
+    PumpJob job("Export", console);
+    if (!job.start(arguments))
+        return kPumpFailure;
+    const ToolParameters& p = job.m_parameters;
+    try {
+        const QString dumpPath = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"));
+        const QString logPath = p.flag(QStringLiteral("NOLOGFILE"), false)
+            ? QStringLiteral("-")
+            : job.filePath(p.value(QStringLiteral("LOGFILE")), QStringLiteral("export.log"));
+        if (dumpPath.isEmpty() || logPath.isEmpty())
+            return kPumpFailure;
+        if (logPath != u"-")
+            job.m_log.open(logPath);
+        if (QFileInfo::exists(dumpPath) && !p.flag(QStringLiteral("REUSE_DUMPFILES"), false)) {
+            job.m_log.line(datapumpmsg::DumpExists.arg(dumpPath));
+            return kPumpFailure;
+        }
+        QStringList schemas;
+        QList<QPair<QString, QString>> tables;
+        QString mode = QStringLiteral("SCHEMA");
+        if (p.flag(QStringLiteral("FULL"), false)) {
+            mode = QStringLiteral("FULL");
+            for (const QStringList& row : queryRows(*job.m_connection,
+                     QStringLiteral("SELECT USERNAME FROM ALL_USERS WHERE ORACLE_MAINTAINED = 'N' ORDER BY USERNAME"),
+                     {}))
+                schemas.append(row[0]);
+        } else if (p.contains(QStringLiteral("TABLES"))) {
+            mode = QStringLiteral("TABLE");
+            for (const QString& item : p.list(QStringLiteral("TABLES"))) {
+                const qsizetype dot = item.indexOf(u'.');
+                tables.append({ dot > 0 ? item.left(dot).toUpper() : job.m_logon.user,
+                    (dot > 0 ? item.mid(dot + 1) : item).toUpper() });
+            }
+        } else {
+            schemas = p.list(QStringLiteral("SCHEMAS"));
+            for (QString& schema : schemas)
+                schema = schema.toUpper();
+            if (schemas.isEmpty())
+                schemas.append(job.m_logon.user);
+        }
+        const QString jobName = QStringLiteral("%1.SYS_EXPORT_%2_01")
+                                    .arg(QuotedToolName(job.m_logon.user), QuotedToolName(mode))
+                                    .remove(u'"');
+        job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_EXPORT_%2_01\":  %3@%4 %5")
+                           .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
+                               arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
+        QFile dump(dumpPath);
+        if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            job.m_log.line(datapumpmsg::DumpExists.arg(dumpPath));
+            return kPumpFailure;
+        }
+        QTextStream out(&dump);
+        out.setEncoding(QStringConverter::Utf8);
+        out << dumpformat::Magic << " EXPDP\nD" << job.m_logon.user << "\nR"
+            << (mode == u"FULL"           ? "FULL"
+                       : mode == u"TABLE" ? "TABLES"
+                                          : "USERS")
+            << '\n';
+        const QString content = p.value(QStringLiteral("CONTENT"), QStringLiteral("ALL")).toUpper();
+        const bool withRows = content != u"METADATA_ONLY";
+        QString currentSchema;
+        QString lastKind;
+        for (const ExportedObject& object : exportedObjects(*job.m_connection, schemas, tables)) {
+            if (object.owner != currentSchema) {
+                out << "CONNECT " << object.owner << '\n';
+                currentSchema = object.owner;
+            }
+            if (object.kind != lastKind) {
+                job.m_log.line(QStringLiteral("Processing object type %1_EXPORT/%2")
+                                   .arg(mode, object.kind == u"TABLE" ? QStringLiteral("TABLE/TABLE") : object.kind));
+                lastKind = object.kind;
+            }
+            QString ddl;
+            try {
+                ddl = objectDdl(*job.m_connection, object);
+            } catch (const DatabaseError& error) {
+                job.m_log.line(error.message());
+                ++job.m_errors;
+                continue;
+            }
+            if (object.kind == u"TABLE")
+                out << "TABLE " << QuotedToolName(object.name) << '\n';
+            const QStringList lines = ddl.split(u'\n');
+            out << "DDL " << object.kind << ' ' << QuotedToolName(object.name) << ' ' << lines.size() << '\n';
+            for (const QString& line : lines)
+                out << line << '\n';
+            if (object.kind == u"TABLE" && withRows) {
+                const qint64 rows = writeRows(*job.m_connection, object, out);
+                job.m_log.line(rowsLine("exported", qualifiedName(object.owner, object.name), rows));
+            }
+        }
+        out << "EXIT\n";
+        out.flush();
+        dump.close();
+        job.m_log.line(QStringLiteral("Master table \"%1\" successfully loaded/unloaded").arg(jobName));
+        job.m_log.line(QString(78, u'*'));
+        job.m_log.line(QStringLiteral("Dump file set for %1 is:").arg(jobName));
+        job.m_log.line(QStringLiteral("  ") + QFileInfo(dumpPath).absoluteFilePath());
+        job.m_log.line(job.m_errors == 0
+                ? QStringLiteral("Job \"%1\" successfully completed at %2").arg(jobName, nowText())
+                : QStringLiteral("Job \"%1\" completed with %2 error(s) at %3")
+                      .arg(jobName)
+                      .arg(job.m_errors)
+                      .arg(nowText()));
+    } catch (const DatabaseError& error) {
+        job.m_log.line(error.message());
+        return kPumpFailure;
+    }
+    return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
+}
+
+namespace {
+
+// Reads a dump file and imports it, or writes its DDL to the SQL file.
+class PumpImport
+{
+public:
+    PumpImport(PumpJob& job, QTextStream& dump, QTextStream* sqlFile)
+        : m_job(job)
+        , m_dump(dump)
+        , m_sqlFile(sqlFile)
+    {
+        for (const QString& pair : job.m_parameters.list(QStringLiteral("REMAP_SCHEMA"))) {
+            const qsizetype colon = pair.indexOf(u':');
+            if (colon > 0)
+                m_remap.insert(pair.left(colon).trimmed().toUpper(), pair.mid(colon + 1).trimmed().toUpper());
+        }
+        m_action = job.m_parameters.value(QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("SKIP")).toUpper();
+        const QString content = job.m_parameters.value(QStringLiteral("CONTENT"), QStringLiteral("ALL")).toUpper();
+        m_withRows = content != u"METADATA_ONLY";
+        m_withDdl = content != u"DATA_ONLY";
+        for (const QString& item : job.m_parameters.list(QStringLiteral("TABLES")))
+            m_onlyTables.append(item.section(u'.', -1).toUpper());
+    }
+
+    void run();
+
+private:
+    QString target(const QString& schema) const { return m_remap.value(schema, schema); }
+    QString remapped(QString ddl) const;
+    bool tableExists(const QString& owner, const QString& name);
+    void createObject(const QString& kind, const QString& name, const QString& ddl);
+    void loadRows(const QString& letters);
+    void skipRows();
+
+    PumpJob& m_job;
+    QTextStream& m_dump;
+    QTextStream* m_sqlFile;
+    QMap<QString, QString> m_remap;
+    QString m_action;
+    bool m_withRows = true;
+    bool m_withDdl = true;
+    QStringList m_onlyTables;
+    QString m_schema;
+    QString m_table;
+    bool m_tableUsable = false;
+};
+
+QString PumpImport::remapped(QString ddl) const
+{
+    for (auto it = m_remap.constBegin(); it != m_remap.constEnd(); ++it)
+        ddl.replace(QuotedToolName(it.key()) + u'.', QuotedToolName(it.value()) + u'.');
+    return ddl;
+}
+
+bool PumpImport::tableExists(const QString& owner, const QString& name)
+{
+    return !queryRows(*m_job.m_connection,
+        QStringLiteral("SELECT 1 FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"), { owner, name })
+                .isEmpty();
+}
+
+void PumpImport::createObject(const QString& kind, const QString& name, const QString& ddl)
+{
+    const QString owner = target(m_schema);
+    const QString text = remapped(ddl);
+    if (m_sqlFile) {
+        *m_sqlFile << "-- new object type path: SCHEMA_EXPORT/" << kind << '\n' << text << " ;\n";
+        return;
+    }
+    const QString table = qualifiedName(owner, name);
+    if (kind == u"TABLE" && tableExists(owner, name)) {
+        if (m_action == u"SKIP") {
+            m_job.m_log.line(datapumpmsg::TableExists.arg(table));
+            ++m_job.m_errors;
+            m_tableUsable = false;
+            return;
+        }
+        if (m_action == u"APPEND")
+            m_job.m_log.line(datapumpmsg::TableExistsAppend.arg(table));
+        Query q(m_job.m_connection.get());
+        if (m_action == u"TRUNCATE") {
+            q.setSql(QStringLiteral("TRUNCATE TABLE %1").arg(table));
+            q.execSql();
+        } else if (m_action == u"REPLACE") {
+            q.setSql(QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(table));
+            q.execSql();
+            q.setSql(text);
+            q.execSql();
+        }
+        m_tableUsable = true;
+        return;
+    }
+    if (!m_withDdl) {
+        m_tableUsable = kind == u"TABLE" && tableExists(owner, name);
+        return;
+    }
+    try {
+        Query q(m_job.m_connection.get());
+        q.setSql(text);
+        q.execSql();
+        m_tableUsable = kind == u"TABLE";
+    } catch (const DatabaseError& error) {
+        m_job.m_log.line(datapumpmsg::ObjectFailed.arg(kind, qualifiedName(owner, name), error.message(), text));
+        ++m_job.m_errors;
+        m_tableUsable = false;
+    }
+}
+
+void PumpImport::skipRows()
+{
+    QString line;
+    while (m_dump.readLineInto(&line) && !line.startsWith(QStringLiteral("ENDROWS"))) { }
+}
+
+void PumpImport::loadRows(const QString& letters)
+{
+    const QString table = qualifiedName(target(m_schema), m_table);
+    if (!m_tableUsable || !m_withRows || m_sqlFile) {
+        skipRows();
+        return;
+    }
+    const auto columns = queryRows(*m_job.m_connection,
+        QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
+                       "ORDER BY COLUMN_ID"),
+        { target(m_schema), m_table });
+    QStringList names;
+    QStringList binds;
+    for (int i = 0; i < columns.size() && i < letters.size(); ++i) {
+        names.append(QuotedToolName(columns[i][0]));
+        binds.append(QStringLiteral(":C%1").arg(i + 1));
+    }
+    Query insert(m_job.m_connection.get());
+    insert.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), binds.join(u',')));
+    qint64 count = 0;
+    QString line;
+    try {
+        while (m_dump.readLineInto(&line) && line.startsWith(u'|')) {
+            const QStringList fields = dumpformat::SplitRow(line.mid(1));
+            for (int i = 0; i < binds.size(); ++i)
+                insert.params()[i].setValue(dumpformat::DecodeField(letters[i].toLatin1(), fields.value(i)));
+            insert.execSql();
+            ++count;
+        }
+        m_job.m_connection->commit();
+        m_job.m_log.line(rowsLine("imported", table, count));
+    } catch (const DatabaseError& error) {
+        m_job.m_connection->rollback();
+        m_job.m_log.line(datapumpmsg::RowsFailed.arg(table, error.message()));
+        ++m_job.m_errors;
+        if (!line.startsWith(QStringLiteral("ENDROWS")))
+            skipRows();
+    }
+}
+
+void PumpImport::run()
+{
+    static const QRegularExpression ddlHead(QStringLiteral("^DDL (\\w+) \"((?:[^\"]|\"\")*)\" (\\d+)$"));
+    QString line;
+    QString lastKind;
+    while (m_dump.readLineInto(&line)) {
+        if (line.startsWith(QStringLiteral("CONNECT "))) {
+            m_schema = line.mid(8).trimmed();
+            if (m_sqlFile)
+                *m_sqlFile << "-- CONNECT " << target(m_schema) << '\n';
+        } else if (const QRegularExpressionMatch m = ddlHead.match(line); m.hasMatch()) {
+            const QString kind = m.captured(1);
+            const QString name = m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            QStringList ddl;
+            for (int i = m.captured(3).toInt(); i > 0 && m_dump.readLineInto(&line); --i)
+                ddl.append(line);
+            if (!m_onlyTables.isEmpty() && (kind != u"TABLE" || !m_onlyTables.contains(name))) {
+                m_tableUsable = false;
+                continue;
+            }
+            if (kind != lastKind && !m_sqlFile) {
+                m_job.m_log.line(QStringLiteral("Processing object type SCHEMA_EXPORT/%1")
+                                     .arg(kind == u"TABLE" ? QStringLiteral("TABLE/TABLE") : kind));
+                lastKind = kind;
+            }
+            m_table = name;
+            createObject(kind, name, ddl.join(u'\n'));
+        } else if (line.startsWith(QStringLiteral("ROWS "))) {
+            loadRows(line.mid(5).trimmed());
+        }
+    }
+}
+
+} // namespace
+
+int RunImpdp(const QStringList& arguments, ToolConsole& console)
+{
+    PumpJob job("Import", console);
+    if (!job.start(arguments))
+        return kPumpFailure;
+    const ToolParameters& p = job.m_parameters;
+    try {
+        const QString dumpPath = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"));
+        const QString logPath = p.flag(QStringLiteral("NOLOGFILE"), false)
+            ? QStringLiteral("-")
+            : job.filePath(p.value(QStringLiteral("LOGFILE")), QStringLiteral("import.log"));
+        const QString sqlPath = p.contains(QStringLiteral("SQLFILE"))
+            ? job.filePath(p.value(QStringLiteral("SQLFILE")), {})
+            : QStringLiteral("-");
+        if (dumpPath.isEmpty() || logPath.isEmpty() || sqlPath.isEmpty())
+            return kPumpFailure;
+        if (logPath != u"-")
+            job.m_log.open(logPath);
+        QFile dump(dumpPath);
+        if (!dump.open(QIODevice::ReadOnly)) {
+            job.m_log.line(datapumpmsg::DumpMissing.arg(dumpPath));
+            return kPumpFailure;
+        }
+        QTextStream in(&dump);
+        in.setEncoding(QStringConverter::Utf8);
+        if (!in.readLine().startsWith(dumpformat::Magic)) {
+            job.m_log.line(datapumpmsg::NotADump.arg(dumpPath));
+            return kPumpFailure;
+        }
+        const QString mode = sqlPath != u"-" ? QStringLiteral("SQL_FILE_FULL") : QStringLiteral("FULL");
+        const QString jobName = QStringLiteral("%1.SYS_IMPORT_%2_01").arg(job.m_logon.user, mode);
+        job.m_log.line(QStringLiteral("Master table \"%1\" successfully loaded/unloaded").arg(jobName));
+        job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_IMPORT_%2_01\":  %3@%4 %5")
+                           .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
+                               arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
+        std::unique_ptr<QFile> sqlFile;
+        std::unique_ptr<QTextStream> sqlOut;
+        if (sqlPath != u"-") {
+            sqlFile = std::make_unique<QFile>(sqlPath);
+            if (!sqlFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                job.m_log.line(datapumpmsg::DumpMissing.arg(sqlPath));
+                return kPumpFailure;
+            }
+            sqlOut = std::make_unique<QTextStream>(sqlFile.get());
+            sqlOut->setEncoding(QStringConverter::Utf8);
+        }
+        PumpImport import(job, in, sqlOut.get());
+        import.run();
+        if (sqlOut)
+            sqlOut->flush();
+        job.m_log.line(job.m_errors == 0
+                ? QStringLiteral("Job \"%1\" successfully completed at %2").arg(jobName, nowText())
+                : QStringLiteral("Job \"%1\" completed with %2 error(s) at %3")
+                      .arg(jobName)
+                      .arg(job.m_errors)
+                      .arg(nowText()));
+    } catch (const DatabaseError& error) {
+        job.m_log.line(error.message());
+        return kPumpFailure;
+    }
+    return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
+}

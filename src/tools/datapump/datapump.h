@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+class ToolConsole;
+
+// expdp: "expdp [logon] [DIRECTORY=] [DUMPFILE=] [LOGFILE=] [SCHEMAS= | TABLES= | FULL=Y] [CONTENT=]
+// [REUSE_DUMPFILES=] [PARFILE=]"; writes the dump format of dumpformat.h. impdp: the same with
+// REMAP_SCHEMA=source:target, TABLE_EXISTS_ACTION=SKIP|APPEND|TRUNCATE|REPLACE and SQLFILE=, which writes the
+// DDL to that file instead of importing. Exit codes: 0 completed, 5 completed with errors, 1 failed.
+int RunExpdp(const QStringList& arguments, ToolConsole& console);
+int RunImpdp(const QStringList& arguments, ToolConsole& console);

@@ -1,0 +1,106 @@
+#include "embeddedfixture.h"
+#include "toolrun.h"
+
+#include <QDir>
+
+class DataPumpTest : public EmbeddedTest
+{
+protected:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    QStringList objects(platform::db::Connection& c, const QString& owner)
+    {
+        QStringList names;
+        for (const QStringList& row : rows(c,
+                 "SELECT OBJECT_TYPE || ' ' || OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :O "
+                 "AND OBJECT_TYPE IN ('TABLE', 'SEQUENCE', 'VIEW', 'INDEX') ORDER BY 1",
+                 { owner }))
+            names.append(row[0]);
+        return names;
+    }
+};
+
+TEST_F(DataPumpTest, SchemaExportedAndImportedUnderAnotherName)
+{
+    ToolRun run = RunExpdpWith(
+        { "scott@KLDEMO", "SCHEMAS=SCOTT", "DUMPFILE=" + path("scott.dmp"), "LOGFILE=" + path("exp.log") }, "tiger\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("\"SCOTT\".\"EMP\"")) << run.output.toStdString();
+    EXPECT_TRUE(ReadText(path("exp.log")).contains("successfully completed"));
+    const QString dump = ReadText(path("scott.dmp"));
+    EXPECT_TRUE(dump.contains("\nCONNECT SCOTT\n"));
+    EXPECT_TRUE(dump.contains("\nTABLE \"EMP\"\n"));
+    EXPECT_TRUE(dump.contains("\nCREATE TABLE \"SCOTT\".\"EMP\""));
+
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER SCOTT2 IDENTIFIED BY tiger2");
+    exec(*admin, "GRANT CONNECT, RESOURCE TO SCOTT2");
+    WriteText(path("IMPDP.PRM"),
+        "DUMPFILE=\"" + path("scott.dmp") + "\"\r\nLOGFILE=\"" + path("imp.log")
+            + "\"\r\nREMAP_SCHEMA=SCOTT:SCOTT2\r\n");
+    run = RunImpdpWith({ "kladmin@KLDEMO", "PARFILE=" + path("IMPDP.PRM") }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    QStringList expected = objects(*admin, "SCOTT");
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(objects(*admin, "SCOTT2"), expected);
+    for (const char* table : { "EMP", "DEPT", "BONUS", "SALGRADE" }) {
+        const QString columns = value(*admin,
+            "SELECT LISTAGG(COLUMN_NAME, ',') WITHIN GROUP (ORDER BY COLUMN_ID) FROM ALL_TAB_COLUMNS "
+            "WHERE OWNER = 'SCOTT' AND TABLE_NAME = :T",
+            { table });
+        const QString both = QString("SELECT %1 FROM SCOTT.%2 ORDER BY 1, 2").arg(columns, table);
+        EXPECT_EQ(rows(*admin, both), rows(*admin, QString(both).replace("SCOTT.", "SCOTT2."))) << table;
+    }
+
+    // The same import again: the tables exist, and SKIP leaves them with an error each (exit code 5).
+    run = RunImpdpWith({ "kladmin@KLDEMO", "PARFILE=" + path("IMPDP.PRM"), "TABLES=DEPT" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_TRUE(run.output.contains("ORA-39151: Table \"SCOTT2\".\"DEPT\" exists.")) << run.output.toStdString();
+    exec(*admin, "DELETE FROM SCOTT2.BONUS");
+    exec(*admin, "COMMIT");
+    run = RunImpdpWith(
+        { "kladmin@KLDEMO", "PARFILE=" + path("IMPDP.PRM"), "TABLES=SALGRADE", "TABLE_EXISTS_ACTION=TRUNCATE" },
+        "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(
+        value(*admin, "SELECT COUNT(*) FROM SCOTT2.SALGRADE"), value(*admin, "SELECT COUNT(*) FROM SCOTT.SALGRADE"));
+}
+
+TEST_F(DataPumpTest, SqlFileHoldsTheDdlAndImportsNothing)
+{
+    ASSERT_EQ(RunExpdpWith({ "scott@KLDEMO", "TABLES=DEPT", "DUMPFILE=" + path("dept.dmp"), "NOLOGFILE=Y" }, "tiger\n")
+                  .exitCode,
+        0);
+    const ToolRun run = RunImpdpWith({ "scott@KLDEMO", "DUMPFILE=" + path("dept.dmp"), "SQLFILE=" + path("dept.sql"),
+                                         "REMAP_SCHEMA=SCOTT:SALES", "NOLOGFILE=Y" },
+        "tiger\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString sql = ReadText(path("dept.sql"));
+    EXPECT_TRUE(sql.contains("-- CONNECT SALES\n")) << sql.toStdString();
+    EXPECT_TRUE(sql.contains("\nCREATE TABLE \"SALES\".\"DEPT\" ")) << sql.toStdString();
+    auto sales = logon("SALES", "sales");
+    EXPECT_EQ(value(*sales, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'DEPT'"), "0");
+}
+
+TEST_F(DataPumpTest, BadInputEndsWithOracleMessagesAndExitCodes)
+{
+    ToolRun run = RunImpdpWith({ "scott@KLDEMO", "DUMPFILE=" + path("none.dmp"), "NOLOGFILE=Y" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("ORA-31640: unable to open dump file \"" + path("none.dmp") + "\" for read"));
+
+    run = RunExpdpWith({ "scott@KLDEMO", "DUMPFILE=" + path("x.dmp"), "NOLOGFILE=Y" }, "nottiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("ORA-01017: invalid username/password; logon denied"));
+
+    WriteText(path("x.dmp"), "not a dump\n");
+    run = RunExpdpWith({ "scott@KLDEMO", "DUMPFILE=" + path("x.dmp"), "NOLOGFILE=Y" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("ORA-27038: created file already exists"));
+    run = RunImpdpWith({ "scott@KLDEMO", "DUMPFILE=" + path("x.dmp"), "NOLOGFILE=Y" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("ORA-39143"));
+
+    run = RunExpdpWith({ "scott@KLDEMO", "DIRECTORY=NO_SUCH_DIR", "DUMPFILE=y.dmp" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("ORA-39087: directory name NO_SUCH_DIR is invalid"));
+}
