@@ -333,6 +333,36 @@ TEST_F(TableApplyTest, ColumnAddedAtTheEndIsAlteredAndOneInsertedAboveRebuildsWi
         QList<QStringList>({ { "0" } }));
 }
 
+TEST_F(TableApplyTest, RebuildWritesTheConstraintsChangedElsewhereSinceTheWindowLoaded)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "EMP");
+    ASSERT_NE(editor, nullptr);
+    window->ExecuteSQL("ALTER TABLE SCOTT.EMP DROP CONSTRAINT CK_EMP_SAL");
+    window->ExecuteSQL("ALTER TABLE SCOTT.EMP ADD CONSTRAINT CK_EMP_SAL CHECK (SAL >= 100)");
+    window->ExecuteSQL("ALTER TABLE SCOTT.EMP ADD CONSTRAINT UQ_EMP_NAME_JOB UNIQUE (ENAME, JOB)");
+    const QString constraints = "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION FROM DBA_CONSTRAINTS "
+                                "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'EMP' AND CONSTRAINT_NAME NOT LIKE 'SYS%' "
+                                "ORDER BY 1";
+    const QList<QStringList> before = query(constraints);
+    ASSERT_TRUE(before.contains(QStringList({ "UQ_EMP_NAME_JOB", "U", "<null>" })));
+
+    editor->grdColumn->setCurrentCell(0, 2);
+    editor->btnColInsertClick();
+    typeCell(*editor, TfrmTable::ccName, 2, "KANA");
+    typeCell(*editor, TfrmTable::ccType, 2, "VARCHAR2");
+    typeCell(*editor, TfrmTable::ccLength, 2, "20");
+    editor->Compile(nullptr);
+
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(query("SELECT COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'EMP' AND "
+                    "COLUMN_ID = 2"),
+        QList<QStringList>({ { "KANA" } }));
+    EXPECT_EQ(query(constraints), before);
+    EXPECT_TRUE(childTexts(editor->lstConst->topLevelItem(TfrmTable::lrConstraint))
+                    .contains("UQ_EMP_NAME_JOB|UNIQUE|(ENAME, JOB)|ENABLED"));
+}
+
 TEST_F(TableApplyTest, NewTableIsCreatedFromTheGridAndTheWindowTurnsIntoTheExistingTable)
 {
     TfrmObject* window = scott();

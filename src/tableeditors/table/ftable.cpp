@@ -755,6 +755,10 @@ void TfrmTable::Compile(QObject* Sender)
             pagObject->setCurrentWidget(tabStorage);
             return;
         }
+        // Another window may have changed the keys, checks, indexes or triggers since this one loaded them: a
+        // re-creation writes them as the dictionary holds them now.
+        if (!IsNew())
+            LoadConstraintList();
         TTableApplyRequest request;
         request.Table = State();
         request.Loaded = FLoaded;
