@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
@@ -291,6 +292,26 @@ void TklForm::Activate()
         FTaskButton->setChecked(true);
 }
 
+// The active window that closes hands the activation to the topmost window of its own connection, so that the
+// connection selector stays on it (the MDI area would take the topmost window of any connection).
+void TklForm::ActivateWindowOfSameConnection() const
+{
+    TMainWindowAccess* main = MainWindow();
+    QMdiSubWindow* frame = SubWindow();
+    if (!main || !frame || !FOwnerForm || main->ChildrenAgreedToClose() || !frame->mdiArea()
+        || frame->mdiArea()->activeSubWindow() != frame)
+        return;
+    for (QWidget* child : main->MDIChildren()) {
+        if (child == this || !child->parentWidget() || !child->parentWidget()->isVisible())
+            continue;
+        const auto* form = qobject_cast<const TklForm*>(child);
+        if (child == FOwnerForm || (form && form->OwnerForm() == FOwnerForm)) {
+            main->ShowChildWindow(child);
+            return;
+        }
+    }
+}
+
 bool TklForm::CloseQuery()
 {
     bool result = FormCloseQuery();
@@ -330,6 +351,7 @@ void TklForm::closeEvent(QCloseEvent* event)
     FormClose(action);
     switch (action) {
     case caFree:
+        ActivateWindowOfSameConnection();
         event->accept();
         // closed by itself rather than through its frame: the frame goes too
         if (!frameClosing && SubWindow()) {

@@ -158,6 +158,7 @@ private:
     void PlaceInMainWindow();
     void KeepFrameInMainWindow();
     void Activate();
+    void ActivateWindowOfSameConnection() const;
     QMdiSubWindow* SubWindow() const;
     platform::db::Connection* OwnerConnection() const;
 

@@ -9,6 +9,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/klwindowmsg.h"
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klregistry.h"
 #include "shell/widgethelpers.h"
@@ -20,6 +21,7 @@
 #include "tableeditors/grants/rgrant.h"
 #include "tableeditors/storage/rstorage.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -395,6 +397,10 @@ void TObjectEditor::SetPageShown(QWidget* page, bool shown)
 
 void TObjectEditor::ChangedIsNew()
 {
+    // the object of a new-object window exists now
+    if (FShowsNewObject && !IsNew())
+        ObjectListChanged();
+    FShowsNewObject = IsNew();
     if (IsNew()) {
         setWindowTitle(NewCaption(FKind));
         SetTaskCaption(editortexts::NewTask);
@@ -410,6 +416,11 @@ void TObjectEditor::ChangedIsNew()
     if (IsNew())
         txtName->setFocus();
     UpdateActions();
+}
+
+void TObjectEditor::ObjectListChanged() const
+{
+    QCoreApplication::postEvent(&Connection(), new QEvent(WM_RELOAD));
 }
 
 void TObjectEditor::OnChange()
@@ -590,6 +601,7 @@ void TObjectEditor::actDeleteExecute()
         statement.removeAll(QStringLiteral("/"));
         Connection().ExecuteSQL(statement.join(u'\n'));
     }
+    ObjectListChanged();
     ShowMessageBox(editortexts::Deleted, MB_OK | MB_ICONINFORMATION);
     SetModified(false);
     FormFrame()->close();

@@ -53,8 +53,8 @@ public:
     ~TObjectEditor() override;
 
     // Opens the editor window of an object (an empty name: a new object). When a window of the editor's class is
-    // already open for the object, it comes to the front and the silent abort ends the call. Any failure while
-    // opening discards the window.
+    // already open for the object, it comes to the front and the silent abort ends the call; every new-object
+    // command opens a window of its own. Any failure while opening discards the window.
     template <class Editor, class... Args> static Editor* Open(TfrmObject& owner, const TOpenArgs& args, Args&&... more)
     {
         return OpenAs<Editor>(Editor::Kind(), owner, args, std::forward<Args>(more)...);
@@ -63,10 +63,9 @@ public:
     template <class Editor, class... Args>
     static Editor* OpenAs(const TEditorKind& kind, TfrmObject& owner, const TOpenArgs& args, Args&&... more)
     {
-        const QString caption = args.ObjectName.isEmpty()
-            ? NewCaption(kind)
-            : ObjectCaption(kind, args.Schema, args.ObjectName, owner.dbsMain.params().database());
-        if (BringChildToFront<Editor>(caption))
+        if (!args.ObjectName.isEmpty()
+            && BringChildToFront<Editor>(
+                ObjectCaption(kind, args.Schema, args.ObjectName, owner.dbsMain.params().database())))
             Abort();
         return TklForm::Create<Editor>(&owner, args, std::forward<Args>(more)...);
     }
@@ -194,6 +193,8 @@ protected:
     // Adds the storage page "領域情報" with its frame as the last page; a change in the frame marks the window as
     // changed.
     TfraStorage* AddStoragePage(QWidget*& page);
+    // The connection window lists its objects again, after the window created or dropped its object.
+    void ObjectListChanged() const;
     // Makes every change of a control mark the window as changed.
     void WatchChanges(const QList<QWidget*>& controls);
     // Gives a combo box the items of a list, keeping its text.
@@ -223,4 +224,5 @@ private:
     std::function<QStringList()> FOutputLines;
     int FShownPage = -1;
     bool FChangingPage = false;
+    bool FShowsNewObject = false;
 };

@@ -1,0 +1,112 @@
+// The editor windows among the other windows of the program: how many open, which one the MDI area activates when
+// one closes, and the connection window's object list around an editor's create and drop.
+#include "editorfixture.h"
+
+#include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
+#include "shell/forms/klmessage.h"
+#include "support/dialogscript.h"
+
+#include <QMdiArea>
+
+namespace {
+
+QList<TfrmTable*> tableWindows()
+{
+    QList<TfrmTable*> windows;
+    for (QWidget* child : frmMain->MDIChildren()) {
+        if (auto* table = dynamic_cast<TfrmTable*>(child))
+            windows.append(table);
+    }
+    return windows;
+}
+
+QWidget* activeChild()
+{
+    QMdiSubWindow* frame = frmMain->mdiArea->activeSubWindow();
+    return frame ? frame->widget() : nullptr;
+}
+
+// Selects a node of the connection window's tree by its path below the database and lists its objects.
+void listNode(TfrmObject& window, const QStringList& path)
+{
+    TObjectPane& pane = *window.ObjectPane();
+    QTreeWidgetItem* node = pane.lstTree->topLevelItem(0);
+    for (const QString& text : path) {
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; node && i < node->childCount() && !child; ++i)
+            child = node->child(i)->text(0) == text ? node->child(i) : nullptr;
+        node = child;
+    }
+    ASSERT_NE(node, nullptr) << path.join('/').toStdString();
+    pane.lstTree->setCurrentItem(node);
+    window.ShowObject(false);
+}
+
+QStringList listedNames(TfrmObject& window)
+{
+    QStringList names;
+    const TklListView& list = *window.ObjectPane()->lstObject;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        names.append(list.topLevelItem(i)->text(0));
+    return names;
+}
+
+} // namespace
+
+using EditorWindowTest = EditorTest;
+
+TEST_F(EditorWindowTest, EveryNewObjectCommandOpensAWindowOfItsOwn)
+{
+    TfrmObject* window = scott();
+    window->actNewExecute(45);
+    window->actNewExecute(45);
+    const QList<TfrmTable*> windows = tableWindows();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_NE(windows[0], windows[1]);
+    for (TfrmTable* table : windows)
+        EXPECT_EQ(table->windowTitle(), "TABLE - 新規");
+}
+
+TEST_F(EditorWindowTest, ClosingAnEditorActivatesAWindowOfItsOwnConnection)
+{
+    TfrmObject* scott = EditorTest::scott();
+    TfrmObject* sales = EditorTest::sales();
+    auto* editor = openEditor<TfrmDBLink>(*scott, 64, "PUBLIC", "KL_REPORTS");
+    ASSERT_NE(editor, nullptr);
+    // the window the MDI area would take next: created after the editor, of the other connection
+    ASSERT_NE(openEditor<TfrmDBLink>(*sales, 64, "SALES", "HQ_LINK"), nullptr);
+    frmMain->ShowChildWindow(editor);
+    ASSERT_EQ(activeChild(), editor);
+    ASSERT_EQ(frmMain->CurrentForm(), scott);
+
+    editor->FormFrame()->close();
+    flushDeletes();
+    EXPECT_EQ(activeChild(), scott);
+    EXPECT_EQ(frmMain->CurrentForm(), scott);
+}
+
+TEST_F(EditorWindowTest, TheObjectListShowsAnObjectTheEditorCreatedAndForgetsOneItDropped)
+{
+    TfrmObject* window = kladmin();
+    listNode(*window, { "KLADMIN", "DATABASE LINK" });
+    ASSERT_FALSE(listedNames(*window).contains("NEW_LINK"));
+    auto* editor = openEditor<TfrmDBLink>(*window, 64, "KLADMIN", "");
+    ASSERT_NE(editor, nullptr);
+    editor->txtName->setText("NEW_LINK");
+    editor->cmbUser->setCurrentText("SCOTT");
+    editor->txtPassword->setText("tiger");
+    editor->txtUsing->setText("KLDEMO");
+    editor->Compile(nullptr);
+    ASSERT_FALSE(editor->IsNew());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(listedNames(*window).contains("NEW_LINK"));
+
+    testsupport::DialogScript script;
+    script.message("オブジェクトを削除しますか？", IDYES).message("オブジェクトが削除されました。", IDOK);
+    editor->actDeleteExecute();
+    flushDeletes();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listedNames(*window).contains("NEW_LINK"));
+}
