@@ -10,7 +10,7 @@
 #include <cstdio>
 
 namespace toolmainmsg {
-const char* const Usage = "Usage: kltools <sqlplus | sqlldr | expdp | impdp> [arguments]\n";
+const char* const Usage = "Usage: kltools <sqlplus | sqlldr | exp | imp | expdp | impdp> [arguments]\n";
 } // namespace toolmainmsg
 
 int main(int argc, char** argv)
@@ -40,6 +40,10 @@ int main(int argc, char** argv)
         return RunExpdp(arguments, console);
     if (command == u"impdp")
         return RunImpdp(arguments, console);
+    if (command == u"exp")
+        return RunExp(arguments, console);
+    if (command == u"imp")
+        return RunImp(arguments, console);
     std::fputs(toolmainmsg::Usage, stderr);
     return 1;
 }

@@ -22,6 +22,9 @@ public:
     bool flag(const QString& key, bool fallback) const;
     int number(const QString& key, int fallback) const;
     QString logon() const { return m_logon; }
+    // Replaces or adds a value; remove drops it.
+    void setValue(const QString& key, const QString& value) { set(key, value); }
+    void remove(const QString& key) { m_values.remove(key.toUpper()); }
 
 private:
     bool readFile(const QString& path, QString& error);

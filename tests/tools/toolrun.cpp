@@ -68,3 +68,13 @@ ToolRun RunImpdpWith(const QStringList& arguments, const QString& input)
 {
     return runTool(&RunImpdp, arguments, input);
 }
+
+ToolRun RunExpWith(const QStringList& arguments, const QString& input)
+{
+    return runTool(&RunExp, arguments, input);
+}
+
+ToolRun RunImpWith(const QStringList& arguments, const QString& input)
+{
+    return runTool(&RunImp, arguments, input);
+}

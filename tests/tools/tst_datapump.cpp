@@ -104,3 +104,45 @@ TEST_F(DataPumpTest, BadInputEndsWithOracleMessagesAndExitCodes)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("ORA-39087: directory name NO_SUCH_DIR is invalid"));
 }
+
+TEST_F(DataPumpTest, OriginalExportAndImportOnTheSameFormat)
+{
+    WriteText(path("EXP.PRM"),
+        "FILE=\"" + path("scott.dmp") + "\"\r\nLOG=\"" + path("exp.log")
+            + "\"\r\nOWNER=(\r\nSCOTT\r\n)\r\nBUFFER=65536\r\nCOMPRESS=Y\r\nCONSISTENT=N\r\nROWS=Y\r\n");
+    ToolRun run = RunExpWith({ "scott@KLDEMO", "PARFILE=" + path("EXP.PRM") }, "tiger\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(". about to export SCOTT's tables via Conventional Path ...\n"));
+    EXPECT_TRUE(run.output.contains(". . exporting table                            EMP         14 rows exported\n"))
+        << run.output.toStdString();
+    EXPECT_TRUE(ReadText(path("exp.log")).contains("Export terminated successfully without warnings."));
+    const QString dump = ReadText(path("scott.dmp"));
+    EXPECT_TRUE(dump.left(128).contains("\nDSCOTT\n"));
+    EXPECT_TRUE(dump.contains("\nCONNECT SCOTT\n") && dump.contains("\nTABLE \"DEPT\"\n"));
+
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER SCOTT3 IDENTIFIED BY tiger3");
+    run = RunImpWith(
+        { "kladmin@KLDEMO", "FILE=" + path("scott.dmp"), "FROMUSER=SCOTT", "TOUSER=SCOTT3", "TABLES=(DEPT,EMP)" },
+        "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(". importing SCOTT's objects into SCOTT3\n"));
+    EXPECT_TRUE(run.output.contains(". . importing table                          \"EMP\"         14 rows imported"))
+        << run.output.toStdString();
+    EXPECT_EQ(rows(*admin, "SELECT * FROM SCOTT3.EMP ORDER BY EMPNO"),
+        rows(*admin, "SELECT * FROM SCOTT.EMP ORDER BY EMPNO"));
+
+    run = RunImpWith(
+        { "kladmin@KLDEMO", "FILE=" + path("scott.dmp"), "FROMUSER=SCOTT", "TOUSER=SCOTT3", "TABLES=DEPT" },
+        "kladmin\n");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_TRUE(run.output.contains("IMP-00015: following statement failed because the object already exists:"));
+    EXPECT_TRUE(run.output.contains("Import terminated successfully with warnings."));
+
+    run = RunImpWith({ "kladmin@KLDEMO", "FILE=" + path("none.dmp") }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("IMP-00002: failed to open " + path("none.dmp")
+        + " for read\n"
+          "IMP-00000: Import terminated unsuccessfully"))
+        << run.output.toStdString();
+}

@@ -43,6 +43,28 @@ const QString RowsFailed
     = QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being skipped due to error:\n%2");
 } // namespace datapumpmsg
 
+namespace originalexportmsg {
+const QString AboutUsers = QStringLiteral("About to export specified users ...");
+const QString AboutTables = QStringLiteral("About to export specified tables via Conventional Path ...");
+const QString AboutFull = QStringLiteral("About to export the entire database ...");
+const QString AboutSchema = QStringLiteral(". about to export %1's tables via Conventional Path ...");
+const QString Rows = QStringLiteral(". . exporting table %1 %2 rows exported");
+const QString ExportDone = QStringLiteral("Export terminated successfully without warnings.");
+const QString ExportWarnings = QStringLiteral("Export terminated successfully with warnings.");
+const QString ExportFailed = QStringLiteral("EXP-00000: Export terminated unsuccessfully");
+const QString FileHead = QStringLiteral("Export file created by EXPORT:V19.00.00 via conventional path");
+const QString Importing = QStringLiteral(". importing %1's objects into %2");
+const QString ImportRows = QStringLiteral(". . importing table %1 %2 rows imported");
+const QString Exists
+    = QStringLiteral("IMP-00015: following statement failed because the object already exists:\n \"%1\"");
+const QString Failed = QStringLiteral("IMP-00017: following statement failed with ORACLE error %1:\n \"%2\"\n%3");
+const QString CannotOpen = QStringLiteral("IMP-00002: failed to open %1 for read");
+const QString NotADump = QStringLiteral("IMP-00010: not a valid export file, header failed verification");
+const QString ImportDone = QStringLiteral("Import terminated successfully without warnings.");
+const QString ImportWarnings = QStringLiteral("Import terminated successfully with warnings.");
+const QString ImportFailed = QStringLiteral("IMP-00000: Import terminated unsuccessfully");
+} // namespace originalexportmsg
+
 namespace {
 
 constexpr int kPumpSuccess = 0;
@@ -106,6 +128,8 @@ public:
     ToolLogon m_logon;
     std::unique_ptr<platform::db::Connection> m_connection;
     int m_errors = 0;
+    // exp and imp: the original tools' lines in place of the Data Pump ones.
+    bool m_original = false;
 };
 
 bool PumpJob::start(const QStringList& arguments)
@@ -290,11 +314,10 @@ QString rowsLine(const char* verb, const QString& table, qint64 rows)
 
 } // namespace
 
-int RunExpdp(const QStringList& arguments, ToolConsole& console)
+namespace {
+
+int runExport(PumpJob& job, const QStringList& arguments)
 {
-    PumpJob job("Export", console);
-    if (!job.start(arguments))
-        return kPumpFailure;
     const ToolParameters& p = job.m_parameters;
     try {
         const QString dumpPath = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"));
@@ -335,9 +358,14 @@ int RunExpdp(const QStringList& arguments, ToolConsole& console)
         const QString jobName = QStringLiteral("%1.SYS_EXPORT_%2_01")
                                     .arg(QuotedToolName(job.m_logon.user), QuotedToolName(mode))
                                     .remove(u'"');
-        job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_EXPORT_%2_01\":  %3@%4 %5")
-                           .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
-                               arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
+        if (job.m_original)
+            job.m_log.line(mode == u"FULL" ? originalexportmsg::AboutFull
+                    : mode == u"TABLE"     ? originalexportmsg::AboutTables
+                                           : originalexportmsg::AboutUsers);
+        else
+            job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_EXPORT_%2_01\":  %3@%4 %5")
+                               .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
+                                   arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
         QFile dump(dumpPath);
         if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             job.m_log.line(datapumpmsg::DumpExists.arg(dumpPath));
@@ -345,7 +373,7 @@ int RunExpdp(const QStringList& arguments, ToolConsole& console)
         }
         QTextStream out(&dump);
         out.setEncoding(QStringConverter::Utf8);
-        out << dumpformat::Magic << " EXPDP\nD" << job.m_logon.user << "\nR"
+        out << dumpformat::Magic << (job.m_original ? " EXP" : " EXPDP") << "\nD" << job.m_logon.user << "\nR"
             << (mode == u"FULL"           ? "FULL"
                        : mode == u"TABLE" ? "TABLES"
                                           : "USERS")
@@ -358,8 +386,10 @@ int RunExpdp(const QStringList& arguments, ToolConsole& console)
             if (object.owner != currentSchema) {
                 out << "CONNECT " << object.owner << '\n';
                 currentSchema = object.owner;
+                if (job.m_original && mode != u"TABLE")
+                    job.m_log.line(originalexportmsg::AboutSchema.arg(object.owner));
             }
-            if (object.kind != lastKind) {
+            if (object.kind != lastKind && !job.m_original) {
                 job.m_log.line(QStringLiteral("Processing object type %1_EXPORT/%2")
                                    .arg(mode, object.kind == u"TABLE" ? QStringLiteral("TABLE/TABLE") : object.kind));
                 lastKind = object.kind;
@@ -380,12 +410,18 @@ int RunExpdp(const QStringList& arguments, ToolConsole& console)
                 out << line << '\n';
             if (object.kind == u"TABLE" && withRows) {
                 const qint64 rows = writeRows(*job.m_connection, object, out);
-                job.m_log.line(rowsLine("exported", qualifiedName(object.owner, object.name), rows));
+                job.m_log.line(job.m_original
+                        ? originalexportmsg::Rows.arg(object.name.rightJustified(30)).arg(rows, 10)
+                        : rowsLine("exported", qualifiedName(object.owner, object.name), rows));
             }
         }
         out << "EXIT\n";
         out.flush();
         dump.close();
+        if (job.m_original) {
+            job.m_log.line(job.m_errors == 0 ? originalexportmsg::ExportDone : originalexportmsg::ExportWarnings);
+            return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
+        }
         job.m_log.line(QStringLiteral("Master table \"%1\" successfully loaded/unloaded").arg(jobName));
         job.m_log.line(QString(78, u'*'));
         job.m_log.line(QStringLiteral("Dump file set for %1 is:").arg(jobName));
@@ -402,8 +438,6 @@ int RunExpdp(const QStringList& arguments, ToolConsole& console)
     }
     return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
 }
-
-namespace {
 
 // Reads a dump file and imports it, or writes its DDL to the SQL file.
 class PumpImport
@@ -475,12 +509,13 @@ void PumpImport::createObject(const QString& kind, const QString& name, const QS
     const QString table = qualifiedName(owner, name);
     if (kind == u"TABLE" && tableExists(owner, name)) {
         if (m_action == u"SKIP") {
-            m_job.m_log.line(datapumpmsg::TableExists.arg(table));
+            m_job.m_log.line(m_job.m_original ? originalexportmsg::Exists.arg(text.section(u'\n', 0, 0))
+                                              : datapumpmsg::TableExists.arg(table));
             ++m_job.m_errors;
             m_tableUsable = false;
             return;
         }
-        if (m_action == u"APPEND")
+        if (m_action == u"APPEND" && !m_job.m_original)
             m_job.m_log.line(datapumpmsg::TableExistsAppend.arg(table));
         Query q(m_job.m_connection.get());
         if (m_action == u"TRUNCATE") {
@@ -505,7 +540,9 @@ void PumpImport::createObject(const QString& kind, const QString& name, const QS
         q.execSql();
         m_tableUsable = kind == u"TABLE";
     } catch (const DatabaseError& error) {
-        m_job.m_log.line(datapumpmsg::ObjectFailed.arg(kind, qualifiedName(owner, name), error.message(), text));
+        m_job.m_log.line(m_job.m_original
+                ? originalexportmsg::Failed.arg(error.code()).arg(text.section(u'\n', 0, 0), error.message())
+                : datapumpmsg::ObjectFailed.arg(kind, qualifiedName(owner, name), error.message(), text));
         ++m_job.m_errors;
         m_tableUsable = false;
     }
@@ -547,7 +584,9 @@ void PumpImport::loadRows(const QString& letters)
             ++count;
         }
         m_job.m_connection->commit();
-        m_job.m_log.line(rowsLine("imported", table, count));
+        m_job.m_log.line(m_job.m_original
+                ? originalexportmsg::ImportRows.arg(QuotedToolName(m_table).rightJustified(30)).arg(count, 10)
+                : rowsLine("imported", table, count));
     } catch (const DatabaseError& error) {
         m_job.m_connection->rollback();
         m_job.m_log.line(datapumpmsg::RowsFailed.arg(table, error.message()));
@@ -567,6 +606,8 @@ void PumpImport::run()
             m_schema = line.mid(8).trimmed();
             if (m_sqlFile)
                 *m_sqlFile << "-- CONNECT " << target(m_schema) << '\n';
+            else if (m_job.m_original)
+                m_job.m_log.line(originalexportmsg::Importing.arg(m_schema, target(m_schema)));
         } else if (const QRegularExpressionMatch m = ddlHead.match(line); m.hasMatch()) {
             const QString kind = m.captured(1);
             const QString name = m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
@@ -577,7 +618,7 @@ void PumpImport::run()
                 m_tableUsable = false;
                 continue;
             }
-            if (kind != lastKind && !m_sqlFile) {
+            if (kind != lastKind && !m_sqlFile && !m_job.m_original) {
                 m_job.m_log.line(QStringLiteral("Processing object type SCHEMA_EXPORT/%1")
                                      .arg(kind == u"TABLE" ? QStringLiteral("TABLE/TABLE") : kind));
                 lastKind = kind;
@@ -590,13 +631,8 @@ void PumpImport::run()
     }
 }
 
-} // namespace
-
-int RunImpdp(const QStringList& arguments, ToolConsole& console)
+int runImport(PumpJob& job, const QStringList& arguments)
 {
-    PumpJob job("Import", console);
-    if (!job.start(arguments))
-        return kPumpFailure;
     const ToolParameters& p = job.m_parameters;
     try {
         const QString dumpPath = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"));
@@ -612,21 +648,26 @@ int RunImpdp(const QStringList& arguments, ToolConsole& console)
             job.m_log.open(logPath);
         QFile dump(dumpPath);
         if (!dump.open(QIODevice::ReadOnly)) {
-            job.m_log.line(datapumpmsg::DumpMissing.arg(dumpPath));
+            job.m_log.line(
+                job.m_original ? originalexportmsg::CannotOpen.arg(dumpPath) : datapumpmsg::DumpMissing.arg(dumpPath));
             return kPumpFailure;
         }
         QTextStream in(&dump);
         in.setEncoding(QStringConverter::Utf8);
         if (!in.readLine().startsWith(dumpformat::Magic)) {
-            job.m_log.line(datapumpmsg::NotADump.arg(dumpPath));
+            job.m_log.line(job.m_original ? originalexportmsg::NotADump : datapumpmsg::NotADump.arg(dumpPath));
             return kPumpFailure;
         }
         const QString mode = sqlPath != u"-" ? QStringLiteral("SQL_FILE_FULL") : QStringLiteral("FULL");
         const QString jobName = QStringLiteral("%1.SYS_IMPORT_%2_01").arg(job.m_logon.user, mode);
-        job.m_log.line(QStringLiteral("Master table \"%1\" successfully loaded/unloaded").arg(jobName));
-        job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_IMPORT_%2_01\":  %3@%4 %5")
-                           .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
-                               arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
+        if (job.m_original)
+            job.m_log.line(originalexportmsg::FileHead);
+        else
+            job.m_log.line(QStringLiteral("Master table \"%1\" successfully loaded/unloaded").arg(jobName));
+        if (!job.m_original)
+            job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_IMPORT_%2_01\":  %3@%4 %5")
+                               .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
+                                   arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
         std::unique_ptr<QFile> sqlFile;
         std::unique_ptr<QTextStream> sqlOut;
         if (sqlPath != u"-") {
@@ -642,6 +683,10 @@ int RunImpdp(const QStringList& arguments, ToolConsole& console)
         import.run();
         if (sqlOut)
             sqlOut->flush();
+        if (job.m_original) {
+            job.m_log.line(job.m_errors == 0 ? originalexportmsg::ImportDone : originalexportmsg::ImportWarnings);
+            return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
+        }
         job.m_log.line(job.m_errors == 0
                 ? QStringLiteral("Job \"%1\" successfully completed at %2").arg(jobName, nowText())
                 : QStringLiteral("Job \"%1\" completed with %2 error(s) at %3")
@@ -653,4 +698,83 @@ int RunImpdp(const QStringList& arguments, ToolConsole& console)
         return kPumpFailure;
     }
     return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
+}
+
+// The original tools' parameters as the Data Pump job takes them. BUFFER, RECORDLENGTH, COMPRESS, CONSISTENT,
+// STATISTICS, GRANTS, INDEXES, CONSTRAINTS, TRIGGERS, INCTYPE and RECORD tune the original tools' own machinery:
+// every export holds the objects it can and reads consistently.
+void translateOriginalParameters(ToolParameters& p, bool import)
+{
+    auto move = [&p](const char* from, const char* to) {
+        if (p.contains(QString::fromLatin1(from))) {
+            p.setValue(QString::fromLatin1(to), p.value(QString::fromLatin1(from)));
+            p.remove(QString::fromLatin1(from));
+        }
+    };
+    move("FILE", "DUMPFILE");
+    move("LOG", "LOGFILE");
+    move("OWNER", "SCHEMAS");
+    move("INDEXFILE", "SQLFILE");
+    if (!p.flag(QStringLiteral("ROWS"), true))
+        p.setValue(QStringLiteral("CONTENT"), QStringLiteral("METADATA_ONLY"));
+    if (import) {
+        p.setValue(QStringLiteral("TABLE_EXISTS_ACTION"),
+            p.flag(QStringLiteral("IGNORE"), false) ? QStringLiteral("APPEND") : QStringLiteral("SKIP"));
+        p.remove(QStringLiteral("FULL"));
+        const QStringList from = p.list(QStringLiteral("FROMUSER"));
+        const QStringList to = p.list(QStringLiteral("TOUSER"));
+        QStringList pairs;
+        for (int i = 0; i < from.size(); ++i)
+            pairs.append(from[i].toUpper() + u':' + to.value(i, from[i]).toUpper());
+        if (!pairs.isEmpty())
+            p.setValue(QStringLiteral("REMAP_SCHEMA"), u'(' + pairs.join(u',') + u')');
+    } else {
+        p.setValue(QStringLiteral("REUSE_DUMPFILES"), QStringLiteral("Y"));
+    }
+    if (!p.contains(QStringLiteral("LOGFILE")))
+        p.setValue(QStringLiteral("NOLOGFILE"), QStringLiteral("Y"));
+}
+
+} // namespace
+
+int RunExpdp(const QStringList& arguments, ToolConsole& console)
+{
+    PumpJob job("Export", console);
+    if (!job.start(arguments))
+        return kPumpFailure;
+    return runExport(job, arguments);
+}
+
+int RunImpdp(const QStringList& arguments, ToolConsole& console)
+{
+    PumpJob job("Import", console);
+    if (!job.start(arguments))
+        return kPumpFailure;
+    return runImport(job, arguments);
+}
+
+int RunExp(const QStringList& arguments, ToolConsole& console)
+{
+    PumpJob job("Export", console);
+    job.m_original = true;
+    bool started = job.start(arguments);
+    if (started)
+        translateOriginalParameters(job.m_parameters, false);
+    const int result = started ? runExport(job, arguments) : kPumpFailure;
+    if (result == kPumpFailure)
+        console.write(originalexportmsg::ExportFailed + u'\n');
+    return result;
+}
+
+int RunImp(const QStringList& arguments, ToolConsole& console)
+{
+    PumpJob job("Import", console);
+    job.m_original = true;
+    bool started = job.start(arguments);
+    if (started)
+        translateOriginalParameters(job.m_parameters, true);
+    const int result = started ? runImport(job, arguments) : kPumpFailure;
+    if (result == kPumpFailure)
+        console.write(originalexportmsg::ImportFailed + u'\n');
+    return result;
 }

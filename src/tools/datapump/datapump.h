@@ -10,3 +10,8 @@ class ToolConsole;
 // DDL to that file instead of importing. Exit codes: 0 completed, 5 completed with errors, 1 failed.
 int RunExpdp(const QStringList& arguments, ToolConsole& console);
 int RunImpdp(const QStringList& arguments, ToolConsole& console);
+
+// exp and imp on the same dump format: FILE, LOG, OWNER, TABLES, FULL, ROWS; imp also FROMUSER/TOUSER, IGNORE and
+// INDEXFILE (the DDL to that file); with the original tools' lines and the same exit codes.
+int RunExp(const QStringList& arguments, ToolConsole& console);
+int RunImp(const QStringList& arguments, ToolConsole& console);
