@@ -1,4 +1,4 @@
-#include "admin/fstorage.h"
+#include "admin/adminwindows.h"
 #include "connections/connectionshooks.h"
 #include "connections/editorfactory.h"
 #include "connections/flogon.h"
@@ -108,10 +108,7 @@ void fillHooks()
         if (auto* connection = qobject_cast<TfrmObject*>(form))
             connection->actNewExecute(args.value(0).toInt());
     };
-    shell.windowOpeners[QStringLiteral("actAdminStorage")] = [](QWidget* form, const QStringList&) {
-        if (auto* connection = qobject_cast<TfrmObject*>(form))
-            TfrmToolWindow::Open<TfrmStorage>(*connection);
-    };
+    RegisterAdminWindows(shell);
     shell.canCreateObject = HasEditorFor;
     fillWorkSpaceHooks(shell);
     fillEditorHooks();

@@ -4,6 +4,9 @@
 namespace platform::db::embedded::ora {
 
 constexpr int kUniqueConstraintViolated = 1;
+constexpr int kMissingOrInvalidSessionId = 26;
+constexpr int kCannotKillCurrentSession = 27;
+constexpr int kSessionKilled = 28;
 constexpr int kUserSessionIdDoesNotExist = 30;
 constexpr int kResourceBusy = 54;
 constexpr int kInternalError = 600;
@@ -61,6 +64,7 @@ constexpr int kInvalidCursor = 1001;
 constexpr int kFetchOutOfSequence = 1002;
 constexpr int kNullPassword = 1005;
 constexpr int kNotAllVariablesBound = 1008;
+constexpr int kNotLoggedOn = 1012;
 constexpr int kUserRequestedCancel = 1013;
 constexpr int kInvalidUsernamePassword = 1017;
 constexpr int kBindVariablesNotAllowedForDdl = 1027;
@@ -347,6 +351,7 @@ constexpr int kIncludingColumnNotLastKey = 25185;
 constexpr int kIncludingWithoutOverflow = 25186;
 constexpr int kCannotDropIotPrimaryKey = 25188;
 constexpr int kTheAccountIsLocked = 28000;
+constexpr int kWaitTimeoutExpired = 30006;
 constexpr int kUndoTablespaceInUse = 30013;
 constexpr int kUndoSegmentFull = 30036;
 constexpr int kInvalidExtractField = 30076;

@@ -748,13 +748,23 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "NULLIF(json_extract(value, '$.action'), '') AS ACTION, "                                                          \
     "NULLIF(json_extract(value, '$.clientInfo'), '') AS CLIENT_INFO, json_extract(value, '$.transactionStart') AS "    \
     "TX_START, "                                                                                                       \
-    "json_extract(value, '$.locked') AS LOCKED, json_extract(value, '$.sqlTrace') AS SQL_TRACE FROM "                  \
-    "json_each(KL_SESSIONS_JSON())) "
+    "json_extract(value, '$.locked') AS LOCKED, json_extract(value, '$.sqlTrace') AS SQL_TRACE, "                      \
+    "json_extract(value, '$.killed') AS KILLED, CAST(json_extract(value, '$.blocker') AS INTEGER) AS BLOCKER, "        \
+    "json_extract(value, '$.waitStart') AS WAIT_START FROM json_each(KL_SESSIONS_JSON())) "
 // A session's transaction as the lock and transaction views number it: undo segment, slot and sequence.
 #define KL_XID_COLUMNS "SID % 10 + 1, SID, SERIAL"
 #define KL_SESSION_ADDRESS "printf('%016X', SID * 4096)"
 #define KL_TRANSACTION_ADDRESS "printf('%016X', SID * 4096 + 2048)"
 #define KL_SECONDS_SINCE(t) "CAST((julianday('now', 'localtime') - julianday(" t ")) * 86400 AS INTEGER)"
+// What a session of the sessions CTE waits for: another's transaction, its program's next call, or (the session
+// asking) nothing but sending its answer.
+#define KL_SESSION_EVENT                                                                                               \
+    "CASE WHEN BLOCKER IS NOT NULL THEN 'enq: TX - row lock contention' WHEN SID = KL_SID() THEN 'SQL*Net message "    \
+    "to client' ELSE 'SQL*Net message from client' END"
+#define KL_SESSION_WAIT_CLASS                                                                                          \
+    "CASE WHEN BLOCKER IS NOT NULL THEN 'Application' WHEN SID = KL_SID() THEN 'Network' ELSE 'Idle' END"
+#define KL_SECONDS_IN_WAIT "COALESCE(" KL_SECONDS_SINCE("WAIT_START") ", 0)"
+#define KL_WAIT_STATE "CASE WHEN BLOCKER IS NULL AND SID = KL_SID() THEN 'WAITED SHORT TIME' ELSE 'WAITING' END"
 
 // The statements sent to the database (sqlarea.h), with the items V$SQL and V$SQLAREA share.
 #define KL_SQLAREA_CTE                                                                                                 \
@@ -1157,13 +1167,18 @@ const DictionaryView kViews[] = {
         "PROGRAM VARCHAR2(48), TYPE VARCHAR2(10), MODULE VARCHAR2(64), ACTION VARCHAR2(64), "
         "CLIENT_INFO VARCHAR2(64), LOGON_TIME DATE, "
         "LAST_CALL_ET NUMBER, LOCKWAIT VARCHAR2(16), SQL_ID VARCHAR2(13), CON_ID NUMBER, TADDR RAW(8), "
-        "SQL_TRACE VARCHAR2(8)",
+        "SQL_TRACE VARCHAR2(8), BLOCKING_SESSION_STATUS VARCHAR2(11), BLOCKING_SESSION NUMBER, EVENT VARCHAR2(64), "
+        "WAIT_CLASS VARCHAR2(64), SECONDS_IN_WAIT NUMBER, STATE VARCHAR2(19)",
         KL_SESSIONS_CTE
         "SELECT " KL_SESSION_ADDRESS ", SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
-        "USERNAME, 0, CASE WHEN SID = KL_SID() THEN 'ACTIVE' ELSE 'INACTIVE' END, 'DEDICATED', USER_ID, SCHEMANAME, "
+        "USERNAME, 0, CASE WHEN KILLED THEN 'KILLED' WHEN SID = KL_SID() OR BLOCKER IS NOT NULL THEN 'ACTIVE' ELSE "
+        "'INACTIVE' END, CASE WHEN KILLED THEN 'PSEUDO' ELSE 'DEDICATED' END, USER_ID, SCHEMANAME, "
         "OSUSER, SPID, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
-        "LOGON_TIME, 0, NULL, NULL, 0, CASE WHEN TX_START IS NOT NULL THEN " KL_TRANSACTION_ADDRESS " END, CASE WHEN "
-        "SQL_TRACE THEN 'ENABLED' ELSE 'DISABLED' END FROM S",
+        "LOGON_TIME, 0, CASE WHEN BLOCKER IS NOT NULL THEN printf('%016X', BLOCKER * 4096 + 2048) END, NULL, 0, "
+        "CASE WHEN TX_START IS NOT NULL THEN " KL_TRANSACTION_ADDRESS " END, CASE WHEN "
+        "SQL_TRACE THEN 'ENABLED' ELSE 'DISABLED' END, CASE WHEN BLOCKER IS NOT NULL THEN 'VALID' ELSE 'NO HOLDER' "
+        "END, BLOCKER, " KL_SESSION_EVENT ", " KL_SESSION_WAIT_CLASS ", " KL_SECONDS_IN_WAIT ", " KL_WAIT_STATE
+        " FROM S",
         false },
     { "V$PROCESS",
         "ADDR RAW(8), PID NUMBER, SPID VARCHAR2(24), USERNAME VARCHAR2(15), SERIAL# NUMBER, TERMINAL VARCHAR2(30), "
@@ -1191,18 +1206,24 @@ const DictionaryView kViews[] = {
         KL_SESSIONS_CTE "SELECT SID, KL_SESSTAT(SID, 1), KL_SESSTAT(SID, 2), KL_SESSTAT(SID, 3), KL_SESSTAT(SID, 1), "
                         "0, 0, 0 FROM S",
         false },
-    // The session asking is sending its answer; the others wait for their program's next call.
+    // The session asking is sending its answer; one waiting for another's transaction waits on its TX enqueue
+    // (P1 name and mode 'TX' 6, P2 and P3 the holder's ID1 and ID2 in V$LOCK); the others wait for their
+    // program's next call.
     { "V$SESSION_WAIT",
         "SID NUMBER, SEQ# NUMBER, EVENT VARCHAR2(64), P1TEXT VARCHAR2(64), P1 NUMBER, P1RAW RAW(8), "
         "P2TEXT VARCHAR2(64), P2 NUMBER, P2RAW RAW(8), P3TEXT VARCHAR2(64), P3 NUMBER, P3RAW RAW(8), "
         "WAIT_CLASS_ID NUMBER, WAIT_CLASS# NUMBER, WAIT_CLASS VARCHAR2(64), WAIT_TIME NUMBER, "
         "SECONDS_IN_WAIT NUMBER, STATE VARCHAR2(19), CON_ID NUMBER",
-        KL_SESSIONS_CTE "SELECT SID, 1, CASE WHEN SID = KL_SID() THEN 'SQL*Net message to client' ELSE "
-                        "'SQL*Net message from client' END, 'driver id', 1650815232, '0000000062657100', '#bytes', "
-                        "1, '0000000000000001', NULL, 0, '00', CASE WHEN SID = KL_SID() THEN 2000153315 ELSE "
-                        "2723168908 END, CASE WHEN SID = KL_SID() THEN 7 ELSE 6 END, CASE WHEN SID = KL_SID() THEN "
-                        "'Network' ELSE 'Idle' END, CASE WHEN SID = KL_SID() THEN -1 ELSE 0 END, 0, CASE WHEN SID = "
-                        "KL_SID() THEN 'WAITED SHORT TIME' ELSE 'WAITING' END, 0 FROM S",
+        KL_SESSIONS_CTE "SELECT SID, 1, " KL_SESSION_EVENT ", CASE WHEN BLOCKER IS NOT NULL THEN 'name|mode' ELSE "
+                        "'driver id' END, CASE WHEN BLOCKER IS NOT NULL THEN 1415053318 ELSE 1650815232 END, CASE "
+                        "WHEN BLOCKER IS NOT NULL THEN '0000000054580006' ELSE '0000000062657100' END, CASE WHEN "
+                        "BLOCKER IS NOT NULL THEN 'usn<<16 | slot' ELSE '#bytes' END, CASE WHEN BLOCKER IS NOT NULL "
+                        "THEN (BLOCKER % 10 + 1) * 65536 + BLOCKER ELSE 1 END, NULL, CASE WHEN BLOCKER IS NOT NULL "
+                        "THEN 'sequence' END, CASE WHEN BLOCKER IS NOT NULL THEN (SELECT H.SERIAL FROM S H WHERE "
+                        "H.SID = S.BLOCKER) ELSE 0 END, '00', CASE WHEN BLOCKER IS NOT NULL THEN 4217450380 WHEN SID "
+                        "= KL_SID() THEN 2000153315 ELSE 2723168908 END, CASE WHEN BLOCKER IS NOT NULL THEN 1 WHEN "
+                        "SID = KL_SID() THEN 7 ELSE 6 END, " KL_SESSION_WAIT_CLASS ", CASE WHEN BLOCKER IS NULL AND "
+                        "SID = KL_SID() THEN -1 ELSE 0 END, " KL_SECONDS_IN_WAIT ", " KL_WAIT_STATE ", 0 FROM S",
         false },
     { "V$TRANSACTION",
         "ADDR RAW(8), XIDUSN NUMBER, XIDSLOT NUMBER, XIDSQN NUMBER, UBAFIL NUMBER, UBABLK NUMBER, UBASQN NUMBER, "
@@ -1212,18 +1233,24 @@ const DictionaryView kViews[] = {
                         "strftime('%m/%d/%y %H:%M:%S', TX_START), NULL, " KL_SESSION_ADDRESS ", 3587, NULL, 1, "
                         "json_array_length(LOCKED), TX_START, 0 FROM S WHERE TX_START IS NOT NULL",
         false },
-    // A transaction holds its TX lock exclusively and a row-exclusive TM lock on each table it changed.
+    // A transaction holds its TX lock exclusively (BLOCK 1 while another session waits for it) and a row-exclusive
+    // TM lock on each table it changed; a session waiting for another's transaction requests that TX lock.
     { "V$LOCK",
         "ADDR RAW(8), KADDR RAW(8), SID NUMBER, TYPE VARCHAR2(2), ID1 NUMBER, ID2 NUMBER, LMODE NUMBER, "
         "REQUEST NUMBER, CTIME NUMBER, BLOCK NUMBER, CON_ID NUMBER",
-        KL_SESSIONS_CTE "SELECT " KL_TRANSACTION_ADDRESS ", " KL_TRANSACTION_ADDRESS ", SID, 'TX', (SID % 10 + 1) * "
-                        "65536 + SID, SERIAL, 6, 0, " KL_SECONDS_SINCE(
-                            "TX_START") ", 0, 0 FROM S WHERE TX_START IS NOT "
-                                        "NULL UNION ALL SELECT printf('%016X', SID * 4096 + 1024 + L.key), "
-                                        "printf('%016X', SID * 4096 + "
-                                        "1024 + L.key), SID, 'TM', L.value, 0, 3, 0, " KL_SECONDS_SINCE(
-                                            "TX_START") ", 0, 0 FROM S, "
-                                                        "json_each(S.LOCKED) L",
+        KL_SESSIONS_CTE
+        "SELECT " KL_TRANSACTION_ADDRESS ", " KL_TRANSACTION_ADDRESS ", SID, 'TX', (SID % 10 + 1) * 65536 + SID, "
+        "SERIAL, 6, 0, " KL_SECONDS_SINCE(
+            "TX_START") ", CASE WHEN EXISTS (SELECT 1 FROM S W WHERE W.BLOCKER = "
+                        "S.SID) THEN 1 ELSE 0 END, 0 FROM S WHERE TX_START IS NOT NULL UNION ALL SELECT "
+                        "printf('%016X', SID * 4096 "
+                        "+ 1024 + L.key), printf('%016X', SID * 4096 + 1024 + L.key), SID, 'TM', L.value, 0, 3, "
+                        "0, " KL_SECONDS_SINCE(
+                            "TX_START") ", 0, 0 FROM S, json_each(S.LOCKED) L UNION ALL SELECT printf('%016X', W.SID * "
+                                        "4096 + 3072), printf('%016X', W.SID * 4096 + 3072), W.SID, 'TX', (W.BLOCKER % "
+                                        "10 + 1) * 65536 + W.BLOCKER, "
+                                        "H.SERIAL, 0, 6, " KL_SECONDS_SINCE(
+                                            "W.WAIT_START") ", 0, 0 FROM S W JOIN S H ON H.SID = W.BLOCKER",
         false },
     { "V$LOCKED_OBJECT",
         "XIDUSN NUMBER, XIDSLOT NUMBER, XIDSQN NUMBER, OBJECT_ID NUMBER, SESSION_ID NUMBER, "

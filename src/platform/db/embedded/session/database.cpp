@@ -188,7 +188,9 @@ QJsonObject sessionJson(const Database::SessionInfo& s)
         { "module", s.module }, { "action", s.action }, { "clientInfo", s.clientInfo },
         { "transactionStart",
             s.transactionStart.isNull() ? QJsonValue() : QJsonValue(s.transactionStart.toString(timeFormat)) },
-        { "locked", locked }, { "sqlTrace", s.sqlTrace } };
+        { "locked", locked }, { "sqlTrace", s.sqlTrace }, { "killed", s.killed },
+        { "blocker", s.blocker ? QJsonValue(s.blocker) : QJsonValue() },
+        { "waitStart", s.waitStart.isNull() ? QJsonValue() : QJsonValue(s.waitStart.toString(timeFormat)) } };
 }
 
 } // namespace
@@ -249,6 +251,62 @@ void Database::endTransaction(int sid)
         s.transactionStart = QDateTime();
         s.lockedObjects.clear();
         return changed;
+    });
+}
+
+Database::KillResult Database::killSession(int sid, int serial, int bySid)
+{
+    std::shared_ptr<SessionKillSwitch> killSwitch;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_sessions.find(sid);
+        if (it == m_sessions.end() || it->second.serial != serial) {
+            for (const QByteArray& other : m_directory.others()) {
+                const QJsonObject o = QJsonDocument::fromJson(other).object();
+                if (o.value("sid").toInt() == sid && o.value("serial").toInt() == serial)
+                    return KillResult::OtherProcess;
+            }
+            return KillResult::NoSuchSession;
+        }
+        if (sid == bySid)
+            return KillResult::CurrentSession;
+        SessionInfo& session = it->second;
+        session.killed = true;
+        session.transactionStart = QDateTime();
+        session.lockedObjects.clear();
+        session.blocker = 0;
+        session.waitStart = QDateTime();
+        killSwitch = session.killSwitch;
+        publishSession(session);
+    }
+    if (killSwitch)
+        killSwitch->kill();
+    return KillResult::Killed;
+}
+
+std::optional<Database::TransactionHolder> Database::transactionHolder(int exceptSid) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto& [sid, s] : m_sessions) {
+        if (sid != exceptSid && !s.transactionStart.isNull())
+            return TransactionHolder { sid, s.serial, s.user };
+    }
+    for (const QByteArray& other : m_directory.others()) {
+        const QJsonObject o = QJsonDocument::fromJson(other).object();
+        if (!o.value("transactionStart").isNull() && !o.value("transactionStart").isUndefined())
+            return TransactionHolder { o.value("sid").toInt(), o.value("serial").toInt(), o.value("user").toString() };
+    }
+    return std::nullopt;
+}
+
+void Database::setSessionWait(int sid, int blocker)
+{
+    changeSession(sid, [blocker](SessionInfo& s) {
+        if (s.blocker == blocker)
+            return false;
+        s.blocker = blocker;
+        s.waitStart = blocker ? QDateTime::currentDateTime() : QDateTime();
+        return true;
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 
+#include "platform/db/embedded/session/killswitch.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
 
 #include <functional>
@@ -38,7 +39,19 @@ public:
         QDateTime transactionStart; // null while the session has no transaction
         std::vector<qint64> lockedObjects; // the tables its transaction changed
         bool sqlTrace = false;
+        bool killed = false;
+        int blocker = 0; // the session whose transaction this one waits for, 0 while it waits for none
+        QDateTime waitStart;
+        std::shared_ptr<SessionKillSwitch> killSwitch; // this process's sessions only
     };
+    // A session holding a transaction, as a waiting session names it.
+    struct TransactionHolder
+    {
+        int sid = 0;
+        int serial = 0;
+        QString user;
+    };
+    enum class KillResult { Killed, NoSuchSession, CurrentSession, OtherProcess };
 
     // The shared object of a file, opened (and for the demo service created) on first use. A file that is not
     // an embedded database gives ORA-01122 and is left as it is.
@@ -53,6 +66,13 @@ public:
     void setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo);
     // Switches SQL trace of the session with that number and serial number; false when there is none.
     bool setSessionSqlTrace(int sid, int serial, bool on);
+    // Ends the session with that number and serial number at once (its transaction rolled back); it learns of it at
+    // its next call. A session of another process is left alone.
+    KillResult killSession(int sid, int serial, int bySid);
+    // The session that holds a transaction, other than the one asking; none when no session has one.
+    std::optional<TransactionHolder> transactionHolder(int exceptSid) const;
+    // A session starts or ends waiting for another's transaction (blocker 0), for the lock and wait views.
+    void setSessionWait(int sid, int blocker);
     // A session's transaction, for the lock and transaction views: started, a table it changes, ended.
     void startTransaction(int sid);
     void lockObject(int sid, qint64 objectId);

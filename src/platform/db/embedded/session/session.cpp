@@ -9,6 +9,7 @@
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/jobrunner.h"
+#include "platform/db/embedded/session/killswitch.h"
 #include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/sessionstats.h"
@@ -23,8 +24,6 @@
 namespace platform::db::embedded {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 1000;
 
 QString logonName(const QString& typed)
 {
@@ -310,15 +309,14 @@ void EmbeddedSession::openConnection()
 {
     m_db = m_database->takeIdleConnection();
     if (!m_db) {
-        // A session's connection serves one thread at a time, so SQLite need not lock it on every call.
+        // Serialized: a session that kills this one rolls its transaction back from its own thread.
         if (sqlite3_open_v2(
-                m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+                m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr)
             != SQLITE_OK) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
             raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
         }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         sqlite3_extended_result_codes(m_db, 1);
         // A double-quoted name that names nothing must stay an error, never become a string.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -331,6 +329,8 @@ void EmbeddedSession::openConnection()
         // list as they are instead of each being written out once more.
         execSql(m_db, QStringLiteral("PRAGMA secure_delete = FAST"));
     }
+    sqlite3_busy_handler(m_db, &EmbeddedSession::waitForLock, this);
+    m_killSwitch = std::make_shared<SessionKillSwitch>(m_db);
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
     Database* database = m_database.get();
     m_state.sessionsJson = [database] { return database->sessionsJson(); };
@@ -347,6 +347,8 @@ void EmbeddedSession::openConnection()
 
 void EmbeddedSession::releaseConnection()
 {
+    m_killSwitch->detach();
+    sqlite3_busy_handler(m_db, nullptr, nullptr);
     m_autonomous.reset();
     m_catalogStatements.clear();
     m_literalInserts.clear();
@@ -403,6 +405,7 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     info.program = QCoreApplication::applicationName();
     info.osUser = qEnvironmentVariable("USER");
     info.logonTime = QDateTime::currentDateTime();
+    info.killSwitch = m_killSwitch;
     m_state.sid = m_database->addSession(info);
     m_state.logonTime = info.logonTime;
     m_state.program = info.program;
@@ -436,18 +439,20 @@ void EmbeddedSession::loadPrivileges()
     }
 }
 
-void EmbeddedSession::beginWrite(bool noWait)
+void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
 {
     settleStreamedSource();
     if (m_inTransaction)
         return;
-    if (noWait)
-        sqlite3_busy_timeout(m_db, 0);
+    m_lockWait = LockWait { noWait, waitSeconds, {}, 0, WaitEnd::None };
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (noWait)
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-        raise(ora::kResourceBusy);
+    if (m_lockWait.blocker)
+        m_database->setSessionWait(m_state.sid, 0);
+    const LockWait ended = std::exchange(m_lockWait, LockWait {});
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+        m_lockWait = ended;
+        raiseLockNotAcquired();
+    }
     if (rc != SQLITE_OK)
         throwSqlite(m_db);
     m_inTransaction = true;
@@ -456,6 +461,8 @@ void EmbeddedSession::beginWrite(bool noWait)
 
 void EmbeddedSession::commit()
 {
+    if (m_killSwitch->killed())
+        raiseKilled();
     if (m_autonomous->insideNow()) {
         m_autonomous->commit();
         return;
@@ -522,6 +529,16 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
     Q_UNUSED(options);
+    if (m_killSwitch->killed())
+        raiseKilled();
+    m_cancelRequested = false;
+    m_killSwitch->setRunning(true);
+    const auto callEnded = qScopeGuard([this] {
+        m_killSwitch->setRunning(false);
+        // A wait outside a transaction's start (a statement SQLite found busy) ends with the call.
+        if (std::exchange(m_lockWait.blocker, 0))
+            m_database->setSessionWait(m_state.sid, 0);
+    });
     if (!m_statistics)
         m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db);
     const auto started = std::chrono::steady_clock::now();
@@ -531,6 +548,8 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     try {
         cursor = runSql(sql, binds, {});
     } catch (const DatabaseError& e) {
+        if (m_killSwitch->killed())
+            raiseKilled();
         fireServerErrorTriggers(e);
         throw;
     }
@@ -682,7 +701,7 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
 {
     m_callObjects.unite(translation.referenced);
     if (translation.forUpdate)
-        beginWrite(translation.noWait);
+        beginWrite(translation.noWait, translation.waitSeconds);
     Statement statement = prepare(translation, binds);
     auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation,
         [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); });
@@ -785,9 +804,8 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         return;
     }
     in.expectWord(u"ALTER");
-    if (in.acceptWord(u"SYSTEM")) {
-        if (!m_state.who.hasPrivilege(QStringLiteral("ALTER SYSTEM")))
-            raise(ora::kInsufficientPrivileges);
+    if (in.peekWord(u"SYSTEM")) {
+        runAlterSystem(in);
         return;
     }
     in.expectWord(u"SESSION");
@@ -945,6 +963,7 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
 
 void EmbeddedSession::cancel()
 {
+    m_cancelRequested = true;
     m_plsql->cancel();
     sqlite3_interrupt(m_db);
 }

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 namespace platform::db::embedded {
 
 class Database;
+class SessionKillSwitch;
 class SessionStatistics;
 class TokenStream;
 
@@ -64,7 +67,18 @@ private:
     void releaseConnection();
     void logon(const ConnectionParams& params);
     void loadPrivileges();
-    void beginWrite(bool noWait);
+    // Starts the transaction, waiting for another session's as a row lock waits (lockwait.cpp): NOWAIT gives
+    // ORA-00054 at once, WAIT n ORA-30006 after n seconds; a call on the program's main thread waits a second at
+    // most and is then told which session holds the lock; any other waits until the holder ends, is killed or
+    // the wait is cancelled.
+    void beginWrite(bool noWait, int waitSeconds = -1);
+    static int waitForLock(void* session, int attempt);
+    bool keepWaiting(int attempt);
+    [[noreturn]] void raiseLockNotAcquired();
+    // ALTER SYSTEM (systemstatements.cpp): each form takes effect or is refused with ORA-03001.
+    void runAlterSystem(TokenStream& in);
+    // After another session killed this one: its transaction let go, ORA-00028 at the first call, ORA-01012 after.
+    [[noreturn]] void raiseKilled();
     // Materialized views (sessionmviews.cpp): a complete refresh inside the current transaction, and at COMMIT the
     // refresh of those refreshed ON COMMIT that the transaction made stale.
     void refill(const QString& owner, const QString& name, const QString& query, qint64 id);
@@ -251,6 +265,19 @@ private:
     std::unique_ptr<AutonomousTransactions> m_autonomous;
     SourceRows* m_streamedSource = nullptr; // the INSERT ... SELECT whose query rows are being read as inserted
     TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting
+    std::shared_ptr<SessionKillSwitch> m_killSwitch;
+    bool m_killReported = false;
+    std::atomic<bool> m_cancelRequested { false };
+    enum class WaitEnd { None, Killed, Cancelled, TimedOut };
+    struct LockWait
+    {
+        bool noWait = false;
+        int seconds = -1;
+        std::chrono::steady_clock::time_point start;
+        int blocker = 0; // the session waited for, as the views show it
+        WaitEnd end = WaitEnd::None;
+    };
+    LockWait m_lockWait;
 };
 
 } // namespace platform::db::embedded

@@ -286,6 +286,8 @@ Translation Translator::translate(const Select& s)
     t.referenced = m_referenced;
     t.forUpdate = s.forUpdate;
     t.noWait = s.noWait;
+    if (s.wait && s.wait->kind == Expr::Kind::Number)
+        t.waitSeconds = int(s.wait->text.toDouble());
     if (const TableRef* source = rowForRowTable(s)) {
         try {
             const ObjectRef object = m_catalog.resolve(source->name, m_who, QStringLiteral("SELECT"));

@@ -30,6 +30,7 @@ struct Translation
     std::vector<OutputColumn> columns;
     bool forUpdate = false;
     bool noWait = false;
+    int waitSeconds = -1; // FOR UPDATE WAIT n; -1 without it
     ObjectRef target; // the table a DML statement changes, or the single table of an updatable query
     bool throughView = false; // the DML changes `target` through a view
     QSet<qint64> referenced; // the tables, views and functions a query reads

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The name of a V$SESSION COMMAND code as the monitors show it; a code without a name as its number, 0 as nothing.
+QString SessionCommandName(int code);

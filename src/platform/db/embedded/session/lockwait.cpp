@@ -1,0 +1,111 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/killswitch.h"
+#include "platform/db/embedded/session/session.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace platform::db::embedded {
+
+namespace {
+
+// A call on the program's main thread waits no longer than this for another session's transaction.
+constexpr std::chrono::milliseconds kMainThreadLockWait { 1000 };
+// The holder is looked up again after this many turns of the wait, in case it changed.
+constexpr int kHolderLookupTurns = 50;
+
+bool onMainThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
+int EmbeddedSession::waitForLock(void* session, int attempt)
+{
+    return static_cast<EmbeddedSession*>(session)->keepWaiting(attempt) ? 1 : 0;
+}
+
+bool EmbeddedSession::keepWaiting(int attempt)
+{
+    using namespace std::chrono;
+    LockWait& wait = m_lockWait;
+    if (attempt == 0)
+        wait.start = steady_clock::now();
+    if (m_killSwitch->killed()) {
+        wait.end = WaitEnd::Killed;
+        return false;
+    }
+    if (m_cancelRequested) {
+        wait.end = WaitEnd::Cancelled;
+        return false;
+    }
+    if (wait.noWait)
+        return false;
+    std::optional<milliseconds> limit;
+    if (wait.seconds >= 0)
+        limit = seconds(wait.seconds);
+    else if (onMainThread())
+        limit = kMainThreadLockWait;
+    if (limit && steady_clock::now() - wait.start >= *limit) {
+        wait.end = WaitEnd::TimedOut;
+        return false;
+    }
+    if (attempt % kHolderLookupTurns == 0) {
+        const auto holder = m_database->transactionHolder(m_state.sid);
+        const int blocker = holder ? holder->sid : 0;
+        if (blocker != wait.blocker) {
+            m_database->setSessionWait(m_state.sid, blocker);
+            wait.blocker = blocker;
+        }
+    }
+    sqlite3_sleep(attempt < 5 ? 2 : 10);
+    return true;
+}
+
+void EmbeddedSession::raiseLockNotAcquired()
+{
+    switch (m_lockWait.end) {
+    case WaitEnd::Killed:
+        raiseKilled();
+    case WaitEnd::Cancelled:
+        raise(ora::kUserRequestedCancel);
+    case WaitEnd::None:
+    case WaitEnd::TimedOut:
+        break;
+    }
+    if (m_lockWait.noWait)
+        raise(ora::kResourceBusy);
+    if (m_lockWait.seconds >= 0)
+        raise(ora::kWaitTimeoutExpired);
+    // A wait cut short on the main thread names the session to turn to.
+    const auto holder = m_database->transactionHolder(m_state.sid);
+    if (!holder)
+        raise(ora::kResourceBusy);
+    throw DatabaseError(ora::kResourceBusy,
+        oraText(ora::kResourceBusy)
+            + QStringLiteral("\nthe rows are locked by session %1,%2 (%3)")
+                  .arg(holder->sid)
+                  .arg(holder->serial)
+                  .arg(holder->user));
+}
+
+void EmbeddedSession::raiseKilled()
+{
+    if (m_killReported)
+        raise(ora::kNotLoggedOn);
+    m_killReported = true;
+    if (m_inTransaction) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_inTransaction = false;
+        ++m_transactionEnds;
+        m_autonomous->transactionRolledBack();
+    }
+    raise(ora::kSessionKilled);
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,171 @@
+#include "embeddedfixture.h"
+
+#include "platform/db/dberror.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <future>
+#include <thread>
+
+using namespace platform::db;
+
+class SessionControlTest : public EmbeddedTest
+{
+protected:
+    // Ends a session's transaction, if it still has a session, before a waiter is waited for.
+    static void endQuietly(Connection& c)
+    {
+        try {
+            c.rollback();
+        } catch (const DatabaseError&) {
+        }
+    }
+
+    // The SID and serial number V$SESSION shows for the one session of a user.
+    static QStringList sessionOf(Connection& admin, const char* user)
+    {
+        return rows(admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = :1", { user }).value(0);
+    }
+
+    static QString killStatement(const QStringList& session)
+    {
+        return QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2' IMMEDIATE").arg(session.value(0), session.value(1));
+    }
+
+    // Polls a query until it gives the expected value or two seconds have passed.
+    static bool becomes(Connection& c, const QString& sql, const QString& expected)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2000) {
+            if (value(c, sql) == expected)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+TEST_F(SessionControlTest, AWriterWaitsForAnotherTransactionVisiblyAndGoesOnWhenItsHolderIsKilled)
+{
+    auto holder = logon("SCOTT", "tiger");
+    auto waiter = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QStringList holderSession = rows(*admin,
+        "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT' "
+        "ORDER BY SID")
+                                          .value(0);
+    exec(*holder, "UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839");
+
+    // Off the main thread the writer waits for as long as the holder keeps its transaction.
+    auto update = std::async(std::launch::async, [&] {
+        try {
+            exec(*waiter, "UPDATE EMP SET SAL = 1234 WHERE EMPNO = 7839");
+            waiter->commit();
+            return 0;
+        } catch (const DatabaseError& e) {
+            return e.code();
+        }
+    });
+    // Whatever fails below, the waiter is let go before the test ends.
+    const auto release = qScopeGuard([&] { endQuietly(*holder); });
+    const QString waiterSid = QString::number(holderSession.value(0).toInt() + 1);
+    ASSERT_TRUE(becomes(*admin, "SELECT COUNT(*) FROM V$LOCK WHERE REQUEST = 6", "1"));
+    EXPECT_EQ(update.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout)
+        << "the wait outlasts the second a main-thread call is given";
+    EXPECT_EQ(rows(*admin, "SELECT SID, TYPE, LMODE, REQUEST, BLOCK FROM V$LOCK WHERE TYPE = 'TX' ORDER BY REQUEST"),
+        (QList<QStringList> { { holderSession.value(0), "TX", "6", "0", "1" }, { waiterSid, "TX", "0", "6", "0" } }));
+    EXPECT_EQ(
+        rows(*admin, "SELECT W.ID1 - H.ID1, W.ID2 - H.ID2 FROM V$LOCK W, V$LOCK H WHERE W.REQUEST = 6 AND H.BLOCK = 1"),
+        (QList<QStringList> { { "0", "0" } }))
+        << "the waiter requests the holder's TX lock";
+    EXPECT_EQ(
+        rows(*admin,
+            QStringLiteral("SELECT STATUS, BLOCKING_SESSION, EVENT FROM V$SESSION WHERE SID = %1").arg(waiterSid)),
+        (QList<QStringList> { { "ACTIVE", holderSession.value(0), "enq: TX - row lock contention" } }));
+    EXPECT_EQ(rows(*admin,
+                  QStringLiteral("SELECT EVENT, WAIT_CLASS, STATE FROM V$SESSION_WAIT WHERE SID = %1").arg(waiterSid)),
+        (QList<QStringList> { { "enq: TX - row lock contention", "Application", "WAITING" } }));
+
+    exec(*admin, killStatement(holderSession));
+    ASSERT_EQ(update.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(update.get(), 0) << "the waiter goes on once the holder's transaction is rolled back";
+    EXPECT_EQ(value(*admin, QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1").arg(holderSession.value(0))),
+        "KILLED");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$LOCK"), "0");
+
+    // The killed session learns of it at its next call; its update was undone.
+    EXPECT_EQ(oraCode([&] { value(*holder, "SELECT 1 FROM DUAL"); }), 28);
+    EXPECT_EQ(value(*admin, "SELECT SAL FROM SCOTT.EMP WHERE EMPNO = 7839"), "1234");
+    EXPECT_EQ(
+        value(*admin, QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE SID = %1").arg(holderSession.value(0))), "0")
+        << "the connection let the session go";
+}
+
+TEST_F(SessionControlTest, LockWaitsEndAsNowaitWaitAndTheMainThreadAsk)
+{
+    auto holder = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QStringList holderSession = sessionOf(*admin, "SCOTT");
+    auto waiter = logon("SCOTT", "tiger");
+    exec(*holder, "UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(oraCode([&] { rows(*waiter, "SELECT * FROM EMP WHERE EMPNO = 7839 FOR UPDATE NOWAIT"); }), 54);
+    EXPECT_LT(timer.restart(), 500);
+    EXPECT_EQ(oraCode([&] { rows(*waiter, "SELECT * FROM EMP WHERE EMPNO = 7839 FOR UPDATE WAIT 0"); }), 30006);
+    try {
+        exec(*waiter, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7839");
+        ADD_FAILURE() << "a main-thread call gives up";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), 54);
+        EXPECT_TRUE(e.message().contains(
+            QStringLiteral("session %1,%2 (SCOTT)").arg(holderSession.value(0), holderSession.value(1))))
+            << e.message().toStdString();
+    }
+    EXPECT_GE(timer.elapsed(), 900);
+
+    // A cancelled wait ends with ORA-01013.
+    auto update = std::async(std::launch::async,
+        [&] { return oraCode([&] { exec(*waiter, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7839"); }); });
+    const auto release = qScopeGuard([&] { endQuietly(*holder); });
+    ASSERT_TRUE(becomes(*admin, "SELECT COUNT(*) FROM V$LOCK WHERE REQUEST = 6", "1"));
+    waiter->cancel();
+    ASSERT_EQ(update.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(update.get(), 1013);
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$LOCK WHERE REQUEST = 6"), "0");
+}
+
+TEST_F(SessionControlTest, AlterSystemKillsOtherSessionsAndRefusesWhatItDoesNotCarryOut)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QStringList scottSession = sessionOf(*admin, "SCOTT");
+    const QStringList adminSession = sessionOf(*admin, "KLADMIN");
+    struct Case
+    {
+        QString sql;
+        int error;
+    };
+    const Case cases[] = {
+        { killStatement(adminSession), 27 },
+        { QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'")
+                .arg(scottSession.value(0))
+                .arg(scottSession.value(1).toInt() + 1),
+            30 },
+        { QStringLiteral("ALTER SYSTEM KILL SESSION '12'"), 26 },
+        { QStringLiteral("ALTER SYSTEM SET OPEN_CURSORS = 500"), 3001 },
+        { QStringLiteral("ALTER SYSTEM FLUSH SHARED_POOL"), 3001 },
+        { QStringLiteral("ALTER SYSTEM CHECKPOINT"), 0 },
+        { QStringLiteral("ALTER SYSTEM SWITCH LOGFILE"), 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oraCode([&] { exec(*admin, c.sql); }), c.error) << c.sql.toStdString();
+    EXPECT_EQ(oraCode([&] { exec(*scott, killStatement(adminSession)); }), 1031);
+
+    exec(*admin,
+        QStringLiteral("ALTER SYSTEM DISCONNECT SESSION '%1,%2' IMMEDIATE")
+            .arg(scottSession.value(0), scottSession.value(1)));
+    EXPECT_EQ(oraCode([&] { scott->commit(); }), 28);
+}
