@@ -14,6 +14,9 @@ std::optional<ToolLogon> ParseToolLogon(const QString& text)
     static const QRegularExpression modePattern(
         QStringLiteral("\\s+AS\\s+(SYSDBA|SYSOPER)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     QString rest = text.trimmed();
+    // The windows put the logon in single quotes, inner quotes doubled.
+    if (rest.size() >= 2 && rest.startsWith(u'\'') && rest.endsWith(u'\''))
+        rest = rest.mid(1, rest.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
     ToolLogon logon;
     const QRegularExpressionMatch mode = modePattern.match(rest);
     if (mode.hasMatch()) {

@@ -63,10 +63,16 @@ TEST_F(SqlPlusTest, WrongPasswordEndsWithOracleMessages)
 
 TEST_F(SqlPlusTest, PasswordInAnArgumentIsRefused)
 {
-    const ToolRun run = RunSqlPlusWith({ "-S", "scott/tiger@KLDEMO" }, "");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.error.contains("standard input")) << run.error.toStdString();
-    EXPECT_TRUE(run.output.isEmpty());
+    for (const char* logon : { "scott/tiger@KLDEMO", "'scott/tiger@KLDEMO'" }) {
+        const ToolRun run = RunSqlPlusWith({ "-S", logon }, "");
+        EXPECT_EQ(run.exitCode, 1) << logon;
+        EXPECT_TRUE(run.error.contains("standard input")) << run.error.toStdString();
+        EXPECT_TRUE(run.output.isEmpty());
+    }
+    // The logon in single quotes, as the windows pass it, with the password on standard input.
+    const ToolRun run = RunSqlPlusWith({ "-S", "'scott@KLDEMO'" }, "tiger\nshow user\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "Enter password: \nUSER is \"SCOTT\"\n");
 }
 
 TEST_F(SqlPlusTest, ConnectInsideTheSessionAndExitCodes)
