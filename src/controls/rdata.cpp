@@ -208,7 +208,7 @@ void TfraData::setupUi()
 
     connect(btnUpdate, &QAction::triggered, this, &TfraData::btnUpdateClick);
     connect(btnGridType, &QAction::triggered, this, &TfraData::btnGridTypeClick);
-    connect(btnExcel, &QAction::triggered, this, &TfraData::ExcelRequested);
+    connect(btnExcel, &QAction::triggered, this, [this] { RunCommand([this] { btnExcelClick(); }); });
     connect(btnCopy, &QAction::triggered, this, &TfraData::btnCopyClick);
     connect(btnIns, &QAction::triggered, this, &TfraData::btnInsClick);
     connect(btnDel, &QAction::triggered, this, &TfraData::btnDelClick);

@@ -60,6 +60,8 @@ public:
     void btnUpdateClick();
     void btnGridTypeClick();
     void btnCopyClick();
+    // Writes the whole result into a workbook file (rdataexcel.cpp).
+    void btnExcelClick();
     void btnInsClick();
     void btnDelClick();
     void SortByColumn(int dataColumn);
@@ -87,10 +89,6 @@ public:
     TklDBGridH* grdData2 = nullptr;
     QDateTimeEdit* dtpInputDate = nullptr;
 
-signals:
-    // The user asked for an Excel export of the result.
-    void ExcelRequested();
-
 private:
     void setupUi();
     void qryDataAfterOpenClose();
@@ -107,6 +105,8 @@ private:
     QString GetLobColumnType(const QString& column);
     void writeClob(const QString& column, const QByteArray& value);
     void showColumnMenu(const QPoint& pos);
+    // Runs the statement again: the owner reloads its window, the SQL window's frame reopens its own.
+    void ReadAgain();
 
     platform::db::DataSet m_data;
     platform::db::Connection* m_connection = nullptr;

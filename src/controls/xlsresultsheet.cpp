@@ -1,0 +1,210 @@
+#include "controls/xlsresultsheet.h"
+
+#include "platform/excel/newworkbook.h"
+#include "platform/excel/sheetgrid.h"
+#include "platform/excel/workbook.h"
+
+#include <algorithm>
+
+using platform::db::FieldType;
+using platform::excel::CellValue;
+
+namespace xlsresultsheetmsg {
+const QString TooManyColumns = QStringLiteral("Excelの最大列数を超えているため、出力できません。");
+const QString TooManyRows = QStringLiteral("Excelの最大行数を超えているため、出力できません。");
+} // namespace xlsresultsheetmsg
+
+namespace {
+
+// A number keeps its value in a cell when it has at most 15 significant digits; longer ones go as text.
+bool fitsInCellNumber(const QString& text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (!c.isDigit())
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= 15;
+}
+
+bool isEmptiedKind(FieldType type)
+{
+    return type == FieldType::LongString || type == FieldType::WideLongString || type == FieldType::Clob
+        || type == FieldType::NClob || type == FieldType::Blob || type == FieldType::LongBytes
+        || type == FieldType::BFile;
+}
+
+} // namespace
+
+TResultSheet::TResultSheet(const platform::db::DataSet& data, const TResultSheetLayout& layout,
+    std::function<QString(const QString&)> comments)
+    : m_data(data)
+    , m_layout(layout)
+    , m_comments(std::move(comments))
+{
+}
+
+bool TResultSheet::IsTextColumn(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::FixedChar || type == FieldType::WideString
+        || type == FieldType::FixedWideChar || type == FieldType::Bytes;
+}
+
+CellValue TResultSheet::CellOf(FieldType type, const QVariant& value)
+{
+    if (value.isNull() || isEmptiedKind(type))
+        return CellValue::empty();
+    if (type == FieldType::Bytes)
+        return CellValue::ofText(QString::fromLatin1(value.toByteArray().toHex().toUpper()));
+    if (value.typeId() == QMetaType::QDateTime)
+        return CellValue::ofDateTime(value.toDateTime());
+    if (platform::db::isNumericType(type)) {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return CellValue::ofNumber(value.toDouble());
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong: {
+            const QString text = value.toString();
+            return fitsInCellNumber(text) ? CellValue::ofNumber(value.toDouble()) : CellValue::ofText(text);
+        }
+        default: {
+            const QString text = value.toString().trimmed();
+            bool ok = false;
+            const double number = text.toDouble(&ok);
+            return ok && fitsInCellNumber(text) ? CellValue::ofNumber(number) : CellValue::ofText(text);
+        }
+        }
+    }
+    return CellValue::ofText(value.toString());
+}
+
+QString TResultSheet::title(int field) const
+{
+    const platform::db::DataField& f = m_data.field(field);
+    const QString name = f.displayLabel.isEmpty() ? f.column.name : f.displayLabel;
+    if (m_layout.Titles == tmComment && m_comments) {
+        const QString comment = m_comments(name);
+        if (!comment.isEmpty())
+            return comment;
+    }
+    return name;
+}
+
+QString TResultSheet::CheckLimits(int records) const
+{
+    const int fields = m_data.fieldCount();
+    const int across = m_layout.Across ? firstRecordOffset() + records : fields;
+    const int down = m_layout.Across ? fields : firstRecordOffset() + records;
+    if (m_layout.StartColumn + across > platform::excel::MaxColumns)
+        return xlsresultsheetmsg::TooManyColumns;
+    if (m_layout.StartRow + down > platform::excel::MaxRows)
+        return xlsresultsheetmsg::TooManyRows;
+    return {};
+}
+
+void TResultSheet::WriteTitles(platform::excel::SheetWriter& sheet) const
+{
+    const std::vector<int>& order = m_data.fieldOrder();
+    if (m_layout.Across)
+        sheet.setColumnWidth(0, 20);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const platform::db::DataField& f = m_data.field(order[i]);
+        if (!f.visible)
+            continue;
+        const int at = int(i);
+        const bool text = IsTextColumn(f.column.type);
+        if (m_layout.Across) {
+            if (text)
+                sheet.setRowTextFormat(m_layout.StartRow + at);
+            if (m_layout.Titles != tmNone)
+                sheet.write(m_layout.StartRow + at, m_layout.StartColumn, CellValue::ofText(title(order[i])));
+        } else {
+            const int column = m_layout.StartColumn + at;
+            sheet.setColumnWidth(column, std::clamp(f.displayWidth, 1, 255));
+            if (text)
+                sheet.setColumnTextFormat(column);
+            if (m_layout.Titles != tmNone)
+                sheet.write(m_layout.StartRow, column, CellValue::ofText(title(order[i])));
+        }
+    }
+}
+
+int TResultSheet::WriteRecords(
+    platform::excel::SheetWriter& sheet, const std::function<bool(int written)>& keepGoing) const
+{
+    const std::vector<int>& order = m_data.fieldOrder();
+    const int count = m_data.recordCount();
+    for (int record = 0; record < count; ++record) {
+        if (keepGoing && !keepGoing(record))
+            return record;
+        const int line = firstRecordOffset() + record;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const platform::db::DataField& f = m_data.field(order[i]);
+            if (!f.visible)
+                continue;
+            const CellValue cell = CellOf(f.column.type, m_data.value(record, order[i]));
+            if (m_layout.Across)
+                sheet.write(m_layout.StartRow + int(i), m_layout.StartColumn + line, cell);
+            else
+                sheet.write(m_layout.StartRow + line, m_layout.StartColumn + int(i), cell);
+        }
+    }
+    return count;
+}
+
+TResultWorkbook::TResultWorkbook(
+    const QString& fileName, const QString& sheetName, const QString& templateFile, bool rowOrder)
+    : m_fileName(fileName)
+{
+    if (templateFile.isEmpty()) {
+        m_new = std::make_unique<platform::excel::NewWorkbook>(fileName, sheetName, rowOrder);
+        m_sheet = m_new.get();
+        return;
+    }
+    m_template = platform::excel::Workbook::open(templateFile);
+    int index = m_template->activeSheet();
+    if (!sheetName.isEmpty()) {
+        index = m_template->sheetIndex(sheetName);
+        if (index < 0)
+            index = m_template->addSheet(sheetName, m_template->activeSheet());
+    }
+    m_template->setActiveSheet(index);
+    m_sheet = &m_template->sheet(index);
+}
+
+TResultWorkbook::~TResultWorkbook() = default;
+
+void TResultWorkbook::save()
+{
+    if (m_new)
+        m_new->save();
+    else
+        m_template->save(m_fileName);
+}
+
+QString WriteResultWorkbook(const platform::db::DataSet& data, const TResultExport& settings,
+    const std::function<bool(int written)>& keepGoing, int& records, bool& stopped)
+{
+    records = 0;
+    stopped = false;
+    const TResultSheet writer(data, settings.Layout, settings.Comments);
+    const QString refusal = writer.CheckLimits(data.recordCount());
+    if (!refusal.isEmpty())
+        return refusal;
+    TResultWorkbook book(settings.FileName, settings.SheetName, settings.TemplateFile, !settings.Layout.Across);
+    writer.WriteTitles(book.sheet());
+    records = writer.WriteRecords(book.sheet(), keepGoing);
+    stopped = records < data.recordCount();
+    book.save();
+    return {};
+}
