@@ -1,6 +1,7 @@
 #include "admin/adminwindows.h"
 
 #include "admin/fstorage.h"
+#include "admin/locks/flock.h"
 #include "admin/sessions/fsession.h"
 #include "connections/fobject.h"
 #include "shell/shellhooks.h"
@@ -22,4 +23,5 @@ void RegisterAdminWindows(ShellHooks& shell)
 {
     shell.windowOpeners[QStringLiteral("actAdminStorage")] = ToolWindowOpener<TfrmStorage>();
     shell.windowOpeners[QStringLiteral("actAdminSession")] = ToolWindowOpener<TfrmSession>();
+    shell.windowOpeners[QStringLiteral("actAdminLock")] = ToolWindowOpener<TfrmLock>();
 }

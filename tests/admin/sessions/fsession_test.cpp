@@ -78,7 +78,8 @@ TEST_F(SessionWindowTest, ListsTheSessionsAndShowsTheSelectedOnesStatisticsCurso
 
     // Statistics: a first read shows each value as its growth; a second read of the same session the growth since.
     ASSERT_GT(window->lstStat->topLevelItemCount(), 0);
-    QTreeWidgetItem* calls = window->lstStat->findItems("SQL*Net roundtrips to/from client", Qt::MatchExactly, 2).value(0);
+    QTreeWidgetItem* calls
+        = window->lstStat->findItems("SQL*Net roundtrips to/from client", Qt::MatchExactly, 2).value(0);
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->text(4), calls->text(3));
     const qint64 before = calls->text(3).toLongLong();

@@ -1285,6 +1285,18 @@ const DictionaryView kViews[] = {
         "SELECT json_extract(A.value, '$.sid'), O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, 0 FROM "
         "json_each(KL_ACCESS_JSON()) A JOIN KL$OBJECTS O ON O.OBJECT_ID = json_extract(A.value, '$.objectId')",
         false },
+    // The object base table, as the lock monitor joins it to V$LOCK: TYPE# 1 index, 2 table, 4 view, 5 synonym,
+    // 6 sequence, 7 procedure, 8 function, 9 package, 11 package body, 12 trigger, 13 type; 0 for the other kinds.
+    { "OBJ$",
+        "OBJ# NUMBER, DATAOBJ# NUMBER, OWNER# NUMBER, NAME VARCHAR2(128), NAMESPACE NUMBER, SUBNAME VARCHAR2(128), "
+        "TYPE# NUMBER, CTIME DATE, MTIME DATE, STIME DATE, STATUS NUMBER",
+        "SELECT O.OBJECT_ID, O.OBJECT_ID, COALESCE(U.USER_ID, CASE WHEN O.OWNER = 'PUBLIC' THEN 1 END), O.OBJECT_NAME, "
+        "O.NAMESPACE, O.SUBOBJECT_NAME, CASE O.OBJECT_TYPE WHEN 'INDEX' THEN 1 WHEN 'TABLE' THEN 2 WHEN 'VIEW' THEN 4 "
+        "WHEN 'SYNONYM' THEN 5 WHEN 'SEQUENCE' THEN 6 WHEN 'PROCEDURE' THEN 7 WHEN 'FUNCTION' THEN 8 WHEN 'PACKAGE' "
+        "THEN 9 WHEN 'PACKAGE BODY' THEN 11 WHEN 'TRIGGER' THEN 12 WHEN 'TYPE' THEN 13 ELSE 0 END, O.CREATED, "
+        "O.LAST_DDL_TIME, O.TIMESTAMP, CASE WHEN O.STATUS = 'VALID' THEN 1 ELSE 5 END FROM KL$OBJECTS O LEFT JOIN "
+        "KL$USERS U ON U.NAME = O.OWNER",
+        false },
     { "SESSION_PRIVS", "PRIVILEGE VARCHAR2(40)",
         "SELECT DISTINCT PRIVILEGE FROM KL$SYSPRIVS WHERE KL_HAS_PRIV(PRIVILEGE)", true },
     { "SESSION_ROLES", "ROLE VARCHAR2(128)",
