@@ -2,17 +2,20 @@
 
 #include "controls/klstdctl.h"
 
+#include "shell/files.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
 
 #include "platform/excel/sheetgrid.h"
+#include "platform/excel/showworkbook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -69,6 +72,39 @@ QString WithExcelExtension(const QString& fileName)
 QString ExcelDialogFilter()
 {
     return ExcelFileFilter + u'|' + fxlssqlmsg::AllFiles;
+}
+
+QString ExcelFolder()
+{
+    const QString& folder = GlobalOption.ExcelDir;
+    return folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+}
+
+QString AskExcelFileName(const QString& name)
+{
+    const QString proposed = UniqueFileName(ExcelFolder() + SanitizeFileName(name) + GlobalOption.ExcelExt.toLower());
+    TFileDialogOptions options;
+    options.title = fxlssqlmsg::SaveTitle;
+    options.folder = GlobalOption.ExcelDir;
+    options.fileName = QFileInfo(proposed).fileName();
+    options.filter = ExcelDialogFilter();
+    options.overwritePrompt = true;
+    const TFileChoice choice = SaveFileDialog(options);
+    if (!choice.accepted())
+        return {};
+    const QString file = IsKnownFileExtension(choice.file()) ? choice.file() : WithExcelExtension(choice.file());
+    if (QFileInfo(file).completeBaseName().trimmed().isEmpty()) {
+        ShowMessageBox(fxlssqlmsg::NoFileName, MB_OK | MB_ICONWARNING);
+        return {};
+    }
+    return file;
+}
+
+void ShowWrittenWorkbook(QString message, const QString& fileName)
+{
+    if (!platform::excel::ShowWorkbook(fileName))
+        message += QStringLiteral("\r\n") + QDir::toNativeSeparators(fileName);
+    ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
 }
 
 TfrmXlsSQL::TfrmXlsSQL(QWidget* owner)

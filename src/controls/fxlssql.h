@@ -48,3 +48,12 @@ private:
 QString WithExcelExtension(const QString& fileName);
 // The filter of the Excel file dialogs: the Excel files, then every file.
 QString ExcelDialogFilter();
+// Asks for the name of a workbook to write, proposing name + the Excel extension, made unique, in the
+// "ExcelDir" folder. A name without a known extension gets the Excel extension; a name without a base shows
+// "ファイル名を入力して下さい。". Empty when nothing is to be written.
+QString AskExcelFileName(const QString& name);
+// Opens a written workbook with the desktop's program for it and shows the message, followed by the file's
+// place when no program opened it.
+void ShowWrittenWorkbook(QString message, const QString& fileName);
+// The "ExcelDir" folder with a trailing separator.
+QString ExcelFolder();

@@ -15,8 +15,6 @@
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kloption.h"
 
-#include "platform/excel/showworkbook.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -24,19 +22,12 @@
 #include <QScopeGuard>
 
 namespace rdataexcelmsg {
-const QString SaveTitle = QStringLiteral("名前を付けて保存");
-const QString NoFileName = QStringLiteral("ファイル名を入力して下さい。");
 const QString NoResult = QStringLiteral("SQL が結果を返しませんでした。");
 const QString Written = QStringLiteral("ファイルに出力しました。");
 const QString Stopped = QStringLiteral("中断しました。%1 件をファイルに出力しました。");
 } // namespace rdataexcelmsg
 
 namespace {
-
-QString folderWithSeparator(const QString& folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
-}
 
 TklForm* owningForm(QWidget* widget)
 {
@@ -65,31 +56,19 @@ void TfraData::ReadAgain()
 
 void TfraData::btnExcelClick()
 {
-    const QString proposed = UniqueFileName(
-        folderWithSeparator(GlobalOption.ExcelDir) + SanitizeFileName(TableName) + GlobalOption.ExcelExt.toLower());
     TResultExport settings;
     settings.Comments = m_comments;
     bool refresh = false;
     if (GlobalOption.ExcelDialog) {
-        TFileDialogOptions options;
-        options.title = rdataexcelmsg::SaveTitle;
-        options.folder = GlobalOption.ExcelDir;
-        options.fileName = QFileInfo(proposed).fileName();
-        options.filter = ExcelDialogFilter();
-        options.overwritePrompt = true;
-        const TFileChoice choice = SaveFileDialog(options);
-        if (!choice.accepted())
+        settings.FileName = AskExcelFileName(TableName);
+        if (settings.FileName.isEmpty())
             return;
-        settings.FileName = IsKnownFileExtension(choice.file()) ? choice.file() : WithExcelExtension(choice.file());
-        if (QFileInfo(settings.FileName).completeBaseName().trimmed().isEmpty()) {
-            ShowMessageBox(rdataexcelmsg::NoFileName, MB_OK | MB_ICONWARNING);
-            return;
-        }
         refresh = GlobalOption.ExcelRefresh;
     } else {
         TfrmXlsSQL dialog(QApplication::activeWindow());
         dialog.chkRefresh->setEnabled(m_data.isActive());
-        dialog.txtSaveFile->setText(proposed);
+        dialog.txtSaveFile->setText(
+            UniqueFileName(ExcelFolder() + SanitizeFileName(TableName) + GlobalOption.ExcelExt.toLower()));
         if (ExecModal(dialog) != QDialog::Accepted)
             return;
         settings.FileName = dialog.txtSaveFile->text();
@@ -131,8 +110,6 @@ void TfraData::btnExcelClick()
         ShowMessageBox(refusal, MB_OK | MB_ICONWARNING);
         return;
     }
-    QString message = stopped || !fetched ? rdataexcelmsg::Stopped.arg(records) : rdataexcelmsg::Written;
-    if (!platform::excel::ShowWorkbook(settings.FileName))
-        message += QStringLiteral("\r\n") + QDir::toNativeSeparators(settings.FileName);
-    ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
+    ShowWrittenWorkbook(
+        stopped || !fetched ? rdataexcelmsg::Stopped.arg(records) : rdataexcelmsg::Written, settings.FileName);
 }

@@ -1,14 +1,17 @@
 #include "workbench/rexplan.h"
 
 #include "connections/fobject.h"
+#include "controls/fxlssql.h"
 #include "controls/klcomctrls.h"
 #include "platform/db/dberror.h"
 #include "platform/db/statementkind.h"
+#include "platform/excel/newworkbook.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
+#include "shell/forms/sqlwaitcursor.h"
 #include "shell/klobjtype.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kloption.h"
@@ -17,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -46,6 +50,7 @@ const QString NoPrivilege = QStringLiteral("権限が不足している為、情
 const QString AskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
 const QString CommaSeparated = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
 const QString Copied = QStringLiteral("クリップボードに出力しました。");
+const QString Written = QStringLiteral("ファイルに出力しました。");
 const QString OptimizerMode = QStringLiteral("OPTIMIZER_MODE = ");
 } // namespace rexplanmsg
 
@@ -139,8 +144,6 @@ void TfraExplan::setupUi()
     btnPlan->setCheckable(true);
     btnStat->setChecked(true);
     btnPlan->setChecked(true);
-    // Workbooks are not written by this program yet.
-    btnExcel->setVisible(false);
     layout->addWidget(tolLeft);
 
     spl1 = new QSplitter(Qt::Vertical, this);
@@ -180,6 +183,7 @@ void TfraExplan::setupUi()
             ShowException(error);
         }
     });
+    connect(btnExcel, &QAction::triggered, this, [this] { RunCommand([this] { btnExcelClick(); }); });
     connect(lstPlan, &QTreeWidget::itemDoubleClicked, this, &TfraExplan::lstPlanDblClick);
 }
 
@@ -222,6 +226,7 @@ void TfraExplan::btnPlanClick()
 {
     pnlPlan->setVisible(btnPlan->isChecked());
     btnCopy->setEnabled(btnPlan->isChecked());
+    btnExcel->setEnabled(btnPlan->isChecked());
 }
 
 void TfraExplan::btnStatClick()
@@ -391,16 +396,43 @@ void TfraExplan::ShowStat()
 QString TfraExplan::PlanText(QChar separator) const
 {
     QString text;
-    for (QTreeWidgetItemIterator it(lstPlan); *it; ++it) {
-        const QTreeWidgetItem* node = *it;
-        const int depth = treeDepth(node);
-        QString line
-            = QString(depth * 2, u' ') + (depth > 0 ? QStringLiteral("┗") : QString()) + cleanField(node->text(0));
-        for (int column = 1; column < lstPlan->columnCount(); ++column)
-            line += separator + cleanField(node->text(column));
-        text += line + QStringLiteral("\r\n");
-    }
+    for (QTreeWidgetItemIterator it(lstPlan); *it; ++it)
+        text += PlanFields(*it).join(separator) + QStringLiteral("\r\n");
     return text;
+}
+
+QStringList TfraExplan::PlanFields(const QTreeWidgetItem* node) const
+{
+    const int depth = treeDepth(node);
+    QStringList fields { QString(depth * 2, u' ') + (depth > 0 ? QStringLiteral("┗") : QString())
+        + cleanField(node->text(0)) };
+    for (int column = 1; column < lstPlan->columnCount(); ++column)
+        fields.append(cleanField(node->text(column)));
+    return fields;
+}
+
+void TfraExplan::btnExcelClick()
+{
+    const QString file = AskExcelFileName(QStringLiteral("EXECUTEPLAN"));
+    if (file.isEmpty())
+        return;
+    {
+        const TSqlWaitCursor wait;
+        platform::excel::NewWorkbook book(file, QStringLiteral("Sheet1"), true);
+        book.setColumnWidth(0, 50);
+        book.setColumnWidth(1, 50);
+        for (int column = 0; column < lstPlan->columnCount(); ++column)
+            book.write(0, column, platform::excel::CellValue::ofText(lstPlan->headerItem()->text(column)));
+        int row = 1;
+        for (QTreeWidgetItemIterator it(lstPlan); *it; ++it, ++row) {
+            const QStringList fields = PlanFields(*it);
+            for (int column = 0; column < fields.size(); ++column)
+                book.write(row, column, platform::excel::CellValue::ofText(fields[column]));
+        }
+        book.save();
+    }
+    GlobalOption.ExcelDir = QFileInfo(file).absolutePath() + u'/';
+    ShowWrittenWorkbook(rexplanmsg::Written, file);
 }
 
 void TfraExplan::btnCopyClick()

@@ -37,6 +37,8 @@ public:
     void btnPlanClick();
     void btnStatClick();
     void btnCopyClick();
+    // The plan into a new workbook: the header texts, then one row per node as the copy lays it out.
+    void btnExcelClick();
     void lstPlanDblClick();
 
     // Runs the statements that may take long (EXPLAIN PLAN and the statement itself); a window may run them
@@ -49,6 +51,8 @@ public:
     // The plan as lines, one per node in tree order: two blanks per depth, "┗" below the top, the node text,
     // then the other columns; separated by the separator, ended by CR LF.
     QString PlanText(QChar separator) const;
+    // One node's fields of those lines.
+    QStringList PlanFields(const QTreeWidgetItem* node) const;
 
     QToolBar* tolLeft = nullptr;
     QAction* btnStat = nullptr;

@@ -3,9 +3,12 @@
 #include "controls/klcomctrls.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/klappvalues.h"
 #include "support/dialogscript.h"
+#include "support/xlsxreader.h"
 #include "workbench/rexplan.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 namespace {
@@ -121,4 +124,32 @@ TEST(ExplainFrame, AFrameOutsideAWindowOfAConnectionDoesNothing)
     TfraExplan frame(nullptr);
     frame.SetSQL("SELECT * FROM DUAL");
     EXPECT_THROW(frame.ShowData(), EAbort);
+}
+
+TEST_F(ExplainFrameTest, ThePlanGoesIntoAWorkbookAsTheCopyLaysItOut)
+{
+    frame->SetSQL("SELECT * FROM SCOTT.EMP ORDER BY SAL");
+    frame->ShowData();
+    GlobalOption.ExcelExt = ".XLSX";
+    ExcelFileFilter = QStringLiteral("Excelファイル(*.xlsx)|*.xlsx");
+    GlobalOption.ExcelDir = m_dir->path() + "/plans";
+    const QString file = m_dir->path() + "/plans/PLAN";
+    testsupport::DialogScript script;
+    script.expect(TModalKind::SaveFile, "名前を付けて保存", [&](const TModalPrompt& prompt) {
+        EXPECT_EQ(prompt.value, "EXECUTEPLAN.xlsx");
+        TModalAnswer answer;
+        answer.result = 1;
+        answer.files = QStringList { file };
+        return answer;
+    });
+    script.message("ファイルに出力しました。", IDOK);
+    frame->btnExcelClick();
+    QString error;
+    const QJsonObject book = testsupport::ReadWorkbook(file + ".xlsx", &error);
+    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    EXPECT_EQ(
+        testsupport::SheetCell(book, "Sheet1", "A1").value("value").toString(), frame->lstPlan->headerItem()->text(0));
+    EXPECT_EQ(testsupport::SheetCell(book, "Sheet1", "A4").value("value").toString(), "    ┗TABLE ACCESS FULL");
+    EXPECT_EQ(testsupport::SheetCell(book, "Sheet1", "B4").value("value").toString(), "SCOTT.EMP");
+    EXPECT_EQ(GlobalOption.ExcelDir, QFileInfo(file).absolutePath() + "/");
 }
