@@ -139,6 +139,13 @@ void TklComboBox::setEditable(bool editable)
     controls::ApplyEnabledLook(*this);
 }
 
+void TklComboBox::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown();
+    QComboBox::showPopup();
+}
+
 void TklComboBox::SetCharCase(TEditCharCase value)
 {
     FCharCase = value;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <functional>
 #include <optional>
 
 // The program's own input controls. Every object editor fills them, calls Save, and when the user applies
@@ -91,6 +92,11 @@ public:
     // Upper or lower case forces the text of the edit field into that case (the items stay as added).
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase value);
+
+    // Runs each time the list drops down, before it shows: a window fills the items there from what its other
+    // controls hold at that moment.
+    std::function<void()> OnDropDown;
+    void showPopup() override;
 
 protected:
     QString currentValue() const override { return currentText(); }

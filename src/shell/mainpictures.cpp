@@ -40,10 +40,10 @@ constexpr std::array<const char*, 159> kThemeIconNames {
     "media-playback-start", // 28
     "media-playback-pause", // 29
     "media-playback-stop", // 30
-    "go-next", // 31
-    "go-previous", // 32
-    "go-next", // 33
-    "go-first", // 34
+    "arrow-left-double", // 31
+    "arrow-left", // 32
+    "arrow-right", // 33
+    "arrow-right-double", // 34
     "go-up", // 35
     "go-down", // 36
     "go-first-view", // 37

@@ -2,11 +2,17 @@
 
 #include "connections/fobjectfixture.h"
 
+#include "shell/ddl/fddlexec.h"
+
 #include "tableeditors/indexspace/fdblink.h"
 #include "tableeditors/indexspace/findex.h"
 #include "tableeditors/table/fconst.h"
 #include "tableeditors/table/ftable.h"
 #include "tableeditors/table/ftrigger.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 // A main window with connection windows on a private demo database, the editors registered as the program
 // registers them, the DDL run at once without a preview and its window closed after an error-free run.
@@ -62,4 +68,19 @@ protected:
     }
 
     static int mdiChildCount() { return int(frmMain->MDIChildren().size()); }
+
+    // Closes the execution window, as its cancel button does, once a run has stopped at an error in it.
+    static void closeExecutionWindowAtError(QTimer& timer)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* exec = qobject_cast<TfrmDDLExec*>(widget);
+                if (exec && exec->isVisible() && exec->btnOK->isEnabled()) {
+                    timer.stop();
+                    exec->btnCancel->click();
+                }
+            }
+        });
+        timer.start(10);
+    }
 };

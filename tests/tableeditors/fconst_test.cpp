@@ -167,6 +167,76 @@ TEST_F(ConstraintEditorTest, ChangingTheEnabledBoxDropsAndAddsTheKeyAgain)
     EXPECT_EQ(constraintRow("CK_CC").value(1), "DISABLED");
 }
 
+TEST_F(ConstraintEditorTest, AChangedConditionIsTriedOnTheRowsBeforeTheConstraintIsDropped)
+{
+    window->ExecuteSQL("INSERT INTO CC (ID) VALUES (1)");
+    window->ExecuteSQL("INSERT INTO CC (ID) VALUES (5)");
+    window->ExecuteSQL("COMMIT");
+    struct Case
+    {
+        QString condition;
+        bool enabled;
+        QString refusal; // empty: the constraint is re-created with the condition
+    };
+    const Case cases[] {
+        { "ID >> 0", true, "チェック条件に誤りがある為、制約を変更しませんでした。\nORA-" },
+        { "NO_SUCH_COLUMN > 0", true, "チェック条件に誤りがある為、制約を変更しませんでした。\nORA-00904" },
+        { "ID > 3", true, "チェック条件を満たさない行が 1 行ある為、制約を変更しませんでした。" },
+        { "ID > 3", false, "" },
+        { "ID >= 1", true, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition.toStdString());
+        window->ExecuteSQL("ALTER TABLE CC ADD CONSTRAINT CK_CC CHECK (ID > 0)");
+        auto* editor = openConst("CK_CC");
+        ASSERT_NE(editor, nullptr);
+        editor->txtCheck->SetLines({ c.condition });
+        editor->chkEnabled->setChecked(c.enabled);
+        platform::db::StatementLog log;
+        {
+            testsupport::DialogScript script;
+            if (!c.refusal.isEmpty())
+                script.message(c.refusal, IDOK);
+            editor->Compile(nullptr);
+        }
+        const bool dropped = log.texts().contains("ALTER TABLE SCOTT.CC DROP CONSTRAINT CK_CC");
+        EXPECT_EQ(dropped, c.refusal.isEmpty());
+        EXPECT_EQ(editor->Modified(), !c.refusal.isEmpty());
+        EXPECT_EQ(rows(*logon("SCOTT", "tiger"),
+                      "SELECT SEARCH_CONDITION FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'CK_CC'"),
+            QList<QStringList>({ { c.refusal.isEmpty() ? c.condition : "ID > 0" } }));
+        editor->SetModified(false);
+        editor->FormFrame()->close();
+        flushDeletes();
+        window->ExecuteSQL("ALTER TABLE CC DROP CONSTRAINT CK_CC");
+    }
+}
+
+TEST_F(ConstraintEditorTest, AFailedReCreationOffersToAddTheConstraintAsItWas)
+{
+    window->ExecuteSQL("INSERT INTO CC (ID, PARENT_ID) VALUES (1, 7)");
+    window->ExecuteSQL("INSERT INTO CC (ID, PARENT_ID) VALUES (2, 7)");
+    window->ExecuteSQL("COMMIT");
+    window->ExecuteSQL("ALTER TABLE CC ADD CONSTRAINT UK_CC UNIQUE (ID)");
+    auto* editor = openConst("UK_CC");
+    ASSERT_NE(editor, nullptr);
+    editor->btnDelAllClick();
+    editor->lstTabCol->findItems("PARENT_ID", Qt::MatchExactly).value(0)->setSelected(true);
+    editor->btnInsClick(); // PARENT_ID repeats: the ADD fails after the DROP
+    QTimer stopper;
+    closeExecutionWindowAtError(stopper);
+    testsupport::DialogScript script;
+    script.message("処理を中断しますか？", IDYES)
+        .message("エラー", IDOK)
+        .message("制約の再作成に失敗しました。変更前の定義で制約を作成し直しますか？", IDYES);
+    editor->Compile(nullptr);
+    EXPECT_EQ(constraintRow("UK_CC").value(0), "U");
+    EXPECT_EQ(rows(*logon("SCOTT", "tiger"),
+                  "SELECT COLUMN_NAME FROM USER_CONS_COLUMNS WHERE CONSTRAINT_NAME = 'UK_CC' ORDER BY POSITION"),
+        QList<QStringList>({ { "ID" } }));
+    EXPECT_EQ(editor->State().Columns, QStringList({ "ID" }));
+}
+
 TEST_F(ConstraintEditorTest, AKeyGivesItsStorageLinesToTheTableScript)
 {
     GlobalScriptOption.Pct = true;

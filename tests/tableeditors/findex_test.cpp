@@ -136,16 +136,7 @@ TEST_F(IndexEditorTest, AFailedRebuildOffersToCreateTheIndexAsItWas)
     ASSERT_NE(editor, nullptr);
     editor->chkUnique->click(); // DEPTNO repeats: the CREATE fails after the DROP
     QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, [&stopper] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* exec = qobject_cast<TfrmDDLExec*>(widget);
-            if (exec && exec->isVisible() && exec->btnOK->isEnabled()) {
-                stopper.stop();
-                exec->btnCancel->click();
-            }
-        }
-    });
-    stopper.start(10);
+    closeExecutionWindowAtError(stopper);
     testsupport::DialogScript script;
     script.message("処理を中断しますか？", IDYES)
         .message("エラー", IDOK)

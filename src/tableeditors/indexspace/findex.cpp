@@ -9,6 +9,7 @@
 #include "shell/settings/kloption.h"
 #include "shell/texts.h"
 #include "sqleditor/memo/klmemo.h"
+#include "tableeditors/editor/columnpicker.h"
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/storage/rstorage.h"
 #include "tableeditors/storage/storagedictionary.h"
@@ -241,26 +242,14 @@ void TfrmIndex::setupUi()
     layout->addLayout(head);
 
     pagIndexType = new QStackedWidget(tabDefine);
-    tabNormal = new QWidget(pagIndexType);
-    auto* columns = new QGridLayout(tabNormal);
-    columns->addWidget(new QLabel(findexmsg::IndexColumns, tabNormal), 0, 0);
-    columns->addWidget(new QLabel(findexmsg::TableColumns, tabNormal), 0, 2);
-    lstIdxCol = new QListWidget(tabNormal);
-    lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
-    lstIdxCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstTabCol = new QListWidget(tabNormal);
-    lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
-    lstTabCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* buttons = new QVBoxLayout;
-    btnIns = new QPushButton(MainWindowPicture(32), findexmsg::Add, tabNormal);
-    btnDel = new QPushButton(MainWindowPicture(33), findexmsg::Remove, tabNormal);
-    buttons->addStretch(1);
-    buttons->addWidget(btnIns);
-    buttons->addWidget(btnDel);
-    buttons->addStretch(1);
-    columns->addWidget(lstIdxCol, 1, 0);
-    columns->addLayout(buttons, 1, 1);
-    columns->addWidget(lstTabCol, 1, 2);
+    auto* picker = new TColumnPicker(findexmsg::IndexColumns, findexmsg::TableColumns, pagIndexType);
+    tabNormal = picker;
+    lstIdxCol = picker->lstIdxCol;
+    lstTabCol = picker->lstTabCol;
+    txtTFind = picker->txtTFind;
+    btnTFind = picker->btnTFind;
+    btnIns = picker->AddButton(findexmsg::Add, 32);
+    btnDel = picker->AddButton(findexmsg::Remove, 33);
     pagIndexType->addWidget(tabNormal);
     tabCluster = new QWidget(pagIndexType);
     pagIndexType->addWidget(tabCluster);
@@ -294,6 +283,7 @@ void TfrmIndex::setupUi()
     connect(btnDel, &QPushButton::clicked, this, &TfrmIndex::btnDelClick);
     connect(lstTabCol, &QListWidget::itemDoubleClicked, this, &TfrmIndex::btnInsClick);
     connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, &TfrmIndex::btnDelClick);
+    cmbTableName->OnDropDown = [this] { RunAction([this] { cmbTableNameDropDown(); }); };
     connect(cmbTableName, &QComboBox::activated, this, [this] { RunAction([this] { TableNameExit(); }); });
     connect(cmbTableOwner, &QComboBox::activated, this, [this] { RunAction([this] { TableNameExit(); }); });
     for (TklComboBox* box : { cmbTableName, cmbTableOwner })
@@ -374,6 +364,16 @@ void TfrmIndex::cmbIndexTypeSelect()
     cmbTableName->setCurrentText(QString());
     ShowKind(GetIndexKind());
     OnChange();
+}
+
+void TfrmIndex::cmbTableNameDropDown()
+{
+    QStringList objects;
+    const QString owner = cmbTableOwner->currentText().trimmed();
+    if (!owner.isEmpty())
+        Connection().GetObject(
+            objects, owner, GetIndexKind() == ikCluster ? QStringLiteral("CLUSTER") : QStringLiteral("TABLE"));
+    SetComboItems(*cmbTableName, objects);
 }
 
 void TfrmIndex::LoadTableColumns(const QString& owner, const QString& table)

@@ -6,9 +6,11 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class TfraStorage;
 class TklCheckBox;
 
@@ -41,6 +43,8 @@ public:
     QWidget* tabFunc = nullptr;
     QListWidget* lstIdxCol = nullptr;
     QListWidget* lstTabCol = nullptr;
+    QLineEdit* txtTFind = nullptr;
+    QToolButton* btnTFind = nullptr;
     QPushButton* btnIns = nullptr;
     QPushButton* btnDel = nullptr;
     TklMemo* txtFunc = nullptr;
@@ -52,6 +56,8 @@ public:
     TIndexKind GetIndexKind() const;
 
     void cmbIndexTypeSelect();
+    // Fills the table box with the tables (the clusters for a cluster index) of the table owner.
+    void cmbTableNameDropDown();
     void btnInsClick();
     void btnDelClick();
     // Reads the columns of the table the boxes name, when it is another one than those shown.

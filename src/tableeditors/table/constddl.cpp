@@ -17,17 +17,19 @@ QString quotedList(const QStringList& names)
 
 } // namespace
 
+QString CheckConditionText(QString condition)
+{
+    return condition.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
 QStringList ConstraintCreateScript(const TConstraintDefinition& constraint, const TConstraintScriptContext& context)
 {
     QStringList lines { QStringLiteral("ALTER TABLE ") + context.TablePrefix + QuoteIdentifier(constraint.Table)
         + QStringLiteral(" ADD CONSTRAINT ") + QuoteIdentifier(constraint.Name) };
     switch (constraint.Type) {
-    case ctCheck: {
-        QString condition = constraint.Condition;
-        condition.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
-        lines.append(QStringLiteral("CHECK (") + condition + u')');
+    case ctCheck:
+        lines.append(QStringLiteral("CHECK (") + CheckConditionText(constraint.Condition) + u')');
         break;
-    }
     case ctPrimary:
     case ctUnique:
         lines.append((constraint.Type == ctPrimary ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE ("))

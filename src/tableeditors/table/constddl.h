@@ -50,6 +50,8 @@ struct TConstraintScriptContext
     TStorageContext Storage { soConstraint };
 };
 
+// A check condition as the statements carry it: on one line, each line break turned into a blank.
+QString CheckConditionText(QString condition);
 // The ALTER TABLE ... ADD CONSTRAINT statement, its enabled state as its last clause, followed by "/".
 QStringList ConstraintCreateScript(const TConstraintDefinition& constraint, const TConstraintScriptContext& context);
 QStringList ConstraintDropScript(const QString& schema, const QString& table, const QString& name);

@@ -1,13 +1,17 @@
 #include "tableeditors/table/fconst.h"
 
 #include "controls/klstdctl.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "shell/ddl/ddlapply.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
+#include "shell/sqlquoting.h"
 #include "shell/texts.h"
 #include "sqleditor/memo/klmemo.h"
+#include "tableeditors/editor/columnpicker.h"
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/storage/rstorage.h"
 #include "tableeditors/storage/storagedictionary.h"
@@ -55,6 +59,13 @@ const QString ChildCol
                      ":NAME AND CONSTRAINT_NAME = :CONST ORDER BY POSITION");
 const QString RefIndex
     = QStringLiteral("SELECT INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME");
+// The rows of the table that a check condition refuses; the condition is the text the ADD will carry.
+QString BrokenRows(const TConstraintDefinition& constraint)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(constraint.Schema) + u'.'
+        + QuoteIdentifier(constraint.Table) + QStringLiteral(" WHERE NOT (") + CheckConditionText(constraint.Condition)
+        + u')';
+}
 } // namespace fconstsql
 
 namespace fconstmsg {
@@ -80,6 +91,10 @@ const QString RefSchemaMissing = QStringLiteral("スキーマを設定して下�
 const QString RefTableMissing = QStringLiteral("親テーブルを設定して下さい。");
 const QString RefIndexMissing = QStringLiteral("インデックスを設定して下さい。");
 const QString ColumnsMissing = QStringLiteral("列を指定して下さい。");
+const QString ConditionRefused = QStringLiteral("チェック条件に誤りがある為、制約を変更しませんでした。\n%1");
+const QString ConditionBroken = QStringLiteral("チェック条件を満たさない行が %1 行ある為、制約を変更しませんでした。");
+const QString RestoreAfterFailure
+    = QStringLiteral("制約の再作成に失敗しました。変更前の定義で制約を作成し直しますか？");
 } // namespace fconstmsg
 
 bool isKey(TConstraintType type)
@@ -267,31 +282,17 @@ void TfrmConst::setupUi()
     layout->addLayout(head);
 
     pagType = new QStackedWidget(tabDefine);
-    auto* keyPage = new QWidget(pagType);
-    auto* keys = new QGridLayout(keyPage);
-    keys->addWidget(new QLabel(fconstmsg::TableColumns, keyPage), 0, 0);
-    keys->addWidget(new QLabel(fconstmsg::IndexColumns, keyPage), 0, 2);
-    lstTabCol = new QListWidget(keyPage);
-    lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
-    lstIdxCol = new QListWidget(keyPage);
-    lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
-    for (QListWidget* list : { lstTabCol, lstIdxCol })
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch(1);
+    auto* keyPage = new TColumnPicker(fconstmsg::IndexColumns, fconstmsg::TableColumns, pagType);
+    lstIdxCol = keyPage->lstIdxCol;
+    lstTabCol = keyPage->lstTabCol;
+    txtTFind = keyPage->txtTFind;
+    btnTFind = keyPage->btnTFind;
     const std::pair<QString, void (TfrmConst::*)()> moves[] { { fconstmsg::InsAll, &TfrmConst::btnInsAllClick },
         { fconstmsg::Ins, &TfrmConst::btnInsClick }, { fconstmsg::Del, &TfrmConst::btnDelClick },
         { fconstmsg::DelAll, &TfrmConst::btnDelAllClick } };
     int picture = 31;
-    for (const auto& [caption, handler] : moves) {
-        auto* button = new QPushButton(MainWindowPicture(picture++), caption, keyPage);
-        connect(button, &QPushButton::clicked, this, handler);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    keys->addWidget(lstTabCol, 1, 0);
-    keys->addLayout(buttons, 1, 1);
-    keys->addWidget(lstIdxCol, 1, 2);
+    for (const auto& [caption, handler] : moves)
+        connect(keyPage->AddButton(caption, picture++), &QPushButton::clicked, this, handler);
     pagType->addWidget(keyPage);
 
     auto* foreignPage = new QWidget(pagType);
@@ -341,6 +342,7 @@ void TfrmConst::setupUi()
 
     fraStorage = AddStoragePage(tabStorage);
 
+    cmbTableName->OnDropDown = [this] { RunAction([this] { cmbTableNameDropDown(); }); };
     WatchChanges({ cmbTableName, chkEnabled, cmbRefSchema, cmbRefTable, cmbRefIndex });
     connect(txtCheck, &QsciScintilla::textChanged, this, &TObjectEditor::OnChange);
     connect(rdoDeleteAction, &QButtonGroup::idClicked, this, &TObjectEditor::OnChange);
@@ -389,8 +391,13 @@ void TfrmConst::NewObjectDefaults()
     cmbRefSchema->setCurrentText(SchemaText());
     cmbConstType->setCurrentIndex(ctPrimary);
     cmbConstTypeChange();
+}
+
+void TfrmConst::cmbTableNameDropDown()
+{
     QStringList tables;
-    Connection().GetObject(tables, SchemaText(), QStringLiteral("TABLE"));
+    if (!SchemaText().isEmpty())
+        Connection().GetObject(tables, SchemaText(), QStringLiteral("TABLE"));
     SetComboItems(*cmbTableName, tables);
 }
 
@@ -587,6 +594,8 @@ bool TfrmConst::ReadDefinition()
     SetForeignRows(constraint->Foreign);
     pagType->setCurrentIndex(constraint->Type == ctForeign ? 1 : constraint->Type == ctCheck ? 2 : 0);
     pagObject->setTabVisible(pagObject->indexOf(tabStorage), isKey(constraint->Type));
+    FLoaded = *constraint;
+    FLoaded->Storage = fraStorage->LoadedState();
     return true;
 }
 
@@ -623,5 +632,44 @@ bool TfrmConst::CheckInput()
         return false;
     if (isKey(ConstType()) && lstIdxCol->count() == 0)
         return refuse(fconstmsg::ColumnsMissing, lstIdxCol);
+    if (ConstType() == ctCheck && !IsNew() && !CheckCondition())
+        return false;
     return !isKey(ConstType()) || ActivePage() != tabStorage || fraStorage->Check();
+}
+
+// The DROP of a check runs before its ADD: a condition the database refuses, or that rows break while the check is
+// to be enabled, is told before anything runs, so that the table keeps its constraint.
+bool TfrmConst::CheckCondition()
+{
+    const TConstraintDefinition constraint = State();
+    qint64 broken = 0;
+    try {
+        platform::db::Query& query = Connection().OpenSQL(fconstsql::BrokenRows(constraint), QStringList());
+        broken = query.eof() ? 0 : query.field(0).asString().toLongLong();
+        query.close();
+    } catch (const platform::db::DatabaseError& error) {
+        ShowMessageBox(fconstmsg::ConditionRefused.arg(error.message()), MB_OK | MB_ICONWARNING);
+        txtCheck->setFocus();
+        return false;
+    }
+    if (constraint.Enabled && broken > 0) {
+        ShowMessageBox(fconstmsg::ConditionBroken.arg(broken), MB_OK | MB_ICONWARNING);
+        txtCheck->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// A run that stopped after the DROP has lost the constraint: offer to add it again as it was loaded.
+void TfrmConst::RunFailed()
+{
+    if (IsNew() || !FLoaded || readConstraint(Connection(), SchemaText(), NameText()))
+        return;
+    if (ShowMessageBox(fconstmsg::RestoreAfterFailure, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    if (ApplyDDLScript(Connection(),
+            ConstraintCreateScript(*FLoaded, scriptContext(Connection(), *FLoaded, smShow, fraStorage->Context())),
+            SchemaText(), NameText(), {})
+        == TDDLApplyResult::Applied)
+        pagObjectChange();
 }

@@ -6,9 +6,11 @@
 #include <optional>
 
 class QButtonGroup;
+class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class QTableWidget;
+class QToolButton;
 class TfraStorage;
 class TklCheckBox;
 
@@ -37,6 +39,8 @@ public:
     QStackedWidget* pagType = nullptr;
     QListWidget* lstTabCol = nullptr;
     QListWidget* lstIdxCol = nullptr;
+    QLineEdit* txtTFind = nullptr;
+    QToolButton* btnTFind = nullptr;
     TklComboBox* cmbRefSchema = nullptr;
     TklComboBox* cmbRefTable = nullptr;
     TklComboBox* cmbRefIndex = nullptr;
@@ -51,6 +55,8 @@ public:
     TConstraintType ConstType() const;
 
     void cmbConstTypeChange();
+    // Fills the table box with the tables of the constraint's schema.
+    void cmbTableNameDropDown();
     void btnInsAllClick();
     void btnInsClick();
     void btnDelClick();
@@ -64,6 +70,7 @@ protected:
     QStringList BuildCreateScript() const override;
     QStringList BuildDropScript() const override;
     bool CheckInput() override;
+    void RunFailed() override;
     void InitialValues() override;
     void NewObjectDefaults() override;
     QList<QWidget*> ExistingObjectPages() const override { return {}; }
@@ -76,7 +83,10 @@ private:
     void SetForeignRows(const QList<TForeignColumn>& rows);
     void FillParentLists();
     void InitStorage();
+    bool CheckCondition();
 
     QString FTableName;
     QString FColumnsOf;
+    // The constraint as the dictionary held it at the last load.
+    std::optional<TConstraintDefinition> FLoaded;
 };
