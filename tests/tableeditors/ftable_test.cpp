@@ -7,6 +7,7 @@
 #include "controls/klstdctl.h"
 #include "controls/rdata.h"
 #include "platform/db/recorder.h"
+#include "shell/forms/ffldlist.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klmrulist.h"
 #include "sqleditor/memo/klmemo.h"
@@ -588,6 +589,36 @@ TEST_F(TableApplyTest, NewTableTakesThePartitioningOfTheStoragePage)
     }
     EXPECT_EQ(query("SELECT PARTITIONING_TYPE, PARTITION_COUNT FROM DBA_PART_TABLES WHERE TABLE_NAME = 'NEWPT'"),
         (QList<QStringList> { { "HASH", "2" } }));
+}
+
+TEST_F(TableApplyTest, ANewTablesKeyColumnPickerOffersTheColumnsOfTheGridUnderTheTablesName)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = newTable(*window);
+    ASSERT_NE(editor, nullptr);
+    editor->txtName->setText("NEWPT");
+    typeCell(*editor, TfrmTable::ccName, 1, "ID");
+    typeCell(*editor, TfrmTable::ccType, 1, "NUMBER");
+    typeCell(*editor, TfrmTable::ccName, 2, "REGION");
+    typeCell(*editor, TfrmTable::ccType, 2, "VARCHAR2");
+    TfraStorage& frame = *editor->fraStorage;
+    frame.cmbStorageType->setCurrentText("ハッシュパーティション");
+    frame.cmbStorageType->activated(frame.cmbStorageType->currentIndex());
+    QStringList offered;
+    QString title;
+    testsupport::DialogScript script;
+    script.window("frmFieldList", [&](QDialog& dialog) {
+        auto& form = static_cast<TfrmFieldList&>(dialog);
+        title = form.windowTitle();
+        for (int i = 0; i < form.lstAll->count(); ++i)
+            offered.append(form.lstAll->item(i)->text());
+        form.AddAll();
+        return int(QDialog::Accepted);
+    });
+    frame.btnField->click();
+    EXPECT_EQ(title, "項目一覧 - SCOTT.NEWPT @ KLDEMO");
+    EXPECT_EQ(offered, QStringList({ "ID", "REGION" }));
+    EXPECT_EQ(frame.txtPartItem->text(), "ID, REGION");
 }
 
 TEST_F(TableApplyTest, NewTemporaryTableKeepsItsRowsForTheSession)

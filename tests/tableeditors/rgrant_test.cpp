@@ -115,3 +115,37 @@ TEST_F(GrantFrameTest, WithoutTheDBARoleNoRolesAreListedAndNoChangeMeansNothingT
     editor->Compile(nullptr);
     EXPECT_TRUE(log.texts().filter(QRegularExpression("^(GRANT|REVOKE)")).isEmpty());
 }
+
+TEST_F(GrantFrameTest, ABoxCyclesThroughGreyOnlyForSeveralGrantees)
+{
+    TfrmObject* window = kladmin();
+    auto* editor = TObjectEditor::Open<GrantPageEditor>(*window, { 45, "SALES", "ORDERS", omGrant });
+    ASSERT_NE(editor, nullptr);
+    TfraGrant& frame = *editor->fraGrant;
+    frame.grpShowMode->button(1)->click();
+    using S = TklCheckListBox::TCheckBoxState;
+    struct Case
+    {
+        QStringList grantees;
+        QList<S> clicks; // the INSERT box after each click, from unchecked to checked
+    };
+    const Case cases[] {
+        { { "PUBLIC" }, { S::cbChecked, S::cbUnchecked, S::cbChecked } },
+        { { "PUBLIC", "SCOTT" }, { S::cbGrayed, S::cbChecked, S::cbUnchecked, S::cbGrayed, S::cbChecked } },
+    };
+    constexpr int insert = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grantees.join(", ").toStdString());
+        selectOnly(frame, c.grantees);
+        ASSERT_EQ(frame.chkGrant->GetStateL(insert), TklCheckListBox::cbUnchecked);
+        QList<S> seen;
+        for (int i = 0; i < c.clicks.size(); ++i) {
+            frame.chkGrant->ToggleL(insert);
+            seen.append(frame.chkGrant->GetStateL(insert));
+        }
+        EXPECT_EQ(seen, c.clicks);
+        EXPECT_EQ(markTexts(frame, "PUBLIC").value(insert), "*");
+        frame.chkGrant->ToggleL(insert);
+        EXPECT_EQ(markTexts(frame, "PUBLIC").value(insert), "");
+    }
+}

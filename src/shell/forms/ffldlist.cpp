@@ -186,14 +186,6 @@ void TfrmFieldList::SaveSettings()
 void TfrmFieldList::ShowWindow(QWidget* connectionWindow, platform::db::Connection& connection, const QString& schema,
     const QString& table, QStringList& columns)
 {
-    TfrmFieldList form(connectionWindow);
-    form.setWindowTitle(
-        QStringLiteral("項目一覧 - ") + schema + u'.' + table + QStringLiteral(" @ ") + connection.params().database());
-    struct SaveAtEnd
-    {
-        TfrmFieldList& form;
-        ~SaveAtEnd() { form.SaveSettings(); }
-    } save { form };
     platform::db::Query query(&connection);
     query.setSql(QStringLiteral(
         "SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID"));
@@ -203,6 +195,19 @@ void TfrmFieldList::ShowWindow(QWidget* connectionWindow, platform::db::Connecti
     QStringList tableColumns;
     for (; !query.eof(); query.next())
         tableColumns << query.field(0).asString();
+    ShowWindow(connectionWindow, connection.params().database(), schema, table, tableColumns, columns);
+}
+
+void TfrmFieldList::ShowWindow(QWidget* connectionWindow, const QString& database, const QString& schema,
+    const QString& table, const QStringList& tableColumns, QStringList& columns)
+{
+    TfrmFieldList form(connectionWindow);
+    form.setWindowTitle(QStringLiteral("項目一覧 - ") + schema + u'.' + table + QStringLiteral(" @ ") + database);
+    struct SaveAtEnd
+    {
+        TfrmFieldList& form;
+        ~SaveAtEnd() { form.SaveSettings(); }
+    } save { form };
     form.Fill(tableColumns, columns);
     form.LoadSettings();
     if (ExecModal(form) == QDialog::Accepted && form.lstSelect->count() > 0)

@@ -20,6 +20,9 @@ public:
     // order; otherwise it stays as it was. Errors of the column query reach the caller.
     static void ShowWindow(QWidget* connectionWindow, platform::db::Connection& connection, const QString& schema,
         const QString& table, QStringList& columns);
+    // The same for a table that is not stored yet, whose columns the caller gives.
+    static void ShowWindow(QWidget* connectionWindow, const QString& database, const QString& schema,
+        const QString& table, const QStringList& tableColumns, QStringList& columns);
 
     explicit TfrmFieldList(QWidget* owner);
     // Fills the two lists from the table's columns and the caller's choice.

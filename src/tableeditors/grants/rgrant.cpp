@@ -96,7 +96,6 @@ void TfraGrant::setupUi()
     auto* grantLayout = new QVBoxLayout(grpGrant);
     chkGrant = new TklCheckListBox(grpGrant);
     chkGrant->setObjectName(QStringLiteral("chkGrant"));
-    chkGrant->AllowGrayed = true;
     chkGrant->setEnabled(false);
     grantLayout->addWidget(chkGrant);
     side->addWidget(grpGrant, 1);
@@ -227,6 +226,8 @@ void TfraGrant::lstGrantSelectItem()
 {
     const QList<int> rows = SelectedRows();
     chkGrant->setEnabled(!rows.isEmpty());
+    // grey ("leave each grantee as it is") means something only for several grantees
+    chkGrant->AllowGrayed = rows.size() > 1;
     if (rows.isEmpty())
         return;
     for (int i = 0; i < FMatrix.Privileges().size(); ++i) {

@@ -766,8 +766,15 @@ void TfraStorage::ChooseKeyColumns(TklStrEdit& edit)
     }
     const QStringList before = columns;
     const bool index = IsIndexStorage(FContext.ObjType);
-    TfrmFieldList::ShowWindow(
-        FConnection, FConnection->dbsMain, index ? FBaseOwner : FSchema, index ? FBaseTable : FObjectName, columns);
+    const std::optional<TUnstoredTable> unstored
+        = !index && OnUnstoredTable ? OnUnstoredTable() : std::optional<TUnstoredTable>();
+    if (unstored) {
+        TfrmFieldList::ShowWindow(FConnection, FConnection->dbsMain.params().database(), unstored->Schema,
+            unstored->Name, unstored->Columns, columns);
+    } else {
+        TfrmFieldList::ShowWindow(
+            FConnection, FConnection->dbsMain, index ? FBaseOwner : FSchema, index ? FBaseTable : FObjectName, columns);
+    }
     if (columns == before)
         return;
     QStringList quoted;

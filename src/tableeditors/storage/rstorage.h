@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -126,6 +127,16 @@ public:
     // Opens the In-Memory settings of a partition or subpartition; true when confirmed with the record changed. Set
     // by the owner where the column store is offered.
     std::function<bool(bool subpartition, TPartitionInMemory& record)> OnEditInMemory;
+    // A new table's schema, name and columns as its owner shows them so far, which the dictionary does not know
+    // yet; the key-column choice offers them. Unset, or none for a stored table, the dictionary's columns are
+    // offered.
+    struct TUnstoredTable
+    {
+        QString Schema;
+        QString Name;
+        QStringList Columns;
+    };
+    std::function<std::optional<TUnstoredTable>()> OnUnstoredTable;
 
 signals:
     // The user changed a value.

@@ -496,6 +496,14 @@ void TfrmTable::InitialValues()
     Connection().GetTBS(tablespaces);
     fraStorage->SetObjectName(SchemaText(), NameText());
     fraStorage->Init(TableStorageContext(Connection(), smShow), IsNew(), &Connection());
+    fraStorage->OnUnstoredTable = [this]() -> std::optional<TfraStorage::TUnstoredTable> {
+        if (!IsNew())
+            return std::nullopt;
+        TfraStorage::TUnstoredTable table { SchemaText(), NameText(), {} };
+        for (const TTableColumn& column : State().Columns)
+            table.Columns.append(column.Name);
+        return table;
+    };
     fraStorage->SetTablespaces(tablespaces);
     fraInMemory->SetConnection(&Connection());
     SetPageShown(tabInMemory, Connection().DBVerEx >= kInMemoryVersion);
