@@ -3,6 +3,7 @@
 
 #include "connections/fobject.h"
 
+#include "connections/commands/objectmenu.h"
 #include "connections/fobjectsql.h"
 #include "connections/fproject.h"
 #include "connections/objectpane.h"
@@ -24,6 +25,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -144,11 +146,20 @@ void TfrmObject::setupUi()
     qryCodeAssist = new TklQuery(this, &dbsMain);
     tmrConnect = new QTimer(this);
     FObjectPane = new TObjectPane(*this, this);
-    FObjectPane->OnOpen = [this] { actOpenExecute(); };
     FObjectPane->ChooseUsers = [this] { return TfrmProject::ShowWindow(*this); };
     new TTreePopup(*this, *FObjectPane);
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("mnuMain"));
+    FObjectMenu = new TObjectMenu(*this, *FObjectPane, *menuBar);
+    FObjectPane->OnOpen = [this] { FObjectMenu->actOpen->trigger(); };
+    FObjectPane->OnTreeChange = [this] {
+        FObjectMenu->mnuObjectClick();
+        ShowObject(false);
+    };
+    connect(tmrConnect, &QTimer::timeout, this, [this] { tmrConnectTimer(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(menuBar);
     layout->addWidget(FObjectPane);
 }
 
@@ -232,6 +243,30 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     RegisterConnection(logonUser + QStringLiteral(" @ ") + SID);
     SetupTree();
     CreateTaskButton(logonUser, SID);
+    SetOptionKeepAlive();
+}
+
+void TfrmObject::SetOptionKeepAlive()
+{
+    if (!GlobalOption.KeepAliveEnabled) {
+        tmrConnect->stop();
+        return;
+    }
+    tmrConnect->start(std::max(1, GlobalOption.KeepAliveInterval) * 1000);
+}
+
+void TfrmObject::tmrConnectTimer()
+{
+    if (!dbsMain.isOpen()) {
+        tmrConnect->stop();
+        return;
+    }
+    platform::db::ReadOrNone("the keep-alive leaves a broken connection to the next statement", [this] {
+        qryKeepAlive->close();
+        qryKeepAlive->setSql(fobjectsql::KeepAlive);
+        qryKeepAlive->open();
+        qryKeepAlive->close();
+    });
 }
 
 void TfrmObject::InitDBControls()
@@ -400,6 +435,7 @@ void TfrmObject::FormActivate()
     if (FTaskButton)
         FTaskButton->setChecked(true);
     MainWindow()->ObjectFrontShow(this);
+    FObjectMenu->mnuObjectClick();
 }
 
 bool TfrmObject::FormCloseQuery()
@@ -433,6 +469,7 @@ void TfrmObject::FormClose()
     UnregisterConnection();
     if (FTaskButton && MainWindow())
         MainWindow()->RemoveTaskButton(FTaskButton);
+    ObjectCopyList().clear();
 }
 
 void TfrmObject::UnregisterConnection()

@@ -17,6 +17,7 @@ class QIODevice;
 class QMdiSubWindow;
 class QTimer;
 class TklQuery;
+class TObjectMenu;
 class TObjectPane;
 
 namespace platform::db {
@@ -136,6 +137,8 @@ public:
 
     // The object tree and list of the window.
     TObjectPane* ObjectPane() const { return FObjectPane; }
+    // The object menu "オブジェクトリスト(&O)" with its commands.
+    TObjectMenu* ObjectMenu() const { return FObjectMenu; }
     void ShowTree();
     void ShowObject(bool IsGrep);
 
@@ -148,6 +151,11 @@ public:
     void actOpenExecute();
     // The new-object command: the editor of a kind for a new object in the login user's schema.
     void actNewExecute(int ObjectType);
+
+    // The keep-alive: with the option KeepAliveEnabled, "SELECT 1 FROM DUAL" runs on dbsMain every
+    // KeepAliveInterval seconds while it is connected; errors are ignored.
+    void SetOptionKeepAlive();
+    void tmrConnectTimer();
 
     // Life cycle.
     void FormActivate();
@@ -200,6 +208,7 @@ private:
     void PrepareExec(const QString& SQLText, bool withParams, const QStringList& ParamData);
 
     TObjectPane* FObjectPane = nullptr;
+    TObjectMenu* FObjectMenu = nullptr;
     QPointer<TklTaskButton> FTaskButton;
 };
 

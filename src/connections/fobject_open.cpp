@@ -1,5 +1,6 @@
 // Opening the editor of an object through the registered editor factories.
 
+#include "connections/commands/objectmenu.h"
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
 
@@ -43,17 +44,7 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& Schema, const QSt
 
 void TfrmObject::actOpenExecute()
 {
-    const QList<TObjectPane::TSelectedObject> objects = FObjectPane->SelectedObjects();
-    if (objects.isEmpty())
-        return;
-    const TLoopMessage progress;
-    const TSqlWaitCursor cursor;
-    for (int i = 0; i < objects.size() && !EscapePressed(); ++i) {
-        const TObjectPane::TSelectedObject& object = objects[i];
-        progress.Show(i + 1, int(objects.size()));
-        OpenObject(object.Kind, object.Owner, object.Name, GlobalOption.OpenMode, false, 0);
-        object.Item->setSelected(false);
-    }
+    FObjectMenu->actOpenExecute(GlobalOption.OpenMode);
 }
 
 void TfrmObject::actNewExecute(int ObjectType)

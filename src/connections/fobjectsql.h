@@ -40,6 +40,9 @@ inline const QString SelectRoles = QStringLiteral("SELECT ROLE FROM DBA_ROLES OR
 inline const QString SelectDBADirectories = QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES");
 inline const QString SelectUserTypes = QStringLiteral("SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'");
 
+// The keep-alive.
+inline const QString KeepAlive = QStringLiteral("SELECT 1 FROM DUAL");
+
 // The trace file of a session.
 inline const QString SelectDBName = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'");
 inline const QString SelectServerProcess = QStringLiteral("SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE "

@@ -461,7 +461,7 @@ void TObjectPane::ShowObject(bool IsGrep)
     params.DBVerEx = FOwner.DBVerEx;
     params.DBAMODE = FOwner.DBAMODE;
     params.TreeData = GlobalOption.TreeData;
-    params.ShowFragment = btnShowFragment->isChecked() && IndexFragmentRatio;
+    params.ShowFragment = btnShowFragment->isChecked();
     const TObjectListing listing = BuildObjectListing(params);
     if (FindTextApplies(params))
         UpdateFindHistory();
@@ -552,7 +552,7 @@ QTreeWidgetItem* TObjectPane::NewItem(const TObjectListing& listing, QHash<int, 
         if (i != listing.FragmentField)
             texts.append(FieldText(query.field(i)));
         else if (listing.FragmentShown)
-            texts.append(QString::number(IndexFragmentRatio(texts.value(1), texts.value(0))));
+            texts.append(QString());
     }
     auto* item = new QTreeWidgetItem(texts);
     const int kind = ObjectTypeCode(query.field(0).asString());

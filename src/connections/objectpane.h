@@ -58,6 +58,8 @@ public:
     QList<TSelectedObject> SelectedObjects() const;
 
     int ObjectCount() const;
+    // The list's change event (OnObjectChange) detached while a batch command runs.
+    void SetObjectChangeAttached(bool attached) { FObjectChangeAttached = attached; }
     int SelectedObjectCount() const;
     // The list with its columns (report) or as plain captions.
     void SetObjectListReport(bool report);
@@ -77,10 +79,6 @@ public:
     // The schema filter dialog, run when the user filter "設定" is chosen; false when it was cancelled.
     // Without it the users chosen before are taken.
     std::function<bool()> ChooseUsers;
-    // The fragmentation ratio of an index (owner, name); without it the index listings show no fragmentation
-    // column.
-    std::function<double(const QString& owner, const QString& indexName)> IndexFragmentRatio;
-
     TklTreeView* lstTree = nullptr;
     TklListView* lstObject = nullptr;
     QComboBox* cmbTree = nullptr;

@@ -19,8 +19,21 @@ const QString Logon = QStringLiteral("接続(&C)");
 const QString LogonHint = QStringLiteral("選択したユーザーで新たにデータベースに接続します。");
 const QString New = QStringLiteral("新規作成(&N)");
 const QString NewHint = QStringLiteral("新しいオブジェクトを作成します。");
+const QString User = QStringLiteral("ユーザー情報(&U)");
+const QString UserHint = QStringLiteral("ユーザー情報を表示します。");
 const QString Storage = QStringLiteral("表領域情報(&T)");
 const QString StorageHint = QStringLiteral("表領域情報を表示します。");
+const QString Session = QStringLiteral("セッション情報(&S)");
+const QString SessionHint = QStringLiteral("セッション情報を表示します。");
+const QString Lock = QStringLiteral("ロック情報(&L)");
+const QString LockHint = QStringLiteral("ロック情報を表示します。");
+const QString Job = QStringLiteral("ジョブ情報(&J)");
+const QString JobHint = QStringLiteral("ジョブ情報を表示します。");
+const QString Database = QStringLiteral("データベース情報(&D)");
+const QString DatabaseHint = QStringLiteral("データベース情報を表示します。");
+const QString Export = QStringLiteral("エクスポート(&P)");
+const QString Exportdp = QStringLiteral("エクスポート DataPump(&F)");
+const QString ExportHint = QStringLiteral("選択中のデータベースまたはユーザーをエクスポートします。");
 } // namespace treepopupmsg
 
 // Pictures of the main image list.
@@ -29,9 +42,30 @@ constexpr int picUser = 2;
 constexpr int picLoginUser = 3;
 constexpr int picLogon = 13;
 constexpr int picStorage = 69;
+constexpr int picUserList = 3;
+constexpr int picSession = 5;
+constexpr int picLock = 6;
+constexpr int picJob = 97;
+constexpr int picDatabaseInfo = 1;
+constexpr int picExport = 7;
+constexpr int picExportdp = 124;
 
-// The storage window is the one the main window's command of the same caption opens.
+// The windows are the ones the main window's commands of the same captions open.
+const QString kUserOpener = QStringLiteral("actAdminUser");
 const QString kStorageOpener = QStringLiteral("actAdminStorage");
+const QString kSessionOpener = QStringLiteral("actAdminSession");
+const QString kLockOpener = QStringLiteral("actAdminLock");
+const QString kJobOpener = QStringLiteral("actAdminJob");
+const QString kDatabaseOpener = QStringLiteral("actAdminDatabase");
+const QString kExportOpener = QStringLiteral("actAdminExport");
+const QString kExportdpOpener = QStringLiteral("actAdminExportdp");
+
+bool HasOpener(const QString& name)
+{
+    const auto& openers = shellHooks().windowOpeners;
+    const auto found = openers.find(name);
+    return found != openers.end() && found->second;
+}
 // The owner of public synonyms and links, which no one logs on as.
 const QString kPublic = QStringLiteral("PUBLIC");
 
@@ -75,15 +109,35 @@ void TTreePopup::setupUi()
     mnuTB1 = new QAction(this);
     mnuTB1->setObjectName(QStringLiteral("mnuTB1"));
     mnuTB1->setSeparator(true);
+    actUser = NewAction(this, "actUser", treepopupmsg::User, treepopupmsg::UserHint, picUserList);
     actStorage = NewAction(this, "actStorage", treepopupmsg::Storage, treepopupmsg::StorageHint, picStorage);
-    popTree->addActions({ actLogon, actNew, mnuTB1, actStorage });
+    actSession = NewAction(this, "actSession", treepopupmsg::Session, treepopupmsg::SessionHint, picSession);
+    actLock = NewAction(this, "actLock", treepopupmsg::Lock, treepopupmsg::LockHint, picLock);
+    actJob = NewAction(this, "actJob", treepopupmsg::Job, treepopupmsg::JobHint, picJob);
+    actDatabase = NewAction(this, "actDatabase", treepopupmsg::Database, treepopupmsg::DatabaseHint, picDatabaseInfo);
+    actDBExport = NewAction(this, "actDBExport", treepopupmsg::Export, treepopupmsg::ExportHint, picExport);
+    actDBExportdp = NewAction(this, "actDBExportdp", treepopupmsg::Exportdp, treepopupmsg::ExportHint, picExportdp);
+    popTree->addActions({ actLogon, actNew, mnuTB1, actUser, actStorage, actSession, actLock, actJob, actDatabase,
+        actDBExport, actDBExportdp });
 
     const auto command = [this](void (TTreePopup::*handler)()) {
         return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); };
     };
     connect(actLogon, &QAction::triggered, this, command(&TTreePopup::actLogonExecute));
     connect(actNew, &QAction::triggered, this, command(&TTreePopup::actNewExecute));
-    connect(actStorage, &QAction::triggered, this, command(&TTreePopup::actStorageExecute));
+    const auto tool = [this](const QString& opener) {
+        return [this, opener] { RunCommand([this, opener] { RunToolWindow(opener); }); };
+    };
+    connect(actUser, &QAction::triggered, this, tool(kUserOpener));
+    connect(actStorage, &QAction::triggered, this, tool(kStorageOpener));
+    connect(actSession, &QAction::triggered, this, tool(kSessionOpener));
+    connect(actLock, &QAction::triggered, this, tool(kLockOpener));
+    connect(actJob, &QAction::triggered, this, tool(kJobOpener));
+    connect(actDatabase, &QAction::triggered, this, tool(kDatabaseOpener));
+    connect(
+        actDBExport, &QAction::triggered, this, [this] { RunCommand([this] { actDBExportExecute(kExportOpener); }); });
+    connect(actDBExportdp, &QAction::triggered, this,
+        [this] { RunCommand([this] { actDBExportExecute(kExportdpOpener); }); });
     connect(FPane.lstTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         popTreePopup();
         for (const QAction* action : popTree->actions()) {
@@ -125,8 +179,18 @@ void TTreePopup::popTreePopup()
     actNew->setIcon(kind >= 0 ? MainWindowPicture(kind) : QIcon());
     actNew->setEnabled(kind >= 0 && HasEditorFor(kind) && NewObjectOnVersion(kind, FOwner.DBVer));
 
-    actStorage->setVisible(picture == picDatabase);
-    actStorage->setEnabled(shellHooks().windowOpeners.count(kStorageOpener) > 0);
+    const QList<QPair<QAction*, QString>> tools
+        = { { actUser, kUserOpener }, { actStorage, kStorageOpener }, { actSession, kSessionOpener },
+              { actLock, kLockOpener }, { actJob, kJobOpener }, { actDatabase, kDatabaseOpener } };
+    for (const auto& [action, opener] : tools) {
+        action->setVisible(picture == picDatabase);
+        action->setEnabled(HasOpener(opener));
+    }
+    const bool exportNode = picture == picDatabase || userNode;
+    actDBExport->setVisible(exportNode);
+    actDBExport->setEnabled(HasOpener(kExportOpener));
+    actDBExportdp->setVisible(exportNode);
+    actDBExportdp->setEnabled(FOwner.DBVer > 99999 && HasOpener(kExportdpOpener));
 }
 
 void TTreePopup::actLogonExecute()
@@ -143,9 +207,18 @@ void TTreePopup::actNewExecute()
         FOwner.actNewExecute(FRSelected.Kind);
 }
 
-void TTreePopup::actStorageExecute()
+void TTreePopup::RunToolWindow(const QString& opener)
 {
-    const auto& openers = shellHooks().windowOpeners;
-    if (const auto found = openers.find(kStorageOpener); found != openers.end() && found->second)
-        found->second(&FOwner, {});
+    if (HasOpener(opener))
+        shellHooks().windowOpeners.at(opener)(&FOwner, {});
+}
+
+void TTreePopup::actDBExportExecute(const QString& opener)
+{
+    if (!FRSelected.Valid || !HasOpener(opener))
+        return;
+    // the whole database from the root, else the node's user
+    const QStringList args = FRSelected.Picture == picDatabase ? QStringList { QStringLiteral("0") }
+                                                               : QStringList { QStringLiteral("1"), FRSelected.Text };
+    shellHooks().windowOpeners.at(opener)(&FOwner, args);
 }

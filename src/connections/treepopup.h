@@ -22,14 +22,23 @@ public:
     QAction* actLogon = nullptr;
     QAction* actNew = nullptr;
     QAction* mnuTB1 = nullptr;
+    QAction* actUser = nullptr;
     QAction* actStorage = nullptr;
+    QAction* actSession = nullptr;
+    QAction* actLock = nullptr;
+    QAction* actJob = nullptr;
+    QAction* actDatabase = nullptr;
+    QAction* actDBExport = nullptr;
+    QAction* actDBExportdp = nullptr;
 
     // Takes the selected tree node as the popup's node and shows the commands that apply to it.
     void popTreePopup();
 
     void actLogonExecute();
     void actNewExecute();
-    void actStorageExecute();
+    // The database's tool windows and exports, through the windows the main window's commands open.
+    void RunToolWindow(const QString& opener);
+    void actDBExportExecute(const QString& opener);
 
 private:
     // What the commands need of the node the popup was last opened for; the tree may be rebuilt meanwhile.

@@ -262,28 +262,24 @@ TEST_F(ObjectPaneTest, ListsTheSelectedNode)
     EXPECT_TRUE(Column(*pane.lstObject, 0).contains("ORDERS"));
 }
 
-TEST_F(ObjectPaneTest, FragmentationColumn)
+TEST_F(ObjectPaneTest, FragmentationColumnIsListedWithoutValidatingAnyIndex)
 {
     GlobalOption.TreeData = true;
     TObjectPane& pane = Open();
-    QStringList asked;
-    pane.IndexFragmentRatio = [&](const QString& owner, const QString& name) {
-        asked.append(owner + "." + name);
-        return name == "PK_EMP" ? 0.25 : 0.0;
-    };
+    platform::db::StatementLog recorder;
     pane.btnShowFragment->setChecked(true);
     List(pane, { "SCOTT", "INDEX" });
     EXPECT_EQ(pane.lstObject->headerItem()->text(4), "断片化割合");
     EXPECT_EQ(Column(*pane.lstObject, 0),
         QStringList({ "IX_EMP_DEPTNO", "IX_EMP_ENAME", "PK_DEPT", "PK_EMP", "PK_SALGRADE" }));
-    EXPECT_EQ(Column(*pane.lstObject, 4), QStringList({ "0", "0", "0", "0.25", "0" }));
+    EXPECT_EQ(Column(*pane.lstObject, 4), QStringList(5, QString())) << "ratios are read only on request";
     EXPECT_EQ(Column(*pane.lstObject, 5), QStringList(5, "SCOTT"));
-    EXPECT_EQ(asked.size(), 5);
-    EXPECT_TRUE(asked.contains("SCOTT.PK_EMP"));
+    for (const QString& sql : recorder.texts())
+        EXPECT_FALSE(sql.contains("ANALYZE")) << sql.toStdString();
 
-    pane.IndexFragmentRatio = nullptr;
+    pane.btnShowFragment->setChecked(false);
     List(pane, { "SCOTT", "INDEX" });
-    EXPECT_EQ(pane.lstObject->headerItem()->text(4), "テーブル所有者") << "no ratio without its reader";
+    EXPECT_EQ(pane.lstObject->headerItem()->text(4), "テーブル所有者");
 }
 
 TEST_F(ObjectPaneTest, RootAndLevelSwitches)

@@ -79,7 +79,9 @@ TEST_F(TreePopupTest, MenuFollowsTheNodeUnderTheMouse)
     TfrmObject* form = scott();
     QMenu* menu = form->findChild<QMenu*>("popTree");
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions().size(), 11);
+    EXPECT_EQ(action(*menu, "actSession")->text(), "セッション情報(&S)");
+    EXPECT_EQ(action(*menu, "actDBExportdp")->statusTip(), "選択中のデータベースまたはユーザーをエクスポートします。");
     EXPECT_EQ(action(*menu, "actLogon")->text(), "接続(&C)");
     EXPECT_EQ(action(*menu, "actLogon")->statusTip(), "選択したユーザーで新たにデータベースに接続します。");
     EXPECT_EQ(action(*menu, "actNew")->text(), "新規作成(&N)");
@@ -93,18 +95,21 @@ TEST_F(TreePopupTest, MenuFollowsTheNodeUnderTheMouse)
         QStringList entries;
         bool popsUp;
     };
+    // the windows of the root: only the registered storage window can be opened
+    const QStringList kRootEntries = { "!actUser", "actStorage", "!actSession", "!actLock", "!actJob", "!actDatabase",
+        "!actDBExport", "!actDBExportdp" };
     const Case cases[] = {
-        { 0, {}, { "actStorage" }, true },
-        { 0, { "SCOTT" }, { "actLogon", "-" }, true },
-        { 0, { "SALES" }, { "actLogon", "-" }, true },
+        { 0, {}, kRootEntries, true },
+        { 0, { "SCOTT" }, { "actLogon", "-", "!actDBExport", "!actDBExportdp" }, true },
+        { 0, { "SALES" }, { "actLogon", "-", "!actDBExport", "!actDBExportdp" }, true },
         // no one logs on as the owner of public synonyms
         { 0, { "PUBLIC" }, {}, false },
         { 0, { "SALES", "TABLE" }, { "actNew" }, true },
         // a kind without an editor
         { 0, { "SCOTT", "SEQUENCE" }, { "!actNew" }, true },
-        { 1, {}, { "actStorage" }, true },
+        { 1, {}, kRootEntries, true },
         { 1, { "TABLE" }, { "actNew" }, true },
-        { 1, { "TABLE", "SALES" }, { "actLogon", "actNew", "-" }, true },
+        { 1, { "TABLE", "SALES" }, { "actLogon", "actNew", "-", "!actDBExport", "!actDBExportdp" }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString() + " in order " + std::to_string(c.treeSort));
@@ -131,11 +136,27 @@ TEST_F(TreePopupTest, MenuFollowsTheNodeUnderTheMouse)
     EXPECT_EQ(storageOpenedOn, QList<QWidget*> { form });
 }
 
+TEST_F(TreePopupTest, ExportsTheWholeDatabaseFromTheRootAndAUserFromItsNode)
+{
+    QList<QStringList> exports;
+    shellHooks().windowOpeners["actAdminExport"] = [&](QWidget*, const QStringList& args) { exports.append(args); };
+    TfrmObject* form = scott();
+    QMenu* menu = popupAt(*form, {});
+    action(*menu, "actDBExport")->trigger();
+    menu = popupAt(*form, { "SALES" });
+    EXPECT_TRUE(action(*menu, "actDBExport")->isEnabled());
+    EXPECT_FALSE(action(*menu, "actDBExportdp")->isEnabled()) << "no Data Pump window registered";
+    action(*menu, "actDBExport")->trigger();
+    EXPECT_EQ(exports, QList<QStringList>({ { "0" }, { "1", "SALES" } }));
+}
+
 TEST_F(TreePopupTest, StorageWindowIsOfferedOnlyWhenItCanBeOpened)
 {
     TfrmObject* form = scott();
     QMenu* menu = popupAt(*form, {});
-    EXPECT_EQ(shown(*menu), QStringList { "!actStorage" });
+    EXPECT_EQ(shown(*menu),
+        QStringList({ "!actUser", "!actStorage", "!actSession", "!actLock", "!actJob", "!actDatabase", "!actDBExport",
+            "!actDBExportdp" }));
 }
 
 TEST_F(TreePopupTest, LogonAsTheNodesUserOpensASecondConnectionWindow)

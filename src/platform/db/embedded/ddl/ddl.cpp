@@ -368,6 +368,8 @@ void DdlExecutor::run(TokenStream& in)
         return rename(in);
     if (word == u"ANALYZE" && in.peekWord(u"TABLE"))
         return analyze(in);
+    if (word == u"ANALYZE" && in.peekWord(u"INDEX"))
+        return analyzeIndex(in);
     // PURGE and the ANALYZE of indexes and clusters leave nothing to keep.
     while (!in.atEnd())
         in.take();

@@ -156,6 +156,9 @@ private:
     void truncateTable(TokenStream& in);
     // ANALYZE TABLE ... COMPUTE, ESTIMATE or DELETE STATISTICS; the other forms check nothing and keep nothing.
     void analyze(TokenStream& in);
+    // ANALYZE INDEX ... VALIDATE STRUCTURE: the index's leaf figures become the session's INDEX_STATS row
+    // (ddlindexstats.cpp); the other forms of ANALYZE INDEX keep nothing.
+    void analyzeIndex(TokenStream& in);
     void createIndex(TokenStream& in, bool unique, bool bitmap = false);
     // REBUILD, UNUSABLE, RENAME TO, VISIBLE / INVISIBLE, usage monitoring and physical attributes (ddlindexes.cpp).
     void alterIndex(TokenStream& in);

@@ -26,6 +26,8 @@ struct SessionState
     std::function<QString()> sessionsJson;
     // While a DDL statement runs, the rows it removes or moves are not written into materialized view logs.
     bool runningDdl = false;
+    // The last ANALYZE INDEX ... VALIDATE STRUCTURE of the session as a JSON object, which INDEX_STATS shows.
+    QString indexStats;
 };
 
 // Registers the Oracle functions and the session's own functions (KL_USER, KL_IS_GRANTEE ...) on a connection.

@@ -209,6 +209,7 @@ const Definition kDefinitions[] = {
     { "KL_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->who.user)) },
     { "KL_UID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->who.userId)) },
     { "KL_SID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->sid)) },
+    { "KL_INDEX_STATS", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->indexStats)) },
     { "KL_LOGS_CHANGES", 0, false, KL_FN(sqlite3_result_int(ctx, !stateOf(ctx)->runningDdl)) },
     { "KL_SESSIONTIMEZONE", 0, false,
         KL_FN(resultText(ctx,

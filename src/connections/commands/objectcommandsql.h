@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statements the object list's batch commands send, built from what the list shows. Every name goes
+// through QuoteIdentifier, every value through QuoteLiteral or a bind; the texts are what the server gets.
+namespace objectcommandsql {
+
+// The optional clauses of a drop.
+struct TDropClauses
+{
+    bool CascadeConstraints = false;
+    bool Purge = false;
+    bool Force = false;
+    bool IncludingTables = false;
+};
+
+// The statement that drops an object of a kind; Table is the table of a constraint. A partition kind's name
+// is "table.partition". Empty for a kind that has no drop statement. A refresh group is not dropped by a
+// statement of its own: see DestroyRefreshGroup.
+QString DropStatement(
+    int kind, const QString& owner, const QString& name, const TDropClauses& clauses, const QString& table = QString());
+// The block that destroys a refresh group, with its qualified name bound as :NAME.
+inline const QString DestroyRefreshGroup = QStringLiteral("BEGIN SYS.DBMS_REFRESH.DESTROY(:NAME);COMMIT;END;");
+
+// Whether a drop's error means that the object is gone already.
+bool ObjectAlreadyGone(const QString& errorMessage);
+
+// The recompile statement of a kind; empty for a kind that is not recompiled (a trigger before 7.3).
+QString CompileStatement(int kind, const QString& owner, const QString& name, int DBVer);
+
+// The rename of an object of the login user's schema.
+QString RenameStatement(const QString& oldName, const QString& newName);
+
+// Index usage monitoring on or off, for an index of the given owner.
+QString MonitoringStatement(const QString& owner, const QString& index, bool on);
+
+// Enabling (with NOVALIDATE) or disabling (with CASCADE) a constraint of a table.
+QString ConstraintStatement(
+    const QString& owner, const QString& table, const QString& constraint, bool enable, bool option);
+
+// The rebuild statements of an index, each followed by a line "/": the whole index for partition kind 0,
+// each partition for kinds 1 to 3, each subpartition for kinds 4 to 9.
+QStringList RebuildStatements(const QString& owner, const QString& index, int partitionKind,
+    const QStringList& partitions, const QStringList& subpartitions, bool online);
+
+// The partition kind of a table from ALL_PART_TABLES' PARTITIONING_TYPE and SUBPARTITIONING_TYPE.
+int TablePartitionKind(const QString& partitioning, const QString& subpartitioning);
+
+// Reads of the batch commands.
+inline const QString SelectObjectStatus = QStringLiteral(
+    "SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME AND OBJECT_TYPE = :TYPE");
+inline const QString SelectMonitoring
+    = QStringLiteral("SELECT MONITORING FROM V$OBJECT_USAGE WHERE INDEX_NAME = :INDEXNAME");
+inline const QString SelectUserMonitoring
+    = QStringLiteral("SELECT MONITORING FROM USER_OBJECT_USAGE WHERE INDEX_NAME = :INDEXNAME");
+inline const QString SelectConstraintStatus
+    = QStringLiteral("SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = "
+                     ":OWNER AND TABLE_NAME = :TNAME AND CONSTRAINT_NAME = :CNAME");
+inline const QString SelectConstraintType
+    = QStringLiteral("SELECT CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = :NAME");
+inline const QString SelectKeyConstraint
+    = QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = "
+                     ":OWNER AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')");
+inline const QString SelectIndexTable
+    = QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME");
+inline const QString SelectPartitionKind
+    = QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE FROM "
+                     "ALL_PART_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
+inline const QString SelectIndexPartitions
+    = QStringLiteral("SELECT PARTITION_NAME FROM ALL_IND_PARTITIONS WHERE "
+                     "INDEX_OWNER = :OWNER AND INDEX_NAME = :NAME ORDER BY PARTITION_POSITION");
+inline const QString SelectIndexSubpartitions
+    = QStringLiteral("SELECT B.SUBPARTITION_NAME FROM ALL_IND_PARTITIONS A, ALL_IND_SUBPARTITIONS B WHERE "
+                     "A.INDEX_OWNER = :OWNER AND A.INDEX_NAME = :NAME AND B.INDEX_OWNER = :OWNER AND B.INDEX_NAME = "
+                     ":NAME AND A.PARTITION_NAME = B.PARTITION_NAME ORDER BY A.PARTITION_POSITION, "
+                     "B.SUBPARTITION_POSITION");
+inline const QString SelectIndexNames = QStringLiteral(
+    "SELECT INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :TABLENAME ORDER BY INDEX_NAME");
+inline const QString SelectScriptName = QStringLiteral(
+    "SELECT SCRIPT_NAME FROM %1 WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE");
+inline const QString AnalyzeIndex = QStringLiteral("ANALYZE INDEX %1.%2 VALIDATE STRUCTURE");
+inline const QString SelectIndexStats
+    = QStringLiteral("SELECT  A.DEL_LF_ROWS, A.LF_ROWS FROM INDEX_STATS a, ALL_INDEXES b WHERE B.INDEX_NAME = A.NAME "
+                     "AND B.OWNER = :OWNER AND B.INDEX_NAME = :NAME");
+
+} // namespace objectcommandsql

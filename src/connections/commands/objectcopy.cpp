@@ -1,0 +1,145 @@
+// The object menu's copy and paste: objects remembered in one list for every connection window, and copies
+// made under new names in the schema chosen in the tree.
+
+#include "connections/commands/copyscript.h"
+#include "connections/commands/objectcommandsql.h"
+#include "connections/commands/objectmenu.h"
+#include "connections/fobject.h"
+#include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
+#include "platform/db/query.h"
+#include "shell/ddl/fddlexec.h"
+#include "shell/ddl/fddlpreview.h"
+#include "shell/forms/klmessage.h"
+#include "shell/forms/klwindowmsg.h"
+#include "shell/klobjtype.h"
+#include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/klcompanionoptions.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QScopeGuard>
+#include <QToolButton>
+
+namespace {
+
+namespace objectcopymsg {
+const QString CannotCopy = QStringLiteral("はコピーできません");
+const QString CannotCopyConstraint = QStringLiteral("（チェック制約以外）はコピーできません");
+const QString IncludeIndexes = QStringLiteral("インデックスも含める");
+const QString IncludeRows = QStringLiteral("テーブルデータも含める");
+const QString NewName = QStringLiteral("新規オブジェクト名");
+const QString NewIndexName = QStringLiteral("新規インデックス名");
+} // namespace objectcopymsg
+
+constexpr int picDatabase = 1;
+constexpr int picUser = 2;
+constexpr int picLoginUser = 3;
+
+QStringList Utf16Lines(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+void TObjectMenu::actCopyExecute()
+{
+    ObjectCopyList().clear();
+    QStringList names;
+    for (const TObjectPane::TSelectedObject& object : FPane.SelectedObjects()) {
+        if (object.Kind == 49 || object.Kind == 50) {
+            ShowMessageBox(ObjectTypeName(object.Kind) + objectcopymsg::CannotCopy, MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (object.Kind == 66 && GetConstraintType(object.Owner, object.Name) != QLatin1String("C")) {
+            ShowMessageBox(ObjectTypeName(object.Kind) + objectcopymsg::CannotCopyConstraint, MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        names.append(object.Name);
+        ObjectCopyList().append({ object.Owner, object.Name, object.Kind });
+    }
+    QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
+    mnuObjectClick();
+}
+
+QString TObjectMenu::TargetSchema() const
+{
+    const QTreeWidgetItem* node = FPane.lstTree->Selected();
+    const int picture = TObjectPane::ItemKind(node);
+    if (!node || picture == picDatabase)
+        return FOwner.LoginUserName();
+    if (picture == picUser || picture == picLoginUser)
+        return node->text(0);
+    if (FPane.btnTree2->isChecked() || !node->parent())
+        return FOwner.LoginUserName();
+    return node->parent()->text(0);
+}
+
+void TObjectMenu::actPasteExecute()
+{
+    const TScriptOption saved = GlobalScriptOption;
+    const auto restore = qScopeGuard([&saved] { GlobalScriptOption = saved; });
+    GlobalScriptOption.Owner = 0;
+    GlobalScriptOption.Insert = false;
+    const QString target = TargetSchema();
+    const QList<TCopyObjectList> entries = ObjectCopyList();
+    for (const TCopyObjectList& entry : entries) {
+        const bool table = entry.ObjectType == 45;
+        bool includeIndexes = table;
+        bool includeRows = table;
+        TCheckBoxList boxes;
+        if (table) {
+            boxes.append({ objectcopymsg::IncludeIndexes, &includeIndexes });
+            boxes.append({ objectcopymsg::IncludeRows, &includeRows });
+        }
+        QString newName = entry.ObjectName;
+        if (!InputDialog(ApplicationTitle, objectcopymsg::NewName, newName, false, boxes))
+            return;
+        GlobalScriptOption.Index = includeIndexes;
+
+        TCopyRewrite copy { entry.ObjectType, entry.Schema, entry.ObjectName, target, newName, {}, {}, {},
+            table && includeRows };
+        if (table && includeIndexes) {
+            QStringList indexes;
+            platform::db::Query& query
+                = FOwner.OpenSQL(objectcommandsql::SelectIndexNames, { entry.Schema, entry.ObjectName });
+            for (; !query.eof(); query.next())
+                indexes.append(query.field(0).asString());
+            query.close();
+            for (const QString& index : std::as_const(indexes)) {
+                QString newIndex = index;
+                if (!InputDialog(ApplicationTitle, objectcopymsg::NewIndexName, newIndex, false))
+                    return;
+                copy.OldIndexNames.append(index);
+                copy.NewIndexNames.append(newIndex);
+            }
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        FOwner.OutputScript(entry.ObjectType, entry.Schema, entry.ObjectName, buffer, target, newName);
+        QStringList lines = Utf16Lines(buffer.data());
+        if (lines.isEmpty())
+            continue;
+        if (entry.ObjectType == 66)
+            copy.ConstraintType = GetConstraintType(entry.Schema, entry.ObjectName);
+        RewriteCopyScript(lines, copy);
+        if (!TfrmDDLPreview::ShowWindow(lines, target, newName))
+            continue;
+        try {
+            TfrmDDLExec::ShowWindow(FOwner, lines);
+        } catch (const std::exception&) {
+            // the execution window shows the failed statements itself; the next copy goes on
+        }
+        TfrmDDLExec::WaitProc();
+    }
+    if (TMainWindowAccess* main = MainWindow()) {
+        if (QWidget* active = main->CurrentForm())
+            SendWindowMessage(active, WM_RELOAD);
+    }
+}

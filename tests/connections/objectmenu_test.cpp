@@ -1,0 +1,372 @@
+// The object menu of a connection window logged on to the demo database: enabling rules, keys, rename and the
+// batch commands that change the database.
+#include "fobjectfixture.h"
+
+#include "connections/commands/objectmenu.h"
+#include "connections/objectpane.h"
+#include "controls/klcomctrls.h"
+#include "platform/db/query.h"
+#include "platform/db/recorder.h"
+#include "shell/forms/klmessage.h"
+#include "support/dialogscript.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ObjectMenuTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        GlobalOption.TreeSort = 0;
+        GlobalOption.ShowLevel0 = GlobalOption.ShowLevel1 = true;
+        for (int kind : { 45, 46, 47, 51, 52, 53, 54, 57, 58, 60, 66 })
+            connectionsHooks().editors[kind] = { [this](TfrmObject&, const TOpenArgs& args) -> QWidget* {
+                                                    opened.append(args);
+                                                    return nullptr;
+                                                },
+                {} };
+    }
+
+    // Lists the node at the path below the root and selects the named items.
+    static void list(TfrmObject& form, const QStringList& path, const QStringList& select = {})
+    {
+        TObjectPane& pane = *form.ObjectPane();
+        QTreeWidgetItem* node = pane.lstTree->topLevelItem(0);
+        for (const QString& text : path) {
+            QTreeWidgetItem* child = nullptr;
+            for (int i = 0; node && i < node->childCount() && !child; ++i)
+                child = node->child(i)->text(0) == text ? node->child(i) : nullptr;
+            node = child;
+        }
+        ASSERT_NE(node, nullptr) << path.join('/').toStdString();
+        // the listing the window's creation asked for comes first
+        QTest::qWait(80);
+        {
+            const QSignalBlocker blocker(pane.lstTree);
+            pane.lstTree->setCurrentItem(node);
+        }
+        form.ShowObject(false);
+        selectItems(form, select);
+    }
+
+    static void selectItems(TfrmObject& form, const QStringList& names)
+    {
+        TklListView& items = *form.ObjectPane()->lstObject;
+        items.clearSelection();
+        for (int i = 0; i < items.topLevelItemCount(); ++i)
+            items.topLevelItem(i)->setSelected(names.contains(items.topLevelItem(i)->text(0)));
+        form.ObjectMenu()->mnuObjectClick();
+    }
+
+    static QStringList listed(TfrmObject& form)
+    {
+        QStringList names;
+        TklListView& items = *form.ObjectPane()->lstObject;
+        for (int i = 0; i < items.topLevelItemCount(); ++i)
+            names.append(items.topLevelItem(i)->text(0));
+        return names;
+    }
+
+    static QTreeWidgetItem* item(TfrmObject& form, const QString& name)
+    {
+        TklListView& items = *form.ObjectPane()->lstObject;
+        for (int i = 0; i < items.topLevelItemCount(); ++i) {
+            if (items.topLevelItem(i)->text(0) == name)
+                return items.topLevelItem(i);
+        }
+        return nullptr;
+    }
+
+    static QString value(TfrmObject& form, const QString& sql, const QStringList& params = {})
+    {
+        platform::db::Query& query = form.OpenSQL(sql, params);
+        const QString text = query.eof() ? QStringLiteral("<none>") : query.field(0).asString();
+        query.close();
+        return text;
+    }
+
+    static void key(TfrmObject& form, int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.ObjectPane()->lstObject, &press);
+    }
+
+    QList<TOpenArgs> opened;
+};
+
+TEST_F(ObjectMenuTest, MenuHoldsEveryCommandInItsOrder)
+{
+    TfrmObject* form = scott();
+    TObjectMenu& menu = *form->ObjectMenu();
+    QMenuBar* bar = form->findChild<QMenuBar*>("mnuMain");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions().value(0)->text(), "オブジェクトリスト(&O)");
+    QStringList names;
+    for (QAction* entry : menu.mnuObject->actions())
+        names.append(entry->isSeparator() ? "-" : entry->menu() ? entry->menu()->objectName() : entry->objectName());
+    EXPECT_EQ(names,
+        QStringList({ "mnuNew1", "actNew", "actCopy", "actPaste", "actDelete", "actRename", "-", "actOpenDefine",
+            "actOpenData", "actOpenDataTop", "actOpenSource", "actIndexFragment", "-", "actScript", "mnuReport",
+            "actPrint", "actExport", "actExportdp", "actLoad", "-", "actViewField", "actGrant", "actCross", "actMatrix",
+            "actAnalyze", "actComment", "mnuCommand", "-", "actExec", "actCompile", "actIndexMonitoring",
+            "actIndexNoMonitoring", "actConstEnable", "actConstDisable", "actSynonym", "actGrep", "actAddWorkSpace" }));
+    EXPECT_EQ(menu.mnuNew1->actions().size(), 22);
+    EXPECT_EQ(menu.mnuNew1->actions().first()->objectName(), "actNewTable");
+    EXPECT_EQ(menu.mnuNew1->actions().last()->objectName(), "actNewConst");
+}
+
+TEST_F(ObjectMenuTest, EnablingRulesFollowTheSelectionAndTheNode)
+{
+    shellHooks().runStoredProgram = [](QWidget*, const TklWorkSpace&) {};
+    TfrmObject* form = scott();
+    TObjectMenu& m = *form->ObjectMenu();
+    form->ExecuteSQL("CREATE SEQUENCE MENU_SEQ");
+
+    struct Case
+    {
+        QStringList path;
+        QStringList select;
+        QList<QAction*> enabled;
+        QList<QAction*> disabled;
+        QList<QAction*> visible;
+        QList<QAction*> hidden;
+    };
+    const QList<QAction*> withSelection = { m.actOpen, m.actOpenDefine, m.actOpenData, m.actOpenDataTop, m.actCompile,
+        m.actScript, m.actPrint, m.actCopy, m.actDelete, m.actAddWorkSpace, m.actExec, m.actCross };
+    // windows of other parts of the program are not registered in this test
+    const QList<QAction*> unregistered
+        = { m.actSynonym, m.actGrant, m.actAnalyze, m.actExport, m.actExportdp, m.actLoad, m.actComment };
+    const Case cases[] = {
+        { { "SCOTT" }, {}, {}, withSelection + unregistered + QList<QAction*> { m.actPaste, m.actRename },
+            { m.mnuNew1->menuAction() }, { m.actNew, m.actConstEnable, m.actIndexMonitoring } },
+        { { "SCOTT", "TABLE" }, { "EMP" }, withSelection + QList<QAction*> { m.actRename }, unregistered, { m.actNew },
+            { m.mnuNew1->menuAction(), m.actConstEnable, m.actIndexMonitoring } },
+        { { "SCOTT", "SEQUENCE" }, { "MENU_SEQ" }, { m.actRename }, {}, {}, {} },
+        { { "SCOTT", "INDEX" }, { "PK_EMP" }, { m.actShowFragment }, { m.actRename, m.actIndexFragment },
+            { m.actIndexMonitoring, m.actIndexNoMonitoring }, { m.actConstEnable } },
+        { { "SCOTT", "CONSTRAINT" }, { "PK_EMP" }, {}, { m.actRename }, { m.actConstEnable, m.actConstDisable },
+            { m.actIndexMonitoring } },
+        // another user's table cannot be renamed
+        { { "SALES", "TABLE" }, { "ORDERS" }, { m.actDelete }, { m.actRename, m.actShowFragment }, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.join('/').toStdString() + " " + c.select.join(',').toStdString());
+        list(*form, c.path, c.select);
+        for (QAction* a : c.enabled)
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        for (QAction* a : c.disabled)
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        for (QAction* a : c.visible)
+            EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+        for (QAction* a : c.hidden)
+            EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    }
+    // a kind node's new-object command creates that kind
+    list(*form, { "SCOTT", "TABLE" });
+    EXPECT_EQ(m.actNew->data().toInt(), 45);
+    m.actNew->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].ObjectType, 45);
+    EXPECT_TRUE(opened[0].ObjectName.isEmpty());
+}
+
+TEST_F(ObjectMenuTest, ContextMenuOfTheListIsTheObjectMenu)
+{
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" }, { "EMP" });
+    TklListView& items = *form->ObjectPane()->lstObject;
+    emit items.customContextMenuRequested(items.visualItemRect(item(*form, "EMP")).center());
+    EXPECT_TRUE(form->ObjectMenu()->mnuObject->isVisible());
+    EXPECT_TRUE(form->ObjectMenu()->actOpen->isEnabled());
+    form->ObjectMenu()->mnuObject->hide();
+}
+
+TEST_F(ObjectMenuTest, EnterOpensTheSelectedObjects)
+{
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" }, { "EMP", "DEPT" });
+    key(*form, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].ObjectName, "DEPT");
+    EXPECT_EQ(opened[1].ObjectName, "EMP");
+    EXPECT_EQ(form->SelectedObjectCount(), 0) << "each opened object is deselected";
+}
+
+TEST_F(ObjectMenuTest, F2RenamesInPlace)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE RENAME_ME (N NUMBER)");
+    list(*form, { "SCOTT", "TABLE" }, { "RENAME_ME" });
+    key(*form, Qt::Key_F2);
+    TklListView& items = *form->ObjectPane()->lstObject;
+    auto* editor = items.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "F2 starts the in-place edit";
+    platform::db::StatementLog log;
+    editor->setText("renamed_one");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.texts().contains("RENAME RENAME_ME TO RENAMED_ONE")) << log.texts().join('\n').toStdString();
+    EXPECT_NE(item(*form, "RENAMED_ONE"), nullptr);
+    EXPECT_EQ(value(*form, "SELECT OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_NAME = 'RENAMED_ONE'"), "RENAMED_ONE");
+
+    // a failing rename shows the error and keeps the caption
+    selectItems(*form, { "RENAMED_ONE" });
+    key(*form, Qt::Key_F2);
+    editor = items.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("emp");
+    testsupport::DialogScript script;
+    script.message("ORA-00955", IDOK);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.done());
+    EXPECT_NE(item(*form, "RENAMED_ONE"), nullptr);
+
+    // an index or another user's table is not editable
+    list(*form, { "SCOTT", "INDEX" }, { "PK_EMP" });
+    key(*form, Qt::Key_F2);
+    EXPECT_EQ(items.viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(ObjectMenuTest, DeleteRetriesWhatDependenciesKeptAndCountsWhatIsLeft)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE DEL_A (ID NUMBER PRIMARY KEY)");
+    form->ExecuteSQL("CREATE TABLE DEL_B (ID NUMBER REFERENCES DEL_A)");
+    list(*form, { "SCOTT", "TABLE" }, { "DEL_A", "DEL_B" });
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        // ignore errors, CASCADE CONSTRAINTS off, PURGE off
+        script.message("オブジェクトを削除しますか？", IDYES, QList<bool> { true, false, false });
+        script.message("オブジェクトが削除されました。", IDOK);
+        key(*form, Qt::Key_Delete);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(log.texts().filter("DROP TABLE"),
+        QStringList({ "DROP TABLE SCOTT.DEL_A", "DROP TABLE SCOTT.DEL_B", "DROP TABLE SCOTT.DEL_A" }));
+    EXPECT_EQ(item(*form, "DEL_A"), nullptr);
+    EXPECT_EQ(item(*form, "DEL_B"), nullptr);
+    EXPECT_TRUE(GlobalOption.DelErr) << "the choice is kept";
+
+    // what cannot be dropped is counted in the end message
+    form->ExecuteSQL("CREATE TABLE DEL_KEEP (ID NUMBER PRIMARY KEY)");
+    form->ExecuteSQL("CREATE TABLE DEL_KEEP2 (ID NUMBER PRIMARY KEY)");
+    form->ExecuteSQL("CREATE TABLE KEEPER (ID NUMBER REFERENCES DEL_KEEP, ID2 NUMBER REFERENCES DEL_KEEP2)");
+    form->ExecuteSQL("CREATE TABLE DEL_GONE (ID NUMBER)");
+    form->ExecuteSQL("CREATE SEQUENCE DEL_SEQ");
+    list(*form, { "SCOTT" }, { "DEL_KEEP", "DEL_KEEP2", "DEL_GONE", "DEL_SEQ" });
+    form->ExecuteSQL("DROP TABLE DEL_GONE");
+    {
+        testsupport::DialogScript script;
+        script.message("オブジェクトを削除しますか？", IDYES, QList<bool> { true, false, false });
+        script.message("2 個のオブジェクトは削除されませんでした。", IDOK);
+        form->ObjectMenu()->actDelete->trigger();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_NE(item(*form, "DEL_KEEP"), nullptr);
+    EXPECT_NE(item(*form, "DEL_KEEP2"), nullptr);
+    EXPECT_EQ(item(*form, "DEL_GONE"), nullptr) << "ORA-00942: already gone";
+    EXPECT_EQ(item(*form, "DEL_SEQ"), nullptr);
+}
+
+TEST_F(ObjectMenuTest, DeletingOneObjectThatFailsShowsTheErrorOnly)
+{
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" }, { "DEPT" });
+    testsupport::DialogScript script;
+    script.message("オブジェクトを削除しますか？", IDYES);
+    script.message("ORA-02449", IDOK);
+    form->ObjectMenu()->actDelete->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_NE(item(*form, "DEPT"), nullptr);
+}
+
+TEST_F(ObjectMenuTest, RecompileMakesInvalidObjectsValid)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE RC_T (N NUMBER)");
+    form->ExecuteSQL("CREATE OR REPLACE PROCEDURE RC_P IS V NUMBER; BEGIN SELECT COUNT(*) INTO V FROM RC_T; END;");
+    form->ExecuteSQL("DROP TABLE RC_T");
+    form->ExecuteSQL("CREATE TABLE RC_T (N NUMBER)");
+    const QString status = "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'RC_P'";
+    ASSERT_EQ(value(*form, status), "INVALID");
+    list(*form, { "SCOTT" }, { "RC_P", "EMP" });
+    EXPECT_EQ(item(*form, "RC_P")->text(3), "*");
+    platform::db::StatementLog log;
+    testsupport::DialogScript script;
+    script.message("オブジェクトを再コンパイルしますか？", IDYES);
+    script.message("オブジェクトが再コンパイルされました。", IDOK);
+    form->ObjectMenu()->actCompile->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(log.texts().filter("ALTER "), QStringList { "ALTER PROCEDURE SCOTT.RC_P COMPILE" });
+    EXPECT_EQ(value(*form, status), "VALID");
+}
+
+TEST_F(ObjectMenuTest, MonitoringAndConstraintsSwitch)
+{
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "INDEX" }, { "PK_EMP", "PK_DEPT" });
+    {
+        testsupport::DialogScript script;
+        script.message("インデックスの監視を開始しますか？", IDYES);
+        script.message("インデックスの監視を開始しました。", IDOK);
+        form->ObjectMenu()->actIndexMonitoring->trigger();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(value(*form, "SELECT MONITORING FROM V$OBJECT_USAGE WHERE INDEX_NAME = 'PK_EMP'"), "YES");
+    // the second time only the index not monitored yet gets a statement
+    form->ExecuteSQL("ALTER INDEX PK_DEPT NOMONITORING USAGE");
+    list(*form, { "SCOTT", "INDEX" }, { "PK_EMP", "PK_DEPT" });
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        script.message("インデックスの監視を開始しますか？", IDYES);
+        script.message("インデックスの監視を開始しました。", IDOK);
+        form->ObjectMenu()->actIndexMonitoring->trigger();
+    }
+    EXPECT_EQ(log.texts().filter("ALTER INDEX"), QStringList { "ALTER INDEX SCOTT.PK_DEPT MONITORING USAGE" });
+
+    form->ExecuteSQL("CREATE TABLE CONS_T (N NUMBER CONSTRAINT \"Mixed Case\" CHECK (N > 0))");
+    list(*form, { "SCOTT", "CONSTRAINT" }, { "Mixed Case" });
+    log.clear();
+    {
+        testsupport::DialogScript script;
+        script.message("制約を無効にしますか？", IDYES, QList<bool> { false });
+        script.message("制約を無効にしました。", IDOK);
+        form->ObjectMenu()->actConstDisable->trigger();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(log.texts().filter("ALTER TABLE"),
+        QStringList { "ALTER TABLE SCOTT.CONS_T DISABLE CONSTRAINT \"Mixed Case\"" });
+    EXPECT_EQ(item(*form, "Mixed Case")->text(5), "DISABLED");
+}
+
+TEST_F(ObjectMenuTest, FragmentationIsReadForTheSelectedIndexesAfterAWarning)
+{
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "INDEX" }, { "PK_EMP" });
+    form->ObjectPane()->btnShowFragment->setChecked(true);
+    selectItems(*form, { "PK_EMP" });
+    platform::db::StatementLog log;
+    testsupport::DialogScript script;
+    script.message("VALIDATE STRUCTURE", IDYES);
+    form->ObjectMenu()->actShowFragment->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(log.texts().filter("ANALYZE"), QStringList { "ANALYZE INDEX SCOTT.PK_EMP VALIDATE STRUCTURE" });
+    ASSERT_EQ(form->ObjectPane()->lstObject->headerItem()->text(3), "断片化割合");
+    EXPECT_EQ(item(*form, "PK_EMP")->text(3), "0%");
+    EXPECT_EQ(item(*form, "PK_DEPT")->text(3), "") << "only the selected index is validated";
+}
+
+} // namespace
