@@ -2,19 +2,31 @@
 // batch commands that change the database.
 #include "fobjectfixture.h"
 
+#include "connections/commands/fgrep.h"
 #include "connections/commands/objectmenu.h"
 #include "connections/objectpane.h"
+#include "connections/script/fscriptoption.h"
 #include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
 #include "platform/db/query.h"
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
+#include "shell/klobjtype.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -367,6 +379,98 @@ TEST_F(ObjectMenuTest, FragmentationIsReadForTheSelectedIndexesAfterAWarning)
     ASSERT_EQ(form->ObjectPane()->lstObject->headerItem()->text(3), "断片化割合");
     EXPECT_EQ(item(*form, "PK_EMP")->text(3), "0%");
     EXPECT_EQ(item(*form, "PK_DEPT")->text(3), "") << "only the selected index is validated";
+}
+
+// Generators that write one line naming the object, so that the tests see which object went where.
+void registerNamingGenerators()
+{
+    for (int kind : { 45, 46, 47, 51, 53, 54 }) {
+        connectionsHooks().scriptGenerators[kind] = [](TfrmObject&, const TScriptRequest& r) {
+            if (r.ObjectName == "BROKEN")
+                throw std::runtime_error("generator failed");
+            const QString name
+                = r.NewObjectName.isEmpty() ? r.Schema + "." + r.ObjectName : r.NewSchema + "." + r.NewObjectName;
+            return QStringList { "CREATE " + ObjectTypeName(r.ObjectType) + " " + name + " -- ddl of " + r.ObjectName };
+        };
+    }
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+TEST_F(ObjectMenuTest, ScriptOutputWritesAFilePerObjectInKindFolders)
+{
+    registerNamingGenerators();
+    GlobalScriptOption.OneScript = false;
+    GlobalScriptOption.Dir = true;
+    GlobalScriptOption.Grant = false;
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE BROKEN (N NUMBER)");
+    list(*form, { "SCOTT" }, { "EMP", "PK_EMP", "IX_EMP_ENAME", "BROKEN" });
+    QTemporaryDir dir;
+    testsupport::DialogScript script;
+    script.window("frmScriptOption", [&](QDialog& shown) {
+        auto& dialog = static_cast<TfrmScriptOption&>(shown);
+        dialog.txtDir->setText(dir.path() + "/");
+        return dialog.btnOKClick() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    script.message("BROKEN: generator failed", IDOK);
+    form->ObjectMenu()->actScript->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(fileText(dir.filePath("SCOTT/TABLE/EMP.SQL")).contains("ddl of EMP"));
+    EXPECT_TRUE(fileText(dir.filePath("SCOTT/INDEX/IX_EMP_ENAME.SQL")).contains("ddl of IX_EMP_ENAME"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("SCOTT/INDEX/PK_EMP.SQL"))) << "a key's index comes with its table";
+}
+
+TEST_F(ObjectMenuTest, FullTextSearchKeepsTheObjectsWhoseDDLHoldsTheText)
+{
+    registerNamingGenerators();
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" });
+    const int listedBefore = form->ObjectCount();
+    testsupport::DialogScript script;
+    script.window("frmGrep", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmGrep&>(shown);
+        EXPECT_TRUE(dialog.rdoObject->button(TfrmGrep::scListed)->isChecked()) << "nothing selected: the listed";
+        dialog.txtGrepWord->setText("ddl of e");
+        return QDialog::Accepted;
+    });
+    script.message("検索を完了しました。", IDOK);
+    form->ObjectMenu()->actGrep->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_GT(listedBefore, 1);
+    EXPECT_EQ(listed(*form), QStringList { "EMP" });
+}
+
+TEST_F(ObjectMenuTest, PastedTableIsCreatedInTheSchemaOfTheTreeNode)
+{
+    registerNamingGenerators();
+    connectionsHooks().scriptGenerators[45] = [](TfrmObject&, const TScriptRequest& r) {
+        return QStringList { "CREATE TABLE " + r.NewSchema + "." + r.NewObjectName, "(", "  N NUMBER", ")", "/" };
+    };
+    GlobalOption.CloseDDL = true;
+    GlobalOption.ShowDDL = false;
+    TfrmObject* scottWindow = scott();
+    list(*scottWindow, { "SCOTT", "TABLE" }, { "EMP", "DEPT" });
+    scottWindow->ObjectMenu()->actCopy->trigger();
+    EXPECT_EQ(ObjectCopyList().size(), 2);
+    EXPECT_EQ(QApplication::clipboard()->text(), "DEPT\r\nEMP");
+
+    TfrmObject* salesWindow = open("SALES", "sales");
+    list(*salesWindow, { "SALES" });
+    EXPECT_TRUE(salesWindow->ObjectMenu()->actPaste->isEnabled());
+    platform::db::StatementLog log;
+    testsupport::DialogScript script;
+    // DEPT: no rows, no indexes, a new name; EMP: cancelled, which ends the paste
+    script.input("新規オブジェクト名", QString("DEPT_COPY"), QList<bool> { false, false });
+    script.input("新規オブジェクト名", std::nullopt);
+    salesWindow->ObjectMenu()->actPaste->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(log.texts().filter("CREATE TABLE").value(0).simplified(), "CREATE TABLE SALES.DEPT_COPY ( N NUMBER )");
+    EXPECT_EQ(value(*salesWindow, "SELECT OWNER FROM ALL_TABLES WHERE TABLE_NAME = 'DEPT_COPY'"), "SALES");
 }
 
 } // namespace
