@@ -47,6 +47,16 @@ int TextLineHeight(const QFont& font)
 const QString kDeleteSelected = QStringLiteral("選択されたレコードをすべて削除してよいですか？");
 const QString kClosedDataSet = QStringLiteral("データセットは閉じているため, この操作は実行できません");
 
+// The cell editor's pop-up menu.
+namespace kldbgridmsg {
+const QString Undo = QStringLiteral("元に戻す(&U)");
+const QString Cut = QStringLiteral("切り取り(&T)");
+const QString Copy = QStringLiteral("コピー(&C)");
+const QString Paste = QStringLiteral("貼り付け(&P)");
+const QString Delete = QStringLiteral("削除(&D)");
+const QString SelectAll = QStringLiteral("すべて選択(&L)");
+} // namespace kldbgridmsg
+
 // Kinds a cell editor cannot change in place.
 bool isTextKind(FieldType type)
 {
@@ -569,6 +579,14 @@ protected:
 
     QSize sectionSizeFromContents(int) const override { return { 12, 12 }; }
 
+    // The view makes the pressed record current before the grid hears of the press; the grid's Shift range
+    // starts from the record that was current before.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_grid.m_indicatorPress = { m_grid.linkActive() ? m_grid.dataSet()->current() : -1, event->modifiers() };
+        QHeaderView::mousePressEvent(event);
+    }
+
 private:
     TklDBGrid& m_grid;
 };
@@ -622,6 +640,30 @@ bool TDBGridInplaceEdit::event(QEvent* event)
         }
     }
     return QLineEdit::event(event);
+}
+
+void TDBGridInplaceEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The commands act as their keys do in the cell: copy and paste work on records when the grid has them.
+    QMenu menu(this);
+    const bool editable = !isReadOnly();
+    menu.addAction(kldbgridmsg::Undo, this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
+    menu.addSeparator();
+    menu.addAction(kldbgridmsg::Cut, this, &QLineEdit::cut)->setEnabled(editable && hasSelectedText());
+    const bool records = m_grid.SelectedRecords().Count() > 0;
+    const auto copyCell = [this, records] {
+        if (records)
+            m_grid.CopyBlock();
+        else
+            copy();
+    };
+    menu.addAction(kldbgridmsg::Copy, this, copyCell)->setEnabled(hasSelectedText() || records);
+    menu.addAction(kldbgridmsg::Paste, this, [this] { m_grid.PasteRecords(); })
+        ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(kldbgridmsg::Delete, this, &QLineEdit::del)->setEnabled(editable && hasSelectedText());
+    menu.addSeparator();
+    menu.addAction(kldbgridmsg::SelectAll, this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.exec(event->globalPos());
 }
 
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
@@ -721,9 +763,8 @@ TklDBGrid::TklDBGrid(bool transposed, QWidget* parent)
         if (!linkActive())
             return;
         runWithAutoCommit([&] {
-            const auto modifiers = QGuiApplication::keyboardModifiers();
+            const auto [before, modifiers] = m_indicatorPress;
             m_modifiers = Qt::NoModifier;
-            const int before = dataSet()->current();
             storeEditText();
             dataSet()->moveTo(record);
             selectByPress(before, record, modifiers, true);

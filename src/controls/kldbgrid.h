@@ -149,6 +149,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool atEdge(int key) const;
@@ -258,6 +259,7 @@ private:
     friend class TDBGridInplaceEdit;
     friend class TDBGridDelegate;
     friend class TNestedGridWindow;
+    friend class TDBGridIndicator;
 
     // Axis helpers: "record" moves and "field" moves whatever the grid's direction.
     void moveToField(int dataColumn, int direction);
@@ -293,6 +295,8 @@ private:
     bool m_syncing = false;
     bool m_tabMove = false;
     Qt::KeyboardModifiers m_modifiers; // of the key or mouse press being handled
+    // The record current before the latest press on the indicator, and the press's keys.
+    std::pair<int, Qt::KeyboardModifiers> m_indicatorPress { -1, Qt::NoModifier };
     QPointer<TDBGridInplaceEdit> m_editor;
     DrawCellHandler m_drawCell;
     std::vector<QPointer<TNestedGridWindow>> m_nestedWindows;

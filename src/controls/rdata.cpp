@@ -17,6 +17,7 @@
 #include "platform/db/compositerows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/rowidselect.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -179,8 +180,16 @@ void TfraData::setupUi()
         connect(grid, &TklDBGrid::TitleClick, this, &TfraData::SortByColumn);
         connect(grid, &TklDBGrid::DblClick, this, &TfraData::EditCell);
         connect(grid, &TklDBGrid::EditButtonClick, this, &TfraData::EditCell);
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, &TfraData::showColumnMenu);
+        // The titles carry the column menu, the indicator the record menu.
+        QHeaderView* titles = grid->isTransposed() ? grid->verticalHeader() : grid->horizontalHeader();
+        QHeaderView* indicator = grid->isTransposed() ? grid->horizontalHeader() : grid->verticalHeader();
+        titles->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(titles, &QWidget::customContextMenuRequested, this, [this, grid, titles](const QPoint& pos) {
+            showColumnMenu(*grid, titles->logicalIndexAt(pos), titles->mapToGlobal(pos));
+        });
+        indicator->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(indicator, &QWidget::customContextMenuRequested, this,
+            [this, indicator](const QPoint& pos) { showRecordMenu(indicator->mapToGlobal(pos)); });
     }
     dtpInputDate = new QDateTimeEdit(this);
     dtpInputDate->setCalendarPopup(true);
@@ -344,16 +353,51 @@ void TfraData::Prepare()
     // A statement terminator at the end is not part of the statement.
     static const QRegularExpression terminator(QStringLiteral(";\\s*\\z"));
     text.remove(terminator);
+    const bool editable = btnUpdate->isChecked();
+    // The SQL window's query of a whole table carries the ROWID as the table editor's does, so that its rows can
+    // be written back.
+    const QString withRowId
+        = editable && m_ownerKind == TDataOwnerKind::SqlWindow ? platform::db::selectWithRowId(text) : QString();
+    m_rowIdAdded = !withRowId.isEmpty();
+    if (m_rowIdAdded) {
+        m_ownText = text;
+        text = withRowId;
+    }
     if (!FSort.isEmpty())
         text = SortedText(text, FSort, FDesc);
     m_data.query().setSql(text);
-    const bool readOnly = !btnUpdate->isChecked();
-    m_data.setReadOnly(readOnly);
+    ApplyEditMode(editable);
+}
+
+bool TfraData::DropAddedRowId()
+{
+    if (!m_rowIdAdded)
+        return false;
+    m_rowIdAdded = false;
+    platform::db::Query& query = m_data.query();
+    const platform::db::ParamList saved = query.params();
+    query.setSql(FSort.isEmpty() ? m_ownText : SortedText(m_ownText, FSort, FDesc));
+    restoreParams(saved, query);
+    return true;
+}
+
+void TfraData::ApplyEditMode(bool editable)
+{
+    m_data.setReadOnly(!editable);
     for (TklDBGrid* grid : std::initializer_list<TklDBGrid*> { grdData1, grdData2 }) {
-        TDBGridOptions options = grid->Options();
-        options = readOnly ? (options & ~(dgEditing | dgAlwaysShowEditor)) : (options | dgEditing | dgAlwaysShowEditor);
-        grid->setOptions(options);
+        const TDBGridOptions options = grid->Options();
+        grid->setOptions(
+            editable ? (options | dgEditing | dgAlwaysShowEditor) : (options & ~(dgEditing | dgAlwaysShowEditor)));
     }
+}
+
+void TfraData::FollowWritability()
+{
+    if (!m_data.isActive() || !btnUpdate->isChecked() || m_data.canModify())
+        return;
+    btnUpdate->setChecked(false);
+    ApplyEditMode(false);
+    UpdateRecordCommands();
 }
 
 void TfraData::Open()
@@ -372,7 +416,13 @@ void TfraData::Open()
     try {
         query.setLobFetching(true);
         try {
-            m_data.open();
+            try {
+                m_data.open();
+            } catch (const DatabaseError&) {
+                if (!DropAddedRowId())
+                    throw;
+                m_data.open();
+            }
         } catch (const DatabaseError& e) {
             if (!e.message().contains(QStringLiteral("ORA-22290")))
                 throw;
@@ -387,9 +437,10 @@ void TfraData::Open()
     platform::db::setColumnSizeInChars(false);
     for (int i = 0; i < m_data.fieldCount(); ++i)
         m_data.field(i).required = false;
+    FollowWritability();
 }
 
-void TfraData::qryDataAfterOpenClose()
+void TfraData::UpdateRecordCommands()
 {
     const bool open = m_data.isActive();
     const bool writable = open && !readOnlyResult() && btnUpdate->isChecked();
@@ -403,10 +454,15 @@ void TfraData::qryDataAfterOpenClose()
     }
     btnIns->setEnabled(writable);
     btnDel->setEnabled(writable);
-    if (!open)
+}
+
+void TfraData::qryDataAfterOpenClose()
+{
+    UpdateRecordCommands();
+    if (!m_data.isActive())
         return;
     const int last = m_data.fieldCount() - 1;
-    if (m_ownerKind == TDataOwnerKind::TableEditor && last >= 0)
+    if ((m_ownerKind == TDataOwnerKind::TableEditor || m_rowIdAdded) && last >= 0)
         m_data.field(last).visible = false;
     for (int i = 0; i < m_data.fieldCount(); ++i) {
         const FieldType type = m_data.field(i).column.type;
@@ -540,16 +596,13 @@ void TfraData::btnUpdateClick()
 {
     if (!m_data.isActive())
         return;
+    const bool wanted = btnUpdate->isChecked();
     const platform::db::ParamList saved = m_data.query().params();
     Prepare();
     restoreParams(saved, m_data.query());
     Open();
-    if (btnUpdate->isChecked() && readOnlyResult()) {
+    if (wanted && readOnlyResult())
         ShowMessageBox(kNotWritable, MB_OK | MB_ICONWARNING);
-        btnUpdate->setChecked(false);
-        m_data.setReadOnly(true);
-        qryDataAfterOpenClose();
-    }
 }
 
 void TfraData::btnInsClick()
@@ -594,16 +647,21 @@ void TfraData::moveRecord(void (*move)(DataSet&))
     });
 }
 
-void TfraData::showColumnMenu(const QPoint& pos)
+void TfraData::showColumnMenu(TklDBGrid& grid, int title, const QPoint& globalPos)
 {
     if (!btnUpdate->isVisible())
         return;
-    TklDBGrid& grid = visibleGrid();
-    const QModelIndex index = grid.indexAt(pos);
-    const bool inIndicator = grid.isTransposed() ? pos.y() < 0 : pos.x() < 0;
-    QMenu* menu = inIndicator || !index.isValid() ? popRecord : popColumn;
-    SelectedColumn = index.isValid() ? grid.dataColumnOf(index) : 0;
-    menu->popup(grid.viewport()->mapToGlobal(pos));
+    // The column under the pointer becomes the selected one, which the menu's commands act on.
+    if (title >= 0 && grid.linkActive())
+        grid.setSelectedIndex(title);
+    SelectedColumn = std::max(grid.SelectedIndex(), 0);
+    popColumn->popup(globalPos);
+}
+
+void TfraData::showRecordMenu(const QPoint& globalPos)
+{
+    if (btnUpdate->isVisible())
+        popRecord->popup(globalPos);
 }
 
 void TfraData::ShowAggregate(TAggregate kind, int dataColumn)

@@ -47,6 +47,12 @@ public:
     void Prepare();
     // Runs the statement; an error other than a LOB fetch refusal is shown and ends in a silent abort.
     void Open();
+    // After an open of the statement with the ROWID Prepare added failed (a view may have none): the statement
+    // goes back to the owner's text, to be opened again read-only; false when no ROWID was added.
+    bool DropAddedRowId();
+    // The edit button follows the opened result: a result that cannot be written releases it, and the grids
+    // stop editing.
+    void FollowWritability();
     platform::db::Query& query() { return m_data.query(); }
     platform::db::DataSet& dataSet() { return m_data; }
     TklDBGrid& visibleGrid();
@@ -92,6 +98,8 @@ public:
 private:
     void setupUi();
     void qryDataAfterOpenClose();
+    void UpdateRecordCommands();
+    void ApplyEditMode(bool editable);
     void qryDataBeforeClose();
     void setCellButtons();
     bool drawCell(
@@ -104,7 +112,8 @@ private:
     void EditLobValue(int field);
     QString GetLobColumnType(const QString& column);
     void writeClob(const QString& column, const QByteArray& value);
-    void showColumnMenu(const QPoint& pos);
+    void showColumnMenu(TklDBGrid& grid, int title, const QPoint& globalPos);
+    void showRecordMenu(const QPoint& globalPos);
     // Runs the statement again: the owner reloads its window, the SQL window's frame reopens its own.
     void ReadAgain();
 
@@ -116,6 +125,8 @@ private:
     int m_dbVersion = 0;
     QString FSort;
     bool FDesc = false;
+    bool m_rowIdAdded = false;
+    QString m_ownText; // the statement before the ROWID was added
     bool m_gridType = true;
     int SelectedColumn = 0;
     std::function<QString(const QString&)> m_comments;

@@ -844,8 +844,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
         run.ElapsedMs += timer.isValid() ? timer.elapsed() : 0;
         return StopsAtError(run, statement, e.message());
     }
-    if (frame->dataSet().readOnly())
-        frame->btnUpdate->setChecked(false);
+    frame->FollowWritability();
     if (kind != CommandKind::Select && !run.NoMoreResultDialogs) {
         TCheckBoxList boxes;
         if (following)
@@ -915,8 +914,7 @@ std::optional<qsizetype> TfrmSQL::ExecPlainStatements(
     }
     run.ElapsedMs += timer.elapsed();
     ShowElapsed(run.ElapsedMs);
-    if (frame->dataSet().readOnly())
-        frame->btnUpdate->setChecked(false);
+    frame->FollowWritability();
     return progress.Next;
 }
 
@@ -937,13 +935,20 @@ void TfrmSQL::OpenSelect(TfraData& frame)
     platform::db::setColumnSizeInChars(true);
     const auto reset = qScopeGuard([] { platform::db::setColumnSizeInChars(false); });
     query.setLobFetching(true);
+    const auto open = [&] { L_Worker->Run([&] { data.openCursor(); }); };
     try {
-        L_Worker->Run([&] { data.openCursor(); });
+        try {
+            open();
+        } catch (const DatabaseError&) {
+            if (L_Worker->Stopped() || !frame.DropAddedRowId())
+                throw;
+            open();
+        }
     } catch (const DatabaseError& e) {
         if (!e.message().contains(QStringLiteral("ORA-22290")))
             throw;
         query.setLobFetching(false);
-        L_Worker->Run([&] { data.openCursor(); });
+        open();
     }
     data.takeOpened();
     for (int i = 0; i < data.fieldCount(); ++i) {

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,55 @@ TEST_F(DBGridTest, TheRowsInsideACollectionOpenInAGridOfTheirOwn)
 
     data.close();
     EXPECT_TRUE(grid.NestedGrids().isEmpty()) << "closing the owner's rows frees its nested grids";
+}
+
+// The view makes a pressed indicator cell current before the grid hears of the press; Shift+click still selects
+// from the record that was current before.
+TEST_F(DBGridTest, ShiftClickOnTheIndicatorSelectsTheRangeOfRecords)
+{
+    open("SELECT A, B, C, D FROM GT ORDER BY A");
+    grid.resize(400, 300);
+    grid.show();
+    QHeaderView* indicator = grid.verticalHeader();
+    const auto click = [&](int record, Qt::KeyboardModifiers modifiers) {
+        const QPoint at(
+            indicator->width() / 2, indicator->sectionViewportPosition(record) + indicator->sectionSize(record) / 2);
+        QTest::mouseClick(indicator->viewport(), Qt::LeftButton, modifiers, at);
+    };
+    click(0, Qt::NoModifier);
+    click(2, Qt::ShiftModifier);
+    ASSERT_EQ(grid.SelectedRecords().Count(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(grid.SelectedRecords().Contains(data.bookmark(r))) << r;
+    EXPECT_EQ(data.current(), 2);
+    EXPECT_TRUE(grid.wholeRecords());
+}
+
+// A right click in a cell being edited shows the program's own commands, not the toolkit's.
+TEST_F(DBGridTest, TheCellEditorsPopupMenuIsTheProgramsOwn)
+{
+    open("SELECT A, B, C, D FROM GT ORDER BY A");
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    TDBGridInplaceEdit* editor = grid.InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                items.append(action->text());
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), editor->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(editor, &event);
+    EXPECT_EQ(items,
+        (QStringList { "元に戻す(&U)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除(&D)", "すべて選択(&L)" }));
 }

@@ -3,6 +3,7 @@
 #include "dialogscript.h"
 #include "embeddedfixture.h"
 #include "platform/db/recorder.h"
+#include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 
@@ -10,6 +11,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -262,4 +265,69 @@ TEST_F(ResultFrameTest, TheEditButtonOfACollectionColumnOpensItsRows)
     const DataSet& tags = *grid.NestedGrids()[0]->dataSet();
     ASSERT_EQ(tags.recordCount(), 2);
     EXPECT_EQ(tags.displayText(1, 0), "blue");
+}
+
+// The SQL window's query of a whole table is editable by ROWID as the table editor's data page is; the ROWID
+// stays hidden. A result that cannot be written releases the edit button and the grids stop editing.
+TEST_F(ResultFrameTest, TheEditButtonFollowsWhetherTheResultCanBeWritten)
+{
+    frame->setOwnerKind(TDataOwnerKind::SqlWindow);
+    frame->btnUpdate->setChecked(true);
+    StatementLog log;
+    run("SELECT * FROM EMP WHERE EMPNO = 7369;");
+    EXPECT_EQ(log.texts().first(), "SELECT EMP.*, ROWID FROM EMP WHERE EMPNO = 7369");
+    ASSERT_TRUE(frame->dataSet().canModify());
+    EXPECT_TRUE(frame->btnUpdate->isChecked());
+    EXPECT_TRUE(frame->grdData1->Options() & dgEditing);
+    EXPECT_EQ(frame->grdData1->dataLink().fieldCount(), 8);
+    frame->dataSet().setFieldText(frame->dataSet().fieldIndex("ENAME"), "SMYTHE");
+    frame->dataSet().post();
+    EXPECT_EQ(value(*scott, "SELECT ENAME FROM EMP WHERE EMPNO = 7369"), "SMYTHE");
+
+    exec(*scott, "CREATE VIEW EMP_DEPT AS SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO");
+    for (const char* sql : { "SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO", "SELECT * FROM EMP_DEPT" }) {
+        SCOPED_TRACE(sql);
+        frame->btnUpdate->setChecked(true);
+        run(sql);
+        ASSERT_TRUE(frame->dataSet().isActive());
+        EXPECT_FALSE(frame->btnUpdate->isChecked());
+        EXPECT_FALSE(frame->grdData1->Options() & dgEditing);
+        EXPECT_FALSE(frame->btnIns->isEnabled());
+    }
+
+    // A statement that fails with the ROWID runs again as written, and that error is the one shown.
+    frame->btnUpdate->setChecked(true);
+    log.clear();
+    testsupport::DialogScript script;
+    script.message(QStringLiteral("ORA-00942"), IDOK);
+    EXPECT_THROW(run("SELECT * FROM NO_SUCH_TABLE"), EAbort);
+    EXPECT_EQ(log.texts(),
+        (QStringList { "SELECT NO_SUCH_TABLE.*, ROWID FROM NO_SUCH_TABLE", "SELECT * FROM NO_SUCH_TABLE" }));
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_TRUE(script.asked()[0].text.contains("ORA-00942"));
+}
+
+// The titles carry the column menu (sorting by the column under the pointer), the indicator the record menu.
+TEST_F(ResultFrameTest, TitlesAndIndicatorOpenTheirPopupMenus)
+{
+    run("SELECT EMPNO, ENAME FROM EMP");
+    frame->resize(500, 300);
+    frame->show();
+    const auto rightClick = [](QHeaderView* header, const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &event);
+    };
+    QHeaderView* titles = frame->grdData1->horizontalHeader();
+    rightClick(titles, QPoint(titles->sectionViewportPosition(1) + 3, 3));
+    ASSERT_TRUE(frame->popColumn->isVisible());
+    frame->popColumn->close();
+    StatementLog log;
+    frame->popColumn->actions().first()->trigger();
+    ASSERT_FALSE(log.texts().isEmpty());
+    EXPECT_EQ(log.texts().first(), "SELECT EMPNO, ENAME FROM EMP ORDER BY 2");
+
+    QHeaderView* indicator = frame->grdData1->verticalHeader();
+    rightClick(indicator, QPoint(3, indicator->sectionViewportPosition(0) + 3));
+    EXPECT_TRUE(frame->popRecord->isVisible());
+    frame->popRecord->close();
 }

@@ -80,7 +80,8 @@ TEST_F(SqlWindowTest, StatementsBetweenSlashLinesEachGetTheirResult)
     ASSERT_EQ(window->pagData->count(), 2);
     EXPECT_EQ(window->pagData->tabText(0), "結果");
     EXPECT_EQ(window->pagData->tabText(1), "結果2");
-    EXPECT_TRUE(sent.texts().contains("SELECT * FROM DEPT"));
+    // The edit button is down, so the whole table's rows carry their ROWID.
+    EXPECT_TRUE(sent.texts().contains("SELECT DEPT.*, ROWID FROM DEPT"));
     EXPECT_TRUE(sent.texts().contains("UPDATE EMP SET SAL = SAL WHERE DEPTNO = 10"));
 
     // The next run drops the extra result.
@@ -363,3 +364,28 @@ TEST_F(SqlWindowTest, TheEditorPaletteFollowsTheWindowsConnection)
 }
 
 } // namespace
+
+// A query of a whole table is editable in place; the value typed into a cell is written when the record is left.
+TEST_F(SqlWindowTest, AQueryOfAWholeTableIsEditableByRowId)
+{
+    run("SELECT * FROM DEPT ORDER BY DEPTNO");
+    TfraData& frame = *window->fraData;
+    ASSERT_TRUE(frame.dataSet().canModify());
+    EXPECT_TRUE(frame.btnUpdate->isChecked());
+    EXPECT_EQ(frame.grdData1->dataLink().fieldCount(), 3) << "the ROWID is hidden";
+    TklDBGrid& grid = *frame.grdData1;
+    QApplication::setActiveWindow(grid.window());
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 2));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "OSAKA");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(value(form->dbsMain, "SELECT LOC FROM DEPT WHERE DEPTNO = 10"), "OSAKA");
+
+    run("SELECT DEPTNO, COUNT(*) FROM EMP GROUP BY DEPTNO");
+    EXPECT_FALSE(frame.btnUpdate->isChecked());
+    EXPECT_FALSE(frame.grdData1->Options() & dgEditing);
+}

@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 #include "platform/db/oci/updatetarget.h"
+#include "platform/db/rowidselect.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,36 @@ TEST(OciUpdateTarget, OnlyPlainSingleTableQueriesAreUpdatable)
         EXPECT_EQ(target.owner.toStdString(), c.owner) << c.sql;
         EXPECT_EQ(target.table.toStdString(), c.table) << c.sql;
     }
+}
+
+TEST(RowIdSelect, OnlyAQueryOfAllColumnsOfOneTableGetsTheRowId)
+{
+    const struct
+    {
+        const char* sql;
+        const char* withRowId;
+    } cases[] = {
+        { "SELECT * FROM EMP", "SELECT EMP.*, ROWID FROM EMP" },
+        { "select * from scott.emp e where sal > 1000 order by 1",
+            "select e.*, ROWID from scott.emp e where sal > 1000 order by 1" },
+        { "SELECT * FROM \"Mixed Case\"\nFOR UPDATE",
+            "SELECT \"Mixed Case\".*, ROWID FROM \"Mixed Case\"\nFOR UPDATE" },
+        { "SELECT * FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT GROUP BY DEPTNO)",
+            "SELECT EMP.*, ROWID FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT GROUP BY DEPTNO)" },
+        { "SELECT /* all */ * FROM EMP", "SELECT /* all */ EMP.*, ROWID FROM EMP" },
+        { "SELECT EMPNO FROM EMP", "" },
+        { "SELECT * FROM EMP, DEPT", "" },
+        { "SELECT * FROM EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO", "" },
+        { "SELECT * FROM EMP NATURAL JOIN DEPT", "" },
+        { "SELECT DISTINCT * FROM EMP", "" },
+        { "SELECT * FROM EMP UNION SELECT * FROM EMP", "" },
+        { "SELECT * FROM (SELECT * FROM EMP)", "" },
+        { "SELECT * FROM EMP@REMOTE", "" },
+        { "WITH W AS (SELECT 1 A FROM DUAL) SELECT * FROM W", "" },
+        { "SELECT * FROM 'unclosed", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selectWithRowId(QString::fromUtf8(c.sql)).toStdString(), c.withRowId) << c.sql;
 }
 
 TEST(OciUpdateTarget, RowIdColumnIsTheFirstOfItsType)

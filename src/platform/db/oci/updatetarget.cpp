@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/rowidselect.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,24 +14,9 @@ namespace {
 using embedded::Token;
 using embedded::TokenType;
 
-bool endsFromClause(const Token& token)
-{
-    if (token.type == TokenType::End)
-        return true;
-    static const QStringView words[] = { u"WHERE", u"ORDER", u"FOR", u"CONNECT", u"START" };
-    return std::any_of(std::begin(words), std::end(words), [&](QStringView word) { return token.isWord(word); });
-}
-
-bool spoilsOneForOne(const Token& token)
-{
-    static const QStringView words[]
-        = { u"DISTINCT", u"UNIQUE", u"GROUP", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT" };
-    return std::any_of(std::begin(words), std::end(words), [&](QStringView word) { return token.isWord(word); });
-}
-
 bool endsFromClause(const std::vector<Token>& tokens, size_t i, size_t end)
 {
-    return i >= end || endsFromClause(tokens[i]);
+    return i >= end || db::endsFromClause(tokens[i]);
 }
 
 // The index of the ")" that closes the "(" at index open, or end when it is not closed before end.
@@ -91,7 +77,7 @@ UpdateTarget queryTarget(const std::vector<Token>& tokens, size_t begin, size_t 
             ++depth;
         else if (token.isSymbol(u")"))
             --depth;
-        else if (depth == 0 && spoilsOneForOne(token))
+        else if (depth == 0 && mergesRows(token))
             return {};
         else if (depth == 0 && token.isWord(u"FROM") && !fromSeen) {
             fromSeen = true;
