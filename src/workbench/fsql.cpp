@@ -45,6 +45,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -63,6 +64,7 @@ namespace {
 
 namespace fsqlmsg {
 const QString Caption = QStringLiteral("SQL 実行");
+const QString WindowMenu = QStringLiteral("SQL実行(&O)");
 const QString CaptionPrefix = QStringLiteral("SQL 実行 - ");
 const QString DatabaseLabel = QStringLiteral("　データベース");
 const QString ResultTab = QStringLiteral("結果");
@@ -430,6 +432,15 @@ void TfrmSQL::setupCommands()
     btnDownColumn = add(tolColumn, fsqlmsg::DownColumn, fsqlmsg::DownColumn, 36, command(&TfrmSQL::btnDownColumnClick));
     connect(SQLDesign, &TklSQLDesigner::OnConnectDblClick, this, &TfrmSQL::SQLDesignConnectDblClick);
     connect(SQLDesign, &TklSQLDesigner::Changed, this, &TfrmSQL::UpdateCommands);
+    auto* menuBar = new QMenuBar(this);
+    mnuSQL = menuBar->addMenu(fsqlmsg::WindowMenu);
+    mnuSQL->setObjectName(QStringLiteral("mnuSQL"));
+    mnuSQL->addAction(actExec);
+    mnuSQL->addSeparator();
+    mnuSQL->addActions({ actPrev, actNext, actLog });
+    mnuSQL->addSeparator();
+    mnuSQL->addActions({ actOpen, actSave });
+    layout()->setMenuBar(menuBar);
     for (QAction* action : { actExec, actStop, actSave })
         addAction(action);
     for (QAction* action : actions())

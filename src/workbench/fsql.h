@@ -117,6 +117,8 @@ public:
     QToolBar* tolDesign = nullptr;
     QToolButton* btnSQLType = nullptr;
     QMenu* popSQLType = nullptr;
+    // The window's menu "SQL実行(&O)".
+    QMenu* mnuSQL = nullptr;
     TklSQLDesigner* SQLDesign = nullptr;
     QWidget* pnlColumn = nullptr;
     QToolBar* tolColumn = nullptr;

@@ -14,6 +14,7 @@
 #include "workbench/rexplan.h"
 
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -364,6 +365,20 @@ TEST_F(SqlWindowTest, TheEditorPaletteFollowsTheWindowsConnection)
 }
 
 } // namespace
+
+// The window's menu makes the run command and its key discoverable.
+TEST_F(SqlWindowTest, TheWindowMenuListsTheRunHistoryAndFileCommands)
+{
+    ASSERT_NE(window->mnuSQL, nullptr);
+    EXPECT_EQ(window->mnuSQL->title(), "SQL実行(&O)");
+    const QList<QAction*> expected { window->actExec, nullptr, window->actPrev, window->actNext, window->actLog,
+        nullptr, window->actOpen, window->actSave };
+    QList<QAction*> shown;
+    for (QAction* action : window->mnuSQL->actions())
+        shown.append(action->isSeparator() ? nullptr : action);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(window->actExec->shortcut(), QKeySequence(Qt::Key_F5));
+}
 
 // A query of a whole table is editable in place; the value typed into a cell is written when the record is left.
 TEST_F(SqlWindowTest, AQueryOfAWholeTableIsEditableByRowId)

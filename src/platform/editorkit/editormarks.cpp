@@ -60,9 +60,21 @@ void EditorMarks::FollowCaret()
     m_underlinedRow = row;
 }
 
+int EditorMarks::MarginsWidth() const
+{
+    long width = 0;
+    for (int margin = 0; margin < kMarginCount; ++margin)
+        width += m_editor.SendScintilla(Sci::SCI_GETMARGINWIDTHN, long(margin));
+    return int(width);
+}
+
 void EditorMarks::Paint(QPainter& painter, const QRect& area) const
 {
     painter.save();
+    // A mark of a line scrolled out to the left stays out of the margins.
+    const int left = MarginsWidth();
+    painter.setClipRect(
+        QRect(left, 0, std::max(0, m_editor.viewport()->width() - left), m_editor.viewport()->height()));
     if (m_underline.visible)
         PaintUnderline(painter, area);
     if (m_ret.visible || m_eof.visible)
@@ -76,11 +88,8 @@ void EditorMarks::PaintUnderline(QPainter& painter, const QRect& area) const
     const QRect row = RowRect(CaretRow());
     if (!row.intersects(area))
         return;
-    long left = 0;
-    for (int margin = 0; margin < kMarginCount; ++margin)
-        left += m_editor.SendScintilla(Sci::SCI_GETMARGINWIDTHN, long(margin));
     painter.setPen(MarkColor(m_underline));
-    painter.drawLine(int(left), row.bottom(), row.right(), row.bottom());
+    painter.drawLine(MarginsWidth(), row.bottom(), row.right(), row.bottom());
 }
 
 void EditorMarks::PaintLineEnds(QPainter& painter, const QRect& area) const

@@ -26,6 +26,8 @@ public:
 
 private:
     int CaretRow() const;
+    // The width of the margins left of the text.
+    int MarginsWidth() const;
     QRect RowRect(int row) const;
     void PaintLineEnds(QPainter& painter, const QRect& area) const;
     void PaintReturn(QPainter& painter, int x, int y, int height) const;

@@ -518,6 +518,9 @@ void TklEditCommands::actEditFormatExecute()
         editor->SelectAll();
     }
     editor->SetSelText(format(editor->SelText()));
+    // The formatted text is shown from the left edge, however far a long line had scrolled the view.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
+    editor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
 }
 
 void TklEditCommands::actEditMacroRecExecute()

@@ -308,7 +308,7 @@ void TklMemo::ShowSearchDialog()
     if (fromSelection)
         SearchValue = selection;
     TSearchOptions options = 0;
-    if (!TfrmEditSearch::Execute(SearchValue, options, NotFindMsg, Research)) {
+    if (!TfrmEditSearch::Execute(this, SearchValue, options, NotFindMsg, Research)) {
         if (fromSelection)
             SearchValue = remembered;
         return;
@@ -354,7 +354,8 @@ void TklMemo::ShowReplaceDialog()
     bool wrapped = false;
     bool askAgain = true;
     while (true) {
-        if (askAgain && !TfrmEditReplace::Execute(SearchValue, ReplaceValue, SearchOptions, NotFindMsg, Research)) {
+        if (askAgain
+            && !TfrmEditReplace::Execute(this, SearchValue, ReplaceValue, SearchOptions, NotFindMsg, Research)) {
             if (!done && fromSelection)
                 SearchValue = remembered;
             break;

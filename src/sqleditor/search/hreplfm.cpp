@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
 
 using namespace platform::editorkit;
@@ -15,17 +14,17 @@ namespace {
 const QString kReplaceItems = QStringLiteral("ReplaceItems");
 }
 
-TfrmEditReplace::TfrmEditReplace()
-    : TfrmEditSearchBase(QStringLiteral("REPLACE"), QStringLiteral("置換"), QSize(534, 190))
+TfrmEditReplace::TfrmEditReplace(QWidget* parent)
+    : TfrmEditSearchBase(QStringLiteral("REPLACE"), QStringLiteral("置換"), QSize(534, 190), parent)
 {
     setObjectName(QStringLiteral("frmEditReplace"));
-    Grid()->addWidget(new QLabel(QStringLiteral("置換える文字列(&R):"), this), 1, 0);
     cmbReplace = new QComboBox(this);
     cmbReplace->setObjectName(QStringLiteral("cmbReplace"));
     cmbReplace->setEditable(true);
     cmbReplace->setMaxVisibleItems(16);
     cmbReplace->setInsertPolicy(QComboBox::NoInsert);
     cmbReplace->setFont(cmbSearch->font());
+    AddLabel(QStringLiteral("置換える文字列(&R):"), cmbReplace, 1);
     Grid()->addWidget(cmbReplace, 1, 1);
     chkReplaceConfirm = AddOption(QStringLiteral("置換え動作の確認(&P)"));
     btnReplace = AddButton(QStringLiteral("　　置換(&R)　　　"), 0);
@@ -73,10 +72,10 @@ void TfrmEditReplace::TakeTexts()
     }
 }
 
-bool TfrmEditReplace::Execute(QString& io_sSearchText, QString& io_sReplaceValue, TSearchOptions& io_wSearchOptions,
-    bool& io_bNotFindMsg, bool& io_bResearch)
+bool TfrmEditReplace::Execute(QWidget* parent, QString& io_sSearchText, QString& io_sReplaceValue,
+    TSearchOptions& io_wSearchOptions, bool& io_bNotFindMsg, bool& io_bResearch)
 {
-    TfrmEditReplace dialog;
+    TfrmEditReplace dialog(parent);
     dialog.RestorePosition();
     dialog.L_sSearchText = io_sSearchText;
     dialog.L_sReplaceText = io_sReplaceValue;

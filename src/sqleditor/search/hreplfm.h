@@ -8,11 +8,11 @@ class TfrmEditReplace : public TfrmEditSearchBase
     Q_OBJECT
 
 public:
-    TfrmEditReplace();
+    explicit TfrmEditReplace(QWidget* parent = nullptr);
 
     // Runs the dialog; true when a button closed it with a search text. The arguments then take the texts,
     // the options by the buttons and boxes, and the message and wrap flags; otherwise they stay.
-    static bool Execute(QString& io_sSearchText, QString& io_sReplaceValue,
+    static bool Execute(QWidget* parent, QString& io_sSearchText, QString& io_sReplaceValue,
         platform::editorkit::TSearchOptions& io_wSearchOptions, bool& io_bNotFindMsg, bool& io_bResearch);
 
     QComboBox* cmbReplace = nullptr;

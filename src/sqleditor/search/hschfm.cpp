@@ -6,8 +6,8 @@
 
 using namespace platform::editorkit;
 
-TfrmEditSearch::TfrmEditSearch()
-    : TfrmEditSearchBase(QStringLiteral("SEARCH"), QStringLiteral("検索"), QSize(534, 139))
+TfrmEditSearch::TfrmEditSearch(QWidget* parent)
+    : TfrmEditSearchBase(QStringLiteral("SEARCH"), QStringLiteral("検索"), QSize(534, 139), parent)
 {
     setObjectName(QStringLiteral("frmEditSearch"));
     btnDown = AddButton(QStringLiteral("下検索(&N)　　"), 0);
@@ -19,10 +19,10 @@ TfrmEditSearch::TfrmEditSearch()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmEditSearch::Execute(
-    QString& io_sSearchText, TSearchOptions& io_wSearchOptions, bool& io_bNotFindMsg, bool& io_bResearch)
+bool TfrmEditSearch::Execute(QWidget* parent, QString& io_sSearchText, TSearchOptions& io_wSearchOptions,
+    bool& io_bNotFindMsg, bool& io_bResearch)
 {
-    TfrmEditSearch dialog;
+    TfrmEditSearch dialog(parent);
     dialog.RestorePosition();
     dialog.L_sSearchText = io_sSearchText;
     dialog.L_wSearchOptions = io_wSearchOptions;

@@ -14,11 +14,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace platform::editorkit;
 
 namespace {
 
 constexpr int kHistoryMax = 32;
+constexpr int kFrameAllowance = 32; // room for the window frame the desktop adds
 const QString kOptions = QStringLiteral("Options");
 const QString kSearchItems = QStringLiteral("SearchItems");
 
@@ -54,20 +57,22 @@ void PushHistory(QStringList& history, const QString& text)
         history.removeLast();
 }
 
-TfrmEditSearchBase::TfrmEditSearchBase(const QString& keyName, const QString& caption, const QSize& clientSize)
-    : m_keyName(keyName)
+TfrmEditSearchBase::TfrmEditSearchBase(
+    const QString& keyName, const QString& caption, const QSize& clientSize, QWidget* parent)
+    : QDialog(parent)
+    , m_keyName(keyName)
 {
     setWindowTitle(caption);
     resize(clientSize);
     KL_VER = SearchDialogProductKey(QCoreApplication::applicationFilePath());
     m_grid = new QGridLayout(this);
-    m_grid->addWidget(new QLabel(QStringLiteral("検索する文字列(&T):"), this), 0, 0);
     cmbSearch = new QComboBox(this);
     cmbSearch->setObjectName(QStringLiteral("cmbSearch"));
     cmbSearch->setEditable(true);
     cmbSearch->setMaxVisibleItems(16);
     cmbSearch->setFont(QFont(QStringLiteral("ＭＳ ゴシック")));
     cmbSearch->setInsertPolicy(QComboBox::NoInsert);
+    AddLabel(QStringLiteral("検索する文字列(&T):"), cmbSearch, 0);
     m_grid->addWidget(cmbSearch, 0, 1);
     grpOptions = new QGroupBox(QStringLiteral("オプション"), this);
     m_options = new QVBoxLayout(grpOptions);
@@ -84,6 +89,13 @@ QCheckBox* TfrmEditSearchBase::AddOption(const QString& caption)
     auto* box = new QCheckBox(caption, grpOptions);
     m_options->addWidget(box);
     return box;
+}
+
+void TfrmEditSearchBase::AddLabel(const QString& caption, QWidget* buddy, int row)
+{
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(buddy);
+    m_grid->addWidget(label, row, 0);
 }
 
 QString TfrmEditSearchBase::KeyPath() const
@@ -191,17 +203,23 @@ void TfrmEditSearchBase::RestorePosition()
         top = registry.GetString(QStringLiteral("Top"), QStringLiteral("0")).toInt();
         registry.closeKey();
     }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
-    const QSize primary = screen ? screen->size() : desktop.size();
+    // The size the dialog takes when shown: at least what its layout needs.
+    resize(size().expandedTo(minimumSizeHint()));
     if (left == 0 && top == 0) {
-        left = (primary.width() + width()) / 2;
-        top = (primary.height() + height()) / 2;
+        const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+        const QScreen* own = QGuiApplication::primaryScreen();
+        const QRect over = window ? window->frameGeometry() : own ? own->availableGeometry() : QRect(0, 0, 1024, 768);
+        left = over.center().x() - width() / 2;
+        top = over.center().y() - height() / 2;
     }
-    if (left > desktop.width())
-        left = desktop.width() - width() - 32;
-    if (top > desktop.height())
-        top = desktop.height() - height() - 32;
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        left = std::max(area.left(), std::min(left, area.right() - width() - kFrameAllowance));
+        top = std::max(area.top(), std::min(top, area.bottom() - height() - kFrameAllowance));
+    }
     move(left, top);
 }
 

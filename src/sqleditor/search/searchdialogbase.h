@@ -41,8 +41,8 @@ public:
     QString KL_VER;
 
 protected:
-    // keyName: "SEARCH" or "REPLACE" below "\Software\Zentravik\<KL_VER>\EDITOR".
-    TfrmEditSearchBase(const QString& keyName, const QString& caption, const QSize& clientSize);
+    // keyName: "SEARCH" or "REPLACE" below "\Software\Zentravik\<KL_VER>\EDITOR"; parent: the editor that asks.
+    TfrmEditSearchBase(const QString& keyName, const QString& caption, const QSize& clientSize, QWidget* parent);
 
     QString KeyPath() const;
     QString SearchKeyPath() const;
@@ -50,12 +50,16 @@ protected:
     QGridLayout* Grid() const { return m_grid; }
     QPushButton* AddButton(const QString& caption, int row);
     QCheckBox* AddOption(const QString& caption);
+    // A label whose mnemonic moves the focus to the control beside it.
+    void AddLabel(const QString& caption, QWidget* buddy, int row);
     void ReadSettings();
     // Takes the texts and the message and wrap boxes, stores options and histories.
     virtual void TakeTexts();
     void Finish(platform::editorkit::TSearchOptions set, platform::editorkit::TSearchOptions clear);
     // The arguments' options after OK, by the boxes.
     platform::editorkit::TSearchOptions ResultOptions() const;
+    // The stored position, or on first use the middle of the asking editor's window; the dialog is kept whole
+    // on the screen.
     void RestorePosition();
     void StorePosition();
 

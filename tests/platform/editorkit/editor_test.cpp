@@ -404,3 +404,25 @@ TEST_F(EditorTest, TextMarksAreDrawnInTheirColoursOnlyWhenShown)
         EXPECT_EQ(PixelsOfColor(editor, rowArea(1), underline) > 0, shown);
     }
 }
+
+// With the view scrolled right past the ends of short lines, their marks stay out of the line-number margin.
+TEST_F(EditorTest, MarksOfLinesScrolledOutStayOutOfTheMargins)
+{
+    const QColor ret(0xFF, 0x00, 0x00);
+    EditorProp prop;
+    prop.marks.retMark = { 0x0000FF, true };
+    prop.leftbar.visible = true;
+    prop.leftbar.column = 4;
+    editor.ApplyProp(prop);
+    SetText({ "abcdef", "abcdef", QString(400, u'x'), "abcdef" });
+    // The ends of the short lines lie a little left of the text's edge, under the margins.
+    const QByteArray shortLine("abcdef");
+    const long plainStyle = StyleAt(0, 0);
+    const long lineWidth = editor.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, plainStyle, shortLine.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, lineWidth + 10);
+    ASSERT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), lineWidth + 10);
+    const int margins = int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0L)
+        + editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 1L));
+    ASSERT_GT(margins, 0);
+    EXPECT_EQ(PixelsOfColor(editor, QRect(0, 0, margins, editor.viewport()->height()), ret), 0);
+}

@@ -124,6 +124,21 @@ TEST_F(EditCommandsTest, BoxModeCommandTogglesModeAndFlag)
     EXPECT_FALSE(editor->KeyDownAltKey);
 }
 
+// A long line scrolled the view to the right; the formatted text is shown from its left edge again.
+TEST_F(EditCommandsTest, FormattingScrollsTheViewBackToTheLeft)
+{
+    testsupport::ScopedOverride<ShellHooks> hooks(shellHooks(), {});
+    shellHooks().formatSQL = [](const QString&) { return QStringLiteral("SELECT A,\r\n       B\r\n  FROM T"); };
+    window.resize(400, 300);
+    editor->SetText(QStringLiteral("select a, b from t where ") + QString(300, u'x'));
+    Focus(editor);
+    editor->SetCaretCharIndex(0, 320);
+    ASSERT_GT(editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    commands->actEditFormatExecute();
+    EXPECT_EQ(editor->Text(), QStringLiteral("SELECT A,\r\n       B\r\n  FROM T"));
+    EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+}
+
 TEST_F(EditCommandsTest, EnablingFollowsTheFocusedControl)
 {
     Focus(edit);

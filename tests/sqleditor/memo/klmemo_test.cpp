@@ -1,5 +1,6 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/settings/klregistry.h"
 #include "sqleditor/memo/klmacrofile.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/search/searchdialogbase.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -345,3 +348,48 @@ TEST_F(SearchTest, CaseSensitiveSearchHighlightsOnlyTheHit)
 }
 
 } // namespace
+
+// The find and replace dialogs open over the editor's window the first time, stay whole on the screen at a stored
+// position, and their labels' mnemonics lead to the combo boxes.
+TEST_F(SearchTest, FindAndReplaceDialogsOpenOverTheEditorWithWorkingMnemonics)
+{
+    memo.move(120, 90);
+    const struct
+    {
+        const char* caption;
+        const char* key;
+        QMap<QString, QString> buddies;
+    } dialogs[] = {
+        { "検索", "SEARCH", { { "検索する文字列(&T):", "cmbSearch" } } },
+        { "置換", "REPLACE", { { "検索する文字列(&T):", "cmbSearch" }, { "置換える文字列(&R):", "cmbReplace" } } },
+    };
+    for (const auto& d : dialogs) {
+        for (const QPoint stored : { QPoint(0, 0), QPoint(5000, 5000) }) {
+            SCOPED_TRACE(std::string(d.key) + (stored.isNull() ? " first use" : " stored off the screen"));
+            TklRegistry registry;
+            ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Zentravik\\KL13\\EDITOR\\") + d.key, true));
+            registry.writeString(QStringLiteral("Left"), QString::number(stored.x()));
+            registry.writeString(QStringLiteral("Top"), QString::number(stored.y()));
+            registry.closeKey();
+            QRect placed;
+            QMap<QString, QString> buddies;
+            DialogScript script;
+            script.window(QString::fromUtf8(d.caption), [&](QDialog& dialog) {
+                placed = QRect(dialog.pos(), dialog.size());
+                for (const QLabel* label : dialog.findChildren<QLabel*>())
+                    buddies.insert(label->text(), label->buddy() ? label->buddy()->objectName() : QString());
+                return int(QDialog::Rejected);
+            });
+            if (QByteArrayView(d.key) == "SEARCH")
+                memo.ShowSearchDialog();
+            else
+                memo.ShowReplaceDialog();
+            ASSERT_TRUE(script.done());
+            EXPECT_EQ(buddies, d.buddies);
+            if (stored.isNull())
+                EXPECT_LE((placed.center() - memo.window()->frameGeometry().center()).manhattanLength(), 2);
+            else
+                EXPECT_TRUE(memo.screen()->availableGeometry().contains(placed));
+        }
+    }
+}
