@@ -246,6 +246,17 @@ void TfrmDebug::setupUi()
     popDebug->addAction(actSetBreakPoint);
     popDebug->addAction(actDeleteBreakPoint);
     txtSource->PopupMenu = popDebug;
+    // A click in the left bar sets a breakpoint on the line, or removes the one it has.
+    txtSource->SetLeftBarClickable(true);
+    connect(txtSource, &platform::editorkit::TEditor::leftBarClicked, this, [this](int row) {
+        txtSource->SetCaretCharIndex(row, 0);
+        RunCommand([this] {
+            if (FBreak.contains(BreakKey(txtSource->Row())))
+                actDeleteBreakPointExecute();
+            else
+                actSetBreakPointExecute();
+        });
+    });
 
     auto* pnlBottom = new QSplitter(Qt::Horizontal, split);
     auto* variables = new QWidget(pnlBottom);

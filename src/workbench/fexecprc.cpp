@@ -163,6 +163,27 @@ QStringList rowLines(platform::db::Query& query)
     return lines;
 }
 
+// The selected node is drawn in white on the highlight colour, also while the value editor has the focus; the
+// value editor lying over the node's value takes the same colours, so that the whole row shows as selected.
+void ShowSelectionAlways(QTreeWidget& tree, QLineEdit& valueEditor)
+{
+    QPalette palette = tree.palette();
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    tree.setPalette(palette);
+    QPalette edit = valueEditor.palette();
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        edit.setColor(group, QPalette::Base, highlight);
+        edit.setColor(group, QPalette::Text, Qt::white);
+        edit.setColor(group, QPalette::Highlight, highlight.darker(160));
+        edit.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    valueEditor.setPalette(edit);
+}
+
 } // namespace
 
 TfrmExecProc::TfrmExecProc(QWidget* AOwner, int ObjectType, const QString& Value, const QString& Schema)
@@ -270,6 +291,7 @@ void TfrmExecProc::setupUi()
     txtParam->SetWantReturns(false);
     txtParam->hide();
     txtParam->installEventFilter(this);
+    ShowSelectionAlways(*lstParam, *txtParam);
 
     txtOutput = new QPlainTextEdit(spl1);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));

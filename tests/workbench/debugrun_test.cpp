@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <map>
 
@@ -228,7 +229,18 @@ TEST_F(DebugRunTest, StopsInTheProgramStepsALineAndChangesAVariable)
         debug.grdVariable->setCells(2, 4, "'abc' +");
     }
 
-    // A breakpoint on the last line of the procedure, set at the caret.
+    // A breakpoint on the last line of the procedure, set and removed by clicks in the left bar, and set again at
+    // the caret.
+    const auto clickLeftBar = [&](int row) {
+        const long start = debug.txtSource->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(row));
+        const int y = int(debug.txtSource->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, start));
+        QTest::mouseClick(debug.txtSource->viewport(), Qt::LeftButton, {}, QPoint(3, y + 3));
+    };
+    clickLeftBar(5);
+    EXPECT_TRUE(debug.txtSource->GetListRowMarks(5) & (1 << 2));
+    EXPECT_FALSE(debug.txtSource->Selected());
+    clickLeftBar(5);
+    EXPECT_FALSE(debug.txtSource->GetListRowMarks(5) & (1 << 2));
     debug.txtSource->SetCaretCharIndex(5, 0);
     debug.actSetBreakPointExecute();
     EXPECT_TRUE(debug.txtSource->GetListRowMarks(5) & (1 << 2));

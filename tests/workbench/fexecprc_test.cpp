@@ -154,3 +154,27 @@ TEST_F(RunnerTest, EachOverloadOfAPackageLoadsItsOwnArguments)
 }
 
 } // namespace
+
+// The selected node is painted in the highlight colour across the whole row, its value editor included, while
+// the editor has the focus.
+TEST_F(RunnerTest, TheSelectedNodeIsPaintedAcrossTheWholeRow)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE PROCEDURE TWO_ARGS(P_A IN NUMBER, P_B IN VARCHAR2) IS BEGIN NULL; END;");
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 51, "TWO_ARGS", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    type(*runner, 1, "1");
+    QApplication::processEvents();
+    ASSERT_TRUE(runner->txtParam->isVisible());
+    const QColor highlight = runner->lstParam->palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect row = runner->lstParam->visualItemRect(runner->lstParam->currentItem());
+    const QImage image = runner->lstParam->viewport()->grab().toImage();
+    int unpainted = 0;
+    for (int x = row.left(); x < std::min(image.width(), runner->lstParam->header()->length()); ++x) {
+        bool painted = false;
+        for (int y = row.top(); y <= row.bottom() && !painted; ++y)
+            painted = image.pixelColor(x, y).rgb() == highlight.rgb();
+        unpainted += painted ? 0 : 1;
+    }
+    EXPECT_EQ(unpainted, 0);
+}

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::editorkit {
 
@@ -21,7 +22,14 @@ namespace {
 using Sci = QsciScintillaBase;
 
 constexpr int kLineNumberMargin = 0;
+// Row marks with even numbers (circles) and odd numbers (arrows) have a margin each, so that two marks of a row
+// are both seen.
 constexpr int kMarkMargin = 1;
+constexpr int kArrowMargin = 2;
+constexpr int kMarkMask = 0x5555;
+constexpr int kArrowMask = 0xAAAA;
+constexpr int kMarkWidth = 14;
+constexpr std::pair<int, int> kMarkMargins[] = { { kMarkMargin, kMarkMask }, { kArrowMargin, kArrowMask } };
 constexpr int kHitIndicator = 8;
 constexpr int kSpaceIndicator = 9;
 constexpr int kMarkCount = 16;
@@ -123,9 +131,11 @@ TEditor::TEditor(QWidget* parent)
     SendScintilla(SCI_SETRECTANGULARSELECTIONMODIFIER, long(SCMOD_ALT));
     SendScintilla(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 1L);
     SendScintilla(SCI_SETMULTIPASTE, long(SC_MULTIPASTE_EACH));
-    setMarginType(kMarkMargin, SymbolMargin);
-    setMarginWidth(kMarkMargin, 0);
-    setMarginMarkerMask(kMarkMargin, 0xFFFF);
+    for (const auto& [margin, mask] : kMarkMargins) {
+        setMarginType(margin, SymbolMargin);
+        setMarginWidth(margin, 0);
+        setMarginMarkerMask(margin, mask);
+    }
     setMarginMarkerMask(kLineNumberMargin, 0);
     for (int mark = 0; mark < kMarkCount; ++mark)
         markerDefine(mark % 2 ? QsciScintilla::RightArrow : QsciScintilla::Circle, mark);
@@ -604,8 +614,20 @@ void TEditor::SetListRowMarks(int row, TRowMarks marks)
         else if (!want && has)
             markerDelete(row, mark);
     }
-    if (marks && marginWidth(kMarkMargin) == 0)
-        setMarginWidth(kMarkMargin, 14);
+    for (const auto& [margin, mask] : kMarkMargins) {
+        if ((marks & mask) && marginWidth(margin) == 0)
+            setMarginWidth(margin, kMarkWidth);
+    }
+}
+
+void TEditor::SetLeftBarClickable(bool on)
+{
+    for (const int margin : { kLineNumberMargin, kMarkMargin, kArrowMargin })
+        setMarginSensitivity(margin, on);
+    disconnect(this, &QsciScintilla::marginClicked, this, nullptr);
+    if (on)
+        connect(this, &QsciScintilla::marginClicked, this,
+            [this](int, int line, Qt::KeyboardModifiers) { emit leftBarClicked(line); });
 }
 
 // ---- search

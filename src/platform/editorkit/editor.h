@@ -149,6 +149,9 @@ public:
 
     TRowMarks GetListRowMarks(int row) const;
     void SetListRowMarks(int row, TRowMarks marks);
+    // A click in the left bar (line numbers and row marks) reports its row by leftBarClicked instead of
+    // selecting the row.
+    void SetLeftBarClickable(bool on);
 
     // Suspend and resume repainting; calls nest.
     void BeginUpdate();
@@ -183,6 +186,7 @@ public:
 
 signals:
     void codeAssistRequested(const QPoint& caret);
+    void leftBarClicked(int row);
 
 protected:
     // Sends the completion request for the caret point; the default emits codeAssistRequested.

@@ -426,3 +426,31 @@ TEST_F(EditorTest, MarksOfLinesScrolledOutStayOutOfTheMargins)
     ASSERT_GT(margins, 0);
     EXPECT_EQ(PixelsOfColor(editor, QRect(0, 0, margins, editor.viewport()->height()), ret), 0);
 }
+
+// An arrow and a circle on one row (the debugger's current line and breakpoint) do not hide each other.
+TEST_F(EditorTest, TwoRowMarksOfOneRowAreBothShown)
+{
+    SetText({ "a", "b", "c" });
+    editor.SetListRowMarks(2, TRowMarks((1 << 1) | (1 << 2)));
+    const auto drawnInRow0 = [&](TRowMarks marks) {
+        editor.SetListRowMarks(0, marks);
+        QApplication::processEvents();
+        const QImage image = editor.viewport()->grab().toImage();
+        const int height = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0L));
+        const int from = int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0L));
+        int right = from;
+        for (int margin = 1; margin < kMarginCount; ++margin)
+            right += int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, long(margin)));
+        // Row 1 has no mark: its left bar is the background the marks are drawn on.
+        int drawn = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = from; x < right; ++x)
+                drawn += image.pixel(x, y) != image.pixel(x, height + y) ? 1 : 0;
+        return drawn;
+    };
+    const int arrow = drawnInRow0(TRowMarks(1 << 1));
+    const int circle = drawnInRow0(TRowMarks(1 << 2));
+    ASSERT_GT(arrow, 0);
+    ASSERT_GT(circle, 0);
+    EXPECT_EQ(drawnInRow0(TRowMarks((1 << 1) | (1 << 2))), arrow + circle);
+}
