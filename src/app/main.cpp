@@ -1,6 +1,7 @@
 #include "admin/adminwindows.h"
 #include "connections/connectionshooks.h"
 #include "connections/editorfactory.h"
+#include "connections/fconnection.h"
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "connections/objectpane.h"
@@ -45,6 +46,7 @@ constexpr const char* kExitAfterShow = "KELVARA_BENCH_EXIT_AFTER_SHOW";
 void fillEditorHooks()
 {
     ConnectionsHooks& connections = connectionsHooks();
+    connections.savedLogonImporter = TfrmConnection::ShowWindow;
     connections.editors[45] = { TfrmTable::Create, {} };
     connections.editors[46] = { TfrmIndex::Create, {} };
     connections.editors[64] = { TfrmDBLink::Create, {} };
