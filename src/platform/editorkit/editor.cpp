@@ -148,6 +148,11 @@ TEditor::TEditor(QWidget* parent)
         m_ruler->Follow();
         m_marks.FollowCaret();
     });
+    // The line numbers' margin widens as the text gets more lines than its digits show.
+    connect(this, &QsciScintilla::linesChanged, this, [this] {
+        if (m_prop.leftbar.visible && QString::number(QsciScintilla::lines()).size() > m_lineNumberDigits)
+            ApplyLeftBar();
+    });
     ApplyProp(m_prop);
     DefaultSelectMode = m_selectionMode;
     DefaultCaretFreeCaret = m_freeCaret;
@@ -824,6 +829,7 @@ void TEditor::ApplyLeftBar()
     m_textMarginNumbers = bar.zeroBase || bar.zeroLead;
     setMarginType(kLineNumberMargin, m_textMarginNumbers ? TextMarginRightJustified : NumberMargin);
     const int digits = std::max({ 1, bar.column, int(QString::number(QsciScintilla::lines()).size()) });
+    m_lineNumberDigits = digits;
     const int width = int(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, QByteArray(digits, '9').constData()));
     setMarginWidth(kLineNumberMargin, width + bar.leftMargin + bar.rightMargin + 4);
 }

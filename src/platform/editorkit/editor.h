@@ -243,6 +243,7 @@ private:
     int m_updateDepth = 0;
     mutable bool m_characterIndex = false;
     bool m_textMarginNumbers = false;
+    int m_lineNumberDigits = 0; // the digits the line numbers' margin has room for
 };
 
 } // namespace platform::editorkit

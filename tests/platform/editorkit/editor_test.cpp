@@ -454,3 +454,17 @@ TEST_F(EditorTest, TwoRowMarksOfOneRowAreBothShown)
     ASSERT_GT(circle, 0);
     EXPECT_EQ(drawnInRow0(TRowMarks((1 << 1) | (1 << 2))), arrow + circle);
 }
+
+// A text grown to 6-digit line numbers widens the margin so that they are not cut.
+TEST_F(EditorTest, TheLineNumberMarginFitsTheLastLinesNumber)
+{
+    EditorProp prop;
+    prop.leftbar.visible = true;
+    prop.leftbar.column = 4;
+    editor.ApplyProp(prop);
+    SetText(QStringList(150000, QStringLiteral("x")));
+    const QByteArray number("150000");
+    const long needed = editor.SendScintilla(
+        QsciScintillaBase::SCI_TEXTWIDTH, long(QsciScintillaBase::STYLE_LINENUMBER), number.constData());
+    EXPECT_GT(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0L), needed);
+}
