@@ -2,7 +2,6 @@
 
 #include "platform/db/recorder.h"
 #include "shell/files.h"
-#include "shell/mainwindow/sqllogindex.h"
 #include "shell/texts.h"
 
 #include <QDir>
@@ -25,24 +24,27 @@ QString FavouriteFileNameOf(int n)
 
 } // namespace
 
-bool AddHistoryEntry(QStringList& list, const QString& folder, int bufferSize, const QString& text)
+bool AddHistoryEntry(
+    QStringList& list, const QString& folder, int bufferSize, const QString& text, TSqlLogIndexFile& index)
 {
     if (bufferSize <= 0)
         return false;
-    if (list.size() >= bufferSize)
-        list.removeLast();
     QDir().mkpath(folder);
-    for (int n = 1; n <= bufferSize; ++n) {
-        const QString name = HistoryFileName(n);
-        if (list.contains(name))
-            continue;
-        if (!WriteScriptFile(QDir(folder).filePath(name), platform::db::maskPasswords(text), true))
-            return false;
-        list.prepend(name);
-        SQLLogHisIndex().save(folder, list);
-        return true;
-    }
-    return false;
+    // the number is taken with the index locked and merged, so that another running copy never takes it too
+    return index.change(folder, list, [&](QStringList& lines) {
+        if (lines.size() >= bufferSize)
+            lines.removeLast();
+        for (int n = 1; n <= bufferSize; ++n) {
+            const QString name = HistoryFileName(n);
+            if (lines.contains(name))
+                continue;
+            if (!WriteScriptFile(QDir(folder).filePath(name), platform::db::maskPasswords(text), true))
+                return false;
+            lines.prepend(name);
+            return true;
+        }
+        return false;
+    });
 }
 
 QString FavouriteFileName(const QString& line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/mainwindow/sqllogindex.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +16,13 @@ inline const QString kFavouriteTitle = QStringLiteral("お気に入りSQL");
 
 // Adds a run's text as the newest history entry: with bufferSize entries or more the oldest line leaves the
 // list; the first free name "SQLLOG<n>.SQL" (n from 1 to bufferSize) becomes the first line, the text is
-// written to it and the list to the history index. False when nothing was stored (bufferSize 0, no free
-// number, or a file that could not be written; the list then stays as it was before the new line). The
-// stored text has every password after IDENTIFIED BY masked.
-bool AddHistoryEntry(QStringList& list, const QString& folder, int bufferSize, const QString& text);
+// written to it and the list to the history index. The list first takes in the lines other running copies
+// of the program added or removed, with the index locked until it is written, so two copies never take one
+// number. False when nothing was stored (bufferSize 0, no free number, or a file that could not be written;
+// the list then stays as it was before the new line). The stored text has every password after IDENTIFIED
+// BY masked.
+bool AddHistoryEntry(QStringList& list, const QString& folder, int bufferSize, const QString& text,
+    TSqlLogIndexFile& index = SQLLogHisIndex());
 
 // The file name of a favourites line (up to and including the first ".SQL") and its title (what follows
 // the separator after it, trimmed).

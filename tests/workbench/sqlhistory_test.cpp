@@ -47,6 +47,28 @@ TEST_F(SqlHistoryTest, FullHistoryDropsItsOldestLineAndReusesItsNumber)
     EXPECT_EQ(index, list);
 }
 
+TEST_F(SqlHistoryTest, TwoCopiesOnOneFolderNeverShareANumberNorLoseEachOthersLines)
+{
+    TSqlLogIndexFile other(QStringLiteral("SQLLOG.IDX"), TSqlLogIndexFile::TextEncoding::Detected);
+    QStringList mine, theirs;
+    ASSERT_TRUE(other.load(folder, theirs));
+
+    ASSERT_TRUE(sqlhistory::AddHistoryEntry(mine, folder, 9, "SELECT 'A' FROM DUAL"));
+    ASSERT_TRUE(sqlhistory::AddHistoryEntry(theirs, folder, 9, "SELECT 'B' FROM DUAL", other));
+    EXPECT_EQ(theirs, QStringList({ "SQLLOG2.SQL", "SQLLOG1.SQL" }));
+    EXPECT_EQ(fileText("SQLLOG1.SQL"), "SELECT 'A' FROM DUAL") << "the other copy's number is not taken again";
+    ASSERT_TRUE(sqlhistory::AddHistoryEntry(mine, folder, 9, "SELECT 'C' FROM DUAL"));
+    EXPECT_EQ(mine, QStringList({ "SQLLOG3.SQL", "SQLLOG2.SQL", "SQLLOG1.SQL" }));
+
+    theirs.removeAll("SQLLOG1.SQL"); // deleted in the other copy's history list, written when it ends
+    ASSERT_TRUE(other.save(folder, theirs));
+    ASSERT_TRUE(SQLLogHisIndex().save(folder, mine));
+    QStringList index;
+    ASSERT_TRUE(SQLLogHisIndex().load(folder, index));
+    EXPECT_EQ(index, QStringList({ "SQLLOG3.SQL", "SQLLOG2.SQL" }));
+    EXPECT_EQ(mine, index);
+}
+
 TEST_F(SqlHistoryTest, LoweredBufferDropsOneLinePerRunUntilANumberIsFree)
 {
     QStringList list { "SQLLOG1.SQL", "SQLLOG2.SQL", "SQLLOG3.SQL", "SQLLOG4.SQL", "SQLLOG5.SQL" };

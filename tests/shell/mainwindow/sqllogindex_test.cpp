@@ -34,7 +34,8 @@ TEST_F(SqlLogIndexTest, MissingFileReadsEmptyAndIsWrittenLater)
     QStringList lines { "left over" };
     EXPECT_TRUE(history.load(folder.path(), lines));
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_TRUE(history.save(folder.path(), { "SQLLOG1.SQL" }));
+    lines = { "SQLLOG1.SQL" };
+    EXPECT_TRUE(history.save(folder.path(), lines));
     EXPECT_EQ(read("SQLLOG.IDX"), QByteArray("SQLLOG1.SQL\r\n"));
 }
 
@@ -43,7 +44,7 @@ TEST_F(SqlLogIndexTest, UnreadableFileIsNeverWrittenBack)
     ASSERT_TRUE(QDir(folder.path()).mkdir("SQLLOG.IDX"));
     QStringList lines;
     EXPECT_FALSE(history.load(folder.path(), lines));
-    EXPECT_FALSE(history.save(folder.path(), {}));
+    EXPECT_FALSE(history.save(folder.path(), lines));
     EXPECT_TRUE(QFileInfo(QDir(folder.path()).filePath("SQLLOG.IDX")).isDir());
 }
 
