@@ -287,6 +287,7 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
         dialog->cmbAccessPoint->setCurrentIndex(p_nAcsPoint);
     }
     dialog->SelectCharSet(charSet);
+    dialog->FocusPasswordWhenUserGiven();
     if (!dialog->Ask(AutoPass))
         return false;
 
@@ -497,6 +498,8 @@ void TfrmLogon::actDelExecute()
     const QString keyName = ItemLogon(*item).KeyName;
     if (!keyName.isEmpty())
         DeleteSavedLogon(keyName);
+    if (!keyName.isEmpty() && keyName == FSavedPasswordKey)
+        ForgetSavedPassword();
     delete item;
 }
 
@@ -534,10 +537,23 @@ void TfrmLogon::lstUserIDSelectItem()
 void TfrmLogon::UseSavedPassword(const QString& keyName)
 {
     txtPassword->clear();
+    // the placeholder promises a password: only one the secret store really holds stands in (the logon
+    // reads it again, as it is stored then)
+    if (ReadSavedLogonPassword(keyName).isEmpty()) {
+        ForgetSavedPassword();
+        return;
+    }
     FSavedPasswordKey = keyName;
     FResolvedPassword.reset();
     txtPassword->setPlaceholderText(tr8(texts::savedPassword));
     UpdateActions();
+}
+
+void TfrmLogon::FocusPasswordWhenUserGiven()
+{
+    // with the user given, typing goes into the password, not into the list's incremental search
+    if (!txtUserID->text().isEmpty() && txtPassword->isEnabled())
+        txtPassword->setFocus();
 }
 
 void TfrmLogon::ForgetSavedPassword()

@@ -292,7 +292,7 @@ TEST_F(LogonConnectTest, SavedPasswordIsReadOnlyForTheLogonAndNeverKeptInTheList
         const QTreeWidgetItem* item = dialog.lstUserID->topLevelItem(0);
         for (int role = Qt::UserRole; role < Qt::UserRole + 16; ++role)
             EXPECT_NE(item->data(0, role).toString(), "outdated");
-        EXPECT_TRUE(dialog.txtPassword->text().isEmpty()) << "the saved password stands in without being read";
+        EXPECT_TRUE(dialog.txtPassword->text().isEmpty()) << "the saved password stands in without being shown";
         EXPECT_TRUE(dialog.actOk->isEnabled());
         // changed in the store after the dialog opened: the logon reads what is stored when it is made
         EXPECT_EQ(secretStore().write(secretName("DB000"), "tiger"), platform::win::SecretStore::Status::Ok);

@@ -205,6 +205,35 @@ TEST_F(LogonDialogTest, SelectingAnEntryFillsTheFieldsAndAnOSEntryEmptiesUserAnd
     EXPECT_FALSE(openEmpty());
 }
 
+TEST_F(LogonDialogTest, SavedPasswordStandsInOnlyWhenTheStoreHoldsItAndThePresetUserFocusesThePassword)
+{
+    writeTwoEntries();
+    {
+        platform::registry::Registry reg; // an entry whose password the secret store refused to keep
+        ASSERT_TRUE(reg.openKey(SavedLogonsKey() + "\\DB002", true));
+        reg.writeString("UserID", "HR");
+        reg.writeString("Database", "KLDEMO");
+        reg.closeKey();
+    }
+    testsupport::DialogScript script;
+    expectDialog(script, [](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.focusWidget(), dialog.txtPassword) << "typing goes into the password";
+        EXPECT_TRUE(dialog.txtPassword->placeholderText().isEmpty()) << "no password is kept for HR";
+        EXPECT_FALSE(dialog.actOk->isEnabled());
+        selectRow(dialog, 0);
+        EXPECT_FALSE(dialog.txtPassword->placeholderText().isEmpty()) << "SCOTT's password is kept";
+        EXPECT_TRUE(dialog.actOk->isEnabled());
+        pressInList(dialog, Qt::Key_Delete);
+        EXPECT_EQ(dialog.txtPassword->placeholderText().isEmpty(), dialog.txtUserID->text() != "SALES")
+            << "SCOTT's goes with its entry; it stands in only for another entry whose password is kept: "
+            << dialog.txtUserID->text().toStdString();
+        selectRow(dialog, 1);
+        EXPECT_TRUE(dialog.txtPassword->placeholderText().isEmpty());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(TfrmLogon::ShowWindow("KLDEMO", "HR", {}, 0, {}, false, false, 0));
+}
+
 TEST_F(LogonDialogTest, MovedOrderIsForgottenOnCancelButADeletionStands)
 {
     writeTwoEntries();
