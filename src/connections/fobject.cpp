@@ -39,6 +39,9 @@ const QString Connecting = QStringLiteral("データベースに接続中です�
 const QString CaptionPrefix = QStringLiteral("オブジェクトリスト - ");
 const QString VersionUnreadable
     = QStringLiteral("データベースのバージョンを読み取れませんでした。バージョン 8.0 のデータベースとして扱います。");
+const QString OpenTransaction = QStringLiteral("未コミットのトランザクションがあります。\r\n%1\r\n\r\n"
+                                               "コミットしますか？\r\n"
+                                               "［はい］コミット　［いいえ］ロールバック　［キャンセル］閉じない");
 const QString RdsReconnected = QStringLiteral("Amazon RDSへの接続が切断され再接続されました。\r\n"
                                               "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
                                               "有効にするのを推奨します。");
@@ -448,6 +451,26 @@ bool TfrmObject::FormCloseQuery()
         auto* form = qobject_cast<TklForm*>(children[i]);
         if (form && form->Owner() == this && !form->CloseQuery())
             return false;
+    }
+    return AskOpenTransaction();
+}
+
+bool TfrmObject::AskOpenTransaction()
+{
+    if (!dbsMain.inTransaction())
+        return true;
+    const QString connection = dbsMain.params().userName() + QStringLiteral(" @ ") + dbsMain.params().database();
+    const int answer = ShowMessageBox(fobjectmsg::OpenTransaction.arg(connection), MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer != IDYES && answer != IDNO)
+        return false;
+    try {
+        if (answer == IDYES)
+            dbsMain.commit();
+        else
+            dbsMain.rollback();
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "shell/forms/klclosequery.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/mainwindow/kltaskbutton.h"
 #include "shell/settings/kloption.h"
@@ -39,7 +40,7 @@ enum TDBType { dbtNomal, dbtPDB, dbtCDB };
 // connections (the main one, a background one and a SYSDBA one), shows the schema objects through its object
 // pane, opens the editors of objects and serves SQL to every window bound to it. The windows it owns are
 // destroyed with it.
-class TfrmObject : public QWidget, public TklConnectionOwner
+class TfrmObject : public QWidget, public TklConnectionOwner, public TklCloseQuery
 {
     Q_OBJECT
 
@@ -160,6 +161,11 @@ public:
     // Life cycle.
     void FormActivate();
     bool FormCloseQuery();
+    // The program's end asks this before any window closes: the open transaction's question.
+    bool CloseQuery() override { return AskOpenTransaction(); }
+    // With work not yet committed on dbsMain, asks whether to commit it or roll it back; false when the user
+    // cancels (or the commit or rollback fails, which is shown), so the window stays open.
+    bool AskOpenTransaction();
     void FormClose();
     // After an automatic reconnect of dbsMain.
     void dbsMainRestored();

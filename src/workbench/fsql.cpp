@@ -598,8 +598,10 @@ void TfrmSQL::DBChange(QObject*)
 bool TfrmSQL::FormCloseQuery()
 {
     if (Running()) {
-        // The statement is stopped first; the window closes once the run has ended.
+        // The statement is stopped first; the window (or the program, when it is ending) closes once the
+        // run has ended.
         L_bCloseAfterRun = true;
+        L_bExitAfterRun = MainWindow() && MainWindow()->ProgramClosing();
         actStopExecute();
         return false;
     }
@@ -768,7 +770,10 @@ void TfrmSQL::actExecExecute()
         MainWindow()->SetStatusText(fsqlmsg::Stopped);
     txtSQL->CloseCodeAssist();
     UpdateCommands();
-    if (L_bCloseAfterRun)
+    const bool closeAfterRun = std::exchange(L_bCloseAfterRun, false);
+    if (std::exchange(L_bExitAfterRun, false) && MainWindow())
+        QTimer::singleShot(0, MainWindow()->Widget(), &QWidget::close);
+    else if (closeAfterRun)
         QTimer::singleShot(0, FormFrame(), &QWidget::close);
 }
 

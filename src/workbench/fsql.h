@@ -209,4 +209,5 @@ private:
     int L_nResultTabHeight = 0;
     QWidget* tabOutput = nullptr;
     bool L_bCloseAfterRun = false;
+    bool L_bExitAfterRun = false; // the program's end was asked for while the run was stopping
 };

@@ -174,3 +174,48 @@ TEST_F(ConnectionWindowClose, StoredTreeWidthNeverGoesBelowTheSplittersMinimum)
 }
 
 } // namespace
+
+namespace {
+
+struct OpenTransactionAnswer
+{
+    const char* label;
+    int answer;
+    bool programEnds;
+    const char* rowsAfter; // DEPT 77 as another session sees it afterwards
+};
+
+class ProgramEndWithOpenTransaction : public ConnectionWindowTest,
+                                      public ::testing::WithParamInterface<OpenTransactionAnswer>
+{
+};
+
+TEST_P(ProgramEndWithOpenTransaction, OnlyTheConnectionHoldingChangesAsksAndItsAnswerIsCarriedOut)
+{
+    QPointer<TfrmObject> changed = scott();
+    QPointer<TfrmObject> idle = kladmin();
+    exec(changed->dbsMain, "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (77, 'NEW')");
+    {
+        testsupport::DialogScript script;
+        script.message("未コミットのトランザクションがあります。", GetParam().answer);
+        EXPECT_EQ(frmMain->close(), GetParam().programEnds);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.asked().size(), 1);
+        EXPECT_TRUE(script.asked().value(0).text.contains("SCOTT @ KLDEMO"));
+    }
+    flushDeletes();
+    EXPECT_EQ(changed.isNull(), GetParam().programEnds);
+    EXPECT_EQ(idle.isNull(), GetParam().programEnds) << "a cancel keeps everything open";
+    if (changed)
+        EXPECT_TRUE(changed->dbsMain.inTransaction()) << "and the work uncommitted";
+    const auto other = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*other, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 77"), GetParam().rowsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ProgramEndWithOpenTransaction,
+    ::testing::Values(OpenTransactionAnswer { "commit", IDYES, true, "1" },
+        OpenTransactionAnswer { "rollback", IDNO, true, "0" },
+        OpenTransactionAnswer { "cancel", IDCANCEL, false, "0" }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -60,6 +60,7 @@ public:
     bool ObjectListsAsReport() const override { return true; }
     void FocusControlBar() override { }
     bool ChildrenAgreedToClose() const override { return false; }
+    bool ProgramClosing() const override { return false; }
 
     QMdiArea area;
     QList<TklTaskButton*> buttons;

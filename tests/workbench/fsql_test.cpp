@@ -165,6 +165,20 @@ TEST_F(SqlWindowTest, StopEndsTheRunningStatementWithoutAnErrorBox)
     EXPECT_TRUE(window->actExec->isEnabled());
 }
 
+TEST_F(SqlWindowTest, ExitWhileAStatementRunsStopsItAndEndsTheProgramInOneGo)
+{
+    QTest::qWait(500);
+    testsupport::DialogScript dialogs;
+    bool closedAtOnce = true;
+    QTimer::singleShot(150, window, [&] { closedAtOnce = frmMain->close(); });
+    run("BEGIN LOOP NULL; END LOOP; END;");
+    EXPECT_FALSE(closedAtOnce) << "the statement is stopped first";
+    for (int wait = 0; wait < 250 && frmMain->isVisible(); ++wait)
+        QTest::qWait(20);
+    EXPECT_FALSE(frmMain->isVisible()) << "the program ends once the statement has stopped";
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 // Once the row count dialogs are off, statements run back to back: each is still sent once, an error is
 // still located and asked about, and a statement that needs the window still gets it.
 TEST_F(SqlWindowTest, StatementsAfterTheLastRowCountDialogRunBackToBack)

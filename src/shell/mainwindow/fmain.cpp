@@ -511,7 +511,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!ChildrenMayClose()) {
+    L_bClosing = true;
+    const bool childrenMayClose = ChildrenMayClose();
+    L_bClosing = false;
+    if (!childrenMayClose) {
         event->ignore();
         return;
     }
@@ -529,11 +532,17 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 bool TfrmMain::ChildrenMayClose() const
 {
+    // the connection windows last: their open transactions are asked about once nothing else runs on them
     const auto windows = mdiArea->subWindowList();
-    for (QMdiSubWindow* window : windows) {
-        auto* child = dynamic_cast<TklCloseQuery*>(window->widget());
-        if (child && !child->CloseQuery())
-            return false;
+    const auto& isConnectionWindow = shellHooks().isConnectionWindow;
+    for (const bool connections : { false, true }) {
+        for (QMdiSubWindow* window : windows) {
+            if ((isConnectionWindow && isConnectionWindow(window->widget())) != connections)
+                continue;
+            auto* child = dynamic_cast<TklCloseQuery*>(window->widget());
+            if (child && !child->CloseQuery())
+                return false;
+        }
     }
     return true;
 }

@@ -159,6 +159,7 @@ public:
     void SetWorkSpaceSize(int size);
 
     bool ChildrenAgreedToClose() const override { return L_bChildrenAgreed; }
+    bool ProgramClosing() const override { return L_bClosing; }
 
     // The window's client area: its size without the frame and the menu bar.
     QSize ClientSize() const;
@@ -256,6 +257,7 @@ private:
     bool L_bActivated = false;
     bool L_bClosed = false;
     bool L_bChildrenAgreed = false;
+    bool L_bClosing = false;
 };
 
 // The one main window while it exists.

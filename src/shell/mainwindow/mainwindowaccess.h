@@ -74,6 +74,9 @@ public:
     // True while the program ends after every MDI child has agreed to close: the connection windows closing
     // then do not ask their windows again.
     virtual bool ChildrenAgreedToClose() const = 0;
+    // True while the main window asks its windows whether the program may end: a window that can only close
+    // later (a statement still stopping) closes the program then.
+    virtual bool ProgramClosing() const = 0;
 
 protected:
     ~TMainWindowAccess() = default;
