@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextLayout>
 #include <QTransposeProxyModel>
 #include <QVBoxLayout>
@@ -858,7 +859,12 @@ void TklDBGrid::applyOptions()
             if (width < 0) {
                 const int field = m_link.fieldIndex(c);
                 const int chars = field >= 0 ? dataSet()->field(field).displayWidth : 10;
-                width = metrics.horizontalAdvance(QLatin1Char('0')) * chars + 4;
+                int text = metrics.horizontalAdvance(QLatin1Char('0')) * chars;
+                if (field >= 0)
+                    text = std::max(text, metrics.horizontalAdvance(dataSet()->widestText(field)));
+                // the text keeps the style's margin on both sides of the cell
+                const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+                width = text + std::max(4, margin);
                 if (m_options & dgTitles)
                     width = std::max(width, QFontMetrics(TitleFont()).horizontalAdvance(m_link.title(c)) + 4);
             }

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -89,6 +91,20 @@ TEST_F(DBGridTest, CopiesTheBlockAsTabSeparatedLines)
     grid.SelectedRecords().Clear();
     grid.CopyBlock();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "he said \"hi\"");
+}
+
+TEST_F(DBGridTest, DateColumnsAreWideEnoughForTheWholeValue)
+{
+    grid.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // every character as wide as a digit
+    open("SELECT TO_DATE('2024/12/31 12:16:05', 'YYYY/MM/DD HH24:MI:SS') AS D, "
+         "CAST(TO_DATE('2024/12/31 12:16:05', 'YYYY/MM/DD HH24:MI:SS') AS TIMESTAMP) AS T FROM DUAL");
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    for (int column : { 0, 1 }) {
+        const QString text = data.displayText(0, column);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.endsWith(column == 0 ? "12:16:05" : "12:16:05.000"));
+        EXPECT_GE(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(text) + margin);
+    }
 }
 
 TEST_F(DBGridTest, PastesTabSeparatedLinesAsNewRecords)

@@ -83,6 +83,9 @@ DataSet::~DataSet()
     stopWorker();
 }
 
+// a date with a time of day, every digit as wide as the formats make it
+const QDateTime DataSet::kWidestDateTime(QDate(2000, 12, 28), QTime(23, 59, 59, 999));
+
 void DataSet::setDateTimeFormats(const QString& date, const QString& time)
 {
     m_dateFormat = date;
@@ -109,7 +112,7 @@ void DataSet::openCursor()
         field.displayLabel = f.name();
         field.displayWidth = isCharacterType(f.type()) ? qBound(1, f.size(), 255) : std::max<int>(10, f.name().size());
         if (f.type() == FieldType::DateTime || f.type() == FieldType::Timestamp)
-            field.displayWidth = 18;
+            field.displayWidth = int(dateTimeText(kWidestDateTime, f.type()).size());
         m_opened.fields.push_back(field);
     }
     try {
@@ -414,19 +417,30 @@ QString DataSet::displayText(const QVariant& value, int field) const
     const FieldType type = m_fields[size_t(field)].column.type;
     if (isCompositeType(type))
         return compositeText(m_fields[size_t(field)].column, value);
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime d = value.toDateTime();
-        if (type == FieldType::Timestamp)
-            return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat + QStringLiteral(".zzz"));
-        if (d.time() == QTime(0, 0))
-            return d.toString(m_dateFormat);
-        return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat);
-    }
+    if (value.typeId() == QMetaType::QDateTime)
+        return dateTimeText(value.toDateTime(), type);
     if (isBinary(type) || value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     if (isNumericType(type))
         return numberText(value);
     return value.toString();
+}
+
+QString DataSet::widestText(int field) const
+{
+    const FieldType type = m_fields[size_t(field)].column.type;
+    if (type != FieldType::DateTime && type != FieldType::Timestamp)
+        return {};
+    return dateTimeText(kWidestDateTime, type);
+}
+
+QString DataSet::dateTimeText(const QDateTime& d, FieldType type) const
+{
+    if (type == FieldType::Timestamp)
+        return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat + QStringLiteral(".zzz"));
+    if (d.time() == QTime(0, 0))
+        return d.toString(m_dateFormat);
+    return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat);
 }
 
 void DataSet::setCurrent(int record)

@@ -4,6 +4,7 @@
 #include "platform/db/recordstore.h"
 #include "platform/db/statementlock.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <condition_variable>
@@ -100,6 +101,8 @@ public:
     bool isNull(int record, int field) const { return value(record, field).isNull(); }
     QString displayText(int record, int field) const;
     QString displayText(const QVariant& value, int field) const;
+    // The longest text the field's values show as, when its type fixes one (dates and times); else empty.
+    QString widestText(int field) const;
 
     int current() const { return m_current; }
     bool bof() const { return m_bof; }
@@ -157,6 +160,10 @@ signals:
     void stateChanged();
 
 private:
+    static const QDateTime kWidestDateTime;
+    // A date-time value as the formats show it: a date alone at midnight, fractions for a timestamp.
+    QString dateTimeText(const QDateTime& value, FieldType type) const;
+
     // Records the worker packs on its own thread for the dataset's thread to take over in one piece. A batch
     // fetched far ahead is one large block, full when it holds the bytes of byteLimit.
     struct Batch

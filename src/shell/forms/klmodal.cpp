@@ -1,6 +1,7 @@
 #include "shell/forms/klmodal.h"
 
 #include "shell/klsub.h"
+#include "shell/settings/klregistry.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,7 +28,25 @@ QStringList filterEntries(const QString& filter)
     return entries;
 }
 
-// One "Description|pattern" entry as a name filter of the file dialog; "*.*" means every file here.
+// The folder of the last file chosen in a file dialog of this run.
+QString& lastFileFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder(const TFileDialogOptions& options)
+{
+    if (!options.folder.isEmpty())
+        return options.folder;
+    const QFileInfo file(options.fileName);
+    if (options.fileName.contains(u'/') && file.absoluteDir().exists())
+        return file.absolutePath();
+    if (!lastFileFolder().isEmpty() && QFileInfo(lastFileFolder()).isDir())
+        return lastFileFolder();
+    return DocumentDir();
+}
+
 QString nameFilter(const QString& entry)
 {
     const qsizetype bar = entry.indexOf(u'|');
@@ -37,7 +56,11 @@ QString nameFilter(const QString& entry)
         if (pattern == QLatin1String("*.*"))
             pattern = QStringLiteral("*");
     }
-    return entry.left(bar) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    QString description = entry.left(bar).trimmed();
+    const qsizetype open = description.lastIndexOf(u'(');
+    if (open > 0 && description.endsWith(u')'))
+        return description.left(open) + u'(' + patterns.join(u' ') + u')';
+    return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
 TModalPrompt filePrompt(TModalKind kind, const TFileDialogOptions& options)
@@ -46,6 +69,7 @@ TModalPrompt filePrompt(TModalKind kind, const TFileDialogOptions& options)
     prompt.kind = kind;
     prompt.caption = options.title;
     prompt.value = options.fileName;
+    prompt.folder = startFolder(options);
     prompt.choices = filterEntries(options.filter);
     prompt.index = options.filterIndex;
     return prompt;
@@ -54,15 +78,12 @@ TModalPrompt filePrompt(TModalKind kind, const TFileDialogOptions& options)
 TModalAnswer runFileDialog(const TModalPrompt& prompt, const TFileDialogOptions& options)
 {
     QFileDialog dialog(QApplication::activeWindow(), options.title);
-    QStringList filters;
-    for (const QString& entry : prompt.choices)
-        filters << nameFilter(entry);
+    const QStringList filters = FileDialogNameFilters(prompt.choices);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(options.filterIndex - 1, filters.first()));
     }
-    const QString folder = options.folder.isEmpty() ? QFileInfo(options.fileName).path() : options.folder;
-    dialog.setDirectory(folder);
+    dialog.setDirectory(prompt.folder);
     if (!options.fileName.isEmpty())
         dialog.selectFile(QFileInfo(options.fileName).fileName());
     if (prompt.kind == TModalKind::SaveFile) {
@@ -82,6 +103,8 @@ TModalAnswer runFileDialog(const TModalPrompt& prompt, const TFileDialogOptions&
 
 TFileChoice fileChoice(const TModalAnswer& answer, int shownFilterIndex)
 {
+    if (!answer.files.isEmpty())
+        lastFileFolder() = QFileInfo(answer.files.first()).absolutePath();
     TFileChoice choice;
     choice.files = answer.files;
     choice.filterIndex = answer.index > 0 ? answer.index : shownFilterIndex;
@@ -89,6 +112,14 @@ TFileChoice fileChoice(const TModalAnswer& answer, int shownFilterIndex)
 }
 
 } // namespace
+
+QStringList FileDialogNameFilters(const QStringList& entries)
+{
+    QStringList filters;
+    for (const QString& entry : entries)
+        filters << nameFilter(entry);
+    return filters;
+}
 
 TModalHandler SetModalHandler(TModalHandler handler)
 {

@@ -26,6 +26,7 @@ struct TModalPrompt
     QStringList checkBoxes; // captions of the check boxes
     QList<bool> checkStates; // their states as shown
     QString value; // the initial input text, the proposed file name or the initial folder
+    QString folder; // where a file dialog starts
     QStringList choices; // the choices, or the file filters as "Description|pattern" entries
     int index = -1; // the initially chosen item, or the 1-based file filter index
     bool numeric = false; // an input that takes a number
@@ -61,7 +62,8 @@ int ExecModal(QDialog& dialog);
 struct TFileDialogOptions
 {
     QString title;
-    QString folder; // where the dialog starts; empty: the folder of fileName, else the current folder
+    QString folder; // where the dialog starts; empty: the folder of fileName when it names one, else the
+                    // folder of the last file chosen in a file dialog, else the documents folder
     QString fileName; // the proposed file name
     QString filter;
     int filterIndex = 1;
@@ -76,6 +78,10 @@ struct TFileChoice
     bool accepted() const { return !files.isEmpty(); }
     QString file() const { return files.value(0); }
 };
+
+// The file dialog's name filters for "Description|pattern" entries: the patterns in parentheses after the
+// description, which often shows them already ("SQLファイル(*.sql)" stays as it is); "*.*" means every file.
+QStringList FileDialogNameFilters(const QStringList& entries);
 
 TFileChoice OpenFileDialog(const TFileDialogOptions& options, bool multiSelect = false);
 TFileChoice SaveFileDialog(const TFileDialogOptions& options);

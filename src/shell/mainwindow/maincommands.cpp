@@ -7,6 +7,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/mainlayout.h"
 #include "shell/shellhooks.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -235,7 +237,23 @@ TklMainCommands::TklMainCommands(TfrmMain& window)
     }
     QMdiArea* area = FWindow.mdiArea;
     connect(Action("actFileExit"), &QAction::triggered, &FWindow, &QWidget::close);
-    connect(Action("actWindowCascade"), &QAction::triggered, area, &QMdiArea::cascadeSubWindows);
+    connect(Action("actWindowCascade"), &QAction::triggered, area, [area] {
+        QList<QMdiSubWindow*> shown;
+        QList<QSize> sizes;
+        for (QMdiSubWindow* w : area->subWindowList()) {
+            if (w->isMinimized() || !w->isVisible())
+                continue;
+            w->showNormal();
+            shown.append(w);
+            sizes.append(w->size());
+        }
+        const int step = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);
+        const QList<QRect> bounds = CascadeBounds(sizes, area->viewport()->size(), step);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            shown[i]->setGeometry(bounds[i]);
+            shown[i]->raise();
+        }
+    });
     connect(Action("actWindowClose"), &QAction::triggered, area, &QMdiArea::closeActiveSubWindow);
     const auto tile = [area](bool sideBySide) {
         const auto windows = area->subWindowList();

@@ -42,3 +42,19 @@ QRect PlaceOnAScreen(const QRect& bounds, const QList<QRect>& screenAreas, const
     }
     return primaryArea.isValid() ? QRect(primaryArea.topLeft(), bounds.size()) : bounds;
 }
+
+QList<QRect> CascadeBounds(const QList<QSize>& sizes, const QSize& area, int step)
+{
+    // the smallest part of the area a cascaded window keeps before the cascade starts again
+    const QSize least(qMin(area.width(), 200), qMin(area.height(), 120));
+    QList<QRect> bounds;
+    int offset = 0;
+    for (const QSize& size : sizes) {
+        if (offset > 0 && (area.width() - offset < least.width() || area.height() - offset < least.height()))
+            offset = 0;
+        const QPoint place(offset, offset);
+        bounds.append(QRect(place, size.boundedTo(QSize(area.width() - offset, area.height() - offset))));
+        offset += step;
+    }
+    return bounds;
+}

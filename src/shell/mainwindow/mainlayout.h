@@ -23,3 +23,8 @@ QRect PlaceOnAScreen(const QRect& bounds, const QList<QRect>& screenAreas, const
 
 // The workspace list's height (or width) from its stored size: at least 1, at most half the client extent.
 int ClampWorkSpaceSize(int storedSize, int clientExtent);
+
+// The places of windows cascaded in an MDI area of the given size, each step lower and further right than the
+// one before: every window keeps its size where it fits and is shrunk to what is left of the area where it
+// does not, so that its title bar stays inside; when too little is left the cascade starts at the top again.
+QList<QRect> CascadeBounds(const QList<QSize>& sizes, const QSize& area, int step);

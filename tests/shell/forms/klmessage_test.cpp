@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -180,6 +181,28 @@ TEST(ModalSeam, FileAndFolderDialogsTakeTheScriptedChoice)
     EXPECT_EQ(save.value, "A.sql");
     EXPECT_EQ(save.choices, QStringList({ "SQLファイル(*.sql)|*.sql", "テキストファイル(*.txt)|*.txt" }));
     EXPECT_TRUE(dialogs.asked()[2].multiSelect);
+}
+
+TEST(ModalSeam, FileDialogsStartInTheFilesFolderAndShowEachPatternOnce)
+{
+    EXPECT_EQ(FileDialogNameFilters({ "SQLファイル(*.sql)|*.sql", "すべてのファイル(*.*)|*.*", "Excel|*.xlsx;*.xls" }),
+        QStringList({ "SQLファイル(*.sql)", "すべてのファイル(*)", "Excel (*.xlsx *.xls)" }));
+
+    QTemporaryDir named, chosen;
+    DialogScript dialogs;
+    dialogs.saveFile("保存", chosen.path() + "/B.sql").saveFile("保存", "").saveFile("保存", "");
+    TFileDialogOptions options;
+    options.title = "保存";
+    options.fileName = named.path() + "/A.sql";
+    SaveFileDialog(options);
+    options.fileName = "Script.sql";
+    SaveFileDialog(options);
+    options.folder = named.path();
+    SaveFileDialog(options);
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    EXPECT_EQ(dialogs.asked()[0].folder, named.path()) << "the file's own folder";
+    EXPECT_EQ(dialogs.asked()[1].folder, chosen.path()) << "without one, where the last file was chosen";
+    EXPECT_EQ(dialogs.asked()[2].folder, named.path()) << "a folder given wins";
 }
 
 TEST(MessageBox, EachButtonSetShowsItsButtonsInOrder)

@@ -37,3 +37,16 @@ TEST(ClampWorkSpaceSize, AtLeastOneAtMostHalfTheClient)
 }
 
 } // namespace
+
+TEST(CascadeBounds, EveryTitleBarStaysInsideTheAreaAndLargeWindowsShrink)
+{
+    const QSize area(800, 500);
+    const QList<QRect> bounds
+        = CascadeBounds({ QSize(300, 200), QSize(1200, 900), QSize(300, 200), QSize(300, 200) }, area, 150);
+    EXPECT_EQ(bounds[0], QRect(0, 0, 300, 200));
+    EXPECT_EQ(bounds[1], QRect(150, 150, 650, 350)) << "a window larger than what is left shrinks to it";
+    EXPECT_EQ(bounds[2], QRect(300, 300, 300, 200).intersected(QRect(QPoint(), area)));
+    EXPECT_EQ(bounds[3].topLeft(), QPoint(0, 0)) << "too little left: the cascade starts again";
+    for (const QRect& placed : bounds)
+        EXPECT_TRUE(QRect(QPoint(), area).contains(placed)) << placed.x() << "," << placed.y();
+}

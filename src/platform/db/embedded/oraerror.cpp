@@ -78,7 +78,8 @@ const QHash<int, const char*>& texts()
         { ora::kSessionKilled, "your session has been killed" },
         { ora::kNotLoggedOn, "not logged on" },
         { ora::kWaitTimeoutExpired, "resource busy; acquire with WAIT timeout expired" },
-        { ora::kOracleNotAvailable, "ORACLE not available" },
+        // the embedded database's data file, named as the server's error stack names a data file it cannot open
+        { ora::kOracleNotAvailable, "ORACLE not available\nORA-01110: data file 1: '%1'" },
         { ora::kIllegalVariableNameNumber, "illegal variable name/number" },
         { ora::kLacksCreateSession, "user %1 lacks CREATE SESSION privilege; logon denied" },
         { ora::kSavepointNeverEstablished, "savepoint '%1' never established in this session or is invalid" },

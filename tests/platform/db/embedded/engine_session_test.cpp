@@ -282,6 +282,21 @@ TEST_F(EmbeddedTest, ServicesListedInTheEmbeddedTnsnamesAreEmbedded)
     EXPECT_EQ(value(c, "SELECT COUNT(*) FROM EMP"), "14");
 }
 
+TEST_F(EmbeddedTest, AListedDatabaseWhoseFileIsMissingIsNotAvailableAndTheErrorNamesTheFile)
+{
+    QFile tns(m_dir->path() + "/tnsnames.ora");
+    ASSERT_TRUE(tns.open(QIODevice::WriteOnly));
+    tns.write("GONE =\n  (DESCRIPTION = (ADDRESS = (PROTOCOL = EMBEDDED)(FILE = GONE.db)))\n");
+    tns.close();
+    const QString message = errorText([] {
+        Connection c({ "User_Name=SCOTT", "Password=tiger", "Database=GONE" });
+        c.open();
+    });
+    EXPECT_TRUE(message.startsWith("ORA-01034: ORACLE not available")) << message.toStdString();
+    EXPECT_TRUE(message.contains(m_dir->path() + "/GONE.db")) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(m_dir->path() + "/GONE.db")) << "nothing is made in its place";
+}
+
 TEST_F(EmbeddedTest, RecordingHookSeesStatementsWithoutPasswords)
 {
     auto c = logon("KLADMIN", "kladmin");

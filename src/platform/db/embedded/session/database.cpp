@@ -84,7 +84,7 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
         return existing;
     if (!QFileInfo::exists(key)) {
         if (!createAsDemo)
-            raise(ora::kOracleNotAvailable);
+            raise(ora::kOracleNotAvailable, { QDir::toNativeSeparators(key) });
         createDemo(key);
     }
     verifyFile(key);
