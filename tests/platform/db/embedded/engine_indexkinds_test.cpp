@@ -80,3 +80,15 @@ TEST_F(EmbeddedTest, ConstraintStatesChangeWhatIsEnforced)
     exec(*c, "INSERT INTO CS VALUES (1, 7)");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM CS WHERE ID = 1"), "2");
 }
+
+TEST_F(EmbeddedTest, AnObjectNameHasAtMost128Bytes)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<QPair<QString, int>> cases = {
+        { "CREATE INDEX \"" + QString(43, u'索') + "\" ON EMP (JOB)", 972 }, // 129 bytes in UTF-8
+        { "CREATE INDEX \"" + QString(42, u'索') + "\" ON EMP (JOB)", 0 },
+        { "CREATE TABLE \"" + QString(129, u'T') + "\" (ID NUMBER)", 972 },
+    };
+    for (const auto& [sql, code] : cases)
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
+}

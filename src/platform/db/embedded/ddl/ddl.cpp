@@ -151,7 +151,7 @@ qint64 DdlExecutor::findObject(const QString& owner, const QString& name, const 
 qint64 DdlExecutor::addObject(const QString& owner, const QString& name, const QString& type, int nameSpace,
     const QString& storage, const QString& generated)
 {
-    if (name.size() > 128)
+    if (name.toUtf8().size() > 128)
         raise(ora::kIdentifierIsTooLong);
     Statement exists(m_db,
         QStringLiteral("SELECT 1 FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND NAMESPACE = ?3 AND "
