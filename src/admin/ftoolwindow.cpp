@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +28,20 @@ constexpr int kRefreshPicture = 16;
 constexpr int kExitPicture = 42;
 
 } // namespace
+
+QToolButton* TfrmToolWindow::AddNameToggle(const char* name, const QString& hint, int picture, bool pressed)
+{
+    auto* button = new QToolButton(pnlName);
+    button->setObjectName(QLatin1String(name));
+    button->setCheckable(true);
+    button->setChecked(pressed);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setIcon(MainWindowPicture(picture));
+    button->setAutoRaise(true);
+    NameLayout()->insertWidget(NameLayout()->count() - 2, button);
+    return button;
+}
 
 void TfrmToolWindow::SetHint(QAction& action, const QString& hint)
 {

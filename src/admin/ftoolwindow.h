@@ -10,6 +10,7 @@ class QAction;
 class QComboBox;
 class QHBoxLayout;
 class QToolBar;
+class QToolButton;
 class TfrmObject;
 
 // What sets one tool window apart in the frame: its title, its key below "GUI" and its picture.
@@ -68,6 +69,8 @@ protected:
     virtual void WriteSettings(TklRegistry& reg) { Q_UNUSED(reg) }
     // The place for the window's own controls in front of the connection selector.
     QHBoxLayout* NameLayout() const { return FNameLayout; }
+    // A check button among the window's own controls, in front of the connection selector.
+    QToolButton* AddNameToggle(const char* name, const QString& hint, int picture, bool pressed);
     // A command's hint as stored: the tool tip, "|" and the status text.
     static void SetHint(QAction& action, const QString& hint);
     // The warning for a list the user may not read.

@@ -54,15 +54,7 @@ TfrmLock::TfrmLock(QWidget* AOwner)
 
 QToolButton* TfrmLock::AddToggle(const char* name, const QString& hint, int picture, bool pressed)
 {
-    auto* button = new QToolButton(pnlName);
-    button->setObjectName(QLatin1String(name));
-    button->setCheckable(true);
-    button->setChecked(pressed);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setIcon(MainWindowPicture(picture));
-    button->setAutoRaise(true);
-    NameLayout()->insertWidget(NameLayout()->count() - 2, button);
+    QToolButton* button = AddNameToggle(name, hint, picture, pressed);
     connect(
         button, &QToolButton::clicked, this, [this, button] { RunCommand([this, button] { btnUserClick(button); }); });
     return button;

@@ -107,20 +107,6 @@ TfrmSession::TfrmSession(QWidget* AOwner)
     setupUi();
 }
 
-QToolButton* TfrmSession::AddToggle(const char* name, const QString& hint, int picture, bool pressed)
-{
-    auto* button = new QToolButton(pnlName);
-    button->setObjectName(QLatin1String(name));
-    button->setCheckable(true);
-    button->setChecked(pressed);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setIcon(MainWindowPicture(picture));
-    button->setAutoRaise(true);
-    NameLayout()->insertWidget(NameLayout()->count() - 2, button);
-    return button;
-}
-
 TklListView* TfrmSession::AddPageList(QWidget* page, const char* name, const QStringList& captions)
 {
     auto* list = new TklListView(page);
@@ -155,11 +141,11 @@ void TfrmSession::setupUi()
     connect(actTraceOn, &QAction::triggered, this, [this] { RunCommand([this] { actTraceOnExecute(); }); });
     connect(actTraceOff, &QAction::triggered, this, [this] { RunCommand([this] { actTraceOffExecute(); }); });
 
-    btnUser = AddToggle("btnUser", fsessionmsg::UserHint, kSessionUserPicture, true);
-    btnBG = AddToggle("btnBG", fsessionmsg::BackgroundHint, kSessionPicture, false);
-    btnLock = AddToggle("btnLock", fsessionmsg::LockHint, kSessionLockPicture, false);
-    btnSys = AddToggle("btnSys", fsessionmsg::SysHint, kSessionSysPicture, false);
-    btnPublic = AddToggle("btnPublic", fsessionmsg::PublicHint, kSessionPublicPicture, false);
+    btnUser = AddNameToggle("btnUser", fsessionmsg::UserHint, kSessionUserPicture, true);
+    btnBG = AddNameToggle("btnBG", fsessionmsg::BackgroundHint, kSessionPicture, false);
+    btnLock = AddNameToggle("btnLock", fsessionmsg::LockHint, kSessionLockPicture, false);
+    btnSys = AddNameToggle("btnSys", fsessionmsg::SysHint, kSessionSysPicture, false);
+    btnPublic = AddNameToggle("btnPublic", fsessionmsg::PublicHint, kSessionPublicPicture, false);
     for (QToolButton* button : { btnUser, btnBG })
         connect(button, &QToolButton::clicked, this,
             [this, button] { RunCommand([this, button] { btnUserClick(button); }); });

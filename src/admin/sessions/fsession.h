@@ -67,7 +67,6 @@ protected:
 
 private:
     void setupUi();
-    QToolButton* AddToggle(const char* name, const QString& hint, int picture, bool pressed);
     TklListView* AddPageList(QWidget* page, const char* name, const QStringList& captions);
     void UpdateActions();
     QTreeWidgetItem* SelectedSession() const;
