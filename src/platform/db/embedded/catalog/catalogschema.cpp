@@ -1171,9 +1171,19 @@ const DictionaryView kViews[] = {
         "ISDEFAULT VARCHAR2(9), ISSES_MODIFIABLE VARCHAR2(5), ISSYS_MODIFIABLE VARCHAR2(9), "
         "ISINSTANCE_MODIFIABLE VARCHAR2(5), ISMODIFIED VARCHAR2(10), ISADJUSTED VARCHAR2(5), "
         "ISDEPRECATED VARCHAR2(5), DESCRIPTION VARCHAR2(255), CON_ID NUMBER",
+        "WITH P AS (SELECT NUM, NAME, TYPE, CASE WHEN NAME IN ('user_dump_dest', 'background_dump_dest') THEN "
+        "KL_DIAG('Diag Trace') ELSE VALUE END AS VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION "
+        "FROM KL$PARAMETERS UNION ALL SELECT 1001, 'sql_trace', 1, KL_DIAG('sql_trace'), CASE KL_DIAG('sql_trace') "
+        "WHEN 'FALSE' THEN 'TRUE' ELSE 'FALSE' END, 'TRUE', 'IMMEDIATE', 'enable SQL trace' UNION ALL SELECT 1002, "
+        "'diagnostic_dest', 2, KL_DIAG('ADR Base'), 'TRUE', 'FALSE', 'IMMEDIATE', 'diagnostic base directory') "
         "SELECT NUM, NAME, TYPE, VALUE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, 'FALSE', 'FALSE', "
-        "'FALSE', 'FALSE', DESCRIPTION, 0 FROM KL$PARAMETERS",
+        "'FALSE', 'FALSE', DESCRIPTION, 0 FROM P",
         false },
+    { "V$DIAG_INFO", "INST_ID NUMBER, NAME VARCHAR2(64), VALUE VARCHAR2(512), CON_ID NUMBER",
+        "SELECT 1, column1, KL_DIAG(column1), 0 FROM (VALUES ('Diag Enabled'), ('ADR Base'), ('ADR Home'), "
+        "('Diag Trace'), ('Diag Alert'), ('Diag Incident'), ('Diag Cdump'), ('Health Monitor'), "
+        "('Default Trace File'), ('Active Problem Count'), ('Active Incident Count'))",
+        true },
     { "V$SESSION",
         "SADDR RAW(8), SID NUMBER, SERIAL# NUMBER, AUDSID NUMBER, PADDR RAW(8), USER# NUMBER, USERNAME VARCHAR2(128), "
         "COMMAND NUMBER, STATUS VARCHAR2(8), SERVER VARCHAR2(9), SCHEMA# NUMBER, SCHEMANAME VARCHAR2(128), "

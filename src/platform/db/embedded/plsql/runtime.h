@@ -74,8 +74,10 @@ public:
     // Runs a job of the queue now in this session, committing, and moves it to its next date; ORA-12011 when it
     // fails.
     virtual void runJob(qint64 job) = 0;
-    // DBMS_SYSTEM: switches SQL trace of a session of the database; ORA-00030 when there is no such session.
-    virtual void setSqlTrace(qint64 sid, qint64 serial, bool on) = 0;
+    // DBMS_SYSTEM, DBMS_MONITOR, DBMS_SESSION: sets the SQL trace level (event 10046: 1, 4 with binds, 8 with waits,
+    // 12; 0 off) of a session of the database, or with a negative sid of the session itself; ORA-00030 when there is
+    // no such session, ORA-01031 for another session when the user may not alter the system.
+    virtual void setSqlTrace(qint64 sid, qint64 serial, int level) = 0;
     virtual ApplicationInfo applicationInfo() const = 0;
     virtual void setApplicationInfo(const ApplicationInfo& info) = 0;
     // An autonomous transaction: the work from its beginning to its end is a transaction apart from the caller's,

@@ -1,6 +1,3 @@
-// The row change hook is part of the library's interface only when asked for.
-#define SQLITE_ENABLE_PREUPDATE_HOOK 1
-
 #include "platform/db/embedded/session/autonomous.h"
 
 #include "platform/db/embedded/session/sqlite.h"

@@ -5,6 +5,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,7 @@ void createDemo(const QString& path)
     QFile::remove(building);
     buildDemoDatabase(building);
     QDir(SessionDirectory::folderOf(building)).removeRecursively();
+    QDir(DiagnosticFolders::databaseFolder(building)).removeRecursively();
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
         notADatabase(path);
@@ -97,6 +99,7 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
 Database::Database(const QString& path)
     : m_path(path)
     , m_directory(path)
+    , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
 }
 
@@ -150,9 +153,15 @@ void Database::openSystemConnection()
         execSql(m_system,
             QStringLiteral(
                 "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));
+        Statement instance(m_system, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'instance_name'"));
+        if (instance.step() && !instance.text(0).isEmpty())
+            m_diagnostics = std::make_unique<DiagnosticFolders>(m_path, instance.text(0));
     } catch (const SqliteError&) {
         notADatabase(m_path);
     }
+    m_diagnostics->writeAlert(
+        { QStringLiteral("Starting ORACLE instance (normal) (OS id: %1)").arg(QCoreApplication::applicationPid()),
+            QStringLiteral("Database file: ") + m_path, QStringLiteral("Completed: ALTER DATABASE OPEN") });
 }
 
 int Database::addSession(SessionInfo info)
@@ -165,6 +174,13 @@ int Database::addSession(SessionInfo info)
     m_sessions[info.sid] = info;
     publishSession(info);
     return info.sid;
+}
+
+int Database::serialOf(int sid) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.find(sid);
+    return it == m_sessions.end() ? 0 : it->second.serial;
 }
 
 void Database::removeSession(int sid)
@@ -184,11 +200,11 @@ QJsonObject sessionJson(const Database::SessionInfo& s)
         locked.append(id);
     return QJsonObject { { "sid", s.sid }, { "serial", s.serial }, { "userId", s.userId }, { "user", s.user },
         { "schema", s.schema }, { "program", s.program }, { "osUser", s.osUser },
-        { "logon", s.logonTime.toString(timeFormat) }, { "spid", QString::number(10000 + s.sid) },
+        { "logon", s.logonTime.toString(timeFormat) }, { "spid", Database::serverProcessId(s.sid) },
         { "module", s.module }, { "action", s.action }, { "clientInfo", s.clientInfo },
         { "transactionStart",
             s.transactionStart.isNull() ? QJsonValue() : QJsonValue(s.transactionStart.toString(timeFormat)) },
-        { "locked", locked }, { "sqlTrace", s.sqlTrace }, { "killed", s.killed },
+        { "locked", locked }, { "sqlTrace", s.sqlTrace != 0 }, { "killed", s.killed },
         { "blocker", s.blocker ? QJsonValue(s.blocker) : QJsonValue() },
         { "waitStart", s.waitStart.isNull() ? QJsonValue() : QJsonValue(s.waitStart.toString(timeFormat)) } };
 }
@@ -310,16 +326,31 @@ void Database::setSessionWait(int sid, int blocker)
     });
 }
 
-bool Database::setSessionSqlTrace(int sid, int serial, bool on)
+bool Database::setSessionSqlTrace(int sid, int serial, int level)
 {
     bool found = false;
     changeSession(sid, [&](SessionInfo& s) {
         found = s.serial == serial;
         if (found)
-            s.sqlTrace = on;
+            s.sqlTrace = level;
         return found;
     });
     return found;
+}
+
+int Database::sqlTraceLevel(int sid) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.find(sid);
+    const int own = it == m_sessions.end() ? 0 : it->second.sqlTrace;
+    return own ? own : m_instanceSqlTrace ? 1 : 0;
+}
+
+void Database::setInstanceSqlTrace(bool on)
+{
+    m_instanceSqlTrace = on;
+    m_diagnostics->writeAlert({ QStringLiteral("ALTER SYSTEM SET sql_trace=%1 SCOPE=MEMORY;")
+                                    .arg(on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")) });
 }
 
 QString Database::sessionsJson() const

@@ -4,6 +4,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+
+#include "platform/db/embedded/diag/diagnostics.h"
 #include "platform/db/embedded/session/killswitch.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
 
@@ -38,7 +41,7 @@ public:
         QString clientInfo;
         QDateTime transactionStart; // null while the session has no transaction
         std::vector<qint64> lockedObjects; // the tables its transaction changed
-        bool sqlTrace = false;
+        int sqlTrace = 0; // the level of its SQL trace (event 10046), 0 while off
         bool killed = false;
         int blocker = 0; // the session whose transaction this one waits for, 0 while it waits for none
         QDateTime waitStart;
@@ -62,10 +65,21 @@ public:
 
     int addSession(SessionInfo info);
     void removeSession(int sid);
+    int serialOf(int sid) const;
     void setSessionSchema(int sid, const QString& schema);
     void setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo);
-    // Switches SQL trace of the session with that number and serial number; false when there is none.
-    bool setSessionSqlTrace(int sid, int serial, bool on);
+    // Sets the SQL trace level of the session with that number and serial number (0 switches it off); false when
+    // there is none.
+    bool setSessionSqlTrace(int sid, int serial, int level);
+    // The trace level a session of this process runs at: its own, or 1 while the instance traces every session.
+    int sqlTraceLevel(int sid) const;
+    // SQL_TRACE of the instance (ALTER SYSTEM SET SQL_TRACE), for the sessions of this process.
+    void setInstanceSqlTrace(bool on);
+    bool instanceSqlTrace() const { return m_instanceSqlTrace; }
+    // The operating system's number of a session's server process, as V$PROCESS.SPID and the trace file name give it.
+    static QString serverProcessId(int sid) { return QString::number(10000 + sid); }
+    // The diagnostic folders: the trace files and the alert log.
+    const DiagnosticFolders& diagnostics() const { return *m_diagnostics; }
     // Ends the session with that number and serial number at once (its transaction rolled back); it learns of it at
     // its next call. A session of another process is left alone.
     KillResult killSession(int sid, int serial, int bySid);
@@ -126,6 +140,8 @@ private:
     int m_nextSid = 1; // used when the directory cannot be
     std::map<qint64, SequenceState> m_sequences;
     std::vector<sqlite3*> m_idleConnections;
+    std::atomic<bool> m_instanceSqlTrace { false };
+    std::unique_ptr<DiagnosticFolders> m_diagnostics;
 };
 
 } // namespace platform::db::embedded

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/jobrunner.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/session.h"

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/diag/sessiontracer.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/plsql/sqlcalls.h"
@@ -334,6 +335,7 @@ void EmbeddedSession::openConnection()
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
     Database* database = m_database.get();
     m_state.sessionsJson = [database] { return database->sessionsJson(); };
+    m_state.diagnosticInfo = [this](const QString& name) { return diagnosticInfo(name); };
     sqlite3* db = m_db;
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
@@ -407,6 +409,7 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     info.logonTime = QDateTime::currentDateTime();
     info.killSwitch = m_killSwitch;
     m_state.sid = m_database->addSession(info);
+    m_state.serial = m_database->serialOf(m_state.sid);
     m_state.logonTime = info.logonTime;
     m_state.program = info.program;
     try {
@@ -449,6 +452,11 @@ void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
     if (m_lockWait.blocker)
         m_database->setSessionWait(m_state.sid, 0);
     const LockWait ended = std::exchange(m_lockWait, LockWait {});
+    if (m_tracer && tracelevel::withWaits(m_tracer->level()) && ended.start != std::chrono::steady_clock::time_point {})
+        m_tracer->rowLockWait(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ended.start)
+                .count(),
+            ended.blocker);
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
         m_lockWait = ended;
         raiseLockNotAcquired();
@@ -467,6 +475,8 @@ void EmbeddedSession::commit()
         m_autonomous->commit();
         return;
     }
+    if (m_tracer)
+        m_tracer->transactionEnd(false, !m_inTransaction);
     if (!m_inTransaction)
         return;
     // A constraint whose check waits for COMMIT that the transaction broke rolls the whole transaction back.
@@ -498,6 +508,8 @@ void EmbeddedSession::rollback()
         m_autonomous->rollback();
         return;
     }
+    if (m_tracer)
+        m_tracer->transactionEnd(true, !m_inTransaction);
     if (!m_inTransaction)
         return;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -546,7 +558,10 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     m_segmentSpace.startCall();
     std::unique_ptr<Cursor> cursor;
     try {
-        cursor = runSql(sql, binds, {});
+        if (SessionTracer* tracer = activeTracer())
+            cursor = tracer->traceCall(sql, binds, m_state.who.userId, [&] { return runSql(sql, binds, {}); });
+        else
+            cursor = runSql(sql, binds, {});
     } catch (const DatabaseError& e) {
         if (m_killSwitch->killed())
             raiseKilled();
@@ -571,6 +586,9 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
             m_autonomous->restore();
     };
     try {
+        // The SQL of PL/SQL is traced below the call that runs it.
+        if (binder && m_tracer && m_tracer->depth() > 0)
+            return m_tracer->traceCall(sql, binds, m_state.who.userId, [&] { return run(sql, binds, &binder); });
         return run(sql, binds, binder ? &binder : nullptr);
     } catch (const SqliteError& e) {
         failed();
@@ -693,7 +711,10 @@ Translation EmbeddedSession::translateQuery(
 std::unique_ptr<Cursor> EmbeddedSession::runQuery(
     TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    return openQuery(translateQuery(in, binds, binder), binds, binder);
+    const Translation translation = translateQuery(in, binds, binder);
+    if (m_tracer)
+        m_tracer->markParsed();
+    return openQuery(translation, binds, binder);
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::openQuery(
@@ -757,6 +778,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
                              : translator.translate(*dml.del);
     m_callObjects.unite(translation.referenced);
     m_callObjects.insert(translation.target.id);
+    if (m_tracer)
+        m_tracer->markParsed();
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
     if (dml.merge) {
@@ -815,7 +838,8 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
     }
     while (!in.atEnd()) {
         const QString name = in.expectName(ora::kMissingOrInvalidOption);
-        if (!in.acceptSymbol(u"="))
+        // SET EVENTS takes its text without "=".
+        if (!in.acceptSymbol(u"=") && name != u"EVENTS")
             in.fail(ora::kMissingOrInvalidOption);
         const Token value = in.take();
         if (value.type == TokenType::End)
@@ -828,6 +852,7 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
             m_state.nlsLanguage = value.text.toUpper();
         } else if (name == u"NLS_TERRITORY") {
             m_state.nlsTerritory = value.text.toUpper();
+        } else if (setTraceOption(name, value)) {
         } else if (name == u"CURRENT_SCHEMA") {
             if (!Catalog(m_db).userExists(value.text))
                 raise(ora::kUserDoesNotExist);
@@ -1011,12 +1036,6 @@ QString EmbeddedSession::switchSchema(const QString& schema)
         forgetTranslations();
     }
     return previous;
-}
-
-void EmbeddedSession::setSqlTrace(qint64 sid, qint64 serial, bool on)
-{
-    if (!m_database->setSessionSqlTrace(int(sid), int(serial), on))
-        raise(ora::kUserSessionIdDoesNotExist);
 }
 
 void EmbeddedSession::setApplicationInfo(const plsql::ApplicationInfo& info)

@@ -25,6 +25,7 @@ namespace platform::db::embedded {
 class Database;
 class SessionKillSwitch;
 class SessionStatistics;
+class SessionTracer;
 class TokenStream;
 
 // One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
@@ -219,7 +220,13 @@ private:
     void runJob(qint64 job) override;
     void refreshMaterializedView(const QString& owner, const QString& name) override;
     void executeJob(qint64 job, bool queued);
-    void setSqlTrace(qint64 sid, qint64 serial, bool on) override;
+    void setSqlTrace(qint64 sid, qint64 serial, int level) override;
+    // SQL trace (sessiontrace.cpp): the tracer of the session while its trace is on, opened on the first call that
+    // is traced; null while it is off.
+    SessionTracer* activeTracer();
+    // ALTER SESSION SET SQL_TRACE, EVENTS and TRACEFILE_IDENTIFIER; false for another parameter.
+    bool setTraceOption(const QString& name, const Token& value);
+    QString diagnosticInfo(const QString& name) const;
     plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
     void setApplicationInfo(const plsql::ApplicationInfo& info) override;
     void beginAutonomous() override;
@@ -278,6 +285,8 @@ private:
         WaitEnd end = WaitEnd::None;
     };
     LockWait m_lockWait;
+    std::shared_ptr<SessionTracer> m_tracer; // kept by the traced cursors still open too
+    QString m_traceIdentifier; // TRACEFILE_IDENTIFIER, part of the trace file's name
 };
 
 } // namespace platform::db::embedded

@@ -24,6 +24,8 @@ struct SessionState
     std::function<qint64(qint64 sequenceId)> nextValue;
     QHash<qint64, qint64> currentValues;
     std::function<QString()> sessionsJson;
+    // An entry of V$DIAG_INFO by its name, or "sql_trace": the instance's SQL_TRACE.
+    std::function<QString(const QString&)> diagnosticInfo;
     // While a DDL statement runs, the rows it removes or moves are not written into materialized view logs.
     bool runningDdl = false;
     // The last ANALYZE INDEX ... VALIDATE STRUCTURE of the session as a JSON object, which INDEX_STATS shows.

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/sessionstats.h"
+#include "platform/db/embedded/session/forwardingcursor.h"
 
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -111,20 +112,19 @@ qint64 valueBytes(const QVariant& value)
 // Rows are counted here and handed to the session's figures in batches, so a fetch takes no lock per row.
 constexpr int kRowsPerFlush = 512;
 
-class CountingCursor : public Cursor
+class CountingCursor : public ForwardingCursor
 {
 public:
     CountingCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics, QString sql,
         const sqlarea::Work& executed)
-        : m_inner(std::move(inner))
+        : ForwardingCursor(std::move(inner))
         , m_statistics(std::move(statistics))
         , m_sql(std::move(sql))
         , m_work(executed)
-        , m_embedded(dynamic_cast<const EmbeddedCursor*>(m_inner.get()))
+        , m_embedded(dynamic_cast<const EmbeddedCursor*>(&this->inner()))
     {
     }
 
-    const std::vector<ColumnInfo>& columns() const override { return m_inner->columns(); }
     ~CountingCursor() override
     {
         if (!m_ended)
@@ -132,7 +132,7 @@ public:
     }
     bool fetch(std::vector<QVariant>& row) override
     {
-        return counted([&] { return m_inner->fetch(row); },
+        return counted([&] { return inner().fetch(row); },
             [&] {
                 for (const QVariant& value : row)
                     m_pendingBytes += valueBytes(value);
@@ -140,20 +140,14 @@ public:
     }
     bool advance() override
     {
-        return counted([&] { return m_inner->advance(); },
+        return counted([&] { return inner().advance(); },
             [&] {
                 for (int i = 0, n = int(columns().size()); i < n; ++i)
-                    m_pendingBytes += m_embedded ? m_embedded->wireBytes(i) : valueBytes(m_inner->value(i));
+                    m_pendingBytes += m_embedded ? m_embedded->wireBytes(i) : valueBytes(inner().value(i));
             });
     }
-    bool isNull(int column) const override { return m_inner->isNull(column); }
-    QVariant value(int column) const override { return m_inner->value(column); }
-    qint64 rowsAffected() const override { return m_inner->rowsAffected(); }
-    UpdateTarget updateTarget() const override { return m_inner->updateTarget(); }
-    std::vector<BindValue> outputBinds() const override { return m_inner->outputBinds(); }
 
 private:
-    std::unique_ptr<Cursor> m_inner;
     std::weak_ptr<SessionStatistics> m_statistics; // the session may end before its last cursor
     QString m_sql;
     sqlarea::Work m_work; // the execution's, and then the fetches' so far
@@ -294,6 +288,9 @@ sqlarea::Work SessionStatistics::sample()
     const qint64 misses = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
     const qint64 writes = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
     const qint64 sorts = takeSorts(m_db);
+    m_sampled.hits += hits;
+    m_sampled.misses += misses;
+    m_sampled.writes += writes;
     add(ConsistentGets, hits + misses);
     add(PhysicalReads, misses);
     add(DbBlockGets, writes);
@@ -304,6 +301,18 @@ sqlarea::Work SessionStatistics::sample()
     work.diskReads = misses;
     work.sorts = sorts;
     return work;
+}
+
+SessionStatistics::PageCounts SessionStatistics::pages() const
+{
+    const auto peek = [this](int op) {
+        int current = 0;
+        int highwater = 0;
+        sqlite3_db_status(m_db, op, &current, &highwater, 0);
+        return qint64(current);
+    };
+    return { m_sampled.hits + peek(SQLITE_DBSTATUS_CACHE_HIT), m_sampled.misses + peek(SQLITE_DBSTATUS_CACHE_MISS),
+        m_sampled.writes + peek(SQLITE_DBSTATUS_CACHE_WRITE) };
 }
 
 std::unique_ptr<Cursor> SessionStatistics::countCall(

@@ -53,12 +53,22 @@ public:
     std::unique_ptr<Cursor> countCall(
         const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor);
     void endCall(const QString& sql, const sqlarea::Work& work, bool completed);
+    // The pages the session has read from the cache and from the file and written, from its start: for the figures
+    // of SQL trace, taken as differences.
+    struct PageCounts
+    {
+        qint64 hits = 0;
+        qint64 misses = 0;
+        qint64 writes = 0;
+    };
+    PageCounts pages() const;
 
 private:
     QString m_database;
     int m_sid;
     sqlite3* m_db;
     qint64 m_pageSize = 4096;
+    PageCounts m_sampled; // what sample() has taken from the connection's counters so far
 };
 
 // KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, 0 for others.

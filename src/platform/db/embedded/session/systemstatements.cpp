@@ -59,6 +59,22 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return;
     }
+    if (in.peekWord(u"SET") && in.peekWord(u"SQL_TRACE", 1)) {
+        in.take();
+        in.take();
+        in.expectSymbol(u"=");
+        const QString value = in.take().text.toUpper();
+        if (value != u"TRUE" && value != u"FALSE")
+            raise(ora::kMissingOrInvalidOption);
+        if (in.acceptWord(u"SCOPE")) {
+            in.expectSymbol(u"=");
+            if (!in.acceptWord(u"MEMORY") && !in.acceptWord(u"BOTH"))
+                raiseUnimplemented(QStringLiteral("ALTER SYSTEM SET SQL_TRACE with this SCOPE"));
+        }
+        in.expectEnd();
+        m_database->setInstanceSqlTrace(value == u"TRUE");
+        return;
+    }
     QString construct = QStringLiteral("ALTER SYSTEM");
     for (int i = 0; i < 2 && !in.atEnd() && in.peek().type == TokenType::Word; ++i)
         construct += u' ' + in.take().text;

@@ -216,6 +216,7 @@ const Definition kDefinitions[] = {
             QDateTime::currentDateTime().timeZone().displayName(
                 QDateTime::currentDateTime(), QTimeZone::OffsetName))) },
     { "KL_SESSIONS_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->sessionsJson())) },
+    { "KL_DIAG", 1, false, KL_FN(resultText(ctx, stateOf(ctx)->diagnosticInfo(text(argv[0])))) },
     { "KL_IS_GRANTEE", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.grantees.contains(text(argv[0])))) },
     { "KL_HAS_PRIV", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.hasPrivilege(text(argv[0])))) },
     { "KL_NLS_JSON", 0, false, KL_FN({

@@ -225,7 +225,7 @@ Value change(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
-Value refresh(Context& ctx, std::vector<Value>& a)
+Value refreshGroup(Context& ctx, std::vector<Value>& a)
 {
     const Group group = existingGroup(ctx, a[0]);
     const auto members = ctx.runtime.host().catalogRows(
@@ -262,7 +262,7 @@ void registerDbmsRefresh()
         { { "NAME", "NEXT_DATE", "INTERVAL", "IMPLICIT_DESTROY", "ROLLBACK_SEG", "PUSH_DEFERRED_RPC",
               "REFRESH_AFTER_ERRORS", "PURGE_OPTION", "PARALLELISM", "HEAP_SIZE" },
             {}, 1, false, change, {} });
-    registerBuiltin(QStringLiteral("DBMS_REFRESH.REFRESH"), { { "NAME" }, {}, 1, false, refresh, {} });
+    registerBuiltin(QStringLiteral("DBMS_REFRESH.REFRESH"), { { "NAME" }, {}, 1, false, refreshGroup, {} });
     registerBuiltin(QStringLiteral("DBMS_REFRESH.DESTROY"), { { "NAME" }, {}, 1, false, destroy, {} });
 }
 

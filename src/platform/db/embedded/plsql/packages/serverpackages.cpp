@@ -18,6 +18,7 @@ void registerServerPackages()
     registerDbmsRefresh();
     registerDbmsSystem();
     registerDbmsSession();
+    registerDbmsMonitor();
     registerEventAttributes();
 }
 

@@ -19,6 +19,7 @@ void registerDbmsMview();
 void registerDbmsRefresh();
 void registerDbmsSystem();
 void registerDbmsSession();
+void registerDbmsMonitor();
 void registerEventAttributes();
 
 } // namespace platform::db::embedded::plsql

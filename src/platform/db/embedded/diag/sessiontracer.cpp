@@ -1,0 +1,257 @@
+#include "platform/db/embedded/diag/sessiontracer.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/session/forwardingcursor.h"
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <ctime>
+
+namespace platform::db::embedded {
+
+namespace sessiontracerdetail {
+
+// Rows handed out between two FETCH lines, as a client's array fetch takes them.
+constexpr qint64 kFetchArraySize = 100;
+
+qint64 threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+qint64 wallMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A query's rows as the program reads them: FETCH lines for each array of rows, then CLOSE.
+class TracedCursor : public ForwardingCursor
+{
+public:
+    TracedCursor(std::unique_ptr<Cursor> inner, std::shared_ptr<SessionTracer> tracer, int cursor, int depth)
+        : ForwardingCursor(std::move(inner))
+        , m_tracer(std::move(tracer))
+        , m_cursor(cursor)
+        , m_depth(depth)
+    {
+    }
+    ~TracedCursor() override
+    {
+        writePendingFetch();
+        const SessionTracer::Mark now = m_tracer->mark();
+        m_tracer->file().close(m_cursor, m_tracer->figures(now, now, m_depth), SqlTraceFile::now());
+        m_tracer->closeCursor(m_cursor);
+        if (m_depth == 0)
+            m_tracer->file().flush();
+    }
+    bool fetch(std::vector<QVariant>& row) override
+    {
+        return counted([&] { return inner().fetch(row); });
+    }
+    bool advance() override
+    {
+        return counted([&] { return inner().advance(); });
+    }
+
+private:
+    template <class Step> bool counted(const Step& step)
+    {
+        if (m_ended)
+            return step();
+        const SessionTracer::Mark before = m_tracer->mark();
+        const bool row = step();
+        const SessionTracer::Mark after = m_tracer->mark();
+        const TraceCallFigures part = m_tracer->figures(before, after, m_depth);
+        m_pending.cpu += part.cpu;
+        m_pending.elapsed += part.elapsed;
+        m_pending.physicalReads += part.physicalReads;
+        m_pending.consistentReads += part.consistentReads;
+        m_pending.currentReads += part.currentReads;
+        m_pending.rows += row ? 1 : 0;
+        m_pendingCalls = true;
+        if (!row) {
+            m_ended = true;
+            writePendingFetch();
+        } else if (m_pending.rows >= kFetchArraySize) {
+            writePendingFetch();
+        }
+        return row;
+    }
+    void writePendingFetch()
+    {
+        if (!m_pendingCalls)
+            return;
+        m_pending.depth = m_depth;
+        m_tracer->file().call("FETCH", m_cursor, m_pending, SqlTraceFile::now());
+        m_pending = {};
+        m_pendingCalls = false;
+    }
+
+    std::shared_ptr<SessionTracer> m_tracer;
+    int m_cursor;
+    int m_depth;
+    TraceCallFigures m_pending;
+    bool m_pendingCalls = false;
+    bool m_ended = false;
+};
+
+} // namespace sessiontracerdetail
+
+SessionTracer::SessionTracer(std::unique_ptr<SqlTraceFile> file, std::weak_ptr<SessionStatistics> statistics)
+    : m_file(std::move(file))
+    , m_statistics(std::move(statistics))
+{
+}
+
+SessionTracer::Mark SessionTracer::mark() const
+{
+    Mark m { sessiontracerdetail::threadCpuMicroseconds(), sessiontracerdetail::wallMicroseconds(), {} };
+    if (const auto statistics = m_statistics.lock())
+        m.pages = statistics->pages();
+    return m;
+}
+
+TraceCallFigures SessionTracer::figures(const Mark& from, const Mark& to, int depth) const
+{
+    TraceCallFigures f;
+    f.cpu = std::max<qint64>(0, to.cpu - from.cpu);
+    f.elapsed = std::max<qint64>(0, to.wall - from.wall);
+    f.physicalReads = std::max<qint64>(0, to.pages.misses - from.pages.misses);
+    f.consistentReads = std::max<qint64>(0, to.pages.hits - from.pages.hits) + f.physicalReads;
+    f.currentReads = std::max<qint64>(0, to.pages.writes - from.pages.writes);
+    f.depth = depth;
+    return f;
+}
+
+int SessionTracer::openCursor()
+{
+    int number = 1;
+    for (const int open : m_openCursors) {
+        if (open != number)
+            break;
+        ++number;
+    }
+    m_openCursors.insert(number);
+    return number;
+}
+
+void SessionTracer::markParsed()
+{
+    if (!m_calls.empty() && !m_calls.back())
+        m_calls.back() = mark();
+}
+
+std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::vector<BindValue>& binds, qint64 userId,
+    const std::function<std::unique_ptr<Cursor>()>& run)
+{
+    const int dep = depth();
+    const int cursor = openCursor();
+    const int oct = commandType(sql);
+    const Mark start = mark();
+    if (dep == 0 && m_lastCallEnd != 0 && tracelevel::withWaits(m_level)) {
+        m_file->wait(cursor, QStringLiteral("SQL*Net message from client"), start.wall - m_lastCallEnd,
+            QStringLiteral("driver id=1413697536 #bytes=1 p3=0 obj#=-1"), SqlTraceFile::now());
+    }
+    const bool missed = !m_parsedTexts.contains(sql);
+    m_file->parsing(cursor, sql, dep, userId, oct, SqlTraceFile::now());
+    m_calls.push_back(std::nullopt);
+    std::unique_ptr<Cursor> result;
+    std::optional<Mark> parsed;
+    try {
+        result = run();
+        parsed = m_calls.back();
+        m_calls.pop_back();
+    } catch (const DatabaseError& e) {
+        parsed = m_calls.back();
+        m_calls.pop_back();
+        const Mark failed = mark();
+        const qint64 tim = SqlTraceFile::now();
+        TraceCallFigures parse = figures(start, parsed.value_or(failed), dep);
+        parse.missed = missed;
+        m_file->call("PARSE", cursor, parse, tim);
+        if (parsed)
+            m_file->call("EXEC", cursor, figures(*parsed, failed, dep), tim);
+        m_file->error(cursor, e.code(), tim);
+        closeCursor(cursor);
+        if (dep == 0) {
+            m_lastCallEnd = failed.wall;
+            m_file->flush();
+        }
+        throw;
+    }
+    m_parsedTexts.insert(sql);
+    const Mark executed = mark();
+    const Mark parseEnd = parsed.value_or(start);
+    const qint64 tim = SqlTraceFile::now();
+    TraceCallFigures parse = figures(start, parseEnd, dep);
+    parse.missed = missed;
+    m_file->call("PARSE", cursor, parse, tim);
+    if (tracelevel::withBinds(m_level) && !binds.empty())
+        m_file->binds(cursor, binds);
+    TraceCallFigures exec = figures(parseEnd, executed, dep);
+    if (result->columns().empty())
+        exec.rows = result->rowsAffected();
+    m_file->call("EXEC", cursor, exec, tim);
+    if (dep == 0)
+        m_lastCallEnd = executed.wall;
+    if (!result->columns().empty())
+        return std::make_unique<sessiontracerdetail::TracedCursor>(std::move(result), shared_from_this(), cursor, dep);
+    m_file->close(cursor, figures(executed, executed, dep), tim);
+    closeCursor(cursor);
+    if (dep == 0)
+        m_file->flush();
+    return result;
+}
+
+void SessionTracer::transactionEnd(bool rolledBack, bool readOnly)
+{
+    m_file->transactionEnd(rolledBack, readOnly, SqlTraceFile::now());
+    if (m_calls.empty())
+        m_file->flush();
+}
+
+void SessionTracer::rowLockWait(qint64 elapsed, int blockingSid)
+{
+    // name|mode is "TX" with mode 6 as the event's first parameter carries it.
+    m_file->wait(0, QStringLiteral("enq: TX - row lock contention"), elapsed,
+        QStringLiteral("name|mode=1415053318 usn<<16 | slot=%1 sequence=%2 obj#=-1")
+            .arg(blockingSid % 10 + 1)
+            .arg(blockingSid),
+        SqlTraceFile::now());
+}
+
+int SessionTracer::commandType(const QString& sql)
+{
+    static const QRegularExpression words(QStringLiteral(R"(^\s*(?:\(\s*)*([A-Za-z]+)(?:\s+([A-Za-z]+))?)"));
+    const QRegularExpressionMatch m = words.match(sql);
+    const QString first = m.captured(1).toUpper();
+    const QString second = m.captured(2).toUpper();
+    struct Command
+    {
+        const char* first;
+        const char* second;
+        int type;
+    };
+    static const Command commands[] = { { "SELECT", "", 3 }, { "WITH", "", 3 }, { "INSERT", "", 2 },
+        { "UPDATE", "", 6 }, { "DELETE", "", 7 }, { "MERGE", "", 189 }, { "BEGIN", "", 47 }, { "DECLARE", "", 47 },
+        { "CALL", "", 170 }, { "LOCK", "", 26 }, { "COMMIT", "", 44 }, { "ROLLBACK", "", 45 }, { "SAVEPOINT", "", 46 },
+        { "SET", "TRANSACTION", 48 }, { "SET", "ROLE", 55 }, { "EXPLAIN", "", 50 }, { "ALTER", "SESSION", 42 },
+        { "ALTER", "SYSTEM", 49 }, { "ALTER", "TABLE", 15 }, { "ALTER", "INDEX", 11 }, { "ALTER", "USER", 43 },
+        { "CREATE", "TABLE", 1 }, { "CREATE", "INDEX", 9 }, { "CREATE", "VIEW", 21 }, { "CREATE", "SEQUENCE", 13 },
+        { "CREATE", "SYNONYM", 19 }, { "CREATE", "USER", 51 }, { "CREATE", "PROCEDURE", 24 },
+        { "CREATE", "FUNCTION", 91 }, { "CREATE", "PACKAGE", 94 }, { "CREATE", "TRIGGER", 59 }, { "DROP", "TABLE", 12 },
+        { "DROP", "INDEX", 10 }, { "DROP", "VIEW", 41 }, { "DROP", "SEQUENCE", 16 }, { "DROP", "USER", 53 },
+        { "TRUNCATE", "", 85 }, { "GRANT", "", 17 }, { "REVOKE", "", 18 }, { "COMMENT", "", 29 }, { "ANALYZE", "", 62 },
+        { "RENAME", "", 28 }, { "PURGE", "", 198 } };
+    for (const Command& c : commands) {
+        if (first == QLatin1String(c.first) && (!*c.second || second == QLatin1String(c.second)))
+            return c.type;
+    }
+    return 0;
+}
+
+} // namespace platform::db::embedded

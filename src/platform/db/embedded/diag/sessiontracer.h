@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/embedded/diag/tracefile.h"
+#include "platform/db/embedded/diag/tracelevel.h"
+#include "platform/db/embedded/session/sessionstats.h"
+
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace platform::db::embedded {
+
+// The SQL trace of one session while it is switched on: its trace file, the numbers of its open cursors and the
+// texts it has parsed. Each traced call (from the program at depth 0, or the SQL of PL/SQL below it) gets a
+// cursor number, its statement block and its PARSE, BINDS, EXEC and, for a query, FETCH lines as its rows are
+// read, then STAT and CLOSE.
+class SessionTracer : public std::enable_shared_from_this<SessionTracer>
+{
+public:
+    SessionTracer(std::unique_ptr<SqlTraceFile> file, std::weak_ptr<SessionStatistics> statistics);
+
+    const QString& path() const { return m_file->path(); }
+    int level() const { return m_level; }
+    void setLevel(int level) { m_level = level; }
+
+    // Runs a call of the session and traces it: the call's text and binds, the user it is parsed for and its Oracle
+    // command type. Errors are traced and passed on.
+    std::unique_ptr<Cursor> traceCall(const QString& sql, const std::vector<BindValue>& binds, qint64 userId,
+        const std::function<std::unique_ptr<Cursor>()>& run);
+    // The innermost traced call has parsed its statement: what it did so far is its PARSE line, the rest its EXEC.
+    void markParsed();
+    // How deep the calls being traced are nested (0 outside any).
+    int depth() const { return int(m_calls.size()); }
+    void transactionEnd(bool rolledBack, bool readOnly);
+    // A wait for another session's transaction, in microseconds.
+    void rowLockWait(qint64 elapsed, int blockingSid);
+
+    // A point of the session's work: its CPU time, wall time and pages.
+    struct Mark
+    {
+        qint64 cpu = 0;
+        qint64 wall = 0;
+        SessionStatistics::PageCounts pages;
+    };
+    Mark mark() const;
+    TraceCallFigures figures(const Mark& from, const Mark& to, int depth) const;
+    SqlTraceFile& file() { return *m_file; }
+    void closeCursor(int cursor) { m_openCursors.erase(cursor); }
+
+    // The Oracle command type (V$SESSION.COMMAND, "oct") of a statement by its first words.
+    static int commandType(const QString& sql);
+
+private:
+    int openCursor();
+
+    std::unique_ptr<SqlTraceFile> m_file;
+    std::weak_ptr<SessionStatistics> m_statistics;
+    int m_level = tracelevel::Calls;
+    std::set<int> m_openCursors;
+    QSet<QString> m_parsedTexts;
+    std::vector<std::optional<Mark>> m_calls; // the traced calls running, innermost last, with their parse marks
+    qint64 m_lastCallEnd = 0; // wall time the program's last call ended, 0 before the first
+};
+
+} // namespace platform::db::embedded

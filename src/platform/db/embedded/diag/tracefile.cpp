@@ -1,0 +1,233 @@
+#include "platform/db/embedded/diag/tracefile.h"
+
+#include "platform/db/embedded/diag/diagnostics.h"
+#include "platform/db/embedded/session/sqlarea.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <chrono>
+
+namespace platform::db::embedded {
+
+namespace tracefilefmt {
+
+// A bind's value as the BINDS section shows it: its external type, lengths and value.
+struct BindShape
+{
+    int type = 1; // 1 VARCHAR2, 2 NUMBER, 12 DATE, 23 RAW
+    int maxLength = 32;
+    QString value;
+};
+
+BindShape bindShape(const QVariant& value)
+{
+    BindShape shape;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        shape.type = 2;
+        shape.maxLength = 22;
+        shape.value = value.toString();
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        shape.type = 12;
+        shape.maxLength = 7;
+        shape.value = u'"' + value.toDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) + u'"';
+        break;
+    case QMetaType::QByteArray:
+        shape.type = 23;
+        shape.maxLength = int(std::max<qsizetype>(value.toByteArray().size(), 1));
+        shape.value = QString::fromLatin1(value.toByteArray().toHex().toUpper());
+        break;
+    default: {
+        const QString text = value.toString();
+        shape.maxLength = int(std::max<qsizetype>(32, text.toUtf8().size()));
+        shape.value = u'"' + text + u'"';
+        break;
+    }
+    }
+    return shape;
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+} // namespace tracefilefmt
+
+SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner)
+    : m_path(path)
+    , m_file(path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool fresh = QFileInfo(path).size() == 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    if (fresh)
+        writeHeader(owner);
+    const QString time = DiagnosticTime(QDateTime::currentDateTime());
+    append(QString());
+    append(QStringLiteral("*** %1").arg(time));
+    append(QStringLiteral("*** SESSION ID:(%1.%2) %3").arg(owner.sid).arg(owner.serial).arg(time));
+    append(QStringLiteral("*** CLIENT ID:() %1").arg(time));
+    append(QStringLiteral("*** SERVICE NAME:(SYS$USERS) %1").arg(time));
+    append(QStringLiteral("*** MODULE NAME:(%1) %2").arg(owner.module, time));
+    append(QStringLiteral("*** ACTION NAME:(%1) %2").arg(owner.action, time));
+    append(QString());
+    flush();
+}
+
+SqlTraceFile::~SqlTraceFile()
+{
+    flush();
+}
+
+qint64 SqlTraceFile::now()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void SqlTraceFile::writeHeader(const TraceFileOwner& owner)
+{
+    append(QStringLiteral("Trace file ") + m_path);
+    append(QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"));
+    append(QStringLiteral("Version 19.3.0.0.0"));
+    append(QStringLiteral("System name:\t") + QSysInfo::kernelType());
+    append(QStringLiteral("Node name:\t") + QSysInfo::machineHostName());
+    append(QStringLiteral("Release:\t") + QSysInfo::kernelVersion());
+    append(QStringLiteral("Machine:\t") + QSysInfo::currentCpuArchitecture());
+    append(QStringLiteral("Instance name: ") + owner.instance);
+    append(QStringLiteral("Redo thread mounted by this instance: 1"));
+    append(QStringLiteral("Oracle process number: %1").arg(owner.sid + 10));
+    append(QStringLiteral("Unix process pid: %1, image: oracle@localhost").arg(owner.spid));
+    append(QString());
+}
+
+void SqlTraceFile::append(const QString& line)
+{
+    m_pending += line.toUtf8();
+    m_pending += '\n';
+}
+
+void SqlTraceFile::parsing(int cursor, const QString& sql, int depth, qint64 userId, int commandType, qint64 tim)
+{
+    quint32 hash = 0;
+    const QString id = sqlarea::sqlId(sql, &hash);
+    append(QStringLiteral("====================="));
+    append(QStringLiteral("PARSING IN CURSOR #%1 len=%2 dep=%3 uid=%4 oct=%5 lid=%4 tim=%6 hv=%7 ad='%8' sqlid='%9'")
+               .arg(cursor)
+               .arg(sql.toUtf8().size())
+               .arg(depth)
+               .arg(userId)
+               .arg(commandType)
+               .arg(tim)
+               .arg(hash)
+               .arg(QStringLiteral("%1").arg(hash, 16, 16, QChar(u'0')))
+               .arg(id));
+    append(sql);
+    append(QStringLiteral("END OF STMT"));
+}
+
+void SqlTraceFile::call(const char* kind, int cursor, const TraceCallFigures& f, qint64 tim)
+{
+    append(QStringLiteral("%1 #%2:c=%3,e=%4,p=%5,cr=%6,cu=%7,mis=%8,r=%9,dep=%10,og=1,plh=0,tim=%11")
+               .arg(QLatin1String(kind))
+               .arg(cursor)
+               .arg(f.cpu)
+               .arg(f.elapsed)
+               .arg(f.physicalReads)
+               .arg(f.consistentReads)
+               .arg(f.currentReads)
+               .arg(f.missed ? 1 : 0)
+               .arg(f.rows)
+               .arg(f.depth)
+               .arg(tim));
+}
+
+void SqlTraceFile::error(int cursor, int error, qint64 tim)
+{
+    append(QStringLiteral("ERROR #%1:err=%2 tim=%3").arg(cursor).arg(error).arg(tim));
+}
+
+void SqlTraceFile::binds(int cursor, const std::vector<BindValue>& binds)
+{
+    append(QStringLiteral("BINDS #%1:").arg(cursor));
+    int offset = 0;
+    for (size_t i = 0; i < binds.size(); ++i) {
+        const tracefilefmt::BindShape shape = tracefilefmt::bindShape(binds[i].value);
+        append(QStringLiteral(" Bind#%1").arg(i));
+        append(QStringLiteral("  oacdty=%1 mxl=%2(%2) mxlc=00 mal=00 scl=00 pre=00")
+                   .arg(tracefilefmt::twoDigits(shape.type))
+                   .arg(shape.maxLength));
+        append(QStringLiteral("  oacflg=03 fl2=1000000 frm=%1 csi=873 siz=%2 off=%3")
+                   .arg(shape.type == 1 ? QStringLiteral("01") : QStringLiteral("00"))
+                   .arg(shape.maxLength)
+                   .arg(offset));
+        offset += shape.maxLength;
+        if (binds[i].value.isNull()) {
+            append(QStringLiteral("  kxsbbbfp=00000000  bln=%1  avl=00  flg=05").arg(shape.maxLength));
+            append(QStringLiteral("  value=NULL"));
+            continue;
+        }
+        append(QStringLiteral("  kxsbbbfp=00000000  bln=%1  avl=%2  flg=05")
+                   .arg(shape.maxLength)
+                   .arg(tracefilefmt::twoDigits(int(std::min<qsizetype>(shape.value.toUtf8().size(), 99)))));
+        append(QStringLiteral("  value=") + shape.value);
+    }
+}
+
+void SqlTraceFile::wait(int cursor, const QString& event, qint64 elapsed, const QString& parameters, qint64 tim)
+{
+    append(QStringLiteral("WAIT #%1: nam='%2' ela= %3 %4 tim=%5")
+               .arg(cursor)
+               .arg(event)
+               .arg(elapsed)
+               .arg(parameters)
+               .arg(tim));
+}
+
+void SqlTraceFile::stat(int cursor, int id, qint64 rows, int parent, const QString& operation, qint64 objectId)
+{
+    append(QStringLiteral("STAT #%1 id=%2 cnt=%3 pid=%4 pos=1 obj=%5 op='%6'")
+               .arg(cursor)
+               .arg(id)
+               .arg(rows)
+               .arg(parent)
+               .arg(objectId)
+               .arg(operation));
+}
+
+void SqlTraceFile::close(int cursor, const TraceCallFigures& f, qint64 tim)
+{
+    append(QStringLiteral("CLOSE #%1:c=%2,e=%3,dep=%4,type=0,tim=%5")
+               .arg(cursor)
+               .arg(f.cpu)
+               .arg(f.elapsed)
+               .arg(f.depth)
+               .arg(tim));
+}
+
+void SqlTraceFile::transactionEnd(bool rolledBack, bool readOnly, qint64 tim)
+{
+    append(QStringLiteral("XCTEND rlbk=%1, rd_only=%2, tim=%3").arg(rolledBack ? 1 : 0).arg(readOnly ? 1 : 0).arg(tim));
+}
+
+void SqlTraceFile::flush()
+{
+    if (m_pending.isEmpty() || !m_file.isOpen())
+        return;
+    m_file.write(m_pending);
+    m_file.flush();
+    m_pending.clear();
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,168 @@
+#include "embeddedfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace platform::db;
+
+class SqlTraceTest : public EmbeddedTest
+{
+protected:
+    static QString traceFileOf(Connection& c)
+    {
+        return value(c, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Default Trace File'");
+    }
+    static QString readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The lines of a kind ("PARSE", "EXEC", "FETCH") of the cursor whose block holds the text, each as its
+    // key=value fields.
+    static QList<QMap<QString, QString>> callsOf(const QString& trace, const QString& sql, const QString& kind)
+    {
+        const QStringList lines = trace.split(u'\n');
+        QList<QMap<QString, QString>> calls;
+        QString cursor;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(u"PARSING IN CURSOR #")) {
+                const QString number = lines[i].section(u' ', 3, 3);
+                cursor = i + 1 < lines.size() && lines[i + 1] == sql ? number : (cursor == number ? QString() : cursor);
+            } else if (!cursor.isEmpty() && lines[i].startsWith(kind + u' ' + cursor + u':')) {
+                QMap<QString, QString> fields;
+                for (const QString& pair : lines[i].section(u':', 1).split(u','))
+                    fields.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+                calls.append(fields);
+            }
+        }
+        return calls;
+    }
+};
+
+TEST_F(SqlTraceTest, AlterSessionSqlTraceWritesTheCallsOfTheSessionIntoItsTraceFile)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString file = traceFileOf(*scott);
+    const QString spid
+        = value(*admin, "SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR AND B.USERNAME = 'SCOTT'");
+    EXPECT_EQ(QFileInfo(file).fileName(),
+        value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'") + "_ora_" + spid + ".trc")
+        << "the name the connection window builds for a session's trace file";
+    EXPECT_EQ(
+        QFileInfo(file).absolutePath(), value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'"));
+    EXPECT_FALSE(QFile::exists(file));
+
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    EXPECT_EQ(rows(*scott, "SELECT ENAME FROM EMP WHERE DEPTNO = 10").size(), 3);
+    EXPECT_EQ(exec(*scott, "UPDATE EMP SET SAL = SAL WHERE DEPTNO = :1", { 20 }), 5);
+    scott->rollback();
+    EXPECT_NE(oraCode([&] { exec(*scott, "SELECT * FROM NO_SUCH_TABLE"); }), 0);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = FALSE");
+    exec(*scott, "SELECT 'untraced' FROM DUAL");
+
+    const QString trace = readFile(file);
+    ASSERT_TRUE(trace.startsWith("Trace file " + file + "\n")) << trace.left(200).toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(R"(\n\*\*\* SESSION ID:\(\d+\.\d+\) \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d\n)")
+            .match(trace)
+            .hasMatch());
+
+    const QString query = "SELECT ENAME FROM EMP WHERE DEPTNO = 10";
+    const auto parse = callsOf(trace, query, "PARSE");
+    ASSERT_EQ(parse.size(), 1);
+    EXPECT_EQ(parse[0].value("mis"), "1");
+    EXPECT_EQ(parse[0].value("dep"), "0");
+    for (const QString& key : { "c", "e", "p", "cr", "cu", "r", "og", "tim" })
+        EXPECT_TRUE(parse[0].contains(key)) << key.toStdString();
+    ASSERT_EQ(callsOf(trace, query, "EXEC").size(), 1);
+    qint64 fetched = 0;
+    for (const auto& fetch : callsOf(trace, query, "FETCH"))
+        fetched += fetch.value("r").toLongLong();
+    EXPECT_EQ(fetched, 3);
+    qint64 reads = 0;
+    for (const auto& kind : { "PARSE", "EXEC", "FETCH" }) {
+        for (const auto& call : callsOf(trace, query, kind))
+            reads += call.value("cr").toLongLong();
+    }
+    EXPECT_GT(reads, 0) << "the pages the query read";
+
+    const auto update = callsOf(trace, "UPDATE EMP SET SAL = SAL WHERE DEPTNO = :1", "EXEC");
+    ASSERT_EQ(update.size(), 1);
+    EXPECT_EQ(update[0].value("r"), "5");
+    EXPECT_TRUE(trace.contains(QRegularExpression(R"(\nXCTEND rlbk=1, rd_only=0, tim=\d+\n)")));
+    EXPECT_TRUE(trace.contains(QRegularExpression(R"(\nERROR #\d+:err=942 tim=\d+\n)")));
+    EXPECT_FALSE(trace.contains("untraced"));
+    EXPECT_FALSE(trace.contains("BINDS #")) << "level 1 has no binds";
+}
+
+TEST_F(SqlTraceTest, Event10046AtLevel12AddsBindsAndWaitsAndTracesTheSqlOfPlsqlOneLevelDown)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "ALTER SESSION SET TRACEFILE_IDENTIFIER = 'demo_1'");
+    const QString file = traceFileOf(*scott);
+    EXPECT_TRUE(file.endsWith("_demo_1.trc")) << file.toStdString();
+    exec(*scott, "ALTER SESSION SET EVENTS '10046 trace name context forever, level 12'");
+    EXPECT_EQ(value(*scott, "SELECT ENAME FROM EMP WHERE EMPNO = :1", { 7839 }), "KING");
+    exec(*scott, "BEGIN UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10; END;");
+    exec(*scott, "ALTER SESSION SET EVENTS '10046 trace name context off'");
+
+    const QString trace = readFile(file);
+    EXPECT_TRUE(trace.contains(
+        QRegularExpression(R"(\nBINDS #\d+:\n Bind#0\n  oacdty=02 [^\n]*\n[^\n]*\n[^\n]*\n  value=7839\n)")))
+        << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QRegularExpression(R"(\nWAIT #\d+: nam='SQL\*Net message from client' ela= \d+ )")));
+    const auto inner = callsOf(trace, "UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10", "EXEC");
+    ASSERT_EQ(inner.size(), 1);
+    EXPECT_EQ(inner[0].value("dep"), "1");
+    EXPECT_EQ(inner[0].value("r"), "1");
+
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER SESSION SET TRACEFILE_IDENTIFIER = '../x'"); }), 922);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER SESSION SET EVENTS '10053 trace name context forever'"); }), 3001);
+}
+
+TEST_F(SqlTraceTest, AnotherSessionIsTracedThroughDbmsMonitorOrDbmsSystemAndTheInstanceThroughAlterSystem)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    auto sysdba = logon("KLADMIN", "kladmin", { "AuthMode=SysDBA" });
+    const QStringList session = rows(*admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT'").value(0);
+    const QString file = traceFileOf(*scott);
+
+    exec(*admin, "BEGIN DBMS_MONITOR.SESSION_TRACE_ENABLE(:1, :2, TRUE, TRUE); END;", { session[0], session[1] });
+    EXPECT_EQ(value(*admin, "SELECT SQL_TRACE FROM V$SESSION WHERE USERNAME = 'SCOTT'"), "ENABLED");
+    exec(*scott, "SELECT 'by monitor' FROM DUAL");
+    exec(*admin, "BEGIN DBMS_MONITOR.SESSION_TRACE_DISABLE(:1, :2); END;", { session[0], session[1] });
+    exec(*scott, "SELECT 'after monitor' FROM DUAL");
+    exec(*sysdba, "BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(:SID, :SERIAL, TRUE); END;",
+        { session[0], session[1] });
+    exec(*scott, "SELECT 'by system' FROM DUAL");
+    exec(*sysdba, "BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(:SID, :SERIAL, FALSE); END;",
+        { session[0], session[1] });
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott, "BEGIN DBMS_MONITOR.SESSION_TRACE_ENABLE(:1, :2); END;",
+            { rows(*admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'KLADMIN'").value(0).value(0),
+                rows(*admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'KLADMIN'").value(0).value(1) });
+    }),
+        1031);
+
+    EXPECT_EQ(value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'"), "FALSE");
+    exec(*admin, "ALTER SYSTEM SET SQL_TRACE = TRUE");
+    EXPECT_EQ(value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'"), "TRUE");
+    exec(*scott, "SELECT 'by instance' FROM DUAL");
+    exec(*admin, "ALTER SYSTEM SET SQL_TRACE = FALSE");
+    exec(*scott, "SELECT 'after instance' FROM DUAL");
+
+    const QString trace = readFile(file);
+    EXPECT_TRUE(trace.contains("\nSELECT 'by monitor' FROM DUAL\n"));
+    EXPECT_TRUE(trace.contains("\nSELECT 'by system' FROM DUAL\n"));
+    EXPECT_TRUE(trace.contains("\nSELECT 'by instance' FROM DUAL\n"));
+    EXPECT_FALSE(trace.contains("after"));
+
+    const QString alert = readFile(value(*admin, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'") + "/alert_"
+        + value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log");
+    EXPECT_TRUE(alert.contains("Starting ORACLE instance (normal)"));
+    EXPECT_TRUE(alert.contains("ALTER SYSTEM SET sql_trace=TRUE SCOPE=MEMORY;"));
+}
