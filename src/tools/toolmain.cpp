@@ -1,6 +1,7 @@
 #include "tools/datapump/datapump.h"
 #include "tools/sqlldr/sqlldr.h"
 #include "tools/sqlplus/sqlplus.h"
+#include "tools/tkprof/tkprof.h"
 #include "tools/toolconsole.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 #include <cstdio>
 
 namespace toolmainmsg {
-const char* const Usage = "Usage: kltools <sqlplus | sqlldr | exp | imp | expdp | impdp> [arguments]\n";
+const char* const Usage = "Usage: kltools <sqlplus | sqlldr | exp | imp | expdp | impdp | tkprof> [arguments]\n";
 } // namespace toolmainmsg
 
 int main(int argc, char** argv)
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
         return RunExp(arguments, console);
     if (command == u"imp")
         return RunImp(arguments, console);
+    if (command == u"tkprof")
+        return RunTkprof(arguments, console);
     std::fputs(toolmainmsg::Usage, stderr);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "tools/datapump/datapump.h"
 #include "tools/sqlldr/sqlldr.h"
 #include "tools/sqlplus/sqlplus.h"
+#include "tools/tkprof/tkprof.h"
 #include "tools/toolconsole.h"
 
 #include <QBuffer>
@@ -37,6 +38,11 @@ ToolRun RunSqlPlusWith(const QStringList& arguments, const QString& input)
 ToolRun RunSqlLoaderWith(const QStringList& arguments, const QString& input)
 {
     return runTool(&RunSqlLoader, arguments, input);
+}
+
+ToolRun RunTkprofWith(const QStringList& arguments, const QString& input)
+{
+    return runTool(&RunTkprof, arguments, input);
 }
 
 QString ReadText(const QString& path)

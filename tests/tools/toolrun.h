@@ -17,6 +17,7 @@ ToolRun RunExpdpWith(const QStringList& arguments, const QString& input);
 ToolRun RunImpdpWith(const QStringList& arguments, const QString& input);
 ToolRun RunExpWith(const QStringList& arguments, const QString& input);
 ToolRun RunImpWith(const QStringList& arguments, const QString& input);
+ToolRun RunTkprofWith(const QStringList& arguments, const QString& input);
 
 // The text of a file below tests/tools/expected.
 QString ExpectedText(const QString& name);
