@@ -90,6 +90,7 @@ void fillHooks()
     shell.builtInReservedWords = LoadReservedWords;
     shell.normalCharCase = SetNormalCharCase;
     shell.isConnectionWindow = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
+    shell.applyKeepAliveOption = ApplyKeepAliveToConnectionWindows;
     shell.logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
     shell.windowOpeners[QStringLiteral("actToolScriptOption")]
         = [](QWidget*, const QStringList&) { TfrmScriptOption::ShowWindow(); };

@@ -28,19 +28,18 @@ const QString Imported = QStringLiteral("接続情報を取り込みました。
 const QString NothingFound = QStringLiteral("取込可能な接続情報が見つかりません。");
 } // namespace fconnectionmsg
 
-// The earlier versions: their settings key and the uninstall entry that tells they are installed.
+// The earlier versions: their settings key and the uninstall entry that tells they are installed. The entries of
+// versions 7 and 8 are their product names; the product codes under which the installers of the later versions
+// registered are not known here, so those versions are never seen as installed (nullptr).
 struct TGuidList
 {
     const char* Version;
     const char* GUID;
 };
-const TGuidList kGuidList[] = { { "KL7", "Kelvara" }, { "KL8", "KELVARA 8" }, { "KL8", "Kelvara Ver.8" },
-    { "KL8R", "{5D1C2A80-8E51-4C8B-9E11-0000000008A1}" }, { "KL9", "{5D1C2A80-8E51-4C8B-9E11-000000000900}" },
-    { "KL9R", "{5D1C2A80-8E51-4C8B-9E11-0000000009A1}" }, { "KL10", "{5D1C2A80-8E51-4C8B-9E11-000000001000}" },
-    { "KL10R", "{5D1C2A80-8E51-4C8B-9E11-0000000010A1}" }, { "KL11", "{5D1C2A80-8E51-4C8B-9E11-000000001100}" },
-    { "KL11R", "{5D1C2A80-8E51-4C8B-9E11-0000000011A1}" }, { "KL12", "{5D1C2A80-8E51-4C8B-9E11-000000001200}" },
-    { "KL12R", "{5D1C2A80-8E51-4C8B-9E11-0000000012A1}" }, { "KL13", "{5D1C2A80-8E51-4C8B-9E11-000000001300}" },
-    { "KL13R", "{5D1C2A80-8E51-4C8B-9E11-0000000013A1}" } };
+const TGuidList kGuidList[]
+    = { { "KL7", "Kelvara" }, { "KL8", "KELVARA 8" }, { "KL8", "Kelvara Ver.8" }, { "KL8R", nullptr },
+          { "KL9", nullptr }, { "KL9R", nullptr }, { "KL10", nullptr }, { "KL10R", nullptr }, { "KL11", nullptr },
+          { "KL11R", nullptr }, { "KL12", nullptr }, { "KL12R", nullptr }, { "KL13", nullptr }, { "KL13R", nullptr } };
 
 constexpr int kThisVersion = 13;
 const QString kUninstallKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
@@ -145,7 +144,7 @@ void TfrmConnection::ListEarlierConnections()
             const QString name = QLatin1String(row.Version);
             if (name == QLatin1String("KL13") || VersionNumber(name) != version)
                 continue;
-            if (!machine.keyExists(kUninstallKey + QLatin1String(row.GUID)))
+            if (!row.GUID || !machine.keyExists(kUninstallKey + QLatin1String(row.GUID)))
                 continue;
             TklRegistry reg;
             if (!reg.openKey(ConnectionsKeyOf(name), false))

@@ -218,6 +218,8 @@ private:
     QPointer<TklTaskButton> FTaskButton;
 };
 
+// SetOptionKeepAlive of every open connection window.
+void ApplyKeepAliveToConnectionWindows();
 // The open connection window whose object list is source (where a drag comes from), or none.
 TfrmObject* ConnectionWindowOfObjectList(const QObject* source);
 

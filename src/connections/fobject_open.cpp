@@ -52,6 +52,17 @@ void TfrmObject::actNewExecute(int ObjectType)
     OpenObject(ObjectType, LoginUserName(), QString(), omDefine, false, 0);
 }
 
+void ApplyKeepAliveToConnectionWindows()
+{
+    TMainWindowAccess* main = MainWindow();
+    if (!main)
+        return;
+    for (QWidget* child : main->MDIChildren()) {
+        if (auto* connection = qobject_cast<TfrmObject*>(child))
+            connection->SetOptionKeepAlive();
+    }
+}
+
 TfrmObject* ConnectionWindowOfObjectList(const QObject* source)
 {
     TMainWindowAccess* main = MainWindow();

@@ -37,9 +37,13 @@ const QString ExportHint = QStringLiteral("選択中のデータベースまた�
 } // namespace treepopupmsg
 
 // Pictures of the main image list.
+namespace treepopupnode {
 constexpr int picDatabase = 1;
 constexpr int picUser = 2;
 constexpr int picLoginUser = 3;
+// The owner of public synonyms and links, which no one logs on as.
+const QString kPublic = QStringLiteral("PUBLIC");
+} // namespace treepopupnode
 constexpr int picLogon = 13;
 constexpr int picStorage = 69;
 constexpr int picUserList = 3;
@@ -66,9 +70,6 @@ bool HasOpener(const QString& name)
     const auto found = openers.find(name);
     return found != openers.end() && found->second;
 }
-// The owner of public synonyms and links, which no one logs on as.
-const QString kPublic = QStringLiteral("PUBLIC");
-
 // Java objects exist from 8.1, object types, libraries and constraint objects from 8.0.
 bool NewObjectOnVersion(int kind, int DBVer)
 {
@@ -170,7 +171,8 @@ void TTreePopup::popTreePopup()
 {
     FRSelected = NodeOf(FPane.lstTree->Selected());
     const int picture = FRSelected.Picture;
-    const bool userNode = (picture == picUser || picture == picLoginUser) && FRSelected.Text != kPublic;
+    const bool userNode = (picture == treepopupnode::picUser || picture == treepopupnode::picLoginUser)
+        && FRSelected.Text != treepopupnode::kPublic;
     actLogon->setVisible(userNode);
     mnuTB1->setVisible(userNode);
 
@@ -183,10 +185,10 @@ void TTreePopup::popTreePopup()
         = { { actUser, kUserOpener }, { actStorage, kStorageOpener }, { actSession, kSessionOpener },
               { actLock, kLockOpener }, { actJob, kJobOpener }, { actDatabase, kDatabaseOpener } };
     for (const auto& [action, opener] : tools) {
-        action->setVisible(picture == picDatabase);
+        action->setVisible(picture == treepopupnode::picDatabase);
         action->setEnabled(HasOpener(opener));
     }
-    const bool exportNode = picture == picDatabase || userNode;
+    const bool exportNode = picture == treepopupnode::picDatabase || userNode;
     actDBExport->setVisible(exportNode);
     actDBExport->setEnabled(HasOpener(kExportOpener));
     actDBExportdp->setVisible(exportNode);
@@ -218,7 +220,8 @@ void TTreePopup::actDBExportExecute(const QString& opener)
     if (!FRSelected.Valid || !HasOpener(opener))
         return;
     // the whole database from the root, else the node's user
-    const QStringList args = FRSelected.Picture == picDatabase ? QStringList { QStringLiteral("0") }
-                                                               : QStringList { QStringLiteral("1"), FRSelected.Text };
+    const QStringList args = FRSelected.Picture == treepopupnode::picDatabase
+        ? QStringList { QStringLiteral("0") }
+        : QStringList { QStringLiteral("1"), FRSelected.Text };
     shellHooks().windowOpeners.at(opener)(&FOwner, args);
 }

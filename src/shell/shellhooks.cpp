@@ -5,3 +5,9 @@ ShellHooks& shellHooks()
     static ShellHooks hooks;
     return hooks;
 }
+
+void ApplyKeepAliveOption()
+{
+    if (shellHooks().applyKeepAliveOption)
+        shellHooks().applyKeepAliveOption();
+}

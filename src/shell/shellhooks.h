@@ -79,6 +79,12 @@ struct ShellHooks
     // Whether a new object of a kind code has an editor to open it; a new-object button without one stays
     // disabled.
     std::function<bool(int kind)> canCreateObject;
+    // Starts, re-times or stops the keep-alive timer of every open connection window by the options.
+    std::function<void()> applyKeepAliveOption;
 };
 
 ShellHooks& shellHooks();
+
+// The keep-alive options took new values: every open connection window's timer follows them at once (the
+// options dialog calls this after OK).
+void ApplyKeepAliveOption();

@@ -4,6 +4,8 @@
 #include "platform/db/recorder.h"
 #include "shell/settings/klcompanionoptions.h"
 
+#include <QTimer>
+
 using namespace platform::db;
 
 namespace {
@@ -267,6 +269,26 @@ TEST_F(ConnectionWindowServices, TraceFileOfASession)
 TEST_F(ConnectionWindowServices, MyUserNameIsTheSessionUser)
 {
     EXPECT_EQ(scott()->GetMyUserName(), "SCOTT");
+}
+
+TEST_F(ConnectionWindowServices, KeepAliveTimersFollowTheOptionInEveryWindow)
+{
+    shellHooks().applyKeepAliveOption = ApplyKeepAliveToConnectionWindows;
+    GlobalOption.KeepAliveEnabled = false;
+    TfrmObject* first = scott();
+    TfrmObject* second = kladmin();
+    EXPECT_FALSE(first->tmrConnect->isActive());
+    GlobalOption.KeepAliveEnabled = true;
+    GlobalOption.KeepAliveInterval = 60;
+    ApplyKeepAliveOption();
+    for (TfrmObject* form : { first, second }) {
+        EXPECT_TRUE(form->tmrConnect->isActive());
+        EXPECT_EQ(form->tmrConnect->interval(), 60000);
+    }
+    GlobalOption.KeepAliveEnabled = false;
+    ApplyKeepAliveOption();
+    EXPECT_FALSE(first->tmrConnect->isActive());
+    EXPECT_FALSE(second->tmrConnect->isActive());
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include "connections/commands/fgrep.h"
 #include "connections/commands/objectmenu.h"
+#include "connections/matrix/fmatrix.h"
 #include "connections/objectpane.h"
 #include "connections/script/fscriptoption.h"
 #include "controls/klcomctrls.h"
+#include "controls/klgrid.h"
 #include "controls/klstdctl.h"
 #include "platform/db/query.h"
 #include "platform/db/recorder.h"
@@ -14,6 +16,7 @@
 #include "shell/klobjtype.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
+#include "support/xlsxreader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -153,7 +157,7 @@ TEST_F(ObjectMenuTest, EnablingRulesFollowTheSelectionAndTheNode)
         QList<QAction*> hidden;
     };
     const QList<QAction*> withSelection = { m.actOpen, m.actOpenDefine, m.actOpenData, m.actOpenDataTop, m.actCompile,
-        m.actScript, m.actPrint, m.actCopy, m.actDelete, m.actAddWorkSpace, m.actExec, m.actCross };
+        m.actScript, m.actPrint, m.actCopy, m.actDelete, m.actAddWorkSpace, m.actExec, m.actCross, m.actMatrix };
     // windows of other parts of the program are not registered in this test
     const QList<QAction*> unregistered
         = { m.actSynonym, m.actGrant, m.actAnalyze, m.actExport, m.actExportdp, m.actLoad, m.actComment };
@@ -471,6 +475,64 @@ TEST_F(ObjectMenuTest, PastedTableIsCreatedInTheSchemaOfTheTreeNode)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(log.texts().filter("CREATE TABLE").value(0).simplified(), "CREATE TABLE SALES.DEPT_COPY ( N NUMBER )");
     EXPECT_EQ(value(*salesWindow, "SELECT OWNER FROM ALL_TABLES WHERE TABLE_NAME = 'DEPT_COPY'"), "SALES");
+}
+
+TEST_F(ObjectMenuTest, MatrixShowsWhatTheSelectionRefersToAndItsColumns)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE VIEW EMP_DEPT AS SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO");
+    list(*form, { "SCOTT", "VIEW" }, { "EMP_DEPT" });
+    platform::db::StatementLog log;
+    form->ObjectMenu()->actMatrix->trigger();
+    const QList<TfrmMatrix*> windows = main->findChildren<TfrmMatrix*>();
+    ASSERT_EQ(windows.size(), 1);
+    TfrmMatrix& matrix = *windows.first();
+    EXPECT_TRUE(log.texts().contains("SELECT 1 FROM SYS.USER$ WHERE ROWNUM = 1"));
+    EXPECT_EQ(matrix.windowTitle(), "マトリックス表 - SCOTT @ KLDEMO");
+    // nothing refers to the view
+    EXPECT_EQ(matrix.pagMatrix->currentWidget(), matrix.tabObject2);
+    EXPECT_EQ(matrix.Matrix().RowText(2, u','), "EMP_DEPT,SCOTT,");
+
+    const auto lines = [&matrix] {
+        QStringList texts;
+        for (int row = 0; row < matrix.Matrix().RowCount(); ++row)
+            texts.append(matrix.Matrix().RowText(row, u','));
+        return texts;
+    };
+    matrix.pagMatrix->setCurrentWidget(matrix.tabObject1);
+    EXPECT_EQ(lines(), QStringList({ ",,SCOTT,SCOTT", ",,DEPT,EMP", "EMP_DEPT,SCOTT,○,○" }));
+    EXPECT_EQ(matrix.grdMatrix->parentWidget(), matrix.tabObject1);
+    EXPECT_EQ(matrix.grdMatrix->item(1, 3)->text(), "EMP");
+    EXPECT_EQ(matrix.grdMatrix->item(1, 3)->data(Qt::UserRole).toInt(), 45);
+    EXPECT_EQ(matrix.grdMatrix->item(2, 0)->data(Qt::UserRole).toInt(), 47);
+
+    list(*form, { "SCOTT", "TABLE" }, { "DEPT", "EMP" });
+    matrix.pagMatrix->setCurrentWidget(matrix.tabField);
+    // the key columns from the constraints; a column of one name and type shares its row
+    EXPECT_EQ(lines(),
+        QStringList({ ",,SCOTT,SCOTT", ",,DEPT,EMP", "COMM,NUMBER(7,2),,○", "DEPTNO,NUMBER(2,0),◎,○",
+            "DNAME,VARCHAR2(14),○,", "EMPNO,NUMBER(4,0),,◎", "ENAME,VARCHAR2(10),,○", "HIREDATE,DATE,,○",
+            "JOB,VARCHAR2(9),,○", "LOC,VARCHAR2(13),○,", "MGR,NUMBER(4,0),,○", "SAL,NUMBER(7,2),,○" }));
+
+    GlobalOption.PasteDialog = true;
+    GlobalOption.PasteColumn = 0;
+    QTemporaryDir dir;
+    GlobalOption.ExcelDir = dir.path() + "/";
+    GlobalOption.ExcelExt = ".xlsx";
+    {
+        testsupport::DialogScript script;
+        script.message("結果をクリップボードにコピーしますか？", IDYES, QList<bool> { true });
+        script.message("クリップボードに出力しました。", IDOK);
+        script.saveFile("名前を付けて保存", dir.filePath("matrix"));
+        script.message("ファイルが出力されました。", IDOK);
+        matrix.actCopy->trigger();
+        matrix.actExcel->trigger();
+    }
+    EXPECT_EQ(GlobalOption.PasteColumn, 1);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(",,SCOTT,SCOTT\r\n,,DEPT,EMP\r\n"));
+    const QJsonObject book = testsupport::ReadWorkbook(dir.filePath("matrix.xlsx"));
+    EXPECT_EQ(testsupport::SheetCell(book, "Sheet1", "A1").value("value").toString(), "項目＼表");
+    EXPECT_EQ(testsupport::SheetCell(book, "Sheet1", "D2").value("value").toString(), "EMP");
 }
 
 } // namespace

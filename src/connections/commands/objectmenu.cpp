@@ -7,6 +7,7 @@
 #include "connections/commands/selectionwalk.h"
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
+#include "connections/matrix/fmatrix.h"
 #include "connections/objectpane.h"
 #include "controls/fprint.h"
 #include "controls/klcomctrls.h"
@@ -279,6 +280,10 @@ void TObjectMenu::ConnectCommands()
     bind(actOpenSource, [this] { actOpenExecute(omSource); });
     bind(actOpenData, [this] { actOpenExecute(omData); });
     bind(actCross, [this] { actOpenExecute(omCross); });
+    bind(actMatrix, [this] {
+        if (!FPane.SelectedObjects().isEmpty())
+            TklForm::Create<TfrmMatrix>(&FOwner);
+    });
     bind(actOpenDataTop, [this] { actOpenDataTopExecute(); });
     bind(actExec, [this] { actExecExecute(); });
     bind(actPrint, [this] { actPrintExecute(); });
@@ -347,7 +352,7 @@ void TObjectMenu::mnuObjectClick()
     const bool selection = !selected.isEmpty();
     const int firstKind = selection ? selected.first().Kind : -1;
     for (QAction* action : { actOpen, actOpenDefine, actOpenSource, actOpenData, actOpenDataTop, actCompile, actScript,
-             actPrint, actCopy, actDelete, actAddWorkSpace })
+             actPrint, actCopy, actDelete, actAddWorkSpace, actMatrix })
         action->setEnabled(selection);
     actExec->setEnabled(selection && bool(shellHooks().runStoredProgram));
     actCross->setEnabled(selection && HasEditorFor(firstKind));
@@ -357,7 +362,6 @@ void TObjectMenu::mnuObjectClick()
     actExport->setEnabled(selection && HasOpener(kExportOpener));
     actLoad->setEnabled(selection && HasOpener(kLoadOpener));
     actExportdp->setEnabled(selection && DBVer >= 100000 && HasOpener(kExportdpOpener));
-    actMatrix->setEnabled(false);
 
     // rule 4: paste, and the copy and paste keys of the main window
     actPaste->setEnabled(!ObjectCopyList().isEmpty());

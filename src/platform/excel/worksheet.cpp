@@ -331,14 +331,8 @@ void Worksheet::copyRows(int first, int count, int target, int columns)
             copy.attributes = from->second.attributes;
             copy.style = from->second.style;
             for (const auto& [column, cell] : from->second.cells) {
-                if (column >= columns)
-                    continue;
-                Cell c = cell;
-                c.formula.clear();
-                c.formulaAttributes.clear();
-                if (cell.type == u"str")
-                    c.type = QStringLiteral("inlineStr");
-                copy.cells[column] = c;
+                if (column < columns)
+                    copy.cells[column] = CopiedCell(cell);
             }
         }
         Row& dest = m_rows[to];
@@ -353,6 +347,42 @@ void Worksheet::copyRows(int first, int count, int target, int columns)
         dest.attributes = copy.attributes;
         dest.style = copy.style;
     }
+}
+
+void Worksheet::copyColumns(int first, int count, int target, int rows)
+{
+    if (target + count > MaxColumns)
+        throw WorkbookError(QStringLiteral("The columns do not fit on the sheet"));
+    for (auto& [row, line] : m_rows) {
+        if (row >= rows)
+            break;
+        std::map<int, Cell> copies;
+        for (int i = 0; i < count; ++i) {
+            if (auto from = line.cells.find(first + i); from != line.cells.end())
+                copies[target + i] = CopiedCell(from->second);
+        }
+        for (int i = 0; i < count; ++i)
+            line.cells.erase(target + i);
+        line.cells.merge(copies);
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto source = std::find_if(m_columns.begin(), m_columns.end(),
+            [column = first + i](const Column& c) { return c.min <= column && column <= c.max; });
+        if (source == m_columns.end())
+            continue;
+        const QList<std::pair<QString, QString>> attributes = source->attributes;
+        columnEntry(target + i).attributes = attributes;
+    }
+}
+
+Worksheet::Cell Worksheet::CopiedCell(const Cell& cell)
+{
+    Cell copy = cell;
+    copy.formula.clear();
+    copy.formulaAttributes.clear();
+    if (cell.type == u"str")
+        copy.type = QStringLiteral("inlineStr");
+    return copy;
 }
 
 void Worksheet::setSelected(bool selected)

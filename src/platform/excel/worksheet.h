@@ -36,6 +36,9 @@ public:
     // Copies the cells (values and styles; formulas as their last results) and row heights of count rows
     // from first to the rows from target on, columns 0 to columns - 1; the cells there are replaced.
     void copyRows(int first, int count, int target, int columns);
+    // Copies the cells of count columns from first to the columns from target on, rows 0 to rows - 1, as
+    // copyRows does, with the columns' widths; the cells there are replaced.
+    void copyColumns(int first, int count, int target, int rows);
     // Marks the sheet as the one shown when the workbook opens, or not.
     void setSelected(bool selected);
 
@@ -63,6 +66,8 @@ private:
         QList<std::pair<QString, QString>> attributes; // other than min and max
     };
 
+    // A cell as a copy holds it: a formula becomes its last result.
+    static Cell CopiedCell(const Cell& cell);
     void parseSheetData(const QByteArray& fragment);
     void parseColumns(const QByteArray& fragment);
     Column& columnEntry(int column);
