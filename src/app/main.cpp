@@ -8,6 +8,7 @@
 #include "connections/script/fscriptoption.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
+#include "datamove/datamovewindows.h"
 #include "objecteditors/fsample.h"
 #include "objecteditors/fsource.h"
 #include "shell/forms/klapplication.h"
@@ -112,6 +113,7 @@ void fillHooks()
             connection->actNewExecute(args.value(0).toInt());
     };
     RegisterAdminWindows(shell);
+    RegisterDataMoveWindows(shell);
     shell.canCreateObject = HasEditorFor;
     fillWorkSpaceHooks(shell);
     fillEditorHooks();

@@ -1,5 +1,6 @@
 #include "platform/win/process.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
@@ -116,6 +117,25 @@ ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLin
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = result.crashed ? -1 : process.exitCode();
     return result;
+}
+
+bool startInBackground(const ProcessRequest& request)
+{
+    auto* process = new QProcess(QCoreApplication::instance());
+    configure(*process, request);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(request.program, request.arguments);
+    if (!process->waitForStarted(-1)) {
+        delete process;
+        return false;
+    }
+    if (!request.standardInput.isEmpty()) {
+        process->write(request.standardInput);
+        process->closeWriteChannel();
+    }
+    return true;
 }
 
 } // namespace platform::win

@@ -45,4 +45,8 @@ using LineHandler = std::function<void(OutputStream stream, const QString& line)
 // end. The calling thread handles no events meanwhile; the handler runs on it.
 ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLine);
 
+// Starts the program hidden and returns at once: its standard input gets the request's input, its output is
+// dropped, and it runs on by itself. False when it could not be started.
+bool startInBackground(const ProcessRequest& request);
+
 } // namespace platform::win

@@ -1,0 +1,249 @@
+#include "datamove/export/fexp.h"
+
+#include "connections/fobject.h"
+#include "shell/files.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace fexpmsg {
+const QString Title = QStringLiteral("エクスポート");
+const QString FileLabel = QStringLiteral("ファイル名");
+const QString BufSize = QStringLiteral("バッファ長(バイト)");
+const QString RecSize = QStringLiteral("レコード長(バイト)");
+const QString Compress = QStringLiteral("エクステント圧縮");
+const QString WithGroup = QStringLiteral(" 同時にエクスポートするオブジェクト ");
+const QString IncGroup = QStringLiteral(" 増分エクスポートの種類 ");
+const QStringList IncTypes
+    = { QStringLiteral("なし"), QStringLiteral("完全"), QStringLiteral("累積"), QStringLiteral("増分") };
+const QString Record = QStringLiteral("結果をDB表に記録");
+const QString Consistent = QStringLiteral("表相互の一貫性");
+const QString StatGroup = QStringLiteral(" オブジェクトの分析 ");
+const QStringList Statics = { QStringLiteral("なし"), QStringLiteral("見積"), QStringLiteral("完全") };
+const QString NoMode = QStringLiteral("エクスポート方法を選択して下さい。");
+const QString NoFile = QStringLiteral("出力ファイル名を入力して下さい。");
+const QString NoObject = QStringLiteral("対象オブジェクトを選択して下さい。");
+const QString Overwrite = QStringLiteral("指定したファイルは既に存在しています。上書きしますか？");
+const QString FileTitle = QStringLiteral("エクスポートするファイル名の設定");
+const QString FileFilter = QStringLiteral("エクスポートファイル(*.DMP)|*.DMP|すべてのファイル(*.*)|*.*");
+const QString Confirm = QStringLiteral("エクスポートを開始します。よろしいですか？");
+const QString Started = QStringLiteral("エクスポートを開始しました。\r\n終了確認はセッション情報画面で行って下さい。");
+const QString Completed = QStringLiteral("エクスポートを完了しました。");
+} // namespace fexpmsg
+
+const TUtilityKind& ExpKind()
+{
+    static const TUtilityKind kind { { QStringLiteral("exp"), QStringLiteral("exp80"), QStringLiteral("exp73") },
+        QStringLiteral("EXP.PRM"), fexpmsg::Confirm, fexpmsg::Started, fexpmsg::Completed, true, true };
+    return kind;
+}
+
+} // namespace
+
+const TToolWindowKind& TfrmExp::Kind()
+{
+    static const TToolWindowKind kind { fexpmsg::Title, QStringLiteral("EXPORT"), 7 };
+    return kind;
+}
+
+TfrmExp::TfrmExp(QWidget* AOwner)
+    : TfrmUtility(AOwner, Kind(), ExpKind())
+{
+    setObjectName(QStringLiteral("frmExp"));
+    setupUi();
+}
+
+void TfrmExp::setupUi()
+{
+    const auto radioGroup
+        = [](QWidget* parent, const QString& title, const QStringList& items, QButtonGroup*& group, const char* name) {
+              auto* box = new QGroupBox(title, parent);
+              auto* row = new QHBoxLayout(box);
+              group = new QButtonGroup(box);
+              group->setObjectName(QLatin1String(name));
+              for (const QString& item : items) {
+                  auto* button = new QRadioButton(item, box);
+                  group->addButton(button, group->buttons().size());
+                  row->addWidget(button);
+              }
+              return box;
+          };
+
+    auto* select = new QVBoxLayout(tabSelect);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(fexpmsg::FileLabel, tabSelect));
+    txtExpFile = new QLineEdit(tabSelect);
+    txtExpFile->setObjectName(QStringLiteral("txtExpFile"));
+    btnExpFile = new QPushButton(QStringLiteral("..."), tabSelect);
+    btnExpFile->setFixedWidth(28);
+    fileRow->addWidget(txtExpFile);
+    fileRow->addWidget(btnExpFile);
+    Selection = new TExportSelection(*tabSelect, *select, fileRow);
+
+    auto* numbers = new QIntValidator(0, std::numeric_limits<int>::max(), this);
+    const auto numeric = [this, numbers](const char* name) {
+        auto* edit = new QLineEdit(tabOption);
+        edit->setObjectName(QLatin1String(name));
+        edit->setValidator(numbers);
+        return edit;
+    };
+    const auto check = [](const char* name, const QString& caption, QWidget* parent) {
+        auto* box = new QCheckBox(caption, parent);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    txtBufSize = numeric("txtBufSize");
+    txtRecSize = numeric("txtRecSize");
+    OptionRows()->insertRow(0, fexpmsg::BufSize, txtBufSize);
+    OptionRows()->insertRow(1, fexpmsg::RecSize, txtRecSize);
+    chkCompress = check("chkCompress", fexpmsg::Compress, tabOption);
+    OptionRows()->insertRow(2, chkCompress);
+    auto* with = new QGroupBox(fexpmsg::WithGroup, tabOption);
+    auto* withRow = new QHBoxLayout(with);
+    chkGrants = check("chkGrants", QStringLiteral("権限"), with);
+    chkIndexes = check("chkIndexes", QStringLiteral("索引"), with);
+    chkRows = check("chkRows", QStringLiteral("データ行"), with);
+    chkConstraints = check("chkConstraints", QStringLiteral("制約"), with);
+    for (QCheckBox* box : { chkGrants, chkIndexes, chkRows, chkConstraints })
+        withRow->addWidget(box);
+    OptionRows()->insertRow(3, with);
+    OptionRows()->insertRow(4, radioGroup(tabOption, fexpmsg::IncGroup, fexpmsg::IncTypes, rdoIncType, "rdoIncType"));
+    chkRecord = check("chkRecord", fexpmsg::Record, tabOption);
+    chkConsistent = check("chkConsistent", fexpmsg::Consistent, tabOption);
+    OptionRows()->insertRow(5, chkRecord);
+    OptionRows()->insertRow(6, chkConsistent);
+    OptionRows()->insertRow(7, radioGroup(tabOption, fexpmsg::StatGroup, fexpmsg::Statics, rdoStatics, "rdoStatics"));
+
+    connect(Selection, &TExportSelection::modeClicked, this,
+        [this] { RunCommand([this] { Selection->rdoModeClick(Connection()); }); });
+    connect(btnExpFile, &QPushButton::clicked, this, [this] { RunCommand([this] { btnExpFileClick(); }); });
+    resize(846, 560);
+}
+
+TfrmExp* TfrmExp::ShowWindow(TfrmObject& AOwner, int Mode, const QString& Item)
+{
+    TfrmExp* window = TfrmToolWindow::Open<TfrmExp>(AOwner);
+    window->ShowOptions();
+    window->Selection->SetMode(Mode);
+    if (window->Selection->Mode() >= 0)
+        window->Selection->rdoModeClick(AOwner);
+    window->Selection->Choose(Item.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
+    return window;
+}
+
+void TfrmExp::ShowOptions()
+{
+    const TExpOption& o = GlobalExpOption;
+    txtExpFile->setText(o.ExpFile);
+    txtBufSize->setText(o.BufSize ? QString::number(o.BufSize) : QString());
+    txtRecSize->setText(o.RecSize ? QString::number(o.RecSize) : QString());
+    chkCompress->setChecked(o.Compress);
+    chkGrants->setChecked(o.Grants);
+    chkIndexes->setChecked(o.Indexes);
+    chkRows->setChecked(o.Rows);
+    chkConstraints->setChecked(o.Constraints);
+    rdoIncType->button(std::clamp(o.IncType, 0, 3))->setChecked(true);
+    chkRecord->setChecked(o.Records);
+    chkConsistent->setChecked(o.Consistent);
+    rdoStatics->button(std::clamp(o.Statics, 0, 2))->setChecked(true);
+    ShowCommonOptions(o.UserID, o.Pass, o.LogFile, o.ExpPgm, o.Background);
+    FindProgram();
+}
+
+void TfrmExp::ConnectionChanged()
+{
+    if (Selection->Mode() >= 0)
+        Selection->rdoModeClick(Connection());
+}
+
+void TfrmExp::btnExpFileClick()
+{
+    PickSaveFile(*txtExpFile, fexpmsg::FileTitle, fexpmsg::FileFilter, QStringLiteral(".DMP"));
+}
+
+bool TfrmExp::CheckFields()
+{
+    const int mode = Selection->Mode();
+    if (mode < 0)
+        return Warn(fexpmsg::NoMode, tabSelect, Selection->rdoMode->buttons().first());
+    if (txtExpFile->text().trimmed().isEmpty())
+        return Warn(fexpmsg::NoFile, tabSelect, txtExpFile);
+    if (mode != TExportSelection::Full && Selection->ChosenCount() == 0)
+        return Warn(fexpmsg::NoObject, tabSelect, txtExpFile);
+    return true;
+}
+
+bool TfrmExp::CheckAfterConfirmation()
+{
+    if (!QFileInfo::exists(txtExpFile->text().trimmed()))
+        return true;
+    if (ShowMessageBox(fexpmsg::Overwrite, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        return true;
+    ShowPage(tabSelect);
+    txtExpFile->setFocus();
+    return false;
+}
+
+void TfrmExp::StoreOptions()
+{
+    TExpOption& o = GlobalExpOption;
+    const bool typed = rdoUserID->checkedId() == 1;
+    o.ExpFile = txtExpFile->text();
+    o.UserID = typed ? txtUserID->text() : QString();
+    o.Pass = typed ? txtPass->text() : QString();
+    o.BufSize = txtBufSize->text().toInt();
+    o.RecSize = txtRecSize->text().toInt();
+    o.Compress = chkCompress->isChecked();
+    o.Grants = chkGrants->isChecked();
+    o.Indexes = chkIndexes->isChecked();
+    o.Rows = chkRows->isChecked();
+    o.Constraints = chkConstraints->isChecked();
+    o.IncType = rdoIncType->checkedId();
+    o.Records = chkRecord->isChecked();
+    o.Consistent = chkConsistent->isChecked();
+    o.Statics = rdoStatics->checkedId();
+    o.ExpPgm = txtPgm->text();
+    o.Background = chkBackground->isChecked();
+    o.LogFile = txtLogFile->text().trimmed();
+}
+
+TExpParameters TfrmExp::Parameters() const
+{
+    TExpParameters p;
+    p.File = txtExpFile->text().trimmed();
+    p.LogFile = chkLog->isChecked() ? txtLogFile->text().trimmed() : QString();
+    p.BufSize = txtBufSize->text().toInt();
+    p.RecSize = txtRecSize->text().toInt();
+    p.Compress = chkCompress->isChecked();
+    p.Grants = chkGrants->isChecked();
+    p.Indexes = chkIndexes->isChecked();
+    p.Rows = chkRows->isChecked();
+    p.Constraints = chkConstraints->isChecked();
+    p.IncType = rdoIncType->checkedId();
+    p.Record = chkRecord->isChecked();
+    p.Consistent = chkConsistent->isChecked();
+    p.Statistics = rdoStatics->checkedId();
+    p.Mode = Selection->Mode();
+    p.Objects = Selection->Objects();
+    return p;
+}
+
+QStringList TfrmExp::ParameterLines() const
+{
+    return ExpParameterLines(Parameters());
+}

@@ -1,0 +1,334 @@
+#include "datamove/futility.h"
+
+#include "connections/fobject.h"
+#include "platform/win/codepage.h"
+#include "platform/win/process.h"
+#include "shell/files.h"
+#include "shell/forms/klmessage.h"
+#include "shell/forms/klmodal.h"
+#include "shell/klconsole.h"
+#include "shell/settings/klappvalues.h"
+#include "shell/settings/kloption.h"
+#include "sqleditor/memo/klmemo.h"
+#include "tools/toolprograms.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace futilitymsg {
+const QString Exec = QStringLiteral("実行(&E)");
+const QString SelectPage = QStringLiteral("選択");
+const QString OptionPage = QStringLiteral("オプション");
+const QString LogPage = QStringLiteral("結果ログ");
+const QString UserGroup = QStringLiteral(" 接続ユーザーID ");
+const QString CurrentUser = QStringLiteral("現行ユーザーIDを使用");
+const QString TypedUser = QStringLiteral("ユーザーIDを指定");
+const QString UserLabel = QStringLiteral("(ユーザーID)");
+const QString PassLabel = QStringLiteral("(パスワード)");
+const QString Background = QStringLiteral("バッググラウンド実行");
+const QString Log = QStringLiteral("ログ出力");
+const QString Program = QStringLiteral("使用ツール");
+const QString NoLogFile = QStringLiteral("ログ出力ファイルを入力して下さい。");
+const QString LogTitle = QStringLiteral("ログ出力の設定");
+const QString LogFilter = QStringLiteral("ログファイル(*.LOG)|*.LOG|すべてのファイル(*.*)|*.*");
+const QString ProgramTitle = QStringLiteral("使用ツールの選択");
+const QString ProgramFilter = QStringLiteral("実行ファイル(*.exe)|*.exe|すべてのファイル(*.*)|*.*");
+const QString Failed = QStringLiteral(" の実行に失敗しました。");
+const QString Warnings = QStringLiteral("警告があります。結果ログを確認して下さい。");
+} // namespace futilitymsg
+
+constexpr int kExecPicture = 28;
+constexpr int kButtonWidth = 78;
+constexpr int kWarningExitCode = 5;
+
+} // namespace
+
+TfrmUtility::TfrmUtility(QWidget* AOwner, const TToolWindowKind& window, const TUtilityKind& kind)
+    : TfrmToolWindow(AOwner, window)
+    , FKind(kind)
+{
+    setupFrame();
+}
+
+void TfrmUtility::setupFrame()
+{
+    actExec = new QAction(MainWindowPicture(kExecPicture), futilitymsg::Exec, this);
+    actExec->setObjectName(QStringLiteral("actExec"));
+    tolCmd->insertAction(actRefresh, actExec);
+    tolCmd->removeAction(actRefresh);
+    if (!tolCmd->actions().contains(actExit))
+        tolCmd->addAction(actExit);
+    for (QAction* action : tolCmd->actions()) {
+        if (QWidget* button = tolCmd->widgetForAction(action))
+            button->setMinimumWidth(kButtonWidth);
+    }
+
+    pagMain = new QTabWidget(this);
+    pagMain->setObjectName(QStringLiteral("pagMain"));
+    const auto page = [this](const char* name, const QString& caption) {
+        auto* tab = new QWidget(pagMain);
+        tab->setObjectName(QLatin1String(name));
+        pagMain->addTab(tab, caption);
+        return tab;
+    };
+    tabSelect = page("tabSelect", futilitymsg::SelectPage);
+    tabOption = page("tabOption", futilitymsg::OptionPage);
+    tabLog = page("tabLog", futilitymsg::LogPage);
+    layout()->addWidget(pagMain);
+
+    txtLog = new TklMemo(tabLog);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    txtLog->setMarginWidth(0, 0);
+    txtLog->setWrapMode(QsciScintilla::WrapNone);
+    auto* logLayout = new QVBoxLayout(tabLog);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addWidget(txtLog);
+
+    FOptionRows = new QFormLayout(tabOption);
+    auto* userBox = new QWidget(tabOption);
+    auto* userLayout = new QHBoxLayout(userBox);
+    userLayout->setContentsMargins(0, 0, 0, 0);
+    rdoUserID = new QButtonGroup(this);
+    rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
+    for (const QString& caption : { futilitymsg::CurrentUser, futilitymsg::TypedUser }) {
+        auto* button = new QRadioButton(caption, userBox);
+        rdoUserID->addButton(button, rdoUserID->buttons().size());
+        userLayout->addWidget(button);
+    }
+    lblUserID = new QLabel(futilitymsg::UserLabel, userBox);
+    txtUserID = new QLineEdit(userBox);
+    txtUserID->setObjectName(QStringLiteral("txtUserID"));
+    lblPass = new QLabel(futilitymsg::PassLabel, userBox);
+    txtPass = new QLineEdit(userBox);
+    txtPass->setObjectName(QStringLiteral("txtPass"));
+    txtPass->setEchoMode(QLineEdit::Password);
+    for (QWidget* w : std::initializer_list<QWidget*> { lblUserID, txtUserID, lblPass, txtPass })
+        userLayout->addWidget(w);
+    FOptionRows->addRow(futilitymsg::UserGroup, userBox);
+
+    chkBackground = new QCheckBox(futilitymsg::Background, tabOption);
+    chkBackground->setObjectName(QStringLiteral("chkBackground"));
+    FOptionRows->addRow(chkBackground);
+
+    const auto fileRow = [this](QLineEdit*& edit, QPushButton*& button, const char* name) {
+        auto* box = new QWidget(tabOption);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        edit = new QLineEdit(box);
+        edit->setObjectName(QLatin1String(name));
+        button = new QPushButton(QStringLiteral("..."), box);
+        button->setFixedWidth(28);
+        row->addWidget(edit);
+        row->addWidget(button);
+        return box;
+    };
+    chkLog = new QCheckBox(futilitymsg::Log, tabOption);
+    chkLog->setObjectName(QStringLiteral("chkLog"));
+    FOptionRows->addRow(chkLog, fileRow(txtLogFile, btnLogFile, "txtLogFile"));
+    chkLog->setVisible(FKind.HasLogCheck);
+    FOptionRows->addRow(futilitymsg::Program, fileRow(txtPgm, btnPgm, "txtPgm"));
+    txtNLSLANG = new QLineEdit(tabOption);
+    txtNLSLANG->setObjectName(QStringLiteral("txtNLSLANG"));
+    if (FKind.HasNlsLang)
+        FOptionRows->addRow(QStringLiteral("NLS_LANG"), txtNLSLANG);
+    else
+        txtNLSLANG->hide();
+
+    connect(actExec, &QAction::triggered, this, [this] { RunCommand([this] { btnExecClick(); }); });
+    connect(rdoUserID, &QButtonGroup::idClicked, this, [this] { rdoUserIDClick(); });
+    connect(chkLog, &QCheckBox::clicked, this, [this] { chkLogClick(); });
+    connect(btnPgm, &QPushButton::clicked, this, [this] { RunCommand([this] { btnPgmClick(); }); });
+    connect(btnLogFile, &QPushButton::clicked, this, [this] { RunCommand([this] { btnLogFileClick(); }); });
+    connect(pagMain, &QTabWidget::currentChanged, this, [this] { pagChange(); });
+}
+
+void TfrmUtility::ShowCommonOptions(
+    const QString& userID, const QString& password, const QString& logFile, const QString& program, bool background)
+{
+    const bool typed = !userID.trimmed().isEmpty();
+    rdoUserID->button(typed ? 1 : 0)->setChecked(true);
+    txtUserID->setText(typed ? userID : QString());
+    txtPass->setText(typed ? password : QString());
+    rdoUserIDClick();
+    chkLog->setChecked(!logFile.isEmpty() || !FKind.HasLogCheck);
+    txtLogFile->setText(logFile);
+    chkLogClick();
+    txtNLSLANG->setText(GlobalOption.NLS_LANG);
+    txtPgm->setText(program);
+    chkBackground->setChecked(background);
+}
+
+void TfrmUtility::FindProgram()
+{
+    if (QFileInfo(txtPgm->text()).isFile())
+        return;
+    const QString found
+        = FindToolProgram(Connection().dbsMain.params().database(), OracleClientHome, FKind.ProgramNames);
+    if (!found.isEmpty())
+        txtPgm->setText(found);
+}
+
+void TfrmUtility::rdoUserIDClick()
+{
+    const bool typed = rdoUserID->checkedId() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*> { txtUserID, txtPass, lblUserID, lblPass })
+        w->setEnabled(typed);
+    if (!typed) {
+        txtUserID->clear();
+        txtPass->clear();
+    }
+}
+
+void TfrmUtility::chkLogClick()
+{
+    txtLogFile->setEnabled(chkLog->isChecked());
+    btnLogFile->setEnabled(chkLog->isChecked());
+    if (!chkLog->isChecked())
+        txtLogFile->clear();
+}
+
+void TfrmUtility::btnPgmClick()
+{
+    TFileDialogOptions options;
+    options.title = futilitymsg::ProgramTitle;
+    options.fileName = txtPgm->text();
+    options.filter = futilitymsg::ProgramFilter;
+    options.filterIndex = 2;
+    const TFileChoice choice = OpenFileDialog(options);
+    if (choice.accepted())
+        txtPgm->setText(choice.file());
+}
+
+void TfrmUtility::PickSaveFile(QLineEdit& field, const QString& title, const QString& filter, const QString& extension)
+{
+    TFileDialogOptions options;
+    options.title = title;
+    options.fileName = field.text();
+    options.filter = filter;
+    options.overwritePrompt = true;
+    const QString file = SaveFileName(options, { extension, extension });
+    if (!file.isEmpty())
+        field.setText(file);
+}
+
+void TfrmUtility::btnLogFileClick()
+{
+    PickSaveFile(*txtLogFile, futilitymsg::LogTitle, futilitymsg::LogFilter, QStringLiteral(".LOG"));
+}
+
+void TfrmUtility::ShowPage(QWidget* page)
+{
+    // a page shown by the window itself does not reload the log
+    const QSignalBlocker quiet(pagMain);
+    pagMain->setCurrentWidget(page);
+}
+
+bool TfrmUtility::Warn(const QString& text, QWidget* page, QWidget* field)
+{
+    ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+    ShowPage(page);
+    field->setFocus();
+    return false;
+}
+
+QString TfrmUtility::ParameterFilePath() const
+{
+    return QDir(GlobalOption.TempDir).filePath(FKind.ParameterFile);
+}
+
+void TfrmUtility::btnExecClick()
+{
+    if (!CheckFields())
+        return;
+    if (FKind.HasLogCheck && chkLog->isChecked() && txtLogFile->text().trimmed().isEmpty()) {
+        Warn(futilitymsg::NoLogFile, tabOption, txtLogFile);
+        return;
+    }
+    if (ShowMessageBox(FKind.Confirmation, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    if (!CheckAfterConfirmation())
+        return;
+    StoreOptions();
+    if (FKind.HasNlsLang)
+        GlobalOption.NLS_LANG = txtNLSLANG->text().trimmed();
+    Run();
+}
+
+void TfrmUtility::Run()
+{
+    WriteParameterFile(ParameterFilePath(), ParameterLines());
+    const bool typed = rdoUserID->checkedId() == 1;
+    const TUtilityRun run = UtilityRun(txtPgm->text(), Connection().dbsMain.params(),
+        typed ? txtUserID->text() : QString(), typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
+    txtLog->SetText(QString());
+    const QString nlsLang = FKind.HasNlsLang ? txtNLSLANG->text().trimmed() : QString();
+    if (chkBackground->isChecked())
+        RunDetached(run, nlsLang);
+    else
+        RunCaptured(run, nlsLang);
+}
+
+void TfrmUtility::RunDetached(const TUtilityRun& run, const QString& nlsLang)
+{
+    platform::win::ProcessRequest request { run.Program, run.Arguments, {}, run.Input, {} };
+    if (!nlsLang.isEmpty())
+        request.environment.insert(QStringLiteral("NLS_LANG"), nlsLang);
+    if (!platform::win::startInBackground(request)) {
+        ShowMessageBox(run.Program + futilitymsg::Failed, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ShowMessageBox(FKind.Started, MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang)
+{
+    ShowPage(tabLog);
+    const platform::win::ProcessResult result = RunConsoleTool(
+        run.Program, run.Arguments,
+        [this](platform::win::OutputStream, const QString& line) { txtLog->append(line + u'\n'); }, nlsLang, run.Input);
+    if (result.started && !result.crashed && result.exitCode == 0)
+        ShowMessageBox(FKind.Completed, MB_OK | MB_ICONINFORMATION);
+    else if (result.started && !result.crashed && result.exitCode == kWarningExitCode)
+        ShowMessageBox(FKind.Completed + QStringLiteral("\r\n") + futilitymsg::Warnings, MB_OK | MB_ICONWARNING);
+    else
+        ShowMessageBox(run.Program + futilitymsg::Failed, MB_OK | MB_ICONWARNING);
+    if (txtLog->text().trimmed().isEmpty())
+        LoadLogFile();
+}
+
+void TfrmUtility::pagChange()
+{
+    if (pagMain->currentWidget() == tabLog && isEnabled())
+        LoadLogFile();
+}
+
+void TfrmUtility::LoadLogFile()
+{
+    const QString fileName = txtLogFile->text().trimmed();
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    const auto bom = QStringConverter::encodingForData(bytes);
+    QStringDecoder decode = bom ? QStringDecoder(*bom) : QStringDecoder(platform::win::ansiCodePage().constData());
+    txtLog->SetText(decode(bytes));
+}

@@ -1,0 +1,165 @@
+// The export window on the demo database, running a stand-in program that records what it was given.
+#include "connections/fobjectfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "datamove/datamovewindows.h"
+#include "datamove/export/fexp.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+class ExportWindowTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        RegisterDataMoveWindows(shellHooks());
+        GlobalOption.TempDir = dir.filePath("temp") + "/";
+        GlobalExpOption = {};
+        GlobalExpOption.ExpFile = dir.filePath("expdat.dmp");
+    }
+
+    // A program that keeps its arguments, standard input and parameter file, prints a line and ends with code.
+    QString standIn(int code)
+    {
+        const QString path = dir.filePath(QStringLiteral("exp%1").arg(code));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/input'\n"
+                                  "cp \"${2#PARFILE=}\" '%1/parameters'\necho 'Export terminated'\nexit %2\n")
+                       .arg(dir.path())
+                       .arg(code)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QString written(const char* name) const
+    {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+    }
+
+    // The texts of a column, sorted.
+    static QStringList texts(const TklListView& list, int column)
+    {
+        QStringList names;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            names.append(list.topLevelItem(i)->text(column));
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportWindowTest, OpenersChooseTheModeAndTheObjectsInTheDictionarysSpelling)
+{
+    TfrmObject* form = open("scott", "tiger");
+    // the main window's command: the logon's user, spelled as the dictionary spells it
+    shellHooks().windowOpeners.at("actAdminExport")(form, {});
+    TfrmExp* window = main->findChild<TfrmExp*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Selection->Mode(), 1);
+    EXPECT_EQ(texts(*window->Selection->lstSelect, 0), QStringList { "SCOTT" });
+    EXPECT_FALSE(texts(*window->Selection->lstAll, 0).contains("SCOTT"));
+    EXPECT_TRUE(texts(*window->Selection->lstAll, 0).contains("SALES"));
+    window->FormFrame()->close();
+    flushDeletes();
+
+    // the object list's command: tables as owner "." name
+    shellHooks().windowOpeners.at("actAdminExport")(form, { "2", "SCOTT.EMP\r\nSCOTT.DEPT\r\nNOOWNER\r\n" });
+    window = main->findChild<TfrmExp*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Selection->Mode(), 2);
+    EXPECT_EQ(texts(*window->Selection->lstSelect, 1), QStringList({ "DEPT", "EMP" }));
+    EXPECT_FALSE(texts(*window->Selection->lstAll, 1).contains("EMP"));
+    EXPECT_TRUE(texts(*window->Selection->lstAll, 1).contains("BONUS"));
+    for (int i = 0; i < window->Selection->lstSelect->topLevelItemCount(); ++i)
+        window->Selection->lstSelect->topLevelItem(i)->setSelected(
+            window->Selection->lstSelect->topLevelItem(i)->text(1) == "DEPT");
+    window->Selection->btnDelClick();
+    EXPECT_EQ(texts(*window->Selection->lstSelect, 1), QStringList { "EMP" });
+    EXPECT_TRUE(texts(*window->Selection->lstAll, 1).contains("DEPT"));
+}
+
+TEST_F(ExportWindowTest, CapturedRunPassesTheLogonAndReportsTheExitCode)
+{
+    TfrmObject* form = scott();
+    shellHooks().windowOpeners.at("actAdminExport")(form, { "1", "SCOTT" });
+    TfrmExp* window = main->findChild<TfrmExp*>();
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        { 0, "エクスポートを完了しました。" },
+        { 5, "警告があります。" },
+        { 3, " の実行に失敗しました。" },
+    };
+    for (const Case& c : cases) {
+        window->txtPgm->setText(standIn(c.code));
+        testsupport::DialogScript script;
+        script.message("エクスポートを開始します。よろしいですか？", IDYES);
+        script.message(c.message, IDOK);
+        window->actExec->trigger();
+        EXPECT_TRUE(script.done()) << c.code;
+        EXPECT_EQ(written("args"), "SCOTT@KLDEMO\nPARFILE=" + window->ParameterFilePath() + "\n");
+        EXPECT_EQ(written("input"), "tiger\n");
+        EXPECT_TRUE(window->txtLog->text().contains("Export terminated"));
+        QFile::remove(dir.filePath("args"));
+    }
+    EXPECT_EQ(written("parameters"),
+        "FILE=\"" + dir.filePath("expdat.dmp")
+            + "\"\r\nCOMPRESS=N\r\nGRANTS=N\r\nINDEXES=N\r\nROWS=N\r\nCONSTRAINTS=N\r\nRECORD=N\r\nCONSISTENT=N\r\n"
+              "STATISTICS=NONE\r\nOWNER=(\r\n\"SCOTT\"\r\n)\r\n");
+    EXPECT_EQ(GlobalExpOption.ExpPgm, standIn(3));
+}
+
+TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
+{
+    TfrmObject* form = scott();
+    shellHooks().windowOpeners.at("actAdminExport")(form, { "2", "" });
+    TfrmExp* window = main->findChild<TfrmExp*>();
+    ASSERT_NE(window, nullptr);
+    window->txtPgm->setText(standIn(0));
+    {
+        testsupport::DialogScript script;
+        script.message("対象オブジェクトを選択して下さい。", IDOK);
+        window->actExec->trigger();
+    }
+    window->Selection->btnInsAllClick();
+    window->chkLog->setChecked(true);
+    window->chkLogClick();
+    {
+        testsupport::DialogScript script;
+        script.message("ログ出力ファイルを入力して下さい。", IDOK);
+        window->actExec->trigger();
+    }
+    window->chkLog->setChecked(false);
+    window->chkLogClick();
+    QFile(dir.filePath("expdat.dmp")).open(QIODevice::WriteOnly);
+    {
+        testsupport::DialogScript script;
+        script.message("エクスポートを開始します。よろしいですか？", IDYES);
+        script.message("指定したファイルは既に存在しています。上書きしますか？", IDNO);
+        window->actExec->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(window->ParameterFilePath()));
+}
+
+} // namespace
