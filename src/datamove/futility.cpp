@@ -9,7 +9,6 @@
 #include "shell/klconsole.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
-#include "sqleditor/memo/klmemo.h"
 #include "tools/toolprograms.h"
 
 #include <QButtonGroup>
@@ -17,10 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -92,11 +93,11 @@ void TfrmUtility::setupFrame()
     tabLog = page("tabLog", futilitymsg::LogPage);
     layout()->addWidget(pagMain);
 
-    txtLog = new TklMemo(tabLog);
+    txtLog = new QPlainTextEdit(tabLog);
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
-    txtLog->setMarginWidth(0, 0);
-    txtLog->setWrapMode(QsciScintilla::WrapNone);
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* logLayout = new QVBoxLayout(tabLog);
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(txtLog);
@@ -277,7 +278,7 @@ void TfrmUtility::Run()
     const bool typed = rdoUserID->checkedId() == 1;
     const TUtilityRun run = UtilityRun(txtPgm->text(), Connection().dbsMain.params(),
         typed ? txtUserID->text() : QString(), typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
-    txtLog->SetText(QString());
+    txtLog->clear();
     const QString nlsLang = FKind.HasNlsLang ? txtNLSLANG->text().trimmed() : QString();
     if (chkBackground->isChecked())
         RunDetached(run, nlsLang);
@@ -302,14 +303,15 @@ void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang)
     ShowPage(tabLog);
     const platform::win::ProcessResult result = RunConsoleTool(
         run.Program, run.Arguments,
-        [this](platform::win::OutputStream, const QString& line) { txtLog->append(line + u'\n'); }, nlsLang, run.Input);
+        [this](platform::win::OutputStream, const QString& line) { txtLog->appendPlainText(line); }, nlsLang,
+        run.Input);
     if (result.started && !result.crashed && result.exitCode == 0)
         ShowMessageBox(FKind.Completed, MB_OK | MB_ICONINFORMATION);
     else if (result.started && !result.crashed && result.exitCode == kWarningExitCode)
         ShowMessageBox(FKind.Completed + QStringLiteral("\r\n") + futilitymsg::Warnings, MB_OK | MB_ICONWARNING);
     else
         ShowMessageBox(run.Program + futilitymsg::Failed, MB_OK | MB_ICONWARNING);
-    if (txtLog->text().trimmed().isEmpty())
+    if (txtLog->toPlainText().trimmed().isEmpty())
         LoadLogFile();
 }
 
@@ -330,5 +332,5 @@ void TfrmUtility::LoadLogFile()
     const QByteArray bytes = file.readAll();
     const auto bom = QStringConverter::encodingForData(bytes);
     QStringDecoder decode = bom ? QStringDecoder(*bom) : QStringDecoder(platform::win::ansiCodePage().constData());
-    txtLog->SetText(decode(bytes));
+    txtLog->setPlainText(decode(bytes));
 }

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class TklMemo;
+class QPlainTextEdit;
 
 // What sets one utility window apart: its tool's program names, its parameter file and its messages.
 struct TUtilityKind
@@ -38,7 +38,7 @@ public:
     QWidget* tabSelect = nullptr;
     QWidget* tabOption = nullptr;
     QWidget* tabLog = nullptr;
-    TklMemo* txtLog = nullptr;
+    QPlainTextEdit* txtLog = nullptr;
     QButtonGroup* rdoUserID = nullptr;
     QLineEdit* txtUserID = nullptr;
     QLineEdit* txtPass = nullptr;

@@ -6,7 +6,6 @@
 #include "datamove/export/fexp.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
-#include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
 
 #include <QAction>
@@ -14,6 +13,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,7 +120,7 @@ TEST_F(ExportWindowTest, CapturedRunPassesTheLogonAndReportsTheExitCode)
         EXPECT_TRUE(script.done()) << c.code;
         EXPECT_EQ(written("args"), "SCOTT@KLDEMO\nPARFILE=" + window->ParameterFilePath() + "\n");
         EXPECT_EQ(written("input"), "tiger\n");
-        EXPECT_TRUE(window->txtLog->text().contains("Export terminated"));
+        EXPECT_TRUE(window->txtLog->toPlainText().contains("Export terminated"));
         QFile::remove(dir.filePath("args"));
     }
     EXPECT_EQ(written("parameters"),
