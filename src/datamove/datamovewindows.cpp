@@ -2,20 +2,32 @@
 
 #include "connections/fobject.h"
 #include "datamove/export/fexp.h"
+#include "datamove/export/fexpdp.h"
 #include "shell/shellhooks.h"
 
 #include <QStringList>
 
-void RegisterDataMoveWindows(ShellHooks& shell)
+namespace {
+
+// An export window's opener: from the main window the connection's user; from the object list or the user tree a
+// mode and the objects.
+template <class Window> ShellHooks::TWindowOpener ExportOpener()
 {
-    // from the main window: the connection's user; from the object list or the user tree: a mode and the objects
-    shell.windowOpeners[QStringLiteral("actAdminExport")] = [](QWidget* form, const QStringList& args) {
+    return [](QWidget* form, const QStringList& args) {
         auto* connection = qobject_cast<TfrmObject*>(form);
         if (!connection)
             return;
         if (args.isEmpty())
-            TfrmExp::ShowWindow(*connection, 1, connection->dbsMain.params().userName());
+            Window::ShowWindow(*connection, 1, connection->dbsMain.params().userName());
         else
-            TfrmExp::ShowWindow(*connection, args[0].toInt(), args.value(1));
+            Window::ShowWindow(*connection, args[0].toInt(), args.value(1));
     };
+}
+
+} // namespace
+
+void RegisterDataMoveWindows(ShellHooks& shell)
+{
+    shell.windowOpeners[QStringLiteral("actAdminExport")] = ExportOpener<TfrmExp>();
+    shell.windowOpeners[QStringLiteral("actAdminExportdp")] = ExportOpener<TfrmExpdp>();
 }

@@ -53,7 +53,7 @@ public:
     QLineEdit* txtNLSLANG = nullptr;
 
     void rdoUserIDClick();
-    void chkLogClick();
+    virtual void chkLogClick();
     void btnPgmClick();
     void btnLogFileClick();
     // The result-log page shows the log file named in the window.

@@ -4,6 +4,7 @@
 #include "controls/klcomctrls.h"
 #include "datamove/datamovewindows.h"
 #include "datamove/export/fexp.h"
+#include "datamove/export/fexpdp.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -160,6 +163,44 @@ TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
         window->actExec->trigger();
     }
     EXPECT_FALSE(QFile::exists(window->ParameterFilePath()));
+}
+
+TEST_F(ExportWindowTest, DataPumpTakesTheSavedDirectoryByItsNameAndRefusesAnExistingDump)
+{
+    TfrmObject* form = kladmin();
+    const QString dumps = dir.filePath("dumps");
+    QDir().mkpath(dumps);
+    form->ExecuteSQL("CREATE DIRECTORY DUMPS_OLD AS '" + dir.path() + "'");
+    form->ExecuteSQL("CREATE DIRECTORY DUMPS AS '" + dumps + "'");
+    GlobalExpdpOption = {};
+    GlobalExpdpOption.ExpdpDirObj = "DUMPS";
+    GlobalExpdpOption.ExpdpFile = "kladmin.dmp";
+    GlobalExpdpOption.Rows = true;
+    shellHooks().windowOpeners.at("actAdminExportdp")(form, {});
+    TfrmExpdp* window = main->findChild<TfrmExpdp*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->cmbExpdpDirObj->currentText(), "DUMPS") << "not the first name holding it";
+    EXPECT_EQ(texts(*window->Selection->lstSelect, 0), QStringList { "KLADMIN" });
+    window->txtPgm->setText(standIn(0));
+    QFile(QDir(dumps).filePath("kladmin.dmp")).open(QIODevice::WriteOnly);
+    {
+        testsupport::DialogScript script;
+        script.message("エクスポートを開始します。よろしいですか？", IDYES);
+        script.message("指定したファイルは既に存在しています。別名で保存してください。", IDOK);
+        window->actExec->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(window->ParameterFilePath()));
+    window->txtExpdpFile->setText("other.dmp");
+    {
+        testsupport::DialogScript script;
+        script.message("エクスポートを開始します。よろしいですか？", IDYES);
+        script.message("エクスポートを完了しました。", IDOK);
+        window->actExec->trigger();
+    }
+    EXPECT_EQ(written("parameters"),
+        "DUMPFILE=\"DUMPS:other.dmp\"\r\nEXCLUDE=GRANT\r\nEXCLUDE=INDEX\r\nCONTENT=ALL\r\nEXCLUDE=CONSTRAINT\r\n"
+        "SCHEMAS=(\r\n\"KLADMIN\"\r\n)\r\n");
+    EXPECT_EQ(GlobalExpdpOption.ExpdpDirObj, "DUMPS");
 }
 
 } // namespace

@@ -69,6 +69,27 @@ TEST(ExpParameters, LinesByMode)
         EXPECT_EQ(ExpParameterLines(c.p), c.expected) << c.name;
 }
 
+TEST(ExpdpParameters, ObjectBoxesAndModes)
+{
+    TExpdpParameters all;
+    all.DirectoryObject = "DUMPS";
+    all.File = "scott.dmp";
+    all.LogDirectoryObject = "LOGS";
+    all.LogFile = "scott.log";
+    all.Objects = { { "SCOTT", "" }, { "SALES", "" } };
+    EXPECT_EQ(ExpdpParameterLines(all),
+        QStringList({ "DUMPFILE=\"DUMPS:scott.dmp\"", "LOGFILE=\"LOGS:scott.log\"", "CONTENT=ALL", "SCHEMAS=(",
+            "\"SCOTT\"", ",", "\"SALES\"", ")" }));
+    TExpdpParameters none;
+    none.File = "t.dmp";
+    none.Grants = none.Indexes = none.Rows = none.Constraints = false;
+    none.Mode = TExpParameters::Tables;
+    none.Objects = { { "SCOTT", "EMP" } };
+    EXPECT_EQ(ExpdpParameterLines(none),
+        QStringList({ "DUMPFILE=\"t.dmp\"", "EXCLUDE=GRANT", "EXCLUDE=INDEX", "CONTENT=METADATA_ONLY",
+            "EXCLUDE=CONSTRAINT", "TABLES=(", "\"SCOTT.EMP\"", ")" }));
+}
+
 TEST(UtilityRun, LogonGoesAsArgumentAndPasswordOnStandardInput)
 {
     struct Case

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,8 +46,10 @@ const QString Tablespaces = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TAB
 
 } // namespace
 
-TExportSelection::TExportSelection(QWidget& page, QVBoxLayout& layout, QLayout* fileRow)
+TExportSelection::TExportSelection(
+    QWidget& page, QVBoxLayout& layout, QLayout* fileRow, std::function<TfrmObject&()> connection)
     : QObject(&page)
+    , FConnection(std::move(connection))
 {
     auto* modes = new QGroupBox(exportselectionmsg::ModeGroup, &page);
     auto* modeRow = new QHBoxLayout(modes);
@@ -114,7 +117,7 @@ TExportSelection::TExportSelection(QWidget& page, QVBoxLayout& layout, QLayout* 
 
     connect(rdoMode, &QButtonGroup::idClicked, this, [this](int id) {
         SetMode(id);
-        emit modeClicked();
+        RunCommand([this] { rdoModeClick(); });
     });
     connect(btnInsAll, &QToolButton::clicked, this, [this] { btnInsAllClick(); });
     connect(btnIns, &QToolButton::clicked, this, [this] { btnInsClick(); });
@@ -141,8 +144,22 @@ void TExportSelection::SetMode(int mode)
         b->setChecked(rdoMode->id(b) == mode);
 }
 
-void TExportSelection::rdoModeClick(TfrmObject& connection)
+void TExportSelection::Refill()
 {
+    if (Mode() >= 0)
+        rdoModeClick();
+}
+
+void TExportSelection::Open(int mode, const QString& items)
+{
+    SetMode(mode);
+    Refill();
+    Choose(items.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
+}
+
+void TExportSelection::rdoModeClick()
+{
+    TfrmObject& connection = FConnection();
     const TSqlWaitCursor wait;
     lstSelect->setUpdatesEnabled(false);
     lstAll->setUpdatesEnabled(false);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 class QButtonGroup;
@@ -22,8 +23,9 @@ class TExportSelection : public QObject
 public:
     enum TMode { Full = 0, Users = 1, Tables = 2, Tablespaces = 3 };
 
-    // Builds the mode group and the lists into the page's layout; fileRow stands between them.
-    TExportSelection(QWidget& page, QVBoxLayout& layout, QLayout* fileRow);
+    // Builds the mode group and the lists into the page's layout; fileRow stands between them. The lists are read
+    // on the connection window that connection gives at the time.
+    TExportSelection(QWidget& page, QVBoxLayout& layout, QLayout* fileRow, std::function<TfrmObject&()> connection);
 
     QButtonGroup* rdoMode = nullptr;
     TklListView* lstSelect = nullptr;
@@ -38,7 +40,11 @@ public:
     int Mode() const;
     void SetMode(int mode);
     // The available objects of the mode read on the connection window; the chosen list emptied.
-    void rdoModeClick(TfrmObject& connection);
+    void rdoModeClick();
+    // The lists read again for the chosen mode, if any (after a change of connection).
+    void Refill();
+    // A window's opening: the mode chosen, its lists read and the caller's objects, one a line, chosen.
+    void Open(int mode, const QString& items);
     // The caller's objects, one a line (users, or owner "." table), chosen in the dictionary's spelling when the
     // available list holds them in another letter case.
     void Choose(const QStringList& lines);
@@ -52,10 +58,8 @@ public:
     void btnDelAllClick();
     void btnFindClick();
 
-signals:
-    // The user chose another mode.
-    void modeClicked();
-
 private:
     static void Move(TklListView& from, TklListView& to, bool all);
+
+    std::function<TfrmObject&()> FConnection;
 };

@@ -30,6 +30,23 @@ QString TableEntry(const QString& owner, const QString& table)
     return escaped + o + escaped + u'.' + escaped + t + escaped;
 }
 
+// The mode part: FULL=Y, or the list of the chosen users, tables or tablespaces.
+QStringList ModeLines(int mode, const QList<std::pair<QString, QString>>& objects, const QString& usersKey)
+{
+    if (mode == TExpParameters::Full)
+        return { QStringLiteral("FULL=Y") };
+    QStringList items;
+    for (const auto& [first, second] : objects)
+        items.append(mode == TExpParameters::Tables ? TableEntry(first, second) : Quoted(first.trimmed()));
+    if (mode == TExpParameters::Users)
+        return ParameterList(usersKey, items);
+    if (mode == TExpParameters::Tables)
+        return ParameterList(QStringLiteral("TABLES"), items);
+    if (mode == TExpParameters::Tablespaces)
+        return ParameterList(QStringLiteral("TABLESPACES"), items);
+    return {};
+}
+
 } // namespace expparameterstext
 
 } // namespace
@@ -71,25 +88,23 @@ QStringList ExpParameterLines(const TExpParameters& p)
     lines.append(FlagLine(QStringLiteral("CONSISTENT"), p.Consistent));
     lines.append(
         QStringLiteral("STATISTICS=") + QLatin1String(expparametersmsg::Statistics[std::clamp(p.Statistics, 0, 2)]));
-    QStringList items;
-    for (const auto& [first, second] : p.Objects)
-        items.append(p.Mode == TExpParameters::Tables ? expparameterstext::TableEntry(first, second)
-                                                      : expparameterstext::Quoted(first.trimmed()));
-    switch (p.Mode) {
-    case TExpParameters::Full:
-        lines.append(QStringLiteral("FULL=Y"));
-        break;
-    case TExpParameters::Users:
-        lines += ParameterList(QStringLiteral("OWNER"), items);
-        break;
-    case TExpParameters::Tables:
-        lines += ParameterList(QStringLiteral("TABLES"), items);
-        break;
-    case TExpParameters::Tablespaces:
-        lines += ParameterList(QStringLiteral("TABLESPACES"), items);
-        break;
-    default:
-        break;
-    }
-    return lines;
+    return lines + expparameterstext::ModeLines(p.Mode, p.Objects, QStringLiteral("OWNER"));
+}
+
+QStringList ExpdpParameterLines(const TExpdpParameters& p)
+{
+    const auto inDirectory = [](const QString& directory, const QString& file) {
+        return expparameterstext::Quoted((directory.isEmpty() ? QString() : directory + u':') + file);
+    };
+    QStringList lines { QStringLiteral("DUMPFILE=") + inDirectory(p.DirectoryObject, p.File) };
+    if (!p.LogFile.trimmed().isEmpty())
+        lines.append(QStringLiteral("LOGFILE=") + inDirectory(p.LogDirectoryObject, p.LogFile));
+    if (!p.Grants)
+        lines.append(QStringLiteral("EXCLUDE=GRANT"));
+    if (!p.Indexes)
+        lines.append(QStringLiteral("EXCLUDE=INDEX"));
+    lines.append(p.Rows ? QStringLiteral("CONTENT=ALL") : QStringLiteral("CONTENT=METADATA_ONLY"));
+    if (!p.Constraints)
+        lines.append(QStringLiteral("EXCLUDE=CONSTRAINT"));
+    return lines + expparameterstext::ModeLines(p.Mode, p.Objects, QStringLiteral("SCHEMAS"));
 }

@@ -28,6 +28,24 @@ struct TExpParameters
 // The lines of "EXP.PRM", in their order.
 QStringList ExpParameterLines(const TExpParameters& p);
 
+// What the Data Pump export window writes into expdp's parameter file.
+struct TExpdpParameters
+{
+    QString DirectoryObject;
+    QString File;
+    QString LogDirectoryObject;
+    QString LogFile; // empty: no LOGFILE line
+    bool Grants = true;
+    bool Indexes = true;
+    bool Rows = true;
+    bool Constraints = true;
+    int Mode = TExpParameters::Users;
+    QList<std::pair<QString, QString>> Objects;
+};
+
+// The lines of "EXPDP.PRM", in their order.
+QStringList ExpdpParameterLines(const TExpdpParameters& p);
+
 // A line of a list: the key and "=(", the items one a line with a line "," between two, and ")".
 QStringList ParameterList(const QString& key, const QStringList& items);
 // A flag line: the key, "=" and "Y" or "N".

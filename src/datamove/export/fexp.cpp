@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,7 +92,7 @@ void TfrmExp::setupUi()
     btnExpFile->setFixedWidth(28);
     fileRow->addWidget(txtExpFile);
     fileRow->addWidget(btnExpFile);
-    Selection = new TExportSelection(*tabSelect, *select, fileRow);
+    Selection = new TExportSelection(*tabSelect, *select, fileRow, [this]() -> TfrmObject& { return Connection(); });
 
     auto* numbers = new QIntValidator(0, std::numeric_limits<int>::max(), this);
     const auto numeric = [this, numbers](const char* name) {
@@ -129,8 +128,6 @@ void TfrmExp::setupUi()
     OptionRows()->insertRow(6, chkConsistent);
     OptionRows()->insertRow(7, radioGroup(tabOption, fexpmsg::StatGroup, fexpmsg::Statics, rdoStatics, "rdoStatics"));
 
-    connect(Selection, &TExportSelection::modeClicked, this,
-        [this] { RunCommand([this] { Selection->rdoModeClick(Connection()); }); });
     connect(btnExpFile, &QPushButton::clicked, this, [this] { RunCommand([this] { btnExpFileClick(); }); });
     resize(846, 560);
 }
@@ -139,10 +136,7 @@ TfrmExp* TfrmExp::ShowWindow(TfrmObject& AOwner, int Mode, const QString& Item)
 {
     TfrmExp* window = TfrmToolWindow::Open<TfrmExp>(AOwner);
     window->ShowOptions();
-    window->Selection->SetMode(Mode);
-    if (window->Selection->Mode() >= 0)
-        window->Selection->rdoModeClick(AOwner);
-    window->Selection->Choose(Item.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
+    window->Selection->Open(Mode, Item);
     return window;
 }
 
@@ -167,8 +161,7 @@ void TfrmExp::ShowOptions()
 
 void TfrmExp::ConnectionChanged()
 {
-    if (Selection->Mode() >= 0)
-        Selection->rdoModeClick(Connection());
+    Selection->Refill();
 }
 
 void TfrmExp::btnExpFileClick()
