@@ -11,6 +11,7 @@
 #include "datamove/datamovewindows.h"
 #include "objecteditors/fsample.h"
 #include "objecteditors/fsource.h"
+#include "schemaeditors/schemaeditors.h"
 #include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
@@ -58,6 +59,7 @@ void fillEditorHooks()
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmTrigger::Create(owner, args); }, {} };
     RegisterTableScriptGenerators(connections);
     RegisterSourceEditor(connections);
+    RegisterSchemaEditors(shellHooks(), connections);
 }
 
 // The workspace list takes objects dragged from a connection window's object list and opens or runs its

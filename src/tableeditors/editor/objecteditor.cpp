@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -166,6 +167,13 @@ void TObjectEditor::setupActions()
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
     connect(actDelete, &QAction::triggered, this, [this] { RunAction([this] { actDeleteExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { FormFrame()->close(); });
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("mnuTool"));
+    mnuObject = menuBar->addMenu(FKind.KindWord + QStringLiteral("(&O)"));
+    mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    mnuObject->addActions({ actCompile, actDelete });
+    layout()->setMenuBar(menuBar);
 }
 
 void TObjectEditor::AddCommand(QAction* action)
@@ -528,7 +536,7 @@ QStringList TObjectEditor::ActivePageScript() const
 {
     QWidget* page = ActivePage();
     if (page == tabSource)
-        return SourcePrefix() + txtSQL->Lines();
+        return SourcePrefix() + txtSQL->Lines() + SourceSuffix();
     if (tabGrant && page == tabGrant)
         return fraGrant->GetSource();
     return DefinitionScript();
@@ -541,7 +549,7 @@ void TObjectEditor::Compile(QObject* Sender)
         CommitActiveControlEdit();
         if (!CheckInput())
             return;
-        const QStringList script = ActivePageScript();
+        QStringList script = ActivePageScript();
         if (isBlank(script)) {
             ShowMessageBox(editortexts::NoChanges, MB_OK | MB_ICONWARNING);
             SetIsNew(false);
@@ -549,6 +557,8 @@ void TObjectEditor::Compile(QObject* Sender)
             return;
         }
         if (ActivePage() == tabSource && !CheckSourceScript(script))
+            return;
+        if (!CompleteScript(script))
             return;
         if (!RunScript(script) || !AfterRun())
             return;

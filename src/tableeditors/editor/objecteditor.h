@@ -10,6 +10,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class TfraCross;
 class TfraGrant;
 class TfraStorage;
@@ -88,6 +89,8 @@ public:
     QAction* actRefresh = nullptr;
     QAction* actDelete = nullptr;
     QAction* actExit = nullptr;
+    // The window's menu "<kind word>(&O)": compile and delete, and the editor's own commands.
+    QMenu* mnuObject = nullptr;
     // The output commands, for the editors that print and save their object: a drop-down button whose menu
     // holds print and save, enabled only while the window shows the stored object.
     QAction* actOutput = nullptr;
@@ -144,10 +147,18 @@ protected:
     virtual QStringList DefinitionScript() const;
     // The statements put in front of the source page's text.
     virtual QStringList SourcePrefix() const { return {}; }
+    // The statements put after it.
+    virtual QStringList SourceSuffix() const { return {}; }
     // The editor's checks before a compile: a failing check tells the user, focuses its control and returns false.
     virtual bool CheckInput();
     // A look at the statements of the source page before they run; false ends the compile.
     virtual bool CheckSourceScript(const QStringList& script)
+    {
+        Q_UNUSED(script)
+        return true;
+    }
+    // Completes the statements of a compile that has something to run, before the preview; false ends the compile.
+    virtual bool CompleteScript(QStringList& script)
     {
         Q_UNUSED(script)
         return true;

@@ -126,8 +126,7 @@ TStorageContext ScriptStorageContext(
 }
 
 TStorageDictionary::TStorageDictionary(TfrmObject& connection, const TStorageContext& context)
-    : FConnection(connection)
-    , FContext(context)
+    : FContext(context)
     , FQuery(&connection.dbsMain)
 {
 }

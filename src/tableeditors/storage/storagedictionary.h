@@ -45,7 +45,6 @@ private:
     void ReadPartitions(const QString& owner, const QString& name, TStorageState& state);
     void ReadIndexOrganized(const QString& owner, const QString& name, TStorageState& state);
 
-    TfrmObject& FConnection;
     TStorageContext FContext;
     platform::db::Query FQuery;
 };

@@ -22,6 +22,8 @@ public:
     // The table with its columns and its constraint, index and trigger list; none when the dictionary holds no
     // such table (neither relational nor object table). The length texts follow the session's length semantics.
     std::optional<TTableDefinition> Read(const QString& schema, const QString& name);
+    // The columns of the table or view table.Schema.table.Name with their comments, appended to table.Columns.
+    void ReadColumns(TTableDefinition& table);
     // The constraint, index and trigger list of a table and its primary key's columns.
     void ReadEntries(TTableDefinition& table);
 
@@ -55,7 +57,6 @@ public:
 private:
     bool ReadTableRow(TTableDefinition& table);
     void ReadStorage(TTableDefinition& table);
-    void ReadColumns(TTableDefinition& table);
     void ReadConstraints(TTableDefinition& table);
     void ReadIndexes(TTableDefinition& table);
     void ReadTriggers(TTableDefinition& table);

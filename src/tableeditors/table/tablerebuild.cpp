@@ -1,4 +1,5 @@
 #include "tableeditors/table/tablerebuild.h"
+#include "tableeditors/editor/dependentscripts.h"
 #include "tableeditors/editor/editortexts.h"
 
 #include "connections/fobject.h"
@@ -11,8 +12,6 @@
 #include "shell/kldict.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
-
-#include <QBuffer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -34,11 +33,6 @@ const QString ReferencingKeys = QStringLiteral(
     "SELECT A.OWNER, A.CONSTRAINT_NAME FROM ALL_CONSTRAINTS A, ALL_CONSTRAINTS B WHERE A.R_OWNER = B.OWNER AND "
     "A.R_CONSTRAINT_NAME = B.CONSTRAINT_NAME AND B.OWNER = :OWNER AND B.TABLE_NAME = :NAME AND NOT (A.OWNER = "
     "B.OWNER AND A.TABLE_NAME = B.TABLE_NAME)");
-// Exact names: a pattern would take other tables' grants for a name holding "_".
-const QString DBAGrants = QStringLiteral("SELECT GRANTEE, RPAD(PRIVILEGE, 10), GRANTABLE FROM DBA_TAB_PRIVS WHERE "
-                                         "OWNER = :OWNER AND TABLE_NAME = :NAME");
-const QString AllGrants = QStringLiteral("SELECT GRANTEE, RPAD(PRIVILEGE, 10), GRANTABLE FROM ALL_TAB_PRIVS WHERE "
-                                         "TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME");
 QString StoredColumns(const TfrmObject& connection)
 {
     return QStringLiteral("SELECT COLUMN_NAME, COLUMN_ID FROM ")
@@ -60,7 +54,6 @@ const QString LongColumn = QStringLiteral("LONG型またはLONG RAW型の列を�
                                           "失う為、再作成できません。\n先に列をCLOB型またはBLOB型に変更して下さい。");
 const QString DependentsMissing = QStringLiteral("次の依存オブジェクトのスクリプトを作成できない為、テーブルを"
                                                  "再作成できません。\n%1");
-const QString ScriptEmpty = QStringLiteral("定義情報を読み込めませんでした。");
 const QString BackupKept = QStringLiteral("再作成後のテーブルの件数(%1)が退避テーブル %2 の件数(%3)と一致しない為、"
                                           "退避テーブルを残しました。");
 const QString BackupKeptAfterError = QStringLiteral("エラーが発生した為、退避テーブル %1 を残しました。");
@@ -119,13 +112,6 @@ bool hasLongColumn(TfrmObject& connection, const QString& schema, const QString&
         [](const QStringList& row) { return row[0] == QLatin1String("LONG") || row[0] == QLatin1String("LONG RAW"); });
 }
 
-struct TDependent
-{
-    int Kind;
-    QString Owner;
-    QString Name;
-};
-
 // The indexes (those not shown as a key), triggers and other tables' foreign keys that a DROP of the table destroys.
 QList<TDependent> dependentsOf(TfrmObject& connection, const QString& schema, const QString& name)
 {
@@ -142,53 +128,6 @@ QList<TDependent> dependentsOf(TfrmObject& connection, const QString& schema, co
     for (const QStringList& row : readRows(connection, tablerebuildsql::ReferencingKeys, { schema, name }, 2))
         dependents.append({ kConstraintKind, row[0], row[1] });
     return dependents;
-}
-
-QString kindWord(int kind)
-{
-    return kind == kIndexKind  ? QStringLiteral("INDEX")
-        : kind == kTriggerKind ? QStringLiteral("TRIGGER")
-                               : QStringLiteral("CONSTRAINT");
-}
-
-// The scripts of the dependents, each through the script output of its kind. A dependent whose script cannot be
-// written goes into failures with the reason.
-QStringList dependentScripts(TfrmObject& connection, const QList<TDependent>& dependents, QStringList& failures)
-{
-    QStringList lines;
-    for (const TDependent& dependent : dependents) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QString reason;
-        try {
-            connection.OutputScript(dependent.Kind, dependent.Owner, dependent.Name, buffer);
-        } catch (const std::exception& error) {
-            reason = QString::fromUtf8(error.what());
-        }
-        const QByteArray bytes = buffer.data();
-        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-        if (reason.isEmpty() && text.trimmed().isEmpty())
-            reason = tablerebuildmsg::ScriptEmpty;
-        if (!reason.isEmpty()) {
-            failures.append(kindWord(dependent.Kind) + u' ' + dependent.Owner + u'.' + dependent.Name
-                + QStringLiteral(": ") + reason);
-            continue;
-        }
-        QStringList script = text.split(QStringLiteral("\r\n"));
-        while (!script.isEmpty() && script.last().isEmpty())
-            script.removeLast();
-        lines += script;
-    }
-    return lines;
-}
-
-QList<TTableGrant> grantsOf(TfrmObject& connection, const QString& schema, const QString& name)
-{
-    QList<TTableGrant> grants;
-    for (const QStringList& row : readRows(connection,
-             connection.DBAMODE ? tablerebuildsql::DBAGrants : tablerebuildsql::AllGrants, { schema, name }, 3))
-        grants.append({ row[0], row[1], row[2] == QLatin1String("YES") });
-    return grants;
 }
 
 qint64 rowCount(TfrmObject& connection, const QString& schema, const QString& name)
@@ -219,23 +158,6 @@ QList<TCopiedColumn> CopiedColumns(const QList<TTableColumn>& rows, const QList<
             columns.append({ row->Name.trimmed(), column.Name });
     }
     return columns;
-}
-
-QStringList GrantStatements(const QString& schema, const QString& name, const QList<TTableGrant>& grants)
-{
-    QStringList lines;
-    for (const TTableGrant& grant : grants) {
-        QString privilege = grant.Privilege.trimmed();
-        if (privilege == QLatin1String("ON COMMIT"))
-            privilege = QStringLiteral("ON COMMIT REFRESH");
-        else if (privilege == QLatin1String("QUERY REWR"))
-            privilege = QStringLiteral("QUERY REWRITE");
-        lines << QStringLiteral("GRANT ") + privilege + QStringLiteral(" ON ") + qualified(schema, name)
-                + QStringLiteral(" TO ") + QuoteIdentifier(grant.Grantee)
-                + (grant.Grantable ? QStringLiteral(" WITH GRANT OPTION") : QString())
-              << kSlash;
-    }
-    return lines;
 }
 
 QStringList TableRebuildScript(const TTableRebuildPlan& plan)
@@ -298,12 +220,12 @@ TTableApplyResult ApplyTableChange(TfrmObject& connection, TTableApplyRequest re
         }
         const QList<TDependent> dependents = dependentsOf(connection, schema, name);
         QStringList failures;
-        QStringList dependentLines = dependentScripts(connection, dependents, failures);
+        QStringList dependentLines = DependentScripts(connection, dependents, failures);
         if (!failures.isEmpty()) {
             ShowMessageBox(tablerebuildmsg::DependentsMissing.arg(failures.join(u'\n')), MB_OK | MB_ICONWARNING);
             return TTableApplyResult::Kept;
         }
-        dependentLines += GrantStatements(schema, name, grantsOf(connection, schema, name));
+        dependentLines += GrantStatements(schema, name, ReadObjectGrants(connection, schema, name));
         const bool backup = GlobalOption.BackupData && !table.Storage.Temporary;
         TTableRebuildPlan plan;
         plan.Schema = schema;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tableeditors/editor/objectgrants.h"
 #include "tableeditors/table/tableddl.h"
 
 #include <QDateTime>
@@ -48,9 +49,6 @@ QString BackupTableName(const QString& truncatedName, const QDateTime& now);
 // The columns the copy back fills: each stored column whose grid row (found by its load position) still has a
 // name, under that name; a deleted or nameless column is not copied and a new one gets no value.
 QList<TCopiedColumn> CopiedColumns(const QList<TTableColumn>& rows, const QList<TDictionaryColumn>& stored);
-// The GRANT statements that give the table's privileges back; privilege names the dictionary query cut to ten
-// characters are written whole.
-QStringList GrantStatements(const QString& schema, const QString& name, const QList<TTableGrant>& grants);
 // Backup copy, DROP, the page's statements, the copy back with its COMMIT, then the dependents.
 QStringList TableRebuildScript(const TTableRebuildPlan& plan);
 

@@ -1,0 +1,164 @@
+#include "schemafixture.h"
+
+#include "controls/klgrid.h"
+#include "controls/klstdctl.h"
+#include "schemaeditors/view/fview.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+#include "tableeditors/editor/scriptgenerators.h"
+
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+QString columnComment(const QString& owner, const QString& table, const QString& column)
+{
+    return SchemaEditorTest::adminRow(
+        "SELECT COMMENTS FROM DBA_COL_COMMENTS WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3",
+        { owner, table, column })
+        .value(0);
+}
+
+QString triggerStatus(const QString& owner, const QString& name)
+{
+    return SchemaEditorTest::adminRow(
+        "SELECT STATUS FROM DBA_TRIGGERS WHERE OWNER = :1 AND TRIGGER_NAME = :2", { owner, name })
+        .value(0);
+}
+
+int rowOf(const TklStringGrid& grid, const QString& column)
+{
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.Cells(TfrmView::ccName, row) == column)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ViewDdl, TheColumnListWrapsAfterSeventyCharactersAndCommentsFollowTheQuery)
+{
+    TViewScript view;
+    view.QualifiedName = "SCOTT.WIDE_V";
+    for (int i = 1; i <= 12; ++i)
+        view.ColumnList.append(QStringLiteral("COLUMN_%1").arg(i, 2, 10, QLatin1Char('0')));
+    view.Text = "SELECT *\nFROM T";
+    view.Comment = "It's wide";
+    view.ColumnComments = { { "COLUMN_01", "first" }, { "COLUMN_02", "" } };
+    const QStringList lines = ViewCreateScript(view);
+    EXPECT_EQ(lines,
+        QStringList({ "CREATE OR REPLACE VIEW SCOTT.WIDE_V",
+            "    (COLUMN_01,COLUMN_02,COLUMN_03,COLUMN_04,COLUMN_05,COLUMN_06,COLUMN_07,",
+            "    COLUMN_08,COLUMN_09,COLUMN_10,COLUMN_11,COLUMN_12)", "AS", "SELECT *", "FROM T", "/",
+            "COMMENT ON TABLE SCOTT.WIDE_V IS 'It''s wide'", "/", "COMMENT ON COLUMN SCOTT.WIDE_V.COLUMN_01 IS 'first'",
+            "/" }));
+
+    TViewScript plain;
+    plain.QualifiedName = "V";
+    plain.Force = true;
+    plain.Text = "SELECT 1 X FROM DUAL";
+    EXPECT_EQ(
+        ViewCreateScript(plain), QStringList({ "CREATE OR REPLACE FORCE VIEW V AS", "SELECT 1 X FROM DUAL", "/" }));
+
+    const QString emptied;
+    EXPECT_EQ(ViewCommentScript("S.V", &emptied, { { "a b", "" } }),
+        QStringList({ "COMMENT ON TABLE S.V IS ''", "/", "COMMENT ON COLUMN S.V.\"a b\" IS ''", "/" }));
+    EXPECT_TRUE(ViewCommentScript("S.V", nullptr, {}).isEmpty());
+}
+
+class ViewEditorTest : public SchemaEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        SchemaEditorTest::SetUp();
+        RegisterTableScriptGenerators(connectionsHooks());
+    }
+};
+
+TEST_F(ViewEditorTest, OpensAViewWithItsColumnsAndItsScript)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "VIEW - SCOTT.EMP_DEPT_V @ KLDEMO");
+    EXPECT_EQ(editor->mnuObject->title(), "VIEW(&O)");
+    EXPECT_EQ(editor->txtComment->text(), "社員と部門");
+    EXPECT_EQ(editor->grdColumn->RowCount(), 7);
+    EXPECT_EQ(editor->grdColumn->Cells(TfrmView::ccName, 1), "EMPNO");
+    EXPECT_EQ(editor->grdColumn->Cells(TfrmView::ccType, 2), "VARCHAR2");
+    EXPECT_EQ(editor->grdColumn->Cells(TfrmView::ccLength, 2), "10");
+    EXPECT_FALSE(editor->Modified());
+
+    editor->pagObject->setCurrentWidget(editor->tabSource);
+    const QStringList lines = editor->txtSQL->Lines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.first(), "CREATE OR REPLACE VIEW SCOTT.EMP_DEPT_V AS");
+    EXPECT_TRUE(lines.contains("COMMENT ON TABLE SCOTT.EMP_DEPT_V IS '社員と部門'"));
+
+    EXPECT_EQ(TfrmView::GetScript(*window, "SCOTT", "EMP_DEPT_V", "SALES", "COPY_V").first(),
+        "CREATE OR REPLACE VIEW SALES.COPY_V AS");
+    EXPECT_TRUE(TfrmView::GetScript(*window, "SCOTT", "EMP_DEPT_V", "SALES", "COPY_V")
+                    .contains("COMMENT ON TABLE SALES.COPY_V IS '社員と部門'"));
+    EXPECT_TRUE(TfrmView::GetScript(*window, "SCOTT", "NO_SUCH_V").isEmpty());
+}
+
+TEST_F(ViewEditorTest, AChangedColumnCommentIsAppliedAndADisabledTriggerStaysDisabled)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TRIGGER EMP_DEPT_V_IO INSTEAD OF UPDATE ON EMP_DEPT_V FOR EACH ROW BEGIN NULL; END;");
+    window->ExecuteSQL("ALTER TRIGGER EMP_DEPT_V_IO DISABLE");
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V");
+    ASSERT_NE(editor, nullptr);
+    const int row = rowOf(*editor->grdColumn, "ENAME");
+    ASSERT_GT(row, 0);
+    editor->grdColumn->SetEditText(TfrmView::ccComment, row, "氏名");
+    EXPECT_TRUE(editor->Modified());
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    const QStringList sent = ddlSent(log);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first(), "COMMENT ON COLUMN SCOTT.EMP_DEPT_V.ENAME IS '氏名'");
+    EXPECT_TRUE(sent.contains("ALTER TRIGGER SCOTT.EMP_DEPT_V_IO DISABLE"));
+    EXPECT_EQ(columnComment("SCOTT", "EMP_DEPT_V", "ENAME"), "氏名");
+    EXPECT_EQ(triggerStatus("SCOTT", "EMP_DEPT_V_IO"), "DISABLED");
+    EXPECT_FALSE(editor->Modified());
+}
+
+TEST_F(ViewEditorTest, ATriggerWithoutAScriptIsNamedAndNothingRunsUnlessTheUserGoesOn)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TRIGGER EMP_DEPT_V_IO INSTEAD OF UPDATE ON EMP_DEPT_V FOR EACH ROW BEGIN NULL; END;");
+    connectionsHooks().scriptGenerators.erase(57);
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V");
+    ASSERT_NE(editor, nullptr);
+    editor->txtComment->setText("");
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        script.message("TRIGGER SCOTT.EMP_DEPT_V_IO", IDNO);
+        editor->Compile(nullptr);
+    }
+    EXPECT_TRUE(ddlSent(log).isEmpty());
+    EXPECT_TRUE(editor->Modified());
+}
+
+TEST_F(ViewEditorTest, ANewViewStartsFromItsTemplateOnTheSourcePage)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "VIEW - 新規");
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabSource);
+    EXPECT_FALSE(editor->pagObject->isTabVisible(editor->pagObject->indexOf(editor->tabDefine)));
+    editor->txtName->setText("DEPT_NAMES_V");
+    editor->txtNameExit(editor->txtName);
+    EXPECT_EQ(editor->txtSQL->Lines(), QStringList({ "CREATE VIEW SCOTT.DEPT_NAMES_V AS", "SELECT" }));
+    editor->txtSQL->SetLines({ "CREATE VIEW SCOTT.DEPT_NAMES_V AS", "SELECT DNAME FROM DEPT" });
+    editor->Compile(nullptr);
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "VIEW - SCOTT.DEPT_NAMES_V @ KLDEMO");
+    EXPECT_EQ(TfrmView::GetScript(*window, "SCOTT", "DEPT_NAMES_V").value(1), "SELECT DNAME FROM DEPT");
+}
