@@ -2,8 +2,10 @@
 
 #include "connections/connectionshooks.h"
 #include "connections/objectpane.h"
+#include "schemaeditors/cluster/fcluster.h"
 #include "schemaeditors/mview/fmview.h"
 #include "schemaeditors/mviewlog/fmviewlog.h"
+#include "schemaeditors/refresh/frefresh.h"
 #include "schemaeditors/sequence/fseq.h"
 #include "schemaeditors/synonym/fsynonym.h"
 #include "schemaeditors/view/fview.h"
@@ -38,6 +40,14 @@ void RegisterSchemaEditors(ShellHooks& shell, ConnectionsHooks& hooks)
     hooks.editors[62] = { TfrmMViewlog::Create, {} };
     hooks.scriptGenerators[62] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmMViewlog::GetScript(owner, request.Schema, request.ObjectName);
+    };
+    hooks.editors[59] = { TfrmCluster::Create, {} };
+    hooks.scriptGenerators[59] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmCluster::GetScript(owner, request.Schema, request.ObjectName);
+    };
+    hooks.editors[63] = { TfrmRefresh::Create, {} };
+    hooks.scriptGenerators[63] = [](TfrmObject& owner, const TScriptRequest& request) {
+        return TfrmRefresh::GetScript(owner, request.Schema, request.ObjectName);
     };
     hooks.editors[58] = { TfrmSeq::Create, {} };
     hooks.scriptGenerators[58] = [](TfrmObject& owner, const TScriptRequest& request) {

@@ -31,7 +31,7 @@ void ReadSnapshotSegment(platform::db::Query& query, int first, TStorageState& s
     storage.Cache = text(11) == QLatin1String("Y");
 }
 
-TStorageContext SnapshotScriptContext(TfrmObject& connection, int objType, const TStorageState& storage)
+TStorageContext ScriptOptionsStorageContext(TfrmObject& connection, int objType, const TStorageState& storage)
 {
     TStorageContext context = ScriptStorageContext(connection, objType, storage, QString(), QString());
     context.ScriptMode = true;

@@ -18,4 +18,4 @@ QString SnapshotSegmentColumns(const TfrmObject& connection);
 // Reads those columns of the query's row from field first on into the storage.
 void ReadSnapshotSegment(platform::db::Query& query, int first, TStorageState& storage);
 // The storage context of script output, with the clause groups of the script options.
-TStorageContext SnapshotScriptContext(TfrmObject& connection, int objType, const TStorageState& storage);
+TStorageContext ScriptOptionsStorageContext(TfrmObject& connection, int objType, const TStorageState& storage);

@@ -746,3 +746,28 @@ TEST_F(TableApplyTest, APartitionsInMemoryDialogGivesItsClauseToThePartitionStat
     EXPECT_EQ(stored.Priority, "HIGH");
     EXPECT_FALSE(stored.Changed);
 }
+
+TEST_F(TableEditorTest, NewOnTheConstraintAndTriggerNodesOpensTheirEditorsForTheTable)
+{
+    TfrmObject* window = scott();
+    TfrmTable* editor = openTable(*window, "SCOTT", "EMP");
+    ASSERT_NE(editor, nullptr);
+    const auto newEntryWindow = [&](int root) -> QWidget* {
+        editor->lstConst->setCurrentItem(editor->lstConst->topLevelItem(root));
+        const auto before = frmMain->MDIChildren();
+        editor->mnuConstNewClick();
+        for (QWidget* child : frmMain->MDIChildren()) {
+            if (!before.contains(child))
+                return child;
+        }
+        return nullptr;
+    };
+    auto* trigger = qobject_cast<TfrmTrigger*>(newEntryWindow(TfrmTable::lrTrigger));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->windowTitle(), "TRIGGER - 新規");
+    EXPECT_EQ(trigger->cmbTableName->currentText(), "EMP");
+    auto* constraint = qobject_cast<TfrmConst*>(newEntryWindow(TfrmTable::lrConstraint));
+    ASSERT_NE(constraint, nullptr);
+    EXPECT_EQ(constraint->windowTitle(), "CONSTRAINT - 新規");
+    EXPECT_EQ(constraint->cmbTableName->currentText(), "EMP");
+}

@@ -94,7 +94,7 @@ QStringList TfrmMViewlog::GetScript(TfrmObject& AOwner, const QString& Schema, c
     const QString table = SchemaPrefix(Schema, Schema, smText, GlobalScriptOption.Owner, AOwner.LoginUserName())
         + QuoteIdentifier(ObjectName);
     QStringList lines = MViewLogCreateScript(table,
-        StorageCreateClauses(log->Storage, SnapshotScriptContext(AOwner, soMViewLog, log->Storage)), log->Key,
+        StorageCreateClauses(log->Storage, ScriptOptionsStorageContext(AOwner, soMViewLog, log->Storage)), log->Key,
         AOwner.DBVer);
     RemoveEmptyLines(lines);
     return lines;

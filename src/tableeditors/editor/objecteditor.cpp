@@ -607,14 +607,19 @@ void TObjectEditor::actDeleteExecute()
         return;
     {
         const TSqlWaitCursor cursor;
-        QStringList statement = BuildDropScript();
-        statement.removeAll(QStringLiteral("/"));
-        Connection().ExecuteSQL(statement.join(u'\n'));
+        Connection().ExecuteSQL(DeleteStatement());
     }
     ObjectListChanged();
     ShowMessageBox(editortexts::Deleted, MB_OK | MB_ICONINFORMATION);
     SetModified(false);
     FormFrame()->close();
+}
+
+QString TObjectEditor::DeleteStatement() const
+{
+    QStringList statement = BuildDropScript();
+    statement.removeAll(kSlash);
+    return statement.join(u'\n');
 }
 
 bool TObjectEditor::ConfirmDelete()

@@ -24,6 +24,8 @@
 #include "tableeditors/inmemory/finmemory.h"
 #include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/rstorage.h"
+#include "tableeditors/table/fconst.h"
+#include "tableeditors/table/ftrigger.h"
 #include "tableeditors/table/tabledatasql.h"
 #include "tableeditors/table/tableddloptions.h"
 #include "tableeditors/table/tableoutput.h"
@@ -1200,7 +1202,11 @@ void TfrmTable::mnuConstNewClick()
     case TTableEntryKind::Index:
         TObjectEditor::Open<TfrmIndex>(Connection(), args, NameText());
         break;
-    default:
+    case TTableEntryKind::Trigger:
+        TfrmTrigger::Create(Connection(), args, NameText());
+        break;
+    case TTableEntryKind::Constraint:
+        TfrmConst::Create(Connection(), args, NameText());
         break;
     }
 }
