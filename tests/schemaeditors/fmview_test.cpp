@@ -77,6 +77,7 @@ TEST_F(MViewEditorTest, OpensAViewAndRefreshesItOnDemand)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "MATERIALIZED VIEW - SCOTT.DEPT_MV @ KLDEMO");
     EXPECT_EQ(editor->mnuObject->title(), "MATERIALIZED VIEW(&M)");
+    EXPECT_TRUE(editor->pagObject->isTabVisible(editor->pagObject->indexOf(editor->tabInMemory)));
     EXPECT_EQ(editor->cmbType->currentIndex(), 0);
     EXPECT_TRUE(editor->rdoDemand->isChecked());
     EXPECT_FALSE(editor->rdoCommit->isChecked());

@@ -13,6 +13,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
 #include "tableeditors/editor/objectgrants.h"
+#include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/rstorage.h"
 #include "tableeditors/storage/segmentddl.h"
 #include "tableeditors/storage/storagedictionary.h"
@@ -59,10 +60,12 @@ const QString RefreshHint = QStringLiteral("MATERIALIZED VIEWを更新します�
 const QString Refreshed = QStringLiteral("更新しました。");
 const QString StartMissing = QStringLiteral("開始日時が指定されていません。");
 const QString QueryMissing = QStringLiteral("問合せを入力して下さい。");
+const QString InMemoryPage = QStringLiteral("IM列ストア");
 } // namespace fmviewmsg
 
 constexpr int kMViewRefreshPicture = 61;
 constexpr int kCompressVersion = 9020003;
+constexpr int kInMemoryVersion = 12010002;
 
 struct TMViewDefinition
 {
@@ -202,6 +205,19 @@ void TfrmMView::setupUi()
     mnuObject->setTitle(fmviewmsg::Menu);
     fraStorage = AddStoragePage(tabStorage);
     AddGrantPage(nullptr);
+    tabInMemory = new QWidget(pagObject);
+    tabInMemory->setObjectName(QStringLiteral("tabInMemory"));
+    auto* inMemoryLayout = new QVBoxLayout(tabInMemory);
+    inMemoryLayout->setContentsMargins(0, 0, 0, 0);
+    fraInMemory = new TfraInMemory(tabInMemory);
+    fraInMemory->setObjectName(QStringLiteral("fraInMemory"));
+    fraInMemory->SetStorage(fraStorage);
+    inMemoryLayout->addWidget(fraInMemory);
+    {
+        const QSignalBlocker blocker(pagObject);
+        pagObject->addTab(tabInMemory, fmviewmsg::InMemoryPage);
+    }
+    connect(fraInMemory, &TfraInMemory::Changed, this, &TObjectEditor::OnChange);
 
     actMVRefresh = new QAction(MainWindowPicture(kMViewRefreshPicture), fmviewmsg::Refresh, this);
     actMVRefresh->setToolTip(fmviewmsg::RefreshTip);
@@ -220,6 +236,39 @@ void TfrmMView::InitialValues()
     fraStorage->SetTablespaces(tablespaces);
     fraStorage->SetObjectName(SchemaText(), NameText());
     fraStorage->Init(ConnectionStorageContext(Connection(), soMView), NameText().isEmpty(), &Connection());
+    fraInMemory->SetConnection(&Connection());
+    SetPageShown(tabInMemory, Connection().DBVerEx >= kInMemoryVersion);
+}
+
+void TfrmMView::ShowInMemory()
+{
+    fraInMemory->ShowData(TInMemoryKind::MView, SchemaText(), NameText(), {}, IsNew());
+}
+
+void TfrmMView::LoadPageFrames()
+{
+    if (ActivePage() == tabSource || ActivePage() == tabInMemory)
+        ShowInMemory();
+}
+
+// The In-Memory settings are checked on every page once they were changed or the view exists.
+bool TfrmMView::CheckInMemory()
+{
+    if (!fraInMemory->IsChange() && IsNew())
+        return true;
+    if (ActivePage() != tabInMemory)
+        ShowInMemory();
+    if (fraInMemory->Check())
+        return true;
+    const QSignalBlocker blocker(pagObject);
+    pagObject->setCurrentWidget(tabInMemory);
+    return false;
+}
+
+bool TfrmMView::AfterRun()
+{
+    fraInMemory->SetSaved();
+    return true;
 }
 
 void TfrmMView::UpdateDateInputs()
@@ -282,7 +331,15 @@ QStringList TfrmMView::CreateScript(TSourceMode mode) const
     const QString name
         = SchemaPrefix(SchemaText(), SchemaText(), mode, GlobalScriptOption.Owner, Connection().LoginUserName())
         + QuoteIdentifier(NameText());
-    return MViewCreateScript(Refresh(), dateFormats(), name, {}, fraStorage->GetSourceCreate(), QueryLines());
+    QStringList inMemory;
+    fraInMemory->IsNewObj = true;
+    fraInMemory->IsForce = true;
+    fraInMemory->IsDropCreate = !IsNew() && NeedsRebuild();
+    fraInMemory->GetSource(inMemory);
+    fraInMemory->IsNewObj = IsNew();
+    fraInMemory->IsForce = false;
+    fraInMemory->IsDropCreate = false;
+    return MViewCreateScript(Refresh(), dateFormats(), name, inMemory, fraStorage->GetSourceCreate(), QueryLines());
 }
 
 QStringList TfrmMView::BuildCreateScript() const
@@ -314,8 +371,10 @@ QStringList TfrmMView::DefinitionScript() const
     const TStorageState state = fraStorage->State();
     if (Connection().DBVerEx >= kCompressVersion && state.Compress != fraStorage->LoadedState().Compress)
         compress = state.Compress;
+    QStringList inMemory;
+    fraInMemory->GetSource(inMemory);
     return MViewAlterScript(Refresh(), dateFormats(), SchemaText(), NameText(), fraStorage->GetSourceAlterN(), compress)
-        + fraStorage->GetSourceAlterP();
+        + fraStorage->GetSourceAlterP() + inMemory;
 }
 
 QStringList TfrmMView::SourcePrefix() const
@@ -345,9 +404,9 @@ bool TfrmMView::CheckInput()
             return false;
         }
     }
-    if (ActivePage() == tabStorage)
-        return fraStorage->Check();
-    return true;
+    if (ActivePage() == tabStorage && !fraStorage->Check())
+        return false;
+    return CheckInMemory();
 }
 
 void TfrmMView::UpdateActions()

@@ -3,6 +3,7 @@
 #include "schemaeditors/mview/mviewddl.h"
 #include "tableeditors/editor/objecteditor.h"
 
+class TfraInMemory;
 class TfraStorage;
 class TklCheckBox;
 class TklRadioButton;
@@ -31,6 +32,8 @@ public:
     TfraMemo* fraQueryMemo = nullptr;
     QWidget* tabStorage = nullptr;
     TfraStorage* fraStorage = nullptr;
+    QWidget* tabInMemory = nullptr;
+    TfraInMemory* fraInMemory = nullptr;
     QAction* actMVRefresh = nullptr;
 
     TMViewRefresh Refresh() const;
@@ -50,6 +53,9 @@ protected:
     bool CheckInput() override;
     QList<QWidget*> ExistingObjectPages() const override;
     void InitialValues() override;
+    // Loads the In-Memory settings on the pages whose text carries them.
+    void LoadPageFrames() override;
+    bool AfterRun() override;
 
 private:
     void setupUi();
@@ -57,6 +63,8 @@ private:
     QStringList QueryLines() const;
     QStringList GrantsAgain() const;
     QStringList CreateScript(TSourceMode mode) const;
+    void ShowInMemory();
+    bool CheckInMemory();
 
     QString FQuerySave;
 };
