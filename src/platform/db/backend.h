@@ -62,6 +62,27 @@ private:
     std::vector<QVariant> m_record; // the record advance() fetched whole
 };
 
+// Array binding: one DML statement run once for each row of values, a value for each bind name in turn.
+struct ArrayBinds
+{
+    QStringList names; // upper-cased, without the colon
+    std::vector<std::vector<QVariant>> rows;
+};
+
+// A row the statement failed on; the other rows are done (batch errors).
+struct ArrayRowError
+{
+    qsizetype row = 0; // from 0
+    int code = 0;
+    QString message;
+};
+
+struct ArrayResult
+{
+    qint64 rowsAffected = 0;
+    std::vector<ArrayRowError> errors;
+};
+
 // One logged-on session of a back end.
 class Session
 {
@@ -70,6 +91,9 @@ public:
     virtual std::unique_ptr<Cursor> execute(
         const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
         = 0;
+    // Runs the statement for every row within the open transaction. By default one execute() a row; a back end
+    // that can prepares the statement once.
+    virtual ArrayResult executeArray(const QString& sql, const ArrayBinds& binds);
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual void setAutoCommit(bool on) = 0;

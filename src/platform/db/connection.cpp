@@ -129,6 +129,12 @@ std::unique_ptr<Cursor> Connection::execute(
     return session().execute(sql, binds, options);
 }
 
+ArrayResult Connection::executeArray(const QString& sql, const ArrayBinds& binds)
+{
+    const auto lock = lockStatements(this);
+    return session().executeArray(sql, binds);
+}
+
 void Connection::reconnect()
 {
     open();

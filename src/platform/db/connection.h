@@ -15,6 +15,8 @@ namespace platform::db {
 
 class Cursor;
 class Session;
+struct ArrayBinds;
+struct ArrayResult;
 struct BindValue;
 struct StatementOptions;
 
@@ -64,6 +66,10 @@ public:
     // Runs one statement on the session, reconnecting first when the session is gone and the switch is on.
     std::unique_ptr<Cursor> execute(
         const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options);
+
+    // Runs a DML statement once for each row of values (array binding); the rows that fail come back with their
+    // errors and the others are done.
+    ArrayResult executeArray(const QString& sql, const ArrayBinds& binds);
 
     // Ends the session as the server does when it kills it: the connection stays configured, and its next
     // statement finds the session gone.

@@ -18,10 +18,15 @@ public:
     int code() const { return m_code; }
     QString serverText() const { return m_text; }
     QString message() const;
+    // Where in the statement's text the server found the error (from 0), as its parse error offset; -1 when it
+    // names no place.
+    qsizetype offset() const { return m_offset; }
+    void setOffset(qsizetype offset) { m_offset = offset; }
 
 private:
     int m_code;
     QString m_text;
+    qsizetype m_offset = -1;
 };
 
 // ORA-03114: the session the statement was sent on is gone.

@@ -199,3 +199,27 @@ TEST_F(EmbeddedTest, HexToRawAndBack)
     EXPECT_EQ(oraCode([&] { value(*c, "SELECT HEXTORAW('xyz') FROM DUAL"); }), 1465);
     EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO R VALUES (HEXTORAW('0102030405'))"); }), 12899);
 }
+
+// Where the server found the error, as an offset into the statement's text (the client puts a "*" under it).
+TEST_F(EmbeddedTest, ErrorsNameTheirPlaceInTheStatement)
+{
+    auto c = logon("SCOTT", "tiger");
+    const auto offsetOf = [&](const QString& sql) {
+        try {
+            exec(*c, sql);
+        } catch (const DatabaseError& error) {
+            return error.offset();
+        }
+        return qsizetype(-2);
+    };
+    const QList<QPair<QString, qsizetype>> cases = {
+        { "SELECT EMPNO, NOSUCH FROM EMP", 14 },
+        { "SELECT E.ENAME FROM EMP E, NO_TABLE N WHERE 1 = 1", 27 },
+        { "UPDATE NO_TABLE SET A = 1", 7 },
+        { "SELECT * FROM EMP WHERE", 23 },
+        { "SELECT * FROM EMP ORDER BY 1 garbage", 29 },
+        { "INSERT INTO EMP (EMPNO) VALUES (7839)", -1 },
+    };
+    for (const auto& [sql, offset] : cases)
+        EXPECT_EQ(offsetOf(sql), offset) << sql.toStdString();
+}

@@ -92,6 +92,29 @@ TEST_F(PlsqlMetadataTest, IndexViewAndSequenceDdl)
         " CYCLE  NOKEEP  NOSCALE  GLOBAL ");
 }
 
+// The DDL the server gives creates the object again: dropped and re-created from it, it gives the same DDL.
+TEST_F(PlsqlMetadataTest, GeneratedDdlCreatesTheObjectAgain)
+{
+    exec(*scott, "CREATE SEQUENCE S_TRIP START WITH 7 INCREMENT BY 3 MAXVALUE 500 CACHE 5 CYCLE");
+    exec(*scott, "CREATE SEQUENCE S_TRIP_DOWN INCREMENT BY -1");
+    exec(*scott, "CREATE VIEW V_TRIP AS SELECT ENAME, SAL * 2 AS DOUBLE_SAL FROM EMP");
+    exec(*scott, "CREATE SYNONYM SYN_TRIP FOR EMP");
+    exec(*scott, "CREATE FUNCTION F_TRIP(N NUMBER) RETURN NUMBER IS BEGIN RETURN N + 1; END;");
+    const QList<QPair<QString, QString>> objects = { { "SEQUENCE", "S_TRIP" }, { "SEQUENCE", "S_TRIP_DOWN" },
+        { "VIEW", "V_TRIP" }, { "SYNONYM", "SYN_TRIP" }, { "FUNCTION", "F_TRIP" } };
+    for (const auto& [type, name] : objects) {
+        const QString before = ddl(type, name);
+        ASSERT_FALSE(before.isEmpty()) << name.toStdString();
+        exec(*scott, QStringLiteral("DROP %1 %2").arg(type, name));
+        exec(*scott, before);
+        EXPECT_EQ(ddl(type, name), before) << name.toStdString();
+    }
+    EXPECT_EQ(value(*scott, "SELECT S_TRIP.NEXTVAL || ',' || S_TRIP_DOWN.NEXTVAL FROM DUAL"), "7,-1");
+    EXPECT_EQ(value(*scott, "SELECT F_TRIP(DOUBLE_SAL) FROM V_TRIP WHERE ENAME = 'KING'"), "10001");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE SEQUENCE S_SCALED SCALE EXTEND"); }), 3001);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE EDITIONABLE TABLE T_TRIP (A NUMBER)"); }), 901);
+}
+
 TEST_F(PlsqlMetadataTest, StoredUnitDdlNamesTheOwner)
 {
     exec(*scott, "CREATE OR REPLACE PROCEDURE scott.p_ddl(n NUMBER) IS\nBEGIN\n  NULL;\nEND;");

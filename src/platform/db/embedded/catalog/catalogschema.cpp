@@ -1395,7 +1395,8 @@ void installDictionary(sqlite3* db)
             "('DBA', 'DROP ANY DIMENSION', 'YES'), ('DBA', 'CREATE CLUSTER', 'YES'), "
             "('DBA', 'CREATE ANY CLUSTER', 'YES'), ('DBA', 'ALTER ANY CLUSTER', 'YES'), "
             "('DBA', 'DROP ANY CLUSTER', 'YES'), ('DBA', 'CREATE INDEXTYPE', 'YES'), "
-            "('DBA', 'CREATE ANY INDEXTYPE', 'YES'), ('DBA', 'DROP ANY INDEXTYPE', 'YES'); "
+            "('DBA', 'CREATE ANY INDEXTYPE', 'YES'), ('DBA', 'DROP ANY INDEXTYPE', 'YES'), "
+            "('DBA', 'ALTER ANY PROCEDURE', 'YES'), ('DBA', 'ALTER ANY TRIGGER', 'YES'); "
             "INSERT OR IGNORE INTO KL$PROFILES(PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE) VALUES "
             "('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED')"));
     addMissingColumns(db, QStringLiteral("KL$CONSTRAINTS"), { "RELY TEXT", "INDEX_OWNED TEXT DEFAULT 'Y'" });

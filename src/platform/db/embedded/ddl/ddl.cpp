@@ -56,6 +56,26 @@ using namespace ddlsupport;
 
 namespace {
 
+// A sequence's MINVALUE or MAXVALUE; one past what a 64-bit counter reaches (the 28 nines of the default MAXVALUE)
+// is no bound.
+std::optional<qint64> sequenceBound(TokenStream& in)
+{
+    const bool negative = in.acceptSymbol(u"-");
+    if (in.peek().type != TokenType::Number)
+        in.fail(ora::kMissingOrInvalidOption);
+    bool fits = false;
+    const qint64 v = in.take().text.toLongLong(&fits);
+    if (!fits)
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+// A sequence's MAXVALUE as the catalog keeps it; none is the highest a NUMBER(28) holds.
+QString maxValueText(std::optional<qint64> bound)
+{
+    return bound ? QString::number(*bound) : QStringLiteral("9999999999999999999999999999");
+}
+
 int namespaceOf(const QString& type)
 {
     if (type == u"INDEX")
@@ -267,8 +287,18 @@ void DdlExecutor::run(TokenStream& in)
             return createMaterializedView(in);
         const bool force = in.acceptWord(u"FORCE");
         in.acceptWord(u"NOFORCE");
+        // Views, synonyms and stored units may be marked editionable; this database has one edition.
+        const bool editioned = in.acceptWord(u"EDITIONABLE") || in.acceptWord(u"NONEDITIONABLE");
         if (in.acceptWord(u"VIEW"))
             return createView(in, orReplace, force);
+        if (editioned) {
+            if (in.acceptWord(u"SYNONYM"))
+                return createSynonym(in, orReplace, false);
+            const QString kind = acceptUnitKind(in);
+            if (kind.isEmpty())
+                raise(ora::kInvalidCreateCommand);
+            return createStoredUnit(in, orReplace, kind);
+        }
         if (in.acceptWord(u"SEQUENCE"))
             return createSequence(in);
         if (in.acceptWords({ "PUBLIC", "SYNONYM" }))
@@ -287,8 +317,6 @@ void DdlExecutor::run(TokenStream& in)
             return createIndextype(in, orReplace);
         if (createServerObject(in, orReplace))
             return;
-        in.acceptWord(u"EDITIONABLE");
-        in.acceptWord(u"NONEDITIONABLE");
         const QString kind = acceptUnitKind(in);
         if (!kind.isEmpty())
             return createStoredUnit(in, orReplace, kind);
@@ -1602,10 +1630,15 @@ DdlExecutor::SequenceOptions DdlExecutor::parseSequenceOptions(TokenStream& in)
         else if (in.acceptWords({ "START", "WITH" }))
             o.start = number();
         else if (in.acceptWord(u"MINVALUE"))
-            o.minValue = number();
+            o.minValue = sequenceBound(in);
         else if (in.acceptWord(u"MAXVALUE"))
-            o.maxValue = number();
+            o.maxValue = sequenceBound(in);
         else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
+        } else if (in.acceptWord(u"SCALE") || in.acceptWord(u"SESSION")) {
+            raiseUnimplemented(QStringLiteral("scalable and session sequences"));
+        } else if (in.acceptWord(u"KEEP") || in.acceptWord(u"NOKEEP") || in.acceptWord(u"NOSCALE")
+            || in.acceptWord(u"GLOBAL") || in.acceptWord(u"NOSHARD")) {
+            // What every sequence here is: global, unscaled, and not replayed.
         } else if (in.acceptWord(u"CYCLE"))
             o.cycle = true;
         else if (in.acceptWord(u"NOCYCLE"))
@@ -1630,9 +1663,7 @@ qint64 DdlExecutor::insertSequence(const QString& owner, const QString& name, co
 {
     const qint64 increment = o.increment.value_or(1);
     const qint64 minV = o.minValue.value_or(increment > 0 ? 1 : -999999999999999999LL);
-    const QVariant maxV = o.maxValue
-        ? QVariant(*o.maxValue)
-        : (increment > 0 ? QVariant(QStringLiteral("9999999999999999999999999999")) : QVariant(qint64(-1)));
+    const QVariant maxV = o.maxValue || increment < 0 ? QVariant(o.maxValue.value_or(-1)) : QVariant(maxValueText({}));
     const qint64 first = o.start.value_or(increment > 0 ? minV : maxV.toLongLong());
     const qint64 id = addObject(owner, name, QStringLiteral("SEQUENCE"), 1, QString());
     Statement s(m_db,
@@ -1668,9 +1699,9 @@ void DdlExecutor::alterSequence(TokenStream& in)
         if (in.acceptWords({ "INCREMENT", "BY" }))
             set(QStringLiteral("INCREMENT_BY"), number());
         else if (in.acceptWord(u"MINVALUE"))
-            set(QStringLiteral("MIN_VALUE"), QString::number(number()));
+            set(QStringLiteral("MIN_VALUE"), QString::number(sequenceBound(in).value_or(-999999999999999999LL)));
         else if (in.acceptWord(u"MAXVALUE"))
-            set(QStringLiteral("MAX_VALUE"), QString::number(number()));
+            set(QStringLiteral("MAX_VALUE"), maxValueText(sequenceBound(in)));
         else if (in.acceptWord(u"CYCLE"))
             set(QStringLiteral("CYCLE_FLAG"), QStringLiteral("Y"));
         else if (in.acceptWord(u"NOCYCLE"))
@@ -2366,7 +2397,9 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
     const qint64 id = findObject(owner, name, kind);
     if (id == 0)
         raise(kind == u"TRIGGER" ? ora::kTriggerDoesNotExist : ora::kObjectDoesNotExist, { name });
-    if (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ALTER ANY PROCEDURE")))
+    const QString alterAny
+        = kind == u"TRIGGER" ? QStringLiteral("ALTER ANY TRIGGER") : QStringLiteral("ALTER ANY PROCEDURE");
+    if (owner != m_state.who.user && !m_state.who.hasPrivilege(alterAny))
         raise(ora::kInsufficientPrivileges);
     if (kind == u"TRIGGER" && (in.peekWord(u"ENABLE") || in.peekWord(u"DISABLE"))) {
         const bool enable = in.take().isWord(u"ENABLE");

@@ -541,6 +541,37 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
     Q_UNUSED(options);
+    return asCall(sql, [&] {
+        if (SessionTracer* tracer = activeTracer())
+            return tracer->traceCall(sql, binds, m_state.who.userId, [&] { return runSql(sql, binds, {}); });
+        return runSql(sql, binds, {});
+    });
+}
+
+void EmbeddedSession::placeUnknownName(DatabaseError& error, const QString& sql)
+{
+    // A name SQLite did not know comes back without its place: the first name of the text it stands for.
+    if (error.code() != ora::kInvalidIdentifier || error.offset() >= 0)
+        return;
+    const QString written = error.serverText().section(QStringLiteral(": invalid identifier"), 0, 0);
+    const QString name = written.section(u'.', -1).remove(u'"');
+    if (name.isEmpty())
+        return;
+    try {
+        for (const Token& token : tokenize(sql)) {
+            if (token.isName() && token.text.compare(name, Qt::CaseInsensitive) == 0) {
+                error.setOffset(token.pos);
+                return;
+            }
+        }
+    } catch (const DatabaseError&) {
+        // A text the lexer refuses names no place.
+    }
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::asCall(
+    const QString& sql, const std::function<std::unique_ptr<Cursor>()>& work)
+{
     if (m_killSwitch->killed())
         raiseKilled();
     m_cancelRequested = false;
@@ -558,11 +589,9 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     m_segmentSpace.startCall();
     std::unique_ptr<Cursor> cursor;
     try {
-        if (SessionTracer* tracer = activeTracer())
-            cursor = tracer->traceCall(sql, binds, m_state.who.userId, [&] { return runSql(sql, binds, {}); });
-        else
-            cursor = runSql(sql, binds, {});
-    } catch (const DatabaseError& e) {
+        cursor = work();
+    } catch (DatabaseError& e) {
+        placeUnknownName(e, sql);
         if (m_killSwitch->killed())
             raiseKilled();
         fireServerErrorTriggers(e);
@@ -761,7 +790,14 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     // DML on a view is done by its INSTEAD OF triggers.
     if (!dml.merge) {
         const TargetTable& target = dml.insert ? dml.insert->target : dml.update ? dml.update->target : dml.del->target;
-        const ObjectRef object = catalog.resolve(target.name, m_state.who, kind);
+        const ObjectRef object = [&] {
+            try {
+                return catalog.resolve(target.name, m_state.who, kind);
+            } catch (DatabaseError& missing) {
+                missing.setOffset(target.namePos);
+                throw;
+            }
+        }();
         if (object.type == u"VIEW") {
             auto triggers = tableTriggers(object.id, kind, setColumns);
             std::erase_if(triggers, [](const TableTrigger& t) { return t.timing != u"INSTEAD OF"; });

@@ -47,6 +47,8 @@ public:
 
     std::unique_ptr<Cursor> execute(
         const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options) override;
+    // DML without triggers is translated and prepared once and run for each row (sessionarrays.cpp).
+    ArrayResult executeArray(const QString& sql, const ArrayBinds& binds) override;
     void commit() override;
     void rollback() override;
     void setAutoCommit(bool on) override { m_autoCommit = on; }
@@ -87,6 +89,13 @@ private:
     // The translated statement prepared with the values bound by name; ORA-01008 for a missing one.
     Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
     Statement prepare(const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds);
+    // The work of one call of the program: statistics, the kill switch and SERVERERROR triggers around it.
+    std::unique_ptr<Cursor> asCall(const QString& sql, const std::function<std::unique_ptr<Cursor>()>& work);
+    // An ORA-00904 without its place gets that of the name in the statement's text.
+    static void placeUnknownName(DatabaseError& error, const QString& sql);
+    // The rows of an array DML statement run on one prepared statement; none when the statement needs the
+    // general path (triggers, more than one step, not INSERT/UPDATE/DELETE).
+    std::optional<ArrayResult> runArrayDml(const QString& sql, const ArrayBinds& binds);
     // Runs one statement; a binder is given for the SQL of a PL/SQL block, whose variables become binds.
     std::unique_ptr<Cursor> run(
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);

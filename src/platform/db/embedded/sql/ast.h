@@ -147,6 +147,7 @@ struct TableRef
     enum class Join { First, Comma, Inner, Left, Right, Full, Cross };
     Join join = Join::First;
     QStringList name; // [schema,] object; empty for a subquery
+    qsizetype namePos = -1; // where the name stands in the statement's text
     QString dbLink;
     PartitionName partition;
     std::unique_ptr<Select> subquery;
@@ -227,6 +228,7 @@ struct Select
 struct TargetTable
 {
     QStringList name;
+    qsizetype namePos = -1;
     PartitionName partition;
     QString alias;
 };

@@ -396,6 +396,7 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
     } else {
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
+        ref.namePos = m_in.peek().pos;
         ref.name = parseDottedName();
         if (m_in.acceptSymbol(u"@"))
             ref.dbLink = parseDottedName().join(u'.');
@@ -595,6 +596,7 @@ std::vector<OrderItem> QueryParser::parseOrderList()
 TargetTable QueryParser::parseTarget()
 {
     TargetTable target;
+    target.namePos = m_in.peek().pos;
     target.name = parseDottedName();
     target.partition = parsePartitionName();
     const Token& t = m_in.peek();

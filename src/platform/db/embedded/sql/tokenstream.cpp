@@ -91,18 +91,23 @@ QString TokenStream::expectName(int error)
 void TokenStream::expectEnd()
 {
     if (peekSymbol(u";"))
-        raise(ora::kInvalidCharacter);
+        fail(ora::kInvalidCharacter);
     if (!atEnd())
-        raise(ora::kSqlCommandNotProperlyEnded);
+        fail(ora::kSqlCommandNotProperlyEnded);
 }
 
 void TokenStream::fail(int error) const
 {
-    if (atEnd())
-        raise(ora::kUnexpectedEndOfSqlCommand);
-    if (error == ora::kInvalidIdentifier)
-        raise(ora::kInvalidIdentifier, { peek().text });
-    raise(error);
+    try {
+        if (atEnd())
+            raise(ora::kUnexpectedEndOfSqlCommand);
+        if (error == ora::kInvalidIdentifier)
+            raise(ora::kInvalidIdentifier, { peek().text });
+        raise(error);
+    } catch (DatabaseError& failed) {
+        failed.setOffset(peek().pos);
+        throw;
+    }
 }
 
 } // namespace platform::db::embedded

@@ -714,7 +714,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
             sql = quoteName(m_cteStorage.value(ref.name[0], ref.name[0]));
             source.alias = ref.alias.isEmpty() ? ref.name[0] : ref.alias;
         } else {
-            source.object = m_catalog.resolve(ref.name, m_who, privilege);
+            source.object = resolveAt(ref.name, ref.namePos, privilege);
             m_referenced.insert(source.object.id);
             for (const ColumnDef& c : m_catalog.columns(source.object.id))
                 source.columns.push_back(storedColumn(c));
@@ -1827,7 +1827,13 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::Bind:
         return bind(e.text);
     case Expr::Kind::Column:
-        return column(e, scope);
+        try {
+            return column(e, scope);
+        } catch (DatabaseError& unknown) {
+            if (unknown.offset() < 0)
+                unknown.setOffset(e.srcStart);
+            throw;
+        }
     case Expr::Kind::Star:
         return e.parts.isEmpty() ? QStringLiteral("*") : quoteName(e.parts.last()) + QStringLiteral(".*");
     case Expr::Kind::Unary:
@@ -2384,9 +2390,20 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
     return value;
 }
 
+ObjectRef Translator::resolveAt(const QStringList& name, qsizetype position, const QString& privilege)
+{
+    try {
+        return m_catalog.resolve(name, m_who, privilege);
+    } catch (DatabaseError& missing) {
+        if (missing.offset() < 0 && position >= 0)
+            missing.setOffset(position);
+        throw;
+    }
+}
+
 ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
 {
-    ObjectRef object = m_catalog.resolve(target.name, m_who, privilege);
+    ObjectRef object = resolveAt(target.name, target.namePos, privilege);
     Source source;
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
     if (object.type == u"VIEW") {

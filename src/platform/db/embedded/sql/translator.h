@@ -230,6 +230,8 @@ private:
     QString product(const Expr& e, const Scope& scope);
     QString productType(const Expr& e, const Scope& scope) const;
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
+    // The object a name in the statement's text at that position stands for; a missing one's error points there.
+    ObjectRef resolveAt(const QStringList& name, qsizetype position, const QString& privilege);
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
     // DML through a view changes the table under it and its views: each view's text, whether it has WITH CHECK
     // OPTION and its columns' names, the base table's view first.

@@ -257,6 +257,22 @@ QString sequenceDdl(const Dictionary& d, const QString& owner, const QString& na
             text(s[6]) == u"Y" ? QStringLiteral("CYCLE ") : QStringLiteral("NOCYCLE "));
 }
 
+QString synonymDdl(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows synonyms = objectRows(d,
+        QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS WHERE OWNER = :OWNER AND "
+                       "SYNONYM_NAME = :NAME"),
+        owner, name);
+    if (synonyms.empty())
+        return QString();
+    const auto& s = synonyms.front();
+    const QString link = text(s[2]).isEmpty() ? QString() : u'@' + quoteName(text(s[2]));
+    const QString head = owner == u"PUBLIC"
+        ? QStringLiteral("\n  CREATE OR REPLACE PUBLIC SYNONYM ") + quoteName(name)
+        : QStringLiteral("\n  CREATE OR REPLACE EDITIONABLE SYNONYM ") + qualified(owner, name);
+    return head + QStringLiteral(" FOR ") + qualified(text(s[0]), text(s[1])) + link;
+}
+
 // A stored unit's source behind CREATE OR REPLACE, named with its owner; empty when there is no such unit.
 QString unitDdl(const Dictionary& d, const QString& type, const QString& owner, const QString& name)
 {
@@ -326,6 +342,8 @@ Value getDdl(Context& ctx, std::vector<Value>& a)
         ddl = viewDdl(d, owner, name);
     else if (objectType == u"SEQUENCE")
         ddl = sequenceDdl(d, owner, name);
+    else if (objectType == u"SYNONYM")
+        ddl = synonymDdl(d, owner, name);
     else if (objectType == u"PROCEDURE" || objectType == u"FUNCTION" || objectType == u"TRIGGER")
         ddl = unitDdl(d, objectType, owner, name);
     else if (objectType == u"PACKAGE" || objectType == u"PACKAGE_SPEC" || objectType == u"TYPE"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/db/backend.h"
+
+namespace platform::db {
+
+class Connection;
+
+// A DML statement run for many rows: the rows are bound one after another and sent in batches, each batch one
+// call of the session on one prepared statement (array binding). Rows that fail are reported with their errors
+// while the others are done, within the connection's transaction.
+class ArrayDml
+{
+public:
+    // The bind names are read from the text, in the order they first appear.
+    ArrayDml(Connection& connection, const QString& sql);
+
+    const QStringList& names() const { return m_binds.names; }
+    // A value for each name in turn.
+    void addRow(std::vector<QVariant> values) { m_binds.rows.push_back(std::move(values)); }
+    qsizetype pending() const { return qsizetype(m_binds.rows.size()); }
+    // Runs the rows added since the last run; a failed row's index counts from the first row of this batch.
+    ArrayResult run();
+
+private:
+    Connection& m_connection;
+    QString m_sql;
+    ArrayBinds m_binds;
+};
+
+} // namespace platform::db

@@ -1,0 +1,94 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/sql/queryparser.h"
+#include "platform/db/embedded/sql/tokenstream.h"
+
+namespace platform::db::embedded {
+
+namespace sessionarrays {
+
+// Errors that end the whole call rather than one row of it.
+bool endsCall(const DatabaseError& error)
+{
+    return IsSessionLost(error) || error.code() == ora::kUserRequestedCancel || error.code() == ora::kNotLoggedOn;
+}
+
+} // namespace sessionarrays
+
+ArrayResult EmbeddedSession::executeArray(const QString& sql, const ArrayBinds& binds)
+{
+    std::optional<ArrayResult> done;
+    asCall(sql, [&]() -> std::unique_ptr<Cursor> {
+        done = runArrayDml(sql, binds);
+        return std::make_unique<CountCursor>(done ? done->rowsAffected : 0);
+    });
+    return done ? *done : Session::executeArray(sql, binds);
+}
+
+std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, const ArrayBinds& binds)
+{
+    TokenStream in(sql);
+    if (!in.peekWord(u"INSERT") && !in.peekWord(u"UPDATE") && !in.peekWord(u"DELETE"))
+        return std::nullopt;
+    Translation translation;
+    QStringList setColumns;
+    const QString kind = in.peek().text;
+    try {
+        in.take();
+        QueryParser parser(in);
+        Catalog catalog(m_db, &m_catalogStatements);
+        Translator translator(catalog, m_state.who, in.sql());
+        if (kind == u"INSERT") {
+            translation = translator.translate(*parser.parseInsert());
+        } else if (kind == u"UPDATE") {
+            const auto update = parser.parseUpdate();
+            for (const Assignment& a : update->sets)
+                setColumns += a.columns;
+            translation = translator.translate(*update);
+        } else {
+            translation = translator.translate(*parser.parseDelete());
+        }
+        in.expectEnd();
+    } catch (const DatabaseError&) {
+        return std::nullopt; // each row gets the error as the statement as written gives it
+    }
+    if (!translation.steps.empty() || translation.throughView
+        || !tableTriggers(translation.target.id, kind, setColumns).empty())
+        return std::nullopt;
+    std::vector<qsizetype> columns;
+    for (const QString& name : translation.bindNames) {
+        const auto found = std::find_if(binds.names.begin(), binds.names.end(),
+            [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+        if (found == binds.names.end())
+            raise(ora::kNotAllVariablesBound);
+        columns.push_back(found - binds.names.begin());
+    }
+    m_callObjects.unite(translation.referenced);
+    m_callObjects.insert(translation.target.id);
+    beginWrite(false);
+    m_database->lockObject(m_state.sid, translation.target.id);
+    Statement statement(m_db, translation.sql);
+    const size_t parameters = size_t(sqlite3_bind_parameter_count(statement.handle()));
+    ArrayResult result;
+    for (size_t row = 0; row < binds.rows.size(); ++row) {
+        const std::vector<QVariant>& values = binds.rows[row];
+        statement.reset();
+        for (size_t i = 0; i < columns.size() && i < parameters; ++i)
+            statement.bind(int(i + 1), size_t(columns[i]) < values.size() ? values[size_t(columns[i])] : QVariant());
+        try {
+            runStatementRows(kind, translation.target.id, false, [&] {
+                statement.step();
+                result.rowsAffected += sqlite3_changes64(m_db);
+            });
+        } catch (const DatabaseError& error) {
+            if (sessionarrays::endsCall(error))
+                throw;
+            result.errors.push_back({ qsizetype(row), error.code(), error.serverText() });
+        }
+    }
+    statement.reset();
+    return result;
+}
+
+} // namespace platform::db::embedded
