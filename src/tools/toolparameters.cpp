@@ -60,7 +60,13 @@ QStringList splitAssignments(const QString& text)
 
 void ToolParameters::set(const QString& key, const QString& value)
 {
-    m_values.insert(key.trimmed().toUpper(), value.trimmed());
+    // EXCLUDE may be given more than once: its values gather into one list.
+    const QString name = key.trimmed().toUpper();
+    const auto kept = m_values.constFind(name);
+    if (name == u"EXCLUDE" && kept != m_values.constEnd())
+        m_values.insert(name, *kept + u',' + value.trimmed());
+    else
+        m_values.insert(name, value.trimmed());
 }
 
 bool ToolParameters::readFile(const QString& path, QString& error)

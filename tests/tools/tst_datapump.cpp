@@ -2,6 +2,7 @@
 #include "toolrun.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 class DataPumpTest : public EmbeddedTest
 {
@@ -11,16 +12,29 @@ protected:
     {
         QStringList names;
         for (const QStringList& row : rows(c,
-                 "SELECT OBJECT_TYPE || ' ' || OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :O "
-                 "AND OBJECT_TYPE IN ('TABLE', 'SEQUENCE', 'VIEW', 'INDEX') ORDER BY 1",
+                 "SELECT OBJECT_TYPE || ' ' || OBJECT_NAME || ' ' || STATUS FROM ALL_OBJECTS WHERE OWNER = :O "
+                 "AND OBJECT_TYPE NOT LIKE 'LOB%' ORDER BY 1",
                  { owner }))
             names.append(row[0]);
         return names;
+    }
+    QList<QStringList> grants(platform::db::Connection& c, const QString& owner)
+    {
+        return rows(c,
+            "SELECT GRANTEE, TABLE_NAME, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = :O ORDER BY 1, 2, 3",
+            { owner });
     }
 };
 
 TEST_F(DataPumpTest, SchemaExportedAndImportedUnderAnotherName)
 {
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "GRANT SELECT ON DEPT TO SALES WITH GRANT OPTION");
+        exec(*scott, "CREATE SEQUENCE SQ_DUMP START WITH 40");
+        exec(*scott, "CREATE VIEW V_DUMP AS SELECT ENAME FROM EMP WHERE DEPTNO = 10");
+        exec(*scott, "ALTER TRIGGER TRG_EMP_SAL DISABLE");
+    }
     ToolRun run = RunExpdpWith(
         { "scott@KLDEMO", "SCHEMAS=SCOTT", "DUMPFILE=" + path("scott.dmp"), "LOGFILE=" + path("exp.log") }, "tiger\n");
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -41,8 +55,18 @@ TEST_F(DataPumpTest, SchemaExportedAndImportedUnderAnotherName)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     QStringList expected = objects(*admin, "SCOTT");
-    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(expected.contains("TRIGGER TRG_EMP_SAL VALID")) << expected.join('\n').toStdString();
+    EXPECT_TRUE(expected.contains("SYNONYM EMPLOYEES_OF_SCOTT VALID"));
     EXPECT_EQ(objects(*admin, "SCOTT2"), expected);
+    EXPECT_EQ(grants(*admin, "SCOTT2"), grants(*admin, "SCOTT"));
+    EXPECT_EQ(value(*admin, "SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = 'SCOTT2' AND TRIGGER_NAME = 'TRG_EMP_SAL'"),
+        "DISABLED");
+    EXPECT_EQ(value(*admin, "SELECT TABLE_OWNER FROM ALL_SYNONYMS WHERE OWNER = 'SCOTT2'"), "SCOTT2");
+    EXPECT_EQ(value(*admin, "SELECT SCOTT2.SQ_DUMP.NEXTVAL FROM DUAL"), "40");
+    auto scott2 = logon("SCOTT2", "tiger2");
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(
+        value(*scott2, "SELECT ANNUAL_SALARY(7839) FROM DUAL"), value(*scott, "SELECT ANNUAL_SALARY(7839) FROM DUAL"));
     for (const char* table : { "EMP", "DEPT", "BONUS", "SALGRADE" }) {
         const QString columns = value(*admin,
             "SELECT LISTAGG(COLUMN_NAME, ',') WITHIN GROUP (ORDER BY COLUMN_ID) FROM ALL_TAB_COLUMNS "
@@ -64,6 +88,51 @@ TEST_F(DataPumpTest, SchemaExportedAndImportedUnderAnotherName)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(
         value(*admin, "SELECT COUNT(*) FROM SCOTT2.SALGRADE"), value(*admin, "SELECT COUNT(*) FROM SCOTT.SALGRADE"));
+}
+
+// Code, types, synonyms and grants go with their schema; EXCLUDE (and the original tools' GRANTS=N, INDEXES=N)
+// leaves kinds out.
+TEST_F(DataPumpTest, CodeSynonymsAndGrantsFollowTheSchemaUnlessExcluded)
+{
+    ToolRun run
+        = RunExpdpWith({ "sales@KLDEMO", "SCHEMAS=SALES", "DUMPFILE=" + path("sales.dmp"), "NOLOGFILE=Y" }, "sales\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Processing object type SCHEMA_EXPORT/PACKAGE/PACKAGE_BODY"));
+    EXPECT_TRUE(run.output.contains("Processing object type SCHEMA_EXPORT/TABLE/GRANT/OWNER_GRANT/OBJECT_GRANT"));
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER SALES2 IDENTIFIED BY sales2");
+    run = RunImpdpWith(
+        { "kladmin@KLDEMO", "DUMPFILE=" + path("sales.dmp"), "NOLOGFILE=Y", "REMAP_SCHEMA=SALES:SALES2" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(objects(*admin, "SALES2"), objects(*admin, "SALES"));
+    EXPECT_EQ(grants(*admin, "SALES2"), grants(*admin, "SALES"));
+
+    run = RunImpdpWith({ "kladmin@KLDEMO", "DUMPFILE=" + path("sales.dmp"), "NOLOGFILE=Y",
+                           "SQLFILE=" + path("sales.sql"), "EXCLUDE=GRANT", "EXCLUDE=INDEX" },
+        "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString sql = ReadText(path("sales.sql"));
+    EXPECT_TRUE(sql.contains("\nEND ORDER_PKG;\n/\n")) << sql.toStdString();
+    EXPECT_TRUE(sql.contains("CREATE OR REPLACE EDITIONABLE PACKAGE BODY \"SALES\".\"ORDER_PKG\""));
+    EXPECT_FALSE(sql.contains("GRANT ") || sql.contains("CREATE INDEX")) << sql.toStdString();
+
+    run = RunExpWith(
+        { "sales@KLDEMO", "FILE=" + path("nogrants.dmp"), "OWNER=SALES", "GRANTS=N", "INDEXES=N" }, "sales\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString dump = ReadText(path("nogrants.dmp"));
+    EXPECT_TRUE(dump.contains("\nDDL PACKAGE_SPEC \"ORDER_PKG\" "));
+    EXPECT_FALSE(dump.contains("OBJECT_GRANT") || dump.contains("DDL INDEX ")) << dump.toStdString();
+}
+
+TEST_F(DataPumpTest, TablespaceModeAndQueryChooseTheRows)
+{
+    WriteText(path("EXPDP.PRM"), "TABLESPACES=(\r\n\"USERS\"\r\n)\r\nQUERY=SCOTT.EMP:\"WHERE DEPTNO = 10\"\r\n");
+    const ToolRun run = RunExpdpWith(
+        { "scott@KLDEMO", "PARFILE=" + path("EXPDP.PRM"), "DUMPFILE=" + path("ts.dmp"), "NOLOGFILE=Y" }, "tiger\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QRegularExpression("\"SCOTT\"\\.\"EMP\" +3 rows"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QRegularExpression("\"SCOTT\"\\.\"DEPT\" +4 rows")));
+    EXPECT_TRUE(ReadText(path("ts.dmp")).contains("\nRTABLES\n"));
 }
 
 TEST_F(DataPumpTest, SqlFileHoldsTheDdlAndImportsNothing)

@@ -1,9 +1,11 @@
 #include "tools/datapump/datapump.h"
 
+#include "platform/db/arraydml.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "tools/datapump/dumpformat.h"
+#include "tools/datapump/exportobjects.h"
 #include "tools/toolconsole.h"
 #include "tools/toollogon.h"
 #include "tools/toolnames.h"
@@ -47,6 +49,7 @@ namespace originalexportmsg {
 const QString AboutUsers = QStringLiteral("About to export specified users ...");
 const QString AboutTables = QStringLiteral("About to export specified tables via Conventional Path ...");
 const QString AboutFull = QStringLiteral("About to export the entire database ...");
+const QString AboutTablespaces = QStringLiteral("About to export selected tablespaces ...");
 const QString AboutSchema = QStringLiteral(". about to export %1's tables via Conventional Path ...");
 const QString Rows = QStringLiteral(". . exporting table %1 %2 rows exported");
 const QString ExportDone = QStringLiteral("Export terminated successfully without warnings.");
@@ -183,110 +186,13 @@ QString PumpJob::filePath(const QString& value, const QString& fallbackName)
     return QDir(q.field(0).asString()).filePath(QFileInfo(name).fileName());
 }
 
-struct ExportedObject
-{
-    QString owner;
-    QString kind;
-    QString name;
-};
-
-QList<QStringList> queryRows(platform::db::Connection& connection, const QString& sql, const QStringList& binds)
-{
-    Query q(&connection);
-    q.setSql(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        q.params()[i].setValue(binds[i]);
-    q.open();
-    QList<QStringList> rows;
-    for (; !q.eof(); q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            row.append(q.field(i).asString());
-        rows.append(row);
-    }
-    return rows;
-}
-
-// Sequences and views are written from the dictionary in the plain form every import reads back; other objects
-// take the DDL of DBMS_METADATA.
-QString dictionaryDdl(platform::db::Connection& connection, const ExportedObject& object)
-{
-    const QString name = qualifiedName(object.owner, object.name);
-    if (object.kind == u"SEQUENCE") {
-        const auto rows = queryRows(connection,
-            QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER, CACHE_SIZE, CYCLE_FLAG, ORDER_FLAG "
-                           "FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = :OWNER AND SEQUENCE_NAME = :NAME"),
-            { object.owner, object.name });
-        if (rows.isEmpty())
-            return {};
-        const QStringList& r = rows.first();
-        return QStringLiteral("CREATE SEQUENCE %1 MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH %5 %6 %7 %8")
-            .arg(name, r[0], r[1], r[2], r[3],
-                r[4].toInt() > 1 ? QStringLiteral("CACHE ") + r[4] : QStringLiteral("NOCACHE"),
-                r[5] == u"Y" ? QStringLiteral("CYCLE") : QStringLiteral("NOCYCLE"),
-                r[6] == u"Y" ? QStringLiteral("ORDER") : QStringLiteral("NOORDER"));
-    }
-    const auto columns = queryRows(connection,
-        QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
-                       "ORDER BY COLUMN_ID"),
-        { object.owner, object.name });
-    const auto text
-        = queryRows(connection, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :OWNER AND VIEW_NAME = :NAME"),
-            { object.owner, object.name });
-    if (text.isEmpty())
-        return {};
-    QStringList names;
-    for (const QStringList& column : columns)
-        names.append(QuotedToolName(column[0]));
-    return QStringLiteral("CREATE VIEW %1 (%2) AS\n%3")
-        .arg(name, names.join(QStringLiteral(", ")), text.first()[0].trimmed());
-}
-
-QString objectDdl(platform::db::Connection& connection, const ExportedObject& object)
-{
-    if (object.kind == u"SEQUENCE" || object.kind == u"VIEW")
-        return dictionaryDdl(connection, object);
-    Query q(&connection);
-    q.setSql(QStringLiteral("SELECT DBMS_METADATA.GET_DDL(:KIND, :NAME, :OWNER) FROM DUAL"));
-    q.paramByName(QStringLiteral("KIND")).setValue(object.kind);
-    q.paramByName(QStringLiteral("NAME")).setValue(object.name);
-    q.paramByName(QStringLiteral("OWNER")).setValue(object.owner);
-    q.open();
-    return q.field(0).asString().trimmed();
-}
-
-// The objects of the export in the order an import creates them: sequences, tables, other indexes, views.
-QList<ExportedObject> exportedObjects(
-    platform::db::Connection& connection, const QStringList& schemas, const QList<QPair<QString, QString>>& tables)
-{
-    QList<ExportedObject> objects;
-    const QString kinds[]
-        = { QStringLiteral("SEQUENCE"), QStringLiteral("TABLE"), QStringLiteral("INDEX"), QStringLiteral("VIEW") };
-    for (const QString& schema : schemas) {
-        for (const QString& kind : kinds) {
-            QString sql
-                = QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_TYPE = :KIND "
-                                 "AND OBJECT_NAME NOT LIKE 'BIN$%' ORDER BY OBJECT_ID");
-            if (kind == u"INDEX")
-                sql = QStringLiteral(
-                    "SELECT I.INDEX_NAME FROM ALL_INDEXES I WHERE I.OWNER = :OWNER AND :KIND = 'INDEX' "
-                    "AND NOT EXISTS (SELECT 1 FROM ALL_CONSTRAINTS C WHERE C.OWNER = I.OWNER "
-                    "AND C.INDEX_NAME = I.INDEX_NAME) ORDER BY I.INDEX_NAME");
-            for (const QStringList& row : queryRows(connection, sql, { schema, kind }))
-                objects.append({ schema, kind, row[0] });
-        }
-    }
-    for (const auto& table : tables)
-        objects.append({ table.first, QStringLiteral("TABLE"), table.second });
-    return objects;
-}
-
 // Writes a table's rows; returns their number.
-qint64 writeRows(platform::db::Connection& connection, const ExportedObject& table, QTextStream& out)
+qint64 writeRows(
+    platform::db::Connection& connection, const ExportedObject& table, const QString& condition, QTextStream& out)
 {
     Query q(&connection);
     q.setUnidirectional(true);
-    q.setSql(QStringLiteral("SELECT * FROM %1").arg(qualifiedName(table.owner, table.name)));
+    q.setSql(QStringLiteral("SELECT * FROM %1 %2").arg(qualifiedName(table.owner, table.name), condition));
     q.open();
     QString letters;
     for (int i = 0; i < q.fieldCount(); ++i)
@@ -305,6 +211,40 @@ qint64 writeRows(platform::db::Connection& connection, const ExportedObject& tab
     }
     out << "ENDROWS " << count << '\n';
     return count;
+}
+
+// The condition QUERY= puts on a table's rows: "[[schema.]table:]WHERE ...", the user's own SQL run with the
+// user's own rights; empty for a table another table's QUERY names.
+QString rowCondition(const ToolParameters& p, const ExportedObject& table)
+{
+    QString query = p.value(QStringLiteral("QUERY")).trimmed();
+    static const QRegularExpression named(QStringLiteral("^([\\w$#.\"]+)\\s*:\\s*(.*)$"));
+    if (const QRegularExpressionMatch m = named.match(query); m.hasMatch()) {
+        const QStringList parts = m.captured(1).remove(u'"').toUpper().split(u'.');
+        if (parts.last() != table.name || (parts.size() > 1 && parts.first() != table.owner))
+            return {};
+        query = m.captured(2).trimmed();
+    }
+    if (query.size() >= 2 && (query.startsWith(u'"') || query.startsWith(u'\'')) && query.endsWith(query[0]))
+        query = query.mid(1, query.size() - 2);
+    return query;
+}
+
+// The kinds of objects EXCLUDE= leaves out, in the names the export lists them by.
+QSet<QString> excludedKinds(const ToolParameters& p)
+{
+    QSet<QString> kinds;
+    for (const QString& item : p.list(QStringLiteral("EXCLUDE"))) {
+        const QString kind = item.section(u':', 0, 0).trimmed().toUpper();
+        kinds.insert(kind);
+        if (kind == u"GRANT")
+            kinds.insert(QStringLiteral("OBJECT_GRANT"));
+        if (kind == u"PACKAGE" || kind == u"TYPE") {
+            kinds.insert(kind + QStringLiteral("_SPEC"));
+            kinds.insert(kind + QStringLiteral("_BODY"));
+        }
+    }
+    return kinds;
 }
 
 QString rowsLine(const char* verb, const QString& table, qint64 rows)
@@ -337,7 +277,7 @@ int runExport(PumpJob& job, const QStringList& arguments)
         QString mode = QStringLiteral("SCHEMA");
         if (p.flag(QStringLiteral("FULL"), false)) {
             mode = QStringLiteral("FULL");
-            for (const QStringList& row : queryRows(*job.m_connection,
+            for (const QStringList& row : DictionaryRows(*job.m_connection,
                      QStringLiteral("SELECT USERNAME FROM ALL_USERS WHERE ORACLE_MAINTAINED = 'N' ORDER BY USERNAME"),
                      {}))
                 schemas.append(row[0]);
@@ -347,6 +287,25 @@ int runExport(PumpJob& job, const QStringList& arguments)
                 const qsizetype dot = item.indexOf(u'.');
                 tables.append({ dot > 0 ? item.left(dot).toUpper() : job.m_logon.user,
                     (dot > 0 ? item.mid(dot + 1) : item).toUpper() });
+            }
+        } else if (p.contains(QStringLiteral("TABLESPACES"))) {
+            mode = QStringLiteral("TABLESPACE");
+            // A user who may not read the DBA views exports the own tables of the tablespaces.
+            const QString inTablespace
+                = QStringLiteral("SELECT OWNER, TABLE_NAME FROM %1 WHERE TABLESPACE_NAME = :NAME "
+                                 "AND TABLE_NAME NOT LIKE 'BIN$%' %2 ORDER BY OWNER, TABLE_NAME");
+            for (const QString& tablespace : p.list(QStringLiteral("TABLESPACES"))) {
+                QList<QStringList> found;
+                try {
+                    found = DictionaryRows(*job.m_connection, inTablespace.arg(QStringLiteral("DBA_TABLES"), QString()),
+                        { tablespace.toUpper() });
+                } catch (const DatabaseError&) {
+                    found = DictionaryRows(*job.m_connection,
+                        inTablespace.arg(QStringLiteral("ALL_TABLES"), QStringLiteral("AND OWNER = USER")),
+                        { tablespace.toUpper() });
+                }
+                for (const QStringList& row : found)
+                    tables.append({ row[0], row[1] });
             }
         } else {
             schemas = p.list(QStringLiteral("SCHEMAS"));
@@ -359,9 +318,10 @@ int runExport(PumpJob& job, const QStringList& arguments)
                                     .arg(QuotedToolName(job.m_logon.user), QuotedToolName(mode))
                                     .remove(u'"');
         if (job.m_original)
-            job.m_log.line(mode == u"FULL" ? originalexportmsg::AboutFull
-                    : mode == u"TABLE"     ? originalexportmsg::AboutTables
-                                           : originalexportmsg::AboutUsers);
+            job.m_log.line(mode == u"FULL"  ? originalexportmsg::AboutFull
+                    : mode == u"TABLE"      ? originalexportmsg::AboutTables
+                    : mode == u"TABLESPACE" ? originalexportmsg::AboutTablespaces
+                                            : originalexportmsg::AboutUsers);
         else
             job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_EXPORT_%2_01\":  %3@%4 %5")
                                .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
@@ -374,42 +334,46 @@ int runExport(PumpJob& job, const QStringList& arguments)
         QTextStream out(&dump);
         out.setEncoding(QStringConverter::Utf8);
         out << dumpformat::Magic << (job.m_original ? " EXP" : " EXPDP") << "\nD" << job.m_logon.user << "\nR"
-            << (mode == u"FULL"           ? "FULL"
-                       : mode == u"TABLE" ? "TABLES"
-                                          : "USERS")
+            << (mode == u"FULL"            ? "FULL"
+                       : mode == u"SCHEMA" ? "USERS"
+                                           : "TABLES")
             << '\n';
         const QString content = p.value(QStringLiteral("CONTENT"), QStringLiteral("ALL")).toUpper();
         const bool withRows = content != u"METADATA_ONLY";
         QString currentSchema;
         QString lastKind;
-        for (const ExportedObject& object : exportedObjects(*job.m_connection, schemas, tables)) {
+        for (const ExportedObject& object : ExportedObjects(*job.m_connection, schemas, tables, excludedKinds(p))) {
             if (object.owner != currentSchema) {
                 out << "CONNECT " << object.owner << '\n';
                 currentSchema = object.owner;
-                if (job.m_original && mode != u"TABLE")
+                if (job.m_original && mode == u"SCHEMA")
                     job.m_log.line(originalexportmsg::AboutSchema.arg(object.owner));
             }
-            if (object.kind != lastKind && !job.m_original) {
-                job.m_log.line(QStringLiteral("Processing object type %1_EXPORT/%2")
-                                   .arg(mode, object.kind == u"TABLE" ? QStringLiteral("TABLE/TABLE") : object.kind));
-                lastKind = object.kind;
-            }
-            QString ddl;
+            QStringList statements;
             try {
-                ddl = objectDdl(*job.m_connection, object);
+                statements = ExportedDdl(*job.m_connection, object);
             } catch (const DatabaseError& error) {
                 job.m_log.line(error.message());
                 ++job.m_errors;
                 continue;
             }
+            if (statements.isEmpty())
+                continue;
+            if (object.kind != lastKind && !job.m_original) {
+                job.m_log.line(
+                    QStringLiteral("Processing object type %1_EXPORT/%2").arg(mode, ObjectPath(object.kind)));
+                lastKind = object.kind;
+            }
             if (object.kind == u"TABLE")
                 out << "TABLE " << QuotedToolName(object.name) << '\n';
-            const QStringList lines = ddl.split(u'\n');
-            out << "DDL " << object.kind << ' ' << QuotedToolName(object.name) << ' ' << lines.size() << '\n';
-            for (const QString& line : lines)
-                out << line << '\n';
+            for (const QString& statement : statements) {
+                const QStringList lines = statement.split(u'\n');
+                out << "DDL " << object.kind << ' ' << QuotedToolName(object.name) << ' ' << lines.size() << '\n';
+                for (const QString& line : lines)
+                    out << line << '\n';
+            }
             if (object.kind == u"TABLE" && withRows) {
-                const qint64 rows = writeRows(*job.m_connection, object, out);
+                const qint64 rows = writeRows(*job.m_connection, object, rowCondition(p, object), out);
                 job.m_log.line(job.m_original
                         ? originalexportmsg::Rows.arg(object.name.rightJustified(30)).arg(rows, 10)
                         : rowsLine("exported", qualifiedName(object.owner, object.name), rows));
@@ -459,6 +423,7 @@ public:
         m_withDdl = content != u"DATA_ONLY";
         for (const QString& item : job.m_parameters.list(QStringLiteral("TABLES")))
             m_onlyTables.append(item.section(u'.', -1).toUpper());
+        m_excluded = excludedKinds(job.m_parameters);
     }
 
     void run();
@@ -470,6 +435,8 @@ private:
     void createObject(const QString& kind, const QString& name, const QString& ddl);
     void loadRows(const QString& letters);
     void skipRows();
+    // The schema's objects are created as its own: names their DDL leaves unqualified are read in it.
+    void enterSchema();
 
     PumpJob& m_job;
     QTextStream& m_dump;
@@ -479,6 +446,7 @@ private:
     bool m_withRows = true;
     bool m_withDdl = true;
     QStringList m_onlyTables;
+    QSet<QString> m_excluded;
     QString m_schema;
     QString m_table;
     bool m_tableUsable = false;
@@ -493,7 +461,7 @@ QString PumpImport::remapped(QString ddl) const
 
 bool PumpImport::tableExists(const QString& owner, const QString& name)
 {
-    return !queryRows(*m_job.m_connection,
+    return !DictionaryRows(*m_job.m_connection,
         QStringLiteral("SELECT 1 FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"), { owner, name })
                 .isEmpty();
 }
@@ -503,7 +471,8 @@ void PumpImport::createObject(const QString& kind, const QString& name, const QS
     const QString owner = target(m_schema);
     const QString text = remapped(ddl);
     if (m_sqlFile) {
-        *m_sqlFile << "-- new object type path: SCHEMA_EXPORT/" << kind << '\n' << text << " ;\n";
+        *m_sqlFile << "-- new object type path: SCHEMA_EXPORT/" << ObjectPath(kind) << '\n'
+                   << text << (IsCodeKind(kind) ? "\n/\n" : " ;\n");
         return;
     }
     const QString table = qualifiedName(owner, name);
@@ -561,7 +530,7 @@ void PumpImport::loadRows(const QString& letters)
         skipRows();
         return;
     }
-    const auto columns = queryRows(*m_job.m_connection,
+    const auto columns = DictionaryRows(*m_job.m_connection,
         QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
                        "ORDER BY COLUMN_ID"),
         { target(m_schema), m_table });
@@ -571,18 +540,30 @@ void PumpImport::loadRows(const QString& letters)
         names.append(QuotedToolName(columns[i][0]));
         binds.append(QStringLiteral(":C%1").arg(i + 1));
     }
-    Query insert(m_job.m_connection.get());
-    insert.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), binds.join(u',')));
+    platform::db::ArrayDml insert(*m_job.m_connection,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), binds.join(u',')));
+    // A table's rows go in as one transaction, in bind arrays of this many rows; the first failed row undoes them.
+    constexpr qsizetype kBindArrayRows = 2000;
+    const auto insertBatch = [&insert] {
+        const platform::db::ArrayResult result = insert.run();
+        if (!result.errors.empty())
+            throw DatabaseError(result.errors.front().code, result.errors.front().message);
+    };
     qint64 count = 0;
     QString line;
     try {
         while (m_dump.readLineInto(&line) && line.startsWith(u'|')) {
             const QStringList fields = dumpformat::SplitRow(line.mid(1));
+            std::vector<QVariant> values;
+            values.reserve(size_t(binds.size()));
             for (int i = 0; i < binds.size(); ++i)
-                insert.params()[i].setValue(dumpformat::DecodeField(letters[i].toLatin1(), fields.value(i)));
-            insert.execSql();
+                values.push_back(dumpformat::DecodeField(letters[i].toLatin1(), fields.value(i)));
+            insert.addRow(std::move(values));
             ++count;
+            if (insert.pending() >= kBindArrayRows)
+                insertBatch();
         }
+        insertBatch();
         m_job.m_connection->commit();
         m_job.m_log.line(m_job.m_original
                 ? originalexportmsg::ImportRows.arg(QuotedToolName(m_table).rightJustified(30)).arg(count, 10)
@@ -596,6 +577,17 @@ void PumpImport::loadRows(const QString& letters)
     }
 }
 
+void PumpImport::enterSchema()
+{
+    try {
+        Query q(m_job.m_connection.get());
+        q.setSql(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = %1").arg(QuotedToolName(target(m_schema))));
+        q.execSql();
+    } catch (const DatabaseError&) {
+        // A schema that does not exist: each of its objects reports the error when it is created.
+    }
+}
+
 void PumpImport::run()
 {
     static const QRegularExpression ddlHead(QStringLiteral("^DDL (\\w+) \"((?:[^\"]|\"\")*)\" (\\d+)$"));
@@ -604,23 +596,26 @@ void PumpImport::run()
     while (m_dump.readLineInto(&line)) {
         if (line.startsWith(QStringLiteral("CONNECT "))) {
             m_schema = line.mid(8).trimmed();
-            if (m_sqlFile)
+            if (m_sqlFile) {
                 *m_sqlFile << "-- CONNECT " << target(m_schema) << '\n';
-            else if (m_job.m_original)
+                continue;
+            }
+            if (m_job.m_original)
                 m_job.m_log.line(originalexportmsg::Importing.arg(m_schema, target(m_schema)));
+            enterSchema();
         } else if (const QRegularExpressionMatch m = ddlHead.match(line); m.hasMatch()) {
             const QString kind = m.captured(1);
             const QString name = m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
             QStringList ddl;
             for (int i = m.captured(3).toInt(); i > 0 && m_dump.readLineInto(&line); --i)
                 ddl.append(line);
-            if (!m_onlyTables.isEmpty() && (kind != u"TABLE" || !m_onlyTables.contains(name))) {
+            if ((!m_onlyTables.isEmpty() && (kind != u"TABLE" || !m_onlyTables.contains(name)))
+                || m_excluded.contains(kind)) {
                 m_tableUsable = false;
                 continue;
             }
             if (kind != lastKind && !m_sqlFile && !m_job.m_original) {
-                m_job.m_log.line(QStringLiteral("Processing object type SCHEMA_EXPORT/%1")
-                                     .arg(kind == u"TABLE" ? QStringLiteral("TABLE/TABLE") : kind));
+                m_job.m_log.line(QStringLiteral("Processing object type SCHEMA_EXPORT/%1").arg(ObjectPath(kind)));
                 lastKind = kind;
             }
             m_table = name;
@@ -700,9 +695,9 @@ int runImport(PumpJob& job, const QStringList& arguments)
     return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
 }
 
-// The original tools' parameters as the Data Pump job takes them. BUFFER, RECORDLENGTH, COMPRESS, CONSISTENT,
-// STATISTICS, GRANTS, INDEXES, CONSTRAINTS, TRIGGERS, INCTYPE and RECORD tune the original tools' own machinery:
-// every export holds the objects it can and reads consistently.
+// The original tools' parameters as the Data Pump job takes them: GRANTS, INDEXES and TRIGGERS set to N exclude
+// those objects. BUFFER, RECORDLENGTH, COMPRESS, CONSISTENT, STATISTICS, INCTYPE and RECORD tune the original
+// tools' own machinery: every export reads consistently.
 void translateOriginalParameters(ToolParameters& p, bool import)
 {
     auto move = [&p](const char* from, const char* to) {
@@ -717,6 +712,12 @@ void translateOriginalParameters(ToolParameters& p, bool import)
     move("INDEXFILE", "SQLFILE");
     if (!p.flag(QStringLiteral("ROWS"), true))
         p.setValue(QStringLiteral("CONTENT"), QStringLiteral("METADATA_ONLY"));
+    const std::pair<const char*, const char*> objectSwitches[]
+        = { { "GRANTS", "GRANT" }, { "INDEXES", "INDEX" }, { "TRIGGERS", "TRIGGER" } };
+    for (const auto& [parameter, kind] : objectSwitches) {
+        if (!p.flag(QString::fromLatin1(parameter), true))
+            p.setValue(QStringLiteral("EXCLUDE"), QString::fromLatin1(kind));
+    }
     if (import) {
         p.setValue(QStringLiteral("TABLE_EXISTS_ACTION"),
             p.flag(QStringLiteral("IGNORE"), false) ? QStringLiteral("APPEND") : QStringLiteral("SKIP"));

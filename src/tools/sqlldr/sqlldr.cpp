@@ -1,5 +1,6 @@
 #include "tools/sqlldr/sqlldr.h"
 
+#include "platform/db/arraydml.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/sql/formatmodel.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <map>
 
 using platform::db::DatabaseError;
 
@@ -151,14 +154,31 @@ public:
 private:
     QString insertText() const;
     bool prepareTable();
-    // Binds the fields; false with the rejection lines when a field cannot be read.
-    bool bindRecord(platform::db::Query& insert, const QStringList& fields, qint64 number);
+    // The values of the insert's binds for the fields; none, with the rejection's log lines, when a field cannot
+    // be read.
+    std::optional<std::vector<QVariant>> recordValues(
+        const QStringList& bindNames, const QStringList& fields, qint64 number, QStringList& rejection);
+    // Counts a rejected record; false when that is more than the errors allowed.
+    bool reject(const QString& record, const QStringList& logLines, QFile& bad);
+    // Inserts the bind array and commits, then logs the records of the batch that were rejected, in their order;
+    // false when they are more than the errors allowed.
+    bool insertBatch(platform::db::ArrayDml& insert, QFile& bad);
 
     const LoaderControl& m_control;
     const ToolParameters& m_parameters;
     platform::db::Connection& m_connection;
     LoaderLog& m_log;
     LoadCounts m_counts;
+    qint64 m_errorsAllowed = 50;
+    // The records read since the last commit: those bound into the bind array, and those whose fields could not be
+    // read with the lines that say why.
+    struct PendingRecord
+    {
+        qint64 number = 0;
+        QString text;
+        QStringList rejection;
+    };
+    std::vector<PendingRecord> m_batch;
 };
 
 QString LoaderRun::insertText() const
@@ -210,37 +230,76 @@ bool LoaderRun::prepareTable()
     return true;
 }
 
-bool LoaderRun::bindRecord(platform::db::Query& insert, const QStringList& fields, qint64 number)
+std::optional<std::vector<QVariant>> LoaderRun::recordValues(
+    const QStringList& bindNames, const QStringList& fields, qint64 number, QStringList& rejection)
 {
-    for (int i = 0; i < int(m_control.fields.size()); ++i) {
-        const LoaderField& field = m_control.fields[size_t(i)];
-        if (i >= fields.size() && !m_control.trailingNullCols) {
-            m_log.logOnly(sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column));
-            m_log.logOnly(sqlldrmsg::MissingColumn);
-            m_log.logOnly(QString());
-            return false;
-        }
-        platform::db::Param* param = insert.params().find(QStringLiteral("F%1").arg(i + 1));
-        if (!param)
-            continue;
-        const QString text = fields.value(i);
+    const auto rejected = [&](const LoaderField& field, const QString& message) {
+        rejection = QStringList { sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column), message };
+        return std::nullopt;
+    };
+    if (fields.size() < qsizetype(m_control.fields.size()) && !m_control.trailingNullCols)
+        return rejected(m_control.fields[size_t(fields.size())], sqlldrmsg::MissingColumn);
+    std::vector<QVariant> values;
+    values.reserve(size_t(bindNames.size()));
+    for (const QString& name : bindNames) {
+        const int index = name.mid(1).toInt() - 1;
+        const LoaderField& field = m_control.fields[size_t(index)];
+        const QString text = fields.value(index);
         if (text.isNull()) {
-            param->setDataType(platform::db::FieldType::String);
-            param->clear();
+            values.emplace_back();
         } else if ((field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty()) {
             try {
-                param->setAsDateTime(platform::db::embedded::parseDate(text, field.mask));
+                values.emplace_back(platform::db::embedded::parseDate(text, field.mask));
             } catch (const DatabaseError& error) {
-                m_log.logOnly(sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column));
-                m_log.logOnly(error.message());
-                m_log.logOnly(QString());
-                return false;
+                return rejected(field, error.message());
             }
         } else {
-            param->setAsString(text);
+            values.emplace_back(text);
         }
     }
-    return true;
+    return values;
+}
+
+bool LoaderRun::reject(const QString& record, const QStringList& logLines, QFile& bad)
+{
+    for (const QString& line : logLines)
+        m_log.logOnly(line);
+    m_log.logOnly(QString());
+    ++m_counts.rejected;
+    bad.write((record + u'\n').toUtf8());
+    return m_counts.rejected <= m_errorsAllowed;
+}
+
+bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad)
+{
+    if (m_batch.empty())
+        return true;
+    const platform::db::ArrayResult result = insert.pending() > 0 ? insert.run() : platform::db::ArrayResult {};
+    std::map<qsizetype, const platform::db::ArrayRowError*> failed;
+    for (const platform::db::ArrayRowError& error : result.errors)
+        failed.emplace(error.row, &error);
+    bool withinLimit = true;
+    qsizetype row = 0;
+    for (const PendingRecord& record : m_batch) {
+        if (!record.rejection.isEmpty()) {
+            withinLimit = reject(record.text, record.rejection, bad) && withinLimit;
+            continue;
+        }
+        const auto error = failed.find(row++);
+        if (error == failed.end()) {
+            ++m_counts.loaded;
+            continue;
+        }
+        withinLimit = reject(record.text,
+                          { sqlldrmsg::Rejected.arg(record.number).arg(tableName()),
+                              DatabaseError(error->second->code, error->second->message).message() },
+                          bad)
+            && withinLimit;
+    }
+    m_batch.clear();
+    m_connection.commit();
+    m_log.both(sqlldrmsg::CommitPoint.arg(m_counts.read));
+    return withinLimit;
 }
 
 int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
@@ -252,72 +311,62 @@ int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
         m_log.both(error.message());
         return kLoaderFail;
     }
-    platform::db::Query insert(&m_connection);
-    insert.setSql(insertText());
+    platform::db::ArrayDml insert(m_connection, insertText());
     const qint64 skip = m_parameters.number(QStringLiteral("SKIP"), 0);
     const qint64 limit = m_parameters.number(QStringLiteral("LOAD"), 0);
-    const qint64 errorsAllowed = m_parameters.number(QStringLiteral("ERRORS"), 50);
+    m_errorsAllowed = m_parameters.number(QStringLiteral("ERRORS"), 50);
     const qint64 discardMax = m_parameters.number(QStringLiteral("DISCARDMAX"), m_control.discardMax);
-    const qint64 rowsPerCommit = std::max(1, m_parameters.number(QStringLiteral("ROWS"), 64));
-    qint64 sinceCommit = 0;
+    const qint64 bindArrayRows = std::max(1, m_parameters.number(QStringLiteral("ROWS"), 64));
     int result = kLoaderSuccess;
-    for (const QString& record : records) {
-        ++m_counts.read;
-        if (m_counts.read <= skip) {
-            ++m_counts.skipped;
-            continue;
-        }
-        if (limit > 0 && m_counts.read - m_counts.skipped > limit) {
-            --m_counts.read;
-            break;
-        }
-        const QStringList fields = SplitLoaderRecord(record, m_control);
-        const bool allNull = std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.isNull(); });
-        if (allNull) {
-            ++m_counts.discarded;
-            ++m_counts.allNull;
-            m_log.logOnly(sqlldrmsg::Discarded.arg(m_counts.read));
-            if (discard)
-                discard->write((record + u'\n').toUtf8());
-            if (discardMax > 0 && m_counts.discarded >= discardMax) {
-                m_log.both(sqlldrmsg::MaxDiscards);
-                result = kLoaderWarning;
+    bool stopped = false;
+    try {
+        for (const QString& record : records) {
+            ++m_counts.read;
+            if (m_counts.read <= skip) {
+                ++m_counts.skipped;
+                continue;
+            }
+            if (limit > 0 && m_counts.read - m_counts.skipped > limit) {
+                --m_counts.read;
                 break;
             }
-            continue;
-        }
-        bool ok = bindRecord(insert, fields, m_counts.read);
-        if (ok) {
-            try {
-                insert.execSql();
-                ++m_counts.loaded;
-            } catch (const DatabaseError& error) {
-                ok = false;
-                m_log.logOnly(sqlldrmsg::Rejected.arg(m_counts.read).arg(tableName()));
-                m_log.logOnly(error.message());
-                m_log.logOnly(QString());
+            const QStringList fields = SplitLoaderRecord(record, m_control);
+            if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.isNull(); })) {
+                ++m_counts.discarded;
+                ++m_counts.allNull;
+                m_log.logOnly(sqlldrmsg::Discarded.arg(m_counts.read));
+                if (discard)
+                    discard->write((record + u'\n').toUtf8());
+                if (discardMax > 0 && m_counts.discarded >= discardMax) {
+                    m_log.both(sqlldrmsg::MaxDiscards);
+                    stopped = true;
+                    break;
+                }
+                continue;
             }
-        }
-        if (!ok) {
-            ++m_counts.rejected;
-            bad.write((record + u'\n').toUtf8());
-            if (m_counts.rejected > errorsAllowed) {
+            PendingRecord pending { m_counts.read, record, {} };
+            std::optional<std::vector<QVariant>> values
+                = recordValues(insert.names(), fields, m_counts.read, pending.rejection);
+            if (values)
+                insert.addRow(std::move(*values));
+            m_batch.push_back(std::move(pending));
+            if (insert.pending() >= bindArrayRows && !insertBatch(insert, bad)) {
                 m_log.both(sqlldrmsg::MaxErrors);
-                result = kLoaderWarning;
+                stopped = true;
                 break;
             }
-            continue;
         }
-        if (++sinceCommit >= rowsPerCommit) {
-            m_connection.commit();
-            sinceCommit = 0;
-            m_log.both(sqlldrmsg::CommitPoint.arg(m_counts.read));
+        // The rows bound before a stop are still loaded.
+        if (!insertBatch(insert, bad) && !stopped) {
+            m_log.both(sqlldrmsg::MaxErrors);
+            stopped = true;
         }
+    } catch (const DatabaseError& error) {
+        m_log.both(error.message());
+        return kLoaderFail;
     }
     m_connection.commit();
-    if (sinceCommit > 0)
-        m_log.both(sqlldrmsg::CommitPoint.arg(m_counts.read));
-    if (m_counts.rejected > 0 || m_counts.discarded > 0)
+    if (stopped || m_counts.rejected > 0 || m_counts.discarded > 0)
         result = kLoaderWarning;
     return result;
 }

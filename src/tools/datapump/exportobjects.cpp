@@ -1,0 +1,174 @@
+#include "tools/datapump/exportobjects.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+#include "tools/toolnames.h"
+
+#include <QHash>
+
+using platform::db::Query;
+
+namespace exportobjectssql {
+
+// The dictionary's object type of each exported kind, in creation order.
+const QList<QPair<QString, QString>>& schemaKinds()
+{
+    static const QList<QPair<QString, QString>> kinds = {
+        { "SEQUENCE", "SEQUENCE" },
+        { "TYPE_SPEC", "TYPE" },
+        { "TABLE", "TABLE" },
+        { "INDEX", "INDEX" },
+        { "VIEW", "VIEW" },
+        { "SYNONYM", "SYNONYM" },
+        { "TYPE_BODY", "TYPE BODY" },
+        { "FUNCTION", "FUNCTION" },
+        { "PROCEDURE", "PROCEDURE" },
+        { "PACKAGE_SPEC", "PACKAGE" },
+        { "PACKAGE_BODY", "PACKAGE BODY" },
+        { "TRIGGER", "TRIGGER" },
+    };
+    return kinds;
+}
+
+const QString Objects
+    = QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_TYPE = :KIND "
+                     "AND OBJECT_NAME NOT LIKE 'BIN$%' ORDER BY OBJECT_ID");
+// Indexes of constraints come with their table's DDL.
+const QString Indexes = QStringLiteral(
+    "SELECT I.INDEX_NAME FROM ALL_INDEXES I WHERE I.OWNER = :OWNER AND :KIND = 'INDEX' "
+    "AND NOT EXISTS (SELECT 1 FROM ALL_CONSTRAINTS C WHERE C.OWNER = I.OWNER AND C.INDEX_NAME = I.INDEX_NAME) "
+    "ORDER BY I.INDEX_NAME");
+// The grants on a schema's objects: all of them in the DBA view, else those the user made or owns.
+const QString DbaGrants = QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER "
+                                         "AND TABLE_NAME = :NAME ORDER BY GRANTEE, PRIVILEGE");
+const QString OwnGrants = QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = "
+                                         ":OWNER AND TABLE_NAME = :NAME ORDER BY GRANTEE, PRIVILEGE");
+const QString DbaGrantedObjects
+    = QStringLiteral("SELECT DISTINCT TABLE_NAME FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER ORDER BY TABLE_NAME");
+const QString OwnGrantedObjects
+    = QStringLiteral("SELECT DISTINCT TABLE_NAME FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = :OWNER ORDER BY TABLE_NAME");
+
+} // namespace exportobjectssql
+
+QList<QStringList> DictionaryRows(platform::db::Connection& connection, const QString& sql, const QStringList& binds)
+{
+    Query q(&connection);
+    q.setSql(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.params()[i].setValue(binds[i]);
+    q.open();
+    QList<QStringList> rows;
+    for (; !q.eof(); q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row.append(q.field(i).asString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+namespace {
+
+QList<QStringList> grantRows(
+    platform::db::Connection& connection, const QString& dbaSql, const QString& ownSql, const QStringList& binds)
+{
+    try {
+        return DictionaryRows(connection, dbaSql, binds);
+    } catch (const platform::db::DatabaseError&) {
+        return DictionaryRows(connection, ownSql, binds);
+    }
+}
+
+} // namespace
+
+QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, const QStringList& schemas,
+    const QList<QPair<QString, QString>>& tables, const QSet<QString>& excluded)
+{
+    QList<ExportedObject> objects;
+    for (const QString& schema : schemas) {
+        for (const auto& [kind, type] : exportobjectssql::schemaKinds()) {
+            if (excluded.contains(kind) || excluded.contains(type))
+                continue;
+            const QString& sql = kind == u"INDEX" ? exportobjectssql::Indexes : exportobjectssql::Objects;
+            for (const QStringList& row : DictionaryRows(connection, sql, { schema, type }))
+                objects.append({ schema, kind, row[0] });
+        }
+        if (!excluded.contains(QStringLiteral("GRANT"))) {
+            for (const QStringList& row : grantRows(
+                     connection, exportobjectssql::DbaGrantedObjects, exportobjectssql::OwnGrantedObjects, { schema }))
+                objects.append({ schema, QStringLiteral("OBJECT_GRANT"), row[0] });
+        }
+    }
+    for (const auto& [owner, table] : tables) {
+        objects.append({ owner, QStringLiteral("TABLE"), table });
+        if (!excluded.contains(QStringLiteral("GRANT")))
+            objects.append({ owner, QStringLiteral("OBJECT_GRANT"), table });
+    }
+    return objects;
+}
+
+namespace {
+
+QStringList grantDdl(platform::db::Connection& connection, const ExportedObject& object)
+{
+    QStringList grants;
+    const QString target = QuotedToolName(object.owner) + u'.' + QuotedToolName(object.name);
+    for (const QStringList& row :
+        grantRows(connection, exportobjectssql::DbaGrants, exportobjectssql::OwnGrants, { object.owner, object.name }))
+        grants.append(QStringLiteral("GRANT %1 ON %2 TO %3%4")
+                          .arg(row[0], target, QuotedToolName(row[1]),
+                              row[2] == u"YES" ? QStringLiteral(" WITH GRANT OPTION") : QString()));
+    return grants;
+}
+
+} // namespace
+
+QStringList ExportedDdl(platform::db::Connection& connection, const ExportedObject& object)
+{
+    if (object.kind == u"OBJECT_GRANT")
+        return grantDdl(connection, object);
+    Query q(&connection);
+    q.setSql(QStringLiteral("SELECT DBMS_METADATA.GET_DDL(:KIND, :NAME, :OWNER) FROM DUAL"));
+    q.paramByName(QStringLiteral("KIND")).setValue(object.kind);
+    q.paramByName(QStringLiteral("NAME")).setValue(object.name);
+    q.paramByName(QStringLiteral("OWNER")).setValue(object.owner);
+    q.open();
+    const QString ddl = q.field(0).asString().trimmed();
+    if (object.kind != u"TRIGGER")
+        return { ddl };
+    // A trigger's DDL ends with the ALTER TRIGGER that sets its state; one created disabled needs it run.
+    const qsizetype alter = ddl.lastIndexOf(QStringLiteral("\nALTER TRIGGER "));
+    if (alter < 0)
+        return { ddl };
+    const QString state = ddl.mid(alter + 1).trimmed();
+    const QString create = ddl.left(alter).trimmed();
+    return state.endsWith(QStringLiteral(" DISABLE")) ? QStringList { create, state } : QStringList { create };
+}
+
+QString ObjectPath(const QString& kind)
+{
+    static const QHash<QString, QString> paths = {
+        { "TABLE", "TABLE/TABLE" },
+        { "INDEX", "TABLE/INDEX/INDEX" },
+        { "TRIGGER", "TABLE/TRIGGER" },
+        { "OBJECT_GRANT", "TABLE/GRANT/OWNER_GRANT/OBJECT_GRANT" },
+        { "SEQUENCE", "SEQUENCE/SEQUENCE" },
+        { "VIEW", "VIEW/VIEW" },
+        { "SYNONYM", "SYNONYM/SYNONYM" },
+        { "FUNCTION", "FUNCTION/FUNCTION" },
+        { "PROCEDURE", "PROCEDURE/PROCEDURE" },
+        { "PACKAGE_SPEC", "PACKAGE/PACKAGE_SPEC" },
+        { "PACKAGE_BODY", "PACKAGE/PACKAGE_BODY" },
+        { "TYPE_SPEC", "TYPE/TYPE_SPEC" },
+        { "TYPE_BODY", "TYPE/TYPE_BODY" },
+    };
+    return paths.value(kind, kind);
+}
+
+bool IsCodeKind(const QString& kind)
+{
+    static const QSet<QString> code
+        = { "FUNCTION", "PROCEDURE", "PACKAGE_SPEC", "PACKAGE_BODY", "TYPE_SPEC", "TYPE_BODY", "TRIGGER" };
+    return code.contains(kind);
+}
