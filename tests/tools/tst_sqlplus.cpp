@@ -83,5 +83,48 @@ TEST_F(SqlPlusTest, ConnectInsideTheSessionAndExitCodes)
     EXPECT_EQ(run.exitCode, 7);
     EXPECT_EQ(run.output,
         "SP2-0640: Not connected\nConnected.\nUSER is \"SCOTT\"\n\nPL/SQL procedure successfully completed.\n\n"
-        "ERROR at line 1:\nORA-00904: \"NOSUCH\": invalid identifier\n\n\n");
+        "select nosuch from dual\n       *\nERROR at line 1:\nORA-00904: \"NOSUCH\": invalid identifier\n\n\n");
+}
+
+TEST_F(SqlPlusTest, ReportWithBreaksComputesTitlesAndWrappedRows)
+{
+    WriteText(path("report.sql"),
+        "set pagesize 20 linesize 40 feedback off\n"
+        "column deptno new_value last_dept\n"
+        "column dname noprint new_value dept_name\n"
+        "ttitle left 'Salaries of ' _user right 'Page ' sql.pno skip 1\n"
+        "btitle center 'end of page'\n"
+        "break on deptno skip 1 on report\n"
+        "compute sum label 'Total' of sal on deptno\n"
+        "compute sum of sal on report\n"
+        "select d.deptno, d.dname, e.ename, e.sal from emp e join dept d on d.deptno = e.deptno\n"
+        " where e.deptno in (10, 30) and e.sal > 1500 order by 1, 3;\n"
+        "prompt last &last_dept &dept_name\n"
+        "ttitle off\nbtitle off\nclear breaks\nclear computes\n"
+        "set linesize 25\ncolumn job format a4\n"
+        "select empno, ename, job, hiredate from emp where empno = 7839;\n"
+        "exit\n");
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO", "@" + path("report.sql") }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, ExpectedText("report.out"));
+}
+
+TEST_F(SqlPlusTest, ErrorsPointAtTheirLineAndPlace)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\nselect ename\n  from emp\n where nosuch = 1;\nselect * from no_such_table;\nexit\n");
+    EXPECT_EQ(run.output,
+        "Enter password: \n where nosuch = 1\n       *\nERROR at line 3:\nORA-00904: \"NOSUCH\": invalid "
+        "identifier\n\n\n"
+        "select * from no_such_table\n              *\nERROR at line 1:\n"
+        "ORA-00942: table or view does not exist\n\n\n");
+}
+
+// HOST runs its command through the shell; a substitution value in it stays one word, whatever it holds.
+TEST_F(SqlPlusTest, HostCommandTakesSubstitutionValuesAsWords)
+{
+    const ToolRun run = RunSqlPlusWith(
+        { "-S", "/nolog" }, "define v = \"it's; echo injected\"\nhost printf '[%s]\\n' &v\n!printf 'two\\n'\nexit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "[it's; echo injected]\ntwo\n");
 }

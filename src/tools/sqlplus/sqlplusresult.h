@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/sqlplus/sqlplusreport.h"
 #include "tools/sqlplus/sqlplussettings.h"
 
 #include <QStringList>
@@ -10,32 +11,48 @@ namespace platform::db {
 class Query;
 }
 
-// Lays out the rows of an open query as SQL*Plus does: pages of PAGESIZE lines, each starting with a blank
-// line, the headings and their underlines; numbers right-aligned in NUMWIDTH, text in the column's width,
-// dates in the session's date format; then the feedback line. Every line goes to the sink without a line break.
+// The substitution variables a report reads (in its titles) and sets (COLUMN ... NEW_VALUE).
+struct SqlPlusVariables
+{
+    // The value of an upper-case name; a null text when it is not defined.
+    std::function<QString(const QString&)> value;
+    std::function<void(const QString&, const QString&)> define;
+};
+
+// Lays out the rows of an open query as SQL*Plus does: pages of PAGESIZE lines, each with NEWPAGE blank lines,
+// the top title, the headings and their underlines, and the bottom title at the page's foot; numbers
+// right-aligned in NUMWIDTH, text in the column's width and wrapped below it, dates in the session's date format;
+// a row wider than LINESIZE goes on in further lines; BREAK and COMPUTE lines; then the feedback line. Every line
+// goes to the sink without a line break.
 class SqlPlusResultPrinter
 {
 public:
     using LineSink = std::function<void(const QString& line)>;
 
-    SqlPlusResultPrinter(const SqlPlusSettings& settings, const SqlPlusColumns& columns, const QString& dateFormat);
+    SqlPlusResultPrinter(const SqlPlusSettings& settings, const SqlPlusColumns& columns, const SqlPlusReport& report,
+        const QString& dateFormat, SqlPlusVariables variables);
 
     // Prints every row of the open query; returns the number of rows.
     qint64 print(platform::db::Query& query, const LineSink& sink) const;
 
-private:
     struct Layout
     {
-        QString heading;
+        QString name; // the column's name in upper case
+        QStringList heading; // its lines
         int width = 0;
         bool number = false;
         QString numberModel;
+        QString wrapping; // WRAPPED, WORD_WRAPPED, TRUNCATED
+        QString newValue;
+        bool noPrint = false;
     };
+
+private:
     std::vector<Layout> layout(platform::db::Query& query) const;
-    QString cellText(platform::db::Query& query, int index, const Layout& column) const;
-    void printHeadings(const std::vector<Layout>& columns, const LineSink& sink) const;
 
     const SqlPlusSettings& m_settings;
     const SqlPlusColumns& m_columns;
+    const SqlPlusReport& m_report;
     QString m_dateFormat;
+    SqlPlusVariables m_variables;
 };

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 using platform::db::DatabaseError;
@@ -36,6 +37,7 @@ const QString CompiledWithErrors = QStringLiteral("Warning: %1 created with comp
 const QString EnterValue = QStringLiteral("Enter value for %1: ");
 const QString EnterPassword = QStringLiteral("Enter password: ");
 const QString ExitSyntax = QStringLiteral("SP2-0584: EXIT variable \"%1\" was non-numeric");
+const QString HostFailed = QStringLiteral("SP2-0734: HOST command could not be started");
 } // namespace sqlplussessionmsg
 
 namespace sqlplussessionsql {
@@ -379,8 +381,10 @@ void SqlPlusSession::addStatementLine(const QString& line)
     }
     m_buffer.append(substituted);
     if (!m_plsql && endsWithTerminator(m_buffer.join(u'\n'))) {
+        // The line keeps its indentation: an error's place is shown under it.
         QString& last = m_buffer.last();
-        last = last.trimmed();
+        while (last.endsWith(u' ') || last.endsWith(u'\t'))
+            last.chop(1);
         last.chop(1);
         runBuffer();
     }
@@ -418,7 +422,7 @@ void SqlPlusSession::runStatement(const QString& text)
         bindVariables(query);
         if (query.kind() == platform::db::StatementKind::Query) {
             query.open();
-            SqlPlusResultPrinter printer(m_settings, m_columns, m_dateFormat);
+            SqlPlusResultPrinter printer(m_settings, m_columns, m_report, m_dateFormat, variables());
             printer.print(query, [this](const QString& line) { print(line); });
             return;
         }
@@ -443,11 +447,26 @@ void SqlPlusSession::runStatement(const QString& text)
             print(error.serverText());
             return;
         }
-        print(QStringLiteral("ERROR at line 1:"));
+        printErrorPlace(text, error.offset());
         printError(error);
         print(QString());
         sqlError(error.code());
     }
+}
+
+void SqlPlusSession::printErrorPlace(const QString& text, qsizetype offset)
+{
+    // The line the server found the error on, with a "*" under the place.
+    if (offset < 0 || offset > text.size()) {
+        print(QStringLiteral("ERROR at line 1:"));
+        return;
+    }
+    const qsizetype lineStart = text.lastIndexOf(u'\n', offset - 1) + 1;
+    const qsizetype lineEnd = text.indexOf(u'\n', offset);
+    const QString line = text.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart);
+    print(line);
+    print(QString(offset - lineStart, u' ') + u'*');
+    print(QStringLiteral("ERROR at line %1:").arg(text.left(lineStart).count(u'\n') + 1));
 }
 
 void SqlPlusSession::bindVariables(Query& query)
@@ -487,7 +506,7 @@ QString SqlPlusSession::askValue(const QString& promptText)
     return line;
 }
 
-QString SqlPlusSession::substitute(const QString& line, bool& changed)
+QString SqlPlusSession::substitute(const QString& line, bool& changed, bool forShell)
 {
     changed = false;
     if (!m_settings.define)
@@ -526,7 +545,8 @@ QString SqlPlusSession::substitute(const QString& line, bool& changed)
         }
         if (number && keep)
             m_defines.insert(name, value);
-        result += value;
+        // In a HOST command a value is one word the shell takes as it stands.
+        result += forShell ? u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'' : value;
         changed = true;
         i = end - 1;
         if (end < line.size() && line[end] == u'.')
@@ -548,6 +568,10 @@ bool SqlPlusSession::runCommand(const QString& rawLine)
     if (abbreviates(word, "REMARK", 3))
         return true;
     bool changed = false;
+    if (abbreviates(word, "HOST", 2) || line.startsWith(u'!')) {
+        doHost(substitute(line.startsWith(u'!') ? line.mid(1) : afterFirstWord(line), changed, true));
+        return true;
+    }
     line = substitute(line, changed);
     QString args = afterFirstWord(line);
     if (args.endsWith(u';') && !abbreviates(word, "PROMPT", 3))
@@ -573,8 +597,19 @@ bool SqlPlusSession::runCommand(const QString& rawLine)
     } else if (abbreviates(word, "COLUMN", 3)) {
         doColumn(args);
     } else if (abbreviates(word, "CLEAR", 2)) {
-        if (abbreviates(args.toUpper(), "COLUMNS", 3))
-            m_columns.clear();
+        doClear(args);
+    } else if (abbreviates(word, "BREAK", 3)) {
+        QString error;
+        if (!ParseSqlPlusBreak(args, m_report.breaks, error))
+            print(error);
+    } else if (abbreviates(word, "COMPUTE", 4)) {
+        QString error;
+        if (!ParseSqlPlusCompute(args, m_report.computes, error))
+            print(error);
+    } else if (abbreviates(word, "TTITLE", 3)) {
+        ParseSqlPlusTitle(args, m_report.top);
+    } else if (abbreviates(word, "BTITLE", 3)) {
+        ParseSqlPlusTitle(args, m_report.bottom);
     } else if (abbreviates(word, "VARIABLE", 3)) {
         doVariable(args);
     } else if (abbreviates(word, "PRINT", 3)) {
@@ -698,29 +733,81 @@ void SqlPlusSession::doSpool(const QString& args)
 
 void SqlPlusSession::doColumn(const QString& args)
 {
-    static const QRegularExpression clause(
-        QStringLiteral("(FOR(?:MAT)?|HEA(?:DING)?|CLE(?:AR)?)(?:\\s+('[^']*'|\"[^\"]*\"|\\S+))?"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString name = firstWord(args).toUpper();
-    if (name.isEmpty())
+    static const QRegularExpression word(QStringLiteral("'[^']*'|\"[^\"]*\"|\\S+"));
+    QStringList words;
+    for (auto it = word.globalMatch(args); it.hasNext();)
+        words.append(it.next().captured());
+    if (words.isEmpty())
         return;
+    const QString name = words.takeFirst().toUpper();
     SqlPlusColumn column = m_columns.value(name);
-    auto it = clause.globalMatch(afterFirstWord(args));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QString key = m.captured(1).toUpper();
-        if (key.startsWith(QStringLiteral("CLE"))) {
+    while (!words.isEmpty()) {
+        const QString key = words.takeFirst().toUpper();
+        const auto argument = [&] { return words.isEmpty() ? QString() : unquote(words.takeFirst()); };
+        if (abbreviates(key, "CLEAR", 3)) {
             m_columns.remove(name);
             return;
         }
-        if (key.startsWith(QStringLiteral("FOR"))) {
-            column.format = unquote(m.captured(2));
-        } else {
-            column.heading = unquote(m.captured(2));
+        if (abbreviates(key, "FORMAT", 3)) {
+            column.format = argument();
+        } else if (abbreviates(key, "HEADING", 3)) {
+            column.heading = argument();
             column.hasHeading = true;
+        } else if (abbreviates(key, "NEW_VALUE", 5)) {
+            column.newValue = argument().toUpper();
+        } else if (abbreviates(key, "OLD_VALUE", 5) || abbreviates(key, "JUSTIFY", 3)) {
+            argument();
+        } else if (abbreviates(key, "NOPRINT", 5)) {
+            column.noPrint = true;
+        } else if (abbreviates(key, "PRINT", 3)) {
+            column.noPrint = false;
+        } else if (abbreviates(key, "WRAPPED", 3)) {
+            column.wrapping = QStringLiteral("WRAPPED");
+        } else if (abbreviates(key, "WORD_WRAPPED", 3)) {
+            column.wrapping = QStringLiteral("WORD_WRAPPED");
+        } else if (abbreviates(key, "TRUNCATED", 3)) {
+            column.wrapping = QStringLiteral("TRUNCATED");
         }
     }
     m_columns.insert(name, column);
+}
+
+void SqlPlusSession::doHost(const QString& command)
+{
+    // The command goes to the shell as one argument; substitution values in it were quoted for the shell.
+    if (command.trimmed().isEmpty())
+        return;
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.setStandardInputFile(QProcess::nullDevice());
+    shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), command });
+    if (!shell.waitForStarted()) {
+        print(sqlplussessionmsg::HostFailed);
+        return;
+    }
+    shell.waitForFinished(-1);
+    m_console.write(QString::fromLocal8Bit(shell.readAll()));
+}
+
+void SqlPlusSession::doClear(const QString& args)
+{
+    const QString what = firstWord(args).toUpper();
+    if (abbreviates(what, "COLUMNS", 3)) {
+        m_columns.clear();
+        print(QStringLiteral("columns cleared"));
+    } else if (abbreviates(what, "BREAKS", 3)) {
+        m_report.breaks.clear();
+        print(QStringLiteral("breaks cleared"));
+    } else if (abbreviates(what, "COMPUTES", 4)) {
+        m_report.computes.clear();
+        print(QStringLiteral("computes cleared"));
+    }
+}
+
+SqlPlusVariables SqlPlusSession::variables()
+{
+    return { [this](const QString& name) { return m_defines.value(name); },
+        [this](const QString& name, const QString& value) { m_defines.insert(name, value); } };
 }
 
 void SqlPlusSession::doVariable(const QString& args)
@@ -773,7 +860,7 @@ void SqlPlusSession::doPrint(const QString& args)
             bind->rows.reset();
             try {
                 query.open();
-                SqlPlusResultPrinter printer(m_settings, m_columns, m_dateFormat);
+                SqlPlusResultPrinter printer(m_settings, m_columns, m_report, m_dateFormat, variables());
                 printer.print(query, [this](const QString& line) { print(line); });
             } catch (const DatabaseError& error) {
                 printError(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/sqlplus/sqlplusfeedback.h"
+#include "tools/sqlplus/sqlplusresult.h"
 #include "tools/sqlplus/sqlplussettings.h"
 
 #include <QFile>
@@ -64,10 +65,12 @@ private:
 
     void print(const QString& line);
     void printError(const platform::db::DatabaseError& error);
+    void printErrorPlace(const QString& text, qsizetype offset);
     void printMessage(const QString& message);
     void sqlError(int code);
 
-    QString substitute(const QString& line, bool& changed);
+    // Replaces the substitution variables; for a HOST command each value is quoted for the shell.
+    QString substitute(const QString& line, bool& changed, bool forShell = false);
     QString askValue(const QString& prompt);
 
     void doConnect(const QString& args);
@@ -76,6 +79,9 @@ private:
     void doSet(const QString& args);
     void doSpool(const QString& args);
     void doColumn(const QString& args);
+    void doClear(const QString& args);
+    void doHost(const QString& command);
+    SqlPlusVariables variables();
     void doVariable(const QString& args);
     void doPrint(const QString& args);
     void doDescribe(const QString& args);
@@ -97,6 +103,7 @@ private:
     bool m_silent;
     SqlPlusSettings m_settings;
     SqlPlusColumns m_columns;
+    SqlPlusReport m_report;
     QMap<QString, QString> m_defines;
     QMap<QString, BindVariable> m_binds;
     std::unique_ptr<platform::db::Connection> m_connection;

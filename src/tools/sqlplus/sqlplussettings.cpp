@@ -56,6 +56,7 @@ bool ApplySqlPlusSet(SqlPlusSettings& settings, const QString& option, const QSt
         { "VERIFY", 3, &settings.verify },
         { "TRIMSPOOL", 5, &settings.trimSpool },
         { "TRIMOUT", 5, &settings.trimOut },
+        { "WRAP", 3, &settings.wrap },
     };
     for (const Switch& s : switches) {
         if (!isSetName(name, s.name, s.minimum))
@@ -85,6 +86,16 @@ bool ApplySqlPlusSet(SqlPlusSettings& settings, const QString& option, const QSt
         if (readCount(upper, *c.target))
             return true;
         error = sqlplussettingsmsg::BadNumber.arg(QString::fromLatin1(c.name).toLower());
+        return false;
+    }
+    if (isSetName(name, "NEWPAGE", 4)) {
+        if (upper == u"NONE") {
+            settings.newPage = 0;
+            return true;
+        }
+        if (readCount(upper, settings.newPage))
+            return true;
+        error = sqlplussettingsmsg::BadNumber.arg(QStringLiteral("newpage"));
         return false;
     }
     if (isSetName(name, "FEEDBACK", 4)) {

@@ -21,6 +21,10 @@ struct SqlPlusSettings
     bool trimOut = true;
     bool define = true;
     QChar defineChar = u'&';
+    // Blank lines before each page's top title.
+    int newPage = 1;
+    // A value wider than its column goes on in the lines below (else it is cut).
+    bool wrap = true;
 };
 
 struct SqlPlusColumn
@@ -29,6 +33,11 @@ struct SqlPlusColumn
     QString format;
     QString heading;
     bool hasHeading = false;
+    // The substitution variable that takes the column's value of each row.
+    QString newValue;
+    bool noPrint = false;
+    // How a value wider than the column goes on: WRAPPED, WORD_WRAPPED or TRUNCATED; empty follows SET WRAP.
+    QString wrapping;
 };
 
 // COLUMN settings by upper-case column name.
