@@ -11,7 +11,7 @@
 
 namespace platform::db::embedded::plsql {
 
-namespace {
+namespace dbmsrefresh {
 
 struct Group
 {
@@ -225,7 +225,7 @@ Value change(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
-Value refreshGroup(Context& ctx, std::vector<Value>& a)
+Value refresh(Context& ctx, std::vector<Value>& a)
 {
     const Group group = existingGroup(ctx, a[0]);
     const auto members = ctx.runtime.host().catalogRows(
@@ -244,7 +244,7 @@ Value destroy(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
-} // namespace
+} // namespace dbmsrefresh
 
 void registerDbmsRefresh()
 {
@@ -252,18 +252,18 @@ void registerDbmsRefresh()
     registerBuiltin(QStringLiteral("DBMS_REFRESH.MAKE"),
         { { "NAME", "LIST", "NEXT_DATE", "INTERVAL", "IMPLICIT_DESTROY", "LAX", "JOB", "ROLLBACK_SEG",
               "PUSH_DEFERRED_RPC", "REFRESH_AFTER_ERRORS", "PURGE_OPTION", "PARALLELISM", "HEAP_SIZE" },
-            {}, 4, false, make,
+            {}, 4, false, dbmsrefresh::make,
             { {}, {}, {}, {}, no, no, Value::integer(0), {}, Value::boolean(true), no, {}, {}, {} } });
     registerBuiltin(QStringLiteral("DBMS_REFRESH.ADD"),
-        { { "NAME", "LIST", "LAX", "SITEID", "EXPORT_DB" }, {}, 2, false, add, { {}, {}, no } });
-    registerBuiltin(
-        QStringLiteral("DBMS_REFRESH.SUBTRACT"), { { "NAME", "LIST", "LAX" }, {}, 2, false, subtract, { {}, {}, no } });
+        { { "NAME", "LIST", "LAX", "SITEID", "EXPORT_DB" }, {}, 2, false, dbmsrefresh::add, { {}, {}, no } });
+    registerBuiltin(QStringLiteral("DBMS_REFRESH.SUBTRACT"),
+        { { "NAME", "LIST", "LAX" }, {}, 2, false, dbmsrefresh::subtract, { {}, {}, no } });
     registerBuiltin(QStringLiteral("DBMS_REFRESH.CHANGE"),
         { { "NAME", "NEXT_DATE", "INTERVAL", "IMPLICIT_DESTROY", "ROLLBACK_SEG", "PUSH_DEFERRED_RPC",
               "REFRESH_AFTER_ERRORS", "PURGE_OPTION", "PARALLELISM", "HEAP_SIZE" },
-            {}, 1, false, change, {} });
-    registerBuiltin(QStringLiteral("DBMS_REFRESH.REFRESH"), { { "NAME" }, {}, 1, false, refreshGroup, {} });
-    registerBuiltin(QStringLiteral("DBMS_REFRESH.DESTROY"), { { "NAME" }, {}, 1, false, destroy, {} });
+            {}, 1, false, dbmsrefresh::change, {} });
+    registerBuiltin(QStringLiteral("DBMS_REFRESH.REFRESH"), { { "NAME" }, {}, 1, false, dbmsrefresh::refresh, {} });
+    registerBuiltin(QStringLiteral("DBMS_REFRESH.DESTROY"), { { "NAME" }, {}, 1, false, dbmsrefresh::destroy, {} });
 }
 
 } // namespace platform::db::embedded::plsql
