@@ -33,6 +33,7 @@
 #include "tableeditors/table/fconst.h"
 #include "tableeditors/table/ftable.h"
 #include "tableeditors/table/ftrigger.h"
+#include "tuning/tuningwindows.h"
 #include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
@@ -115,6 +116,7 @@ void fillHooks()
             connection->actNewExecute(args.value(0).toInt());
     };
     RegisterAdminWindows(shell);
+    RegisterTuningWindows();
     RegisterDataMoveWindows(shell);
     shell.canCreateObject = HasEditorFor;
     fillWorkSpaceHooks(shell);

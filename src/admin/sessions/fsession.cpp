@@ -1,5 +1,6 @@
 #include "admin/sessions/fsession.h"
 
+#include "admin/adminhooks.h"
 #include "admin/sessions/commandnames.h"
 #include "admin/sessions/sessionsql.h"
 #include "connections/fobject.h"
@@ -140,6 +141,7 @@ void TfrmSession::setupUi()
     connect(actKill, &QAction::triggered, this, [this] { RunCommand([this] { actKillExecute(); }); });
     connect(actTraceOn, &QAction::triggered, this, [this] { RunCommand([this] { actTraceOnExecute(); }); });
     connect(actTraceOff, &QAction::triggered, this, [this] { RunCommand([this] { actTraceOffExecute(); }); });
+    connect(actTraceView, &QAction::triggered, this, [this] { RunCommand([this] { actTraceViewExecute(); }); });
 
     btnUser = AddNameToggle("btnUser", fsessionmsg::UserHint, kSessionUserPicture, true);
     btnBG = AddNameToggle("btnBG", fsessionmsg::BackgroundHint, kSessionPicture, false);
@@ -311,8 +313,7 @@ void TfrmSession::UpdateActions()
     const bool selected = SelectedSession() != nullptr;
     for (QAction* action : { actKill, actTraceOn, actTraceOff })
         action->setEnabled(selected);
-    // The trace viewer is not part of this program yet.
-    actTraceView->setEnabled(false);
+    actTraceView->setEnabled(selected && adminHooks().showSessionTrace);
 }
 
 void TfrmSession::btnUserClick(QToolButton* Sender)
@@ -583,6 +584,12 @@ void TfrmSession::actKillExecute()
         RunForSession(sessionsql::KillSession(sid, serial, connection.DBVer), sid, serial, false);
     }
     Reload(actKill);
+}
+
+void TfrmSession::actTraceViewExecute()
+{
+    if (SelectedSession() && adminHooks().showSessionTrace)
+        adminHooks().showSessionTrace(Connection(), SelectedSid(), SelectedSerial());
 }
 
 void TfrmSession::SwitchTrace(bool on)

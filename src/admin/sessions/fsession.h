@@ -54,6 +54,8 @@ public:
     void actKillExecute();
     void actTraceOnExecute() { SwitchTrace(true); }
     void actTraceOffExecute() { SwitchTrace(false); }
+    // The trace viewer for the selected session.
+    void actTraceViewExecute();
     void btnUserClick(QToolButton* Sender);
     // The active page for the selected session.
     void RefreshPage();

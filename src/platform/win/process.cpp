@@ -109,6 +109,11 @@ ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLin
     while (process.state() != QProcess::NotRunning) {
         process.waitForFinished(kRoundMilliseconds);
         passOnArrived();
+        if (request.keepWaiting && process.state() != QProcess::NotRunning && !request.keepWaiting()) {
+            process.kill();
+            process.waitForFinished(-1);
+            result.stopped = true;
+        }
     }
     passOnArrived();
     output.finish();

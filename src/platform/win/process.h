@@ -24,6 +24,8 @@ struct ProcessRequest
     QByteArray standardInput;
     // The code page the child writes its text in; empty for the system's locale.
     QByteArray outputEncoding;
+    // Asked while the child runs; when it gives false the child is ended and the run counts as stopped.
+    std::function<bool()> keepWaiting;
 };
 
 struct ProcessResult
@@ -32,6 +34,8 @@ struct ProcessResult
     // The program's exit code; meaningful when it started and did not crash.
     int exitCode = -1;
     bool crashed = false;
+    // Ended because keepWaiting said so.
+    bool stopped = false;
     // Why the program could not be started.
     QString errorText;
 };

@@ -1,5 +1,7 @@
 #include "platform/win/process.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace platform::win;
@@ -127,3 +129,21 @@ TEST(ProcessRunner, DecodesOutputInTheGivenCodePage)
 }
 
 } // namespace
+
+TEST(ProcessRunner, EndsAChildWhenItIsNoLongerWaitedFor)
+{
+    ProcessRequest request = shellScript("echo started; exec sleep 30");
+    int asked = 0;
+    request.keepWaiting = [&asked] { return ++asked < 3; };
+    QElapsedTimer timer;
+    timer.start();
+    const CollectedRun collected = run(request);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(collected.result.stopped);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(collected.output, QStringList({ "started" }));
+
+    request = shellScript("exit 0");
+    request.keepWaiting = [] { return true; };
+    EXPECT_FALSE(run(request).result.stopped);
+}

@@ -1,0 +1,7 @@
+#include "admin/adminhooks.h"
+
+AdminHooks& adminHooks()
+{
+    static AdminHooks hooks;
+    return hooks;
+}
