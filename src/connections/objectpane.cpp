@@ -628,7 +628,11 @@ int TObjectPane::ObjectCount() const
 
 int TObjectPane::SelectedObjectCount() const
 {
-    return int(lstObject->selectedItems().size());
+    // the items' own flags: the view's list of selected items costs time by the square of a long list's length
+    int count = 0;
+    for (int i = 0; i < lstObject->topLevelItemCount(); ++i)
+        count += lstObject->topLevelItem(i)->isSelected() ? 1 : 0;
+    return count;
 }
 
 void TObjectPane::SetObjectListReport(bool report)
