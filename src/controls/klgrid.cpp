@@ -87,6 +87,19 @@ public:
         static_cast<TklInplaceEditor*>(widget)->InputComplite();
     }
 
+    // Enter in an editor that moves on by itself never reaches the stock handling, which would queue a second
+    // commit and close for an editor the grid has already let go.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* editor = qobject_cast<TklInplaceEditor*>(object);
+            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter) && editor->MovesOnEnter())
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     TklStringGrid& m_grid;
 };
@@ -166,6 +179,11 @@ void TklInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
     setText(m_items[next]);
 }
 
+bool TklInplaceEditor::MovesOnEnter() const
+{
+    return m_grid.GridMode() == geAccess || (m_grid.GridMode() == geExcel && m_style == geSimple);
+}
+
 void TklInplaceEditor::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -176,19 +194,14 @@ void TklInplaceEditor::keyPressEvent(QKeyEvent* event)
         DropDown();
         return;
     }
-    if (mode == geAccess) {
-        if ((key == Qt::Key_Left || key == Qt::Key_Right) && wholeSelected) {
-            InputComplite();
-            m_grid.moveBy(key == Qt::Key_Left ? -1 : 1, 0);
-            return;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            InputComplite();
-            m_grid.gridEnter(false);
-            return;
-        }
+    if (mode == geAccess && (key == Qt::Key_Left || key == Qt::Key_Right) && wholeSelected) {
+        InputComplite();
+        m_grid.moveBy(key == Qt::Key_Left ? -1 : 1, 0);
+        return;
     }
-    if (mode == geExcel && (key == Qt::Key_Return || key == Qt::Key_Enter) && m_style == geSimple) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && MovesOnEnter()) {
+        if (mode == geAccess)
+            InputComplite();
         m_grid.gridEnter(event->modifiers() & Qt::ShiftModifier);
         return;
     }
@@ -284,6 +297,17 @@ void TklStringGrid::setHeader(const QStringList& texts)
 {
     for (int c = 0; c < std::min<int>(columnCount(), texts.size()); ++c)
         setCells(c, 0, texts[c]);
+}
+
+void TklStringGrid::WidenColumnsToHeader()
+{
+    // the delegate's text margins on both sides and the grid line
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int needed = fontMetrics().horizontalAdvance(Cells(c, 0)) + margins;
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
 }
 
 TklGridEditStyle TklStringGrid::GetEditStyles(int index) const

@@ -26,6 +26,8 @@ public:
     void InputComplite();
     void DropDown();
     QStringList PickList() const { return m_items; }
+    // Enter stores the text and moves on through the grid, which closes the editor itself.
+    bool MovesOnEnter() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +72,8 @@ public:
     void setCells(int col, int row, const QString& text);
     QStringList Header() const;
     void setHeader(const QStringList& texts);
+    // Widens each column that would cut its heading (the text of row 0).
+    void WidenColumnsToHeader();
 
     TklGridEditorMode GridMode() const { return m_gridMode; }
     void setGridMode(TklGridEditorMode mode) { m_gridMode = mode; }

@@ -136,3 +136,67 @@ TEST(IncrementalSearch, AGridStaysEditableAfterASearch)
     EXPECT_EQ(grid.Col(), 1);
     EXPECT_EQ(grid.editTriggers(), triggers);
 }
+
+namespace {
+
+// Collects the Qt warnings raised while it lives.
+class WarningLog
+{
+public:
+    WarningLog() { m_previous = qInstallMessageHandler(&WarningLog::collect); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            lines() << text;
+    }
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+TEST(StringGrid, EnterInTheCellEditorStoresTheTextAndLeavesNoEditorBehind)
+{
+    struct Case
+    {
+        TklGridEditorMode mode;
+        int col, row; // where the cursor is after Enter
+    };
+    for (const Case& c : { Case { geExcel, 1, 2 }, Case { geAccess, 2, 1 }, Case { geNormal, 1, 1 } }) {
+        SCOPED_TRACE(int(c.mode));
+        TklStringGrid grid;
+        grid.setGridMode(c.mode);
+        grid.show();
+        grid.setCurrentCell(1, 1);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_X);
+        ASSERT_TRUE(grid.InplaceEditor());
+        WarningLog::lines().clear();
+        const WarningLog log;
+        QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.Cells(1, 1), "x");
+        EXPECT_EQ(grid.Col(), c.col);
+        EXPECT_EQ(grid.Row(), c.row);
+        EXPECT_EQ(WarningLog::lines(), QStringList());
+    }
+}
+
+TEST(StringGrid, ColumnsWidenToTheirHeadingsAndWiderOnesStay)
+{
+    TklStringGrid grid;
+    grid.setColCount(2);
+    grid.setHeader({ "パーティション名", "ID" });
+    grid.setColumnWidth(0, 20);
+    grid.setColumnWidth(1, 200);
+    grid.WidenColumnsToHeader();
+    EXPECT_GT(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance("パーティション名"));
+    EXPECT_EQ(grid.columnWidth(1), 200);
+}
