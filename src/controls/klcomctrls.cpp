@@ -154,6 +154,12 @@ void SetColumns(QTreeWidget& view, const QList<TklColumn>& columns)
     }
 }
 
+void WidenSectionsToTitles(QHeaderView& header)
+{
+    for (int i = 0; i < header.count(); ++i)
+        header.resizeSection(i, std::max(header.sectionSize(i), header.sectionSizeHint(i)));
+}
+
 Qt::Alignment ColumnAlignment(const QTreeWidget& view, int column)
 {
     const Qt::Alignment horizontal = Qt::Alignment(view.headerItem()->textAlignment(column)) & Qt::AlignHorizontal_Mask;

@@ -20,6 +20,8 @@ struct TklColumn
 
 // Replaces the columns of a list or tree with the given ones, in order.
 void SetColumns(QTreeWidget& view, const QList<TklColumn>& columns);
+// Widens each section of the header that would cut its title.
+void WidenSectionsToTitles(QHeaderView& header);
 // The horizontal alignment of a column; its cells are drawn in it.
 Qt::Alignment ColumnAlignment(const QTreeWidget& view, int column);
 

@@ -39,9 +39,18 @@ TklCharCaseFilter::TklCharCaseFilter(TEditCharCase charCase, QObject* parent)
 
 QValidator::State TklCharCaseFilter::validate(QString& input, int& /*pos*/) const
 {
-    if (FCharCase == ecUpperCase)
+    if (FCharCase == ecUpperCase) {
         input = input.toUpper();
-    else if (FCharCase == ecLowerCase)
+    } else if (FCharCase == ecLowerCase) {
         input = input.toLower();
+    } else if (FCharCase == ecUpperNames) {
+        bool quoted = false;
+        for (QChar& c : input) {
+            if (c == u'"')
+                quoted = !quoted;
+            else if (!quoted)
+                c = c.toUpper();
+        }
+    }
     return Acceptable;
 }

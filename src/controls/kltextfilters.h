@@ -23,7 +23,8 @@ private:
     bool FAllowMinus = false;
 };
 
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+// ecUpperNames: upper case outside double quotes, for a list of names in which a quoted name keeps its case.
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase, ecUpperNames };
 
 // Forces the text into upper or lower case.
 class TklCharCaseFilter : public QValidator

@@ -269,6 +269,7 @@ TEST(CharCase, ForcesTypedAndSetTextIntoTheCase)
         { ecUpperCase, "scott.emp_1", "SCOTT.EMP_1" },
         { ecLowerCase, "Scott.EMP", "scott.emp" },
         { ecNormal, "Scott.Emp", "Scott.Emp" },
+        { ecUpperNames, "\"Code\", region, \"a\"b", "\"Code\", REGION, \"a\"B" },
     };
     for (const auto& c : cases) {
         TklStrEdit typed;

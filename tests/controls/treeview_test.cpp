@@ -203,3 +203,12 @@ TEST_F(TreeViewTest, ScrollEventFollowsEveryScroll)
 }
 
 } // namespace
+
+TEST(ColumnTitles, SectionsWidenToTheirTitlesAndWiderOnesStay)
+{
+    QTreeWidget tree;
+    SetColumns(tree, { { "制約名", 10 }, { "X", 150 } });
+    WidenSectionsToTitles(*tree.header());
+    EXPECT_GT(tree.header()->sectionSize(0), tree.header()->fontMetrics().horizontalAdvance("制約名"));
+    EXPECT_EQ(tree.header()->sectionSize(1), 150);
+}
