@@ -38,8 +38,8 @@ constexpr std::array<const char*, 159> kThemeIconNames {
     "view-split-top-bottom", // 26
     "view-split-left-right", // 27
     "media-playback-start", // 28
-    "media-playback-pause", // 29
-    "media-playback-stop", // 30
+    "go-previous", // 29
+    "go-next", // 30
     "arrow-left-double", // 31
     "arrow-left", // 32
     "arrow-right", // 33

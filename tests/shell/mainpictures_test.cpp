@@ -23,6 +23,9 @@ TEST(MainPictures, KindCodesAndCommandsReachTheirPictures)
     for (int number : { 0, 13, 14, 45, 46, 66, 94, 159 })
         EXPECT_LT(number, pictures.size());
     EXPECT_EQ(MainPictureIconName(45), "table");
+    // the SQL window's previous and next history entries, not a player's pause and stop
+    EXPECT_EQ(MainPictureIconName(29), "go-previous");
+    EXPECT_EQ(MainPictureIconName(30), "go-next");
     EXPECT_TRUE(MainPictureIconName(0).isEmpty()) << "picture 0 is the program's own icon";
     EXPECT_TRUE(MainPictureIconName(MainPictureCount()).isEmpty());
 }

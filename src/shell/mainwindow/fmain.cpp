@@ -369,6 +369,7 @@ void TfrmMain::LoadMainLayout()
 
     for (QToolBar* bar : { pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlNewObj, pnlTool2 })
         LoadToolBarLayout(reg, bar);
+    ctlTop->fitBars();
 }
 
 void TfrmMain::LoadToolBarLayout(TklRegistry& reg, QToolBar* bar)

@@ -402,6 +402,7 @@ void TfrmMain::ResetToolBars()
         ctlTop->dockBar(bar, place.bounds);
         ctlTop->setBarVisible(bar, true);
     }
+    ctlTop->fitBars();
 }
 
 void TfrmMain::ctlTopMouseUp(const QPoint& pos)

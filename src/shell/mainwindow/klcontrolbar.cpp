@@ -1,11 +1,17 @@
 #include "shell/mainwindow/klcontrolbar.h"
 
+#include <QEvent>
 #include <QLinearGradient>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 constexpr int kDesignedHeight = 88;
-}
+constexpr int kBarGap = 4;
+constexpr int kIconSize = 16;
+} // namespace
 
 TklControlBar::TklControlBar(QWidget* parent)
     : QWidget(parent)
@@ -16,7 +22,9 @@ TklControlBar::TklControlBar(QWidget* parent)
 void TklControlBar::addBar(QToolBar* bar, const QRect& bounds)
 {
     bar->setMovable(false);
+    bar->setIconSize(QSize(kIconSize, kIconSize));
     m_bars.append(bar);
+    bar->installEventFilter(this);
     dockBar(bar, bounds);
 }
 
@@ -26,6 +34,7 @@ void TklControlBar::dockBar(QToolBar* bar, const QRect& bounds)
     const bool visible = window ? !window->isHidden() : !bar->isHidden();
     bar->setParent(this);
     bar->setGeometry(bounds);
+    m_dockedAt.insert(bar, bounds);
     bar->setVisible(visible);
     m_floatingWindows.remove(bar);
     delete window;
@@ -75,6 +84,49 @@ void TklControlBar::setBarColor(const QColor& color)
     PaintGradient(this, color);
     for (QToolBar* bar : std::as_const(m_bars))
         PaintGradient(bar, color);
+}
+
+void TklControlBar::fitBars()
+{
+    m_fitPending = false;
+    QList<QToolBar*> docked;
+    for (QToolBar* bar : std::as_const(m_bars)) {
+        if (!isFloating(bar))
+            docked.append(bar);
+    }
+    const auto dockedAt = [this](const QToolBar* bar) { return m_dockedAt.value(bar, bar->geometry()); };
+    std::sort(docked.begin(), docked.end(), [&](const QToolBar* a, const QToolBar* b) {
+        return std::pair(dockedAt(a).y(), dockedAt(a).x()) < std::pair(dockedAt(b).y(), dockedAt(b).x());
+    });
+    QList<QRect> placed;
+    for (QToolBar* bar : std::as_const(docked)) {
+        QRect bounds = dockedAt(bar);
+        bounds.setWidth(bar->sizeHint().width());
+        std::sort(placed.begin(), placed.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+        for (const QRect& other : std::as_const(placed)) {
+            if (bounds.intersects(other))
+                bounds.moveLeft(other.right() + 1 + kBarGap);
+        }
+        bar->setGeometry(bounds);
+        placed.append(bounds);
+    }
+}
+
+bool TklControlBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ActionAdded || type == QEvent::ActionRemoved || type == QEvent::ActionChanged)
+        && !m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, &TklControlBar::fitBars);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TklControlBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitBars();
 }
 
 QWidget* TklControlBar::floatingWindow(const QToolBar* bar) const

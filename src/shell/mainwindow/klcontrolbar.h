@@ -31,11 +31,23 @@ public:
     // Paints the control bar and its bars with a gradient ending in color.
     void setBarColor(const QColor& color);
 
+    // Gives each docked bar the width of its buttons at the place it was docked at, and moves a bar that would
+    // then cover another in its row to the right of that one. Runs by itself whenever a bar's buttons change and
+    // when the control bar shows.
+    void fitBars();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* floatingWindow(const QToolBar* bar) const;
 
     QList<QToolBar*> m_bars;
     QHash<const QToolBar*, QPointer<QWidget>> m_floatingWindows;
+    // where each docked bar was put, before fitting moved and sized it
+    QHash<const QToolBar*, QRect> m_dockedAt;
+    bool m_fitPending = false;
 };
 
 // Fills the widget's background with a top-to-bottom gradient from the window colour to color.

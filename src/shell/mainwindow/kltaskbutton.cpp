@@ -11,12 +11,18 @@ TklTaskButton::TklTaskButton(QWidget* window)
     setCheckable(true);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setFixedWidth(kButtonWidth);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TklTaskButton::sizeHint() const
+{
+    const QSize hint = QToolButton::sizeHint();
+    return { std::max(kButtonWidth, hint.width()), hint.height() };
 }
 
 void TklTaskButton::SetCaption(const QString& caption)
 {
     m_caption = caption;
     setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    updateGeometry();
 }

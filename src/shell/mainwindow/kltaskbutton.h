@@ -17,6 +17,8 @@ public:
     // The caption as given; it is shown as it is (an "&" makes no access key).
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
+    // At least the designed width, wider where the caption and the picture need it.
+    QSize sizeHint() const override;
 
 private:
     QPointer<QWidget> m_window;

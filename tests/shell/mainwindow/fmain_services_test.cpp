@@ -203,8 +203,43 @@ TEST_F(MainServicesTest, ToolBarResetAsksFirstAndPutsEveryBarBackInPlace)
     }
     EXPECT_FALSE(window->ctlTop->isFloating(window->pnlAdmin));
     EXPECT_EQ(window->ctlTop->barBounds(window->pnlAdmin), designed);
-    EXPECT_EQ(window->ctlTop->barBounds(window->pnlAdmin), QRect(96, 30, 220, 24));
+    EXPECT_EQ(window->ctlTop->barBounds(window->pnlAdmin).topLeft(), QPoint(96, 30));
     EXPECT_TRUE(window->ctlTop->isBarVisible(window->pnlEdit));
+}
+
+TEST_F(MainServicesTest, EveryToolBarShowsAllItsButtonsAndNoneCoversAnother)
+{
+    const QList<QToolBar*> bars
+        = { window->pnlDB, window->pnlEdit, window->pnlTool, window->pnlAdmin, window->pnlTool2, window->pnlNewObj };
+    const auto check = [&](const char* when) {
+        for (QToolBar* bar : bars) {
+            SCOPED_TRACE(when + (" " + bar->objectName().toStdString()));
+            EXPECT_GE(bar->width(), bar->sizeHint().width());
+            const auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(!more || more->isHidden()) << "no » button";
+            for (QToolBar* other : bars) {
+                EXPECT_TRUE(other == bar || !bar->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+    };
+    check("at the start");
+    window->ctlTop->dockBar(window->pnlTool2, QRect(90, 30, 50, 24));
+    {
+        testsupport::DialogScript script;
+        script.message("ツールバーの位置を初期化します。", IDYES);
+        window->mnuTool6->trigger();
+    }
+    check("after the reset");
+}
+
+TEST_F(MainServicesTest, ATaskButtonIsWideEnoughForItsCaption)
+{
+    ToolForm* form = open<ToolForm>("SCOTT@KLDEMO");
+    open<ToolForm>("x");
+    QCoreApplication::processEvents();
+    TklTaskButton* button = form->TaskButton();
+    EXPECT_GE(button->width(), button->QToolButton::sizeHint().width()) << "the caption is not cut";
 }
 
 TEST_F(MainServicesTest, WindowMenuListsTheWindowsWithTheActiveOneChecked)

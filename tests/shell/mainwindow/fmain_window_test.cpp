@@ -114,10 +114,12 @@ TEST_F(MainWindowTest, FirstStartKeepsTheDesignedLayoutAndTheCloseStoresEverythi
 {
     TfrmMain& w = start();
     EXPECT_EQ(w.size(), QSize(995, 852));
-    EXPECT_EQ(w.pnlNewObj->geometry(), QRect(11, 58, 530, 24));
+    EXPECT_EQ(w.pnlNewObj->pos(), QPoint(11, 58));
     EXPECT_TRUE(w.WorkSpaceVisible());
     EXPECT_FALSE(storedValue(kMainKey, "WindowState"));
 
+    const QRect dbBar = w.pnlDB->geometry();
+    EXPECT_EQ(dbBar.topLeft(), QPoint(11, 2));
     EXPECT_TRUE(w.close());
 
     EXPECT_EQ(storedInteger("WindowState"), 0);
@@ -132,7 +134,7 @@ TEST_F(MainWindowTest, FirstStartKeepsTheDesignedLayoutAndTheCloseStoresEverythi
     EXPECT_EQ(storedInteger("WorkSpaceSize"), 46);
     EXPECT_EQ(storedInteger("TaskBar"), 1);
     EXPECT_EQ(storedInteger("StatusBar"), 1);
-    EXPECT_EQ(storedBytes("pnlDBRect"), ToolBarRectBytes(QRect(11, 2, 278, 24)));
+    EXPECT_EQ(storedBytes("pnlDBRect"), ToolBarRectBytes(dbBar));
     for (const char* bar : { "pnlDB", "pnlEdit", "pnlTool", "pnlAdmin", "pnlNewObj", "pnlTool2" }) {
         EXPECT_EQ(storedBytes(QString(bar) + "Rect").size(), 16) << bar;
         EXPECT_EQ(storedInteger(QString(bar) + "Visible"), 1) << bar;
@@ -153,7 +155,7 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredAndWrittenBackUnchanged)
     writeLayout({ { "Left", 40 }, { "Top", 30 }, { "Width", 900 }, { "Height", 700 }, { "MonitorCount", 1 },
         { "WorkSpace", 1 }, { "WorkSpaceStyle", 3 }, { "WorkSpaceAlign", 3 }, { "WorkSpaceSize", 120 },
         { "TaskBar", 0 }, { "StatusBar", 0 }, { "pnlEditVisible", 0 }, { "pnlToolFloat", 1 } });
-    writeRect("pnlEditRect", QRect(300, 30, 100, 24));
+    writeRect("pnlEditRect", QRect(400, 2, 100, 24));
     writeRect("pnlToolRect", QRect(500, 600, 72, 24));
 
     TfrmMain& w = start();
@@ -165,7 +167,9 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredAndWrittenBackUnchanged)
     EXPECT_EQ(w.splWorkSpace->widget(0), w.lstWorkSpace);
     EXPECT_TRUE(w.scrTask->isHidden());
     EXPECT_TRUE(w.stsMain->isHidden());
-    EXPECT_EQ(w.pnlEdit->geometry(), QRect(300, 30, 100, 24));
+    // a docked bar keeps its place and is as wide as its buttons
+    const QRect editBar = w.pnlEdit->geometry();
+    EXPECT_EQ(editBar, QRect(400, 2, w.pnlEdit->sizeHint().width(), 24));
     EXPECT_TRUE(w.pnlEdit->isHidden());
     EXPECT_TRUE(w.ctlTop->isFloating(w.pnlTool));
     EXPECT_EQ(w.ctlTop->barBounds(w.pnlTool), QRect(500, 600, 72, 24));
@@ -179,7 +183,7 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredAndWrittenBackUnchanged)
     EXPECT_EQ(storedInteger("WorkSpaceSize"), 120);
     EXPECT_EQ(storedInteger("TaskBar"), 0);
     EXPECT_EQ(storedInteger("StatusBar"), 0);
-    EXPECT_EQ(storedBytes("pnlEditRect"), ToolBarRectBytes(QRect(300, 30, 100, 24)));
+    EXPECT_EQ(storedBytes("pnlEditRect"), ToolBarRectBytes(editBar));
     EXPECT_EQ(storedInteger("pnlEditVisible"), 0);
     EXPECT_EQ(storedBytes("pnlToolRect"), ToolBarRectBytes(QRect(500, 600, 72, 24)));
     EXPECT_EQ(storedInteger("pnlToolFloat"), 1);
