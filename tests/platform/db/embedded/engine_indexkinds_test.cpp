@@ -92,3 +92,31 @@ TEST_F(EmbeddedTest, AnObjectNameHasAtMost128Bytes)
     for (const auto& [sql, code] : cases)
         EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
 }
+
+TEST_F(EmbeddedTest, ASecondIndexOnAnIndexedColumnListMustDifferInKind)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE DUP_T (A NUMBER, B NUMBER, R VARCHAR2(10))");
+    exec(*c, "CREATE INDEX DUP_AB ON DUP_T (A, B)");
+    exec(*c, "CREATE INDEX DUP_UR ON DUP_T (UPPER(R))");
+    exec(
+        *c, "CREATE INDEX DUP_GR ON DUP_T (R) GLOBAL PARTITION BY RANGE (R) (PARTITION P VALUES LESS THAN (MAXVALUE))");
+    const QList<QPair<QString, int>> cases = {
+        { "CREATE INDEX DUP_1 ON DUP_T (a, b) TABLESPACE USERS", 1408 },
+        { "CREATE INDEX DUP_2 ON DUP_T (A ASC, B)", 1408 },
+        { "CREATE INDEX DUP_3 ON DUP_T (UPPER(R))", 1408 },
+        { "CREATE INDEX DUP_4 ON DUP_T (R) GLOBAL PARTITION BY RANGE (R) (PARTITION Q VALUES LESS THAN (MAXVALUE))",
+            1408 },
+        { "CREATE INDEX DUP_5 ON DUP_T (B, A)", 0 },
+        { "CREATE INDEX DUP_6 ON DUP_T (A, B DESC)", 0 },
+        { "CREATE INDEX DUP_7 ON DUP_T (A)", 0 },
+        { "CREATE UNIQUE INDEX DUP_8 ON DUP_T (A, B)", 0 },
+        { "CREATE BITMAP INDEX DUP_9 ON DUP_T (A, B)", 0 },
+        { "CREATE INDEX DUP_10 ON DUP_T (LOWER(R))", 0 },
+        { "CREATE INDEX DUP_11 ON DUP_T (R)", 0 },
+        { "CREATE INDEX DUP_12 ON DUP_T (R) GLOBAL PARTITION BY HASH (R) PARTITIONS 2", 0 },
+    };
+    for (const auto& [sql, code] : cases)
+        EXPECT_EQ(oraCode([&, &sql = sql] { exec(*c, sql); }), code) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_INDEXES WHERE TABLE_NAME = 'DUP_T'"), "11");
+}

@@ -1442,8 +1442,20 @@ void DdlExecutor::createIndex(TokenStream& in, bool unique, bool bitmap)
     const qint64 indexId = findObject(owner, name, QStringLiteral("INDEX"));
     storeIndexAttributes(m_db, indexId, attributes, domain ? QStringLiteral("DOMAIN") : type);
     storeIndexPartitioning(indexId, table, unique, bitmap, partitioning);
-    if (domain)
+    if (domain) {
         storeDomainIndex(indexId, *domain);
+        return;
+    }
+    IndexShape shape { {}, unique, bitmap,
+        partitioning.local        ? QStringLiteral("LOCAL")
+            : partitioning.global ? QStringLiteral("GLOBAL ") + partitioning.global->method
+                                  : QString() };
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const bool descending = columns[i].endsWith(QStringLiteral(" DESC"));
+        const QString key = expressions.value(int(i) + 1, descending ? columns[i].chopped(5) : columns[i]);
+        shape.keys.append(key + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+    }
+    refuseIndexedColumnList(table, indexId, shape);
 }
 
 void DdlExecutor::dropIndex(TokenStream& in)

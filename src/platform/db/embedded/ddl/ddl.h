@@ -546,6 +546,20 @@ private:
     void addIndex(qint64 tableId, const QString& owner, const QString& name, const QStringList& columns, bool unique,
         bool generated, const QHash<int, QString>& expressions = {});
     QString indexExpressionText(const QString& text, qint64 tableId) const;
+    // What sets an index apart from another on the same table: its keys (column or expression, then ASC or DESC)
+    // in order, uniqueness, bitmap or not, and partitioning ("", "LOCAL" or "GLOBAL " + method).
+    struct IndexShape
+    {
+        QStringList keys;
+        bool unique = false;
+        bool bitmap = false;
+        QString partitioning;
+        bool operator==(const IndexShape&) const = default;
+    };
+    // ORA-01408 when an index of the table other than the new one and other than a domain index already has
+    // exactly this shape: Oracle keeps a second index on a column list only when it differs in uniqueness, bitmap or
+    // partitioning.
+    void refuseIndexedColumnList(qint64 tableId, qint64 newIndexId, const IndexShape& shape);
     void rebuildTable(qint64 tableId);
     void restorePhysicalDependents(qint64 tableId);
     void createPhysicalIndex(qint64 indexId);

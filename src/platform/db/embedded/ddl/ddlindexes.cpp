@@ -68,6 +68,30 @@ void DdlExecutor::alterIndex(TokenStream& in)
     touch(id);
 }
 
+void DdlExecutor::refuseIndexedColumnList(qint64 tableId, qint64 newIndexId, const IndexShape& shape)
+{
+    Statement others(m_db,
+        QStringLiteral(
+            "SELECT I.OBJECT_ID, I.UNIQUENESS = 'UNIQUE', I.INDEX_TYPE LIKE '%BITMAP', IFNULL(P.LOCALITY, '') "
+            "|| CASE P.LOCALITY WHEN 'GLOBAL' THEN ' ' || P.PARTITIONING_TYPE ELSE '' END FROM KL$INDEXES I "
+            "LEFT JOIN KL$PART_OBJECTS P ON P.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = ?1 AND I.OBJECT_ID <> ?2 "
+            "AND I.INDEX_TYPE <> 'DOMAIN'"));
+    others.bindAll(tableId, newIndexId);
+    while (others.step()) {
+        IndexShape other { {}, others.integer(1) != 0, others.integer(2) != 0, others.text(3) };
+        Statement keys(m_db,
+            QStringLiteral(
+                "SELECT IFNULL(E.COLUMN_EXPRESSION, C.COLUMN_NAME) || ' ' || C.DESCEND FROM KL$IND_COLUMNS C "
+                "LEFT JOIN KL$IND_EXPRESSIONS E ON E.INDEX_ID = C.INDEX_ID AND E.COLUMN_POSITION = "
+                "C.POSITION WHERE C.INDEX_ID = ?1 ORDER BY C.POSITION"));
+        keys.bindAll(others.integer(0));
+        while (keys.step())
+            other.keys.append(keys.text(0));
+        if (other == shape)
+            raise(ora::kSuchColumnListAlreadyIndexed);
+    }
+}
+
 bool DdlExecutor::alterIndexPartitions(TokenStream& in, qint64 indexId)
 {
     static const QStringList partitionWords = { "PARTITION", "SUBPARTITION" };
