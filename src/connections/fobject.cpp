@@ -404,6 +404,9 @@ void TfrmObject::SetupTree()
     FObjectPane->InitTree();
     FObjectPane->InitList();
     LoadFormSettings();
+    // the cascade puts a second window lower and further right, the saved size may be larger than the area
+    if (QMdiSubWindow* frame = SubWindow())
+        KeepFrameInMdiArea(*frame);
 }
 
 void TfrmObject::CreateTaskButton(const QString& UserID, const QString& SID)

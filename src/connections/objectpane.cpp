@@ -3,6 +3,8 @@
 #include "connections/fobject.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
+#include "platform/db/dberror.h"
+#include "platform/db/statementlock.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klforms.h"
@@ -65,6 +67,7 @@ constexpr int kChosenUsersFilter = 2;
 constexpr int kSynonym = 60;
 constexpr int kDatabaseLink = 64;
 constexpr int kTreeChangeDelay = 50;
+constexpr int kBusyRetryInterval = 300;
 constexpr int kFindHistorySize = 20;
 constexpr int kFillSliceMs = 50;
 
@@ -203,6 +206,7 @@ void TObjectPane::setupUi()
     pnlFind->setVisible(false);
     auto* findBox = new TklComboBox(pnlFind);
     findBox->setEditable(true);
+    findBox->SetWantReturns(false); // Enter lists the objects
     cmbFind = findBox;
     cmbFind->setMaxVisibleItems(20);
     cmbFind->setCompleter(nullptr);
@@ -249,6 +253,15 @@ void TObjectPane::setupUi()
     connect(FTreeChangeTimer, &QTimer::timeout, this, [this] {
         if (OnTreeChange)
             RunCommand(OnTreeChange);
+    });
+    FBusyRetryTimer = new QTimer(this);
+    FBusyRetryTimer->setSingleShot(true);
+    FBusyRetryTimer->setInterval(kBusyRetryInterval);
+    connect(FBusyRetryTimer, &QTimer::timeout, this, [this] {
+        if (platform::db::StatementsIdle(FOwner.dbsMain))
+            FTreeChangeTimer->start();
+        else
+            FBusyRetryTimer->start();
     });
     const auto command
         = [this](auto handler) { return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); }; };
@@ -467,7 +480,14 @@ void TObjectPane::ShowObject(bool IsGrep)
         UpdateFindHistory();
     FViewType = listing.ViewType;
     ShowColumns(listing);
-    Fill(listing);
+    FBusyRetryTimer->stop();
+    try {
+        Fill(listing);
+    } catch (const platform::db::DatabaseError& error) {
+        if (platform::db::IsConnectionBusy(error))
+            FBusyRetryTimer->start();
+        throw;
+    }
 }
 
 void TObjectPane::UpdateFindHistory()

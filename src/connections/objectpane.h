@@ -117,6 +117,9 @@ private:
 
     TfrmObject& FOwner;
     QTimer* FTreeChangeTimer = nullptr;
+    // After a listing refused because a statement of another window holds the connection, watches for the
+    // connection to come free and then lists the node.
+    QTimer* FBusyRetryTimer = nullptr;
     bool FTreeChangeAttached = true;
     bool FObjectChangeAttached = true;
     bool FFilling = false;

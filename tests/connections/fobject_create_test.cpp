@@ -253,6 +253,15 @@ TEST_F(ConnectionWindowCreation, RegistersInTheSelectorAndTellsEveryWindow)
     EXPECT_EQ(second->TaskButton()->Caption(), QStringLiteral("KLADMIN@KL…"));
 }
 
+TEST_F(ConnectionWindowCreation, EveryConnectionWindowOpensInsideTheMdiArea)
+{
+    frmMain->resize(900, 600);
+    QCoreApplication::processEvents();
+    const QRect area = frmMain->mdiArea->rect();
+    for (TfrmObject* form : { scott(), scott(), kladmin() })
+        EXPECT_TRUE(area.contains(form->SubWindow()->geometry())) << form->SubWindow()->geometry().x();
+}
+
 TEST_F(ConnectionWindowCreation, WrongPasswordRaisesTheServersErrorAndLeavesNothing)
 {
     auto* tool = TklForm::Create<CountingForm>(frmMain);

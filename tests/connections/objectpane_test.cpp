@@ -4,6 +4,7 @@
 #include "controls/klcomctrls.h"
 #include "embeddedfixture.h"
 #include "platform/db/recorder.h"
+#include "platform/db/statementlock.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
 #include "shell/forms/klwindowmsg.h"
@@ -22,9 +23,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using platform::db::DatabaseError;
 
@@ -436,6 +440,34 @@ TEST_F(ObjectPaneTest, FailingListingFromTheTreeTimerOrAReloadShowsTheErrorAndGo
     EXPECT_EQ(pane.ObjectCount(), 4) << "the window still works";
 }
 
+TEST_F(ObjectPaneTest, AListingRefusedWhileAnotherWindowRunsAStatementComesOnceItEnds)
+{
+    TObjectPane& pane = Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.ObjectCount() == 23; }, 5000));
+    platform::db::Connection& connection = m_form->dbsMain;
+    std::atomic<int> loopCode = -1;
+    std::thread loop([&] { loopCode = oraCode([&] { exec(connection, "BEGIN LOOP NULL; END LOOP; END;"); }); });
+    bool refused = false;
+    for (int attempt = 0; attempt < 200 && !refused; ++attempt) {
+        QThread::msleep(20);
+        try {
+            pane.ShowObject(false);
+        } catch (const DatabaseError& error) {
+            refused = platform::db::IsConnectionBusy(error);
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(pane.ObjectCount(), 0);
+    connection.cancel();
+    for (int wait = 0; loopCode == -1; ++wait) {
+        QThread::msleep(20);
+        if (wait % 250 == 249)
+            connection.cancel();
+    }
+    loop.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.ObjectCount() == 23; }, 5000)) << "listed without another click";
+}
+
 // The user filter "設定" lets the user check the users of the database first; Cancel changes nothing.
 TEST_F(ObjectPaneTest, ChosenUsersFilterAsksForTheUsers)
 {
@@ -517,7 +549,7 @@ TEST_F(ObjectPaneTest, TreeControlsAndTheFindBoxListAgain)
     List(pane, { "SCOTT", "TABLE" });
     pane.cmbFind->setEditText("dep");
     EXPECT_EQ(pane.cmbFind->currentText(), "DEP") << "typed in upper case";
-    emit pane.cmbFind->lineEdit()->returnPressed();
+    QTest::keyClick(pane.cmbFind, Qt::Key_Return);
     EXPECT_EQ(Column(*pane.lstObject, 0), QStringList { "DEPT" });
     pane.cmbFind->setEditText("EMP");
     pane.btnWhere->click();

@@ -39,4 +39,15 @@ std::unique_lock<StatementMutex> lockStatements(const Connection* connection)
     return lock;
 }
 
+bool IsConnectionBusy(const DatabaseError& error)
+{
+    return error.code() == 0 && error.serverText() == messages::connectionBusy();
+}
+
+bool StatementsIdle(const Connection& connection)
+{
+    const std::unique_lock lock(connection.statementMutex(), std::try_to_lock);
+    return lock.owns_lock();
+}
+
 } // namespace platform::db

@@ -146,21 +146,26 @@ void TklForm::AfterConstruction()
 }
 
 // The MDI area places a new window by the cascade, which can put a large window partly past the area's right or
-// bottom edge: it moves back in, and a window larger than the area takes the area's size.
+// bottom edge.
 void TklForm::KeepFrameInMainWindow()
 {
-    QMdiSubWindow* frame = SubWindow();
-    if (!frame || !frame->parentWidget() || frame->isMaximized())
+    if (QMdiSubWindow* frame = SubWindow())
+        KeepFrameInMdiArea(*frame);
+}
+
+void KeepFrameInMdiArea(QMdiSubWindow& frame)
+{
+    if (!frame.parentWidget() || frame.isMaximized())
         return;
-    const QRect area = frame->parentWidget()->rect();
-    QRect placed = frame->geometry();
+    const QRect area = frame.parentWidget()->rect();
+    QRect placed = frame.geometry();
     placed.setSize(placed.size().boundedTo(area.size()));
     placed.moveRight(std::min(placed.right(), area.right()));
     placed.moveBottom(std::min(placed.bottom(), area.bottom()));
     placed.moveLeft(std::max(placed.left(), area.left()));
     placed.moveTop(std::max(placed.top(), area.top()));
-    if (placed != frame->geometry())
-        frame->setGeometry(placed);
+    if (placed != frame.geometry())
+        frame.setGeometry(placed);
 }
 
 void TklForm::InitComponents()

@@ -177,6 +177,10 @@ private:
 // main window around an MDI child is none of them), or none.
 TklForm* HoldingForm(const QWidget* widget);
 
+// Moves an MDI window that reaches past the right or bottom edge of its MDI area back in; one larger than the area
+// takes the area's size. A maximised window is left as it is.
+void KeepFrameInMdiArea(QMdiSubWindow& frame);
+
 // Makes the form's icon, and its task button's picture, picture N of the main window's image list.
 void SetFormImage(QWidget* Form, int ImageIndex);
 
