@@ -1,7 +1,8 @@
 // Figures of the SQL editor: opening a 20 MB script with colouring against a bare editor with the same
-// colouring, a keystroke in that script, and the completion popup after an alias over a schema of 10,000
-// tables. Building that schema takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and
-// reused by later runs (a folder of its own, not the one of the data-access benchmark).
+// colouring, a keystroke in that script, a repaint beside the caret in a row of 200,000 characters, and the
+// completion popup after an alias over a schema of 10,000 tables. Building that schema takes minutes; with
+// KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by later runs (a folder of its own, not the
+// one of the data-access benchmark).
 #include "benchdatabase.h"
 #include "platform/db/query.h"
 #include "platform/editorkit/syntaxlexer.h"
@@ -135,6 +136,20 @@ void keystrokeInScript(benchmark::State& state)
     TypeInTheMiddle(state, memo);
 }
 
+// One repaint of a window whose caret stands in the middle of a row of 200,000 characters, as each blink of the
+// caret draws it.
+void repaintLongRow(benchmark::State& state)
+{
+    TklMemo memo;
+    memo.ApplyProp(ColouringProp());
+    memo.SetText(QString(200000, u'x') + QStringLiteral("\r\nSELECT 1 FROM DUAL"));
+    ShowFirstScreen(memo);
+    memo.SetCaretCharIndex(0, 100000);
+    QApplication::processEvents();
+    for (auto _ : state)
+        memo.viewport()->repaint();
+}
+
 void PrepareDatabase()
 {
     bench::PrepareDatabase(bench::DatabaseFolder(), "editor-built", [] {
@@ -176,6 +191,7 @@ BENCHMARK(openScriptBareEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(openScriptSqlEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(keystrokeBareEditor)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(keystrokeInScript)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(repaintLongRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(completionAfterAlias)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)

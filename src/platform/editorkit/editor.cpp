@@ -131,6 +131,9 @@ TEditor::TEditor(QWidget* parent)
     SendScintilla(SCI_SETRECTANGULARSELECTIONMODIFIER, long(SCMOD_ALT));
     SendScintilla(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 1L);
     SendScintilla(SCI_SETMULTIPASTE, long(SC_MULTIPASTE_EACH));
+    // The laid-out rows of the page are kept: by default only the caret's row is, and a row of a few hundred
+    // thousand characters was measured anew at every blink of the caret.
+    SendScintilla(SCI_SETLAYOUTCACHE, long(SC_CACHE_PAGE));
     for (const auto& [margin, mask] : kMarkMargins) {
         setMarginType(margin, SymbolMargin);
         setMarginWidth(margin, 0);

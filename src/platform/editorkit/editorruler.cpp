@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace platform::editorkit {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 using Sci = QsciScintillaBase;
 
 constexpr int kMarkerHeight = 3;
-constexpr int kWidthSample = 100; // characters measured for the width of one column
+constexpr int kWidthSample = 1000; // characters measured for the width of one column
 constexpr long kTextStyle = 0; // the plain text's style
 
 QColor ColorOr(ColorValue value, const QColor& fallback)
@@ -37,6 +39,7 @@ void EditorRuler::ApplyProp(const Ruler& ruler)
     if (small.pointSize() > 0)
         small.setPointSize(std::max(6, small.pointSize() * 4 / 5));
     setFont(small);
+    m_widthZoom.reset();
     update();
 }
 
@@ -47,9 +50,23 @@ int EditorRuler::RulerHeight() const
 
 qreal EditorRuler::ColumnWidth() const
 {
-    const QByteArray sample(kWidthSample, '9');
-    return std::max(
-        1.0, qreal(m_editor.SendScintilla(Sci::SCI_TEXTWIDTH, kTextStyle, sample.constData())) / kWidthSample);
+    const long zoom = m_editor.SendScintilla(Sci::SCI_GETZOOM);
+    if (m_widthZoom != zoom) {
+        const QByteArray sample(kWidthSample, '9');
+        m_columnWidth = std::max(
+            1.0, qreal(m_editor.SendScintilla(Sci::SCI_TEXTWIDTH, kTextStyle, sample.constData())) / kWidthSample);
+        m_widthZoom = zoom;
+    }
+    return m_columnWidth;
+}
+
+EditorRuler::Anchor EditorRuler::CaretAnchor() const
+{
+    const long selection = m_editor.SendScintilla(Sci::SCI_GETMAINSELECTION);
+    const long virtualSpace = m_editor.SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, selection);
+    const long caretX
+        = m_editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0L, m_editor.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    return { m_editor.Col(), qreal(caretX) + qreal(virtualSpace) * ColumnWidth() };
 }
 
 int EditorRuler::TextLeft() const
@@ -62,21 +79,22 @@ int EditorRuler::TextLeft() const
 
 int EditorRuler::ColumnX(int column) const
 {
-    return m_textLeft + qRound(column * ColumnWidth());
+    return qRound(m_mark.x + (column - m_mark.column) * ColumnWidth());
 }
 
 int EditorRuler::ColumnAt(int x) const
 {
-    return std::max(0, qRound((x - TextLeft()) / ColumnWidth()));
+    const Anchor caret = CaretAnchor();
+    return std::max(0, caret.column + qRound((x - caret.x) / ColumnWidth()));
 }
 
 void EditorRuler::Follow()
 {
-    const int column = m_editor.Col();
+    const Anchor mark = CaretAnchor();
     const int left = TextLeft();
-    if (column == m_markColumn && left == m_textLeft)
+    if (mark == m_mark && left == m_textLeft)
         return;
-    m_markColumn = column;
+    m_mark = mark;
     m_textLeft = left;
     update();
 }
@@ -86,7 +104,7 @@ void EditorRuler::Place()
     const QWidget* view = m_editor.viewport();
     setGeometry(view->x(), m_editor.frameWidth(), view->width(), RulerHeight());
     m_textLeft = TextLeft();
-    m_markColumn = m_editor.Col();
+    m_mark = CaretAnchor();
 }
 
 void EditorRuler::paintEvent(QPaintEvent*)
@@ -99,14 +117,14 @@ void EditorRuler::paintEvent(QPaintEvent*)
     const int bottom = height() - 1;
     const int marginsRight = m_textLeft + int(m_editor.SendScintilla(Sci::SCI_GETXOFFSET));
 
-    const int markX = ColumnX(m_markColumn);
+    const int markX = ColumnX(m_mark.column);
     if (markX >= marginsRight)
         painter.fillRect(markX, bottom - kMarkerHeight - 1, width, kMarkerHeight + 1, ColorOr(m_ruler.markColor, ink));
 
     painter.setPen(ink);
     painter.drawLine(marginsRight, bottom, this->width(), bottom);
     const int tall = height() - kMarkerHeight - 2;
-    const int firstColumn = std::max(0, int((marginsRight - m_textLeft) / ColumnWidth()));
+    const int firstColumn = std::max(0, m_mark.column + int(std::floor((marginsRight - m_mark.x) / ColumnWidth())));
     for (int column = firstColumn;; ++column) {
         const int x = ColumnX(column);
         if (x > this->width())

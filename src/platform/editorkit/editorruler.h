@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace platform::editorkit {
 
 class TEditor;
@@ -23,8 +25,9 @@ public:
     // The height the ruler takes above the text.
     int RulerHeight() const;
     // The display column the marker stands on.
-    int MarkColumn() const { return m_markColumn; }
-    // The x coordinate, in the ruler, of a display column's left edge.
+    int MarkColumn() const { return m_mark.column; }
+    // The x coordinate, in the ruler, of a display column's left edge. Columns are counted from the caret's,
+    // whose place the editor gives, so that they stay right far out in a long row.
     int ColumnX(int column) const;
     // The display column whose left edge lies nearest to an x coordinate of the text area; 0 and more.
     int ColumnAt(int x) const;
@@ -37,13 +40,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A display column and the x of its left edge in the text area.
+    struct Anchor
+    {
+        int column = 0;
+        qreal x = 0;
+        bool operator==(const Anchor&) const = default;
+    };
+    Anchor CaretAnchor() const;
+    // The width of one column of the text's font at the editor's zoom; measured once for each zoom.
     qreal ColumnWidth() const;
     int TextLeft() const;
 
     TEditor& m_editor;
     Ruler m_ruler;
-    int m_markColumn = 0;
+    Anchor m_mark;
     int m_textLeft = 0;
+    mutable qreal m_columnWidth = 1;
+    mutable std::optional<long> m_widthZoom;
 };
 
 } // namespace platform::editorkit

@@ -162,6 +162,26 @@ TEST_F(EditorTest, RulerStandsAboveTheTextAndMarksTheCaretColumn)
     EXPECT_EQ(editor.viewport()->y(), editor.frameWidth() + prop.margin.top);
 }
 
+TEST_F(EditorTest, RulerColumnsMatchTheTextFarOutInALongRow)
+{
+    EditorProp prop;
+    prop.font.name = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    prop.font.fixedPitch = true;
+    prop.ruler.visible = true;
+    editor.ApplyProp(prop);
+    SetText({ QStringLiteral("\tab") + QString(200000, u'x') });
+    const EditorRuler* ruler = editor.RulerBar();
+    for (const int charIndex : { 250, 150000, 199990 }) {
+        editor.SetCaretCharIndex(0, charIndex);
+        QApplication::processEvents();
+        const int other = charIndex - 40;
+        const long otherX
+            = editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(editor.PositionOf(0, other)));
+        EXPECT_EQ(ruler->ColumnAt(int(otherX)), editor.CharToCol(0, other)) << charIndex;
+        EXPECT_NEAR(ruler->ColumnX(editor.CharToCol(0, other)), otherX, 1) << charIndex;
+    }
+}
+
 TEST_F(EditorTest, LineCountsFollowTheFinalLineBreak)
 {
     struct Case
