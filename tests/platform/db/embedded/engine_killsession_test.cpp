@@ -120,8 +120,8 @@ TEST_F(SessionControlTest, LockWaitsEndAsNowaitWaitAndTheMainThreadAsk)
         ADD_FAILURE() << "a main-thread call gives up";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.code(), 54);
-        EXPECT_TRUE(e.message().contains(
-            QStringLiteral("session %1,%2 (SCOTT)").arg(holderSession.value(0), holderSession.value(1))))
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ロックしているセッション: %1,%2 (SCOTT)")
+                                             .arg(holderSession.value(0), holderSession.value(1))))
             << e.message().toStdString();
     }
     EXPECT_GE(timer.elapsed(), 900);

@@ -88,7 +88,7 @@ void EmbeddedSession::raiseLockNotAcquired()
         raise(ora::kResourceBusy);
     throw DatabaseError(ora::kResourceBusy,
         oraText(ora::kResourceBusy)
-            + QStringLiteral("\nthe rows are locked by session %1,%2 (%3)")
+            + QStringLiteral("\nロックしているセッション: %1,%2 (%3)")
                   .arg(holder->sid)
                   .arg(holder->serial)
                   .arg(holder->user));
