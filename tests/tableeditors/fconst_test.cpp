@@ -121,6 +121,8 @@ TEST_F(ConstraintEditorTest, AddsAForeignKeyWithQuotedParentColumnsAndReadsItBac
     auto* editor = openConst({});
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "CONSTRAINT - 新規");
+    EXPECT_TRUE(editor->cmbTableName->isEnabled());
+    EXPECT_TRUE(editor->cmbConstType->isEnabled());
     editor->txtName->setText("FK_CC");
     editor->cmbTableName->setCurrentText("CC");
     editor->cmbTableNameExit();
@@ -137,6 +139,8 @@ TEST_F(ConstraintEditorTest, AddsAForeignKeyWithQuotedParentColumnsAndReadsItBac
     editor->Compile(nullptr);
     EXPECT_EQ(constraintRow("FK_CC"), QStringList({ "R", "ENABLED", "UK_CP", "CASCADE" }));
     EXPECT_EQ(editor->windowTitle(), "CONSTRAINT - SCOTT.FK_CC @ KLDEMO");
+    EXPECT_FALSE(editor->cmbTableName->isEnabled()) << "read only once the constraint exists";
+    EXPECT_FALSE(editor->cmbConstType->isEnabled());
     EXPECT_EQ(editor->State().Foreign, QList<TForeignColumn>({ { "PID", "PARENT_ID" }, { "Code", "Ref Code" } }));
     EXPECT_FALSE(editor->Modified());
 

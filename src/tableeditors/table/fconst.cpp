@@ -393,6 +393,13 @@ void TfrmConst::NewObjectDefaults()
     cmbConstTypeChange();
 }
 
+void TfrmConst::ChangedIsNew()
+{
+    TObjectEditor::ChangedIsNew();
+    cmbTableName->setEnabled(IsNew());
+    cmbConstType->setEnabled(IsNew());
+}
+
 void TfrmConst::cmbTableNameDropDown()
 {
     QStringList tables;

@@ -73,6 +73,8 @@ protected:
     void RunFailed() override;
     void InitialValues() override;
     void NewObjectDefaults() override;
+    // The table and the type of an existing constraint are read only: a change would be another constraint.
+    void ChangedIsNew() override;
     QList<QWidget*> ExistingObjectPages() const override { return {}; }
     QWidget* PageOfMode(TOpenMode) const override { return tabDefine; }
 
