@@ -619,6 +619,8 @@ TEST_F(TableApplyTest, ANewTablesKeyColumnPickerOffersTheColumnsOfTheGridUnderTh
     EXPECT_EQ(title, "項目一覧 - SCOTT.NEWPT @ KLDEMO");
     EXPECT_EQ(offered, QStringList({ "ID", "REGION" }));
     EXPECT_EQ(frame.txtPartItem->text(), "ID, REGION");
+    frame.txtPartItem->setText("\"Region\", id");
+    EXPECT_EQ(frame.txtPartItem->text(), "\"Region\", ID") << "a quoted name keeps its case";
 }
 
 TEST_F(TableApplyTest, NewTemporaryTableKeepsItsRowsForTheSession)

@@ -421,6 +421,7 @@ void TfrmTBS::setupGrid()
     grdFile->setGridMode(geAccess);
     for (int col = 0; col < kGridColumns; ++col)
         grdFile->setColumnWidth(col, kContentsGridWidths[col]);
+    grdFile->WidenColumnsToHeader();
     grdFile->verticalHeader()->setDefaultSectionSize(17);
     grdFile->setItemDelegateForColumn(kUsedColumn, new TUsageBarDelegate(grdFile));
     connect(

@@ -250,7 +250,7 @@ QWidget* keyHeader(QWidget* parent, TklStrEdit*& edit, QToolButton*& field, QToo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(rstoragemsg::ColumnName, header));
     edit = new TklStrEdit(header);
-    edit->SetCharCase(ecUpperCase);
+    edit->SetCharCase(ecUpperNames);
     layout->addWidget(edit, 1);
     field = toolButton(header, kFieldPicture, rstoragemsg::FieldHint);
     insert = toolButton(header, kInsertPicture, rstoragemsg::PartInsHint);
@@ -394,6 +394,7 @@ TklStringGrid* TfraStorage::createGrid(const QStringList& headers, const QList<i
     grid->verticalHeader()->setDefaultSectionSize(18);
     for (int c = 0; c < widths.size(); ++c)
         grid->setColumnWidth(c, widths[c]);
+    grid->WidenColumnsToHeader();
     connect(grid, &QTableWidget::currentCellChanged, this, [this, grid] { UpdateEditable(*grid); });
     connect(grid, &TklStringGrid::OnSetEditText, this, [this, grid](int, int row, const QString& value) {
         if (!value.isEmpty())

@@ -367,6 +367,7 @@ void TfrmTable::setupConstraintList()
     lstConst->SetHeaderControl(lstConst->header());
     for (int c = 0; c < 4; ++c)
         lstConst->setColumnWidth(c, kListWidths[c]);
+    WidenSectionsToTitles(*lstConst->header());
     lstConst->setIndentation(19);
     lstConst->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstConst->setSelectionBehavior(QAbstractItemView::SelectRows);
