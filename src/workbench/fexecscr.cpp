@@ -297,7 +297,7 @@ void TfrmExecScript::OpenSelectedScripts()
 {
     for (QListWidgetItem* item : lstScript->selectedItems()) {
         TfrmSQL* window = TfrmSQL::Open(OwnerForm());
-        window->ShowUnreadable(window->LoadFiles({ item->text() }));
+        window->ShowLoadFailure(window->LoadFiles({ item->text() }));
     }
 }
 

@@ -108,6 +108,7 @@ const QString FileFilter
     = QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
 const QString Saved = QStringLiteral("ファイルに出力しました。");
 const QString Unreadable = QStringLiteral("ファイル %1 を読み込めません。");
+const QString Binary = QStringLiteral("ファイル %1 はNUL文字を含むバイナリファイルのため、開けません。");
 const QString Unwritable = QStringLiteral("ファイル %1 に書き込めません。");
 const QString SQLType = QStringLiteral("SQLタイプ選択");
 const QString InsTable = QStringLiteral("テーブル追加(&I)");
@@ -1126,7 +1127,9 @@ QString TfrmSQL::LoadFiles(QStringList fileNames)
     for (const QString& name : std::as_const(fileNames)) {
         const std::optional<QString> content = ReadScriptFile(name);
         if (!content)
-            return name;
+            return fsqlmsg::Unreadable.arg(name);
+        if (content->contains(QChar(0)))
+            return fsqlmsg::Binary.arg(name);
         text += *content;
     }
     txtSQL->BeginUpdate();
@@ -1138,10 +1141,10 @@ QString TfrmSQL::LoadFiles(QStringList fileNames)
     return {};
 }
 
-void TfrmSQL::ShowUnreadable(const QString& fileName)
+void TfrmSQL::ShowLoadFailure(const QString& message)
 {
-    if (!fileName.isEmpty())
-        ShowMessageBox(fsqlmsg::Unreadable.arg(fileName), MB_OK | MB_ICONERROR);
+    if (!message.isEmpty())
+        ShowMessageBox(message, MB_OK | MB_ICONERROR);
 }
 
 void TfrmSQL::actOpenExecute()
@@ -1152,7 +1155,7 @@ void TfrmSQL::actOpenExecute()
     const TFileChoice choice = OpenFileDialog(options, true);
     if (!choice.accepted())
         return;
-    ShowUnreadable(LoadFiles(choice.files));
+    ShowLoadFailure(LoadFiles(choice.files));
 }
 
 void TfrmSQL::actSaveExecute()
@@ -1205,7 +1208,7 @@ void TfrmSQL::dropEvent(QDropEvent* event)
             files.append(url.toLocalFile());
     }
     event->acceptProposedAction();
-    ShowUnreadable(LoadFiles(files));
+    ShowLoadFailure(LoadFiles(files));
 }
 
 // The SQL builder

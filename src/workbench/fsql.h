@@ -82,11 +82,13 @@ public:
     void ShowBindGrid(bool Visible);
     bool Running() const;
 
-    // Files read in name order into the editor (opened or dropped onto the window); the name of a file that
-    // cannot be read (the editor then stays as it was), else an empty text.
+    // Files read in name order into the editor (opened or dropped onto the window); the message saying which
+    // file could not be taken and why (the editor then stays as it was), else an empty text. A file holding
+    // NUL characters is binary: the editor would cut it at the first one, and a save would then overwrite the
+    // file with that stump, so it is not taken.
     QString LoadFiles(QStringList fileNames);
-    // The error box for a file that could not be read; nothing for an empty name.
-    static void ShowUnreadable(const QString& fileName);
+    // The error box for a file that was not taken; nothing for an empty message.
+    static void ShowLoadFailure(const QString& message);
 
     QToolBar* tolCmd = nullptr;
     QToolBar* tolOption = nullptr;

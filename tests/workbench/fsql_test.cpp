@@ -245,6 +245,22 @@ TEST_F(SqlWindowTest, SavingAddsTheExtensionOfTheChosenFilter)
     EXPECT_TRUE(QFileInfo::exists(base + ".sql"));
 }
 
+TEST_F(SqlWindowTest, ABinaryFileIsRefusedWithAWarningAndTheEditorKeepsItsText)
+{
+    const QString binary = m_dir->path() + QStringLiteral("/data.bin");
+    QFile file(binary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("SELECT 1") + '\0' + QByteArray("\x01\x02 FROM DUAL"));
+    file.close();
+    window->txtSQL->SetText("SELECT 2 FROM DUAL");
+    testsupport::DialogScript dialogs;
+    dialogs.openFile("ファイルを開く", { binary })
+        .message("ファイル " + binary + " はNUL文字を含むバイナリファイルのため、開けません。", IDOK);
+    window->actOpenExecute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(window->txtSQL->Text(), "SELECT 2 FROM DUAL");
+}
+
 // The main window's SQL command opens a new window on the current connection each time.
 TEST_F(SqlWindowTest, MainWindowCommandOpensANewWindowEachTime)
 {
