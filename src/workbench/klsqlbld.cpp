@@ -435,7 +435,7 @@ void TklSQLDesigner::SetSQLType(TklSQLType kind)
         DesignToGrid();
         if (FSQLText)
             FSQLText->SetText(QString());
-        FSaveSQL.clear();
+        RememberSQL(QString());
         FSQLDesign = false;
     }
     ApplySQLTypeToGrid();
@@ -689,7 +689,7 @@ void TklSQLDesigner::DesignToSQL()
     if (!FSQLText->isModified() && !FSQLText->Text().isEmpty())
         FSQLText->setModified(true);
     FSQLText->SetRowCol(0, 0);
-    FSaveSQL = FSQLText->Text();
+    RememberSQL(FSQLText->Text());
     FGrid->Save();
     FSQLDesign = false;
     UpdateBoxesEnabled();
@@ -711,7 +711,7 @@ void TklSQLDesigner::SQLToDesign()
         DesignToGrid();
         ApplySQLTypeToGrid();
         FBackGround->update();
-        FSaveSQL = text;
+        RememberSQL(text);
         FGrid->Save();
         FSQLDesign = false;
         UpdateBoxesEnabled();
@@ -735,11 +735,17 @@ void TklSQLDesigner::SQLToDesign()
         ShowMessageDialog(refusal, MB_OK | MB_ICONWARNING);
 }
 
+void TklSQLDesigner::RememberSQL(const QString& text)
+{
+    FSaveSQL = text;
+    FSaveSQLBytes = text.toUtf8().size();
+}
+
 void TklSQLDesigner::UpdateBoxesEnabled()
 {
     if (!FSQLText)
         return;
-    const bool inStep = FSQLText->Text() == FSaveSQL;
+    const bool inStep = FSQLText->length() == FSaveSQLBytes && FSQLText->Text() == FSaveSQL;
     const QWidget* focused = QApplication::focusWidget();
     for (const auto& [id, box] : FBoxes) {
         if (!IsWithin(focused, box))

@@ -190,6 +190,7 @@ private:
     // The height at which a column's line meets the box; none when the list does not hold the column.
     std::optional<int> ColumnY(const TklSQLBuildTable& box, const QString& column) const;
     void GridToDesign();
+    void RememberSQL(const QString& text);
     void DesignToGrid();
     void PaintUnusedCells();
     void ApplySQLTypeToGrid();
@@ -206,7 +207,10 @@ private:
     platform::db::Connection* FDatabase = nullptr;
     QPointer<TklStringGrid> FGrid;
     QPointer<TklMemo> FSQLText;
+    // The SQL text the design was last in step with, and its length in the editor (UTF-8 bytes), which tells
+    // most changes without reading a long text.
     QString FSaveSQL;
+    qsizetype FSaveSQLBytes = 0;
     bool FSQLDesign = false;
     TklGraphicControl* FBackGround;
     int FSelected = 0;

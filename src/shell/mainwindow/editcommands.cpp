@@ -140,6 +140,21 @@ void StandardEdit(QKeySequence::StandardKey step)
         SendStandardEdit(Focused(), step);
 }
 
+// Whether the text holds anything but white space, read only up to the first such character: the commands are
+// brought up to date at every change, also of a text of many megabytes.
+bool HasNonBlankText(const TEditor& editor)
+{
+    const long end = editor.length();
+    for (long position = 0; position < end;) {
+        const long next = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, position);
+        const QString character = editor.text(int(position), int(next));
+        if (!character.isEmpty() && !character.front().isSpace())
+            return true;
+        position = next;
+    }
+    return false;
+}
+
 } // namespace
 
 TklEditCommands* EditCommands()
@@ -207,6 +222,7 @@ TklEditCommands::TklEditCommands(QMainWindow* window)
     actEditJumpDefine = AddAction(
         "actEditJumpDefine", QStringLiteral("定義情報ジャンプ"), 152, &TklEditCommands::actEditJumpDefineExecute);
     actToolEditorOption = new QAction(MainWindowPicture(142), QStringLiteral("エディタオプション(&E)..."), window);
+    m_pictures.append({ actToolEditorOption, 142 });
     actToolEditorOption->setObjectName(QStringLiteral("actToolEditorOption"));
     window->addAction(actToolEditorOption);
     connect(actToolEditorOption, &QAction::triggered, this, [this] { actToolEditorOptionExecute(); });
@@ -258,10 +274,17 @@ QAction* TklEditCommands::AddAction(
     const char* name, const QString& caption, int picture, void (TklEditCommands::*handler)())
 {
     auto* action = new QAction(MainWindowPicture(picture), caption, m_window);
+    m_pictures.append({ action, picture });
     action->setObjectName(QString::fromLatin1(name));
     m_window->addAction(action);
     connect(action, &QAction::triggered, this, handler);
     return action;
+}
+
+void TklEditCommands::SetActionImages()
+{
+    for (const auto& [action, picture] : std::as_const(m_pictures))
+        action->setIcon(MainWindowPicture(picture));
 }
 
 void TklEditCommands::FollowFocus(QWidget* now)
@@ -302,7 +325,7 @@ void TklEditCommands::UpdateActions()
     const bool indentable = writable && (!boxMode || selected);
     for (QAction* action : { actEditIndentF, actEditIndentR, actEditComment })
         action->setEnabled(indentable);
-    actEditFormat->setEnabled(writable && !boxMode && !editor->Text().trimmed().isEmpty());
+    actEditFormat->setEnabled(writable && !boxMode && HasNonBlankText(*editor));
     TklMacroList* macros = memo ? memo->MacroList() : nullptr;
     const bool recording = macros && macros->Status() == msRecording;
     const bool ready = macros && macros->Status() == msWaiting && macros->Count() > 0;

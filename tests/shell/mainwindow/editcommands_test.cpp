@@ -150,6 +150,12 @@ TEST_F(EditCommandsTest, EnablingFollowsTheFocusedControl)
     EXPECT_FALSE(commands->actEditUndo->isEnabled());
     EXPECT_FALSE(commands->actEditFormat->isEnabled());
     EXPECT_TRUE(commands->actEditCopy->isEnabled());
+
+    editor->setReadOnly(false);
+    for (const auto& [text, formattable] : { std::pair(" \t\r\n\u3000", false), std::pair("\u3000 x", true) }) {
+        editor->SetText(QString::fromUtf8(text));
+        EXPECT_EQ(commands->actEditFormat->isEnabled(), formattable) << text;
+    }
 }
 
 } // namespace
