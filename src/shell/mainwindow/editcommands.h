@@ -82,6 +82,8 @@ public:
 
     // The actions' enabled and checked states for the focused control.
     void UpdateActions();
+    // Gives the actions their pictures once the main window has loaded its picture list.
+    void SetActionImages();
 
 private:
     QAction* AddAction(const char* name, const QString& caption, int picture, void (TklEditCommands::*handler)());
@@ -90,6 +92,7 @@ private:
 
     QMainWindow* m_window;
     QPointer<QWidget> m_followed;
+    QList<std::pair<QAction*, int>> m_pictures;
 };
 
 // The edit commands of the main window while it exists.

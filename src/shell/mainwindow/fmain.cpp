@@ -6,6 +6,7 @@
 #include "platform/excel/application.h"
 #include "shell/forms/klclosequery.h"
 #include "shell/forms/klmessage.h"
+#include "shell/mainwindow/editcommands.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/maincommands.h"
@@ -249,6 +250,8 @@ void TfrmMain::FormCreate()
     setWindowIcon(imgMain.value(0));
     SetActionImages();
     L_Commands->SetActionImages();
+    if (TklEditCommands* editCommands = EditCommands())
+        editCommands->SetActionImages();
     L_Hook = std::make_unique<TMainWindowHook>();
     // a settings file that cannot be written is told when the current command has ended
     platform::registry::setHiveNoticeListener([this] {

@@ -224,6 +224,8 @@ TEST_F(MainServicesTest, EveryToolBarShowsAllItsButtonsAndNoneCoversAnother)
         }
     };
     check("at the start");
+    for (QAction* action : window->pnlEdit->actions())
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString() << " has its picture";
     window->ctlTop->dockBar(window->pnlTool2, QRect(90, 30, 50, 24));
     {
         testsupport::DialogScript script;
