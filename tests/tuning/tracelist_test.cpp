@@ -1,0 +1,138 @@
+#include "support/embeddedfixture.h"
+
+#include "sqleditor/klparselist.h"
+#include "tuning/trace/tracelist.h"
+
+#include <QFile>
+
+namespace {
+
+QStringList block(int cursor, const QString& sql)
+{
+    return { "=====================",
+        QStringLiteral("PARSING IN CURSOR #%1 len=%2 dep=0 uid=5 oct=3 lid=5 tim=1 hv=1 ad='0'")
+            .arg(cursor)
+            .arg(sql.size()),
+        sql, "END OF STMT" };
+}
+
+QString exec(int cursor, int cpu, int rows)
+{
+    return QStringLiteral("EXEC #%1:c=%2,e=%3,p=1,cr=2,cu=3,mis=0,r=%4,dep=0,og=1,tim=5")
+        .arg(cursor)
+        .arg(cpu)
+        .arg(cpu * 2)
+        .arg(rows);
+}
+
+} // namespace
+
+TEST(TraceListTest, CountersAreReadByKeyAndAreZeroWhenMissingOrUnreadable)
+{
+    const TTraceCounters c = ParseTraceCounters("FETCH #12:c=10,e=20,p=3,cr=4,cu=5,mis=0,r=6,dep=0");
+    EXPECT_EQ(std::tuple(c.CPU, c.Elapsed, c.Disk, c.Query, c.Current, c.Rows), std::tuple(10, 20, 3, 4, 5, 6));
+    const TTraceCounters broken = ParseTraceCounters("EXEC #1:c=x,e=7,p=1,cr=2,cu=3,mis=0,r=9");
+    EXPECT_EQ(broken.CPU, 0);
+    EXPECT_EQ(broken.Elapsed, 7);
+    EXPECT_EQ(broken.Rows, 0) << "a value without a comma after it";
+}
+
+TEST(TraceListTest, BlocksCountTheLinesOfTheirCursorUpToTheNextSeparator)
+{
+    QStringList lines { "/u01/app/oracle/udump/orcl_ora_1234.trc",
+        "*** SESSION ID:(123.4567) 2017-03-01 10:20:30.123" };
+    lines << block(12, "SELECT 1 FROM DUAL") << exec(12, 10, 0) << exec(1, 99, 99) << exec(12, 5, 1)
+          << "FETCH #12:c=1,e=1,p=0,cr=1,cu=0,mis=0,r=1,dep=0,og=1,tim=6";
+    lines << "====================="
+          << "PARSE ERROR #3:len=5 dep=0 uid=5 oct=3 lid=5 tim=1 err=942";
+    lines << block(2, "select 1 from dual") << block(4, "SELECT 1 FROM DUAL") << exec(4, 1, 0);
+    lines << "====================="
+          << "PARSING IN CURSOR #7 len=3 dep=0"
+          << "open"
+          << "ended";
+    TTraceList list;
+    ParseTraceLines(lines, list, { QDateTime::currentDateTime(), true });
+    ASSERT_EQ(list.Count(), 3);
+    const TTraceItem& first = list.Item(0);
+    EXPECT_EQ(first.FSQL, "SELECT 1 FROM DUAL");
+    EXPECT_EQ(first.FExecCount, 3) << "two EXEC lines of cursor 12 and one of cursor 4, merged";
+    EXPECT_EQ(first.FCPU, 10 + 5 + 1 + 1);
+    EXPECT_EQ(first.FRows, 2);
+    EXPECT_EQ(first.FSID, "123");
+    EXPECT_EQ(list.Item(1).FSQL, "select 1 from dual") << "letter case counts";
+    EXPECT_EQ(list.Item(1).FExecCount, 0);
+    EXPECT_TRUE(list.Item(1).FSID.isEmpty());
+    EXPECT_EQ(list.Item(2).FSQL, "open\r\nended") << "a block without its end takes the rest of the file";
+    EXPECT_THROW(list.Item(3), TklParseList::EListError);
+}
+
+TEST(TraceListTest, TimeLinesOfBothFormatsDecideWhatIsCounted)
+{
+    struct Case
+    {
+        QString timeLine;
+        QDateTime from;
+        int items;
+    };
+    const QDateTime at = QDateTime::fromString("2017-03-01 10:20:30", "yyyy-MM-dd HH:mm:ss");
+    const Case cases[] = {
+        { "*** 2017-03-01 10:20:30.123", at, 1 },
+        { "*** 2017-03-01 10:20:30.123", at.addSecs(1), 0 },
+        { "*** 2017-03-01T10:20:30.123456+09:00", at, 1 },
+        { "*** 2017-03-01T10:20:30.123456+09:00", at.addSecs(1), 0 },
+        { "*** SERVICE NAME:(SYS$USERS) 2017-03-01 10:20:30.123", at.addYears(-1), 0 },
+    };
+    for (const Case& c : cases) {
+        QStringList lines { "Dump file x", c.timeLine };
+        lines << block(1, "SELECT 1 FROM DUAL");
+        TTraceList list;
+        ParseTraceLines(lines, list, { c.from, false });
+        EXPECT_EQ(list.Count(), c.items) << c.timeLine.toStdString();
+        QStringList statements;
+        ParseTraceStatements(lines, statements, c.from, {});
+        EXPECT_EQ(statements.size(), c.items) << c.timeLine.toStdString();
+    }
+    // A later server's first line names the file: it is counted from there on.
+    TTraceList list;
+    ParseTraceLines(QStringList { "Trace file /u01/diag/trace/orcl_ora_1.trc" } + block(1, "SELECT 2 FROM DUAL"), list,
+        { at, false });
+    EXPECT_EQ(list.Count(), 1);
+}
+
+class TraceListEngineTest : public EmbeddedTest
+{
+};
+
+TEST_F(TraceListEngineTest, TheEnginesTraceFilesReadBackWithTheSessionsCalls)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString sid = value(*admin, "SELECT SID FROM V$SESSION WHERE USERNAME = 'SCOTT'");
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(rows(*scott, "SELECT ENAME FROM EMP WHERE DEPTNO = 10").size(), 3);
+    EXPECT_EQ(exec(*scott, "UPDATE EMP SET COMM = COMM WHERE DEPTNO = 30"), 6);
+    scott->rollback();
+    const QString file = value(*scott, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Default Trace File'");
+
+    TTraceList merged;
+    ParseTraceFile(file, merged, { started, true });
+    const int query = merged.IndexOf("SELECT ENAME FROM EMP WHERE DEPTNO = 10");
+    ASSERT_GE(query, 0);
+    EXPECT_EQ(merged.Item(query).FExecCount, 2);
+    EXPECT_EQ(merged.Item(query).FRows, 6);
+    EXPECT_EQ(merged.Item(query).FSID, sid);
+    EXPECT_GT(merged.Item(query).FQuery, 0);
+    EXPECT_GT(merged.Item(query).FElapsed, 0);
+    const int update = merged.IndexOf("UPDATE EMP SET COMM = COMM WHERE DEPTNO = 30");
+    ASSERT_GE(update, 0);
+    EXPECT_EQ(merged.Item(update).FRows, 6);
+
+    TTraceList separate;
+    ParseTraceFile(file, separate, { started, false });
+    EXPECT_EQ(separate.Count(), merged.Count() + 1);
+    TTraceList later;
+    ParseTraceFile(file, later, { QDateTime::currentDateTime().addSecs(60), true });
+    EXPECT_EQ(later.Count(), 0) << "the time lines of the file are before the from-time";
+}
