@@ -166,6 +166,22 @@ TEST_F(IndexEditorTest, ScriptOutputWritesTheCreateByTheScriptOptions)
     EXPECT_TRUE(text.endsWith("VISIBLE\r\n/\r\n")) << text.toStdString();
 }
 
+TEST_F(IndexEditorTest, AnIndexWrittenForATableRebuildKeepsItsSchemaAndStorageWhateverTheScriptOptionsSay)
+{
+    TfrmObject* window = scott();
+    GlobalScriptOption.Owner = 3;
+    GlobalScriptOption.TBS = false;
+    GlobalScriptOption.Storage = false;
+    EXPECT_EQ(TfrmIndex::GetScript(*window, "SCOTT", "IX_EMP_ENAME").first(), "CREATE INDEX IX_EMP_ENAME");
+    EXPECT_TRUE(TfrmIndex::GetScript(*window, "SCOTT", "IX_EMP_ENAME").filter("TABLESPACE").isEmpty());
+    GlobalOption.flgCallFromTbl = true;
+    const QStringList rebuilt = TfrmIndex::GetScript(*window, "SCOTT", "IX_EMP_ENAME");
+    GlobalOption.flgCallFromTbl = false;
+    EXPECT_EQ(rebuilt.first(), "CREATE INDEX SCOTT.IX_EMP_ENAME");
+    EXPECT_EQ(rebuilt.value(1), "ON SCOTT.EMP");
+    EXPECT_FALSE(rebuilt.filter("TABLESPACE").isEmpty());
+}
+
 TEST_F(IndexEditorTest, SavesTheCreateScriptOfTheStoredIndex)
 {
     TfrmObject* window = scott();

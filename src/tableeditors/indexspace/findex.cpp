@@ -188,9 +188,15 @@ QStringList TfrmIndex::GetScript(TfrmObject& AOwner, const QString& Schema, cons
         return {};
     if (index->Domain)
         throw std::runtime_error(findexmsg::DomainIndex.toStdString());
-    QStringList lines = IndexCreateScript(*index,
-        scriptContext(AOwner, *index, smText,
-            ScriptStorageContext(AOwner, soIndex, index->Storage, index->TableOwner, index->TableName)));
+    const TStorageContext storage
+        = ScriptStorageContext(AOwner, soIndex, index->Storage, index->TableOwner, index->TableName);
+    TIndexScriptContext context = scriptContext(AOwner, *index, smText, storage);
+    if (GlobalOption.flgCallFromTbl) {
+        // a table rebuild creates the index again as it stands, whatever the script options leave out
+        context = scriptContext(AOwner, *index, smShow, storage);
+        context.StorageClauses = true;
+    }
+    QStringList lines = IndexCreateScript(*index, context);
     RemoveEmptyLines(lines);
     return lines;
 }
