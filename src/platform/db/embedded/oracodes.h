@@ -237,6 +237,7 @@ constexpr int kMaterializedViewDoesNotExist = 12003;
 constexpr int kJobsFailed = 12011;
 constexpr int kUseDropMaterializedView = 12083;
 constexpr int kCouldNotResolveConnectIdentifier = 12154;
+constexpr int kInvalidNlsEnvironment = 12705;
 constexpr int kUnmatchedBracketInRegularExpression = 12726;
 constexpr int kValueTooLargeForColumnActual = 12899;
 constexpr int kCannotDropDefaultTemporaryTablespace = 12906;

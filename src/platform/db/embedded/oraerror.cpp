@@ -124,6 +124,7 @@ const QHash<int, const char*>& texts()
         { ora::kInputTooShortForDateFormat, "input value not long enough for date format" },
         { ora::kYearOutOfRange, "(full) year must be between -4713 and +9999, and not be 0" },
         { ora::kNotAValidMonth, "not a valid month" },
+        { ora::kInvalidNlsEnvironment, "Cannot access NLS data files or invalid environment specified" },
         { ora::kDayOfMonthOutOfRange, "day of month must be between 1 and last day of month" },
         { ora::kHour12OutOfRange, "hour must be between 1 and 12" },
         { ora::kHour24OutOfRange, "hour must be between 0 and 23" },

@@ -5,6 +5,7 @@ using namespace platform::db;
 TEST_F(EmbeddedTest, DateFormatElements)
 {
     auto c = logon("SCOTT", "tiger");
+    exec(*c, "ALTER SESSION SET NLS_DATE_LANGUAGE = AMERICAN");
     // 2024-03-05 is a Tuesday, the 65th day of the year, in ISO week 10.
     const QString date = "TO_DATE('2024-03-05 13:05:09', 'YYYY-MM-DD HH24:MI:SS')";
     const QList<QPair<QString, QString>> cases = {

@@ -265,7 +265,8 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (const auto stored = readStoredDate(v.s))
             return Value::date(storeDate(*stored));
-        return Value::date(storeDate(parseDate(v.s, ctx.runtime.host().nlsDateFormat())));
+        return Value::date(
+            storeDate(parseDate(v.s, ctx.runtime.host().nlsDateFormat(), ctx.runtime.host().nlsDateLanguage())));
     }
     case TypeSpec::Kind::Boolean:
         if (v.type != Value::Type::Boolean)
@@ -282,7 +283,7 @@ QString implicitText(const Value& v, Context& ctx)
     if (v.type != Value::Type::Date)
         return v.toText();
     const auto when = readStoredDate(v.s);
-    return when ? formatDate(*when, ctx.runtime.host().nlsDateFormat()) : v.s;
+    return when ? formatDate(*when, ctx.runtime.host().nlsDateFormat(), ctx.runtime.host().nlsDateLanguage()) : v.s;
 }
 
 Runtime::Runtime(Host& host)

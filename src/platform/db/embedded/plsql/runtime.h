@@ -4,6 +4,7 @@
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/catalog/statisticsscope.h"
 #include "platform/db/embedded/plsql/expressions.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QHash>
 
@@ -56,6 +57,7 @@ public:
     // changes the data in place: no trigger fires.
     virtual void writeLob(const LobLocator& lob, const QVariant& contents) = 0;
     virtual QString nlsDateFormat() const = 0;
+    virtual DateLanguage nlsDateLanguage() const = 0;
     virtual QString currentUser() const = 0;
     virtual QString currentSchema() const = 0;
     // Names in a stored unit resolve in its owner's schema while it runs; gives the schema it replaced.

@@ -14,6 +14,7 @@
 #include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/sessionstats.h"
+#include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/tokenstream.h"
@@ -400,6 +401,7 @@ void EmbeddedSession::logon(const ConnectionParams& params)
             raise(ora::kLacksCreateSession, { user });
         break;
     }
+    NlsSettings(m_state).applyClientSetting(qEnvironmentVariable("NLS_LANG"));
     Database::SessionInfo info;
     info.userId = m_state.who.userId;
     info.user = m_state.who.user;
@@ -885,9 +887,11 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         } else if (name == u"NLS_TIMESTAMP_FORMAT") {
             m_state.nlsTimestampFormat = value.text;
         } else if (name == u"NLS_LANGUAGE") {
-            m_state.nlsLanguage = value.text.toUpper();
+            NlsSettings(m_state).setLanguage(value.text);
+        } else if (name == u"NLS_DATE_LANGUAGE") {
+            NlsSettings(m_state).setDateLanguage(value.text);
         } else if (name == u"NLS_TERRITORY") {
-            m_state.nlsTerritory = value.text.toUpper();
+            NlsSettings(m_state).setTerritory(value.text);
         } else if (setTraceOption(name, value)) {
         } else if (name == u"CURRENT_SCHEMA") {
             if (!Catalog(m_db).userExists(value.text))
@@ -898,6 +902,11 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         }
         in.acceptSymbol(u",");
     }
+}
+
+DateLanguage EmbeddedSession::nlsDateLanguage() const
+{
+    return dateLanguageOf(m_state);
 }
 
 void EmbeddedSession::runTransactionStatement(TokenStream& in)

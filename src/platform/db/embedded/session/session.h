@@ -219,6 +219,7 @@ private:
     QStringList rowidsAfter(const QStringList& table, qint64 mark) override;
     void writeLob(const plsql::LobLocator& lob, const QVariant& contents) override;
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
+    DateLanguage nlsDateLanguage() const override;
     QString currentUser() const override { return m_state.who.user; }
     QString currentSchema() const override { return m_state.who.schema; }
     QString switchSchema(const QString& schema) override;

@@ -19,8 +19,11 @@ struct SessionState
     QDateTime logonTime;
     QString nlsDateFormat = QStringLiteral("RR-MM-DD");
     QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
+    QString nlsTimestampTzFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF TZR");
     QString nlsLanguage = QStringLiteral("JAPANESE");
+    QString nlsDateLanguage = QStringLiteral("JAPANESE");
     QString nlsTerritory = QStringLiteral("JAPAN");
+    QString nlsCurrency = QStringLiteral("￥");
     std::function<qint64(qint64 sequenceId)> nextValue;
     QHash<qint64, qint64> currentValues;
     std::function<QString()> sessionsJson;

@@ -16,6 +16,8 @@ namespace {
 const char* const kMonths[] = { "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
     "OCTOBER", "NOVEMBER", "DECEMBER" };
 const char* const kDays[] = { "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY" };
+// Japanese day names, Monday first: "月曜日" in full, "月" abbreviated.
+const char16_t kJapaneseDays[] = u"月火水木金土日";
 const char* const kRomanMonths[] = { "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII" };
 
 // The date format elements, longest first so that a prefix never wins.
@@ -289,9 +291,25 @@ QString offsetText(bool hours)
     return QStringLiteral("%1").arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value);
+QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value, DateLanguage language);
 
-QString formatElement(const DatePiece& p, const QDateTime& value, bool fill)
+QString monthName(int month, bool abbreviated, DateLanguage language)
+{
+    if (language == DateLanguage::Japanese)
+        return QString::number(month) + u'月';
+    const QString name = QString::fromLatin1(kMonths[month - 1]);
+    return abbreviated ? name.left(3) : name;
+}
+
+QString dayName(int dayOfWeek, bool abbreviated, DateLanguage language)
+{
+    if (language == DateLanguage::Japanese)
+        return QString(QChar(kJapaneseDays[dayOfWeek - 1])) + (abbreviated ? QString() : QStringLiteral("曜日"));
+    const QString name = QString::fromLatin1(kDays[dayOfWeek - 1]);
+    return abbreviated ? name.left(3) : name;
+}
+
+QString formatElement(const DatePiece& p, const QDateTime& value, bool fill, DateLanguage language)
 {
     const QDate d = value.date();
     const QTime t = value.time();
@@ -318,18 +336,20 @@ QString formatElement(const DatePiece& p, const QDateTime& value, bool fill)
     if (e == u"YEAR" || e == u"SYEAR")
         return (e == u"SYEAR" ? QString(d.year() < 0 ? u'-' : u' ') : QString())
             + spelledCase(spellYear(d.year()), p.written);
+    // Full names are padded to the longest name of the language unless FM is on.
+    const int longestName = language == DateLanguage::Japanese ? 3 : 9;
     if (e == u"MONTH") {
-        const QString name = caseLike(QString::fromLatin1(kMonths[d.month() - 1]), p.written);
-        return fill ? name : name.leftJustified(9);
+        const QString name = caseLike(monthName(d.month(), false, language), p.written);
+        return fill ? name : name.leftJustified(longestName);
     }
     if (e == u"MON")
-        return caseLike(QString::fromLatin1(kMonths[d.month() - 1]).left(3), p.written);
+        return caseLike(monthName(d.month(), true, language), p.written);
     if (e == u"DAY") {
-        const QString name = caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]), p.written);
-        return fill ? name : name.leftJustified(9);
+        const QString name = caseLike(dayName(d.dayOfWeek(), false, language), p.written);
+        return fill ? name : name.leftJustified(longestName);
     }
     if (e == u"DY")
-        return caseLike(QString::fromLatin1(kDays[d.dayOfWeek() - 1]).left(3), p.written);
+        return caseLike(dayName(d.dayOfWeek(), true, language), p.written);
     if (e == u"RM") {
         const QString roman = caseLike(QString::fromLatin1(kRomanMonths[d.month() - 1]), p.written);
         return fill ? roman : roman.leftJustified(4);
@@ -360,15 +380,15 @@ QString formatElement(const DatePiece& p, const QDateTime& value, bool fill)
     if (e == u"X")
         return QStringLiteral(".");
     if (e == u"DS")
-        return formatPieces(dateModel(QStringLiteral("RRRR/MM/DD")), value);
+        return formatPieces(dateModel(QStringLiteral("RRRR/MM/DD")), value, language);
     if (e == u"DL")
-        return formatPieces(dateModel(QStringLiteral("fmDay, Month DD, YYYY")), value);
+        return formatPieces(dateModel(QStringLiteral("fmDay, Month DD, YYYY")), value, language);
     if (e == u"TS")
-        return formatPieces(dateModel(QStringLiteral("HH24:MI:SS")), value);
+        return formatPieces(dateModel(QStringLiteral("HH24:MI:SS")), value, language);
     return {};
 }
 
-QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value)
+QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value, DateLanguage language)
 {
     QString out;
     bool fill = false;
@@ -378,7 +398,7 @@ QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& valu
         else if (p.element == u"FM")
             fill = !fill;
         else if (p.element != u"FX")
-            out += formatElement(p, value, fill);
+            out += formatElement(p, value, fill, language);
     }
     return out;
 }
@@ -454,12 +474,24 @@ std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
     return wallClock(date, time);
 }
 
-QString formatDate(const QDateTime& value, const QString& model)
+QString formatDate(const QDateTime& value, const QString& model, DateLanguage language)
 {
-    return formatPieces(dateModel(model), value);
+    return formatPieces(dateModel(model), value, language);
 }
 
-QDateTime parseDate(const QString& text, const QString& model)
+int dayOfWeekNamed(const QString& name, DateLanguage language)
+{
+    const QString written = name.trimmed();
+    for (int day = 1; day <= 7; ++day) {
+        if (language == DateLanguage::Japanese && written.startsWith(QChar(kJapaneseDays[day - 1])))
+            return day;
+        if (startsWithAt(written, 0, QString::fromLatin1(kDays[day - 1]).left(3)))
+            return day;
+    }
+    return 0;
+}
+
+QDateTime parseDate(const QString& text, const QString& model, DateLanguage language)
 {
     // Oracle takes a missing year or month from the current date.
     const QDate today = QDateTime::currentDateTimeUtc().addSecs(localOffset()).date();
@@ -511,6 +543,27 @@ QDateTime parseDate(const QString& text, const QString& model)
             }
         }
         return 0;
+    };
+    // "3月" and "火曜日" or "火": false, reading nothing, for any other text.
+    auto readJapaneseMonth = [&] {
+        skipBlanks();
+        qsizetype end = p;
+        while (end < text.size() && end - p < 2 && text[end].isDigit())
+            ++end;
+        const int number = QStringView(text).mid(p, end - p).toInt();
+        if (end == p || end >= text.size() || text[end] != u'月' || number < 1 || number > 12)
+            return 0;
+        p = end + 1;
+        return number;
+    };
+    auto readJapaneseDay = [&] {
+        skipBlanks();
+        if (p >= text.size() || !QStringView(kJapaneseDays).contains(text[p]))
+            return false;
+        ++p;
+        if (startsWithAt(text, p, u"曜日"))
+            p += 2;
+        return true;
     };
     for (const DatePiece& piece : dateModel(model)) {
         const QString& e = piece.element;
@@ -564,7 +617,9 @@ QDateTime parseDate(const QString& text, const QString& model)
         } else if (e == u"MM") {
             month = readNumber(2);
         } else if (e == u"MON" || e == u"MONTH") {
-            month = readWord(kMonths, 12, 3);
+            month = language == DateLanguage::Japanese ? readJapaneseMonth() : 0;
+            if (!month)
+                month = readWord(kMonths, 12, 3);
             if (!month)
                 raise(ora::kNotAValidMonth);
         } else if (e == u"RM") {
@@ -608,7 +663,7 @@ QDateTime parseDate(const QString& text, const QString& model)
             bc = startsWithAt(text, p, u"B");
             p += text.mid(p, 2).contains(u'.') ? 4 : 2;
         } else if (e == u"DY" || e == u"DAY") {
-            if (!readWord(kDays, 7, 3))
+            if (!(language == DateLanguage::Japanese && readJapaneseDay()) && !readWord(kDays, 7, 3))
                 raise(ora::kNotAValidDayOfTheWeek);
         } else if (e == u"D") {
             const int weekday = readNumber(1);

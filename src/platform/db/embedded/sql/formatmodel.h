@@ -16,11 +16,17 @@ QString storedNow();
 std::optional<QDateTime> readStoredDate(const QString& text);
 std::optional<QDateTime> readStoredDate(const char* text, qsizetype length);
 
+// The language of month and day names (NLS_DATE_LANGUAGE).
+enum class DateLanguage { English, Japanese };
+
 // Oracle date format models in both directions: every documented element with the TH and SP suffixes, FM and FX,
 // "text" and punctuation; ORA-01821 for letters that are no element. parseDate raises the ORA error Oracle gives
-// for a mismatch.
-QString formatDate(const QDateTime& value, const QString& model);
-QDateTime parseDate(const QString& text, const QString& model);
+// for a mismatch. Names are written in the given language; read in it or in English.
+QString formatDate(const QDateTime& value, const QString& model, DateLanguage language = DateLanguage::English);
+QDateTime parseDate(const QString& text, const QString& model, DateLanguage language = DateLanguage::English);
+// The day of the week (1 Monday ... 7 Sunday) a name gives as NEXT_DAY reads it: the full name or its
+// abbreviation, with anything after the abbreviation ignored; 0 for no day.
+int dayOfWeekNamed(const QString& name, DateLanguage language);
 
 // Oracle number format models (9 0 , . G D $ L C U B S MI PR EEEE V X RN TM FM) both ways; ORA-01481 for a model
 // that holds anything else, ORA-01722 for a text that does not match.

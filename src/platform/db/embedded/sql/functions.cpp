@@ -2,6 +2,7 @@
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -21,7 +22,8 @@ QDateTime sqlfn::dateArg(sqlite3_context* ctx, sqlite3_value* v)
     const QString t = text(v);
     if (auto stored = readStoredDate(t))
         return *stored;
-    return parseDate(t, static_cast<SessionState*>(sqlite3_user_data(ctx))->nlsDateFormat);
+    const SessionState* state = static_cast<SessionState*>(sqlite3_user_data(ctx));
+    return parseDate(t, state->nlsDateFormat, dateLanguageOf(*state));
 }
 
 namespace {
@@ -222,13 +224,14 @@ const Definition kDefinitions[] = {
     { "KL_NLS_JSON", 0, false, KL_FN({
          const SessionState* s = stateOf(ctx);
          const QString json = QStringLiteral(
-             R"({"NLS_LANGUAGE":"%1","NLS_TERRITORY":"%2","NLS_CURRENCY":"￥","NLS_ISO_CURRENCY":"JAPAN",)"
+             R"({"NLS_LANGUAGE":"%1","NLS_TERRITORY":"%2","NLS_CURRENCY":"%6","NLS_ISO_CURRENCY":"%2",)"
              R"("NLS_NUMERIC_CHARACTERS":".,","NLS_CALENDAR":"GREGORIAN","NLS_DATE_FORMAT":"%3",)"
-             R"("NLS_DATE_LANGUAGE":"%1","NLS_SORT":"BINARY","NLS_TIME_FORMAT":"HH24:MI:SSXFF",)"
+             R"("NLS_DATE_LANGUAGE":"%7","NLS_SORT":"BINARY","NLS_TIME_FORMAT":"HH24:MI:SSXFF",)"
              R"("NLS_TIMESTAMP_FORMAT":"%4","NLS_TIME_TZ_FORMAT":"HH24:MI:SSXFF TZR",)"
-             R"("NLS_TIMESTAMP_TZ_FORMAT":"RR-MM-DD HH24:MI:SSXFF TZR","NLS_DUAL_CURRENCY":"￥",)"
+             R"("NLS_TIMESTAMP_TZ_FORMAT":"%5","NLS_DUAL_CURRENCY":"%6",)"
              R"("NLS_COMP":"BINARY","NLS_LENGTH_SEMANTICS":"BYTE","NLS_NCHAR_CONV_EXCP":"FALSE"})")
-                                  .arg(s->nlsLanguage, s->nlsTerritory, s->nlsDateFormat, s->nlsTimestampFormat);
+                                  .arg(s->nlsLanguage, s->nlsTerritory, s->nlsDateFormat, s->nlsTimestampFormat,
+                                      s->nlsTimestampTzFormat, s->nlsCurrency, s->nlsDateLanguage);
          resultText(ctx, json);
      }) },
     { "KL_NEXTVAL", 1, false, KL_FN({
@@ -301,21 +304,24 @@ const Definition kDefinitions[] = {
              resultDate(ctx, dateArg(ctx, argv[0]));
              return;
          }
-         resultDate(ctx, parseDate(t, text(argv[1])));
+         resultDate(ctx, parseDate(t, text(argv[1]), dateLanguageOf(*stateOf(ctx))));
      }) },
     { "TO_DATE", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
-         resultDate(ctx, argc > 1 ? parseDate(text(argv[0]), text(argv[1])) : dateArg(ctx, argv[0]));
+         resultDate(ctx,
+             argc > 1 ? parseDate(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx))) : dateArg(ctx, argv[0]));
      }) },
     { "TO_TIMESTAMP", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
-         const QDateTime d = argc > 1 ? parseDate(text(argv[0]), text(argv[1])) : dateArg(ctx, argv[0]);
+         const QDateTime d = argc > 1 ? parseDate(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx)))
+                                      : dateArg(ctx, argv[0]);
          resultText(ctx, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")));
      }) },
     { "KL_TO_CHAR_DATE", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
          const QDateTime d = dateArg(ctx, argv[0]);
-         resultText(ctx, formatDate(d, argc > 1 ? text(argv[1]) : stateOf(ctx)->nlsDateFormat));
+         const SessionState* s = stateOf(ctx);
+         resultText(ctx, formatDate(d, argc > 1 ? text(argv[1]) : s->nlsDateFormat, dateLanguageOf(*s)));
      }) },
     { "KL_TO_CHAR_NUM", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -532,6 +538,15 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          const QDateTime d = dateArg(ctx, argv[0]);
          resultDate(ctx, QDateTime(QDate(d.date().year(), d.date().month(), d.date().daysInMonth()), d.time()));
+     }) },
+    { "NEXT_DAY", 2, true, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QDateTime d = dateArg(ctx, argv[0]);
+         const int weekday = dayOfWeekNamed(text(argv[1]), dateLanguageOf(*stateOf(ctx)));
+         if (!weekday)
+             raise(ora::kNotAValidDayOfTheWeek);
+         const int ahead = (weekday - d.date().dayOfWeek() + 6) % 7 + 1;
+         resultDate(ctx, d.addDays(ahead));
      }) },
     { "MONTHS_BETWEEN", 2, true, KL_FN({
          NULL_IF_ANY_NULL;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/embedded/sql/formatmodel.h"
+
+#include <QString>
+
+namespace platform::db::embedded {
+
+struct SessionState;
+
+// The NLS parameters of a session that follow from its language and territory, as ALTER SESSION and a client's
+// NLS_LANG set them. An unknown language or territory raises ORA-12705 and changes nothing.
+class NlsSettings
+{
+public:
+    explicit NlsSettings(SessionState& state)
+        : m_state(state)
+    {
+    }
+
+    // NLS_TERRITORY with the date and timestamp formats and the currency it implies.
+    void setTerritory(const QString& territory);
+    // NLS_LANGUAGE with the date language it implies.
+    void setLanguage(const QString& language);
+    void setDateLanguage(const QString& language);
+    // "language_territory.charset", every part optional: the client's NLS_LANG.
+    void applyClientSetting(const QString& nlsLang);
+
+private:
+    SessionState& m_state;
+};
+
+// The language the session writes month and day names in.
+DateLanguage dateLanguageOf(const SessionState& state);
+
+} // namespace platform::db::embedded
