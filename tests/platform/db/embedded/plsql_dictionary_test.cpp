@@ -200,3 +200,22 @@ TEST_F(PlsqlDictionaryTest, CompileSchemaCompilesTheSchemasUnitsAgain)
     // Another user's schema needs ALTER ANY PROCEDURE.
     EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN dbms_utility.compile_schema('SYSTEM'); END;"); }), 20000);
 }
+
+TEST_F(PlsqlDictionaryTest, SequencesInExpressionsNumberRowsAndAreDependencies)
+{
+    exec(*scott, "CREATE TABLE tickets (id NUMBER, note VARCHAR2(10))");
+    exec(*scott, "CREATE SEQUENCE ticket_seq START WITH 100");
+    exec(*scott,
+        "CREATE OR REPLACE TRIGGER tickets_id BEFORE INSERT ON tickets FOR EACH ROW\nBEGIN\n"
+        "  :new.id := ticket_seq.nextval;\n  :new.note := 'after ' || scott.ticket_seq.currval;\nEND;");
+    exec(*scott, "INSERT INTO tickets (note) VALUES ('x')");
+    exec(*scott, "INSERT INTO tickets (note) VALUES ('y')");
+    EXPECT_EQ(rows(*scott, "SELECT id, note FROM tickets ORDER BY id"),
+        (QList<QStringList> { { "100", "after 100" }, { "101", "after 101" } }));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'TICKETS_ID' "
+                  "ORDER BY 1"),
+        (QList<QStringList> { { "TICKETS", "TABLE" }, { "TICKET_SEQ", "SEQUENCE" } }));
+    // A name that is no sequence stays an undeclared identifier.
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_OUTPUT.PUT_LINE(no_such_seq.nextval); END;"); }), 6550);
+}

@@ -51,9 +51,13 @@ TEST_F(PlsqlSqlCallTest, StoredFunctionsRunInQueriesConditionsAndDml)
 
     // Another session calls what it may execute.
     auto sales = logon("SALES", "sales");
-    EXPECT_EQ(oraCode([&] { value(*sales, "SELECT scott.half_of(100) FROM dual"); }), 904);
+    EXPECT_EQ(errorText([&] { value(*sales, "SELECT scott.half_of(100) FROM dual"); }),
+        "ORA-00904: \"SCOTT\".\"HALF_OF\": invalid identifier");
     exec(*scott, "GRANT EXECUTE ON half_of TO sales");
     EXPECT_EQ(value(*sales, "SELECT scott.half_of(100) FROM dual"), "10");
+    // EXECUTE ANY PROCEDURE (the DBA role) calls any schema's function and package.
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(value(*admin, "SELECT scott.annual_salary(7782) || scott.fmt.label('x') FROM dual"), "29400<x>");
 }
 
 TEST_F(PlsqlSqlCallTest, FunctionsSqlCannotCallAnswerWithOraclesErrors)

@@ -18,6 +18,17 @@ ObjectRef readObject(const Statement& s)
 {
     return { s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4) };
 }
+
+// The object class an ANY privilege names for an object of this type: EXECUTE ANY PROCEDURE for a function.
+QString anyPrivilegeClass(const QString& objectType)
+{
+    if (objectType == u"SEQUENCE" || objectType == u"TYPE")
+        return objectType;
+    if (objectType == u"FUNCTION" || objectType == u"PROCEDURE" || objectType == u"PACKAGE")
+        return QStringLiteral("PROCEDURE");
+    return QStringLiteral("TABLE");
+}
+
 } // namespace
 
 Statement& Catalog::statement(const QString& sql) const
@@ -120,9 +131,7 @@ bool Catalog::mayUse(const ObjectRef& object, const SessionIdentity& who, const 
     const bool dictionary = object.owner == u"SYS";
     if (dictionary && who.hasPrivilege(QStringLiteral("SELECT ANY DICTIONARY")) && privilege == u"SELECT")
         return true;
-    if (!dictionary
-        && who.hasPrivilege(privilege + QStringLiteral(" ANY ")
-            + (object.type == u"SEQUENCE" ? QStringLiteral("SEQUENCE") : QStringLiteral("TABLE"))))
+    if (!dictionary && who.hasPrivilege(privilege + QStringLiteral(" ANY ") + anyPrivilegeClass(object.type)))
         return true;
     const QSet<QString> granted = objectPrivileges(object.id, who.grantees);
     return granted.contains(privilege) || (privilege == u"SELECT" && granted.contains(QStringLiteral("READ")));

@@ -314,6 +314,7 @@ private:
     // What the unit's SQL and anchored types name goes into its dependencies: a table name at a token, or a name.
     QString noteReference(size_t at);
     QString noteReference(const QStringList& name);
+    ExprPtr sequencePseudocolumn(const Token& t, const QStringList& parts, bool hasArgs);
     static bool endsFromList(const Token& t);
     size_t statementEnd(size_t from);
 
@@ -2074,6 +2075,20 @@ QString Compiler::noteReference(size_t at)
     return noteReference(parts);
 }
 
+ExprPtr Compiler::sequencePseudocolumn(const Token& t, const QStringList& parts, bool hasArgs)
+{
+    // SEQ.NEXTVAL or SCHEMA.SEQ.CURRVAL in an expression: the sequence gives its value through SQL.
+    if (hasArgs || parts.size() < 2 || parts.size() > 3 || (parts.last() != u"NEXTVAL" && parts.last() != u"CURRVAL"))
+        return nullptr;
+    const QStringList sequence = parts.mid(0, parts.size() - 1);
+    if (!m_host || m_host->referencedObject(sequence).type != u"SEQUENCE")
+        return nullptr;
+    noteReference(sequence);
+    auto call = node<SqlFunctionExpr>(t);
+    call->name = parts.join(u'.');
+    return call;
+}
+
 QString Compiler::noteReference(const QStringList& name)
 {
     const ObjectRef object = m_host ? m_host->referencedObject(name) : ObjectRef {};
@@ -2981,6 +2996,13 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
             call->args = std::move(args);
             return call;
         }
+    }
+    if (ExprPtr pseudocolumn = sequencePseudocolumn(t, parts, hasArgs))
+        return pseudocolumn;
+    if (parts.size() == 1 && args.empty() && (parts[0] == u"EMPTY_CLOB" || parts[0] == u"EMPTY_BLOB")) {
+        auto c = node<ConstExpr>(t);
+        c->value = Value::emptyLob(parts[0] == u"EMPTY_BLOB");
+        return c;
     }
     if (parts.size() == 1 && isSqlFunction(parts[0])) {
         auto call = node<SqlFunctionExpr>(t);

@@ -66,6 +66,13 @@ struct Value
         return r;
     }
     static Value date(const QString& stored);
+    // EMPTY_CLOB() or EMPTY_BLOB(): a LOB of length 0, which unlike the empty string is not NULL.
+    static Value emptyLob(bool binary)
+    {
+        Value r;
+        r.type = binary ? Type::Bytes : Type::Text;
+        return r;
+    }
     // A value read from SQL or a bind.
     static Value fromVariant(const QVariant& v);
 

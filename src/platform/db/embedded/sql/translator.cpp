@@ -1551,8 +1551,10 @@ QString Translator::function(const Expr& e, const Scope& scope)
             return storedFunctionCall(called, args(e, scope));
     }
     QString sqlName = renamedFunctions().value(name, name);
-    if (e.parts.size() > 1)
+    if (e.parts.size() > 1) {
         sqlName = e.parts.join(u'_');
+        refuseUnknownSchemaFunction(e.parts, sqlName);
+    }
     QString sql = quoteName(sqlName);
     if (n == 1 && e.args[0]->kind == Expr::Kind::Star)
         sql += QStringLiteral("(*)");
@@ -1779,6 +1781,14 @@ QString Translator::methodCall(
     if (dispatch.isEmpty())
         return call(own);
     return QStringLiteral("CASE json_extract(%1, '$.t')%2 ELSE %3 END").arg(self, dispatch, call(own));
+}
+
+void Translator::refuseUnknownSchemaFunction(const QStringList& parts, const QString& sqlName) const
+{
+    // SCHEMA.FUNC that names no function the session may execute: Oracle names the call as written.
+    if (parts.size() != 2 || isBuiltInFunction(m_catalog.db(), sqlName) || !m_catalog.userExists(parts[0]))
+        return;
+    raise(ora::kInvalidIdentifier, { quoteName(parts[0]) + u'.' + quoteName(parts[1]) });
 }
 
 bool Translator::isStoredFunction(const QStringList& parts) const

@@ -186,6 +186,7 @@ private:
     QString column(const Expr& e, const Scope& scope);
     // A call that names a stored PL/SQL function, standalone or in a package.
     bool isStoredFunction(const QStringList& parts) const;
+    void refuseUnknownSchemaFunction(const QStringList& parts, const QString& sqlName) const;
     // alias.column[.attribute...].method(...) or type.method(...): the call of a member method with the object as
     // SELF, or of a static method; nullopt for any other call (ORA-00904 for a method the type does not have).
     std::optional<QString> typeMethodCall(const Expr& e, const Scope& scope);
