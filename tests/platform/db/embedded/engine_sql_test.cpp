@@ -5,6 +5,7 @@ using namespace platform::db;
 TEST_F(EmbeddedTest, OracleOperatorsAndPseudoColumns)
 {
     auto c = logon("SCOTT", "tiger");
+    exec(*c, "ALTER SESSION SET NLS_DATE_LANGUAGE = AMERICAN");
     const QList<QPair<QString, QString>> cases = {
         { "SELECT DUMMY FROM DUAL", "X" },
         { "SELECT 'a' || NULL || 'b' FROM DUAL", "ab" },
