@@ -20,20 +20,6 @@ QHash<QString, QString> fieldsOf(const QString& text)
     return fields;
 }
 
-// The cursor number of a line "KIND #n..." (the digits after the first "#"); -1 when there is none.
-int cursorOf(const QString& line)
-{
-    const qsizetype hash = line.indexOf(u'#');
-    if (hash < 0)
-        return -1;
-    qsizetype end = hash + 1;
-    while (end < line.size() && line[end].isDigit())
-        ++end;
-    bool ok = false;
-    const int number = line.mid(hash + 1, end - hash - 1).toInt(&ok);
-    return ok ? number : -1;
-}
-
 TraceCallTotals callOf(const QHash<QString, QString>& f)
 {
     TraceCallTotals t;
@@ -48,6 +34,19 @@ TraceCallTotals callOf(const QHash<QString, QString>& f)
 }
 
 } // namespace traceprofileparse
+
+int TraceCursorNumber(const QString& line)
+{
+    const qsizetype hash = line.indexOf(u'#');
+    if (hash < 0)
+        return -1;
+    qsizetype end = hash + 1;
+    while (end < line.size() && line[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int number = line.mid(hash + 1, end - hash - 1).toInt(&ok);
+    return ok ? number : -1;
+}
 
 void TraceCallTotals::add(const TraceCallTotals& o)
 {
@@ -89,7 +88,7 @@ TraceProfile ProfileTrace(const QStringList& lines, bool aggregate)
         if (line.startsWith(u"*** SESSION ID:(")) {
             ++profile.sessions;
         } else if (line.startsWith(u"PARSING IN CURSOR #")) {
-            const int cursor = cursorOf(line);
+            const int cursor = TraceCursorNumber(line);
             const QHash<QString, QString> f = fieldsOf(line);
             noteTime(f);
             QStringList text;
@@ -112,7 +111,7 @@ TraceProfile ProfileTrace(const QStringList& lines, bool aggregate)
             }
             statComplete.insert(cursor, !profile.statements[byCursor.value(cursor)].rowSource.isEmpty());
         } else if (line.startsWith(u"PARSE #") || line.startsWith(u"EXEC #") || line.startsWith(u"FETCH #")) {
-            const int cursor = cursorOf(line);
+            const int cursor = TraceCursorNumber(line);
             const QHash<QString, QString> f = fieldsOf(line.section(u':', 1));
             noteTime(f);
             if (!byCursor.contains(cursor))
@@ -130,7 +129,7 @@ TraceProfile ProfileTrace(const QStringList& lines, bool aggregate)
                 s.fetch.add(call);
             }
         } else if (line.startsWith(u"STAT #")) {
-            const int cursor = cursorOf(line);
+            const int cursor = TraceCursorNumber(line);
             if (!byCursor.contains(cursor) || statComplete.value(cursor))
                 continue;
             const QHash<QString, QString> f = fieldsOf(line);
@@ -138,12 +137,12 @@ TraceProfile ProfileTrace(const QStringList& lines, bool aggregate)
                 { f.value(QStringLiteral("id")).toInt(), f.value(QStringLiteral("pid")).toInt(),
                     f.value(QStringLiteral("cnt")).toLongLong(), f.value(QStringLiteral("op")) });
         } else if (line.startsWith(u"CLOSE #")) {
-            statComplete.insert(cursorOf(line), true);
+            statComplete.insert(TraceCursorNumber(line), true);
             noteTime(fieldsOf(line.section(u':', 1)));
         } else if (line.startsWith(u"WAIT #")) {
             static const QRegularExpression wait(QStringLiteral(R"(nam='([^']*)' ela= *(\d+))"));
             const QRegularExpressionMatch m = wait.match(line);
-            const int cursor = cursorOf(line);
+            const int cursor = TraceCursorNumber(line);
             noteTime(fieldsOf(line));
             if (!m.hasMatch() || !byCursor.contains(cursor))
                 continue;

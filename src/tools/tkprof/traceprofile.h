@@ -63,6 +63,9 @@ struct TraceProfile
     qint64 lastTime = 0;
 };
 
+// The cursor number of a trace line "KIND #n..." (the digits after its first "#"); -1 when there is none.
+int TraceCursorNumber(const QString& line);
+
 // Reads a trace file's lines. With aggregate, the parses of one text by one user are one statement; without, each
 // parse is a statement of its own.
 TraceProfile ProfileTrace(const QStringList& lines, bool aggregate);

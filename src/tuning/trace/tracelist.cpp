@@ -2,6 +2,7 @@
 
 #include "shell/files.h"
 #include "sqleditor/klparselist.h"
+#include "tools/tkprof/traceprofile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -29,19 +30,6 @@ bool isPathLine(const QString& line)
     return (line.startsWith(u'/') || line.startsWith(u"Trace file /")) && line.contains(u".trc");
 }
 
-int cursorOf(const QString& line)
-{
-    const qsizetype hash = line.indexOf(u'#');
-    if (hash < 0)
-        return -1;
-    qsizetype end = hash + 1;
-    while (end < line.size() && line[end].isDigit())
-        ++end;
-    bool ok = false;
-    const int number = line.mid(hash + 1, end - hash - 1).toInt(&ok);
-    return ok ? number : -1;
-}
-
 bool isCounterLine(const QString& line)
 {
     return line.startsWith(u"PARSE ") || line.startsWith(u"EXEC ") || line.startsWith(u"FETCH ");
@@ -63,7 +51,7 @@ bool readBlock(const QStringList& lines, qsizetype& index, QString& text, int& c
 {
     if (index + 1 >= lines.size() || !lines[index + 1].startsWith(u"PARSING IN CURSOR "))
         return false;
-    cursor = cursorOf(lines[index + 1]);
+    cursor = TraceCursorNumber(lines[index + 1]);
     QStringList body;
     index += 2;
     while (index < lines.size() && lines[index] != EndOfStatement)
@@ -177,7 +165,7 @@ void ParseTraceLines(const QStringList& Lines, TTraceList& List, const TTraceFil
         TTraceItem& item = List.Item(index);
         i = at + 1;
         for (; i < Lines.size() && Lines[i] != Separator; ++i) {
-            if (!isCounterLine(Lines[i]) || cursorOf(Lines[i]) != cursor)
+            if (!isCounterLine(Lines[i]) || TraceCursorNumber(Lines[i]) != cursor)
                 continue;
             const TTraceCounters counters = ParseTraceCounters(Lines[i]);
             if (Lines[i].startsWith(u"EXEC "))
