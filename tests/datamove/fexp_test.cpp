@@ -5,6 +5,7 @@
 #include "datamove/datamovewindows.h"
 #include "datamove/export/fexp.h"
 #include "datamove/export/fexpdp.h"
+#include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
@@ -201,6 +202,15 @@ TEST_F(ExportWindowTest, DataPumpTakesTheSavedDirectoryByItsNameAndRefusesAnExis
         "DUMPFILE=\"DUMPS:other.dmp\"\r\nEXCLUDE=GRANT\r\nEXCLUDE=INDEX\r\nCONTENT=ALL\r\nEXCLUDE=CONSTRAINT\r\n"
         "SCHEMAS=(\r\n\"KLADMIN\"\r\n)\r\n");
     EXPECT_EQ(GlobalExpdpOption.ExpdpDirObj, "DUMPS");
+}
+
+TEST_F(ExportWindowTest, DataPumpFromTheMainWindowNeedsTheDirectoryList)
+{
+    TfrmObject* form = scott();
+    testsupport::DialogScript script;
+    script.message("権限不足により機能を利用できません。", IDOK);
+    EXPECT_THROW(shellHooks().windowOpeners.at("actAdminExportdp")(form, {}), EAbort);
+    EXPECT_EQ(main->findChild<TfrmExpdp*>(), nullptr);
 }
 
 } // namespace
