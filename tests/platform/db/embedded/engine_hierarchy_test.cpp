@@ -57,6 +57,17 @@ TEST_F(EmbeddedTest, ConnectByFindsLoops)
                   "NOCYCLE PRIOR EMPNO = MGR"),
         (QList<QStringList> { { "SMITH", "4" } }));
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR"), "14");
+    // An inline view, with or without an alias, is walked the same way.
+    for (const char* view : { "(SELECT EMPNO, MGR FROM EMP)", "(SELECT EMPNO, MGR FROM EMP) V" }) {
+        const QString walk
+            = QStringLiteral("SELECT COUNT(*) FROM %1 START WITH EMPNO = 7839 CONNECT BY %2 PRIOR EMPNO = MGR");
+        EXPECT_EQ(oraCode([&] { value(*c, walk.arg(view, "")); }), 1436) << view;
+        EXPECT_EQ(value(*c, walk.arg(view, "NOCYCLE")), "14") << view;
+    }
+    EXPECT_EQ(oraCode([&] {
+        value(*c, "SELECT COUNT(*) FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO CONNECT BY PRIOR EMPNO = MGR");
+    }),
+        3001);
 }
 
 TEST_F(EmbeddedTest, OrderedAggregates)

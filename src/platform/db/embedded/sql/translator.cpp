@@ -1202,8 +1202,13 @@ QString Translator::hierarchical(
     // the rows come in Oracle's depth-first order, siblings in the ORDER SIBLINGS BY order. A row whose PRIOR
     // columns repeat an ancestor's closes a loop: ORA-01436, or with NOCYCLE the row is left out.
     if (c.from.size() != 1)
-        raise(ora::kInvalidSqlStatement);
-    const QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
+        raiseUnimplemented(QStringLiteral("CONNECT BY over a join"));
+    QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
+    // The recursion names its rows by the source's alias: an inline view written without one is given one.
+    if (scope.sources.front().alias.isEmpty()) {
+        scope.sources.front().alias = QStringLiteral("KL$V");
+        source += QStringLiteral(" AS \"KL$V\"");
+    }
     const QString alias = quoteName(scope.sources.front().alias);
     const QString aliasClause = QStringLiteral(" AS ") + alias;
     const QString sourceBody = source.endsWith(aliasClause) ? source.chopped(aliasClause.size()) : source;
