@@ -155,8 +155,7 @@ TEST_F(SessionControlTest, AlterSystemKillsOtherSessionsAndRefusesWhatItDoesNotC
                 .arg(scottSession.value(1).toInt() + 1),
             30 },
         { QStringLiteral("ALTER SYSTEM KILL SESSION '12'"), 26 },
-        { QStringLiteral("ALTER SYSTEM SET OPEN_CURSORS = 500"), 3001 },
-        { QStringLiteral("ALTER SYSTEM FLUSH SHARED_POOL"), 3001 },
+        { QStringLiteral("ALTER SYSTEM ARCHIVE LOG CURRENT"), 3001 },
         { QStringLiteral("ALTER SYSTEM CHECKPOINT"), 0 },
         { QStringLiteral("ALTER SYSTEM SWITCH LOGFILE"), 0 },
     };

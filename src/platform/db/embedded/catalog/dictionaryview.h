@@ -21,6 +21,9 @@ struct DictionaryView
     "(" o ".OWNER = KL_USER() OR " o ".OWNER = 'PUBLIC' OR KL_HAS_PRIV('SELECT ANY TABLE') OR EXISTS (SELECT 1 FROM "  \
     "KL$TABPRIVS P WHERE P.OBJECT_ID = " o ".OBJECT_ID AND KL_IS_GRANTEE(P.GRANTEE)))"
 
+// Objects in the recycle bin are left out of the views of indexes and partitions.
+#define KL_NOT_IN_RECYCLEBIN(o) "NOT EXISTS (SELECT 1 FROM KL$RECYCLEBIN RB WHERE RB.OBJECT_ID = " o ".OBJECT_ID)"
+
 // The ALL_, DBA_ and USER_ views of one family; `visible` is the ALL_ view's condition.
 #define KL_FAMILY(name, columns, select, visible)                                                                      \
     { "ALL_" name, columns, select " AND " visible, true }, { "DBA_" name, columns, select, false },                   \

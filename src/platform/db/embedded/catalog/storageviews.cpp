@@ -76,7 +76,7 @@ namespace {
         "PT", "TB") ", PT.LAST_ANALYZED, IFNULL(PT.INTERVAL, 'NO'), 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON " \
                     "O.OBJECT_ID = "                                                                                   \
                     "PT.OBJECT_ID JOIN KL$TABLES TB ON TB.OBJECT_ID = O.OBJECT_ID JOIN KL$PART_OBJECTS PO ON "         \
-                    "PO.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE'"
+                    "PO.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND " KL_NOT_IN_RECYCLEBIN("O")
 
 #define KL_PART_INDEXES_COLUMNS                                                                                        \
     "OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), PARTITIONING_TYPE VARCHAR2(9), "         \
@@ -111,7 +111,7 @@ namespace {
     "IFNULL((SELECT TP.INTERVAL FROM KL$PARTITIONS TP WHERE TP.OBJECT_ID = I.TABLE_ID AND TP.PARTITION_NAME = "        \
     "PT.BASE_PARTITION), 'NO'), 'YES' FROM KL$PARTITIONS PT JOIN KL$OBJECTS O ON O.OBJECT_ID = PT.OBJECT_ID JOIN "     \
     "KL$INDEXES I ON I.OBJECT_ID = O.OBJECT_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID JOIN KL$PART_OBJECTS PO " \
-    "ON PO.OBJECT_ID = O.OBJECT_ID WHERE 1 = 1"
+    "ON PO.OBJECT_ID = O.OBJECT_ID WHERE " KL_NOT_IN_RECYCLEBIN("O")
 
 #define KL_PART_KEY_COLUMNS                                                                                            \
     "OWNER VARCHAR2(128), NAME VARCHAR2(128), OBJECT_TYPE CHAR(5), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION "       \

@@ -398,7 +398,11 @@ void DdlExecutor::run(TokenStream& in)
         return analyze(in);
     if (word == u"ANALYZE" && in.peekWord(u"INDEX"))
         return analyzeIndex(in);
-    // PURGE and the ANALYZE of indexes and clusters leave nothing to keep.
+    if (word == u"PURGE")
+        return purge(in);
+    if (word == u"FLASHBACK")
+        return flashbackTable(in);
+    // The ANALYZE of clusters leaves nothing to keep.
     while (!in.atEnd())
         in.take();
 }
@@ -1247,7 +1251,7 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
              "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
              "KL$OBJECT_ROWS", "KL$REFS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS",
-             "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS" }) {
+             "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS", "KL$RECYCLEBIN" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1264,7 +1268,7 @@ void DdlExecutor::dropTable(TokenStream& in)
     const QStringList parts = parser.parseDottedName();
     const auto [owner, name] = ownerAndName(parts);
     const bool cascade = in.acceptWords({ "CASCADE", "CONSTRAINTS" });
-    in.acceptWord(u"PURGE");
+    const bool purge = in.acceptWord(u"PURGE");
     in.expectEnd();
     const qint64 id = findObject(owner, name, QStringLiteral("TABLE"));
     if (id == 0)
@@ -1272,13 +1276,26 @@ void DdlExecutor::dropTable(TokenStream& in)
     requirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("DROP ANY TABLE"));
     if (findObject(owner, name, QStringLiteral("MATERIALIZED VIEW")) != 0)
         raise(ora::kUseDropMaterializedView, { owner, name });
+    refuseRecycleBinObject(id);
     refuseDroppingLogTable(id, owner, name);
-    dropTableById(id, cascade);
+    if (!purge && recycleBinOn() && canMoveToRecycleBin(id, owner))
+        moveToRecycleBin(id, cascade);
+    else
+        dropTableById(id, cascade);
 }
 
 void DdlExecutor::dropTableById(qint64 id, bool cascade, const QSet<qint64>& droppedWith)
 {
     refuseDroppingReferenceParent(id, droppedWith);
+    const std::vector<qint64> childTables = dropReferencingKeys(id, cascade, droppedWith);
+    dropMaterializedViewLogOf(id);
+    dropObject(id);
+    for (qint64 child : childTables)
+        rebuildTable(child);
+}
+
+std::vector<qint64> DdlExecutor::dropReferencingKeys(qint64 id, bool cascade, const QSet<qint64>& droppedWith)
+{
     Statement referencing(m_db,
         QStringLiteral("SELECT C.CON_ID, C.TABLE_ID FROM KL$CONSTRAINTS C JOIN KL$CONSTRAINTS P ON P.CON_ID = "
                        "C.R_CON_ID WHERE P.TABLE_ID = ?1 AND C.TABLE_ID <> ?1"));
@@ -1297,10 +1314,7 @@ void DdlExecutor::dropTableById(qint64 id, bool cascade, const QSet<qint64>& dro
                 .arg(conId));
         childTables.push_back(childTable);
     }
-    dropMaterializedViewLogOf(id);
-    dropObject(id);
-    for (qint64 child : childTables)
-        rebuildTable(child);
+    return childTables;
 }
 
 void DdlExecutor::truncateTable(TokenStream& in)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/embedded/catalog/partitioning.h"
+#include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/ast.h"
@@ -153,6 +154,28 @@ private:
     // Drops a table with its dependent objects; foreign keys of other tables referencing it need cascade, except
     // those of the tables dropped with it.
     void dropTableById(qint64 id, bool cascade, const QSet<qint64>& droppedWith = {});
+    // Drops the foreign keys of other tables that refer to a table (ORA-02449 without CASCADE unless their tables go
+    // too) and gives those tables, to be made again.
+    std::vector<qint64> dropReferencingKeys(qint64 id, bool cascade, const QSet<qint64>& droppedWith);
+
+    // The recycle bin (recyclebin.cpp).
+    // The recyclebin parameter of the session, else of the instance.
+    bool recycleBinOn() const;
+    bool canMoveToRecycleBin(qint64 tableId, const QString& owner) const;
+    // ORA-38301 for an object in the recycle bin.
+    void refuseRecycleBinObject(qint64 objectId) const;
+    // DROP TABLE without PURGE: the table with its dependants goes into the recycle bin.
+    void moveToRecycleBin(qint64 tableId, bool cascade);
+    // Records an object in the recycle bin under a new system name.
+    void binObject(qint64 objectId, const QString& type, qint64 baseId, const QString& dropTime);
+    // The object of the recycle bin a name gives: its name there or its original name (of several, the newest or the
+    // oldest); `missing` when there is none.
+    qint64 recycleBinObject(const QString& owner, const QString& name, const QString& type, bool newest,
+        const ddlsupport::StatementError& missing) const;
+    // FLASHBACK TABLE ... TO BEFORE DROP [RENAME TO name].
+    void flashbackTable(TokenStream& in);
+    // PURGE TABLE | INDEX | RECYCLEBIN | DBA_RECYCLEBIN | TABLESPACE ... [USER ...].
+    void purge(TokenStream& in);
     void truncateTable(TokenStream& in);
     // ANALYZE TABLE ... COMPUTE, ESTIMATE or DELETE STATISTICS; the other forms check nothing and keep nothing.
     void analyze(TokenStream& in);

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/systemparameters.h"
 
 #include "platform/db/embedded/catalog/catalogschema.h"
 #include "platform/db/embedded/demodatabase.h"
@@ -150,6 +151,7 @@ void Database::openSystemConnection()
             installDictionary(m_system);
             execSql(m_system, QStringLiteral("COMMIT"));
         }
+        systemparameters::applySpfile(m_system);
         execSql(m_system,
             QStringLiteral(
                 "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));

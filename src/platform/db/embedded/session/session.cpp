@@ -14,6 +14,7 @@
 #include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/sessionstats.h"
+#include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/rowid.h"
@@ -685,8 +686,8 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
         beginWrite(noWait);
         return std::make_unique<CountCursor>(0);
     }
-    static const QStringList ddl
-        = { "CREATE", "ALTER", "DROP", "TRUNCATE", "GRANT", "REVOKE", "COMMENT", "RENAME", "ANALYZE", "PURGE" };
+    static const QStringList ddl = { "CREATE", "ALTER", "DROP", "TRUNCATE", "GRANT", "REVOKE", "COMMENT", "RENAME",
+        "ANALYZE", "PURGE", "FLASHBACK" };
     if (first.type == TokenType::Word && ddl.contains(first.text)) {
         runDdl(in);
         return std::make_unique<CountCursor>(0);
@@ -893,6 +894,8 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         } else if (name == u"NLS_TERRITORY") {
             NlsSettings(m_state).setTerritory(value.text);
         } else if (setTraceOption(name, value)) {
+        } else if (name == u"RECYCLEBIN") {
+            m_state.recycleBin = systemparameters::onOrOff(value, QStringLiteral("recyclebin"));
         } else if (name == u"CURRENT_SCHEMA") {
             if (!Catalog(m_db).userExists(value.text))
                 raise(ora::kUserDoesNotExist);

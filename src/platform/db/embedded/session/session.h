@@ -80,6 +80,8 @@ private:
     [[noreturn]] void raiseLockNotAcquired();
     // ALTER SYSTEM (systemstatements.cpp): each form takes effect or is refused with ORA-03001.
     void runAlterSystem(TokenStream& in);
+    void setSystemParameter(TokenStream& in);
+    void flushSystemCache(TokenStream& in);
     // After another session killed this one: its transaction let go, ORA-00028 at the first call, ORA-01012 after.
     [[noreturn]] void raiseKilled();
     // Materialized views (sessionmviews.cpp): a complete refresh inside the current transaction, and at COMMIT the

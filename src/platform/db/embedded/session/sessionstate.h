@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 namespace platform::db::embedded {
 
@@ -33,6 +34,8 @@ struct SessionState
     bool runningDdl = false;
     // The last ANALYZE INDEX ... VALIDATE STRUCTURE of the session as a JSON object, which INDEX_STATS shows.
     QString indexStats;
+    // ALTER SESSION SET recyclebin: whether a dropped table goes into the recycle bin; unset, the instance's setting.
+    std::optional<bool> recycleBin;
 };
 
 // Registers the Oracle functions and the session's own functions (KL_USER, KL_IS_GRANTEE ...) on a connection.

@@ -216,6 +216,13 @@ void forgetSession(const QString& database, int sid)
         area->cursors.remove(sid);
 }
 
+void flush(const QString& database)
+{
+    Registry& r = registry();
+    const QMutexLocker lock(&r.mutex);
+    r.areas[database].statements.removeIf([](const auto& it) { return it.value().running == 0; });
+}
+
 QString sqlId(const QString& text, quint32* hashValue)
 {
     // The last eight bytes of the MD5 digest of the text and a closing NUL, read as two little-endian words:

@@ -36,6 +36,8 @@ void startCall(const QString& database, int sid, const Call& call);
 // The call's work; completed when all its rows were fetched (or it has none).
 void endCall(const QString& database, const QString& sql, const Work& work, bool completed);
 void forgetSession(const QString& database, int sid);
+// ALTER SYSTEM FLUSH SHARED_POOL: the statements not running now are forgotten.
+void flush(const QString& database);
 
 // Oracle's SQL_ID of a text (13 characters) and its hash value.
 QString sqlId(const QString& text, quint32* hashValue = nullptr);

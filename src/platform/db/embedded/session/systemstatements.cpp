@@ -1,6 +1,8 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/session/sqlarea.h"
+#include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
 #include <QRegularExpression>
@@ -75,10 +77,94 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
         m_database->setInstanceSqlTrace(value == u"TRUE");
         return;
     }
+    if (in.acceptWord(u"SET")) {
+        setSystemParameter(in);
+        return;
+    }
+    if (in.acceptWord(u"FLUSH")) {
+        flushSystemCache(in);
+        return;
+    }
     QString construct = QStringLiteral("ALTER SYSTEM");
     for (int i = 0; i < 2 && !in.atEnd() && in.peek().type == TokenType::Word; ++i)
         construct += u' ' + in.take().text;
     raiseUnimplemented(construct);
+}
+
+// SET name = value [COMMENT = 'text'] [DEFERRED] [SCOPE = MEMORY | SPFILE | BOTH] [SID = 'sid' | '*']. The value is
+// written as one statement of its own, after the session's open transaction is committed.
+void EmbeddedSession::setSystemParameter(TokenStream& in)
+{
+    const QString name = in.expectName(ora::kIllegalAlterSystemOption).toLower();
+    if (!in.acceptSymbol(u"="))
+        raise(ora::kMissingEqualSign);
+    static const QStringList options = { "COMMENT", "DEFERRED", "SCOPE", "SID", "CONTAINER" };
+    // The value as written (1G, a word, a number), or the text of a single quoted string.
+    std::vector<Token> valueTokens;
+    while (!in.atEnd() && !(in.peek().type == TokenType::Word && options.contains(in.peek().text)))
+        valueTokens.push_back(in.take());
+    if (valueTokens.empty())
+        raise(ora::kMissingExpression);
+    const QString value = valueTokens.size() == 1 && valueTokens.front().type == TokenType::String
+        ? valueTokens.front().text
+        : in.source(valueTokens.front().pos, valueTokens.back().end);
+    QString comment;
+    bool deferred = false;
+    auto scope = systemparameters::Scope::Both;
+    while (!in.atEnd()) {
+        const QString option = in.take().text;
+        if (option == u"DEFERRED") {
+            deferred = true;
+            continue;
+        }
+        if (!in.acceptSymbol(u"="))
+            raise(ora::kMissingEqualSign);
+        const Token setting = in.take();
+        if (option == u"COMMENT") {
+            comment = setting.text;
+        } else if (option == u"SCOPE") {
+            if (setting.isWord(u"MEMORY"))
+                scope = systemparameters::Scope::Memory;
+            else if (setting.isWord(u"SPFILE"))
+                scope = systemparameters::Scope::Spfile;
+            else if (!setting.isWord(u"BOTH"))
+                raise(ora::kMissingOrInvalidOption);
+        } else if (option == u"SID") {
+            Statement instance(m_db,
+                QStringLiteral("SELECT 1 FROM KL$PARAMETERS WHERE NAME = 'instance_name' AND "
+                               "UPPER(VALUE) = UPPER(?1)"));
+            instance.bindAll(setting.text);
+            if (setting.type != TokenType::String || (setting.text != u"*" && !instance.step()))
+                raise(ora::kMissingOrInvalidOption);
+        }
+    }
+    commit();
+    beginWrite(false);
+    try {
+        systemparameters::set(m_db, name, value, scope, deferred, comment);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+// FLUSH SHARED_POOL forgets the statements no session is running; FLUSH BUFFER_CACHE lets go of the pages the
+// session's connection keeps, which are then read from the file again.
+void EmbeddedSession::flushSystemCache(TokenStream& in)
+{
+    if (in.acceptWord(u"SHARED_POOL")) {
+        in.expectEnd();
+        sqlarea::flush(m_database->path());
+        forgetTranslations();
+        return;
+    }
+    if (in.acceptWord(u"BUFFER_CACHE")) {
+        in.expectEnd();
+        sqlite3_db_release_memory(m_db);
+        return;
+    }
+    raiseUnimplemented(QStringLiteral("ALTER SYSTEM FLUSH ") + (in.atEnd() ? QString() : in.peek().text));
 }
 
 } // namespace platform::db::embedded
