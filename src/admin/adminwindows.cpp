@@ -1,8 +1,12 @@
 #include "admin/adminwindows.h"
 
 #include "admin/fstorage.h"
+#include "admin/jobs/fjob.h"
+#include "admin/jobs/fjoblist.h"
 #include "admin/locks/flock.h"
+#include "admin/recyclebin/fdustbox.h"
 #include "admin/sessions/fsession.h"
+#include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "shell/shellhooks.h"
 
@@ -17,11 +21,18 @@ template <class Window> ShellHooks::TWindowOpener ToolWindowOpener()
     };
 }
 
+constexpr int kJobEditorKindCode = 97;
+
 } // namespace
 
-void RegisterAdminWindows(ShellHooks& shell)
+void RegisterAdminWindows(ShellHooks& shell, ConnectionsHooks& connections)
 {
     shell.windowOpeners[QStringLiteral("actAdminStorage")] = ToolWindowOpener<TfrmStorage>();
     shell.windowOpeners[QStringLiteral("actAdminSession")] = ToolWindowOpener<TfrmSession>();
     shell.windowOpeners[QStringLiteral("actAdminLock")] = ToolWindowOpener<TfrmLock>();
+    shell.windowOpeners[QStringLiteral("actAdminDustBox")] = ToolWindowOpener<TfrmDustBox>();
+    shell.windowOpeners[QStringLiteral("actAdminJob")] = ToolWindowOpener<TfrmJobList>();
+    connections.editors[kJobEditorKindCode] = {
+        [](TfrmObject& owner, const TOpenArgs& args) -> QWidget* { return TfrmJob::Create(owner, args.ObjectName); }, {}
+    };
 }

@@ -49,6 +49,17 @@ void TfrmToolWindow::SetHint(QAction& action, const QString& hint)
     action.setStatusTip(hint.section(u'|', 1));
 }
 
+QAction* TfrmToolWindow::NewCommand(
+    const char* name, const QString& caption, const QString& hint, int picture, std::function<void()> handler)
+{
+    auto* action = new QAction(picture >= 0 ? MainWindowPicture(picture) : QIcon(), caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        SetHint(*action, hint);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { RunCommand(handler); });
+    return action;
+}
+
 TfrmToolWindow::TfrmToolWindow(QWidget* AOwner, const TToolWindowKind& kind)
     : TklForm(MainWindowWidget())
     , FKind(kind)

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QHBoxLayout;
@@ -73,6 +75,9 @@ protected:
     QToolButton* AddNameToggle(const char* name, const QString& hint, int picture, bool pressed);
     // A command's hint as stored: the tool tip, "|" and the status text.
     static void SetHint(QAction& action, const QString& hint);
+    // A command of the window (no picture for a negative number) whose handler runs as the window's commands run.
+    QAction* NewCommand(
+        const char* name, const QString& caption, const QString& hint, int picture, std::function<void()> handler);
     // The warning for a list the user may not read.
     static void ShowPrivilegeWarning();
 

@@ -115,7 +115,7 @@ void fillHooks()
         if (auto* connection = qobject_cast<TfrmObject*>(form))
             connection->actNewExecute(args.value(0).toInt());
     };
-    RegisterAdminWindows(shell);
+    RegisterAdminWindows(shell, connectionsHooks());
     RegisterTuningWindows();
     RegisterDataMoveWindows(shell);
     shell.canCreateObject = HasEditorFor;

@@ -1,0 +1,23 @@
+#include "admin/jobs/jobcalls.h"
+
+#include "admin/jobs/jobsql.h"
+#include "connections/fobject.h"
+#include "shell/forms/klquery.h"
+
+QVariant RunJobCall(TfrmObject& connection, const QString& sql, const QVariantMap& binds)
+{
+    TklQuery query(nullptr, &connection.dbsMain);
+    query.setParamCreation(true);
+    query.setSql(sql);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+        platform::db::Param& param = query.paramByName(it.key());
+        if (it.value().typeId() == QMetaType::LongLong)
+            param.setAsInteger(it.value().toLongLong());
+        else
+            param.setAsString(it.value().toString());
+    }
+    query.execSql();
+    const QVariant job = query.paramByName(QStringLiteral("JOB")).value();
+    connection.ExecuteSQL(jobsql::Commit);
+    return job;
+}
