@@ -6,6 +6,7 @@
 #include "admin/locks/flock.h"
 #include "admin/recyclebin/fdustbox.h"
 #include "admin/sessions/fsession.h"
+#include "admin/statistics/fanalyze.h"
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "shell/shellhooks.h"
@@ -32,6 +33,10 @@ void RegisterAdminWindows(ShellHooks& shell, ConnectionsHooks& connections)
     shell.windowOpeners[QStringLiteral("actAdminLock")] = ToolWindowOpener<TfrmLock>();
     shell.windowOpeners[QStringLiteral("actAdminDustBox")] = ToolWindowOpener<TfrmDustBox>();
     shell.windowOpeners[QStringLiteral("actAdminJob")] = ToolWindowOpener<TfrmJobList>();
+    shell.windowOpeners[QStringLiteral("actAnalyze")] = [](QWidget* form, const QStringList&) {
+        if (auto* connection = qobject_cast<TfrmObject*>(form))
+            TfrmAnalyze::ShowWindow(*connection);
+    };
     connections.editors[kJobEditorKindCode] = {
         [](TfrmObject& owner, const TOpenArgs& args) -> QWidget* { return TfrmJob::Create(owner, args.ObjectName); }, {}
     };

@@ -1,6 +1,6 @@
 #include "admin/jobs/fjob.h"
 
-#include "admin/jobs/jobcalls.h"
+#include "admin/boundstatement.h"
 #include "admin/jobs/jobsql.h"
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"

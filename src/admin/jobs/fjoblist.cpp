@@ -1,7 +1,7 @@
 #include "admin/jobs/fjoblist.h"
 
+#include "admin/boundstatement.h"
 #include "admin/jobs/fjob.h"
-#include "admin/jobs/jobcalls.h"
 #include "admin/jobs/jobsql.h"
 #include "admin/selectionwalk.h"
 #include "connections/fobject.h"

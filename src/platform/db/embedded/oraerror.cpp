@@ -187,6 +187,8 @@ const QHash<int, const char*>& texts()
         { ora::kUnimplementedFeature, "unimplemented feature" },
         { ora::kInvalidParameterValue, "invalid value %1 for parameter %2, must be from among %3" },
         { ora::kIllegalAlterSystemOption, "illegal option for ALTER SYSTEM" },
+        { ora::kInvalidAnalyzeCommand, "invalid ANALYZE command" },
+        { ora::kBlockCheckFailure, "block check failure - see trace file" },
         { ora::kParameterCannotBeModified, "specified initialization parameter cannot be modified" },
         { ora::kParameterNotModifiableWithOption,
             "specified initialization parameter is not modifiable with this option" },

@@ -398,13 +398,13 @@ void DdlExecutor::run(TokenStream& in)
         return analyze(in);
     if (word == u"ANALYZE" && in.peekWord(u"INDEX"))
         return analyzeIndex(in);
+    if (word == u"ANALYZE" && in.peekWord(u"CLUSTER"))
+        return analyzeCluster(in);
     if (word == u"PURGE")
         return purge(in);
     if (word == u"FLASHBACK")
         return flashbackTable(in);
-    // The ANALYZE of clusters leaves nothing to keep.
-    while (!in.atEnd())
-        in.take();
+    raise(ora::kInvalidSqlStatement);
 }
 
 // ---- tables ------------------------------------------------------------------------------------------------------
@@ -1251,7 +1251,7 @@ void DdlExecutor::dropObject(qint64 objectId)
              "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
              "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
              "KL$OBJECT_ROWS", "KL$REFS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS",
-             "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS", "KL$RECYCLEBIN" }) {
+             "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS", "KL$RECYCLEBIN", "KL$IND_STATS" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }

@@ -182,6 +182,17 @@ private:
     // ANALYZE INDEX ... VALIDATE STRUCTURE: the index's leaf figures become the session's INDEX_STATS row
     // (ddlindexstats.cpp); the other forms of ANALYZE INDEX keep nothing.
     void analyzeIndex(TokenStream& in);
+    // The figures of a B-tree index over its table's rows: its leaf rows (rows whose key is not wholly null),
+    // distinct keys and the rows of the most repeated key.
+    struct IndexFigures
+    {
+        qint64 leafRows = 0;
+        qint64 distinctKeys = 0;
+        qint64 mostRepeatedKey = 0;
+    };
+    IndexFigures indexFigures(qint64 indexId);
+    void gatherIndexStatistics(qint64 indexId);
+    void analyzeCluster(TokenStream& in);
     void createIndex(TokenStream& in, bool unique, bool bitmap = false);
     // REBUILD, UNUSABLE, RENAME TO, VISIBLE / INVISIBLE, usage monitoring and physical attributes (ddlindexes.cpp).
     void alterIndex(TokenStream& in);

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-// DBMS_STATS: optimizer statistics of tables and their columns, and of the system in SYS.AUX_STATS$. Statistics are
-// always computed over every row; a sample size, degree or method given is accepted and changes nothing.
+// DBMS_STATS: optimizer statistics of tables and their columns, of indexes, and of the system in SYS.AUX_STATS$.
+// Statistics are always computed over every row; a sample size (checked), degree or method given changes nothing.
 
 namespace platform::db::embedded::plsql {
 
@@ -28,9 +28,67 @@ QString objectName(Context& ctx, const Value& v, bool isOwner)
     return name.toUpper();
 }
 
-// PARTNAME: that partition's (or subpartition's) statistics only, and the table's as GRANULARITY says.
+// ESTIMATE_PERCENT: NULL, 0 (AUTO_SAMPLE_SIZE) or a percentage; statistics are computed over every row anyway.
+void checkSamplePercent(const Value& percent)
+{
+    if (percent.isNull())
+        return;
+    const double p = percent.toDouble();
+    if (p != 0 && (p < 0.000001 || p > 100))
+        raiseError(ora::kServerPackageInvalidInput,
+            QStringLiteral("Illegal sample percent %1: must be in the range [0.000001,100]").arg(percent.toText()));
+}
+
+QString quotedObject(const QString& owner, const QString& name)
+{
+    const auto quoted = [](QString part) { return u'"' + part.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    return quoted(owner) + u'.' + quoted(name);
+}
+
+// The statistics of an index, kept or cleared as ANALYZE INDEX does it.
+void indexStatistics(Context& ctx, const QString& owner, const QString& index, bool gather)
+{
+    if (sessionRows(ctx, QStringLiteral("SELECT 1 FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"),
+            { inputBind(QStringLiteral("OWNER"), owner), inputBind(QStringLiteral("NAME"), index) })
+            .empty())
+        raiseError(ora::kServerPackageInvalidInput,
+            QStringLiteral("%1 does not exist or insufficient privileges").arg(quotedObject(owner, index)));
+    ctx.runtime.host().runSql(
+        QStringLiteral("ANALYZE INDEX %1 %2")
+            .arg(quotedObject(owner, index),
+                gather ? QStringLiteral("COMPUTE STATISTICS") : QStringLiteral("DELETE STATISTICS")),
+        {}, {});
+}
+
+// The indexes of a table, for the statistics that cascade to them.
+void tableIndexStatistics(Context& ctx, const QString& owner, const QString& table, bool gather)
+{
+    const auto indexes = sessionRows(ctx,
+        QStringLiteral("SELECT OWNER, INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
+                       "AND INDEX_TYPE <> 'DOMAIN' ORDER BY OWNER, INDEX_NAME"),
+        { inputBind(QStringLiteral("OWNER"), owner), inputBind(QStringLiteral("NAME"), table) });
+    for (const auto& row : indexes)
+        indexStatistics(ctx, row[0].toString(), row[1].toString(), gather);
+}
+
+Value gatherIndexStats(Context& ctx, std::vector<Value>& a)
+{
+    checkSamplePercent(a[3]);
+    indexStatistics(ctx, objectName(ctx, a[0], true), objectName(ctx, a[1], false), true);
+    return {};
+}
+
+Value deleteIndexStats(Context& ctx, std::vector<Value>& a)
+{
+    indexStatistics(ctx, objectName(ctx, a[0], true), objectName(ctx, a[1], false), false);
+    return {};
+}
+
+// PARTNAME: that partition's (or subpartition's) statistics only, and the table's as GRANULARITY says. CASCADE: the
+// table's indexes too.
 Value gatherTableStats(Context& ctx, std::vector<Value>& a)
 {
+    checkSamplePercent(a[3]);
     const QString granularity = a[7].isNull() ? QString() : a[7].toText();
     const auto scope = StatisticsScope::ofGranularity(granularity, objectName(ctx, a[2], false));
     if (!scope)
@@ -38,7 +96,11 @@ Value gatherTableStats(Context& ctx, std::vector<Value>& a)
             QStringLiteral("Illegal granularity %1: must be AUTO | ALL | GLOBAL | PARTITION | SUBPARTITION | GLOBAL "
                            "AND PARTITION")
                 .arg(granularity));
-    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), true, *scope);
+    const QString owner = objectName(ctx, a[0], true);
+    const QString table = objectName(ctx, a[1], false);
+    ctx.runtime.host().tableStatistics(owner, table, true, *scope);
+    if (!a[8].isNull() && a[8].b)
+        tableIndexStatistics(ctx, owner, table, true);
     return {};
 }
 
@@ -50,7 +112,11 @@ Value deleteTableStats(Context& ctx, std::vector<Value>& a)
     scope.partition = objectName(ctx, a[2], false);
     scope.table = scope.partition.isEmpty();
     scope.partitions = scope.subpartitions = !scope.table || a[5].isNull() || a[5].b;
-    ctx.runtime.host().tableStatistics(objectName(ctx, a[0], true), objectName(ctx, a[1], false), false, scope);
+    const QString owner = objectName(ctx, a[0], true);
+    const QString table = objectName(ctx, a[1], false);
+    ctx.runtime.host().tableStatistics(owner, table, false, scope);
+    if (scope.table && (a[7].isNull() || a[7].b))
+        tableIndexStatistics(ctx, owner, table, false);
     return {};
 }
 
@@ -138,6 +204,14 @@ void registerDbmsStats()
         { { "OWNNAME", "TABNAME", "PARTNAME", "STATTAB", "STATID", "CASCADE_PARTS", "CASCADE_COLUMNS",
               "CASCADE_INDEXES", "STATOWN", "NO_INVALIDATE", "FORCE", "STAT_CATEGORY" },
             {}, 2, false, deleteTableStats, {} });
+    registerBuiltin(QStringLiteral("DBMS_STATS.GATHER_INDEX_STATS"),
+        { { "OWNNAME", "INDNAME", "PARTNAME", "ESTIMATE_PERCENT", "STATTAB", "STATID", "STATOWN", "DEGREE",
+              "GRANULARITY", "NO_INVALIDATE", "FORCE" },
+            {}, 2, false, gatherIndexStats, {} });
+    registerBuiltin(QStringLiteral("DBMS_STATS.DELETE_INDEX_STATS"),
+        { { "OWNNAME", "INDNAME", "PARTNAME", "STATTAB", "STATID", "STATOWN", "CASCADE_PARTS", "STAT_CATEGORY",
+              "NO_INVALIDATE", "FORCE" },
+            {}, 2, false, deleteIndexStats, {} });
     registerBuiltin(QStringLiteral("DBMS_STATS.GATHER_SYSTEM_STATS"),
         { { "GATHERING_MODE", "INTERVAL", "STATTAB", "STATID", "STATOWN" }, {}, 0, false, gatherSystemStats, {} });
     registerBuiltinConstant(QStringLiteral("DBMS_STATS.AUTO_SAMPLE_SIZE"), Value::integer(0));

@@ -1,10 +1,10 @@
-#include "admin/jobs/jobcalls.h"
+#include "admin/boundstatement.h"
 
 #include "admin/jobs/jobsql.h"
 #include "connections/fobject.h"
 #include "shell/forms/klquery.h"
 
-QVariant RunJobCall(TfrmObject& connection, const QString& sql, const QVariantMap& binds)
+QVariant RunBoundStatement(TfrmObject& connection, const QString& sql, const QVariantMap& binds, const QString& result)
 {
     TklQuery query(nullptr, &connection.dbsMain);
     query.setParamCreation(true);
@@ -17,7 +17,12 @@ QVariant RunJobCall(TfrmObject& connection, const QString& sql, const QVariantMa
             param.setAsString(it.value().toString());
     }
     query.execSql();
-    const QVariant job = query.paramByName(QStringLiteral("JOB")).value();
+    return result.isEmpty() ? QVariant() : query.paramByName(result).value();
+}
+
+QVariant RunJobCall(TfrmObject& connection, const QString& sql, const QVariantMap& binds)
+{
+    const QVariant job = RunBoundStatement(connection, sql, binds, QStringLiteral("JOB"));
     connection.ExecuteSQL(jobsql::Commit);
     return job;
 }
