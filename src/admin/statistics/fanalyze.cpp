@@ -44,7 +44,7 @@ const QString ChainChecked = QStringLiteral("連鎖行チェックを完了し�
 
 constexpr int kAnalyzeClusterKind = 59;
 
-const QString& DoneMessage(analyzesql::TAnalyzeChoice choice)
+const QString& AnalyzeDoneMessage(analyzesql::TAnalyzeChoice choice)
 {
     switch (choice) {
     case analyzesql::TAnalyzeChoice::Delete:
@@ -179,7 +179,7 @@ void TfrmAnalyze::btnOkClick()
             row.setSelected(false);
         },
         true);
-    ShowMessageBox(DoneMessage(choice), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(AnalyzeDoneMessage(choice), MB_OK | MB_ICONINFORMATION);
     if (clusterChained)
         FChain->open();
 }

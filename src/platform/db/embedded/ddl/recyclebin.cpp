@@ -17,7 +17,7 @@ namespace platform::db::embedded {
 
 using namespace ddlsupport;
 
-namespace {
+namespace recyclebinsql {
 
 constexpr StatementError kObjectInRecycleBin { 38301, "can not perform DDL/DML over objects in Recycle Bin" };
 constexpr StatementError kNotInRecycleBin { 38305, "object not in RECYCLE BIN" };
@@ -35,7 +35,20 @@ QString binTime(const QString& catalogTime)
     return QString(catalogTime).replace(u' ', u':');
 }
 
-} // namespace
+// The objects a query of one id parameter lists.
+std::vector<qint64> idsOf(sqlite3* db, const QString& sql, qint64 id)
+{
+    Statement s(db, sql);
+    s.bindAll(id);
+    std::vector<qint64> ids;
+    while (s.step())
+        ids.push_back(s.integer(0));
+    return ids;
+}
+
+} // namespace recyclebinsql
+
+using namespace recyclebinsql;
 
 bool DdlExecutor::recycleBinOn() const
 {
@@ -96,14 +109,11 @@ void DdlExecutor::moveToRecycleBin(qint64 tableId, bool cascade)
     dropMaterializedViewLogOf(tableId);
     const QString oldStorage = storageOf(tableId);
     const QString dropTime = binTime(now());
-    Statement ownKeys(m_db,
-        QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND "
-                       "CONSTRAINT_TYPE = 'R'"));
-    ownKeys.bindAll(tableId);
     QStringList foreignKeys;
-    while (ownKeys.step())
-        foreignKeys.append(QString::number(ownKeys.integer(0)));
-    ownKeys = Statement();
+    for (const qint64 conId :
+        idsOf(m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'R'"),
+            tableId))
+        foreignKeys.append(QString::number(conId));
     if (!foreignKeys.isEmpty())
         execSql(m_db,
             QStringLiteral("DELETE FROM KL$CONS_COLUMNS WHERE CON_ID IN (%1); DELETE FROM KL$CONSTRAINTS WHERE CON_ID "
@@ -111,14 +121,10 @@ void DdlExecutor::moveToRecycleBin(qint64 tableId, bool cascade)
                 .arg(foreignKeys.join(u',')));
 
     // Domain indexes do not wait in the recycle bin.
-    Statement domainIndexes(m_db,
+    const std::vector<qint64> domainIds = idsOf(m_db,
         QStringLiteral("SELECT I.OBJECT_ID FROM KL$INDEXES I JOIN KL$DOMAIN_INDEXES D ON D.OBJECT_ID = I.OBJECT_ID "
-                       "WHERE I.TABLE_ID = ?1"));
-    domainIndexes.bindAll(tableId);
-    std::vector<qint64> domainIds;
-    while (domainIndexes.step())
-        domainIds.push_back(domainIndexes.integer(0));
-    domainIndexes = Statement();
+                       "WHERE I.TABLE_ID = ?1"),
+        tableId);
     for (const qint64 id : domainIds)
         dropObject(id);
 
@@ -127,21 +133,12 @@ void DdlExecutor::moveToRecycleBin(qint64 tableId, bool cascade)
         { std::pair { QStringLiteral("INDEX"), QStringLiteral("SELECT OBJECT_ID FROM KL$INDEXES WHERE TABLE_ID = ?1") },
             std::pair { QStringLiteral("TRIGGER"),
                 QStringLiteral("SELECT OBJECT_ID FROM KL$TRIGGERS WHERE TABLE_ID = ?1") } }) {
-        Statement dependants(m_db, sql);
-        dependants.bindAll(tableId);
-        std::vector<qint64> ids;
-        while (dependants.step())
-            ids.push_back(dependants.integer(0));
-        dependants = Statement();
+        const std::vector<qint64> ids = idsOf(m_db, sql, tableId);
         for (const qint64 id : ids)
             binObject(id, type, tableId, dropTime);
     }
-    Statement constraints(m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1"));
-    constraints.bindAll(tableId);
-    std::vector<qint64> conIds;
-    while (constraints.step())
-        conIds.push_back(constraints.integer(0));
-    constraints = Statement();
+    const std::vector<qint64> conIds
+        = idsOf(m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1"), tableId);
     Statement renameConstraint(
         m_db, QStringLiteral("UPDATE KL$CONSTRAINTS SET CONSTRAINT_NAME = ?1 WHERE CON_ID = ?2"));
     for (const qint64 conId : conIds) {
