@@ -55,6 +55,9 @@ public:
     // Checks the constraints whose checking waits for COMMIT: ORA-02091 with the broken constraint's error.
     static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who);
 
+    // Counts an index's rows and keys into its optimizer statistics.
+    void gatherIndexStatistics(qint64 indexId);
+
     // INTERVAL partitioning: makes the partitions the table's rows beyond the range section need, named SYS_P<n>.
     void addIntervalPartitions(qint64 tableId);
 
@@ -191,7 +194,6 @@ private:
         qint64 mostRepeatedKey = 0;
     };
     IndexFigures indexFigures(qint64 indexId);
-    void gatherIndexStatistics(qint64 indexId);
     void analyzeCluster(TokenStream& in);
     void createIndex(TokenStream& in, bool unique, bool bitmap = false);
     // REBUILD, UNUSABLE, RENAME TO, VISIBLE / INVISIBLE, usage monitoring and physical attributes (ddlindexes.cpp).

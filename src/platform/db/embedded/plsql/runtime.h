@@ -66,6 +66,8 @@ public:
     // DDL does; ORA-20000 when the table or the partition named does not exist or the session may not analyze it.
     virtual void tableStatistics(const QString& owner, const QString& table, bool gather, const StatisticsScope& scope)
         = 0;
+    // The same for an index: its statistics gathered or deleted, committing; ORA-20000 as for a table.
+    virtual void indexStatistics(const QString& owner, const QString& index, bool gather) = 0;
     // The catalog tables server packages keep (DBMS_JOB's queue ...): read, and changed in the session's transaction
     // (the rows changed). The SQL is the package's own, never the caller's.
     virtual std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const std::vector<QVariant>& values) = 0;

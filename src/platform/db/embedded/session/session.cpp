@@ -1248,6 +1248,36 @@ void EmbeddedSession::tableStatistics(
     }
 }
 
+void EmbeddedSession::indexStatistics(const QString& owner, const QString& index, bool gather)
+{
+    Statement found(m_db,
+        QStringLiteral("SELECT OBJECT_ID FROM KL$OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = "
+                       "'INDEX' AND SUBOBJECT_NAME IS NULL"));
+    found.bindAll(owner, index);
+    const qint64 id = found.step() ? found.integer(0) : 0;
+    found = Statement();
+    if (id == 0 || (owner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("ANALYZE ANY"))))
+        throw DatabaseError(ora::kServerPackageError,
+            QStringLiteral("Unable to analyze INDEX \"%1\".\"%2\", insufficient privileges or does not exist")
+                .arg(owner, index));
+    commit();
+    try {
+        beginWrite(false);
+        DdlExecutor ddl(m_db, m_state, *m_database);
+        if (gather)
+            ddl.gatherIndexStatistics(id);
+        else
+            execSql(m_db, QStringLiteral("DELETE FROM KL$IND_STATS WHERE OBJECT_ID = %1").arg(id));
+        commit();
+    } catch (const SqliteError& e) {
+        rollback();
+        raiseFromSqlite(e, QStringLiteral("ANALYZE"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
 QString EmbeddedSession::unitSource(const QString& owner, const QString& name, const QString& type)
 {
     Statement s(m_db,

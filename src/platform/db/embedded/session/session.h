@@ -227,6 +227,7 @@ private:
     QString switchSchema(const QString& schema) override;
     void tableStatistics(
         const QString& owner, const QString& table, bool gather, const StatisticsScope& scope) override;
+    void indexStatistics(const QString& owner, const QString& index, bool gather) override;
     std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const std::vector<QVariant>& values) override;
     qint64 changeCatalog(const QString& sql, const std::vector<QVariant>& values) override;
     void runJob(qint64 job) override;

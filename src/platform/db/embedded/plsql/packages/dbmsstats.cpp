@@ -39,25 +39,10 @@ void checkSamplePercent(const Value& percent)
             QStringLiteral("Illegal sample percent %1: must be in the range [0.000001,100]").arg(percent.toText()));
 }
 
-QString quotedObject(const QString& owner, const QString& name)
-{
-    const auto quoted = [](QString part) { return u'"' + part.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-    return quoted(owner) + u'.' + quoted(name);
-}
-
 // The statistics of an index, kept or cleared as ANALYZE INDEX does it.
 void indexStatistics(Context& ctx, const QString& owner, const QString& index, bool gather)
 {
-    if (sessionRows(ctx, QStringLiteral("SELECT 1 FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"),
-            { inputBind(QStringLiteral("OWNER"), owner), inputBind(QStringLiteral("NAME"), index) })
-            .empty())
-        raiseError(ora::kServerPackageInvalidInput,
-            QStringLiteral("%1 does not exist or insufficient privileges").arg(quotedObject(owner, index)));
-    ctx.runtime.host().runSql(
-        QStringLiteral("ANALYZE INDEX %1 %2")
-            .arg(quotedObject(owner, index),
-                gather ? QStringLiteral("COMPUTE STATISTICS") : QStringLiteral("DELETE STATISTICS")),
-        {}, {});
+    ctx.runtime.host().indexStatistics(owner, index, gather);
 }
 
 // The indexes of a table, for the statistics that cascade to them.
