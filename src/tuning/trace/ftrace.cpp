@@ -272,6 +272,7 @@ void TfrmTrace::FormCreate()
         if (QWidget* button = tolCmd->widgetForAction(action))
             button->setMinimumWidth(ftracedata::kToolButtonWidth);
     }
+    resize(860, 560);
 }
 
 TfrmTrace* TfrmTrace::Open(TfrmObject& AOwner, const QString& caption, const QString& taskCaption)
