@@ -5,7 +5,10 @@
 #include "connections/flogon.h"
 #include "connections/fobject.h"
 #include "connections/objectpane.h"
+#include "connections/options/foption.h"
+#include "connections/options/objectshortcuts.h"
 #include "connections/script/fscriptoption.h"
+#include "connections/support/fsupport.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
 #include "datamove/datamovewindows.h"
@@ -15,6 +18,8 @@
 #include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/klinfo.h"
+#include "shell/mainwindow/maincommands.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorsettings.h"
@@ -96,6 +101,16 @@ void fillHooks()
     shell.isConnectionWindow = [](const QWidget* child) { return qobject_cast<const TfrmObject*>(child) != nullptr; };
     shell.applyKeepAliveOption = ApplyKeepAliveToConnectionWindows;
     shell.logon = [](TfrmMain&, const TCommandLine& cmd) { FirstLogon(cmd); };
+    shell.windowOpeners[QStringLiteral("actToolOption")]
+        = [](QWidget*, const QStringList&) { TfrmOption::ShowWindow(); };
+    shell.windowOpeners[QStringLiteral("actHelpSupport")]
+        = [](QWidget*, const QStringList&) { TfrmSupport::ShowWindow(); };
+    shell.setHomePage = [](TfrmMain& window) { window.Commands()->SetHomePage(); };
+    shell.checkProductNews = [](TfrmMain& window) { window.Commands()->News()->prcCheckKLInfoUpdated(); };
+    shell.setShortCut = [](QWidget* child) {
+        if (auto* connection = qobject_cast<TfrmObject*>(child))
+            SetShortCut(*connection);
+    };
     shell.windowOpeners[QStringLiteral("actToolScriptOption")]
         = [](QWidget*, const QStringList&) { TfrmScriptOption::ShowWindow(); };
     shell.editorOptions[TEditorControlKind::DataGridV] = DataGridVEditorOptions();

@@ -198,6 +198,26 @@ void publishClientSetup()
 
 } // namespace
 
+QString ClientLibraryOfHome(const QString& home)
+{
+    if (home.isEmpty())
+        return {};
+    const QString library = libraryIn(QDir(home).filePath(QStringLiteral("lib")));
+    return library.isEmpty() ? libraryIn(home) : library;
+}
+
+QString FindSQLPlus(const QString& clientHome)
+{
+    if (clientHome.isEmpty())
+        return {};
+    for (const char* name : { "sqlplus", "sqlplus.exe", "sqlplusw.exe" }) {
+        const QString path = QDir(clientHome).filePath(QStringLiteral("bin/") + QString::fromLatin1(name));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 QString StripTrailingBackslash(const QString& path)
 {
     if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))

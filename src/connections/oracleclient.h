@@ -50,6 +50,12 @@ bool CheckOracleHomeKey(TklRegistry& registry, const QString& keyPath);
 void GetTnsNamesPath();
 void ReadOciVersion();
 
+// The client library of an Oracle home: in its "lib" folder (full clients), else in the home itself (unpacked
+// Instant Clients); an empty text when there is none.
+QString ClientLibraryOfHome(const QString& home);
+// The SQL*Plus program below the Oracle client folder, or an empty text when there is none.
+QString FindSQLPlus(const QString& clientHome);
+
 // The number of a dotted version text: five parts of two decimal digits ("10.2" gives 1002000000).
 qint64 VersionToNumber(const QString& version);
 // The text without one trailing path separator.

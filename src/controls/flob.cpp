@@ -5,6 +5,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/forms/klwindowbounds.h"
+#include "shell/help/klhhelp.h"
 #include "shell/klsub.h"
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
@@ -171,6 +172,7 @@ void TfrmLob::setupUi()
     layout->addLayout(bottom);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContextOf(this)); });
     connect(pagData, &QTabWidget::currentChanged, this, &TfrmLob::ShowValue);
     resize(560, 400);
 }

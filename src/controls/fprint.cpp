@@ -7,6 +7,7 @@
 #include "shell/files.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmodal.h"
+#include "shell/help/klhhelp.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorsettings.h"
@@ -232,7 +233,7 @@ void TfrmPrint::setupUi()
     btnPreview = new QPushButton(fprintmsg::Preview, this);
     btnCancel = new QPushButton(fprintmsg::Cancel, this);
     btnHelp = new QPushButton(fprintmsg::Help, this);
-    btnHelp->setEnabled(false);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContextOf(this)); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* button : { btnOk, btnPreview, btnCancel, btnHelp })

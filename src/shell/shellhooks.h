@@ -48,6 +48,9 @@ struct ShellHooks
     // Offers the automatic performance save for the current connection window before the program ends;
     // false when the user cancels the exit.
     std::function<bool(QWidget* currentForm)> performanceAutoSave;
+    // A connection window copies the main window's object-list shortcuts onto its own commands; any other
+    // window is left as it is.
+    std::function<void(QWidget* child)> setShortCut;
     // Tells the connection windows among the MDI children; the close closes them, last first.
     std::function<bool(const QWidget* child)> isConnectionWindow;
 

@@ -1,10 +1,15 @@
 #include "shell/widgethelpers.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStringList>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -54,4 +59,22 @@ TCommandBar AddCommandBar(QWidget& form)
     tolCmd->setObjectName(QStringLiteral("tolCmd"));
     tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return { layout, bar, barLayout, tolCmd };
+}
+
+QButtonGroup* AddRadioGroup(
+    QWidget* parent, QLayout* layout, const QString& title, const QStringList& items, Qt::Orientation orientation)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* boxLayout
+        = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, box);
+    auto* group = new QButtonGroup(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], box);
+        group->addButton(button, int(i));
+        boxLayout->addWidget(button);
+    }
+    if (orientation == Qt::Horizontal)
+        boxLayout->addStretch();
+    layout->addWidget(box);
+    return group;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QStringList>
+#include <Qt>
+
+class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QString;
 class QToolBar;
@@ -28,3 +33,8 @@ struct TCommandBar
     QToolBar* tolCmd;
 };
 TCommandBar AddCommandBar(QWidget& form);
+
+// A group box titled title with one radio button per item in a row (or a column), added to layout; the buttons'
+// ids are their item indexes.
+QButtonGroup* AddRadioGroup(QWidget* parent, QLayout* layout, const QString& title, const QStringList& items,
+    Qt::Orientation orientation = Qt::Horizontal);

@@ -2,6 +2,7 @@
 
 #include "controls/klstdctl.h"
 #include "shell/forms/klmodal.h"
+#include "shell/help/klhhelp.h"
 #include "workbench/klsqlbld.h"
 
 #include <QButtonGroup>
@@ -102,7 +103,7 @@ void TfrmSQLBldConnect::setupUi()
     btnCancel = new QPushButton(fsqlbldcmsg::Cancel, this);
     btnDelete = new QPushButton(fsqlbldcmsg::Delete, this);
     btnHelp = new QPushButton(fsqlbldcmsg::Help, this);
-    btnHelp->setEnabled(false);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContextOf(this)); });
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

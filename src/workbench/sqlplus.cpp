@@ -13,18 +13,6 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
-QString FindSQLPlus(const QString& clientHome)
-{
-    if (clientHome.isEmpty())
-        return {};
-    for (const char* name : { "sqlplus", "sqlplus.exe", "sqlplusw.exe" }) {
-        const QString path = QDir(clientHome).filePath(QStringLiteral("bin/") + QString::fromLatin1(name));
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
-}
-
 QString SQLPlusProgramFor(const QString& database, const QString& clientProgram)
 {
     const QString own = FindToolProgram(database, QString(), { QStringLiteral("sqlplus") });

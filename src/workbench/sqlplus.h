@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connections/oracleclient.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,9 +12,6 @@ class ConnectionParams;
 // Handing the SQL window's text over to Oracle SQL*Plus: the script "SQLPLUS.SQL" in the log folder, and
 // the program started with /nolog in the desktop's terminal, its logon sent as a CONNECT command through a
 // private named pipe it runs as a script, so that the password never shows on a command line or on disk.
-
-// The SQL*Plus program below the Oracle client folder, or an empty text when there is none.
-QString FindSQLPlus(const QString& clientHome);
 
 // The SQL*Plus that reaches the database: the program's own console tool for an embedded database, otherwise
 // the Oracle client's program (the option SQLPlus).

@@ -2,6 +2,7 @@
 #include "dialogscript.h"
 #include "embeddedfixture.h"
 #include "shell/forms/klmessage.h"
+#include "shell/mainwindow/editcommands.h"
 #include "shell/settings/kloption.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QTest>
@@ -294,4 +296,29 @@ TEST_F(DBGridTest, TheCellEditorsPopupMenuIsTheProgramsOwn)
     QApplication::sendEvent(editor, &event);
     EXPECT_EQ(items,
         (QStringList { "元に戻す(&U)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除(&D)", "すべて選択(&L)" }));
+}
+
+TEST_F(DBGridTest, SelectAllInACellEditorTakesItsTextFirstThenMarksEveryRecord)
+{
+    open("SELECT A, B, C, D FROM GT ORDER BY A");
+    QMainWindow main;
+    TklEditCommands commands(&main);
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    TDBGridInplaceEdit* editor = grid.InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->setSelection(0, 1);
+
+    commands.actEditSelectAllExecute();
+    EXPECT_EQ(editor->selectedText(), editor->text()) << "a partial selection grows to the whole value";
+    EXPECT_EQ(grid.SelectedRecords().Count(), 0);
+
+    commands.actEditSelectAllExecute();
+    EXPECT_EQ(grid.SelectedRecords().Count(), 3) << "the second select all marks every record";
 }

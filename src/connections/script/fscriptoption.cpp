@@ -9,6 +9,7 @@
 #include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
+#include "shell/help/klhhelp.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klcompanionoptions.h"
 
@@ -164,7 +165,7 @@ void TfrmScriptOption::setupUi()
             accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    btnHelp->setEnabled(false);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContextOf(this)); });
 }
 
 QString TfrmScriptOption::Database() const

@@ -12,5 +12,7 @@ inline const QString SqlTextFilter
     = QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
 // SQL scripts and every file.
 inline const QString SqlFilter = QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
+// Every file, the last entry of many filters.
+inline const QString AllFilesFilter = QStringLiteral("すべてのファイル(*.*)|*.*");
 inline const QString Saved = QStringLiteral("ファイルに出力しました。");
 } // namespace filedialogtexts

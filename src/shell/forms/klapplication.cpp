@@ -4,14 +4,44 @@
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 namespace {
 const QString kUnknownError = QStringLiteral("予期しないエラーが発生しました。");
+
+QPointer<QTranslator>& installedTranslator()
+{
+    static QPointer<QTranslator> translator;
+    return translator;
+}
 } // namespace
+
+bool InstallQtTranslations(const QLocale& locale)
+{
+    if (QTranslator* old = installedTranslator()) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installedTranslator() = translator;
+    return true;
+}
 
 TklApplication::TklApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     platform::win::installFontSubstitutes();
+    // the program speaks Japanese: Qt's texts follow the locale, and are Japanese where Qt has none for it
+    if (!InstallQtTranslations(QLocale::system()))
+        InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
 }
 
 bool TklApplication::notify(QObject* receiver, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 
 #include <functional>
 
@@ -18,3 +19,7 @@ public:
     // Delivers an event through the guard; false when the delivery raised an error.
     static bool GuardedDelivery(const std::function<bool()>& deliver);
 };
+
+// Gives Qt's own texts (the edit boxes' pop-up menus, the standard dialogs, the message-box buttons) the language
+// of a locale from Qt's translations; a locale without one takes Qt's texts out again. False then.
+bool InstallQtTranslations(const QLocale& locale);

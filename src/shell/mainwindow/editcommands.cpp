@@ -132,6 +132,23 @@ void SendEditorEdit(TEditor* editor, QKeySequence::StandardKey step)
     }
 }
 
+// The data grid whose cell editor the control is, while the editor's whole text is selected (an empty text
+// counts as selected); none for any other control.
+QAbstractItemView* DataGridOfWholeCellText(QWidget* control)
+{
+    auto* editor = qobject_cast<QLineEdit*>(control);
+    if (!editor)
+        return nullptr;
+    const bool whole = editor->text().isEmpty() || editor->selectedText().size() == editor->text().size();
+    if (!whole)
+        return nullptr;
+    for (QWidget* parent = editor->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent))
+            return view->inherits("TklDBGrid") ? view : nullptr;
+    }
+    return nullptr;
+}
+
 void StandardEdit(QKeySequence::StandardKey step)
 {
     if (TEditor* editor = FocusedEditor())
@@ -384,6 +401,8 @@ void TklEditCommands::actEditSelectAllExecute()
         editor->SelectAll();
     else if (auto* view = qobject_cast<QAbstractItemView*>(focused))
         view->selectAll();
+    else if (QAbstractItemView* grid = DataGridOfWholeCellText(focused))
+        grid->selectAll();
     else
         SendStandardEdit(focused, QKeySequence::SelectAll);
 }

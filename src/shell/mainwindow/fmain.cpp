@@ -6,9 +6,11 @@
 #include "platform/excel/application.h"
 #include "shell/forms/klclosequery.h"
 #include "shell/forms/klmessage.h"
+#include "shell/help/klhhelp.h"
 #include "shell/mainwindow/editcommands.h"
 #include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klcontrolbar.h"
+#include "shell/mainwindow/klstsbar.h"
 #include "shell/mainwindow/maincommands.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/mainwindow/mainwindowhook.h"
@@ -35,7 +37,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -137,6 +138,7 @@ void TfrmMain::setupUi()
 {
     setObjectName(QStringLiteral("frmMain"));
     resize(kDesignedClientSize);
+    new THTMLHelp(this);
     setupActions();
 
     auto* client = new QWidget(this);
@@ -221,25 +223,11 @@ QWidget* TfrmMain::setupTaskBar(QWidget* parent)
 
 void TfrmMain::setupStatusBar()
 {
-    stsMain = new QStatusBar(this);
+    stsMain = new TklStatusBar(this);
     stsMain->setObjectName(QStringLiteral("stsMain"));
     stsMain->setSizeGripEnabled(false);
     // the first two panels keep their widths, the last one takes the rest of the bar
-    const struct
-    {
-        int width;
-        Qt::Alignment alignment;
-        int stretch;
-    } panels[] = { { 100, Qt::AlignRight, 0 }, { 20, Qt::AlignHCenter, 0 }, { 50, Qt::AlignLeft, 1 } };
-    for (const auto& panel : panels) {
-        auto* label = new QLabel(stsMain);
-        label->setMinimumWidth(panel.width);
-        if (panel.stretch == 0)
-            label->setMaximumWidth(panel.width);
-        label->setAlignment(panel.alignment | Qt::AlignVCenter);
-        stsMain->addWidget(label, panel.stretch);
-        L_StatusPanels.append(label);
-    }
+    stsMain->SetPanels({ { 100, Qt::AlignRight }, { 20, Qt::AlignHCenter }, { 50, Qt::AlignLeft } });
     setStatusBar(stsMain);
 }
 
@@ -444,7 +432,7 @@ void TfrmMain::cmbDBNameChange()
 
 QLabel* TfrmMain::StatusPanel(int index) const
 {
-    return L_StatusPanels.value(index);
+    return stsMain->Panel(index);
 }
 
 bool TfrmMain::WorkSpaceVisible() const

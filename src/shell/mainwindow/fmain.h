@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/mainwindow/klstsbar.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kloption.h"
 
@@ -18,7 +19,6 @@ class QLabel;
 class QMdiArea;
 class QScrollArea;
 class QSplitter;
-class QStatusBar;
 class QToolBar;
 class TklControlBar;
 class TklRegistry;
@@ -144,6 +144,9 @@ public:
     void actDBLogonExecute();
     void actDBLogoffExecute();
 
+    // The commands beside the edit group, with their menus.
+    TklMainCommands* Commands() const { return L_Commands; }
+
     // The status bar's three panels; the program writes only the third (index 2).
     QLabel* StatusPanel(int index) const;
 
@@ -188,7 +191,7 @@ public:
     QList<QAction*> mnuWorkSpaceStyles;
     QScrollArea* scrTask = nullptr;
     QToolBar* tolTask = nullptr;
-    QStatusBar* stsMain = nullptr;
+    TklStatusBar* stsMain = nullptr;
     QAction* actDBLogon = nullptr;
     QAction* actDBLogoff = nullptr;
     QMenu* mnuFile = nullptr;
@@ -248,7 +251,6 @@ private:
 
     std::unique_ptr<TMainWindowHook> L_Hook;
     TklMainCommands* L_Commands = nullptr;
-    QList<QLabel*> L_StatusPanels;
     QButtonGroup* L_TaskButtons = nullptr;
     QActionGroup* L_WindowList = nullptr;
     int L_nWorkSpaceStyle = 1;

@@ -10,6 +10,7 @@
 #include "shell/forms/klwindowmsg.h"
 #include "shell/mainwindow/fmain_parts.h"
 #include "shell/mainwindow/klcontrolbar.h"
+#include "shell/mainwindow/klstsbar.h"
 #include "shell/mainwindow/kltaskbutton.h"
 #include "shell/settings/klshortcuts.h"
 #include "shell/shellhooks.h"
@@ -24,7 +25,6 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QToolBar>
 
 #include <algorithm>

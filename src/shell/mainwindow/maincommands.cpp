@@ -2,11 +2,14 @@
 #include "shell/serverfeatures.h"
 
 #include "platform/db/connection.h"
+#include "platform/win/shellopen.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
+#include "shell/help/klhhelp.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/klinfo.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/shellhooks.h"
 
@@ -67,6 +70,8 @@ const QString MenuFile = QStringLiteral("ファイル(&F)");
 const QString MenuAdmin = QStringLiteral("管理(&A)");
 const QString MenuTool = QStringLiteral("ツール(&T)");
 const QString MenuHelp = QStringLiteral("ヘルプ(&H)");
+const QString HomePages = QStringLiteral("ホームページを開く");
+const QString NewFeatures = QStringLiteral("新機能(&N)");
 const QString Committed = QStringLiteral("現行データベース [ %1 ] のトランザクションを COMMIT しました。");
 const QString RolledBack = QStringLiteral("現行データベース [ %1 ] のトランザクションを ROLLBACK しました。");
 const QString AboutClose = QStringLiteral("閉じる");
@@ -163,6 +168,12 @@ TklConnectionOwner* ownerOf(QWidget* form)
 
 } // namespace
 
+THomePages& HomePages()
+{
+    static THomePages pages;
+    return pages;
+}
+
 TklMainCommands::TklMainCommands(TfrmMain& window)
     : QObject(&window)
     , FWindow(window)
@@ -216,10 +227,14 @@ TklMainCommands::TklMainCommands(TfrmMain& window)
         { "actWindowMinimizeAll", Menu::Window, QStringLiteral("全てを最小化(&M)"), {}, -1, Rule::Always, false },
         { "actWindowArrange", Menu::Window, QStringLiteral("アイコンの整列(&A)"), {}, -1, Rule::Always, false },
         { "actWindowClose", Menu::Window, QStringLiteral("閉じる(&L)"), {}, -1, Rule::Always, false },
-        { "actHelp", Menu::Help, QStringLiteral("Kelvara ヘルプ(&C)"), {}, -1, Rule::Always, true },
-        { "actHelpHomePageTop", Menu::Help, QStringLiteral("Kelvara ホームページ(&P)"), {}, -1, Rule::Always, true },
-        { "actHelpHomePageTech", Menu::Help, QStringLiteral("Kelvara 便利機能紹介(&T)"), {}, -1, Rule::Always, true },
-        { "actHelpHomePageFAQ", Menu::Help, QStringLiteral("Kelvara FAQ(&F)"), {}, -1, Rule::Always, true },
+        { "actHelp", Menu::Help, QStringLiteral("Kelvara ヘルプ(&C)"), {}, -1, Rule::Always, false,
+            &TklMainCommands::actHelpExecute },
+        { "actHelpHomePageTop", Menu::Help, QStringLiteral("Kelvara ホームページ(&P)"), {}, -1, Rule::Always, false,
+            &TklMainCommands::actHelpHomePageTopExecute },
+        { "actHelpHomePageTech", Menu::Help, QStringLiteral("Kelvara 便利機能紹介(&T)"), {}, -1, Rule::Always, false,
+            &TklMainCommands::actHelpHomePageTechExecute },
+        { "actHelpHomePageFAQ", Menu::Help, QStringLiteral("Kelvara FAQ(&F)"), {}, -1, Rule::Always, false,
+            &TklMainCommands::actHelpHomePageFAQExecute },
         { "actHelpAbout", Menu::Help, QStringLiteral("バージョン情報(&A)..."), {}, -1, Rule::Always, false,
             &TklMainCommands::actHelpAboutExecute },
         { "actHelpSupport", Menu::Help, QStringLiteral("サポート情報(&S)..."), {}, -1, Rule::Always, true },
@@ -405,12 +420,16 @@ void TklMainCommands::setupMenus()
 
     help->addAction(Action("actHelp"));
     help->addSeparator();
-    QMenu* homePages = help->addMenu(QStringLiteral("ホームページを開く"));
-    for (const char* name : { "actHelpHomePageTop", "actHelpHomePageTech", "actHelpHomePageFAQ" })
-        homePages->addAction(Action(QString::fromLatin1(name)));
+    QMenu* homePages = help->addMenu(maincommandsmsg::HomePages);
+    homePages->setObjectName(QStringLiteral("mnuHelpHomePage"));
     help->addSeparator();
     help->addAction(Action("actHelpAbout"));
     help->addAction(Action("actHelpSupport"));
+
+    auto* newFeatures = bar->addAction(maincommandsmsg::NewFeatures);
+    newFeatures->setObjectName(QStringLiteral("mnuNewFeatures"));
+    connect(newFeatures, &QAction::triggered, this, &TklMainCommands::mnuNewFeaturesClick);
+    FNews = new TklProductNews(*bar, this);
 
     for (QMenu* menu : { file, admin, tool, FWindow.mnuDisplay })
         connect(menu, &QMenu::aboutToShow, this, &TklMainCommands::UpdateContinuous);
@@ -573,4 +592,46 @@ void TklMainCommands::actHelpAboutExecute()
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     ExecModal(dialog);
+}
+
+void TklMainCommands::actHelpExecute()
+{
+    ShowHelpContents();
+}
+
+void TklMainCommands::mnuNewFeaturesClick()
+{
+    ShowHelpContext(HelpContextNewFeatures);
+}
+
+void TklMainCommands::SetHomePage()
+{
+    auto* menu = FWindow.menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelpHomePage"));
+    if (!menu)
+        return;
+    menu->clear();
+    const THomePages& pages = HomePages();
+    const std::pair<const char*, const QString&> links[] = { { "actHelpHomePageTop", pages.Top },
+        { "actHelpHomePageTech", pages.Tech }, { "actHelpHomePageFAQ", pages.FAQ } };
+    for (const auto& [name, address] : links) {
+        if (!address.isEmpty())
+            menu->addAction(Action(QString::fromLatin1(name)));
+    }
+    menu->menuAction()->setVisible(!menu->isEmpty());
+    FNews->mnuKlInfo->setVisible(!GlobalOption.KlInfoPageUrl.isEmpty());
+}
+
+void TklMainCommands::actHelpHomePageTopExecute()
+{
+    platform::win::ShellOpen(QUrl(HomePages().Top));
+}
+
+void TklMainCommands::actHelpHomePageTechExecute()
+{
+    platform::win::ShellOpen(QUrl(HomePages().Tech));
+}
+
+void TklMainCommands::actHelpHomePageFAQExecute()
+{
+    platform::win::ShellOpen(QUrl(HomePages().FAQ));
 }

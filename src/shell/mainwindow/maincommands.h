@@ -2,10 +2,21 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class QAction;
 class QMenu;
 class TfrmMain;
+class TklProductNews;
+
+// The web addresses of the help menu's links; none is set in this version.
+struct THomePages
+{
+    QString Top;
+    QString Tech;
+    QString FAQ;
+};
+THomePages& HomePages();
 
 // The main window's commands beside the edit group: the database, view, administration, tool, window and
 // help commands, their menus, the tool bars' buttons and the 22 new-object buttons, with their enabling rules.
@@ -29,6 +40,17 @@ public:
     void actDBCommitExecute();
     void actDBRollbackExecute();
     void actHelpAboutExecute();
+    // The help: its contents, the new-features page, and the web links (an empty address leaves its item out;
+    // the sub-menu goes when it is empty).
+    void actHelpExecute();
+    void mnuNewFeaturesClick();
+    void SetHomePage();
+    void actHelpHomePageTopExecute();
+    void actHelpHomePageTechExecute();
+    void actHelpHomePageFAQExecute();
+
+    // The product news of the menu bar.
+    TklProductNews* News() const { return FNews; }
 
     // The commands and the new-object buttons, by name.
     QAction* Action(const QString& name) const;
@@ -51,4 +73,5 @@ private:
     QList<QAction*> FNewObjectButtons;
     QList<QAction*> FHolders;
     QWidget* FCurrentForm = nullptr;
+    TklProductNews* FNews = nullptr;
 };

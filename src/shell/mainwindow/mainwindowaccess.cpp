@@ -1,5 +1,7 @@
 #include "shell/mainwindow/mainwindowaccess.h"
 
+#include "shell/shellhooks.h"
+
 namespace {
 TMainWindowAccess* current = nullptr;
 }
@@ -47,4 +49,14 @@ bool BringChildToFront(const QString& caption, const std::function<bool(const QW
         }
     }
     return false;
+}
+
+void SetShortCut()
+{
+    const auto& copy = shellHooks().setShortCut;
+    if (!current || !copy)
+        return;
+    const QWidgetList children = current->MDIChildren();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        copy(*it);
 }

@@ -97,6 +97,10 @@ public:
     void Show(int count, int total) const;
 };
 
+// Every connection window among the main window's MDI children copies the shortcuts of the main window's
+// object-list commands onto its own commands (after the options dialogs changed them).
+void SetShortCut();
+
 // Makes a window the one MainWindow() gives (none: no main window). The main window sets itself.
 void SetMainWindow(TMainWindowAccess* window);
 

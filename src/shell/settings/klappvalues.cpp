@@ -22,3 +22,8 @@ void ClearAppValues()
     CmdLineDBVersion = 0;
     CmdLineDebug = false;
 }
+
+QString ProgramVersion()
+{
+    return QStringLiteral(KL_PROGRAM_VERSION);
+}

@@ -21,5 +21,8 @@ extern QString ExcelFileFilter;
 extern qint32 CmdLineDBVersion;
 extern bool CmdLineDebug;
 
+// The program's version text ("1.0.0").
+QString ProgramVersion();
+
 // Forgets all of them, at the end of the program.
 void ClearAppValues();

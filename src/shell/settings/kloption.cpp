@@ -14,14 +14,6 @@ namespace {
 constexpr qint32 kSettingsLayoutVersion = 80004;
 const auto kDefaultGridFontName = QStringLiteral("ＭＳ ゴシック");
 
-// The time format the server understands, made from the client's: hours as "hh24", minutes as "mi".
-QString OracleTimeFormat(const QString& clientFormat)
-{
-    return QString(clientFormat)
-        .replace(QStringLiteral("hh"), QStringLiteral("hh24"), Qt::CaseInsensitive)
-        .replace(QStringLiteral("mm"), QStringLiteral("mi"), Qt::CaseInsensitive);
-}
-
 TklSettingValue TimeFormatValue()
 {
     const QString name = QStringLiteral("TimeFormat");
@@ -142,7 +134,7 @@ TklSettingValues RootValues()
         BoolValue("UserLowerName", o.UseLowerName, false),
         BoolValue("DebugDialog", o.DebugDialog, true),
         CodeAssistValue(),
-        TextValue("TempDir", o.TempDir, DataDir() + "temp/"),
+        TextValue("TempDir", o.TempDir, DefaultTempDir()),
         EnumValue("PerformMode", o.PerformMode, pmNone),
         IntValue("PerformDay", o.PerformDay, 30),
         BoolValue("PerformDialog", o.PerformDialog, true),
@@ -156,6 +148,8 @@ TklSettingValues RootValues()
         IntValue("KeepAliveInterval", o.KeepAliveInterval, 180),
         BoolValue("KeepAliveInvalidStandby", o.KeepAliveInvalidStandby, true),
         BoolValue("NotCheckInternet", o.NotCheckInternet, false),
+        TextValue("KlInfoFileUrl", o.KlInfoFileUrl, QString()),
+        TextValue("KlInfoPageUrl", o.KlInfoPageUrl, QString()),
         TextValue("NLS_LANG", o.NLS_LANG, {}),
     };
     values.insert(values.end(), rest.begin(), rest.end());
@@ -199,6 +193,18 @@ void RunStep(TklRegistry& registry, const QString& what, const std::function<voi
 }
 
 } // namespace
+
+QString OracleTimeFormat(const QString& clientFormat)
+{
+    return QString(clientFormat)
+        .replace(QStringLiteral("hh"), QStringLiteral("hh24"), Qt::CaseInsensitive)
+        .replace(QStringLiteral("mm"), QStringLiteral("mi"), Qt::CaseInsensitive);
+}
+
+QString DefaultTempDir()
+{
+    return DataDir() + "temp/";
+}
 
 // The subkey sections in the order SaveSettings writes them ("RESERVE" is deleted and written anew, so it
 // comes last). LoadSettings reads them in the same order, except that a section whose LoadsLast() is true

@@ -138,12 +138,20 @@ struct TklOption
     qint32 KeepAliveInterval = 0;
     bool KeepAliveInvalidStandby = false;
     bool NotCheckInternet = false;
+    QString KlInfoFileUrl;
+    QString KlInfoPageUrl;
 };
 
 extern TklOption GlobalOption;
 
 // The registry key below HKEY_CURRENT_USER that holds every setting of the program.
 inline constexpr auto SettingsRootKey = "\\Software\\Zentravik\\KL13";
+
+// The time format the server understands, made from the client's: hours as "hh24", minutes as "mi".
+QString OracleTimeFormat(const QString& clientFormat);
+
+// The work folder the option TempDir stands for when it is not set: "temp/" in the data folder.
+QString DefaultTempDir();
 
 // Reads every setting once at start-up: the root values into GlobalOption, then the subkey sections.
 // Reading never fails; anything missing or unreadable takes its default.

@@ -1,19 +1,21 @@
 #include "sqleditor/options/feoption.h"
 
+#include "controls/klshortcutlist.h"
 #include "platform/editorkit/editor.h"
+#include "shell/forms/klcolor.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
+#include "shell/help/klhhelp.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorsettings.h"
 #include "shell/settings/klregistry.h"
-#include "shell/settings/klshortcuts.h"
+#include "shell/widgethelpers.h"
 #include "sqleditor/klreserve.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/sqlformatter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -26,10 +28,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace platform::editorkit;
@@ -138,83 +138,6 @@ ColorValue FromQColor(const QColor& color)
     return ColorValue(color.red()) | (ColorValue(color.green()) << 8) | (ColorValue(color.blue()) << 16);
 }
 
-QButtonGroup* RadioGroup(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& items)
-{
-    auto* box = new QGroupBox(title, parent);
-    auto* boxLayout = new QHBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], box);
-        group->addButton(button, i);
-        boxLayout->addWidget(button);
-    }
-    layout->addWidget(box);
-    return group;
-}
-
-// The shortcut groups of the keys page: group caption and the commands in order.
-struct ShortCutGroup
-{
-    const char* caption;
-    QList<const char*> actions;
-};
-
-const QList<ShortCutGroup>& ShortCutGroups()
-{
-    static const QList<ShortCutGroup> groups {
-        { "ファイルメニュー", { "actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", "actFileExit" } },
-        { "編集メニュー",
-            { "actEditUndo", "actEditRedo", "actEditCut", "actEditCopy", "actEditPaste", "actEditDelete",
-                "actEditSelectAll", "actEditSelectMode", "actEditFind", "actEditFindNext", "actEditFindPrev",
-                "actEditFindClear", "actEditReplace", "actEditJump", "actEditUpperCase", "actEditLowerCase",
-                "actEditHanToZen", "actEditZenToHan", "actEditIndentF", "actEditIndentR", "actEditComment",
-                "actEditFormat", "actEditMacroRec", "actEditMacroExec", "actEditMacroSave", "actEditMacroLoad",
-                "actEditJumpDefine" } },
-        { "オブジェクトリストメニュー",
-            { "actNew", "actOpen", "actRename", "actOpenDefine", "actOpenSource", "actOpenData", "actOpenDataTop",
-                "actExec", "actCompile", "actScript", "actPrint", "actSynonym", "actCross", "actMatrix", "actGrant",
-                "actAnalyze", "actComment", "actDelete", "actGrep", "actExport", "actExportdp", "actLoad" } },
-        { "表示メニュー", { "actViewSQL", "actViewScript", "actViewField", "actViewTemplate" } },
-        { "管理メニュー",
-            { "actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase", "actAdminCDB",
-                "actAdminInMemory", "actAdminPerform", "actAdminDustBox", "actAdminExport", "actAdminExportdp",
-                "actAdminImport", "actAdminImportdp", "actAdminLoad", "actAdminStatsPack" } },
-        { "ツールメニュー",
-            { "actToolCommandSetup", "actToolReportSetup", "actViewComp", "actToolIndexAdviser", "actViewSQLCatch",
-                "actViewSQLCRUD", "actToolDBTest", "actToolOption", "actToolEditorOption", "actToolScriptOption" } },
-    };
-    return groups;
-}
-
-bool CountsWithoutModifier(int key)
-{
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F10)
-        return true;
-    switch (key) {
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-    case Qt::Key_Period:
-    case Qt::Key_Greater:
-    case Qt::Key_Slash:
-    case Qt::Key_Question:
-    case Qt::Key_At:
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_BracketLeft:
-    case Qt::Key_Backslash:
-    case Qt::Key_BracketRight:
-    case Qt::Key_AsciiCircum:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 TfrmEditorOption::TfrmEditorOption(EditorProp& holder, QWidget* parent)
@@ -251,6 +174,7 @@ void TfrmEditorOption::setupUi()
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmEditorOption::btnOkClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpContext(HelpContextOf(this)); });
     resize(640, 620);
 }
 
@@ -403,15 +327,15 @@ QWidget* TfrmEditorOption::setupFormatPage()
     indent->addStretch();
     layout->addLayout(indent);
     const QStringList cases { QStringLiteral("大文字"), QStringLiteral("小文字"), QStringLiteral("変更しない") };
-    rdgItemReturn
-        = RadioGroup(page, layout, QStringLiteral("項目の改行"), { QStringLiteral("1行ずつ"), QStringLiteral("なし") });
-    rdgCommaPos
-        = RadioGroup(page, layout, QStringLiteral("カンマの位置"), { QStringLiteral("行頭"), QStringLiteral("行末") });
-    rdgAndPos
-        = RadioGroup(page, layout, QStringLiteral("AND(OR)の位置"), { QStringLiteral("行頭"), QStringLiteral("行末") });
-    rdgReserveTrans = RadioGroup(page, layout, QStringLiteral("予約語の変換"), cases);
-    rdgItemTrans = RadioGroup(page, layout, QStringLiteral("項目の変換"), cases);
-    rdgReservePos = RadioGroup(
+    rdgItemReturn = AddRadioGroup(
+        page, layout, QStringLiteral("項目の改行"), { QStringLiteral("1行ずつ"), QStringLiteral("なし") });
+    rdgCommaPos = AddRadioGroup(
+        page, layout, QStringLiteral("カンマの位置"), { QStringLiteral("行頭"), QStringLiteral("行末") });
+    rdgAndPos = AddRadioGroup(
+        page, layout, QStringLiteral("AND(OR)の位置"), { QStringLiteral("行頭"), QStringLiteral("行末") });
+    rdgReserveTrans = AddRadioGroup(page, layout, QStringLiteral("予約語の変換"), cases);
+    rdgItemTrans = AddRadioGroup(page, layout, QStringLiteral("項目の変換"), cases);
+    rdgReservePos = AddRadioGroup(
         page, layout, QStringLiteral("予約語の位置"), { QStringLiteral("右揃え"), QStringLiteral("左揃え") });
     txtFormat = new TklMemo(page);
     txtFormat->setObjectName(QStringLiteral("txtFormat"));
@@ -425,32 +349,7 @@ QWidget* TfrmEditorOption::setupFormatPage()
 
 QWidget* TfrmEditorOption::setupKeyPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    lstShortCut = new QTreeWidget(page);
-    lstShortCut->setObjectName(QStringLiteral("lstShortCut"));
-    lstShortCut->setHeaderLabels({ QStringLiteral("機能"), QStringLiteral("ショートカット") });
-    lstShortCut->installEventFilter(this);
-    layout->addWidget(lstShortCut);
-    layout->addWidget(new QLabel(
-        QStringLiteral("項目を選択し、割り当てたいショートカットキーを入力して下さい。(削除したい場合はSPACEキー)"),
-        page));
-    return page;
-}
-
-void TfrmEditorOption::BuildShortCutTree()
-{
-    lstShortCut->clear();
-    for (const ShortCutGroup& group : ShortCutGroups()) {
-        auto* node = new QTreeWidgetItem(lstShortCut, { QString::fromUtf8(group.caption) });
-        for (const char* action : group.actions) {
-            const QString name = QString::fromLatin1(action);
-            auto* item = new QTreeWidgetItem(node, { name, ShortCutToText(GlobalShortcutKeys().shortcut(name)) });
-            item->setData(0, Qt::UserRole, name);
-        }
-    }
-    lstShortCut->expandAll();
-    lstShortCut->scrollToTop();
+    return TklShortcutList::NewPage(lstShortCut);
 }
 
 void TfrmEditorOption::FillControls()
@@ -463,7 +362,7 @@ void TfrmEditorOption::FillControls()
         "S02.COL1 AND S01.COL2 IS NOT NULL GROUP BY COL1 HAVING COL1 > 1 AND COL2 IS NOT NULL ORDER BY COL1, COL2 "
         "DESC; END;");
     txtFormat->SetText(FormatSQL(sampleFormat));
-    BuildShortCutTree();
+    lstShortCut->Fill();
     spnIndent->setValue(FormatOption.Indent);
     const std::pair<QButtonGroup*, int> radios[]
         = { { rdgItemReturn, FormatOption.ItemReturn }, { rdgCommaPos, FormatOption.CommaPos },
@@ -656,52 +555,16 @@ void TfrmEditorOption::btnInitReservewordClick()
     txtReserve->setPlainText(words.join(u'\n'));
 }
 
-void TfrmEditorOption::ShortCutKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    QTreeWidgetItem* item = lstShortCut->currentItem();
-    if (!item || item->data(0, Qt::UserRole).toString().isEmpty())
-        return;
-    if (key == Qt::Key_Space) {
-        item->setText(1, QString());
-        return;
-    }
-    const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool letterOrDigit = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
-    if (!(letterOrDigit && held) && !CountsWithoutModifier(key))
-        return;
-    const QString text = ShortCutToText(QKeySequence(QKeyCombination(held, Qt::Key(key))));
-    for (QTreeWidgetItemIterator it(lstShortCut); *it; ++it) {
-        if (*it != item && (*it)->text(1) == text) {
-            ShowMessageBox(
-                QStringLiteral("同じ%1が既に存在しています。").arg(QStringLiteral("ショートカット")), MB_ICONWARNING);
-            return;
-        }
-    }
-    item->setText(1, text);
-}
-
 bool TfrmEditorOption::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstShortCut && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        ShortCutKey(key->key(), key->modifiers());
-        return true;
-    }
-    if (watched == lstShortCut && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab) {
-            event->accept();
-            return event->type() == QEvent::KeyPress;
-        }
-    }
     if ((watched == pnlColor || watched == pnlBkColor)
         && (event->type() == QEvent::MouseButtonRelease
             || (event->type() == QEvent::KeyPress
                 && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
                     || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)))) {
         const bool background = watched == pnlBkColor;
-        const QColor chosen = QColorDialog::getColor(toQColor(PanelColor(background ? pnlBkColor : pnlColor)), this);
-        if (chosen.isValid())
+        QColor chosen = toQColor(PanelColor(background ? pnlBkColor : pnlColor));
+        if (PickColor(this, chosen))
             SetItemColor(background, FromQColor(chosen));
         return true;
     }
@@ -764,11 +627,7 @@ void TfrmEditorOption::WriteBack()
     FormatOption.ReserveTrans = std::max(rdgReserveTrans->checkedId(), 0);
     FormatOption.ItemTrans = std::max(rdgItemTrans->checkedId(), 0);
     FormatOption.ReservePos = std::max(rdgReservePos->checkedId(), 0);
-    for (QTreeWidgetItemIterator it(lstShortCut); *it; ++it) {
-        const QString action = (*it)->data(0, Qt::UserRole).toString();
-        if (!action.isEmpty())
-            GlobalShortcutKeys().setShortcut(action, TextToShortCut((*it)->text(1)));
-    }
+    lstShortCut->Store();
 }
 
 bool TfrmEditorOption::ShowWindow(EditorProp& io_wEditorProp)

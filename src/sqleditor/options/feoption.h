@@ -13,9 +13,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TklMemo;
+class TklShortcutList;
 
 namespace platform::editorkit {
 class TEditor;
@@ -83,12 +82,10 @@ public:
     QButtonGroup* rdgItemTrans = nullptr;
     QButtonGroup* rdgReservePos = nullptr;
     // キー操作
-    QTreeWidget* lstShortCut = nullptr;
+    TklShortcutList* lstShortCut = nullptr;
 
     // The colour item shown: picks its colours with the colour dialog (tests set them directly).
     void SetItemColor(bool background, platform::editorkit::ColorValue color);
-    // A key released on the shortcut tree.
-    void ShortCutKey(int key, Qt::KeyboardModifiers modifiers);
     void btnOkClick();
     void btnInitReservewordClick();
     void DoFormatChange();
@@ -113,7 +110,6 @@ private:
     void ShowColorItem();
     void ApplyColorItem();
     void ShowSampleHit();
-    void BuildShortCutTree();
     void WriteBack();
 
     platform::editorkit::EditorProp& L_wEditorProp;

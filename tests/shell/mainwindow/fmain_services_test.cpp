@@ -6,11 +6,14 @@
 #include "shell/mainwindow/klcontrolbar.h"
 #include "shell/mainwindow/kltaskbutton.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -272,6 +275,23 @@ TEST_F(MainServicesTest, WindowMenuListsTheWindowsWithTheActiveOneChecked)
                       return !item->isSeparator() && !item->objectName().startsWith(QLatin1String("act"));
                   }),
         2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainServicesTest, HintsOfMenusAndButtonsLeaveTheStatusPanels)
+{
+    window->SetStatusText("3個のオブジェクトがあります。");
+    auto* commit = window->findChild<QAction*>("actDBCommit");
+    ASSERT_TRUE(commit);
+    ASSERT_FALSE(commit->statusTip().isEmpty());
+    commit->showStatusText(window.get());
+    QStatusTipEvent hint("hint of a button");
+    QApplication::sendEvent(window->mdiArea, &hint);
+    EXPECT_EQ(statusText(), "3個のオブジェクトがあります。");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
 }
 
 } // namespace

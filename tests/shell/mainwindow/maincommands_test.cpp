@@ -118,7 +118,7 @@ TEST_F(MainCommandsTest, MenusHoldTheCommandsInTheirOrder)
     EXPECT_TRUE(titles.indexOf("管理(&A)") > titles.indexOf("表示(&V)"));
     EXPECT_TRUE(titles.indexOf("ツール(&T)") > titles.indexOf("管理(&A)"));
     EXPECT_TRUE(titles.indexOf("ウィンドウ(&W)") > titles.indexOf("ツール(&T)"));
-    EXPECT_EQ(titles.indexOf("ヘルプ(&H)"), titles.size() - 1);
+    EXPECT_EQ(titles.mid(titles.indexOf("ヘルプ(&H)")), (QStringList { "ヘルプ(&H)", "新機能(&N)", "KLトコ(&I)" }));
     EXPECT_EQ(window->mnuDisplay->actions().value(0)->objectName(), "actViewSQL");
     EXPECT_EQ(window->findChild<QAction*>("actViewSQL")->shortcut(), QKeySequence("Ctrl+S"));
 }

@@ -51,7 +51,8 @@ std::vector<RootDefault> savedRootDefaults()
         { "UserLowerName", false }, { "DebugDialog", true }, { "CodeAssist", true }, { "TempDir", DataDir() + "temp/" },
         { "PerformMode", 1 }, { "PerformDay", 30 }, { "PerformDialog", true }, { "Encoding", 2 }, { "AlertLogPas", "" },
         { "IdxRebuild", 20 }, { "SleepTime", 70 }, { "KeepAliveEnabled", false }, { "KeepAliveInterval", 180 },
-        { "KeepAliveInvalidStandby", true }, { "NotCheckInternet", false }, { "NLS_LANG", "" } };
+        { "KeepAliveInvalidStandby", true }, { "NotCheckInternet", false }, { "KlInfoFileUrl", "" },
+        { "KlInfoPageUrl", "" }, { "NLS_LANG", "" } };
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
 }

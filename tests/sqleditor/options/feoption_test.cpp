@@ -1,3 +1,4 @@
+#include "controls/klshortcutlist.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorsettings.h"
@@ -21,11 +22,11 @@ using testsupport::DialogScript;
 
 namespace {
 
-QTreeWidgetItem* CommandNode(QTreeWidget* tree, const QString& action)
+TklTreeNode* CommandNode(QTreeWidget* tree, const QString& action)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toString() == action)
-            return *it;
+        if (TklShortcutList::CommandOf(*it) == action)
+            return TklTreeNode::From(*it);
     }
     return nullptr;
 }
@@ -77,23 +78,26 @@ TEST_F(EditorOptionTest, OkRefusesABadDelayOrAReservedWordWithABlank)
 TEST_F(EditorOptionTest, ShortcutKeysNeedAModifierForLettersAndRefuseDuplicates)
 {
     TfrmEditorOption dialog(holder);
-    QTreeWidget* tree = dialog.lstShortCut;
-    QTreeWidgetItem* replace = CommandNode(tree, "actEditReplace");
+    TklShortcutList* tree = dialog.lstShortCut;
+    TklTreeNode* replace = CommandNode(tree, "actEditReplace");
     ASSERT_TRUE(replace);
     tree->setCurrentItem(replace);
-    const QString before = replace->text(1);
-    dialog.ShortCutKey(Qt::Key_A, Qt::NoModifier);
-    EXPECT_EQ(replace->text(1), before);
+    const QString before = replace->SubItems().value(0);
+    const auto shortcut = [replace] { return replace->SubItems().value(0); };
+    tree->ShortCutKey(Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(shortcut(), before);
+    tree->ShortCutKey(Qt::Key_F11, Qt::NoModifier);
+    EXPECT_EQ(shortcut(), before) << "F11 and F12 assign nothing";
     {
         DialogScript script;
         script.message(QStringLiteral("同じショートカットが既に存在しています。"), IDOK);
-        dialog.ShortCutKey(Qt::Key_F, Qt::ControlModifier);
+        tree->ShortCutKey(Qt::Key_F, Qt::ControlModifier);
     }
-    EXPECT_EQ(replace->text(1), before);
-    dialog.ShortCutKey(Qt::Key_F5, Qt::NoModifier);
-    EXPECT_EQ(replace->text(1), QStringLiteral("F5"));
-    dialog.ShortCutKey(Qt::Key_Space, Qt::NoModifier);
-    EXPECT_EQ(replace->text(1), QString());
+    EXPECT_EQ(shortcut(), before);
+    tree->ShortCutKey(Qt::Key_F5, Qt::NoModifier);
+    EXPECT_EQ(shortcut(), QStringLiteral("F5"));
+    tree->ShortCutKey(Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(shortcut(), QString());
     dialog.btnOkClick();
     EXPECT_TRUE(GlobalShortcutKeys().shortcut("actEditReplace").isEmpty());
     GlobalShortcutKeys().setShortcut("actEditReplace", QKeySequence(Qt::CTRL | Qt::Key_R));

@@ -24,6 +24,8 @@ public:
     void SetPanels(const QList<TklStatusPanel>& panels);
     int PanelCount() const { return static_cast<int>(FPanels.size()); }
     QString PanelText(int index) const;
+    // The label of a panel; none past the last one.
+    QLabel* Panel(int index) const { return FPanels.value(index); }
     void SetPanelText(int index, const QString& text);
 
 protected:

@@ -1,4 +1,4 @@
-#include "controls/klstsbar.h"
+#include "shell/mainwindow/klstsbar.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,0 +1,127 @@
+#include "shell/help/klhhelp.h"
+
+#include "shell/forms/klmessage.h"
+#include "shell/help/fhelp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+namespace klhhelpmsg {
+const QString NoTopic = QStringLiteral("ヘルプに該当するトピックがありません。(コンテキスト番号 %1)");
+} // namespace klhhelpmsg
+
+constexpr const char* kContextProperty = "helpContext";
+// A control that uses F1 as a key of its own says so with this property.
+constexpr const char* kF1IsKeyProperty = "kl_f1IsKey";
+
+} // namespace
+
+const QHash<QString, int>& HelpContextsOfWindowClasses()
+{
+    static const QHash<QString, int> contexts {
+        { QStringLiteral("TfrmMain"), 100 },
+        { QStringLiteral("TfrmLogon"), 200 },
+        { QStringLiteral("TfrmObject"), 300 },
+        { QStringLiteral("TfrmTable"), 10200 },
+        { QStringLiteral("TfrmIndex"), 10300 },
+        { QStringLiteral("TfrmTrigger"), 11200 },
+        { QStringLiteral("TfrmDBLink"), 11900 },
+        { QStringLiteral("TfrmConst"), 12100 },
+        { QStringLiteral("TfrmExecProc"), 20100 },
+        { QStringLiteral("TfrmPrint"), 20400 },
+        { QStringLiteral("TfrmPreview"), 20500 },
+        { QStringLiteral("TfrmGrep"), 21100 },
+        { QStringLiteral("TfrmXlsSQL"), 21400 },
+        { QStringLiteral("TfrmSQL"), 30100 },
+        { QStringLiteral("TfrmExecScript"), 30200 },
+        { QStringLiteral("TfrmFieldList"), 30300 },
+        { QStringLiteral("TfrmStorage"), 40500 },
+        { QStringLiteral("TfrmSession"), 40900 },
+        { QStringLiteral("TfrmLock"), 41100 },
+        { QStringLiteral("TfrmInMemoryMng"), 41900 },
+        { QStringLiteral("TfrmOption"), 50100 },
+        { QStringLiteral("TfrmEditorOption"), 50200 },
+        { QStringLiteral("TfrmScriptOption"), 50300 },
+        { QStringLiteral("TfrmSupport"), 50400 },
+        { QStringLiteral("TfrmLob"), 50900 },
+        { QStringLiteral("TfrmSQLBldConnect"), 51100 },
+        { QStringLiteral("TfrmDustBox"), 51500 },
+    };
+    return contexts;
+}
+
+THTMLHelp::THTMLHelp(QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("hlpMain"));
+    qApp->installEventFilter(this);
+}
+
+THTMLHelp::~THTMLHelp()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool THTMLHelp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    // only the key's first receiver asks: a control that keeps F1 passes it on to its parents unused
+    QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget != receiver || widget->property(kF1IsKeyProperty).toBool())
+        return false;
+    ShowHelpContext(HelpContextOf(widget));
+    return true;
+}
+
+QString HelpPageAddress(int context)
+{
+    return QStringLiteral(":/help/%1.html").arg(context);
+}
+
+bool HasHelpPage(int context)
+{
+    return QFile::exists(HelpPageAddress(context));
+}
+
+bool ShowHelpContext(int context)
+{
+    if (!HasHelpPage(context)) {
+        ShowMessageBox(klhhelpmsg::NoTopic.arg(context), MB_ICONERROR);
+        return false;
+    }
+    TfrmHelp::ShowPage(HelpPageAddress(context));
+    return true;
+}
+
+void ShowHelpContents()
+{
+    TfrmHelp::ShowPage(QStringLiteral(":/help/index.html"));
+}
+
+void SetHelpContext(QWidget* window, int context)
+{
+    window->setProperty(kContextProperty, context);
+}
+
+int HelpContextOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant own = w->property(kContextProperty);
+        if (own.isValid())
+            return own.toInt();
+        const auto found = HelpContextsOfWindowClasses().constFind(QString::fromLatin1(w->metaObject()->className()));
+        if (found != HelpContextsOfWindowClasses().cend())
+            return *found;
+    }
+    return HelpContextMainWindow;
+}

@@ -1,0 +1,152 @@
+#include "shell/windowfixture.h"
+#include "support/dialogscript.h"
+
+#include "platform/win/shellopen.h"
+#include "shell/forms/klmessage.h"
+#include "shell/help/fhelp.h"
+#include "shell/help/klhhelp.h"
+#include "shell/mainwindow/maincommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using testsupport::DialogScript;
+
+namespace {
+
+class HelpTest : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (TfrmHelp* help = TfrmHelp::Instance())
+            delete help;
+        MainWindowFixture::TearDown();
+    }
+
+    static QString shownPage()
+    {
+        TfrmHelp* help = TfrmHelp::Instance();
+        return help && help->isVisible() ? help->CurrentPage() : QString();
+    }
+};
+
+// A dialog with an edit, its help context set.
+struct DialogWithEdit
+{
+    explicit DialogWithEdit(int context)
+    {
+        SetHelpContext(&dialog, context);
+        edit = new QLineEdit(&dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        edit->setFocus();
+    }
+    QDialog dialog;
+    QLineEdit* edit;
+};
+
+TEST_F(HelpTest, EveryWindowClassHasItsPageAndTheContentsLinkIt)
+{
+    QFile index(":/help/index.html");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(index.readAll());
+    for (auto it = HelpContextsOfWindowClasses().cbegin(); it != HelpContextsOfWindowClasses().cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_TRUE(HasHelpPage(it.value()));
+        EXPECT_TRUE(contents.contains(QStringLiteral("href=\"%1.html\"").arg(it.value())));
+    }
+    EXPECT_TRUE(HasHelpPage(HelpContextNewFeatures));
+}
+
+TEST_F(HelpTest, F1ShowsThePageOfTheFocusedWindowsContext)
+{
+    DialogWithEdit form(50100);
+    QTest::keyClick(form.edit, Qt::Key_F1);
+    ASSERT_EQ(shownPage(), ":/help/50100.html");
+    EXPECT_TRUE(TfrmHelp::Instance()->txtPage->toPlainText().contains("オプション"));
+
+    QDialog inner(&form.dialog);
+    EXPECT_EQ(HelpContextOf(&inner), 50100) << "a window without a context takes its owner's";
+    EXPECT_EQ(HelpContextOf(window->mdiArea), HelpContextMainWindow);
+}
+
+TEST_F(HelpTest, AControlUsingF1AsAKeyKeepsIt)
+{
+    DialogWithEdit form(50100);
+    form.edit->setProperty("kl_f1IsKey", true);
+    QTest::keyClick(form.edit, Qt::Key_F1);
+    EXPECT_EQ(shownPage(), "");
+}
+
+TEST_F(HelpTest, AContextWithoutAPageIsReportedAsAnError)
+{
+    DialogScript script;
+    script.message("ヘルプに該当するトピックがありません。(コンテキスト番号 99999)", IDOK);
+    EXPECT_FALSE(ShowHelpContext(99999));
+    EXPECT_EQ(script.asked().value(0).flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(shownPage(), "");
+}
+
+TEST_F(HelpTest, LinksStayInTheHelpAndWebAddressesGoToTheBrowser)
+{
+    QList<QUrl> opened;
+    const auto before = platform::win::SetShellOpenHandler([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ShowHelpContext(50100);
+    TfrmHelp* help = TfrmHelp::Instance();
+    help->OpenLink(QUrl("index.html"));
+    EXPECT_EQ(shownPage(), ":/help/index.html");
+    EXPECT_TRUE(help->btnBack->isEnabled());
+    help->btnBack->click();
+    EXPECT_EQ(shownPage(), ":/help/50100.html");
+    help->OpenLink(QUrl("https://www.example.org/faq"));
+    EXPECT_EQ(opened, QList<QUrl> { QUrl("https://www.example.org/faq") });
+    EXPECT_EQ(shownPage(), ":/help/50100.html");
+    platform::win::SetShellOpenHandler(before);
+}
+
+TEST_F(HelpTest, HelpMenuShowsContentsNewFeaturesAndOnlyTheLinksWithAnAddress)
+{
+    window->findChild<QAction*>("actHelp")->trigger();
+    EXPECT_EQ(shownPage(), ":/help/index.html");
+    window->menuBar()->findChild<QAction*>("mnuNewFeatures")->trigger();
+    EXPECT_EQ(shownPage(), ":/help/50.html");
+
+    auto* links = window->menuBar()->findChild<QMenu*>("mnuHelpHomePage");
+    ASSERT_TRUE(links);
+    window->Commands()->SetHomePage();
+    EXPECT_FALSE(links->menuAction()->isVisible()) << "no address: no sub-menu";
+    const THomePages saved = HomePages();
+    HomePages() = { "https://www.example.org/", "", "https://www.example.org/faq" };
+    window->Commands()->SetHomePage();
+    QStringList items;
+    for (const QAction* item : links->actions())
+        items << item->objectName();
+    EXPECT_EQ(items, QStringList({ "actHelpHomePageTop", "actHelpHomePageFAQ" }));
+    QList<QUrl> opened;
+    const auto before = platform::win::SetShellOpenHandler([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    links->actions().back()->trigger();
+    EXPECT_EQ(opened, QList<QUrl> { QUrl("https://www.example.org/faq") });
+    platform::win::SetShellOpenHandler(before);
+    HomePages() = saved;
+}
+
+} // namespace
