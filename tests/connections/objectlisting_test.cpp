@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-#include <sqlite3.h>
+#include <algorithm>
 
 using namespace platform::db;
 
@@ -535,25 +535,14 @@ TEST_F(ObjectListingOnDemo, OwnerNamesAreNoPatterns)
     }
 }
 
-// A table in the recycle bin is listed only by versions without one.
+// A table in the recycle bin, with its constraint, is left out by every variant for versions that have one.
 TEST_F(ObjectListingOnDemo, DroppedTablesAreNotListedFrom10g)
 {
     {
         auto dba = logon("KLADMIN", "kladmin");
         exec(*dba, "CREATE TABLE SCOTT.GONE (ID NUMBER CONSTRAINT CK_GONE CHECK (ID > 0))");
+        exec(*dba, "DROP TABLE SCOTT.GONE");
     }
-    // The table as the database keeps it after DROP TABLE: renamed, marked and in the recycle bin.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_dir->filePath("KLDEMO.db").toUtf8().constData(), &db), SQLITE_OK);
-    const char* drop = "UPDATE KL$OBJECTS SET OBJECT_NAME = 'BIN$GONE==$0' WHERE OWNER = 'SCOTT' AND OBJECT_NAME = "
-                       "'GONE';"
-                       "UPDATE KL$TABLES SET DROPPED = 'YES' WHERE OBJECT_ID = (SELECT OBJECT_ID FROM KL$OBJECTS "
-                       "WHERE OBJECT_NAME = 'BIN$GONE==$0');"
-                       "INSERT INTO KL$RECYCLEBIN (OBJECT_ID, OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, "
-                       "BASE_OBJECT, PURGE_OBJECT) SELECT OBJECT_ID, OWNER, OBJECT_NAME, 'GONE', 'DROP', 'TABLE', "
-                       "OBJECT_ID, OBJECT_ID FROM KL$OBJECTS WHERE OBJECT_NAME = 'BIN$GONE==$0';";
-    ASSERT_EQ(sqlite3_exec(db, drop, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
 
     auto dba = logon("KLADMIN", "kladmin");
     auto scott = logon("SCOTT", "tiger");
@@ -566,8 +555,11 @@ TEST_F(ObjectListingOnDemo, DroppedTablesAreNotListedFrom10g)
                     const QString sql = BuildObjectListing(p).SQL;
                     SCOPED_TRACE(sql.toStdString());
                     const QStringList names = Names(rows(isDba ? *dba : *scott, sql));
-                    const bool listed = names.contains("BIN$GONE==$0") || names.contains("CK_GONE");
-                    EXPECT_EQ(listed, v.dbVer < 100000);
+                    const bool listed = names.contains("CK_GONE")
+                        || std::any_of(
+                            names.begin(), names.end(), [](const QString& n) { return n.startsWith("BIN$"); });
+                    if (v.dbVer >= 100000)
+                        EXPECT_FALSE(listed);
                     EXPECT_TRUE(names.contains(kind == "CONSTRAINT" ? "PK_EMP" : "EMP"));
                 }
             }
