@@ -4,6 +4,8 @@
 #include "controls/reports/xlsdef.h"
 #include "dialogscript.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/klregistry.h"
+#include "testenvironment.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -213,6 +215,24 @@ TEST_F(XlsSetupTest, DeleteAsksAndRemovesTheFile)
     window.actDeleteExecute();
     EXPECT_TRUE(ReportDefinitionNames().isEmpty());
     EXPECT_EQ(window.tabReport->count(), 0);
+}
+
+TEST_F(XlsSetupTest, GridColumnWidthsAndSizeComeBackNextTime)
+{
+    testsupport::resetRegistry();
+    InitializeSettingsUnit();
+    {
+        TfrmXLSSetup window;
+        window.resize(700, 500);
+        window.grdBodyCol2->setColumnWidth(2, 211);
+        window.SaveWindowSettings();
+    }
+    TfrmXLSSetup window;
+    window.LoadWindowSettings();
+    EXPECT_EQ(window.grdBodyCol2->columnWidth(2), 211);
+    EXPECT_EQ(window.grdHeaderCol->columnWidth(2), 156);
+    EXPECT_EQ(window.width(), 700);
+    FinalizeSettingsUnit();
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "controls/reports/xlsdef.h"
 
 #include "shell/forms/klabort.h"
+#include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/klregistry.h"
 #include "shell/widgethelpers.h"
 
 #include <QAction>
@@ -118,8 +120,10 @@ void TfrmXLSSetup::ShowWindow()
         ~TRebuildMenus() { SetReportList(); }
     } rebuild;
     TfrmXLSSetup window(MainWindowWidget());
+    window.LoadWindowSettings();
     window.ListReportDefinitions();
     ExecModal(window);
+    window.SaveWindowSettings();
 }
 
 TfrmXLSSetup::TfrmXLSSetup(QWidget* owner)
@@ -131,6 +135,45 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget* owner)
     cmbDataType->setCurrentIndex(-1);
     cmbDataType->Save();
     UpdateActions();
+}
+
+namespace fxlssetupsettings {
+const QString Key = QStringLiteral("XLSSETUP");
+
+QList<std::pair<QString, TklStringGrid*>> grids(const TfrmXLSSetup& window)
+{
+    return { { QStringLiteral("HEADER"), window.grdHeaderCol }, { QStringLiteral("BODY1"), window.grdBodyCol1 },
+        { QStringLiteral("BODY2"), window.grdBodyCol2 } };
+}
+} // namespace fxlssetupsettings
+
+void TfrmXLSSetup::LoadWindowSettings()
+{
+    TklRegistry& reg = GlobalRegistry();
+    if (!reg.keyExists(TklForm::FormSettingsKey(fxlssetupsettings::Key))
+        || !reg.openKey(TklForm::FormSettingsKey(fxlssetupsettings::Key), false))
+        return;
+    move(reg.GetInteger(QStringLiteral("Left"), x()), reg.GetInteger(QStringLiteral("Top"), y()));
+    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    for (const auto& [name, grid] : fxlssetupsettings::grids(*this))
+        for (int column = 0; column < grid->ColCount(); ++column)
+            grid->setColumnWidth(column, reg.GetInteger(name + QString::number(column), grid->columnWidth(column)));
+    reg.closeKey();
+}
+
+void TfrmXLSSetup::SaveWindowSettings() const
+{
+    TklRegistry& reg = GlobalRegistry();
+    if (!reg.openKey(TklForm::FormSettingsKey(fxlssetupsettings::Key), true))
+        return;
+    reg.writeInteger(QStringLiteral("Left"), x());
+    reg.writeInteger(QStringLiteral("Top"), y());
+    reg.writeInteger(QStringLiteral("Width"), width());
+    reg.writeInteger(QStringLiteral("Height"), height());
+    for (const auto& [name, grid] : fxlssetupsettings::grids(*this))
+        for (int column = 0; column < grid->ColCount(); ++column)
+            reg.writeInteger(name + QString::number(column), grid->columnWidth(column));
+    reg.closeKey();
 }
 
 void TfrmXLSSetup::setupUi()

@@ -62,6 +62,10 @@ public:
 
     bool Changed() const { return FChanged; }
 
+    // The window's place, size and grid column widths in "GUI\XLSSETUP".
+    void LoadWindowSettings();
+    void SaveWindowSettings() const;
+
     void ListReportDefinitions();
     void LoadReportDefinition();
     // Validates and writes the shown definition; false (after telling the user) when nothing was written.
