@@ -4,13 +4,16 @@
 #include "connections/commands/objectreports.h"
 #include "connections/objectpane.h"
 #include "controls/klcomctrls.h"
+#include "controls/reports/reportmenu.h"
 #include "controls/reports/xlsdef.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 #include "support/xlsxreader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +122,33 @@ TEST_F(ObjectReportsTest, KindsGetSheetsOfTheirOwnBeforeTheFirstGroup)
     EXPECT_EQ(testsupport::SheetCell(book, "VIEW.SCOTT", "A1").value("value").toString(), "VIEW");
     EXPECT_EQ(testsupport::SheetCell(book, "TABLE.SCOTT", "B5").value("value").toString(), "EMP");
     EXPECT_EQ(testsupport::SheetCell(book, "TABLE.SCOTT", "A7").value("value").toString(), QString());
+}
+
+TEST_F(ObjectReportsTest, MainReportMenuListsTheDefinitionsAndTheWindowsMenuCopiesThem)
+{
+    TReportDefinition tables;
+    tables.BodyTop = tables.BodyCount = 1;
+    tables.Type = rtTable;
+    tables.OutputType = 1;
+    WriteReportDefinition("Tables", tables);
+    SetReportList();
+    const QList<TReportMenuItem> items = ReportMenuItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].Caption, "objects");
+    EXPECT_EQ(items[0].Tag, 0);
+    EXPECT_EQ(items[1].Caption, "Tables");
+    EXPECT_EQ(items[1].Tag, 2);
+
+    TfrmObject* form = scott();
+    QMenu copy;
+    FillReportMenu(copy, *form);
+    ASSERT_EQ(copy.actions().size(), 2);
+    EXPECT_EQ(copy.actions()[1]->text(), "Tables");
+    // a definition removed from the folder leaves the menus at the next rebuild
+    QFile::remove(ReportDefinitionFile("Tables"));
+    SetReportList();
+    FillReportMenu(copy, *form);
+    EXPECT_EQ(copy.actions().size(), 1);
 }
 
 } // namespace

@@ -243,6 +243,8 @@ void TfrmXLSSetup::setupUi()
     bodies->setObjectName(QStringLiteral("pnlBody"));
     bodies->addWidget(gridGroup(Body1Group, grdBodyCol1, actBody1, bodies));
     bodies->addWidget(gridGroup(Body2Group, grdBodyCol2, actBody2, bodies));
+    bodies->setStretchFactor(0, 1);
+    bodies->setStretchFactor(1, 1);
     maps->addWidget(bodies);
     layout->addWidget(maps, 1);
 
