@@ -1,46 +1,22 @@
-#include "objecteditors/viewreport.h"
+#include "schemaeditors/view/viewreport.h"
 
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "controls/reports/xlsreport.h"
-#include "platform/db/query.h"
+#include "schemaeditors/view/viewddl.h"
+#include "schemaeditors/view/viewdictionary.h"
 #include "shell/files.h"
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
 #include "tableeditors/editor/rcross.h"
-#include "tableeditors/table/tabledictionary.h"
 #include "tableeditors/table/tablereport.h"
 
 using platform::excel::CellValue;
 
 namespace viewreportsql {
-const QString ViewText = QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :OWNER AND VIEW_NAME = :NAME");
-const QString Comment
-    = QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
 constexpr int kViewKind = 47;
 } // namespace viewreportsql
-
-QStringList ViewCreateScript(const TViewReportSource& view, const QString& text)
-{
-    const QString qualified = QuoteIdentifier(view.Schema) + u'.' + QuoteIdentifier(view.Name);
-    QStringList lines { QStringLiteral("CREATE OR REPLACE VIEW ") + qualified, QStringLiteral("(") };
-    for (int i = 0; i < view.Columns.size(); ++i)
-        lines.append(QStringLiteral("    ") + QuoteIdentifier(view.Columns[i].Name)
-            + (i + 1 < view.Columns.size() ? QStringLiteral(",") : QString()));
-    lines.append(QStringLiteral(") AS"));
-    lines.append(text.trimmed().split(u'\n'));
-    lines.append(QStringLiteral("/"));
-    if (!view.Comment.isEmpty())
-        lines << QStringLiteral("COMMENT ON TABLE ") + qualified + QStringLiteral(" IS ") + QuoteLiteral(view.Comment)
-              << QStringLiteral("/");
-    for (const TTableColumn& column : view.Columns)
-        if (!column.Comment.isEmpty())
-            lines << QStringLiteral("COMMENT ON COLUMN ") + qualified + u'.' + QuoteIdentifier(column.Name)
-                    + QStringLiteral(" IS ") + QuoteLiteral(column.Comment)
-                  << QStringLiteral("/");
-    return lines;
-}
 
 void WriteViewReportSheet(const TViewReportSource& source, const QString& repName, platform::excel::Worksheet& sheet)
 {
@@ -76,22 +52,24 @@ void WriteViewReportSheet(const TViewReportSource& source, const QString& repNam
 void RunViewReport(TfrmObject& connection, const QString& schema, const QString& name,
     const std::function<void(const TViewReportSource&)>& write)
 {
-    platform::db::Query& text = connection.OpenSQL(viewreportsql::ViewText, { schema, name });
-    if (text.eof())
+    TViewDictionary dictionary(connection, smShow);
+    const std::optional<QString> text = dictionary.ReadText(schema, name);
+    if (!text)
         return;
-    const QString query = text.field(0).asString();
     TViewReportSource view;
     view.Schema = schema;
     view.Name = name;
-    platform::db::Query& comment = connection.OpenSQL(viewreportsql::Comment, { schema, name });
-    if (!comment.eof())
-        view.Comment = comment.field(0).asString();
-    TTableDefinition columns;
-    columns.Schema = schema;
-    columns.Name = name;
-    TTableDictionary(connection).ReadColumns(columns);
-    view.Columns = columns.Columns;
-    view.Script = ViewCreateScript(view, query);
+    view.Comment = dictionary.ReadComment(schema, name);
+    view.Columns = dictionary.ReadColumns(schema, name);
+    TViewScript script;
+    script.QualifiedName = QuoteIdentifier(schema) + u'.' + QuoteIdentifier(name);
+    script.Text = *text;
+    script.Comment = view.Comment;
+    for (const TTableColumn& column : view.Columns) {
+        script.ColumnList.append(column.Name);
+        script.ColumnComments.append({ column.Name, column.Comment });
+    }
+    view.Script = ViewCreateScript(script);
     TfraCross cross(nullptr);
     view.Cross = CrossReferenceText(cross, connection, viewreportsql::kViewKind, schema, name);
     write(view);

@@ -3,7 +3,7 @@
 
 #include "controls/reports/xlsdef.h"
 #include "controls/reports/xlsreport.h"
-#include "objecteditors/viewreport.h"
+#include "schemaeditors/view/viewreport.h"
 #include "support/xlsxreader.h"
 
 #include <QDir>
@@ -27,19 +27,6 @@ protected:
     }
     QTemporaryDir out;
 };
-
-TEST_F(ViewReportTest, CreateScriptQuotesNamesAndCommentTexts)
-{
-    TViewReportSource view;
-    view.Schema = "SCOTT";
-    view.Name = "V1";
-    view.Comment = "it's";
-    view.Columns = { { "ID", "NUMBER", {}, false, {}, {}, 1 }, { "mixed", "VARCHAR2", "10", false, {}, "x'; --", 2 } };
-    EXPECT_EQ(ViewCreateScript(view, "SELECT 1 ID, 'a' \"mixed\" FROM DUAL\n"),
-        (QStringList { "CREATE OR REPLACE VIEW SCOTT.V1", "(", "    ID,", "    \"mixed\"", ") AS",
-            "SELECT 1 ID, 'a' \"mixed\" FROM DUAL", "/", "COMMENT ON TABLE SCOTT.V1 IS 'it''s'", "/",
-            "COMMENT ON COLUMN SCOTT.V1.\"mixed\" IS 'x''; --'", "/" }));
-}
 
 TEST_F(ViewReportTest, OneRecordPerColumnAndTheScriptInItsCell)
 {
@@ -69,7 +56,8 @@ TEST_F(ViewReportTest, OneRecordPerColumnAndTheScriptInItsCell)
     EXPECT_EQ(cell("B1").toString(), "部門");
     EXPECT_TRUE(cell("C1").isUndefined()) << "a table item is not written in a view report";
     const QString script = cell("A2").toString();
-    EXPECT_TRUE(script.startsWith("CREATE OR REPLACE VIEW SCOTT.V_RPT\r\n(\r\n")) << script.toStdString();
+    EXPECT_TRUE(script.startsWith("CREATE OR REPLACE VIEW SCOTT.V_RPT\r\n    (DEPTNO,DNAME)\r\nAS\r\n"))
+        << script.toStdString();
     EXPECT_TRUE(script.endsWith("COMMENT ON COLUMN SCOTT.V_RPT.DNAME IS '=名前'\r\n/\r\n")) << script.toStdString();
     EXPECT_EQ(cell("A4").toDouble(), 1);
     EXPECT_EQ(cell("B4").toString(), "DEPTNO");

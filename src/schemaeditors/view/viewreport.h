@@ -28,9 +28,6 @@ struct TViewReportSource
     std::function<QString(bool referencing)> Cross;
 };
 
-// The CREATE script of a view: the statement from its query text with the column list, then the comments.
-QStringList ViewCreateScript(const TViewReportSource& view, const QString& text);
-
 // Fills a sheet with a view-definition report: one record per column.
 void WriteViewReportSheet(const TViewReportSource& source, const QString& repName, platform::excel::Worksheet& sheet);
 
