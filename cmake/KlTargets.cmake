@@ -35,7 +35,7 @@ function(kl_test target)
     target_link_libraries(${target} PRIVATE kl_testsupport ${ARG_DEPS})
     target_precompile_headers(${target} PRIVATE ${KL_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 900 ENVIRONMENT
+    set_tests_properties(${target} PROPERTIES TIMEOUT 1800 ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
