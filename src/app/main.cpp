@@ -1,4 +1,5 @@
 #include "admin/adminwindows.h"
+#include "connections/commands/objectreports.h"
 #include "connections/connectionshooks.h"
 #include "connections/editorfactory.h"
 #include "connections/fconnection.h"
@@ -11,10 +12,12 @@
 #include "connections/support/fsupport.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
+#include "controls/reports/reportmenu.h"
 #include "datamove/datamovewindows.h"
 #include "objecteditors/fsample.h"
 #include "objecteditors/fsource.h"
 #include "schemaeditors/schemaeditors.h"
+#include "schemaeditors/view/viewreport.h"
 #include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
@@ -38,6 +41,7 @@
 #include "tableeditors/table/fconst.h"
 #include "tableeditors/table/ftable.h"
 #include "tableeditors/table/ftrigger.h"
+#include "tableeditors/table/tablereport.h"
 #include "tuning/tuningwindows.h"
 #include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
@@ -64,6 +68,8 @@ void fillEditorHooks()
     connections.editors[57]
         = { [](TfrmObject& owner, const TOpenArgs& args) { return TfrmTrigger::Create(owner, args); }, {} };
     RegisterTableScriptGenerators(connections);
+    RegisterTableReports(connections);
+    RegisterViewReports(connections);
     RegisterSourceEditor(connections);
     RegisterSchemaEditors(shellHooks(), connections);
 }
@@ -133,6 +139,8 @@ void fillHooks()
     RegisterAdminWindows(shell, connectionsHooks());
     RegisterTuningWindows();
     RegisterDataMoveWindows(shell);
+    RegisterReportWindows(shell);
+    RegisterObjectReports(shell);
     shell.canCreateObject = HasEditorFor;
     fillWorkSpaceHooks(shell);
     fillEditorHooks();

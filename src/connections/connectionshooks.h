@@ -6,7 +6,25 @@
 #include <functional>
 #include <map>
 
+class TfrmObject;
 class TklListView;
+
+namespace platform::excel {
+class Worksheet;
+}
+
+// The definition report of an object kind (tables, views) for the connection window's report command.
+struct TReportWriter
+{
+    // Writes one workbook for the object into the folder, named after the object and made unique.
+    std::function<void(
+        TfrmObject& owner, const QString& repName, const QString& schema, const QString& name, const QString& folder)>
+        File;
+    // Fills a worksheet of the caller's workbook for the object.
+    std::function<void(TfrmObject& owner, const QString& repName, const QString& schema, const QString& name,
+        platform::excel::Worksheet& sheet)>
+        Sheet;
+};
 
 // The calls from this library up to the higher parts of the program. The program entry (app/) fills them in
 // as those parts exist; an empty member does nothing. Tests give them other values for a while with
@@ -18,6 +36,8 @@ struct ConnectionsHooks
     // The DDL generator of each object kind code the script output writes (the user editor's under 2 and 3,
     // the source editor's under 48 and 51 to 56, and so on). A kind without one writes nothing.
     std::map<int, TScriptGenerator> scriptGenerators;
+    // The definition report of each object kind code the report command writes; other kinds are passed over.
+    std::map<int, TReportWriter> reportWriters;
     // The import of saved connections from earlier versions, opened by the logon dialog's import command with
     // the dialog's list of saved connections; true when it imported anything. Without one the command only
     // stores and reloads the list.

@@ -25,6 +25,9 @@ struct ShellHooks
     std::function<void(TfrmMain&)> setCommandList;
     std::function<void(TfrmMain&)> setReportList;
     std::function<void(TfrmMain&)> setHomePage;
+    // A report of the main window's report menu, run by a connection window on its selected objects: the
+    // definition's name and the item's tag (0 the object list, 1 one file per object, 2 one sheet per object).
+    std::function<void(QWidget* connectionWindow, const QString& reportName, int tag)> reportClick;
     // The product-news check, unless the options switch it off.
     std::function<void(TfrmMain&)> checkProductNews;
     // Recomputes the command states for the current connection window (none without a connection).

@@ -4,6 +4,7 @@
 #include "connections/commands/objectmenu.h"
 
 #include "connections/commands/objectcommandsql.h"
+#include "connections/commands/objectreports.h"
 #include "connections/commands/selectionwalk.h"
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
@@ -258,6 +259,7 @@ void TObjectMenu::BuildMenu()
     mnuObject->addAction(actScript);
     mnuReport = mnuObject->addMenu(objectmenumsg::ReportMenu);
     mnuReport->setObjectName(QStringLiteral("mnuReport"));
+    connect(mnuReport, &QMenu::aboutToShow, this, [this] { FillReportMenu(*mnuReport, FOwner); });
     mnuObject->addActions({ actPrint, actExport, actExportdp, actLoad });
     mnuObject->addSeparator();
     if (actViewField)
@@ -369,7 +371,7 @@ void TObjectMenu::mnuObjectClick()
 
     // rule 5 to 10
     actRename->setEnabled(selection && CanRename(selected.first().Item));
-    mnuReport->menuAction()->setEnabled(selection && !mnuReport->isEmpty());
+    mnuReport->menuAction()->setEnabled(selection && HasReportDefinitions());
     mnuCommand->menuAction()->setEnabled(!mnuCommand->isEmpty());
     actConstEnable->setVisible(nodePicture == picConstraintKind);
     actConstDisable->setVisible(nodePicture == picConstraintKind);

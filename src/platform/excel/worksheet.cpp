@@ -211,6 +211,19 @@ void setWorksheetAttribute(QList<std::pair<QString, QString>>& attributes, const
     attributes.append({ name, value });
 }
 
+// Text whose carriage returns survive a reader: an XML reader turns a written CR into a line feed, a character
+// reference stays a CR.
+void writeTextKeepingReturns(QXmlStreamWriter& xml, const QString& text)
+{
+    const QStringList pieces = text.split(u'\r');
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces[i].isEmpty())
+            xml.writeCharacters(pieces[i]);
+    }
+}
+
 } // namespace
 
 int Worksheet::cellStyle(int row, int column) const
@@ -474,7 +487,7 @@ QByteArray Worksheet::sheetDataXml() const
                 xml.writeStartElement(QStringLiteral("is"));
                 xml.writeStartElement(QStringLiteral("t"));
                 xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                xml.writeCharacters(cell.value);
+                writeTextKeepingReturns(xml, cell.value);
                 xml.writeEndElement();
                 xml.writeEndElement();
             } else if (!cell.value.isEmpty()) {

@@ -69,6 +69,7 @@ namespace maincommandsmsg {
 const QString MenuFile = QStringLiteral("ファイル(&F)");
 const QString MenuAdmin = QStringLiteral("管理(&A)");
 const QString MenuTool = QStringLiteral("ツール(&T)");
+const QString MenuReport = QStringLiteral("レポート出力");
 const QString MenuHelp = QStringLiteral("ヘルプ(&H)");
 const QString HomePages = QStringLiteral("ホームページを開く");
 const QString NewFeatures = QStringLiteral("新機能(&N)");
@@ -403,8 +404,15 @@ void TklMainCommands::setupMenus()
     // Tools: comparison and the tool windows, then the options; the editor options stay between the two.
     const QList<QAction*> toolItems = tool->actions();
     QAction* toolFirst = toolItems.isEmpty() ? nullptr : toolItems.front();
-    for (const char* name : { "actToolCommandSetup", "actToolReportSetup", "actViewComp", "actToolIndexAdviser",
-             "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest" })
+    tool->insertAction(toolFirst, Action("actToolCommandSetup"));
+    // The report menu: the definitions' items go in front of the separator mnuTB2.
+    QMenu* reports = new QMenu(maincommandsmsg::MenuReport, tool);
+    reports->setObjectName(QStringLiteral("mnuReportMenu"));
+    reports->addSeparator()->setObjectName(QStringLiteral("mnuTB2"));
+    reports->addAction(Action("actToolReportSetup"));
+    tool->insertMenu(toolFirst, reports);
+    for (const char* name :
+        { "actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest" })
         tool->insertAction(toolFirst, Action(QString::fromLatin1(name)));
     tool->insertSeparator(toolFirst);
     tool->insertAction(toolFirst, Action("actToolOption"));

@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 namespace rcrossmsg {
@@ -292,10 +294,16 @@ QString TfraCross::ShowData(const QString& Schema, const QString& ObjName)
     auto* host = HoldingForm(this);
     if (!host)
         return {};
-    FOwnerForm = qobject_cast<TfrmObject*>(host->OwnerForm());
-    if (!FOwnerForm)
+    auto* connection = qobject_cast<TfrmObject*>(host->OwnerForm());
+    if (!connection)
         return {};
-    FObjType = host->ObjType();
+    return ShowData(*connection, host->ObjType(), Schema, ObjName);
+}
+
+QString TfraCross::ShowData(TfrmObject& connection, int objType, const QString& Schema, const QString& ObjName)
+{
+    FOwnerForm = &connection;
+    FObjType = objType;
     L_bAccessDbaTable = ProbeDbaTables();
 
     const TSqlWaitCursor cursor;
@@ -403,4 +411,17 @@ void TfraCross::ExpandSelected(bool expanded, bool allLevels)
         setExpandedBelow(node, expanded);
     else
         node->setExpanded(expanded);
+}
+
+QString TfraCross::TreeText(const TklTreeView& tree)
+{
+    QStringList lines;
+    const std::function<void(const QTreeWidgetItem*, int)> add = [&](const QTreeWidgetItem* node, int depth) {
+        lines.append(QString(depth, QChar(0x3000)) + node->text(0));
+        for (int i = 0; i < node->childCount(); ++i)
+            add(node->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        add(tree.topLevelItem(i), 0);
+    return lines.join(u'\n');
 }

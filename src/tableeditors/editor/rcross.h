@@ -39,6 +39,11 @@ public:
     // Fills both trees for an object of the holding editor's kind. Nothing happens outside an editor window.
     // Raises the database's errors. The text of the last node added to the right-hand tree (empty when none).
     QString ShowData(const QString& Schema, const QString& ObjName);
+    // The same for an object of a kind on a connection, also outside an editor window.
+    QString ShowData(TfrmObject& connection, int objType, const QString& Schema, const QString& ObjName);
+    // The text of a tree: one line per node in tree order, each level of depth as a full-width space in front,
+    // the lines joined by line feeds.
+    static QString TreeText(const TklTreeView& tree);
 
     // The pop-up menu's commands on the selected node of the active tree.
     void OpenSelectedObject();

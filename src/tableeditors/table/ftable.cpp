@@ -1,10 +1,14 @@
 #include "tableeditors/table/ftable.h"
 #include "shell/serverfeatures.h"
 
+#include "controls/fxlssql.h"
 #include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
 #include "controls/rdata.h"
+#include "controls/reports/klxls.h"
+#include "controls/reports/reportmenu.h"
+#include "controls/reports/xlsreport.h"
 #include "shell/forms/ffldlist.h"
 #include "shell/forms/fmemo.h"
 #include "shell/forms/klabort.h"
@@ -29,9 +33,11 @@
 #include "tableeditors/table/tabledatasql.h"
 #include "tableeditors/table/tableddloptions.h"
 #include "tableeditors/table/tableoutput.h"
+#include "tableeditors/table/tablereport.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,6 +55,7 @@ namespace ftablemsg {
 const QString DataPage = QStringLiteral("データ");
 const QString StoragePage = QStringLiteral("領域情報");
 const QString InMemoryPage = QStringLiteral("IM列ストア");
+const QString ReportWritten = QStringLiteral("ファイルが出力されました。");
 const QString ColInsert = QStringLiteral("列の追加");
 const QString ColDelete = QStringLiteral("列の削除");
 const QString ColUp = QStringLiteral("上へ移動");
@@ -267,6 +274,10 @@ void TfrmTable::setupUi()
     connect(fraInMemory, &TfraInMemory::Changed, this, &TObjectEditor::OnChange);
     AddOutputCommands(
         { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return BuildCreateScript(); });
+    connect(actOutput->menu(), &QMenu::aboutToShow, this, [this] {
+        SetEditorReportList(*actOutput->menu(), RepDataTable[rtTable].Keyword,
+            [this](const QString& name) { RunAction([this, name] { ReportClick(name); }); });
+    });
 
     connect(btnColInsert, &QAction::triggered, this, &TfrmTable::btnColInsertClick);
     connect(btnColDelete, &QAction::triggered, this, &TfrmTable::btnColDeleteClick);
@@ -692,6 +703,29 @@ bool TfrmTable::CheckInMemory()
     const QSignalBlocker blocker(pagObject);
     pagObject->setCurrentWidget(tabInMemory);
     return false;
+}
+
+void TfrmTable::WriteReportFile(const QString& RepName, const QString& FileName)
+{
+    const bool inMemoryShown = Connection().DBVerEx >= kInMemoryVersion;
+    if (inMemoryShown)
+        ShowInMemory();
+    WriteTableReportFile(Connection(),
+        TTableReportSource::FromFrames(State(), *fraStorage, *fraInMemory, inMemoryShown, *fraCross, Connection()),
+        RepName, FileName);
+}
+
+void TfrmTable::ReportClick(const QString& RepName)
+{
+    if (RepName.isEmpty())
+        return;
+    QString note;
+    const QString file = ReportWorkbookFile(AskExcelFileName(NameText()), note);
+    if (file.isEmpty())
+        return;
+    WriteReportFile(RepName, file);
+    ShowMessageBox(ftablemsg::ReportWritten + note, MB_OK | MB_ICONINFORMATION);
+    GlobalOption.ExcelDir = QFileInfo(file).absolutePath() + u'/';
 }
 
 QStringList TfrmTable::BuildCreateScript() const

@@ -121,6 +121,11 @@ public:
     void btnExecSQLClick();
     void btnFieldClick();
 
+    // The table-definition report of the window's table, as the window shows it, into a workbook file.
+    void WriteReportFile(const QString& RepName, const QString& FileName);
+    // The report menu's command: asks for the workbook file, writes the report and says so.
+    void ReportClick(const QString& RepName);
+
     // Applies the window's changes: by ALTER where the table allows it, else by re-creating it around a backup copy
     // of its rows; the window reloads after a run that went through.
     void Compile(QObject* Sender) override;

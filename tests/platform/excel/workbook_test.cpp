@@ -204,10 +204,13 @@ TEST_F(WorkbookFiles, ABlankWorkbookIsAWorkbook)
 {
     std::unique_ptr<Workbook> book = Workbook::blank();
     book->sheet(0).write(0, 0, CellValue::ofText("x"));
+    book->sheet(0).write(1, 0, CellValue::ofText("line 1\r\nline 2\r"));
     book->renameSheet(0, "a/b");
     book->save(path("blank.xlsx"));
     const QJsonObject read = ReadWorkbook(path("blank.xlsx"));
     EXPECT_EQ(SheetCell(read, "ab", "A1").value("value").toString(), "x");
+    EXPECT_EQ(SheetCell(read, "ab", "A2").value("value").toString(), "line 1\r\nline 2\r");
+    EXPECT_EQ(Workbook::open(path("blank.xlsx"))->sheet(0).value(1, 0).text, "line 1\r\nline 2\r");
     EXPECT_THROW(book->removeSheet(0), WorkbookError);
 }
 
