@@ -3,6 +3,9 @@
 #include "connections/fobject.h"
 #include "datamove/export/fexp.h"
 #include "datamove/export/fexpdp.h"
+#include "datamove/import/fimp.h"
+#include "datamove/import/fimpdp.h"
+#include "datamove/loader/floader.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/shellhooks.h"
@@ -34,10 +37,33 @@ template <class Window> ShellHooks::TWindowOpener ExportOpener(bool needsDirecto
     };
 }
 
+// An import window's opener from the main window (for a window on directory objects only when the user may list
+// them).
+template <class Window> ShellHooks::TWindowOpener ImportOpener(bool needsDirectories)
+{
+    return [needsDirectories](QWidget* form, const QStringList&) {
+        auto* connection = qobject_cast<TfrmObject*>(form);
+        if (!connection)
+            return;
+        if (needsDirectories && !connection->chkDirObjGrant()) {
+            ShowMessageBox(datamovewindowsmsg::NoDirectoryPrivilege, MB_OK | MB_ICONWARNING);
+            Abort();
+        }
+        Window::ShowWindow(*connection);
+    };
+}
+
 } // namespace
 
 void RegisterDataMoveWindows(ShellHooks& shell)
 {
     shell.windowOpeners[QStringLiteral("actAdminExport")] = ExportOpener<TfrmExp>(false);
     shell.windowOpeners[QStringLiteral("actAdminExportdp")] = ExportOpener<TfrmExpdp>(true);
+    shell.windowOpeners[QStringLiteral("actAdminImport")] = ImportOpener<TfrmImp>(false);
+    shell.windowOpeners[QStringLiteral("actAdminImportdp")] = ImportOpener<TfrmImpdp>(true);
+    // from the main window without tables, from the object list with the selected ones
+    shell.windowOpeners[QStringLiteral("actAdminLoad")] = [](QWidget* form, const QStringList& args) {
+        if (auto* connection = qobject_cast<TfrmObject*>(form))
+            TfrmLoader::ShowWindow(*connection, args.value(0));
+    };
 }

@@ -1,6 +1,7 @@
 #include "datamove/futility.h"
 
 #include "connections/fobject.h"
+#include "datamove/directoryobjects.h"
 #include "platform/win/codepage.h"
 #include "platform/win/process.h"
 #include "shell/files.h"
@@ -18,7 +19,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +33,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <limits>
 namespace {
 
 namespace futilitymsg {
@@ -44,6 +48,7 @@ const QString UserLabel = QStringLiteral("(ユーザーID)");
 const QString PassLabel = QStringLiteral("(パスワード)");
 const QString Background = QStringLiteral("バッググラウンド実行");
 const QString Log = QStringLiteral("ログ出力");
+const QString LogFile = QStringLiteral("ログファイル");
 const QString Program = QStringLiteral("使用ツール");
 const QString NoLogFile = QStringLiteral("ログ出力ファイルを入力して下さい。");
 const QString LogTitle = QStringLiteral("ログ出力の設定");
@@ -52,6 +57,10 @@ const QString ProgramTitle = QStringLiteral("使用ツールの選択");
 const QString ProgramFilter = QStringLiteral("実行ファイル(*.exe)|*.exe|すべてのファイル(*.*)|*.*");
 const QString Failed = QStringLiteral(" の実行に失敗しました。");
 const QString Warnings = QStringLiteral("警告があります。結果ログを確認して下さい。");
+const QString Grants = QStringLiteral("権限");
+const QString Indexes = QStringLiteral("索引");
+const QString Rows = QStringLiteral("データ行");
+const QString Constraints = QStringLiteral("制約");
 } // namespace futilitymsg
 
 constexpr int kExecPicture = 28;
@@ -130,20 +139,20 @@ void TfrmUtility::setupFrame()
 
     const auto fileRow = [this](QLineEdit*& edit, QPushButton*& button, const char* name) {
         auto* box = new QWidget(tabOption);
-        auto* row = new QHBoxLayout(box);
+        QHBoxLayout* row = NewFileRow(box, edit, button, name);
         row->setContentsMargins(0, 0, 0, 0);
-        edit = new QLineEdit(box);
-        edit->setObjectName(QLatin1String(name));
-        button = new QPushButton(QStringLiteral("..."), box);
-        button->setFixedWidth(28);
-        row->addWidget(edit);
-        row->addWidget(button);
+        box->setLayout(row);
         return box;
     };
     chkLog = new QCheckBox(futilitymsg::Log, tabOption);
     chkLog->setObjectName(QStringLiteral("chkLog"));
-    FOptionRows->addRow(chkLog, fileRow(txtLogFile, btnLogFile, "txtLogFile"));
-    chkLog->setVisible(FKind.HasLogCheck);
+    if (FKind.HasLogCheck) {
+        FOptionRows->addRow(chkLog, fileRow(txtLogFile, btnLogFile, "txtLogFile"));
+    } else {
+        FOptionRows->addRow(futilitymsg::LogFile, fileRow(txtLogFile, btnLogFile, "txtLogFile"));
+        chkLog->hide();
+        btnLogFile->hide();
+    }
     FOptionRows->addRow(futilitymsg::Program, fileRow(txtPgm, btnPgm, "txtPgm"));
     txtNLSLANG = new QLineEdit(tabOption);
     txtNLSLANG->setObjectName(QStringLiteral("txtNLSLANG"));
@@ -158,6 +167,71 @@ void TfrmUtility::setupFrame()
     connect(btnPgm, &QPushButton::clicked, this, [this] { RunCommand([this] { btnPgmClick(); }); });
     connect(btnLogFile, &QPushButton::clicked, this, [this] { RunCommand([this] { btnLogFileClick(); }); });
     connect(pagMain, &QTabWidget::currentChanged, this, [this] { pagChange(); });
+}
+
+QGroupBox* TfrmUtility::NewObjectGroup(const QString& title)
+{
+    auto* group = new QGroupBox(title, tabOption);
+    auto* row = new QHBoxLayout(group);
+    chkGrants = NewCheck(group, "chkGrants", futilitymsg::Grants);
+    chkIndexes = NewCheck(group, "chkIndexes", futilitymsg::Indexes);
+    chkRows = NewCheck(group, "chkRows", futilitymsg::Rows);
+    chkConstraints = NewCheck(group, "chkConstraints", futilitymsg::Constraints);
+    for (QCheckBox* box : { chkGrants, chkIndexes, chkRows, chkConstraints })
+        row->addWidget(box);
+    return group;
+}
+
+QGroupBox* TfrmUtility::NewRadioGroup(
+    QWidget* parent, const QString& title, const QStringList& items, QButtonGroup*& group, const char* name)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* row = new QHBoxLayout(box);
+    group = new QButtonGroup(box);
+    group->setObjectName(QLatin1String(name));
+    for (const QString& item : items) {
+        auto* button = new QRadioButton(item, box);
+        group->addButton(button, group->buttons().size());
+        row->addWidget(button);
+    }
+    return box;
+}
+
+QLineEdit* TfrmUtility::NewNumberField(const char* name)
+{
+    auto* edit = new QLineEdit(tabOption);
+    edit->setObjectName(QLatin1String(name));
+    edit->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), edit));
+    return edit;
+}
+
+QHBoxLayout* TfrmUtility::NewFileRow(QWidget* parent, QLineEdit*& edit, QPushButton*& button, const char* name)
+{
+    auto* row = new QHBoxLayout;
+    edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    button = new QPushButton(QStringLiteral("..."), parent);
+    button->setFixedWidth(28);
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    return row;
+}
+
+QString TfrmUtility::TypedUserID() const
+{
+    return rdoUserID->checkedId() == 1 ? txtUserID->text() : QString();
+}
+
+QString TfrmUtility::TypedPassword() const
+{
+    return rdoUserID->checkedId() == 1 ? txtPass->text() : QString();
+}
+
+QCheckBox* TfrmUtility::NewCheck(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
 }
 
 void TfrmUtility::ShowCommonOptions(
@@ -184,6 +258,16 @@ void TfrmUtility::FindProgram()
         = FindToolProgram(Connection().dbsMain.params().database(), OracleClientHome, FKind.ProgramNames);
     if (!found.isEmpty())
         txtPgm->setText(found);
+}
+
+void TfrmUtility::StoreCommonOptions(
+    QString& userID, QString& password, QString& program, bool& background, QString& logFile) const
+{
+    userID = TypedUserID();
+    password = TypedPassword();
+    program = txtPgm->text();
+    background = chkBackground->isChecked();
+    logFile = txtLogFile->text().trimmed();
 }
 
 void TfrmUtility::rdoUserIDClick()
@@ -226,7 +310,7 @@ void TfrmUtility::PickSaveFile(QLineEdit& field, const QString& title, const QSt
     options.overwritePrompt = true;
     const QString file = SaveFileName(options, { extension, extension });
     if (!file.isEmpty())
-        field.setText(file);
+        field.setText(FKind.FilesInDirectory ? QFileInfo(file).fileName() : file);
 }
 
 void TfrmUtility::btnLogFileClick()
@@ -277,7 +361,8 @@ void TfrmUtility::Run()
     WriteParameterFile(ParameterFilePath(), ParameterLines());
     const bool typed = rdoUserID->checkedId() == 1;
     const TUtilityRun run = UtilityRun(txtPgm->text(), Connection().dbsMain.params(),
-        typed ? txtUserID->text() : QString(), typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
+        typed ? (FKind.TrimTypedUser ? txtUserID->text().trimmed() : txtUserID->text()) : QString(),
+        typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
     txtLog->clear();
     const QString nlsLang = FKind.HasNlsLang ? txtNLSLANG->text().trimmed() : QString();
     if (chkBackground->isChecked())
@@ -311,7 +396,7 @@ void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang)
         ShowMessageBox(FKind.Completed + QStringLiteral("\r\n") + futilitymsg::Warnings, MB_OK | MB_ICONWARNING);
     else
         ShowMessageBox(run.Program + futilitymsg::Failed, MB_OK | MB_ICONWARNING);
-    if (txtLog->toPlainText().trimmed().isEmpty())
+    if (txtLog->toPlainText().trimmed().isEmpty() || (FKind.LogFileAfterRun && result.started))
         LoadLogFile();
 }
 
@@ -323,9 +408,16 @@ void TfrmUtility::pagChange()
 
 void TfrmUtility::LoadLogFile()
 {
-    const QString fileName = txtLogFile->text().trimmed();
+    QString fileName = txtLogFile->text().trimmed();
     if (fileName.isEmpty())
         return;
+    if (FKind.FilesInDirectory) {
+        // the log lies in its directory object: read where the server folder is seen from here, if anywhere
+        const QString folder = DirectoryObjectPath(Connection(), LogDirectoryObject());
+        if (folder.isEmpty())
+            return;
+        fileName = folder + fileName;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -3,9 +3,12 @@
 #include "admin/ftoolwindow.h"
 #include "datamove/utilityrun.h"
 
+#include <QCheckBox>
+
 class QButtonGroup;
-class QCheckBox;
 class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +25,9 @@ struct TUtilityKind
     QString Completed;
     bool HasLogCheck = true;
     bool HasNlsLang = true;
+    bool TrimTypedUser = false; // the typed user ID trimmed on the logon (the export windows take it as typed)
+    bool FilesInDirectory = false; // the tool's files lie in directory objects: pickers keep the bare name
+    bool LogFileAfterRun = false; // a captured run shows the log file in place of the output when it can
 };
 
 // The frame of the export, import and loader windows: the logon to use, the run in the background or with its
@@ -51,6 +57,11 @@ public:
     QLineEdit* txtPgm = nullptr;
     QPushButton* btnPgm = nullptr;
     QLineEdit* txtNLSLANG = nullptr;
+    // The object kinds that go with the data (the export and import windows).
+    QCheckBox* chkGrants = nullptr;
+    QCheckBox* chkIndexes = nullptr;
+    QCheckBox* chkRows = nullptr;
+    QCheckBox* chkConstraints = nullptr;
 
     void rdoUserIDClick();
     virtual void chkLogClick();
@@ -59,7 +70,7 @@ public:
     // The result-log page shows the log file named in the window.
     void pagChange();
     // The checks, the confirmation, the options stored, the run.
-    void btnExecClick();
+    virtual void btnExecClick();
 
     // The parameter file of the window's kind in the "TempDir" folder.
     QString ParameterFilePath() const;
@@ -73,7 +84,28 @@ protected:
     // The fields into the window's option record.
     virtual void StoreOptions() = 0;
     virtual QStringList ParameterLines() const = 0;
+    // The directory object of the log file, for a tool whose files lie in directory objects.
+    virtual QString LogDirectoryObject() const { return {}; }
 
+    // The object kinds from and into an option record or parameters (fields Grants, Indexes, Rows, Constraints).
+    template <class Record> void ShowObjectKinds(const Record& r)
+    {
+        chkGrants->setChecked(r.Grants);
+        chkIndexes->setChecked(r.Indexes);
+        chkRows->setChecked(r.Rows);
+        chkConstraints->setChecked(r.Constraints);
+    }
+    template <class Record> void StoreObjectKinds(Record& r) const
+    {
+        r.Grants = chkGrants->isChecked();
+        r.Indexes = chkIndexes->isChecked();
+        r.Rows = chkRows->isChecked();
+        r.Constraints = chkConstraints->isChecked();
+    }
+    // The common fields into the option record: the typed logon, the program, the background run and the log
+    // file (trimmed).
+    void StoreCommonOptions(
+        QString& userID, QString& password, QString& program, bool& background, QString& logFile) const;
     // The common fields from the option record: logon, log file, program, background run.
     void ShowCommonOptions(const QString& userID, const QString& password, const QString& logFile,
         const QString& program, bool background);
@@ -85,6 +117,19 @@ protected:
     void ShowPage(QWidget* page);
     // A warning that shows the page of a field and focuses it; always false.
     bool Warn(const QString& text, QWidget* page, QWidget* field);
+    // The group of chkGrants, chkIndexes, chkRows and chkConstraints on the option page.
+    QGroupBox* NewObjectGroup(const QString& title);
+    // A group of radio buttons numbered from 0.
+    static QGroupBox* NewRadioGroup(
+        QWidget* parent, const QString& title, const QStringList& items, QButtonGroup*& group, const char* name);
+    // A field of the option page that takes a whole number, empty for none.
+    QLineEdit* NewNumberField(const char* name);
+    QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption);
+    // A file field with its picker button "...", in a row of their own.
+    static QHBoxLayout* NewFileRow(QWidget* parent, QLineEdit*& edit, QPushButton*& button, const char* name);
+    // The logon typed under "ユーザーIDを指定", empty with "現行ユーザーIDを使用".
+    QString TypedUserID() const;
+    QString TypedPassword() const;
     // The rows of the option page's common part, for the window to add its own rows to.
     QFormLayout* OptionRows() const { return FOptionRows; }
 

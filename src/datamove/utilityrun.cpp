@@ -27,6 +27,14 @@ TUtilityRun UtilityRun(const QString& program, const platform::db::ConnectionPar
     return { program, { logon, QStringLiteral("PARFILE=") + parameterFile }, (password + u'\n').toUtf8() };
 }
 
+TUtilityRun ConnectionToolRun(
+    const QString& program, const platform::db::ConnectionParams& params, const QStringList& arguments)
+{
+    TUtilityRun run = UtilityRun(program, params, {}, {}, {});
+    run.Arguments = run.Arguments.mid(0, 1) + arguments;
+    return run;
+}
+
 void WriteParameterFile(const QString& fileName, const QStringList& lines)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());

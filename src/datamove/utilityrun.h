@@ -24,6 +24,10 @@ struct TUtilityRun
 TUtilityRun UtilityRun(const QString& program, const platform::db::ConnectionParams& params, const QString& typedUser,
     const QString& typedPassword, const QString& parameterFile);
 
+// A run of a tool with the connection's own logon followed by the arguments (no parameter file).
+TUtilityRun ConnectionToolRun(
+    const QString& program, const platform::db::ConnectionParams& params, const QStringList& arguments);
+
 // Writes the lines, each ended by CR LF, in the ANSI code page without a byte-order mark, in place of the file;
 // the folder is made first. Throws std::runtime_error when the file cannot be written.
 void WriteParameterFile(const QString& fileName, const QStringList& lines);

@@ -60,10 +60,10 @@ QStringList splitAssignments(const QString& text)
 
 void ToolParameters::set(const QString& key, const QString& value)
 {
-    // EXCLUDE may be given more than once: its values gather into one list.
+    // EXCLUDE and REMAP_SCHEMA may be given more than once: their values gather into one list.
     const QString name = key.trimmed().toUpper();
     const auto kept = m_values.constFind(name);
-    if (name == u"EXCLUDE" && kept != m_values.constEnd())
+    if ((name == u"EXCLUDE" || name == u"REMAP_SCHEMA") && kept != m_values.constEnd())
         m_values.insert(name, *kept + u',' + value.trimmed());
     else
         m_values.insert(name, value.trimmed());

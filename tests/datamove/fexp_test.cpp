@@ -8,6 +8,7 @@
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "standintool.h"
 #include "support/dialogscript.h"
 
 #include <QAction>
@@ -34,27 +35,9 @@ protected:
         GlobalExpOption.ExpFile = dir.filePath("expdat.dmp");
     }
 
-    // A program that keeps its arguments, standard input and parameter file, prints a line and ends with code.
-    QString standIn(int code)
-    {
-        const QString path = dir.filePath(QStringLiteral("exp%1").arg(code));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/input'\n"
-                                  "cp \"${2#PARFILE=}\" '%1/parameters'\necho 'Export terminated'\nexit %2\n")
-                       .arg(dir.path())
-                       .arg(code)
-                       .toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
+    QString standIn(int code) { return WriteStandInTool(dir.path(), QStringLiteral("exp%1").arg(code), code); }
 
-    QString written(const char* name) const
-    {
-        QFile file(dir.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
-    }
+    QString written(const char* name) const { return StandInFile(dir.path(), name); }
 
     // The texts of a column, sorted.
     static QStringList texts(const TklListView& list, int column)
@@ -124,7 +107,7 @@ TEST_F(ExportWindowTest, CapturedRunPassesTheLogonAndReportsTheExitCode)
         EXPECT_TRUE(script.done()) << c.code;
         EXPECT_EQ(written("args"), "SCOTT@KLDEMO\nPARFILE=" + window->ParameterFilePath() + "\n");
         EXPECT_EQ(written("input"), "tiger\n");
-        EXPECT_TRUE(window->txtLog->toPlainText().contains("Export terminated"));
+        EXPECT_TRUE(window->txtLog->toPlainText().contains("Utility terminated"));
         QFile::remove(dir.filePath("args"));
     }
     EXPECT_EQ(written("parameters"),

@@ -1,5 +1,6 @@
 // The parameter files and command lines of the data movement windows.
 #include "datamove/export/expparameters.h"
+#include "datamove/parameterlines.h"
 #include "datamove/utilityrun.h"
 #include "platform/db/connectionparams.h"
 

@@ -1,21 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "datamove/parameterlines.h"
 
 // What the export window writes into exp's parameter file.
-struct TExpParameters
+struct TExpParameters : TOriginalToolParameters
 {
     enum TMode { Full = 0, Users = 1, Tables = 2, Tablespaces = 3 };
-    QString File;
-    QString LogFile; // empty: no LOG line
-    int BufSize = 0;
-    int RecSize = 0;
     bool Compress = true;
-    bool Grants = true;
-    bool Indexes = true;
-    bool Rows = true;
-    bool Constraints = true;
     int IncType = 0; // none, complete, cumulative, incremental
     bool Record = true;
     bool Consistent = false;
@@ -29,24 +20,11 @@ struct TExpParameters
 QStringList ExpParameterLines(const TExpParameters& p);
 
 // What the Data Pump export window writes into expdp's parameter file.
-struct TExpdpParameters
+struct TExpdpParameters : TDataPumpParameters
 {
-    QString DirectoryObject;
-    QString File;
-    QString LogDirectoryObject;
-    QString LogFile; // empty: no LOGFILE line
-    bool Grants = true;
-    bool Indexes = true;
-    bool Rows = true;
-    bool Constraints = true;
     int Mode = TExpParameters::Users;
     QList<std::pair<QString, QString>> Objects;
 };
 
 // The lines of "EXPDP.PRM", in their order.
 QStringList ExpdpParameterLines(const TExpdpParameters& p);
-
-// A line of a list: the key and "=(", the items one a line with a line "," between two, and ")".
-QStringList ParameterList(const QString& key, const QStringList& items);
-// A flag line: the key, "=" and "Y" or "N".
-QString FlagLine(const QString& key, bool on);

@@ -69,64 +69,26 @@ TfrmExp::TfrmExp(QWidget* AOwner)
 
 void TfrmExp::setupUi()
 {
-    const auto radioGroup
-        = [](QWidget* parent, const QString& title, const QStringList& items, QButtonGroup*& group, const char* name) {
-              auto* box = new QGroupBox(title, parent);
-              auto* row = new QHBoxLayout(box);
-              group = new QButtonGroup(box);
-              group->setObjectName(QLatin1String(name));
-              for (const QString& item : items) {
-                  auto* button = new QRadioButton(item, box);
-                  group->addButton(button, group->buttons().size());
-                  row->addWidget(button);
-              }
-              return box;
-          };
-
     auto* select = new QVBoxLayout(tabSelect);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(fexpmsg::FileLabel, tabSelect));
-    txtExpFile = new QLineEdit(tabSelect);
-    txtExpFile->setObjectName(QStringLiteral("txtExpFile"));
-    btnExpFile = new QPushButton(QStringLiteral("..."), tabSelect);
-    btnExpFile->setFixedWidth(28);
-    fileRow->addWidget(txtExpFile);
-    fileRow->addWidget(btnExpFile);
+    QHBoxLayout* fileRow = NewFileRow(tabSelect, txtExpFile, btnExpFile, "txtExpFile");
+    fileRow->insertWidget(0, new QLabel(fexpmsg::FileLabel, tabSelect));
     Selection = new TExportSelection(*tabSelect, *select, fileRow, [this]() -> TfrmObject& { return Connection(); });
 
-    auto* numbers = new QIntValidator(0, std::numeric_limits<int>::max(), this);
-    const auto numeric = [this, numbers](const char* name) {
-        auto* edit = new QLineEdit(tabOption);
-        edit->setObjectName(QLatin1String(name));
-        edit->setValidator(numbers);
-        return edit;
-    };
-    const auto check = [](const char* name, const QString& caption, QWidget* parent) {
-        auto* box = new QCheckBox(caption, parent);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
-    txtBufSize = numeric("txtBufSize");
-    txtRecSize = numeric("txtRecSize");
+    txtBufSize = NewNumberField("txtBufSize");
+    txtRecSize = NewNumberField("txtRecSize");
     OptionRows()->insertRow(0, fexpmsg::BufSize, txtBufSize);
     OptionRows()->insertRow(1, fexpmsg::RecSize, txtRecSize);
-    chkCompress = check("chkCompress", fexpmsg::Compress, tabOption);
+    chkCompress = NewCheck(tabOption, "chkCompress", fexpmsg::Compress);
     OptionRows()->insertRow(2, chkCompress);
-    auto* with = new QGroupBox(fexpmsg::WithGroup, tabOption);
-    auto* withRow = new QHBoxLayout(with);
-    chkGrants = check("chkGrants", QStringLiteral("権限"), with);
-    chkIndexes = check("chkIndexes", QStringLiteral("索引"), with);
-    chkRows = check("chkRows", QStringLiteral("データ行"), with);
-    chkConstraints = check("chkConstraints", QStringLiteral("制約"), with);
-    for (QCheckBox* box : { chkGrants, chkIndexes, chkRows, chkConstraints })
-        withRow->addWidget(box);
-    OptionRows()->insertRow(3, with);
-    OptionRows()->insertRow(4, radioGroup(tabOption, fexpmsg::IncGroup, fexpmsg::IncTypes, rdoIncType, "rdoIncType"));
-    chkRecord = check("chkRecord", fexpmsg::Record, tabOption);
-    chkConsistent = check("chkConsistent", fexpmsg::Consistent, tabOption);
+    OptionRows()->insertRow(3, NewObjectGroup(fexpmsg::WithGroup));
+    OptionRows()->insertRow(
+        4, NewRadioGroup(tabOption, fexpmsg::IncGroup, fexpmsg::IncTypes, rdoIncType, "rdoIncType"));
+    chkRecord = NewCheck(tabOption, "chkRecord", fexpmsg::Record);
+    chkConsistent = NewCheck(tabOption, "chkConsistent", fexpmsg::Consistent);
     OptionRows()->insertRow(5, chkRecord);
     OptionRows()->insertRow(6, chkConsistent);
-    OptionRows()->insertRow(7, radioGroup(tabOption, fexpmsg::StatGroup, fexpmsg::Statics, rdoStatics, "rdoStatics"));
+    OptionRows()->insertRow(
+        7, NewRadioGroup(tabOption, fexpmsg::StatGroup, fexpmsg::Statics, rdoStatics, "rdoStatics"));
 
     connect(btnExpFile, &QPushButton::clicked, this, [this] { RunCommand([this] { btnExpFileClick(); }); });
     resize(846, 560);
@@ -147,10 +109,7 @@ void TfrmExp::ShowOptions()
     txtBufSize->setText(o.BufSize ? QString::number(o.BufSize) : QString());
     txtRecSize->setText(o.RecSize ? QString::number(o.RecSize) : QString());
     chkCompress->setChecked(o.Compress);
-    chkGrants->setChecked(o.Grants);
-    chkIndexes->setChecked(o.Indexes);
-    chkRows->setChecked(o.Rows);
-    chkConstraints->setChecked(o.Constraints);
+    ShowObjectKinds(o);
     rdoIncType->button(std::clamp(o.IncType, 0, 3))->setChecked(true);
     chkRecord->setChecked(o.Records);
     chkConsistent->setChecked(o.Consistent);
@@ -195,24 +154,16 @@ bool TfrmExp::CheckAfterConfirmation()
 void TfrmExp::StoreOptions()
 {
     TExpOption& o = GlobalExpOption;
-    const bool typed = rdoUserID->checkedId() == 1;
     o.ExpFile = txtExpFile->text();
-    o.UserID = typed ? txtUserID->text() : QString();
-    o.Pass = typed ? txtPass->text() : QString();
+    StoreCommonOptions(o.UserID, o.Pass, o.ExpPgm, o.Background, o.LogFile);
     o.BufSize = txtBufSize->text().toInt();
     o.RecSize = txtRecSize->text().toInt();
     o.Compress = chkCompress->isChecked();
-    o.Grants = chkGrants->isChecked();
-    o.Indexes = chkIndexes->isChecked();
-    o.Rows = chkRows->isChecked();
-    o.Constraints = chkConstraints->isChecked();
+    StoreObjectKinds(o);
     o.IncType = rdoIncType->checkedId();
     o.Records = chkRecord->isChecked();
     o.Consistent = chkConsistent->isChecked();
     o.Statics = rdoStatics->checkedId();
-    o.ExpPgm = txtPgm->text();
-    o.Background = chkBackground->isChecked();
-    o.LogFile = txtLogFile->text().trimmed();
 }
 
 TExpParameters TfrmExp::Parameters() const
@@ -223,10 +174,7 @@ TExpParameters TfrmExp::Parameters() const
     p.BufSize = txtBufSize->text().toInt();
     p.RecSize = txtRecSize->text().toInt();
     p.Compress = chkCompress->isChecked();
-    p.Grants = chkGrants->isChecked();
-    p.Indexes = chkIndexes->isChecked();
-    p.Rows = chkRows->isChecked();
-    p.Constraints = chkConstraints->isChecked();
+    StoreObjectKinds(p);
     p.IncType = rdoIncType->checkedId();
     p.Record = chkRecord->isChecked();
     p.Consistent = chkConsistent->isChecked();

@@ -28,10 +28,6 @@ public:
     QLineEdit* txtBufSize = nullptr;
     QLineEdit* txtRecSize = nullptr;
     QCheckBox* chkCompress = nullptr;
-    QCheckBox* chkGrants = nullptr;
-    QCheckBox* chkIndexes = nullptr;
-    QCheckBox* chkRows = nullptr;
-    QCheckBox* chkConstraints = nullptr;
     QButtonGroup* rdoIncType = nullptr;
     QCheckBox* chkRecord = nullptr;
     QCheckBox* chkConsistent = nullptr;

@@ -1,8 +1,7 @@
 #include "datamove/export/fexpdp.h"
 
 #include "connections/fobject.h"
-#include "platform/db/dberror.h"
-#include "platform/db/query.h"
+#include "datamove/directoryobjects.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/settings/klcompanionoptions.h"
@@ -39,28 +38,12 @@ const QString Started = QStringLiteral("エクスポートを開始しました�
 const QString Completed = QStringLiteral("エクスポートを完了しました。");
 } // namespace fexpdpmsg
 
-namespace fexpdpsql {
-const QString Directories = QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES ORDER BY DIRECTORY_NAME");
-const QString DirectoryPath = QStringLiteral("SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = :NAME");
-} // namespace fexpdpsql
-
 const TUtilityKind& ExpdpKind()
 {
     static const TUtilityKind kind { { QStringLiteral("expdp") }, QStringLiteral("EXPDP.PRM"), fexpdpmsg::Confirm,
-        fexpdpmsg::Started, fexpdpmsg::Completed, true, true };
+        fexpdpmsg::Started, fexpdpmsg::Completed, true, true, false, true };
     return kind;
 }
-
-namespace fexpdpdirectory {
-
-// The entry of a saved directory object: the one of that very name, else the first.
-void SelectDirectory(QComboBox& list, const QString& saved)
-{
-    const int exact = list.findText(saved, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    list.setCurrentIndex(exact >= 0 ? exact : (list.count() > 0 ? 0 : -1));
-}
-
-} // namespace fexpdpdirectory
 
 } // namespace
 
@@ -87,27 +70,10 @@ void TfrmExpdp::setupUi()
     cmbExpdpDirObj->setMinimumWidth(160);
     fileRow->addWidget(cmbExpdpDirObj);
     fileRow->addWidget(new QLabel(fexpdpmsg::FileLabel, tabSelect));
-    txtExpdpFile = new QLineEdit(tabSelect);
-    txtExpdpFile->setObjectName(QStringLiteral("txtExpdpFile"));
-    btnExpdpFile = new QPushButton(QStringLiteral("..."), tabSelect);
-    btnExpdpFile->setFixedWidth(28);
-    fileRow->addWidget(txtExpdpFile, 1);
-    fileRow->addWidget(btnExpdpFile);
+    fileRow->addLayout(NewFileRow(tabSelect, txtExpdpFile, btnExpdpFile, "txtExpdpFile"), 1);
     Selection = new TExportSelection(*tabSelect, *select, fileRow, [this]() -> TfrmObject& { return Connection(); });
 
-    auto* with = new QGroupBox(fexpdpmsg::WithGroup, tabOption);
-    auto* withRow = new QHBoxLayout(with);
-    const auto check = [with, withRow](const char* name, const QString& caption) {
-        auto* box = new QCheckBox(caption, with);
-        box->setObjectName(QLatin1String(name));
-        withRow->addWidget(box);
-        return box;
-    };
-    chkGrants = check("chkGrants", QStringLiteral("権限"));
-    chkIndexes = check("chkIndexes", QStringLiteral("索引"));
-    chkRows = check("chkRows", QStringLiteral("データ行"));
-    chkConstraints = check("chkConstraints", QStringLiteral("制約"));
-    OptionRows()->insertRow(0, with);
+    OptionRows()->insertRow(0, NewObjectGroup(fexpdpmsg::WithGroup));
     chkLog->setText(fexpdpmsg::LogCheck);
     cmbExpdpLogDirObj = new QComboBox(tabOption);
     cmbExpdpLogDirObj->setObjectName(QStringLiteral("cmbExpdpLogDirObj"));
@@ -130,27 +96,20 @@ TfrmExpdp* TfrmExpdp::ShowWindow(TfrmObject& AOwner, int Mode, const QString& It
 
 void TfrmExpdp::GetExpdpDirectoryObject(QComboBox& list)
 {
-    list.clear();
-    platform::db::Query& query = Connection().OpenSQL(fexpdpsql::Directories);
-    for (; !query.eof(); query.next())
-        list.addItem(query.field(0).asString());
-    query.close();
+    GetDirectoryObjects(Connection(), list);
 }
 
 void TfrmExpdp::ShowOptions()
 {
     const TExpdpOption& o = GlobalExpdpOption;
     txtExpdpFile->setText(o.ExpdpFile);
-    chkGrants->setChecked(o.Grants);
-    chkIndexes->setChecked(o.Indexes);
-    chkRows->setChecked(o.Rows);
-    chkConstraints->setChecked(o.Constraints);
+    ShowObjectKinds(o);
     ShowCommonOptions(o.UserID, o.Pass, o.LogFile, o.ExpPgm, o.Background);
     FindProgram();
     GetExpdpDirectoryObject(*cmbExpdpDirObj);
-    fexpdpdirectory::SelectDirectory(*cmbExpdpDirObj, o.ExpdpDirObj);
+    SelectDirectoryObject(*cmbExpdpDirObj, o.ExpdpDirObj);
     GetExpdpDirectoryObject(*cmbExpdpLogDirObj);
-    fexpdpdirectory::SelectDirectory(*cmbExpdpLogDirObj, o.ExpdpLogDirObj);
+    SelectDirectoryObject(*cmbExpdpLogDirObj, o.ExpdpLogDirObj);
     chkLogClick();
 }
 
@@ -200,15 +159,8 @@ bool TfrmExpdp::CheckFields()
 bool TfrmExpdp::CheckAfterConfirmation()
 {
     // a server folder this computer cannot see, or a dictionary it may not read, lets the run go ahead
-    QString path;
-    try {
-        platform::db::Query& query = Connection().OpenSQL(fexpdpsql::DirectoryPath, { cmbExpdpDirObj->currentText() });
-        path = query.eof() ? QString() : query.field(0).asString();
-        query.close();
-    } catch (const platform::db::DatabaseError&) {
-        return true;
-    }
-    if (path.isEmpty() || !QFileInfo::exists(QDir(path).filePath(txtExpdpFile->text())))
+    const QString path = DirectoryObjectPath(Connection(), cmbExpdpDirObj->currentText());
+    if (path.isEmpty() || !QFileInfo::exists(path + txtExpdpFile->text()))
         return true;
     return Warn(fexpdpmsg::Exists, tabSelect, txtExpdpFile);
 }
@@ -216,19 +168,11 @@ bool TfrmExpdp::CheckAfterConfirmation()
 void TfrmExpdp::StoreOptions()
 {
     TExpdpOption& o = GlobalExpdpOption;
-    const bool typed = rdoUserID->checkedId() == 1;
     o.ExpdpDirObj = cmbExpdpDirObj->currentText();
     o.ExpdpFile = txtExpdpFile->text();
-    o.UserID = typed ? txtUserID->text() : QString();
-    o.Pass = typed ? txtPass->text() : QString();
-    o.Grants = chkGrants->isChecked();
-    o.Indexes = chkIndexes->isChecked();
-    o.Rows = chkRows->isChecked();
-    o.Constraints = chkConstraints->isChecked();
-    o.ExpPgm = txtPgm->text();
-    o.Background = chkBackground->isChecked();
+    StoreCommonOptions(o.UserID, o.Pass, o.ExpPgm, o.Background, o.LogFile);
+    StoreObjectKinds(o);
     o.ExpdpLogDirObj = cmbExpdpLogDirObj->currentText().trimmed();
-    o.LogFile = txtLogFile->text().trimmed();
 }
 
 TExpdpParameters TfrmExpdp::Parameters() const
@@ -238,13 +182,15 @@ TExpdpParameters TfrmExpdp::Parameters() const
     p.File = txtExpdpFile->text();
     p.LogDirectoryObject = cmbExpdpLogDirObj->currentText();
     p.LogFile = chkLog->isChecked() ? txtLogFile->text().trimmed() : QString();
-    p.Grants = chkGrants->isChecked();
-    p.Indexes = chkIndexes->isChecked();
-    p.Rows = chkRows->isChecked();
-    p.Constraints = chkConstraints->isChecked();
+    StoreObjectKinds(p);
     p.Mode = Selection->Mode();
     p.Objects = Selection->Objects();
     return p;
+}
+
+QString TfrmExpdp::LogDirectoryObject() const
+{
+    return cmbExpdpLogDirObj->currentText();
 }
 
 QStringList TfrmExpdp::ParameterLines() const

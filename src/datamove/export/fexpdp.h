@@ -23,10 +23,6 @@ public:
     QComboBox* cmbExpdpDirObj = nullptr;
     QLineEdit* txtExpdpFile = nullptr;
     QPushButton* btnExpdpFile = nullptr;
-    QCheckBox* chkGrants = nullptr;
-    QCheckBox* chkIndexes = nullptr;
-    QCheckBox* chkRows = nullptr;
-    QCheckBox* chkConstraints = nullptr;
     QComboBox* cmbExpdpLogDirObj = nullptr;
 
     void chkLogClick() override;
@@ -41,6 +37,7 @@ protected:
     bool CheckAfterConfirmation() override;
     void StoreOptions() override;
     QStringList ParameterLines() const override;
+    QString LogDirectoryObject() const override;
     void ConnectionChanged() override;
 
 private:

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "datamove/futility.h"
+#include "datamove/import/dumpcontents.h"
+#include "datamove/import/impparameters.h"
+
+class QComboBox;
+class TImportSelection;
+
+// The Data Pump import window: a dump in a directory object of the server, the users (remapped) or tables to
+// import and the impdp options; a run writes "IMPDP.PRM" and starts impdp. The users and tables the dump holds
+// come from a first run of impdp that writes the dump's DDL into an SQL file beside the dump.
+class TfrmImpdp : public TfrmUtility
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmImpdp(QWidget* AOwner);
+    static const TToolWindowKind& Kind();
+
+    static TfrmImpdp* ShowWindow(TfrmObject& AOwner);
+
+    TImportSelection* Selection = nullptr;
+    QComboBox* cmbImpdpDirObj = nullptr;
+    QLineEdit* txtImpdpFile = nullptr;
+    QPushButton* btnImpdpFile = nullptr;
+    QCheckBox* chkInfo = nullptr;
+    QComboBox* cmbImpdpInfoDirObj = nullptr;
+    QLineEdit* txtIndexFile = nullptr;
+    QPushButton* btnIndexFile = nullptr;
+    QCheckBox* chkIgnore = nullptr;
+    QButtonGroup* rdoIgnore = nullptr;
+    QCheckBox* chkDestroy = nullptr;
+    QComboBox* cmbImpdpLogDirObj = nullptr;
+    // The server folder of the dump's directory object, and that folder with the dump's name at the last read.
+    QString ImpdpFilePath;
+    QString FImpdpBack;
+
+    // The server folder of the dump's directory object into ImpdpFilePath; empty when the dictionary has none.
+    void GetImportFilePath();
+    // The users and tables of the dump, from the SQL file of a first run of impdp.
+    void ReadData();
+    // The name of that SQL file: the dump's name up to its first "." and ".SQL".
+    QString SqlFileName() const;
+
+    void btnListClick();
+    void chkIgnoreClick();
+    void chkInfoClick();
+    void chkLogClick() override;
+    void btnImpdpFileClick();
+    void btnIndexFileClick();
+    void rdoModeClick();
+
+    TImpdpParameters Parameters() const;
+
+protected:
+    bool CheckFields() override;
+    void StoreOptions() override;
+    QStringList ParameterLines() const override;
+    QString LogDirectoryObject() const override;
+    void ConnectionChanged() override;
+
+private:
+    void setupUi();
+    void ShowOptions();
+    void RunSqlFileExport(const QString& sqlPath);
+    TDumpContents ReadLocalSqlFile(const QString& sqlPath);
+    TDumpContents ReadRdsSqlFile();
+};

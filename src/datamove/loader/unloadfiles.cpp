@@ -1,0 +1,144 @@
+#include "datamove/loader/unloadfiles.h"
+
+#include "platform/db/query.h"
+#include "shell/sqlquoting.h"
+
+#include <QIODevice>
+#include <QStringEncoder>
+
+#include <stdexcept>
+
+namespace {
+
+namespace unloadfilestext {
+const QString DateMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS");
+const QString TimestampMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS.FF");
+} // namespace unloadfilestext
+
+constexpr qsizetype kUnloadFlushSize = 65536;
+
+QString UnloadQuoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool UnloadIsDate(const TUnloadColumn& column)
+{
+    return column.DataType == u"DATE";
+}
+
+bool UnloadIsTimestamp(const TUnloadColumn& column)
+{
+    return column.DataType.contains(QLatin1String("TIMESTAMP"));
+}
+
+// Columns whose values go into the data file as texts in double quotes.
+bool UnloadIsCharacterData(const TUnloadColumn& column)
+{
+    static const QStringList types
+        = { QStringLiteral("CHAR"), QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR"), QStringLiteral("NCHAR"),
+              QStringLiteral("NVARCHAR2"), QStringLiteral("LONG"), QStringLiteral("CLOB"), QStringLiteral("NCLOB") };
+    return types.contains(column.DataType);
+}
+
+} // namespace
+
+QString LoaderCharacterSet(int encoding)
+{
+    switch (encoding) {
+    case 2:
+        return QStringLiteral("UTF8");
+    case 3:
+        return QStringLiteral("UTF16");
+    case 4:
+        return QStringLiteral("AL16UTF16");
+    default:
+        // every other value writes the data file in the ANSI code page
+        return QStringLiteral("JA16SJISTILDE");
+    }
+}
+
+QStringList UnloadControlLines(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
+    const QString& characterSet, const QString& dataFile)
+{
+    QStringList lines { QStringLiteral("LOAD DATA"), QStringLiteral("CHARACTERSET ") + characterSet,
+        QStringLiteral("INFILE ") + QuoteLiteral(dataFile), QStringLiteral("APPEND"),
+        QStringLiteral("INTO TABLE ") + UnloadQuoted(owner) + u'.' + UnloadQuoted(table),
+        QStringLiteral("FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'"), QStringLiteral("TRAILING NULLCOLS"),
+        QStringLiteral("(") };
+    for (const TUnloadColumn& column : columns) {
+        QString line = QStringLiteral("  ") + UnloadQuoted(column.Name);
+        if (UnloadIsDate(column))
+            line += QStringLiteral(" DATE ") + UnloadQuoted(unloadfilestext::DateMask);
+        else if (UnloadIsTimestamp(column))
+            line += QStringLiteral(" \"TO_TIMESTAMP(:%1, '%2')\"").arg(column.Name, unloadfilestext::TimestampMask);
+        line += column.Virtual ? QStringLiteral(" filler ,") : QStringLiteral(",");
+        lines.append(line);
+    }
+    if (!columns.isEmpty())
+        lines.last().chop(1);
+    lines.append(QStringLiteral(")"));
+    return lines;
+}
+
+QString UnloadSelect(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns)
+{
+    QStringList list;
+    for (const TUnloadColumn& column : columns) {
+        const QString name = UnloadQuoted(column.Name);
+        if (UnloadIsDate(column))
+            list.append(QStringLiteral("TO_CHAR(%1, '%2') AS %1").arg(name, unloadfilestext::DateMask));
+        else if (UnloadIsTimestamp(column))
+            list.append(QStringLiteral("TO_CHAR(%1, '%2') AS %1").arg(name, unloadfilestext::TimestampMask));
+        else if (column.DataType == u"RAW")
+            list.append(QStringLiteral("RAWTOHEX(%1)").arg(name));
+        else
+            list.append(name);
+    }
+    return QStringLiteral(" SELECT  ") + list.join(u',') + QStringLiteral(" FROM   ") + UnloadQuoted(owner) + u'.'
+        + UnloadQuoted(table);
+}
+
+qint64 WriteUnloadData(
+    platform::db::Query& rows, const QList<TUnloadColumn>& columns, QIODevice& out, const QByteArray& encoding)
+{
+    QStringEncoder encode(encoding.constData(), QStringConverter::Flag::WriteBom);
+    QList<bool> quoted;
+    for (const TUnloadColumn& column : columns)
+        quoted.append(UnloadIsCharacterData(column));
+    const auto flush = [&out](QByteArray& bytes) {
+        if (out.write(bytes) != bytes.size())
+            throw std::runtime_error(out.errorString().toStdString());
+        bytes.clear();
+    };
+    QByteArray pending;
+    QString line;
+    qint64 count = 0;
+    const int fields = std::min(rows.fieldCount(), int(quoted.size()));
+    for (; !rows.eof(); rows.next()) {
+        line.clear();
+        if (count > 0)
+            line += QStringLiteral("\r\n");
+        for (int i = 0; i < fields; ++i) {
+            platform::db::Field& field = rows.field(i);
+            if (!field.isNull()) {
+                const QString text = field.asString();
+                if (!quoted[i])
+                    line += text;
+                else if (text.isEmpty())
+                    line += QStringLiteral("\" \"");
+                else
+                    line += u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            }
+            line += u',';
+        }
+        pending.append(QByteArray(encode(line)));
+        ++count;
+        if (pending.size() >= kUnloadFlushSize)
+            flush(pending);
+    }
+    if (count == 0)
+        pending.append(QByteArray(encode(QString())));
+    flush(pending);
+    return count;
+}
