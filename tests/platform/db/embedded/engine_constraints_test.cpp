@@ -143,9 +143,26 @@ TEST_F(EmbeddedTest, DeferredConstraintsAreCheckedAtCommit)
         EXPECT_EQ(
             value(*c, "SELECT COUNT(*) FROM ORDERS") + value(*c, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 70"), "10");
     }
-    // Switching constraints between immediate and deferred checks within a transaction is not done.
-    for (const char* sql : { "SET CONSTRAINTS ALL IMMEDIATE", "SET CONSTRAINT ORDERS_FK, ORDERS_QTY DEFERRED" })
-        EXPECT_EQ(errorText([&] { exec(*c, sql); }), "ORA-03001: unimplemented feature: SET CONSTRAINTS") << sql;
+    // SET CONSTRAINTS takes the constraints it names as they are checked; switching them within a transaction is
+    // not done.
+    const struct
+    {
+        const char* sql;
+        int code;
+    } setCases[] = {
+        { "SET CONSTRAINT ORDERS_FK, SCOTT.ORDERS_QTY DEFERRED", 0 },
+        { "SET CONSTRAINTS ALL DEFERRED", 0 },
+        { "SET CONSTRAINTS SYS_C0 IMMEDIATE", 2448 },
+        { "SET CONSTRAINTS ORDERS_FK IMMEDIATE", 3001 },
+        { "SET CONSTRAINTS ALL IMMEDIATE", 3001 },
+        { "SET CONSTRAINTS ALL LATER", 905 },
+    };
+    for (const auto& tc : setCases)
+        EXPECT_EQ(oraCode([&] { exec(*c, tc.sql); }), tc.code) << tc.sql;
+    const QString notDeferrable = value(
+        *c, "SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'ORDERS' AND CONSTRAINT_TYPE = 'P'");
+    EXPECT_EQ(oraCode([&] { exec(*c, "SET CONSTRAINT " + notDeferrable + " IMMEDIATE"); }), 0);
+    EXPECT_EQ(oraCode([&] { exec(*c, "SET CONSTRAINT " + notDeferrable + " DEFERRED"); }), 2447);
 }
 
 TEST_F(EmbeddedTest, DeferrableKeysCheckedImmediatelyRefuseDuplicatesAtOnce)

@@ -64,10 +64,45 @@ TEST_F(EmbeddedTest, ConnectByFindsLoops)
         EXPECT_EQ(oraCode([&] { value(*c, walk.arg(view, "")); }), 1436) << view;
         EXPECT_EQ(value(*c, walk.arg(view, "NOCYCLE")), "14") << view;
     }
-    EXPECT_EQ(oraCode([&] {
-        value(*c, "SELECT COUNT(*) FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO CONNECT BY PRIOR EMPNO = MGR");
-    }),
-        3001);
+}
+
+TEST_F(EmbeddedTest, ConnectByWalksTheRowsOfAJoin)
+{
+    auto c = logon("SCOTT", "tiger");
+    // The join condition is applied before the walk, the other conditions filter the rows it gives: RESEARCH's
+    // people are found below KING of ACCOUNTING.
+    const QList<QStringList> research { { "JONES", "RESEARCH", "2", "KING" }, { "SCOTT", "RESEARCH", "3", "JONES" },
+        { "ADAMS", "RESEARCH", "4", "SCOTT" }, { "FORD", "RESEARCH", "3", "JONES" },
+        { "SMITH", "RESEARCH", "4", "FORD" } };
+    for (const char* join : { "EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND D.DNAME = 'RESEARCH'",
+             "EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO WHERE D.DNAME = 'RESEARCH'",
+             "EMP E, DEPT D WHERE D.DEPTNO(+) = E.DEPTNO AND D.DNAME = 'RESEARCH'" }) {
+        EXPECT_EQ(rows(*c,
+                      QStringLiteral("SELECT E.ENAME, D.DNAME, LEVEL, PRIOR E.ENAME FROM %1 START WITH E.MGR IS NULL "
+                                     "CONNECT BY PRIOR E.EMPNO = E.MGR ORDER SIBLINGS BY E.ENAME DESC")
+                          .arg(join)),
+            research)
+            << join;
+    }
+    EXPECT_EQ(
+        rows(*c,
+            "SELECT SYS_CONNECT_BY_PATH(ENAME, '/'), LOC, CONNECT_BY_ISLEAF FROM EMP, DEPT WHERE EMP.DEPTNO = "
+            "DEPT.DEPTNO AND LOC = 'NEW YORK' START WITH EMPNO = 7839 CONNECT BY PRIOR EMPNO = MGR AND LEVEL <= 3 "
+            "ORDER BY 1"),
+        (QList<QStringList> { { "/KING", "NEW YORK", "0" }, { "/KING/CLARK", "NEW YORK", "0" },
+            { "/KING/CLARK/MILLER", "NEW YORK", "1" } }));
+    // "*" gives the columns of every source; the loop check reads the joined rows.
+    EXPECT_EQ(rows(*c,
+                  "SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND E.EMPNO = 7934 START WITH E.EMPNO = 7839 "
+                  "CONNECT BY PRIOR E.EMPNO = E.MGR")
+                  .value(0)
+                  .size(),
+        11);
+    exec(*c, "UPDATE EMP SET MGR = 7934 WHERE EMPNO = 7839");
+    const QString loop = "SELECT COUNT(*) FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO START WITH E.EMPNO = 7839 "
+                         "CONNECT BY %1 PRIOR E.EMPNO = E.MGR";
+    EXPECT_EQ(oraCode([&] { value(*c, loop.arg("")); }), 1436);
+    EXPECT_EQ(value(*c, loop.arg("NOCYCLE")), "14");
 }
 
 TEST_F(EmbeddedTest, OrderedAggregates)

@@ -73,3 +73,29 @@ TEST_F(EmbeddedTest, CycleClauseMarksTheRowThatRepeatsAnAncestorAndStopsThere)
     for (const auto& tc : errors)
         EXPECT_EQ(oraCode([&] { rows(*c, tc.sql); }), tc.code) << tc.sql.toStdString();
 }
+
+TEST_F(EmbeddedTest, RecursiveWithWithoutCycleClauseStopsAtALoop)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString chain = "WITH R (EMPNO, MGR) AS (SELECT EMPNO, MGR FROM EMP WHERE EMPNO = 7839 UNION ALL SELECT "
+                          "E.EMPNO, E.MGR FROM EMP E JOIN R ON E.MGR = R.EMPNO) SELECT COUNT(*) FROM R";
+    EXPECT_EQ(value(*c, chain), "14");
+    EXPECT_EQ(value(*c,
+                  "WITH R (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM R WHERE N < 5000) SELECT COUNT(*) || "
+                  "'/' || MAX(N) FROM R"),
+        "5000/5000");
+    const QString loops[] = {
+        "WITH R (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N FROM R) SELECT N FROM R",
+        // 1, 2, 1, ...: the row repeats its grandparent.
+        "WITH R (N, K) AS (SELECT 1, 'A' FROM DUAL UNION ALL SELECT 3 - N, K FROM R) SELECT COUNT(*) FROM R",
+        // A loop entered after a run of rows that do not repeat: 1 .. 40, then 30 .. 40 again and again.
+        "WITH R (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT CASE WHEN N = 40 THEN 30 ELSE N + 1 END FROM R) "
+        "SELECT COUNT(*) FROM R",
+    };
+    for (const QString& sql : loops)
+        EXPECT_EQ(oraCode([&] { rows(*c, sql); }), 32044) << sql.toStdString();
+    exec(*c, "UPDATE EMP SET MGR = 7934 WHERE EMPNO = 7839");
+    EXPECT_EQ(oraCode([&] { value(*c, chain); }), 32044);
+    EXPECT_EQ(
+        value(*c, QString(chain).replace(" SELECT COUNT", " CYCLE EMPNO SET C TO 'Y' DEFAULT 'N' SELECT COUNT")), "15");
+}

@@ -165,6 +165,81 @@ END;)");
         rows(*scott, "SELECT A, B FROM CFL ORDER BY A"), (QList<QStringList> { { "0", "X" }, { "10", "accounting" } }));
 }
 
+TEST_F(PlsqlBlockTest, RecordsAndCollectionElementsGoIntoDml)
+{
+    exec(*scott, "CREATE TABLE DEPT2 AS SELECT * FROM DEPT WHERE 1 = 0");
+    exec(*scott, R"(
+DECLARE
+  TYPE dept_list IS TABLE OF dept%ROWTYPE;
+  depts dept_list;
+  TYPE name_list IS TABLE OF VARCHAR2(14) INDEX BY PLS_INTEGER;
+  names name_list;
+  r dept%ROWTYPE;
+BEGIN
+  SELECT * BULK COLLECT INTO depts FROM dept ORDER BY deptno;
+  FORALL i IN 1 .. depts.COUNT INSERT INTO dept2 VALUES depts(i);
+  FOR d IN (SELECT deptno + 50 no, dname, loc FROM dept WHERE deptno = 10) LOOP
+    INSERT INTO dept2 VALUES d;
+  END LOOP;
+  r.deptno := 20;
+  r.dname := 'LAB';
+  r.loc := 'TOKYO';
+  UPDATE dept2 SET ROW = r WHERE deptno = r.deptno;
+  names(1) := 'ALPHA';
+  names(2) := 'BETA';
+  FORALL i IN 1 .. names.COUNT UPDATE dept2 SET dname = names(i) WHERE deptno = i * 10 + 20;
+END;)");
+    EXPECT_EQ(rows(*scott, "SELECT * FROM DEPT2 ORDER BY DEPTNO"),
+        (QList<QStringList> { { "10", "ACCOUNTING", "NEW YORK" }, { "20", "LAB", "TOKYO" },
+            { "30", "ALPHA", "CHICAGO" }, { "40", "BETA", "BOSTON" }, { "60", "ACCOUNTING", "NEW YORK" } }));
+    // The record's fields fill the columns in order, as many as the table has.
+    for (const auto& [fields, code] : { std::pair { "a NUMBER, b VARCHAR2(14)", 947 },
+             std::pair { "a NUMBER, b VARCHAR2(14), c VARCHAR2(13), d NUMBER", 913 } }) {
+        const QString block = QStringLiteral("DECLARE TYPE t IS RECORD (%1); v t; BEGIN v.a := 70; INSERT INTO dept2 "
+                                             "VALUES v; END;")
+                                  .arg(fields);
+        EXPECT_EQ(oraCode([&] { exec(*scott, block); }), code) << fields;
+    }
+}
+
+TEST_F(PlsqlBlockTest, DbmsTransactionDrivesTheSessionsTransaction)
+{
+    const QStringList lines = output(R"(
+DECLARE
+  id VARCHAR2(40);
+  PROCEDURE show(label VARCHAR2) IS
+  BEGIN
+    DBMS_OUTPUT.PUT_LINE(label || ' ' || NVL(DBMS_TRANSACTION.LOCAL_TRANSACTION_ID, 'none'));
+  END;
+  PROCEDURE count_emp IS
+    n NUMBER;
+  BEGIN
+    SELECT COUNT(*) INTO n FROM emp;
+    DBMS_OUTPUT.PUT_LINE(n);
+  END;
+BEGIN
+  show('start');
+  UPDATE emp SET sal = sal + 1 WHERE empno = 7839;
+  id := DBMS_TRANSACTION.LOCAL_TRANSACTION_ID;
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN TRANSLATE(id, '0123456789', '9999999999') LIKE '9%.9%.9%' THEN 'id' ELSE id END);
+  DBMS_TRANSACTION.SAVEPOINT('before_delete');
+  DELETE FROM emp WHERE empno = 7934;
+  count_emp;
+  DBMS_TRANSACTION.ROLLBACK_SAVEPOINT('Before_Delete');
+  count_emp;
+  DBMS_TRANSACTION.COMMIT;
+  show('committed');
+  DBMS_OUTPUT.PUT_LINE(CASE WHEN DBMS_TRANSACTION.LOCAL_TRANSACTION_ID(TRUE) IS NOT NULL THEN 'begun' END);
+  DELETE FROM emp WHERE empno = 7934;
+  DBMS_TRANSACTION.ROLLBACK;
+  show('rolled back');
+  count_emp;
+END;)");
+    EXPECT_EQ(
+        lines, (QStringList { "start none", "id", "13", "14", "committed none", "begun", "rolled back none", "14" }));
+    EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN DBMS_TRANSACTION.ROLLBACK_SAVEPOINT('never_set'); END;"); }), 1086);
+}
+
 TEST_F(PlsqlBlockTest, DmlReturnsTheRowsItChangedIntoVariables)
 {
     exec(*scott, "CREATE TABLE notes (id NUMBER, txt VARCHAR2(20))");

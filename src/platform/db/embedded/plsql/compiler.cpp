@@ -285,6 +285,9 @@ private:
     StmtPtr exitStatement(const Token& t, bool isContinue);
     StmtPtr raiseStatement(const Token& t);
     StmtPtr sqlStatement(const Token& t);
+    // The text of a DML statement that takes a record as its row, or null for any other statement.
+    std::unique_ptr<SqlText> recordDmlText(
+        const Token& verb, size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip);
     // The queries that read what RETURNING gives: the rows before the change, and a changed row by ROWID.
     void returningQueries(SqlStmt& s, const Token& verb, size_t from, size_t end, size_t valuesFrom, size_t valuesTo);
     // The text of a query [from, to); one that reads LOB columns of one table as they stand also fetches its rows'
@@ -353,6 +356,7 @@ private:
     bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
     bool m_inCompoundDeclarations = false; // a timing point ends them
     int m_nesting = 0;
+    int m_sqlValues = 0; // the PL/SQL values SQL statements read under names of their own ("KL$Vn")
     Subprogram* m_autonomousOwner = nullptr; // what PRAGMA AUTONOMOUS_TRANSACTION in the declarations now applies to
     int m_operators = 0; // binary operators of the expression being read
 
@@ -1991,6 +1995,20 @@ std::unique_ptr<SqlText> Compiler::sqlText(size_t from, size_t to, const std::ve
             i += 2;
             continue;
         }
+        // An element of a collection (v(i), v(i).field) is a value the statement reads when it runs.
+        if (t.isName() && !qualified && m_in.peekSymbol(u"(", 1) && !tableFollows && !(inFromList && afterComma)) {
+            if (const Symbol* symbol = lookup(t.text);
+                symbol && symbol->kind == Symbol::Kind::Variable && symbol->type.kind == TypeSpec::Kind::Collection) {
+                const QString key = QStringLiteral("KL$V%1").arg(++m_sqlValues);
+                result->variables.emplace_back(key, nameExpression());
+                sql += quoteName(key);
+                i = m_in.position() - 1;
+                m_in.rewind(i);
+                copied = m_in.peek().end;
+                afterComma = false;
+                continue;
+            }
+        }
         sql += m_text.mid(t.pos, t.end - t.pos);
         const bool namesTable = t.isName() && !qualified && (tableFollows || (inFromList && afterComma));
         tableFollows = t.isWord(u"FROM") || t.isWord(u"JOIN") || t.isWord(u"INTO") || t.isWord(u"UPDATE");
@@ -2139,13 +2157,68 @@ StmtPtr Compiler::sqlStatement(const Token& t)
     }
     if (s->isQuery && s->into.empty())
         semanticError(t, 428, QStringLiteral("an INTO clause is expected in this SELECT statement"));
-    auto text = s->isQuery ? queryText(from, to, skip) : sqlText(from, to, skip);
+    std::unique_ptr<SqlText> text = s->isQuery ? queryText(from, to, skip) : recordDmlText(t, from, to, skip);
+    if (!text)
+        text = sqlText(from, to, skip);
     s->text = std::move(*text);
     if (!s->returningInto.empty())
         returningQueries(*s, t, from, returningFrom, expressionsFrom, expressionsTo);
     m_in.rewind(to);
     expectSymbol(";");
     return s;
+}
+
+std::unique_ptr<SqlText> Compiler::recordDmlText(
+    const Token& verb, size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip)
+{
+    // INSERT INTO t VALUES record and UPDATE t SET ROW = record: the record's fields, in order, are the values of the
+    // table's columns.
+    const bool inserting = verb.isWord(u"INSERT");
+    if (!m_host || (!inserting && !verb.isWord(u"UPDATE")))
+        return nullptr;
+    const size_t clause = topLevelWord(from, to, { inserting ? "VALUES" : "SET" });
+    if (clause >= to)
+        return nullptr;
+    m_in.rewind(clause + 1);
+    if (!inserting && !(m_in.peekWord(u"ROW") && m_in.peekSymbol(u"=", 1)))
+        return nullptr;
+    if (!inserting)
+        m_in.rewind(clause + 3);
+    const Symbol* symbol = m_in.peek().isName() ? lookup(m_in.peek().text) : nullptr;
+    if (!symbol || symbol->kind != Symbol::Kind::Variable)
+        return nullptr;
+    const std::shared_ptr<const Expr> record = nameExpression();
+    const size_t recordEnd = m_in.position();
+    m_in.rewind(from + 1);
+    if (inserting)
+        expectWord("INTO");
+    QStringList table = { expectName() };
+    while (m_in.acceptSymbol(u"."))
+        table.append(expectName());
+    QStringList columns;
+    try {
+        for (const ColumnDef& c : m_host->columnsOf(table)) {
+            if (!c.hidden)
+                columns.append(c.name);
+        }
+    } catch (const DatabaseError&) {
+        return nullptr; // the statement's own error tells
+    }
+    auto values = std::make_unique<SqlText>();
+    QStringList items;
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const QString key = QStringLiteral("KL$V%1").arg(++m_sqlValues);
+        auto field = node<RecordFieldAtExpr>(verb);
+        field->record = record;
+        field->index = size_t(k);
+        field->count = size_t(columns.size());
+        values->variables.emplace_back(key, std::move(field));
+        items.append(inserting ? quoteName(key) : quoteName(columns[k]) + QStringLiteral(" = ") + quoteName(key));
+    }
+    values->sql = inserting ? u'(' + items.join(QStringLiteral(", ")) + QStringLiteral(") ")
+                            : items.join(QStringLiteral(", ")) + u' ';
+    return joinedSqlText(
+        sqlText(from, clause + 1, skip), QStringLiteral(" "), std::move(values), sqlText(recordEnd, to, skip));
 }
 
 size_t Compiler::topLevelWord(size_t from, size_t to, std::initializer_list<const char*> words)

@@ -156,6 +156,16 @@ int FieldExpr::indexIn(const Record& record) const
     return m_index;
 }
 
+Value RecordFieldAtExpr::eval(Context& ctx) const
+{
+    const Value row = record->eval(ctx);
+    if (!row.record)
+        raise(ora::kUninitializedComposite);
+    if (row.record->fields.size() != count)
+        raise(row.record->fields.size() < count ? ora::kNotEnoughValues : ora::kTooManyValues);
+    return row.record->fields[index];
+}
+
 Value FieldExpr::eval(Context& ctx) const
 {
     const Value record = base->eval(ctx);

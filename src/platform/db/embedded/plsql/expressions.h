@@ -38,6 +38,15 @@ struct PackageVarExpr : Expr
     const TypeSpec* declaredType() const override { return &type; }
 };
 
+// The field at a position of a record, which must have `count` fields: a record given to SQL as a row.
+struct RecordFieldAtExpr : Expr
+{
+    std::shared_ptr<const Expr> record;
+    size_t index = 0;
+    size_t count = 0;
+    Value eval(Context& ctx) const override;
+};
+
 // A bind of the statement that runs the block (":name"), or :NEW / :OLD fields in a trigger.
 struct BindExpr : Expr
 {

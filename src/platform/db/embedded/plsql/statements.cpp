@@ -526,11 +526,17 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
         const auto& [name, expr] = text.variables[i];
         const QString bind = QStringLiteral("KL$V%1").arg(i);
         Value v;
+        // A record given as a row is always read: its fields are the row's values.
+        const bool rowField = dynamic_cast<const RecordFieldAtExpr*>(expr.get()) != nullptr;
         try {
             v = expr->eval(ctx);
         } catch (const DatabaseError&) {
             // Read only if the statement really uses the name; a column of the same name takes its place.
+            if (rowField)
+                throw;
         } catch (const Raised&) {
+            if (rowField)
+                throw;
         }
         QVariant value;
         try {

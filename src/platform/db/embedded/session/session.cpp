@@ -666,8 +666,10 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
         runTransactionStatement(in);
         return std::make_unique<CountCursor>(0);
     }
-    if (first.isWord(u"SET") && (in.peekWord(u"CONSTRAINTS", 1) || in.peekWord(u"CONSTRAINT", 1)))
-        raiseUnimplemented(QStringLiteral("SET CONSTRAINTS"));
+    if (first.isWord(u"SET") && (in.peekWord(u"CONSTRAINTS", 1) || in.peekWord(u"CONSTRAINT", 1))) {
+        runSetConstraints(in);
+        return std::make_unique<CountCursor>(0);
+    }
     if (first.isWord(u"EXPLAIN")) {
         runExplainPlan(in);
         return std::make_unique<CountCursor>(0);

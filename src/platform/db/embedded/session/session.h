@@ -249,6 +249,8 @@ private:
     // (explainplan.cpp).
     void runExplainPlan(TokenStream& in);
     void runTransactionStatement(TokenStream& in);
+    // SET CONSTRAINTS (sessionconstraints.cpp).
+    void runSetConstraints(TokenStream& in);
     void runDdl(TokenStream& in);
     // Compiles a stored PL/SQL unit, keeping its status, errors and dependencies; false when it has errors.
     bool compileStoredUnit(qint64 id);

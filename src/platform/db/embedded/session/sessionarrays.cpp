@@ -1,4 +1,5 @@
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/sql/queryparser.h"

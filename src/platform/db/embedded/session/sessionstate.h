@@ -53,5 +53,7 @@ void registerTextQueryFunctions(sqlite3* db);
 void registerAggregates(sqlite3* db);
 // The rules a value meets to go into a column (precision, scale, length, padding) and the loop check of CONNECT BY.
 void registerColumnRules(sqlite3* db);
+// KL_JSON_*: the SQL/JSON functions (jsonfunctions.cpp).
+void registerJsonFunctions(sqlite3* db);
 
 } // namespace platform::db::embedded

@@ -1,3 +1,4 @@
+#include "platform/db/embedded/json/jsonfunctions.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -181,6 +182,35 @@ void xmlaggFinal(sqlite3_context* ctx)
     delete c;
 }
 
+// KL_JSON_ARRAYAGG(value, flags, key, flags, ...): JSON_ARRAYAGG (... ORDER BY ...); the flags as KL_JSON_ARRAY's
+// for its one value. No rows give NULL.
+void jsonArrayaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Collected* c = collectedOf(ctx, true);
+    if (!c)
+        return;
+    c->separator = text(argv[1]);
+    if (!isNull(argv[0]) || !c->separator.startsWith(u'A'))
+        c->add(argc, argv, 0, 2);
+}
+
+void jsonArrayaggFinal(sqlite3_context* ctx)
+{
+    Collected* c = collectedOf(ctx, false);
+    guarded(ctx, [&] {
+        if (!c) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        c->sort();
+        QStringList items;
+        for (const OrderedRow& r : c->rows)
+            items.append(jsonOf(r.value, QStringView(c->separator).mid(1, 1) == u"j"));
+        resultText(ctx, u'[' + items.join(u',') + u']');
+    });
+    delete c;
+}
+
 // KL_KEEP(function, last, value, key, flags, ...): MIN(value) KEEP (DENSE_RANK FIRST ORDER BY key) and the like:
 // the function over the rows that rank first (or last) by the keys.
 void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -335,6 +365,8 @@ void registerAggregates(sqlite3* db)
     sqlite3_create_function_v2(db, "KL_XMLAGG", -1, SQLITE_UTF8, nullptr, nullptr, xmlaggStep, xmlaggFinal, nullptr);
     sqlite3_create_window_function(db, "KL_KEEP", -1, SQLITE_UTF8, nullptr, keepStep, collectedFinal<keepValue>,
         keepValue, collectedInverse, nullptr);
+    sqlite3_create_function_v2(
+        db, "KL_JSON_ARRAYAGG", -1, SQLITE_UTF8, nullptr, nullptr, jsonArrayaggStep, jsonArrayaggFinal, nullptr);
     sqlite3_create_function_v2(
         db, "KL_PIVOTSET", -1, SQLITE_UTF8, nullptr, nullptr, pivotSetStep, pivotSetFinal, nullptr);
 }

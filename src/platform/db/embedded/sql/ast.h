@@ -73,6 +73,9 @@ struct Expr
     bool caseHasOperand = false;
     bool caseHasElse = false;
     bool method = false; // Function: a method called on a value, value.name(...), the value being args[0]
+    // The JSON functions: their clauses as written, upper-cased ("NULL ON ERROR", "ABSENT ON NULL", "WITH WRAPPER");
+    // typeText holds the RETURNING type.
+    QStringList clauses;
     qsizetype srcStart = 0;
     qsizetype srcEnd = 0;
 

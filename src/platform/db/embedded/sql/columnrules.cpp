@@ -209,6 +209,16 @@ void inCycle(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// KL_NO_RECURSIVE_CYCLE(found): 0, or ORA-32044 when a row of a recursive WITH query repeats an ancestor.
+void noRecursiveCycle(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_int(argv[0]) != 0)
+            raise(ora::kRecursiveWithCycle);
+        sqlite3_result_int(ctx, 0);
+    });
+}
+
 // KL_FITS_PARTITION(fits): 1, or ORA-14401 when a row inserted into a named partition belongs to another.
 void fitsPartition(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -258,12 +268,13 @@ void registerColumnRules(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e : { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
-             Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw },
-             Entry { "KL_NOT_NULL", 2, notNull }, Entry { "KL_NO_CYCLE", 1, noCycle },
-             Entry { "KL_FITS_PARTITION", 1, fitsPartition }, Entry { "KL_FIT_REF", 2, fitRef },
-             Entry { "KL_CHECK_OPTION", 2, checkOption }, Entry { "KL_SEARCH_KEY", -1, searchKey },
-             Entry { "KL_CYCLE_PATH", -1, cyclePath }, Entry { "KL_IN_CYCLE", -1, inCycle } })
+    for (const Entry& e :
+        { Entry { "KL_FIT_NUMBER", 4, fitNumber }, Entry { "KL_FIT_FLOAT", 2, fitFloat },
+            Entry { "KL_FIT_TEXT", 5, fitText }, Entry { "KL_FIT_RAW", 3, fitRaw }, Entry { "KL_NOT_NULL", 2, notNull },
+            Entry { "KL_NO_CYCLE", 1, noCycle }, Entry { "KL_FITS_PARTITION", 1, fitsPartition },
+            Entry { "KL_FIT_REF", 2, fitRef }, Entry { "KL_CHECK_OPTION", 2, checkOption },
+            Entry { "KL_SEARCH_KEY", -1, searchKey }, Entry { "KL_CYCLE_PATH", -1, cyclePath },
+            Entry { "KL_IN_CYCLE", -1, inCycle }, Entry { "KL_NO_RECURSIVE_CYCLE", 1, noRecursiveCycle } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

@@ -630,6 +630,7 @@ void registerFunctions(sqlite3* db, SessionState* state)
     registerTextQueryFunctions(db);
     registerAggregates(db);
     registerColumnRules(db);
+    registerJsonFunctions(db);
 }
 
 } // namespace platform::db::embedded

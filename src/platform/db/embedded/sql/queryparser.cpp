@@ -393,6 +393,8 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
         m_in.expectSymbol(u")");
     } else if (m_in.peekWord(u"XMLTABLE") && m_in.peekSymbol(u"(", 1)) {
         ref.xmlTable = parseXmlTable();
+    } else if (m_in.peekWord(u"JSON_TABLE") && m_in.peekSymbol(u"(", 1)) {
+        raiseUnimplemented(QStringLiteral("JSON_TABLE"));
     } else {
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
@@ -808,6 +810,14 @@ ExprPtr QueryParser::parseComparison()
         }
         if (m_in.acceptWord(u"IS")) {
             const bool negated = m_in.acceptWord(u"NOT");
+            if (m_in.acceptWord(u"JSON")) {
+                auto e = make(Expr::Kind::Function, QStringLiteral("IS JSON"));
+                e->negated = negated;
+                e->args.push_back(std::move(left));
+                parseJsonClauses(*e);
+                left = finish(std::move(e), start);
+                continue;
+            }
             if (m_in.acceptWord(u"DANGLING")) {
                 auto e = make(Expr::Kind::IsDangling);
                 e->negated = negated;
@@ -1139,7 +1149,7 @@ void QueryParser::parseCallArgs(Expr& call)
     else
         m_in.acceptWord(u"ALL");
     const QString name = call.text;
-    if (parseXmlArgs(call)) {
+    if (parseXmlArgs(call) || parseJsonArgs(call)) {
     } else if (name == u"EXTRACT" && m_in.peekWord(u"FROM", 1)) {
         call.args.push_back(make(Expr::Kind::String, m_in.expectName()));
         m_in.expectWord(u"FROM");

@@ -57,6 +57,11 @@ private:
     void parseSearchAndCycle(CommonTable& cte);
     // The arguments of the XML functions whose syntax is their own.
     bool parseXmlArgs(Expr& call);
+    // The arguments and clauses of the JSON functions (queryparserjson.cpp).
+    bool parseJsonArgs(Expr& call);
+    void parseJsonClauses(Expr& call);
+    // A value of JSON_OBJECT or JSON_ARRAY, inside a "FORMAT JSON" call when it is JSON text.
+    ExprPtr parseJsonValue();
     // value [AS name], ...: each as a List holding the value, named by text (the column's name when not aliased).
     void parseXmlNamedItems(Expr& call);
     void parseOver(Expr& call);

@@ -310,7 +310,7 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
     if (!s.with.empty()) {
         QStringList parts;
         for (const CommonTable& cte : s.with) {
-            if (cte.search || cte.cycle) {
+            if (cte.search || cte.cycle || guardedRecursion(cte)) {
                 parts.append(searchedRecursion(cte, scope));
                 continue;
             }
@@ -1171,12 +1171,21 @@ namespace {
 
 // The columns the PRIOR operators of a condition read: a row whose values of them an ancestor already had closes a
 // loop.
-void priorColumns(const Expr& e, bool inPrior, QStringList& out)
+void priorColumns(const Expr& e, bool inPrior, std::vector<const Expr*>& out)
 {
-    if (inPrior && e.kind == Expr::Kind::Column && !out.contains(e.parts.last()))
-        out.append(e.parts.last());
+    if (inPrior && e.kind == Expr::Kind::Column)
+        out.push_back(&e);
     for (const auto& a : e.args)
         priorColumns(*a, inPrior || e.kind == Expr::Kind::Prior, out);
+}
+
+// The name of the joined rows a hierarchical query over a join walks.
+const QString kJoinedRow = QStringLiteral("\"KL$J\"");
+
+// The column a joined row of a hierarchical query stores for a column of the join's source `source`.
+QString joinedColumnName(size_t source, const QString& column)
+{
+    return QStringLiteral("%1$%2").arg(source).arg(column);
 }
 
 // The expressions of a hierarchical query that read the path to the row: CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH and
@@ -1194,6 +1203,58 @@ void pathExpressions(const Expr& e, std::vector<const Expr*>& out)
 
 } // namespace
 
+QString Translator::joinedHierarchySource(const SelectCore& c, Scope& scope, std::vector<const Expr*>& filters)
+{
+    std::vector<const Expr*> where;
+    conjuncts(c.where.get(), where);
+    std::vector<const Expr*> outer;
+    std::vector<const Expr*> plain;
+    for (const Expr* cond : where)
+        (outerJoinColumn(*cond) ? outer : plain).push_back(cond);
+    QString joinedWhere;
+    const QString fromSql = from(c, scope, outer, joinedWhere);
+    QStringList joins;
+    for (const Expr* cond : plain) {
+        // A condition that reads columns of two sources or more joins them.
+        QSet<const Source*> read;
+        findNode(*cond, [&](const Expr& n) {
+            const Source* owner = nullptr;
+            if (n.kind == Expr::Kind::Column && findColumn(n.parts, scope, &owner) && owner >= scope.sources.data()
+                && owner < scope.sources.data() + scope.sources.size())
+                read.insert(owner);
+            return false;
+        });
+        if (read.size() > 1)
+            joins.append(u'(' + expr(*cond, scope) + u')');
+        else
+            filters.push_back(cond);
+    }
+    QStringList columns;
+    for (size_t i = 0; i < scope.sources.size(); ++i) {
+        const Source& s = scope.sources[i];
+        for (size_t k = 0; k < s.columns.size(); ++k)
+            columns.append(
+                sourceColumn(s, k) + QStringLiteral(" AS ") + quoteName(joinedColumnName(i, s.columns[k].name)));
+    }
+    m_joinedScope = &scope;
+    return QStringLiteral("(SELECT %1 FROM %2%3) AS %4")
+        .arg(columns.join(u", "), fromSql, joins.isEmpty() ? QString() : QStringLiteral(" WHERE ") + allOf(joins),
+            kJoinedRow);
+}
+
+bool Translator::isHierarchySource(const Source* owner, const Scope& scope) const
+{
+    if (m_joinedScope)
+        return owner >= m_joinedScope->sources.data()
+            && owner < m_joinedScope->sources.data() + m_joinedScope->sources.size();
+    return !scope.sources.empty() && owner == &scope.sources.front();
+}
+
+QString Translator::hierarchyColumnName(const Source& owner, const QString& column) const
+{
+    return m_joinedScope ? joinedColumnName(size_t(&owner - m_joinedScope->sources.data()), column) : column;
+}
+
 QString Translator::hierarchical(
     const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
 {
@@ -1201,20 +1262,37 @@ QString Translator::hierarchical(
     // condition holds against a row of the level before (PRIOR). The queue is taken deepest level first, so that
     // the rows come in Oracle's depth-first order, siblings in the ORDER SIBLINGS BY order. A row whose PRIOR
     // columns repeat an ancestor's closes a loop: ORA-01436, or with NOCYCLE the row is left out.
-    if (c.from.size() != 1)
-        raiseUnimplemented(QStringLiteral("CONNECT BY over a join"));
-    QString source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
+    // Over a join the joined rows are walked: the WHERE conditions that join are applied before the walk, the others
+    // filter the rows it gives.
+    std::vector<const Expr*> filters;
+    QString source;
+    if (c.from.size() > 1) {
+        source = joinedHierarchySource(c, scope, filters);
+    } else {
+        source = tableSource(c.from.front(), scope, QStringLiteral("SELECT"));
+        if (c.where)
+            filters.push_back(c.where.get());
+    }
     // The recursion names its rows by the source's alias: an inline view written without one is given one.
-    if (scope.sources.front().alias.isEmpty()) {
+    if (scope.sources.front().alias.isEmpty() && !m_joinedScope) {
         scope.sources.front().alias = QStringLiteral("KL$V");
         source += QStringLiteral(" AS \"KL$V\"");
     }
-    const QString alias = quoteName(scope.sources.front().alias);
+    const QString alias = m_joinedScope ? kJoinedRow : quoteName(scope.sources.front().alias);
     const QString aliasClause = QStringLiteral(" AS ") + alias;
     const QString sourceBody = source.endsWith(aliasClause) ? source.chopped(aliasClause.size()) : source;
     const QString parent = QStringLiteral("\"KL$P\"");
+    std::vector<const Expr*> priorRead;
+    priorColumns(*c.connectBy, false, priorRead);
     QStringList keyColumns;
-    priorColumns(*c.connectBy, false, keyColumns);
+    for (const Expr* read : priorRead) {
+        const Source* owner = nullptr;
+        const QString name = findColumn(read->parts, scope, &owner) && isHierarchySource(owner, scope)
+            ? hierarchyColumnName(*owner, read->parts.last())
+            : read->parts.last();
+        if (!keyColumns.contains(name))
+            keyColumns.append(name);
+    }
     auto keyOf = [&](const QString& row) {
         QStringList parts;
         for (const QString& column : keyColumns)
@@ -1309,11 +1387,18 @@ QString Translator::hierarchical(
     for (const SelectItem& item : c.items) {
         if (item.expr->kind == Expr::Kind::Star) {
             QStringList names;
-            for (const OutputColumn& col : scope.sources.front().columns) {
-                if (col.hidden)
+            for (const Source& s : scope.sources) {
+                if (&s != &scope.sources.front() && !m_joinedScope)
+                    break;
+                if (!item.expr->parts.isEmpty() && m_joinedScope && s.alias != item.expr->parts.last())
                     continue;
-                names.append(alias + u'.' + quoteName(col.name));
-                columns.push_back(col);
+                for (const OutputColumn& col : s.columns) {
+                    if (col.hidden)
+                        continue;
+                    names.append(alias + u'.' + quoteName(hierarchyColumnName(s, col.name)) + QStringLiteral(" AS ")
+                        + quoteName(col.name));
+                    columns.push_back(col);
+                }
             }
             items.append(names.join(u", "));
             continue;
@@ -1330,12 +1415,16 @@ QString Translator::hierarchical(
                       .arg(rootColumns.join(u", "), source, start, stepColumns.join(u", "), parent, connect,
                           queueOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + queueOrder.join(u", "),
                           items.join(u", "), alias);
-    if (c.where)
-        sql += QStringLiteral(" WHERE ") + expr(*c.where, scope);
+    QStringList conditions;
+    for (const Expr* filter : filters)
+        conditions.append(u'(' + expr(*filter, scope) + u')');
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + allOf(conditions);
     m_levelSql.clear();
     m_leafSql.clear();
     m_cycleSql.clear();
     m_hierarchyColumns.clear();
+    m_joinedScope = nullptr;
     if (out)
         *out = columns;
     return limit.isEmpty() ? sql : QStringLiteral("SELECT * FROM (") + sql + u')';
@@ -1394,17 +1483,20 @@ QString Translator::column(const Expr& e, const Scope& scope)
         raise(ora::kInvalidIdentifier, { parts.join(u'.') });
     }
     if (const Source* owner = nullptr; const OutputColumn* c = findColumn(parts, scope, &owner)) {
-        if (!owner->columnSql.isEmpty())
+        if (!owner->columnSql.isEmpty() && !(m_joinedScope && isHierarchySource(owner, scope)))
             return sourceColumn(*owner, size_t(c - owner->columns.data()));
     }
     const QString parentRow = m_parentName.isEmpty() ? QStringLiteral("\"KL$P\"") : m_parentName;
-    if (m_inPrior && findColumn(parts, scope))
-        return parentRow + u'.' + quoteName(last);
     const Source* owner = nullptr;
-    if (!m_levelSql.isEmpty() && parts.size() <= 2 && findColumn(parts, scope, &owner) && !scope.sources.empty()
-        && owner == &scope.sources.front())
+    const bool found = findColumn(parts, scope, &owner);
+    const QString rowColumn = found && isHierarchySource(owner, scope) ? hierarchyColumnName(*owner, last) : last;
+    if (m_inPrior && found)
+        return parentRow + u'.' + quoteName(rowColumn);
+    if (!m_levelSql.isEmpty() && parts.size() <= 2 && found && isHierarchySource(owner, scope)) {
         // the child row, apart from the parent "KL$P"
-        return (m_childName.isEmpty() ? quoteName(owner->alias) : m_childName) + u'.' + quoteName(last);
+        const QString row = m_joinedScope ? kJoinedRow : quoteName(owner->alias);
+        return (m_childName.isEmpty() ? row : m_childName) + u'.' + quoteName(rowColumn);
+    }
     if (parts.size() == 1 && !m_levelSql.isEmpty() && !findColumn(parts, scope)) {
         if (last == u"LEVEL")
             return m_inPrior ? parentRow + QStringLiteral(".\"KL$LEVEL\"") : m_levelSql;
@@ -1462,6 +1554,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
     const size_t n = e.args.size();
     if (const std::optional<QString> xml = xmlFunction(e, scope))
         return *xml;
+    if (const std::optional<QString> json = jsonFunction(e, scope))
+        return *json;
     if ((name == u"SUM" || name == u"AVG") && n == 1 && isIntervalType(typeOf(*e.args[0], scope)))
         raiseUnimplemented(name + QStringLiteral(" of intervals"));
     if (name == u"NVL" && n == 2)
@@ -2142,6 +2236,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         const QString& name = e.text;
         if (const QString xml = xmlType(e, scope); !xml.isEmpty())
             return xml;
+        if (const QString json = jsonType(e); !json.isEmpty())
+            return json;
         static const QHash<QString, QString> fixed = {
             { "COUNT", "NUMBER" },
             { "SUM", "NUMBER" },

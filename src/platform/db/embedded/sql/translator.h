@@ -104,6 +104,9 @@ private:
     // A recursive WITH query with SEARCH or CYCLE, as two named queries of the WITH list (ORA-32039 without a column
     // list, ORA-32480 for a query that does not read itself).
     QString searchedRecursion(const CommonTable& cte, Scope& scope);
+    // A recursive WITH query without SEARCH or CYCLE that runs the same way to find a row repeating an ancestor's
+    // values (ORA-32044): one recursive member, and no clause that form cannot carry.
+    static bool guardedRecursion(const CommonTable& cte);
     // The ORDER BY of a query block, which the block applies itself when it numbers its rows with ROWNUM.
     struct PendingOrder
     {
@@ -209,6 +212,10 @@ private:
     // none of them; and the type of its value, empty likewise.
     std::optional<QString> xmlFunction(const Expr& e, const Scope& scope);
     QString xmlType(const Expr& e, const Scope& scope) const;
+    // The SQL/JSON functions and IS JSON (jsontranslation.cpp): the SQL of a call, nullopt for any other call; and
+    // the type of its value, empty for a condition or another call.
+    std::optional<QString> jsonFunction(const Expr& e, const Scope& scope);
+    QString jsonType(const Expr& e) const;
     // alias.column.method(...) on an XMLTYPE column.
     bool isXmlColumnMethod(const Expr& e, const Scope& scope) const;
     // A value as the text XML holds it (dates in the XML Schema form), and as XML content (text escaped).
@@ -291,6 +298,13 @@ private:
     const SessionIdentity& m_who;
     QString hierarchical(
         const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order);
+    // CONNECT BY over a join walks the joined rows, each source's columns under names of their own: the join as one
+    // source, and in `filters` the WHERE conditions that filter the walked rows rather than join.
+    QString joinedHierarchySource(const SelectCore& c, Scope& scope, std::vector<const Expr*>& filters);
+    // Whether a source's columns are those of the rows a hierarchical query walks, and the name a walked row gives
+    // such a column.
+    bool isHierarchySource(const Source* owner, const Scope& scope) const;
+    QString hierarchyColumnName(const Source& owner, const QString& column) const;
 
     QString m_source;
     QHash<QString, QString>
@@ -304,6 +318,7 @@ private:
     QString m_leafSql;
     QString m_cycleSql;
     QHash<const Expr*, QString> m_hierarchyColumns;
+    const Scope* m_joinedScope = nullptr; // CONNECT BY over a join: the scope of its sources
     // While one grouping set of ROLLUP, CUBE or GROUPING SETS is translated: its expressions and the grouping
     // expressions outside it (by their text).
     const std::vector<const Expr*>* m_groupingSet = nullptr;

@@ -2,6 +2,10 @@
 // carry hidden columns: the sort key of the row's path from its anchor row (of the row alone for BREADTH FIRST),
 // its level, the cycle keys of its ancestors and whether it repeats one of them. The query the statement reads
 // numbers those rows in the search order and shows the cycle mark.
+// Without a CYCLE clause a row that repeats an ancestor's values is an error (ORA-32044). Its rows then carry, in
+// place of the whole path, the values of one ancestor, taken anew at each level that is a power of two: a path that
+// runs in a loop comes back to that ancestor's values within twice the loop's length, and the path's length costs
+// nothing.
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -29,22 +33,65 @@ QString call(const QString& function, const QString& first, const QStringList& r
 
 } // namespace
 
+namespace {
+
+// The branches of a recursive WITH query: its anchor and its one recursive member, and the member's reading of the
+// query; null parts where the query has not that form.
+struct RecursionBranches
+{
+    const SelectCore* anchor = nullptr;
+    const SelectCore* member = nullptr;
+    const TableRef* self = nullptr;
+};
+
+RecursionBranches recursionBranches(const CommonTable& cte)
+{
+    RecursionBranches b;
+    const Select& query = *cte.query;
+    b.anchor = query.first.core.get();
+    b.member = query.rest.size() == 1 && query.rest.front().first == u"UNION ALL" ? query.rest.front().second.core.get()
+                                                                                  : nullptr;
+    if (b.member) {
+        for (const TableRef& ref : b.member->from) {
+            if (ref.name.size() == 1 && ref.name.front() == cte.name)
+                b.self = &ref;
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+bool Translator::guardedRecursion(const CommonTable& cte)
+{
+    if (cte.columns.isEmpty() || cte.search || cte.cycle)
+        return false;
+    const RecursionBranches b = recursionBranches(cte);
+    const Select& query = *cte.query;
+    if (!b.anchor || !b.self || !query.orderBy.empty() || query.fetchFirst || query.offset || !b.member->groupBy.empty()
+        || b.member->having || b.member->connectBy || b.member->startWith)
+        return false;
+    for (const SelectCore* branch : { b.anchor, b.member }) {
+        if (branch->items.size() != size_t(cte.columns.size()))
+            return false;
+        for (const SelectItem& item : branch->items) {
+            if (item.expr->kind == Expr::Kind::Star)
+                return false;
+        }
+    }
+    return true;
+}
+
 QString Translator::searchedRecursion(const CommonTable& cte, Scope& scope)
 {
     if (cte.columns.isEmpty())
         raise(ora::kRecursiveWithNeedsColumnList);
     const Select& query = *cte.query;
-    const SelectCore* anchor = query.first.core.get();
-    const SelectCore* member = query.rest.size() == 1 && query.rest.front().first == u"UNION ALL"
-        ? query.rest.front().second.core.get()
-        : nullptr;
-    const TableRef* self = nullptr;
-    if (member) {
-        for (const TableRef& ref : member->from) {
-            if (ref.name.size() == 1 && ref.name.front() == cte.name)
-                self = &ref;
-        }
-    }
+    const RecursionBranches branches = recursionBranches(cte);
+    const SelectCore* anchor = branches.anchor;
+    const SelectCore* member = branches.member;
+    const TableRef* self = branches.self;
+    const bool guarded = !cte.search && !cte.cycle;
     if (!anchor || !self || !query.orderBy.empty() || query.fetchFirst || query.offset)
         raise(ora::kSearchCycleNotRecursive);
     if (!member->groupBy.empty() || member->having || member->connectBy || member->startWith)
@@ -78,7 +125,7 @@ QString Translator::searchedRecursion(const CommonTable& cte, Scope& scope)
     };
     const auto cycleKeys = [&](const SelectCore& branch) {
         QStringList keys;
-        for (const QString& column : cte.cycle->columns)
+        for (const QString& column : guarded ? cte.columns : cte.cycle->columns)
             keys << valueText(branch, column);
         return keys;
     };
@@ -87,17 +134,30 @@ QString Translator::searchedRecursion(const CommonTable& cte, Scope& scope)
     // An anchor row starts a path; a member row extends its parent's, whose row must not have closed a cycle.
     const QString nothing = QStringLiteral("NULL");
     const QString byParent = cte.search && !cte.search->breadth ? parentColumn(kKey) : nothing;
+    const bool keyed = cte.cycle || guarded;
+    QString memberPath = nothing;
+    QString inCycle = nothing;
+    if (keyed) {
+        memberPath = guarded
+            ? QStringLiteral("CASE WHEN BITAND(%1 + 1, %1) = 0 THEN %2 ELSE %3 END")
+                  .arg(parentColumn(kLevel), call(QStringLiteral("KL_CYCLE_PATH"), nothing, cycleKeys(*member)),
+                      parentColumn(kPath))
+            : call(QStringLiteral("KL_CYCLE_PATH"), parentColumn(kPath), cycleKeys(*member));
+        inCycle = call(QStringLiteral("KL_IN_CYCLE"), parentColumn(kPath), cycleKeys(*member));
+    }
     const QStringList anchorItems = {
         cte.search ? call(QStringLiteral("KL_SEARCH_KEY"), nothing, searchKeys(*anchor)) : nothing,
         QStringLiteral("1"),
-        cte.cycle ? call(QStringLiteral("KL_CYCLE_PATH"), nothing, cycleKeys(*anchor)) : nothing,
+        keyed ? call(QStringLiteral("KL_CYCLE_PATH"), nothing, cycleKeys(*anchor)) : nothing,
         QStringLiteral("0"),
     };
     const QStringList memberItems = {
         cte.search ? call(QStringLiteral("KL_SEARCH_KEY"), byParent, searchKeys(*member)) : nothing,
         parentColumn(kLevel) + QStringLiteral(" + 1"),
-        cte.cycle ? call(QStringLiteral("KL_CYCLE_PATH"), parentColumn(kPath), cycleKeys(*member)) : nothing,
-        cte.cycle ? call(QStringLiteral("KL_IN_CYCLE"), parentColumn(kPath), cycleKeys(*member)) : QStringLiteral("0"),
+        memberPath,
+        cte.cycle     ? inCycle
+            : guarded ? QStringLiteral("KL_NO_RECURSIVE_CYCLE(%1)").arg(inCycle)
+                      : QStringLiteral("0"),
     };
     // The query's text with the hidden columns first in each branch, spliced from its end backwards so that the
     // positions before each splice still hold.

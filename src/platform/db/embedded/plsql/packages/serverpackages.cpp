@@ -19,6 +19,7 @@ void registerServerPackages()
     registerDbmsSystem();
     registerDbmsSession();
     registerDbmsMonitor();
+    registerDbmsTransaction();
     registerEventAttributes();
 }
 

@@ -20,6 +20,7 @@ void registerDbmsRefresh();
 void registerDbmsSystem();
 void registerDbmsSession();
 void registerDbmsMonitor();
+void registerDbmsTransaction();
 void registerEventAttributes();
 
 } // namespace platform::db::embedded::plsql

@@ -1,0 +1,152 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/translator.h"
+
+// The SQL/JSON functions and the IS JSON condition as calls of the engine's KL_JSON_* functions (jsonfunctions.cpp).
+
+namespace platform::db::embedded {
+
+namespace {
+
+bool isJsonFunction(const QString& name)
+{
+    static const QSet<QString> names = { "IS JSON", "JSON_VALUE", "JSON_QUERY", "JSON_EXISTS", "JSON_OBJECT",
+        "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG", "FORMAT JSON" };
+    return names.contains(name);
+}
+
+// A value whose text is JSON: a FORMAT JSON value, or one a JSON function writes.
+bool givesJson(const Expr& e)
+{
+    static const QSet<QString> names
+        = { "FORMAT JSON", "JSON_QUERY", "JSON_OBJECT", "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG" };
+    return e.kind == Expr::Kind::Function && e.parts.size() <= 1 && names.contains(e.text);
+}
+
+// What the ON ERROR clause asks: its first words, or `otherwise` without one.
+QString errorMode(const Expr& e, const QString& otherwise)
+{
+    for (const QString& clause : e.clauses) {
+        if (clause.endsWith(QStringLiteral(" ON ERROR")))
+            return clause.chopped(9);
+    }
+    return otherwise;
+}
+
+void refuseClauses(const Expr& e, const QStringList& allowed)
+{
+    for (const QString& clause : e.clauses) {
+        if (!allowed.contains(clause))
+            raiseUnimplemented(e.text + u' ' + clause);
+    }
+}
+
+} // namespace
+
+QString Translator::jsonType(const Expr& e) const
+{
+    if (e.kind != Expr::Kind::Function || e.parts.size() > 1 || !isJsonFunction(e.text))
+        return {};
+    if (e.text == u"IS JSON" || e.text == u"JSON_EXISTS")
+        return {};
+    if (e.text == u"JSON_VALUE" && !e.typeText.isEmpty())
+        return e.typeText;
+    return QStringLiteral("VARCHAR2(4000)");
+}
+
+std::optional<QString> Translator::jsonFunction(const Expr& e, const Scope& scope)
+{
+    const QString& name = e.text;
+    if (e.parts.size() > 1 || !isJsonFunction(name))
+        return std::nullopt;
+    const auto arg = [&](size_t i) { return expr(*e.args.at(i), scope); };
+    if (!e.typeText.isEmpty() && name != u"JSON_VALUE") {
+        const OracleType returning = describeType(e.typeText);
+        if (returning.dataType != u"VARCHAR2" && returning.dataType != u"CLOB")
+            raiseUnimplemented(name + QStringLiteral(" RETURNING ") + e.typeText);
+    }
+    // The flags of the writing functions: NULLs left out or kept, then which values are JSON text.
+    const auto flags = [&](bool absentByDefault, size_t firstValue, size_t step) {
+        QString f = e.clauses.contains(QStringLiteral("ABSENT ON NULL")) ? QStringLiteral("A")
+            : e.clauses.contains(QStringLiteral("NULL ON NULL"))         ? QStringLiteral("N")
+            : absentByDefault                                            ? QStringLiteral("A")
+                                                                         : QStringLiteral("N");
+        for (size_t i = firstValue; i < e.args.size(); i += step)
+            f += givesJson(*e.args[i]) ? u'j' : u'v';
+        return quoteText(f);
+    };
+    const QStringList writing = { "ABSENT ON NULL", "NULL ON NULL", "STRICT", "PRETTY" };
+    if (name == u"FORMAT JSON")
+        return arg(0);
+    if (name == u"IS JSON") {
+        refuseClauses(e, { "STRICT", "LAX", "WITH UNIQUE KEYS", "WITHOUT UNIQUE KEYS" });
+        const QString test = QStringLiteral("KL_IS_JSON(%1, %2)")
+                                 .arg(arg(0), e.clauses.contains(QStringLiteral("WITH UNIQUE KEYS")) ? u"1" : u"0");
+        return e.negated ? QStringLiteral("NOT ") + test : test;
+    }
+    if (name == u"JSON_VALUE") {
+        refuseClauses(e, { "NULL ON ERROR", "ERROR ON ERROR", "DEFAULT ON ERROR", "NULL ON EMPTY" });
+        QString returning;
+        if (!e.typeText.isEmpty()) {
+            const OracleType t = describeType(e.typeText);
+            if (t.dataType != u"VARCHAR2" && t.dataType != u"NUMBER")
+                raiseUnimplemented(QStringLiteral("JSON_VALUE RETURNING ") + e.typeText);
+            returning = t.dataType;
+        }
+        if (e.args.size() < 2)
+            raise(ora::kNotEnoughArguments);
+        const QString mode = errorMode(e, QStringLiteral("NULL"));
+        return QStringLiteral("KL_JSON_VALUE(%1, %2, %3, %4, %5)")
+            .arg(arg(0), arg(1), quoteText(returning), quoteText(mode),
+                mode == u"DEFAULT" ? arg(2) : QStringLiteral("NULL"));
+    }
+    if (name == u"JSON_QUERY") {
+        refuseClauses(e,
+            { "NULL ON ERROR", "ERROR ON ERROR", "EMPTY ON ERROR", "EMPTY ARRAY ON ERROR", "EMPTY OBJECT ON ERROR",
+                "WITH WRAPPER", "WITH ARRAY WRAPPER", "WITH UNCONDITIONAL WRAPPER", "WITH UNCONDITIONAL ARRAY WRAPPER",
+                "WITH CONDITIONAL WRAPPER", "WITH CONDITIONAL ARRAY WRAPPER", "WITHOUT WRAPPER",
+                "WITHOUT ARRAY WRAPPER", "PRETTY" });
+        int wrapper = 0;
+        for (const QString& clause : e.clauses) {
+            if (clause.startsWith(QStringLiteral("WITH ")))
+                wrapper = clause.contains(QStringLiteral("CONDITIONAL")) && !clause.contains(QStringLiteral("UNCOND"))
+                    ? 2
+                    : 1;
+        }
+        return QStringLiteral("KL_JSON_QUERY(%1, %2, %3, %4)")
+            .arg(arg(0), arg(1))
+            .arg(wrapper)
+            .arg(quoteText(errorMode(e, QStringLiteral("NULL"))));
+    }
+    if (name == u"JSON_EXISTS") {
+        refuseClauses(e, { "FALSE ON ERROR", "TRUE ON ERROR", "ERROR ON ERROR" });
+        return QStringLiteral("KL_JSON_EXISTS(%1, %2, %3)")
+            .arg(arg(0), arg(1), quoteText(errorMode(e, QStringLiteral("FALSE"))));
+    }
+    if (name == u"JSON_OBJECT") {
+        refuseClauses(e, writing);
+        return QStringLiteral("KL_JSON_OBJECT(%1%2)")
+            .arg(flags(false, 1, 2), e.args.empty() ? QString() : QStringLiteral(", ") + args(e, scope));
+    }
+    if (name == u"JSON_ARRAY") {
+        refuseClauses(e, writing);
+        return QStringLiteral("KL_JSON_ARRAY(%1%2)")
+            .arg(flags(true, 0, 1), e.args.empty() ? QString() : QStringLiteral(", ") + args(e, scope));
+    }
+    if (e.args.empty())
+        raise(ora::kNotEnoughArguments);
+    if (name == u"JSON_ARRAYAGG") {
+        refuseClauses(e, writing);
+        return QStringLiteral("KL_JSON_ARRAYAGG(%1, %2%3)")
+            .arg(arg(0), flags(true, 0, 1), orderKeys(e.withinGroup, scope));
+    }
+    // JSON_OBJECTAGG: SQLite's own aggregate keeps the members in the order of the rows; JSON text goes in as JSON.
+    refuseClauses(e, writing);
+    const QString value = givesJson(*e.args[1]) ? QStringLiteral("json(%1)").arg(arg(1)) : arg(1);
+    const bool absent = e.clauses.contains(QStringLiteral("ABSENT ON NULL"));
+    return QStringLiteral("json_group_object(%1, %2)%3")
+        .arg(arg(0), value, absent ? QStringLiteral(" FILTER (WHERE (%1) IS NOT NULL)").arg(arg(1)) : QString());
+}
+
+} // namespace platform::db::embedded

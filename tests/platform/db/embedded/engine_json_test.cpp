@@ -1,0 +1,124 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+using Rows = QList<QStringList>;
+
+class JsonTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        scott = logon("SCOTT", "tiger");
+        exec(*scott, "CREATE TABLE DOCS (ID NUMBER, DOC VARCHAR2(4000))");
+        const char* docs[] = {
+            R"({"name":"Ann","age":31,"tags":["a","b"],"address":{"city":"Oslo","zip":"0150"}})",
+            R"({"name":"Bo","age":"n/a","tags":[],"address":{"city":"Rome"}})",
+            R"([1,2,3])",
+            R"(not json)",
+        };
+        for (int i = 0; i < 4; ++i) {
+            Query q(scott.get());
+            q.setSql("INSERT INTO DOCS VALUES (:id, :doc)");
+            q.paramByName("ID").setValue(i + 1);
+            q.paramByName("DOC").setValue(QString::fromUtf8(docs[i]));
+            q.execSql();
+        }
+        exec(*scott, "INSERT INTO DOCS VALUES (5, NULL)");
+    }
+    std::unique_ptr<Connection> scott;
+};
+
+TEST_F(JsonTest, ConditionsTellJsonAndFindPaths)
+{
+    EXPECT_EQ(value(*scott, "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM DOCS WHERE DOC IS JSON"), "1,2,3");
+    EXPECT_EQ(value(*scott, "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM DOCS WHERE DOC IS NOT JSON"), "4");
+    EXPECT_EQ(
+        value(*scott,
+            "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM DOCS WHERE JSON_EXISTS(DOC, '$.address.zip')"),
+        "1");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM DUAL WHERE '{\"a\":1,\"a\":2}' IS JSON WITH UNIQUE KEYS"), "0");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM DUAL WHERE '{\"a\":1,\"a\":2}' IS JSON"), "1");
+    // A document that is not JSON makes JSON_EXISTS false, or an error when asked.
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT COUNT(*) FROM DOCS WHERE JSON_EXISTS(DOC, '$.a' ERROR ON ERROR)"); }),
+        40441);
+}
+
+TEST_F(JsonTest, ValueAndQueryReadThroughPaths)
+{
+    const struct
+    {
+        QString expression;
+        QString ann;
+        QString bo;
+    } cases[] = {
+        { "JSON_VALUE(DOC, '$.name')", "Ann", "Bo" },
+        { "JSON_VALUE(DOC, '$.address.city')", "Oslo", "Rome" },
+        { "JSON_VALUE(DOC, '$.tags[1]')", "b", "<null>" },
+        { "JSON_VALUE(DOC, '$.tags[last]')", "b", "<null>" },
+        { "JSON_VALUE(DOC, '$.age' RETURNING NUMBER) + 1", "32", "<null>" },
+        { "JSON_VALUE(DOC, '$.age' RETURNING NUMBER DEFAULT -1 ON ERROR)", "31", "-1" },
+        { "JSON_VALUE(DOC, '$.address')", "<null>", "<null>" },
+        { "JSON_QUERY(DOC, '$.address')", R"({"city":"Oslo","zip":"0150"})", R"({"city":"Rome"})" },
+        { "JSON_QUERY(DOC, '$.tags')", R"(["a","b"])", "[]" },
+        { "JSON_QUERY(DOC, '$.name')", "<null>", "<null>" },
+        { "JSON_QUERY(DOC, '$.name' WITH WRAPPER)", R"(["Ann"])", R"(["Bo"])" },
+        { "JSON_QUERY(DOC, '$.tags[*]' WITH CONDITIONAL WRAPPER)", R"(["a","b"])", "<null>" },
+        { "JSON_QUERY(DOC, '$.*.city' WITH WRAPPER)", R"(["Oslo"])", R"(["Rome"])" },
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(rows(*scott, QStringLiteral("SELECT %1 FROM DOCS WHERE ID IN (1, 2) ORDER BY ID").arg(tc.expression)),
+            (Rows { { tc.ann }, { tc.bo } }))
+            << tc.expression.toStdString();
+    }
+    EXPECT_EQ(value(*scott, "SELECT JSON_VALUE(DOC, '$[2]') FROM DOCS WHERE ID = 3"), "3");
+    const struct
+    {
+        QString sql;
+        int code;
+    } errors[] = {
+        { "SELECT JSON_VALUE(DOC, '$.address' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40456 },
+        { "SELECT JSON_VALUE(DOC, '$.tags[*]' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40470 },
+        { "SELECT JSON_VALUE(DOC, '$.age' RETURNING NUMBER ERROR ON ERROR) FROM DOCS WHERE ID = 2", 1722 },
+        { "SELECT JSON_QUERY(DOC, '$.name' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40480 },
+        { "SELECT JSON_VALUE(DOC, 'name') FROM DOCS WHERE ID = 1", 40442 },
+        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N NUMBER PATH '$'))", 3001 },
+    };
+    for (const auto& tc : errors)
+        EXPECT_EQ(oraCode([&] { rows(*scott, tc.sql); }), tc.code) << tc.sql.toStdString();
+}
+
+TEST_F(JsonTest, ObjectsAndArraysAreWrittenFromValues)
+{
+    const struct
+    {
+        QString expression;
+        QString json;
+    } cases[] = {
+        { "JSON_OBJECT('name' VALUE ENAME, KEY 'sal' VALUE SAL, 'comm' VALUE COMM)",
+            R"({"name":"KING","sal":5000,"comm":null})" },
+        { "JSON_OBJECT('comm' VALUE COMM ABSENT ON NULL)", "{}" },
+        { "JSON_ARRAY(EMPNO, NULL, 'x', 2.5)", R"([7839,"x",2.5])" },
+        { "JSON_ARRAY(NULL NULL ON NULL)", "[null]" },
+        { "JSON_OBJECT('tags' VALUE JSON_ARRAY(1, 2), 'raw' VALUE '{\"a\":1}' FORMAT JSON, 'text' VALUE '{\"a\":1}')",
+            R"({"tags":[1,2],"raw":{"a":1},"text":"{\"a\":1}"})" },
+    };
+    for (const auto& tc : cases)
+        EXPECT_EQ(value(*scott, QStringLiteral("SELECT %1 FROM EMP WHERE EMPNO = 7839").arg(tc.expression)), tc.json)
+            << tc.expression.toStdString();
+    EXPECT_EQ(value(*scott, "SELECT JSON_ARRAYAGG(ENAME ORDER BY ENAME DESC) FROM EMP WHERE DEPTNO = 10"),
+        R"(["MILLER","KING","CLARK"])");
+    EXPECT_EQ(
+        value(*scott, "SELECT JSON_ARRAYAGG(COMM ORDER BY EMPNO) FROM EMP WHERE DEPTNO = 30"), "[300,500,1400,0]");
+    EXPECT_EQ(value(*scott, "SELECT JSON_ARRAYAGG(ENAME) FROM EMP WHERE DEPTNO = 40"), "<null>");
+    EXPECT_EQ(value(*scott,
+                  "SELECT JSON_OBJECTAGG(KEY DNAME VALUE JSON_OBJECT('loc' VALUE LOC)) FROM (SELECT * FROM DEPT WHERE "
+                  "DEPTNO <= 20 ORDER BY DEPTNO)"),
+        R"({"ACCOUNTING":{"loc":"NEW YORK"},"RESEARCH":{"loc":"DALLAS"}})");
+    // What JSON_QUERY gives goes into another document as JSON.
+    EXPECT_EQ(value(*scott,
+                  "SELECT JSON_OBJECT('city' VALUE JSON_VALUE(DOC, '$.address.city'), 'tags' VALUE JSON_QUERY(DOC, "
+                  "'$.tags')) FROM DOCS WHERE ID = 1"),
+        R"({"city":"Oslo","tags":["a","b"]})");
+}
