@@ -358,6 +358,7 @@ constexpr int kIncludingColumnNotLastKey = 25185;
 constexpr int kIncludingWithoutOverflow = 25186;
 constexpr int kCannotDropIotPrimaryKey = 25188;
 constexpr int kTheAccountIsLocked = 28000;
+constexpr int kPasswordExpired = 28001;
 constexpr int kWaitTimeoutExpired = 30006;
 constexpr int kUndoTablespaceInUse = 30013;
 constexpr int kUndoSegmentFull = 30036;

@@ -411,6 +411,7 @@ const QHash<int, const char*>& texts()
         { ora::kValueTooLargeForColumnActual, "value too large for column %1 (actual: %2, maximum: %3)" },
         { ora::kTooManyOpenLobs, "operation would exceed the maximum number of opened files or LOBs" },
         { ora::kTheAccountIsLocked, "the account is locked" },
+        { ora::kPasswordExpired, "the password has expired" },
         { ora::kNotForSmallfileTablespace, "operation not supported for smallfile tablespace %1" },
         { ora::kUndoTablespaceInUse, "undo tablespace '%1' is currently in use" },
         { ora::kUndoSegmentFull, "unable to extend segment by 8 in undo tablespace 'UNDOTBS1'" },

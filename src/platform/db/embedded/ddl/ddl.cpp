@@ -135,13 +135,6 @@ QString acceptUnitKind(TokenStream& in)
     return {};
 }
 
-// A password as typed: passwords keep their case, also when not quoted.
-QString passwordText(TokenStream& in)
-{
-    const Token t = in.take();
-    return t.type == TokenType::Word ? in.source(t.pos, t.end) : t.text;
-}
-
 } // namespace
 
 std::pair<QString, QString> DdlExecutor::ownerAndName(const QStringList& parts) const
@@ -331,6 +324,8 @@ void DdlExecutor::run(TokenStream& in)
             return alterIndex(in);
         if (in.acceptWord(u"USER"))
             return alterUser(in);
+        if (in.acceptWord(u"ROLE"))
+            return alterRole(in);
         if (in.acceptWord(u"DIMENSION"))
             return alterDimension(in);
         if (in.acceptWords({ "MATERIALIZED", "VIEW" }))
@@ -1842,178 +1837,6 @@ void DdlExecutor::comment(TokenStream& in)
         QStringLiteral("INSERT OR REPLACE INTO KL$COMMENTS(OBJECT_ID, COLUMN_NAME, COMMENTS) VALUES (?1, ?2, ?3)"));
     s.bindAll(object.id, column, text.isEmpty() ? QVariant() : QVariant(text));
     s.exec();
-}
-
-// ---- users, roles and privileges ----------------------------------------------------------------------------------
-
-void DdlExecutor::createUser(TokenStream& in)
-{
-    requirePrivilege(QString(), QString(), QStringLiteral("CREATE USER"));
-    const QString name = in.expectName();
-    in.expectWord(u"IDENTIFIED");
-    in.expectWord(u"BY", ora::kMissingByKeyword);
-    if (!in.peek().isName())
-        raise(ora::kMissingOrInvalidPassword);
-    const QString password = passwordText(in);
-    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1"));
-    exists.bindAll(name);
-    if (exists.step())
-        raise(ora::kUserNameConflicts, { name });
-    Statement s(m_db,
-        QStringLiteral("INSERT INTO KL$USERS(USER_ID, NAME, TYPE, PASSWORD, CREATED) VALUES ((SELECT MAX(USER_ID, 100) "
-                       "+ 1 FROM (SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, 'USER', ?2, ?3)"));
-    s.bindAll(name, hashPassword(password), now());
-    s.exec();
-    while (!in.atEnd()) {
-        auto set = [&](const QString& column, const QVariant& value) {
-            Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
-            u.bindAll(value, name);
-            u.exec();
-        };
-        if (in.acceptWords({ "DEFAULT", "TABLESPACE" }))
-            set(QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
-        else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" }))
-            set(QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
-        else if (in.acceptWord(u"PROFILE"))
-            set(QStringLiteral("PROFILE"), existingProfile(in.expectName()));
-        else if (in.acceptWords({ "ACCOUNT", "LOCK" }))
-            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("LOCKED"));
-        else if (in.acceptWords({ "ACCOUNT", "UNLOCK" }))
-            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("OPEN"));
-        else if (in.acceptWords({ "PASSWORD", "EXPIRE" }))
-            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("EXPIRED"));
-        else if (in.acceptWord(u"QUOTA")) {
-            in.take();
-            in.acceptWord(u"K");
-            in.acceptWord(u"M");
-            in.expectWord(u"ON");
-            in.expectName();
-        } else
-            in.fail(ora::kMissingOrInvalidOption);
-    }
-}
-
-void DdlExecutor::alterUser(TokenStream& in)
-{
-    const QString name = in.expectName();
-    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
-    exists.bindAll(name);
-    if (!exists.step())
-        raise(ora::kNamedUserDoesNotExist, { name });
-    const bool own = name == m_state.who.user;
-    while (!in.atEnd()) {
-        auto set = [&](const QString& column, const QVariant& value) {
-            // Without ALTER USER a user may change only the own password.
-            if ((!own || column != u"PASSWORD") && !m_state.who.hasPrivilege(QStringLiteral("ALTER USER")))
-                raise(ora::kInsufficientPrivileges);
-            Statement u(m_db, QStringLiteral("UPDATE KL$USERS SET %1 = ?1 WHERE NAME = ?2").arg(column));
-            u.bindAll(value, name);
-            u.exec();
-        };
-        if (in.acceptWord(u"IDENTIFIED")) {
-            in.expectWord(u"BY", ora::kMissingByKeyword);
-            if (!in.peek().isName())
-                raise(ora::kMissingOrInvalidPassword);
-            set(QStringLiteral("PASSWORD"), hashPassword(passwordText(in)));
-            if (in.acceptWord(u"REPLACE"))
-                in.take();
-        } else if (in.acceptWords({ "DEFAULT", "TABLESPACE" })) {
-            set(QStringLiteral("DEFAULT_TABLESPACE"), existingTablespace(in.expectName()));
-        } else if (in.acceptWords({ "TEMPORARY", "TABLESPACE" })) {
-            set(QStringLiteral("TEMPORARY_TABLESPACE"), existingTablespace(in.expectName()));
-        } else if (in.acceptWord(u"PROFILE")) {
-            set(QStringLiteral("PROFILE"), existingProfile(in.expectName()));
-        } else if (in.acceptWords({ "ACCOUNT", "LOCK" })) {
-            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("LOCKED"));
-        } else if (in.acceptWords({ "ACCOUNT", "UNLOCK" })) {
-            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("OPEN"));
-        } else if (in.acceptWords({ "PASSWORD", "EXPIRE" })) {
-            set(QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("EXPIRED"));
-        } else if (in.acceptWord(u"QUOTA") || in.acceptWords({ "DEFAULT", "ROLE" })) {
-            while (!in.atEnd())
-                in.take();
-        } else {
-            in.fail(ora::kMissingOrInvalidOption);
-        }
-    }
-}
-
-void DdlExecutor::dropUser(TokenStream& in)
-{
-    requirePrivilege(QString(), QString(), QStringLiteral("DROP USER"));
-    const QString name = in.expectName();
-    const bool cascade = in.acceptWord(u"CASCADE");
-    in.expectEnd();
-    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
-    exists.bindAll(name);
-    if (!exists.step())
-        raise(ora::kNamedUserDoesNotExist, { name });
-    Statement owned(m_db,
-        QStringLiteral("SELECT OBJECT_ID, OBJECT_TYPE FROM KL$OBJECTS WHERE OWNER = ?1 ORDER BY "
-                       "CASE OBJECT_TYPE WHEN 'VIEW' THEN 0 WHEN 'SYNONYM' THEN 1 ELSE 2 END"));
-    owned.bindAll(name);
-    std::vector<qint64> objects;
-    while (owned.step())
-        objects.push_back(owned.integer(0));
-    if (!objects.empty() && !cascade)
-        raise(ora::kCascadeRequiredToDrop, { name });
-    for (qint64 id : objects)
-        dropObject(id);
-    Statement del(m_db, QStringLiteral("DELETE FROM KL$USERS WHERE NAME = ?1; "));
-    del.bindAll(name);
-    del.exec();
-    for (const char* sql :
-        { "DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1", "DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1",
-            "DELETE FROM KL$TABPRIVS WHERE GRANTEE = ?1 OR GRANTOR = ?1" }) {
-        Statement s(m_db, QString::fromLatin1(sql));
-        s.bindAll(name);
-        s.exec();
-    }
-}
-
-void DdlExecutor::createRole(TokenStream& in)
-{
-    requirePrivilege(QString(), QString(), QStringLiteral("CREATE ROLE"));
-    const QString name = in.expectName();
-    QString password;
-    if (in.acceptWords({ "IDENTIFIED", "BY" }))
-        password = hashPassword(passwordText(in));
-    else
-        in.acceptWords({ "NOT", "IDENTIFIED" });
-    in.expectEnd();
-    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1"));
-    exists.bindAll(name);
-    if (exists.step())
-        raise(ora::kRoleNameConflicts, { name });
-    Statement s(m_db,
-        QStringLiteral(
-            "INSERT INTO KL$USERS(USER_ID, NAME, TYPE, PASSWORD, CREATED, DEFAULT_TABLESPACE, ACCOUNT_STATUS) "
-            "VALUES ((SELECT MAX(USER_ID, 100) + 1 FROM (SELECT MAX(USER_ID) AS USER_ID FROM KL$USERS)), ?1, "
-            "'ROLE', ?2, ?3, NULL, NULL)"));
-    s.bindAll(name, password.isEmpty() ? QVariant() : QVariant(password), now());
-    s.exec();
-    Statement admin(
-        m_db, QStringLiteral("INSERT INTO KL$ROLEPRIVS(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES (?1, ?2, 'YES')"));
-    admin.bindAll(m_state.who.user, name);
-    admin.exec();
-}
-
-void DdlExecutor::dropRole(TokenStream& in)
-{
-    const QString name = in.expectName();
-    in.expectEnd();
-    Statement exists(m_db, QStringLiteral("SELECT 1 FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'ROLE'"));
-    exists.bindAll(name);
-    if (!exists.step())
-        raise(ora::kRoleDoesNotExist, { name });
-    requirePrivilege(QString(), QString(), QStringLiteral("DROP ANY ROLE"));
-    for (const char* sql : { "DELETE FROM KL$USERS WHERE NAME = ?1", "DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1",
-             "DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 OR GRANTED_ROLE = ?1",
-             "DELETE FROM KL$TABPRIVS WHERE GRANTEE = ?1" }) {
-        Statement s(m_db, QString::fromLatin1(sql));
-        s.bindAll(name);
-        s.exec();
-    }
 }
 
 namespace {

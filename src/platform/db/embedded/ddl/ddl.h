@@ -215,7 +215,12 @@ private:
     void alterUser(TokenStream& in);
     void dropUser(TokenStream& in);
     void createRole(TokenStream& in);
+    void alterRole(TokenStream& in);
     void dropRole(TokenStream& in);
+    // Users and roles (ddlusers.cpp): one clause of CREATE or ALTER USER, false when there is none at the position.
+    bool applyUserClause(const QString& name, TokenStream& in);
+    void setAuthentication(const QString& name, TokenStream& in);
+    void setUserColumn(const QString& name, const QString& column, const QVariant& value);
     void grant(TokenStream& in);
     void revoke(TokenStream& in);
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/ddl/ddl.h"
 
+#include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/inmemoryclauses.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
@@ -16,6 +17,8 @@
 namespace platform::db::embedded {
 
 namespace {
+
+using ddlsupport::execBound;
 
 // AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]
 struct AutoExtend
@@ -143,13 +146,6 @@ void requireSystemPrivilege(const SessionIdentity& who, const QString& privilege
 {
     if (!who.hasPrivilege(privilege))
         raise(ora::kInsufficientPrivileges);
-}
-
-template <typename... Args> void execBound(sqlite3* db, const QString& sql, const Args&... values)
-{
-    Statement s(db, sql);
-    s.bindAll(values...);
-    s.exec();
 }
 
 // The resources of a profile in the order the dictionary lists them, with their kind.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/session/sqlite.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,13 @@ bool isNotNullCondition(const QString& condition);
 // Runs a statement that changes the SQLite schema; SQLite refuses that while a read of the same connection is
 // still positioned on a row, so the finished reads are reset first.
 void execSchemaChange(sqlite3* db, const QString& sql);
+// Runs a catalog statement with its values bound to ?1, ?2, ...
+template <typename... Args> void execBound(sqlite3* db, const QString& sql, const Args&... values)
+{
+    Statement s(db, sql);
+    s.bindAll(values...);
+    s.exec();
+}
 
 // An Oracle error only one kind of statement raises, kept beside the code that raises it: its number and text, in
 // which %1, %2 ... take the arguments.

@@ -372,14 +372,8 @@ void EmbeddedSession::logon(const ConnectionParams& params)
         raise(ora::kInvalidUsernamePassword);
     if (password.isEmpty())
         raise(ora::kNullPassword);
-    Statement s(m_db,
-        QStringLiteral("SELECT USER_ID, PASSWORD, ACCOUNT_STATUS FROM KL$USERS WHERE NAME = ?1 AND TYPE = 'USER'"));
-    s.bindAll(user);
-    if (!s.step() || !verifyPassword(password, s.text(1)))
-        raise(ora::kInvalidUsernamePassword);
-    if (s.text(2).startsWith(u"LOCKED"))
-        raise(ora::kTheAccountIsLocked);
-    m_state.who.userId = s.integer(0);
+    const qint64 userId = checkAccount(user, password);
+    m_state.who.userId = userId;
     m_state.who.user = user;
     m_state.who.schema = user;
     loadPrivileges();
@@ -424,6 +418,62 @@ void EmbeddedSession::logon(const ConnectionParams& params)
     }
     JobRunner::sessionStarted(m_database);
     m_keepsJobsRunning = true;
+}
+
+// The profile limits of the logon: FAILED_LOGIN_ATTEMPTS wrong passwords in a row lock the account for
+// PASSWORD_LOCK_TIME days (a lock of the DBA's stays until it is lifted), an expired password refuses the logon.
+qint64 EmbeddedSession::checkAccount(const QString& user, const QString& password)
+{
+    Statement s(m_db,
+        QStringLiteral("SELECT U.USER_ID, U.PASSWORD, U.ACCOUNT_STATUS, IFNULL(U.FAILED_LOGINS, 0), "
+                       "(JULIANDAY('now', 'localtime') - JULIANDAY(U.LOCK_DATE)), "
+                       "(SELECT CASE WHEN P.LIMIT_VALUE = 'DEFAULT' THEN D.LIMIT_VALUE ELSE P.LIMIT_VALUE END FROM "
+                       "KL$PROFILES P JOIN KL$PROFILES D ON D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = "
+                       "P.RESOURCE_NAME WHERE P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = 'FAILED_LOGIN_ATTEMPTS'), "
+                       "(SELECT CASE WHEN P.LIMIT_VALUE = 'DEFAULT' THEN D.LIMIT_VALUE ELSE P.LIMIT_VALUE END FROM "
+                       "KL$PROFILES P JOIN KL$PROFILES D ON D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = "
+                       "P.RESOURCE_NAME WHERE P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = 'PASSWORD_LOCK_TIME') "
+                       "FROM KL$USERS U WHERE U.NAME = ?1 AND U.TYPE = 'USER'"));
+    s.bindAll(user);
+    if (!s.step())
+        raise(ora::kInvalidUsernamePassword);
+    const qint64 userId = s.integer(0);
+    QString status = s.text(2);
+    const qint64 failures = s.integer(3);
+    const double lockedDays = s.value(4).toDouble();
+    bool attemptsLimited = false;
+    const qint64 attempts = s.text(5).toLongLong(&attemptsLimited);
+    bool lockTimeLimited = false;
+    const double lockTime = s.text(6).toDouble(&lockTimeLimited);
+    const bool passwordMatches = verifyPassword(password, s.text(1));
+    s = Statement();
+    const auto execBound = [this](const QString& sql, auto... values) {
+        Statement update(m_db, sql);
+        update.bindAll(values...);
+        update.exec();
+    };
+    if (status.startsWith(u"LOCKED(TIMED)") && lockTimeLimited && lockedDays >= lockTime) {
+        execBound(QStringLiteral("UPDATE KL$USERS SET ACCOUNT_STATUS = 'OPEN', LOCK_DATE = NULL, FAILED_LOGINS = 0 "
+                                 "WHERE USER_ID = ?1"),
+            userId);
+        status = QStringLiteral("OPEN");
+    }
+    if (status.contains(u"LOCKED"))
+        raise(ora::kTheAccountIsLocked);
+    if (!passwordMatches) {
+        const bool lock = attemptsLimited && failures + 1 >= attempts;
+        execBound(QStringLiteral("UPDATE KL$USERS SET FAILED_LOGINS = ?2, ACCOUNT_STATUS = CASE WHEN ?3 THEN CASE WHEN "
+                                 "ACCOUNT_STATUS LIKE 'EXPIRED%' THEN 'EXPIRED & LOCKED(TIMED)' ELSE 'LOCKED(TIMED)' "
+                                 "END ELSE ACCOUNT_STATUS END, LOCK_DATE = CASE WHEN ?3 THEN DATETIME('now', "
+                                 "'localtime') ELSE LOCK_DATE END WHERE USER_ID = ?1"),
+            userId, failures + 1, lock ? 1 : 0);
+        raise(ora::kInvalidUsernamePassword);
+    }
+    if (failures > 0)
+        execBound(QStringLiteral("UPDATE KL$USERS SET FAILED_LOGINS = 0 WHERE USER_ID = ?1"), userId);
+    if (status.startsWith(u"EXPIRED"))
+        raise(ora::kPasswordExpired);
+    return userId;
 }
 
 void EmbeddedSession::loadPrivileges()
