@@ -1,5 +1,6 @@
 #include "admin/adminwindows.h"
 #include "connections/commands/objectreports.h"
+#include "connections/commands/objectusercommands.h"
 #include "connections/connectionshooks.h"
 #include "connections/editorfactory.h"
 #include "connections/fconnection.h"
@@ -46,6 +47,7 @@
 #include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
 #include "workbench/fsql.h"
+#include "workbench/tools/workbenchtools.h"
 
 #include <QSpinBox>
 #include <QTimer>
@@ -141,6 +143,8 @@ void fillHooks()
     RegisterDataMoveWindows(shell);
     RegisterReportWindows(shell);
     RegisterObjectReports(shell);
+    RegisterObjectUserCommands(shell);
+    RegisterWorkbenchTools(shell, connectionsHooks());
     shell.canCreateObject = HasEditorFor;
     fillWorkSpaceHooks(shell);
     fillEditorHooks();

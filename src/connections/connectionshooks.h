@@ -42,6 +42,9 @@ struct ConnectionsHooks
     // the dialog's list of saved connections; true when it imported anything. Without one the command only
     // stores and reloads the list.
     std::function<bool(TklListView& AList)> savedLogonImporter;
+    // A new SQL window of the connection window with the statement as its text, run at once; it reports
+    // results and errors itself. Without one the user commands that ask for an SQL window run nothing.
+    std::function<void(TfrmObject& owner, const QString& statement)> runInSqlWindow;
 };
 
 ConnectionsHooks& connectionsHooks();

@@ -28,6 +28,8 @@ struct ShellHooks
     // A report of the main window's report menu, run by a connection window on its selected objects: the
     // definition's name and the item's tag (0 the object list, 1 one file per object, 2 one sheet per object).
     std::function<void(QWidget* connectionWindow, const QString& reportName, int tag)> reportClick;
+    // A command of the main window's user-command menu, run by a connection window on its selected objects.
+    std::function<void(QWidget* connectionWindow, const QString& commandName)> userCommandClick;
     // The product-news check, unless the options switch it off.
     std::function<void(TfrmMain&)> checkProductNews;
     // Recomputes the command states for the current connection window (none without a connection).

@@ -9,15 +9,15 @@
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klregistry.h"
 #include "workbench/sqlbuilddictionary.h"
+#include "workbench/tools/objectkindbuttons.h"
+#include "workbench/tools/toolwindowplacement.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -30,13 +30,9 @@ const QString Owner = QStringLiteral("所有者");
 const QString Ok = QStringLiteral("選択(&O)");
 const QString OkHint = QStringLiteral("選択");
 const QString Exit = QStringLiteral("終了(&X)");
-const QString ShowTable = QStringLiteral("テーブル表示");
-const QString ShowView = QStringLiteral("ビュー表示");
-const QString ShowSynonym = QStringLiteral("シノニム表示");
 } // namespace ftablelistmsg
 
-const QString kTableListSettingsKey = QStringLiteral("\\Software\\Zentravik\\KL13\\GUI\\TABLELIST");
-enum { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+const QString kTableListSettingsName = QStringLiteral("TABLELIST");
 
 } // namespace
 
@@ -91,17 +87,10 @@ void TfrmTableList::setupUi()
     btnOk->setToolTip(ftablelistmsg::OkHint);
     btnExit = tolCmd->addAction(MainWindowPicture(42), ftablelistmsg::Exit, this, &QDialog::reject);
     tolOption = new QToolBar(top);
-    const auto typeButton = [this](int picture, const QString& hint) {
-        QAction* button = tolOption->addAction(MainWindowPicture(picture), QString());
-        button->setToolTip(hint);
-        button->setCheckable(true);
-        button->setChecked(true);
-        connect(button, &QAction::triggered, this, [this, button] { TypeButtonClick(button); });
-        return button;
-    };
-    btnTable = typeButton(45, ftablelistmsg::ShowTable);
-    btnView = typeButton(47, ftablelistmsg::ShowView);
-    btnSynonym = typeButton(60, ftablelistmsg::ShowSynonym);
+    const TObjectKindButtons kinds = AddObjectKindButtons(*tolOption, [this] { FillList(); });
+    btnTable = kinds.Table;
+    btnView = kinds.View;
+    btnSynonym = kinds.Synonym;
     commands->addWidget(tolCmd);
     commands->addStretch();
     topLayout->addLayout(commands);
@@ -140,14 +129,6 @@ void TfrmTableList::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TfrmTableList::TypeButtonClick(QAction* clicked)
-{
-    // At least one kind of object is always listed.
-    if (!btnTable->isChecked() && !btnView->isChecked() && !btnSynonym->isChecked())
-        clicked->setChecked(true);
-    RunCommand([this] { FillList(); });
-}
-
 void TfrmTableList::FillList()
 {
     TSqlWaitCursor wait;
@@ -183,17 +164,8 @@ QStringList TfrmTableList::ChosenTables() const
 void TfrmTableList::ReadSettings()
 {
     TklRegistry reg;
-    const bool stored = reg.openKey(kTableListSettingsKey, false);
-    const int state = stored ? reg.GetInteger(QStringLiteral("WindowState"), wsNormal) : wsNormal;
-    if (state == wsMaximized) {
-        setWindowState(Qt::WindowMaximized);
+    if (!RestoreToolWindowPlacement(*this, reg, kTableListSettingsName, TPlacementOrigin::AtCursor))
         return;
-    }
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    move(QCursor::pos() - QPoint(caption, caption));
-    if (!stored)
-        return;
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
     btnTable->setChecked(reg.GetBool(QStringLiteral("ShowTable"), true));
     btnView->setChecked(reg.GetBool(QStringLiteral("ShowView"), true));
     btnSynonym->setChecked(reg.GetBool(QStringLiteral("ShowSynonym"), true));
@@ -202,16 +174,8 @@ void TfrmTableList::ReadSettings()
 void TfrmTableList::WriteSettings()
 {
     TklRegistry reg;
-    if (!reg.openKey(kTableListSettingsKey, true))
+    if (!StoreToolWindowPlacement(*this, reg, kTableListSettingsName) || isMaximized())
         return;
-    const bool maximized = isMaximized();
-    reg.writeInteger(QStringLiteral("WindowState"), maximized ? wsMaximized : wsNormal);
-    if (maximized)
-        return;
-    reg.writeInteger(QStringLiteral("Left"), x());
-    reg.writeInteger(QStringLiteral("Top"), y());
-    reg.writeInteger(QStringLiteral("Width"), width());
-    reg.writeInteger(QStringLiteral("Height"), height());
     reg.writeInteger(QStringLiteral("TableWidth"), lstTable->width());
     reg.writeBool(QStringLiteral("ShowTable"), btnTable->isChecked());
     reg.writeBool(QStringLiteral("ShowView"), btnView->isChecked());

@@ -49,5 +49,4 @@ private:
     void setupUi();
     void ReadSettings();
     void WriteSettings();
-    void TypeButtonClick(QAction* clicked);
 };

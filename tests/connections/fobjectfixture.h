@@ -4,7 +4,9 @@
 
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
+#include "connections/objectpane.h"
 #include "connections/oracleclient.h"
+#include "controls/klcomctrls.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klquery.h"
 #include "shell/mainwindow/fmain.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -80,6 +83,30 @@ protected:
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Lists a node of SCOTT's tree (a kind below the user, or with no kind the user's node, which lists all the
+    // user's objects) and selects the named objects of the list.
+    static void selectListed(TfrmObject& form, const QString& kind, const QStringList& names)
+    {
+        TObjectPane& pane = *form.ObjectPane();
+        QTest::qWait(80);
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItem* found :
+            pane.lstTree->findItems(kind.isEmpty() ? "SCOTT" : kind, Qt::MatchExactly | Qt::MatchRecursive)) {
+            const QTreeWidgetItem* parent = found->parent();
+            if (kind.isEmpty() ? parent == nullptr || parent->parent() == nullptr
+                               : parent && parent->text(0) == "SCOTT")
+                node = found;
+        }
+        ASSERT_NE(node, nullptr);
+        {
+            const QSignalBlocker blocker(pane.lstTree);
+            pane.lstTree->setCurrentItem(node);
+        }
+        form.ShowObject(false);
+        for (int i = 0; i < pane.lstObject->topLevelItemCount(); ++i)
+            pane.lstObject->topLevelItem(i)->setSelected(names.contains(pane.lstObject->topLevelItem(i)->text(0)));
+    }
 
     static QStringList selectorTexts()
     {

@@ -44,30 +44,6 @@ protected:
         ConnectionWindowTest::TearDown();
     }
 
-    // Lists a node of the tree (a kind below the login user, or with no kind the user's node, which lists all
-    // the user's objects) and selects the named objects.
-    static void select(TfrmObject& form, const QString& kind, const QStringList& names)
-    {
-        TObjectPane& pane = *form.ObjectPane();
-        QTest::qWait(80);
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItem* found :
-            pane.lstTree->findItems(kind.isEmpty() ? "SCOTT" : kind, Qt::MatchExactly | Qt::MatchRecursive)) {
-            const QTreeWidgetItem* parent = found->parent();
-            if (kind.isEmpty() ? parent == nullptr || parent->parent() == nullptr
-                               : parent && parent->text(0) == "SCOTT")
-                node = found;
-        }
-        ASSERT_NE(node, nullptr);
-        {
-            const QSignalBlocker blocker(pane.lstTree);
-            pane.lstTree->setCurrentItem(node);
-        }
-        form.ShowObject(false);
-        for (int i = 0; i < pane.lstObject->topLevelItemCount(); ++i)
-            pane.lstObject->topLevelItem(i)->setSelected(names.contains(pane.lstObject->topLevelItem(i)->text(0)));
-    }
-
     QTemporaryDir out;
 };
 
@@ -75,7 +51,7 @@ TEST_F(ObjectReportsTest, SelectedTablesGoIntoOneSheetNumberedInNameOrder)
 {
     TfrmObject* form = scott();
     form->ExecuteSQL("COMMENT ON TABLE EMP IS '=社員'");
-    select(*form, "TABLE", { "EMP", "DEPT" });
+    selectListed(*form, "TABLE", { "EMP", "DEPT" });
     const QString file = out.path() + "/report.xlsx";
     {
         testsupport::DialogScript script;
@@ -108,7 +84,7 @@ TEST_F(ObjectReportsTest, KindsGetSheetsOfTheirOwnBeforeTheFirstGroup)
 {
     TfrmObject* form = scott();
     form->ExecuteSQL("CREATE VIEW V_REPORT AS SELECT * FROM DEPT");
-    select(*form, QString(), { "V_REPORT", "EMP", "DEPT" });
+    selectListed(*form, QString(), { "V_REPORT", "EMP", "DEPT" });
     ASSERT_EQ(form->SelectedObjectCount(), 3);
     const QString file = out.path() + "/all.xlsx";
     TObjectReports(*form).OutputExcelReport("objects", file);

@@ -5,6 +5,7 @@
 
 #include "connections/commands/objectcommandsql.h"
 #include "connections/commands/objectreports.h"
+#include "connections/commands/objectusercommands.h"
 #include "connections/commands/selectionwalk.h"
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
@@ -267,6 +268,7 @@ void TObjectMenu::BuildMenu()
     mnuObject->addActions({ actGrant, actCross, actMatrix, actAnalyze, actComment });
     mnuCommand = mnuObject->addMenu(objectmenumsg::CommandMenu);
     mnuCommand->setObjectName(QStringLiteral("mnuCommand"));
+    connect(mnuCommand, &QMenu::aboutToShow, this, [this] { FillUserCommandMenu(*mnuCommand, FOwner); });
     mnuObject->addSeparator();
     mnuObject->addActions({ actExec, actCompile, actIndexMonitoring, actIndexNoMonitoring, actConstEnable,
         actConstDisable, actSynonym, actGrep, actAddWorkSpace });
@@ -372,7 +374,7 @@ void TObjectMenu::mnuObjectClick()
     // rule 5 to 10
     actRename->setEnabled(selection && CanRename(selected.first().Item));
     mnuReport->menuAction()->setEnabled(selection && HasReportDefinitions());
-    mnuCommand->menuAction()->setEnabled(!mnuCommand->isEmpty());
+    mnuCommand->menuAction()->setEnabled(HasUserCommands());
     actConstEnable->setVisible(nodePicture == picConstraintKind);
     actConstDisable->setVisible(nodePicture == picConstraintKind);
     actComment->setEnabled(firstKind >= 51 && firstKind <= 57 && HasOpener(kCommentOpener));

@@ -39,6 +39,14 @@ int TSelectionWalk::SelectedCount() const
 
 bool TSelectionWalk::Run(bool scroll, const std::function<void(QTreeWidgetItem*)>& work)
 {
+    return RunSelecting(scroll, [&work](QTreeWidgetItem* item) {
+        work(item);
+        return true;
+    });
+}
+
+bool TSelectionWalk::RunSelecting(bool scroll, const std::function<bool(QTreeWidgetItem*)>& work)
+{
     TklListView& list = *FPane.lstObject;
     const int total = SelectedCount();
     int count = 0;
@@ -49,9 +57,10 @@ bool TSelectionWalk::Run(bool scroll, const std::function<void(QTreeWidgetItem*)
             main->SetLoopMessage(++count, total);
         if (scroll)
             list.scrollToItem(item);
-        work(item);
+        const bool deselect = work(item);
         const int row = list.indexOfTopLevelItem(item);
-        item->setSelected(false);
+        if (deselect)
+            item->setSelected(false);
         item = NextSelected(row + 1);
     }
     return true;

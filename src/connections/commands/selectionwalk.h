@@ -19,6 +19,8 @@ public:
     // Each selected item in list order: progress shown, scrolled into view when asked, the work done, the item
     // deselected. Esc stops before the next item; the items not come to stay selected. False when Esc stopped it.
     bool Run(bool scroll, const std::function<void(QTreeWidgetItem*)>& work);
+    // The same, where the work tells whether its item is deselected (false keeps it selected).
+    bool RunSelecting(bool scroll, const std::function<bool(QTreeWidgetItem*)>& work);
 
     // The first selected item at or after the given row, or none.
     QTreeWidgetItem* NextSelected(int fromRow) const;

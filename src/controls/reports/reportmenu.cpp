@@ -5,7 +5,7 @@
 #include "controls/reports/xlsdef.h"
 
 #include "shell/forms/klconnectionowner.h"
-#include "shell/mainwindow/mainreportmenu.h"
+#include "shell/mainwindow/generatedmenus.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/shellhooks.h"
 
@@ -16,30 +16,17 @@ namespace reportmenuitems {
 const char* const TagProperty = "reportTag";
 const char* const EditorItemProperty = "editorReportItem";
 constexpr int kReportPicture = 44;
-const QString Separator = QStringLiteral("mnuTB2");
-
 // The generated items: everything in front of the separator.
 QList<QAction*> generated(QMenu* menu)
 {
-    QList<QAction*> items;
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == Separator)
-            break;
-        items.append(action);
-    }
-    return items;
+    return GeneratedMenuItems(*menu, ReportMenuSeparator);
 }
 
 void runReport(const QString& name, int tag)
 {
-    TMainWindowAccess* main = MainWindow();
-    QWidget* form = main ? main->CurrentForm() : nullptr;
-    if (!form || !shellHooks().reportClick)
+    if (!shellHooks().reportClick)
         return;
-    try {
-        shellHooks().reportClick(form, name, tag);
-    } catch (...) {
-    }
+    RunOnCurrentConnection([&](QWidget* form) { shellHooks().reportClick(form, name, tag); });
 }
 
 // The items are enabled while the current connection window has selected objects.
@@ -59,11 +46,7 @@ void SetReportList()
     QMenu* menu = MainReportMenu();
     if (!menu)
         return;
-    for (QAction* action : reportmenuitems::generated(menu)) {
-        menu->removeAction(action);
-        action->deleteLater();
-    }
-    QAction* separator = menu->actions().value(0);
+    QAction* separator = ClearGeneratedMenuItems(*menu, ReportMenuSeparator);
     for (const QString& name : ReportDefinitionNames()) {
         auto* item = new QAction(name, menu);
         const int tag = ReportMenuTag(ReportDefinitionFile(name));

@@ -9,6 +9,7 @@
 #include "shell/forms/klmodal.h"
 #include "shell/help/klhhelp.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/generatedmenus.h"
 #include "shell/mainwindow/klinfo.h"
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/shellhooks.h"
@@ -70,6 +71,7 @@ const QString MenuFile = QStringLiteral("ファイル(&F)");
 const QString MenuAdmin = QStringLiteral("管理(&A)");
 const QString MenuTool = QStringLiteral("ツール(&T)");
 const QString MenuReport = QStringLiteral("レポート出力");
+const QString MenuCommand = QStringLiteral("ユーザー定義コマンド");
 const QString MenuHelp = QStringLiteral("ヘルプ(&H)");
 const QString HomePages = QStringLiteral("ホームページを開く");
 const QString NewFeatures = QStringLiteral("新機能(&N)");
@@ -404,13 +406,17 @@ void TklMainCommands::setupMenus()
     // Tools: comparison and the tool windows, then the options; the editor options stay between the two.
     const QList<QAction*> toolItems = tool->actions();
     QAction* toolFirst = toolItems.isEmpty() ? nullptr : toolItems.front();
-    tool->insertAction(toolFirst, Action("actToolCommandSetup"));
-    // The report menu: the definitions' items go in front of the separator mnuTB2.
-    QMenu* reports = new QMenu(maincommandsmsg::MenuReport, tool);
-    reports->setObjectName(QStringLiteral("mnuReportMenu"));
-    reports->addSeparator()->setObjectName(QStringLiteral("mnuTB2"));
-    reports->addAction(Action("actToolReportSetup"));
-    tool->insertMenu(toolFirst, reports);
+    // The user-command and report menus: the files' items go in front of the separators mnuTB1 and mnuTB2.
+    const auto generatedMenu
+        = [&](const QString& title, const char* name, const QString& separator, const char* setup) {
+              auto* menu = new QMenu(title, tool);
+              menu->setObjectName(QString::fromLatin1(name));
+              menu->addSeparator()->setObjectName(separator);
+              menu->addAction(Action(QString::fromLatin1(setup)));
+              tool->insertMenu(toolFirst, menu);
+          };
+    generatedMenu(maincommandsmsg::MenuCommand, "mnuCommandMenu", CommandMenuSeparator, "actToolCommandSetup");
+    generatedMenu(maincommandsmsg::MenuReport, "mnuReportMenu", ReportMenuSeparator, "actToolReportSetup");
     for (const char* name :
         { "actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest" })
         tool->insertAction(toolFirst, Action(QString::fromLatin1(name)));

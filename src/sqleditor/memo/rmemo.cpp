@@ -11,6 +11,7 @@
 #include "shell/forms/klwindowmsg.h"
 #include "shell/klsub.h"
 #include "shell/mainwindow/editcommands.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kleditorsettings.h"
 #include "shell/settings/klregistry.h"
 #include "sqleditor/completion/codecompletion.h"
@@ -163,6 +164,11 @@ void TfraMemo::setupUi()
             tlbHeader->addActions(group);
         }
     }
+    // the tables-and-columns and template commands of the main window
+    if (TMainWindowAccess* main = MainWindow())
+        for (const char* name : { "actViewField", "actViewTemplate" })
+            if (QAction* action = main->Widget()->findChild<QAction*>(QLatin1String(name)))
+                tlbHeader->addAction(action);
     tlbHeader->addSeparator();
     tlbHeader->addAction(actEditorOption);
     connect(txtSQL, &QsciScintilla::textChanged, this, &TfraMemo::UpdateSaveAs);

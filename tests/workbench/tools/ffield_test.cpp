@@ -1,0 +1,125 @@
+// The tables-and-columns browser.
+#include "connections/fobjectfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
+#include "sqleditor/sqlformatter.h"
+#include "support/dialogscript.h"
+#include "workbench/tools/ffield.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+
+namespace {
+
+class FieldBrowserTest : public ConnectionWindowTest
+{
+protected:
+    static QStringList columns(const TfrmField& window)
+    {
+        QStringList rows;
+        for (int i = 0; i < window.lstColumn->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = window.lstColumn->topLevelItem(i);
+            rows.append(item->text(0) + u'|' + item->text(1) + (item->icon(0).isNull() ? "" : "|key"));
+        }
+        return rows;
+    }
+
+    static void selectTables(TfrmField& window, const QStringList& names)
+    {
+        for (int i = 0; i < window.lstTable->count(); ++i)
+            window.lstTable->item(i)->setSelected(names.contains(window.lstTable->item(i)->text()));
+    }
+
+    static void selectColumns(TfrmField& window, const QStringList& captions)
+    {
+        for (int i = 0; i < window.lstColumn->topLevelItemCount(); ++i)
+            window.lstColumn->topLevelItem(i)->setSelected(
+                captions.contains(window.lstColumn->topLevelItem(i)->text(0)));
+    }
+};
+
+TEST_F(FieldBrowserTest, ATableNamedOnOpeningIsChosenWithItsColumnsTypesAndKey)
+{
+    TfrmObject* form = scott();
+    TfrmField* window = TfrmField::ShowWindow(form, "SCOTT", "emp");
+    EXPECT_EQ(form->FieldWindow.data(), window);
+    EXPECT_EQ(window->windowTitle(), "表・列 - SCOTT @ KLDEMO");
+    EXPECT_EQ(window->cmbOwner->currentText(), "SCOTT");
+    ASSERT_NE(window->lstTable->currentItem(), nullptr);
+    EXPECT_EQ(window->lstTable->currentItem()->text(), "EMP");
+    EXPECT_EQ(columns(*window),
+        QStringList({ "EMPNO|NUMBER(4,0)|key", "ENAME|VARCHAR2(10)", "JOB|VARCHAR2(9)", "MGR|NUMBER(4,0)",
+            "HIREDATE|DATE", "SAL|NUMBER(7,2)", "COMM|NUMBER(7,2)", "DEPTNO|NUMBER(2,0)" }));
+    // a second opening keeps the one browser
+    EXPECT_EQ(TfrmField::ShowWindow(form, QString(), QString()), window);
+}
+
+TEST_F(FieldBrowserTest, ANameOnlyAPublicSynonymHasSwitchesToPublicAndListsTheTargetsColumns)
+{
+    TfrmObject* form = scott();
+    TfrmField* window = TfrmField::ShowWindow(form, "SCOTT", "SALES_PRODUCTS");
+    EXPECT_EQ(window->cmbOwner->currentText(), "PUBLIC");
+    ASSERT_NE(window->lstTable->currentItem(), nullptr);
+    EXPECT_EQ(window->lstTable->currentItem()->text(), "SALES_PRODUCTS");
+    EXPECT_FALSE(columns(*window).isEmpty());
+
+    TfrmField::ShowWindow(form, "SCOTT", "NO_SUCH_TABLE");
+    EXPECT_EQ(window->cmbOwner->currentText(), "SCOTT");
+    EXPECT_EQ(window->lstTable->selectedItems().size(), 0);
+}
+
+TEST_F(FieldBrowserTest, SeveralTablesGiveQualifiedCaptionsAndAliasedSkeletons)
+{
+    TfrmObject* form = scott();
+    TfrmField* window = TfrmField::ShowWindow(form, "SCOTT", "DEPT");
+    selectTables(*window, { "DEPT", "EMP" });
+    window->FillColumnList();
+    const QStringList listed = columns(*window);
+    EXPECT_TRUE(listed.contains("DEPT.DEPTNO|NUMBER(2,0)|key"));
+    EXPECT_TRUE(listed.contains("EMP.DEPTNO|NUMBER(2,0)"));
+    EXPECT_FALSE(window->mnuCopyInsert->isEnabled());
+    selectColumns(*window, { "DEPT.DNAME", "EMP.ENAME" });
+    {
+        testsupport::DialogScript script;
+        script.input("DEPT の別名を指定して下さい。", "d ");
+        script.input("EMP の別名を指定して下さい。", "\te\r\n");
+        window->mnuCopySelectClick();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), FormatSQL("SELECT d.DNAME,e.ENAME FROM DEPT d,EMP e"));
+
+    QApplication::clipboard()->setText("before");
+    {
+        testsupport::DialogScript script;
+        script.input("DEPT の別名を指定して下さい。", std::nullopt);
+        window->mnuCopySelectClick();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
+
+TEST_F(FieldBrowserTest, TheListOfAnotherOwnerCarriesItsPrefixAndInsertAndUpdateTakeTheChosenColumns)
+{
+    TfrmObject* form = scott();
+    TfrmField* window = TfrmField::ShowWindow(form, "SALES", "PRODUCTS");
+    ASSERT_EQ(window->cmbOwner->currentText(), "SALES");
+    window->mnuCopySelectClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), FormatSQL("SELECT * FROM SALES.PRODUCTS"));
+    EXPECT_TRUE(window->mnuCopyInsert->isEnabled());
+    window->mnuCopyInsertClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), FormatSQL("INSERT INTO SALES.PRODUCTS VALUES()"));
+}
+
+TEST(FieldSkeletonTest, SkeletonsQuoteNamesAndFollowTheirForms)
+{
+    EXPECT_EQ(InsertSkeleton({}, "T", {}), "INSERT INTO T VALUES()");
+    EXPECT_EQ(InsertSkeleton("\"my\".", "T", { "A", "b" }), "INSERT INTO \"my\".T (A,\"b\") VALUES()");
+    EXPECT_EQ(UpdateSkeleton({}, "T", { "A", "B" }), "UPDATE T SET\nA= ,\nB= ");
+    EXPECT_EQ(SelectSkeleton({}, { { "T", {} } }, {}), "SELECT * FROM T");
+    EXPECT_EQ(SelectSkeleton({}, { { "A", "x" }, { "B", "" } },
+                  FieldColumnEntries({ "A.C1", "B.C2" }, { { "A", "x" }, { "B", "" } })),
+        "SELECT x.C1,C2 FROM A x,B ");
+    EXPECT_EQ(FieldColumnEntries({ "名前" }, {}), QStringList({ "\"名前\"" }));
+}
+
+} // namespace
