@@ -198,3 +198,33 @@ TEST_F(EmbeddedTest, StatementViewsCountWhatEachStatementDid)
     scott.reset();
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SID = :1", { sid }), "0");
 }
+
+TEST_F(EmbeddedTest, SessionsShowTheStatementsTheyRunAsTheSqlAreaNumbersThem)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = logon("SCOTT", "tiger");
+    const QString sid = value(*scott, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL");
+    value(*scott, "SELECT COUNT(*) FROM EMP WHERE DEPTNO = 10");
+    value(*scott, "SELECT COUNT(*) FROM DEPT");
+    // The session's last statement and the one before, joined to V$SQL by address and hash value.
+    EXPECT_EQ(rows(*admin,
+                  QStringLiteral("SELECT Q.SQL_TEXT, P.SQL_TEXT, S.SQL_CHILD_NUMBER, SIGN(S.LAST_CALL_ET + 1) FROM "
+                                 "V$SESSION S JOIN V$SQL Q ON Q.ADDRESS = S.SQL_ADDRESS AND Q.HASH_VALUE = "
+                                 "S.SQL_HASH_VALUE AND Q.SQL_ID = S.SQL_ID JOIN V$SQLAREA P ON P.ADDRESS = "
+                                 "S.PREV_SQL_ADDR AND P.HASH_VALUE = S.PREV_HASH_VALUE AND P.SQL_ID = S.PREV_SQL_ID "
+                                 "WHERE S.SID = %1")
+                      .arg(sid)),
+        (QList<QStringList> {
+            { "SELECT COUNT(*) FROM DEPT", "SELECT COUNT(*) FROM EMP WHERE DEPTNO = 10", "0", "1" } }));
+    // The session asking sees its own query as its statement.
+    EXPECT_EQ(value(*admin,
+                  "SELECT Q.SQL_TEXT FROM V$SESSION S JOIN V$SQL Q ON Q.ADDRESS = S.SQL_ADDRESS WHERE S.SID = "
+                  "SYS_CONTEXT('USERENV', 'SID') AND Q.SQL_TEXT LIKE '%JOIN V$SQL Q%'")
+                  .left(20),
+        "SELECT Q.SQL_TEXT FR");
+    EXPECT_EQ(rows(*admin,
+                  QStringLiteral("SELECT AUTHENTICATION_TYPE, CLIENT_CHARSET, OSUSER = (SELECT OSUSER FROM "
+                                 "V$SESSION WHERE SID = %1) FROM V$SESSION_CONNECT_INFO WHERE SID = %1")
+                      .arg(sid)),
+        (QList<QStringList> { { "DATABASE", "AL32UTF8", "1" } }));
+}

@@ -61,3 +61,30 @@ TEST_F(EmbeddedTest, ForwardOnlyQueriesReadTheirCurrentRecord)
         }
     }
 }
+
+TEST_F(EmbeddedTest, EveryExpressionOverDictionaryColumnsHasAType)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "COMMENT ON TABLE EMP IS 'people'");
+    exec(*c, "CREATE TABLE SPANS (D INTERVAL DAY TO SECOND, K RAW(4))");
+    exec(*c, "INSERT INTO SPANS VALUES (INTERVAL '1' DAY, HEXTORAW('0A0B'))");
+    const struct
+    {
+        QString sql;
+        QString value;
+    } cases[] = {
+        { "SELECT (SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'EMP') FROM DUAL", "people" },
+        { "SELECT DECODE(TABLE_TYPE, 'TABLE', RPAD(TABLE_NAME, 5, '.'), TABLE_NAME) FROM USER_TAB_COMMENTS WHERE "
+          "TABLE_NAME = 'EMP'",
+            "EMP.." },
+        { "SELECT DECODE(1, 1, K) FROM SPANS", "0A0B" },
+        { "SELECT NVL(D, D) FROM SPANS", {} },
+    };
+    for (const auto& tc : cases) {
+        QList<QStringList> got;
+        EXPECT_EQ(oraCode([&] { got = rows(*c, tc.sql); }), 0) << tc.sql.toStdString();
+        ASSERT_EQ(got.size(), 1) << tc.sql.toStdString();
+        if (!tc.value.isEmpty())
+            EXPECT_EQ(got.front().value(0), tc.value) << tc.sql.toStdString();
+    }
+}

@@ -786,6 +786,14 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
 #define KL_WAIT_STATE "CASE WHEN BLOCKER IS NULL AND SID = KL_SID() THEN 'WAITED SHORT TIME' ELSE 'WAITING' END"
 
 // The statements sent to the database (sqlarea.h), with the items V$SQL and V$SQLAREA share.
+// The statement each session of this process runs or ran last, the one before, and when its last call started.
+#define KL_SESSION_CALLS                                                                                               \
+    "(SELECT json_extract(value, '$.sid') AS CALL_SID, json_extract(value, '$.sqlId') AS CALL_ID, "                    \
+    "json_extract(value, '$.hash') AS CALL_HASH, json_extract(value, '$.prevSqlId') AS PREV_ID, json_extract(value, "  \
+    "'$.prevHash') AS PREV_HASH, json_extract(value, '$.started') AS CALL_START FROM "                                 \
+    "json_each(KL_SESSION_CALLS_JSON()))"
+// The address of a statement as V$SQL gives it, NULL without one.
+#define KL_SQL_ADDRESS(hash) "CASE WHEN " hash " IS NOT NULL THEN printf('%016X', " hash ") END"
 #define KL_SQLAREA_CTE                                                                                                 \
     "WITH Q AS (SELECT json_extract(value, '$.text') AS T, json_extract(value, '$.sqlId') AS ID, "                     \
     "json_extract(value, '$.hash') AS H, json_extract(value, '$.command') AS C, json_extract(value, '$.schema') AS "   \
@@ -1245,23 +1253,42 @@ const DictionaryView kViews[] = {
         "CLIENT_INFO VARCHAR2(64), LOGON_TIME DATE, "
         "LAST_CALL_ET NUMBER, LOCKWAIT VARCHAR2(16), SQL_ID VARCHAR2(13), CON_ID NUMBER, TADDR RAW(8), "
         "SQL_TRACE VARCHAR2(8), BLOCKING_SESSION_STATUS VARCHAR2(11), BLOCKING_SESSION NUMBER, EVENT VARCHAR2(64), "
-        "WAIT_CLASS VARCHAR2(64), SECONDS_IN_WAIT NUMBER, STATE VARCHAR2(19)",
+        "WAIT_CLASS VARCHAR2(64), SECONDS_IN_WAIT NUMBER, STATE VARCHAR2(19), SQL_ADDRESS RAW(8), SQL_HASH_VALUE "
+        "NUMBER, SQL_CHILD_NUMBER NUMBER, PREV_SQL_ADDR RAW(8), PREV_HASH_VALUE NUMBER, PREV_SQL_ID VARCHAR2(13), "
+        "PREV_CHILD_NUMBER NUMBER, SQL_EXEC_START DATE",
         KL_SESSIONS_CTE
         "SELECT " KL_SESSION_ADDRESS ", SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
         "USERNAME, 0, CASE WHEN KILLED THEN 'KILLED' WHEN SID = KL_SID() OR BLOCKER IS NOT NULL THEN 'ACTIVE' ELSE "
         "'INACTIVE' END, CASE WHEN KILLED THEN 'PSEUDO' ELSE 'DEDICATED' END, USER_ID, SCHEMANAME, "
         "OSUSER, SPID, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
-        "LOGON_TIME, 0, CASE WHEN BLOCKER IS NOT NULL THEN printf('%016X', BLOCKER * 4096 + 2048) END, NULL, 0, "
-        "CASE WHEN TX_START IS NOT NULL THEN " KL_TRANSACTION_ADDRESS " END, CASE WHEN "
-        "SQL_TRACE THEN 'ENABLED' ELSE 'DISABLED' END, CASE WHEN BLOCKER IS NOT NULL THEN 'VALID' ELSE 'NO HOLDER' "
-        "END, BLOCKER, " KL_SESSION_EVENT ", " KL_SESSION_WAIT_CLASS ", " KL_SECONDS_IN_WAIT ", " KL_WAIT_STATE
-        " FROM S",
+        "LOGON_TIME, IFNULL(" KL_SECONDS_SINCE(
+            "CALL_START") ", 0), CASE WHEN BLOCKER IS NOT NULL THEN "
+                          "printf('%016X', BLOCKER * 4096 + 2048) END, CALL_ID, 0, "
+                          "CASE WHEN TX_START IS NOT NULL THEN " KL_TRANSACTION_ADDRESS " END, CASE WHEN "
+                          "SQL_TRACE THEN 'ENABLED' ELSE 'DISABLED' END, CASE WHEN BLOCKER IS NOT NULL THEN 'VALID' "
+                          "ELSE 'NO HOLDER' "
+                          "END, BLOCKER, " KL_SESSION_EVENT ", " KL_SESSION_WAIT_CLASS ", " KL_SECONDS_IN_WAIT
+                          ", " KL_WAIT_STATE ", " KL_SQL_ADDRESS(
+                              "CALL_HASH") ", CALL_HASH, CASE WHEN CALL_ID IS NOT NULL THEN 0 "
+                                           "END, " KL_SQL_ADDRESS(
+                                               "PREV_HASH") ", PREV_HASH, PREV_ID, CASE WHEN PREV_ID "
+                                                            "IS NOT NULL THEN 0 END, CALL_START "
+                                                            "FROM S LEFT JOIN " KL_SESSION_CALLS " ON CALL_SID = SID",
         false },
     { "V$PROCESS",
         "ADDR RAW(8), PID NUMBER, SPID VARCHAR2(24), USERNAME VARCHAR2(15), SERIAL# NUMBER, TERMINAL VARCHAR2(30), "
         "PROGRAM VARCHAR2(48), BACKGROUND VARCHAR2(1), CON_ID NUMBER",
         KL_SESSIONS_CTE "SELECT printf('%016X', SID * 65536), SID + 10, SPID, OSUSER, 1, 'unknown', "
                         "'oracle@localhost', NULL, 0 FROM S",
+        false },
+    // A session of the engine logs on with a password inside the client's process: no network layer, no OCI library.
+    { "V$SESSION_CONNECT_INFO",
+        "SID NUMBER, SERIAL# NUMBER, AUTHENTICATION_TYPE VARCHAR2(26), OSUSER VARCHAR2(128), NETWORK_SERVICE_BANNER "
+        "VARCHAR2(4000), CLIENT_CHARSET VARCHAR2(40), CLIENT_CONNECTION VARCHAR2(12), CLIENT_OCI_LIBRARY "
+        "VARCHAR2(28), CLIENT_VERSION VARCHAR2(40), CLIENT_DRIVER VARCHAR2(9), CLIENT_LOBATTR VARCHAR2(40), "
+        "CLIENT_REGID NUMBER, CON_ID NUMBER",
+        KL_SESSIONS_CTE "SELECT SID, SERIAL, 'DATABASE', OSUSER, NULL, 'AL32UTF8', 'Homogeneous', NULL, NULL, NULL, "
+                        "NULL, 0, 0 FROM S",
         false },
     { "V$MYSTAT", "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER, CON_ID NUMBER",
         "SELECT KL_SID(), CAST(key AS INTEGER), KL_SESSTAT(KL_SID(), key), 0 FROM json_each(KL_STATNAMES_JSON())",

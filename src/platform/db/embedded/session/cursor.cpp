@@ -27,12 +27,19 @@ QString completeType(const QString& type)
         return type + QStringLiteral("(4000)");
     if (type == u"CHAR")
         return QStringLiteral("CHAR(1)");
+    if (type == u"RAW")
+        return QStringLiteral("RAW(2000)");
     return type;
 }
 
-ColumnInfo describeQueryColumn(sqlite3* db, const QString& name, const QString& type)
+// A column as the layer shows it. A type written without what it needs (INTERVAL DAY of an expression over an
+// interval column) or a storage table's own (TEXT) reads as the values it holds: every column has a type.
+ColumnInfo describeQueryColumn(sqlite3* db, const QString& name, const QString& type, int storageClass = SQLITE_TEXT)
 {
-    return describeColumn(db, name, completeType(type));
+    const ColumnInfo info = describeColumn(db, name, completeType(type));
+    if (info.type != FieldType::Unknown)
+        return info;
+    return describeColumn(db, name, storageClassType(storageClass));
 }
 
 } // namespace
@@ -63,9 +70,10 @@ EmbeddedCursor::EmbeddedCursor(Statement statement, const Translation& translati
             const char* declared = sqlite3_column_decltype(m_statement.handle(), i);
             type = declared ? QString::fromUtf8(declared) : QString();
         }
+        const int storageClass = m_pending ? sqlite3_column_type(m_statement.handle(), i) : SQLITE_TEXT;
         if (type.isEmpty())
-            type = storageClassType(m_pending ? sqlite3_column_type(m_statement.handle(), i) : SQLITE_TEXT);
-        m_columns.push_back(describeQueryColumn(sqlite3_db_handle(m_statement.handle()), name, type));
+            type = storageClassType(storageClass);
+        m_columns.push_back(describeQueryColumn(sqlite3_db_handle(m_statement.handle()), name, type, storageClass));
         if (type == u"ROWID" && translation.target.id != 0)
             m_target.rowIdColumn = i;
     }

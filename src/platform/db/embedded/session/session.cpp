@@ -14,6 +14,7 @@
 #include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/sessionstats.h"
+#include "platform/db/embedded/session/sqlarea.h"
 #include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -640,6 +641,7 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
     const auto started = std::chrono::steady_clock::now();
     m_callObjects.clear();
     m_segmentSpace.startCall();
+    sqlarea::beginCall(m_database->path(), m_state.sid, { sql, m_state.who.schema, m_state.who.userId, {} });
     std::unique_ptr<Cursor> cursor;
     try {
         cursor = work();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 namespace platform::db::embedded::sqlarea {
@@ -39,10 +40,19 @@ struct OpenCursor
     qint64 lastActive = 0;
 };
 
+// The statement a session sent last and the one before it, and when its last call started.
+struct SessionCalls
+{
+    QString current;
+    QString previous;
+    qint64 started = 0;
+};
+
 struct Area
 {
     QHash<QString, Statement> statements;
     QHash<int, std::vector<OpenCursor>> cursors; // by SID, the most recent last
+    QHash<int, SessionCalls> calls; // by SID
 };
 
 struct Registry
@@ -70,6 +80,19 @@ void makeRoom(Area& area)
     std::nth_element(times.begin(), middle, times.end());
     const qint64 cut = *middle;
     area.statements.removeIf([cut](const auto& it) { return it.value().lastActive < cut && it.value().running == 0; });
+}
+
+// The area's statement of the call's text, parsed now when the area has it not.
+Statement& statementOf(Area& area, const Call& call, qint64 now)
+{
+    auto it = area.statements.find(call.sql);
+    if (it == area.statements.end()) {
+        it = area.statements.insert(call.sql, Statement {});
+        it->schema = call.schema;
+        it->userId = call.userId;
+        it->firstLoad = now;
+    }
+    return *it;
 }
 
 // Oracle's command numbers of the statements a program sends.
@@ -146,6 +169,25 @@ void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
     resultJson(ctx, jsonText(array));
 }
 
+void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const Area area = areaOf(ctx);
+    QJsonArray array;
+    for (auto it = area.calls.cbegin(); it != area.calls.cend(); ++it) {
+        quint32 hash = 0;
+        const QString id = sqlId(it->current, &hash);
+        QJsonObject o { { "sid", it.key() }, { "sqlId", id }, { "hash", qint64(hash) },
+            { "started", localTime(it->started, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } };
+        if (!it->previous.isEmpty()) {
+            quint32 previousHash = 0;
+            o.insert(QStringLiteral("prevSqlId"), sqlId(it->previous, &previousHash));
+            o.insert(QStringLiteral("prevHash"), qint64(previousHash));
+        }
+        array.append(o);
+    }
+    resultJson(ctx, jsonText(array));
+}
+
 void accessJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     const Area area = areaOf(ctx);
@@ -168,21 +210,28 @@ void startCall(const QString& database, int sid, const Call& call)
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     Area& area = r.areas[database];
-    auto it = area.statements.find(call.sql);
-    if (it == area.statements.end()) {
-        it = area.statements.insert(call.sql, Statement {});
-        it->schema = call.schema;
-        it->userId = call.userId;
-        it->firstLoad = now;
-    }
-    ++it->executions;
-    ++it->running;
-    it->lastActive = now;
+    Statement& s = statementOf(area, call, now);
+    ++s.executions;
+    ++s.running;
+    s.lastActive = now;
     std::vector<OpenCursor>& cursors = area.cursors[sid];
     std::erase_if(cursors, [&](const OpenCursor& c) { return c.sql == call.sql; });
     if (cursors.size() >= kOpenCursorsPerSession)
         cursors.erase(cursors.begin());
     cursors.push_back({ call.sql, call.objects, now });
+    makeRoom(area);
+}
+
+void beginCall(const QString& database, int sid, const Call& call)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    Area& area = r.areas[database];
+    statementOf(area, call, now).lastActive = now;
+    SessionCalls& calls = area.calls[sid];
+    calls.previous = std::exchange(calls.current, call.sql);
+    calls.started = now;
     makeRoom(area);
 }
 
@@ -212,8 +261,10 @@ void forgetSession(const QString& database, int sid)
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     const auto area = r.areas.find(database);
-    if (area != r.areas.end())
+    if (area != r.areas.end()) {
         area->cursors.remove(sid);
+        area->calls.remove(sid);
+    }
 }
 
 void flush(const QString& database)
@@ -254,6 +305,8 @@ void registerFunctions(sqlite3* db, const QString& database)
     sqlite3_create_function_v2(
         db, "KL_SQLAREA_JSON", 0, SQLITE_UTF8, new QString(database), statementsJson, nullptr, nullptr, deleteName);
     sqlite3_create_function_v2(db, "KL_OPEN_CURSORS_JSON", 0, SQLITE_UTF8, new QString(database), openCursorsJson,
+        nullptr, nullptr, deleteName);
+    sqlite3_create_function_v2(db, "KL_SESSION_CALLS_JSON", 0, SQLITE_UTF8, new QString(database), sessionCallsJson,
         nullptr, nullptr, deleteName);
     sqlite3_create_function_v2(
         db, "KL_ACCESS_JSON", 0, SQLITE_UTF8, new QString(database), accessJson, nullptr, nullptr, deleteName);

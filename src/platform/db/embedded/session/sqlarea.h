@@ -31,7 +31,9 @@ struct Work
     qint64 fetches = 0;
 };
 
-// A call starts: one more parse and execution of its text, and the session's cursor for it.
+// A session sends a statement: it is the session's statement from now, the one it ran before its previous.
+void beginCall(const QString& database, int sid, const Call& call);
+// A call has run: one more parse and execution of its text, and the session's cursor for it.
 void startCall(const QString& database, int sid, const Call& call);
 // The call's work; completed when all its rows were fetched (or it has none).
 void endCall(const QString& database, const QString& sql, const Work& work, bool completed);
@@ -42,8 +44,8 @@ void flush(const QString& database);
 // Oracle's SQL_ID of a text (13 characters) and its hash value.
 QString sqlId(const QString& text, quint32* hashValue = nullptr);
 
-// KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON() and KL_ACCESS_JSON(): the kept statements, open cursors and the
-// objects they use, as JSON arrays for the views.
+// KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON(), KL_SESSION_CALLS_JSON() and KL_ACCESS_JSON(): the kept statements,
+// open cursors, each session's last two statements and the objects they use, as JSON arrays for the views.
 void registerFunctions(sqlite3* db, const QString& database);
 
 } // namespace platform::db::embedded::sqlarea
