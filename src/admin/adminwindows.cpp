@@ -1,6 +1,8 @@
 #include "admin/adminwindows.h"
 
+#include "admin/database/fdb.h"
 #include "admin/fstorage.h"
+#include "admin/inmemory/finmemorymng.h"
 #include "admin/jobs/fjob.h"
 #include "admin/jobs/fjoblist.h"
 #include "admin/locks/flock.h"
@@ -32,6 +34,11 @@ void RegisterAdminWindows(ShellHooks& shell, ConnectionsHooks& connections)
     shell.windowOpeners[QStringLiteral("actAdminSession")] = ToolWindowOpener<TfrmSession>();
     shell.windowOpeners[QStringLiteral("actAdminLock")] = ToolWindowOpener<TfrmLock>();
     shell.windowOpeners[QStringLiteral("actAdminDustBox")] = ToolWindowOpener<TfrmDustBox>();
+    shell.windowOpeners[QStringLiteral("actAdminDatabase")] = ToolWindowOpener<TfrmDB>();
+    shell.windowOpeners[QStringLiteral("actAdminInMemory")] = [](QWidget* form, const QStringList&) {
+        if (auto* connection = qobject_cast<TfrmObject*>(form))
+            TfrmInMemoryMng::ShowWindow(*connection);
+    };
     shell.windowOpeners[QStringLiteral("actAdminJob")] = ToolWindowOpener<TfrmJobList>();
     shell.windowOpeners[QStringLiteral("actAnalyze")] = [](QWidget* form, const QStringList&) {
         if (auto* connection = qobject_cast<TfrmObject*>(form))

@@ -51,6 +51,8 @@ public:
 
     // The connection window in use.
     TfrmObject& Connection() const;
+    // The warning for a list the user may not read.
+    static void ShowPrivilegeWarning();
     // Uses the connection window of the selector's item, then reloads.
     void cmbDBNameChange();
     // Caption and task caption from the connection in use; a window refills its list after this.
@@ -78,8 +80,6 @@ protected:
     // A command of the window (no picture for a negative number) whose handler runs as the window's commands run.
     QAction* NewCommand(
         const char* name, const QString& caption, const QString& hint, int picture, std::function<void()> handler);
-    // The warning for a list the user may not read.
-    static void ShowPrivilegeWarning();
 
     void FormCreate() override;
 

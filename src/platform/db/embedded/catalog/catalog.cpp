@@ -1,6 +1,7 @@
 #include "platform/db/embedded/catalog/catalog.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/instancememory.h"
 
 namespace platform::db::embedded {
 
@@ -35,6 +36,7 @@ Statement& Catalog::statement(const QString& sql) const
 {
     StatementCache& cache = m_cache ? *m_cache : m_owned;
     auto it = cache.find(sql);
+    instancememory::countDictionary(m_db, sql, it == cache.end());
     if (it == cache.end())
         return cache.emplace(sql, Statement(m_db, sql)).first->second;
     it->second.reset();

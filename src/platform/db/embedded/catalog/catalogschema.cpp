@@ -1494,6 +1494,7 @@ void installDictionary(sqlite3* db)
     execSql(db, QString::fromUtf8(kLaterCatalogTables));
     addMissingColumns(db, QStringLiteral("KL$USERS"),
         { "EXTERNAL_NAME TEXT", "FAILED_LOGINS INTEGER DEFAULT 0", "PASSWORD_CHANGED TEXT" });
+    execSql(db, QString::fromUtf8(kMemoryParameters));
     addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT" });
     addMissingColumns(db, QStringLiteral("KL$IOT"), { "MAPPING TEXT DEFAULT 'N'" });
     addMissingColumns(db, QStringLiteral("KL$MVIEW_LOGS"),
@@ -1562,6 +1563,7 @@ void installDictionary(sqlite3* db)
     views.insert(views.end(), clusterViews().begin(), clusterViews().end());
     views.insert(views.end(), indextypeViews().begin(), indextypeViews().end());
     views.insert(views.end(), mviewLogViews().begin(), mviewLogViews().end());
+    views.insert(views.end(), memoryViews().begin(), memoryViews().end());
     for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);
         QString columns;
@@ -1574,6 +1576,12 @@ void installDictionary(sqlite3* db)
                 body = QStringLiteral("SELECT %1 WHERE 0")
                            .arg(QStringList(columnNames(columns).size(), QStringLiteral("NULL")).join(u", "));
             }
+        } else if (name.startsWith(u"CDB_")) {
+            // CDB_ views: the DBA_ view with the container of each row; a database that is no container database
+            // holds everything in container 0.
+            const QString family = QString::fromUtf8(view.body);
+            columns = columnsOf.value(family) + QStringLiteral(", CON_ID NUMBER");
+            body = QStringLiteral("SELECT *, 0 FROM %1").arg(quoteName(QStringLiteral("SYS.") + family));
         } else {
             // USER_ views: the ALL_ view of the same family without OWNER, for the session user's objects.
             const QString family = QString::fromUtf8(view.body);

@@ -6,7 +6,8 @@ namespace platform::db::embedded {
 
 // One dictionary view: its name, its columns with their Oracle types, its SELECT over the catalog tables, and
 // who may read it (PUBLIC or SELECT_CATALOG_ROLE). A USER_ view gives no columns and names its ALL_ view as
-// its body: it is that view without its first column, the owner, for the session user's objects.
+// its body: it is that view without its first column, the owner, for the session user's objects. A CDB_ view
+// gives no columns and names its DBA_ view, installed before it: that view with CON_ID added.
 struct DictionaryView
 {
     const char* name;
@@ -54,5 +55,10 @@ const std::vector<DictionaryView>& indextypeViews();
 
 // The views of materialized view logs (mviewlogviews.cpp).
 const std::vector<DictionaryView>& mviewLogViews();
+
+// The views of the instance's memory, its advisories and its redo log, and the memory parameters the dictionary
+// installs (memoryviews.cpp).
+const std::vector<DictionaryView>& memoryViews();
+extern const char* const kMemoryParameters;
 
 } // namespace platform::db::embedded

@@ -512,6 +512,7 @@ private:
     void dropTablespace(TokenStream& in);
     // ALTER DATABASE DATAFILE/TEMPFILE 'file' RESIZE | AUTOEXTEND | ONLINE | OFFLINE.
     void alterDataFile(TokenStream& in);
+    void alterDatabaseLogfile(TokenStream& in);
     // RESIZE n or AUTOEXTEND ... of one file, to the end of the statement.
     void changeDataFile(TokenStream& in, qint64 fileId, int error);
     void createProfile(TokenStream& in);

@@ -267,6 +267,11 @@ bool DdlExecutor::alterServerObject(TokenStream& in)
         alterDataFile(in);
         return true;
     }
+    if (in.peekWord(u"DATABASE") && (in.peekWord(u"ADD", 1) || in.peekWord(u"DROP", 1)) && in.peekWord(u"LOGFILE", 2)) {
+        in.take();
+        alterDatabaseLogfile(in);
+        return true;
+    }
     return false;
 }
 

@@ -2,6 +2,8 @@
 #include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/passwordhash.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/tokenstream.h"
 
 namespace platform::db::embedded {
 

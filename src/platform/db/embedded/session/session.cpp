@@ -9,6 +9,7 @@
 #include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/instancememory.h"
 #include "platform/db/embedded/session/jobrunner.h"
 #include "platform/db/embedded/session/killswitch.h"
 #include "platform/db/embedded/session/optimizerstatistics.h"
@@ -215,9 +216,21 @@ void EmbeddedSession::keepTranslationsCurrent()
     }
 }
 
+// The kept translations go; a text translated again later counts as a reload of the library cache.
+void EmbeddedSession::dropTranslations()
+{
+    constexpr qsizetype kRememberedDrops = 4096;
+    if (m_droppedTranslations.size() + m_translations.size() > kRememberedDrops)
+        m_droppedTranslations.clear();
+    for (auto it = m_translations.cbegin(); it != m_translations.cend(); ++it)
+        m_droppedTranslations.insert(it.key());
+    m_translations.clear();
+}
+
 void EmbeddedSession::forgetTranslations()
 {
-    m_translations.clear();
+    instancememory::countInvalidations(m_db, m_translations.size());
+    dropTranslations();
     m_literalInserts.clear();
     m_intervalTables.clear();
     m_tableUses.clear();
@@ -343,6 +356,8 @@ void EmbeddedSession::openConnection()
     m_state.nextValue = [database, db](qint64 id) { return database->nextSequenceValue(db, id); };
     registerFunctions(m_db, &m_state);
     registerStatisticsFunction(m_db, m_database->path());
+    instancememory::registerFunctions(m_db);
+    instancememory::attachSession(m_db);
     m_segmentSpace.attach(m_db);
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
@@ -353,6 +368,7 @@ void EmbeddedSession::openConnection()
 void EmbeddedSession::releaseConnection()
 {
     m_killSwitch->detach();
+    instancememory::detachSession(m_db);
     sqlite3_busy_handler(m_db, nullptr, nullptr);
     m_autonomous.reset();
     m_catalogStatements.clear();
@@ -779,8 +795,13 @@ Translation EmbeddedSession::translateQuery(
     // A query sent again (a list refilled, a window reopened) keeps its translation.
     keepTranslationsCurrent();
     const auto cached = m_translations.constFind(in.sql());
-    if (cached != m_translations.cend())
+    if (cached != m_translations.cend()) {
+        instancememory::countLibrary(m_db, instancememory::LibraryEvent::Hit);
         return *cached;
+    }
+    instancememory::countLibrary(m_db,
+        m_droppedTranslations.remove(in.sql()) ? instancememory::LibraryEvent::Reload
+                                               : instancememory::LibraryEvent::Miss);
     QueryParser parser(in);
     auto select = parser.parseSelect();
     in.expectEnd();
@@ -789,7 +810,7 @@ Translation EmbeddedSession::translateQuery(
     Translation translation = translator.translate(*select);
     constexpr qsizetype kKeptTranslations = 64;
     if (m_translations.size() >= kKeptTranslations)
-        m_translations.clear();
+        dropTranslations();
     m_translations.insert(in.sql(), translation);
     return translation;
 }

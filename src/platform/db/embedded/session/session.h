@@ -12,6 +12,7 @@
 #include "platform/db/embedded/sql/translator.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <atomic>
 #include <chrono>
@@ -119,6 +120,7 @@ private:
     // Forgets the kept translations when another session has changed the database since they were made.
     void keepTranslationsCurrent();
     void forgetTranslations();
+    void dropTranslations();
     // The query parsed and translated, or its translation kept from an earlier run.
     Translation translateQuery(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
@@ -265,6 +267,7 @@ private:
     SegmentSpace m_segmentSpace;
     StatementCache m_catalogStatements;
     QHash<QString, Translation> m_translations;
+    QSet<QString> m_droppedTranslations; // texts whose translations were kept once and dropped
     // An INSERT of literals kept by its text with binds; whether its table has INSERT triggers is learnt on its
     // first run in a transaction.
     struct KeptInsert

@@ -2,6 +2,7 @@
 #include "platform/db/embedded/session/forwardingcursor.h"
 
 #include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/instancememory.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QHash>
@@ -17,7 +18,8 @@ namespace platform::db::embedded {
 const char* const SessionStatisticNamesJson
     = "[\"recursive calls\",\"db block gets\",\"consistent gets\",\"physical reads\",\"redo size\","
       "\"bytes sent via SQL*Net to client\",\"bytes received via SQL*Net from client\","
-      "\"SQL*Net roundtrips to/from client\",\"sorts (memory)\",\"sorts (disk)\"]";
+      "\"SQL*Net roundtrips to/from client\",\"sorts (memory)\",\"sorts (disk)\",\"session logical reads\","
+      "\"physical reads direct\",\"physical reads direct (lob)\",\"redo buffer allocation retries\"]";
 
 namespace {
 
@@ -288,12 +290,14 @@ sqlarea::Work SessionStatistics::sample()
     const qint64 misses = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
     const qint64 writes = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
     const qint64 sorts = takeSorts(m_db);
+    instancememory::sessionCalled(m_db);
     m_sampled.hits += hits;
     m_sampled.misses += misses;
     m_sampled.writes += writes;
     add(ConsistentGets, hits + misses);
     add(PhysicalReads, misses);
     add(DbBlockGets, writes);
+    add(SessionLogicalReads, hits + misses + writes);
     add(RedoSize, writes * m_pageSize);
     add(SortsMemory, sorts);
     sqlarea::Work work;

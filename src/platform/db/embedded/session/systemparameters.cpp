@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/instancememory.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
 
@@ -27,6 +28,7 @@ const QHash<QString, QStringList>& choices()
                 QStringLiteral("FIRST_ROWS_10"), QStringLiteral("FIRST_ROWS_100"),
                 QStringLiteral("FIRST_ROWS_1000") } },
         { QStringLiteral("undo_management"), { QStringLiteral("AUTO"), QStringLiteral("MANUAL") } },
+        { QStringLiteral("db_cache_advice"), { QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("READY") } },
     };
     return table;
 }
@@ -96,6 +98,8 @@ void set(sqlite3* db, const QString& name, const QString& value, Scope scope, bo
         Statement modified(db, QStringLiteral("INSERT OR IGNORE INTO KL$MODIFIED_PARAMETERS(NAME) VALUES (?1)"));
         modified.bindAll(name);
         modified.exec();
+        if (name == u"db_cache_size")
+            instancememory::setBufferCacheSize(db, kept.toLongLong());
     }
     if (scope != Scope::Memory) {
         Statement spfile(db,
@@ -111,6 +115,9 @@ void applySpfile(sqlite3* db)
         QStringLiteral("UPDATE KL$PARAMETERS SET VALUE = (SELECT S.VALUE FROM KL$SPPARAMETERS S WHERE S.NAME = "
                        "KL$PARAMETERS.NAME), ISDEFAULT = 'FALSE' WHERE NAME IN (SELECT NAME FROM KL$SPPARAMETERS); "
                        "DELETE FROM KL$MODIFIED_PARAMETERS"));
+    Statement cache(
+        db, QStringLiteral("SELECT CAST(VALUE AS INTEGER) FROM KL$PARAMETERS WHERE NAME = 'db_cache_size'"));
+    instancememory::setBufferCacheSize(db, cache.step() ? cache.integer(0) : 0);
 }
 
 } // namespace platform::db::embedded::systemparameters

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/redolog.h"
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/session/sqlarea.h"
 #include "platform/db/embedded/session/systemparameters.h"
@@ -53,11 +54,24 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
         }
         return;
     }
-    // The write-ahead log stands for the redo log: a checkpoint or a log switch writes it back into the file.
-    if (in.acceptWord(u"CHECKPOINT") || in.acceptWords({ "SWITCH", "LOGFILE" })) {
+    // The write-ahead log stands for the redo log: a checkpoint or a log switch writes it back into the file, and a
+    // switch starts the log's next sequence.
+    const bool switchLog = in.acceptWords({ "SWITCH", "LOGFILE" });
+    if (switchLog || in.acceptWord(u"CHECKPOINT")) {
         if (!in.acceptWord(u"GLOBAL"))
             in.acceptWord(u"LOCAL");
         in.expectEnd();
+        if (switchLog) {
+            commit();
+            beginWrite(false);
+            try {
+                redolog::switchLogfile(m_db);
+                commit();
+            } catch (...) {
+                rollback();
+                throw;
+            }
+        }
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return;
     }

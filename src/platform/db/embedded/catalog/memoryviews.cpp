@@ -1,0 +1,126 @@
+#include "platform/db/embedded/catalog/dictionaryview.h"
+
+namespace platform::db::embedded {
+
+// The memory parameters of the instance. db_cache_size sizes the sessions' page caches (0: SQLite's default) and
+// shared_pool_size, set above what the library and dictionary caches use, shows the rest as free memory; the other
+// sizes are kept and shown but size nothing, as the engine has no large pool, Java pool or PGA of its own.
+const char* const kMemoryParameters = R"SQL(
+INSERT OR IGNORE INTO KL$PARAMETERS(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION)
+  VALUES
+  (40, 'db_cache_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'Size of DEFAULT buffer pool for standard block size buffers'),
+  (41, 'shared_pool_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'size in bytes of shared pool'),
+  (42, 'large_pool_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'size in bytes of large pool'),
+  (43, 'java_pool_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'size in bytes of java pool'),
+  (44, 'memory_target', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'Target size of Oracle SGA and PGA memory'),
+  (45, 'memory_max_target', 6, '0', 'TRUE', 'FALSE', 'FALSE', 'Max size for Memory Target'),
+  (46, 'db_cache_advice', 2, 'ON', 'TRUE', 'TRUE', 'IMMEDIATE', 'Buffer cache sizing advisory');
+)SQL";
+
+namespace {
+
+// The buffer cache advice: the database file is the working set; the share of the logical reads that miss falls
+// linearly with the part of the file the cache holds, scaled so that the current size gives the physical reads
+// counted so far. Statistic 10 is "session logical reads", 3 "physical reads" (sessionstats.h).
+const char* const kCacheAdvice
+    = "WITH RECURSIVE F(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM F WHERE N < 20), B AS (SELECT "
+      "json_extract(KL_MEMORY_JSON(), '$.buffers') AS C, (SELECT page_size FROM pragma_page_size()) AS PS, (SELECT "
+      "page_count * page_size FROM pragma_page_count(), pragma_page_size()) AS W, KL_SYSSTAT(10) AS L, KL_SYSSTAT(3) "
+      "AS P), R AS (SELECT N / 10.0 AS FACTOR, B.*, (B.P + (B.L - B.P) * MAX(0.0, 1.0 - B.C * N / 10.0 / B.W)) AS "
+      "MISS, (B.P + (B.L - B.P) * MAX(0.0, 1.0 - B.C * 1.0 / B.W)) AS MISS_NOW FROM F, B) SELECT 3, 'DEFAULT', PS, "
+      "'ON', ROUND(C * FACTOR / 1048576), FACTOR, CAST(C * FACTOR / PS AS INTEGER), CASE WHEN MISS_NOW = 0 THEN 1 "
+      "ELSE ROUND(MISS / MISS_NOW, 4) END, CASE WHEN MISS_NOW = 0 THEN P ELSE ROUND(P * MISS / MISS_NOW) END, 0 FROM "
+      "R WHERE (SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'db_cache_advice') = 'ON'";
+
+const std::vector<DictionaryView> kMemoryViews = {
+    { "V$SGA", "NAME VARCHAR2(20), VALUE NUMBER, CON_ID NUMBER",
+        "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), 0 FROM json_each(KL_MEMORY_JSON(), '$.sga')",
+        false },
+    { "V$SGASTAT", "POOL VARCHAR2(26), NAME VARCHAR2(26), BYTES NUMBER, CON_ID NUMBER",
+        "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), 0 FROM "
+        "json_each(KL_MEMORY_JSON(), '$.sgastat')",
+        false },
+    { "V$SGAINFO", "NAME VARCHAR2(32), BYTES NUMBER, RESIZEABLE VARCHAR2(3), CON_ID NUMBER",
+        "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), 0 FROM "
+        "json_each(KL_MEMORY_JSON(), '$.sgainfo')",
+        false },
+    // The PGA: the pages the sessions' private caches hold.
+    { "V$PGASTAT", "NAME VARCHAR2(64), VALUE NUMBER, UNIT VARCHAR2(12), CON_ID NUMBER",
+        "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), 0 FROM "
+        "json_each(KL_MEMORY_JSON(), '$.pgastat')",
+        false },
+    // The library cache of SQL: the sessions' kept query translations.
+    { "V$LIBRARYCACHE",
+        "NAMESPACE VARCHAR2(64), GETS NUMBER, GETHITS NUMBER, GETHITRATIO NUMBER, PINS NUMBER, PINHITS NUMBER, "
+        "PINHITRATIO NUMBER, RELOADS NUMBER, INVALIDATIONS NUMBER, CON_ID NUMBER",
+        "WITH J AS (SELECT KL_LIBRARYCACHE_JSON() AS J), C AS (SELECT json_extract(J, '$.gets') AS G, "
+        "json_extract(J, '$.hits') AS H, json_extract(J, '$.reloads') AS R, json_extract(J, '$.invalidations') AS I "
+        "FROM J) SELECT 'SQL AREA', G, H, CASE WHEN G = 0 THEN 1 ELSE ROUND(1.0 * H / G, 4) END, G, H, CASE WHEN G = 0 "
+        "THEN 1 ELSE ROUND(1.0 * H / G, 4) END, R, I, 0 FROM C",
+        false },
+    // The dictionary cache: the sessions' prepared catalog reads, by the catalog table they read.
+    { "V$ROWCACHE",
+        "CACHE# NUMBER, TYPE VARCHAR2(11), PARAMETER VARCHAR2(32), COUNT NUMBER, USAGE NUMBER, GETS NUMBER, "
+        "GETMISSES NUMBER, CON_ID NUMBER",
+        "SELECT key, 'PARENT', json_extract(value, '$.parameter'), json_extract(value, '$.gets') - "
+        "json_extract(value, '$.misses'), json_extract(value, '$.misses'), json_extract(value, '$.gets'), "
+        "json_extract(value, '$.misses'), 0 FROM json_each(KL_ROWCACHE_JSON())",
+        false },
+    { "V$DB_CACHE_ADVICE",
+        "ID NUMBER, NAME VARCHAR2(20), BLOCK_SIZE NUMBER, ADVICE_STATUS VARCHAR2(3), SIZE_FOR_ESTIMATE NUMBER, "
+        "SIZE_FACTOR NUMBER, BUFFERS_FOR_ESTIMATE NUMBER, ESTD_PHYSICAL_READ_FACTOR NUMBER, ESTD_PHYSICAL_READS "
+        "NUMBER, CON_ID NUMBER",
+        kCacheAdvice, false },
+    // The translations a session keeps are not sized by shared_pool_size, and nothing is sized by the PGA target:
+    // there is nothing to estimate.
+    { "V$SHARED_POOL_ADVICE",
+        "SHARED_POOL_SIZE_FOR_ESTIMATE NUMBER, SHARED_POOL_SIZE_FACTOR NUMBER, ESTD_LC_SIZE NUMBER, "
+        "ESTD_LC_MEMORY_OBJECTS NUMBER, ESTD_LC_TIME_SAVED NUMBER, ESTD_LC_TIME_SAVED_FACTOR NUMBER, CON_ID NUMBER",
+        "", false },
+    { "V$PGA_TARGET_ADVICE",
+        "PGA_TARGET_FOR_ESTIMATE NUMBER, PGA_TARGET_FACTOR NUMBER, ADVICE_STATUS VARCHAR2(3), "
+        "BYTES_PROCESSED NUMBER, ESTD_EXTRA_BYTES_RW NUMBER, ESTD_PGA_CACHE_HIT_PERCENTAGE NUMBER, "
+        "ESTD_OVERALLOC_COUNT NUMBER, CON_ID NUMBER",
+        "", false },
+    // The engine keeps no column store: the In-Memory area has no pools.
+    { "V$INMEMORY_AREA",
+        "POOL VARCHAR2(26), ALLOC_BYTES NUMBER, USED_BYTES NUMBER, POPULATE_STATUS VARCHAR2(26), CON_ID NUMBER", "",
+        false },
+    // No segment is populated into a column store, so there are no In-Memory segments or compression units.
+    { "V$IM_SEGMENTS",
+        "OWNER VARCHAR2(128), SEGMENT_NAME VARCHAR2(128), PARTITION_NAME VARCHAR2(128), SEGMENT_TYPE VARCHAR2(18), "
+        "TABLESPACE_NAME VARCHAR2(30), INMEMORY_SIZE NUMBER, BYTES NUMBER, BYTES_NOT_POPULATED NUMBER, "
+        "POPULATE_STATUS VARCHAR2(9), INMEMORY_PRIORITY VARCHAR2(8), INMEMORY_DISTRIBUTE VARCHAR2(15), "
+        "INMEMORY_DUPLICATE VARCHAR2(13), INMEMORY_COMPRESSION VARCHAR2(17), CON_ID NUMBER",
+        "", false },
+    { "V$IM_HEADER", "TSN NUMBER, OBJD NUMBER, ALLOCATED_LEN NUMBER, NUM_ROWS NUMBER, NUM_COLS NUMBER, CON_ID NUMBER",
+        "", false },
+    { "CDB_OBJECTS", nullptr, "DBA_OBJECTS", false },
+    { "CDB_TABLES", nullptr, "DBA_TABLES", false },
+    { "CDB_TAB_PARTITIONS", nullptr, "DBA_TAB_PARTITIONS", false },
+    { "CDB_TAB_SUBPARTITIONS", nullptr, "DBA_TAB_SUBPARTITIONS", false },
+    { "CDB_MVIEWS", nullptr, "DBA_MVIEWS", false },
+    { "CDB_TABLESPACES", nullptr, "DBA_TABLESPACES", false },
+    // The write-ahead log is the one redo log group; each log switch starts a new sequence.
+    { "V$LOG",
+        "GROUP# NUMBER, THREAD# NUMBER, SEQUENCE# NUMBER, BYTES NUMBER, BLOCKSIZE NUMBER, MEMBERS NUMBER, "
+        "ARCHIVED VARCHAR2(3), STATUS VARCHAR2(16), FIRST_CHANGE# NUMBER, FIRST_TIME DATE, NEXT_CHANGE# NUMBER, "
+        "NEXT_TIME DATE, CON_ID NUMBER",
+        "SELECT 1, 1, COALESCE((SELECT CAST(VALUE AS INTEGER) FROM KL$META WHERE NAME = 'LOG_SEQUENCE'), 1), "
+        "json_extract(KL_MEMORY_JSON(), '$.walBytes'), 512, 1, 'NO', 'CURRENT', NULL, COALESCE((SELECT VALUE FROM "
+        "KL$META WHERE NAME = 'LOG_SWITCHED'), (SELECT VALUE FROM KL$META WHERE NAME = 'STARTED')), NULL, NULL, 0",
+        false },
+    { "V$LOGFILE",
+        "GROUP# NUMBER, STATUS VARCHAR2(7), TYPE VARCHAR2(7), MEMBER VARCHAR2(513), IS_RECOVERY_DEST_FILE "
+        "VARCHAR2(3), CON_ID NUMBER",
+        "SELECT 1, NULL, 'ONLINE', json_extract(KL_MEMORY_JSON(), '$.walFile'), 'NO', 0", false },
+};
+
+} // namespace
+
+const std::vector<DictionaryView>& memoryViews()
+{
+    return kMemoryViews;
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,337 @@
+#include "platform/db/embedded/session/instancememory.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace platform::db::embedded::instancememory {
+
+namespace {
+
+// SQLite's page cache when no size is set: 2000 KiB.
+constexpr qint64 kDefaultCacheKib = 2000;
+
+struct SessionMemory
+{
+    qint64 cacheUsed = 0;
+    qint64 schemaUsed = 0;
+    qint64 statementsUsed = 0;
+    quint64 cacheGeneration = 0;
+    QByteArray snapshot; // the memory figures as the session's current call first read them
+};
+
+struct CacheCounts
+{
+    qint64 gets = 0;
+    qint64 misses = 0;
+};
+
+struct FileState
+{
+    bool cacheSizeKnown = false;
+    qint64 cacheBytes = 0;
+    quint64 cacheGeneration = 1;
+    QHash<sqlite3*, SessionMemory> sessions; // by the sessions' connections
+    qint64 libraryGets = 0;
+    qint64 libraryHits = 0;
+    qint64 libraryReloads = 0;
+    qint64 libraryInvalidations = 0;
+    QMap<QString, CacheCounts> dictionary; // by the dictionary cache's name of the catalog table read
+};
+
+struct Registry
+{
+    QMutex mutex;
+    QHash<QString, FileState> files;
+    QHash<QString, QString> dictionaryNames; // catalog read -> its dictionary cache name
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString fileOf(sqlite3* db)
+{
+    const char* name = sqlite3_db_filename(db, "main");
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+qint64 status(sqlite3* db, int op)
+{
+    int current = 0;
+    int highwater = 0;
+    sqlite3_db_status(db, op, &current, &highwater, 0);
+    return current;
+}
+
+SessionMemory measure(sqlite3* db)
+{
+    SessionMemory m;
+    m.cacheUsed = status(db, SQLITE_DBSTATUS_CACHE_USED);
+    m.schemaUsed = status(db, SQLITE_DBSTATUS_SCHEMA_USED);
+    m.statementsUsed = status(db, SQLITE_DBSTATUS_STMT_USED);
+    return m;
+}
+
+void applyCacheSize(sqlite3* db, qint64 bytes)
+{
+    const qint64 kib = bytes > 0 ? std::max<qint64>(1, bytes / 1024) : kDefaultCacheKib;
+    sqlite3_exec(
+        db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
+}
+
+// A single integer of a statement on the connection, or `fallback` when it cannot be read (a new file without its
+// catalog yet).
+qint64 integerOf(sqlite3* db, const char* sql, qint64 fallback)
+{
+    sqlite3_stmt* s = nullptr;
+    qint64 value = fallback;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW
+        && sqlite3_column_type(s, 0) != SQLITE_NULL)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return value;
+}
+
+qint64 parameterBytes(sqlite3* db, const char* name)
+{
+    return integerOf(db,
+        QByteArray("SELECT CAST(VALUE AS INTEGER) FROM KL$PARAMETERS WHERE NAME = '" + QByteArray(name) + "'")
+            .constData(),
+        0);
+}
+
+// The bytes the page cache of the connection may hold, as its setting gives them.
+qint64 cacheCapacity(sqlite3* db)
+{
+    const qint64 setting = integerOf(db, "PRAGMA cache_size", -kDefaultCacheKib);
+    return setting < 0 ? -setting * 1024 : setting * integerOf(db, "PRAGMA page_size", 4096);
+}
+
+// The dictionary cache's name of a catalog read: "dc_" and the first catalog table it reads.
+QString dictionaryName(const QString& sql)
+{
+    static const QRegularExpression table(QStringLiteral(R"(\bKL\$(\w+))"));
+    const QRegularExpressionMatch m = table.match(sql);
+    return m.hasMatch() ? QStringLiteral("dc_") + m.captured(1).toLower() : QStringLiteral("dc_other");
+}
+
+void resultJson(sqlite3_context* ctx, const QJsonDocument& document)
+{
+    const QByteArray utf8 = document.toJson(QJsonDocument::Compact);
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The figures of the instance; a session's call reads them once, so that every view of one statement agrees.
+void memoryJson(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const QString file = fileOf(db);
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        const auto attached = r.files[file].sessions.constFind(db);
+        if (attached != r.files[file].sessions.cend() && !attached->snapshot.isEmpty()) {
+            sqlite3_result_text(ctx, attached->snapshot.constData(), int(attached->snapshot.size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const SessionMemory own = measure(db);
+    qint64 cacheUsed = 0;
+    qint64 library = 0;
+    qint64 dictionary = 0;
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        // The calling connection counts with what it holds now, the others with what they published last.
+        FileState& state = r.files[file];
+        const auto attached = state.sessions.find(db);
+        if (attached != state.sessions.end()) {
+            *attached = SessionMemory { own.cacheUsed, own.schemaUsed, own.statementsUsed, attached->cacheGeneration,
+                QByteArray() };
+        } else {
+            cacheUsed = own.cacheUsed;
+            library = own.statementsUsed;
+            dictionary = own.schemaUsed;
+        }
+        for (const SessionMemory& m : std::as_const(state.sessions)) {
+            cacheUsed += m.cacheUsed;
+            library += m.statementsUsed;
+            dictionary += m.schemaUsed;
+        }
+    }
+    const qint64 sharedPoolSize = parameterBytes(db, "shared_pool_size");
+    const qint64 sharedUsed = library + dictionary;
+    const qint64 variable = std::max(sharedPoolSize, sharedUsed);
+    const qint64 heap = sqlite3_memory_used();
+    const QString wal = QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db, "main")));
+    const qint64 fixed = std::max<qint64>(0, heap - cacheUsed - sharedUsed);
+    const qint64 redo = QFileInfo(file + QStringLiteral("-shm")).size();
+    const qint64 buffers = cacheCapacity(db);
+    const auto row = [](std::initializer_list<QJsonValue> values) { return QJsonArray(values); };
+    const QJsonObject memory {
+        { "sga",
+            QJsonArray { row({ "Fixed Size", fixed }), row({ "Variable Size", variable }),
+                row({ "Database Buffers", buffers }), row({ "Redo Buffers", redo }) } },
+        { "sgastat",
+            QJsonArray { row({ "shared pool", "library cache", library }),
+                row({ "shared pool", "dictionary cache", dictionary }),
+                row({ "shared pool", "free memory", variable - sharedUsed }),
+                row({ QJsonValue(), "buffer_cache", buffers }), row({ QJsonValue(), "fixed_sga", fixed }),
+                row({ QJsonValue(), "log_buffer", redo }) } },
+        { "sgainfo",
+            QJsonArray { row({ "Fixed SGA Size", fixed, "No" }), row({ "Redo Buffers", redo, "No" }),
+                row({ "Buffer Cache Size", buffers, "Yes" }), row({ "Shared Pool Size", variable, "Yes" }),
+                row({ "Maximum SGA Size", fixed + redo + buffers + variable, "No" }) } },
+        // The PGA: the pages the sessions' private caches hold.
+        { "pgastat",
+            QJsonArray { row({ "aggregate PGA target parameter", parameterBytes(db, "pga_aggregate_target"), "bytes" }),
+                row({ "total PGA inuse", cacheUsed, "bytes" }), row({ "total PGA allocated", cacheUsed, "bytes" }) } },
+        { "buffers", buffers },
+        { "walFile", wal },
+        { "walBytes", QFileInfo(wal).size() },
+    };
+    const QByteArray snapshot = QJsonDocument(memory).toJson(QJsonDocument::Compact);
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        const auto attached = r.files[file].sessions.find(db);
+        if (attached != r.files[file].sessions.end())
+            attached->snapshot = snapshot;
+    }
+    sqlite3_result_text(ctx, snapshot.constData(), int(snapshot.size()), SQLITE_TRANSIENT);
+}
+
+void libraryCacheJson(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const FileState& state = r.files[fileOf(sqlite3_context_db_handle(ctx))];
+    const QJsonObject counts { { "gets", state.libraryGets }, { "hits", state.libraryHits },
+        { "reloads", state.libraryReloads }, { "invalidations", state.libraryInvalidations } };
+    resultJson(ctx, QJsonDocument(counts));
+}
+
+void rowCacheJson(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const FileState& state = r.files[fileOf(sqlite3_context_db_handle(ctx))];
+    QJsonArray rows;
+    for (auto it = state.dictionary.cbegin(); it != state.dictionary.cend(); ++it)
+        rows.append(QJsonObject { { "parameter", it.key() }, { "gets", it->gets }, { "misses", it->misses } });
+    resultJson(ctx, QJsonDocument(rows));
+}
+
+} // namespace
+
+void attachSession(sqlite3* db)
+{
+    const QString file = fileOf(db);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    FileState& state = r.files[file];
+    if (!state.cacheSizeKnown) {
+        lock.unlock();
+        const qint64 bytes = parameterBytes(db, "db_cache_size");
+        lock.relock();
+        state.cacheBytes = bytes;
+        state.cacheSizeKnown = true;
+    }
+    SessionMemory& session = state.sessions[db];
+    session.cacheGeneration = state.cacheGeneration;
+    const qint64 bytes = state.cacheBytes;
+    lock.unlock();
+    applyCacheSize(db, bytes);
+}
+
+void sessionCalled(sqlite3* db)
+{
+    SessionMemory measured = measure(db);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    FileState& state = r.files[fileOf(db)];
+    SessionMemory& session = state.sessions[db];
+    const bool resize = session.cacheGeneration != state.cacheGeneration;
+    measured.cacheGeneration = state.cacheGeneration;
+    session = measured;
+    const qint64 bytes = state.cacheBytes;
+    lock.unlock();
+    if (resize)
+        applyCacheSize(db, bytes);
+}
+
+void detachSession(sqlite3* db)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.files[fileOf(db)].sessions.remove(db);
+}
+
+void setBufferCacheSize(sqlite3* db, qint64 bytes)
+{
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        FileState& state = r.files[fileOf(db)];
+        state.cacheBytes = bytes;
+        state.cacheSizeKnown = true;
+        ++state.cacheGeneration;
+    }
+    applyCacheSize(db, bytes);
+}
+
+void countLibrary(sqlite3* db, LibraryEvent event)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    FileState& state = r.files[fileOf(db)];
+    ++state.libraryGets;
+    if (event == LibraryEvent::Hit)
+        ++state.libraryHits;
+    else if (event == LibraryEvent::Reload)
+        ++state.libraryReloads;
+}
+
+void countInvalidations(sqlite3* db, qint64 count)
+{
+    if (count <= 0)
+        return;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.files[fileOf(db)].libraryInvalidations += count;
+}
+
+void countDictionary(sqlite3* db, const QString& sql, bool miss)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    auto name = r.dictionaryNames.constFind(sql);
+    if (name == r.dictionaryNames.cend())
+        name = r.dictionaryNames.insert(sql, dictionaryName(sql));
+    CacheCounts& counts = r.files[fileOf(db)].dictionary[*name];
+    ++counts.gets;
+    if (miss)
+        ++counts.misses;
+}
+
+void registerFunctions(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "KL_MEMORY_JSON", 0, SQLITE_UTF8, nullptr, memoryJson, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "KL_LIBRARYCACHE_JSON", 0, SQLITE_UTF8, nullptr, libraryCacheJson, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "KL_ROWCACHE_JSON", 0, SQLITE_UTF8, nullptr, rowCacheJson, nullptr, nullptr, nullptr);
+}
+
+} // namespace platform::db::embedded::instancememory

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::db::embedded::redolog {
+
+// The write-ahead log of the database file is its one redo log group (group 1, thread 1, one member): V$LOG and
+// V$LOGFILE show it. A log switch writes the log back into the file and starts the next sequence.
+
+// The member of the group: the write-ahead log's file.
+QString member(sqlite3* db);
+// ALTER SYSTEM SWITCH LOGFILE; the caller has the write transaction open.
+void switchLogfile(sqlite3* db);
+
+} // namespace platform::db::embedded::redolog

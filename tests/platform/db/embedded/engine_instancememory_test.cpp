@@ -1,0 +1,179 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+namespace {
+
+const char* const kDatabaseBuffers = "SELECT VALUE FROM V$SGA WHERE NAME = 'Database Buffers'";
+
+} // namespace
+
+class InstanceMemoryTest : public EmbeddedTest
+{
+};
+
+TEST_F(InstanceMemoryTest, TheBufferCacheOfEverySessionFollowsDbCacheSize)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto other = logon("SCOTT", "tiger");
+    // SQLite's default page cache: 2000 KiB.
+    EXPECT_EQ(value(*admin, kDatabaseBuffers), "2048000");
+    exec(*admin, "ALTER SYSTEM SET DB_CACHE_SIZE = 64M");
+    EXPECT_EQ(value(*admin, kDatabaseBuffers), "67108864");
+    EXPECT_EQ(value(*admin, "SELECT BYTES FROM V$SGASTAT WHERE NAME = 'buffer_cache'"), "67108864");
+    EXPECT_EQ(value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_cache_size'"), "67108864");
+    // Another session takes the size at its next call.
+    value(*other, "SELECT 1 FROM DUAL");
+    EXPECT_EQ(value(*other, "SELECT COUNT(*) FROM EMP"), "14");
+    exec(*admin, "ALTER SYSTEM SET DB_CACHE_SIZE = 0");
+    EXPECT_EQ(value(*admin, kDatabaseBuffers), "2048000");
+    // A session logging on later starts with the size in force.
+    exec(*admin, "ALTER SYSTEM SET DB_CACHE_SIZE = 8M");
+    auto later = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(value(*later, kDatabaseBuffers), "8388608");
+}
+
+TEST_F(InstanceMemoryTest, TheSharedPoolIsTheLibraryAndDictionaryCachesWithTheRestOfItsSetSizeFree)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const auto pool = [&] {
+        return rows(*admin,
+            "SELECT (SELECT VALUE FROM V$SGA WHERE NAME = 'Variable Size'), SUM(BYTES), SUM(CASE NAME WHEN "
+            "'free memory' THEN BYTES ELSE 0 END) FROM V$SGASTAT WHERE POOL = 'shared pool'")
+            .value(0);
+    };
+    const QStringList used = pool();
+    EXPECT_GT(used.value(0).toLongLong(), 0);
+    EXPECT_EQ(used.value(0), used.value(1));
+    EXPECT_EQ(used.value(2), "0");
+    exec(*admin, "ALTER SYSTEM SET SHARED_POOL_SIZE = 1G");
+    const QStringList sized = pool();
+    EXPECT_EQ(sized.value(0), "1073741824");
+    EXPECT_EQ(sized.value(1), "1073741824");
+    EXPECT_GT(sized.value(2).toLongLong(), 1000000000);
+    // The window's total of the four areas.
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$SGA WHERE VALUE >= 0"), "4");
+}
+
+TEST_F(InstanceMemoryTest, StatisticsGiveTheBufferCacheHitRatioOfTheReadsCounted)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString sql = "SELECT A.VALUE + B.VALUE, C.VALUE, D.VALUE, E.VALUE FROM V$SYSSTAT A, V$SYSSTAT B, V$SYSSTAT "
+                        "C, V$SYSSTAT D, V$SYSSTAT E WHERE A.NAME = 'db block gets' AND B.NAME = 'consistent gets' AND "
+                        "C.NAME = 'physical reads' AND D.NAME = 'session logical reads' AND E.NAME = 'redo buffer "
+                        "allocation retries'";
+    const QStringList before = rows(*admin, sql).value(0);
+    exec(*scott, "UPDATE EMP SET SAL = SAL + 1");
+    value(*scott, "SELECT COUNT(*) FROM EMP");
+    const QStringList after = rows(*admin, sql).value(0);
+    EXPECT_GT(after.value(0).toLongLong(), before.value(0).toLongLong());
+    EXPECT_EQ(after.value(0), after.value(2)) << "session logical reads are the block gets and consistent gets";
+    EXPECT_LE(after.value(1).toLongLong(), after.value(0).toLongLong());
+    EXPECT_EQ(after.value(3), "0");
+}
+
+TEST_F(InstanceMemoryTest, TheLibraryCacheCountsHitsMissesReloadsAndInvalidationsOfTranslations)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString counts = "SELECT GETS, GETHITS, RELOADS, INVALIDATIONS, PINS, PINHITS FROM V$LIBRARYCACHE";
+    const QStringList first = rows(*admin, counts).value(0);
+    const QString query = "SELECT ENAME FROM SCOTT.EMP WHERE EMPNO = 7839";
+    value(*admin, query);
+    value(*admin, query);
+    const QStringList hit = rows(*admin, counts).value(0);
+    EXPECT_GE(hit.value(1).toLongLong() - first.value(1).toLongLong(), 2) << "the second run and the count query";
+    EXPECT_EQ(hit.value(0), hit.value(4));
+    EXPECT_EQ(hit.value(1), hit.value(5));
+    exec(*admin, "ALTER SYSTEM FLUSH SHARED_POOL");
+    value(*admin, query);
+    const QStringList reloaded = rows(*admin, counts).value(0);
+    EXPECT_GT(reloaded.value(2).toLongLong(), hit.value(2).toLongLong());
+    EXPECT_GT(reloaded.value(3).toLongLong(), hit.value(3).toLongLong());
+    // The window's hit ratio reads the pins and reloads summed.
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM (SELECT SUM(PINS), SUM(RELOADS) FROM V$LIBRARYCACHE)"), "1");
+}
+
+TEST_F(InstanceMemoryTest, TheDictionaryCacheCountsTheCatalogReadsByTable)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    value(*scott, "SELECT COUNT(*) FROM EMP");
+    const QList<QStringList> cache = rows(*admin, "SELECT PARAMETER, GETS, GETMISSES FROM V$ROWCACHE");
+    ASSERT_FALSE(cache.isEmpty());
+    bool objects = false;
+    for (const QStringList& row : cache) {
+        EXPECT_LE(row.value(2).toLongLong(), row.value(1).toLongLong()) << row.join(u' ').toStdString();
+        objects = objects || row.value(0) == u"dc_objects";
+    }
+    EXPECT_TRUE(objects);
+}
+
+TEST_F(InstanceMemoryTest, TheWriteAheadLogIsTheOneRedoLogGroupAndASwitchStartsItsNextSequence)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QList<QStringList> log = rows(*admin,
+        "SELECT A.GROUP#, A.MEMBER, B.BYTES, B.THREAD#, B.FIRST_CHANGE#, B.FIRST_TIME, B.STATUS, A.STATUS FROM "
+        "V$LOGFILE A, V$LOG B WHERE A.GROUP# = B.GROUP# ORDER BY A.GROUP#, A.MEMBER");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].value(0), "1");
+    EXPECT_TRUE(log[0].value(1).endsWith("-wal")) << log[0].value(1).toStdString();
+    EXPECT_EQ(log[0].value(6), "CURRENT");
+    const QString sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG");
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    EXPECT_EQ(value(*admin, "SELECT SEQUENCE# FROM V$LOG").toInt(), sequence.toInt() + 1);
+
+    const QString member = log[0].value(1);
+    struct Case
+    {
+        QString sql;
+        int ora;
+    };
+    const Case cases[] = {
+        { "ALTER DATABASE DROP LOGFILE GROUP 1", 1623 },
+        { "ALTER DATABASE DROP LOGFILE GROUP 2", 359 },
+        { "ALTER DATABASE DROP LOGFILE MEMBER '" + member + "'", 361 },
+        { "ALTER DATABASE DROP LOGFILE MEMBER '/tmp/none.log'", 1516 },
+        { "ALTER DATABASE ADD LOGFILE '/tmp/redo2.log' SIZE 100K", 3001 },
+        { "ALTER DATABASE ADD LOGFILE MEMBER '/tmp/redo1b.log' TO GROUP 3", 359 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oraCode([&] { exec(*admin, c.sql); }), c.ora) << c.sql.toStdString();
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER DATABASE DROP LOGFILE GROUP 1"); }), 1031);
+}
+
+TEST_F(InstanceMemoryTest, TheBufferCacheAdviceEstimatesFromTheReadsCountedAtTheCurrentSize)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    value(*admin, "SELECT COUNT(*) FROM SCOTT.EMP");
+    const QList<QStringList> advice = rows(*admin,
+        "SELECT SIZE_FACTOR, ESTD_PHYSICAL_READ_FACTOR, ESTD_PHYSICAL_READS, BUFFERS_FOR_ESTIMATE FROM "
+        "V$DB_CACHE_ADVICE ORDER BY SIZE_FOR_ESTIMATE");
+    ASSERT_EQ(advice.size(), 20);
+    qint64 previous = std::numeric_limits<qint64>::max();
+    for (const QStringList& row : advice) {
+        const qint64 reads = row.value(2).toLongLong();
+        EXPECT_LE(reads, previous) << "a larger cache never reads more";
+        previous = reads;
+        if (row.value(0) == u"1")
+            EXPECT_EQ(row.value(1), "1");
+    }
+    exec(*admin, "ALTER SYSTEM SET DB_CACHE_ADVICE = OFF");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$DB_CACHE_ADVICE"), "0");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$SHARED_POOL_ADVICE"), "0");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM V$PGA_TARGET_ADVICE"), "0");
+}
+
+TEST_F(InstanceMemoryTest, MemoryParametersAreKeptForTheNextStartWithScopeSpfile)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "ALTER SYSTEM SET MEMORY_MAX_TARGET = 2G SCOPE = SPFILE");
+    exec(*admin, "ALTER SYSTEM SET MEMORY_TARGET = 1G SCOPE = SPFILE");
+    EXPECT_EQ(rows(*admin,
+                  "SELECT NAME, VALUE FROM V$SPPARAMETER WHERE NAME IN ('memory_max_target', 'memory_target') "
+                  "ORDER BY NAME"),
+        (QList<QStringList> { { "memory_max_target", "2147483648" }, { "memory_target", "1073741824" } }));
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER SYSTEM SET MEMORY_MAX_TARGET = 2G"); }), 2095);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER SYSTEM SET SGA_TARGET = M"); }), 96);
+}
