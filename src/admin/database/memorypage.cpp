@@ -96,6 +96,7 @@ void TMemoryPage::setupUi()
         f.edit->setObjectName(QLatin1String(edit));
         f.edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), f.edit));
         f.edit->setAlignment(Qt::AlignRight);
+        f.edit->setMaximumWidth(140);
         f.unit = new QComboBox(this);
         f.unit->setObjectName(QLatin1String(unit));
         f.unit->addItems(kMemoryUnits);

@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <cmath>
+
 namespace {
 
 namespace sgapagemsg {
@@ -44,9 +46,10 @@ const QString Paging = QStringLiteral("※ＯＳ側でページング・スワ�
 const QString PartlyHidden = QStringLiteral("権限が不足している為、一部の値は正しく表示されません。");
 } // namespace sgapagemsg
 
+// A figure that rounds to nothing is shown as 0, never as "-0".
 QString Count(double value)
 {
-    return FormatText(QStringLiteral("%12.0n"), { value });
+    return FormatText(QStringLiteral("%12.0n"), { std::round(value) == 0 ? 0.0 : value });
 }
 
 QString Rate(double value)
