@@ -31,12 +31,14 @@ const QString Parameters = QStringLiteral(
     " SELECT P.NUM, P.NAME, P.VALUE, P.ISSYS_MODIFIABLE, P.DESCRIPTION , P.TYPE, SP.VALUE AS \"SP_VALUE\" FROM "
     "V$PARAMETER P LEFT JOIN V$SPPARAMETER SP ON P.NAME = SP.NAME WHERE P.NAME LIKE '%inmemory%'");
 
+// A segment of no bytes has no compression rate: 0, not a division by zero.
 QString Segments(bool find)
 {
     return QStringLiteral(
                " SELECT SEGMENT_NAME AS \"OBJECT_NAME\" , PARTITION_NAME AS \"SUBOBJECT_NAME\" , OWNER , "
                "SEGMENT_TYPE AS \"OBJECT_TYPE\" , INMEMORY_PRIORITY , INMEMORY_COMPRESSION , NVL(TO_CHAR(100 - "
-               "INMEMORY_SIZE / BYTES * 100 , '9990.00'),'    0.00')  AS \"COMPRESS_RATE\" , NVL(INMEMORY_SIZE , 0) AS "
+               "INMEMORY_SIZE / NULLIF(BYTES, 0) * 100 , '9990.00'),'    0.00')  AS \"COMPRESS_RATE\" , "
+               "NVL(INMEMORY_SIZE , 0) AS "
                "\"INMEMORY_SIZE\" , NVL(BYTES, 0) AS \"BYTES\" , NVL(BYTES_NOT_POPULATED, 0) AS "
                "\"BYTES_NOT_POPULATED\" , NVL(POPULATE_STATUS, 'NONE') AS \"POPULATE_STATUS\" , PDB.NAME AS "
                "\"PDB_NAME\" FROM V$IM_SEGMENTS IMS LEFT JOIN V$PDBS PDB ON IMS.CON_ID = PDB.CON_ID")
