@@ -43,6 +43,7 @@
 #include "tableeditors/table/ftable.h"
 #include "tableeditors/table/ftrigger.h"
 #include "tableeditors/table/tablereport.h"
+#include "testdata/testdatawindows.h"
 #include "tuning/tuningwindows.h"
 #include "workbench/fexecprc.h"
 #include "workbench/fexecscr.h"
@@ -141,6 +142,7 @@ void fillHooks()
     RegisterAdminWindows(shell, connectionsHooks());
     RegisterTuningWindows();
     RegisterDataMoveWindows(shell);
+    RegisterTestDataWindows(shell);
     RegisterReportWindows(shell);
     RegisterObjectReports(shell);
     RegisterObjectUserCommands(shell);

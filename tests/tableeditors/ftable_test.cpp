@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -772,4 +773,29 @@ TEST_F(TableEditorTest, NewOnTheConstraintAndTriggerNodesOpensTheirEditorsForThe
     ASSERT_NE(constraint, nullptr);
     EXPECT_EQ(constraint->windowTitle(), "CONSTRAINT - 新規");
     EXPECT_EQ(constraint->cmbTableName->currentText(), "EMP");
+}
+
+TEST_F(TableEditorTest, GenerateCommandOpensTheRegisteredGeneratorForTheStoredTable)
+{
+    TfrmObject* window = scott();
+    TfrmTable* fresh = newTable(*window);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->actDataGenerate->isEnabled()) << "nothing to open without a generator";
+
+    QStringList opened;
+    shellHooks().windowOpeners[QStringLiteral("actDataGenerate")]
+        = [&opened, window](QWidget* form, const QStringList& args) {
+              EXPECT_EQ(form, window);
+              opened = args;
+          };
+    const auto unregister = qScopeGuard([] { shellHooks().windowOpeners.erase(QStringLiteral("actDataGenerate")); });
+    TfrmTable* editor = openTable(*window, "SCOTT", "EMP");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->actDataGenerate->text(), "生成(&W)");
+    EXPECT_TRUE(editor->actDataGenerate->isEnabled());
+    EXPECT_TRUE(editor->mnuObject->actions().contains(editor->actDataGenerate));
+    editor->actDataGenerate->trigger();
+    EXPECT_EQ(opened, (QStringList { "SCOTT", "EMP" }));
+    fresh->UpdateActions();
+    EXPECT_FALSE(fresh->actDataGenerate->isEnabled()) << "a new table has no rows to generate into yet";
 }

@@ -149,6 +149,7 @@ void TfrmView::setupUi()
 
     AddGrantPage(nullptr);
     AddCrossPage();
+    AddDataGenerateCommand();
     AddOutputCommands(
         { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return FullScript(smText); });
     mnuObject->addSeparator();

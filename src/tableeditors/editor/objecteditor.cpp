@@ -12,6 +12,7 @@
 #include "shell/forms/klwindowmsg.h"
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klregistry.h"
+#include "shell/shellhooks.h"
 #include "shell/widgethelpers.h"
 #include "sqleditor/completion/codecompletion.h"
 #include "sqleditor/memo/klmemo.h"
@@ -44,6 +45,7 @@ constexpr int kExitPicture = 42;
 constexpr int kOutputPicture = 36;
 constexpr int kPrintPicture = 98;
 constexpr int kSavePicture = 18;
+constexpr int kDataGeneratePicture = 103;
 constexpr int kToolButtonWidth = 78;
 
 bool isBlank(const QStringList& lines)
@@ -202,6 +204,23 @@ void TObjectEditor::AddOutputCommands(const TOutputHints& hints, std::function<Q
         button->setPopupMode(QToolButton::InstantPopup);
     connect(actPrint, &QAction::triggered, this, [this] { RunAction([this] { actPrintExecute(); }); });
     connect(actSave, &QAction::triggered, this, [this] { RunAction([this] { actSaveExecute(); }); });
+}
+
+void TObjectEditor::AddDataGenerateCommand()
+{
+    actDataGenerate = new QAction(MainWindowPicture(kDataGeneratePicture), editortexts::DataGenerate, this);
+    actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
+    actDataGenerate->setToolTip(editortexts::DataGenerateHint);
+    actDataGenerate->setStatusTip(editortexts::DataGenerateHint);
+    AddCommand(actDataGenerate);
+    mnuObject->addAction(actDataGenerate);
+    connect(actDataGenerate, &QAction::triggered, this, [this] {
+        RunAction([this] {
+            const auto opener = shellHooks().windowOpeners.find(QStringLiteral("actDataGenerate"));
+            if (!IsNew() && opener != shellHooks().windowOpeners.end())
+                opener->second(&Connection(), { SchemaText(), NameText() });
+        });
+    });
 }
 
 void TObjectEditor::actPrintExecute()
@@ -441,6 +460,8 @@ void TObjectEditor::UpdateActions()
 {
     actCompile->setEnabled(Modified() || ActivePage() == tabSource);
     actDelete->setEnabled(!IsNew());
+    if (actDataGenerate)
+        actDataGenerate->setEnabled(!IsNew() && shellHooks().windowOpeners.contains(QStringLiteral("actDataGenerate")));
     if (actOutput) {
         const bool stored = !Modified() && !IsNew();
         for (QAction* action : { actOutput, actPrint, actSave })

@@ -95,6 +95,8 @@ public:
     // holds print and save, enabled only while the window shows the stored object.
     QAction* actOutput = nullptr;
     QAction* actPrint = nullptr;
+    // The test-data generator for the stored object, for the table and view editors.
+    QAction* actDataGenerate = nullptr;
     QAction* actSave = nullptr;
     QWidget* pnlName = nullptr;
     TklComboBox* cmbSchema = nullptr;
@@ -198,6 +200,9 @@ protected:
         QString Save;
     };
     void AddOutputCommands(const TOutputHints& hints, std::function<QStringList()> OutputLines);
+    // Adds the command that opens the test-data generator for the object, on the tool bar and the window's menu;
+    // it is enabled while the object exists and the generator is registered.
+    void AddDataGenerateCommand();
     // Adds the grant page with its frame before a page (the source page by default; none: as the last page).
     void AddGrantPage();
     void AddGrantPage(QWidget* before);

@@ -272,6 +272,7 @@ void TfrmTable::setupUi()
     WatchChanges({ txtComment });
     connect(fraStorage, &TfraStorage::Changed, this, &TObjectEditor::OnChange);
     connect(fraInMemory, &TfraInMemory::Changed, this, &TObjectEditor::OnChange);
+    AddDataGenerateCommand();
     AddOutputCommands(
         { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return BuildCreateScript(); });
     connect(actOutput->menu(), &QMenu::aboutToShow, this, [this] {

@@ -62,6 +62,19 @@ TEST_F(EmbeddedTest, IntegerColumnsHaveNoPrecisionAndScaleZero)
     exec(*c, "DECLARE v counts.a%TYPE := 6.6; BEGIN INSERT INTO counts (a) VALUES (v); END;");
     EXPECT_EQ(rows(*c, "SELECT A, D FROM COUNTS ORDER BY A"), QList<QStringList>({ { "3", "-2" }, { "7", "<null>" } }));
 }
+TEST_F(EmbeddedTest, TemporaryTableCopiesKeepRowsOnlyWhenTheyLastTheSession)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE GLOBAL TEMPORARY TABLE EMP_TX ON COMMIT DELETE ROWS AS SELECT * FROM EMP");
+    exec(*c, "CREATE GLOBAL TEMPORARY TABLE EMP_SESSION ON COMMIT PRESERVE ROWS AS SELECT * FROM EMP");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP_TX"), "0") << "the statement's commit empties it";
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP_SESSION"), value(*c, "SELECT COUNT(*) FROM EMP"));
+    EXPECT_EQ(rows(*c, "SELECT TEMPORARY, DURATION FROM USER_TABLES WHERE TABLE_NAME = 'EMP_TX'"),
+        QList<QStringList>({ { "Y", "SYS$TRANSACTION" } }));
+    exec(*c, "INSERT INTO EMP_TX (EMPNO) VALUES (1)");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EMP_TX"), "1");
+}
+
 TEST_F(EmbeddedTest, ConstraintViolationsGiveOracleErrors)
 {
     auto c = logon("SALES", "sales");

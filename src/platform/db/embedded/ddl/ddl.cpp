@@ -937,7 +937,9 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     rebuildTable(id);
     if (organization.indexOrganized)
         storeIndexOrganization(m_db, id, organization, attributes);
-    if (asSelect) {
+    // The commit that ends the statement empties a temporary table whose rows last a transaction: its copy keeps
+    // only the columns.
+    if (asSelect && duration != QLatin1String("SYS$TRANSACTION")) {
         Catalog catalog(m_db);
         Statement copy(m_db, QStringLiteral("INSERT INTO %1 %2").arg(quoteName(owner + u'.' + name), ctas.sql));
         if (!ctas.bindNames.isEmpty())

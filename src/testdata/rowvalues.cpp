@@ -1,0 +1,353 @@
+#include "testdata/rowvalues.h"
+
+#include "shell/sqlquoting.h"
+#include "testdata/randomsource.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const QString kAlnum = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const QString kWide = QStringLiteral("０１２３４５６７８９"
+                                     "あいうえおかきくけこさしすせそたちつてとなにぬねのはまやらわ"
+                                     "アイウエオカキクケコサシスセソタチツテトナニヌネノハマヤラワ"
+                                     "\u3000");
+const QStringList kDomainEnds { QStringLiteral(".com"), QStringLiteral(".co.jp"), QStringLiteral(".ne.jp"),
+    QStringLiteral(".ac.jp"), QStringLiteral(".jp"), QStringLiteral(".net") };
+
+constexpr qint64 kMaxRange = std::numeric_limits<qint64>::max();
+constexpr int kDayMSecs = 24 * 60 * 60 * 1000;
+
+// A range computed in floating point, limited to what 64-bit integers hold; 0 for an empty or reversed range.
+qint64 clampedRange(long double range)
+{
+    if (!(range > 0))
+        return 0;
+    return range >= static_cast<long double>(kMaxRange) ? kMaxRange : qint64(range);
+}
+
+double power10(int exponent)
+{
+    return std::pow(10.0, exponent);
+}
+
+// The values bound by a statement: every rule but 未指定 and the fixed expressions.
+bool isBound(const TColParams& rule)
+{
+    if (rule.SetType == stNone)
+        return false;
+    return rule.SetType != stVar || FixedLiteralValue(FixedValueText(rule.Variable)).has_value();
+}
+
+// One column's piece of a value list or SET list: the bind variable, or the fixed expression.
+QString valueText(const TColParams& rule, int position)
+{
+    return isBound(rule) ? QStringLiteral(":COL%1").arg(position) : FixedValueText(rule.Variable);
+}
+
+QStringList readTemplate(const QString& fileName, const QStringList& previous)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return previous;
+    QStringList lines;
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::Utf8);
+    while (!stream.atEnd())
+        lines << stream.readLine();
+    return lines;
+}
+
+} // namespace
+
+QString DoubleQuoted(const QString& name)
+{
+    return QuoteText(name, u'"');
+}
+
+QString QuotedTarget(const QString& schema, const QString& name)
+{
+    return DoubleQuoted(schema) + u'.' + DoubleQuoted(name);
+}
+
+TGenStatement BuildInsertText(const QList<TColParams>& rules, const QString& target)
+{
+    TGenStatement statement;
+    QStringList names;
+    QStringList values;
+    for (int i = 0; i < rules.size(); ++i) {
+        const TColParams& rule = rules[i];
+        if (rule.SetType == stNone)
+            continue;
+        names << DoubleQuoted(rule.ColumnName);
+        values << valueText(rule, i);
+        if (isBound(rule))
+            statement.BoundColumns << i;
+    }
+    statement.Text = QStringLiteral("INSERT INTO ") + target + u'(' + names.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')';
+    return statement;
+}
+
+TGenStatement BuildUpdateText(const QList<TColParams>& rules, const QStringList& primary, const QString& target)
+{
+    TGenStatement statement;
+    QStringList sets;
+    for (int i = 0; i < rules.size(); ++i) {
+        const TColParams& rule = rules[i];
+        if (rule.SetType == stNone || primary.contains(rule.ColumnName))
+            continue;
+        sets << DoubleQuoted(rule.ColumnName) + QStringLiteral(" = ") + valueText(rule, i);
+        if (isBound(rule))
+            statement.BoundColumns << i;
+    }
+    statement.Text = QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    return statement;
+}
+
+void LoadTemplates(QList<TColParams>& rules, const QString& folder)
+{
+    for (TColParams& rule : rules) {
+        if (rule.SetType != stTemplate)
+            continue;
+        if (!rule.TemplateName1.isEmpty())
+            rule.Template1 = readTemplate(folder + rule.TemplateName1 + QStringLiteral(".txt"), rule.Template1);
+        if (!rule.TemplateName2.isEmpty())
+            rule.Template2 = readTemplate(folder + rule.TemplateName2 + QStringLiteral(".txt"), rule.Template2);
+    }
+}
+
+QStringList AssignLinkQueries(QList<TColParams>& rules)
+{
+    QStringList keys;
+    QStringList selects;
+    QList<int> fieldCounts;
+    for (TColParams& rule : rules) {
+        if (rule.SetType != stLink)
+            continue;
+        const QString owner = rule.LinkOwner.trimmed();
+        const QString key = owner.isEmpty() ? QuoteIdentifier(rule.LinkTable)
+                                            : QuoteIdentifier(owner) + u'.' + QuoteIdentifier(rule.LinkTable);
+        qsizetype index = keys.indexOf(key);
+        if (index < 0) {
+            index = keys.size();
+            keys << key;
+            selects << QStringLiteral("SELECT ") + QuoteIdentifier(rule.LinkColumn);
+            fieldCounts << 0;
+        } else {
+            selects[index] += QStringLiteral(", ") + QuoteIdentifier(rule.LinkColumn);
+        }
+        rule.LinkQueryTabPos = int(index);
+        rule.LinkQueryColPos = fieldCounts[index]++;
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        selects[i] += QStringLiteral(" FROM ") + keys[i];
+    return selects;
+}
+
+QDateTime RuleDate(const QDateTime& value)
+{
+    return value.isValid() ? value : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+TRowGenerator::TRowGenerator(const QList<TColParams>& rules, const TGenStatement& statement, TRowSettings settings,
+    TRandomSource& random, TRowValueReader* reader)
+    : m_rules(rules)
+    , m_statement(statement)
+    , m_settings(std::move(settings))
+    , m_random(random)
+    , m_reader(reader)
+{
+}
+
+std::vector<QVariant> TRowGenerator::Row(int rowIndex)
+{
+    if (m_reader)
+        m_reader->AdvanceLinks();
+    std::vector<QVariant> values;
+    values.reserve(size_t(m_statement.BoundColumns.size()));
+    for (const int column : m_statement.BoundColumns) {
+        const TColParams& rule = m_rules[column];
+        if (rule.SetType != stVar && m_random.Random(100) < rule.NullPar)
+            values.push_back(
+                IsDateColumnType(rule.DataType) ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(QString()));
+        else
+            values.push_back(Value(column, rowIndex));
+    }
+    return values;
+}
+
+QVariant TRowGenerator::Value(int column, int rowIndex)
+{
+    const TColParams& rule = m_rules[column];
+    switch (rule.SetType) {
+    case stSeqNum:
+        return SequenceText(column, rowIndex);
+    case stSeqDate:
+        return QDateTime(RuleDate(rule.DateFrom).date().addDays(rowIndex), QTime(0, 0));
+    case stRandNum:
+        return RandomNumberText(rule);
+    case stRandStr:
+        return RandomText(rule);
+    case stRandDate:
+        return RandomDate(rule);
+    case stIn:
+        return rule.Variable.isEmpty() ? QString() : rule.Variable[m_random.Random(int(rule.Variable.size()))];
+    case stVar:
+        return FixedLiteralValue(FixedValueText(rule.Variable)).value_or(QString());
+    case stTemplate:
+        return TemplateText(rule);
+    case stLink:
+        return m_reader ? m_reader->LinkValue(rule.LinkQueryTabPos, rule.LinkQueryColPos) : QVariant(QString());
+    case stMaster: {
+        const qsizetype field = m_settings.MasterColumns.indexOf(rule.LinkColumn);
+        return m_reader && field >= 0 ? m_reader->MasterValue(int(field)) : QVariant(QString());
+    }
+    case stNone:
+        break;
+    }
+    return QString();
+}
+
+QString TRowGenerator::SequenceText(int column, int rowIndex) const
+{
+    const TColParams& rule = m_rules[column];
+    const QString number = GeneralNumberText(rule.NumFrom + double(rowIndex) * rule.Marume);
+    const QString prefix = rule.FlgPrefix ? rule.StrPrefix : QString();
+    if (!rule.StrFull)
+        return prefix + number;
+    int prefixSize = 0;
+    if (rule.FlgPrefix) {
+        if (rule.DataType == QLatin1String("CHAR") || rule.DataType == QLatin1String("VARCHAR2"))
+            prefixSize = m_settings.PrefixBytes.value(column, int(prefix.toUtf8().size()));
+        else if (rule.DataType == QLatin1String("NCHAR") || rule.DataType == QLatin1String("NVARCHAR2"))
+            prefixSize = int(prefix.size());
+    }
+    const int zeros = rule.Length - int(number.size()) - prefixSize;
+    return prefix + QString(std::max(zeros, 0), u'0') + number;
+}
+
+QString TRowGenerator::RandomNumberText(const TColParams& rule)
+{
+    const double from = rule.NumFrom;
+    const double to = rule.NumTo;
+    const int scale = rule.Scale;
+    const int precision = rule.Length;
+    qint64 range = 0;
+    if (to != 0 && scale > 0)
+        range = clampedRange(static_cast<long double>(power10(std::min(scale, 18))) * std::trunc(to - from));
+    else if (to != 0)
+        range = clampedRange(std::trunc(to - from));
+    else if (precision > 0)
+        range = clampedRange(power10(std::min(precision, 18)));
+    else
+        range = 2147483647;
+    const qint64 r = m_random.Random64(range);
+    double value = 0;
+    if (rule.Marume == 0) {
+        if (scale > 0)
+            value = from + double(r) / power10(scale);
+        else if (rule.DataType == QLatin1String("NUMBER") && scale == 0 && precision == 0)
+            value = from + double(r) / power10(m_random.Random(5));
+        else
+            value = from + double(r);
+    } else {
+        const QString unit = GeneralNumberText(rule.Marume);
+        const qsizetype point = unit.indexOf(u'.');
+        int decimals = point < 0 ? 0 : int(unit.size() - point - 1);
+        if (point < 0 || scale > decimals)
+            decimals = std::max(scale, 0);
+        const auto step = qint64(std::trunc(rule.Marume * power10(decimals)));
+        const qint64 rounded = step > 0 ? (r / step) * step : r;
+        value = std::max(from, from + double(rounded) / power10(decimals));
+    }
+    return GeneralNumberText(value);
+}
+
+QString TRowGenerator::Digits(int count)
+{
+    const auto limit = qint64(power10(count));
+    return QStringLiteral("%1").arg(m_random.Random64(limit - 1) + 1, count, 10, QLatin1Char('0'));
+}
+
+QString TRowGenerator::RandomText(const TColParams& rule)
+{
+    if (rule.StrType == strPhone) {
+        switch (m_random.Random(5)) {
+        case 0:
+            return QStringLiteral("03-") + Digits(4) + u'-' + Digits(4);
+        case 1:
+            return QStringLiteral("04-") + Digits(4) + u'-' + Digits(4);
+        case 2:
+            return QStringLiteral("06-") + Digits(4) + u'-' + Digits(4);
+        case 3:
+            return u'0' + Digits(2) + u'-' + Digits(3) + u'-' + Digits(4);
+        default:
+            return u'0' + Digits(3) + u'-' + Digits(2) + u'-' + Digits(4);
+        }
+    }
+    if (rule.StrType == strPostal)
+        return Digits(3) + u'-' + Digits(4);
+    bool isNumber = false;
+    const int maxDigits = rule.StrDigit.trimmed().toInt(&isNumber);
+    int count = 0;
+    if (rule.StrFull)
+        count = rule.Length;
+    else if (isNumber && maxDigits >= 1 && rule.StrType <= strWide)
+        count = m_random.Random(maxDigits) + 1;
+    else
+        count = m_random.Random(rule.Length) + 1;
+    if (rule.StrType == strWide && !rule.CharUsed)
+        count = std::max(m_settings.IsSJIS ? count / 2 : count / 3, 1);
+    else if (rule.StrType == strWide)
+        count = std::max(count, 1);
+    else if (rule.StrType == strUrl)
+        count = std::max(count - 10, 3);
+    else if (rule.StrType == strMail)
+        count = std::max(count - 10, 4);
+    const QString& alphabet = rule.StrType == strAlnum ? kAlnum : rule.StrType == strWide ? kWide : kLetters;
+    QString text;
+    text.reserve(count);
+    for (int i = 0; i < count; ++i)
+        text += rule.StrType == strDigits ? QChar(u'0' + m_random.Random(10))
+                                          : alphabet[m_random.Random(int(alphabet.size()))];
+    if (rule.StrType == strUrl) {
+        text = QStringLiteral("www.") + text.toLower() + kDomainEnds[m_random.Random(int(kDomainEnds.size()))];
+    } else if (rule.StrType == strMail) {
+        const int at = m_random.Random(count - 1) + 2;
+        text = (text.left(at) + u'@' + text.mid(at - 1)).toLower()
+            + kDomainEnds[m_random.Random(int(kDomainEnds.size()))];
+    }
+    const int limit = rule.StrType == strWide && rule.CharUsed ? 2 * rule.Length : 1024;
+    return text.left(limit);
+}
+
+QVariant TRowGenerator::RandomDate(const TColParams& rule)
+{
+    const QDate from = RuleDate(rule.DateFrom).date();
+    const auto days = int(from.daysTo(RuleDate(rule.DateTo).date()));
+    const QDate day = from.addDays(m_random.Random(days));
+    if (rule.DateType == 1)
+        return QDateTime(day, QTime(0, 0));
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(m_random.Random() * kDayMSecs)));
+}
+
+QString TRowGenerator::TemplateText(const TColParams& rule)
+{
+    QString text;
+    if (!rule.Template1.isEmpty())
+        text = rule.Template1[m_random.Random(int(rule.Template1.size()))];
+    if (!rule.Template2.isEmpty()) {
+        if (!text.isEmpty())
+            text += rule.TemplateSep;
+        text += rule.Template2[m_random.Random(int(rule.Template2.size()))];
+    }
+    return rule.Length > 0 ? text.left(rule.Length) : text;
+}
