@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -492,6 +493,13 @@ void TfrmDataGenerate::showEvent(QShowEvent* event)
     });
 }
 
+void TfrmDataGenerate::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
 void TfrmDataGenerate::FormActivate()
 {
     ReadDefinition();
@@ -804,7 +812,7 @@ void TfrmDataGenerate::ApplyRuleEditors()
         rule.Marume = txtMarume->ValueFloat();
         rule.StrFull = chkZeros->isChecked();
         chkZeros->setEnabled(!IsNumberColumnType(rule.DataType));
-        rule.FlgPrefix = chkPrefix->isChecked() && chkPrefix->isVisible();
+        rule.FlgPrefix = chkPrefix->isChecked() && !chkPrefix->isHidden();
         rule.StrPrefix = rule.FlgPrefix ? txtPrefix->text() : QString();
         break;
     case stRandStr:

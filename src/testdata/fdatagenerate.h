@@ -132,6 +132,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Esc stops a run; it does not close the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setupUi();

@@ -138,6 +138,18 @@ TEST_F(DataGenRunTest, FailedBatchesAskAndCountTheRowsThatWentIn)
     EXPECT_EQ(committedCount(), "1000");
 }
 
+TEST_F(DataGenRunTest, AnErrorWhileReadingValuesRollsBackAndReachesTheCaller)
+{
+    exec(*scott, "INSERT INTO GEN (ID) VALUES (9999)");
+    QList<TColParams> rules = genRules();
+    rules[1].SetType = stLink;
+    rules[1].LinkTable = "NO_SUCH_TABLE";
+    rules[1].LinkColumn = "X";
+    EXPECT_EQ(oraCode([&] { run(rules).RunInsert(10, 500); }), 942);
+    EXPECT_FALSE(scott->inTransaction());
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM GEN"), "0");
+}
+
 TEST_F(DataGenRunTest, ParentRowsGiveTheirChildrenValues)
 {
     exec(*scott, "CREATE TABLE KID (PNO NUMBER(2) REFERENCES DEPT, SEQ NUMBER(3))");

@@ -159,6 +159,21 @@ TEST_F(GeneratorWindowTest, RunInsertsTheRowsAndTheDefinitionComesBack)
     EXPECT_EQ(item(again, 3)[3], "乱数値(日時)");
 }
 
+TEST_F(GeneratorWindowTest, ARunOnAConnectionWithOpenWorkAsksFirst)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE GEN (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(10))");
+    form->ExecuteSQL("INSERT INTO GEN (ID) VALUES (0)");
+    TfrmDataGenerate window(*form, "SCOTT", "GEN", nullptr);
+    window.show();
+    window.txtCount->SetValueInt(5);
+    DialogScript script;
+    script.message("データを生成します。よろしいですか？", IDYES).message("確定されていない変更があります", IDNO);
+    window.btnExecClick();
+    EXPECT_TRUE(form->dbsMain.inTransaction()) << "nothing was committed";
+    EXPECT_EQ(form->OpenSQL("SELECT COUNT(*) FROM GEN").field(0).asString(), "1");
+}
+
 TEST_F(GeneratorWindowTest, TestShowsGeneratedRowsOnADroppedCopyAndTheSameSeedGivesTheSameRows)
 {
     TfrmObject* form = scott();
