@@ -234,7 +234,8 @@ TEST_F(DataPumpImportTest, ContentsComeFromTheSqlFileOfAFirstRunAndUsersAreRemap
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(shown, QStringList({ "SALES", "SCOTT" }));
-    EXPECT_EQ(StandInFile(dir.path(), "args"), "KLADMIN@KLDEMO\nDUMPFILE=DUMPS:SCOTT.DMP\nSQLFILE=DUMPS:SCOTT.SQL\n");
+    EXPECT_EQ(StandInFile(dir.path(), "args"),
+        "KLADMIN@KLDEMO\nDUMPFILE=DUMPS:SCOTT.DMP\nSQLFILE=DUMPS:SCOTT.SQL\nNOLOGFILE=YES\n");
     EXPECT_EQ(StandInFile(dir.path(), "input"), "kladmin\n");
     EXPECT_EQ(window->FImpdpBack, dumps + "/SCOTT.DMP");
     {

@@ -257,7 +257,7 @@ void TfrmImpdp::RunSqlFileExport(const QString& sqlPath)
     const QString directory = cmbImpdpDirObj->currentText();
     const TUtilityRun run = ConnectionToolRun(txtPgm->text(), Connection().dbsMain.params(),
         { QStringLiteral("DUMPFILE=") + directory + u':' + txtImpdpFile->text(),
-            QStringLiteral("SQLFILE=") + directory + u':' + SqlFileName() });
+            QStringLiteral("SQLFILE=") + directory + u':' + SqlFileName(), QStringLiteral("NOLOGFILE=YES") });
     txtLog->clear();
     const platform::win::ProcessResult result = RunConsoleTool(
         run.Program, run.Arguments,
