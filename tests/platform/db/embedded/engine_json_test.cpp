@@ -83,7 +83,8 @@ TEST_F(JsonTest, ValueAndQueryReadThroughPaths)
         { "SELECT JSON_VALUE(DOC, '$.age' RETURNING NUMBER ERROR ON ERROR) FROM DOCS WHERE ID = 2", 1722 },
         { "SELECT JSON_QUERY(DOC, '$.name' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40480 },
         { "SELECT JSON_VALUE(DOC, 'name') FROM DOCS WHERE ID = 1", 40442 },
-        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N NUMBER PATH '$'))", 3001 },
+        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (NESTED PATH '$' COLUMNS (N NUMBER PATH '$')))", 3001 },
+        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N NUMBER PATH '$' ERROR ON ERROR))", 3001 },
     };
     for (const auto& tc : errors)
         EXPECT_EQ(oraCode([&] { rows(*scott, tc.sql); }), tc.code) << tc.sql.toStdString();
@@ -121,4 +122,23 @@ TEST_F(JsonTest, ObjectsAndArraysAreWrittenFromValues)
                   "SELECT JSON_OBJECT('city' VALUE JSON_VALUE(DOC, '$.address.city'), 'tags' VALUE JSON_QUERY(DOC, "
                   "'$.tags')) FROM DOCS WHERE ID = 1"),
         R"({"city":"Oslo","tags":["a","b"]})");
+}
+
+TEST_F(JsonTest, TableGivesARowPerValueItsPathSelects)
+{
+    EXPECT_EQ(rows(*scott,
+                  "SELECT D.ID, J.* FROM DOCS D, JSON_TABLE(D.DOC, '$' COLUMNS (NAME VARCHAR2(10) PATH '$.name', AGE "
+                  "NUMBER PATH '$.age', CITY PATH '$.address.city', TAGS FORMAT JSON PATH '$.tags', HAS_ZIP EXISTS "
+                  "PATH '$.address.zip')) J WHERE D.ID IN (1, 2) ORDER BY D.ID"),
+        (Rows {
+            { "1", "Ann", "31", "Oslo", R"(["a","b"])", "true" }, { "2", "Bo", "<null>", "Rome", "[]", "false" } }));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT J.* FROM DOCS D, JSON_TABLE(D.DOC, '$.tags[*]' COLUMNS (N FOR ORDINALITY, TAG VARCHAR2(5) "
+                  "PATH '$')) J WHERE D.ID = 1"),
+        (Rows { { "1", "a" }, { "2", "b" } }));
+    EXPECT_EQ(value(*scott, "SELECT SUM(V) FROM JSON_TABLE('[1, 2, 3.5]', '$[*]' COLUMNS (V NUMBER PATH '$'))"), "6.5");
+    // A document that is not JSON gives no rows.
+    EXPECT_EQ(value(*scott,
+                  "SELECT COUNT(*) FROM DOCS D, JSON_TABLE(D.DOC, '$' COLUMNS (NAME PATH '$.name')) J WHERE D.ID >= 4"),
+        "0");
 }

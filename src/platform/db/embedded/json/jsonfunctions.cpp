@@ -220,6 +220,57 @@ void jsonArray(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// A column of a JSON_TABLE row: kind 'V' the scalar the path selects as text, 'N' as a number, 'J' the object or
+// array as JSON text, 'E' whether it selects anything; NULL where the path selects nothing fitting.
+QString tableCell(const JsonValue& row, QChar kind, const QString& path)
+{
+    const auto values = selectJson(row, path);
+    if (!values)
+        raise(ora::kJsonPathSyntaxError);
+    if (kind == u'E')
+        return jsonString(values->empty() ? QStringLiteral("false") : QStringLiteral("true"));
+    if (values->size() != 1)
+        return QStringLiteral("null");
+    const JsonValue& v = *values->front();
+    if (kind == u'J')
+        return v.isContainer() ? jsonString(v.text()) : QStringLiteral("null");
+    if (v.isContainer() || v.kind == JsonValue::Kind::Null)
+        return QStringLiteral("null");
+    if (kind == u'N') {
+        bool ok = false;
+        v.scalar.toDouble(&ok);
+        return ok && v.kind == JsonValue::Kind::Number ? v.scalar : QStringLiteral("null");
+    }
+    return jsonString(v.scalar);
+}
+
+// KL_JSON_TABLE(document, row path, kind, path, ...): the rows of JSON_TABLE as a JSON array of arrays, a row per
+// value the row path selects; kind 'O' numbers the rows, the others as tableCell reads them. A document that is
+// not JSON gives no rows.
+void jsonTable(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        const std::optional<JsonValue> document = isNull(argv[0]) ? std::nullopt : parseJson(text(argv[0]));
+        QStringList rows;
+        if (document) {
+            const auto selected = selectJson(*document, text(argv[1]));
+            if (!selected)
+                raise(ora::kJsonPathSyntaxError);
+            for (size_t r = 0; r < selected->size(); ++r) {
+                QStringList cells;
+                for (int i = 2; i + 1 < argc; i += 2) {
+                    const QString kind = text(argv[i]);
+                    cells.append(kind == u"O" ? QString::number(r + 1)
+                                              : tableCell(*(*selected)[r], kind.at(0), text(argv[i + 1])));
+                }
+                rows.append(u'[' + cells.join(u',') + u']');
+            }
+        }
+        const QByteArray utf8 = (u'[' + rows.join(u',') + u']').toUtf8();
+        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    });
+}
+
 } // namespace
 
 void registerJsonFunctions(sqlite3* db)
@@ -232,7 +283,8 @@ void registerJsonFunctions(sqlite3* db)
     };
     for (const Entry& e : { Entry { "KL_JSON_VALUE", 5, jsonValue }, Entry { "KL_JSON_QUERY", 4, jsonQuery },
              Entry { "KL_JSON_EXISTS", 3, jsonExists }, Entry { "KL_IS_JSON", 2, isJson },
-             Entry { "KL_JSON_OBJECT", -1, jsonObject }, Entry { "KL_JSON_ARRAY", -1, jsonArray } })
+             Entry { "KL_JSON_OBJECT", -1, jsonObject }, Entry { "KL_JSON_ARRAY", -1, jsonArray },
+             Entry { "KL_JSON_TABLE", -1, jsonTable } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
 }

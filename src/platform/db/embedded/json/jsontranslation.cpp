@@ -149,4 +149,27 @@ std::optional<QString> Translator::jsonFunction(const Expr& e, const Scope& scop
         .arg(arg(0), value, absent ? QStringLiteral(" FILTER (WHERE (%1) IS NOT NULL)").arg(arg(1)) : QString());
 }
 
+QString Translator::jsonTableSource(const TableRef& ref, Scope& scope)
+{
+    const XmlTableClause& table = *ref.jsonTable;
+    QStringList args = { expr(*table.passing, scope), quoteText(table.rowPath) };
+    Source source;
+    source.alias = ref.alias;
+    const QString row
+        = quoteName(ref.alias.isEmpty() ? QStringLiteral("KL$JSONROW%1").arg(scope.sources.size()) : ref.alias);
+    for (const XmlTableColumn& c : table.columns) {
+        const QString type = c.type.isEmpty() ? QStringLiteral("NUMBER") : c.type;
+        const QString dataType = describeType(type).dataType;
+        if (dataType != u"VARCHAR2" && dataType != u"NUMBER" && dataType != u"CHAR" && dataType != u"CLOB")
+            raiseUnimplemented(QStringLiteral("JSON_TABLE column of type ") + type);
+        // 'O' numbers the rows, 'N' reads a number.
+        const QChar kind = c.type.isEmpty() ? u'O' : c.kind == u'V' && dataType == u"NUMBER" ? u'N' : c.kind;
+        args << quoteText(kind) << quoteText(c.path);
+        source.columnSql.append(QStringLiteral("json_extract(%1.value, '$[%2]')").arg(row).arg(source.columns.size()));
+        source.columns.push_back(OutputColumn { c.name, type });
+    }
+    scope.sources.push_back(std::move(source));
+    return QStringLiteral("json_each(KL_JSON_TABLE(%1), '$') AS %2").arg(args.join(QStringLiteral(", ")), row);
+}
+
 } // namespace platform::db::embedded

@@ -135,6 +135,8 @@ struct XmlTableColumn
     QString type; // empty FOR ORDINALITY
     QString path;
     ExprPtr defaultValue; // when the path selects nothing
+    // JSON_TABLE: 'V' the scalar the path selects, 'J' FORMAT JSON (the object or array), 'E' EXISTS PATH.
+    QChar kind = u'V';
 };
 
 struct XmlTableClause
@@ -161,6 +163,7 @@ struct TableRef
     bool natural = false; // joined on the columns both sides have
     std::unique_ptr<PivotClause> pivot;
     std::unique_ptr<XmlTableClause> xmlTable;
+    std::unique_ptr<XmlTableClause> jsonTable; // JSON_TABLE: the document (passing), its row path and its columns
 };
 
 struct SelectCore

@@ -394,7 +394,7 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
     } else if (m_in.peekWord(u"XMLTABLE") && m_in.peekSymbol(u"(", 1)) {
         ref.xmlTable = parseXmlTable();
     } else if (m_in.peekWord(u"JSON_TABLE") && m_in.peekSymbol(u"(", 1)) {
-        raiseUnimplemented(QStringLiteral("JSON_TABLE"));
+        ref.jsonTable = parseJsonTable();
     } else {
         if (m_in.peek().type == TokenType::Word && isReserved(m_in.peek().text))
             m_in.fail(ora::kInvalidTableName);
@@ -413,23 +413,25 @@ TableRef QueryParser::parseTableRef(TableRef::Join join)
     return ref;
 }
 
+QString QueryParser::parseStringLiteral()
+{
+    if (m_in.peek().type != TokenType::String)
+        m_in.fail(ora::kMissingExpression);
+    return m_in.take().text;
+}
+
 std::unique_ptr<XmlTableClause> QueryParser::parseXmlTable()
 {
     m_in.take();
     m_in.take();
     auto x = std::make_unique<XmlTableClause>();
-    const auto literal = [&] {
-        if (m_in.peek().type != TokenType::String)
-            m_in.fail(ora::kMissingExpression);
-        return m_in.take().text;
-    };
     if (m_in.acceptWord(u"XMLNAMESPACES")) {
         m_in.expectSymbol(u"(");
         do {
             if (m_in.acceptWord(u"DEFAULT")) {
-                x->namespaces.insert(QString(), literal());
+                x->namespaces.insert(QString(), parseStringLiteral());
             } else {
-                const QString uri = literal();
+                const QString uri = parseStringLiteral();
                 m_in.expectWord(u"AS", ora::kMissingKeyword);
                 x->namespaces.insert(m_in.expectName(), uri);
             }
@@ -437,7 +439,7 @@ std::unique_ptr<XmlTableClause> QueryParser::parseXmlTable()
         m_in.expectSymbol(u")");
         m_in.expectSymbol(u",");
     }
-    x->rowPath = literal();
+    x->rowPath = parseStringLiteral();
     if (m_in.acceptWord(u"PASSING")) {
         m_in.acceptWords({ "BY", "VALUE" });
         x->passing = parseExpr();
@@ -453,7 +455,7 @@ std::unique_ptr<XmlTableClause> QueryParser::parseXmlTable()
             column.name = m_in.expectName();
             if (!m_in.acceptWords({ "FOR", "ORDINALITY" })) {
                 column.type = parseTypeName();
-                column.path = m_in.acceptWord(u"PATH") ? literal() : column.name;
+                column.path = m_in.acceptWord(u"PATH") ? parseStringLiteral() : column.name;
                 if (m_in.acceptWord(u"DEFAULT"))
                     column.defaultValue = parseExpr();
             }

@@ -37,6 +37,7 @@ private:
     std::unique_ptr<PivotClause> parsePivot(); // at PIVOT or UNPIVOT
     QString parseOptionalAlias(bool allowAs);
     std::unique_ptr<XmlTableClause> parseXmlTable();
+    QString parseStringLiteral(); // ORA-00936 for anything else
     std::vector<OrderItem> parseOrderList();
     TargetTable parseTarget();
     // PARTITION (name) | PARTITION FOR (values) | SUBPARTITION ... after a table's name, if there is one.
@@ -62,6 +63,7 @@ private:
     void parseJsonClauses(Expr& call);
     // A value of JSON_OBJECT or JSON_ARRAY, inside a "FORMAT JSON" call when it is JSON text.
     ExprPtr parseJsonValue();
+    std::unique_ptr<XmlTableClause> parseJsonTable(); // at JSON_TABLE
     // value [AS name], ...: each as a List holding the value, named by text (the column's name when not aliased).
     void parseXmlNamedItems(Expr& call);
     void parseOver(Expr& call);

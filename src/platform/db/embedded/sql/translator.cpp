@@ -691,6 +691,8 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
         return collectionSource(ref, scope);
     if (ref.xmlTable)
         return xmlTableSource(ref, scope);
+    if (ref.jsonTable)
+        return jsonTableSource(ref, scope);
     Source source;
     QString sql;
     if (ref.subquery) {

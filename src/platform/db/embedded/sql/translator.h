@@ -216,6 +216,8 @@ private:
     // the type of its value, empty for a condition or another call.
     std::optional<QString> jsonFunction(const Expr& e, const Scope& scope);
     QString jsonType(const Expr& e) const;
+    // JSON_TABLE: a row per value its row path selects, with a column per path.
+    QString jsonTableSource(const TableRef& ref, Scope& scope);
     // alias.column.method(...) on an XMLTYPE column.
     bool isXmlColumnMethod(const Expr& e, const Scope& scope) const;
     // A value as the text XML holds it (dates in the XML Schema form), and as XML content (text escaped).
