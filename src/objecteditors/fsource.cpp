@@ -7,6 +7,7 @@
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/sqlwaitcursor.h"
+#include "shell/help/klhhelp.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
@@ -119,6 +120,7 @@ TfrmSource::TfrmSource(QWidget* AOwner, const TOpenArgs& args)
     , FSourceKind(sourceKind(args.ObjectType))
 {
     setObjectName(QStringLiteral("frmSource"));
+    SetHelpContext(this, FSourceKind.HelpContext);
     setupUi();
     setupActions();
 }

@@ -15,14 +15,17 @@ constexpr int kTypeBody = 56;
 const std::array<TSourceKind, 7>& kinds()
 {
     static const std::array<TSourceKind, 7> table { {
-        { kJavaSource, QStringLiteral("JAVA SOURCE"), QStringLiteral("DROP JAVA SOURCE "), QString(), false },
-        { 51, QStringLiteral("PROCEDURE"), QStringLiteral("DROP PROCEDURE "), QStringLiteral("procedure.sql"), true },
-        { 52, QStringLiteral("FUNCTION"), QStringLiteral("DROP FUNCTION "), QStringLiteral("function.sql"), true },
-        { 53, QStringLiteral("PACKAGE"), QStringLiteral("DROP PACKAGE "), QStringLiteral("package.sql"), true },
+        { kJavaSource, QStringLiteral("JAVA SOURCE"), QStringLiteral("DROP JAVA SOURCE "), QString(), false, 10500 },
+        { 51, QStringLiteral("PROCEDURE"), QStringLiteral("DROP PROCEDURE "), QStringLiteral("procedure.sql"), true,
+            10800 },
+        { 52, QStringLiteral("FUNCTION"), QStringLiteral("DROP FUNCTION "), QStringLiteral("function.sql"), true,
+            10900 },
+        { 53, QStringLiteral("PACKAGE"), QStringLiteral("DROP PACKAGE "), QStringLiteral("package.sql"), true, 11000 },
         { 54, QStringLiteral("PACKAGE BODY"), QStringLiteral("DROP PACKAGE BODY "), QStringLiteral("packagebody.sql"),
-            true },
-        { 55, QStringLiteral("TYPE"), QStringLiteral("DROP TYPE "), QStringLiteral("type.sql"), false },
-        { 56, QStringLiteral("TYPE BODY"), QStringLiteral("DROP TYPE BODY "), QStringLiteral("typebody.sql"), false },
+            true, 11000 },
+        { 55, QStringLiteral("TYPE"), QStringLiteral("DROP TYPE "), QStringLiteral("type.sql"), false, 51504 },
+        { 56, QStringLiteral("TYPE BODY"), QStringLiteral("DROP TYPE BODY "), QStringLiteral("typebody.sql"), false,
+            51504 },
     } };
     return table;
 }

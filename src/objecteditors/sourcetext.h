@@ -19,6 +19,8 @@ struct TSourceKind
     QString SampleFile;
     // Whether the stored-program runner can run a unit of the kind.
     bool Runnable = false;
+    // The help page of the kind's editor.
+    int HelpContext = 0;
 };
 
 // The kind of a code, or none when the source editor does not serve it.

@@ -1,5 +1,6 @@
 #include "objecteditors/sourcetext.h"
 
+#include "shell/help/klhhelp.h"
 #include "shell/settings/kloption.h"
 #include "support/scopedoverride.h"
 
@@ -127,3 +128,11 @@ TEST(SourceName, QuotesByTheLowerCaseOption)
 }
 
 } // namespace
+
+TEST(SourceKinds, EachKindsEditorHasAHelpPage)
+{
+    for (const int code : SourceKindCodes()) {
+        const int context = SourceKindOf(code)->HelpContext;
+        EXPECT_TRUE(HasHelpPage(context)) << code << " " << context;
+    }
+}

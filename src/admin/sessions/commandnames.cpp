@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 QString SessionCommandName(int code)
 {
     static const QHash<int, const char*> names = { { 1, "CREATE TABLE" }, { 2, "INSERT" }, { 3, "SELECT" },
@@ -31,4 +33,10 @@ QString SessionCommandName(int code)
         return {};
     const char* name = names.value(code, nullptr);
     return name ? QString::fromLatin1(name) : QString::number(code);
+}
+
+QString ProgramWithoutFolder(const QString& program)
+{
+    const qsizetype cut = std::max(program.lastIndexOf(u'\\'), program.lastIndexOf(u':'));
+    return program.mid(cut + 1);
 }

@@ -79,13 +79,6 @@ const QStringList kSessionColumns = { QStringLiteral("ｾｯｼｮﾝID"), QStri
 const int kSessionWidths[] = { 70, 70, 90, 90, 90, 90, 100, 120, 70, 200 };
 constexpr int kSerialColumn = 8;
 
-// The program without its folder: the text after its last "\" or ":".
-QString ProgramWithoutFolder(const QString& program)
-{
-    const qsizetype cut = std::max(program.lastIndexOf(u'\\'), program.lastIndexOf(u':'));
-    return program.mid(cut + 1);
-}
-
 int SessionNumberOf(const QString& text)
 {
     bool ok = false;

@@ -50,6 +50,18 @@ const QHash<QString, int>& HelpContextsOfWindowClasses()
         { QStringLiteral("TfrmSupport"), 50400 },
         { QStringLiteral("TfrmLob"), 50900 },
         { QStringLiteral("TfrmSQLBldConnect"), 51100 },
+        { QStringLiteral("TfrmXLSSetup"), 50500 },
+        { QStringLiteral("TfrmTraceExec"), 51400 },
+        { QStringLiteral("TfrmView"), 10400 },
+        { QStringLiteral("TfrmCluster"), 11400 },
+        { QStringLiteral("TfrmSynonym"), 11500 },
+        { QStringLiteral("TfrmMView"), 11600 },
+        { QStringLiteral("TfrmMViewlog"), 11700 },
+        { QStringLiteral("TfrmRefresh"), 11800 },
+        { QStringLiteral("TfrmMatrix"), 20700 },
+        { QStringLiteral("TfrmTrace"), 41000 },
+        { QStringLiteral("TfrmExp"), 41400 },
+        { QStringLiteral("TfrmExpdp"), 42400 },
         { QStringLiteral("TfrmDustBox"), 51500 },
     };
     return contexts;
