@@ -8,6 +8,7 @@
 #include "tableeditors/editor/scriptgenerators.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -161,4 +162,22 @@ TEST_F(ViewEditorTest, ANewViewStartsFromItsTemplateOnTheSourcePage)
     EXPECT_FALSE(editor->IsNew());
     EXPECT_EQ(editor->windowTitle(), "VIEW - SCOTT.DEPT_NAMES_V @ KLDEMO");
     EXPECT_EQ(TfrmView::GetScript(*window, "SCOTT", "DEPT_NAMES_V").value(1), "SELECT DNAME FROM DEPT");
+}
+
+TEST_F(ViewEditorTest, GenerateCommandStandsAfterDeleteAndOpensTheGeneratorForTheView)
+{
+    TfrmObject* window = scott();
+    QStringList opened;
+    shellHooks().windowOpeners[QStringLiteral("actDataGenerate")]
+        = [&opened](QWidget*, const QStringList& args) { opened = args; };
+    const auto unregister = qScopeGuard([] { shellHooks().windowOpeners.erase(QStringLiteral("actDataGenerate")); });
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V");
+    ASSERT_NE(editor, nullptr);
+    const QList<QAction*> menu = editor->mnuObject->actions();
+    ASSERT_GE(menu.size(), 4);
+    EXPECT_EQ(menu[2], editor->actDataGenerate);
+    EXPECT_TRUE(menu[3]->isSeparator());
+    EXPECT_TRUE(editor->actDataGenerate->isEnabled());
+    editor->actDataGenerate->trigger();
+    EXPECT_EQ(opened, (QStringList { "SCOTT", "EMP_DEPT_V" }));
 }

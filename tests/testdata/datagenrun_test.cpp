@@ -200,6 +200,28 @@ TEST_F(DataGenRunTest, UpdateFindsRowsByBoundKeysAndCommitsEveryNRows)
     EXPECT_EQ(feedback.log.last(), "データ更新処理が終了しました。");
 }
 
+TEST_F(DataGenRunTest, UpdateTestChangesOnlyTheCopy)
+{
+    exec(*scott, "CREATE TABLE KEYED (K NUMBER PRIMARY KEY, V VARCHAR2(10))");
+    for (int key = 1; key <= 120; ++key)
+        exec(*scott, "INSERT INTO KEYED (K, V) VALUES (:K, 'old')", { key });
+    scott->commit();
+    exec(
+        *scott, "CREATE GLOBAL TEMPORARY TABLE \"KEYED_T\" ON COMMIT DELETE ROWS AS SELECT * FROM \"SCOTT\".\"KEYED\"");
+    QList<TColParams> rules;
+    for (const TColumnEntry& entry : TDataGenDictionary(*scott).Columns("SCOTT", "KEYED"))
+        rules << entry.Rule;
+    rules[1].SetType = stVar;
+    rules[1].Variable = { "'new'" };
+    TDataGenRun test(*scott, feedback, random, rules, { "SCOTT", "KEYED", "\"KEYED_T\"", { "K" }, false });
+    EXPECT_TRUE(test.TestUpdate("K > 10"));
+    EXPECT_EQ(rows(*scott, "SELECT V, COUNT(*) FROM KEYED_T GROUP BY V ORDER BY V"),
+        (QList<QStringList> { { "new", "90" }, { "old", "10" } }))
+        << "the first 100 rows are copied, those of the condition changed";
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM KEYED WHERE V = 'old'"), "120");
+    EXPECT_TRUE(feedback.errors.isEmpty());
+}
+
 TEST_F(DataGenRunTest, AWrongConditionStopsTheUpdateWithItsMessage)
 {
     exec(*scott, "CREATE TABLE KEYED (K NUMBER PRIMARY KEY, V VARCHAR2(10))");
