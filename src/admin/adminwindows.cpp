@@ -9,6 +9,7 @@
 #include "admin/recyclebin/fdustbox.h"
 #include "admin/sessions/fsession.h"
 #include "admin/statistics/fanalyze.h"
+#include "admin/users/fuserlist.h"
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "shell/shellhooks.h"
@@ -40,6 +41,7 @@ void RegisterAdminWindows(ShellHooks& shell, ConnectionsHooks& connections)
             TfrmInMemoryMng::ShowWindow(*connection);
     };
     shell.windowOpeners[QStringLiteral("actAdminJob")] = ToolWindowOpener<TfrmJobList>();
+    shell.windowOpeners[QStringLiteral("actAdminUser")] = ToolWindowOpener<TfrmUserList>();
     shell.windowOpeners[QStringLiteral("actAnalyze")] = [](QWidget* form, const QStringList&) {
         if (auto* connection = qobject_cast<TfrmObject*>(form))
             TfrmAnalyze::ShowWindow(*connection);

@@ -1,4 +1,5 @@
 #include "admin/fstorage.h"
+#include "admin/selectionwalk.h"
 #include "shell/serverfeatures.h"
 
 #include "admin/storagesql.h"
@@ -100,14 +101,6 @@ public:
         painter->fillRect(cell, QColor(0, 0, 255));
     }
 };
-
-// Opens a script file at its end (appended) or created anew, with the folders it needs; raises when it cannot.
-void OpenScriptFile(QFile& file, bool append)
-{
-    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
-    if (!file.open(append ? QIODevice::ReadWrite | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(file.errorString().toStdString());
-}
 
 // The size a window opens with until it has a saved one: wide enough for the tool bar and the tablespace page's
 // columns with the grid's frame and scroll bar, and tall enough for a screenful of rows.
@@ -376,12 +369,7 @@ void TfrmStorage::UpdateActions()
 
 QList<QTreeWidgetItem*> TfrmStorage::SelectedRows() const
 {
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < lstObject->topLevelItemCount(); ++i) {
-        if (lstObject->topLevelItem(i)->isSelected())
-            rows.append(lstObject->topLevelItem(i));
-    }
-    return rows;
+    return SelectedRowsInOrder(*lstObject);
 }
 
 bool TfrmStorage::RollbackSegmentsUnusable()

@@ -32,3 +32,13 @@ int WalkSelectedRows(QTreeWidget& list, const std::function<void(QTreeWidgetItem
     }
     return done;
 }
+
+QList<QTreeWidgetItem*> SelectedRowsInOrder(const QTreeWidget& list)
+{
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        if (list.topLevelItem(i)->isSelected())
+            rows.append(list.topLevelItem(i));
+    }
+    return rows;
+}

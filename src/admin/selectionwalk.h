@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 
 class QTreeWidget;
@@ -10,3 +12,6 @@ class QTreeWidgetItem;
 // With `showProgress` the status line counts the rows and gets its default text back at the end, also after an
 // error. Rows `step` deletes are passed over safely. Gives the number of rows handed to `step`.
 int WalkSelectedRows(QTreeWidget& list, const std::function<void(QTreeWidgetItem&)>& step, bool showProgress);
+
+// The selected rows of a list in list order.
+QList<QTreeWidgetItem*> SelectedRowsInOrder(const QTreeWidget& list);

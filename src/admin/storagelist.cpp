@@ -4,10 +4,14 @@
 #include "shell/files.h"
 #include "shell/settings/klcompanionoptions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -158,4 +162,11 @@ TStorageScriptFiles StorageScriptFiles(
     else if (options.GrantMode == 2)
         files = { files.Script, folder + QStringLiteral("_GRANT.SQL"), true };
     return files;
+}
+
+void OpenScriptFile(QFile& file, bool append)
+{
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    if (!file.open(append ? QIODevice::ReadWrite | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(file.errorString().toStdString());
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 // The pages of the storage window, in page order.
 enum class TStoragePage { Tablespace, RollbackSegment, DataFile, Directory };
 
@@ -58,3 +60,5 @@ struct TStorageScriptFiles
 // object kind's folder name.
 TStorageScriptFiles StorageScriptFiles(
     const QString& path, const TScriptOption& options, const QString& kindName, const QString& name);
+// Opens a script file at its end (appended) or created anew, with the folders it needs; raises when it cannot.
+void OpenScriptFile(QFile& file, bool append);

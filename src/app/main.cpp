@@ -19,6 +19,7 @@
 #include "objecteditors/fsource.h"
 #include "schemaeditors/schemaeditors.h"
 #include "schemaeditors/view/viewreport.h"
+#include "securityeditors/securityeditors.h"
 #include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
@@ -75,6 +76,7 @@ void fillEditorHooks()
     RegisterViewReports(connections);
     RegisterSourceEditor(connections);
     RegisterSchemaEditors(shellHooks(), connections);
+    RegisterSecurityEditors(connections);
 }
 
 // The workspace list takes objects dragged from a connection window's object list and opens or runs its

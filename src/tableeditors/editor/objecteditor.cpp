@@ -573,8 +573,7 @@ void TObjectEditor::Compile(QObject* Sender)
         QStringList script = ActivePageScript();
         if (isBlank(script)) {
             ShowMessageBox(editortexts::NoChanges, MB_OK | MB_ICONWARNING);
-            SetIsNew(false);
-            pagObjectChange();
+            NothingToRun();
             return;
         }
         if (ActivePage() == tabSource && !CheckSourceScript(script))
@@ -590,6 +589,12 @@ void TObjectEditor::Compile(QObject* Sender)
         ShowException(error);
     }
     UpdateActions();
+}
+
+void TObjectEditor::NothingToRun()
+{
+    SetIsNew(false);
+    pagObjectChange();
 }
 
 // Previews, saves the DDL before, runs the script and saves the DDL after. True when the window is to reload:

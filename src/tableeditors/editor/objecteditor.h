@@ -165,6 +165,9 @@ protected:
         Q_UNUSED(script)
         return true;
     }
+    // What a compile that found nothing to run does after telling so: the window turns to the existing object and
+    // reloads, unless the editor keeps its state.
+    virtual void NothingToRun();
     // Runs after a successful run, before the window turns to the existing object and reloads; false when the
     // editor closed the window.
     virtual bool AfterRun() { return true; }

@@ -46,6 +46,7 @@ TEST_F(EmbeddedTest, UsersKeepTheirAuthenticationQuotasAndAccountState)
         Rows({ { "FARAWAY", "GLOBAL", "CN=faraway,O=example" }, { "NEWBIE", "<null>", "<null>" },
             { "OPS$CLERK", "EXTERNAL", "<null>" } }));
     EXPECT_EQ(value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'os_authent_prefix'"), "ops$");
+    EXPECT_EQ(value(*admin, "SELECT VALUE FROM V$SYSTEM_PARAMETER WHERE NAME = 'os_authent_prefix'"), "ops$");
     exec(*admin, "DROP USER NEWBIE");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYS.TSQ$ WHERE USER# = :1", { id.toLongLong() }), "0");
 }
@@ -81,6 +82,8 @@ TEST_F(EmbeddedTest, RolesChangeTheirAuthenticationAndThePrivilegeListsReadThem)
     EXPECT_EQ(value(*admin, required, { "AUDITORS" }), "GLOBAL");
     EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER ROLE NOBODY NOT IDENTIFIED"); }), 1919);
 
+    EXPECT_EQ(rows(*admin, "SELECT DISTINCT TYPE FROM DBA_TAB_PRIVS WHERE TABLE_NAME = 'KL_EXPORT_DIR'"),
+        Rows({ { "DIRECTORY" } }));
     exec(*admin, "GRANT SYSDBA TO SCOTT");
     EXPECT_EQ(rows(*admin, "SELECT SYSDBA, SYSOPER FROM V$PWFILE_USERS WHERE USERNAME = :NAME", { "SCOTT" }),
         Rows({ { "TRUE", "FALSE" } }));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "securityeditors/privileges/granteeddl.h"
+#include "tableeditors/editor/objecteditor.h"
+
+class QLabel;
+class TPrivilegeLists;
+
+// What the user and role editors share: the two password fields, the privilege lists below the definition page's
+// own controls, the grants in their statements, and the checks of passwords typed and of a source page whose
+// IDENTIFIED BY has lost its password.
+class TGranteeEditor : public TObjectEditor
+{
+    Q_OBJECT
+
+public:
+    QLabel* lblPassword1 = nullptr;
+    QLabel* lblPassword2 = nullptr;
+    TklStrEdit* txtPassword1 = nullptr;
+    TklStrEdit* txtPassword2 = nullptr;
+    TPrivilegeLists* fraPrivileges = nullptr;
+
+    // The revoke command of the object privilege list.
+    void popRevokeClick();
+
+protected:
+    TGranteeEditor(QWidget* AOwner, const TEditorKind& kind, const TOpenArgs& args, bool withPasswordFile);
+
+    // Puts the editor's own controls above the privilege lists of the definition page.
+    void SetUpperPart(QWidget* upper);
+    // Checks the typed passwords: both filled (when `always`, or the grantee is new, or a field changed) and equal.
+    bool CheckPasswords(bool always);
+    // The ticked grants of a new grantee, and the changed grants of an existing one.
+    QStringList NewGrants() const;
+    QStringList ChangedGrantStatements() const;
+    // Reads the grants (an existing grantee) or clears them (a new one); then the snapshot of the lists.
+    void LoadGrants();
+
+    void InitialValues() override;
+    bool CheckSourceScript(const QStringList& script) override;
+    bool CompleteScript(QStringList& script) override;
+};

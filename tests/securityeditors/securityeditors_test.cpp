@@ -1,0 +1,192 @@
+#include "securityfixture.h"
+
+#include "controls/klchklst.h"
+#include "controls/klgrid.h"
+#include "controls/klstdctl.h"
+#include "securityeditors/privileges/privilegelists.h"
+#include "securityeditors/profile/fprofile.h"
+#include "securityeditors/role/frole.h"
+#include "securityeditors/user/fuser.h"
+#include "shell/forms/klmessage.h"
+#include "support/dialogscript.h"
+
+#include <QListWidget>
+
+namespace {
+
+int lineOf(const QListWidget& list, const QString& text)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->text() == text)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(SecurityEditorTest, ANewUserIsCreatedWithItsQuotaRoleAndProfileAndCanLogOn)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE PROFILE TWO_TRIES LIMIT FAILED_LOGIN_ATTEMPTS 2");
+    auto* editor = openEditor<TfrmUser>(*window, 3, QString());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->rdoPassYes->isChecked());
+    EXPECT_TRUE(editor->FQuota);
+    EXPECT_GT(editor->grdTBS->RowCount(), 2);
+    editor->txtName->setText("newbie");
+    editor->txtPassword1->setText("Secret1");
+    editor->txtPassword2->setText("Secret2");
+    {
+        testsupport::DialogScript script;
+        script.message("パスワードが一致しません。", IDOK);
+        editor->Compile(nullptr);
+    }
+    editor->txtPassword2->setText("Secret1");
+    editor->cmbDefault->setCurrentText("USERS");
+    editor->cmbProfile->setCurrentText("TWO_TRIES");
+    int users = -1;
+    for (int r = 1; r < editor->grdTBS->RowCount(); ++r) {
+        if (editor->grdTBS->Cells(0, r) == "USERS")
+            users = r;
+    }
+    ASSERT_GT(users, 0);
+    editor->grdTBS->setCells(1, users, "10M");
+    TklCheckListBox& roles = *editor->fraPrivileges->chkRole;
+    roles.SetCheckedL(lineOf(roles, "CONNECT"), true);
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_EQ(ddlSent(log),
+        QStringList({ "CREATE USER NEWBIE\nIDENTIFIED BY *****\nDEFAULT TABLESPACE USERS\nPROFILE "
+                      "TWO_TRIES\nQUOTA 10M ON USERS",
+            "GRANT CONNECT TO NEWBIE" }));
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "USER - NEWBIE @ KLDEMO");
+    EXPECT_EQ(editor->grdTBS->Cells(1, users), "10240");
+    EXPECT_TRUE(roles.GetCheckedL(lineOf(roles, "CONNECT")));
+    EXPECT_EQ(oraCode([] { logon("NEWBIE", "Secret1"); }), 0);
+    EXPECT_EQ(oraCode([] { logon("NEWBIE", "x"); }), 1017);
+    EXPECT_EQ(oraCode([] { logon("NEWBIE", "x"); }), 1017);
+    EXPECT_EQ(oraCode([] { logon("NEWBIE", "Secret1"); }), 28000);
+
+    // an unchanged password is neither checked nor written; unlocking gives ACCOUNT UNLOCK
+    editor->pagObjectChange();
+    EXPECT_TRUE(editor->chkLock->isChecked());
+    editor->chkLock->setChecked(false);
+    platform::db::StatementLog unlock;
+    editor->Compile(nullptr);
+    EXPECT_EQ(ddlSent(unlock), QStringList({ "ALTER USER NEWBIE\nACCOUNT UNLOCK" }));
+    EXPECT_EQ(oraCode([] { logon("NEWBIE", "Secret1"); }), 0);
+}
+
+TEST_F(SecurityEditorTest, AStoredUserShowsItsGrantsAndItsSourcePageRefusesAMissingPassword)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("GRANT SYSDBA TO SCOTT");
+    window->ExecuteSQL("GRANT DBA TO SCOTT WITH ADMIN OPTION");
+    auto* editor = openEditor<TfrmUser>(*window, 2, "SCOTT");
+    ASSERT_NE(editor, nullptr);
+    TklCheckListBox& privileges = *editor->fraPrivileges->chkSys;
+    const int sysdba = lineOf(privileges, "SYSDBA");
+    ASSERT_GE(sysdba, 0);
+    EXPECT_TRUE(privileges.GetCheckedL(sysdba));
+    EXPECT_TRUE(privileges.GetCheckedR(sysdba));
+    TklCheckListBox& roles = *editor->fraPrivileges->chkRole;
+    const int dba = lineOf(roles, "DBA");
+    EXPECT_TRUE(roles.GetCheckedR(dba));
+    EXPECT_EQ(roles.item(dba)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(editor->txtPassword1->text(), kUnreadPassword);
+
+    // clearing the admin option revokes the grant and grants it again, after the warning
+    roles.SetCheckedR(dba, false);
+    editor->OnChange();
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        script.message("Admin Option", IDYES);
+        editor->Compile(nullptr);
+    }
+    EXPECT_EQ(ddlSent(log), QStringList({ "REVOKE DBA FROM SCOTT", "GRANT DBA TO SCOTT" }));
+    EXPECT_EQ(adminRow("SELECT ADMIN_OPTION FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'SCOTT' AND GRANTED_ROLE = 'DBA'"),
+        QStringList({ "NO" }));
+
+    editor->pagObject->setCurrentWidget(editor->tabSource);
+    platform::db::StatementLog none;
+    {
+        testsupport::DialogScript script;
+        script.message("パスワード（IDENTIFIED BY句）を入力してください。", IDOK);
+        editor->Compile(nullptr);
+    }
+    EXPECT_TRUE(ddlSent(none).isEmpty());
+    EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), QStringList({ "1" }));
+}
+
+TEST_F(SecurityEditorTest, RolesChangeTheirAuthenticationAndGrants)
+{
+    TfrmObject* window = kladmin();
+    auto* editor = openEditor<TfrmRole>(*window, 68, QString());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->rdoPassNo->isChecked());
+    EXPECT_FALSE(editor->txtPassword1->isEnabled());
+    editor->txtName->setText("clerks");
+    editor->rdoPassYes->click();
+    editor->txtPassword1->setText("Pw1");
+    editor->txtPassword2->setText("Pw1");
+    TklCheckListBox& privileges = *editor->fraPrivileges->chkSys;
+    privileges.SetCheckedL(lineOf(privileges, "CREATE SESSION"), true);
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_EQ(
+        ddlSent(log), QStringList({ "CREATE ROLE CLERKS\nIDENTIFIED BY *****", "GRANT CREATE SESSION TO CLERKS" }));
+    EXPECT_EQ(adminRow("SELECT PASSWORD_REQUIRED FROM DBA_ROLES WHERE ROLE = 'CLERKS'"), QStringList({ "YES" }));
+
+    // an existing password role asks for the password again before any change
+    privileges.SetCheckedL(lineOf(privileges, "CREATE SESSION"), false);
+    editor->OnChange();
+    {
+        testsupport::DialogScript script;
+        script.message("パスワードを入力して下さい。", IDOK);
+        editor->Compile(nullptr);
+    }
+    editor->rdoPassNo->click();
+    platform::db::StatementLog change;
+    editor->Compile(nullptr);
+    EXPECT_EQ(
+        ddlSent(change), QStringList({ "ALTER ROLE CLERKS\nNOT IDENTIFIED", "REVOKE CREATE SESSION FROM CLERKS" }));
+    EXPECT_EQ(adminRow("SELECT PASSWORD_REQUIRED FROM DBA_ROLES WHERE ROLE = 'CLERKS'"), QStringList({ "NO" }));
+
+    // the role shows in a user's list once granted
+    window->ExecuteSQL("GRANT CLERKS TO SCOTT");
+    auto* user = openEditor<TfrmUser>(*window, 2, "SCOTT");
+    ASSERT_NE(user, nullptr);
+    TklCheckListBox& roles = *user->fraPrivileges->chkRole;
+    EXPECT_TRUE(roles.GetCheckedL(lineOf(roles, "CLERKS")));
+}
+
+TEST_F(SecurityEditorTest, ProfilesShowTheirLimitsAndAlterOnlyTheChangedOnes)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE PROFILE P1 LIMIT PRIVATE_SGA 10K PASSWORD_VERIFY_FUNCTION NULL");
+    auto* editor = openEditor<TfrmProfile>(*window, 67, "P1");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "PROFILE - P1 @ KLDEMO");
+    ASSERT_EQ(editor->Limits.size(), 16);
+    EXPECT_EQ(editor->Limits[5]->currentText(), "10");
+    EXPECT_EQ(editor->Limits[15]->currentText(), "NULL");
+    editor->Limits[5]->setCurrentText("20");
+    platform::db::StatementLog log;
+    editor->Compile(nullptr);
+    EXPECT_EQ(ddlSent(log), QStringList({ "ALTER PROFILE P1 LIMIT\nPRIVATE_SGA 20K" }));
+    EXPECT_EQ(adminRow("SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'P1' AND RESOURCE_NAME = 'PRIVATE_SGA'"),
+        QStringList({ "20480" }));
+
+    // emptying a limit is no change: the window keeps its state
+    editor->Limits[0]->setCurrentText("");
+    {
+        testsupport::DialogScript script;
+        script.message("変更箇所が見つかりませんでした。", IDOK);
+        editor->Compile(nullptr);
+    }
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(editor->Limits[0]->currentText(), "");
+}
