@@ -9,21 +9,13 @@
 #include "admin/recyclebin/fdustbox.h"
 #include "admin/sessions/fsession.h"
 #include "admin/statistics/fanalyze.h"
+#include "admin/toolwindowopener.h"
 #include "admin/users/fuserlist.h"
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "shell/shellhooks.h"
 
 namespace {
-
-// An opener that shows a tool window of a class for the connection window the command runs on.
-template <class Window> ShellHooks::TWindowOpener ToolWindowOpener()
-{
-    return [](QWidget* form, const QStringList&) {
-        if (auto* connection = qobject_cast<TfrmObject*>(form))
-            TfrmToolWindow::Open<Window>(*connection);
-    };
-}
 
 constexpr int kJobEditorKindCode = 97;
 

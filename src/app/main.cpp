@@ -142,7 +142,7 @@ void fillHooks()
             connection->actNewExecute(args.value(0).toInt());
     };
     RegisterAdminWindows(shell, connectionsHooks());
-    RegisterTuningWindows();
+    RegisterTuningWindows(shell);
     RegisterDataMoveWindows(shell);
     RegisterTestDataWindows(shell);
     RegisterReportWindows(shell);

@@ -1568,6 +1568,7 @@ void installDictionary(sqlite3* db)
     views.insert(views.end(), indextypeViews().begin(), indextypeViews().end());
     views.insert(views.end(), mviewLogViews().begin(), mviewLogViews().end());
     views.insert(views.end(), memoryViews().begin(), memoryViews().end());
+    views.insert(views.end(), tuningViews().begin(), tuningViews().end());
     for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);
         QString columns;

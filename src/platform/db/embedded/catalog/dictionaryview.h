@@ -61,4 +61,7 @@ const std::vector<DictionaryView>& mviewLogViews();
 const std::vector<DictionaryView>& memoryViews();
 extern const char* const kMemoryParameters;
 
+// The performance views of segments, waits and system statistics (tuningviews.cpp).
+const std::vector<DictionaryView>& tuningViews();
+
 } // namespace platform::db::embedded

@@ -262,14 +262,16 @@ void Database::lockObject(int sid, qint64 objectId)
     });
 }
 
-void Database::endTransaction(int sid)
+std::vector<qint64> Database::endTransaction(int sid)
 {
-    changeSession(sid, [](SessionInfo& s) {
+    std::vector<qint64> tables;
+    changeSession(sid, [&tables](SessionInfo& s) {
         const bool changed = !s.transactionStart.isNull() || !s.lockedObjects.empty();
         s.transactionStart = QDateTime();
-        s.lockedObjects.clear();
+        tables.swap(s.lockedObjects);
         return changed;
     });
+    return tables;
 }
 
 Database::KillResult Database::killSession(int sid, int serial, int bySid)

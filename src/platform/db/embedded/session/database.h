@@ -87,10 +87,11 @@ public:
     std::optional<TransactionHolder> transactionHolder(int exceptSid) const;
     // A session starts or ends waiting for another's transaction (blocker 0), for the lock and wait views.
     void setSessionWait(int sid, int blocker);
-    // A session's transaction, for the lock and transaction views: started, a table it changes, ended.
+    // A session's transaction, for the lock and transaction views: started, a table it changes, ended (giving the
+    // tables it changed).
     void startTransaction(int sid);
     void lockObject(int sid, qint64 objectId);
-    void endTransaction(int sid);
+    std::vector<qint64> endTransaction(int sid);
     // The sessions of every process as a JSON array, for the V$SESSION family of views.
     QString sessionsJson() const;
 

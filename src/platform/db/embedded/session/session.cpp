@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/session/waitevents.h"
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddl.h"
@@ -522,11 +523,14 @@ void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
     if (m_lockWait.blocker)
         m_database->setSessionWait(m_state.sid, 0);
     const LockWait ended = std::exchange(m_lockWait, LockWait {});
-    if (m_tracer && tracelevel::withWaits(m_tracer->level()) && ended.start != std::chrono::steady_clock::time_point {})
-        m_tracer->rowLockWait(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ended.start)
-                .count(),
-            ended.blocker);
+    if (ended.start != std::chrono::steady_clock::time_point {}) {
+        const qint64 waited
+            = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ended.start)
+                  .count();
+        waitevents::countWait(m_database->path(), m_state.sid, waitevents::kRowLockContention, waited);
+        if (m_tracer && tracelevel::withWaits(m_tracer->level()))
+            m_tracer->rowLockWait(waited, ended.blocker);
+    }
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
         m_lockWait = ended;
         raiseLockNotAcquired();
@@ -553,7 +557,11 @@ void EmbeddedSession::commit()
     try {
         refreshOnCommit();
         DdlExecutor::checkDeferredConstraints(m_db, m_state.who);
+        const auto syncStart = std::chrono::steady_clock::now();
         execSql(m_db, QStringLiteral("COMMIT"));
+        waitevents::countWait(m_database->path(), m_state.sid, waitevents::kLogFileSync,
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - syncStart)
+                .count());
     } catch (const SqliteError& e) {
         rollback();
         if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
@@ -567,7 +575,9 @@ void EmbeddedSession::commit()
     }
     m_inTransaction = false;
     ++m_transactionEnds;
-    m_database->endTransaction(m_state.sid);
+    const std::vector<qint64> changed = m_database->endTransaction(m_state.sid);
+    if (m_statistics)
+        m_statistics->countCommit(changed);
     m_autonomous->transactionCommitted();
     m_database->flushSequences();
 }

@@ -1,5 +1,7 @@
 #include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/session/forwardingcursor.h"
+#include "platform/db/embedded/session/segmentstatistics.h"
+#include "platform/db/embedded/session/waitevents.h"
 
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/instancememory.h"
@@ -117,11 +119,12 @@ constexpr int kRowsPerFlush = 512;
 class CountingCursor : public ForwardingCursor
 {
 public:
-    CountingCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics, QString sql,
-        const sqlarea::Work& executed)
+    CountingCursor(std::unique_ptr<Cursor> inner, std::weak_ptr<SessionStatistics> statistics,
+        const sqlarea::Call& call, const sqlarea::Work& executed)
         : ForwardingCursor(std::move(inner))
         , m_statistics(std::move(statistics))
-        , m_sql(std::move(sql))
+        , m_sql(call.sql)
+        , m_objects(call.objects)
         , m_work(executed)
         , m_embedded(dynamic_cast<const EmbeddedCursor*>(&this->inner()))
     {
@@ -152,6 +155,7 @@ public:
 private:
     std::weak_ptr<SessionStatistics> m_statistics; // the session may end before its last cursor
     QString m_sql;
+    QSet<qint64> m_objects;
     sqlarea::Work m_work; // the execution's, and then the fetches' so far
     const EmbeddedCursor* m_embedded; // the inner cursor when it counts its values' bytes without converting them
     std::chrono::steady_clock::time_point m_firstFetch;
@@ -203,6 +207,7 @@ private:
             const sqlarea::Work read = statistics->sample();
             m_work.bufferGets += read.bufferGets;
             m_work.diskReads += read.diskReads;
+            m_work.blockChanges += read.blockChanges;
             m_work.sorts += read.sorts;
         }
         if (fetched) {
@@ -210,7 +215,7 @@ private:
                 std::chrono::steady_clock::now() - m_firstFetch)
                                               .count();
         }
-        statistics->endCall(m_sql, m_work, completed);
+        statistics->endCall(m_sql, m_objects, m_work, completed);
     }
 };
 
@@ -271,6 +276,7 @@ SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* 
 SessionStatistics::~SessionStatistics()
 {
     sqlarea::forgetSession(m_database, m_sid);
+    waitevents::forgetSession(m_database, m_sid);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     const Figures figures = r.figures[m_database].take(m_sid);
@@ -303,8 +309,15 @@ sqlarea::Work SessionStatistics::sample()
     sqlarea::Work work;
     work.bufferGets = hits + misses + writes;
     work.diskReads = misses;
+    work.blockChanges = writes;
     work.sorts = sorts;
     return work;
+}
+
+void SessionStatistics::countCommit(const std::vector<qint64>& tables)
+{
+    if (!tables.empty())
+        segmentstatistics::countCall(m_database, QSet<qint64>(tables.begin(), tables.end()), sample());
 }
 
 SessionStatistics::PageCounts SessionStatistics::pages() const
@@ -330,15 +343,17 @@ std::unique_ptr<Cursor> SessionStatistics::countCall(
         = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     if (cursor->columns().empty()) {
         work.rows = cursor->rowsAffected();
-        endCall(call.sql, work, true);
+        endCall(call.sql, call.objects, work, true);
         return cursor;
     }
-    return std::make_unique<CountingCursor>(std::move(cursor), weak_from_this(), call.sql, work);
+    return std::make_unique<CountingCursor>(std::move(cursor), weak_from_this(), call, work);
 }
 
-void SessionStatistics::endCall(const QString& sql, const sqlarea::Work& work, bool completed)
+void SessionStatistics::endCall(
+    const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed)
 {
     sqlarea::endCall(m_database, sql, work, completed);
+    segmentstatistics::countCall(m_database, objects, work);
 }
 
 void registerStatisticsFunction(sqlite3* db, const QString& database)
@@ -355,6 +370,8 @@ void registerStatisticsFunction(sqlite3* db, const QString& database)
     sqlite3_create_function_v2(
         db, "KL_SYSSTAT", 1, SQLITE_UTF8, new QString(database), systemStatistic, nullptr, nullptr, deleteName);
     sqlarea::registerFunctions(db, database);
+    segmentstatistics::registerFunctions(db, database);
+    waitevents::registerFunctions(db, database);
 }
 
 } // namespace platform::db::embedded

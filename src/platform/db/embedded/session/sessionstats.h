@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -58,7 +59,10 @@ public:
     // samples the connection when its rows are used up.
     std::unique_ptr<Cursor> countCall(
         const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor);
-    void endCall(const QString& sql, const sqlarea::Work& work, bool completed);
+    // The call's work counts for its statement and for the objects it used.
+    void endCall(const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed);
+    // A transaction committed: the pages its commit wrote count for the tables it changed.
+    void countCommit(const std::vector<qint64>& tables);
     // The pages the session has read from the cache and from the file and written, from its start: for the figures
     // of SQL trace, taken as differences.
     struct PageCounts

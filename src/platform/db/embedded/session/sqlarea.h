@@ -20,13 +20,14 @@ struct Call
 };
 
 // What a statement did: the rows it fetched or changed, its time from the call to its last row, the pages it read
-// from the cache and from the file, its sorts and the batches its rows were fetched in.
+// from the cache and from the file (and, among those, wrote), its sorts and the batches its rows were fetched in.
 struct Work
 {
     qint64 rows = 0;
     qint64 elapsedMicroseconds = 0;
     qint64 bufferGets = 0;
     qint64 diskReads = 0;
+    qint64 blockChanges = 0;
     qint64 sorts = 0;
     qint64 fetches = 0;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tuning/capture/fcapturewindow.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QSplitter;
+class QTreeWidgetItem;
+class TklListView;
+class TklQuery;
+
+// The statements the traced sessions of a database ran, read from the server's SQL trace files, with what they
+// cost; a statement opens in the SQL window's plan or in the index adviser.
+class TfrmSQLCatch : public TfrmCaptureWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSQLCatch(QWidget* AOwner);
+
+    static const TToolWindowKind& Kind();
+
+    QWidget* pnlSession = nullptr;
+    QSplitter* spl1 = nullptr;
+    TklListView* lstSession = nullptr;
+    QToolButton* btnUser = nullptr;
+    QToolButton* btnBG = nullptr;
+    QButtonGroup* rdoTraceMode = nullptr;
+    QCheckBox* chkSummary = nullptr;
+    TklListView* lstTrace = nullptr;
+    TklQuery* qrySession = nullptr;
+    QAction* actIndexAdviser = nullptr;
+
+    // The session list, then (for the refresh command and the toggle buttons) the trace files.
+    void Reload(QObject* Sender) override;
+    void LoadSessionList();
+    void CollectTraceFiles();
+    void btnUserClick(QToolButton* Sender);
+    void rdoTraceModeClick();
+    // The selected statement in a new index adviser, analysed at once.
+    void actIndexAdviserExecute();
+
+protected:
+    void ConnectionChanged() override;
+    void ReadSettings(const TklRegistry& reg) override;
+    void WriteSettings(TklRegistry& reg) override;
+    void FormCreate() override;
+
+private:
+    void setupUi();
+    void setupSessionPanel();
+    void setupResultList();
+    int FListHeight = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The trace folder of a database and the trace files of one refresh of the capture windows.
+namespace tracefiles {
+
+// The database's stored trace folder when it exists, else one the user chooses for this refresh only; empty when
+// the user cancels. No trailing separator.
+QString ChooseFolder(const QString& database);
+// Asks for the database's trace folder, starting at the stored one, and stores the choice.
+void SelectFolder(const QString& database);
+// True when the trace folder list has an entry for the database.
+bool HasFolder(const QString& database);
+// The "*.trc" files of a folder (full names) written at or after the time, in the two-second steps of a file date.
+QStringList FilesSince(const QString& folder, const QDateTime& fromTime);
+// True when the file exists and was written at or after the time.
+bool WrittenSince(const QString& file, const QDateTime& fromTime);
+
+} // namespace tracefiles

@@ -1,0 +1,137 @@
+#include "connections/fobjectfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "support/dialogscript.h"
+#include "tuning/capture/fsqlcatch.h"
+#include "workbench/fsql.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QToolButton>
+
+class SQLCatchWindowTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        GlobalTrcOption = {};
+    }
+    // The trace folder of the database, stored as the folder command stores it.
+    static void storeTraceFolder(TfrmObject& connection)
+    {
+        platform::db::Query& query = connection.OpenSQL("SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'");
+        const QString folder = query.field(0).asString();
+        query.close();
+        GlobalTrcOption.Path = { "KLDEMO=" + folder + "/" };
+    }
+    static QTreeWidgetItem* statementRow(TfrmSQLCatch& window, const QString& sql)
+    {
+        for (int i = 0; i < window.lstTrace->topLevelItemCount(); ++i) {
+            if (window.lstTrace->topLevelItem(i)->text(8).trimmed() == sql)
+                return window.lstTrace->topLevelItem(i);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SQLCatchWindowTest, ListsTheStatementsOfTheTracedSessionsWithTheirCounts)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmObject* user = scott();
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    for (int i = 0; i < 2; ++i)
+        user->ExecuteSQL("SELECT DNAME FROM DEPT WHERE DEPTNO = 10");
+    user->ExecuteSQL("UPDATE EMP SET SAL = SAL WHERE DEPTNO = 30");
+    user->ExecuteSQL("ROLLBACK");
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = FALSE");
+
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    EXPECT_EQ(window->windowTitle(), "SQLキャッチ - KLADMIN @ KLDEMO");
+    EXPECT_EQ(window->lstTrace->topLevelItemCount(), 0) << "the trace files wait for the first refresh";
+    ASSERT_GE(window->lstSession->topLevelItemCount(), 2);
+    EXPECT_EQ(window->lstSession->topLevelItem(0)->text(0).size(), 8);
+    EXPECT_FALSE(window->actExplan->isEnabled());
+
+    window->Reload(window->actRefresh);
+    QTreeWidgetItem* query = statementRow(*window, "SELECT DNAME FROM DEPT WHERE DEPTNO = 10");
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->text(1), "2");
+    EXPECT_EQ(query->text(7), "1.0") << "one row per execution";
+    QTreeWidgetItem* update = statementRow(*window, "UPDATE EMP SET SAL = SAL WHERE DEPTNO = 30");
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->text(1), "1");
+    EXPECT_EQ(update->text(7), "6.0");
+    EXPECT_TRUE(window->actOutput->isEnabled());
+
+    query->setSelected(true);
+    window->actSQLCopyExecute();
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), "SELECT DNAME FROM DEPT WHERE DEPTNO = 10");
+
+    // Only the chosen sessions: none checked, nothing listed.
+    window->rdoTraceMode->button(1)->click();
+    window->Reload(window->actRefresh);
+    EXPECT_EQ(window->lstTrace->topLevelItemCount(), 0);
+    EXPECT_EQ(window->lstSession->topLevelItem(0)->checkState(0), Qt::Unchecked);
+
+    // A time after the files were written leaves them out.
+    window->rdoTraceMode->button(0)->click();
+    window->dtpFromDate->setDate(QDate::currentDate().addDays(1));
+    window->Reload(window->actRefresh);
+    EXPECT_EQ(window->lstTrace->topLevelItemCount(), 0);
+}
+
+TEST_F(SQLCatchWindowTest, WithoutAStoredFolderItIsAskedAndACancelledRefreshKeepsTheList)
+{
+    TfrmObject* admin = kladmin();
+    TfrmSQLCatch* window = nullptr;
+    {
+        testsupport::DialogScript script;
+        script.folder("トレースファイル格納フォルダの選択", QString());
+        window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    }
+    EXPECT_TRUE(GlobalTrcOption.Path.isEmpty());
+    {
+        testsupport::DialogScript script;
+        script.folder("トレースファイル格納フォルダの選択", QString());
+        window->Reload(window->actRefresh);
+    }
+    EXPECT_EQ(window->lstTrace->topLevelItemCount(), 0);
+
+    // The last toggle button down stays down.
+    window->btnUser->setChecked(false);
+    {
+        testsupport::DialogScript script;
+        script.folder("トレースファイル格納フォルダの選択", QString());
+        window->btnUserClick(window->btnUser);
+    }
+    EXPECT_TRUE(window->btnUser->isChecked());
+}
+
+TEST_F(SQLCatchWindowTest, AStatementOpensInANewSqlWindowShowingItsPlan)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    admin->ExecuteSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    admin->ExecuteSQL("SELECT ENAME FROM SCOTT.EMP WHERE EMPNO = 7839");
+    admin->ExecuteSQL("ALTER SESSION SET SQL_TRACE = FALSE");
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    window->Reload(window->actRefresh);
+    QTreeWidgetItem* row = statementRow(*window, "SELECT ENAME FROM SCOTT.EMP WHERE EMPNO = 7839");
+    ASSERT_NE(row, nullptr);
+    row->setSelected(true);
+    window->actExplanExecute();
+    TfrmSQL* sql = nullptr;
+    for (QWidget* child : frmMain->MDIChildren()) {
+        if (auto* found = qobject_cast<TfrmSQL*>(child))
+            sql = found;
+    }
+    ASSERT_NE(sql, nullptr);
+    EXPECT_TRUE(sql->btnExplan->isChecked());
+}

@@ -1,0 +1,102 @@
+#include "connections/fobjectfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "support/dialogscript.h"
+#include "tableeditors/editor/scriptgenerators.h"
+#include "tuning/compare/fcomp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+
+// The tables' script generator registered; views have none here.
+class CompWindowTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        m_generators = connectionsHooks().scriptGenerators;
+        connectionsHooks().scriptGenerators.clear();
+        RegisterTableScriptGenerators(connectionsHooks());
+    }
+    void TearDown() override
+    {
+        connectionsHooks().scriptGenerators = m_generators;
+        ConnectionWindowTest::TearDown();
+    }
+    std::map<int, TScriptGenerator> m_generators;
+
+    static QHash<QString, QString> results(const TfrmComp& window)
+    {
+        QHash<QString, QString> found;
+        for (int i = 0; i < window.lstComp->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = window.lstComp->topLevelItem(i);
+            found.insert(row->text(2) + " " + row->text(0), row->text(1) + " " + row->text(3));
+        }
+        return found;
+    }
+};
+
+TEST_F(CompWindowTest, TwoSchemasCompareTheirObjectsByScriptWithoutTheSchemaName)
+{
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("CREATE USER COMPA IDENTIFIED BY compa");
+    admin->ExecuteSQL("CREATE USER COMPB IDENTIFIED BY compb");
+    for (const QString& schema : { QStringLiteral("COMPA"), QStringLiteral("COMPB") }) {
+        admin->ExecuteSQL("CREATE TABLE " + schema + ".SAME (ID NUMBER, NAME VARCHAR2(10))");
+        admin->ExecuteSQL("CREATE VIEW " + schema + ".SAME_V AS SELECT ID FROM " + schema + ".SAME");
+    }
+    admin->ExecuteSQL("CREATE TABLE COMPA.CHANGED (ID NUMBER)");
+    admin->ExecuteSQL("CREATE TABLE COMPB.CHANGED (ID NUMBER, EXTRA DATE)");
+    admin->ExecuteSQL("CREATE SEQUENCE COMPA.ONLY_A");
+    admin->ExecuteSQL("CREATE TABLE COMPB.ONLY_B (ID NUMBER)");
+
+    CompOption = { true, true, true, true };
+    auto* window = TklForm::Create<TfrmComp>(admin);
+    EXPECT_EQ(window->windowTitle(), "オブジェクト比較");
+    EXPECT_EQ(window->cmbDBName1->currentText(), "KLADMIN @ KLDEMO");
+    EXPECT_EQ(window->cmbSchema2->currentText(), "(全て)");
+
+    {
+        testsupport::DialogScript script;
+        script.message("比較先が同一の場所を示しています。", IDOK);
+        window->btnExecClick();
+    }
+    window->cmbSchema1->setEditText("COMPA");
+    window->cmbSchema2->setEditText("COMPB");
+    {
+        testsupport::DialogScript script;
+        script.message("オブジェクト比較を終了しました。", IDOK);
+        window->btnExecClick();
+    }
+    const QHash<QString, QString> found = results(*window);
+    EXPECT_EQ(found.value("TABLE SAME"), "COMPA 内容一致");
+    EXPECT_EQ(found.value("VIEW SAME_V"), "COMPA 比較不可") << "a kind without a script generator is never equal";
+    EXPECT_EQ(found.value("TABLE CHANGED"), "COMPA 内容不一致");
+    EXPECT_EQ(found.value("SEQUENCE ONLY_A"), "COMPA 比較先１にのみ存在");
+    EXPECT_EQ(found.value("TABLE ONLY_B"), "COMPB 比較先２にのみ存在");
+    EXPECT_TRUE(window->actExcel->isEnabled());
+    EXPECT_EQ(GlobalScriptOption.Index, false) << "the script options are restored";
+
+    // Only the tables, and only what differs.
+    window->KindButtons[0]->setChecked(true);
+    window->chkEqurl->setChecked(false);
+    window->chkOnly1->setChecked(false);
+    window->chkOnly2->setChecked(false);
+    {
+        testsupport::DialogScript script;
+        script.message("オブジェクト比較を終了しました。", IDOK);
+        window->btnExecClick();
+    }
+    EXPECT_EQ(results(*window).keys(), QStringList { "TABLE CHANGED" }) << "the views are left out";
+    EXPECT_FALSE(CompOption.Equrl) << "the choices are kept in the options";
+
+    window->chkNotEqurl->setChecked(false);
+    testsupport::DialogScript script;
+    script.message("表示するオブジェクト条件を指定して下さい。", IDOK);
+    window->btnExecClick();
+}
