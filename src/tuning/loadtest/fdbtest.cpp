@@ -612,7 +612,9 @@ void TfrmDBTest::TimerStatTimer()
     if (!FEnded && !FCancelled)
         FEndTick = TickCount();
     const qint64 elapsed = ElapsedSeconds();
-    Series0->append(double(elapsed), FRun ? FRun->FinishedCount() : 0);
+    // The point drawn and the end of the run follow the same count.
+    const int finished = FRun ? FRun->FinishedCount() : 0;
+    Series0->append(double(elapsed), finished);
     Series1->append(double(elapsed), double(FLockGrowth / 1000));
     for (QAbstractAxis* axis : Series0->attachedAxes()) {
         if (auto* value = qobject_cast<QValueAxis*>(axis))
@@ -624,7 +626,7 @@ void TfrmDBTest::TimerStatTimer()
     FLockGrowth = GetTotalWait() - FLockBaseline;
     ShowTestProgress();
     // The run ends once every session was started and every worker has ended.
-    if (FRun && FRun->WorkerCount() >= SessionCount() && FRun->FinishedCount() >= SessionCount())
+    if (FRun && FRun->WorkerCount() >= SessionCount() && finished >= SessionCount())
         EndRun(false);
 }
 
