@@ -45,12 +45,6 @@ protected:
         script.message("現在のパフォーマンス情報を保存しますか？", IDYES).message("保存が完了しました。", IDOK);
         window.SaveExecute(false);
     }
-    static void expectMemoryPages(testsupport::DialogScript& script, bool memoryViews)
-    {
-        // Each of the two pages warns when it is read for the save and again when it shows the new snapshot.
-        for (int i = 0; !memoryViews && i < 4; ++i)
-            script.message("権限が不足", IDOK);
-    }
     static QList<TfrmPerform*> windows()
     {
         QList<TfrmPerform*> found;
@@ -217,20 +211,9 @@ TEST_F(PerformWindowTest, AutomaticSaveAsksOnlyDbaConnectionsAndItsCancelStopsTh
         EXPECT_THROW(TfrmPerform::AutoSave(*admin), EAbort);
     }
     EXPECT_TRUE(windows().isEmpty());
-    // The memory pages need V$SGASTAT and V$PGASTAT; without them each page warns and saves what it read.
-    const bool memoryViews
-        = admin
-              ->OpenSQL("SELECT COUNT(*) FROM DBA_OBJECTS WHERE OBJECT_NAME IN ('V$SGASTAT', 'V$PGASTAT') AND "
-                        "OBJECT_TYPE = 'VIEW'")
-              .field(0)
-              .asString()
-        == "2";
-    admin->qryExec->close();
     {
         testsupport::DialogScript script;
-        script.message("パフォーマンス情報の自動保存設定が有効になっています。", IDYES);
-        expectMemoryPages(script, memoryViews);
-        script.message("保存しました。", IDOK);
+        script.message("パフォーマンス情報の自動保存設定が有効になっています。", IDYES).message("保存しました。", IDOK);
         TfrmPerform::AutoSave(*admin);
     }
     ASSERT_EQ(windows().size(), 1);
@@ -246,7 +229,6 @@ TEST_F(PerformWindowTest, AutomaticSaveAsksOnlyDbaConnectionsAndItsCancelStopsTh
     GlobalOption.PerformDialog = false;
     {
         testsupport::DialogScript script;
-        expectMemoryPages(script, memoryViews);
         TfrmPerform::AutoSave(*admin);
     }
     EXPECT_EQ(windows().size(), 1) << "the open window saves again";
