@@ -1,9 +1,9 @@
 #include "tuning/capture/fcapturewindow.h"
 
+#include "admin/listoutput.h"
 #include "connections/fobject.h"
 #include "controls/klcomctrls.h"
 #include "sqleditor/memo/klmemo.h"
-#include "tuning/capture/listoutput.h"
 #include "tuning/capture/tracefiles.h"
 #include "workbench/fsql.h"
 

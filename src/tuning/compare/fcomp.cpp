@@ -1,5 +1,6 @@
 #include "tuning/compare/fcomp.h"
 
+#include "admin/listoutput.h"
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
 #include "controls/klcomctrls.h"
@@ -13,7 +14,6 @@
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
-#include "tuning/capture/listoutput.h"
 #include "tuning/compare/compsql.h"
 #include "tuning/compare/schemaname.h"
 

@@ -1,5 +1,4 @@
 #include "tuning/capture/capturevalues.h"
-#include "tuning/capture/listoutput.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +20,4 @@ TEST(CaptureValues, OneExecutionShowsItsSumsMoreShowTheirAverages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptureRowTexts(c.item), c.texts) << c.what;
-}
-
-TEST(CaptureValues, ACellOfSeveralLinesIsCopiedOnOne)
-{
-    EXPECT_EQ(listoutput::OneLine("SELECT *\r\nFROM EMP\nWHERE 1 = 1"), "SELECT * FROM EMP WHERE 1 = 1");
 }
