@@ -3,10 +3,12 @@
 
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowmsg.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "sqleditor/kltextutil.h"
 #include "sqleditor/search/hreplfm.h"
 #include "sqleditor/search/hschfm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -166,6 +168,33 @@ void TklMemo::DoCodeAssist(const QPoint& caret)
 }
 
 // ---- events
+
+namespace klmemoevents {
+// The main window's tool commands whose keys the editor leaves to them (its own bindings would take Ctrl+T).
+bool IsMainToolShortcut(const QKeyEvent& key)
+{
+    TMainWindowAccess* main = MainWindow();
+    if (!main)
+        return false;
+    const QKeySequence pressed(key.keyCombination());
+    for (const char* name : { "actViewField", "actViewTemplate" }) {
+        const QAction* action = main->Widget()->findChild<QAction*>(QLatin1String(name));
+        if (action && action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return true;
+    }
+    return false;
+}
+} // namespace klmemoevents
+
+bool TklMemo::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride
+        && klmemoevents::IsMainToolShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return false;
+    }
+    return TEditor::event(event);
+}
 
 void TklMemo::keyPressEvent(QKeyEvent* event)
 {

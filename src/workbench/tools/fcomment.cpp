@@ -179,6 +179,11 @@ void TfrmComment::setupUi()
     grdComment->setColumnCount(4);
     grdComment->setHorizontalHeaderLabels(fcommentmsg::Headings);
     grdComment->verticalHeader()->hide();
+    // the comment column takes what the other three leave
+    grdComment->setColumnWidth(colName, 150);
+    grdComment->setColumnWidth(colType, 100);
+    grdComment->setColumnWidth(colLine, 50);
+    grdComment->horizontalHeader()->setStretchLastSection(true);
     grdComment->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdComment->setSelectionMode(QAbstractItemView::SingleSelection);
     grdComment->setItemDelegateForColumn(colComment, new fcommentconst::TCommentDelegate(grdComment));
@@ -230,22 +235,6 @@ void TfrmComment::SaveFormSettings()
         WriteFormSize(reg);
 }
 
-void TfrmComment::resizeEvent(QResizeEvent* event)
-{
-    TklForm::resizeEvent(event);
-    FitCommentColumn();
-}
-
-void TfrmComment::FitCommentColumn()
-{
-    if (!grdComment)
-        return;
-    grdComment->setColumnWidth(colName, 150);
-    grdComment->setColumnWidth(colType, 100);
-    grdComment->setColumnWidth(colLine, 50);
-    grdComment->setColumnWidth(colComment, std::max(grdComment->viewport()->width() - 150 - 100 - 50 - 3, 50));
-}
-
 void TfrmComment::Reload(QObject*)
 {
     const TSqlWaitCursor wait;
@@ -253,7 +242,6 @@ void TfrmComment::Reload(QObject*)
     setWindowTitle(fcommentmsg::Title + QStringLiteral(" - ") + connection);
     SetTaskCaption(connection);
     grdComment->setRowCount(0);
-    FitCommentColumn();
     for (const TProgram& program : std::as_const(ProgramList)) {
         if (EscapePressed())
             break;

@@ -56,14 +56,12 @@ public:
 
 protected:
     void FormCreate() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupUi();
     TfrmObject& Connection() const;
     void ListProgram(const TProgram& program);
     void AddRow(const TProgram& program, const QString& line, const QString& text, int startState, bool first);
-    void FitCommentColumn();
 };
 
 // Opens the comment check for the objects selected in the connection window's list.

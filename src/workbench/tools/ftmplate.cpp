@@ -199,7 +199,11 @@ void TfrmTemplate::ShowNode(const QTreeWidgetItem* node)
 void TfrmTemplate::ReadSettings()
 {
     TklRegistry reg;
-    RestoreToolWindowPlacement(*this, reg, ftmplateconst::SettingsName, TPlacementOrigin::Stored);
+    if (RestoreToolWindowPlacement(*this, reg, ftmplateconst::SettingsName, TPlacementOrigin::Stored))
+        return;
+    // the first opening: in the middle of the main window
+    if (const QWidget* main = parentWidget())
+        move(main->geometry().center() - rect().center());
 }
 
 void TfrmTemplate::WriteSettings()

@@ -3,12 +3,15 @@
 
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
+#include "sqleditor/memo/klmemo.h"
 #include "sqleditor/sqlformatter.h"
 #include "support/dialogscript.h"
 #include "workbench/tools/ffield.h"
+#include "workbench/tools/workbenchtools.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QListWidget>
 
 namespace {
@@ -108,6 +111,21 @@ TEST_F(FieldBrowserTest, TheListOfAnotherOwnerCarriesItsPrefixAndInsertAndUpdate
     EXPECT_TRUE(window->mnuCopyInsert->isEnabled());
     window->mnuCopyInsertClick();
     EXPECT_EQ(QApplication::clipboard()->text(), FormatSQL("INSERT INTO SALES.PRODUCTS VALUES()"));
+}
+
+TEST_F(FieldBrowserTest, TheEditorLeavesTheKeysOfTheEnabledToolCommandsToTheMainWindow)
+{
+    TklMemo memo;
+    const auto overridden = [&memo] {
+        QKeyEvent key(QEvent::ShortcutOverride, Qt::Key_T, Qt::ControlModifier);
+        QApplication::sendEvent(&memo, &key);
+        return key.isAccepted();
+    };
+    // without a connection the command is off and the editor keeps its own binding
+    EXPECT_TRUE(overridden());
+    RegisterWorkbenchTools(shellHooks(), connectionsHooks());
+    scott();
+    EXPECT_FALSE(overridden());
 }
 
 TEST(FieldSkeletonTest, SkeletonsQuoteNamesAndFollowTheirForms)
