@@ -2,14 +2,13 @@
 
 #include "platform/excel/newworkbook.h"
 #include "shell/files.h"
+#include "shell/forms/clipboardcopy.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -20,10 +19,6 @@
 namespace {
 
 namespace listoutputmsg {
-const QString AskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
-const QString Headings = QStringLiteral("見出しを出力する");
-const QString CommaSeparated = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
-const QString Copied = QStringLiteral("クリップボードに出力しました。");
 const QString SaveTitle = QStringLiteral("名前を付けて保存");
 const QString AllFiles = QStringLiteral("すべてのファイル(*.*)|*.*");
 const QString NoFileName = QStringLiteral("ファイル名を入力して下さい。");
@@ -66,20 +61,16 @@ QString ListText(const QTreeWidget& list, QChar separator, bool headings)
 
 bool ToClipboard(const QTreeWidget& list)
 {
-    bool headings = GlobalOption.PasteTitle < tmNone;
-    bool comma = GlobalOption.PasteColumn == 1;
-    if (GlobalOption.PasteDialog) {
-        if (ShowMessageDialog(listoutputmsg::AskCopy, MB_YESNO | MB_ICONQUESTION,
-                { { listoutputmsg::Headings, &headings }, { listoutputmsg::CommaSeparated, &comma } })
-            != IDYES)
-            return false;
-    }
-    GlobalOption.PasteColumn = comma ? 1 : 0;
+    bool headings = false;
+    const std::optional<QChar> separator = clipboardcopy::AskSeparator(&headings);
+    if (!separator)
+        return false;
+    QString text;
     {
         const TSqlWaitCursor cursor;
-        QApplication::clipboard()->setText(ListText(list, comma ? u',' : u'\t', headings));
+        text = ListText(list, *separator, headings);
     }
-    ShowMessageBox(listoutputmsg::Copied, MB_OK | MB_ICONINFORMATION);
+    clipboardcopy::Put(text);
     return true;
 }
 

@@ -13,7 +13,7 @@ struct CloseAtEnd
     ~CloseAtEnd() { query.close(); }
 };
 
-QString text(const QVariant& value)
+QString fieldText(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
 }
@@ -26,7 +26,7 @@ QString ColumnSizeText(const QString& dataType, const TColumnSizeValues& values,
     if (characterTypes.contains(dataType)) {
         bool ok = false;
         const int chars = values.CHAR_LENGTH.toInt(&ok);
-        QString size = ok && chars >= 1 ? QString::number(chars) : text(values.DATA_LENGTH);
+        QString size = ok && chars >= 1 ? QString::number(chars) : fieldText(values.DATA_LENGTH);
         if (dataType == u"CHAR" || dataType == u"VARCHAR2") {
             if (values.CHAR_USED == u"C" && sessionSemantics == u"BYTE")
                 size += QStringLiteral(" CHAR");
@@ -40,14 +40,14 @@ QString ColumnSizeText(const QString& dataType, const TColumnSizeValues& values,
     const bool precision = !values.DATA_PRECISION.isNull();
     const bool scale = !values.DATA_SCALE.isNull();
     if (precision && scale)
-        return text(values.DATA_PRECISION) + u',' + text(values.DATA_SCALE);
+        return fieldText(values.DATA_PRECISION) + u',' + fieldText(values.DATA_SCALE);
     if (precision)
-        return text(values.DATA_PRECISION);
+        return fieldText(values.DATA_PRECISION);
     // NUMBER(*,s): the scale without a precision.
     if (scale && dataType == u"NUMBER")
-        return QStringLiteral("*,") + text(values.DATA_SCALE);
+        return QStringLiteral("*,") + fieldText(values.DATA_SCALE);
     if (dataType == u"RAW")
-        return text(values.DATA_LENGTH);
+        return fieldText(values.DATA_LENGTH);
     return {};
 }
 

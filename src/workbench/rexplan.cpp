@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/statementkind.h"
 #include "platform/excel/newworkbook.h"
+#include "shell/forms/clipboardcopy.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klforms.h"
@@ -18,8 +19,6 @@
 #include "shell/sqlquoting.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,9 +46,6 @@ const QString PlanTableUnusable = QStringLiteral("を使用できません。\r\
                                                  "既存の PLAN_TABLE 名をオプション画面で設定してください。");
 const QString NoStatSession = QStringLiteral("統計用セッションの接続に失敗しました。");
 const QString NoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
-const QString AskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
-const QString CommaSeparated = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
-const QString Copied = QStringLiteral("クリップボードに出力しました。");
 const QString Written = QStringLiteral("ファイルに出力しました。");
 const QString OptimizerMode = QStringLiteral("OPTIMIZER_MODE = ");
 } // namespace rexplanmsg
@@ -437,16 +433,8 @@ void TfraExplan::btnExcelClick()
 
 void TfraExplan::btnCopyClick()
 {
-    bool comma = GlobalOption.PasteColumn == 1;
-    if (GlobalOption.PasteDialog) {
-        if (ShowMessageDialog(
-                rexplanmsg::AskCopy, MB_YESNO | MB_ICONQUESTION, { { rexplanmsg::CommaSeparated, &comma } })
-            != IDYES)
-            return;
-        GlobalOption.PasteColumn = comma ? 1 : 0;
-    }
-    QApplication::clipboard()->setText(PlanText(comma ? u',' : u'\t'));
-    ShowMessageBox(rexplanmsg::Copied, MB_OK | MB_ICONINFORMATION);
+    if (const std::optional<QChar> separator = clipboardcopy::AskSeparator())
+        clipboardcopy::Put(PlanText(*separator));
 }
 
 void TfraExplan::lstPlanDblClick()

@@ -8,6 +8,7 @@
 #include "controls/klgrid.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "shell/forms/clipboardcopy.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/forms/klescape.h"
@@ -20,8 +21,6 @@
 #include "shell/settings/klregistry.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -42,9 +41,6 @@ const QString Menu = QStringLiteral("マトリックス表(&O)");
 const QString ReferredPage = QStringLiteral("OBJECT＼被参照");
 const QString ReferringPage = QStringLiteral("OBJECT＼参照");
 const QString FieldPage = QStringLiteral("項目＼表");
-const QString AskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
-const QString CommaSeparated = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
-const QString Copied = QStringLiteral("クリップボードに出力しました。");
 const QString Written = QStringLiteral("ファイルが出力されました。");
 const QString WorkbookName = QStringLiteral("MATRIX");
 } // namespace fmatrixmsg
@@ -374,14 +370,9 @@ void TfrmMatrix::ShowMatrix()
 
 void TfrmMatrix::actCopyExecute()
 {
-    bool comma = GlobalOption.PasteColumn == 1;
-    if (GlobalOption.PasteDialog
-        && ShowMessageDialog(
-               fmatrixmsg::AskCopy, MB_YESNO | MB_ICONQUESTION, { { fmatrixmsg::CommaSeparated, &comma } })
-            != IDYES)
+    const std::optional<QChar> separator = clipboardcopy::AskSeparator();
+    if (!separator)
         return;
-    GlobalOption.PasteColumn = comma ? 1 : 0;
-    const QChar separator = comma ? u',' : u'\t';
     QString text;
     {
         const TSqlWaitCursor wait;
@@ -390,11 +381,10 @@ void TfrmMatrix::actCopyExecute()
             progress.Show(row + 1, FMatrix.RowCount());
             if (EscapePressed())
                 break;
-            text += FMatrix.RowText(row, separator) + QStringLiteral("\r\n");
+            text += FMatrix.RowText(row, *separator) + QStringLiteral("\r\n");
         }
     }
-    QApplication::clipboard()->setText(text);
-    ShowMessageBox(fmatrixmsg::Copied, MB_OK | MB_ICONINFORMATION);
+    clipboardcopy::Put(text);
 }
 
 void TfrmMatrix::actExcelExecute()

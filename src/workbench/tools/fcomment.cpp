@@ -5,6 +5,7 @@
 #include "controls/fxlssql.h"
 #include "platform/db/query.h"
 #include "platform/excel/newworkbook.h"
+#include "shell/forms/clipboardcopy.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klconnectionowner.h"
 #include "shell/forms/klescape.h"
@@ -22,7 +23,6 @@
 #include "workbench/tools/commentscan.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,9 +54,6 @@ const QString ShowSourceHint = QStringLiteral("該当のソースを表示しま
 const QString NoComment = QStringLiteral("（コメントはありません）");
 const QStringList Headings = { QStringLiteral("プログラム名"), QStringLiteral("タイプ"), QStringLiteral("行番号"),
     QStringLiteral("コメント") };
-const QString AskCopy = QStringLiteral("結果をクリップボードにコピーしますか？");
-const QString CommaSeparated = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
-const QString Copied = QStringLiteral("クリップボードに出力しました。");
 const QString Written = QStringLiteral("ファイルに出力しました。");
 } // namespace fcommentmsg
 
@@ -366,14 +363,9 @@ void TfrmComment::ExcelOutput()
 
 void TfrmComment::ClipboardOutput()
 {
-    bool comma = GlobalOption.PasteColumn == 1;
-    if (GlobalOption.PasteDialog
-        && ShowMessageDialog(
-               fcommentmsg::AskCopy, MB_YESNO | MB_ICONQUESTION, { { fcommentmsg::CommaSeparated, &comma } })
-            != IDYES)
+    const std::optional<QChar> separator = clipboardcopy::AskSeparator();
+    if (!separator)
         return;
-    GlobalOption.PasteColumn = comma ? 1 : 0;
-    const QChar separator = comma ? u',' : u'\t';
     const QList<QStringList> rows = GridTexts();
     QString text;
     {
@@ -382,9 +374,8 @@ void TfrmComment::ClipboardOutput()
             progress.Show(row, int(rows.size()) - 1);
             if (EscapePressed())
                 break;
-            text += rows[row].join(separator) + QStringLiteral("\r\n");
+            text += rows[row].join(*separator) + QStringLiteral("\r\n");
         }
     }
-    QApplication::clipboard()->setText(text);
-    ShowMessageBox(fcommentmsg::Copied, MB_OK | MB_ICONINFORMATION);
+    clipboardcopy::Put(text);
 }

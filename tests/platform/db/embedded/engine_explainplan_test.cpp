@@ -153,5 +153,5 @@ TEST_F(EmbeddedTest, SessionStatisticsCountWhatASessionDoes)
     for (int i = 0; i < names.size(); ++i)
         EXPECT_GT(statistic(names[i]), before[i]) << names[i].toStdString();
     EXPECT_EQ(statistic("sorts (disk)"), 0);
-    EXPECT_EQ(value(*watcher, "SELECT COUNT(*) FROM V$STATNAME"), "10");
+    EXPECT_EQ(value(*watcher, "SELECT COUNT(*) FROM V$STATNAME"), "14");
 }
