@@ -5,6 +5,7 @@
 #include "controls/klcomctrls.h"
 #include "sqleditor/memo/klmemo.h"
 #include "tuning/capture/tracefiles.h"
+#include "tuning/trace/ftraceexec.h"
 #include "workbench/fsql.h"
 
 #include <QApplication>
@@ -21,6 +22,10 @@
 namespace {
 
 namespace fcapturewindowmsg {
+const QString StartTrace = QStringLiteral("開始(&S)");
+const QString StartTraceHint = QStringLiteral("トレースを開始します。|トレースを開始します。");
+const QString EndTrace = QStringLiteral("停止(&E)");
+const QString EndTraceHint = QStringLiteral("トレースを終了します。|トレースを終了します。");
 const QString Refresh = QStringLiteral("表示(&V)");
 const QString SelectFolder = QStringLiteral("トレースフォルダ選択");
 const QString SelectFolderHint
@@ -43,6 +48,8 @@ const QString FromLabel
     = QStringLiteral("対象トレースファイル更新日時\n( セッションの初回トレース開始またはセッション切断時刻 )");
 } // namespace fcapturewindowmsg
 
+constexpr int kCaptureStartTracePicture = 108;
+constexpr int kCaptureEndTracePicture = 109;
 constexpr int kCaptureRefreshPicture = 86;
 constexpr int kCaptureFolderPicture = 17;
 constexpr int kCaptureExplanPicture = 89;
@@ -80,6 +87,8 @@ TfrmCaptureWindow::TfrmCaptureWindow(
     auto* folderButton = new QAction(actSelectFolder->icon(), fcapturewindowmsg::FolderButton, this);
     SetHint(*folderButton, fcapturewindowmsg::FolderButtonHint);
     connect(folderButton, &QAction::triggered, actSelectFolder, &QAction::trigger);
+    tolCmd->addActions({ actStartTrace, actEndTrace });
+    tolCmd->addSeparator();
     tolCmd->addActions({ actRefresh, folderButton, actOutput, actExit });
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
         button->setPopupMode(QToolButton::InstantPopup);

@@ -7,7 +7,8 @@ class QMenu;
 class QTimeEdit;
 class TklListView;
 
-// The frame of the windows that read the server's SQL trace files: the trace folder command, the from-time of the
+// The frame of the windows that read the server's SQL trace files: the trace start and stop dialog, the trace folder
+// command, the from-time of the
 // files to read, and the commands on the statements of the result list (its plan in a new SQL window, a copy of its
 // text, the list to Excel or the clipboard).
 class TfrmCaptureWindow : public TfrmToolWindow
@@ -15,6 +16,8 @@ class TfrmCaptureWindow : public TfrmToolWindow
     Q_OBJECT
 
 public:
+    QAction* actStartTrace = nullptr;
+    QAction* actEndTrace = nullptr;
     QAction* actSelectFolder = nullptr;
     QAction* actExplan = nullptr;
     QAction* actSQLCopy = nullptr;
