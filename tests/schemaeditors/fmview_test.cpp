@@ -1,10 +1,13 @@
 #include "schemafixture.h"
 
+#include "controls/klgrid.h"
 #include "controls/klstdctl.h"
+#include "controls/rdata.h"
 #include "schemaeditors/mview/fmview.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
 #include "support/dialogscript.h"
+#include "tableeditors/editor/dataconditions.h"
 
 #include <QMenu>
 #include <QTabWidget>
@@ -153,4 +156,31 @@ TEST_F(MViewEditorTest, ANewViewNeedsAQueryAndAStartDateBeforeANextDate)
     editor->Compile(nullptr);
     EXPECT_FALSE(editor->IsNew());
     EXPECT_EQ(mviewRow("KLADMIN", "ONE_MV"), QStringList({ "COMPLETE", "DEMAND", "N" }));
+}
+
+TEST_F(MViewEditorTest, DataPageShowsTheRowsReadOnlyWithTheConditionsOfItsColumns)
+{
+    TfrmObject* window = adminWithView();
+    platform::db::StatementLog log;
+    auto* editor = openEditor<TfrmMView>(*window, 61, "SCOTT", "DEPT_MV", omData);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabData);
+    EXPECT_EQ(log.texts().filter("SELECT * FROM (SELECT "),
+        QStringList({ R"(SELECT * FROM (SELECT "DEPTNO", "DNAME" FROM "SCOTT"."DEPT_MV") WHERE ROWNUM <= 1000)" }));
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 4);
+    EXPECT_FALSE(editor->fraData->btnUpdate->isEnabled());
+    EXPECT_FALSE(editor->actDelete->isEnabled());
+
+    TklStringGrid& where = *editor->pnlWhere->grdWhere;
+    ASSERT_EQ(where.RowCount(), 3);
+    EXPECT_EQ(where.Cells(cdColumn, 2), "DNAME");
+    where.setCells(cdLike, 2, "%S%");
+    editor->Reload(nullptr);
+    EXPECT_EQ(where.Cells(cdLike, 2), "'%S%'");
+    // RESEARCH, SALES, OPERATIONS
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 3);
+    EXPECT_FALSE(editor->Modified());
+
+    editor->pagObject->setCurrentWidget(editor->tabDefine);
+    EXPECT_TRUE(editor->actDelete->isEnabled());
 }

@@ -1,15 +1,29 @@
 #include "schemafixture.h"
 
+#include "controls/klcomctrls.h"
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
+#include "controls/rdata.h"
+#include "controls/reports/xlsdef.h"
 #include "schemaeditors/view/fview.h"
+#include "schemaeditors/view/viewreport.h"
+#include "shell/settings/klmrulist.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/xlsxreader.h"
+#include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/editor/scriptgenerators.h"
+#include "workbench/rexplan.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QJsonArray>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -180,4 +194,155 @@ TEST_F(ViewEditorTest, GenerateCommandStandsAfterDeleteAndOpensTheGeneratorForTh
     EXPECT_TRUE(editor->actDataGenerate->isEnabled());
     editor->actDataGenerate->trigger();
     EXPECT_EQ(opened, (QStringList { "SCOTT", "EMP_DEPT_V" }));
+}
+
+TEST_F(ViewEditorTest, DataPageSelectsTheViewsColumnsAsTheyAreWithConditionsAndSortOrder)
+{
+    TfrmObject* window = scott();
+    platform::db::StatementLog log;
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V", omData);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabData);
+    EXPECT_EQ(editor->pagObject->tabText(editor->pagObject->indexOf(editor->tabData)), "データ");
+    EXPECT_EQ(editor->pagObject->tabText(editor->pagObject->indexOf(editor->tabExplan)), "実行計画");
+    EXPECT_TRUE(log.texts().contains(R"(SELECT * FROM (SELECT "EMPNO", "ENAME", "JOB", "SAL", "DNAME", "LOC" FROM )"
+                                     R"("SCOTT"."EMP_DEPT_V") WHERE ROWNUM <= 1000)"))
+        << log.texts().join('\n').toStdString();
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 14);
+    EXPECT_EQ(editor->fraData->TableName, "SCOTT.EMP_DEPT_V");
+    EXPECT_FALSE(editor->actDelete->isEnabled());
+
+    TklStringGrid& where = *editor->pnlWhere->grdWhere;
+    ASSERT_EQ(where.RowCount(), 7);
+    EXPECT_EQ(where.Cells(cdColumn, 5), "DNAME");
+    where.setCells(cdEqual, 5, "SALES");
+    where.setCells(cdLower, 4, "1250");
+    where.setCells(cdUpper, 4, "1600");
+    where.setCells(cdSort, 4, "2");
+    where.setCells(cdSort, 1, "desc 1");
+    log.clear();
+    editor->Reload(nullptr);
+    EXPECT_EQ(where.Cells(cdEqual, 5), "'SALES'");
+    EXPECT_EQ(where.Cells(cdSort, 1), "1 DESC");
+    EXPECT_EQ(where.Cells(cdSort, 4), "2");
+    EXPECT_TRUE(log.texts().contains(R"(SELECT * FROM (SELECT "EMPNO", "ENAME", "JOB", "SAL", "DNAME", "LOC" FROM )"
+                                     R"("SCOTT"."EMP_DEPT_V" WHERE SAL BETWEEN 1250 AND 1600 AND DNAME = 'SALES'  )"
+                                     R"(ORDER BY EMPNO DESC,SAL) WHERE ROWNUM <= 1000)"))
+        << log.texts().join('\n').toStdString();
+    // ALLEN 1600, WARD 1250, MARTIN 1250, TURNER 1500
+    ASSERT_EQ(editor->fraData->dataSet().recordCount(), 4);
+    EXPECT_EQ(editor->fraData->dataSet().displayText(0, 1), "TURNER");
+    EXPECT_FALSE(editor->Modified());
+
+    {
+        testsupport::DialogScript script;
+        script.message("クリップボードに出力しました。", IDOK);
+        editor->pnlWhere->btnExecSQL->trigger();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(),
+        R"(SELECT "EMPNO", "ENAME", "JOB", "SAL", "DNAME", "LOC" FROM "SCOTT"."EMP_DEPT_V" WHERE SAL BETWEEN 1250 )"
+        R"(AND 1600 AND DNAME = 'SALES'  ORDER BY EMPNO DESC,SAL)");
+}
+
+TEST_F(ViewEditorTest, FreeConditionHistoryAndBindVariablesOfTheDataPage)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V", omData);
+    ASSERT_NE(editor, nullptr);
+    TDataConditionPanel& panel = *editor->pnlWhere;
+    panel.cmbWhere->setCurrentText("SAL >= :LOW");
+    editor->Reload(nullptr);
+    ASSERT_TRUE(panel.grdParam->isVisibleTo(editor));
+    EXPECT_EQ(panel.grdParam->Cells(0, 1), "LOW");
+    EXPECT_FALSE(editor->fraData->dataSet().isActive());
+    panel.grdParam->setCells(1, 1, "3000");
+    editor->Reload(nullptr);
+    // SCOTT 3000, KING 5000, FORD 3000
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 3);
+
+    panel.cmbWhere->setCurrentText("JOB = 'CLERK'");
+    editor->Reload(nullptr);
+    EXPECT_FALSE(panel.grdParam->isVisibleTo(editor));
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 4);
+    panel.cmbWhere->setCurrentText("SAL >= :LOW");
+    panel.txtRecord->setText("");
+    editor->Reload(nullptr);
+    QStringList history;
+    LoadMruList("SCOTT", "EMP_DEPT_V", history);
+    EXPECT_EQ(history, QStringList({ "SAL >= :LOW", "JOB = 'CLERK'" }));
+
+    panel.txtRecord->setText("0");
+    {
+        testsupport::DialogScript script;
+        script.message("表示件数には1以上の整数を入力して下さい。", IDOK);
+        editor->Reload(nullptr);
+    }
+}
+
+TEST_F(ViewEditorTest, ExplainPageShowsThePlanOfTheDataPagesSelectWithTheSameConditions)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V", omData);
+    ASSERT_NE(editor, nullptr);
+    editor->pnlWhere->grdWhere->setCells(cdEqual, 1, "7788");
+    platform::db::StatementLog log;
+    editor->pagObject->setCurrentWidget(editor->tabExplan);
+    EXPECT_EQ(editor->pnlWhere->parentWidget(), editor->splExplan);
+    EXPECT_FALSE(editor->fraExplan->lstStat->isVisibleTo(editor));
+    const QString explained = log.texts().filter("EXPLAIN PLAN").value(0);
+    EXPECT_TRUE(explained.contains(R"( FOR SELECT "EMPNO", "ENAME", "JOB", "SAL", "DNAME", "LOC" FROM )"
+                                   R"("SCOTT"."EMP_DEPT_V" WHERE EMPNO = 7788)"))
+        << explained.toStdString();
+    EXPECT_GT(editor->fraExplan->lstPlan->topLevelItemCount(), 0);
+    EXPECT_FALSE(editor->Modified());
+
+    editor->pagObject->setCurrentWidget(editor->tabData);
+    EXPECT_EQ(editor->pnlWhere->parentWidget(), editor->splWhere);
+    EXPECT_EQ(editor->fraData->dataSet().recordCount(), 1);
+}
+
+TEST_F(ViewEditorTest, ReportItemsOfTheWindowWriteTheViewDefinitionReport)
+{
+    QDir(ReportDefinitionFolder()).removeRecursively();
+    TReportDefinition definition;
+    definition.BodyTop = 3;
+    definition.BodyCount = 1;
+    definition.Type = rtView;
+    definition.Header = { { 1, 1, rtViewName }, { 1, 2, rtComment } };
+    definition.Body = { { 1, 1, rtSeq }, { 1, 2, rtColumnName } };
+    WriteReportDefinition("views", definition);
+    QTemporaryDir out;
+    GlobalOption.ExcelExt = ".XLSX";
+    GlobalOption.ExcelDir = out.path() + u'/';
+
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V");
+    ASSERT_NE(editor, nullptr);
+    for (QMenu* menu : { editor->mnuObject, editor->actOutput->menu() })
+        emit menu->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* action : editor->mnuObject->actions()) {
+        if (action->text() == "views")
+            item = action;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    const QString file = out.path() + "/report.xlsx";
+    {
+        testsupport::DialogScript script;
+        script.saveFile("名前を付けて保存", file);
+        script.message("ファイルが出力されました。", IDOK);
+        item->trigger();
+    }
+    QString error;
+    const QJsonObject book = testsupport::ReadWorkbook(file, &error);
+    ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+    const QString sheet = book["sheets"].toArray().at(0).toObject().value("name").toString();
+    const auto cell = [&](const char* ref) { return testsupport::SheetCell(book, sheet, ref).value("value"); };
+    EXPECT_EQ(cell("A1").toString(), "EMP_DEPT_V");
+    EXPECT_EQ(cell("B1").toString(), "社員と部門");
+    EXPECT_EQ(cell("B3").toString(), "EMPNO");
+    EXPECT_EQ(cell("B8").toString(), "LOC");
+    EXPECT_EQ(GlobalOption.ExcelDir, out.path() + u'/');
+    QDir(ReportDefinitionFolder()).removeRecursively();
 }

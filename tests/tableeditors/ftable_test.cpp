@@ -13,10 +13,10 @@
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
 #include "support/printtextcapture.h"
+#include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/inmemory/finmemory.h"
 #include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/rstorage.h"
-#include "tableeditors/table/tabledatasql.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -120,7 +120,7 @@ TEST_F(TableEditorTest, OpensScottEmpWithWhatTheDictionaryHolds)
     EXPECT_TRUE(editor->lstConst->topLevelItem(2)->isExpanded());
 
     EXPECT_EQ(editor->fraStorage->cmbTBS->currentText(), "USERS");
-    EXPECT_EQ(editor->ShownColumns().size(), 8);
+    EXPECT_EQ(editor->pnlWhere->ShownColumns().size(), 8);
     EXPECT_FALSE(editor->Modified());
     EXPECT_EQ(editor->State().Columns, editor->Loaded().Columns);
 
@@ -198,7 +198,7 @@ TEST_F(TableEditorTest, DataPageShowsRowsWithConditionsThatSurviveReloads)
     EXPECT_EQ(editor->fraData->dataSet().recordCount(), 3);
     EXPECT_EQ(editor->fraData->TableName, "SALES.CUSTOMERS");
 
-    TklStringGrid& where = *editor->grdWhere;
+    TklStringGrid& where = *editor->pnlWhere->grdWhere;
     ASSERT_EQ(where.RowCount(), 7);
     EXPECT_EQ(where.Cells(cdColumn, 2), "CUSTOMER_NAME");
     where.setCells(cdEqual, 2, "山田商事");
@@ -218,16 +218,16 @@ TEST_F(TableEditorTest, FreeConditionKeepsItsHistoryAndAsksForBindValues)
     TfrmObject* window = sales();
     TfrmTable* editor = openTable(*window, "SALES", "CUSTOMERS", omData);
     ASSERT_NE(editor, nullptr);
-    editor->cmbWhere->setCurrentText("CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH");
+    editor->pnlWhere->cmbWhere->setCurrentText("CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH");
     editor->Reload(nullptr);
-    ASSERT_TRUE(editor->grdParam->isVisibleTo(editor));
-    EXPECT_EQ(editor->grdParam->RowCount(), 3);
-    EXPECT_EQ(editor->grdParam->Cells(0, 1), "LOW");
-    EXPECT_EQ(editor->grdParam->Cells(0, 2), "HIGH");
+    ASSERT_TRUE(editor->pnlWhere->grdParam->isVisibleTo(editor));
+    EXPECT_EQ(editor->pnlWhere->grdParam->RowCount(), 3);
+    EXPECT_EQ(editor->pnlWhere->grdParam->Cells(0, 1), "LOW");
+    EXPECT_EQ(editor->pnlWhere->grdParam->Cells(0, 2), "HIGH");
     EXPECT_FALSE(editor->fraData->dataSet().isActive());
 
-    editor->grdParam->setCells(1, 1, "2");
-    editor->grdParam->setCells(1, 2, "3");
+    editor->pnlWhere->grdParam->setCells(1, 1, "2");
+    editor->pnlWhere->grdParam->setCells(1, 2, "3");
     editor->Reload(nullptr);
     EXPECT_EQ(editor->fraData->dataSet().recordCount(), 2);
 
@@ -238,7 +238,7 @@ TEST_F(TableEditorTest, FreeConditionKeepsItsHistoryAndAsksForBindValues)
     flushDeletes();
     TfrmTable* second = openTable(*window, "SALES", "CUSTOMERS");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->cmbWhere->itemText(0), "CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH");
+    EXPECT_EQ(second->pnlWhere->cmbWhere->itemText(0), "CUSTOMER_ID >= :LOW AND CUSTOMER_ID <= :HIGH");
 }
 
 TEST_F(TableEditorTest, RowCountMustBePositiveAndTheClipboardCopyHasNoRowid)
@@ -246,17 +246,17 @@ TEST_F(TableEditorTest, RowCountMustBePositiveAndTheClipboardCopyHasNoRowid)
     TfrmObject* window = scott();
     TfrmTable* editor = openTable(*window, "SCOTT", "DEPT", omData);
     ASSERT_NE(editor, nullptr);
-    editor->txtRecord->setText("0");
+    editor->pnlWhere->txtRecord->setText("0");
     {
         testsupport::DialogScript script;
         script.message("表示件数には1以上の整数を入力して下さい。", IDOK);
-        editor->btnExecSQL->trigger();
+        editor->pnlWhere->btnExecSQL->trigger();
     }
-    editor->txtRecord->setText("5");
+    editor->pnlWhere->txtRecord->setText("5");
     {
         testsupport::DialogScript script;
         script.message("クリップボードに出力しました。", IDOK);
-        editor->btnExecSQL->trigger();
+        editor->pnlWhere->btnExecSQL->trigger();
     }
     EXPECT_EQ(QApplication::clipboard()->text(), R"(SELECT "DEPTNO", "DNAME", "LOC" FROM "SCOTT"."DEPT")");
     platform::db::StatementLog log;

@@ -1,6 +1,7 @@
 #include "schemaeditors/mview/fmview.h"
 
 #include "controls/klstdctl.h"
+#include "controls/rdata.h"
 #include "platform/db/query.h"
 #include "schemaeditors/dictionaryreading.h"
 #include "schemaeditors/snapshotstorage.h"
@@ -12,6 +13,7 @@
 #include "shell/texts.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
+#include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/editor/objectgrants.h"
 #include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/rstorage.h"
@@ -39,6 +41,8 @@ QString MView(const TfrmObject& connection)
         + QStringLiteral("FROM ALL_MVIEWS A, ALL_TABLES B WHERE A.OWNER = :OWNER AND A.MVIEW_NAME = :NAME AND "
                          "A.OWNER = B.OWNER AND A.MVIEW_NAME = B.TABLE_NAME");
 }
+const QString Column = QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND "
+                                      "TABLE_NAME = :TABLENAME ORDER BY COLUMN_ID");
 const QString Schedule
     = QStringLiteral("SELECT NEXT_DATE, INTERVAL FROM ALL_REFRESH_CHILDREN WHERE OWNER = :OWNER AND NAME = :NAME");
 } // namespace fmviewsql
@@ -72,6 +76,8 @@ struct TMViewDefinition
     TMViewRefresh Refresh;
     QString Query;
     TStorageState Storage;
+    // The columns of the view's table.
+    QList<TDataConditionPanel::TColumn> Columns;
 };
 
 std::optional<TMViewDefinition> readMView(TfrmObject& connection, const QString& schema, const QString& name)
@@ -105,6 +111,11 @@ std::optional<TMViewDefinition> readMView(TfrmObject& connection, const QString&
         view.Refresh.NextDate = schedule.field(1).asString().trimmed();
     }
     schedule.close();
+
+    platform::db::Query& columns = connection.OpenSQL(fmviewsql::Column, { schema, name });
+    for (; !columns.eof(); columns.next())
+        view.Columns.append({ columns.field(0).asString(), columns.field(1).asString() });
+    columns.close();
     return view;
 }
 
@@ -203,6 +214,10 @@ void TfrmMView::setupUi()
     connect(rdoDemand, &QAbstractButton::toggled, this, &TfrmMView::UpdateDateInputs);
 
     mnuObject->setTitle(fmviewmsg::Menu);
+    AddDataPage(TDataOwnerKind::MViewEditor);
+    // The rows of a materialized view are read only.
+    fraData->btnUpdate->setChecked(false);
+    fraData->btnUpdate->setEnabled(false);
     fraStorage = AddStoragePage(tabStorage);
     AddGrantPage(nullptr);
     tabInMemory = new QWidget(pagObject);
@@ -268,7 +283,15 @@ bool TfrmMView::CheckInMemory()
 bool TfrmMView::AfterRun()
 {
     fraInMemory->SetSaved();
+    pnlWhere->ClearShownColumns();
     return true;
+}
+
+// The condition grid's current cell stays where the user left it.
+void TfrmMView::ShowDataPage()
+{
+    SetModified(false);
+    pnlWhere->OpenData(*fraData);
 }
 
 void TfrmMView::UpdateDateInputs()
@@ -279,7 +302,7 @@ void TfrmMView::UpdateDateInputs()
 
 QList<QWidget*> TfrmMView::ExistingObjectPages() const
 {
-    return { tabSource, tabGrant };
+    return { tabSource, tabData, tabGrant };
 }
 
 TMViewRefresh TfrmMView::Refresh() const
@@ -315,6 +338,7 @@ bool TfrmMView::ReadDefinition()
     UpdateDateInputs();
     fraQueryMemo->txtSQL->SetLines(queryLines(view->Query));
     fraStorage->ShowState(view->Storage);
+    pnlWhere->ShowColumns(SchemaText(), NameText(), view->Columns);
     cmbType->Save();
     chkUpdate->Save();
     rdoCommit->Save();

@@ -10,7 +10,8 @@ class TklRadioButton;
 
 // The materialized-view editor: the refresh settings and the defining query, the storage and the privileges of one
 // materialized view. Changes of the refresh mode, the schedule and the storage are altered in place; a changed
-// method, updatability or query re-creates the view with its grants. The view is refreshed on request.
+// method, updatability or query re-creates the view with its grants. The view is refreshed on request. The data
+// page shows its rows, read only.
 class TfrmMView : public TObjectEditor
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ protected:
     // Loads the In-Memory settings on the pages whose text carries them.
     void LoadPageFrames() override;
     bool AfterRun() override;
+    void ShowDataPage() override;
 
 private:
     void setupUi();

@@ -1,8 +1,11 @@
 #include "schemaeditors/view/fview.h"
 #include "schemaeditors/view/viewdictionary.h"
+#include "schemaeditors/view/viewreport.h"
 
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
+#include "controls/reports/klxls.h"
+#include "controls/reports/xlsreport.h"
 #include "objecteditors/sourcetext.h"
 #include "shell/forms/fmemo.h"
 #include "shell/forms/klabort.h"
@@ -11,14 +14,18 @@
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
 #include "shell/texts.h"
+#include "shell/widgethelpers.h"
 #include "sqleditor/memo/klmemo.h"
+#include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/editor/editortexts.h"
+#include "workbench/rexplan.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -30,6 +37,7 @@ const QString CommentLabel = QStringLiteral("コメント");
 const QString FindHint = QStringLiteral("項目名を検索");
 const QStringList ColumnHeader { QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"),
     QStringLiteral("必須"), QStringLiteral("省略時値"), QStringLiteral("コメント") };
+const QString ExplanPage = QStringLiteral("実行計画");
 const QString DependentsMissing = QStringLiteral("次の依存オブジェクトのスクリプトを作成できません。\n%1\n\n"
                                                  "このまま実行すると、これらのオブジェクトは失われます。"
                                                  "処理を続行しますか？");
@@ -147,6 +155,8 @@ void TfrmView::setupUi()
     connect(txtFind, &QLineEdit::returnPressed, this, &TfrmView::btnFindClick);
     WatchChanges({ txtComment });
 
+    AddDataPage(TDataOwnerKind::ViewEditor);
+    setupExplanPage();
     AddGrantPage(nullptr);
     AddCrossPage();
     AddDataGenerateCommand();
@@ -154,11 +164,81 @@ void TfrmView::setupUi()
         { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return FullScript(smText); });
     mnuObject->addSeparator();
     mnuObject->addActions({ actPrint, actSave });
+    AddReportItems(RepDataTable[rtView].Keyword,
+        [this](const QString& RepName, const QString& FileName) { WriteReportFile(RepName, FileName); });
 
     cmbSchema->SetAutoSave(true);
     txtName->SetAutoSave(true);
     cmbSchema->installEventFilter(this);
     txtName->installEventFilter(this);
+}
+
+void TfrmView::setupExplanPage()
+{
+    tabExplan = new QWidget(pagObject);
+    tabExplan->setObjectName(QStringLiteral("tabExplan"));
+    auto* layout = new QVBoxLayout(tabExplan);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splExplan = new QSplitter(Qt::Vertical, tabExplan);
+    splExplan->setObjectName(QStringLiteral("splExplan"));
+    fraExplan = new TfraExplan(splExplan);
+    // The page shows the plan only.
+    fraExplan->btnStat->setChecked(false);
+    fraExplan->btnStatClick();
+    splExplan->setStretchFactor(1, 2);
+    layout->addWidget(splExplan, 1);
+    const QSignalBlocker blocker(pagObject);
+    pagObject->insertTab(pagObject->indexOf(tabData) + 1, tabExplan, fviewmsg::ExplanPage);
+}
+
+void TfrmView::MoveConditionPanel(QSplitter& splitter)
+{
+    if (pnlWhere->parentWidget() == &splitter)
+        return;
+    splitter.insertWidget(0, pnlWhere);
+    splitter.setStretchFactor(0, 1);
+    pnlWhere->show();
+    pnlWhere->btnWhereClick();
+}
+
+void TfrmView::pagObjectChange()
+{
+    if (ActivePage() == tabExplan && pnlWhere->grdWhere->hasFocus())
+        CommitActiveControlEdit();
+    TObjectEditor::pagObjectChange();
+    if (ActivePage() == tabExplan && !IsNew())
+        ShowExplanPage();
+}
+
+void TfrmView::ShowDataPage()
+{
+    MoveConditionPanel(*splWhere);
+    TObjectEditor::ShowDataPage();
+}
+
+void TfrmView::ShowExplanPage()
+{
+    SetModified(false);
+    MoveConditionPanel(*splExplan);
+    fraExplan->SetSQL(pnlWhere->BuildDataSQL());
+    if (!fraExplan->SQL().isEmpty())
+        fraExplan->ShowData();
+    pnlWhere->SelectFirstCondition();
+    UpdateActions();
+}
+
+bool TfrmView::AfterRun()
+{
+    pnlWhere->ClearShownColumns();
+    return true;
+}
+
+void TfrmView::WriteReportFile(const QString& RepName, const QString& FileName)
+{
+    RunViewReport(Connection(), SchemaText(), NameText(), [&](const TViewReportSource& source) {
+        WriteReportWorkbook(RepName, FileName,
+            [&](platform::excel::Worksheet& sheet) { WriteViewReportSheet(source, RepName, sheet); });
+    });
 }
 
 QWidget* TfrmView::PageOfMode(TOpenMode mode) const
@@ -168,7 +248,7 @@ QWidget* TfrmView::PageOfMode(TOpenMode mode) const
 
 QList<QWidget*> TfrmView::ExistingObjectPages() const
 {
-    return { tabDefine, tabGrant, tabCross };
+    return { tabDefine, tabData, tabExplan, tabGrant, tabCross };
 }
 
 bool TfrmView::eventFilter(QObject* watched, QEvent* event)
@@ -242,7 +322,12 @@ bool TfrmView::ReadDefinition()
     TViewDictionary dictionary(Connection(), smShow);
     if (!dictionary.ReadText(SchemaText(), NameText()))
         return false;
-    ShowColumns(dictionary.ReadColumns(SchemaText(), NameText()));
+    const QList<TTableColumn> columns = dictionary.ReadColumns(SchemaText(), NameText());
+    ShowColumns(columns);
+    QList<TDataConditionPanel::TColumn> conditionColumns;
+    for (const TTableColumn& column : columns)
+        conditionColumns.append({ column.Name, column.Type });
+    pnlWhere->ShowColumns(SchemaText(), NameText(), conditionColumns);
     txtComment->setText(dictionary.ReadComment(SchemaText(), NameText()));
     txtComment->Save();
     grdColumn->Save();

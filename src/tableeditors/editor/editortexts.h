@@ -14,6 +14,8 @@ inline const QString NameLabel = QStringLiteral("名前");
 inline const QString DefinePage = QStringLiteral("定義情報");
 inline const QString SourcePage = QStringLiteral("ソース");
 inline const QString GrantPage = QStringLiteral("権限");
+inline const QString DataPage = QStringLiteral("データ");
+inline const QString ReportWritten = QStringLiteral("ファイルが出力されました。");
 inline const QString CrossPage = QStringLiteral("相関");
 inline const QString StoragePage = QStringLiteral("領域情報");
 

@@ -1,7 +1,10 @@
 #include "tableeditors/editor/objecteditor.h"
 
 #include "controls/fprint.h"
+#include "controls/fxlssql.h"
 #include "controls/klstdctl.h"
+#include "controls/reports/reportmenu.h"
+#include "controls/reports/xlsreport.h"
 #include "shell/ddl/ddlapply.h"
 #include "shell/ddl/fddlexec.h"
 #include "shell/files.h"
@@ -11,12 +14,14 @@
 #include "shell/forms/klquery.h"
 #include "shell/forms/klwindowmsg.h"
 #include "shell/forms/sqlwaitcursor.h"
+#include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/shellhooks.h"
 #include "shell/widgethelpers.h"
 #include "sqleditor/completion/codecompletion.h"
 #include "sqleditor/memo/klmemo.h"
 #include "sqleditor/memo/rmemo.h"
+#include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/editor/rcross.h"
 #include "tableeditors/grants/rgrant.h"
@@ -28,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -278,6 +284,66 @@ void TObjectEditor::AddCrossPage()
     pagObject->addTab(tabCross, editortexts::CrossPage);
 }
 
+void TObjectEditor::AddDataPage(TDataOwnerKind kind)
+{
+    tabData = new QWidget(pagObject);
+    tabData->setObjectName(QStringLiteral("tabData"));
+    auto* layout = new QVBoxLayout(tabData);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splWhere = new QSplitter(Qt::Vertical, tabData);
+    splWhere->setObjectName(QStringLiteral("splWhere"));
+    pnlWhere = new TDataConditionPanel(splWhere);
+    pnlWhere->SetTableRows(kind == TDataOwnerKind::TableEditor);
+    fraData = new TfraData(splWhere);
+    fraData->setObjectName(QStringLiteral("fraData"));
+    fraData->setOwnerKind(kind);
+    splWhere->setStretchFactor(0, 1);
+    splWhere->setStretchFactor(1, 2);
+    layout->addWidget(splWhere, 1);
+    {
+        const QSignalBlocker blocker(pagObject);
+        pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, editortexts::DataPage);
+    }
+    connect(pnlWhere, &TDataConditionPanel::ExecRequested, this, [this] { Reload(pnlWhere->btnExec); });
+    connect(pnlWhere, &TDataConditionPanel::ShowRequested, this, [this] { RunAction([this] { pagObjectChange(); }); });
+}
+
+void TObjectEditor::ShowDataPage()
+{
+    SetModified(false);
+    pnlWhere->OpenData(*fraData);
+    pnlWhere->SelectFirstCondition();
+}
+
+void TObjectEditor::AddReportItems(const QString& kind, TReportWrite write)
+{
+    FReportWrite = std::move(write);
+    const auto click = [this](const QString& name) { RunAction([this, name] { ReportClick(name); }); };
+    connect(actOutput->menu(), &QMenu::aboutToShow, this,
+        [this, kind, click] { SetEditorReportList(*actOutput->menu(), kind, click); });
+    connect(mnuObject, &QMenu::aboutToShow, this, [this, kind, click] {
+        const QList<QAction*> before = mnuObject->actions();
+        SetEditorReportList(*mnuObject, kind, click);
+        for (QAction* item : mnuObject->actions()) {
+            if (!before.contains(item))
+                item->setEnabled(!IsNew());
+        }
+    });
+}
+
+void TObjectEditor::ReportClick(const QString& RepName)
+{
+    if (RepName.isEmpty() || !FReportWrite)
+        return;
+    QString note;
+    const QString file = ReportWorkbookFile(AskExcelFileName(NameText()), note);
+    if (file.isEmpty())
+        return;
+    FReportWrite(RepName, file);
+    ShowMessageBox(editortexts::ReportWritten + note, MB_OK | MB_ICONINFORMATION);
+    GlobalOption.ExcelDir = QFileInfo(file).absolutePath() + u'/';
+}
+
 TfraStorage* TObjectEditor::AddStoragePage(QWidget*& page)
 {
     auto* frame = new TfraStorage(nullptr);
@@ -370,6 +436,12 @@ void TObjectEditor::FormCreate()
     if (cmbSchema)
         cmbSchema->setCurrentText(FArgs.Schema);
     txtName->setText(FArgs.ObjectName);
+    if (tabData) {
+        fraData->setConnection(&Connection().dbsMain);
+        fraData->setDatabaseVersion(Connection().DBVer);
+        const int rows = FArgs.DefTopRecord > 0 ? FArgs.DefTopRecord : GlobalOption.DefTopRecord;
+        pnlWhere->Init(&Connection(), FArgs.Schema, FArgs.ObjectName, rows);
+    }
     InitialValues();
     {
         const QSignalBlocker blocker(pagObject);
@@ -390,6 +462,8 @@ QWidget* TObjectEditor::PageOfMode(TOpenMode mode) const
         return tabGrant;
     if (mode == omCross && tabCross)
         return tabCross;
+    if (mode == omData && tabData)
+        return tabData;
     return tabDefine;
 }
 
@@ -459,7 +533,7 @@ void TObjectEditor::OnChange()
 void TObjectEditor::UpdateActions()
 {
     actCompile->setEnabled(Modified() || ActivePage() == tabSource);
-    actDelete->setEnabled(!IsNew());
+    actDelete->setEnabled(!IsNew() && (!tabData || ActivePage() != tabData));
     if (actDataGenerate)
         actDataGenerate->setEnabled(!IsNew() && shellHooks().windowOpeners.contains(QStringLiteral("actDataGenerate")));
     if (actOutput) {
@@ -498,9 +572,14 @@ void TObjectEditor::pagObjectChanging(int index)
 void TObjectEditor::pagObjectChange()
 {
     const TPaintSuspension suspension(*this);
+    const bool dataPage = tabData && ActivePage() == tabData;
+    if (dataPage && pnlWhere->grdWhere->hasFocus())
+        CommitActiveControlEdit();
     LoadDefinition();
     if (ActivePage() == tabSource)
         fraMemo->ShowData();
+    if (dataPage && !IsNew())
+        ShowDataPage();
     UpdateActions();
 }
 

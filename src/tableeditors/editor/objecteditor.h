@@ -2,6 +2,7 @@
 
 #include "connections/editorfactory.h"
 #include "connections/fobject.h"
+#include "controls/rdata.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/mainwindow/mainwindowaccess.h"
@@ -11,7 +12,10 @@
 class QAction;
 class QComboBox;
 class QMenu;
+class QSplitter;
+class TDataConditionPanel;
 class TfraCross;
+class TfraData;
 class TfraGrant;
 class TfraStorage;
 class QTabWidget;
@@ -112,6 +116,11 @@ public:
     // The cross-reference page, for the editors that have one.
     QWidget* tabCross = nullptr;
     TfraCross* fraCross = nullptr;
+    // The data page, for the editors of objects with rows: the condition panel over the result frame.
+    QWidget* tabData = nullptr;
+    QSplitter* splWhere = nullptr;
+    TDataConditionPanel* pnlWhere = nullptr;
+    TfraData* fraData = nullptr;
     TklQuery* qrySQL = nullptr;
 
     void ChangedIsNew() override;
@@ -120,6 +129,8 @@ public:
     void LoadFormSettings() override;
     void SaveFormSettings() override;
 
+    // A report item's command: the report into a workbook file the user names.
+    void ReportClick(const QString& RepName);
     // The delete command: asks, runs the editor's DROP at once and closes the window.
     void actDeleteExecute();
     // The output commands: the print dialog, whose document is the lines titled schema + "." + name, and the
@@ -211,6 +222,17 @@ protected:
     void AddGrantPage(QWidget* before);
     // Adds the cross-reference page with its frame after the other pages.
     void AddCrossPage();
+    // Adds the data page "データ" after the source page: the condition panel, set to the object, the row count the
+    // window was opened with and the object's free-condition history, over the result frame of that owner kind.
+    // Showing the page shows the object's rows; "データを表示" reloads the window.
+    void AddDataPage(TDataOwnerKind kind);
+    // The data page's load, after the definition was read: the rows as the conditions ask.
+    virtual void ShowDataPage();
+    // Adds the report items of the definitions of one report kind (its "TYPE" keyword) to the window menu and to the
+    // output drop-down, each time they open. An item asks for the workbook file, named after the object, has write
+    // fill it from the window and says so; the window menu's items are disabled while the object is new.
+    using TReportWrite = std::function<void(const QString& RepName, const QString& FileName)>;
+    void AddReportItems(const QString& kind, TReportWrite write);
     // Adds the storage page "領域情報" with its frame as the last page; a change in the frame marks the window as
     // changed.
     TfraStorage* AddStoragePage(QWidget*& page);
@@ -243,6 +265,7 @@ private:
     TEditorKind FKind;
     TOpenArgs FArgs;
     std::function<QStringList()> FOutputLines;
+    TReportWrite FReportWrite;
     int FShownPage = -1;
     bool FChangingPage = false;
     bool FShowsNewObject = false;

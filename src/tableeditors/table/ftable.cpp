@@ -21,7 +21,7 @@
 #include "shell/sqlquoting.h"
 #include "shell/widgethelpers.h"
 #include "sqleditor/memo/klmemo.h"
-#include "tableeditors/editor/autoquote.h"
+#include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/grants/rgrant.h"
 #include "tableeditors/indexspace/findex.h"
@@ -30,7 +30,6 @@
 #include "tableeditors/storage/rstorage.h"
 #include "tableeditors/table/fconst.h"
 #include "tableeditors/table/ftrigger.h"
-#include "tableeditors/table/tabledatasql.h"
 #include "tableeditors/table/tableddloptions.h"
 #include "tableeditors/table/tableoutput.h"
 #include "tableeditors/table/tablereport.h"
@@ -52,10 +51,8 @@
 namespace {
 
 namespace ftablemsg {
-const QString DataPage = QStringLiteral("データ");
 const QString StoragePage = QStringLiteral("領域情報");
 const QString InMemoryPage = QStringLiteral("IM列ストア");
-const QString ReportWritten = QStringLiteral("ファイルが出力されました。");
 const QString ColInsert = QStringLiteral("列の追加");
 const QString ColDelete = QStringLiteral("列の削除");
 const QString ColUp = QStringLiteral("上へ移動");
@@ -71,21 +68,6 @@ const QString ConstDelete = QStringLiteral("削除(&D)");
 const QString ConstNew = QStringLiteral("新規作成(&N)");
 const QString ConstEnable = QStringLiteral("有効にする(&E)");
 const QString ConstDisable = QStringLiteral("無効にする(&S)");
-const QString Exec = QStringLiteral("データを表示");
-const QString Field = QStringLiteral("表示項目の指定");
-const QString Where = QStringLiteral("抽出条件・ソート順設定");
-const QString WhereClear = QStringLiteral("抽出条件・ソート順設定クリア");
-const QString ExecSQL = QStringLiteral("指定した条件のSELECT文をクリップボードに出力");
-const QString Condition = QStringLiteral(" 条件");
-const QString Record = QStringLiteral("表示件数");
-const QStringList WhereHeader { QStringLiteral("項目名"), QStringLiteral("＝(一致)"), QStringLiteral("＜＞(不一致)"),
-    QStringLiteral("≦(下限値)"), QStringLiteral("≧(上限値)"), QStringLiteral("LIKE(部分一致)"),
-    QStringLiteral("ソート順序") };
-const QStringList ParamHeader { QStringLiteral("バインド変数名"), QStringLiteral("値") };
-const QString RecordInvalid = QStringLiteral("表示件数には1以上の整数を入力して下さい。");
-const QString ConfirmWhereClear = QStringLiteral("抽出条件・ソート順をクリアしますか？");
-const QString Copied = QStringLiteral("指定した条件のSELECT文を、\nクリップボードに出力しました。");
-const QString EnterBinds = QStringLiteral("バインド変数値を入力して下さい。");
 const QString ConfirmIndexDelete = QStringLiteral("インデックスを削除しますか？");
 const QString ConfirmTriggerDelete = QStringLiteral("トリガーを削除しますか？");
 const QString ConfirmConstraintDelete = QStringLiteral("制約を削除しますか？");
@@ -119,23 +101,11 @@ constexpr int Constraint = 66;
 constexpr int Index = 46;
 constexpr int InvisibleIndex = 115;
 constexpr int Trigger = 57;
-constexpr int Exec = 28;
-constexpr int Field = 12;
-constexpr int Where = 96;
-constexpr int WhereClear = 117;
-constexpr int ExecSQL = 10;
 } // namespace picture
 
 constexpr int kColumnGridWidths[] = { 180, 100, 100, 60, 100, 107 };
 constexpr int kListWidths[] = { 180, 120, 497, 80 };
-constexpr int kWhereWidths[] = { 200, 120, 120, 120, 120, 120, 80 };
 constexpr int kRowHeight = 18;
-constexpr int kHistoryLength = 20;
-constexpr int kRecordDigits = 9;
-// Clients from this version on bind wide strings.
-// The types whose condition values are quoted: exactly these, and any date or timestamp type.
-const QStringList kQuotedTypes { QStringLiteral("CHAR"), QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR2"),
-    QStringLiteral("NCHAR"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"), QStringLiteral("VIRTUAL") };
 // Role of the load position in the first cell of a grid row.
 constexpr int kColumnPositionRole = Qt::UserRole + 1;
 
@@ -199,18 +169,6 @@ void setCellEditable(QTableWidgetItem* cell, bool editable)
         cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
 }
 
-// Whether a condition typed for a column of this type is quoted into a literal when the page reloads.
-bool quotesCondition(const QString& type, const QString& cell)
-{
-    if (cell.isEmpty() || cell.startsWith(u'\'') || IsSqlValueExpression(cell))
-        return false;
-    if (kQuotedTypes.contains(type))
-        return true;
-    const QString upper = cell.toUpper();
-    return (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIMESTAMP")))
-        && !upper.contains(QLatin1String("TO_DATE")) && !upper.contains(QLatin1String("TO_TIMESTAMP"));
-}
-
 } // namespace
 
 const TEditorKind& TfrmTable::Kind()
@@ -235,15 +193,6 @@ TfrmTable::TfrmTable(QWidget* AOwner, const TOpenArgs& args)
 {
     setObjectName(QStringLiteral("frmTable"));
     setupUi();
-    const int rows = args.DefTopRecord > 0 ? args.DefTopRecord : GlobalOption.DefTopRecord;
-    if (rows > 0)
-        txtRecord->setText(QString::number(rows));
-    btnWhere->setChecked(GlobalOption.ShowWhereGrid);
-    btnWhereClick();
-    QStringList history;
-    LoadMruList(args.Schema, args.ObjectName, history);
-    cmbWhere->addItems(history);
-    cmbWhere->setCurrentIndex(-1);
 }
 
 TfrmTable::~TfrmTable() = default;
@@ -252,7 +201,7 @@ void TfrmTable::setupUi()
 {
     setupDefinePage();
 
-    setupDataPage();
+    AddDataPage(TDataOwnerKind::TableEditor);
     tabStorage = new QWidget(pagObject);
     tabStorage->setObjectName(QStringLiteral("tabStorage"));
     auto* storageLayout = new QVBoxLayout(tabStorage);
@@ -264,7 +213,6 @@ void TfrmTable::setupUi()
     setupInMemoryPage();
     {
         const QSignalBlocker blocker(pagObject);
-        pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, ftablemsg::DataPage);
         pagObject->insertTab(pagObject->indexOf(tabData) + 1, tabStorage, ftablemsg::StoragePage);
         pagObject->tabBar()->moveTab(pagObject->indexOf(tabGrant), pagObject->indexOf(tabStorage));
         pagObject->addTab(tabInMemory, ftablemsg::InMemoryPage);
@@ -275,10 +223,8 @@ void TfrmTable::setupUi()
     AddDataGenerateCommand();
     AddOutputCommands(
         { editortexts::ObjectOutputHint, editortexts::ObjectSaveHint }, [this] { return BuildCreateScript(); });
-    connect(actOutput->menu(), &QMenu::aboutToShow, this, [this] {
-        SetEditorReportList(*actOutput->menu(), RepDataTable[rtTable].Keyword,
-            [this](const QString& name) { RunAction([this, name] { ReportClick(name); }); });
-    });
+    AddReportItems(RepDataTable[rtTable].Keyword,
+        [this](const QString& RepName, const QString& FileName) { WriteReportFile(RepName, FileName); });
 
     connect(btnColInsert, &QAction::triggered, this, &TfrmTable::btnColInsertClick);
     connect(btnColDelete, &QAction::triggered, this, &TfrmTable::btnColDeleteClick);
@@ -400,71 +346,6 @@ void TfrmTable::setupConstraintList()
     mnuConstDisable = popConst->addAction(ftablemsg::ConstDisable);
 }
 
-void TfrmTable::setupDataPage()
-{
-    tabData = new QWidget(pagObject);
-    tabData->setObjectName(QStringLiteral("tabData"));
-    auto* layout = new QVBoxLayout(tabData);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* top = new QHBoxLayout;
-    tolField = newToolBar(tabData, QStringLiteral("tolField"));
-    const auto tool = [this](int image, const QString& hint) { return addToolButton(*tolField, image, hint); };
-    btnExec = tool(picture::Exec, ftablemsg::Exec);
-    btnField = tool(picture::Field, ftablemsg::Field);
-    btnWhere = tool(picture::Where, ftablemsg::Where);
-    btnWhere->setCheckable(true);
-    btnGrdWhereClear = tool(picture::WhereClear, ftablemsg::WhereClear);
-    btnExecSQL = tool(picture::ExecSQL, ftablemsg::ExecSQL);
-    top->addWidget(tolField);
-    pnlWhere3 = new QWidget(tabData);
-    pnlWhere3->setObjectName(QStringLiteral("pnlWhere3"));
-    auto* where3 = new QHBoxLayout(pnlWhere3);
-    where3->setContentsMargins(4, 0, 4, 0);
-    where3->addWidget(new QLabel(ftablemsg::Condition, pnlWhere3));
-    cmbWhere = new TklComboBox(pnlWhere3);
-    cmbWhere->setObjectName(QStringLiteral("cmbWhere"));
-    cmbWhere->setEditable(true);
-    cmbWhere->setMaxVisibleItems(kHistoryLength);
-    cmbWhere->setInsertPolicy(QComboBox::NoInsert);
-    where3->addWidget(cmbWhere, 1);
-    where3->addWidget(new QLabel(ftablemsg::Record, pnlWhere3));
-    txtRecord = new TklNumEdit(pnlWhere3);
-    txtRecord->setObjectName(QStringLiteral("txtRecord"));
-    txtRecord->setMaxLength(kRecordDigits);
-    txtRecord->setMaximumWidth(90);
-    where3->addWidget(txtRecord);
-    top->addWidget(pnlWhere3, 1);
-    layout->addLayout(top);
-
-    splWhere = new QSplitter(Qt::Vertical, tabData);
-    splWhere->setObjectName(QStringLiteral("splWhere"));
-    spl2 = new QSplitter(Qt::Horizontal, splWhere);
-    spl2->setObjectName(QStringLiteral("spl2"));
-    grdWhere = newGrid(spl2, QStringLiteral("grdWhere"), ftablemsg::WhereHeader, 1);
-    for (int c = 0; c < cdCellCount; ++c)
-        grdWhere->setColumnWidth(c, kWhereWidths[c]);
-    grdParam = newGrid(spl2, QStringLiteral("grdParam"), ftablemsg::ParamHeader, 1);
-    grdParam->horizontalHeader()->setStretchLastSection(true);
-    grdParam->hide();
-    fraData = new TfraData(splWhere);
-    fraData->setObjectName(QStringLiteral("fraData"));
-    fraData->setOwnerKind(TDataOwnerKind::TableEditor);
-    splWhere->setStretchFactor(0, 1);
-    splWhere->setStretchFactor(1, 2);
-    layout->addWidget(splWhere, 1);
-
-    connect(btnExec, &QAction::triggered, this, [this] { Reload(btnExec); });
-    connect(btnField, &QAction::triggered, this, [this] { RunAction([this] { btnFieldClick(); }); });
-    connect(btnWhere, &QAction::triggered, this, &TfrmTable::btnWhereClick);
-    connect(btnGrdWhereClear, &QAction::triggered, this, &TfrmTable::btnGrdWhereClearClick);
-    connect(btnExecSQL, &QAction::triggered, this, [this] { RunAction([this] { btnExecSQLClick(); }); });
-    const auto reloadPage = [this] { RunAction([this] { pagObjectChange(); }); };
-    connect(cmbWhere->lineEdit(), &QLineEdit::returnPressed, this, reloadPage);
-    connect(txtRecord, &QLineEdit::returnPressed, this, reloadPage);
-}
-
 void TfrmTable::setupInMemoryPage()
 {
     tabInMemory = new QWidget(pagObject);
@@ -488,13 +369,6 @@ void TfrmTable::setupInMemoryPage()
         return rows;
     });
     layout->addWidget(fraInMemory);
-}
-
-QWidget* TfrmTable::PageOfMode(TOpenMode mode) const
-{
-    if (mode == omData)
-        return tabData;
-    return TObjectEditor::PageOfMode(mode);
 }
 
 QList<QWidget*> TfrmTable::ExistingObjectPages() const
@@ -522,8 +396,6 @@ void TfrmTable::InitialValues()
     fraStorage->SetTablespaces(tablespaces);
     fraInMemory->SetConnection(&Connection());
     SetPageShown(tabInMemory, Connection().DBVerEx >= kInMemoryVersion);
-    fraData->setConnection(&Connection().dbsMain);
-    fraData->setDatabaseVersion(Connection().DBVer);
     fraData->setColumnComments([this](const QString& column) {
         const TTableColumn* loaded = FLoaded.Column(column);
         return loaded ? loaded->Comment : QString();
@@ -633,8 +505,10 @@ bool TfrmTable::ReadDefinition()
     fraStorage->Init(TableStorageContext(Connection(), smShow), false, &Connection());
     fraStorage->ShowState(table->Storage);
     ShowColumns(table->Columns);
-    ShowConditionRows();
-    KeepShownColumns();
+    QList<TDataConditionPanel::TColumn> columns;
+    for (int row = 1; row < grdColumn->RowCount() - 1; ++row)
+        columns.append({ grdColumn->Cells(ccName, row), grdColumn->Cells(ccType, row) });
+    pnlWhere->ShowColumns(table->Schema, table->Name, columns);
     ShowEntries(*table);
     grdColumn->Save();
     fraStorage->Save();
@@ -714,19 +588,6 @@ void TfrmTable::WriteReportFile(const QString& RepName, const QString& FileName)
     WriteTableReportFile(Connection(),
         TTableReportSource::FromFrames(State(), *fraStorage, *fraInMemory, inMemoryShown, *fraCross, Connection()),
         RepName, FileName);
-}
-
-void TfrmTable::ReportClick(const QString& RepName)
-{
-    if (RepName.isEmpty())
-        return;
-    QString note;
-    const QString file = ReportWorkbookFile(AskExcelFileName(NameText()), note);
-    if (file.isEmpty())
-        return;
-    WriteReportFile(RepName, file);
-    ShowMessageBox(ftablemsg::ReportWritten + note, MB_OK | MB_ICONINFORMATION);
-    GlobalOption.ExcelDir = QFileInfo(file).absolutePath() + u'/';
 }
 
 QStringList TfrmTable::BuildCreateScript() const
@@ -823,7 +684,7 @@ void TfrmTable::Compile(QObject* Sender)
         if (ApplyTableChange(Connection(), std::move(request)) == TTableApplyResult::Kept)
             return;
         SetIsNew(false);
-        FShowFld.clear();
+        pnlWhere->ClearShownColumns();
         fraInMemory->SetSaved();
         pagObjectChange();
     } catch (const EAbort&) {
@@ -853,7 +714,6 @@ void TfrmTable::showEvent(QShowEvent* event)
     const int total = spl1->height();
     const int height = std::min(FConstHeight.value_or(total / 3), total - spl1->handleWidth());
     spl1->setSizes({ total - height, height });
-    btnWhereClick();
 }
 
 void TfrmTable::SaveFormSettings()
@@ -865,199 +725,11 @@ void TfrmTable::SaveFormSettings()
     reg.writeInteger(QStringLiteral("ConstHeight"), pnlConst->height());
 }
 
-// One condition row per column; what was typed for a column of the same name comes back, and with the option on,
-// plain values of text and date columns become literals.
-void TfrmTable::ShowConditionRows()
-{
-    QHash<QString, QStringList> typed;
-    for (int row = 1; row < grdWhere->RowCount(); ++row) {
-        QStringList cells;
-        for (int c = cdEqual; c < cdCellCount; ++c)
-            cells.append(grdWhere->Cells(c, row));
-        typed.insert(grdWhere->Cells(cdColumn, row), cells);
-    }
-    const QSignalBlocker blocker(grdWhere);
-    grdWhere->Clear();
-    grdWhere->setRowCount(std::max(grdColumn->RowCount() - 1, 2));
-    for (int row = 1; row < grdColumn->RowCount() - 1; ++row) {
-        const QString name = grdColumn->Cells(ccName, row);
-        const QString type = grdColumn->Cells(ccType, row);
-        grdWhere->setCells(cdColumn, row, name);
-        const QStringList cells = typed.value(name);
-        for (int c = cdEqual; c < cdCellCount; ++c) {
-            QString cell = cells.value(c - cdEqual);
-            if (c != cdSort && GlobalOption.WhereAutoQuote && quotesCondition(type, cell))
-                cell = QuoteLiteral(cell);
-            grdWhere->setCells(c, row, cell);
-        }
-    }
-}
-
-void TfrmTable::KeepShownColumns()
-{
-    QStringList columns;
-    for (int row = 1; row < grdColumn->RowCount() - 1; ++row)
-        columns.append(grdColumn->Cells(ccName, row));
-    FShowFld.removeIf([&columns](const QString& name) { return !columns.contains(name); });
-    if (FShowFld.isEmpty())
-        FShowFld = columns;
-}
-
-void TfrmTable::pagObjectChange()
-{
-    if (ActivePage() == tabData && grdWhere->hasFocus())
-        CommitActiveControlEdit();
-    TObjectEditor::pagObjectChange();
-    if (ActivePage() == tabData && !IsNew())
-        LoadDataPage();
-}
-
-void TfrmTable::LoadDataPage()
-{
-    SetModified(false);
-    fraData->TableName = SchemaText() + u'.' + NameText();
-    fraData->setSQL(BuildDataSQL());
-    if (!fraData->SQL().isEmpty()) {
-        fraData->setRowLimitText(txtRecord->text());
-        fraData->Prepare();
-        if (SyncParamGrid())
-            fraData->Open();
-    }
-    grdWhere->setCurrentCell(cdEqual, 1);
-}
-
-QString TfrmTable::BuildDataSQL()
-{
-    const QString rowCount = txtRecord->text().trimmed();
-    if (!rowCount.isEmpty() && rowCount.toLongLong() <= 0) {
-        ShowMessageBox(ftablemsg::RecordInvalid, MB_OK | MB_ICONWARNING);
-        txtRecord->setFocus();
-        Abort();
-    }
-    TDataPageInput input;
-    input.Schema = SchemaText();
-    input.Table = NameText();
-    input.ShownColumns = FShowFld;
-    for (int row = 1; row < grdColumn->RowCount(); ++row)
-        input.ColumnTypes.insert(grdColumn->Cells(ccName, row), grdColumn->Cells(ccType, row));
-    for (int row = 1; row < grdWhere->RowCount(); ++row) {
-        QStringList cells;
-        for (int c = 0; c < cdCellCount; ++c)
-            cells.append(grdWhere->Cells(c, row));
-        input.Conditions.append(cells);
-    }
-    input.FreeCondition = cmbWhere->currentText();
-    input.ForClipboard = WhereCopy;
-    input.DateFormat = GlobalOption.DateFormat;
-    input.ClobToChar = GlobalOption.CLOB_TO_CHAR;
-    const TDataPageSelect select = BuildDataSelect(input);
-    for (int row = 1; row < grdWhere->RowCount(); ++row)
-        grdWhere->setCells(cdSort, row, select.SortCells.value(row - 1));
-    if (!input.FreeCondition.isEmpty()) {
-        const QSignalBlocker blocker(cmbWhere);
-        for (int i = cmbWhere->count() - 1; i >= 0; --i) {
-            if (cmbWhere->itemText(i) == input.FreeCondition)
-                cmbWhere->removeItem(i);
-        }
-        cmbWhere->insertItem(0, input.FreeCondition);
-        cmbWhere->setCurrentIndex(0);
-        QStringList history;
-        for (int i = 0; i < cmbWhere->count() && i < kHistoryLength; ++i)
-            history.append(cmbWhere->itemText(i));
-        SaveMruList(input.Schema, input.Table, history);
-    }
-    return select.Sql;
-}
-
-bool TfrmTable::SyncParamGrid()
-{
-    platform::db::ParamList& params = fraData->query().params();
-    if (params.isEmpty()) {
-        grdParam->hide();
-        return true;
-    }
-    bool changed = false;
-    if (grdParam->isHidden()) {
-        const int width = spl2->width() / 3;
-        spl2->setSizes({ spl2->width() - width, width });
-        changed = true;
-    }
-    if (grdParam->RowCount() != params.count() + 1) {
-        grdParam->setRowCount(params.count() + 1);
-        changed = true;
-    }
-    grdParam->setHeader(ftablemsg::ParamHeader);
-    for (int i = 0; i < params.count(); ++i) {
-        const int row = i + 1;
-        if (grdParam->Cells(0, row) != params[i].name()) {
-            grdParam->setCells(1, row, QString());
-            changed = true;
-        }
-        grdParam->setCells(0, row, params[i].name());
-    }
-    grdParam->setCurrentCell(1, 1);
-    grdParam->show();
-    if (changed) {
-        if (TMainWindowAccess* main = MainWindow())
-            main->SetStatusText(ftablemsg::EnterBinds);
-        return false;
-    }
-    for (int i = 0; i < params.count(); ++i) {
-        const QString value = grdParam->Cells(1, i + 1);
-        if (OciVersion < kWideBindClient)
-            params[i].setAsString(value);
-        else
-            params[i].setAsWideString(value);
-    }
-    return true;
-}
-
-void TfrmTable::btnWhereClick()
-{
-    const bool shown = btnWhere->isChecked();
-    spl2->setVisible(shown);
-    btnGrdWhereClear->setVisible(shown);
-    btnExecSQL->setVisible(shown);
-    if (shown) {
-        const int height = splWhere->height();
-        splWhere->setSizes({ height / 3, height - height / 3 });
-    }
-}
-
-void TfrmTable::btnGrdWhereClearClick()
-{
-    if (ShowMessageBox(ftablemsg::ConfirmWhereClear, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    for (int row = 1; row <= grdColumn->RowCount() - 2 && row < grdWhere->RowCount(); ++row) {
-        for (int c = cdEqual; c < cdCellCount; ++c)
-            grdWhere->setCells(c, row, QString());
-    }
-}
-
-void TfrmTable::btnExecSQLClick()
-{
-    WhereCopy = true;
-    struct TClearAtEnd
-    {
-        bool& flag;
-        ~TClearAtEnd() { flag = false; }
-    } clear { WhereCopy };
-    QApplication::clipboard()->setText(BuildDataSQL());
-    ShowMessageBox(ftablemsg::Copied, MB_OK | MB_ICONINFORMATION);
-}
-
-void TfrmTable::btnFieldClick()
-{
-    TfrmFieldList::ShowWindow(&Connection(), Connection().dbsMain, SchemaText(), NameText(), FShowFld);
-    Reload(btnField);
-}
-
 // Column grid
 
 void TfrmTable::UpdateActions()
 {
     TObjectEditor::UpdateActions();
-    actDelete->setEnabled(!IsNew() && ActivePage() != tabData);
     UpdateColumnActions();
 }
 

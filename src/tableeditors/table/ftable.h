@@ -8,10 +8,8 @@
 
 class QMenu;
 class QSplitter;
-class TfraData;
 class TfraInMemory;
 class TfraStorage;
-class TklNumEdit;
 class TklStringGrid;
 class TklTreeNode;
 class TklTreeView;
@@ -60,22 +58,6 @@ public:
     // Storage page.
     QWidget* tabStorage = nullptr;
     TfraStorage* fraStorage = nullptr;
-    // Data page.
-    QWidget* tabData = nullptr;
-    QToolBar* tolField = nullptr;
-    QAction* btnExec = nullptr;
-    QAction* btnField = nullptr;
-    QAction* btnWhere = nullptr;
-    QAction* btnGrdWhereClear = nullptr;
-    QAction* btnExecSQL = nullptr;
-    QWidget* pnlWhere3 = nullptr;
-    TklComboBox* cmbWhere = nullptr;
-    TklNumEdit* txtRecord = nullptr;
-    QSplitter* splWhere = nullptr;
-    QSplitter* spl2 = nullptr;
-    TklStringGrid* grdWhere = nullptr;
-    TklStringGrid* grdParam = nullptr;
-    TfraData* fraData = nullptr;
     // In-Memory page.
     QWidget* tabInMemory = nullptr;
     TfraInMemory* fraInMemory = nullptr;
@@ -92,14 +74,6 @@ public:
     // Fills the constraint list from the dictionary (only the roots for a new table).
     void LoadConstraintList();
 
-    // The names of the columns the data page shows, in their order.
-    const QStringList& ShownColumns() const { return FShowFld; }
-    // The data page's SELECT from the present inputs; ends silently on a row count that is not a positive
-    // number. Renumbers the sort cells and puts a free condition on top of its history.
-    QString BuildDataSQL();
-    // Shows the bind variables of the data page's statement and binds their values; false when values are to be
-    // typed first.
-    bool SyncParamGrid();
     // Column grid.
     void btnColInsertClick();
     void btnColDeleteClick();
@@ -116,20 +90,12 @@ public:
     void mnuConstEnableClick();
     void mnuConstDisableClick();
 
-    void btnWhereClick();
-    void btnGrdWhereClearClick();
-    void btnExecSQLClick();
-    void btnFieldClick();
-
     // The table-definition report of the window's table, as the window shows it, into a workbook file.
     void WriteReportFile(const QString& RepName, const QString& FileName);
-    // The report menu's command: asks for the workbook file, writes the report and says so.
-    void ReportClick(const QString& RepName);
 
     // Applies the window's changes: by ALTER where the table allows it, else by re-creating it around a backup copy
     // of its rows; the window reloads after a run that went through.
     void Compile(QObject* Sender) override;
-    void pagObjectChange() override;
     void UpdateActions() override;
     void LoadFormSettings() override;
     void SaveFormSettings() override;
@@ -139,7 +105,6 @@ protected:
     bool ReadDefinition() override;
     QStringList BuildCreateScript() const override;
     QStringList BuildDropScript() const override;
-    QWidget* PageOfMode(TOpenMode mode) const override;
     QList<QWidget*> ExistingObjectPages() const override;
     bool ConfirmDelete() override;
     void InitialValues() override;
@@ -150,7 +115,6 @@ private:
     void setupUi();
     void setupDefinePage();
     void setupConstraintList();
-    void setupDataPage();
     void setupInMemoryPage();
     // Loads the In-Memory frame for the table; a new table's settings are loaded once.
     void ShowInMemory();
@@ -158,27 +122,22 @@ private:
     bool CheckInMemory();
     void ShowColumns(const QList<TTableColumn>& columns);
     void ShowEntries(const TTableDefinition& table);
-    void ShowConditionRows();
     void UpdateColumnActions();
     void UpdateCellEditing(int row);
     void SetEntryEnabled(bool enable);
     TklTreeNode* SelectedEntry() const;
     TTableEntryKind EntryKind(const TklTreeNode* node) const;
-    void KeepShownColumns();
-    void LoadDataPage();
     // The checks of the column grid before an apply from the definition page; a failing one tells the user and
     // selects the cell.
     bool ValidateColumnGrid();
     TTablePage ApplyPage() const;
     TTableDdlOptions CreateOptions(bool sourcePage) const;
 
-    QStringList FShowFld;
     QStringList FDataType;
     // The height of the constraint list from the settings, placed when the window first shows; none for a third
     // of the page.
     std::optional<int> FConstHeight;
     bool FShown = false;
-    bool WhereCopy = false;
     // The delete question's choices for the DROP.
     bool FDropCascade = false;
     bool FDropPurge = false;

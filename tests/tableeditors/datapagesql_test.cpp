@@ -1,5 +1,5 @@
 #include "tableeditors/editor/autoquote.h"
-#include "tableeditors/table/tabledatasql.h"
+#include "tableeditors/editor/datapagesql.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TDataPageInput idAndNote()
 
 } // namespace
 
-TEST(TableDataSqlTest, TimestampFormatFollowsTheDateOption)
+TEST(DataPageSqlTest, TimestampFormatFollowsTheDateOption)
 {
     EXPECT_EQ(TimestampFormatLiteral("yyyy/MM/dd"), "'YYYY/MM/DD HH24:MI:SS.FF'");
     EXPECT_EQ(TimestampFormatLiteral("dd.mm.yyyy"), "'DD.MM.YYYY HH24:MI:SS.FF'");
@@ -35,7 +35,7 @@ TEST(TableDataSqlTest, TimestampFormatFollowsTheDateOption)
     EXPECT_EQ(TimestampFormatLiteral("yyyy'x"), "'YYYY''X HH24:MI:SS.FF'");
 }
 
-TEST(TableDataSqlTest, BuildsTheSelectFromColumnsConditionsAndFreeCondition)
+TEST(DataPageSqlTest, BuildsTheSelectFromColumnsConditionsAndFreeCondition)
 {
     struct Case
     {
@@ -76,7 +76,7 @@ TEST(TableDataSqlTest, BuildsTheSelectFromColumnsConditionsAndFreeCondition)
     }
 }
 
-TEST(TableDataSqlTest, SelectsTimestampsAsTextAndClobsThroughToCharWhenAsked)
+TEST(DataPageSqlTest, SelectsTimestampsAsTextAndClobsThroughToCharWhenAsked)
 {
     TDataPageInput input = idAndNote();
     input.ShownColumns = QStringList({ "TS", "DOC", "GONE" });
@@ -89,7 +89,18 @@ TEST(TableDataSqlTest, SelectsTimestampsAsTextAndClobsThroughToCharWhenAsked)
         R"("SCOTT"."T_DATA")");
 }
 
-TEST(TableDataSqlTest, SortsByTheTypedPositionsAndRenumbersThem)
+TEST(DataPageSqlTest, AViewsRowsAreSelectedAsTheyAreWithoutRowid)
+{
+    TDataPageInput input = idAndNote();
+    input.TableRows = false;
+    input.ClobToChar = true;
+    input.ShownColumns = QStringList({ "TS", "DOC" });
+    input.ColumnTypes = { { "TS", "TIMESTAMP(6)" }, { "DOC", "CLOB" } };
+    input.Conditions = { conditionRow("TS", { "", "", "SYSDATE - 1" }) };
+    EXPECT_EQ(BuildDataSelect(input).Sql, R"(SELECT "TS", "DOC" FROM "SCOTT"."T_DATA" WHERE TS >= SYSDATE - 1 )");
+}
+
+TEST(DataPageSqlTest, SortsByTheTypedPositionsAndRenumbersThem)
 {
     TDataPageInput input = idAndNote();
     input.Conditions = { conditionRow("A", { "", "", "", "", "", "2" }),
@@ -106,7 +117,7 @@ TEST(TableDataSqlTest, SortsByTheTypedPositionsAndRenumbersThem)
     EXPECT_EQ(descending.SortCells, QStringList({ "1 DESC", "2 DESC", "3" }));
 }
 
-TEST(TableDataSqlTest, ValuesTheDatabaseComputesAreNotTexts)
+TEST(DataPageSqlTest, ValuesTheDatabaseComputesAreNotTexts)
 {
     for (const char* value :
         { "SYSDATE", "sysdate - 1", "SYSTIMESTAMP", "USER", "SYS_GUID()", "TO_DATE('2024-01-01', 'YYYY-MM-DD')",

@@ -1,4 +1,4 @@
-#include "tableeditors/table/tabledatasql.h"
+#include "tableeditors/editor/datapagesql.h"
 
 #include "shell/sqlquoting.h"
 
@@ -13,8 +13,10 @@ QString doubleQuoted(const QString& name)
 
 QString selectItem(const TDataPageInput& input, const QString& column)
 {
-    const QString type = input.ColumnTypes.value(column);
     const QString quoted = doubleQuoted(column);
+    if (!input.TableRows)
+        return quoted;
+    const QString type = input.ColumnTypes.value(column);
     if (type.startsWith(QLatin1String("TIMESTAMP")))
         return QStringLiteral("TO_CHAR(") + quoted + QStringLiteral(", ") + TimestampFormatLiteral(input.DateFormat)
             + QStringLiteral(") ") + quoted;
@@ -98,8 +100,8 @@ TDataPageSelect BuildDataSelect(const TDataPageInput& input)
     for (const QString& column : input.ShownColumns)
         items.append(selectItem(input, column));
     QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "))
-        + (input.ForClipboard ? QStringLiteral(" FROM ") : QStringLiteral(", ROWID FROM ")) + doubleQuoted(input.Schema)
-        + u'.' + doubleQuoted(input.Table);
+        + (input.TableRows && !input.ForClipboard ? QStringLiteral(", ROWID FROM ") : QStringLiteral(" FROM "))
+        + doubleQuoted(input.Schema) + u'.' + doubleQuoted(input.Table);
 
     bool conditions = false;
     for (const QStringList& row : input.Conditions) {

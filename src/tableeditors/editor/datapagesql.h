@@ -5,13 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-// Cells of a row of the data page's condition grid.
+// Cells of a row of a data page's condition grid.
 enum TConditionCell { cdColumn = 0, cdEqual, cdNotEqual, cdLower, cdUpper, cdLike, cdSort, cdCellCount };
 
-// What the SELECT of a table's data page is built from.
+// What the SELECT of a data page is built from.
 struct TDataPageInput
 {
     QString Schema;
+    // The table, view or materialized view.
     QString Table;
     // The shown columns, in their order.
     QStringList ShownColumns;
@@ -22,6 +23,9 @@ struct TDataPageInput
     QList<QStringList> Conditions;
     // The free condition, appended as typed.
     QString FreeCondition;
+    // The rows of a table: ROWID last and TIMESTAMP columns as text (CLOB columns through TO_CHAR when asked). The
+    // rows of a view or a materialized view are selected as they are, without ROWID.
+    bool TableRows = true;
     // The statement for the clipboard: no ROWID.
     bool ForClipboard = false;
     // The date format option and whether CLOB columns are read through TO_CHAR.
@@ -42,7 +46,7 @@ struct TDataPageSelect
 // a string literal ('YYYY/MM/DD HH24:MI:SS.FF' with the default format).
 QString TimestampFormatLiteral(const QString& dateFormat);
 
-// The data page's SELECT: the shown columns (TIMESTAMP columns as text in the page's format, CLOB columns through
-// TO_CHAR when asked), ROWID last so that changed rows are found again, the grid's conditions joined by AND, the free
-// condition and the sort positions of the grid.
+// A data page's SELECT: the shown columns (for a table's rows TIMESTAMP columns as text in the page's format, CLOB
+// columns through TO_CHAR when asked, and ROWID last so that changed rows are found again), the grid's conditions
+// joined by AND, the free condition and the sort positions of the grid.
 TDataPageSelect BuildDataSelect(const TDataPageInput& input);
