@@ -66,21 +66,6 @@ constexpr int kRecordDigits = 9;
 const QStringList kQuotedTypes { QStringLiteral("CHAR"), QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR2"),
     QStringLiteral("NCHAR"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"), QStringLiteral("VIRTUAL") };
 
-// A string grid with one header row and the first column fixed, edited as soon as a cell is entered.
-TklStringGrid* newGrid(QWidget* parent, const QString& name, const QStringList& header)
-{
-    auto* grid = new TklStringGrid(parent);
-    grid->setObjectName(name);
-    grid->setColCount(int(header.size()));
-    grid->setFixedRows(1);
-    grid->setFixedCols(1);
-    grid->setRowCount(2);
-    grid->setHeader(header);
-    grid->setGridMode(geAccess);
-    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    return grid;
-}
-
 // Whether a condition typed for a column of this type is quoted into a literal when the page reloads.
 bool quotesCondition(const QString& type, const QString& cell)
 {
@@ -94,6 +79,20 @@ bool quotesCondition(const QString& type, const QString& cell)
 }
 
 } // namespace
+
+TklStringGrid* NewEditorGrid(QWidget* parent, const QString& name, const QStringList& header, int fixedCols)
+{
+    auto* grid = new TklStringGrid(parent);
+    grid->setObjectName(name);
+    grid->setColCount(int(header.size()));
+    grid->setFixedRows(1);
+    grid->setFixedCols(fixedCols);
+    grid->setRowCount(2);
+    grid->setHeader(header);
+    grid->setGridMode(geAccess);
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    return grid;
+}
 
 TDataConditionPanel::TDataConditionPanel(QWidget* parent)
     : QWidget(parent)
@@ -149,10 +148,10 @@ void TDataConditionPanel::setupUi()
 
     spl2 = new QSplitter(Qt::Horizontal, this);
     spl2->setObjectName(QStringLiteral("spl2"));
-    grdWhere = newGrid(spl2, QStringLiteral("grdWhere"), dataconditionsmsg::WhereHeader);
+    grdWhere = NewEditorGrid(spl2, QStringLiteral("grdWhere"), dataconditionsmsg::WhereHeader, 1);
     for (int c = 0; c < cdCellCount; ++c)
         grdWhere->setColumnWidth(c, kWhereWidths[c]);
-    grdParam = newGrid(spl2, QStringLiteral("grdParam"), dataconditionsmsg::ParamHeader);
+    grdParam = NewEditorGrid(spl2, QStringLiteral("grdParam"), dataconditionsmsg::ParamHeader, 1);
     for (int c = 0; c < 2; ++c)
         grdParam->setColumnWidth(c, kParamWidths[c]);
     grdParam->horizontalHeader()->setStretchLastSection(true);

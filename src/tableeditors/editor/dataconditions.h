@@ -21,6 +21,10 @@ namespace platform::db {
 class ParamList;
 }
 
+// A string grid of an editor page: one header row, the first fixedCols columns fixed, edited as soon as a cell is
+// entered.
+TklStringGrid* NewEditorGrid(QWidget* parent, const QString& name, const QStringList& header, int fixedCols);
+
 // The condition panel of the data pages of the table, view and materialized-view editors: the tool bar, the free
 // condition with its history, the row count, the condition grid with one row per column of the object (values for
 // =, <>, the bounds, LIKE and the sort position) and the bind-variable grid of a free condition that uses bind

@@ -105,7 +105,6 @@ constexpr int Trigger = 57;
 
 constexpr int kColumnGridWidths[] = { 180, 100, 100, 60, 100, 107 };
 constexpr int kListWidths[] = { 180, 120, 497, 80 };
-constexpr int kRowHeight = 18;
 // Role of the load position in the first cell of a grid row.
 constexpr int kColumnPositionRole = Qt::UserRole + 1;
 
@@ -137,21 +136,6 @@ QToolBar* newToolBar(QWidget* parent, const QString& name)
     bar->setObjectName(name);
     bar->setIconSize(QSize(16, 16));
     return bar;
-}
-
-// A string grid with one header row, edited as soon as a cell is entered.
-TklStringGrid* newGrid(QWidget* parent, const QString& name, const QStringList& header, int fixedCols)
-{
-    auto* grid = new TklStringGrid(parent);
-    grid->setObjectName(name);
-    grid->setColCount(int(header.size()));
-    grid->setFixedRows(1);
-    grid->setFixedCols(fixedCols);
-    grid->setRowCount(2);
-    grid->setHeader(header);
-    grid->setGridMode(geAccess);
-    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    return grid;
 }
 
 // A picture button whose hint shows as its tool tip and status text.
@@ -295,7 +279,7 @@ void TfrmTable::setupDefinePage()
 
     spl1 = new QSplitter(Qt::Vertical, tabDefine);
     spl1->setObjectName(QStringLiteral("spl1"));
-    grdColumn = newGrid(spl1, QStringLiteral("grdColumn"), ftablemsg::ColumnHeader, 0);
+    grdColumn = NewEditorGrid(spl1, QStringLiteral("grdColumn"), ftablemsg::ColumnHeader, 0);
     for (int c = 0; c < 6; ++c)
         grdColumn->setColumnWidth(c, kColumnGridWidths[c]);
     grdColumn->horizontalHeader()->setStretchLastSection(true);
