@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QItemSelection>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,8 +105,14 @@ struct Desk
         pane.ShowObject(false);
         TklListView& list = *pane.lstObject;
         list.clearSelection();
-        for (int i = 0; i < list.topLevelItemCount() && i < count; ++i)
-            list.topLevelItem(i)->setSelected(true);
+        const int last = std::min(count, list.topLevelItemCount()) - 1;
+        if (last >= 0) {
+            // one range, as a shift-click or Ctrl+A makes it, and the repaints it causes done
+            const QItemSelection range(list.model()->index(0, 0),
+                list.model()->index(last, list.columnCount() - 1));
+            list.selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<TfrmMain> main;
