@@ -108,8 +108,7 @@ struct Desk
         const int last = std::min(count, list.topLevelItemCount()) - 1;
         if (last >= 0) {
             // one range, as a shift-click or Ctrl+A makes it, and the repaints it causes done
-            const QItemSelection range(list.model()->index(0, 0),
-                list.model()->index(last, list.columnCount() - 1));
+            const QItemSelection range(list.model()->index(0, 0), list.model()->index(last, list.columnCount() - 1));
             list.selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         QCoreApplication::processEvents();
