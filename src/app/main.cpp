@@ -76,7 +76,7 @@ void fillEditorHooks()
     RegisterViewReports(connections);
     RegisterSourceEditor(connections);
     RegisterSchemaEditors(shellHooks(), connections);
-    RegisterSecurityEditors(connections);
+    RegisterSecurityEditors(shellHooks(), connections);
 }
 
 // The workspace list takes objects dragged from a connection window's object list and opens or runs its

@@ -1,11 +1,13 @@
 #include "connections/flogon.h"
 
 #include "connections/connectionshooks.h"
+#include "connections/fnewpassword.h"
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
@@ -67,6 +69,7 @@ const QStringList kCharacterSets = { "UTF8", "AR8ISO8859P6", "AR8MSWIN1256", "BL
     "ZHS16GBK", "ZHT16HKSCS", "ZHT16MSWIN950", "ZHT32EUC" };
 
 constexpr int kTextLimit = 255;
+constexpr int kPasswordExpired = 28001;
 constexpr int kMinimumHeight = 420;
 constexpr int kDatabaseListRows = 20;
 const auto kSettingsName = QStringLiteral("LOGON");
@@ -113,6 +116,19 @@ bool CompleteLogon(
     }
     dialog->SaveHistory(true);
     return true;
+}
+
+// The password expired: the new one is asked for and set by a logon that changes it; cancelling reports the
+// expiry as the logon's error.
+QString ChangeExpiredPasswordOf(const TLogonValues& typed, const platform::db::DatabaseError& expired)
+{
+    const std::optional<QString> newPassword = TfrmNewPassword::ShowWindow(typed.UserID);
+    if (!newPassword)
+        throw expired;
+    platform::db::ConnectionParams logon;
+    AddLogonLines(logon, typed.Database, typed.UserID, typed.Password, AuthModeLine(typed.Mode), typed.CharSet);
+    ChangeExpiredPassword(logon, *newPassword);
+    return *newPassword;
 }
 
 } // namespace
@@ -291,12 +307,23 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
     if (!dialog->Ask(AutoPass))
         return false;
 
-    const TLogonValues typed = dialog->Values();
+    TLogonValues typed = dialog->Values();
+    TklStrEdit* password = dialog->txtPassword;
     return CompleteLogon(
         std::move(dialog),
-        [&typed] {
-            TfrmObject::Create(MainWindowWidget(), typed.Database, typed.UserID, typed.Password, typed.Mode,
-                typed.CharSet, typed.AccessPoint);
+        [&typed, password] {
+            try {
+                TfrmObject::Create(MainWindowWidget(), typed.Database, typed.UserID, typed.Password, typed.Mode,
+                    typed.CharSet, typed.AccessPoint);
+            } catch (const platform::db::DatabaseError& error) {
+                if (error.code() != kPasswordExpired || typed.OS)
+                    throw;
+                typed.Password = ChangeExpiredPasswordOf(typed, error);
+                // the history stores what the logon used
+                password->setText(typed.Password);
+                TfrmObject::Create(MainWindowWidget(), typed.Database, typed.UserID, typed.Password, typed.Mode,
+                    typed.CharSet, typed.AccessPoint);
+            }
         },
         [&typed] {
             return ShowWindow(typed.Database, typed.UserID, typed.Password, typed.Mode, typed.CharSet, typed.OS, false,

@@ -58,7 +58,12 @@ const QString kObjectSettingsKey = QStringLiteral("OBJECT");
 // The window's frame size until its settings say otherwise.
 constexpr QSize kDesignedSize(760, 500);
 
-QString authModeLine(int Mode)
+// The lowest server version the program works with (8.0), taken when no version can be read.
+constexpr TDBVersion kLowestSupportedVersion { 80000, 8000000 };
+
+} // namespace
+
+QString AuthModeLine(int Mode)
 {
     switch (Mode) {
     case 1:
@@ -70,8 +75,7 @@ QString authModeLine(int Mode)
     }
 }
 
-// The lines every one of the three connections gets: logon, database and client character set.
-void addLogonLines(platform::db::ConnectionParams& params, const QString& SID, const QString& UserID,
+void AddLogonLines(platform::db::ConnectionParams& params, const QString& SID, const QString& UserID,
     const QString& Password, const QString& authLine, const QString& i_sCharSet)
 {
     params.add(QStringLiteral("User_Name=") + UserID);
@@ -82,11 +86,6 @@ void addLogonLines(platform::db::ConnectionParams& params, const QString& SID, c
     if (OciVersion > kCharacterSetClientVersion)
         params.add(QStringLiteral("CharacterSet=") + i_sCharSet);
 }
-
-// The lowest server version the program works with (8.0), taken when no version can be read.
-constexpr TDBVersion kLowestSupportedVersion { 80000, 8000000 };
-
-} // namespace
 
 std::optional<TDBVersion> ParseDBVersion(const QString& versionText)
 {
@@ -217,7 +216,7 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     InitDBControls();
 
     platform::db::ConnectionParams& main = dbsMain.params();
-    addLogonLines(main, SID, UserID, Password, authModeLine(Mode), i_sCharSet);
+    AddLogonLines(main, SID, UserID, Password, AuthModeLine(Mode), i_sCharSet);
     main.add(QStringLiteral("MetadefSchema=") + UserID);
     main.add(QStringLiteral("MonitorBy=Custom"));
     // an Amazon RDS access point may end idle sessions: all three connections log on again by themselves
@@ -227,9 +226,9 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     dbsMain.open();
 
     platform::db::ConnectionParams& background = dbsBG.params();
-    addLogonLines(background, SID, UserID, Password, QStringLiteral("AuthMode=Default"), i_sCharSet);
+    AddLogonLines(background, SID, UserID, Password, QStringLiteral("AuthMode=Default"), i_sCharSet);
     background.setValue(QStringLiteral("AuthMode"), main.value(QStringLiteral("AuthMode")));
-    addLogonLines(dbsTrace.params(), SID, UserID, Password, QStringLiteral("AuthMode=SysDBA"), i_sCharSet);
+    AddLogonLines(dbsTrace.params(), SID, UserID, Password, QStringLiteral("AuthMode=SysDBA"), i_sCharSet);
     qryExecTrace->setConnection(&dbsTrace);
 
     ReadInstance();

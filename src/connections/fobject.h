@@ -218,6 +218,12 @@ private:
     QPointer<TklTaskButton> FTaskButton;
 };
 
+// The "AuthMode" line of a connect mode (0 NORMAL, 1 SYSDBA, 2 SYSOPER).
+QString AuthModeLine(int Mode);
+// The lines every connection of a logon gets: logon, database and client character set.
+void AddLogonLines(platform::db::ConnectionParams& params, const QString& SID, const QString& UserID,
+    const QString& Password, const QString& authLine, const QString& i_sCharSet);
+
 // SetOptionKeepAlive of every open connection window.
 void ApplyKeepAliveToConnectionWindows();
 // The open connection window whose object list is source (where a drag comes from), or none.

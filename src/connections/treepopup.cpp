@@ -64,12 +64,6 @@ const QString kDatabaseOpener = QStringLiteral("actAdminDatabase");
 const QString kExportOpener = QStringLiteral("actAdminExport");
 const QString kExportdpOpener = QStringLiteral("actAdminExportdp");
 
-bool HasOpener(const QString& name)
-{
-    const auto& openers = shellHooks().windowOpeners;
-    const auto found = openers.find(name);
-    return found != openers.end() && found->second;
-}
 // Java objects exist from 8.1, object types, libraries and constraint objects from 8.0.
 bool NewObjectOnVersion(int kind, int DBVer)
 {
@@ -186,13 +180,13 @@ void TTreePopup::popTreePopup()
               { actLock, kLockOpener }, { actJob, kJobOpener }, { actDatabase, kDatabaseOpener } };
     for (const auto& [action, opener] : tools) {
         action->setVisible(picture == treepopupnode::picDatabase);
-        action->setEnabled(HasOpener(opener));
+        action->setEnabled(HasWindowOpener(opener));
     }
     const bool exportNode = picture == treepopupnode::picDatabase || userNode;
     actDBExport->setVisible(exportNode);
-    actDBExport->setEnabled(HasOpener(kExportOpener));
+    actDBExport->setEnabled(HasWindowOpener(kExportOpener));
     actDBExportdp->setVisible(exportNode);
-    actDBExportdp->setEnabled(FOwner.DBVer > 99999 && HasOpener(kExportdpOpener));
+    actDBExportdp->setEnabled(FOwner.DBVer > 99999 && HasWindowOpener(kExportdpOpener));
 }
 
 void TTreePopup::actLogonExecute()
@@ -211,13 +205,12 @@ void TTreePopup::actNewExecute()
 
 void TTreePopup::RunToolWindow(const QString& opener)
 {
-    if (HasOpener(opener))
-        shellHooks().windowOpeners.at(opener)(&FOwner, {});
+    RunWindowOpener(opener, &FOwner, {});
 }
 
 void TTreePopup::actDBExportExecute(const QString& opener)
 {
-    if (!FRSelected.Valid || !HasOpener(opener))
+    if (!FRSelected.Valid || !HasWindowOpener(opener))
         return;
     // the whole database from the root, else the node's user
     const QStringList args = FRSelected.Picture == treepopupnode::picDatabase

@@ -1,16 +1,19 @@
 #include "securityeditors/securityeditors.h"
 
 #include "connections/connectionshooks.h"
+#include "connections/objectpane.h"
+#include "securityeditors/grant/fgrant.h"
 #include "securityeditors/profile/fprofile.h"
 #include "securityeditors/role/frole.h"
 #include "securityeditors/user/fuser.h"
+#include "shell/shellhooks.h"
 
 namespace {
 constexpr int kOtherUserKind = 2;
 constexpr int kLoginUserKind = 3;
 } // namespace
 
-void RegisterSecurityEditors(ConnectionsHooks& hooks)
+void RegisterSecurityEditors(ShellHooks& shell, ConnectionsHooks& hooks)
 {
     for (const int kind : { kOtherUserKind, kLoginUserKind }) {
         hooks.editors[kind] = { TfrmUser::Create, {} };
@@ -25,5 +28,10 @@ void RegisterSecurityEditors(ConnectionsHooks& hooks)
     hooks.editors[68] = { TfrmRole::Create, {} };
     hooks.scriptGenerators[68] = [](TfrmObject& owner, const TScriptRequest& request) {
         return TfrmRole::GetScript(owner, request.ObjectName);
+    };
+    shell.windowOpeners[QStringLiteral("actGrant")] = [](QWidget* form, const QStringList&) {
+        auto* connection = qobject_cast<TfrmObject*>(form);
+        if (connection && connection->ObjectPane() && !connection->ObjectPane()->SelectedObjects().isEmpty())
+            TfrmGrant::Open(*connection);
     };
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 struct ConnectionsHooks;
+struct ShellHooks;
 
-// Registers the editors of users, roles and profiles with the connection window's object opening, and their script
-// writers with its script output.
-void RegisterSecurityEditors(ConnectionsHooks& hooks);
+// Registers the editors of users, roles and profiles with the connection window's object opening, their script
+// writers with its script output, and the grant window with its grant command.
+void RegisterSecurityEditors(ShellHooks& shell, ConnectionsHooks& hooks);

@@ -96,3 +96,8 @@ ShellHooks& shellHooks();
 // The keep-alive options took new values: every open connection window's timer follows them at once (the
 // options dialog calls this after OK).
 void ApplyKeepAliveOption();
+
+// Whether a window opener of that command name is registered.
+bool HasWindowOpener(const QString& name);
+// Runs the window opener of that command name on a window; nothing without one.
+void RunWindowOpener(const QString& name, QWidget* form, const QStringList& args);

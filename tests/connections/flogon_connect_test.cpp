@@ -1,11 +1,15 @@
 #include "logonfixture.h"
 
+#include "support/embeddedfixture.h"
+
 #include "connections/flogon.h"
+#include "connections/fnewpassword.h"
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
+#include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/fmain.h"
 #include "shell/mainwindow/klcmdline.h"
@@ -305,3 +309,69 @@ TEST_F(LogonConnectTest, SavedPasswordIsReadOnlyForTheLogonAndNeverKeptInTheList
 }
 
 } // namespace
+
+namespace {
+
+// The demo database's helpers, on the database the logons of this suite use.
+struct Db : EmbeddedTest
+{
+    using EmbeddedTest::exec;
+    using EmbeddedTest::logon;
+    using EmbeddedTest::oraCode;
+};
+
+// A user whose password "Old1" has expired.
+void expiredUser(const QString& name)
+{
+    const auto admin = Db::logon("KLADMIN", "kladmin");
+    Db::exec(*admin, "CREATE USER " + name + " IDENTIFIED BY \"Old1\"");
+    Db::exec(*admin, "GRANT CREATE SESSION TO " + name);
+    Db::exec(*admin, "ALTER USER " + name + " PASSWORD EXPIRE");
+}
+
+} // namespace
+
+TEST_F(LogonConnectTest, AnExpiredPasswordIsChangedAtTheLogonAndNeverSent)
+{
+    expiredUser("STALE1");
+    platform::db::StatementLog log;
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", typeLogon("STALE1", "Old1", true));
+    script.window("TfrmNewPassword", [](QDialog& shown) {
+        auto& dialog = static_cast<TfrmNewPassword&>(shown);
+        EXPECT_EQ(dialog.txtPassword1->echoMode(), QLineEdit::Password);
+        dialog.txtPassword1->setText("New1");
+        dialog.txtPassword2->setText("New2");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+        dialog.txtPassword2->setText("New1");
+        dialog.accept();
+        return dialog.result();
+    });
+    script.message("パスワードが一致しません。", IDOK);
+    EXPECT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(connections(), QStringList { "STALE1 @ KLDEMO" });
+    auto* form = qobject_cast<TfrmObject*>(m_window->CurrentForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->dbsMain.params().password(), "New1");
+    EXPECT_EQ(form->dbsBG.params().password(), "New1");
+    EXPECT_FALSE(form->dbsMain.params().maskedLines().join('\n').contains("New1"));
+    EXPECT_EQ(Db::oraCode([] { Db::logon("STALE1", "Old1"); }), 1017);
+    EXPECT_EQ(Db::oraCode([] { Db::logon("STALE1", "New1"); }), 0);
+    EXPECT_EQ(storedSecret(ReadSavedLogons().value(0).KeyName), "New1");
+    EXPECT_FALSE(log.texts().join('\n').contains("New1"));
+}
+
+TEST_F(LogonConnectTest, CancellingTheNewPasswordReportsTheExpiryAndAsksAgain)
+{
+    expiredUser("STALE2");
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", typeLogon("STALE2", "Old1"));
+    script.window("TfrmNewPassword", [](QDialog&) { return int(QDialog::Rejected); });
+    script.message("ORA-28001", IDOK);
+    script.window("TfrmLogon", [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(Db::oraCode([] { Db::logon("STALE2", "Old1"); }), 28001);
+}

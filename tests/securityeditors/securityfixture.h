@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ConnectionWindowTest::SetUp();
-        RegisterSecurityEditors(connectionsHooks());
+        RegisterSecurityEditors(shellHooks(), connectionsHooks());
         GlobalOption.ShowDDL = false;
         GlobalOption.CloseDDL = true;
     }

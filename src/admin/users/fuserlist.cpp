@@ -15,6 +15,7 @@
 #include "shell/klobjtype.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
+#include "shell/shellhooks.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -65,6 +66,10 @@ const QString ScriptDone = QStringLiteral("スクリプトが出力されまし�
 const QString ConfirmExpire = QStringLiteral("パスワードを期限切れにしますか？");
 const QString ConfirmLock = QStringLiteral("ユーザーアカウントをロックしますか？");
 const QString ConfirmUnlock = QStringLiteral("ユーザーアカウントのロックを解除しますか？");
+const QString Export = QStringLiteral("エクスポート(&R)");
+const QString ExportHint = QStringLiteral("エクスポート|選択中のユーザーをエクスポートします。");
+const QString Exportdp = QStringLiteral("エクスポート DataPump(&F)");
+const QString ExportdpHint = QStringLiteral("エクスポート-DataPump-|選択中のユーザーをエクスポートします。");
 } // namespace fuserlistmsg
 
 constexpr int kUserKind = 3;
@@ -76,6 +81,13 @@ constexpr int kOpenPicture = 17;
 constexpr int kScriptPicture = 18;
 constexpr int kDeletePicture = 41;
 constexpr int kFindPicture = 23;
+constexpr int kExportPicture = 7;
+constexpr int kExportdpPicture = 124;
+constexpr int kDataPumpVersion = 100000;
+// The export windows' opener names and their user mode.
+const QString kExportOpener = QStringLiteral("actAdminExport");
+const QString kExportdpOpener = QStringLiteral("actAdminExportdp");
+const QString kUserExportMode = QStringLiteral("1");
 constexpr int kStatusVersion = 80000;
 constexpr int kCaptionWidth = 160;
 constexpr int kLimitWidth = 100;
@@ -125,6 +137,10 @@ void TfrmUserList::setupUi()
     actLock = NewCommand("actLock", fuserlistmsg::Lock, fuserlistmsg::LockHint, -1, [this] { actLockExecute(); });
     actUnlock
         = NewCommand("actUnlock", fuserlistmsg::Unlock, fuserlistmsg::UnlockHint, -1, [this] { actUnlockExecute(); });
+    actExport = NewCommand(
+        "actExport", fuserlistmsg::Export, fuserlistmsg::ExportHint, kExportPicture, [this] { actExportExecute(); });
+    actExportdp = NewCommand("actExportdp", fuserlistmsg::Exportdp, fuserlistmsg::ExportdpHint, kExportdpPicture,
+        [this] { actExportdpExecute(); });
     tolCmd->insertActions(tolCmd->actions().value(0), { actNew, actOpen, actDelete });
 
     auto* menuBar = new QMenuBar(this);
@@ -132,6 +148,8 @@ void TfrmUserList::setupUi()
     mnuObject->addActions({ actNew, actOpen, actScript, actDelete });
     mnuObject->addSeparator();
     mnuObject->addActions({ actExpire, actLock, actUnlock });
+    mnuObject->addSeparator();
+    mnuObject->addActions({ actExport, actExportdp });
     layout()->setMenuBar(menuBar);
     connect(mnuObject, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
@@ -223,6 +241,9 @@ void TfrmUserList::UpdateActions()
     const bool users = PageKind() == kUserKind && selected && Connection().DBVer >= kStatusVersion;
     for (QAction* action : { actExpire, actLock, actUnlock })
         action->setEnabled(users);
+    const bool userRows = PageKind() == kUserKind && selected;
+    actExport->setEnabled(userRows && HasWindowOpener(kExportOpener));
+    actExportdp->setEnabled(userRows && Connection().DBVer >= kDataPumpVersion && HasWindowOpener(kExportdpOpener));
 }
 
 void TfrmUserList::Reload(QObject* Sender)
@@ -444,4 +465,26 @@ void TfrmUserList::actLockExecute()
 void TfrmUserList::actUnlockExecute()
 {
     AlterSelectedUsers(fuserlistmsg::ConfirmUnlock, QStringLiteral("ACCOUNT UNLOCK"));
+}
+
+void TfrmUserList::ExportSelectedUsers(const QString& opener)
+{
+    QString users;
+    for (const QTreeWidgetItem* row : SelectedRows())
+        users += row->text(0) + QStringLiteral("\r\n");
+    RunWindowOpener(opener, &Connection(), { kUserExportMode, users });
+}
+
+void TfrmUserList::actExportExecute()
+{
+    UpdateActions();
+    if (actExport->isEnabled())
+        ExportSelectedUsers(kExportOpener);
+}
+
+void TfrmUserList::actExportdpExecute()
+{
+    UpdateActions();
+    if (actExportdp->isEnabled())
+        ExportSelectedUsers(kExportdpOpener);
 }

@@ -9,7 +9,8 @@ class TklListView;
 class TklStrEdit;
 
 // The users, profiles and roles of a database on three pages, with a name filter: opens their editors or the
-// editor of a new one, writes their scripts, drops them, and expires, locks and unlocks user accounts.
+// editor of a new one, writes their scripts, drops them, expires, locks and unlocks user accounts, and hands
+// selected users to the export windows.
 class TfrmUserList : public TfrmToolWindow
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     QAction* actExpire = nullptr;
     QAction* actLock = nullptr;
     QAction* actUnlock = nullptr;
+    QAction* actExport = nullptr;
+    QAction* actExportdp = nullptr;
     QMenu* mnuObject = nullptr;
 
     // The kind of the active page: 3 users, 67 profiles, 68 roles.
@@ -46,6 +49,9 @@ public:
     void actExpireExecute();
     void actLockExecute();
     void actUnlockExecute();
+    // The selected users go to the export or the Data Pump export window in user mode.
+    void actExportExecute();
+    void actExportdpExecute();
     void UpdateActions();
 
 protected:
@@ -56,6 +62,7 @@ private:
     // Moves the list and the find panel onto the active page, reading the list again when asked.
     void pagUsrListChange(bool reload);
     void AlterSelectedUsers(const QString& question, const QString& clause);
+    void ExportSelectedUsers(const QString& opener);
     bool HasSelection() const;
     // The selected rows in list order.
     QList<QTreeWidgetItem*> SelectedRows() const;

@@ -153,19 +153,6 @@ const QString kTableExportMode = QStringLiteral("2");
 constexpr int picIndexKind = 46;
 constexpr int picConstraintKind = 66;
 
-bool HasOpener(const QString& name)
-{
-    const auto& openers = shellHooks().windowOpeners;
-    const auto found = openers.find(name);
-    return found != openers.end() && found->second;
-}
-
-void RunOpener(const QString& name, QWidget* form, const QStringList& args)
-{
-    if (HasOpener(name))
-        shellHooks().windowOpeners.at(name)(form, args);
-}
-
 int TreeLevel(const QTreeWidgetItem* node)
 {
     int level = 0;
@@ -305,10 +292,10 @@ void TObjectMenu::ConnectCommands()
     bind(actPaste, [this] { actPasteExecute(); });
     bind(actGrep, [this] { actGrepExecute(); });
     bind(actShowFragment, [this] { actShowFragmentExecute(); });
-    bind(actSynonym, [this] { RunOpener(kSynonymOpener, &FOwner, {}); });
-    bind(actComment, [this] { RunOpener(kCommentOpener, &FOwner, {}); });
-    bind(actGrant, [this] { RunOpener(kGrantOpener, &FOwner, {}); });
-    bind(actAnalyze, [this] { RunOpener(kAnalyzeOpener, &FOwner, {}); });
+    bind(actSynonym, [this] { RunWindowOpener(kSynonymOpener, &FOwner, {}); });
+    bind(actComment, [this] { RunWindowOpener(kCommentOpener, &FOwner, {}); });
+    bind(actGrant, [this] { RunWindowOpener(kGrantOpener, &FOwner, {}); });
+    bind(actAnalyze, [this] { RunWindowOpener(kAnalyzeOpener, &FOwner, {}); });
     bind(actExport, [this] { actExportListExecute(kExportOpener); });
     bind(actExportdp, [this] { actExportListExecute(kExportdpOpener); });
     bind(actLoad, [this] { actExportListExecute(kLoadOpener); });
@@ -360,12 +347,12 @@ void TObjectMenu::mnuObjectClick()
         action->setEnabled(selection);
     actExec->setEnabled(selection && bool(shellHooks().runStoredProgram));
     actCross->setEnabled(selection && HasEditorFor(firstKind));
-    actSynonym->setEnabled(selection && HasOpener(kSynonymOpener));
-    actGrant->setEnabled(selection && HasOpener(kGrantOpener));
-    actAnalyze->setEnabled(selection && HasOpener(kAnalyzeOpener));
-    actExport->setEnabled(selection && HasOpener(kExportOpener));
-    actLoad->setEnabled(selection && HasOpener(kLoadOpener));
-    actExportdp->setEnabled(selection && DBVer >= 100000 && HasOpener(kExportdpOpener));
+    actSynonym->setEnabled(selection && HasWindowOpener(kSynonymOpener));
+    actGrant->setEnabled(selection && HasWindowOpener(kGrantOpener));
+    actAnalyze->setEnabled(selection && HasWindowOpener(kAnalyzeOpener));
+    actExport->setEnabled(selection && HasWindowOpener(kExportOpener));
+    actLoad->setEnabled(selection && HasWindowOpener(kLoadOpener));
+    actExportdp->setEnabled(selection && DBVer >= 100000 && HasWindowOpener(kExportdpOpener));
 
     // rule 4: paste, and the copy and paste keys of the main window
     actPaste->setEnabled(!ObjectCopyList().isEmpty());
@@ -377,7 +364,7 @@ void TObjectMenu::mnuObjectClick()
     mnuCommand->menuAction()->setEnabled(HasUserCommands());
     actConstEnable->setVisible(nodePicture == picConstraintKind);
     actConstDisable->setVisible(nodePicture == picConstraintKind);
-    actComment->setEnabled(firstKind >= 51 && firstKind <= 57 && HasOpener(kCommentOpener));
+    actComment->setEnabled(firstKind >= 51 && firstKind <= 57 && HasWindowOpener(kCommentOpener));
     const bool indexNode = selection && DBVer > 89999 && nodePicture == picIndexKind;
     actIndexMonitoring->setVisible(indexNode);
     actIndexNoMonitoring->setVisible(indexNode);
@@ -531,9 +518,9 @@ void TObjectMenu::actExportListExecute(const QString& opener)
     if (list.isEmpty())
         return;
     if (opener == kLoadOpener)
-        RunOpener(opener, &FOwner, { list });
+        RunWindowOpener(opener, &FOwner, { list });
     else
-        RunOpener(opener, &FOwner, { kTableExportMode, list });
+        RunWindowOpener(opener, &FOwner, { kTableExportMode, list });
 }
 
 void TObjectMenu::actAddWorkSpaceExecute()

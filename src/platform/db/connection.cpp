@@ -38,6 +38,12 @@ void Connection::open()
     session->setAutoCommit(m_autoCommit);
     m_session = std::move(session);
     m_sessionLost = false;
+    // the password changed at this logon is the one of every later logon
+    const QString changed = m_params.newPassword();
+    if (!changed.isEmpty()) {
+        m_params.setValue(QStringLiteral("Password"), changed);
+        m_params.remove(QStringLiteral("NewPassword"));
+    }
 }
 
 void Connection::close()

@@ -10,6 +10,13 @@ QString lineName(const QString& line)
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     return (eq < 0 ? line : line.left(eq)).trimmed();
 }
+
+// The logon's password, and the new one of a logon that changes it.
+bool isPasswordName(const QString& name)
+{
+    return name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("NewPassword"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 ConnectionParams::ConnectionParams(const QStringList& lines)
@@ -66,13 +73,17 @@ bool ConnectionParams::osAuthent() const
     return value(QStringLiteral("OSAuthent")).trimmed().compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
 }
 
+void ConnectionParams::remove(const QString& name)
+{
+    m_lines.removeIf([&name](const QString& line) { return lineName(line).compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 QStringList ConnectionParams::maskedLines() const
 {
     QStringList masked;
     for (const QString& line : m_lines) {
         const QString name = lineName(line);
-        masked.append(
-            name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ? name + QLatin1Char('=') + kMask : line);
+        masked.append(isPasswordName(name) ? name + QLatin1Char('=') + kMask : line);
     }
     return masked;
 }

@@ -23,9 +23,13 @@ public:
     bool contains(const QString& name) const;
     // Replaces the value of the last line of that name, or adds a line.
     void setValue(const QString& name, const QString& value);
+    // Drops every line of that name.
+    void remove(const QString& name);
 
     QString userName() const { return value(QStringLiteral("User_Name")); }
     QString password() const { return value(QStringLiteral("Password")); }
+    // The new password of a logon that changes its (expired) password; once logged on it becomes the password.
+    QString newPassword() const { return value(QStringLiteral("NewPassword")); }
     QString database() const { return value(QStringLiteral("Database")); }
     // The client character set; empty when none is chosen.
     QString characterSet() const { return value(QStringLiteral("CharacterSet")).trimmed(); }

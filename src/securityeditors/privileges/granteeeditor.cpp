@@ -51,6 +51,13 @@ TGranteeEditor::TGranteeEditor(QWidget* AOwner, const TEditorKind& kind, const T
     WatchChanges({ txtPassword1, txtPassword2 });
 }
 
+TklRadioButton* TGranteeEditor::NewRadioButton(const QString& text, QWidget* parent, const char* name)
+{
+    auto* button = new TklRadioButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
 void TGranteeEditor::SetUpperPart(QWidget* upper)
 {
     auto* page = new QVBoxLayout(tabDefine);

@@ -4,6 +4,7 @@
 #include "tableeditors/editor/objecteditor.h"
 
 class QLabel;
+class TklRadioButton;
 class TPrivilegeLists;
 
 // What the user and role editors share: the two password fields, the privilege lists below the definition page's
@@ -26,6 +27,8 @@ public:
 protected:
     TGranteeEditor(QWidget* AOwner, const TEditorKind& kind, const TOpenArgs& args, bool withPasswordFile);
 
+    // A radio button of the authentication choice.
+    static TklRadioButton* NewRadioButton(const QString& text, QWidget* parent, const char* name);
     // Puts the editor's own controls above the privilege lists of the definition page.
     void SetUpperPart(QWidget* upper);
     // Checks the typed passwords: both filled (when `always`, or the grantee is new, or a field changed) and equal.

@@ -5,6 +5,7 @@
 #include "controls/klgrid.h"
 #include "controls/klstdctl.h"
 #include "platform/db/query.h"
+#include "securityeditors/privileges/revokequestion.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/klfindnext.h"
@@ -51,9 +52,6 @@ const QString RoleFind = QStringLiteral("ロールを検索");
 const QString SysFind = QStringLiteral("システム権限を検索");
 const QString ObjFind = QStringLiteral("オブジェクト権限を検索");
 const QString Revoke = QStringLiteral("取消(&R)");
-const QString ConfirmRevoke = QStringLiteral("オブジェクト権限を取り消しますか？");
-const QString CascadeConstraints = QStringLiteral("CASCADE CONSTRAINTS オプション");
-const QString Force = QStringLiteral("FORCE オプション");
 const QString Revoked = QStringLiteral("権限を取り消しました。");
 } // namespace privilegemsg
 
@@ -347,15 +345,12 @@ void TPrivilegeLists::popRevokeClick(const QString& grantee)
     }
     if (selected.isEmpty())
         return;
-    bool cascade = false;
-    bool force = false;
-    if (ShowMessageDialog(privilegemsg::ConfirmRevoke, MB_YESNO | MB_ICONQUESTION,
-            { { privilegemsg::CascadeConstraints, &cascade }, { privilegemsg::Force, &force } })
-        != IDYES)
+    const std::optional<TRevokeOptions> options = AskObjectRevoke();
+    if (!options)
         return;
     QStringList statements;
     for (const QListWidgetItem* line : selected)
-        statements.append(RevokeObjectPrivilege(line->text(), grantee, cascade, force));
+        statements.append(RevokeObjectPrivilege(line->text(), grantee, options->CascadeConstraints, options->Force));
     try {
         for (const QString& statement : statements)
             FConnection.ExecuteSQL(statement);

@@ -51,13 +51,6 @@ QList<std::pair<QString, bool>> readHolders(TfrmObject& connection, const QStrin
     return holders;
 }
 
-TklRadioButton* radio(const QString& text, QWidget* parent, const char* name)
-{
-    auto* button = new TklRadioButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 } // namespace
 
 const TEditorKind& TfrmRole::Kind()
@@ -83,10 +76,10 @@ void TfrmRole::setupUi()
     pnlUser = new QWidget(tabDefine);
     pnlUser->setObjectName(QStringLiteral("pnlUser"));
     auto* grid = new QGridLayout(pnlUser);
-    rdoPassNo = radio(frolemsg::None, pnlUser, "rdoPassNo");
-    rdoPassYes = radio(frolemsg::Password, pnlUser, "rdoPassYes");
-    rdoExternally = radio(frolemsg::External, pnlUser, "rdoExternally");
-    rdoGlobally = radio(frolemsg::Global, pnlUser, "rdoGlobally");
+    rdoPassNo = NewRadioButton(frolemsg::None, pnlUser, "rdoPassNo");
+    rdoPassYes = NewRadioButton(frolemsg::Password, pnlUser, "rdoPassYes");
+    rdoExternally = NewRadioButton(frolemsg::External, pnlUser, "rdoExternally");
+    rdoGlobally = NewRadioButton(frolemsg::Global, pnlUser, "rdoGlobally");
     grid->addWidget(new QLabel(frolemsg::AuthLabel, pnlUser), 0, 0);
     grid->addWidget(rdoPassNo, 0, 1);
     grid->addWidget(rdoPassYes, 0, 2);

@@ -89,13 +89,6 @@ QList<QStringList> readQuotas(TfrmObject& connection, qint64 userId)
     return rows;
 }
 
-TklRadioButton* radio(const QString& text, QWidget* parent, const char* name)
-{
-    auto* button = new TklRadioButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 TklComboBox* listCombo(QWidget* parent, const char* name)
 {
     auto* combo = new TklComboBox(parent);
@@ -153,9 +146,9 @@ void TfrmUser::setupUi()
 {
     auto* upper = new QWidget(tabDefine);
     auto* grid = new QGridLayout(upper);
-    rdoPassYes = radio(fusermsg::Password, upper, "rdoPassYes");
-    rdoExternally = radio(fusermsg::External, upper, "rdoExternally");
-    rdoGlobally = radio(fusermsg::Global, upper, "rdoGlobally");
+    rdoPassYes = NewRadioButton(fusermsg::Password, upper, "rdoPassYes");
+    rdoExternally = NewRadioButton(fusermsg::External, upper, "rdoExternally");
+    rdoGlobally = NewRadioButton(fusermsg::Global, upper, "rdoGlobally");
     auto* auth = new QHBoxLayout;
     auth->addWidget(new QLabel(fusermsg::AuthLabel, upper));
     auth->addWidget(rdoPassYes);

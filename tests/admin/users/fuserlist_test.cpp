@@ -100,3 +100,35 @@ TEST_F(UserListTest, LocksUnlocksAndDropsTheSelectedUsersRetryingAFailedDrop)
     ASSERT_NE(rowOf(*list, "U2"), nullptr);
     EXPECT_TRUE(rowOf(*list, "U2")->isSelected());
 }
+
+TEST_F(UserListTest, HandsTheSelectedUsersToTheExportWindowsInUserMode)
+{
+    QList<std::pair<QString, QStringList>> opened;
+    for (const char* name : { "actAdminExport", "actAdminExportdp" }) {
+        shellHooks().windowOpeners[QLatin1String(name)] = [&opened, name](QWidget*, const QStringList& args) {
+            opened.append({ QLatin1String(name), args });
+        };
+    }
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("CREATE USER U1 IDENTIFIED BY a");
+    auto* list = TfrmToolWindow::Open<TfrmUserList>(*admin);
+    ASSERT_NE(list, nullptr);
+    list->UpdateActions();
+    EXPECT_FALSE(list->actExport->isEnabled());
+    rowOf(*list, "U1")->setSelected(true);
+    rowOf(*list, "SCOTT")->setSelected(true);
+    EXPECT_TRUE(list->actExport->isEnabled());
+    EXPECT_TRUE(list->actExportdp->isEnabled());
+    list->actExportExecute();
+    list->actExportdpExecute();
+    const QStringList args { "1", "SCOTT\r\nU1\r\n" };
+    EXPECT_EQ(
+        opened, (QList<std::pair<QString, QStringList>> { { "actAdminExport", args }, { "actAdminExportdp", args } }));
+    EXPECT_TRUE(rowOf(*list, "U1")->isSelected());
+
+    list->pagUsrList->setCurrentWidget(list->tabRole);
+    rowOf(*list, "DBA")->setSelected(true);
+    EXPECT_FALSE(list->actExport->isEnabled());
+    list->actExportExecute();
+    EXPECT_EQ(opened.size(), 2);
+}

@@ -388,3 +388,16 @@ TEST(OciBackendQuery, BlockHandsBackOutputBindsLobsAndRefCursors)
     }
     EXPECT_EQ(client.count("locators"), locatorsBefore) << "output locators are freed with their statement";
 }
+
+TEST(OciBackendLogon, ANewPasswordBeginsTheSessionWithThePasswordChange)
+{
+    FakeClient client;
+    Connection connection({ "User_Name=reader", "Password=old", "Database=PROD", "NewPassword=new" });
+    connection.open();
+    EXPECT_EQ(client.record("mode"), "8") << "the change begins the session";
+    EXPECT_EQ(connection.params().password(), "new");
+    EXPECT_FALSE(connection.params().contains("NewPassword"));
+    const DatabaseError error = logonError({ "User_Name=other", "Password=x", "Database=PROD", "NewPassword=y" });
+    EXPECT_EQ(error.code(), 1017);
+    EXPECT_EQ(client.record("user"), "other");
+}

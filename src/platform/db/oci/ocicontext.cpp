@@ -125,10 +125,24 @@ void OciContext::logOn(const ConnectionParams& params, const QString& connectStr
         mode = OCI_SYSDBA;
     else if (params.authMode() == AuthMode::SysOper)
         mode = OCI_SYSOPER;
-    check(m_api.sessionBegin(m_service, m_error, m_session, external ? OCI_CRED_EXT : OCI_CRED_RDBMS, mode),
-        "OCISessionBegin");
-    m_begun = true;
+    const QString newPassword = params.newPassword();
+    if (external || newPassword.isEmpty()) {
+        check(m_api.sessionBegin(m_service, m_error, m_session, external ? OCI_CRED_EXT : OCI_CRED_RDBMS, mode),
+            "OCISessionBegin");
+        m_begun = true;
+        check(m_api.attrSet(m_service, OCI_HTYPE_SVCCTX, m_session, 0, OCI_ATTR_SESSION, m_error), "OCIAttrSet");
+        return;
+    }
+    // an expired password: the session begins with the change
     check(m_api.attrSet(m_service, OCI_HTYPE_SVCCTX, m_session, 0, OCI_ATTR_SESSION, m_error), "OCIAttrSet");
+    const QByteArray user = m_text.encode(params.userName());
+    const QByteArray oldPassword = m_text.encode(params.password());
+    const QByteArray changed = m_text.encode(newPassword);
+    check(m_api.passwordChange(m_service, m_error, reinterpret_cast<const OraText*>(user.constData()), ub4(user.size()),
+              reinterpret_cast<const OraText*>(oldPassword.constData()), ub4(oldPassword.size()),
+              reinterpret_cast<const OraText*>(changed.constData()), ub4(changed.size()), OCI_AUTH | mode),
+        "OCIPasswordChange");
+    m_begun = true;
 }
 
 void OciContext::release()

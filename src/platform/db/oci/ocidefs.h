@@ -45,6 +45,8 @@ inline constexpr ub4 OCI_DEFAULT = 0x0;
 inline constexpr ub4 OCI_THREADED = 0x1;
 inline constexpr ub4 OCI_SYSDBA = 0x2;
 inline constexpr ub4 OCI_SYSOPER = 0x4;
+// A password change that also begins the session.
+inline constexpr ub4 OCI_AUTH = 0x8;
 inline constexpr ub4 OCI_DESCRIBE_ONLY = 0x10;
 inline constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
 inline constexpr ub4 OCI_DYNAMIC_FETCH = 0x2;
@@ -170,6 +172,8 @@ using OCIServerDetach_t = sword (*)(OCIServer* server, OCIError* error, ub4 mode
 using OCISessionBegin_t
     = sword (*)(OCISvcCtx* service, OCIError* error, OCISession* session, ub4 credentials, ub4 mode);
 using OCISessionEnd_t = sword (*)(OCISvcCtx* service, OCIError* error, OCISession* session, ub4 mode);
+using OCIPasswordChange_t = sword (*)(OCISvcCtx* service, OCIError* error, const OraText* user, ub4 userLength,
+    const OraText* oldPassword, ub4 oldLength, const OraText* newPassword, ub4 newLength, ub4 mode);
 using OCIStmtPrepare2_t = sword (*)(OCISvcCtx* service, OCIStmt** statement, OCIError* error, const OraText* text,
     ub4 textLength, const OraText* key, ub4 keyLength, ub4 language, ub4 mode);
 using OCIStmtRelease_t = sword (*)(OCIStmt* statement, OCIError* error, const OraText* key, ub4 keyLength, ub4 mode);
@@ -220,6 +224,7 @@ struct OciApi
     OCIServerDetach_t serverDetach = nullptr;
     OCISessionBegin_t sessionBegin = nullptr;
     OCISessionEnd_t sessionEnd = nullptr;
+    OCIPasswordChange_t passwordChange = nullptr;
     OCIStmtPrepare2_t stmtPrepare2 = nullptr;
     OCIStmtRelease_t stmtRelease = nullptr;
     OCIStmtExecute_t stmtExecute = nullptr;

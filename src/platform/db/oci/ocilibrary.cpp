@@ -44,6 +44,7 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCIServerDetach", slotOf(api.serverDetach) },
         { "OCISessionBegin", slotOf(api.sessionBegin) },
         { "OCISessionEnd", slotOf(api.sessionEnd) },
+        { "OCIPasswordChange", slotOf(api.passwordChange) },
         { "OCIStmtPrepare2", slotOf(api.stmtPrepare2) },
         { "OCIStmtRelease", slotOf(api.stmtRelease) },
         { "OCIStmtExecute", slotOf(api.stmtExecute) },

@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <sqlite3.h>
+
 using namespace platform::db;
 
 namespace {
@@ -93,4 +95,77 @@ TEST_F(EmbeddedTest, RolesChangeTheirAuthenticationAndThePrivilegeListsReadThem)
         EXPECT_EQ(oraCode([&] { exec(*admin, "GRANT " + row[0] + " TO CLERKS"); }), 0) << row[0].toStdString();
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SYSTEM_PRIVILEGE_MAP"),
         value(*admin, "SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'CLERKS'"));
+}
+
+TEST_F(EmbeddedTest, ALogonWithANewPasswordChangesAnExpiredOne)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER STALE IDENTIFIED BY \"Old1\"");
+    exec(*admin, "GRANT CREATE SESSION TO STALE");
+    exec(*admin, "ALTER USER STALE PASSWORD EXPIRE");
+    EXPECT_EQ(oraCode([] { logon("STALE", "Old1"); }), 28001);
+    // the old password must be right, and the change happens only with it
+    EXPECT_EQ(oraCode([] { logon("STALE", "wrong", { "NewPassword=New1" }); }), 1017);
+    EXPECT_EQ(oraCode([] { logon("STALE", "Old1"); }), 28001);
+    const auto changed = logon("STALE", "Old1", { "NewPassword=New1" });
+    EXPECT_EQ(changed->params().password(), "New1");
+    EXPECT_FALSE(changed->params().contains("NewPassword"));
+    EXPECT_EQ(value(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'STALE'"), "OPEN");
+    EXPECT_EQ(oraCode([] { logon("STALE", "Old1"); }), 1017);
+    EXPECT_EQ(oraCode([] { logon("STALE", "New1"); }), 0);
+    // a locked account stays locked
+    exec(*admin, "ALTER USER STALE ACCOUNT LOCK PASSWORD EXPIRE");
+    EXPECT_EQ(oraCode([] { logon("STALE", "New1", { "NewPassword=New2" }); }), 28000);
+}
+
+TEST_F(EmbeddedTest, RevokingAnObjectPrivilegeTakesWhatTheGranteePassedOn)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    for (const char* user : { "FIRST", "SECOND", "THIRD" }) {
+        exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY pw").arg(QLatin1String(user)));
+        exec(*admin, QStringLiteral("GRANT CREATE SESSION TO %1").arg(QLatin1String(user)));
+    }
+    exec(*admin, "GRANT SELECT, UPDATE ON SCOTT.EMP TO FIRST WITH GRANT OPTION");
+    auto first = logon("FIRST", "pw");
+    exec(*first, "GRANT SELECT, UPDATE ON SCOTT.EMP TO SECOND WITH GRANT OPTION");
+    auto second = logon("SECOND", "pw");
+    exec(*second, "GRANT SELECT ON SCOTT.EMP TO THIRD");
+    const QString held = "SELECT GRANTEE || ':' || PRIVILEGE || ':' || GRANTABLE FROM DBA_TAB_PRIVS WHERE GRANTEE IN "
+                         "('FIRST', 'SECOND', 'THIRD') ORDER BY 1";
+    // the grant option taken from FIRST's SELECT takes SELECT from SECOND and THIRD; UPDATE stays
+    exec(*admin, "REVOKE SELECT ON SCOTT.EMP FROM FIRST FORCE");
+    exec(*admin, "GRANT SELECT ON SCOTT.EMP TO FIRST");
+    EXPECT_EQ(rows(*admin, held), Rows({ { "FIRST:SELECT:NO" }, { "FIRST:UPDATE:YES" }, { "SECOND:UPDATE:YES" } }));
+}
+
+TEST_F(EmbeddedTest, APasswordPastItsProfilesLifeTimeExpiresAfterItsGraceTime)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE PROFILE SHORT_LIVED LIMIT PASSWORD_LIFE_TIME 30 PASSWORD_GRACE_TIME 5");
+    exec(*admin, "CREATE USER AGING IDENTIFIED BY pw PROFILE SHORT_LIVED");
+    exec(*admin, "GRANT CREATE SESSION TO AGING");
+    const auto setAge = [](int days) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const QByteArray sql = QStringLiteral("UPDATE KL$USERS SET PASSWORD_CHANGED = DATETIME('now', 'localtime', "
+                                              "'-%1 days') WHERE NAME = 'AGING'")
+                                   .arg(days)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    const QString status = "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'AGING'";
+    setAge(29);
+    EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 0);
+    EXPECT_EQ(value(*admin, status), "OPEN");
+    setAge(31);
+    EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 0);
+    EXPECT_EQ(value(*admin, status), "EXPIRED(GRACE)");
+    setAge(36);
+    EXPECT_EQ(oraCode([] { logon("AGING", "pw"); }), 28001);
+    EXPECT_EQ(value(*admin, status), "EXPIRED");
+    // the change at the logon starts the password's life again
+    EXPECT_EQ(oraCode([] { logon("AGING", "pw", { "NewPassword=pw2" }); }), 0);
+    EXPECT_EQ(value(*admin, status), "OPEN");
+    EXPECT_EQ(oraCode([] { logon("AGING", "pw2"); }), 0);
 }

@@ -217,6 +217,16 @@ int OCISessionBegin(void*, void*, void*, unsigned credentials, unsigned mode)
     return g_user == "reader" ? 0 : kError;
 }
 
+// The change of an expired password, which begins the session as well.
+int OCIPasswordChange(void*, void*, const unsigned char* user, unsigned userLength, const unsigned char*, unsigned,
+    const unsigned char*, unsigned, unsigned mode)
+{
+    g_user.assign(reinterpret_cast<const char*>(user), userLength);
+    g_credentials = 1;
+    g_mode = int(mode);
+    return g_user == "reader" ? 0 : kError;
+}
+
 int OCIErrorGet(void*, unsigned record, unsigned char*, int* code, unsigned char* buffer, unsigned size, unsigned)
 {
     if (record != 1)

@@ -2004,6 +2004,7 @@ void DdlExecutor::revoke(TokenStream& in)
     in.expectWord(u"FROM");
     const QStringList grantees = readGrantees(in);
     in.acceptWords({ "CASCADE", "CONSTRAINTS" });
+    in.acceptWord(u"FORCE");
     in.expectEnd();
     for (const QString& grantee : grantees) {
         for (const QString& p : privileges) {
@@ -2019,6 +2020,7 @@ void DdlExecutor::revoke(TokenStream& in)
                 s.exec();
                 if (sqlite3_changes(m_db) == 0)
                     raise(ora::kCannotRevokeOthersGrants);
+                revokeGrantsPassedOn(object.id, grantee);
                 continue;
             }
             Statement role(m_db, QStringLiteral("DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2"));
@@ -2032,6 +2034,29 @@ void DdlExecutor::revoke(TokenStream& in)
             if (sqlite3_changes(m_db) == 0)
                 raise(ora::kSystemPrivilegesNotGranted, { grantee });
         }
+    }
+}
+
+// What a grantee had passed on of object privileges it no longer holds with the grant option goes with them, and so
+// on down the chain of grantors.
+void DdlExecutor::revokeGrantsPassedOn(qint64 objectId, const QString& grantor)
+{
+    QStringList grantors { grantor };
+    while (!grantors.isEmpty()) {
+        const QString from = grantors.takeFirst();
+        Statement passed(m_db,
+            QStringLiteral("SELECT DISTINCT P.GRANTEE FROM KL$TABPRIVS P WHERE P.OBJECT_ID = ?1 AND P.GRANTOR = ?2 AND "
+                           "NOT EXISTS (SELECT 1 FROM KL$TABPRIVS H WHERE H.OBJECT_ID = ?1 AND H.GRANTEE = ?2 AND "
+                           "H.PRIVILEGE = P.PRIVILEGE AND H.GRANTABLE = 'YES')"));
+        passed.bindAll(objectId, from);
+        while (passed.step())
+            grantors.append(passed.text(0));
+        passed = Statement();
+        execBound(m_db,
+            QStringLiteral("DELETE FROM KL$TABPRIVS WHERE OBJECT_ID = ?1 AND GRANTOR = ?2 AND NOT EXISTS (SELECT 1 "
+                           "FROM KL$TABPRIVS H WHERE H.OBJECT_ID = ?1 AND H.GRANTEE = ?2 AND H.PRIVILEGE = "
+                           "KL$TABPRIVS.PRIVILEGE AND H.GRANTABLE = 'YES')"),
+            objectId, from);
     }
 }
 

@@ -223,6 +223,7 @@ private:
     void setUserColumn(const QString& name, const QString& column, const QVariant& value);
     void grant(TokenStream& in);
     void revoke(TokenStream& in);
+    void revokeGrantsPassedOn(qint64 objectId, const QString& grantor);
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
     // Object and collection types (ddltypes.cpp): the catalog rows of a type's head, read after its name.
     void recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser);

@@ -173,8 +173,10 @@ void DdlExecutor::alterUser(TokenStream& in)
     // A new password ends the expiry the statement did not set itself.
     if (newPassword && wasExpired) {
         execBound(m_db,
-            QStringLiteral("UPDATE KL$USERS SET ACCOUNT_STATUS = CASE ACCOUNT_STATUS WHEN 'EXPIRED' THEN 'OPEN' WHEN "
-                           "'EXPIRED & LOCKED' THEN 'LOCKED' ELSE ACCOUNT_STATUS END WHERE NAME = ?1"),
+            QStringLiteral(
+                "UPDATE KL$USERS SET ACCOUNT_STATUS = CASE ACCOUNT_STATUS WHEN 'EXPIRED' THEN 'OPEN' WHEN "
+                "'EXPIRED(GRACE)' THEN 'OPEN' WHEN 'EXPIRED & LOCKED' THEN 'LOCKED' ELSE ACCOUNT_STATUS END, "
+                "EXPIRY_DATE = NULL WHERE NAME = ?1"),
             name);
     }
 }

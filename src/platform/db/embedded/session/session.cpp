@@ -18,6 +18,7 @@
 #include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/session/sqlarea.h"
 #include "platform/db/embedded/session/systemparameters.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/rowid.h"
@@ -390,7 +391,11 @@ void EmbeddedSession::logon(const ConnectionParams& params)
         raise(ora::kInvalidUsernamePassword);
     if (password.isEmpty())
         raise(ora::kNullPassword);
-    const qint64 userId = checkAccount(user, password);
+    // A logon that carries a new password changes the password first, also an expired one.
+    const QString newPassword = params.newPassword();
+    const qint64 userId = checkAccount(user, password, !newPassword.isEmpty());
+    if (!newPassword.isEmpty())
+        changePassword(userId, newPassword);
     m_state.who.userId = userId;
     m_state.who.user = user;
     m_state.who.schema = user;
@@ -439,19 +444,24 @@ void EmbeddedSession::logon(const ConnectionParams& params)
 }
 
 // The profile limits of the logon: FAILED_LOGIN_ATTEMPTS wrong passwords in a row lock the account for
-// PASSWORD_LOCK_TIME days (a lock of the DBA's stays until it is lifted), an expired password refuses the logon.
-qint64 EmbeddedSession::checkAccount(const QString& user, const QString& password)
+// PASSWORD_LOCK_TIME days (a lock of the DBA's stays until it is lifted), an expired password refuses the logon
+// unless the logon changes it.
+qint64 EmbeddedSession::checkAccount(const QString& user, const QString& password, bool changingPassword)
 {
+    // A limit of the user's profile, the DEFAULT profile's where it says DEFAULT.
+    const auto limit = [](const char* resource) {
+        return QStringLiteral("(SELECT CASE WHEN P.LIMIT_VALUE = 'DEFAULT' THEN D.LIMIT_VALUE ELSE P.LIMIT_VALUE END "
+                              "FROM KL$PROFILES P JOIN KL$PROFILES D ON D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = "
+                              "P.RESOURCE_NAME WHERE P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = '%1')")
+            .arg(QLatin1String(resource));
+    };
     Statement s(m_db,
         QStringLiteral("SELECT U.USER_ID, U.PASSWORD, U.ACCOUNT_STATUS, IFNULL(U.FAILED_LOGINS, 0), "
-                       "(JULIANDAY('now', 'localtime') - JULIANDAY(U.LOCK_DATE)), "
-                       "(SELECT CASE WHEN P.LIMIT_VALUE = 'DEFAULT' THEN D.LIMIT_VALUE ELSE P.LIMIT_VALUE END FROM "
-                       "KL$PROFILES P JOIN KL$PROFILES D ON D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = "
-                       "P.RESOURCE_NAME WHERE P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = 'FAILED_LOGIN_ATTEMPTS'), "
-                       "(SELECT CASE WHEN P.LIMIT_VALUE = 'DEFAULT' THEN D.LIMIT_VALUE ELSE P.LIMIT_VALUE END FROM "
-                       "KL$PROFILES P JOIN KL$PROFILES D ON D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = "
-                       "P.RESOURCE_NAME WHERE P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = 'PASSWORD_LOCK_TIME') "
-                       "FROM KL$USERS U WHERE U.NAME = ?1 AND U.TYPE = 'USER'"));
+                       "(JULIANDAY('now', 'localtime') - JULIANDAY(U.LOCK_DATE)), %1, %2, "
+                       "(JULIANDAY('now', 'localtime') - JULIANDAY(U.PASSWORD_CHANGED)), %3, %4 "
+                       "FROM KL$USERS U WHERE U.NAME = ?1 AND U.TYPE = 'USER'")
+            .arg(limit("FAILED_LOGIN_ATTEMPTS"), limit("PASSWORD_LOCK_TIME"), limit("PASSWORD_LIFE_TIME"),
+                limit("PASSWORD_GRACE_TIME")));
     s.bindAll(user);
     if (!s.step())
         raise(ora::kInvalidUsernamePassword);
@@ -463,6 +473,11 @@ qint64 EmbeddedSession::checkAccount(const QString& user, const QString& passwor
     const qint64 attempts = s.text(5).toLongLong(&attemptsLimited);
     bool lockTimeLimited = false;
     const double lockTime = s.text(6).toDouble(&lockTimeLimited);
+    const QVariant passwordAge = s.value(7);
+    bool lifeLimited = false;
+    const double lifeTime = s.text(8).toDouble(&lifeLimited);
+    bool graceLimited = false;
+    const double graceTime = s.text(9).toDouble(&graceLimited);
     const bool passwordMatches = verifyPassword(password, s.text(1));
     s = Statement();
     const auto execBound = [this](const QString& sql, auto... values) {
@@ -489,9 +504,30 @@ qint64 EmbeddedSession::checkAccount(const QString& user, const QString& passwor
     }
     if (failures > 0)
         execBound(QStringLiteral("UPDATE KL$USERS SET FAILED_LOGINS = 0 WHERE USER_ID = ?1"), userId);
-    if (status.startsWith(u"EXPIRED"))
+    // PASSWORD_LIFE_TIME days after the password was set it expires, at first with PASSWORD_GRACE_TIME days of grace
+    // in which the logon still works.
+    if ((status == u"OPEN" || status == u"EXPIRED(GRACE)") && lifeLimited && !passwordAge.isNull()
+        && passwordAge.toDouble() >= lifeTime) {
+        const bool graceOver = graceLimited && passwordAge.toDouble() >= lifeTime + graceTime;
+        status = graceOver ? QStringLiteral("EXPIRED") : QStringLiteral("EXPIRED(GRACE)");
+        execBound(QStringLiteral("UPDATE KL$USERS SET ACCOUNT_STATUS = ?2, EXPIRY_DATE = IFNULL(EXPIRY_DATE, ?3) "
+                                 "WHERE USER_ID = ?1"),
+            userId, status, storedNow());
+    }
+    if (status == u"EXPIRED" && !changingPassword)
         raise(ora::kPasswordExpired);
     return userId;
+}
+
+// The password change of a logon: the new password's hash, and the expiry ends.
+void EmbeddedSession::changePassword(qint64 userId, const QString& newPassword)
+{
+    Statement update(m_db,
+        QStringLiteral(
+            "UPDATE KL$USERS SET PASSWORD = ?2, PASSWORD_CHANGED = ?3, EXPIRY_DATE = NULL, ACCOUNT_STATUS = "
+            "CASE WHEN ACCOUNT_STATUS LIKE 'EXPIRED%' THEN 'OPEN' ELSE ACCOUNT_STATUS END WHERE USER_ID = ?1"));
+    update.bindAll(userId, hashPassword(newPassword), storedNow());
+    update.exec();
 }
 
 void EmbeddedSession::loadPrivileges()

@@ -72,7 +72,8 @@ private:
     void logon(const ConnectionParams& params);
     void loadPrivileges();
     // Checks the password and the account's state against the profile; the user's number.
-    qint64 checkAccount(const QString& user, const QString& password);
+    qint64 checkAccount(const QString& user, const QString& password, bool changingPassword);
+    void changePassword(qint64 userId, const QString& newPassword);
     // Starts the transaction, waiting for another session's as a row lock waits (lockwait.cpp): NOWAIT gives
     // ORA-00054 at once, WAIT n ORA-30006 after n seconds; a call on the program's main thread waits a second at
     // most and is then told which session holds the lock; any other waits until the holder ends, is killed or
