@@ -7,6 +7,7 @@
 #include "connections/fobject.h"
 #include "controls/klchklst.h"
 #include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
 #include "securityeditors/privileges/privilegelists.h"
 #include "securityeditors/user/fuser.h"
 #include "shell/settings/kloption.h"

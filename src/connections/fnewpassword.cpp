@@ -25,6 +25,7 @@ const QString Mismatch = QStringLiteral("パスワードが一致しません。
 } // namespace fnewpasswordmsg
 
 constexpr int kTextLimit = 255;
+constexpr int kMessageWidth = 360;
 
 TklStrEdit* passwordEdit(QWidget* parent, const char* name)
 {
@@ -45,6 +46,7 @@ TfrmNewPassword::TfrmNewPassword(const QString& user, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     lblMessage = new QLabel(fnewpasswordmsg::Expired.arg(user), this);
     lblMessage->setWordWrap(true);
+    lblMessage->setMinimumWidth(kMessageWidth);
     layout->addWidget(lblMessage);
     auto* fields = new QFormLayout;
     txtPassword1 = passwordEdit(this, "txtPassword1");
@@ -53,6 +55,7 @@ TfrmNewPassword::TfrmNewPassword(const QString& user, QWidget* parent)
     fields->addRow(fnewpasswordmsg::Password2, txtPassword2);
     layout->addLayout(fields);
     btnBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    btnBox->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addWidget(btnBox);
     connect(btnBox, &QDialogButtonBox::accepted, this, &TfrmNewPassword::accept);
     connect(btnBox, &QDialogButtonBox::rejected, this, &TfrmNewPassword::reject);
