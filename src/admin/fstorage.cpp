@@ -64,6 +64,7 @@ const QString Deleted = QStringLiteral("オブジェクトが削除されまし�
 const QString Script = QStringLiteral("スクリプト出力(&S)");
 const QString ScriptHint = QStringLiteral("スクリプト出力|選択したオブジェクトのスクリプトを出力します。");
 const QString ScriptDone = QStringLiteral("スクリプトが出力されました。");
+const QString NotRead = QStringLiteral("定義情報を読み込めませんでした。");
 const QString Online = QStringLiteral("オンラインに構成変更");
 const QString Offline = QStringLiteral("オフラインに構成変更");
 const QString Shrink = QStringLiteral("最適サイズに縮小");
@@ -434,7 +435,14 @@ void TfrmStorage::actScriptExecute()
         const TStorageScriptFiles files = StorageScriptFiles(path, options, ObjectTypeName(kind), name);
         QFile script(files.Script);
         OpenScriptFile(script, options.OneScript);
+        const qint64 before = script.size();
         Connection().OutputScript(kind, QString(), name, script);
+        if (script.size() == before) {
+            // nothing was read for the object: no empty file, and no success
+            if (!options.OneScript)
+                script.remove();
+            throw std::runtime_error((name + QStringLiteral(": ") + fstoragemsg::NotRead).toStdString());
+        }
         if (FPage == TStoragePage::Directory && options.Grant) {
             if (files.Grant.isEmpty()) {
                 Connection().OutputGrant(kDirectoryOwner, name, script);

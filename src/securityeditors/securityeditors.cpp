@@ -5,6 +5,7 @@
 #include "securityeditors/grant/fgrant.h"
 #include "securityeditors/profile/fprofile.h"
 #include "securityeditors/role/frole.h"
+#include "securityeditors/serverobjecteditors.h"
 #include "securityeditors/user/fuser.h"
 #include "shell/shellhooks.h"
 
@@ -34,4 +35,5 @@ void RegisterSecurityEditors(ShellHooks& shell, ConnectionsHooks& hooks)
         if (connection && connection->ObjectPane() && !connection->ObjectPane()->SelectedObjects().isEmpty())
             TfrmGrant::Open(*connection);
     };
+    RegisterServerObjectEditors(hooks);
 }

@@ -288,3 +288,27 @@ TEST_F(StorageWindowTest, OpensWideEnoughForItsColumnsAndASavedSizeWins)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->FormFrame()->size(), QSize(720, 360));
 }
+
+TEST_F(StorageWindowTest, ScriptOutputThatReadsNothingLeavesNoFileAndClaimsNoSuccess)
+{
+    connectionsHooks().scriptGenerators.erase(72);
+    TfrmObject* admin = kladmin();
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    window->pagStorage->setCurrentWidget(window->tabDir);
+    row(*window, "KL_EXPORT_DIR")->setSelected(true);
+    const QString folder = m_dir->filePath("out");
+    {
+        testsupport::DialogScript script;
+        script.window("TfrmScriptOption", [&](QDialog& dialog) {
+            auto& options = static_cast<TfrmScriptOption&>(dialog);
+            options.chkOneScript->setChecked(false);
+            options.chkDir->setChecked(false);
+            options.txtDir->setText(folder);
+            return options.btnOKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        script.message("KL_EXPORT_DIR: 定義情報を読み込めませんでした。", IDOK);
+        RunCommand([window] { window->actScriptExecute(); });
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/KL_EXPORT_DIR.SQL"));
+}

@@ -606,7 +606,7 @@ void TObjectEditor::LoadDefinition()
         txtSQL->SetCaretCharIndex(0, 0);
     }
     if (tabGrant && ActivePage() == tabGrant)
-        fraGrant->ShowData(SchemaText(), NameText());
+        fraGrant->ShowData(GrantOwner(), NameText());
     if (tabCross && ActivePage() == tabCross)
         fraCross->ShowData(SchemaText(), NameText());
     AfterLoadDefinition();

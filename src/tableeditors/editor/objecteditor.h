@@ -138,7 +138,7 @@ public:
     void actPrintExecute();
     void actSaveExecute();
     // The shared change handler of every input: the window holds changes.
-    void OnChange();
+    virtual void OnChange();
     // Loads the active page from the dictionary; at the end the window holds no changes.
     virtual void pagObjectChange();
     void LoadDefinition();
@@ -204,6 +204,9 @@ protected:
     // Whether a command may run now (delete and the editor's own): an editor refuses, with a message, what the
     // object's state does not allow.
     virtual bool MayChangeObject() const { return true; }
+    // The owner under which the grant page reads the object's privileges: the window's schema unless the kind's
+    // objects belong to another (directories to SYS).
+    virtual QString GrantOwner() const { return SchemaText(); }
 
     // Puts an editor command on the tool bar after the compile button.
     void AddCommand(QAction* action);

@@ -36,6 +36,11 @@ QList<TObjectGrant> ReadObjectGrants(TfrmObject& connection, const QString& sche
 
 QStringList GrantStatements(const QString& schema, const QString& name, const QList<TObjectGrant>& grants)
 {
+    return GrantStatementsOn(QuoteIdentifier(schema) + u'.' + QuoteIdentifier(name), grants);
+}
+
+QStringList GrantStatementsOn(const QString& object, const QList<TObjectGrant>& grants)
+{
     QStringList lines;
     for (const TObjectGrant& grant : grants) {
         QString privilege = grant.Privilege.trimmed();
@@ -43,9 +48,8 @@ QStringList GrantStatements(const QString& schema, const QString& name, const QL
             privilege = QStringLiteral("ON COMMIT REFRESH");
         else if (privilege == QLatin1String("QUERY REWR"))
             privilege = QStringLiteral("QUERY REWRITE");
-        lines << QStringLiteral("GRANT ") + privilege + QStringLiteral(" ON ") + QuoteIdentifier(schema) + u'.'
-                + QuoteIdentifier(name) + QStringLiteral(" TO ") + QuoteIdentifier(grant.Grantee)
-                + (grant.Grantable ? QStringLiteral(" WITH GRANT OPTION") : QString())
+        lines << QStringLiteral("GRANT ") + privilege + QStringLiteral(" ON ") + object + QStringLiteral(" TO ")
+                + QuoteIdentifier(grant.Grantee) + (grant.Grantable ? QStringLiteral(" WITH GRANT OPTION") : QString())
               << kSlash;
     }
     return lines;

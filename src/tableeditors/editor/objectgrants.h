@@ -23,3 +23,5 @@ QList<TObjectGrant> ReadObjectGrants(TfrmObject& connection, const QString& sche
 
 // The GRANT statements, each followed by "/", that give an object's privileges back after a re-creation.
 QStringList GrantStatements(const QString& schema, const QString& name, const QList<TObjectGrant>& grants);
+// The same on an object as the GRANT names it ("DIRECTORY NAME", or the quoted schema and name).
+QStringList GrantStatementsOn(const QString& object, const QList<TObjectGrant>& grants);

@@ -417,6 +417,11 @@ const QHash<int, const char*>& texts()
         { ora::kPasswordExpired, "the password has expired" },
         { ora::kNotForSmallfileTablespace, "operation not supported for smallfile tablespace %1" },
         { ora::kUndoTablespaceInUse, "undo tablespace '%1' is currently in use" },
+        { ora::kRollbackSegmentInAutoUndo, "Illegal rollback Segment operation in Automatic Undo mode" },
+        { ora::kRollbackSegmentDoesNotExist, "rollback segment '%1' doesn't exist" },
+        { ora::kRollbackSegmentAlreadyExists, "rollback segment '%1' already exists" },
+        { ora::kRollbackSegmentNotAvailable, "rollback segment '%1' specified not available" },
+        { ora::kRollbackSegmentNotOnline, "rollback segment '%1' is not online" },
         { ora::kUndoSegmentFull, "unable to extend segment by 8 in undo tablespace 'UNDOTBS1'" },
     };
     return table;

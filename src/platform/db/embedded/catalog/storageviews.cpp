@@ -243,13 +243,15 @@ const std::vector<DictionaryView>& storageViews()
             "SELECT F.TABLESPACE_NAME, F.FILE_ID, 0, 0, 0, 0, 0, 0, F.FILE_ID, 0 FROM KL$DATAFILES F JOIN "
             "KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE T.CONTENTS = 'TEMPORARY'",
             false },
-        // Undo is managed automatically: the rollback segments stay at their first extent and count no activity.
+        // The online rollback segments with the extents they hold. The engine keeps its undo in its storage's journal:
+        // no segment grows, wraps or shrinks, and no transaction waits for one, so those counters stay 0.
         { "V$ROLLSTAT",
             "USN NUMBER, EXTENTS NUMBER, RSSIZE NUMBER, WRITES NUMBER, XACTS NUMBER, GETS NUMBER, WAITS NUMBER, "
             "OPTSIZE NUMBER, HWMSIZE NUMBER, SHRINKS NUMBER, WRAPS NUMBER, EXTENDS NUMBER, AVESHRINK NUMBER, "
             "AVEACTIVE NUMBER, STATUS VARCHAR2(15), CUREXT NUMBER, CURBLK NUMBER, CON_ID NUMBER",
-            "SELECT SEGMENT_ID, MIN_EXTENTS, INITIAL_EXTENT, 0, 0, 0, 0, NULL, INITIAL_EXTENT, 0, 0, 0, 0, 0, STATUS, "
-            "0, 0, 0 FROM \"SYS.DBA_ROLLBACK_SEGS\"",
+            "SELECT R.SEGMENT_ID, S.EXTENTS, S.BYTES, 0, 0, 0, 0, R.OPTIMAL, S.BYTES, 0, 0, 0, 0, 0, 'ONLINE', 0, 0, 0 "
+            "FROM KL$ROLLBACK_SEGS R LEFT JOIN \"SYS.DBA_SEGMENTS\" S ON S.OWNER = 'SYS' AND S.SEGMENT_NAME = "
+            "R.SEGMENT_NAME AND S.SEGMENT_TYPE IN ('ROLLBACK', 'TYPE2 UNDO') WHERE R.STATUS = 'ONLINE'",
             false },
     };
     return views;

@@ -48,6 +48,8 @@ public:
 
     // The constraint (or unique index) a SQLite uniqueness message refers to, as OWNER.NAME.
     static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
+    // CREATE [OR REPLACE] [AND {RESOLVE | COMPILE}] [NOFORCE] JAVA at the reading position.
+    static bool createsJava(const TokenStream& in);
     // The foreign key of a table (parentSide: one that refers to the table) for integrity messages.
     static QString foreignKeyName(sqlite3* db, qint64 tableId, bool parentSide);
     // A query that returns a row when the table's rows break the constraint.
@@ -525,6 +527,16 @@ private:
     QString existingProfile(const QString& name) const;
     // The directory a GRANT or REVOKE names after ON DIRECTORY (ORA-04043 when there is none).
     ObjectRef directory(const QString& name) const;
+    // Rollback segments (ddlrollbacksegments.cpp): ORA-30019 while the database manages undo itself.
+    void createRollbackSegment(TokenStream& in, bool isPublic);
+    void alterRollbackSegment(TokenStream& in);
+    void dropRollbackSegment(TokenStream& in);
+    void requireManualUndo() const;
+    // The status of a rollback segment (ORA-01534 when there is none).
+    QString rollbackSegmentStatus(const QString& name) const;
+    // Libraries and Java (ddllibraries.cpp).
+    void createLibrary(TokenStream& in, bool orReplace);
+    void dropLibrary(TokenStream& in);
 
     ColumnSpec parseColumn(TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints);
     Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);

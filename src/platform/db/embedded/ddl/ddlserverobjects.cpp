@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Database links, directories, tablespaces and profiles. These objects only live in the catalog: a data file
+// Database links, directories, tablespaces and profiles, and the dispatch of rollback segments, libraries and Java.
+// These objects only live in the catalog: a data file
 // named in a statement is never created, opened or removed on this machine, a directory path is never read, and
 // the password of a database link is not kept at all (the engine opens no remote connections).
 
@@ -228,6 +229,15 @@ bool DdlExecutor::createServerObject(TokenStream& in, bool orReplace)
     }
     if (shared)
         in.fail(ora::kInvalidCreateCommand);
+    const bool publicSegment = in.acceptWords({ "PUBLIC", "ROLLBACK", "SEGMENT" });
+    if (publicSegment || in.acceptWords({ "ROLLBACK", "SEGMENT" })) {
+        createRollbackSegment(in, publicSegment);
+        return true;
+    }
+    if (in.acceptWord(u"LIBRARY")) {
+        createLibrary(in, orReplace);
+        return true;
+    }
     if (in.acceptWord(u"DIRECTORY")) {
         createDirectory(in, orReplace);
         return true;
@@ -262,6 +272,10 @@ bool DdlExecutor::alterServerObject(TokenStream& in)
         alterProfile(in);
         return true;
     }
+    if (in.acceptWords({ "ROLLBACK", "SEGMENT" })) {
+        alterRollbackSegment(in);
+        return true;
+    }
     if (in.peekWord(u"DATABASE") && (in.peekWord(u"DATAFILE", 1) || in.peekWord(u"TEMPFILE", 1))) {
         in.take();
         alterDataFile(in);
@@ -287,7 +301,17 @@ bool DdlExecutor::dropServerObject(TokenStream& in)
         dropTablespace(in);
     else if (in.acceptWord(u"PROFILE"))
         dropProfile(in);
-    else
+    else if (in.acceptWords({ "ROLLBACK", "SEGMENT" }))
+        dropRollbackSegment(in);
+    else if (in.acceptWord(u"LIBRARY"))
+        dropLibrary(in);
+    else if (in.peekWord(u"JAVA")
+        && (in.peekWord(u"SOURCE", 1) || in.peekWord(u"CLASS", 1) || in.peekWord(u"RESOURCE", 1))) {
+        // no Java object can exist here
+        in.take();
+        in.take();
+        raise(ora::kObjectDoesNotExist, { in.expectName() });
+    } else
         return false;
     return true;
 }

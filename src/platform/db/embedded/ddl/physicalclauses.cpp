@@ -43,10 +43,12 @@ qint64 readCount(TokenStream& in)
     return in.take().text.toLongLong();
 }
 
-void readStorage(TokenStream& in, PhysicalAttributes& attributes)
+void readStorage(TokenStream& in, PhysicalAttributes& attributes, const ClauseReader& ownClause = {})
 {
     in.expectSymbol(u"(");
     while (!in.atEnd() && !in.peekSymbol(u")")) {
+        if (ownClause && ownClause(in))
+            continue;
         if (in.acceptWord(u"INITIAL"))
             attributes.initialExtent = readSize(in, ora::kInvalidStorageOption);
         else if (in.acceptWord(u"NEXT"))
@@ -62,6 +64,13 @@ void readStorage(TokenStream& in, PhysicalAttributes& attributes)
 }
 
 } // namespace
+
+PhysicalAttributes readStorageClause(TokenStream& in, const ClauseReader& ownClause)
+{
+    PhysicalAttributes attributes;
+    readStorage(in, attributes, ownClause);
+    return attributes;
+}
 
 qint64 readSize(TokenStream& in, int error)
 {

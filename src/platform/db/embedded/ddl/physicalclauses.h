@@ -53,6 +53,10 @@ PhysicalAttributes readPartitionClauses(TokenStream& in);
 PhysicalAttributes readClausesUntil(
     TokenStream& in, const std::function<bool()>& atEnd, const ClauseReader& ownClause = {});
 
+// The parenthesised list after STORAGE: the extent sizes and counts (MAXEXTENTS UNLIMITED as 2147483645); the clauses
+// ownClause reads are the caller's, any other is passed over.
+PhysicalAttributes readStorageClause(TokenStream& in, const ClauseReader& ownClause = {});
+
 // Keeps what the clauses gave in the catalog row of a table or of an index; what they left out stays as it is. The
 // tablespace must have been checked. indexType, when given, replaces the index's type.
 void storeTableAttributes(sqlite3* db, qint64 tableId, const PhysicalAttributes& attributes);

@@ -1078,6 +1078,9 @@ void EmbeddedSession::runDdl(TokenStream& in)
     // Foreign keys are off while a table is rebuilt, so that no cascade runs on its rows.
     if (m_autonomous->insideNow())
         raiseUnimplemented(QStringLiteral("DDL in an autonomous transaction while its caller has uncommitted work"));
+    // Java is neither loaded nor compiled here; its source is no SQL to read further
+    if (DdlExecutor::createsJava(in))
+        raiseUnimplemented(QStringLiteral("CREATE JAVA"));
     commit();
     const plsql::TriggerEvent event = ddlEvent(in.sql());
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
