@@ -343,12 +343,26 @@ QString TfraData::RowLimitedText(const QString& text, const QString& count)
     return QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") WHERE ROWNUM <= ") + QString::number(n);
 }
 
+void TfraData::CloseResult()
+{
+    if (m_data.isActive())
+        qryDataBeforeClose();
+    m_data.close();
+    grdData1->setDataSet(nullptr);
+    grdData2->setDataSet(nullptr);
+}
+
 void TfraData::Prepare()
 {
     const TSqlWaitCursor wait;
     if (m_data.isActive())
         qryDataBeforeClose();
     m_data.close();
+    // a close question the user cancelled left the grids without their result
+    for (TklDBGrid* grid : std::initializer_list<TklDBGrid*> { grdData1, grdData2 }) {
+        if (grid->dataSet() != &m_data)
+            grid->setDataSet(&m_data);
+    }
     QString text = StripComments(m_sql);
     // A statement terminator at the end is not part of the statement.
     static const QRegularExpression terminator(QStringLiteral(";\\s*\\z"));

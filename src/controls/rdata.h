@@ -47,6 +47,8 @@ public:
     void Prepare();
     // Runs the statement; an error other than a LOB fetch refusal is shown and ends in a silent abort.
     void Open();
+    // The owner window is closing: the result is closed and the grids let go of it until the next Prepare.
+    void CloseResult();
     // After an open of the statement with the ROWID Prepare added failed (a view may have none): the statement
     // goes back to the owner's text, to be opened again read-only; false when no ROWID was added.
     bool DropAddedRowId();

@@ -244,6 +244,30 @@ TEST_F(ViewEditorTest, DataPageSelectsTheViewsColumnsAsTheyAreWithConditionsAndS
         R"(AND 1600 AND DNAME = 'SALES'  ORDER BY EMPNO DESC,SAL)");
 }
 
+TEST_F(ViewEditorTest, CloseAttemptClosesTheDataPageResultAndACancelledCloseCanShowItAgain)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "EMP_DEPT_V", omData);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->fraData->dataSet().isActive());
+    editor->SetModified(true);
+    {
+        testsupport::DialogScript script;
+        script.message("情報が変更されています。コンパイルしますか？", IDCANCEL);
+        EXPECT_FALSE(editor->CloseQuery());
+    }
+    EXPECT_FALSE(editor->fraData->dataSet().isActive());
+    EXPECT_EQ(editor->fraData->grdData1->dataSet(), nullptr);
+
+    {
+        testsupport::DialogScript script;
+        script.message("全ての変更を取り消しますか？", IDYES);
+        editor->Reload(nullptr);
+    }
+    EXPECT_EQ(editor->fraData->grdData1->dataSet(), &editor->fraData->dataSet());
+    EXPECT_EQ(editor->fraData->grdData1->model()->rowCount(), 14);
+}
+
 TEST_F(ViewEditorTest, FreeConditionHistoryAndBindVariablesOfTheDataPage)
 {
     TfrmObject* window = scott();
@@ -311,6 +335,7 @@ TEST_F(ViewEditorTest, ReportItemsOfTheWindowWriteTheViewDefinitionReport)
     definition.Header = { { 1, 1, rtViewName }, { 1, 2, rtComment } };
     definition.Body = { { 1, 1, rtSeq }, { 1, 2, rtColumnName } };
     WriteReportDefinition("views", definition);
+    WriteReportDefinition("views 2", definition);
     QTemporaryDir out;
     GlobalOption.ExcelExt = ".XLSX";
     GlobalOption.ExcelDir = out.path() + u'/';
@@ -320,11 +345,16 @@ TEST_F(ViewEditorTest, ReportItemsOfTheWindowWriteTheViewDefinitionReport)
     ASSERT_NE(editor, nullptr);
     for (QMenu* menu : { editor->mnuObject, editor->actOutput->menu() })
         emit menu->aboutToShow();
+    // from the last definition to the first
+    QStringList captions;
     QAction* item = nullptr;
     for (QAction* action : editor->mnuObject->actions()) {
+        if (action->text().startsWith("views"))
+            captions.append(action->text());
         if (action->text() == "views")
             item = action;
     }
+    EXPECT_EQ(captions, QStringList({ "views 2", "views" }));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
     const QString file = out.path() + "/report.xlsx";

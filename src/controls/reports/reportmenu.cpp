@@ -88,8 +88,11 @@ void SetEditorReportList(QMenu& menu, const QString& kind, const std::function<v
             action->deleteLater();
         }
     }
+    // the definitions are read from the last name to the first, so the items come in reverse name order
     QList<QAction*> items;
-    for (const QString& name : ReportDefinitionNames()) {
+    const QStringList names = ReportDefinitionNames();
+    for (auto at = names.crbegin(); at != names.crend(); ++at) {
+        const QString& name = *at;
         if (ReportDefinitionType(ReportDefinitionFile(name)) != kind)
             continue;
         auto* item = new QAction(MainWindowPicture(reportmenuitems::kReportPicture), name, &menu);

@@ -63,6 +63,11 @@ const QHash<QString, int>& HelpContextsOfWindowClasses()
         { QStringLiteral("TfrmExp"), 41400 },
         { QStringLiteral("TfrmExpdp"), 42400 },
         { QStringLiteral("TfrmDustBox"), 51500 },
+        { QStringLiteral("TfrmAnalyze"), 20900 },
+        { QStringLiteral("TfrmDataGenerate"), 21200 },
+        { QStringLiteral("TfrmUserList"), 40100 },
+        { QStringLiteral("TfrmImp"), 41500 },
+        { QStringLiteral("TfrmImpdp"), 42500 },
     };
     return contexts;
 }

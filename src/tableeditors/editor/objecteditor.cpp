@@ -308,6 +308,13 @@ void TObjectEditor::AddDataPage(TDataOwnerKind kind)
     connect(pnlWhere, &TDataConditionPanel::ShowRequested, this, [this] { RunAction([this] { pagObjectChange(); }); });
 }
 
+bool TObjectEditor::FormCloseQuery()
+{
+    if (fraData)
+        fraData->CloseResult();
+    return true;
+}
+
 void TObjectEditor::ShowDataPage()
 {
     SetModified(false);

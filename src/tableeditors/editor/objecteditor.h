@@ -148,6 +148,9 @@ public:
 protected:
     TObjectEditor(QWidget* AOwner, const TEditorKind& kind, const TOpenArgs& args);
 
+    // Every close attempt, before the question about changes, closes the data page's result.
+    bool FormCloseQuery() override;
+
     // What an editor states. ReadDefinition reads the object into the controls and returns false, before
     // changing any control, when the dictionary holds no such object.
     virtual bool ReadDefinition() = 0;
