@@ -1,6 +1,9 @@
 #include "embeddedfixture.h"
+#include "platform/db/arraydml.h"
 #include "toolrun.h"
 #include "tools/tkprof/traceprofile.h"
+
+#include <QRegularExpression>
 
 #include <QDir>
 
@@ -67,6 +70,86 @@ TEST_F(TkprofTest, TheEngineTraceReadsBackCallByCallAsTheSessionRanIt)
 
     const TraceProfile separate = ProfileTrace(lines, false);
     EXPECT_EQ(separate.statements.size(), aggregated.statements.size() + 2);
+}
+
+TEST_F(TkprofTest, TheFirstExecutionOfEachStatementLeavesTheRowSourcesOfItsPlan)
+{
+    const QString trace = traceWork();
+    platform::db::Connection& scott = *m_scott;
+    const QString join = "SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO ORDER BY E.SAL DESC";
+    EXPECT_EQ(rows(scott, join).size(), 14);
+    exec(scott, "CREATE TABLE ARR_T (ID NUMBER, NAME VARCHAR2(10))");
+    platform::db::ArrayDml insert(scott, "INSERT INTO ARR_T (ID, NAME) VALUES (:ID, :NAME)");
+    for (int i = 1; i <= 3; ++i)
+        insert.addRow({ i, QString("n%1").arg(i) });
+    EXPECT_EQ(insert.run().rowsAffected, 3);
+    platform::db::ArrayDml update(scott, "UPDATE ARR_T SET NAME = :NAME WHERE ID >= :ID");
+    update.addRow({ "x", 2 });
+    update.addRow({ "y", 3 });
+    EXPECT_EQ(update.run().rowsAffected, 3);
+    scott.rollback();
+    const QStringList lines = linesOf(trace);
+    const TraceProfile profile = ProfileTrace(lines, true);
+
+    struct Expected
+    {
+        QString sql;
+        QList<TraceRowSource> rowSource; // the operation's beginning only; rows -1: the plan's estimate
+    };
+    const Expected cases[] = {
+        { "SELECT ENAME FROM EMP WHERE DEPTNO = :1",
+            { { 1, 0, 5, "TABLE ACCESS BY INDEX ROWID EMP (cr=" },
+                { 2, 1, -1, "INDEX RANGE SCAN IX_EMP_DEPTNO (cost=" } } },
+        { "UPDATE EMP SET SAL = SAL WHERE JOB = 'CLERK'",
+            { { 1, 0, 0, "UPDATE EMP (cr=" }, { 2, 1, 4, "TABLE ACCESS FULL EMP (cost=" } } },
+        { "UPDATE DEPT SET LOC = LOC",
+            { { 1, 0, 0, "UPDATE DEPT (cr=" }, { 2, 1, 4, "TABLE ACCESS FULL DEPT (cost=" } } },
+        { "INSERT INTO ARR_T (ID, NAME) VALUES (:ID, :NAME)", { { 1, 0, 0, "LOAD TABLE CONVENTIONAL ARR_T (cr=" } } },
+    };
+    for (const Expected& c : cases) {
+        const ProfiledStatement* s = find(profile, c.sql);
+        ASSERT_NE(s, nullptr) << c.sql.toStdString();
+        ASSERT_EQ(s->rowSource.size(), c.rowSource.size()) << c.sql.toStdString();
+        for (qsizetype i = 0; i < c.rowSource.size(); ++i) {
+            EXPECT_EQ(s->rowSource[i].id, c.rowSource[i].id) << c.sql.toStdString();
+            EXPECT_EQ(s->rowSource[i].parent, c.rowSource[i].parent) << c.sql.toStdString();
+            if (c.rowSource[i].rows >= 0)
+                EXPECT_EQ(s->rowSource[i].rows, c.rowSource[i].rows) << c.sql.toStdString();
+            EXPECT_TRUE(s->rowSource[i].operation.startsWith(c.rowSource[i].operation))
+                << s->rowSource[i].operation.toStdString();
+        }
+    }
+
+    // Sorting hands on every row it gets: the join below it delivered the 14 rows the query returned.
+    const ProfiledStatement* joined = find(profile, join);
+    ASSERT_NE(joined, nullptr);
+    ASSERT_GE(joined->rowSource.size(), 4);
+    EXPECT_TRUE(joined->rowSource[0].operation.startsWith("SORT ORDER BY (cr="));
+    EXPECT_EQ(joined->rowSource[0].rows, 14);
+    EXPECT_EQ(joined->rowSource[1].parent, 1);
+    EXPECT_EQ(joined->rowSource[1].rows, 14);
+
+    // An array DML call is one execution of all its rows.
+    const ProfiledStatement* arrayUpdate = find(profile, "UPDATE ARR_T SET NAME = :NAME WHERE ID >= :ID");
+    ASSERT_NE(arrayUpdate, nullptr);
+    EXPECT_EQ(arrayUpdate->execute.count, 1);
+    EXPECT_EQ(arrayUpdate->execute.rows, 3);
+    ASSERT_EQ(arrayUpdate->rowSource.size(), 2);
+    EXPECT_EQ(arrayUpdate->rowSource[1].rows, 3);
+    EXPECT_EQ(find(profile, "INSERT INTO ARR_T (ID, NAME) VALUES (:ID, :NAME)")->execute.rows, 3);
+
+    const QString empId = value(scott, "SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'EMP'");
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^STAT #\\d+ id=1 cnt=5 pid=0 pos=1 obj=" + empId + " op='TABLE ACCESS BY INDEX ROWID EMP "))
+                  .size(),
+        1)
+        << "the object the row source reads";
+    ASSERT_EQ(RunTkprofWith({ trace, path("r.prf") }, {}).exitCode, 0);
+    EXPECT_TRUE(ReadText(path("r.prf"))
+                    .contains("Rows     Row Source Operation\n"
+                              "-------  ---------------------------------------------------\n"
+                              "      5  TABLE ACCESS BY INDEX ROWID EMP (cr="));
 }
 
 TEST_F(TkprofTest, TheReportSortsPrintsAndLeavesOutSysAsAsked)

@@ -6,19 +6,23 @@
 
 namespace platform::db {
 
-ArrayResult Session::executeArray(const QString& sql, const ArrayBinds& binds)
+std::vector<BindValue> ArrayRowBinds(const ArrayBinds& binds, size_t row)
 {
     std::vector<BindValue> values(size_t(binds.names.size()));
     for (size_t i = 0; i < values.size(); ++i) {
         values[i].name = binds.names[qsizetype(i)];
         values[i].direction = ParamDirection::Input;
+        values[i].value = i < binds.rows[row].size() ? binds.rows[row][i] : QVariant();
     }
+    return values;
+}
+
+ArrayResult Session::executeArray(const QString& sql, const ArrayBinds& binds)
+{
     ArrayResult result;
     for (size_t row = 0; row < binds.rows.size(); ++row) {
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i].value = i < binds.rows[row].size() ? binds.rows[row][i] : QVariant();
         try {
-            result.rowsAffected += execute(sql, values, {})->rowsAffected();
+            result.rowsAffected += execute(sql, ArrayRowBinds(binds, row), {})->rowsAffected();
         } catch (const DatabaseError& error) {
             if (IsSessionLost(error))
                 throw;

@@ -6,6 +6,9 @@ namespace platform::db {
 
 class Connection;
 
+// The binds of one row of an array, each name with its value of that row.
+std::vector<BindValue> ArrayRowBinds(const ArrayBinds& binds, size_t row);
+
 // A DML statement run for many rows: the rows are bound one after another and sent in batches, each batch one
 // call of the session on one prepared statement (array binding). Rows that fail are reported with their errors
 // while the others are done, within the connection's transaction.

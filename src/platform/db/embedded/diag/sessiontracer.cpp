@@ -32,16 +32,20 @@ qint64 wallMicroseconds()
 class TracedCursor : public ForwardingCursor
 {
 public:
-    TracedCursor(std::unique_ptr<Cursor> inner, std::shared_ptr<SessionTracer> tracer, int cursor, int depth)
+    TracedCursor(std::unique_ptr<Cursor> inner, std::shared_ptr<SessionTracer> tracer, int cursor, int depth,
+        std::optional<PlanStep> plan, const TraceCallFigures& execution)
         : ForwardingCursor(std::move(inner))
         , m_tracer(std::move(tracer))
         , m_cursor(cursor)
         , m_depth(depth)
+        , m_plan(std::move(plan))
     {
+        addToTotals(execution);
     }
     ~TracedCursor() override
     {
         writePendingFetch();
+        m_tracer->writeRowSources(m_cursor, m_plan, m_totals);
         const SessionTracer::Mark now = m_tracer->mark();
         m_tracer->file().close(m_cursor, m_tracer->figures(now, now, m_depth), SqlTraceFile::now());
         m_tracer->closeCursor(m_cursor);
@@ -87,13 +91,24 @@ private:
             return;
         m_pending.depth = m_depth;
         m_tracer->file().call("FETCH", m_cursor, m_pending, SqlTraceFile::now());
+        addToTotals(m_pending);
         m_pending = {};
         m_pendingCalls = false;
+    }
+
+    void addToTotals(const TraceCallFigures& call)
+    {
+        m_totals.rows += call.rows;
+        m_totals.consistentReads += call.consistentReads;
+        m_totals.physicalReads += call.physicalReads;
+        m_totals.elapsed += call.elapsed;
     }
 
     std::shared_ptr<SessionTracer> m_tracer;
     int m_cursor;
     int m_depth;
+    std::optional<PlanStep> m_plan;
+    ExecutionTotals m_totals;
     TraceCallFigures m_pending;
     bool m_pendingCalls = false;
     bool m_ended = false;
@@ -139,10 +154,20 @@ int SessionTracer::openCursor()
     return number;
 }
 
-void SessionTracer::markParsed()
+void SessionTracer::markParsed(PlanSource plan)
 {
-    if (!m_calls.empty() && !m_calls.back())
-        m_calls.back() = mark();
+    if (m_calls.empty() || m_calls.back().parsed)
+        return;
+    m_calls.back().parsed = mark();
+    m_calls.back().plan = std::move(plan);
+}
+
+void SessionTracer::writeRowSources(int cursor, const std::optional<PlanStep>& plan, const ExecutionTotals& totals)
+{
+    if (!plan)
+        return;
+    for (const RowSourceLine& line : rowSourceLines(*plan, totals))
+        m_file->stat(cursor, line);
 }
 
 std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::vector<BindValue>& binds, qint64 userId,
@@ -158,15 +183,17 @@ std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::
     }
     const bool missed = !m_parsedTexts.contains(sql);
     m_file->parsing(cursor, sql, dep, userId, oct, SqlTraceFile::now());
-    m_calls.push_back(std::nullopt);
+    m_calls.push_back({});
     std::unique_ptr<Cursor> result;
     std::optional<Mark> parsed;
+    PlanSource planSource;
     try {
         result = run();
-        parsed = m_calls.back();
+        parsed = m_calls.back().parsed;
+        planSource = std::move(m_calls.back().plan);
         m_calls.pop_back();
     } catch (const DatabaseError& e) {
-        parsed = m_calls.back();
+        parsed = m_calls.back().parsed;
         m_calls.pop_back();
         const Mark failed = mark();
         const qint64 tim = SqlTraceFile::now();
@@ -196,10 +223,17 @@ std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::
     if (result->columns().empty())
         exec.rows = result->rowsAffected();
     m_file->call("EXEC", cursor, exec, tim);
+    // As the server does by default, the plan's row sources are written for the first execution of a text only.
+    std::optional<PlanStep> plan;
+    if (missed && planSource)
+        plan = planSource();
     if (dep == 0)
-        m_lastCallEnd = executed.wall;
-    if (!result->columns().empty())
-        return std::make_unique<sessiontracerdetail::TracedCursor>(std::move(result), shared_from_this(), cursor, dep);
+        m_lastCallEnd = sessiontracerdetail::wallMicroseconds();
+    if (!result->columns().empty()) {
+        return std::make_unique<sessiontracerdetail::TracedCursor>(
+            std::move(result), shared_from_this(), cursor, dep, std::move(plan), exec);
+    }
+    writeRowSources(cursor, plan, { exec.rows, exec.consistentReads, exec.physicalReads, exec.elapsed });
     m_file->close(cursor, figures(executed, executed, dep), tim);
     closeCursor(cursor);
     if (dep == 0)

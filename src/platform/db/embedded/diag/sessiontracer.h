@@ -4,6 +4,7 @@
 #include "platform/db/embedded/diag/tracefile.h"
 #include "platform/db/embedded/diag/tracelevel.h"
 #include "platform/db/embedded/session/sessionstats.h"
+#include "platform/db/embedded/sql/planbuilder.h"
 
 #include <QSet>
 
@@ -18,7 +19,7 @@ namespace platform::db::embedded {
 // The SQL trace of one session while it is switched on: its trace file, the numbers of its open cursors and the
 // texts it has parsed. Each traced call (from the program at depth 0, or the SQL of PL/SQL below it) gets a
 // cursor number, its statement block and its PARSE, BINDS, EXEC and, for a query, FETCH lines as its rows are
-// read, then STAT and CLOSE.
+// read, then CLOSE; the first execution of a text writes the STAT lines of its plan before its CLOSE.
 class SessionTracer : public std::enable_shared_from_this<SessionTracer>
 {
 public:
@@ -32,8 +33,10 @@ public:
     // command type. Errors are traced and passed on.
     std::unique_ptr<Cursor> traceCall(const QString& sql, const std::vector<BindValue>& binds, qint64 userId,
         const std::function<std::unique_ptr<Cursor>()>& run);
+    // The plan the statement of a call runs by, made once its execution has started; none where it has no plan.
+    using PlanSource = std::function<std::optional<PlanStep>()>;
     // The innermost traced call has parsed its statement: what it did so far is its PARSE line, the rest its EXEC.
-    void markParsed();
+    void markParsed(PlanSource plan = {});
     // How deep the calls being traced are nested (0 outside any).
     int depth() const { return int(m_calls.size()); }
     void transactionEnd(bool rolledBack, bool readOnly);
@@ -51,6 +54,7 @@ public:
     TraceCallFigures figures(const Mark& from, const Mark& to, int depth) const;
     SqlTraceFile& file() { return *m_file; }
     void closeCursor(int cursor) { m_openCursors.erase(cursor); }
+    void writeRowSources(int cursor, const std::optional<PlanStep>& plan, const ExecutionTotals& totals);
 
     // The Oracle command type (V$SESSION.COMMAND, "oct") of a statement by its first words.
     static int commandType(const QString& sql);
@@ -63,7 +67,12 @@ private:
     int m_level = tracelevel::Calls;
     std::set<int> m_openCursors;
     QSet<QString> m_parsedTexts;
-    std::vector<std::optional<Mark>> m_calls; // the traced calls running, innermost last, with their parse marks
+    struct RunningCall
+    {
+        std::optional<Mark> parsed;
+        PlanSource plan;
+    };
+    std::vector<RunningCall> m_calls; // the traced calls running, innermost last
     qint64 m_lastCallEnd = 0; // wall time the program's last call ended, 0 before the first
 };
 

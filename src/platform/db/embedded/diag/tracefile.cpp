@@ -195,15 +195,16 @@ void SqlTraceFile::wait(int cursor, const QString& event, qint64 elapsed, const 
                .arg(tim));
 }
 
-void SqlTraceFile::stat(int cursor, int id, qint64 rows, int parent, const QString& operation, qint64 objectId)
+void SqlTraceFile::stat(int cursor, const RowSourceLine& line)
 {
-    append(QStringLiteral("STAT #%1 id=%2 cnt=%3 pid=%4 pos=1 obj=%5 op='%6'")
+    append(QStringLiteral("STAT #%1 id=%2 cnt=%3 pid=%4 pos=%5 obj=%6 op='%7'")
                .arg(cursor)
-               .arg(id)
-               .arg(rows)
-               .arg(parent)
-               .arg(objectId)
-               .arg(operation));
+               .arg(line.id)
+               .arg(line.rows)
+               .arg(line.parent)
+               .arg(line.position)
+               .arg(line.objectId)
+               .arg(line.operation));
 }
 
 void SqlTraceFile::close(int cursor, const TraceCallFigures& f, qint64 tim)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/backend.h"
+#include "platform/db/embedded/plan/rowsourcelines.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -55,7 +56,7 @@ public:
     void error(int cursor, int error, qint64 tim);
     void binds(int cursor, const std::vector<BindValue>& binds);
     void wait(int cursor, const QString& event, qint64 elapsed, const QString& parameters, qint64 tim);
-    void stat(int cursor, int id, qint64 rows, int parent, const QString& operation, qint64 objectId);
+    void stat(int cursor, const RowSourceLine& line);
     void close(int cursor, const TraceCallFigures& figures, qint64 tim);
     void transactionEnd(bool rolledBack, bool readOnly, qint64 tim);
     void flush();

@@ -866,7 +866,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runQuery(
 {
     const Translation translation = translateQuery(in, binds, binder);
     if (m_tracer)
-        m_tracer->markParsed();
+        m_tracer->markParsed(tracedPlan(translation.sql, QStringLiteral("SELECT STATEMENT"), {}, {}));
     return openQuery(translation, binds, binder);
 }
 
@@ -939,7 +939,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     m_callObjects.unite(translation.referenced);
     m_callObjects.insert(translation.target.id);
     if (m_tracer)
-        m_tracer->markParsed();
+        m_tracer->markParsed(dml.merge || !translation.steps.empty() ? nullptr : tracedDmlPlan(translation, kind));
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
     if (dml.merge) {

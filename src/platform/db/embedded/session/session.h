@@ -9,6 +9,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/session/tableuse.h"
 #include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/sql/planbuilder.h"
 #include "platform/db/embedded/sql/translator.h"
 
 #include <QHash>
@@ -101,6 +102,7 @@ private:
     static void placeUnknownName(DatabaseError& error, const QString& sql);
     // The rows of an array DML statement run on one prepared statement; none when the statement needs the
     // general path (triggers, more than one step, not INSERT/UPDATE/DELETE).
+    ArrayResult runArray(const QString& sql, const ArrayBinds& binds);
     std::optional<ArrayResult> runArrayDml(const QString& sql, const ArrayBinds& binds);
     // Runs one statement; a binder is given for the SQL of a PL/SQL block, whose variables become binds.
     std::unique_ptr<Cursor> run(
@@ -242,6 +244,12 @@ private:
     // SQL trace (sessiontrace.cpp): the tracer of the session while its trace is on, opened on the first call that
     // is traced; null while it is off.
     SessionTracer* activeTracer();
+    // The plan a traced statement's STAT lines give, made when the tracer asks for it; none when SQLite cannot
+    // plan the translation.
+    std::function<std::optional<PlanStep>()> tracedPlan(const QString& translatedSql, const QString& statementOperation,
+        const QString& dmlOperation, const QString& targetStorage) const;
+    // tracedPlan of a DML statement of a kind (INSERT, UPDATE, DELETE).
+    std::function<std::optional<PlanStep>()> tracedDmlPlan(const Translation& translation, const QString& kind) const;
     // ALTER SESSION SET SQL_TRACE, EVENTS and TRACEFILE_IDENTIFIER; false for another parameter.
     bool setTraceOption(const QString& name, const Token& value);
     QString diagnosticInfo(const QString& name) const;

@@ -1,3 +1,5 @@
+#include "platform/db/arraydml.h"
+#include "platform/db/embedded/diag/sessiontracer.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
@@ -19,12 +21,39 @@ bool endsCall(const DatabaseError& error)
 
 ArrayResult EmbeddedSession::executeArray(const QString& sql, const ArrayBinds& binds)
 {
-    std::optional<ArrayResult> done;
-    asCall(sql, [&]() -> std::unique_ptr<Cursor> {
-        done = runArrayDml(sql, binds);
-        return std::make_unique<CountCursor>(done ? done->rowsAffected : 0);
+    // One call for all the rows, traced as one execution of the statement that changed them all.
+    ArrayResult result;
+    asCall(sql, [&] {
+        const auto runRows = [&]() -> std::unique_ptr<Cursor> {
+            result = runArray(sql, binds);
+            return std::make_unique<CountCursor>(result.rowsAffected);
+        };
+        if (SessionTracer* tracer = activeTracer()) {
+            const std::vector<BindValue> firstRow
+                = binds.rows.empty() ? std::vector<BindValue>() : ArrayRowBinds(binds, 0);
+            return tracer->traceCall(sql, firstRow, m_state.who.userId, runRows);
+        }
+        return runRows();
     });
-    return done ? *done : Session::executeArray(sql, binds);
+    return result;
+}
+
+ArrayResult EmbeddedSession::runArray(const QString& sql, const ArrayBinds& binds)
+{
+    if (std::optional<ArrayResult> prepared = runArrayDml(sql, binds))
+        return *prepared;
+    // A statement that cannot be prepared once for all rows runs row by row.
+    ArrayResult result;
+    for (size_t row = 0; row < binds.rows.size(); ++row) {
+        try {
+            result.rowsAffected += runSql(sql, ArrayRowBinds(binds, row), {})->rowsAffected();
+        } catch (const DatabaseError& error) {
+            if (sessionarrays::endsCall(error))
+                throw;
+            result.errors.push_back({ qsizetype(row), error.code(), error.serverText() });
+        }
+    }
+    return result;
 }
 
 std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, const ArrayBinds& binds)
@@ -67,6 +96,8 @@ std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, cons
     }
     m_callObjects.unite(translation.referenced);
     m_callObjects.insert(translation.target.id);
+    if (m_tracer)
+        m_tracer->markParsed(tracedDmlPlan(translation, kind));
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
     Statement statement(m_db, translation.sql);

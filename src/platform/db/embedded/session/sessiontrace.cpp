@@ -1,5 +1,6 @@
 #include "platform/db/embedded/diag/sessiontracer.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plan/statementplan.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/session.h"
 
@@ -48,6 +49,25 @@ SessionTracer* EmbeddedSession::activeTracer()
     }
     m_tracer->setLevel(level);
     return m_tracer.get();
+}
+
+std::function<std::optional<PlanStep>()> EmbeddedSession::tracedPlan(const QString& translatedSql,
+    const QString& statementOperation, const QString& dmlOperation, const QString& targetStorage) const
+{
+    return [db = m_db, translatedSql, statementOperation, dmlOperation, targetStorage]() -> std::optional<PlanStep> {
+        try {
+            return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage);
+        } catch (const SqliteError&) {
+            return std::nullopt;
+        }
+    };
+}
+
+std::function<std::optional<PlanStep>()> EmbeddedSession::tracedDmlPlan(
+    const Translation& translation, const QString& kind) const
+{
+    return tracedPlan(translation.sql, kind + QStringLiteral(" STATEMENT"),
+        kind == u"INSERT" ? QStringLiteral("LOAD TABLE CONVENTIONAL") : kind, translation.target.storage);
 }
 
 QString EmbeddedSession::diagnosticInfo(const QString& name) const

@@ -19,6 +19,7 @@ struct SqlitePlanRow
 // What a plan step names: a table or an index, with the figures of its data.
 struct PlanObject
 {
+    qint64 id = 0; // the catalog's object id, 0 for a name the catalog does not know
     QString owner;
     QString name;
     QString type; // TABLE, INDEX (UNIQUE), ...

@@ -1,0 +1,63 @@
+#include "platform/db/embedded/plan/rowsourcelines.h"
+
+namespace platform::db::embedded {
+
+namespace rowsourcelinesdetail {
+
+// A DML row source hands no rows on: what it changes comes from the source below it.
+bool changesRows(const PlanStep& s)
+{
+    return s.operation == u"UPDATE" || s.operation == u"DELETE" || s.operation == u"LOAD TABLE CONVENTIONAL";
+}
+
+bool handsOnEveryRow(const PlanStep& s)
+{
+    return s.children.size() == 1 && (s.operation == u"VIEW" || (s.operation == u"SORT" && s.options == u"ORDER BY"));
+}
+
+QString operationText(const PlanStep& s, const ExecutionTotals* totals)
+{
+    QString text = s.operation;
+    if (!s.options.isEmpty())
+        text += u' ' + s.options;
+    if (s.object)
+        text += u' ' + s.object->name;
+    QString figures;
+    if (totals) {
+        figures = QStringLiteral("cr=%1 pr=%2 pw=0 str=1 time=%3 us ")
+                      .arg(totals->consistentReads)
+                      .arg(totals->physicalReads)
+                      .arg(totals->elapsed);
+    }
+    figures += QStringLiteral("cost=%1 size=%2 card=%3").arg(s.cost).arg(s.bytes).arg(s.cardinality);
+    return text + QStringLiteral(" (") + figures + u')';
+}
+
+void addLines(const PlanStep& s, int parent, int position, std::optional<qint64> measured,
+    const ExecutionTotals* totals, std::vector<RowSourceLine>& lines)
+{
+    const int id = int(lines.size()) + 1;
+    const bool dml = changesRows(s);
+    const qint64 rows = dml ? 0 : measured.value_or(s.cardinality);
+    lines.push_back({ id, parent, position, rows, s.object ? s.object->id : 0, operationText(s, totals) });
+    std::optional<qint64> childRows;
+    if (measured && (dml || handsOnEveryRow(s)))
+        childRows = measured;
+    int childPosition = 0;
+    for (const PlanStep& child : s.children)
+        addLines(child, id, ++childPosition, s.children.size() == 1 ? childRows : std::nullopt, nullptr, lines);
+}
+
+} // namespace rowsourcelinesdetail
+
+std::vector<RowSourceLine> rowSourceLines(const PlanStep& root, const ExecutionTotals& totals)
+{
+    std::vector<RowSourceLine> lines;
+    int position = 0;
+    for (const PlanStep& top : root.children)
+        rowsourcelinesdetail::addLines(
+            top, 0, ++position, root.children.size() == 1 ? std::optional(totals.rows) : std::nullopt, &totals, lines);
+    return lines;
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/db/embedded/sql/planbuilder.h"
+
+#include <vector>
+
+namespace platform::db::embedded {
+
+// One row source of an executed statement as its trace's STAT line gives it.
+struct RowSourceLine
+{
+    int id = 0;
+    int parent = 0;
+    int position = 0;
+    qint64 rows = 0;
+    qint64 objectId = 0;
+    QString operation; // "TABLE ACCESS FULL EMP (cost=3 size=532 card=14)"
+};
+
+// The measured figures of a whole execution, carried by the top row source.
+struct ExecutionTotals
+{
+    qint64 rows = 0; // rows the query handed out, or the rows the DML changed
+    qint64 consistentReads = 0;
+    qint64 physicalReads = 0;
+    qint64 elapsed = 0; // microseconds
+};
+
+// The row sources of a plan below its statement line, ids from 1. The rows of the top row source and of the
+// sources under it that hand on every row they get (a VIEW or SORT ORDER BY of one source, the source a DML
+// statement changes rows from) are the execution's own; the rest carry the plan's cardinality, as the engine
+// counts no rows inside one statement.
+std::vector<RowSourceLine> rowSourceLines(const PlanStep& root, const ExecutionTotals& totals);
+
+} // namespace platform::db::embedded
