@@ -124,6 +124,74 @@ TEST_F(DataPumpTest, CodeSynonymsAndGrantsFollowTheSchemaUnlessExcluded)
     EXPECT_FALSE(dump.contains("OBJECT_GRANT") || dump.contains("DDL INDEX ")) << dump.toStdString();
 }
 
+TEST_F(DataPumpTest, ExcludedConstraintsStayOutOfTheDumpOrOfTheImportedTables)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const auto constraintsOf = [&](const QString& owner) {
+        QStringList kinds;
+        for (const QStringList& row : rows(*admin,
+                 "SELECT TABLE_NAME || ' ' || CONSTRAINT_TYPE || ' ' || NVL(SEARCH_CONDITION, '-') FROM "
+                 "DBA_CONSTRAINTS WHERE OWNER = :O AND TABLE_NAME IN ('DEPT', 'EMP') ORDER BY 1",
+                 { owner }))
+            kinds.append(row[0]);
+        return kinds;
+    };
+    const QStringList all = constraintsOf("SCOTT");
+    const auto notNullOnly = [](QStringList kinds) {
+        kinds.removeIf([](const QString& k) { return !k.contains(" C ") || !k.endsWith(" IS NOT NULL"); });
+        return kinds;
+    };
+    const auto withoutForeignKeys = [](QStringList kinds) {
+        kinds.removeIf([](const QString& k) { return k.contains(" R "); });
+        return kinds;
+    };
+    ASSERT_TRUE(all.filter(" R ").size() == 1 && all.filter(" P ").size() == 2) << all.join('|').toStdString();
+    ASSERT_EQ(
+        RunExpdpWith({ "scott@KLDEMO", "TABLES=DEPT,EMP", "DUMPFILE=" + path("all.dmp"), "NOLOGFILE=Y" }, "tiger\n")
+            .exitCode,
+        0);
+
+    struct Case
+    {
+        QString schema;
+        QStringList exportArguments; // empty: the import reads the dump with every constraint
+        QStringList importArguments;
+        QStringList constraints;
+    };
+    const Case cases[] = {
+        { "SCOTT_C1", { "EXCLUDE=CONSTRAINT" }, {}, notNullOnly(all) },
+        { "SCOTT_C2", {}, { "EXCLUDE=CONSTRAINT" }, notNullOnly(all) },
+        { "SCOTT_C3", {}, { "EXCLUDE=REF_CONSTRAINT" }, withoutForeignKeys(all) },
+        { "SCOTT_C4", {}, {}, all },
+    };
+    for (const Case& c : cases) {
+        exec(*admin, "CREATE USER " + c.schema + " IDENTIFIED BY x");
+        QString dump = path("all.dmp");
+        if (!c.exportArguments.isEmpty()) {
+            dump = path(c.schema + ".dmp");
+            const ToolRun run
+                = RunExpdpWith(QStringList { "scott@KLDEMO", "TABLES=DEPT,EMP", "DUMPFILE=" + dump, "NOLOGFILE=Y" }
+                        + c.exportArguments,
+                    "tiger\n");
+            ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            EXPECT_FALSE(ReadText(dump).contains("PRIMARY KEY")) << c.schema.toStdString();
+        }
+        const ToolRun run = RunImpdpWith(
+            QStringList { "kladmin@KLDEMO", "DUMPFILE=" + dump, "NOLOGFILE=Y", "REMAP_SCHEMA=SCOTT:" + c.schema }
+                + c.importArguments,
+            "kladmin\n");
+        EXPECT_EQ(run.exitCode, 0) << c.schema.toStdString() << run.output.toStdString();
+        EXPECT_EQ(constraintsOf(c.schema).join('|'), c.constraints.join('|')) << c.schema.toStdString();
+        EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM " + c.schema + ".EMP"), "14") << c.schema.toStdString();
+    }
+
+    const ToolRun original
+        = RunExpWith({ "scott@KLDEMO", "FILE=" + path("exp.dmp"), "TABLES=(DEPT,EMP)", "CONSTRAINTS=N" }, "tiger\n");
+    EXPECT_EQ(original.exitCode, 0) << original.output.toStdString();
+    const QString dump = ReadText(path("exp.dmp"));
+    EXPECT_TRUE(dump.contains("CREATE TABLE") && !dump.contains("PRIMARY KEY") && !dump.contains("FOREIGN KEY"));
+}
+
 TEST_F(DataPumpTest, TablespaceModeAndQueryChooseTheRows)
 {
     WriteText(path("EXPDP.PRM"), "TABLESPACES=(\r\n\"USERS\"\r\n)\r\nQUERY=SCOTT.EMP:\"WHERE DEPTNO = 10\"\r\n");

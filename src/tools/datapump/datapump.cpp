@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "tools/datapump/dumpformat.h"
 #include "tools/datapump/exportobjects.h"
+#include "tools/datapump/tableconstraints.h"
 #include "tools/toolconsole.h"
 #include "tools/toollogon.h"
 #include "tools/toolnames.h"
@@ -342,7 +343,11 @@ int runExport(PumpJob& job, const QStringList& arguments)
         const bool withRows = content != u"METADATA_ONLY";
         QString currentSchema;
         QString lastKind;
-        for (const ExportedObject& object : ExportedObjects(*job.m_connection, schemas, tables, excludedKinds(p))) {
+        const QSet<QString> excluded = excludedKinds(p);
+        const ExcludedConstraints constraints = ExcludedConstraints::of(excluded);
+        if (constraints.any())
+            LeaveOutOfTableDdl(*job.m_connection, constraints);
+        for (const ExportedObject& object : ExportedObjects(*job.m_connection, schemas, tables, excluded)) {
             if (object.owner != currentSchema) {
                 out << "CONNECT " << object.owner << '\n';
                 currentSchema = object.owner;
@@ -424,6 +429,7 @@ public:
         for (const QString& item : job.m_parameters.list(QStringLiteral("TABLES")))
             m_onlyTables.append(item.section(u'.', -1).toUpper());
         m_excluded = excludedKinds(job.m_parameters);
+        m_constraints = ExcludedConstraints::of(m_excluded);
     }
 
     void run();
@@ -447,6 +453,7 @@ private:
     bool m_withDdl = true;
     QStringList m_onlyTables;
     QSet<QString> m_excluded;
+    ExcludedConstraints m_constraints;
     QString m_schema;
     QString m_table;
     bool m_tableUsable = false;
@@ -469,7 +476,7 @@ bool PumpImport::tableExists(const QString& owner, const QString& name)
 void PumpImport::createObject(const QString& kind, const QString& name, const QString& ddl)
 {
     const QString owner = target(m_schema);
-    const QString text = remapped(ddl);
+    const QString text = remapped(kind == u"TABLE" ? TableDdlWithout(ddl, m_constraints) : ddl);
     if (m_sqlFile) {
         *m_sqlFile << "-- new object type path: SCHEMA_EXPORT/" << ObjectPath(kind) << '\n'
                    << text << (IsCodeKind(kind) ? "\n/\n" : " ;\n");
@@ -695,8 +702,8 @@ int runImport(PumpJob& job, const QStringList& arguments)
     return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
 }
 
-// The original tools' parameters as the Data Pump job takes them: GRANTS, INDEXES and TRIGGERS set to N exclude
-// those objects. BUFFER, RECORDLENGTH, COMPRESS, CONSISTENT, STATISTICS, INCTYPE and RECORD tune the original
+// The original tools' parameters as the Data Pump job takes them: GRANTS, INDEXES, TRIGGERS and CONSTRAINTS set to N
+// exclude those objects. BUFFER, RECORDLENGTH, COMPRESS, CONSISTENT, STATISTICS, INCTYPE and RECORD tune the original
 // tools' own machinery: every export reads consistently.
 void translateOriginalParameters(ToolParameters& p, bool import)
 {
@@ -713,7 +720,7 @@ void translateOriginalParameters(ToolParameters& p, bool import)
     if (!p.flag(QStringLiteral("ROWS"), true))
         p.setValue(QStringLiteral("CONTENT"), QStringLiteral("METADATA_ONLY"));
     const std::pair<const char*, const char*> objectSwitches[]
-        = { { "GRANTS", "GRANT" }, { "INDEXES", "INDEX" }, { "TRIGGERS", "TRIGGER" } };
+        = { { "GRANTS", "GRANT" }, { "INDEXES", "INDEX" }, { "TRIGGERS", "TRIGGER" }, { "CONSTRAINTS", "CONSTRAINT" } };
     for (const auto& [parameter, kind] : objectSwitches) {
         if (!p.flag(QString::fromLatin1(parameter), true))
             p.setValue(QStringLiteral("EXCLUDE"), QString::fromLatin1(kind));

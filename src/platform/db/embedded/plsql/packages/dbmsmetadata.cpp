@@ -23,6 +23,9 @@ QString text(const QVariant& v)
 
 // The dictionary views GET_DDL reads: the ALL_ views for the caller's own objects, the DBA_ views for another
 // schema's, which need SELECT_CATALOG_ROLE.
+// The handle SET_TRANSFORM_PARAM takes for the transform of the session's GET_DDL calls.
+constexpr qint64 kSessionTransform = -1;
+
 struct Dictionary
 {
     Context& ctx;
@@ -101,7 +104,22 @@ QString constraintState(const QString& status, const QString& validated)
     return validated == u"NOT VALIDATED" ? QStringLiteral("ENABLE NOVALIDATE") : QStringLiteral("ENABLE");
 }
 
-QString tableDdl(const Dictionary& d, const QString& owner, const QString& name)
+// The session's transform parameters of the DDL that GET_DDL writes (SET_TRANSFORM_PARAM).
+struct DdlTransform
+{
+    bool constraints = true; // the table's keys and checks other than NOT NULL
+    bool refConstraints = true; // the table's foreign keys
+};
+
+DdlTransform& sessionTransform(Context& ctx)
+{
+    std::shared_ptr<void>& state = ctx.runtime.serverPackageState(QStringLiteral("DBMS_METADATA"));
+    if (!state)
+        state = std::make_shared<DdlTransform>();
+    return *static_cast<DdlTransform*>(state.get());
+}
+
+QString tableDdl(const Dictionary& d, const QString& owner, const QString& name, const DdlTransform& transform)
 {
     const Rows tables = objectRows(d,
         QStringLiteral("SELECT PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
@@ -144,15 +162,15 @@ QString tableDdl(const Dictionary& d, const QString& owner, const QString& name)
             const auto m = notNull.match(text(c[2]));
             if (m.hasMatch() && !columnNotNull.contains(m.captured(1)))
                 columnNotNull.insert(m.captured(1), namedAs(c) + QStringLiteral(" NOT NULL ") + state);
-            else
+            else if (transform.constraints)
                 items.append(namedAs(c) + QStringLiteral(" CHECK (") + text(c[2]) + QStringLiteral(") ") + state);
-        } else if (type == u"P" || type == u"U") {
+        } else if ((type == u"P" || type == u"U") && transform.constraints) {
             const QString key = type == u"P" ? QStringLiteral(" PRIMARY KEY (") : QStringLiteral(" UNIQUE (");
             // A disabled key has no index.
             const QString index = indexAttributes(d, text(c[9]), text(c[10]));
             items.append(namedAs(c) + key + quotedList(consColumns(owner, text(c[0]))) + u')'
                 + (index.isEmpty() ? QString() : QStringLiteral("\n  USING INDEX ") + index) + u' ' + state);
-        } else if (type == u"R") {
+        } else if (type == u"R" && transform.refConstraints) {
             const Rows parent = objectRows(d,
                 QStringLiteral("SELECT TABLE_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = "
                                ":NAME"),
@@ -335,7 +353,7 @@ Value getDdl(Context& ctx, std::vector<Value>& a)
     }
     QString ddl;
     if (objectType == u"TABLE")
-        ddl = tableDdl(d, owner, name);
+        ddl = tableDdl(d, owner, name, sessionTransform(ctx));
     else if (objectType == u"INDEX")
         ddl = indexDdl(d, owner, name);
     else if (objectType == u"VIEW")
@@ -361,10 +379,40 @@ Value getDdl(Context& ctx, std::vector<Value>& a)
     return Value::text(ddl);
 }
 
+// SET_TRANSFORM_PARAM(SESSION_TRANSFORM, name, value): CONSTRAINTS and REF_CONSTRAINTS of the DDL transform, or
+// DEFAULT to set every parameter back.
+Value setTransformParam(Context& ctx, std::vector<Value>& a)
+{
+    const auto invalidInput = [](const QString& value, const char* parameter) {
+        raiseError(ora::kInvalidMetadataInput,
+            QStringLiteral("invalid input value %1 for parameter %2 in function SET_TRANSFORM_PARAM")
+                .arg(value.isNull() ? QStringLiteral("NULL") : value, QString::fromLatin1(parameter)));
+    };
+    if (a[0].isNull() || a[0].toDouble() != kSessionTransform)
+        invalidInput(a[0].isNull() ? QString() : a[0].toText(), "TRANSFORM_HANDLE");
+    const QString name = a[1].isNull() ? QString() : a[1].toText().toUpper();
+    DdlTransform& transform = sessionTransform(ctx);
+    if (!a[2].isNull() && a[2].type != Value::Type::Boolean)
+        invalidInput(a[2].toText(), "VALUE");
+    const bool on = a[2].isNull() || a[2].b;
+    if (name == u"CONSTRAINTS")
+        transform.constraints = on;
+    else if (name == u"REF_CONSTRAINTS")
+        transform.refConstraints = on;
+    else if (name == u"DEFAULT" && on)
+        transform = DdlTransform();
+    else
+        invalidInput(name, "NAME");
+    return Value();
+}
+
 } // namespace
 
 void registerDbmsMetadata()
 {
+    registerBuiltinConstant(QStringLiteral("DBMS_METADATA.SESSION_TRANSFORM"), Value::integer(kSessionTransform));
+    registerBuiltin(QStringLiteral("DBMS_METADATA.SET_TRANSFORM_PARAM"),
+        { { "TRANSFORM_HANDLE", "NAME", "VALUE", "OBJECT_TYPE" }, {}, 3, false, setTransformParam, {} });
     registerBuiltin(QStringLiteral("DBMS_METADATA.GET_DDL"),
         { { "OBJECT_TYPE", "NAME", "SCHEMA", "VERSION", "MODEL", "TRANSFORM" }, {}, 2, true, getDdl,
             { {}, {}, {}, Value::text(QStringLiteral("COMPATIBLE")), Value::text(QStringLiteral("ORACLE")),
