@@ -16,9 +16,10 @@ namespace statementplandetail {
 class PlanFigures
 {
 public:
-    PlanFigures(sqlite3* db, const QString& translatedSql)
+    PlanFigures(sqlite3* db, const QString& translatedSql, TableFigures& tables)
         : m_db(db)
         , m_aliases(aliasesOf(translatedSql))
+        , m_rows(tables.rowsAndBytes)
     {
     }
 
@@ -120,7 +121,7 @@ private:
 
     sqlite3* m_db;
     QHash<QString, QString> m_aliases;
-    QHash<qint64, std::pair<qint64, qint64>> m_rows;
+    QHash<qint64, std::pair<qint64, qint64>>& m_rows;
 };
 
 QList<SqlitePlanRow> sqlitePlan(sqlite3* db, const QString& sql)
@@ -137,7 +138,14 @@ QList<SqlitePlanRow> sqlitePlan(sqlite3* db, const QString& sql)
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage)
 {
-    statementplandetail::PlanFigures figures(db, translatedSql);
+    TableFigures tables;
+    return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, tables);
+}
+
+PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
+    const QString& dmlOperation, const QString& targetStorage, TableFigures& tables)
+{
+    statementplandetail::PlanFigures figures(db, translatedSql, tables);
     const PlanLookup lookup { [&](const QString& name) { return figures.table(name); },
         [&](const QString& name) { return figures.index(name); } };
     std::optional<PlanObject> target;

@@ -2,7 +2,11 @@
 
 #include "platform/db/embedded/sql/planbuilder.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace platform::db::embedded {
 
@@ -11,5 +15,14 @@ namespace platform::db::embedded {
 // targetStorage names the table a DML statement changes (empty for a query).
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage);
+
+// The rows and average row bytes of tables as plans read them, by object id. Kept from one plan to the next, the
+// figures are read once per table: the plans of a traced session's statements are made so.
+struct TableFigures
+{
+    QHash<qint64, std::pair<qint64, qint64>> rowsAndBytes;
+};
+PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
+    const QString& dmlOperation, const QString& targetStorage, TableFigures& tables);
 
 } // namespace platform::db::embedded

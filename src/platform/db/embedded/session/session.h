@@ -28,6 +28,7 @@ class Database;
 class SessionKillSwitch;
 class SessionStatistics;
 class SessionTracer;
+struct TableFigures;
 class TokenStream;
 
 // One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
@@ -315,6 +316,7 @@ private:
     };
     LockWait m_lockWait;
     std::shared_ptr<SessionTracer> m_tracer; // kept by the traced cursors still open too
+    std::shared_ptr<TableFigures> m_tracedTables; // the table figures of the traced statements' plans
     QString m_traceIdentifier; // TRACEFILE_IDENTIFIER, part of the trace file's name
 };
 

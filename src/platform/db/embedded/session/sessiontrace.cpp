@@ -46,6 +46,7 @@ SessionTracer* EmbeddedSession::activeTracer()
         const TraceFileOwner owner { m_database->diagnostics().instanceName(), spid, m_state.sid, m_state.serial,
             m_applicationInfo.module.isEmpty() ? m_state.program : m_applicationInfo.module, m_applicationInfo.action };
         m_tracer = std::make_shared<SessionTracer>(std::make_unique<SqlTraceFile>(path, owner), m_statistics);
+        m_tracedTables = std::make_shared<TableFigures>();
     }
     m_tracer->setLevel(level);
     return m_tracer.get();
@@ -54,9 +55,10 @@ SessionTracer* EmbeddedSession::activeTracer()
 std::function<std::optional<PlanStep>()> EmbeddedSession::tracedPlan(const QString& translatedSql,
     const QString& statementOperation, const QString& dmlOperation, const QString& targetStorage) const
 {
-    return [db = m_db, translatedSql, statementOperation, dmlOperation, targetStorage]() -> std::optional<PlanStep> {
+    return [db = m_db, translatedSql, statementOperation, dmlOperation, targetStorage,
+               tables = m_tracedTables]() -> std::optional<PlanStep> {
         try {
-            return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage);
+            return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, *tables);
         } catch (const SqliteError&) {
             return std::nullopt;
         }
