@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace toolmainmsg {
@@ -30,8 +32,9 @@ int main(int argc, char** argv)
     QFile output;
     QFile error;
     input.open(stdin, QIODevice::ReadOnly);
-    output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    error.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Written straight to the descriptors: a program reading the output through a pipe sees each line as it comes.
+    output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    error.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     ToolConsole console(input, output, error);
     if (command == u"sqlplus")
         return RunSqlPlus(arguments, console) & 0xFF;

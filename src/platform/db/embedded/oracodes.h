@@ -8,6 +8,7 @@ constexpr int kMissingOrInvalidSessionId = 26;
 constexpr int kCannotKillCurrentSession = 27;
 constexpr int kSessionKilled = 28;
 constexpr int kUserSessionIdDoesNotExist = 30;
+constexpr int kSessionMarkedForKill = 31;
 constexpr int kResourceBusy = 54;
 constexpr int kInvalidParameterValue = 96;
 constexpr int kInternalError = 600;

@@ -73,6 +73,7 @@ const QHash<int, const char*>& texts()
         { ora::kIncrementMustNotBeZero, "INCREMENT must be a non-zero integer" },
         { ora::kInsufficientPrivileges, "insufficient privileges" },
         { ora::kUserSessionIdDoesNotExist, "User session ID does not exist." },
+        { ora::kSessionMarkedForKill, "session marked for kill" },
         { ora::kMissingOrInvalidSessionId, "missing or invalid session ID" },
         { ora::kCannotKillCurrentSession, "cannot kill current session" },
         { ora::kSessionKilled, "your session has been killed" },

@@ -102,10 +102,20 @@ Database::Database(const QString& path)
     , m_directory(path)
     , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
+    if (m_directory.usable())
+        m_killWatcher = std::thread([this] { watchKillRequests(); });
 }
 
 Database::~Database()
 {
+    if (m_killWatcher.joinable()) {
+        {
+            const std::lock_guard lock(m_watchMutex);
+            m_stopWatching = true;
+        }
+        m_watchWake.notify_all();
+        m_killWatcher.join();
+    }
     flushSequences();
     for (sqlite3* db : m_idleConnections)
         sqlite3_close_v2(db);
@@ -141,6 +151,7 @@ void Database::openSystemConnection()
         m_system = nullptr;
         notADatabase(m_path);
     }
+    bool instanceStarts = true;
     try {
         execSql(m_system, QStringLiteral("PRAGMA journal_mode=WAL"));
         Statement version(m_system, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
@@ -151,16 +162,25 @@ void Database::openSystemConnection()
             installDictionary(m_system);
             execSql(m_system, QStringLiteral("COMMIT"));
         }
-        systemparameters::applySpfile(m_system);
-        execSql(m_system,
-            QStringLiteral(
-                "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));
+        // A program that opens the file while another has sessions on it joins the instance that one started
+        // (and may hold a transaction): the start-up writes are the first program's.
+        instanceStarts = m_directory.others().empty();
+        if (instanceStarts) {
+            systemparameters::applySpfile(m_system);
+            execSql(m_system,
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('STARTED', datetime('now','localtime'))"));
+        } else {
+            systemparameters::applyMemorySizes(m_system);
+        }
         Statement instance(m_system, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'instance_name'"));
         if (instance.step() && !instance.text(0).isEmpty())
             m_diagnostics = std::make_unique<DiagnosticFolders>(m_path, instance.text(0));
     } catch (const SqliteError&) {
         notADatabase(m_path);
     }
+    if (!instanceStarts)
+        return;
     m_diagnostics->writeAlert(
         { QStringLiteral("Starting ORACLE instance (normal) (OS id: %1)").arg(QCoreApplication::applicationPid()),
             QStringLiteral("Database file: ") + m_path, QStringLiteral("Completed: ALTER DATABASE OPEN") });
@@ -281,12 +301,8 @@ Database::KillResult Database::killSession(int sid, int serial, int bySid)
         QMutexLocker lock(&m_mutex);
         auto it = m_sessions.find(sid);
         if (it == m_sessions.end() || it->second.serial != serial) {
-            for (const QByteArray& other : m_directory.others()) {
-                const QJsonObject o = QJsonDocument::fromJson(other).object();
-                if (o.value("sid").toInt() == sid && o.value("serial").toInt() == serial)
-                    return KillResult::OtherProcess;
-            }
-            return KillResult::NoSuchSession;
+            lock.unlock();
+            return liveInOtherProcess(sid, serial) ? killInOtherProcess(sid, serial) : KillResult::NoSuchSession;
         }
         if (sid == bySid)
             return KillResult::CurrentSession;
@@ -302,6 +318,51 @@ Database::KillResult Database::killSession(int sid, int serial, int bySid)
     if (killSwitch)
         killSwitch->kill();
     return KillResult::Killed;
+}
+
+bool Database::liveInOtherProcess(int sid, int serial) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QByteArray& other : m_directory.others()) {
+        const QJsonObject o = QJsonDocument::fromJson(other).object();
+        if (o.value("sid").toInt() == sid && o.value("serial").toInt() == serial)
+            return !o.value("killed").toBool();
+    }
+    return false;
+}
+
+Database::KillResult Database::killInOtherProcess(int sid, int serial)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_directory.requestKill(sid, serial);
+    }
+    // The holder's watcher ends it within a moment; a process that does not answer (one stopped in a debugger)
+    // leaves it marked for kill, as a server does with a session it cannot end at once.
+    constexpr auto kWaited = std::chrono::seconds(5);
+    constexpr auto kLook = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kWaited;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kLook);
+        if (!liveInOtherProcess(sid, serial))
+            return KillResult::Killed;
+    }
+    return KillResult::MarkedForKill;
+}
+
+void Database::watchKillRequests()
+{
+    constexpr auto kInterval = std::chrono::milliseconds(100);
+    std::unique_lock watchLock(m_watchMutex);
+    while (!m_watchWake.wait_for(watchLock, kInterval, [this] { return m_stopWatching; })) {
+        std::vector<std::pair<int, int>> requests;
+        {
+            QMutexLocker lock(&m_mutex);
+            requests = m_directory.takeKillRequests();
+        }
+        for (const auto& [sid, serial] : requests)
+            killSession(sid, serial, 0);
+    }
 }
 
 std::optional<Database::TransactionHolder> Database::transactionHolder(int exceptSid) const

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/db/embedded/diag/diagnostics.h"
 #include "platform/db/embedded/session/killswitch.h"
@@ -54,7 +57,8 @@ public:
         int serial = 0;
         QString user;
     };
-    enum class KillResult { Killed, NoSuchSession, CurrentSession, OtherProcess };
+    // MarkedForKill: the session belongs to another process, which has not ended it in the time waited.
+    enum class KillResult { Killed, NoSuchSession, CurrentSession, MarkedForKill };
 
     // The shared object of a file, opened (and for the demo service created) on first use. A file that is not
     // an embedded database gives ORA-01122 and is left as it is.
@@ -81,7 +85,7 @@ public:
     // The diagnostic folders: the trace files and the alert log.
     const DiagnosticFolders& diagnostics() const { return *m_diagnostics; }
     // Ends the session with that number and serial number at once (its transaction rolled back); it learns of it at
-    // its next call. A session of another process is left alone.
+    // its next call. A session of another process is ended by that process, which is asked to and waited for.
     KillResult killSession(int sid, int serial, int bySid);
     // The session that holds a transaction, other than the one asking; none when no session has one.
     std::optional<TransactionHolder> transactionHolder(int exceptSid) const;
@@ -118,6 +122,11 @@ private:
     void publishSession(const SessionInfo& session);
     // Applies a change to a session of this process and publishes it when the change says it changed anything.
     void changeSession(int sid, const std::function<bool(SessionInfo&)>& change);
+    KillResult killInOtherProcess(int sid, int serial);
+    // Whether another process holds the session with that number and serial number, not killed.
+    bool liveInOtherProcess(int sid, int serial) const;
+    // Ends the sessions of this process that other processes ask to end, until the object goes.
+    void watchKillRequests();
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
 
@@ -143,6 +152,10 @@ private:
     std::vector<sqlite3*> m_idleConnections;
     std::atomic<bool> m_instanceSqlTrace { false };
     std::unique_ptr<DiagnosticFolders> m_diagnostics;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_stopWatching = false;
+    std::thread m_killWatcher;
 };
 
 } // namespace platform::db::embedded

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/session/sessiondirectory.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -119,6 +120,35 @@ std::vector<QByteArray> SessionDirectory::others() const
         ::close(fd);
     }
     return descriptions;
+}
+
+QString SessionDirectory::killRequestOf(int sid) const
+{
+    return fileOf(sid) + QStringLiteral(".kill");
+}
+
+void SessionDirectory::requestKill(int sid, int serial)
+{
+    QFile request(killRequestOf(sid));
+    if (request.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        request.write(QByteArray::number(serial));
+}
+
+std::vector<std::pair<int, int>> SessionDirectory::takeKillRequests()
+{
+    std::vector<std::pair<int, int>> requests;
+    for (const auto& [sid, fd] : m_held) {
+        QFile request(killRequestOf(sid));
+        if (!request.exists() || !request.open(QIODevice::ReadOnly))
+            continue;
+        bool numeric = false;
+        const int serial = request.readAll().trimmed().toInt(&numeric);
+        request.close();
+        request.remove();
+        if (numeric)
+            requests.emplace_back(sid, serial);
+    }
+    return requests;
 }
 
 } // namespace platform::db::embedded

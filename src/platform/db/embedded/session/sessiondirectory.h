@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace platform::db::embedded {
@@ -31,9 +32,15 @@ public:
     void release(int sid);
     // The descriptions of the live sessions that other holders (other processes) keep in the folder.
     std::vector<QByteArray> others() const;
+    // Asks the process that holds a session to end it: a file "<sid>.kill" beside the session's own, holding the
+    // serial number.
+    void requestKill(int sid, int serial);
+    // The sessions of this process that others asked to end, as SID and serial number; the requests are taken.
+    std::vector<std::pair<int, int>> takeKillRequests();
 
 private:
     QString fileOf(int sid) const;
+    QString killRequestOf(int sid) const;
 
     QString m_folder;
     bool m_usable = false;

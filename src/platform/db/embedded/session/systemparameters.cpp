@@ -115,6 +115,11 @@ void applySpfile(sqlite3* db)
         QStringLiteral("UPDATE KL$PARAMETERS SET VALUE = (SELECT S.VALUE FROM KL$SPPARAMETERS S WHERE S.NAME = "
                        "KL$PARAMETERS.NAME), ISDEFAULT = 'FALSE' WHERE NAME IN (SELECT NAME FROM KL$SPPARAMETERS); "
                        "DELETE FROM KL$MODIFIED_PARAMETERS"));
+    applyMemorySizes(db);
+}
+
+void applyMemorySizes(sqlite3* db)
+{
     Statement cache(
         db, QStringLiteral("SELECT CAST(VALUE AS INTEGER) FROM KL$PARAMETERS WHERE NAME = 'db_cache_size'"));
     instancememory::setBufferCacheSize(db, cache.step() ? cache.integer(0) : 0);

@@ -25,6 +25,8 @@ void set(sqlite3* db, const QString& name, const QString& value, Scope scope, bo
 
 // The values kept for the next start become the values in force (the instance starts).
 void applySpfile(sqlite3* db);
+// The memory of this program's part of the instance takes the sizes in force (also when it joins a running one).
+void applyMemorySizes(sqlite3* db);
 
 } // namespace systemparameters
 

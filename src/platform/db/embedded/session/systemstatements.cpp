@@ -49,8 +49,8 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
             raise(ora::kUserSessionIdDoesNotExist);
         case Database::KillResult::CurrentSession:
             raise(ora::kCannotKillCurrentSession);
-        case Database::KillResult::OtherProcess:
-            raiseUnimplemented(QStringLiteral("ALTER SYSTEM KILL SESSION of a session of another program"));
+        case Database::KillResult::MarkedForKill:
+            raise(ora::kSessionMarkedForKill);
         }
         return;
     }
