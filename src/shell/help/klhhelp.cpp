@@ -68,6 +68,12 @@ const QHash<QString, int>& HelpContextsOfWindowClasses()
         { QStringLiteral("TfrmUserList"), 40100 },
         { QStringLiteral("TfrmImp"), 41500 },
         { QStringLiteral("TfrmImpdp"), 42500 },
+        { QStringLiteral("TfrmJavaC"), 10600 },
+        { QStringLiteral("TfrmJavaR"), 10700 },
+        { QStringLiteral("TfrmLibrary"), 12000 },
+        { QStringLiteral("TfrmGrant"), 20800 },
+        { QStringLiteral("TfrmRBS"), 40700 },
+        { QStringLiteral("TfrmDir"), 40800 },
     };
     return contexts;
 }
