@@ -71,31 +71,39 @@ void sessionMonitorRefresh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMonitoredSessions);
 }
 
-// A trace file of at least `bytes`: the statement blocks a traced session wrote, repeated after its header.
+// The statement blocks a traced session wrote, after its trace file's header (the header first).
+const std::pair<QByteArray, QByteArray>& tracedWork()
+{
+    static const std::pair<QByteArray, QByteArray> work = [] {
+        prepareDatabase();
+        const auto scott = Logon("SCOTT", "tiger");
+        execSql(*scott, "ALTER SESSION SET EVENTS '10046 trace name context forever, level 12'");
+        for (int i = 0; i < 20; ++i) {
+            readAll(*scott, QStringLiteral("SELECT ENAME, SAL FROM EMP WHERE DEPTNO = %1").arg(i % 4 * 10 + 10));
+            execSql(*scott, QStringLiteral("UPDATE EMP SET SAL = SAL WHERE EMPNO = %1").arg(7369 + i));
+        }
+        execSql(*scott, "ALTER SESSION SET EVENTS '10046 trace name context off'");
+        QFile written(valueOf(*scott, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Default Trace File'"));
+        written.open(QIODevice::ReadOnly);
+        const QByteArray text = written.readAll();
+        const qsizetype firstBlock = text.indexOf("\nPARSING IN CURSOR") + 1;
+        return std::pair(text.left(firstBlock), text.mid(firstBlock));
+    }();
+    return work;
+}
+
+// A trace file of at least `bytes`: the statement blocks of tracedWork() repeated after its header.
 QString traceFileOf(qint64 bytes)
 {
     const QString path = bench::DatabaseFolder() + QStringLiteral("/bench_%1.trc").arg(bytes);
-    if (QFile::exists(path))
-        return path;
-    prepareDatabase();
-    const auto scott = Logon("SCOTT", "tiger");
-    execSql(*scott, "ALTER SESSION SET EVENTS '10046 trace name context forever, level 12'");
-    for (int i = 0; i < 20; ++i) {
-        readAll(*scott, QStringLiteral("SELECT ENAME, SAL FROM EMP WHERE DEPTNO = %1").arg(i % 4 * 10 + 10));
-        execSql(*scott, QStringLiteral("UPDATE EMP SET SAL = SAL WHERE EMPNO = %1").arg(7369 + i));
-    }
-    execSql(*scott, "ALTER SESSION SET EVENTS '10046 trace name context off'");
-    QFile written(valueOf(*scott, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Default Trace File'"));
-    written.open(QIODevice::ReadOnly);
-    const QByteArray text = written.readAll();
-    const qsizetype firstBlock = text.indexOf("\nPARSING IN CURSOR");
-    const QByteArray header = text.left(firstBlock + 1);
-    const QByteArray blocks = text.mid(firstBlock + 1);
+    const auto& [header, blocks] = tracedWork();
     QFile file(path);
-    file.open(QIODevice::WriteOnly);
+    if (blocks.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
     file.write(header);
     for (qint64 size = header.size(); size < bytes; size += blocks.size())
         file.write(blocks);
+    file.close();
     return path;
 }
 
@@ -103,6 +111,8 @@ void traceReader(benchmark::State& state)
 {
     const QString path = traceFileOf(state.range(0) << 20);
     const qint64 size = QFileInfo(path).size();
+    if (size < state.range(0) << 20)
+        state.SkipWithError("the trace file could not be written");
     for (auto _ : state) {
         TTraceList list;
         ParseTraceFile(path, list, {});
