@@ -701,7 +701,11 @@ void SqlPlusSession::doSet(const QString& args)
 
 void SqlPlusSession::doSpool(const QString& args)
 {
-    QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // A file name in double quotes may hold blanks.
+    static const QRegularExpression word(QStringLiteral("\"[^\"]*\"|\\S+"));
+    QStringList words;
+    for (auto it = word.globalMatch(args); it.hasNext();)
+        words.append(it.next().captured());
     if (words.isEmpty()) {
         print(m_spool ? QStringLiteral("currently spooling to %1").arg(m_spool->fileName())
                       : sqlplussessionmsg::NotSpooling);

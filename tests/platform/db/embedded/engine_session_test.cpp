@@ -4,6 +4,7 @@
 #include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/recorder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -34,6 +35,9 @@ TEST_F(EmbeddedTest, SessionsAreListedWithTheirOwnSid)
     ASSERT_EQ(sessions.size(), 2);
     EXPECT_EQ(sessions[0], QStringList({ adminSid, "KLADMIN" }));
     EXPECT_EQ(sessions[1][1], "SCOTT");
+    EXPECT_EQ(value(*admin, "SELECT PROCESS FROM V$SESSION WHERE SID = :1", { adminSid }),
+        QString::number(QCoreApplication::applicationPid()))
+        << "the program's own process";
     scott->close();
     EXPECT_EQ(rows(*admin, "SELECT SID FROM V$SESSION").size(), 1);
 }

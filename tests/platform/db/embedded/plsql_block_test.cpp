@@ -391,6 +391,24 @@ TEST_F(PlsqlBlockTest, StoredUnitsCompileWithTheirErrorsAndRun)
     EXPECT_EQ(oraCode([&] { exec(*scott, "BEGIN broken; END;"); }), 6550);
 }
 
+TEST_F(PlsqlBlockTest, AProcedureAndAFunctionOfOneNameAreToldApartByTheCall)
+{
+    // The function is declared first in the head and defined last in the body: neither order may decide.
+    exec(*scott,
+        "CREATE OR REPLACE PACKAGE taker IS\n  FUNCTION take(lvl IN NUMBER DEFAULT NULL) RETURN INTEGER;\n"
+        "  PROCEDURE take(lvl IN NUMBER DEFAULT NULL);\n  PROCEDURE inner_call;\nEND taker;");
+    exec(*scott,
+        "CREATE OR REPLACE PACKAGE BODY taker IS\n  PROCEDURE take(lvl IN NUMBER DEFAULT NULL) IS\n    r INTEGER;\n"
+        "  BEGIN\n    r := take(lvl);\n    DBMS_OUTPUT.PUT_LINE('procedure ' || r);\n  END;\n"
+        "  FUNCTION take(lvl IN NUMBER DEFAULT NULL) RETURN INTEGER IS\n  BEGIN\n    RETURN NVL(lvl, 5) + 100;\n"
+        "  END;\n  PROCEDURE inner_call IS\n  BEGIN\n    take(7);\n  END;\nEND taker;");
+    EXPECT_EQ(output("DECLARE r INTEGER; BEGIN r := taker.take(0); DBMS_OUTPUT.PUT_LINE('function ' || r); END;"),
+        QStringList({ "function 100" }));
+    EXPECT_EQ(output("BEGIN taker.take(6); taker.take; taker.inner_call; END;"),
+        QStringList({ "procedure 106", "procedure 105", "procedure 107" }));
+    EXPECT_EQ(value(*scott, "SELECT taker.take(10) FROM DUAL"), "110");
+}
+
 TEST_F(PlsqlBlockTest, TriggerErrorLinesCountFromTheTriggersBlock)
 {
     exec(*scott, "CREATE TABLE pay (sal NUMBER)");

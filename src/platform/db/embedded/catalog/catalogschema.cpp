@@ -777,7 +777,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "USER_ID, json_extract(value, '$.user') AS USERNAME, "                                                             \
     "json_extract(value, '$.schema') AS SCHEMANAME, json_extract(value, '$.osUser') AS OSUSER, "                       \
     "json_extract(value, '$.program') AS PROGRAM, json_extract(value, '$.logon') AS LOGON_TIME, "                      \
-    "json_extract(value, '$.spid') AS SPID, NULLIF(json_extract(value, '$.module'), '') AS MODULE, "                   \
+    "json_extract(value, '$.spid') AS SPID, json_extract(value, '$.process') AS PROCESS, "                             \
+    "NULLIF(json_extract(value, '$.module'), '') AS MODULE, "                                                          \
     "NULLIF(json_extract(value, '$.action'), '') AS ACTION, "                                                          \
     "NULLIF(json_extract(value, '$.clientInfo'), '') AS CLIENT_INFO, json_extract(value, '$.transactionStart') AS "    \
     "TX_START, "                                                                                                       \
@@ -1310,7 +1311,7 @@ const DictionaryView kViews[] = {
         "SELECT " KL_SESSION_ADDRESS ", SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
         "USERNAME, 0, CASE WHEN KILLED THEN 'KILLED' WHEN SID = KL_SID() OR BLOCKER IS NOT NULL THEN 'ACTIVE' ELSE "
         "'INACTIVE' END, CASE WHEN KILLED THEN 'PSEUDO' ELSE 'DEDICATED' END, USER_ID, SCHEMANAME, "
-        "OSUSER, SPID, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
+        "OSUSER, PROCESS, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
         "LOGON_TIME, IFNULL(" KL_SECONDS_SINCE(
             "CALL_START") ", 0), CASE WHEN BLOCKER IS NOT NULL THEN "
                           "printf('%016X', BLOCKER * 4096 + 2048) END, CALL_ID, 0, "

@@ -118,8 +118,9 @@ void SqlTraceFile::append(const QString& line)
     m_pending += '\n';
 }
 
-void SqlTraceFile::parsing(int cursor, const QString& sql, int depth, qint64 userId, int commandType, qint64 tim)
+void SqlTraceFile::parsing(int cursor, const QString& sent, int depth, qint64 userId, int commandType, qint64 tim)
 {
+    const QString sql = sqlarea::keptText(sent);
     quint32 hash = 0;
     const QString id = sqlarea::sqlId(sql, &hash);
     append(QStringLiteral("====================="));

@@ -692,7 +692,7 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
         if (existing && existing->kind == Symbol::Kind::Subprograms) {
             // A definition of a forward or head declaration with the same parameters.
             for (Subprogram* declared : existing->overloads) {
-                if (declared->declaredOnly && !declared->definition
+                if (declared->declaredOnly && !declared->definition && declared->isFunction == sub->isFunction
                     && declared->parameters.size() == sub->parameters.size()) {
                     declared->definition = sub;
                     break;
@@ -1710,6 +1710,11 @@ StmtPtr Compiler::nameStatement(const Token& t)
     auto c = node<CallStmt>(t);
     if (auto* stored = dynamic_cast<StoredCallExpr*>(target.get()))
         stored->asFunction = false;
+    if (auto* local = dynamic_cast<LocalCallExpr*>(target.get()); local && local->target->isFunction) {
+        // A call statement takes the procedure where a function of the same name and parameters was picked.
+        if (const Symbol* s = lookup(local->target->name); s && s->kind == Symbol::Kind::Subprograms)
+            local->target = pickOverload(s->overloads, local->args, CallKind::Procedure);
+    }
     c->call = std::move(target);
     expectSymbol(";");
     return c;
@@ -2877,7 +2882,7 @@ ExprPtr Compiler::nameExpression(bool)
                 args = arguments();
             auto call = node<LocalCallExpr>(t);
             // Overloads are told apart by the number and names of the arguments.
-            call->target = pickOverload(symbol->overloads, args);
+            call->target = pickOverload(symbol->overloads, args, CallKind::Function);
             if (!call->target) {
                 semanticError(t, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(t.text));
                 call->target = symbol->overloads.front();

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -592,25 +593,38 @@ Value ConstructorExpr::constructedObject(Context& ctx) const
     return v;
 }
 
-const Subprogram* pickOverload(const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args)
+namespace {
+
+bool argumentsFit(const Subprogram& candidate, const std::vector<Argument>& args)
 {
+    size_t required = 0;
+    for (const Parameter& p : candidate.parameters)
+        required += p.defaultValue ? 0 : 1;
+    if (args.size() > candidate.parameters.size() || args.size() < required)
+        return false;
+    return std::all_of(args.begin(), args.end(), [&candidate](const Argument& a) {
+        return a.name.isEmpty()
+            || std::any_of(candidate.parameters.begin(), candidate.parameters.end(),
+                [&a](const Parameter& p) { return p.name == a.name; });
+    });
+}
+
+} // namespace
+
+const Subprogram* pickOverload(
+    const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind)
+{
+    const Subprogram* otherKind = nullptr;
     for (const Subprogram* candidate : overloads) {
-        size_t required = 0;
-        for (const Parameter& p : candidate->parameters)
-            required += p.defaultValue ? 0 : 1;
-        if (args.size() > candidate->parameters.size() || args.size() < required)
+        if (!argumentsFit(*candidate, args))
             continue;
-        bool namesFit = true;
-        for (const Argument& a : args) {
-            if (!a.name.isEmpty()
-                && std::none_of(candidate->parameters.begin(), candidate->parameters.end(),
-                    [&](const Parameter& p) { return p.name == a.name; }))
-                namesFit = false;
-        }
-        if (namesFit)
+        const bool kindFits = kind == CallKind::Any || candidate->isFunction == (kind == CallKind::Function);
+        if (kindFits)
             return candidate;
+        if (!otherKind)
+            otherKind = candidate;
     }
-    return nullptr;
+    return otherKind;
 }
 
 std::vector<int> matchArguments(const Subprogram& target, const std::vector<Argument>& args)

@@ -241,8 +241,14 @@ private:
 // Runs a call with its arguments: IN values, and OUT / IN OUT storage written back after the call.
 Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const std::vector<Argument>& args, int line);
 
-// The overload a call's arguments fit by number and names, or null.
-const Subprogram* pickOverload(const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args);
+// What a call asks for: a function in an expression, a procedure as a statement of its own.
+enum class CallKind { Any, Function, Procedure };
+
+// The overload a call's arguments fit by number and names, or null. A procedure and a function of the same name
+// and parameters are told apart by the kind of call; an overload of the other kind is taken when no overload of
+// the kind fits.
+const Subprogram* pickOverload(
+    const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind = CallKind::Any);
 
 // Matches call arguments to parameters by position and name; -1 for an argument that fits no parameter.
 std::vector<int> matchArguments(const Subprogram& target, const std::vector<Argument>& args);

@@ -449,7 +449,8 @@ Runtime::StoredTarget Runtime::findStored(
             const auto symbol = spec->publicNames.constFind(name[n]);
             if (symbol == spec->publicNames.cend() || symbol->kind != Symbol::Kind::Subprograms)
                 return {};
-            const Subprogram* declared = pickOverload(symbol->overloads, args);
+            const Subprogram* declared
+                = pickOverload(symbol->overloads, args, asFunction ? CallKind::Function : CallKind::Procedure);
             if (!declared)
                 raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString(),

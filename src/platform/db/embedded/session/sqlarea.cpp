@@ -1,5 +1,7 @@
 #include "platform/db/embedded/session/sqlarea.h"
 
+#include "platform/db/recorder.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
@@ -204,8 +206,25 @@ void accessJson(sqlite3_context* ctx, int, sqlite3_value**)
 
 } // namespace
 
-void startCall(const QString& database, int sid, const Call& call)
+QString keptText(const QString& sql)
 {
+    return sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) ? maskPasswords(sql) : sql;
+}
+
+namespace {
+
+Call keptCall(const Call& sent)
+{
+    Call call = sent;
+    call.sql = keptText(sent.sql);
+    return call;
+}
+
+} // namespace
+
+void startCall(const QString& database, int sid, const Call& sent)
+{
+    const Call call = keptCall(sent);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
@@ -222,8 +241,9 @@ void startCall(const QString& database, int sid, const Call& call)
     makeRoom(area);
 }
 
-void beginCall(const QString& database, int sid, const Call& call)
+void beginCall(const QString& database, int sid, const Call& sent)
 {
+    const Call call = keptCall(sent);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
@@ -235,8 +255,9 @@ void beginCall(const QString& database, int sid, const Call& call)
     makeRoom(area);
 }
 
-void endCall(const QString& database, const QString& sql, const Work& work, bool completed)
+void endCall(const QString& database, const QString& sentSql, const Work& work, bool completed)
 {
+    const QString sql = keptText(sentSql);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     const auto area = r.areas.find(database);

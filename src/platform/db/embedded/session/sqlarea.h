@@ -42,6 +42,9 @@ void forgetSession(const QString& database, int sid);
 // ALTER SYSTEM FLUSH SHARED_POOL: the statements not running now are forgotten.
 void flush(const QString& database);
 
+// The text kept and shown of a statement: a password after IDENTIFIED BY is masked.
+QString keptText(const QString& sql);
+
 // Oracle's SQL_ID of a text (13 characters) and its hash value.
 QString sqlId(const QString& text, quint32* hashValue = nullptr);
 
