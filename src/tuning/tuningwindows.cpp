@@ -10,6 +10,7 @@
 #include "tuning/compare/fcomp.h"
 #include "tuning/loadtest/fdbtest.h"
 #include "tuning/perform/fperform.h"
+#include "tuning/statspack/fstatspack.h"
 #include "tuning/trace/ftrace.h"
 
 void RegisterTuningWindows(ShellHooks& shell)
@@ -18,6 +19,7 @@ void RegisterTuningWindows(ShellHooks& shell)
     admin.showSessionTrace = [](TfrmObject& owner, int sid, int serial) { TfrmTrace::ShowWindow(owner, sid, serial); };
     admin.showTraceFile = [](TfrmObject& owner, const QString& file) { TfrmTrace::ShowWindow(owner, file); };
     shell.windowOpeners[QStringLiteral("actAdminPerform")] = ToolWindowOpener<TfrmPerform>();
+    shell.windowOpeners[QStringLiteral("actAdminStatsPack")] = ToolWindowOpener<TfrmStatsPack>();
     shell.windowOpeners[QStringLiteral("actViewSQLCatch")] = ToolWindowOpener<TfrmSQLCatch>();
     shell.windowOpeners[QStringLiteral("actViewSQLCRUD")] = ToolWindowOpener<TfrmSQLCRUD>();
     shell.windowOpeners[QStringLiteral("actToolDBTest")] = ToolWindowOpener<TfrmDBTest>();

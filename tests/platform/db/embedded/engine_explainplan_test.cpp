@@ -155,3 +155,37 @@ TEST_F(EmbeddedTest, SessionStatisticsCountWhatASessionDoes)
     EXPECT_EQ(statistic("sorts (disk)"), 0);
     EXPECT_EQ(value(*watcher, "SELECT COUNT(*) FROM V$STATNAME"), "14");
 }
+
+// The load shows the plan its query has on its own: none of the engine's own steps (its row source for
+// aggregates, the lookups of its constraint checks) appear.
+TEST_F(ExplainPlanTest, InsertOfAQueryShowsTheQuerysPlanBelowTheLoad)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE EMP_COPY AS SELECT * FROM EMP WHERE 1 = 0");
+    const char* queries[] = { "SELECT * FROM EMP WHERE SAL > 10", "SELECT MAX(EMPNO) FROM EMP",
+        "SELECT E.EMPNO FROM EMP E JOIN DEPT D ON D.DEPTNO = E.DEPTNO",
+        "SELECT EMPNO FROM EMP UNION ALL SELECT DEPTNO FROM DEPT", "SELECT EMP_SEQ.NEXTVAL FROM DEPT" };
+    int n = 0;
+    for (const char* query : queries) {
+        const QString id = QString::number(++n);
+        exec(*scott, QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = 'Q%1' FOR %2").arg(id, query));
+        QStringList expected = { "0 INSERT STATEMENT", "1 LOAD TABLE CONVENTIONAL EMP_COPY" };
+        for (const QString& line : planOf(*scott, "Q" + id).mid(1))
+            expected.append(QString::number(line.section(u' ', 0, 0).toInt() + 1) + u' ' + line.section(u' ', 1));
+        const QString insert = QString::fromUtf8(query).startsWith("SELECT *")
+            ? QStringLiteral("INSERT INTO EMP_COPY %1")
+            : QStringLiteral("INSERT INTO EMP_COPY (EMPNO) %1");
+        exec(*scott, QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = 'I%1' FOR ").arg(id) + insert.arg(query));
+        EXPECT_EQ(planOf(*scott, "I" + id), expected) << query;
+        EXPECT_GT(expected.size(), 2) << query;
+    }
+    // Into a table others refer to: the references are not looked up in the plan.
+    exec(*scott,
+        "EXPLAIN PLAN SET STATEMENT_ID = 'DEPT' FOR INSERT INTO DEPT (DEPTNO, DNAME) SELECT DEPTNO + 100, "
+        "DNAME FROM DEPT");
+    EXPECT_EQ(planOf(*scott, "DEPT"),
+        QStringList({ "0 INSERT STATEMENT", "1 LOAD TABLE CONVENTIONAL DEPT", "2 TABLE ACCESS FULL DEPT" }));
+    exec(*scott, "EXPLAIN PLAN SET STATEMENT_ID = 'VALUES' FOR INSERT INTO EMP_COPY (EMPNO) VALUES (1)");
+    EXPECT_EQ(planOf(*scott, "VALUES"), QStringList({ "0 INSERT STATEMENT", "1 LOAD TABLE CONVENTIONAL EMP_COPY" }));
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM EMP_COPY"), "0") << "explaining inserts nothing";
+}

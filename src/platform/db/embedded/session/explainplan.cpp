@@ -54,6 +54,9 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, statementText);
     Translation translation;
+    // The SQL whose plan is the row source: the statement's own, or for an INSERT of a query that query alone, so
+    // that the load shows the query's plan and none of the checks the engine's insert makes.
+    QString sourceSql;
     QString operation;
     QString dmlOperation;
     QueryParser parser(statement);
@@ -62,12 +65,16 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
         operation = QStringLiteral("SELECT STATEMENT");
     } else if (head.isWord(u"INSERT") || head.isWord(u"UPDATE") || head.isWord(u"DELETE")) {
         dmlOperation = statement.take().text;
-        if (dmlOperation == u"INSERT")
-            translation = translator.translate(*parser.parseInsert());
-        else if (dmlOperation == u"UPDATE")
+        if (dmlOperation == u"INSERT") {
+            const auto insert = parser.parseInsert();
+            translation = translator.translate(*insert);
+            if (insert->query)
+                sourceSql = Translator(catalog, m_state.who, statementText).translate(*insert->query).sql;
+        } else if (dmlOperation == u"UPDATE") {
             translation = translator.translate(*parser.parseUpdate());
-        else
+        } else {
             translation = translator.translate(*parser.parseDelete());
+        }
         operation = dmlOperation + QStringLiteral(" STATEMENT");
         if (dmlOperation == u"INSERT")
             dmlOperation = QStringLiteral("LOAD TABLE CONVENTIONAL");
@@ -75,8 +82,10 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
         raise(ora::kInvalidSqlStatement);
     }
     statement.expectEnd();
+    if (sourceSql.isEmpty())
+        sourceSql = translation.sql;
 
-    const PlanStep plan = statementPlan(m_db, translation.sql, operation, dmlOperation,
+    const PlanStep plan = statementPlan(m_db, sourceSql, operation, dmlOperation,
         dmlOperation.isEmpty() ? QString() : translation.target.storage);
 
     // The plan table as the user named it, with the columns it has.

@@ -1,0 +1,46 @@
+#include "platform/win/backgroundprocess.h"
+
+#include <QThread>
+
+namespace platform::win {
+
+BackgroundProcess::BackgroundProcess(QObject* parent)
+    : QObject(parent)
+{
+}
+
+BackgroundProcess::~BackgroundProcess()
+{
+    if (!m_thread)
+        return;
+    m_stop->store(true);
+    m_thread->wait();
+}
+
+bool BackgroundProcess::isRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+bool BackgroundProcess::start(const ProcessRequest& request)
+{
+    if (isRunning())
+        return false;
+    if (m_thread)
+        m_thread->wait();
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    ProcessRequest run = request;
+    run.keepWaiting = [stop = m_stop] { return !stop->load(); };
+    m_thread.reset(QThread::create([this, run] {
+        QStringList output;
+        const ProcessResult result
+            = runProcess(run, [&output](OutputStream, const QString& line) { output.append(line); });
+        // Queued to this object's thread; dropped when the object is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, result, output] { emit finished(result, output); }, Qt::QueuedConnection);
+    }));
+    m_thread->start();
+    return true;
+}
+
+} // namespace platform::win

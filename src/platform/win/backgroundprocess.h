@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/win/process.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+
+namespace platform::win {
+
+// One run of a program on a thread of its own, so that the caller's thread goes on handling its events: finished
+// arrives on the caller's thread with the result and the lines the program wrote, in their order. Destroying the
+// object ends a program still running and waits for its thread.
+class BackgroundProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BackgroundProcess(QObject* parent = nullptr);
+    ~BackgroundProcess() override;
+
+    // Starts the run; false while an earlier one is still running. The request's keepWaiting is not used.
+    bool start(const ProcessRequest& request);
+    bool isRunning() const;
+
+signals:
+    void finished(const platform::win::ProcessResult& result, const QStringList& output);
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::shared_ptr<std::atomic_bool> m_stop;
+};
+
+} // namespace platform::win

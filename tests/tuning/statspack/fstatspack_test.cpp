@@ -1,0 +1,211 @@
+#include "connections/fobjectfixture.h"
+
+#include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
+#include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/win/process.h"
+#include "shell/forms/klmessage.h"
+#include "shell/settings/klcompanionoptions.h"
+#include "sqleditor/memo/klmemo.h"
+#include "support/dialogscript.h"
+#include "tuning/statspack/fstatspack.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+// The window on a STATSPACK owner created by the shipped install script; the report and the deletions run the
+// program's own SQL*Plus on the same database file.
+class StatsPackWindowTest : public ConnectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionWindowTest::SetUp();
+        const QString embedded = m_dir->path() + "/data/KL13/embedded";
+        QDir().mkpath(embedded);
+        ASSERT_TRUE(QFile::copy(demoFile(), embedded + "/KLDEMO.db"));
+        platform::db::embedded::ServiceDirectory::setFolder(embedded);
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+        GlobalOption.SQLPlus = QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus");
+        GlobalStatsOption = { script("spreport.sql"), m_dir->path() + "/reports/REPORT.LST", script("sppurge.sql"),
+            script("sptrunc.sql") };
+        platform::win::ProcessRequest install;
+        install.program = GlobalOption.SQLPlus;
+        install.arguments = { "-S", "sys@KLDEMO AS SYSDBA", "@" + script("spcreate.sql") };
+        install.standardInput = "kldemo\nperfstat\n";
+        const platform::win::ProcessResult installed = platform::win::runProcess(install, {});
+        ASSERT_EQ(installed.exitCode, 0);
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", m_dataHome);
+        ConnectionWindowTest::TearDown();
+    }
+    static QString script(const QString& name) { return QDir(QStringLiteral(KL_STATSPACK_SCRIPT_DIR)).filePath(name); }
+    static TfrmObject* perfstat() { return open("PERFSTAT", "perfstat"); }
+    static TfrmStatsPack* window()
+    {
+        for (QWidget* child : frmMain->MDIChildren()) {
+            if (auto* found = qobject_cast<TfrmStatsPack*>(child))
+                return found;
+        }
+        return nullptr;
+    }
+    static TfrmStatsPack* openOn(TfrmObject& connection)
+    {
+        RunCommand([&] { TfrmToolWindow::Open<TfrmStatsPack>(connection); });
+        return window();
+    }
+    static void snap(TfrmStatsPack& w, int levelIndex)
+    {
+        testsupport::DialogScript script;
+        script.choice("スナップショットを取得します。\n取得レベルを選択してください。", levelIndex)
+            .message("スナップショットを取得しました。", IDOK);
+        w.actExecExecute();
+        EXPECT_TRUE(script.done());
+    }
+    static void select(TfrmStatsPack& w, const QList<int>& rows)
+    {
+        w.lstSnapshot->clearSelection();
+        for (const int row : rows)
+            w.lstSnapshot->topLevelItem(row)->setSelected(true);
+    }
+    // Runs a command that starts SQL*Plus and waits for its end, answering the questions and the final message.
+    static void runAndWait(
+        TfrmStatsPack& w, const QStringList& questions, const QString& outcome, const std::function<void()>& command)
+    {
+        testsupport::DialogScript script;
+        for (const QString& question : questions)
+            script.message(question, IDYES);
+        script.message(outcome, IDOK);
+        QSignalSpy ended(&w, &TfrmStatsPack::runFinished);
+        command();
+        EXPECT_TRUE(w.Running());
+        EXPECT_FALSE(w.actExec->isEnabled()) << "no second command while SQL*Plus runs";
+        ASSERT_TRUE(ended.wait(60000));
+        EXPECT_TRUE(script.done());
+    }
+    static QStringList levels(TfrmStatsPack& w)
+    {
+        QStringList texts;
+        for (int i = 0; i < w.lstSnapshot->topLevelItemCount(); ++i)
+            texts.append(w.lstSnapshot->topLevelItem(i)->text(0) + " " + w.lstSnapshot->topLevelItem(i)->text(2));
+        return texts;
+    }
+    QByteArray m_dataHome;
+};
+
+TEST_F(StatsPackWindowTest, OnlyTheStatspackOwnerMayOpenIt)
+{
+    TfrmObject* scott = ConnectionWindowTest::scott();
+    {
+        testsupport::DialogScript script;
+        script.message("STATSPACK専用のユーザーで接続してください。", IDOK);
+        EXPECT_EQ(openOn(*scott), nullptr);
+        EXPECT_TRUE(script.done());
+    }
+    TfrmObject* owner = perfstat();
+    TfrmStatsPack* w = openOn(*owner);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "STATSPACK - PERFSTAT @ KLDEMO");
+    EXPECT_EQ(w->lstSnapshot->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->actView->isEnabled());
+    EXPECT_FALSE(w->actTruncate->isEnabled());
+
+    // Another connection that is no owner is refused and the selector goes back.
+    w->cmbDBName->setCurrentIndex(w->cmbDBName->findText("SCOTT @ KLDEMO"));
+    {
+        testsupport::DialogScript script;
+        script.message("STATSPACK専用のユーザーで接続している必要があります。", IDOK);
+        RunCommand([w] { w->cmbDBNameChange(); });
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(w->cmbDBName->currentText(), "PERFSTAT @ KLDEMO");
+    EXPECT_EQ(&w->Connection(), owner);
+}
+
+TEST_F(StatsPackWindowTest, SnapshotsAreTakenAndReportedBetweenTwoOfThem)
+{
+    TfrmStatsPack* w = openOn(*perfstat());
+    ASSERT_NE(w, nullptr);
+    snap(*w, 3);
+    snap(*w, 1);
+    snap(*w, 0);
+    EXPECT_EQ(levels(*w), QStringList({ "1 LEVEL7", "2 LEVEL5", "3 LEVEL0" }));
+
+    select(*w, { 0, 1, 2 });
+    EXPECT_FALSE(w->actView->isEnabled()) << "three snapshots";
+    EXPECT_TRUE(w->actDelete->isEnabled());
+    select(*w, { 1, 0 });
+    EXPECT_TRUE(w->actView->isEnabled());
+
+    runAndWait(*w, { "STATSPACKのレポート出力を実行しますか？" }, "STATSPACKの実行が完了しました。",
+        [w] { w->actViewExecute(); });
+    const QStringList report = w->txtLog->Lines();
+    const qsizetype load = report.indexOf(QRegularExpression("^Load Profile .*"));
+    ASSERT_GE(load, 0) << w->txtLog->Text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(GlobalStatsOption.Report));
+    EXPECT_EQ(GlobalStatsOption.StatsPack, script("spreport.sql"));
+
+    // A click on a section title shows its description.
+    w->txtLog->SetCaretCharIndex(int(load), 3);
+    w->txtLogClick();
+    EXPECT_TRUE(w->txtLog->toolTip().startsWith("LoadProfileセクションから")) << w->txtLog->toolTip().toStdString();
+    w->txtLog->SetCaretCharIndex(int(load) + 2, 0);
+    w->txtLogClick();
+    EXPECT_TRUE(w->txtLog->toolTip().isEmpty());
+}
+
+TEST_F(StatsPackWindowTest, ChosenSnapshotsArePurgedAndAllTruncated)
+{
+    TfrmStatsPack* w = openOn(*perfstat());
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 3; ++i)
+        snap(*w, 0);
+    select(*w, { 0, 2 });
+    runAndWait(*w, { "選択したスナップショットを削除しますか？" }, "スナップショットを削除しました。",
+        [w] { w->actPurgeExecute(); });
+    EXPECT_EQ(levels(*w), QStringList({ "2 LEVEL0" }));
+
+    runAndWait(*w, { "すべてのスナップショットを削除しますか？" }, "スナップショットを削除しました。",
+        [w] { w->actTruncateExecute(); });
+    EXPECT_EQ(w->lstSnapshot->topLevelItemCount(), 0);
+}
+
+TEST_F(StatsPackWindowTest, FailingScriptsAreReportedAsFailures)
+{
+    TfrmStatsPack* w = openOn(*perfstat());
+    ASSERT_NE(w, nullptr);
+    snap(*w, 0);
+    snap(*w, 0);
+    const QString broken = m_dir->path() + "/broken.sql";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("whenever sqlerror exit failure\nselect nosuch from dual;\n");
+    file.close();
+
+    w->txtStatsPack->setText(broken);
+    select(*w, { 0, 1 });
+    runAndWait(*w,
+        { "レポート出力用のSQLファイルでない可能性があります。\n\n続行しますか？",
+            "STATSPACKのレポート出力を実行しますか？" },
+        "STATSPACKの実行に失敗しました。", [w] { w->actViewExecute(); });
+    EXPECT_TRUE(w->txtLog->Text().contains("ORA-00904")) << "what SQL*Plus said";
+
+    w->txtPurge->setText(broken);
+    runAndWait(*w,
+        { "指定削除用のSQLファイルでない可能性があります。\n\n続行しますか？",
+            "選択したスナップショットを削除しますか？" },
+        "スナップショットの削除に失敗しました。", [w] { w->actPurgeExecute(); });
+    EXPECT_EQ(w->lstSnapshot->topLevelItemCount(), 2);
+
+    // The checks before a run.
+    w->txtTruncate->setText(m_dir->path() + "/missing.sql");
+    testsupport::DialogScript script;
+    script.message("指定したSQLファイルが存在していません。", IDOK);
+    w->actTruncateExecute();
+    EXPECT_TRUE(script.done());
+    EXPECT_FALSE(w->Running());
+}
