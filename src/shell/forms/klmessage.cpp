@@ -267,12 +267,16 @@ protected:
         prompt.caption = windowTitle();
         prompt.text = m_label->text();
         prompt.dialog = this;
-        const TModalAnswer answer = AskModal(prompt, [this] {
+        bool scripted = true;
+        const TModalAnswer answer = AskModal(prompt, [this, &scripted] {
+            scripted = false;
             TModalAnswer shown;
             shown.result = exec();
             return shown;
         });
-        enter(answer);
+        // What the user entered stands in the dialog already.
+        if (scripted)
+            enter(answer);
         if (answer.checkStates)
             setCheckStates(m_boxes, *answer.checkStates);
         return answer;

@@ -195,7 +195,8 @@ QWidget* TfrmStatsPack::setupOptions()
     connect(lstSnapshot, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(lstSnapshot, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& point) { popStatspack->popup(lstSnapshot->viewport()->mapToGlobal(point)); });
-    row->addWidget(grpSnapshot, 1);
+    grpSnapshot->setMinimumWidth(320);
+    row->addWidget(grpSnapshot, 2);
 
     auto* right = new QVBoxLayout;
     grpReport = new QGroupBox(fstatspackmsg::ReportGroup, panel);
@@ -211,7 +212,7 @@ QWidget* TfrmStatsPack::setupOptions()
     right->addWidget(grpReport);
     right->addWidget(grpDelete);
     right->addStretch(1);
-    row->addLayout(right, 2);
+    row->addLayout(right, 3);
 
     const auto picker = [this](QToolButton* button, std::function<void()> pick) {
         connect(button, &QToolButton::clicked, this, [pick = std::move(pick)] { RunCommand(pick); });
@@ -263,6 +264,7 @@ void TfrmStatsPack::FormCreate()
     prop.view.colors.reserve.visible = true;
     prop.view.colors.reserve.bkColor = kTitleBackground;
     prop.view.colors.select.color = prop.view.colors.str.bkColor;
+    prop.ruler.visible = false;
     txtLog->ApplyProp(prop);
     txtLog->SetReserveWordList(titles);
     UpdateActions();

@@ -80,14 +80,17 @@ TEST_F(SQLCRUDWindowTest, TracedStatementsShowWhichTablesTheyCreateReadUpdateAnd
     }
     window->chkPerseSQL->setChecked(false);
     window->Reload(window->actRefresh);
-    EXPECT_EQ(matrix(*window), (QList<QStringList> { { "DEPT", "", "F", "", "", "SELECT DNAME FROM DEPT" } }));
+    EXPECT_EQ(matrix(*window),
+        (QList<QStringList> { { "DEPT", "", "F", "", "", "INSERT INTO DEPT_COPY SELECT * FROM DEPT" },
+            { "DEPT", "", "F", "", "", "SELECT DNAME FROM DEPT" } }))
+        << "the insert reads the table of its query";
 
     for (int i = 0; i < window->lstTable->count(); ++i)
         window->lstTable->item(i)->setCheckState(Qt::Unchecked);
     testsupport::DialogScript script;
     script.message("対象テーブルを選択して下さい。", IDOK);
     window->Reload(window->actRefresh);
-    EXPECT_EQ(matrix(*window).size(), 1) << "the matrix stays as it was";
+    EXPECT_EQ(matrix(*window).size(), 2) << "the matrix stays as it was";
 }
 
 TEST_F(SQLCRUDWindowTest, APlanTableOptionThatIsNoNameIsRefusedBeforeUse)
