@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 // The window on a STATSPACK owner created by the shipped install script; the report and the deletions run the
 // program's own SQL*Plus on the same database file.
@@ -22,21 +23,38 @@ protected:
     void SetUp() override
     {
         ConnectionWindowTest::SetUp();
-        const QString embedded = m_dir->path() + "/data/KL13/embedded";
-        QDir().mkpath(embedded);
-        ASSERT_TRUE(QFile::copy(demoFile(), embedded + "/KLDEMO.db"));
-        platform::db::embedded::ServiceDirectory::setFolder(embedded);
-        m_dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
         GlobalOption.SQLPlus = QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus");
         GlobalStatsOption = { script("spreport.sql"), m_dir->path() + "/reports/REPORT.LST", script("sppurge.sql"),
             script("sptrunc.sql") };
-        platform::win::ProcessRequest install;
-        install.program = GlobalOption.SQLPlus;
-        install.arguments = { "-S", "sys@KLDEMO AS SYSDBA", "@" + script("spcreate.sql") };
-        install.standardInput = "kldemo\nperfstat\n";
-        const platform::win::ProcessResult installed = platform::win::runProcess(install, {});
-        ASSERT_EQ(installed.exitCode, 0);
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        ASSERT_TRUE(InstalledDatabase());
+        const QString embedded = m_dir->path() + "/data/KL13/embedded";
+        QDir().mkpath(embedded);
+        ASSERT_TRUE(
+            QFile::copy(InstalledDatabase()->path() + "/data/KL13/embedded/KLDEMO.db", embedded + "/KLDEMO.db"));
+        platform::db::embedded::ServiceDirectory::setFolder(embedded);
+        qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+    }
+    // A copy of the demo database with PERFSTAT installed by the shipped script, made once for the tests; null
+    // when the install failed. SQL*Plus, a program of its own, finds the database below its data folder.
+    QTemporaryDir* InstalledDatabase()
+    {
+        static std::unique_ptr<QTemporaryDir> installed;
+        static bool tried = false;
+        if (!std::exchange(tried, true)) {
+            auto dir = std::make_unique<QTemporaryDir>();
+            const QString embedded = dir->path() + "/data/KL13/embedded";
+            QDir().mkpath(embedded);
+            QFile::copy(demoFile(), embedded + "/KLDEMO.db");
+            platform::win::ProcessRequest install;
+            install.program = GlobalOption.SQLPlus;
+            install.arguments = { "-S", "sys@KLDEMO AS SYSDBA", "@" + script("spcreate.sql") };
+            install.standardInput = "kldemo\nperfstat\n";
+            install.environment.insert("XDG_DATA_HOME", dir->path() + "/data");
+            if (platform::win::runProcess(install, {}).exitCode == 0)
+                installed = std::move(dir);
+        }
+        return installed.get();
     }
     void TearDown() override
     {
