@@ -189,7 +189,7 @@ TEST_F(StatsPackWindowTest, ChosenSnapshotsArePurgedAndAllTruncated)
 
     runAndWait(*w, { "すべてのスナップショットを削除しますか？" }, "スナップショットを削除しました。",
         [w] { w->actTruncateExecute(); });
-    EXPECT_EQ(w->lstSnapshot->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lstSnapshot->topLevelItemCount(), 0) << w->txtLog->Text().toStdString();
 }
 
 TEST_F(StatsPackWindowTest, FailingScriptsAreReportedAsFailures)
