@@ -85,8 +85,8 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
     if (sourceSql.isEmpty())
         sourceSql = translation.sql;
 
-    const PlanStep plan = statementPlan(m_db, sourceSql, operation, dmlOperation,
-        dmlOperation.isEmpty() ? QString() : translation.target.storage);
+    const PlanStep plan = statementPlan(
+        m_db, sourceSql, operation, dmlOperation, dmlOperation.isEmpty() ? QString() : translation.target.storage);
 
     // The plan table as the user named it, with the columns it has.
     const ObjectRef planTable = catalog.resolve(table, m_state.who, QStringLiteral("INSERT"));
