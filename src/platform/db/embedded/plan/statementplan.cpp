@@ -20,6 +20,7 @@ public:
         : m_db(db)
         , m_aliases(aliasesOf(translatedSql))
         , m_rows(tables.rowsAndBytes)
+        , m_distinctKeys(tables.distinctKeys)
     {
     }
 
@@ -63,11 +64,15 @@ public:
         o.id = s.integer(7);
         const QString tableStorage = s.text(4);
         readRows(tableStorage, s.integer(3), o);
-        if (!s.isNull(6)) {
+        const auto known = m_distinctKeys.constFind(o.id);
+        if (known != m_distinctKeys.cend()) {
+            o.distinctKeys = *known;
+        } else if (!s.isNull(6)) {
             Statement keys(m_db,
                 QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(quoteName(s.text(6)), quoteName(tableStorage)));
             if (keys.step())
                 o.distinctKeys = keys.integer(0);
+            m_distinctKeys.insert(o.id, o.distinctKeys);
         }
         return o;
     }
@@ -122,6 +127,7 @@ private:
     sqlite3* m_db;
     QHash<QString, QString> m_aliases;
     QHash<qint64, std::pair<qint64, qint64>>& m_rows;
+    QHash<qint64, qint64>& m_distinctKeys;
 };
 
 QList<SqlitePlanRow> sqlitePlan(sqlite3* db, const QString& sql)

@@ -16,11 +16,13 @@ namespace platform::db::embedded {
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage);
 
-// The rows and average row bytes of tables as plans read them, by object id. Kept from one plan to the next, the
-// figures are read once per table: the plans of a traced session's statements are made so.
+// The rows and average row bytes of tables, and the distinct keys of indexes, as plans read them, by object id.
+// Kept from one plan to the next, the figures are read once per object: the plans of a traced session's
+// statements are made so.
 struct TableFigures
 {
     QHash<qint64, std::pair<qint64, qint64>> rowsAndBytes;
+    QHash<qint64, qint64> distinctKeys;
 };
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage, TableFigures& tables);
