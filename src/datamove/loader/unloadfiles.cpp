@@ -106,39 +106,53 @@ qint64 WriteUnloadData(
     QList<bool> quoted;
     for (const TUnloadColumn& column : columns)
         quoted.append(UnloadIsCharacterData(column));
-    const auto flush = [&out](QByteArray& bytes) {
-        if (out.write(bytes) != bytes.size())
-            throw std::runtime_error(out.errorString().toStdString());
-        bytes.clear();
-    };
+    // The line and the bytes waiting for the file keep their buffers from row to row.
     QByteArray pending;
+    pending.reserve(2 * kUnloadFlushSize);
     QString line;
+    const auto append = [&encode, &pending](QStringView text) {
+        const qsizetype used = pending.size();
+        pending.resize(used + encode.requiredSpace(text.size()));
+        char* end = encode.appendToBuffer(pending.data() + used, text);
+        pending.resize(end - pending.constData());
+    };
+    const auto flush = [&out, &pending] {
+        if (out.write(pending) != pending.size())
+            throw std::runtime_error(out.errorString().toStdString());
+        pending.resize(0);
+    };
     qint64 count = 0;
     const int fields = std::min(rows.fieldCount(), int(quoted.size()));
     for (; !rows.eof(); rows.next()) {
-        line.clear();
+        line.resize(0);
         if (count > 0)
-            line += QStringLiteral("\r\n");
+            line += QLatin1String("\r\n");
         for (int i = 0; i < fields; ++i) {
             platform::db::Field& field = rows.field(i);
             if (!field.isNull()) {
                 const QString text = field.asString();
-                if (!quoted[i])
+                if (!quoted[i]) {
                     line += text;
-                else if (text.isEmpty())
-                    line += QStringLiteral("\" \"");
-                else
-                    line += u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+                } else if (text.isEmpty()) {
+                    line += QLatin1String("\" \"");
+                } else {
+                    line += u'"';
+                    if (text.contains(u'"'))
+                        line += QString(text).replace(u'"', QLatin1String("\"\""));
+                    else
+                        line += text;
+                    line += u'"';
+                }
             }
             line += u',';
         }
-        pending.append(QByteArray(encode(line)));
+        append(line);
         ++count;
         if (pending.size() >= kUnloadFlushSize)
-            flush(pending);
+            flush();
     }
     if (count == 0)
-        pending.append(QByteArray(encode(QString())));
-    flush(pending);
+        append(QStringView());
+    flush();
     return count;
 }

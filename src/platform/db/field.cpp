@@ -4,6 +4,8 @@
 #include "platform/db/compositevalue.h"
 #include "platform/db/deferredlob.h"
 
+#include <QLocale>
+
 namespace platform::db {
 
 const QVariant* Field::shown() const
@@ -51,7 +53,15 @@ QString fieldText(const ColumnInfo& column, const QVariant& value)
     case FieldType::Blob:
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     default:
-        return value.toString();
+        // Numbers without the variant's general conversion: this runs for every number of every row a tool writes.
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            return QString::number(*static_cast<const qlonglong*>(value.constData()));
+        case QMetaType::Double:
+            return QString::number(*static_cast<const double*>(value.constData()), 'g', QLocale::FloatingPointShortest);
+        default:
+            return value.toString();
+        }
     }
 }
 

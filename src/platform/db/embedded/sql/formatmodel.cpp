@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform::db::embedded {
 
@@ -31,6 +33,63 @@ const QStringList& dateElements()
     return list;
 }
 
+// The numeric date elements, each with the width it is padded to outside fill mode.
+enum class NumericElement : quint8 {
+    None,
+    Year,
+    Year3,
+    Year2,
+    Year1,
+    IsoYear4,
+    IsoYear3,
+    IsoYear2,
+    IsoYear1,
+    Century,
+    Quarter,
+    Month,
+    WeekOfYear,
+    IsoWeek,
+    WeekOfMonth,
+    DayOfWeek,
+    Day,
+    DayOfYear,
+    Julian,
+    Hour24,
+    Hour12,
+    Minute,
+    Second,
+    SecondsOfDay
+};
+
+struct NumericDefinition
+{
+    NumericElement kind;
+    int width;
+};
+
+NumericDefinition numericDefinition(const QString& element)
+{
+    static const QHash<QString, NumericDefinition> definitions
+        = { { "YYYY", { NumericElement::Year, 4 } }, { "RRRR", { NumericElement::Year, 4 } },
+              { "SYYYY", { NumericElement::Year, 4 } }, { "YYY", { NumericElement::Year3, 3 } },
+              { "YY", { NumericElement::Year2, 2 } }, { "RR", { NumericElement::Year2, 2 } },
+              { "Y", { NumericElement::Year1, 1 } }, { "IYYY", { NumericElement::IsoYear4, 4 } },
+              { "IYY", { NumericElement::IsoYear3, 3 } }, { "IY", { NumericElement::IsoYear2, 2 } },
+              { "I", { NumericElement::IsoYear1, 1 } }, { "CC", { NumericElement::Century, 2 } },
+              { "SCC", { NumericElement::Century, 2 } }, { "Q", { NumericElement::Quarter, 1 } },
+              { "MM", { NumericElement::Month, 2 } }, { "WW", { NumericElement::WeekOfYear, 2 } },
+              { "IW", { NumericElement::IsoWeek, 2 } }, { "W", { NumericElement::WeekOfMonth, 1 } },
+              { "D", { NumericElement::DayOfWeek, 1 } }, { "DD", { NumericElement::Day, 2 } },
+              { "DDD", { NumericElement::DayOfYear, 3 } }, { "J", { NumericElement::Julian, 7 } },
+              { "HH", { NumericElement::Hour12, 2 } }, { "HH12", { NumericElement::Hour12, 2 } },
+              { "HH24", { NumericElement::Hour24, 2 } }, { "MI", { NumericElement::Minute, 2 } },
+              { "SS", { NumericElement::Second, 2 } }, { "SSSSS", { NumericElement::SecondsOfDay, 5 } } };
+    return definitions.value(element, { NumericElement::None, 0 });
+}
+
+// What a piece of a date model is, decided once when the model is read.
+enum class PieceKind : quint8 { Literal, FillMode, Exact, Numeric, Other };
+
 // One piece of a parsed date model: a format element with its suffixes, or literal text.
 struct DatePiece
 {
@@ -39,7 +98,28 @@ struct DatePiece
     QString literal;
     bool th = false;
     bool sp = false;
+    PieceKind kind = PieceKind::Literal;
+    NumericDefinition numeric { NumericElement::None, 0 };
+    // SYYYY and SCC: a sign or a blank before the digits.
+    bool signedYear = false;
 };
+
+// Sets what a piece is once its element and suffixes are read.
+void classify(DatePiece& piece)
+{
+    piece.numeric = numericDefinition(piece.element);
+    piece.signedYear = piece.element == u"SYYYY" || piece.element == u"SCC";
+    if (piece.element.isEmpty())
+        piece.kind = PieceKind::Literal;
+    else if (piece.element == u"FM")
+        piece.kind = PieceKind::FillMode;
+    else if (piece.element == u"FX")
+        piece.kind = PieceKind::Exact;
+    else if (piece.numeric.kind != NumericElement::None)
+        piece.kind = PieceKind::Numeric;
+    else
+        piece.kind = PieceKind::Other;
+}
 
 bool startsWithAt(const QString& model, qsizetype at, QStringView word)
 {
@@ -84,24 +164,34 @@ std::vector<DatePiece> parseDateModel(const QString& model)
                 break;
             }
         }
+        classify(piece);
         pieces.push_back(std::move(piece));
     }
     return pieces;
 }
 
-// Parsed models are kept: a model is read once and applied to every row of a query.
-const std::vector<DatePiece>& dateModel(const QString& model)
+using DateModel = std::shared_ptr<const std::vector<DatePiece>>;
+
+// Parsed models are kept: a model is read once and applied to every row of a query. Each thread remembers the
+// model it used last, so that the rows of a query find theirs without taking the lock.
+DateModel dateModel(const QString& model)
 {
+    thread_local QString lastText;
+    thread_local DateModel last;
+    if (last && lastText == model)
+        return last;
     static QMutex mutex;
-    static QHash<QString, std::vector<DatePiece>> cache;
+    static QHash<QString, DateModel> cache;
     QMutexLocker lock(&mutex);
     auto it = cache.find(model);
     if (it == cache.end()) {
         if (cache.size() > 256)
             cache.clear();
-        it = cache.insert(model, parseDateModel(model));
+        it = cache.insert(model, std::make_shared<const std::vector<DatePiece>>(parseDateModel(model)));
     }
-    return it.value();
+    lastText = model;
+    last = it.value();
+    return last;
 }
 
 QString caseLike(const QString& word, const QString& element)
@@ -131,11 +221,6 @@ QString spelledCase(const QString& words, const QString& element)
     if (element.size() > 1 && element[0].isUpper() && element[1].isLower())
         return capitalizeWords(words);
     return element[0].isLower() ? words.toLower() : words;
-}
-
-QString pad(qint64 value, int width, bool fillMode)
-{
-    return fillMode ? QString::number(value) : QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
 QString spell(qint64 n)
@@ -221,65 +306,96 @@ int isoYear(QDate d)
     return year;
 }
 
-// A numeric element's value and the width it is padded to outside fill mode; false for other elements.
-bool numericValue(const QString& e, QDate d, QTime t, qint64& value, int& width)
+// A date's calendar fields, taken apart once for all the elements of a model.
+struct DateFields
 {
-    const int year = d.year();
-    struct Numeric
+    explicit DateFields(const QDateTime& value)
+        : date(value.date())
+        , time(value.time())
     {
-        const char* name;
-        int width;
-    };
-    static const QHash<QString, int> widths = { { "YYYY", 4 }, { "RRRR", 4 }, { "SYYYY", 4 }, { "YYY", 3 }, { "YY", 2 },
-        { "RR", 2 }, { "Y", 1 }, { "IYYY", 4 }, { "IYY", 3 }, { "IY", 2 }, { "I", 1 }, { "CC", 2 }, { "SCC", 2 },
-        { "Q", 1 }, { "MM", 2 }, { "WW", 2 }, { "IW", 2 }, { "W", 1 }, { "D", 1 }, { "DD", 2 }, { "DDD", 3 },
-        { "J", 7 }, { "HH", 2 }, { "HH12", 2 }, { "HH24", 2 }, { "MI", 2 }, { "SS", 2 }, { "SSSSS", 5 } };
-    const auto it = widths.find(e);
-    if (it == widths.end())
-        return false;
-    width = it.value();
-    const int absYear = std::abs(year);
-    if (e == u"YYYY" || e == u"RRRR" || e == u"SYYYY")
-        value = absYear;
-    else if (e == u"YYY")
-        value = absYear % 1000;
-    else if (e == u"YY" || e == u"RR")
-        value = absYear % 100;
-    else if (e == u"Y")
-        value = absYear % 10;
-    else if (e.startsWith(u'I') && e != u"IW")
-        value = isoYear(d) % (e == u"IYYY" ? 10000 : e == u"IYY" ? 1000 : e == u"IY" ? 100 : 10);
-    else if (e == u"CC" || e == u"SCC")
-        value = (absYear + 99) / 100;
-    else if (e == u"Q")
-        value = (d.month() - 1) / 3 + 1;
-    else if (e == u"MM")
-        value = d.month();
-    else if (e == u"WW")
-        value = (d.dayOfYear() - 1) / 7 + 1;
-    else if (e == u"IW")
-        value = d.weekNumber();
-    else if (e == u"W")
-        value = (d.day() - 1) / 7 + 1;
-    else if (e == u"D")
-        value = d.dayOfWeek() % 7 + 1;
-    else if (e == u"DD")
-        value = d.day();
-    else if (e == u"DDD")
-        value = d.dayOfYear();
-    else if (e == u"J")
-        value = d.toJulianDay();
-    else if (e == u"HH24")
-        value = t.hour();
-    else if (e == u"HH" || e == u"HH12")
-        value = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    else if (e == u"MI")
-        value = t.minute();
-    else if (e == u"SS")
-        value = t.second();
-    else
-        value = t.msecsSinceStartOfDay() / 1000;
-    return true;
+        date.getDate(&year, &month, &day);
+    }
+    QDate date;
+    QTime time;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// A numeric element's value.
+qint64 numericValue(NumericElement element, const DateFields& fields)
+{
+    const QDate& d = fields.date;
+    const QTime& t = fields.time;
+    const int absYear = std::abs(fields.year);
+    switch (element) {
+    case NumericElement::Year:
+        return absYear;
+    case NumericElement::Year3:
+        return absYear % 1000;
+    case NumericElement::Year2:
+        return absYear % 100;
+    case NumericElement::Year1:
+        return absYear % 10;
+    case NumericElement::IsoYear4:
+        return isoYear(d) % 10000;
+    case NumericElement::IsoYear3:
+        return isoYear(d) % 1000;
+    case NumericElement::IsoYear2:
+        return isoYear(d) % 100;
+    case NumericElement::IsoYear1:
+        return isoYear(d) % 10;
+    case NumericElement::Century:
+        return (absYear + 99) / 100;
+    case NumericElement::Quarter:
+        return (fields.month - 1) / 3 + 1;
+    case NumericElement::Month:
+        return fields.month;
+    case NumericElement::WeekOfYear:
+        return (d.dayOfYear() - 1) / 7 + 1;
+    case NumericElement::IsoWeek:
+        return d.weekNumber();
+    case NumericElement::WeekOfMonth:
+        return (fields.day - 1) / 7 + 1;
+    case NumericElement::DayOfWeek:
+        return d.dayOfWeek() % 7 + 1;
+    case NumericElement::Day:
+        return fields.day;
+    case NumericElement::DayOfYear:
+        return d.dayOfYear();
+    case NumericElement::Julian:
+        return d.toJulianDay();
+    case NumericElement::Hour24:
+        return t.hour();
+    case NumericElement::Hour12:
+        return t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    case NumericElement::Minute:
+        return t.minute();
+    case NumericElement::Second:
+        return t.second();
+    case NumericElement::SecondsOfDay:
+    case NumericElement::None:
+        break;
+    }
+    return t.msecsSinceStartOfDay() / 1000;
+}
+
+// Appends a number in decimal digits, with leading zeros after any sign up to the width.
+void appendDigits(QString& out, qint64 value, int width)
+{
+    if (value < 0)
+        out += u'-';
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    char16_t digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    while (count < width)
+        digits[count++] = u'0';
+    std::reverse(digits, digits + count);
+    out.append(QStringView(digits, count));
 }
 
 QString offsetText(bool hours)
@@ -314,19 +430,18 @@ QString formatElement(const DatePiece& p, const QDateTime& value, bool fill, Dat
     const QDate d = value.date();
     const QTime t = value.time();
     const QString& e = p.element;
-    qint64 number = 0;
-    int width = 0;
-    if (numericValue(e, d, t, number, width)) {
+    if (p.kind == PieceKind::Numeric) {
+        const qint64 number = numericValue(p.numeric.kind, DateFields(value));
         QString text;
         if (p.sp) {
             text = spelledCase(p.th ? spellOrdinal(number) : spell(number), p.written);
         } else {
-            text = pad(number, width, fill);
+            if (p.signedYear)
+                text += d.year() < 0 ? u'-' : u' ';
+            appendDigits(text, number, fill ? 0 : p.numeric.width);
             if (p.th)
                 text += caseLike(ordinalSuffix(number), p.written);
         }
-        if ((e == u"SYYYY" || e == u"SCC") && !p.sp)
-            text.prepend(d.year() < 0 ? u'-' : u' ');
         return text;
     }
     if (e == u"Y,YYY")
@@ -380,25 +495,41 @@ QString formatElement(const DatePiece& p, const QDateTime& value, bool fill, Dat
     if (e == u"X")
         return QStringLiteral(".");
     if (e == u"DS")
-        return formatPieces(dateModel(QStringLiteral("RRRR/MM/DD")), value, language);
+        return formatPieces(*dateModel(QStringLiteral("RRRR/MM/DD")), value, language);
     if (e == u"DL")
-        return formatPieces(dateModel(QStringLiteral("fmDay, Month DD, YYYY")), value, language);
+        return formatPieces(*dateModel(QStringLiteral("fmDay, Month DD, YYYY")), value, language);
     if (e == u"TS")
-        return formatPieces(dateModel(QStringLiteral("HH24:MI:SS")), value, language);
+        return formatPieces(*dateModel(QStringLiteral("HH24:MI:SS")), value, language);
     return {};
 }
 
 QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value, DateLanguage language)
 {
     QString out;
+    out.reserve(32);
     bool fill = false;
+    const DateFields fields(value);
     for (const DatePiece& p : pieces) {
-        if (p.element.isEmpty())
+        switch (p.kind) {
+        case PieceKind::Literal:
             out += p.literal;
-        else if (p.element == u"FM")
+            break;
+        case PieceKind::FillMode:
             fill = !fill;
-        else if (p.element != u"FX")
+            break;
+        case PieceKind::Exact:
+            break;
+        case PieceKind::Numeric:
+            if (!p.sp && !p.th && !p.signedYear) {
+                appendDigits(out, numericValue(p.numeric.kind, fields), fill ? 0 : p.numeric.width);
+                break;
+            }
             out += formatElement(p, value, fill, language);
+            break;
+        case PieceKind::Other:
+            out += formatElement(p, value, fill, language);
+            break;
+        }
     }
     return out;
 }
@@ -476,7 +607,7 @@ std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
 
 QString formatDate(const QDateTime& value, const QString& model, DateLanguage language)
 {
-    return formatPieces(dateModel(model), value, language);
+    return formatPieces(*dateModel(model), value, language);
 }
 
 int dayOfWeekNamed(const QString& name, DateLanguage language)
@@ -565,7 +696,8 @@ QDateTime parseDate(const QString& text, const QString& model, DateLanguage lang
             p += 2;
         return true;
     };
-    for (const DatePiece& piece : dateModel(model)) {
+    const DateModel pieces = dateModel(model);
+    for (const DatePiece& piece : *pieces) {
         const QString& e = piece.element;
         if (e.isEmpty()) {
             // Punctuation in the model matches any punctuation (or nothing) in the text; quoted text is skipped.
