@@ -2,11 +2,11 @@
 
 #include "tools/sqlldr/controlfile.h"
 
-QStringList SplitLoaderRecord(const QString& record, const LoaderControl& control)
+QStringList SplitLoaderRecord(QStringView record, const LoaderControl& control)
 {
     QStringList fields;
-    const QString& terminator = control.terminator;
-    const QString& enclosure = control.enclosure;
+    const QStringView terminator = control.terminator;
+    const QStringView enclosure = control.enclosure;
     qsizetype i = 0;
     const qsizetype size = record.size();
     while (i <= size) {
@@ -16,20 +16,27 @@ QStringList SplitLoaderRecord(const QString& record, const LoaderControl& contro
             if (i >= size)
                 break;
         }
-        QString field;
         qsizetype at = i;
         while (at < size && record[at] == u' ')
             ++at;
         if (!enclosure.isEmpty() && record.mid(at, enclosure.size()) == enclosure) {
+            // An enclosed field is never null, even when empty.
+            QString field;
+            const auto take = [&field](QStringView piece) {
+                if (field.isNull())
+                    field = piece.toString();
+                else
+                    field += piece;
+            };
             at += enclosure.size();
             for (;;) {
                 const qsizetype close = record.indexOf(enclosure, at);
                 if (close < 0) {
-                    field += record.mid(at);
+                    take(record.sliced(at));
                     at = size;
                     break;
                 }
-                field += record.mid(at, close - at);
+                take(record.sliced(at, close - at));
                 at = close + enclosure.size();
                 if (record.mid(at, enclosure.size()) == enclosure) {
                     field += enclosure;
@@ -52,8 +59,8 @@ QStringList SplitLoaderRecord(const QString& record, const LoaderControl& contro
                 if (end < 0)
                     end = size;
             }
-            field = record.mid(i, end - i).trimmed();
-            fields.append(field.isEmpty() ? QString() : field);
+            const QStringView text = record.sliced(i, end - i).trimmed();
+            fields.append(text.isEmpty() ? QString() : text.toString());
             i = end + (control.whitespaceTerminated ? 0 : terminator.size());
             if (end >= size)
                 break;

@@ -11,4 +11,4 @@ struct LoaderControl;
 // end at the terminator (or at blanks with WHITESPACE); a field that begins with the enclosure runs to the closing
 // one, a doubled enclosure standing for one; text outside enclosures loses its surrounding blanks. A field that
 // is empty after that is null (an empty QString).
-QStringList SplitLoaderRecord(const QString& record, const LoaderControl& control);
+QStringList SplitLoaderRecord(QStringView record, const LoaderControl& control);

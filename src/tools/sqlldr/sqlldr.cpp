@@ -142,7 +142,7 @@ public:
     }
 
     // Loads the records; the result is the exit code.
-    int load(const QStringList& records, QFile& bad, QFile* discard);
+    int load(const QList<QStringView>& records, QFile& bad, QFile* discard);
 
     const LoadCounts& counts() const { return m_counts; }
     QString tableName() const
@@ -156,10 +156,9 @@ private:
     bool prepareTable();
     // The values of the insert's binds for the fields; none, with the rejection's log lines, when a field cannot
     // be read.
-    std::optional<std::vector<QVariant>> recordValues(
-        const QStringList& bindNames, const QStringList& fields, qint64 number, QStringList& rejection);
+    std::optional<std::vector<QVariant>> recordValues(const QStringList& fields, qint64 number, QStringList& rejection);
     // Counts a rejected record; false when that is more than the errors allowed.
-    bool reject(const QString& record, const QStringList& logLines, QFile& bad);
+    bool reject(QStringView record, const QStringList& logLines, QFile& bad);
     // Inserts the bind array and commits, then logs the records of the batch that were rejected, in their order;
     // false when they are more than the errors allowed.
     bool insertBatch(platform::db::ArrayDml& insert, QFile& bad);
@@ -175,10 +174,12 @@ private:
     struct PendingRecord
     {
         qint64 number = 0;
-        QString text;
+        QStringView text;
         QStringList rejection;
     };
     std::vector<PendingRecord> m_batch;
+    // The field each bind of the insert takes its value from, in the order of the binds.
+    std::vector<size_t> m_bindFields;
 };
 
 QString LoaderRun::insertText() const
@@ -231,7 +232,7 @@ bool LoaderRun::prepareTable()
 }
 
 std::optional<std::vector<QVariant>> LoaderRun::recordValues(
-    const QStringList& bindNames, const QStringList& fields, qint64 number, QStringList& rejection)
+    const QStringList& fields, qint64 number, QStringList& rejection)
 {
     const auto rejected = [&](const LoaderField& field, const QString& message) {
         rejection = QStringList { sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column), message };
@@ -240,11 +241,10 @@ std::optional<std::vector<QVariant>> LoaderRun::recordValues(
     if (fields.size() < qsizetype(m_control.fields.size()) && !m_control.trailingNullCols)
         return rejected(m_control.fields[size_t(fields.size())], sqlldrmsg::MissingColumn);
     std::vector<QVariant> values;
-    values.reserve(size_t(bindNames.size()));
-    for (const QString& name : bindNames) {
-        const int index = name.mid(1).toInt() - 1;
-        const LoaderField& field = m_control.fields[size_t(index)];
-        const QString text = fields.value(index);
+    values.reserve(m_bindFields.size());
+    for (const size_t index : m_bindFields) {
+        const LoaderField& field = m_control.fields[index];
+        const QString text = fields.value(qsizetype(index));
         if (text.isNull()) {
             values.emplace_back();
         } else if ((field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty()) {
@@ -260,13 +260,13 @@ std::optional<std::vector<QVariant>> LoaderRun::recordValues(
     return values;
 }
 
-bool LoaderRun::reject(const QString& record, const QStringList& logLines, QFile& bad)
+bool LoaderRun::reject(QStringView record, const QStringList& logLines, QFile& bad)
 {
     for (const QString& line : logLines)
         m_log.logOnly(line);
     m_log.logOnly(QString());
     ++m_counts.rejected;
-    bad.write((record + u'\n').toUtf8());
+    bad.write((record.toString() + u'\n').toUtf8());
     return m_counts.rejected <= m_errorsAllowed;
 }
 
@@ -302,7 +302,7 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad)
     return withinLimit;
 }
 
-int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
+int LoaderRun::load(const QList<QStringView>& records, QFile& bad, QFile* discard)
 {
     try {
         if (!prepareTable())
@@ -312,6 +312,9 @@ int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
         return kLoaderFail;
     }
     platform::db::ArrayDml insert(m_connection, insertText());
+    // The binds are named :F1, :F2, ... after the fields they take.
+    for (const QString& name : insert.names())
+        m_bindFields.push_back(size_t(QStringView(name).sliced(1).toInt() - 1));
     const qint64 skip = m_parameters.number(QStringLiteral("SKIP"), 0);
     const qint64 limit = m_parameters.number(QStringLiteral("LOAD"), 0);
     m_errorsAllowed = m_parameters.number(QStringLiteral("ERRORS"), 50);
@@ -320,7 +323,7 @@ int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
     int result = kLoaderSuccess;
     bool stopped = false;
     try {
-        for (const QString& record : records) {
+        for (const QStringView record : records) {
             ++m_counts.read;
             if (m_counts.read <= skip) {
                 ++m_counts.skipped;
@@ -336,7 +339,7 @@ int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
                 ++m_counts.allNull;
                 m_log.logOnly(sqlldrmsg::Discarded.arg(m_counts.read));
                 if (discard)
-                    discard->write((record + u'\n').toUtf8());
+                    discard->write((record.toString() + u'\n').toUtf8());
                 if (discardMax > 0 && m_counts.discarded >= discardMax) {
                     m_log.both(sqlldrmsg::MaxDiscards);
                     stopped = true;
@@ -345,8 +348,7 @@ int LoaderRun::load(const QStringList& records, QFile& bad, QFile* discard)
                 continue;
             }
             PendingRecord pending { m_counts.read, record, {} };
-            std::optional<std::vector<QVariant>> values
-                = recordValues(insert.names(), fields, m_counts.read, pending.rejection);
+            std::optional<std::vector<QVariant>> values = recordValues(fields, m_counts.read, pending.rejection);
             if (values)
                 insert.addRow(std::move(*values));
             m_batch.push_back(std::move(pending));
@@ -495,10 +497,14 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         log.both(sqlldrmsg::CannotOpen.arg(dataFile));
         return kLoaderFail;
     }
-    QString text = decodeData(data.readAll(), target.characterSet);
+    const QString text = decodeData(data.readAll(), target.characterSet);
     data.close();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList records = text.split(u'\n');
+    // Records end at a line feed, with the carriage return before it; they are read in place.
+    QList<QStringView> records = QStringView(text).split(u'\n');
+    for (qsizetype i = 0; i + 1 < records.size(); ++i) {
+        if (records[i].endsWith(u'\r'))
+            records[i].chop(1);
+    }
     if (!records.isEmpty() && records.last().isEmpty())
         records.removeLast();
 
