@@ -148,11 +148,24 @@ void DdlExecutor::moveToRecycleBin(qint64 tableId, bool cascade)
     }
     renameConstraint = Statement();
     execSql(m_db, QStringLiteral("UPDATE KL$TABLES SET DROPPED = 'YES' WHERE OBJECT_ID = %1").arg(tableId));
-    // The rows move under the new name; the table is then made again so that its indexes and checks carry the new
-    // names and its foreign keys are gone.
+    // The rows stay where they are and move under the new name; the storage indexes go at once, which frees their
+    // names without building them again. FLASHBACK TABLE makes the table again with its indexes and its checks
+    // under their recycle-bin names. A table with foreign keys of its own is made again now, so that they are gone.
+    std::vector<QString> storageIndexes;
+    {
+        Statement s(m_db,
+            QStringLiteral(
+                "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL"));
+        s.bindAll(oldStorage);
+        while (s.step())
+            storageIndexes.push_back(s.text(0));
+    }
+    for (const QString& index : storageIndexes)
+        execSchemaChange(m_db, QStringLiteral("DROP INDEX %1").arg(quoteName(index)));
     execSchemaChange(
         m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(oldStorage), quoteName(storageOf(tableId))));
-    rebuildTable(tableId);
+    if (!foreignKeys.isEmpty())
+        rebuildTable(tableId);
     invalidateDependants(tableId);
     for (const qint64 child : children)
         rebuildTable(child);
@@ -211,6 +224,7 @@ void DdlExecutor::flashbackTable(TokenStream& in)
         QStringLiteral("UPDATE KL$TABLES SET DROPPED = 'NO' WHERE OBJECT_ID = %1; DELETE FROM KL$RECYCLEBIN WHERE "
                        "BASE_OBJECT = %1")
             .arg(id));
+    rebuildTable(id);
     touch(id);
 }
 
