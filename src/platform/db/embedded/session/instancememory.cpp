@@ -1,5 +1,6 @@
 #include "platform/db/embedded/session/instancememory.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -26,7 +27,23 @@ struct SessionMemory
     qint64 statementsUsed = 0;
     quint64 cacheGeneration = 0;
     QByteArray snapshot; // the memory figures as the session's current call first read them
+    qint64 sharedMeasuredAt = -1; // when the schema and statement figures were last taken, in ms of sharedClock
 };
+
+// Taking the schema and statement-cache figures walks every table, index and prepared statement of the
+// connection, so a session's calls publish them at most this often; the buffer cache figure is cheap and
+// published at every call.
+constexpr qint64 kSharedMeasureIntervalMs = 1000;
+
+qint64 sharedClockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
 
 struct CacheCounts
 {
@@ -257,10 +274,21 @@ void attachSession(sqlite3* db)
 
 void sessionCalled(sqlite3* db)
 {
-    SessionMemory measured = measure(db);
+    const QString file = fileOf(db);
+    const qint64 now = sharedClockMs();
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    FileState& state = r.files[fileOf(db)];
+    SessionMemory measured = r.files[file].sessions.value(db);
+    lock.unlock();
+    if (measured.sharedMeasuredAt < 0 || now - measured.sharedMeasuredAt >= kSharedMeasureIntervalMs) {
+        measured = measure(db);
+        measured.sharedMeasuredAt = now;
+    } else {
+        measured.cacheUsed = status(db, SQLITE_DBSTATUS_CACHE_USED);
+        measured.snapshot.clear();
+    }
+    lock.relock();
+    FileState& state = r.files[file];
     SessionMemory& session = state.sessions[db];
     const bool resize = session.cacheGeneration != state.cacheGeneration;
     measured.cacheGeneration = state.cacheGeneration;
