@@ -15,12 +15,6 @@ public:
 
     TklMemo* txtLog = nullptr;
 
-    // The folder kept for a database, empty when there is none.
-    static QString AlertFolder(const QString& database);
-    static bool HasAlertFolder(const QString& database);
-    // Keeps the folder for the database, replacing an earlier one.
-    static void SetAlertFolder(const QString& database, const QString& folder);
-
     // Loads the alert log of the database; never raises.
     void GetAlertLog(const QString& database);
     // Asks for the folder of the database; on OK keeps it and loads the log.

@@ -1,5 +1,7 @@
 #include "admin/database/fdb.h"
 
+#include "admin/alertlogs.h"
+
 #include "admin/database/alertpage.h"
 #include "admin/database/dbsql.h"
 #include "admin/database/logfilepage.h"
@@ -133,7 +135,7 @@ void TfrmDB::Reload(QObject* Sender)
     TfrmToolWindow::Reload(Sender);
     QWidget* page = pagDB->currentWidget();
     if (page == tabAlertLog) {
-        if (!TAlertPage::HasAlertFolder(DatabaseName()))
+        if (!HasAlertFolder(DatabaseName()))
             tabAlertLog->actSelectFolderExecute(DatabaseName());
         tabAlertLog->GetAlertLog(DatabaseName());
     }

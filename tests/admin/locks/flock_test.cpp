@@ -1,11 +1,15 @@
 #include "connections/fobjectfixture.h"
 
+#include "admin/adminhooks.h"
+#include "admin/alertlogs.h"
 #include "admin/locks/flock.h"
 #include "controls/klcomctrls.h"
 #include "platform/db/dberror.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <future>
@@ -75,4 +79,57 @@ TEST_F(LockWindowTest, ShowsTheHolderItsTableAndTheWaiterInRed)
     window->btnUser->setChecked(false);
     window->btnUserClick(window->btnUser);
     EXPECT_TRUE(window->btnUser->isChecked());
+}
+
+TEST(AlertLogDeadLocks, EachOra00060LineGivesItsTimeStampLineAndTraceFile)
+{
+    const QString log
+        = QStringLiteral("Wed Dec 16 02:00:00 2026\r\n"
+                         "ORA-00060: Deadlock detected. More info in file /u01/diag/trace/orcl_ora_123.trc.\r\n"
+                         "Wed Dec 16 02:05:00 2026\n"
+                         "Thread 1 advanced to log sequence 9\n"
+                         "Wed Dec 16 02:10:00 2026\n"
+                         "ORA-00060: Deadlock detected. More info in file C:\\diag\\orcl_ora_456.trc\n"
+                         " ORA-00060: Deadlock detected. More info in file indented.trc\n");
+    const QList<TDeadLockEntry> expected = {
+        { "Wed Dec 16 02:00:00 2026", "/u01/diag/trace/orcl_ora_123.trc" },
+        { "Wed Dec 16 02:10:00 2026", "C:\\diag\\orcl_ora_456.trc" },
+    };
+    EXPECT_EQ(DeadLocksOfAlertLog(log), expected);
+    EXPECT_TRUE(DeadLocksOfAlertLog(QString()).isEmpty());
+}
+
+TEST_F(LockWindowTest, DeadLockPanelListsTheDeadLocksOfTheKeptFoldersAlertLogsAndOpensTheirTraces)
+{
+    QTemporaryDir folder;
+    {
+        QFile log(folder.filePath("alert_kldemo.log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("Wed Dec 16 02:00:00 2026\nORA-00060: Deadlock detected. More info in file kldemo_ora_1.trc\n");
+    }
+    {
+        QFile other(folder.filePath("notes.txt"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("Mon\nORA-00060: Deadlock detected. More info in file never.trc\n");
+    }
+    SetAlertFolder("KLDEMO", folder.path() + "///");
+    QString opened;
+    adminHooks().showTraceFile = [&](TfrmObject&, const QString& file) { opened = file; };
+    const auto restore = qScopeGuard([] { adminHooks().showTraceFile = nullptr; });
+
+    TfrmLock* window = TfrmToolWindow::Open<TfrmLock>(*kladmin());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->lstDeadLock->isVisibleTo(window));
+    window->btnDeadLock->click();
+    EXPECT_TRUE(window->lstDeadLock->isVisibleTo(window));
+    ASSERT_EQ(window->lstDeadLock->topLevelItemCount(), 1);
+    EXPECT_EQ(window->lstDeadLock->topLevelItem(0)->text(0), "Wed Dec 16 02:00:00 2026");
+    EXPECT_EQ(AlertFolder("KLDEMO"), folder.path() + "/");
+    EXPECT_FALSE(window->actTraceView->isEnabled());
+    window->lstDeadLock->setCurrentItem(window->lstDeadLock->topLevelItem(0));
+    ASSERT_TRUE(window->actTraceView->isEnabled());
+    window->actTraceView->trigger();
+    EXPECT_EQ(opened, "kldemo_ora_1.trc");
+    window->btnDeadLock->click();
+    EXPECT_FALSE(window->lstDeadLock->isVisibleTo(window));
 }
