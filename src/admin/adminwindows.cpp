@@ -1,5 +1,6 @@
 #include "admin/adminwindows.h"
 
+#include "admin/containers/fcontainer.h"
 #include "admin/database/fdb.h"
 #include "admin/fstorage.h"
 #include "admin/inmemory/finmemorymng.h"
@@ -28,6 +29,7 @@ void RegisterAdminWindows(ShellHooks& shell, ConnectionsHooks& connections)
     shell.windowOpeners[QStringLiteral("actAdminLock")] = ToolWindowOpener<TfrmLock>();
     shell.windowOpeners[QStringLiteral("actAdminDustBox")] = ToolWindowOpener<TfrmDustBox>();
     shell.windowOpeners[QStringLiteral("actAdminDatabase")] = ToolWindowOpener<TfrmDB>();
+    shell.windowOpeners[QStringLiteral("actAdminCDB")] = ToolWindowOpener<TfrmContainer>();
     shell.windowOpeners[QStringLiteral("actAdminInMemory")] = [](QWidget* form, const QStringList&) {
         if (auto* connection = qobject_cast<TfrmObject*>(form))
             TfrmInMemoryMng::ShowWindow(*connection);

@@ -26,17 +26,32 @@ QString EmbeddedTest::demoFile()
     return embedded::ServiceDirectory::folder() + QStringLiteral("/KLDEMO.db");
 }
 
+// The seed of the pluggable databases is built the first time a test creates one; later tests start with a copy.
 void EmbeddedTest::SetUp()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(
         QFile::copy(g_template->path() + QStringLiteral("/KLDEMO.db"), m_dir->path() + QStringLiteral("/KLDEMO.db")));
+    if (QFile::exists(keptSeed()))
+        QFile::copy(keptSeed(), seedFile());
     embedded::ServiceDirectory::setFolder(m_dir->path());
 }
 
 void EmbeddedTest::TearDown()
 {
+    if (!QFile::exists(keptSeed()) && QFile::exists(seedFile()))
+        QFile::copy(seedFile(), keptSeed());
     embedded::ServiceDirectory::setFolder(QString());
+}
+
+QString EmbeddedTest::keptSeed()
+{
+    return g_template->path() + QStringLiteral("/seed.db");
+}
+
+QString EmbeddedTest::seedFile() const
+{
+    return m_dir->path() + QStringLiteral("/KLDEMO_pdbseed.db");
 }
 
 std::unique_ptr<Connection> EmbeddedTest::logon(const QString& user, const QString& password, const QStringList& extra)

@@ -33,4 +33,8 @@ protected:
 
     static QString demoFile();
     std::unique_ptr<QTemporaryDir> m_dir;
+
+private:
+    static QString keptSeed();
+    QString seedFile() const;
 };

@@ -7,6 +7,7 @@
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 

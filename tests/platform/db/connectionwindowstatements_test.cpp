@@ -44,8 +44,9 @@ TEST_F(EmbeddedTest, ConnectionWindowStartStatements)
     exec(*scott, "ALTER SESSION SET NLS_DATE_FORMAT = " + quoteLiteral("yyyy/MM/dd HH24:MI:SS"));
     EXPECT_EQ(value(*scott, "SELECT TO_CHAR(TO_DATE('2024-01-02', 'YYYY-MM-DD')) FROM DUAL"), "2024/01/02 00:00:00");
     EXPECT_EQ(value(*scott, "SELECT USERNAME FROM USER_USERS"), "SCOTT");
+    // The demo database is a container database, logged on to in its root.
     EXPECT_EQ(rows(*dba, "SELECT CDB, PDB.NAME FROM V$DATABASE D LEFT JOIN V$PDBS PDB ON D.CON_DBID = PDB.CON_UID"),
-        QList<QStringList>({ { "NO", "<null>" } }));
+        QList<QStringList>({ { "YES", "<null>" } }));
 }
 
 TEST_F(EmbeddedTest, ConnectionWindowListServices)

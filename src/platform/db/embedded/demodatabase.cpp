@@ -8,7 +8,9 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace platform::db::embedded {
@@ -51,7 +53,7 @@ QStringList splitScript(const QString& script)
     return statements;
 }
 
-void buildDemoDatabase(const QString& path)
+void buildEmptyDatabase(const QString& path)
 {
     {
         sqlite3* db = nullptr;
@@ -70,17 +72,48 @@ void buildDemoDatabase(const QString& path)
         }
         sqlite3_close_v2(db);
     }
+    std::unique_ptr<EmbeddedSession> session = EmbeddedSession::bootstrap(Database::open(path, false));
+    for (const QString& statement : systemTypeStatements())
+        session->execute(statement, {}, {});
+    for (const QString& type : systemTypeNames()) {
+        session->execute(QStringLiteral("GRANT EXECUTE ON MDSYS.%1 TO PUBLIC").arg(type), {}, {});
+        session->execute(QStringLiteral("CREATE PUBLIC SYNONYM %1 FOR MDSYS.%1").arg(type), {}, {});
+    }
+    session->commit();
+}
+
+void buildInPlace(const QString& path, const std::function<void(const QString& building)>& build)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString building = path + QStringLiteral(".building");
+    const auto removeLeftovers = [&building] {
+        QDir(SessionDirectory::folderOf(building)).removeRecursively();
+        QDir(DiagnosticFolders::databaseFolder(building)).removeRecursively();
+    };
+    QFile::remove(building);
+    try {
+        build(building);
+    } catch (...) {
+        removeLeftovers();
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(building + QLatin1String(suffix));
+        throw;
+    }
+    removeLeftovers();
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        raise(ora::kDatabaseFileFailedVerification, { path });
+    }
+}
+
+void buildDemoDatabase(const QString& path)
+{
+    buildEmptyDatabase(path);
     std::shared_ptr<Database> database = Database::open(path, false);
     {
         // "CONNECT user/password" lines switch to a session of that user, for objects only their owner may create.
         static const QRegularExpression connect(QStringLiteral(R"(^CONNECT\s+(\S+)/(\S+)$)"));
         std::unique_ptr<EmbeddedSession> session = EmbeddedSession::bootstrap(database);
-        for (const QString& statement : systemTypeStatements())
-            session->execute(statement, {}, {});
-        for (const QString& type : systemTypeNames()) {
-            session->execute(QStringLiteral("GRANT EXECUTE ON MDSYS.%1 TO PUBLIC").arg(type), {}, {});
-            session->execute(QStringLiteral("CREATE PUBLIC SYNONYM %1 FOR MDSYS.%1").arg(type), {}, {});
-        }
         for (const QString& statement : splitScript(demoScript())) {
             try {
                 const auto logon = connect.match(statement);

@@ -414,5 +414,19 @@ constexpr int kHashAndIndexCluster = 2464;
 constexpr int kTruncateClusteredTable = 3292;
 constexpr int kTruncateHashCluster = 3293;
 constexpr int kSingleTableCluster = 25136;
+constexpr int kInitializationOrShutdown = 1033;
+constexpr int kParameterValueInvalid = 2097;
+constexpr int kDatabaseNotOpen = 1109;
+constexpr int kReadOnlyDatabase = 16000;
+constexpr int kCreatedFileExists = 27038;
+constexpr int kPdbDoesNotExist = 65011;
+constexpr int kPdbAlreadyExists = 65012;
+constexpr int kPdbAlreadyOpen = 65019;
+constexpr int kPdbAlreadyClosed = 65020;
+constexpr int kActiveTransactionInContainer = 65023;
+constexpr int kPdbNotClosed = 65025;
+constexpr int kPdbNotOpenInRequiredMode = 65036;
+constexpr int kNotAllowedFromPdb = 65040;
+constexpr int kContainerSpaceTooHigh = 65114;
 
 } // namespace platform::db::embedded::ora

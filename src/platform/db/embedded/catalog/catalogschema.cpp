@@ -213,6 +213,12 @@ CREATE TABLE IF NOT EXISTS KL$METHOD_PARAMS(OBJECT_ID INTEGER NOT NULL, METHOD_N
   PARAM_TYPE_NAME TEXT, PRIMARY KEY(OBJECT_ID, METHOD_NO, PARAM_NO));
 CREATE TABLE IF NOT EXISTS KL$METHOD_RESULTS(OBJECT_ID INTEGER NOT NULL, METHOD_NO INTEGER NOT NULL,
   RESULT_TYPE_MOD TEXT, RESULT_TYPE_OWNER TEXT, RESULT_TYPE_NAME TEXT, PRIMARY KEY(OBJECT_ID, METHOD_NO));
+CREATE TABLE IF NOT EXISTS KL$PDBS(CON_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, DBID INTEGER NOT NULL,
+  GUID BLOB NOT NULL, FILE TEXT NOT NULL, OPEN_MODE TEXT NOT NULL DEFAULT 'MOUNTED', RESTRICTED TEXT NOT NULL DEFAULT 'NO',
+  OPEN_TIME TEXT, CREATE_SCN INTEGER, STATUS TEXT NOT NULL DEFAULT 'NEW', SAVED_STATE TEXT, MAX_SIZE INTEGER,
+  SNAPSHOT_PARENT_CON_ID INTEGER, CREATED TEXT);
+INSERT OR IGNORE INTO KL$PARAMETERS(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION)
+  VALUES (47, 'db_create_file_dest', 2, NULL, 'TRUE', 'TRUE', 'IMMEDIATE', 'default database location');
 )SQL";
 
 const char* const kBuiltInRows = R"SQL(
@@ -1261,21 +1267,19 @@ const DictionaryView kViews[] = {
     { "V$DATABASE",
         "DBID NUMBER, NAME VARCHAR2(9), CREATED DATE, LOG_MODE VARCHAR2(12), OPEN_MODE VARCHAR2(20), "
         "DATABASE_ROLE VARCHAR2(16), PLATFORM_NAME VARCHAR2(101), CDB VARCHAR2(3), CON_ID NUMBER, CON_DBID NUMBER",
-        "SELECT (SELECT VALUE FROM KL$META WHERE NAME = 'DBID'), 'KLDEMO', (SELECT VALUE FROM KL$META WHERE NAME = "
-        "'CREATED'), 'NOARCHIVELOG', 'READ WRITE', 'PRIMARY', 'Linux x86 64-bit', 'NO', 0, (SELECT VALUE FROM KL$META "
+        "SELECT IFNULL((SELECT VALUE FROM KL$META WHERE NAME = 'CDB_DBID'), (SELECT VALUE FROM KL$META WHERE NAME = "
+        "'DBID')), 'KLDEMO', (SELECT VALUE FROM KL$META WHERE NAME = "
+        "'CREATED'), 'NOARCHIVELOG', 'READ WRITE', 'PRIMARY', 'Linux x86 64-bit', 'YES', 0, (SELECT VALUE FROM KL$META "
         "WHERE NAME = 'DBID')",
         false },
-    { "V$PDBS",
-        "CON_ID NUMBER, DBID NUMBER, CON_UID NUMBER, GUID RAW(16), NAME VARCHAR2(128), OPEN_MODE VARCHAR2(10), "
-        "RESTRICTED VARCHAR2(3), OPEN_TIME DATE, TOTAL_SIZE NUMBER",
-        "SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL WHERE 0", false },
     { "V$PARAMETER",
         "NUM NUMBER, NAME VARCHAR2(80), TYPE NUMBER, VALUE VARCHAR2(4000), DISPLAY_VALUE VARCHAR2(4000), "
         "ISDEFAULT VARCHAR2(9), ISSES_MODIFIABLE VARCHAR2(5), ISSYS_MODIFIABLE VARCHAR2(9), "
         "ISINSTANCE_MODIFIABLE VARCHAR2(5), ISMODIFIED VARCHAR2(10), ISADJUSTED VARCHAR2(5), "
         "ISDEPRECATED VARCHAR2(5), DESCRIPTION VARCHAR2(255), CON_ID NUMBER",
         "WITH P AS (SELECT NUM, NAME, TYPE, CASE WHEN NAME IN ('user_dump_dest', 'background_dump_dest') THEN "
-        "KL_DIAG('Diag Trace') ELSE VALUE END AS VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION "
+        "KL_DIAG('Diag Trace') WHEN NAME = 'db_create_file_dest' THEN KL_CREATE_FILE_DEST(VALUE) ELSE VALUE END AS "
+        "VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION "
         "FROM KL$PARAMETERS UNION ALL SELECT 1001, 'sql_trace', 1, KL_DIAG('sql_trace'), CASE KL_DIAG('sql_trace') "
         "WHEN 'FALSE' THEN 'TRUE' ELSE 'FALSE' END, 'TRUE', 'IMMEDIATE', 'enable SQL trace' UNION ALL SELECT 1002, "
         "'diagnostic_dest', 2, KL_DIAG('ADR Base'), 'TRUE', 'FALSE', 'IMMEDIATE', 'diagnostic base directory') "
@@ -1619,6 +1623,7 @@ void installDictionary(sqlite3* db)
     views.insert(views.end(), mviewLogViews().begin(), mviewLogViews().end());
     views.insert(views.end(), memoryViews().begin(), memoryViews().end());
     views.insert(views.end(), tuningViews().begin(), tuningViews().end());
+    views.insert(views.end(), containerViews().begin(), containerViews().end());
     for (const DictionaryView& view : views) {
         const QString name = QString::fromUtf8(view.name);
         QString columns;
@@ -1632,11 +1637,12 @@ void installDictionary(sqlite3* db)
                            .arg(QStringList(columnNames(columns).size(), QStringLiteral("NULL")).join(u", "));
             }
         } else if (name.startsWith(u"CDB_")) {
-            // CDB_ views: the DBA_ view with the container of each row; a database that is no container database
-            // holds everything in container 0.
+            // CDB_ views: the DBA_ view with the container of each row, and the rows of the other containers where
+            // the engine reads them from their files.
             const QString family = QString::fromUtf8(view.body);
             columns = columnsOf.value(family) + QStringLiteral(", CON_ID NUMBER");
-            body = QStringLiteral("SELECT *, 0 FROM %1").arg(quoteName(QStringLiteral("SYS.") + family));
+            body = QStringLiteral("SELECT *, KL_CON_ID() FROM %1").arg(quoteName(QStringLiteral("SYS.") + family))
+                + otherContainerRows(family);
         } else {
             // USER_ views: the ALL_ view of the same family without OWNER, for the session user's objects.
             const QString family = QString::fromUtf8(view.body);

@@ -18,7 +18,8 @@ namespace {
     "('NLS_NCHAR_CONV_EXCP','NLS conversion exception'), ('NLS_NCHAR_CHARACTERSET','NCHAR Character set'), "           \
     "('NLS_RDBMS_VERSION','RDBMS version for NLS parameters')) D ON D.column1 = N.PARAMETER UNION ALL VALUES "         \
     "('DICT.BASE','2','dictionary base tables version #'), ('DEFAULT_TEMP_TABLESPACE','TEMP',"                         \
-    "'Name of default temporary tablespace'), ('DEFAULT_PERMANENT_TABLESPACE','USERS',"                                \
+    "'Name of default temporary tablespace'), ('DEFAULT_PERMANENT_TABLESPACE',IFNULL((SELECT VALUE FROM KL$META "      \
+    "WHERE NAME = 'DEFAULT_PERMANENT_TABLESPACE'), 'USERS'),"                                                          \
     "'Name of default permanent tablespace'), ('DEFAULT_EDITION','ORA$BASE','Name of the database default edition'), " \
     "('DEFAULT_TBS_TYPE','SMALLFILE','Default tablespace type'), ('DBTIMEZONE','+00:00','DB time zone'), "             \
     "('GLOBAL_DB_NAME','KLDEMO','Global database name'), ('EXPORT_VIEWS_VERSION','8','Export views revision #'), "     \

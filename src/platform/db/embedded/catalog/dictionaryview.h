@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 namespace platform::db::embedded {
@@ -37,6 +39,26 @@ struct DictionaryView
         "USER_" name, nullptr, "ALL_" name, true                                                                       \
     }
 
+// The data and temporary files of the pluggable databases (in the root; none in a PDB), one row per file with its
+// container, its tablespace's number, contents, status, block size and bigfile flag, and whether the PDB is open.
+#define KL_PDB_FILES                                                                                                   \
+    "(SELECT json_extract(value, '$.conId') AS CON_ID, json_extract(value, '$.fileId') AS FILE_ID, "                   \
+    "json_extract(value, '$.fileName') AS FILE_NAME, json_extract(value, '$.tablespace') AS TABLESPACE_NAME, "         \
+    "json_extract(value, '$.ts') AS TS, json_extract(value, '$.contents') AS CONTENTS, json_extract(value, "           \
+    "'$.tsStatus') AS TS_STATUS, json_extract(value, '$.bytes') AS BYTES, json_extract(value, '$.blocks') AS BLOCKS, " \
+    "json_extract(value, '$.blockSize') AS BLOCK_SIZE, json_extract(value, '$.bigfile') AS BIGFILE, "                  \
+    "json_extract(value, '$.status') AS STATUS, json_extract(value, '$.autoextensible') AS AUTOEXTENSIBLE, "           \
+    "json_extract(value, '$.maxBytes') AS MAXBYTES, json_extract(value, '$.incrementBy') AS INCREMENT_BY, "            \
+    "json_extract(value, '$.created') AS CREATED, json_extract(value, '$.open') AS OPEN FROM "                         \
+    "json_each(KL_CONTAINER_FILES_JSON()))"
+// The same columns for the files of the current container followed by those of the pluggable databases.
+#define KL_ALL_FILES                                                                                                   \
+    "(SELECT KL_CON_ID() AS CON_ID, F.FILE_ID, F.FILE_NAME, F.TABLESPACE_NAME, T.rowid - 1 AS TS, T.CONTENTS, "        \
+    "T.STATUS AS TS_STATUS, F.BYTES, F.BLOCKS, T.BLOCK_SIZE, T.BIGFILE, F.STATUS, F.AUTOEXTENSIBLE, F.MAXBYTES, "      \
+    "F.INCREMENT_BY, IFNULL(F.CREATED, (SELECT VALUE FROM KL$META WHERE NAME = 'CREATED')) AS CREATED, 1 AS OPEN "     \
+    "FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME UNION ALL SELECT * FROM " KL_PDB_FILES    \
+    ")"
+
 // The views of partitioned tables and indexes, of indexed expressions and of the In-Memory column level
 // (storageviews.cpp).
 const std::vector<DictionaryView>& storageViews();
@@ -63,5 +85,11 @@ extern const char* const kMemoryParameters;
 
 // The performance views of segments, waits and system statistics (tuningviews.cpp).
 const std::vector<DictionaryView>& tuningViews();
+
+// The views of the containers: V$CONTAINERS, V$PDBS and DBA_PDBS (containerviews.cpp).
+const std::vector<DictionaryView>& containerViews();
+// What a CDB_ view adds to its DBA_ view's rows: the rows of the open pluggable databases, as a UNION ALL, or
+// nothing for a view whose rows the engine reads from the current container only.
+QString otherContainerRows(const QString& dbaView);
 
 } // namespace platform::db::embedded

@@ -176,17 +176,15 @@ namespace {
     "KL$IND_EXPRESSIONS E JOIN KL$OBJECTS O ON O.OBJECT_ID = E.INDEX_ID JOIN KL$INDEXES I ON I.OBJECT_ID = "           \
     "E.INDEX_ID JOIN KL$OBJECTS T ON T.OBJECT_ID = I.TABLE_ID WHERE 1 = 1"
 
-// Data files and temporary files with their tablespaces. A tablespace is numbered in the order it was created, from
-// SYSTEM's 0 on; a file made with the database shows the database's creation time.
+// Data files and temporary files with their tablespaces, of the current container and, in the root, of every
+// pluggable database (KL_ALL_FILES, dictionaryview.h).
 #define KL_FILES_OF_TABLESPACES " FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME"
-#define KL_TABLESPACE_NUMBER(t) t ".rowid - 1"
 #define KL_FILE_HEADER_COLUMNS                                                                                         \
     "FILE# NUMBER, CREATION_TIME DATE, TS# NUMBER, RFILE# NUMBER, STATUS VARCHAR2(7), ENABLED VARCHAR2(10), "          \
     "CHECKPOINT_TIME DATE, BYTES NUMBER, BLOCKS NUMBER, BLOCK_SIZE NUMBER, NAME VARCHAR2(513), CON_ID NUMBER"
 #define KL_FILE_HEADER_SELECT(status, enabled)                                                                         \
-    "F.FILE_ID, IFNULL(F.CREATED, (SELECT VALUE FROM KL$META WHERE NAME = 'CREATED')), " KL_TABLESPACE_NUMBER(         \
-        "T") ", F.FILE_ID, " status ", " enabled ", (SELECT VALUE FROM KL$META WHERE NAME = "                          \
-             "'STARTED'), F.BYTES, F.BLOCKS, T.BLOCK_SIZE, F.FILE_NAME, 0"
+    "SELECT A.FILE_ID, A.CREATED, A.TS, A.FILE_ID, " status ", " enabled ", (SELECT VALUE FROM KL$META WHERE NAME = "  \
+    "'STARTED'), A.BYTES, A.BLOCKS, A.BLOCK_SIZE, A.FILE_NAME, A.CON_ID FROM " KL_ALL_FILES " A"
 
 } // namespace
 
@@ -220,19 +218,27 @@ const std::vector<DictionaryView>& storageViews()
             " WHERE T.CONTENTS <> 'TEMPORARY' AND F.AUTOEXTENSIBLE = 'YES'",
             false },
         { "V$DATAFILE", KL_FILE_HEADER_COLUMNS,
-            "SELECT " KL_FILE_HEADER_SELECT(
-                "CASE WHEN T.NAME = 'SYSTEM' THEN 'SYSTEM' WHEN T.STATUS = 'OFFLINE' THEN 'OFFLINE' ELSE 'ONLINE' END",
-                "CASE T.STATUS WHEN 'OFFLINE' THEN 'DISABLED' WHEN 'READ ONLY' THEN 'READ ONLY' ELSE 'READ WRITE' "
-                "END") KL_FILES_OF_TABLESPACES " WHERE T.CONTENTS <> 'TEMPORARY'",
+            KL_FILE_HEADER_SELECT("CASE WHEN A.TABLESPACE_NAME = 'SYSTEM' THEN 'SYSTEM' WHEN A.TS_STATUS = 'OFFLINE' "
+                                  "THEN 'OFFLINE' ELSE 'ONLINE' END",
+                "CASE A.TS_STATUS WHEN 'OFFLINE' THEN 'DISABLED' WHEN 'READ ONLY' THEN 'READ ONLY' ELSE 'READ WRITE' "
+                "END") " WHERE A.CONTENTS <> 'TEMPORARY'",
             false },
         { "V$TEMPFILE", KL_FILE_HEADER_COLUMNS,
-            "SELECT " KL_FILE_HEADER_SELECT("T.STATUS", "'READ WRITE'") KL_FILES_OF_TABLESPACES
-            " WHERE T.CONTENTS = 'TEMPORARY'",
+            KL_FILE_HEADER_SELECT("A.TS_STATUS", "'READ WRITE'") " WHERE A.CONTENTS = 'TEMPORARY'", false },
+        // The headers of the data files as each file's first block holds them.
+        { "V$DATAFILE_HEADER",
+            "FILE# NUMBER, STATUS VARCHAR2(7), ERROR VARCHAR2(18), RECOVER VARCHAR2(3), FUZZY VARCHAR2(3), "
+            "CREATION_TIME DATE, TABLESPACE_NAME VARCHAR2(30), TS# NUMBER, RFILE# NUMBER, BYTES NUMBER, BLOCKS NUMBER, "
+            "NAME VARCHAR2(513), CON_ID NUMBER",
+            "SELECT A.FILE_ID, CASE A.TS_STATUS WHEN 'OFFLINE' THEN 'OFFLINE' ELSE 'ONLINE' END, NULL, 'NO', 'NO', "
+            "A.CREATED, A.TABLESPACE_NAME, A.TS, A.FILE_ID, A.BYTES, A.BLOCKS, A.FILE_NAME, A.CON_ID FROM " KL_ALL_FILES
+            " A WHERE A.CONTENTS <> 'TEMPORARY'",
             false },
         { "V$TABLESPACE",
             "TS# NUMBER, NAME VARCHAR2(30), INCLUDED_IN_DATABASE_BACKUP VARCHAR2(3), BIGFILE VARCHAR2(3), "
             "FLASHBACK_ON VARCHAR2(3), ENCRYPT_IN_BACKUP VARCHAR2(3), CON_ID NUMBER",
-            "SELECT " KL_TABLESPACE_NUMBER("T") ", T.NAME, 'YES', T.BIGFILE, 'YES', NULL, 0 FROM KL$TABLESPACES T",
+            "SELECT T.rowid - 1, T.NAME, 'YES', T.BIGFILE, 'YES', NULL, KL_CON_ID() FROM KL$TABLESPACES T UNION ALL "
+            "SELECT DISTINCT A.TS, A.TABLESPACE_NAME, 'YES', A.BIGFILE, 'YES', NULL, A.CON_ID FROM " KL_PDB_FILES " A",
             false },
         // Sorts and hashes of this database never go to temporary files: every temporary file has nothing cached
         // and nothing in use.

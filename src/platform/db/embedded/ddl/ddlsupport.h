@@ -7,9 +7,18 @@
 
 struct sqlite3;
 
+namespace platform::db::embedded {
+class TokenStream;
+}
+
 namespace platform::db::embedded::ddlsupport {
 
 // Pieces the DDL statements share.
+
+// A password as typed: passwords keep their case, also when not quoted (ddlusers.cpp).
+QString passwordText(TokenStream& in);
+// The bytes of a size: a number with an optional K, M, G or T; -1 for UNLIMITED (ddlusers.cpp).
+qint64 readQuota(TokenStream& in);
 
 // The current time as the catalog stores it.
 QString now();

@@ -23,15 +23,6 @@ struct Authentication
 const QString kExternal = QStringLiteral("EXTERNAL");
 const QString kGlobal = QStringLiteral("GLOBAL");
 
-// A password as typed: passwords keep their case, also when not quoted.
-QString passwordText(TokenStream& in)
-{
-    if (!in.peek().isName())
-        raise(ora::kMissingOrInvalidPassword);
-    const Token t = in.take();
-    return t.type == TokenType::Word ? in.source(t.pos, t.end) : t.text;
-}
-
 // The rest of IDENTIFIED BY password | EXTERNALLY [AS 'name'] | GLOBALLY [AS 'name'], after IDENTIFIED.
 Authentication readAuthentication(TokenStream& in)
 {
@@ -46,10 +37,23 @@ Authentication readAuthentication(TokenStream& in)
         return auth;
     }
     in.expectWord(u"BY", ora::kMissingByKeyword);
-    return { hashPassword(passwordText(in)), QVariant() };
+    return { hashPassword(ddlsupport::passwordText(in)), QVariant() };
 }
 
-// The bytes of a QUOTA size: a number with an optional K, M, G or T; -1 for UNLIMITED.
+} // namespace
+
+namespace ddlsupport {
+
+// A password as typed: passwords keep their case, also when not quoted.
+QString passwordText(TokenStream& in)
+{
+    if (!in.peek().isName())
+        raise(ora::kMissingOrInvalidPassword);
+    const Token t = in.take();
+    return t.type == TokenType::Word ? in.source(t.pos, t.end) : t.text;
+}
+
+// The bytes of a size (QUOTA, MAXSIZE): a number with an optional K, M, G or T; -1 for UNLIMITED.
 qint64 readQuota(TokenStream& in)
 {
     if (in.acceptWord(u"UNLIMITED"))
@@ -65,7 +69,7 @@ qint64 readQuota(TokenStream& in)
     return bytes;
 }
 
-} // namespace
+} // namespace ddlsupport
 
 void DdlExecutor::setUserColumn(const QString& name, const QString& column, const QVariant& value)
 {
@@ -81,7 +85,7 @@ void DdlExecutor::setAuthentication(const QString& name, TokenStream& in)
     setUserColumn(name, QStringLiteral("EXTERNAL_NAME"), auth.externalName);
     setUserColumn(name, QStringLiteral("PASSWORD_CHANGED"), now());
     if (in.acceptWord(u"REPLACE"))
-        passwordText(in);
+        ddlsupport::passwordText(in);
 }
 
 // One clause of CREATE USER or ALTER USER after the name; false when the clause is not a user clause.
@@ -111,7 +115,7 @@ bool DdlExecutor::applyUserClause(const QString& name, TokenStream& in)
                            "'EXPIRED & LOCKED' ELSE 'EXPIRED' END, EXPIRY_DATE = ?2 WHERE NAME = ?1"),
             name, now());
     } else if (in.acceptWord(u"QUOTA")) {
-        const qint64 bytes = readQuota(in);
+        const qint64 bytes = ddlsupport::readQuota(in);
         in.expectWord(u"ON");
         const QString tablespace = existingTablespace(in.expectName());
         execBound(m_db,

@@ -62,21 +62,6 @@ void verifyFile(const QString& path)
         notADatabase(path);
 }
 
-// Builds the demo database in a temporary file and moves it into place, so that a failed build leaves nothing.
-void createDemo(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    buildDemoDatabase(building);
-    QDir(SessionDirectory::folderOf(building)).removeRecursively();
-    QDir(DiagnosticFolders::databaseFolder(building)).removeRecursively();
-    if (!QFile::rename(building, path)) {
-        QFile::remove(building);
-        notADatabase(path);
-    }
-}
-
 } // namespace
 
 std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
@@ -88,7 +73,7 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
     if (!QFileInfo::exists(key)) {
         if (!createAsDemo)
             raise(ora::kOracleNotAvailable, { QDir::toNativeSeparators(key) });
-        createDemo(key);
+        buildInPlace(key, buildDemoDatabase);
     }
     verifyFile(key);
     std::shared_ptr<Database> database(new Database(key));
@@ -364,6 +349,27 @@ void Database::watchKillRequests()
         for (const auto& [sid, serial] : requests)
             killSession(sid, serial, 0);
     }
+}
+
+void Database::killAllSessions()
+{
+    std::vector<std::pair<int, int>> sessions;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const auto& [sid, session] : m_sessions) {
+            if (!session.killed)
+                sessions.emplace_back(sid, session.serial);
+        }
+    }
+    for (const auto& [sid, serial] : sessions)
+        killSession(sid, serial, 0);
+}
+
+std::shared_ptr<Database> Database::ifOpen(const QString& path)
+{
+    QMutexLocker lock(&g_registryMutex);
+    const auto it = registry().find(QFileInfo(path).absoluteFilePath());
+    return it == registry().end() ? nullptr : it->second.lock();
 }
 
 std::optional<Database::TransactionHolder> Database::transactionHolder(int exceptSid) const

@@ -87,6 +87,10 @@ public:
     // Ends the session with that number and serial number at once (its transaction rolled back); it learns of it at
     // its next call. A session of another process is ended by that process, which is asked to and waited for.
     KillResult killSession(int sid, int serial, int bySid);
+    // Ends every session of this process at once, as killSession ends one: a pluggable database closes under them.
+    void killAllSessions();
+    // The shared object of a file while this process has it open, else null.
+    static std::shared_ptr<Database> ifOpen(const QString& path);
     // The session that holds a transaction, other than the one asking; none when no session has one.
     std::optional<TransactionHolder> transactionHolder(int exceptSid) const;
     // A session starts or ends waiting for another's transaction (blocker 0), for the lock and wait views.

@@ -1,5 +1,7 @@
 #include "platform/db/embedded/session/servicedirectory.h"
 
+#include "platform/db/embedded/containers/pluggabledatabases.h"
+
 #include "platform/win/knownfolders.h"
 
 #include <QDir>
@@ -71,20 +73,27 @@ void ServiceDirectory::setFolder(const QString& folder)
 
 bool ServiceDirectory::isEmbedded(const QString& serviceName)
 {
-    const QString name = serviceName.trimmed().toUpper();
-    return name == demoServiceName() || listedServices().contains(name);
+    return !fileFor(serviceName).isEmpty();
 }
 
 QString ServiceDirectory::fileFor(const QString& serviceName)
 {
     const QString name = serviceName.trimmed().toUpper();
     const QMap<QString, QString> services = listedServices();
-    if (name != demoServiceName() && !services.contains(name))
-        return {};
-    const QString listed = services.value(name);
-    if (!listed.isEmpty())
-        return QDir(folder()).absoluteFilePath(listed);
-    return folder() + u'/' + name + QStringLiteral(".db");
+    if (name == demoServiceName() || services.contains(name)) {
+        const QString listed = services.value(name);
+        if (!listed.isEmpty())
+            return QDir(folder()).absoluteFilePath(listed);
+        return folder() + u'/' + name + QStringLiteral(".db");
+    }
+    // A pluggable database answers to its name as the service of its root.
+    QStringList roots;
+    for (const QString& service : serviceNames()) {
+        if (service == demoServiceName() || services.contains(service))
+            roots.append(fileFor(service));
+    }
+    const auto pdb = pluggable::pdbOfService(roots, name);
+    return pdb ? pdb->file : QString();
 }
 
 QStringList ServiceDirectory::serviceNames()

@@ -6,7 +6,8 @@
 namespace platform::db::embedded {
 
 // Which net service names the embedded database answers for, and where their files are: the demo database
-// "KLDEMO" and every name listed in the tnsnames.ora of the embedded client's folder.
+// "KLDEMO", every name listed in the tnsnames.ora of the embedded client's folder, and the pluggable databases
+// those databases hold, each by its own name.
 class ServiceDirectory
 {
 public:

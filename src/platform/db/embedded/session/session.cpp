@@ -2,6 +2,7 @@
 #include "platform/db/embedded/session/waitevents.h"
 
 #include "platform/db/embedded/catalog/partitioning.h"
+#include "platform/db/embedded/containers/pluggabledatabases.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/diag/sessiontracer.h"
 #include "platform/db/embedded/oraerror.h"
@@ -365,6 +366,7 @@ void EmbeddedSession::openConnection()
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
     plsql::registerSqlCalls(m_db, *m_plsql);
     registerRowTriggerFunctions(m_db, this);
+    attachContainer();
 }
 
 void EmbeddedSession::releaseConnection()
@@ -419,19 +421,9 @@ void EmbeddedSession::logon(const ConnectionParams& params)
             raise(ora::kLacksCreateSession, { user });
         break;
     }
+    checkContainerOpen(ora::kInitializationOrShutdown);
     NlsSettings(m_state).applyClientSetting(qEnvironmentVariable("NLS_LANG"));
-    Database::SessionInfo info;
-    info.userId = m_state.who.userId;
-    info.user = m_state.who.user;
-    info.schema = m_state.who.schema;
-    info.program = QCoreApplication::applicationName();
-    info.osUser = qEnvironmentVariable("USER");
-    info.logonTime = QDateTime::currentDateTime();
-    info.killSwitch = m_killSwitch;
-    m_state.sid = m_database->addSession(info);
-    m_state.serial = m_database->serialOf(m_state.sid);
-    m_state.logonTime = info.logonTime;
-    m_state.program = info.program;
+    registerSession();
     try {
         fireLogonTriggers();
     } catch (...) {
@@ -770,6 +762,10 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     if (first.isWord(u"BEGIN") || first.isWord(u"DECLARE") || (first.isSymbol(u"<") && in.peekSymbol(u"<", 1))) {
         return std::make_unique<CountCursor>(0, runBlock(sql, binds));
     }
+    if ((first.isWord(u"CREATE") || first.isWord(u"ALTER") || first.isWord(u"DROP")) && in.peekWord(u"PLUGGABLE", 1)) {
+        runPluggableStatement(in);
+        return std::make_unique<CountCursor>(0);
+    }
     if ((first.isWord(u"ALTER") && (in.peekWord(u"SESSION", 1) || in.peekWord(u"SYSTEM", 1)))
         || (first.isWord(u"SET") && in.peekWord(u"ROLE", 1))) {
         runSessionStatement(in);
@@ -1017,6 +1013,12 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         } else if (setTraceOption(name, value)) {
         } else if (name == u"RECYCLEBIN") {
             m_state.recycleBin = systemparameters::onOrOff(value, QStringLiteral("recyclebin"));
+        } else if (name == u"CONTAINER") {
+            in.expectEnd();
+            setContainer(value.type == TokenType::Word ? value.text.toUpper() : value.text);
+            return;
+        } else if (name == u"DB_CREATE_FILE_DEST") {
+            m_state.createFileDest = pluggable::creationFolder(value.text);
         } else if (name == u"CURRENT_SCHEMA") {
             if (!Catalog(m_db).userExists(value.text))
                 raise(ora::kUserDoesNotExist);
@@ -1429,6 +1431,11 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
         raise(ora::kResourceBusy);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
+    // A pluggable database open READ ONLY, and one at its STORAGE MAXSIZE.
+    if (primary == SQLITE_READONLY)
+        raise(ora::kReadOnlyDatabase);
+    if (primary == SQLITE_FULL)
+        raise(ora::kContainerSpaceTooHigh);
     if (message.startsWith(u"no such table") || message.startsWith(u"no such view"))
         raise(ora::kTableOrViewDoesNotExist);
     if (message.startsWith(u"no such column: "))

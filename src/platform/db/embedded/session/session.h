@@ -259,6 +259,19 @@ private:
     void beginAutonomous() override;
     bool endAutonomous() override;
     void runSessionStatement(TokenStream& in);
+    // Containers (sessionpluggable.cpp). CREATE, ALTER and DROP PLUGGABLE DATABASE, in the root, by SYS or a holder
+    // of CREATE PLUGGABLE DATABASE.
+    void runPluggableStatement(TokenStream& in);
+    // ALTER SESSION SET CONTAINER: the session moves to the root or an open PDB, keeping its user and settings, with
+    // a new number in the container's session list.
+    void setContainer(const QString& name);
+    // The container the connection's file is, for the session's functions; in a PDB open READ ONLY the connection
+    // takes no change, and one with a STORAGE MAXSIZE grows no further.
+    void attachContainer();
+    // A logon to a PDB that is closed or unplugged is refused with that error.
+    void checkContainerOpen(int closedError) const;
+    // Adds the session to its database's session list (logon and container change).
+    void registerSession();
     // EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO table] FOR statement: the plan rows go into the table
     // (explainplan.cpp).
     void runExplainPlan(TokenStream& in);

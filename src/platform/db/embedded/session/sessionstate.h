@@ -34,6 +34,15 @@ struct SessionState
     bool runningDdl = false;
     // The last ANALYZE INDEX ... VALIDATE STRUCTURE of the session as a JSON object, which INDEX_STATS shows.
     QString indexStats;
+    // The container the session is in: 1 and CDB$ROOT in the root, a pluggable database's number and name in it.
+    int conId = 1;
+    QString conName = QStringLiteral("CDB$ROOT");
+    // The containers the session sees and the files of the pluggable databases, as JSON arrays
+    // (pluggabledatabases.h).
+    std::function<QString()> containersJson;
+    std::function<QString()> containerFilesJson;
+    // ALTER SESSION SET db_create_file_dest; unset, the instance's setting.
+    std::optional<QString> createFileDest;
     // ALTER SESSION SET recyclebin: whether a dropped table goes into the recycle bin; unset, the instance's setting.
     std::optional<bool> recycleBin;
 };

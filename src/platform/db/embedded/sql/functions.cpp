@@ -218,6 +218,18 @@ const Definition kDefinitions[] = {
             QDateTime::currentDateTime().timeZone().displayName(
                 QDateTime::currentDateTime(), QTimeZone::OffsetName))) },
     { "KL_SESSIONS_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->sessionsJson())) },
+    { "KL_CON_ID", 0, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->conId)) },
+    { "KL_CONTAINERS_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->containersJson())) },
+    { "KL_CONTAINER_FILES_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->containerFilesJson())) },
+    { "KL_CREATE_FILE_DEST", 1, false, KL_FN({
+         const SessionState* s = stateOf(ctx);
+         if (!s->createFileDest)
+             sqlite3_result_value(ctx, argv[0]);
+         else if (s->createFileDest->isEmpty())
+             sqlite3_result_null(ctx);
+         else
+             resultText(ctx, *s->createFileDest);
+     }) },
     { "KL_DIAG", 1, false, KL_FN(resultText(ctx, stateOf(ctx)->diagnosticInfo(text(argv[0])))) },
     { "KL_IS_GRANTEE", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.grantees.contains(text(argv[0])))) },
     { "KL_HAS_PRIV", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.hasPrivilege(text(argv[0])))) },
@@ -584,6 +596,10 @@ const Definition kDefinitions[] = {
              resultText(ctx, s->who.schema);
          else if (name == u"SID")
              resultText(ctx, QString::number(s->sid));
+         else if (name == u"CON_ID")
+             resultText(ctx, QString::number(s->conId));
+         else if (name == u"CON_NAME")
+             resultText(ctx, s->conName);
          else if (name == u"DB_NAME" || name == u"INSTANCE_NAME")
              resultText(ctx, QStringLiteral("KLDEMO"));
          else if (name == u"LANGUAGE")
