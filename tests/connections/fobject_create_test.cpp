@@ -61,7 +61,7 @@ TEST_F(ConnectionWindowCreation, ReadsVersionRoleAndSessionAfterConnecting)
     EXPECT_EQ(form->DBVer, expected.DBVer);
     EXPECT_EQ(form->DBVerEx, expected.DBVerEx);
     EXPECT_TRUE(form->DBAMODE);
-    EXPECT_EQ(form->G_wDBType, dbtNomal);
+    EXPECT_EQ(form->G_wDBType, dbtCDB) << "the demo database is a container database, logged on to in its root";
     EXPECT_EQ(form->G_sCharSet, "AL32UTF8");
     EXPECT_EQ(form->G_nAcsPoint, 0);
     EXPECT_EQ(form->Disp, 0);

@@ -154,6 +154,7 @@ TklStringGrid* TfrmPdb::NewGrid(QWidget* page, const char* name, const QStringLi
     grid->setHeader(headers);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->Save();
+    grid->installEventFilter(this);
     connect(grid, &TklStringGrid::OnSetEditText, this, [this, grid](int col, int row) {
         if (grid->Cells(col, row) != (row < grid->SaveRowCount() ? grid->GetSaveCells(col, row) : QString()))
             OnChange();
@@ -350,14 +351,18 @@ void TfrmPdb::showEvent(QShowEvent* event)
     SetModified(false);
 }
 
-void TfrmPdb::resizeEvent(QResizeEvent* event)
+bool TfrmPdb::eventFilter(QObject* watched, QEvent* event)
 {
-    TklForm::resizeEvent(event);
-    for (TklStringGrid* grid : { grdFiles, grdDefChangePath }) {
-        const int width = qRound((grid->width() - kGridMargin) / 2.0);
-        grid->setColumnWidth(0, width);
-        grid->setColumnWidth(1, width);
+    if (event->type() == QEvent::Resize) {
+        for (TklStringGrid* grid : { grdFiles, grdDefChangePath }) {
+            if (watched != grid)
+                continue;
+            const int width = qRound((grid->width() - kGridMargin) / 2.0);
+            grid->setColumnWidth(0, width);
+            grid->setColumnWidth(1, width);
+        }
     }
+    return TklForm::eventFilter(watched, event);
 }
 
 void TfrmPdb::OnChange()

@@ -78,7 +78,8 @@ public:
 protected:
     void FormCreate() override;
     void WMCodeAssist(int x, int y) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Each column of the two grids takes half of the grid's width, less a margin.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -61,7 +61,15 @@ TEST_F(InMemoryWindowTest, AUserWhoMayNotReadTheAreaGetsAWarningAndNoWindow)
 
 TEST_F(InMemoryWindowTest, TheObjectPageListsInMemoryObjectsAndCancelsTheirSetting)
 {
-    TfrmObject* admin = kladmin();
+    // The objects' commands work in a pluggable database; in the root they are the PDBs'.
+    {
+        auto sys = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
+        exec(*sys, "CREATE PLUGGABLE DATABASE PDB1 ADMIN USER PDBADM IDENTIFIED BY pdbadm");
+        exec(*sys, "ALTER PLUGGABLE DATABASE PDB1 OPEN");
+    }
+    TfrmObject* admin = TfrmObject::Create(frmMain, "PDB1", "SYS", "kldemo", 1, "AL32UTF8", 0);
+    EXPECT_EQ(admin->G_wDBType, dbtPDB);
+    admin->ExecuteSQL("CREATE USER SCOTT IDENTIFIED BY tiger");
     admin->ExecuteSQL("CREATE TABLE SCOTT.IM_SALES (ID NUMBER) INMEMORY PRIORITY HIGH");
     admin->ExecuteSQL("CREATE TABLE SCOTT.IM_OTHER (ID NUMBER)");
     TfrmInMemoryMng* window = TfrmInMemoryMng::ShowWindow(*admin);

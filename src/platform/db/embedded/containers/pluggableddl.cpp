@@ -300,6 +300,14 @@ void PluggableDdl::makePdb(const QString& file, const Creation& creation, int co
                                "datetime('now', 'localtime'))"),
                 { conId, creation.name, QFileInfo(m_rootPath).absoluteFilePath(), rootDbid.text(0), creation.dbid,
                     QString::fromLatin1(creation.guid.toHex().toUpper()) });
+            // SYS and SYSTEM are common users: their passwords are the root's.
+            Statement common(
+                m_db, QStringLiteral("SELECT NAME, PASSWORD FROM KL$USERS WHERE NAME IN ('SYS', 'SYSTEM')"));
+            while (common.step()) {
+                execBound(db, QStringLiteral("UPDATE KL$USERS SET PASSWORD = ?2 WHERE NAME = ?1"),
+                    { common.text(0), common.value(1) });
+            }
+            common = Statement();
             std::vector<std::pair<qint64, QString>> names;
             Statement files(db, QStringLiteral("SELECT FILE_ID, FILE_NAME FROM KL$DATAFILES"));
             while (files.step()) {
