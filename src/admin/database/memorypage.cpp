@@ -6,6 +6,7 @@
 #include "admin/database/sizeunits.h"
 #include "connections/fobject.h"
 #include "platform/db/dberror.h"
+#include "platform/db/query.h"
 #include "shell/formattext.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
