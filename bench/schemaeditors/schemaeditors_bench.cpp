@@ -31,7 +31,7 @@ void buildWideView()
     QStringList names { QStringLiteral("ID") };
     for (int i = 1; i < kColumns; ++i) {
         names.append(QStringLiteral("C%1").arg(i));
-        columns.append(names.last() + u' ' + QString::fromLatin1(types[i % std::size(types)]));
+        columns.append(names.last() + u' ' + QString::fromLatin1(types[(i - 1) % std::size(types)]));
     }
     QStringList statements { QStringLiteral("CREATE TABLE WIDE100 (") + columns.join(QStringLiteral(", ")) + u')',
         QStringLiteral("INSERT INTO WIDE100 (ID, C1) SELECT LEVEL, 'row ' || LEVEL FROM DUAL CONNECT BY LEVEL <= ")

@@ -165,6 +165,9 @@ TRowGenerator::TRowGenerator(const QList<TColParams>& rules, const TGenStatement
     , m_random(random)
     , m_reader(reader)
 {
+    m_days.reserve(size_t(rules.size()));
+    for (const TColParams& rule : rules)
+        m_days.emplace_back(RuleDate(rule.DateFrom).date(), RuleDate(rule.DateTo).date());
 }
 
 std::vector<QVariant> TRowGenerator::Row(int rowIndex)
@@ -191,13 +194,13 @@ QVariant TRowGenerator::Value(int column, int rowIndex)
     case stSeqNum:
         return SequenceText(column, rowIndex);
     case stSeqDate:
-        return QDateTime(RuleDate(rule.DateFrom).date().addDays(rowIndex), QTime(0, 0));
+        return QDateTime(m_days[size_t(column)].first.addDays(rowIndex), QTime(0, 0), Qt::UTC);
     case stRandNum:
         return RandomNumberText(rule);
     case stRandStr:
         return RandomText(rule);
     case stRandDate:
-        return RandomDate(rule);
+        return RandomDate(column);
     case stIn:
         return rule.Variable.isEmpty() ? QString() : rule.Variable[m_random.Random(int(rule.Variable.size()))];
     case stVar:
@@ -329,14 +332,15 @@ QString TRowGenerator::RandomText(const TColParams& rule)
     return text.left(limit);
 }
 
-QVariant TRowGenerator::RandomDate(const TColParams& rule)
+// The generated date-times carry no time zone: they are the wall-clock values the column receives, and a local
+// date-time would ask the time zone for each one and move the times a daylight-saving change skips.
+QVariant TRowGenerator::RandomDate(int column)
 {
-    const QDate from = RuleDate(rule.DateFrom).date();
-    const auto days = int(from.daysTo(RuleDate(rule.DateTo).date()));
-    const QDate day = from.addDays(m_random.Random(days));
-    if (rule.DateType == 1)
-        return QDateTime(day, QTime(0, 0));
-    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(m_random.Random() * kDayMSecs)));
+    const auto& [from, to] = m_days[size_t(column)];
+    const QDate day = from.addDays(m_random.Random(int(from.daysTo(to))));
+    if (m_rules[column].DateType == 1)
+        return QDateTime(day, QTime(0, 0), Qt::UTC);
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(m_random.Random() * kDayMSecs)), Qt::UTC);
 }
 
 QString TRowGenerator::TemplateText(const TColParams& rule)

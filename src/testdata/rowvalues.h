@@ -76,7 +76,7 @@ private:
     QString RandomNumberText(const TColParams& rule);
     QString RandomText(const TColParams& rule);
     QString Digits(int count);
-    QVariant RandomDate(const TColParams& rule);
+    QVariant RandomDate(int column);
     QString TemplateText(const TColParams& rule);
 
     const QList<TColParams>& m_rules;
@@ -84,6 +84,8 @@ private:
     TRowSettings m_settings;
     TRandomSource& m_random;
     TRowValueReader* m_reader;
+    // The first and last day of each rule, read once: a local date-time asks the time zone for every read.
+    std::vector<std::pair<QDate, QDate>> m_days;
 };
 
 // A date-time of a rule, the day 0 of the date-time scale (30 December 1899) when it has none.

@@ -93,7 +93,8 @@ TEST(RowValues, Sequences)
 
     TColParams days = rule("DATE", 7, stSeqDate);
     days.DateFrom = QDateTime(QDate(2026, 12, 31), QTime(15, 30));
-    EXPECT_EQ(draw(days, 2).at(1).toDateTime(), QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    // the wall-clock day the column receives, whatever the machine's time zone
+    EXPECT_EQ(draw(days, 2).at(1).toDateTime(), QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
 TEST(RowValues, RandomNumbersStayInTheirRange)
