@@ -80,6 +80,10 @@ TEST(GrantStatements, EachChangedLineGivesItsStatementsForTheKindsThatTakeIt)
         "REVOKE ON COMMIT REFRESH ON SCOTT.EMP FROM \"Clerk\" CASCADE CONSTRAINTS FORCE");
     EXPECT_EQ(
         RevokeGrantedRow("QUERY REWR", table, "CLERK", false, false), "REVOKE QUERY REWRITE ON SCOTT.EMP FROM CLERK");
+    EXPECT_EQ(RevokeGrantedRow("INHERIT PR", table, "CLERK", false, false),
+        "REVOKE INHERIT PRIVILEGES ON SCOTT.EMP FROM CLERK");
+    EXPECT_EQ(
+        RevokeGrantedRow("KEEP SEQUE", table, "CLERK", false, false), "REVOKE KEEP SEQUENCE ON SCOTT.EMP FROM CLERK");
     EXPECT_EQ(RevokeGrantedRow("READ      ", directory, "CLERK", false, true),
         "REVOKE READ ON DIRECTORY KL_EXPORT_DIR FROM CLERK FORCE");
     EXPECT_EQ(grantlines::Keyword(2), "EXECUTE");

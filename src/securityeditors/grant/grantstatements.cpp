@@ -1,5 +1,6 @@
 #include "securityeditors/grant/grantstatements.h"
 
+#include "shell/ddl/objectprivileges.h"
 #include "shell/sqlquoting.h"
 
 #include <array>
@@ -101,20 +102,10 @@ QStringList GrantLineStatements(const TGrantLineChange& change, const TGrantObje
     return statements;
 }
 
-QString FullPrivilegeName(const QString& listed)
-{
-    const QString privilege = listed.trimmed();
-    if (privilege == QLatin1String("ON COMMIT"))
-        return QStringLiteral("ON COMMIT REFRESH");
-    if (privilege == QLatin1String("QUERY REWR"))
-        return QStringLiteral("QUERY REWRITE");
-    return privilege;
-}
-
 QString RevokeGrantedRow(const QString& listedPrivilege, const TGrantObject& object, const QString& grantee,
     bool cascadeConstraints, bool force)
 {
-    return revokeStatement(FullPrivilegeName(listedPrivilege), object.StatementText(), QuoteIdentifier(grantee))
+    return revokeStatement(FullObjectPrivilegeName(listedPrivilege), object.StatementText(), QuoteIdentifier(grantee))
         + (cascadeConstraints ? QStringLiteral(" CASCADE CONSTRAINTS") : QString())
         + (force ? QStringLiteral(" FORCE") : QString());
 }

@@ -47,9 +47,6 @@ bool DropsGrantOption(const TGrantLineChange& change);
 // object whose kind does not take the privilege gets none.
 QStringList GrantLineStatements(const TGrantLineChange& change, const TGrantObject& object, const QString& grantee);
 
-// The privilege of a row of the granted list, whose name the list shows cut to ten characters.
-QString FullPrivilegeName(const QString& listed);
-
 // The REVOKE of a row of the granted list, with the options of the revoke question.
 QString RevokeGrantedRow(const QString& listedPrivilege, const TGrantObject& object, const QString& grantee,
     bool cascadeConstraints, bool force);

@@ -3,6 +3,7 @@
 
 #include "connections/fobject.h"
 #include "platform/db/query.h"
+#include "shell/ddl/objectprivileges.h"
 #include "shell/sqlquoting.h"
 
 namespace {
@@ -43,11 +44,7 @@ QStringList GrantStatementsOn(const QString& object, const QList<TObjectGrant>& 
 {
     QStringList lines;
     for (const TObjectGrant& grant : grants) {
-        QString privilege = grant.Privilege.trimmed();
-        if (privilege == QLatin1String("ON COMMIT"))
-            privilege = QStringLiteral("ON COMMIT REFRESH");
-        else if (privilege == QLatin1String("QUERY REWR"))
-            privilege = QStringLiteral("QUERY REWRITE");
+        const QString privilege = FullObjectPrivilegeName(grant.Privilege);
         lines << QStringLiteral("GRANT ") + privilege + QStringLiteral(" ON ") + object + QStringLiteral(" TO ")
                 + QuoteIdentifier(grant.Grantee) + (grant.Grantable ? QStringLiteral(" WITH GRANT OPTION") : QString())
               << kSlash;

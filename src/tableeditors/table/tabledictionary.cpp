@@ -2,6 +2,7 @@
 #include "shell/serverfeatures.h"
 
 #include "connections/fobject.h"
+#include "shell/ddl/objectprivileges.h"
 #include "shell/kldict.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
@@ -498,12 +499,7 @@ QList<TTableGrant> TTableDictionary::ReadGrants(const QString& schema, const QSt
 {
     QList<TTableGrant> grants;
     for (const QStringList& row : rowsOf(Open(GrantSQL(), { schema, name }))) {
-        QString privilege = row[1].trimmed();
-        if (privilege == QLatin1String("ON COMMIT"))
-            privilege = QStringLiteral("ON COMMIT REFRESH");
-        else if (privilege == QLatin1String("QUERY REWR"))
-            privilege = QStringLiteral("QUERY REWRITE");
-        grants.append({ row[0], privilege, row[2] == QLatin1String("YES") });
+        grants.append({ row[0], FullObjectPrivilegeName(row[1]), row[2] == QLatin1String("YES") });
     }
     return grants;
 }
