@@ -1,8 +1,10 @@
 #include "embeddedfixture.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/embedded/session/sessiondirectory.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
 
 #include <future>
@@ -167,4 +169,54 @@ TEST_F(SessionControlTest, AlterSystemKillsOtherSessionsAndRefusesWhatItDoesNotC
         QStringLiteral("ALTER SYSTEM DISCONNECT SESSION '%1,%2' IMMEDIATE")
             .arg(scottSession.value(0), scottSession.value(1)));
     EXPECT_EQ(oraCode([&] { scott->commit(); }), 28);
+}
+
+// Another process asks this one to end a session through a request file the watcher takes. A request that no longer
+// fits (the session it names has ended, its number now described under another serial number) is dropped at once,
+// never passed on to another process while the requests behind it wait.
+TEST_F(SessionControlTest, TheKillWatcherEndsOnlyItsOwnLiveSessionsAndDropsStaleRequests)
+{
+    using platform::db::embedded::SessionDirectory;
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QStringList scottSession = sessionOf(*admin, "SCOTT");
+    const int sid = scottSession.value(0).toInt();
+    const int serial = scottSession.value(1).toInt();
+    const int staleSerial = serial % 60000 + 1;
+    SessionDirectory otherProcess(demoFile());
+    const int otherSid = otherProcess.claim();
+    ASSERT_GT(otherSid, 0);
+    otherProcess.publish(otherSid,
+        QStringLiteral(R"({"sid":%1,"serial":%2,"user":"SALES","killed":false})").arg(sid).arg(staleSerial).toUtf8());
+    const QString request = SessionDirectory::folderOf(demoFile()) + QStringLiteral("/%1.kill").arg(sid);
+    const QString scottStatus
+        = QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1 AND SERIAL# = %2").arg(sid).arg(serial);
+    QElapsedTimer timer;
+    timer.start();
+
+    SessionDirectory requester(demoFile());
+    requester.requestKill(sid, staleSerial);
+    while (QFile::exists(request) && timer.elapsed() < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(QFile::exists(request)) << "the stale request is taken and not asked of anyone again";
+    EXPECT_EQ(value(*scott, "SELECT 1 FROM DUAL"), "1") << "the live session under that number goes on";
+
+    requester.requestKill(sid, serial);
+    EXPECT_TRUE(becomes(*admin, scottStatus, "KILLED")) << "the watcher is free for the next request";
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT 1 FROM DUAL"); }), 28);
+    otherProcess.release(otherSid);
+}
+
+TEST_F(SessionControlTest, ARequestLeftForAnEndedSessionDoesNotEndTheNextHolderOfItsNumber)
+{
+    using platform::db::embedded::SessionDirectory;
+    SessionDirectory directory(demoFile());
+    const int sid = directory.claim();
+    ASSERT_GT(sid, 0);
+    directory.release(sid);
+    SessionDirectory(demoFile()).requestKill(sid, 4711);
+    ASSERT_EQ(directory.claim(), sid);
+    EXPECT_TRUE(directory.takeKillRequests().empty());
+    directory.release(sid);
 }

@@ -282,14 +282,20 @@ std::vector<qint64> Database::endTransaction(int sid)
 
 Database::KillResult Database::killSession(int sid, int serial, int bySid)
 {
+    const KillResult own = killOwnSession(sid, serial, bySid);
+    if (own != KillResult::NoSuchSession)
+        return own;
+    return liveInOtherProcess(sid, serial) ? killInOtherProcess(sid, serial) : KillResult::NoSuchSession;
+}
+
+Database::KillResult Database::killOwnSession(int sid, int serial, int bySid)
+{
     std::shared_ptr<SessionKillSwitch> killSwitch;
     {
         QMutexLocker lock(&m_mutex);
         auto it = m_sessions.find(sid);
-        if (it == m_sessions.end() || it->second.serial != serial) {
-            lock.unlock();
-            return liveInOtherProcess(sid, serial) ? killInOtherProcess(sid, serial) : KillResult::NoSuchSession;
-        }
+        if (it == m_sessions.end() || it->second.serial != serial)
+            return KillResult::NoSuchSession;
         if (sid == bySid)
             return KillResult::CurrentSession;
         SessionInfo& session = it->second;
@@ -346,8 +352,10 @@ void Database::watchKillRequests()
             QMutexLocker lock(&m_mutex);
             requests = m_directory.takeKillRequests();
         }
+        // A request for a session that has ended since (its number now another's) finds no such session here and
+        // is dropped: the watcher never asks another process in turn.
         for (const auto& [sid, serial] : requests)
-            killSession(sid, serial, 0);
+            killOwnSession(sid, serial, 0);
     }
 }
 
@@ -362,7 +370,7 @@ void Database::killAllSessions()
         }
     }
     for (const auto& [sid, serial] : sessions)
-        killSession(sid, serial, 0);
+        killOwnSession(sid, serial, 0);
 }
 
 std::shared_ptr<Database> Database::ifOpen(const QString& path)

@@ -126,6 +126,8 @@ private:
     void publishSession(const SessionInfo& session);
     // Applies a change to a session of this process and publishes it when the change says it changed anything.
     void changeSession(int sid, const std::function<bool(SessionInfo&)>& change);
+    // Ends a session of this process as killSession does; NoSuchSession for any other, which it leaves alone.
+    KillResult killOwnSession(int sid, int serial, int bySid);
     KillResult killInOtherProcess(int sid, int serial);
     // Whether another process holds the session with that number and serial number, not killed.
     bool liveInOtherProcess(int sid, int serial) const;

@@ -68,6 +68,8 @@ int SessionDirectory::claim()
         if (fd < 0)
             return 0;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0) {
+            // A request to end the session that held the number before is stale: it must not end the new one.
+            QFile::remove(killRequestOf(sid));
             m_held[sid] = fd;
             return sid;
         }
