@@ -94,12 +94,12 @@ TEST_F(TkprofTest, TheFirstExecutionOfEachStatementLeavesTheRowSourcesOfItsPlan)
     struct Expected
     {
         QString sql;
-        QList<TraceRowSource> rowSource; // the operation's beginning only; rows -1: the plan's estimate
+        QList<TraceRowSource> rowSource; // the operation's beginning only
     };
     const Expected cases[] = {
         { "SELECT ENAME FROM EMP WHERE DEPTNO = :1",
             { { 1, 0, 5, "TABLE ACCESS BY INDEX ROWID EMP (cr=" },
-                { 2, 1, -1, "INDEX RANGE SCAN IX_EMP_DEPTNO (cost=" } } },
+                { 2, 1, 0, "INDEX RANGE SCAN IX_EMP_DEPTNO (cost=" } } },
         { "UPDATE EMP SET SAL = SAL WHERE JOB = 'CLERK'",
             { { 1, 0, 0, "UPDATE EMP (cr=" }, { 2, 1, 4, "TABLE ACCESS FULL EMP (cost=" } } },
         { "UPDATE DEPT SET LOC = LOC",
@@ -113,8 +113,7 @@ TEST_F(TkprofTest, TheFirstExecutionOfEachStatementLeavesTheRowSourcesOfItsPlan)
         for (qsizetype i = 0; i < c.rowSource.size(); ++i) {
             EXPECT_EQ(s->rowSource[i].id, c.rowSource[i].id) << c.sql.toStdString();
             EXPECT_EQ(s->rowSource[i].parent, c.rowSource[i].parent) << c.sql.toStdString();
-            if (c.rowSource[i].rows >= 0)
-                EXPECT_EQ(s->rowSource[i].rows, c.rowSource[i].rows) << c.sql.toStdString();
+            EXPECT_EQ(s->rowSource[i].rows, c.rowSource[i].rows) << c.sql.toStdString();
             EXPECT_TRUE(s->rowSource[i].operation.startsWith(c.rowSource[i].operation))
                 << s->rowSource[i].operation.toStdString();
         }
@@ -128,6 +127,12 @@ TEST_F(TkprofTest, TheFirstExecutionOfEachStatementLeavesTheRowSourcesOfItsPlan)
     EXPECT_EQ(joined->rowSource[0].rows, 14);
     EXPECT_EQ(joined->rowSource[1].parent, 1);
     EXPECT_EQ(joined->rowSource[1].rows, 14);
+    // Below the join nothing was counted: the lines say 0 and keep the plan's estimate as card= only.
+    for (qsizetype i = 2; i < joined->rowSource.size(); ++i) {
+        EXPECT_EQ(joined->rowSource[i].rows, 0) << joined->rowSource[i].operation.toStdString();
+        EXPECT_TRUE(joined->rowSource[i].operation.contains(QRegularExpression(" card=\\d+\\)$")))
+            << joined->rowSource[i].operation.toStdString();
+    }
 
     // An array DML call is one execution of all its rows.
     const ProfiledStatement* arrayUpdate = find(profile, "UPDATE ARR_T SET NAME = :NAME WHERE ID >= :ID");

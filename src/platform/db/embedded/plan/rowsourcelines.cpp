@@ -38,7 +38,8 @@ void addLines(const PlanStep& s, int parent, int position, std::optional<qint64>
 {
     const int id = int(lines.size()) + 1;
     const bool dml = changesRows(s);
-    const qint64 rows = dml ? 0 : measured.value_or(s.cardinality);
+    // Where nothing was counted the line says 0: the estimate stays the operation's card=, never a count.
+    const qint64 rows = dml ? 0 : measured.value_or(0);
     lines.push_back({ id, parent, position, rows, s.object ? s.object->id : 0, operationText(s, totals) });
     std::optional<qint64> childRows;
     if (measured && (dml || handsOnEveryRow(s)))

@@ -12,7 +12,7 @@ struct RowSourceLine
     int id = 0;
     int parent = 0;
     int position = 0;
-    qint64 rows = 0;
+    qint64 rows = 0; // counted rows, 0 where none were counted
     qint64 objectId = 0;
     QString operation; // "TABLE ACCESS FULL EMP (cost=3 size=532 card=14)"
 };
@@ -28,8 +28,8 @@ struct ExecutionTotals
 
 // The row sources of a plan below its statement line, ids from 1. The rows of the top row source and of the
 // sources under it that hand on every row they get (a VIEW or SORT ORDER BY of one source, the source a DML
-// statement changes rows from) are the execution's own; the rest carry the plan's cardinality, as the engine
-// counts no rows inside one statement.
+// statement changes rows from) are the execution's own; the engine counts no rows inside one statement, so the
+// rest say 0 and give the plan's estimate only as the operation's card=.
 std::vector<RowSourceLine> rowSourceLines(const PlanStep& root, const ExecutionTotals& totals);
 
 } // namespace platform::db::embedded
