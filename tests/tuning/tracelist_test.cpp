@@ -1,9 +1,12 @@
 #include "support/embeddedfixture.h"
 
+#include "shell/files.h"
 #include "sqleditor/klparselist.h"
 #include "tuning/trace/tracelist.h"
 
 #include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -135,4 +138,47 @@ TEST_F(TraceListEngineTest, TheEnginesTraceFilesReadBackWithTheSessionsCalls)
     TTraceList later;
     ParseTraceFile(file, later, { QDateTime::currentDateTime().addSecs(60), true });
     EXPECT_EQ(later.Count(), 0) << "the time lines of the file are before the from-time";
+}
+
+// A file is read as bytes and only the kept texts are decoded: the same statements come out of a file in the
+// script encoding with CR LF line ends, of one with a byte-order mark and of UTF-16, up to a last line cut short.
+TEST(TraceListTest, FilesInEveryEncodingGiveTheSameStatementsAndCounters)
+{
+    const QStringList lines { "Trace file /u01/diag/trace/orcl_ora_7.trc",
+        "*** SESSION ID:(41.9) 2017-03-01 10:20:30.1",
+        "=====================", "PARSING IN CURSOR #3 len=40 dep=0 uid=5 oct=3 lid=5 tim=1 hv=1 ad='0'",
+        "SELECT '日本語' AS 名前", "  FROM DUAL", "END OF STMT", exec(3, 10, 1),
+        "FETCH #3:c=1,e=2,p=0,cr=1,cu=0,mis=0,r=1,dep=0,og=1,tim=6",
+        "=====================", "PARSING IN CURSOR #4 len=8 dep=0 uid=5 oct=3 lid=5 tim=1 hv=1 ad='0'",
+        "SELECT 1 FROM DUAL", "END OF STMT", "EXEC #4:c=7,e=8,p=1" };
+    const QString text = lines.join("\r\n");
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "script encoding", QStringEncoder(ScriptEncoding().constData()).encode(text) },
+        { "UTF-8 with mark", "\xEF\xBB\xBF" + text.toUtf8() },
+        { "UTF-16 with mark", QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text) },
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        TTraceList list;
+        ParseTraceFile(path, list, { QDateTime::currentDateTime(), false });
+        ASSERT_EQ(list.Count(), 2) << c.name;
+        EXPECT_EQ(list.Item(0).FSQL, "SELECT '日本語' AS 名前\r\n  FROM DUAL") << c.name;
+        EXPECT_EQ(list.Item(0).FSID, "41") << c.name;
+        EXPECT_EQ(std::tuple(list.Item(0).FExecCount, list.Item(0).FCPU, list.Item(0).FRows), std::tuple(1, 11, 2))
+            << c.name;
+        EXPECT_EQ(list.Item(1).FSQL, "SELECT 1 FROM DUAL") << c.name;
+        EXPECT_EQ(std::tuple(list.Item(1).FExecCount, list.Item(1).FCPU, list.Item(1).FElapsed, list.Item(1).FDisk),
+            std::tuple(1, 7, 8, 0))
+            << c.name << ": the cut last line counts what it holds";
+    }
 }

@@ -37,14 +37,19 @@ TraceCallTotals callOf(const QHash<QString, QString>& f)
 
 int TraceCursorNumber(const QString& line)
 {
-    const qsizetype hash = line.indexOf(u'#');
+    return TraceCursorNumber(QByteArrayView(line.toUtf8()));
+}
+
+int TraceCursorNumber(QByteArrayView line)
+{
+    const qsizetype hash = line.indexOf('#');
     if (hash < 0)
         return -1;
     qsizetype end = hash + 1;
-    while (end < line.size() && line[end].isDigit())
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9')
         ++end;
     bool ok = false;
-    const int number = line.mid(hash + 1, end - hash - 1).toInt(&ok);
+    const int number = line.sliced(hash + 1, end - hash - 1).toInt(&ok);
     return ok ? number : -1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -65,6 +66,7 @@ struct TraceProfile
 
 // The cursor number of a trace line "KIND #n..." (the digits after its first "#"); -1 when there is none.
 int TraceCursorNumber(const QString& line);
+int TraceCursorNumber(QByteArrayView line);
 
 // Reads a trace file's lines. With aggregate, the parses of one text by one user are one statement; without, each
 // parse is a statement of its own.
