@@ -1,4 +1,4 @@
-// Figures of the SQL editor: opening a 20 MB script with colouring against a bare editor with the same
+// Figures of the SQL editor: opening a 50 MB script with colouring against a bare editor with the same
 // colouring, a keystroke in that script, a repaint beside the caret in a row of 200,000 characters, and the
 // completion popup after an alias over a schema of 10,000 tables. Building that schema takes minutes; with
 // KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by later runs (a folder of its own, not the
@@ -24,7 +24,7 @@ using platform::editorkit::SyntaxLexer;
 
 namespace {
 
-constexpr qsizetype kScriptBytes = 20 * 1024 * 1024;
+constexpr qsizetype kScriptBytes = 50 * 1024 * 1024;
 constexpr int kTables = 10000;
 
 EditorProp ColouringProp()
@@ -41,7 +41,7 @@ EditorProp ColouringProp()
     return prop;
 }
 
-// About 20 MB of statements, comments and literals with Japanese text, CR LF line breaks.
+// About 50 MB of statements, comments and literals with Japanese text, CR LF line breaks.
 const QString& Script()
 {
     static const QString script = [] {
@@ -97,7 +97,7 @@ void openScriptBareEditor(benchmark::State& state)
         BareEditor bare;
 }
 
-// Types one character in the middle of the script and draws the result.
+// Types one character in the middle of the script, draws the result and handles what the key press posted.
 void TypeInTheMiddle(benchmark::State& state, QsciScintilla& editor)
 {
     editor.setCursorPosition(editor.lines() / 2, 10);
@@ -106,6 +106,7 @@ void TypeInTheMiddle(benchmark::State& state, QsciScintilla& editor)
     for (auto _ : state) {
         QTest::keyClick(&editor, Qt::Key_X);
         editor.viewport()->repaint();
+        QApplication::processEvents();
     }
 }
 

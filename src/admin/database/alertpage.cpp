@@ -26,7 +26,6 @@ TAlertPage::TAlertPage(QWidget* parent)
     txtLog = new TklMemo(this);
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
-    txtLog->setWrapMode(QsciScintilla::WrapNone);
     layout->addWidget(txtLog);
 }
 

@@ -131,9 +131,6 @@ TEditor::TEditor(QWidget* parent)
     SendScintilla(SCI_SETRECTANGULARSELECTIONMODIFIER, long(SCMOD_ALT));
     SendScintilla(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 1L);
     SendScintilla(SCI_SETMULTIPASTE, long(SC_MULTIPASTE_EACH));
-    // The laid-out rows of the page are kept: by default only the caret's row is, and a row of a few hundred
-    // thousand characters was measured anew at every blink of the caret.
-    SendScintilla(SCI_SETLAYOUTCACHE, long(SC_CACHE_PAGE));
     for (const auto& [margin, mask] : kMarkMargins) {
         setMarginType(margin, SymbolMargin);
         setMarginWidth(margin, 0);
@@ -192,7 +189,9 @@ QString TEditor::Text() const
 
 void TEditor::SetText(const QString& text)
 {
+    m_largeText.Prepare(text.size());
     setText(WithCrLf(text));
+    m_largeText.Flush();
 }
 
 QStringList TEditor::Lines() const
@@ -207,7 +206,7 @@ QStringList TEditor::Lines() const
 
 void TEditor::SetLines(const QStringList& lines)
 {
-    setText(lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    SetText(lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 int TEditor::LineCount() const
@@ -808,7 +807,10 @@ void TEditor::ApplyProp(const EditorProp& prop)
     m_marks.Apply(marks);
     viewport()->update();
 
-    setWrapMode(prop.wordWrap ? WrapCharacter : WrapNone);
+    // Unwrapped, the laid-out rows of the page are kept: the wrapper's setWrapMode keeps only the caret's row,
+    // and a row of a few hundred thousand characters was then measured anew at every blink of the caret.
+    SendScintilla(SCI_SETWRAPMODE, long(prop.wordWrap ? SC_WRAP_CHAR : SC_WRAP_NONE));
+    SendScintilla(SCI_SETLAYOUTCACHE, long(prop.wordWrap ? SC_CACHE_DOCUMENT : SC_CACHE_PAGE));
     const bool horizontal = prop.scrollBars == ScrollBars::Horizontal || prop.scrollBars == ScrollBars::Both;
     const bool vertical = prop.scrollBars == ScrollBars::Vertical || prop.scrollBars == ScrollBars::Both;
     SendScintilla(SCI_SETHSCROLLBAR, horizontal ? 1L : 0L);

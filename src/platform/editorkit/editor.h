@@ -2,6 +2,7 @@
 
 #include "platform/editorkit/editormarks.h"
 #include "platform/editorkit/editorprop.h"
+#include "platform/editorkit/largetextmode.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -163,6 +164,8 @@ public:
     void SetReserveWordList(const QStringList& words);
     QStringList ReserveWordList() const;
     SyntaxLexer* Lexer() const { return m_lexer; }
+    // Whether the text is large enough for the large-text mode (see LargeTextMode).
+    bool LargeText() const { return m_largeText.Active(); }
     EditorRuler* RulerBar() const { return m_ruler; }
 
     // Toggles "--" at the start of the selected rows (the caret row without a selection).
@@ -244,6 +247,7 @@ private:
     mutable bool m_characterIndex = false;
     bool m_textMarginNumbers = false;
     int m_lineNumberDigits = 0; // the digits the line numbers' margin has room for
+    LargeTextMode m_largeText { *this };
 };
 
 } // namespace platform::editorkit

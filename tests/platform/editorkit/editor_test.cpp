@@ -3,6 +3,7 @@
 #include "platform/editorkit/syntaxlexer.h"
 #include "support/qtprinters.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -164,21 +165,61 @@ TEST_F(EditorTest, RulerStandsAboveTheTextAndMarksTheCaretColumn)
 
 TEST_F(EditorTest, RulerColumnsMatchTheTextFarOutInALongRow)
 {
-    EditorProp prop;
-    prop.font.name = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    prop.font.fixedPitch = true;
-    prop.ruler.visible = true;
-    editor.ApplyProp(prop);
-    SetText({ QStringLiteral("\tab") + QString(200000, u'x') });
-    const EditorRuler* ruler = editor.RulerBar();
-    for (const int charIndex : { 250, 150000, 199990 }) {
-        editor.SetCaretCharIndex(0, charIndex);
-        QApplication::processEvents();
-        const int other = charIndex - 40;
-        const long otherX
-            = editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(editor.PositionOf(0, other)));
-        EXPECT_EQ(ruler->ColumnAt(int(otherX)), editor.CharToCol(0, other)) << charIndex;
-        EXPECT_NEAR(ruler->ColumnX(editor.CharToCol(0, other)), otherX, 1) << charIndex;
+    // A row of 200,000 characters of one letter, and a row of statements with tabs and Japanese literals in the
+    // program's default font, coloured, so that reserved words are drawn bold; in the latter every character
+    // of the 45 before the caret is checked.
+    const QString statement = QStringLiteral("SELECT\tE.ENAME, 'テスト' AS NOTE FROM EMP E; ");
+    struct Case
+    {
+        const char* name;
+        QString font;
+        QString row;
+        QList<int> carets;
+        int step;
+    };
+    const Case cases[] = {
+        { "letters", QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+            QStringLiteral("\tab") + QString(200000, u'x'), { 250, 150000, 199990 }, 45 },
+        { "statements", QStringLiteral("ＭＳ ゴシック"), statement.repeated(60), { 250, 2250 }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorProp prop;
+        prop.font.name = c.font;
+        prop.font.fixedPitch = true;
+        prop.ruler.visible = true;
+        prop.reserveWordList = QStringList { QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("AS") };
+        prop.view.colors.reserve.visible = true;
+        prop.view.colors.reserve.style = TextStyle::Bold;
+        editor.ApplyProp(prop);
+        SetText({ c.row });
+        const EditorRuler* ruler = editor.RulerBar();
+        for (const int charIndex : c.carets) {
+            editor.SetCaretCharIndex(0, charIndex);
+            QApplication::processEvents();
+            EXPECT_EQ(ruler->MarkColumn(), editor.Col()) << charIndex;
+            for (int other = charIndex - 45; other < charIndex; other += c.step) {
+                const long otherX = editor.SendScintilla(
+                    QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(editor.PositionOf(0, other)));
+                EXPECT_EQ(ruler->ColumnAt(int(otherX)), editor.CharToCol(0, other)) << charIndex << " " << other;
+                EXPECT_NEAR(ruler->ColumnX(editor.CharToCol(0, other)), otherX, 1) << charIndex << " " << other;
+            }
+        }
+    }
+}
+
+// The wrapper's setWrapMode keeps only the caret's row laid out, so that a long row elsewhere on the page was
+// measured anew at every blink of the caret.
+TEST_F(EditorTest, SettingsKeepTheRowsOfThePageLaidOut)
+{
+    for (const bool wrap : { false, true, false }) {
+        EditorProp prop;
+        prop.wordWrap = wrap;
+        editor.ApplyProp(prop);
+        EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+            wrap ? QsciScintillaBase::SC_CACHE_DOCUMENT : QsciScintillaBase::SC_CACHE_PAGE);
+        EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+            wrap ? QsciScintillaBase::SC_WRAP_CHAR : QsciScintillaBase::SC_WRAP_NONE);
     }
 }
 
@@ -487,4 +528,55 @@ TEST_F(EditorTest, TheLineNumberMarginFitsTheLastLinesNumber)
     const long needed = editor.SendScintilla(
         QsciScintillaBase::SCI_TEXTWIDTH, long(QsciScintillaBase::STYLE_LINENUMBER), number.constData());
     EXPECT_GT(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0L), needed);
+}
+
+// A text over the large-text size: the wrapper's notices after each change, which count the characters from the
+// start of the text to the change, stay off; the editor still reports its changes once the event loop is back,
+// widens the line numbers' margin and, shrunk again, edits as before.
+TEST_F(EditorTest, ALargeTextReportsItsChangesWithoutTheWrappersCountingNotices)
+{
+    EditorProp prop;
+    prop.leftbar.visible = true;
+    prop.leftbar.column = 4;
+    editor.ApplyProp(prop);
+    const auto textInterface = [this] {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
+        return accessible ? accessible->textInterface() : nullptr;
+    };
+    const auto insertNotices = [](const QSignalSpy& notices) {
+        return std::count_if(notices.cbegin(), notices.cend(),
+            [](const QList<QVariant>& notice) { return notice[1].toInt() & QsciScintillaBase::SC_MOD_INSERTTEXT; });
+    };
+    EXPECT_NE(textInterface(), nullptr);
+
+    const QStringList rows(99999, QStringLiteral("SELECT 1"));
+    ASSERT_GT(rows.join(QStringLiteral("\r\n")).size(), kLargeTextBytes);
+    QSignalSpy changes(&editor, &QsciScintilla::textChanged);
+    SetText(rows);
+    ASSERT_TRUE(editor.LargeText());
+    EXPECT_EQ(changes.size(), 1) << "told at once after a new text";
+    EXPECT_EQ(textInterface(), nullptr);
+
+    QSignalSpy notices(&editor, &QsciScintillaBase::SCN_MODIFIED);
+    QSignalSpy lineChanges(&editor, &QsciScintilla::linesChanged);
+    editor.SetCaretCharIndex(99998, 8);
+    QTest::keyClick(&editor, Qt::Key_X);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(insertNotices(notices), 0);
+    EXPECT_EQ(editor.Line(99998), QStringLiteral("SELECT 1x"));
+    EXPECT_GE(changes.size(), 2);
+    EXPECT_EQ(lineChanges.size(), 1);
+    const long needed = editor.SendScintilla(
+        QsciScintillaBase::SCI_TEXTWIDTH, long(QsciScintillaBase::STYLE_LINENUMBER), QByteArray("100000").constData());
+    EXPECT_GT(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0L), needed);
+
+    SetText({ QStringLiteral("SELECT 1") });
+    EXPECT_FALSE(editor.LargeText());
+    EXPECT_NE(textInterface(), nullptr);
+    changes.clear();
+    notices.clear();
+    QTest::keyClick(&editor, Qt::Key_X);
+    EXPECT_EQ(changes.size(), 1) << "told at once in a small text";
+    EXPECT_EQ(insertNotices(notices), 1);
 }
