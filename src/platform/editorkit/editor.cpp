@@ -311,27 +311,26 @@ int TEditor::PositionOf(int row, int charIndex) const
     return position < start || position > end ? end : position;
 }
 
-int TEditor::DisplayWidth(const QString& text) const
+int TEditor::ColumnAfter(int col, QChar c) const
 {
     const int tab = std::max(1, m_prop.caret.tabSpaceCount);
+    return c == u'\t' ? col + tab - col % tab : col + (IsDoubleWidth(c) ? 2 : 1);
+}
+
+int TEditor::DisplayWidth(const QString& text) const
+{
     int width = 0;
-    for (const QChar c : text) {
-        if (c == u'\t')
-            width += tab - width % tab;
-        else
-            width += IsDoubleWidth(c) ? 2 : 1;
-    }
+    for (const QChar c : text)
+        width = ColumnAfter(width, c);
     return width;
 }
 
 int TEditor::ColToChar(int row, int col) const
 {
     const QString line = Line(row);
-    const int tab = std::max(1, m_prop.caret.tabSpaceCount);
     int width = 0;
     for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        const int next = c == u'\t' ? width + tab - width % tab : width + (IsDoubleWidth(c) ? 2 : 1);
+        const int next = ColumnAfter(width, line[i]);
         if (next > col)
             return i;
         width = next;

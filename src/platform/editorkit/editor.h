@@ -90,6 +90,8 @@ public:
     int CharToCol(int row, int charIndex) const;
     // The display width of a text: tabs by the tab width, double-byte characters as two.
     int DisplayWidth(const QString& text) const;
+    // The display column after a character that starts at a column.
+    int ColumnAfter(int col, QChar c) const;
     int TabSpaceCount() const { return m_prop.caret.tabSpaceCount; }
 
     // A client point as row and display column; false when it lies outside the text.

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
 
 namespace platform::editorkit {
 
@@ -60,13 +60,74 @@ qreal EditorRuler::ColumnWidth() const
     return m_columnWidth;
 }
 
-EditorRuler::Anchor EditorRuler::CaretAnchor() const
+EditorRuler::RowColumns EditorRuler::CaretRowColumns() const
 {
-    const long selection = m_editor.SendScintilla(Sci::SCI_GETMAINSELECTION);
-    const long virtualSpace = m_editor.SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, selection);
-    const long caretX
-        = m_editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0L, m_editor.SendScintilla(Sci::SCI_GETCURRENTPOS));
-    return { m_editor.Col(), qreal(caretX) + qreal(virtualSpace) * ColumnWidth() };
+    const auto send = [this](unsigned int message, long wParam = 0, long lParam = 0) {
+        return m_editor.SendScintilla(message, wParam, lParam);
+    };
+    const long caret = send(Sci::SCI_GETCURRENTPOS);
+    const long virtualSpace = send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, send(Sci::SCI_GETMAINSELECTION));
+    RowColumns result;
+    result.caret
+        = { m_editor.Col(), qreal(send(Sci::SCI_POINTXFROMPOSITION, 0, caret)) + qreal(virtualSpace) * ColumnWidth() };
+
+    // The characters of the row from the one at the left edge of the text area to the one at the right edge.
+    const int row = m_editor.Row();
+    const QString text = m_editor.Line(row);
+    const long rowStart = send(Sci::SCI_POSITIONFROMLINE, row);
+    const long y = send(Sci::SCI_POINTYFROMPOSITION, 0, caret);
+    const auto indexAt = [&](int x) {
+        const long position = send(Sci::SCI_POSITIONFROMPOINT, x, y);
+        if (send(Sci::SCI_LINEFROMPOSITION, position) != row)
+            return x < result.caret.x ? 0 : int(text.size());
+        return int(send(Sci::SCI_COUNTCODEUNITS, rowStart, position));
+    };
+    const int first = std::max(0, indexAt(TextLeft() + int(send(Sci::SCI_GETXOFFSET))) - 1);
+    const int last = std::min(int(text.size()), indexAt(m_editor.viewport()->width()) + 1);
+    if (first >= last)
+        return result;
+    const auto xOf
+        = [&](int index) { return qreal(send(Sci::SCI_POINTXFROMPOSITION, 0, m_editor.PositionOf(row, index))); };
+    int column = m_editor.DisplayWidth(text.left(first));
+    qreal x = xOf(first);
+    for (int index = first; index < last; ++index) {
+        const int next = m_editor.ColumnAfter(column, text[index]);
+        const qreal nextX = xOf(index + 1);
+        // a tab or a wide character shares its width among its columns
+        for (int inside = column; inside < next; ++inside)
+            result.edges.append({ inside, x + (nextX - x) * (inside - column) / (next - column) });
+        column = next;
+        x = nextX;
+    }
+    result.edges.append({ column, x });
+    return result;
+}
+
+qreal EditorRuler::XOf(const RowColumns& row, int column) const
+{
+    const QList<Anchor>& edges = row.edges;
+    if (edges.isEmpty())
+        return row.caret.x + (column - row.caret.column) * ColumnWidth();
+    if (column < edges.front().column)
+        return edges.front().x - (edges.front().column - column) * ColumnWidth();
+    if (column > edges.back().column)
+        return edges.back().x + (column - edges.back().column) * ColumnWidth();
+    return edges[column - edges.front().column].x;
+}
+
+int EditorRuler::ColumnOf(const RowColumns& row, qreal x) const
+{
+    const QList<Anchor>& edges = row.edges;
+    if (edges.isEmpty())
+        return std::max(0, row.caret.column + qRound((x - row.caret.x) / ColumnWidth()));
+    if (x <= edges.front().x)
+        return std::max(0, edges.front().column - qRound((edges.front().x - x) / ColumnWidth()));
+    if (x >= edges.back().x)
+        return edges.back().column + qRound((x - edges.back().x) / ColumnWidth());
+    const auto after = std::lower_bound(
+        edges.cbegin(), edges.cend(), x, [](const Anchor& edge, qreal value) { return edge.x < value; });
+    const auto before = after - 1;
+    return x - before->x < after->x - x ? before->column : after->column;
 }
 
 int EditorRuler::TextLeft() const
@@ -79,22 +140,21 @@ int EditorRuler::TextLeft() const
 
 int EditorRuler::ColumnX(int column) const
 {
-    return qRound(m_mark.x + (column - m_mark.column) * ColumnWidth());
+    return qRound(XOf(m_row, column));
 }
 
 int EditorRuler::ColumnAt(int x) const
 {
-    const Anchor caret = CaretAnchor();
-    return std::max(0, caret.column + qRound((x - caret.x) / ColumnWidth()));
+    return ColumnOf(CaretRowColumns(), x);
 }
 
 void EditorRuler::Follow()
 {
-    const Anchor mark = CaretAnchor();
+    RowColumns row = CaretRowColumns();
     const int left = TextLeft();
-    if (mark == m_mark && left == m_textLeft)
+    if (row == m_row && left == m_textLeft)
         return;
-    m_mark = mark;
+    m_row = std::move(row);
     m_textLeft = left;
     update();
 }
@@ -104,7 +164,7 @@ void EditorRuler::Place()
     const QWidget* view = m_editor.viewport();
     setGeometry(view->x(), m_editor.frameWidth(), view->width(), RulerHeight());
     m_textLeft = TextLeft();
-    m_mark = CaretAnchor();
+    m_row = CaretRowColumns();
 }
 
 void EditorRuler::paintEvent(QPaintEvent*)
@@ -117,18 +177,19 @@ void EditorRuler::paintEvent(QPaintEvent*)
     const int bottom = height() - 1;
     const int marginsRight = m_textLeft + int(m_editor.SendScintilla(Sci::SCI_GETXOFFSET));
 
-    const int markX = ColumnX(m_mark.column);
+    const int markX = ColumnX(MarkColumn());
     if (markX >= marginsRight)
         painter.fillRect(markX, bottom - kMarkerHeight - 1, width, kMarkerHeight + 1, ColorOr(m_ruler.markColor, ink));
 
     painter.setPen(ink);
     painter.drawLine(marginsRight, bottom, this->width(), bottom);
     const int tall = height() - kMarkerHeight - 2;
-    const int firstColumn = std::max(0, m_mark.column + int(std::floor((marginsRight - m_mark.x) / ColumnWidth())));
-    for (int column = firstColumn;; ++column) {
+    for (int column = std::max(0, ColumnOf(m_row, marginsRight) - 1);; ++column) {
         const int x = ColumnX(column);
         if (x > this->width())
             break;
+        if (x < marginsRight)
+            continue;
         int tick = 2;
         if (column % gauge == 0)
             tick = tall;

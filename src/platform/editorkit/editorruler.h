@@ -2,6 +2,7 @@
 
 #include "platform/editorkit/editorprop.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -25,9 +26,10 @@ public:
     // The height the ruler takes above the text.
     int RulerHeight() const;
     // The display column the marker stands on.
-    int MarkColumn() const { return m_mark.column; }
-    // The x coordinate, in the ruler, of a display column's left edge. Columns are counted from the caret's,
-    // whose place the editor gives, so that they stay right far out in a long row.
+    int MarkColumn() const { return m_row.caret.column; }
+    // The x coordinate, in the ruler, of a display column's left edge. Across the caret's row the columns stand
+    // where the editor draws its characters (a tab or a wide character may be drawn wider or narrower than its
+    // columns), so that they stay right far out in a long row; beyond it they are a column width apart.
     int ColumnX(int column) const;
     // The display column whose left edge lies nearest to an x coordinate of the text area; 0 and more.
     int ColumnAt(int x) const;
@@ -47,14 +49,23 @@ private:
         qreal x = 0;
         bool operator==(const Anchor&) const = default;
     };
-    Anchor CaretAnchor() const;
+    // The left edges of the columns of the visible part of the caret's row, in order, and the caret's.
+    struct RowColumns
+    {
+        QList<Anchor> edges;
+        Anchor caret;
+        bool operator==(const RowColumns&) const = default;
+    };
+    RowColumns CaretRowColumns() const;
+    qreal XOf(const RowColumns& row, int column) const;
+    int ColumnOf(const RowColumns& row, qreal x) const;
     // The width of one column of the text's font at the editor's zoom; measured once for each zoom.
     qreal ColumnWidth() const;
     int TextLeft() const;
 
     TEditor& m_editor;
     Ruler m_ruler;
-    Anchor m_mark;
+    RowColumns m_row;
     int m_textLeft = 0;
     mutable qreal m_columnWidth = 1;
     mutable std::optional<long> m_widthZoom;

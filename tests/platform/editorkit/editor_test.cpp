@@ -165,9 +165,10 @@ TEST_F(EditorTest, RulerStandsAboveTheTextAndMarksTheCaretColumn)
 
 TEST_F(EditorTest, RulerColumnsMatchTheTextFarOutInALongRow)
 {
-    // A row of 200,000 characters of one letter, and a row of statements with tabs and Japanese literals in the
-    // program's default font, coloured, so that reserved words are drawn bold; in the latter every character
-    // of the 45 before the caret is checked.
+    // A row of 200,000 characters of one letter, and a row of statements with tabs and Japanese literals,
+    // coloured, so that reserved words are drawn bold, in the program's default font and in a fixed-pitch font
+    // whose Japanese characters, taken from another font, are not two columns wide; in the statements every
+    // character shown of the 45 on either side of the caret is checked.
     const QString statement = QStringLiteral("SELECT\tE.ENAME, 'テスト' AS NOTE FROM EMP E; ");
     struct Case
     {
@@ -181,6 +182,8 @@ TEST_F(EditorTest, RulerColumnsMatchTheTextFarOutInALongRow)
         { "letters", QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
             QStringLiteral("\tab") + QString(200000, u'x'), { 250, 150000, 199990 }, 45 },
         { "statements", QStringLiteral("ＭＳ ゴシック"), statement.repeated(60), { 250, 2250 }, 1 },
+        { "statements in a font without Japanese", QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+            statement.repeated(60), { 250, 2250 }, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,16 +197,24 @@ TEST_F(EditorTest, RulerColumnsMatchTheTextFarOutInALongRow)
         editor.ApplyProp(prop);
         SetText({ c.row });
         const EditorRuler* ruler = editor.RulerBar();
+        long textLeft = editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT);
+        for (int margin = 0; margin < kMarginCount; ++margin)
+            textLeft += editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, long(margin));
         for (const int charIndex : c.carets) {
             editor.SetCaretCharIndex(0, charIndex);
             QApplication::processEvents();
             EXPECT_EQ(ruler->MarkColumn(), editor.Col()) << charIndex;
-            for (int other = charIndex - 45; other < charIndex; other += c.step) {
+            int shown = 0;
+            for (int other = charIndex - 45; other < std::min(charIndex + 45, int(c.row.size())); other += c.step) {
                 const long otherX = editor.SendScintilla(
                     QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(editor.PositionOf(0, other)));
+                if (otherX < textLeft || otherX >= editor.viewport()->width())
+                    continue; // scrolled out of the text area
+                ++shown;
                 EXPECT_EQ(ruler->ColumnAt(int(otherX)), editor.CharToCol(0, other)) << charIndex << " " << other;
                 EXPECT_NEAR(ruler->ColumnX(editor.CharToCol(0, other)), otherX, 1) << charIndex << " " << other;
             }
+            EXPECT_GT(shown, 0) << charIndex;
         }
     }
 }
