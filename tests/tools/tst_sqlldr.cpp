@@ -2,7 +2,9 @@
 #include "toolrun.h"
 #include "tools/sqlldr/controlfile.h"
 #include "tools/sqlldr/datafields.h"
+#include "tools/sqlldr/datarecords.h"
 
+#include <QBuffer>
 #include <QDir>
 
 class SqlLoaderTest : public EmbeddedTest
@@ -27,6 +29,16 @@ protected:
     }
 };
 
+QStringList SplitRecord(const QString& record, const LoaderControl& control)
+{
+    LoaderRecordSplitter splitter(control);
+    const QByteArray utf8 = record.toUtf8();
+    QStringList fields;
+    for (const LoaderFieldText& field : splitter.split(utf8))
+        fields.append(field.null ? QString() : QString::fromUtf8(field.text));
+    return fields;
+}
+
 TEST(SqlLoaderFieldsTest, EnclosedTerminatedAndMissingFields)
 {
     LoaderControl control;
@@ -42,9 +54,48 @@ TEST(SqlLoaderFieldsTest, EnclosedTerminatedAndMissingFields)
         { "1,,\"say \"\"hi\"\"\"", { "1", QString(), "say \"hi\"" } },
         { "  7 , x ", { "7", "x" } },
         { "1", { "1" } },
+        { "\"a\"\"b\",\"\",\"c\"\"\"\"d\" junk,\"open", { "a\"b", "", "c\"\"d", "open" } },
+        { "\u3000日本\u00A0,\t\u3000 ,é", { "日本", QString(), "é" } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SplitLoaderRecord(c.record, control), c.fields) << c.record.toStdString();
+        EXPECT_EQ(SplitRecord(c.record, control), c.fields) << c.record.toStdString();
+    control.whitespaceTerminated = true;
+    EXPECT_EQ(SplitRecord(" a\u3000 \"b c\"  d ", control), QStringList({ "a", "b c", "d" }));
+}
+
+// Records come out the same whatever the size of the blocks the file is read in: a record, a line end, a UTF-8
+// character or a UTF-16 code unit may span two blocks.
+TEST(SqlLoaderFieldsTest, RecordsSpanningBlocks)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString characterSet;
+        QStringList records;
+    };
+    const Case cases[] = {
+        { "\xEF\xBB\xBF"
+          "1,\"日本\"\r\n22,x\r\n\n333,\xE3\n4\r",
+            "", { "1,\"日本\"", "22,x", "", "333,\uFFFD", "4\r" } },
+        { QByteArray("\xFF\xFE"
+                     "a\0,\0\xE5\x65\r\0\n\0b\0\n\0",
+              16),
+            "", { "a,\u65E5", "b" } },
+        { QByteArray("\0x\0\n\0y", 6), "UTF16", { "x", "y" } },
+        { "", "", {} },
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype block : { 1, 2, 3, 5, 1 << 20 }) {
+            QBuffer data;
+            data.setData(c.bytes);
+            data.open(QIODevice::ReadOnly);
+            LoaderDataRecords records(data, c.characterSet, block);
+            QStringList read;
+            while (const std::optional<QByteArrayView> record = records.next())
+                read.append(QString::fromUtf8(*record));
+            EXPECT_EQ(read, c.records) << c.bytes.toHex().toStdString() << " in blocks of " << block;
+        }
+    }
 }
 
 TEST_F(SqlLoaderTest, UnloadFilesLoadBack)

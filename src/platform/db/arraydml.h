@@ -20,8 +20,13 @@ public:
 
     const QStringList& names() const { return m_binds.names; }
     // A value for each name in turn.
-    void addRow(std::vector<QVariant> values) { m_binds.rows.push_back(std::move(values)); }
-    qsizetype pending() const { return qsizetype(m_binds.rows.size()); }
+    void addRow(std::vector<QVariant> values) { m_binds.addRow(std::move(values)); }
+    // The values of a row one by one, a value for each name in turn, then endRow(): UTF-8 text (empty for NULL) goes
+    // to the statement as it is.
+    void addText(QByteArrayView utf8) { m_binds.addText(utf8); }
+    void addValue(QVariant value) { m_binds.addValue(std::move(value)); }
+    void endRow() { m_binds.endRow(); }
+    qsizetype pending() const { return qsizetype(m_binds.rows); }
     // Runs the rows added since the last run; a failed row's index counts from the first row of this batch.
     ArrayResult run();
 

@@ -3,6 +3,7 @@
 #include "platform/db/connectionparams.h"
 #include "platform/db/fieldtype.h"
 
+#include <QByteArray>
 #include <QVariant>
 
 #include <memory>
@@ -62,11 +63,37 @@ private:
     std::vector<QVariant> m_record; // the record advance() fetched whole
 };
 
+// A value of an array-bound row: UTF-8 text held in the binds' own buffer (a loader's text goes to the database
+// without a round trip through QString), or one of the binds' QVariants. An empty text is NULL, as in Oracle.
+struct ArrayValue
+{
+    bool isText = false;
+    qsizetype at = 0; // the text's first byte in the buffer, or the QVariant's index
+    qsizetype size = 0; // the text's bytes
+};
+
 // Array binding: one DML statement run once for each row of values, a value for each bind name in turn.
 struct ArrayBinds
 {
     QStringList names; // upper-cased, without the colon
-    std::vector<std::vector<QVariant>> rows;
+    std::vector<ArrayValue> values; // the rows one after another, a value for each name
+    QByteArray text; // the bytes of the text values
+    std::vector<QVariant> variants; // the other values
+    size_t rows = 0;
+
+    // Adds a row, filled up with NULLs or cut to the names.
+    void addRow(std::vector<QVariant> row);
+    // Adds the values of a row one by one, then ends it.
+    void addText(QByteArrayView utf8);
+    void addValue(QVariant value);
+    void endRow() { ++rows; }
+    void clear();
+
+    const ArrayValue& at(size_t row, size_t column) const { return values[row * size_t(names.size()) + column]; }
+    QByteArrayView textOf(const ArrayValue& v) const { return QByteArrayView(text).sliced(v.at, v.size); }
+    const QVariant& variantOf(const ArrayValue& v) const { return variants[size_t(v.at)]; }
+    // The value as a QVariant, a text as a QString.
+    QVariant variant(size_t row, size_t column) const;
 };
 
 // A row the statement failed on; the other rows are done (batch errors).

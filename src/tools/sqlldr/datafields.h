@@ -1,14 +1,36 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QByteArrayView>
 
-#include <optional>
+#include <string>
+#include <vector>
 
 struct LoaderControl;
 
-// Splits one record of a delimited data file into its fields as the control file describes them: fields
+// A field of a record: its UTF-8 text, null when a field outside enclosures is empty.
+struct LoaderFieldText
+{
+    QByteArrayView text;
+    bool null = false;
+};
+
+// Splits the records of a delimited data file (UTF-8) into their fields as the control file describes them: fields
 // end at the terminator (or at blanks with WHITESPACE); a field that begins with the enclosure runs to the closing
-// one, a doubled enclosure standing for one; text outside enclosures loses its surrounding blanks. A field that
-// is empty after that is null (an empty QString).
-QStringList SplitLoaderRecord(QStringView record, const LoaderControl& control);
+// one, a doubled enclosure standing for one; text outside enclosures loses its surrounding blanks. A field that is
+// empty after that is null. The fields point into the record, or into the splitter for text it had to unescape.
+class LoaderRecordSplitter
+{
+public:
+    explicit LoaderRecordSplitter(const LoaderControl& control);
+
+    // The fields of the record, valid until the next call.
+    const std::vector<LoaderFieldText>& split(QByteArrayView record);
+
+private:
+    QByteArray m_terminator;
+    QByteArray m_enclosure;
+    bool m_whitespace;
+    std::vector<LoaderFieldText> m_fields;
+    std::string m_unescaped;
+};

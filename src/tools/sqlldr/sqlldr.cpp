@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "tools/sqlldr/controlfile.h"
 #include "tools/sqlldr/datafields.h"
+#include "tools/sqlldr/datarecords.h"
 #include "tools/toolconsole.h"
 #include "tools/toollogon.h"
 #include "tools/toolnames.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <map>
 
@@ -75,26 +75,6 @@ QString replacedExtension(const QString& name, const char* extension)
         : info.path() + u'/' + info.completeBaseName() + QString::fromLatin1(extension);
 }
 
-// The text of a data file: a byte-order mark wins, else the control file's character set.
-QString decodeData(const QByteArray& bytes, const QString& characterSet)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
-    const QString set = characterSet.toUpper();
-    if (set.startsWith(QStringLiteral("JA16SJIS"))) {
-        QStringDecoder decoder("Shift_JIS");
-        if (decoder.isValid())
-            return decoder(bytes);
-    }
-    if (set == u"UTF16" || set == u"AL16UTF16")
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes);
-    return QString::fromUtf8(bytes);
-}
-
 class LoaderLog
 {
 public:
@@ -142,7 +122,7 @@ public:
     }
 
     // Loads the records; the result is the exit code.
-    int load(const QList<QStringView>& records, QFile& bad, QFile* discard);
+    int load(LoaderDataRecords& records, QFile& bad, QFile* discard);
 
     const LoadCounts& counts() const { return m_counts; }
     QString tableName() const
@@ -154,11 +134,12 @@ public:
 private:
     QString insertText() const;
     bool prepareTable();
-    // The values of the insert's binds for the fields; none, with the rejection's log lines, when a field cannot
-    // be read.
-    std::optional<std::vector<QVariant>> recordValues(const QStringList& fields, qint64 number, QStringList& rejection);
+    // Binds the fields of a record as a row of the insert; false, with the rejection's log lines, when a field
+    // cannot be read.
+    bool bindRecord(platform::db::ArrayDml& insert, const std::vector<LoaderFieldText>& fields, qint64 number,
+        QStringList& rejection);
     // Counts a rejected record; false when that is more than the errors allowed.
-    bool reject(QStringView record, const QStringList& logLines, QFile& bad);
+    bool reject(QByteArrayView record, const QStringList& logLines, QFile& bad);
     // Inserts the bind array and commits, then logs the records of the batch that were rejected, in their order;
     // false when they are more than the errors allowed.
     bool insertBatch(platform::db::ArrayDml& insert, QFile& bad);
@@ -169,17 +150,23 @@ private:
     LoaderLog& m_log;
     LoadCounts m_counts;
     qint64 m_errorsAllowed = 50;
-    // The records read since the last commit: those bound into the bind array, and those whose fields could not be
-    // read with the lines that say why.
+    // The records read since the last commit, their text one after another in m_batchText: those bound into the
+    // bind array, and those whose fields could not be read with the lines that say why.
     struct PendingRecord
     {
         qint64 number = 0;
-        QStringView text;
+        qsizetype textOffset = 0;
+        qsizetype textSize = 0;
         QStringList rejection;
     };
     std::vector<PendingRecord> m_batch;
+    QByteArray m_batchText;
     // The field each bind of the insert takes its value from, in the order of the binds.
     std::vector<size_t> m_bindFields;
+    // The binds whose fields are read as dates with a mask, and the values of a record's date fields, read before
+    // any field of it is bound.
+    std::vector<size_t> m_dateBinds;
+    std::vector<QVariant> m_dates;
 };
 
 QString LoaderRun::insertText() const
@@ -231,42 +218,46 @@ bool LoaderRun::prepareTable()
     return true;
 }
 
-std::optional<std::vector<QVariant>> LoaderRun::recordValues(
-    const QStringList& fields, qint64 number, QStringList& rejection)
+bool LoaderRun::bindRecord(
+    platform::db::ArrayDml& insert, const std::vector<LoaderFieldText>& fields, qint64 number, QStringList& rejection)
 {
     const auto rejected = [&](const LoaderField& field, const QString& message) {
         rejection = QStringList { sqlldrmsg::RejectedColumn.arg(number).arg(tableName(), field.column), message };
-        return std::nullopt;
+        return false;
     };
-    if (fields.size() < qsizetype(m_control.fields.size()) && !m_control.trailingNullCols)
-        return rejected(m_control.fields[size_t(fields.size())], sqlldrmsg::MissingColumn);
-    std::vector<QVariant> values;
-    values.reserve(m_bindFields.size());
-    for (const size_t index : m_bindFields) {
+    if (fields.size() < m_control.fields.size() && !m_control.trailingNullCols)
+        return rejected(m_control.fields[fields.size()], sqlldrmsg::MissingColumn);
+    for (const size_t bind : m_dateBinds) {
+        const size_t index = m_bindFields[bind];
         const LoaderField& field = m_control.fields[index];
-        const QString text = fields.value(qsizetype(index));
-        if (text.isNull()) {
-            values.emplace_back();
-        } else if ((field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty()) {
-            try {
-                values.emplace_back(platform::db::embedded::parseDate(text, field.mask));
-            } catch (const DatabaseError& error) {
-                return rejected(field, error.message());
-            }
-        } else {
-            values.emplace_back(text);
+        m_dates[bind].clear();
+        if (index >= fields.size() || fields[index].null)
+            continue;
+        try {
+            m_dates[bind] = platform::db::embedded::parseDate(QString::fromUtf8(fields[index].text), field.mask);
+        } catch (const DatabaseError& error) {
+            return rejected(field, error.message());
         }
     }
-    return values;
+    for (size_t bind = 0; bind < m_bindFields.size(); ++bind) {
+        const size_t index = m_bindFields[bind];
+        if (!m_dates.empty() && m_dates[bind].isValid())
+            insert.addValue(m_dates[bind]);
+        else
+            insert.addText(index < fields.size() ? fields[index].text : QByteArrayView());
+    }
+    insert.endRow();
+    return true;
 }
 
-bool LoaderRun::reject(QStringView record, const QStringList& logLines, QFile& bad)
+bool LoaderRun::reject(QByteArrayView record, const QStringList& logLines, QFile& bad)
 {
     for (const QString& line : logLines)
         m_log.logOnly(line);
     m_log.logOnly(QString());
     ++m_counts.rejected;
-    bad.write((record.toString() + u'\n').toUtf8());
+    bad.write(record.data(), record.size());
+    bad.write("\n", 1);
     return m_counts.rejected <= m_errorsAllowed;
 }
 
@@ -281,8 +272,9 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad)
     bool withinLimit = true;
     qsizetype row = 0;
     for (const PendingRecord& record : m_batch) {
+        const QByteArrayView text = QByteArrayView(m_batchText).sliced(record.textOffset, record.textSize);
         if (!record.rejection.isEmpty()) {
-            withinLimit = reject(record.text, record.rejection, bad) && withinLimit;
+            withinLimit = reject(text, record.rejection, bad) && withinLimit;
             continue;
         }
         const auto error = failed.find(row++);
@@ -290,19 +282,20 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad)
             ++m_counts.loaded;
             continue;
         }
-        withinLimit = reject(record.text,
+        withinLimit = reject(text,
                           { sqlldrmsg::Rejected.arg(record.number).arg(tableName()),
                               DatabaseError(error->second->code, error->second->message).message() },
                           bad)
             && withinLimit;
     }
     m_batch.clear();
+    m_batchText.truncate(0);
     m_connection.commit();
     m_log.both(sqlldrmsg::CommitPoint.arg(m_counts.read));
     return withinLimit;
 }
 
-int LoaderRun::load(const QList<QStringView>& records, QFile& bad, QFile* discard)
+int LoaderRun::load(LoaderDataRecords& records, QFile& bad, QFile* discard)
 {
     try {
         if (!prepareTable())
@@ -313,8 +306,15 @@ int LoaderRun::load(const QList<QStringView>& records, QFile& bad, QFile* discar
     }
     platform::db::ArrayDml insert(m_connection, insertText());
     // The binds are named :F1, :F2, ... after the fields they take.
-    for (const QString& name : insert.names())
-        m_bindFields.push_back(size_t(QStringView(name).sliced(1).toInt() - 1));
+    for (const QString& name : insert.names()) {
+        const size_t index = size_t(QStringView(name).sliced(1).toInt() - 1);
+        const LoaderField& field = m_control.fields[index];
+        if ((field.type == u"DATE" || field.type == u"TIMESTAMP") && !field.mask.isEmpty())
+            m_dateBinds.push_back(m_bindFields.size());
+        m_bindFields.push_back(index);
+    }
+    if (!m_dateBinds.empty())
+        m_dates.resize(m_bindFields.size());
     const qint64 skip = m_parameters.number(QStringLiteral("SKIP"), 0);
     const qint64 limit = m_parameters.number(QStringLiteral("LOAD"), 0);
     m_errorsAllowed = m_parameters.number(QStringLiteral("ERRORS"), 50);
@@ -323,7 +323,9 @@ int LoaderRun::load(const QList<QStringView>& records, QFile& bad, QFile* discar
     int result = kLoaderSuccess;
     bool stopped = false;
     try {
-        for (const QStringView record : records) {
+        LoaderRecordSplitter splitter(m_control);
+        while (const std::optional<QByteArrayView> next = records.next()) {
+            const QByteArrayView record = *next;
             ++m_counts.read;
             if (m_counts.read <= skip) {
                 ++m_counts.skipped;
@@ -333,13 +335,15 @@ int LoaderRun::load(const QList<QStringView>& records, QFile& bad, QFile* discar
                 --m_counts.read;
                 break;
             }
-            const QStringList fields = SplitLoaderRecord(record, m_control);
-            if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.isNull(); })) {
+            const std::vector<LoaderFieldText>& fields = splitter.split(record);
+            if (std::all_of(fields.begin(), fields.end(), [](const LoaderFieldText& f) { return f.null; })) {
                 ++m_counts.discarded;
                 ++m_counts.allNull;
                 m_log.logOnly(sqlldrmsg::Discarded.arg(m_counts.read));
-                if (discard)
-                    discard->write((record.toString() + u'\n').toUtf8());
+                if (discard) {
+                    discard->write(record.data(), record.size());
+                    discard->write("\n", 1);
+                }
                 if (discardMax > 0 && m_counts.discarded >= discardMax) {
                     m_log.both(sqlldrmsg::MaxDiscards);
                     stopped = true;
@@ -347,10 +351,9 @@ int LoaderRun::load(const QList<QStringView>& records, QFile& bad, QFile* discar
                 }
                 continue;
             }
-            PendingRecord pending { m_counts.read, record, {} };
-            std::optional<std::vector<QVariant>> values = recordValues(fields, m_counts.read, pending.rejection);
-            if (values)
-                insert.addRow(std::move(*values));
+            PendingRecord pending { m_counts.read, m_batchText.size(), record.size(), {} };
+            m_batchText.append(record);
+            bindRecord(insert, fields, m_counts.read, pending.rejection);
             m_batch.push_back(std::move(pending));
             if (insert.pending() >= bindArrayRows && !insertBatch(insert, bad)) {
                 m_log.both(sqlldrmsg::MaxErrors);
@@ -497,16 +500,7 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         log.both(sqlldrmsg::CannotOpen.arg(dataFile));
         return kLoaderFail;
     }
-    const QString text = decodeData(data.readAll(), target.characterSet);
-    data.close();
-    // Records end at a line feed, with the carriage return before it; they are read in place.
-    QList<QStringView> records = QStringView(text).split(u'\n');
-    for (qsizetype i = 0; i + 1 < records.size(); ++i) {
-        if (records[i].endsWith(u'\r'))
-            records[i].chop(1);
-    }
-    if (!records.isEmpty() && records.last().isEmpty())
-        records.removeLast();
+    LoaderDataRecords records(data, target.characterSet);
 
     QFile bad(badFile);
     std::unique_ptr<QFile> discard;

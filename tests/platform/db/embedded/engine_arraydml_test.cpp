@@ -58,7 +58,7 @@ TEST_F(EmbeddedTest, ArrayDmlWithoutAValueForABindFailsAsAWhole)
     auto scott = logon("SCOTT", "tiger");
     ArrayBinds binds;
     binds.names = QStringList({ "A" });
-    binds.rows = { { 1 } };
+    binds.addRow({ 1 });
     EXPECT_EQ(oraCode([&] { scott->executeArray("DELETE FROM EMP WHERE EMPNO = :A AND ENAME = :B", binds); }), 1008);
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM EMP"), "14");
 }

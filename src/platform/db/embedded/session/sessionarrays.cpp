@@ -30,7 +30,7 @@ ArrayResult EmbeddedSession::executeArray(const QString& sql, const ArrayBinds& 
         };
         if (SessionTracer* tracer = activeTracer()) {
             const std::vector<BindValue> firstRow
-                = binds.rows.empty() ? std::vector<BindValue>() : ArrayRowBinds(binds, 0);
+                = binds.rows == 0 ? std::vector<BindValue>() : ArrayRowBinds(binds, 0);
             return tracer->traceCall(sql, firstRow, m_state.who.userId, runRows);
         }
         return runRows();
@@ -44,7 +44,7 @@ ArrayResult EmbeddedSession::runArray(const QString& sql, const ArrayBinds& bind
         return *prepared;
     // A statement that cannot be prepared once for all rows runs row by row.
     ArrayResult result;
-    for (size_t row = 0; row < binds.rows.size(); ++row) {
+    for (size_t row = 0; row < binds.rows; ++row) {
         try {
             result.rowsAffected += runSql(sql, ArrayRowBinds(binds, row), {})->rowsAffected();
         } catch (const DatabaseError& error) {
@@ -103,11 +103,15 @@ std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, cons
     Statement statement(m_db, translation.sql);
     const size_t parameters = size_t(sqlite3_bind_parameter_count(statement.handle()));
     ArrayResult result;
-    for (size_t row = 0; row < binds.rows.size(); ++row) {
-        const std::vector<QVariant>& values = binds.rows[row];
+    for (size_t row = 0; row < binds.rows; ++row) {
         statement.reset();
-        for (size_t i = 0; i < columns.size() && i < parameters; ++i)
-            statement.bind(int(i + 1), size_t(columns[i]) < values.size() ? values[size_t(columns[i])] : QVariant());
+        for (size_t i = 0; i < columns.size() && i < parameters; ++i) {
+            const ArrayValue& value = binds.at(row, size_t(columns[i]));
+            if (value.isText)
+                statement.bindText(int(i + 1), binds.textOf(value));
+            else
+                statement.bind(int(i + 1), binds.variantOf(value));
+        }
         try {
             runStatementRows(kind, translation.target.id, false, [&] {
                 statement.step();

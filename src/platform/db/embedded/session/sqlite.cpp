@@ -82,6 +82,16 @@ Statement& Statement::bind(int index, const QVariant& value)
     return *this;
 }
 
+Statement& Statement::bindText(int index, QByteArrayView utf8)
+{
+    const int result = utf8.isEmpty()
+        ? sqlite3_bind_null(m_stmt, index)
+        : sqlite3_bind_text64(m_stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (result != SQLITE_OK)
+        throwSqlite(m_db);
+    return *this;
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);

@@ -21,6 +21,8 @@ public:
 
     sqlite3_stmt* handle() const { return m_stmt; }
     Statement& bind(int index, const QVariant& value);
+    // Binds UTF-8 text that stays in place until the statement is reset; an empty text is NULL.
+    Statement& bindText(int index, QByteArrayView utf8);
     // Binds the values to ?1, ?2, ... in order.
     template <typename... Args> Statement& bindAll(const Args&... values)
     {
