@@ -182,3 +182,33 @@ TEST(TraceListTest, FilesInEveryEncodingGiveTheSameStatementsAndCounters)
             << c.name << ": the cut last line counts what it holds";
     }
 }
+
+// A file is read a piece at a time: lines across the pieces' borders and a line longer than a piece read whole.
+TEST(TraceListTest, AFileReadInPiecesGivesWhatItsLinesGive)
+{
+    QStringList lines { "Trace file /u01/diag/trace/orcl_ora_8.trc" };
+    const QString longText = QStringLiteral("SELECT '%1' FROM DUAL").arg(QString(1100 * 1024, u'x'));
+    lines << block(1, longText) << exec(1, 3, 1);
+    const QString padding(1000, u'y');
+    for (int i = 0; i < 1000; ++i)
+        lines << block(2, QStringLiteral("SELECT %1 FROM DUAL -- %2").arg(i % 7).arg(padding)) << exec(2, i, 1);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("pieces.trc"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(u'\n').toUtf8());
+    file.close();
+
+    TTraceList fromFile;
+    ParseTraceFile(file.fileName(), fromFile, { QDateTime::currentDateTime(), true });
+    TTraceList fromLines;
+    ParseTraceLines(lines, fromLines, { QDateTime::currentDateTime(), true });
+    ASSERT_EQ(fromFile.Count(), 8);
+    ASSERT_EQ(fromLines.Count(), 8);
+    EXPECT_EQ(fromFile.Item(0).FSQL, longText);
+    for (int i = 0; i < fromFile.Count(); ++i) {
+        const TTraceItem& a = fromFile.Item(i);
+        const TTraceItem& b = fromLines.Item(i);
+        EXPECT_EQ(std::tuple(a.FSQL, a.FExecCount, a.FCPU, a.FElapsed, a.FRows),
+            std::tuple(b.FSQL, b.FExecCount, b.FCPU, b.FElapsed, b.FRows));
+    }
+}

@@ -20,10 +20,10 @@ bool isSessionLine(QByteArrayView line)
 }
 
 // The session id of a session line: the text from character 17 up to the first "." after it.
-QString sessionIdOf(QByteArrayView line, TraceText& text)
+QString sessionIdOf(QByteArrayView line, TraceText& source)
 {
     const qsizetype dot = line.indexOf('.', 16);
-    return dot < 0 ? QString() : text.decode(line.sliced(16, dot - 16));
+    return dot < 0 ? QString() : source.decode(line.sliced(16, dot - 16));
 }
 
 // The first line of a file names it: "/.../x.trc" in older files, "Trace file /.../x.trc" in later ones.
@@ -108,21 +108,6 @@ void updateCounting(QByteArrayView line, const QDateTime& fromTime, bool& counti
         counting = time >= fromTime;
 }
 
-// Reads a statement block starting at a separator; false when the next line is no statement header. Index is left
-// on the end line (or past the end of the file).
-bool readBlock(TraceText& lines, qsizetype& index, QString& text, int& cursor)
-{
-    if (index + 1 >= lines.size() || !lines[index + 1].startsWith("PARSING IN CURSOR "))
-        return false;
-    cursor = TraceCursorNumber(lines[index + 1]);
-    index += 2;
-    const qsizetype first = index;
-    while (index < lines.size() && lines[index] != EndOfStatement)
-        ++index;
-    text = lines.join(first, index);
-    return true;
-}
-
 void addCounters(TTraceItem& item, QByteArrayView line, const QString& session)
 {
     const TTraceCounters counters = countersOf(line);
@@ -163,72 +148,196 @@ private:
     QHash<QString, int> m_index;
 };
 
-void parseLines(TraceText& lines, TTraceList& List, const TTraceFileOptions& Options)
+// The statement blocks of a file, read line by line: a separator, the header after it, the text lines up to
+// "END OF STMT" (or the end of the file), then, for the SQL capture, the counter stretch up to the next separator.
+class BlockScanner
 {
-    bool counting = lines.size() > 0 && isPathLine(lines[0]);
-    std::optional<ItemsByText> merged;
-    QString session;
-    qsizetype i = 0;
-    while (i < lines.size()) {
-        const QByteArrayView line = lines[i];
-        if (isSessionLine(line))
-            session = sessionIdOf(line, lines);
-        updateCounting(line, Options.FromTime, counting);
-        if (!counting || line != Separator) {
-            ++i;
-            continue;
-        }
-        QString text;
-        int cursor = -1;
-        qsizetype at = i;
-        if (!readBlock(lines, at, text, cursor)) {
-            i += 2;
-            continue;
-        }
-        int index = -1;
-        if (Options.Summary) {
-            if (!merged)
-                merged.emplace(List);
-            index = merged->itemFor(text, List);
-        } else {
-            index = List.Add(text);
-        }
-        TTraceItem& item = List.Item(index);
-        for (i = at + 1; i < lines.size() && lines[i] != Separator; ++i) {
-            if (isCounterLine(lines[i]) && TraceCursorNumber(lines[i]) == cursor)
-                addCounters(item, lines[i], session);
-        }
-    }
-}
+public:
+    enum class Place { Between, AfterSeparator, InText, InStretch };
+    Place place() const { return m_place; }
+    int cursor() const { return m_cursor; }
 
-void parseStatements(TraceText& lines, QStringList& Statements, const QDateTime& FromTime,
-    const std::function<QString(const QString&)>& Mask)
-{
-    bool counting = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        updateCounting(lines[i], FromTime, counting);
-        if (!counting || lines[i] != Separator)
-            continue;
-        QString text;
-        int cursor = -1;
-        qsizetype at = i;
-        if (!readBlock(lines, at, text, cursor)) {
-            ++i;
-            continue;
+    // Takes a line after a separator or in a statement's text; false for any other line. A text that ends goes to
+    // done, and the scan goes on at afterText: the counter stretch or between blocks.
+    template <class Done> bool blockLine(QByteArrayView line, TraceText& source, Place afterText, const Done& done)
+    {
+        if (m_place == Place::AfterSeparator) {
+            afterSeparator(line);
+            return true;
         }
-        if (Mask)
-            text = Mask(text);
-        if (!Statements.contains(text, Qt::CaseInsensitive))
-            Statements.append(text);
-        i = at;
+        if (m_place != Place::InText)
+            return false;
+        if (line == EndOfStatement)
+            done(takeText(source, afterText));
+        else
+            addTextLine(line);
+        return true;
     }
+    // A line examined between blocks: a time line sets counting, a separator while counting may start a block.
+    void between(QByteArrayView line, const QDateTime& fromTime, bool& counting)
+    {
+        updateCounting(line, fromTime, counting);
+        if (counting && line == Separator)
+            m_place = Place::AfterSeparator;
+    }
+    void endStretch() { m_place = Place::Between; }
+    // A block the file ends in takes the rest of the file as its text.
+    template <class Done> void end(TraceText& source, const Done& done)
+    {
+        if (m_place == Place::InText)
+            done(takeText(source, Place::Between));
+    }
+
+private:
+    // The line after a separator: a header starts the text; any other line is passed over unexamined.
+    void afterSeparator(QByteArrayView line)
+    {
+        if (!line.startsWith("PARSING IN CURSOR ")) {
+            m_place = Place::Between;
+            return;
+        }
+        m_cursor = TraceCursorNumber(line);
+        m_text.resize(0); // keeps its room for the next text
+        m_textLines = 0;
+        m_place = Place::InText;
+    }
+    void addTextLine(QByteArrayView line)
+    {
+        if (m_textLines++ > 0)
+            m_text += '\n';
+        m_text += line;
+    }
+    // The text read, lines joined with CR LF. A text the file held before is decoded once and its copies share it.
+    QString takeText(TraceText& source, Place next)
+    {
+        m_place = next;
+        const auto known = m_texts.constFind(m_text);
+        if (known != m_texts.cend())
+            return *known;
+        QString text = source.decode(m_text);
+        if (m_textLines > 1)
+            text.replace(u'\n', QStringLiteral("\r\n"));
+        m_texts.insert(m_text, text);
+        return text;
+    }
+
+    Place m_place = Place::Between;
+    int m_cursor = -1;
+    QByteArray m_text;
+    qsizetype m_textLines = 0;
+    QHash<QByteArray, QString> m_texts;
+};
+
+// The SQL capture's reading of one file into the list.
+class CaptureReader
+{
+public:
+    CaptureReader(TraceText& source, TTraceList& list, const TTraceFileOptions& options)
+        : m_source(source)
+        , m_list(list)
+        , m_options(options)
+    {
+    }
+    void line(QByteArrayView line)
+    {
+        using Place = BlockScanner::Place;
+        if (m_first) {
+            m_first = false;
+            m_counting = isPathLine(line);
+        }
+        if (m_blocks.blockLine(line, m_source, Place::InStretch, [this](const QString& text) { startItem(text); }))
+            return;
+        if (m_blocks.place() == Place::InStretch) {
+            if (line != Separator) {
+                if (isCounterLine(line) && TraceCursorNumber(line) == m_blocks.cursor())
+                    addCounters(m_list.Item(m_item), line, m_session);
+                return;
+            }
+            m_blocks.endStretch();
+        }
+        if (isSessionLine(line))
+            m_session = sessionIdOf(line, m_source);
+        m_blocks.between(line, m_options.FromTime, m_counting);
+    }
+    void end()
+    {
+        m_blocks.end(m_source, [this](const QString& text) { startItem(text); });
+    }
+
+private:
+    void startItem(const QString& text)
+    {
+        if (!m_options.Summary) {
+            m_item = m_list.Add(text);
+            return;
+        }
+        if (!m_merged)
+            m_merged.emplace(m_list);
+        m_item = m_merged->itemFor(text, m_list);
+    }
+
+    TraceText& m_source;
+    TTraceList& m_list;
+    const TTraceFileOptions& m_options;
+    BlockScanner m_blocks;
+    std::optional<ItemsByText> m_merged;
+    QString m_session;
+    bool m_first = true;
+    bool m_counting = false;
+    int m_item = -1;
+};
+
+// The table access matrix's reading: the distinct statement texts.
+class StatementReader
+{
+public:
+    StatementReader(TraceText& source, QStringList& statements, const QDateTime& fromTime,
+        const std::function<QString(const QString&)>& mask)
+        : m_source(source)
+        , m_statements(statements)
+        , m_fromTime(fromTime)
+        , m_mask(mask)
+    {
+    }
+    void line(QByteArrayView line)
+    {
+        if (!m_blocks.blockLine(
+                line, m_source, BlockScanner::Place::Between, [this](const QString& text) { add(text); }))
+            m_blocks.between(line, m_fromTime, m_counting);
+    }
+    void end()
+    {
+        m_blocks.end(m_source, [this](const QString& text) { add(text); });
+    }
+
+private:
+    void add(QString text)
+    {
+        if (m_mask)
+            text = m_mask(text);
+        if (!m_statements.contains(text, Qt::CaseInsensitive))
+            m_statements.append(text);
+    }
+
+    TraceText& m_source;
+    QStringList& m_statements;
+    const QDateTime& m_fromTime;
+    const std::function<QString(const QString&)>& m_mask;
+    BlockScanner m_blocks;
+    bool m_counting = false;
+};
+
+template <class Reader> void readAll(TraceText& source, Reader& reader)
+{
+    if (source.readLines([&reader](QByteArrayView line) { reader.line(line); }))
+        reader.end();
 }
 
 } // namespace tracelistparse
 
 int TTraceList::Add(const QString& SQL)
 {
-    Insert(Count(), SQL);
+    FItems.emplace_back().FSQL = SQL;
     return Count() - 1;
 }
 
@@ -285,19 +394,22 @@ QDateTime TraceLineTime(const QString& Line)
 
 void ParseTraceLines(const QStringList& Lines, TTraceList& List, const TTraceFileOptions& Options)
 {
-    TraceText lines(Lines);
-    tracelistparse::parseLines(lines, List, Options);
+    TraceText source(Lines);
+    tracelistparse::CaptureReader reader(source, List, Options);
+    tracelistparse::readAll(source, reader);
 }
 
 void ParseTraceFile(const QString& FileName, TTraceList& List, const TTraceFileOptions& Options)
 {
-    if (std::optional<TraceText> lines = TraceText::ofFile(FileName))
-        tracelistparse::parseLines(*lines, List, Options);
+    TraceText source(FileName);
+    tracelistparse::CaptureReader reader(source, List, Options);
+    tracelistparse::readAll(source, reader);
 }
 
 void ParseTraceStatements(const QStringList& Lines, QStringList& Statements, const QDateTime& FromTime,
     const std::function<QString(const QString&)>& Mask)
 {
-    TraceText lines(Lines);
-    tracelistparse::parseStatements(lines, Statements, FromTime, Mask);
+    TraceText source(Lines);
+    tracelistparse::StatementReader reader(source, Statements, FromTime, Mask);
+    tracelistparse::readAll(source, reader);
 }

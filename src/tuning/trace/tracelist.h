@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 // One statement the SQL capture collects from trace files: its text, the session its counted lines came from ("*"
 // for more than one) and the sums of its counted lines.
@@ -38,7 +38,7 @@ public:
 
 private:
     void Check(int Index, int Count) const;
-    std::vector<TTraceItem> FItems;
+    std::deque<TTraceItem> FItems; // grows without moving the items it holds
 };
 
 // The figures of a PARSE, EXEC or FETCH line: c, e, p, cr, cu and r (0 for a missing or unreadable value).

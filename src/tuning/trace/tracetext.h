@@ -6,42 +6,39 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <optional>
-#include <vector>
+#include <functional>
+#include <memory>
+
+class QFile;
 
 // The lines of a trace file as bytes, for readers that compare them with the format's marks (all ASCII) and decode
-// only the texts they keep. A file in an encoding that keeps ASCII as it is (UTF-8, the ANSI code page) is read
-// as it stands; another (UTF-16, UTF-7) is turned into UTF-8 first. Carriage returns are dropped, as the readers
-// take the file's text without them.
+// only the texts they keep. A file in an encoding that keeps ASCII as it is (UTF-8, the ANSI code page) is read a
+// piece at a time as it stands; one in another encoding (UTF-16, UTF-7) is turned into UTF-8 first. Carriage
+// returns are dropped, as the readers take the file's text without them.
 class TraceText
 {
 public:
     // Lines that are already text, held as UTF-8.
     explicit TraceText(const QStringList& lines);
-    // A file in the script encoding (a byte-order mark chooses its own); none when it cannot be read.
-    static std::optional<TraceText> ofFile(const QString& fileName);
+    // A file in the script encoding (a byte-order mark chooses its own).
+    explicit TraceText(const QString& fileName);
+    ~TraceText();
+    TraceText(const TraceText&) = delete;
+    TraceText& operator=(const TraceText&) = delete;
 
-    qsizetype size() const { return qsizetype(m_lines.size()); }
-    QByteArrayView operator[](qsizetype index) const
-    {
-        const Line& line = m_lines[size_t(index)];
-        return QByteArrayView(m_bytes.constData() + line.offset, line.length);
-    }
+    // Hands every line to take, in order; false when the file cannot be opened or read (the lines before a failed
+    // read have been handed over).
+    bool readLines(const std::function<void(QByteArrayView)>& take);
     QString decode(QByteArrayView bytes);
-    // The lines from first up to, not including, end, joined with CR LF.
-    QString join(qsizetype first, qsizetype end);
 
 private:
-    struct Line
-    {
-        qsizetype offset = 0;
-        qsizetype length = 0;
-    };
-    TraceText(QByteArray bytes, QStringDecoder decoder);
-    void splitLines();
+    void useDecoder(QStringDecoder decoder);
+    void takeLines(QByteArrayView bytes, const std::function<void(QByteArrayView)>& take) const;
+    bool readFile(const std::function<void(QByteArrayView)>& take);
+    bool readWhole(QByteArray bytes, QStringDecoder& decoder, const std::function<void(QByteArrayView)>& take);
 
-    QByteArray m_bytes;
-    std::vector<Line> m_lines;
+    std::unique_ptr<QFile> m_file;
+    QByteArray m_text; // the whole text, when it is not read from the file piece by piece
     QStringDecoder m_decoder;
     bool m_asciiAsIs = true; // the decoder turns every ASCII byte into that character
 };
