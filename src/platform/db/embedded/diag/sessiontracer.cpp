@@ -3,8 +3,6 @@
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/session/forwardingcursor.h"
 
-#include <QRegularExpression>
-
 #include <chrono>
 #include <ctime>
 
@@ -260,10 +258,24 @@ void SessionTracer::rowLockWait(qint64 elapsed, int blockingSid)
 
 int SessionTracer::commandType(const QString& sql)
 {
-    static const QRegularExpression words(QStringLiteral(R"(^\s*(?:\(\s*)*([A-Za-z]+)(?:\s+([A-Za-z]+))?)"));
-    const QRegularExpressionMatch m = words.match(sql);
-    const QString first = m.captured(1).toUpper();
-    const QString second = m.captured(2).toUpper();
+    // The first two words, after any blanks and opening parentheses.
+    const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    qsizetype at = 0;
+    while (at < sql.size() && (blank(sql[at]) || sql[at] == u'('))
+        ++at;
+    const auto word = [&](qsizetype from) {
+        qsizetype end = from;
+        while (end < sql.size() && letter(sql[end]))
+            ++end;
+        return sql.mid(from, end - from).toUpper();
+    };
+    const QString first = word(at);
+    at += first.size();
+    const qsizetype blanksFrom = at;
+    while (at < sql.size() && blank(sql[at]))
+        ++at;
+    const QString second = first.isEmpty() || at == blanksFrom ? QString() : word(at);
     struct Command
     {
         const char* first;

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <type_traits>
 
 namespace platform::db::embedded {
 
@@ -61,7 +65,45 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
 }
 
+// One line appended to the bytes waiting for the file, piece by piece, ended when the writer goes: a trace line is
+// written per call of a traced session, so it is put together without intermediate strings.
+class LineWriter
+{
+public:
+    explicit LineWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+    ~LineWriter() { m_out += '\n'; }
+
+    LineWriter& operator<<(const char* text)
+    {
+        m_out += text;
+        return *this;
+    }
+    LineWriter& operator<<(const QString& text)
+    {
+        m_out += text.toUtf8();
+        return *this;
+    }
+    template <class Number>
+    requires std::is_integral_v<Number> LineWriter& operator<<(Number n)
+    {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+        m_out.append(digits, end - digits);
+        return *this;
+    }
+
+private:
+    QByteArray& m_out;
+};
+
 } // namespace tracefilefmt
+
+using tracefilefmt::LineWriter;
 
 SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner)
     : m_path(path)
@@ -69,7 +111,8 @@ SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const bool fresh = QFileInfo(path).size() == 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Each flush writes straight to the file, once per call of the session.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return;
     if (fresh)
         writeHeader(owner);
@@ -123,35 +166,22 @@ void SqlTraceFile::parsing(int cursor, const QString& sent, int depth, qint64 us
     const QString sql = sqlarea::keptText(sent);
     quint32 hash = 0;
     const QString id = sqlarea::sqlId(sql, &hash);
-    append(QStringLiteral("====================="));
-    append(QStringLiteral("PARSING IN CURSOR #%1 len=%2 dep=%3 uid=%4 oct=%5 lid=%4 tim=%6 hv=%7 ad='%8' sqlid='%9'")
-               .arg(cursor)
-               .arg(sql.toUtf8().size())
-               .arg(depth)
-               .arg(userId)
-               .arg(commandType)
-               .arg(tim)
-               .arg(hash)
-               .arg(QStringLiteral("%1").arg(hash, 16, 16, QChar(u'0')))
-               .arg(id));
-    append(sql);
-    append(QStringLiteral("END OF STMT"));
+    const QByteArray text = sql.toUtf8();
+    char address[17];
+    std::snprintf(address, sizeof address, "%016x", hash);
+    m_pending += "=====================\n";
+    LineWriter(m_pending) << "PARSING IN CURSOR #" << cursor << " len=" << text.size() << " dep=" << depth
+                          << " uid=" << userId << " oct=" << commandType << " lid=" << userId << " tim=" << tim
+                          << " hv=" << hash << " ad='" << address << "' sqlid='" << id << "'";
+    m_pending += text;
+    m_pending += "\nEND OF STMT\n";
 }
 
 void SqlTraceFile::call(const char* kind, int cursor, const TraceCallFigures& f, qint64 tim)
 {
-    append(QStringLiteral("%1 #%2:c=%3,e=%4,p=%5,cr=%6,cu=%7,mis=%8,r=%9,dep=%10,og=1,plh=0,tim=%11")
-               .arg(QLatin1String(kind))
-               .arg(cursor)
-               .arg(f.cpu)
-               .arg(f.elapsed)
-               .arg(f.physicalReads)
-               .arg(f.consistentReads)
-               .arg(f.currentReads)
-               .arg(f.missed ? 1 : 0)
-               .arg(f.rows)
-               .arg(f.depth)
-               .arg(tim));
+    LineWriter(m_pending) << kind << " #" << cursor << ":c=" << f.cpu << ",e=" << f.elapsed << ",p=" << f.physicalReads
+                          << ",cr=" << f.consistentReads << ",cu=" << f.currentReads << ",mis=" << (f.missed ? 1 : 0)
+                          << ",r=" << f.rows << ",dep=" << f.depth << ",og=1,plh=0,tim=" << tim;
 }
 
 void SqlTraceFile::error(int cursor, int error, qint64 tim)
@@ -188,34 +218,21 @@ void SqlTraceFile::binds(int cursor, const std::vector<BindValue>& binds)
 
 void SqlTraceFile::wait(int cursor, const QString& event, qint64 elapsed, const QString& parameters, qint64 tim)
 {
-    append(QStringLiteral("WAIT #%1: nam='%2' ela= %3 %4 tim=%5")
-               .arg(cursor)
-               .arg(event)
-               .arg(elapsed)
-               .arg(parameters)
-               .arg(tim));
+    LineWriter(m_pending) << "WAIT #" << cursor << ": nam='" << event << "' ela= " << elapsed << " " << parameters
+                          << " tim=" << tim;
 }
 
-void SqlTraceFile::stat(int cursor, const RowSourceLine& line)
+void SqlTraceFile::stat(int cursor, const RowSourceLine& source)
 {
-    append(QStringLiteral("STAT #%1 id=%2 cnt=%3 pid=%4 pos=%5 obj=%6 op='%7'")
-               .arg(cursor)
-               .arg(line.id)
-               .arg(line.rows)
-               .arg(line.parent)
-               .arg(line.position)
-               .arg(line.objectId)
-               .arg(line.operation));
+    LineWriter(m_pending) << "STAT #" << cursor << " id=" << source.id << " cnt=" << source.rows
+                          << " pid=" << source.parent << " pos=" << source.position << " obj=" << source.objectId
+                          << " op='" << source.operation << "'";
 }
 
 void SqlTraceFile::close(int cursor, const TraceCallFigures& f, qint64 tim)
 {
-    append(QStringLiteral("CLOSE #%1:c=%2,e=%3,dep=%4,type=0,tim=%5")
-               .arg(cursor)
-               .arg(f.cpu)
-               .arg(f.elapsed)
-               .arg(f.depth)
-               .arg(tim));
+    LineWriter(m_pending) << "CLOSE #" << cursor << ":c=" << f.cpu << ",e=" << f.elapsed << ",dep=" << f.depth
+                          << ",type=0,tim=" << tim;
 }
 
 void SqlTraceFile::transactionEnd(bool rolledBack, bool readOnly, qint64 tim)
@@ -228,8 +245,7 @@ void SqlTraceFile::flush()
     if (m_pending.isEmpty() || !m_file.isOpen())
         return;
     m_file.write(m_pending);
-    m_file.flush();
-    m_pending.clear();
+    m_pending.resize(0); // keeps its room for the next call's lines
 }
 
 } // namespace platform::db::embedded
