@@ -162,6 +162,8 @@ QString GeneralNumberText(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
+    if (value == std::trunc(value) && std::fabs(value) < kWholeDigitsLimit)
+        return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
     const qsizetype e = text.indexOf(u'e');
     if (e < 0)

@@ -101,6 +101,8 @@ void SetDefaultRule(TColParams& column, const TRuleContext& context, const QDate
 // A number as the rules write it: the shortest decimal text with at most 15 significant digits, "." as the
 // decimal point, an exponent only where that needs one.
 QString GeneralNumberText(double value);
+// Whole numbers below this have at most 15 digits: GeneralNumberText writes them as they are.
+inline constexpr double kWholeDigitsLimit = 1e15;
 
 // The fixed value as the statement receives it: the lines joined by blanks, trimmed, one trailing comma removed.
 QString FixedValueText(const QStringList& lines);

@@ -14,6 +14,8 @@
 namespace {
 
 const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+// The letters of addresses, which are written in small letters.
+const QString kSmallLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
 const QString kAlnum = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 const QString kWide = QStringLiteral("０１２３４５６７８９"
                                      "あいうえおかきくけこさしすせそたちつてとなにぬねのはまやらわ"
@@ -36,6 +38,29 @@ qint64 clampedRange(long double range)
 double power10(int exponent)
 {
     return std::pow(10.0, exponent);
+}
+
+// A generated number as its column receives it. A number column stores the number the rule's text
+// (GeneralNumberText) reads as, so it is given that number without the text: a whole number as an integer, and
+// from + units / 10^decimals, for a whole from that is not negative, at most 15 digits in all and no more decimals
+// than the column's scale, as the quotient of the whole number of units by the power of ten, which is the double
+// nearest to that text and rounds to the scale as the text does. Any other value goes as the text.
+QVariant numberValue(const TColParams& rule, double value, double from = 0, qint64 units = 0, int decimals = 0)
+{
+    if (!IsNumberColumnType(rule.DataType))
+        return GeneralNumberText(value);
+    if (value == std::trunc(value) && std::fabs(value) < kWholeDigitsLimit)
+        return qint64(value);
+    constexpr int kMostDecimals = 15;
+    if (rule.DataType != QLatin1String("NUMBER") || decimals <= 0 || decimals > std::min(rule.Scale, kMostDecimals)
+        || from < 0 || from != std::trunc(from) || units < 0 || double(units) >= kWholeDigitsLimit
+        || from >= kWholeDigitsLimit / power10(decimals))
+        return GeneralNumberText(value);
+    const auto scaled = qint64(std::llround(power10(decimals)));
+    const qint64 whole = qint64(from) * scaled + units;
+    if (double(whole) >= kWholeDigitsLimit)
+        return GeneralNumberText(value);
+    return double(whole) / power10(decimals);
 }
 
 // The values bound by a statement: every rule but 未指定 and the fixed expressions.
@@ -166,8 +191,13 @@ TRowGenerator::TRowGenerator(const QList<TColParams>& rules, const TGenStatement
     , m_reader(reader)
 {
     m_days.reserve(size_t(rules.size()));
-    for (const TColParams& rule : rules)
+    m_fixed.reserve(size_t(rules.size()));
+    for (const TColParams& rule : rules) {
         m_days.emplace_back(RuleDate(rule.DateFrom).date(), RuleDate(rule.DateTo).date());
+        m_fixed.emplace_back(rule.SetType == stVar
+                ? QVariant(FixedLiteralValue(FixedValueText(rule.Variable)).value_or(QString()))
+                : QVariant());
+    }
 }
 
 std::vector<QVariant> TRowGenerator::Row(int rowIndex)
@@ -192,11 +222,11 @@ QVariant TRowGenerator::Value(int column, int rowIndex)
     const TColParams& rule = m_rules[column];
     switch (rule.SetType) {
     case stSeqNum:
-        return SequenceText(column, rowIndex);
+        return Sequence(column, rowIndex);
     case stSeqDate:
         return QDateTime(m_days[size_t(column)].first.addDays(rowIndex), QTime(0, 0), Qt::UTC);
     case stRandNum:
-        return RandomNumberText(rule);
+        return RandomNumber(rule);
     case stRandStr:
         return RandomText(rule);
     case stRandDate:
@@ -204,7 +234,7 @@ QVariant TRowGenerator::Value(int column, int rowIndex)
     case stIn:
         return rule.Variable.isEmpty() ? QString() : rule.Variable[m_random.Random(int(rule.Variable.size()))];
     case stVar:
-        return FixedLiteralValue(FixedValueText(rule.Variable)).value_or(QString());
+        return m_fixed[size_t(column)];
     case stTemplate:
         return TemplateText(rule);
     case stLink:
@@ -219,10 +249,13 @@ QVariant TRowGenerator::Value(int column, int rowIndex)
     return QString();
 }
 
-QString TRowGenerator::SequenceText(int column, int rowIndex) const
+QVariant TRowGenerator::Sequence(int column, int rowIndex) const
 {
     const TColParams& rule = m_rules[column];
-    const QString number = GeneralNumberText(rule.NumFrom + double(rowIndex) * rule.Marume);
+    const double value = rule.NumFrom + double(rowIndex) * rule.Marume;
+    if (!rule.FlgPrefix && !rule.StrFull)
+        return numberValue(rule, value);
+    const QString number = GeneralNumberText(value);
     const QString prefix = rule.FlgPrefix ? rule.StrPrefix : QString();
     if (!rule.StrFull)
         return prefix + number;
@@ -237,7 +270,7 @@ QString TRowGenerator::SequenceText(int column, int rowIndex) const
     return prefix + QString(std::max(zeros, 0), u'0') + number;
 }
 
-QString TRowGenerator::RandomNumberText(const TColParams& rule)
+QVariant TRowGenerator::RandomNumber(const TColParams& rule)
 {
     const double from = rule.NumFrom;
     const double to = rule.NumTo;
@@ -256,11 +289,12 @@ QString TRowGenerator::RandomNumberText(const TColParams& rule)
     double value = 0;
     if (rule.Marume == 0) {
         if (scale > 0)
-            value = from + double(r) / power10(scale);
-        else if (rule.DataType == QLatin1String("NUMBER") && scale == 0 && precision == 0)
-            value = from + double(r) / power10(m_random.Random(5));
-        else
-            value = from + double(r);
+            return numberValue(rule, from + double(r) / power10(scale), from, r, scale);
+        if (rule.DataType == QLatin1String("NUMBER") && scale == 0 && precision == 0) {
+            const int decimals = m_random.Random(5);
+            return numberValue(rule, from + double(r) / power10(decimals), from, r, decimals);
+        }
+        value = from + double(r);
     } else {
         const QString unit = GeneralNumberText(rule.Marume);
         const qsizetype point = unit.indexOf(u'.');
@@ -269,9 +303,9 @@ QString TRowGenerator::RandomNumberText(const TColParams& rule)
             decimals = std::max(scale, 0);
         const auto step = qint64(std::trunc(rule.Marume * power10(decimals)));
         const qint64 rounded = step > 0 ? (r / step) * step : r;
-        value = std::max(from, from + double(rounded) / power10(decimals));
+        return numberValue(rule, std::max(from, from + double(rounded) / power10(decimals)), from, rounded, decimals);
     }
-    return GeneralNumberText(value);
+    return numberValue(rule, value);
 }
 
 QString TRowGenerator::Digits(int count)
@@ -315,21 +349,31 @@ QString TRowGenerator::RandomText(const TColParams& rule)
         count = std::max(count - 10, 3);
     else if (rule.StrType == strMail)
         count = std::max(count - 10, 4);
-    const QString& alphabet = rule.StrType == strAlnum ? kAlnum : rule.StrType == strWide ? kWide : kLetters;
+    const bool address = rule.StrType == strUrl || rule.StrType == strMail;
+    const QString& alphabet = rule.StrType == strAlnum ? kAlnum
+        : rule.StrType == strWide                      ? kWide
+        : address                                      ? kSmallLetters
+                                                       : kLetters;
+    // Room for the address's "www." or "@" and its longest domain end.
+    constexpr int kAddressRoom = 10;
     QString text;
-    text.reserve(count);
+    text.reserve(count + (address ? kAddressRoom : 0));
+    if (rule.StrType == strUrl)
+        text += QStringLiteral("www.");
     for (int i = 0; i < count; ++i)
         text += rule.StrType == strDigits ? QChar(u'0' + m_random.Random(10))
                                           : alphabet[m_random.Random(int(alphabet.size()))];
-    if (rule.StrType == strUrl) {
-        text = QStringLiteral("www.") + text.toLower() + kDomainEnds[m_random.Random(int(kDomainEnds.size()))];
-    } else if (rule.StrType == strMail) {
+    if (rule.StrType == strMail) {
         const int at = m_random.Random(count - 1) + 2;
-        text = (text.left(at) + u'@' + text.mid(at - 1)).toLower()
-            + kDomainEnds[m_random.Random(int(kDomainEnds.size()))];
+        text.insert(at, u'@');
+        text.insert(at + 1, text[at - 1]);
     }
+    if (address)
+        text += kDomainEnds[m_random.Random(int(kDomainEnds.size()))];
     const int limit = rule.StrType == strWide && rule.CharUsed ? 2 * rule.Length : 1024;
-    return text.left(limit);
+    if (text.size() > limit)
+        text.truncate(limit);
+    return text;
 }
 
 // The generated date-times carry no time zone: they are the wall-clock values the column receives, and a local

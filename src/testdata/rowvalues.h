@@ -72,8 +72,8 @@ public:
     QVariant Value(int column, int rowIndex);
 
 private:
-    QString SequenceText(int column, int rowIndex) const;
-    QString RandomNumberText(const TColParams& rule);
+    QVariant Sequence(int column, int rowIndex) const;
+    QVariant RandomNumber(const TColParams& rule);
     QString RandomText(const TColParams& rule);
     QString Digits(int count);
     QVariant RandomDate(int column);
@@ -86,6 +86,8 @@ private:
     TRowValueReader* m_reader;
     // The first and last day of each rule, read once: a local date-time asks the time zone for every read.
     std::vector<std::pair<QDate, QDate>> m_days;
+    // The value of each fixed literal, read once.
+    std::vector<QVariant> m_fixed;
 };
 
 // A date-time of a rule, the day 0 of the date-time scale (30 December 1899) when it has none.

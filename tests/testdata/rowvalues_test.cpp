@@ -139,6 +139,46 @@ TEST(RowValues, RandomNumbersStayInTheirRange)
     }
 }
 
+// A number column is given the number its rule's text reads as, without the text: whole numbers as integers and
+// decimals as the double nearest to their text; other columns get the text.
+TEST(RowValues, NumberColumnsGetTheNumbersTheirTextsReadAs)
+{
+    TColParams amounts = rule("NUMBER", 9, stRandNum, 2);
+    amounts.NumFrom = 1000;
+    amounts.NumTo = 9999999;
+    int decimals = 0;
+    for (const QVariant& value : draw(amounts, 500)) {
+        if (value.typeId() == QMetaType::LongLong)
+            continue;
+        ASSERT_EQ(value.typeId(), QMetaType::Double);
+        const double number = value.toDouble();
+        const QString text = GeneralNumberText(number);
+        EXPECT_EQ(text.toDouble(), number) << text.toStdString();
+        EXPECT_LE(text.size() - text.indexOf(u'.') - 1, 2) << text.toStdString();
+        ++decimals;
+    }
+    EXPECT_GT(decimals, 400);
+
+    TColParams ids = rule("NUMBER", 10, stSeqNum);
+    ids.NumFrom = 999999999;
+    ids.Marume = 1;
+    EXPECT_EQ(draw(ids, 2), (QList<QVariant> { qint64(999999999), qint64(1000000000) }));
+    TColParams halves = rule("NUMBER", 0, stSeqNum);
+    halves.NumFrom = 1;
+    halves.Marume = 0.5;
+    EXPECT_EQ(draw(halves, 2), (QList<QVariant> { qint64(1), QStringLiteral("1.5") }))
+        << "a column without a scale stores a decimal as its text gives it";
+    TColParams codes = rule("VARCHAR2", 10, stSeqNum);
+    codes.NumFrom = 7;
+    codes.Marume = 1;
+    EXPECT_EQ(draw(codes, 1), QList<QVariant> { QStringLiteral("7") });
+    TColParams negative = rule("NUMBER", 6, stRandNum, 2);
+    negative.NumFrom = -10;
+    negative.NumTo = 10;
+    for (const QVariant& value : draw(negative, 50))
+        EXPECT_NE(value.typeId(), QMetaType::Double) << "a sum with a negative start goes as its text";
+}
+
 TEST(RowValues, RandomTextKinds)
 {
     struct Case

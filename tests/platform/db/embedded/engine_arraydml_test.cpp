@@ -62,3 +62,52 @@ TEST_F(EmbeddedTest, ArrayDmlWithoutAValueForABindFailsAsAWhole)
     EXPECT_EQ(oraCode([&] { scott->executeArray("DELETE FROM EMP WHERE EMPNO = :A AND ENAME = :B", binds); }), 1008);
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM EMP"), "14");
 }
+
+// The batches of one statement share its translation: a trigger or a new shape of the table made between two
+// batches holds for the next one.
+TEST_F(EmbeddedTest, ArrayDmlBatchesSeeTheTriggersAndColumnsMadeBetweenThem)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE ARR_K (ID NUMBER, NOTE VARCHAR2(10))");
+    ArrayDml insert(*scott, "INSERT INTO ARR_K (ID, NOTE) VALUES (:ID, :NOTE)");
+    insert.addRow({ 1, "plain" });
+    EXPECT_EQ(insert.run().rowsAffected, 1);
+    exec(*scott, "CREATE TRIGGER ARR_K_BI BEFORE INSERT ON ARR_K FOR EACH ROW BEGIN :NEW.NOTE := 'fired'; END;");
+    insert.addRow({ 2, "plain" });
+    EXPECT_EQ(insert.run().rowsAffected, 1);
+    EXPECT_EQ(rows(*scott, "SELECT ID, NOTE FROM ARR_K ORDER BY ID"),
+        QList<QStringList>({ { "1", "plain" }, { "2", "fired" } }));
+
+    exec(*scott, "DROP TABLE ARR_K PURGE");
+    exec(*scott, "CREATE TABLE ARR_K (NOTE VARCHAR2(3), ID NUMBER(3))");
+    insert.addRow({ 3, "new" });
+    insert.addRow({ 4, "long" });
+    const ArrayResult result = insert.run();
+    EXPECT_EQ(result.rowsAffected, 1);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0].code, 12899) << "the new table's width holds";
+    EXPECT_EQ(rows(*scott, "SELECT ID, NOTE FROM ARR_K"), QList<QStringList>({ { "3", "new" } }));
+}
+
+// Texts bound to NUMBER and DATE columns read as the full reading of the text gives, the plain ones included.
+TEST_F(EmbeddedTest, ArrayBoundTextsReadAsNumbersAndDates)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE ARR_N (ID NUMBER, N NUMBER(12,3), D DATE)");
+    ArrayDml insert(*scott, "INSERT INTO ARR_N (ID, N, D) VALUES (:ID, :N, :D)");
+    const QStringList numbers { "12.345", "-0.5", "007", "123456789.1239", " 42 ", "1e3", "-12345678.0005", "x1" };
+    for (int i = 0; i < numbers.size(); ++i)
+        insert.addRow({ i, numbers[i], QVariant() });
+    insert.addRow({ 20, 1, "2026-12-31 23:59:59" });
+    insert.addRow({ 21, 1, "2026-02-30 00:00:00" });
+    insert.addRow({ 22, 1, "2026-12-31 24:00:00" });
+    const ArrayResult result = insert.run();
+    ASSERT_EQ(result.errors.size(), 3u);
+    EXPECT_EQ(result.errors[0].code, 1722) << "x1 is no number";
+    EXPECT_EQ(result.errors[1].row, 9) << "30 February";
+    EXPECT_EQ(result.errors[2].row, 10) << "hour 24";
+    EXPECT_EQ(rows(*scott, "SELECT ID, TO_CHAR(N), TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM ARR_N ORDER BY ID"),
+        QList<QStringList>({ { "0", "12.345", "<null>" }, { "1", "-.5", "<null>" }, { "2", "7", "<null>" },
+            { "3", "123456789.124", "<null>" }, { "4", "42", "<null>" }, { "5", "1000", "<null>" },
+            { "6", "-12345678.001", "<null>" }, { "20", "1", "2026-12-31 23:59:59" } }));
+}

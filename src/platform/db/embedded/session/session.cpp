@@ -235,6 +235,7 @@ void EmbeddedSession::forgetTranslations()
     instancememory::countInvalidations(m_db, m_translations.size());
     dropTranslations();
     m_literalInserts.clear();
+    m_arrayDmls.clear();
     m_intervalTables.clear();
     m_tableUses.clear();
 }
@@ -377,6 +378,7 @@ void EmbeddedSession::releaseConnection()
     m_autonomous.reset();
     m_catalogStatements.clear();
     m_literalInserts.clear();
+    m_arrayDmls.clear();
     // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
     if (sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
         m_database->keepIdleConnection(m_db);

@@ -105,6 +105,16 @@ private:
     // general path (triggers, more than one step, not INSERT/UPDATE/DELETE).
     ArrayResult runArray(const QString& sql, const ArrayBinds& binds);
     std::optional<ArrayResult> runArrayDml(const QString& sql, const ArrayBinds& binds);
+    // An array DML statement translated, kept by its text with its statement prepared on its first run.
+    struct KeptArrayDml
+    {
+        Translation translation;
+        QString kind;
+        QStringList setColumns;
+        Statement statement;
+    };
+    // Null when the statement is not INSERT, UPDATE or DELETE or does not translate.
+    std::optional<KeptArrayDml> translateArrayDml(const QString& sql);
     // Runs one statement; a binder is given for the SQL of a PL/SQL block, whose variables become binds.
     std::unique_ptr<Cursor> run(
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);
@@ -300,6 +310,7 @@ private:
         std::optional<bool> triggered;
     };
     std::unordered_map<QString, KeptInsert> m_literalInserts;
+    std::unordered_map<QString, KeptArrayDml> m_arrayDmls;
     QHash<qint64, bool> m_intervalTables; // whether a table is INTERVAL partitioned, kept with the translations
     QHash<qint64, TableUse> m_tableUses;
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made

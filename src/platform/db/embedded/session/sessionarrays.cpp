@@ -7,6 +7,8 @@
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QScopeGuard>
+
 namespace platform::db::embedded {
 
 namespace sessionarrays {
@@ -56,35 +58,55 @@ ArrayResult EmbeddedSession::runArray(const QString& sql, const ArrayBinds& bind
     return result;
 }
 
-std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, const ArrayBinds& binds)
+std::optional<EmbeddedSession::KeptArrayDml> EmbeddedSession::translateArrayDml(const QString& sql)
 {
     TokenStream in(sql);
     if (!in.peekWord(u"INSERT") && !in.peekWord(u"UPDATE") && !in.peekWord(u"DELETE"))
         return std::nullopt;
-    Translation translation;
-    QStringList setColumns;
-    const QString kind = in.peek().text;
+    KeptArrayDml dml;
+    dml.kind = in.peek().text;
     try {
         in.take();
         QueryParser parser(in);
         Catalog catalog(m_db, &m_catalogStatements);
         Translator translator(catalog, m_state.who, in.sql());
-        if (kind == u"INSERT") {
-            translation = translator.translate(*parser.parseInsert());
-        } else if (kind == u"UPDATE") {
+        if (dml.kind == u"INSERT") {
+            dml.translation = translator.translate(*parser.parseInsert());
+        } else if (dml.kind == u"UPDATE") {
             const auto update = parser.parseUpdate();
             for (const Assignment& a : update->sets)
-                setColumns += a.columns;
-            translation = translator.translate(*update);
+                dml.setColumns += a.columns;
+            dml.translation = translator.translate(*update);
         } else {
-            translation = translator.translate(*parser.parseDelete());
+            dml.translation = translator.translate(*parser.parseDelete());
         }
         in.expectEnd();
     } catch (const DatabaseError&) {
         return std::nullopt; // each row gets the error as the statement as written gives it
     }
+    return dml;
+}
+
+std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, const ArrayBinds& binds)
+{
+    // The batches of one statement share its translation and its prepared statement while the kept translations
+    // hold.
+    keepTranslationsCurrent();
+    auto kept = m_arrayDmls.find(sql);
+    if (kept == m_arrayDmls.end()) {
+        std::optional<KeptArrayDml> made = translateArrayDml(sql);
+        if (!made)
+            return std::nullopt;
+        constexpr size_t kKeptArrayDmls = 16;
+        if (m_arrayDmls.size() >= kKeptArrayDmls)
+            m_arrayDmls.clear();
+        kept = m_arrayDmls.emplace(sql, std::move(*made)).first;
+    }
+    KeptArrayDml& dml = kept->second;
+    const Translation& translation = dml.translation;
+    const QString& kind = dml.kind;
     if (!translation.steps.empty() || translation.throughView
-        || !tableTriggers(translation.target.id, kind, setColumns).empty())
+        || !tableTriggers(translation.target.id, kind, dml.setColumns).empty())
         return std::nullopt;
     std::vector<qsizetype> columns;
     for (const QString& name : translation.bindNames) {
@@ -100,12 +122,17 @@ std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, cons
         m_tracer->markParsed(tracedDmlPlan(translation, kind));
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
-    Statement statement(m_db, translation.sql);
+    if (!dml.statement.handle())
+        dml.statement = Statement(m_db, translation.sql);
+    Statement& statement = dml.statement;
+    const auto done = qScopeGuard([&] { statement.reset(); });
     const size_t parameters = size_t(sqlite3_bind_parameter_count(statement.handle()));
+    const size_t bound = std::min(columns.size(), parameters);
     ArrayResult result;
+    statement.reset();
     for (size_t row = 0; row < binds.rows; ++row) {
-        statement.reset();
-        for (size_t i = 0; i < columns.size() && i < parameters; ++i) {
+        sqlite3_reset(statement.handle());
+        for (size_t i = 0; i < bound; ++i) {
             const ArrayValue& value = binds.at(row, size_t(columns[i]));
             if (value.isText)
                 statement.bindText(int(i + 1), binds.textOf(value));
@@ -123,7 +150,6 @@ std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, cons
             result.errors.push_back({ qsizetype(row), error.code(), error.serverText() });
         }
     }
-    statement.reset();
     return result;
 }
 

@@ -53,19 +53,24 @@ void EmbeddedSession::refill(const QString& owner, const QString& name, const QS
 
 void EmbeddedSession::refreshOnCommit()
 {
-    // One at a time: refilling one may make another one stale that reads it.
+    // One at a time: refilling one may make another one stale that reads it. The question is asked at every
+    // commit, so its statement is prepared once.
     for (;;) {
-        Statement stale(m_db,
-            QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, M.QUERY, M.OBJECT_ID FROM KL$MVIEWS M JOIN KL$OBJECTS O ON "
-                           "O.OBJECT_ID = M.OBJECT_ID WHERE M.REFRESH_MODE = 'COMMIT' AND M.STALE_SINCE IS NOT NULL "
-                           "LIMIT 1"));
-        if (!stale.step())
+        Statement& stale = m_catalogStatements[QStringLiteral("stale views refreshed on commit")];
+        if (!stale.handle())
+            stale = Statement(m_db,
+                QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, M.QUERY, M.OBJECT_ID FROM KL$MVIEWS M JOIN KL$OBJECTS O "
+                               "ON O.OBJECT_ID = M.OBJECT_ID WHERE M.REFRESH_MODE = 'COMMIT' AND M.STALE_SINCE IS NOT "
+                               "NULL LIMIT 1"));
+        stale.reset();
+        const bool found = stale.step();
+        const QString owner = found ? stale.text(0) : QString();
+        const QString name = found ? stale.text(1) : QString();
+        const QString query = found ? stale.text(2) : QString();
+        const qint64 id = found ? stale.integer(3) : 0;
+        stale.reset();
+        if (!found)
             return;
-        const QString owner = stale.text(0);
-        const QString name = stale.text(1);
-        const QString query = stale.text(2);
-        const qint64 id = stale.integer(3);
-        stale = Statement();
         refill(owner, name, query, id);
     }
 }

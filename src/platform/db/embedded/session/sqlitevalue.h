@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/sql/formatmodel.h"
+
 #include <QDateTime>
 #include <QStringEncoder>
 #include <QVariant>
@@ -7,6 +9,17 @@
 #include <sqlite3.h>
 
 namespace platform::db::embedded {
+
+// A text in UTF-8 in memory from sqlite3_malloc64, for SQLite to take over and free: spares a copy of it. Null when
+// memory ran out.
+inline char* sqliteUtf8(const QString& text, sqlite3_uint64& size)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(text.size())) + 1));
+    if (utf8)
+        size = sqlite3_uint64(encoder.appendToBuffer(utf8, text) - utf8);
+    return utf8;
+}
 
 // Where a value goes in SQLite: a statement's parameter or a SQL function's result. Each setter gives SQLite's
 // result code.
@@ -29,7 +42,12 @@ public:
     {
         return sqlite3_bind_blob(m_statement, m_index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
-    int setString(const QString& text) { return setText(text.toUtf8()); }
+    int setString(const QString& text)
+    {
+        sqlite3_uint64 size = 0;
+        char* utf8 = sqliteUtf8(text, size);
+        return utf8 ? sqlite3_bind_text64(m_statement, m_index, utf8, size, sqlite3_free, SQLITE_UTF8) : SQLITE_NOMEM;
+    }
 
 private:
     sqlite3_stmt* m_statement;
@@ -56,17 +74,15 @@ public:
         sqlite3_result_blob(m_context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         return SQLITE_OK;
     }
-    // The text encoded straight into memory SQLite takes over, sparing a copy of it.
     int setString(const QString& text)
     {
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(text.size())) + 1));
+        sqlite3_uint64 size = 0;
+        char* utf8 = sqliteUtf8(text, size);
         if (!utf8) {
             sqlite3_result_error_nomem(m_context);
             return SQLITE_NOMEM;
         }
-        const char* end = encoder.appendToBuffer(utf8, text);
-        sqlite3_result_text64(m_context, utf8, sqlite3_uint64(end - utf8), sqlite3_free, SQLITE_UTF8);
+        sqlite3_result_text64(m_context, utf8, size, sqlite3_free, SQLITE_UTF8);
         return SQLITE_OK;
     }
 
@@ -92,9 +108,13 @@ template <typename Slot> int putVariant(Slot&& slot, const QVariant& value)
     case QMetaType::QByteArray:
         return slot.setBlob(value.toByteArray());
     case QMetaType::QDateTime:
-        return slot.setText(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+        return slot.setString(storeDate(value.toDateTime()));
     case QMetaType::QDate:
-        return slot.setText(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8());
+        return slot.setString(storeDate(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)));
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        return text.isEmpty() ? slot.setNull() : slot.setString(text);
+    }
     default: {
         const QByteArray text = value.toString().toUtf8();
         return text.isEmpty() ? slot.setNull() : slot.setText(text);

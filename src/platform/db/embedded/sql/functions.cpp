@@ -41,6 +41,14 @@ void resultDate(sqlite3_context* ctx, const QDateTime& value)
     resultText(ctx, storeDate(value));
 }
 
+// A text in the stored form of a date with its time ("yyyy-MM-dd HH:mm:ss"), which reads as itself.
+bool isStoredDate(sqlite3_value* v)
+{
+    constexpr int kStoredLength = 19;
+    return sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == kStoredLength
+        && readStoredDate(reinterpret_cast<const char*>(sqlite3_value_text(v)), kStoredLength);
+}
+
 // KL_HASH_BUCKET(count, key...): the hash partition (0 to count - 1) of a key. Equal keys hash alike whatever
 // their storage class; the buckets follow linear hashing, so that adding a partition moves the rows of one only.
 int hashBucket(int argc, Args argv)
@@ -311,6 +319,10 @@ const Definition kDefinitions[] = {
      }) },
     { "KL_TO_DATE", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
+         if (argc == 1 && isStoredDate(argv[0])) {
+             sqlite3_result_value(ctx, argv[0]);
+             return;
+         }
          const QString t = text(argv[0]);
          if (argc == 1) {
              resultDate(ctx, dateArg(ctx, argv[0]));

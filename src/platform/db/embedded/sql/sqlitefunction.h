@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace platform::db::embedded::sqlfn {
 
@@ -32,11 +33,44 @@ inline bool isNumeric(sqlite3_value* v)
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
+// A text of at most 15 digits with an optional minus sign and a decimal point between digits, read straight from its
+// bytes; nullopt for any other text. Such a number and the power of ten it is divided by are exact doubles, so the
+// quotient is the nearest double to the text, as a full reading of it gives.
+inline std::optional<double> plainDecimal(const unsigned char* text, int length)
+{
+    static constexpr double kPowers[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const bool negative = length > 0 && text[0] == '-';
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (int i = negative ? 1 : 0; i < length; ++i) {
+        if (text[i] == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (text[i] >= '0' && text[i] <= '9' && count < 15) {
+            digits = digits * 10 + (text[i] - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || decimals == 0 || text[negative ? 1 : 0] == '.')
+        return std::nullopt;
+    const double value = decimals > 0 ? double(digits) / kPowers[decimals] : double(digits);
+    return negative ? -value : value;
+}
+
 // A number argument; ORA-01722 for a text that is none.
 inline double number(sqlite3_value* v)
 {
     if (isNumeric(v))
         return sqlite3_value_double(v);
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        if (const auto plain = plainDecimal(sqlite3_value_text(v), sqlite3_value_bytes(v)))
+            return *plain;
+    }
     bool ok = false;
     const double d = text(v).trimmed().toDouble(&ok);
     if (!ok)
