@@ -35,9 +35,16 @@ qint64 clampedRange(long double range)
     return range >= static_cast<long double>(kMaxRange) ? kMaxRange : qint64(range);
 }
 
+// 10 to the power of a whole exponent; multiplied out up to 10^22, where every product is an exact double.
 double power10(int exponent)
 {
-    return std::pow(10.0, exponent);
+    constexpr int kExactExponents = 22;
+    if (exponent < 0 || exponent > kExactExponents)
+        return std::pow(10.0, exponent);
+    double power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
 }
 
 // A generated number as its column receives it. A number column stores the number the rule's text

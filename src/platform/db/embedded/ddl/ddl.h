@@ -55,7 +55,7 @@ public:
     // A query that returns a row when the table's rows break the constraint.
     static QString violationQuery(sqlite3* db, const SessionIdentity& who, qint64 conId);
     // Checks the constraints whose checking waits for COMMIT: ORA-02091 with the broken constraint's error.
-    static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who);
+    static void checkDeferredConstraints(sqlite3* db, const SessionIdentity& who, StatementCache& statements);
 
     // Counts an index's rows and keys into its optimizer statistics.
     void gatherIndexStatistics(qint64 indexId);

@@ -615,15 +615,20 @@ void DdlExecutor::validateConstraints(qint64 tableId)
     }
 }
 
-void DdlExecutor::checkDeferredConstraints(sqlite3* db, const SessionIdentity& who)
+void DdlExecutor::checkDeferredConstraints(sqlite3* db, const SessionIdentity& who, StatementCache& statements)
 {
-    Statement cons(db,
-        QStringLiteral("SELECT CON_ID, OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM KL$CONSTRAINTS WHERE DEFERRED = "
-                       "'DEFERRED' AND STATUS = 'ENABLED' ORDER BY CON_ID"));
+    // Asked at every commit: the list's statement is prepared once.
+    const QString listSql
+        = QStringLiteral("SELECT CON_ID, OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM KL$CONSTRAINTS WHERE DEFERRED = "
+                         "'DEFERRED' AND STATUS = 'ENABLED' ORDER BY CON_ID");
+    Statement& cons = statements[listSql];
+    if (!cons.handle())
+        cons = Statement(db, listSql);
+    cons.reset();
     std::vector<std::tuple<qint64, QString, QString>> list;
     while (cons.step())
         list.emplace_back(cons.integer(0), cons.text(1) + u'.' + cons.text(2), cons.text(3));
-    cons = Statement();
+    cons.reset();
     for (const auto& [conId, name, type] : list) {
         Statement probe(db, violationQuery(db, who, conId));
         if (!probe.step())

@@ -586,7 +586,7 @@ void EmbeddedSession::commit()
     // A constraint whose check waits for COMMIT that the transaction broke rolls the whole transaction back.
     try {
         refreshOnCommit();
-        DdlExecutor::checkDeferredConstraints(m_db, m_state.who);
+        DdlExecutor::checkDeferredConstraints(m_db, m_state.who, m_catalogStatements);
         const auto syncStart = std::chrono::steady_clock::now();
         execSql(m_db, QStringLiteral("COMMIT"));
         waitevents::countWait(m_database->path(), m_state.sid, waitevents::kLogFileSync,

@@ -42,15 +42,15 @@ void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
         const bool scaled = !isNull(argv[2]);
         double rounded = value;
         if (scaled && scale >= 0) {
-            const double factor = std::pow(10.0, scale);
+            const double factor = powerOf10(scale);
             rounded = std::round(value * factor) / factor;
         } else if (scaled) {
-            const double unit = std::pow(10.0, -scale);
+            const double unit = powerOf10(-scale);
             rounded = std::round(value / unit) * unit;
         }
         if (!isNull(argv[1])) {
             const int precision = sqlite3_value_int(argv[1]);
-            if (std::fabs(rounded) >= std::pow(10.0, precision - scale))
+            if (std::fabs(rounded) >= powerOf10(precision - scale))
                 raise(ora::kValueLargerThanPrecision);
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)

@@ -33,13 +33,19 @@ inline bool isNumeric(sqlite3_value* v)
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
+// 10 to the power of a whole exponent; those up to 22 are exact doubles, read from a table.
+inline double powerOf10(int exponent)
+{
+    static constexpr double kExact[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+        1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    return exponent >= 0 && exponent <= 22 ? kExact[exponent] : std::pow(10.0, exponent);
+}
+
 // A text of at most 15 digits with an optional minus sign and a decimal point between digits, read straight from its
 // bytes; nullopt for any other text. Such a number and the power of ten it is divided by are exact doubles, so the
 // quotient is the nearest double to the text, as a full reading of it gives.
 inline std::optional<double> plainDecimal(const unsigned char* text, int length)
 {
-    static constexpr double kPowers[]
-        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
     const bool negative = length > 0 && text[0] == '-';
     qint64 digits = 0;
     int count = 0;
@@ -58,7 +64,7 @@ inline std::optional<double> plainDecimal(const unsigned char* text, int length)
     }
     if (count == 0 || decimals == 0 || text[negative ? 1 : 0] == '.')
         return std::nullopt;
-    const double value = decimals > 0 ? double(digits) / kPowers[decimals] : double(digits);
+    const double value = decimals > 0 ? double(digits) / powerOf10(decimals) : double(digits);
     return negative ? -value : value;
 }
 
