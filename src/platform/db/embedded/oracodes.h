@@ -384,6 +384,7 @@ constexpr int kJsonPathSyntaxError = 40442;
 constexpr int kJsonValueNotScalar = 40456;
 constexpr int kJsonValueEmpty = 40462;
 constexpr int kJsonValueMultiple = 40470;
+constexpr int kJsonOutputTooLarge = 40478;
 constexpr int kJsonQueryNeedsWrapper = 40480;
 constexpr int kSearchCycleNotRecursive = 32480;
 constexpr int kWindowFunctionsNotAllowedHere = 30483;

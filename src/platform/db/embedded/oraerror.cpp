@@ -411,6 +411,7 @@ const QHash<int, const char*>& texts()
         { ora::kJsonValueNotScalar, "JSON_VALUE evaluated to non-scalar value" },
         { ora::kJsonValueEmpty, "JSON_VALUE evaluated to no value" },
         { ora::kJsonValueMultiple, "JSON_VALUE evaluated to multiple values" },
+        { ora::kJsonOutputTooLarge, "output value too large (maximum: %1)" },
         { ora::kJsonQueryNeedsWrapper, "result cannot be returned without array wrapper" },
         { ora::kSearchCycleNotRecursive,
             "SEARCH and CYCLE clauses can only be specified for recursive WITH clause elements" },

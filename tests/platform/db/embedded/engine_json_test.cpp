@@ -83,8 +83,8 @@ TEST_F(JsonTest, ValueAndQueryReadThroughPaths)
         { "SELECT JSON_VALUE(DOC, '$.age' RETURNING NUMBER ERROR ON ERROR) FROM DOCS WHERE ID = 2", 1722 },
         { "SELECT JSON_QUERY(DOC, '$.name' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40480 },
         { "SELECT JSON_VALUE(DOC, 'name') FROM DOCS WHERE ID = 1", 40442 },
-        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (NESTED PATH '$' COLUMNS (N NUMBER PATH '$')))", 3001 },
-        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N NUMBER PATH '$' ERROR ON ERROR))", 3001 },
+        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N DATE PATH '$'))", 3001 },
+        { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N NUMBER PATH '$' EMPTY ON ERROR))", 3001 },
     };
     for (const auto& tc : errors)
         EXPECT_EQ(oraCode([&] { rows(*scott, tc.sql); }), tc.code) << tc.sql.toStdString();
@@ -141,4 +141,98 @@ TEST_F(JsonTest, TableGivesARowPerValueItsPathSelects)
     EXPECT_EQ(value(*scott,
                   "SELECT COUNT(*) FROM DOCS D, JSON_TABLE(D.DOC, '$' COLUMNS (NAME PATH '$.name')) J WHERE D.ID >= 4"),
         "0");
+}
+
+// Two purchase orders: one with two phones, one whose Phone is a plain string, and one with no phones at all.
+TEST_F(JsonTest, TableNestedPathsJoinTheirRowsToTheirParents)
+{
+    exec(*scott, "CREATE TABLE PO (ID NUMBER, DATA VARCHAR2(4000))");
+    exec(*scott,
+        R"(INSERT INTO PO VALUES (1, '{"Requestor":"Alexis Bull","ShippingInstructions":{"Phone":[{"type":"Office",)"
+        R"("number":"909-555-7307"},{"type":"Mobile","number":"415-555-1234"}]},"LineItems":[{"ItemNumber":1},)"
+        R"({"ItemNumber":2}]}'))");
+    exec(*scott,
+        R"(INSERT INTO PO VALUES (2, '{"Requestor":"Sarah Bell","ShippingInstructions":{"Phone":"983-555-6509"}}'))");
+    exec(*scott, R"(INSERT INTO PO VALUES (3, '{"Requestor":"Ann Lee","ShippingInstructions":{}}'))");
+    // The parent row stays, with NULLs, where the nested path selects nothing; a string is an array of one in lax
+    // mode, without the fields.
+    EXPECT_EQ(rows(*scott,
+                  "SELECT JT.* FROM PO, JSON_TABLE(DATA, '$' COLUMNS (REQUESTOR VARCHAR2(32) PATH '$.Requestor', "
+                  "NESTED PATH '$.ShippingInstructions.Phone[*]' COLUMNS (PHONE_TYPE VARCHAR2(10) PATH '$.type', "
+                  "PHONE_NUM VARCHAR2(20) PATH '$.number'))) JT"),
+        (Rows { { "Alexis Bull", "Office", "909-555-7307" }, { "Alexis Bull", "Mobile", "415-555-1234" },
+            { "Sarah Bell", "<null>", "<null>" }, { "Ann Lee", "<null>", "<null>" } }));
+    // Sibling levels give their rows one after the other, each with the other's columns NULL; an ordinality column
+    // counts the rows of its own level within each parent row; columns keep the order they are written in.
+    EXPECT_EQ(rows(*scott,
+                  "SELECT JT.* FROM PO, JSON_TABLE(DATA, '$' COLUMNS (NESTED PATH '$.ShippingInstructions.Phone[*]' "
+                  "COLUMNS (P FOR ORDINALITY, PHONE_TYPE PATH '$.type'), NESTED '$.LineItems[*]' COLUMNS (L FOR "
+                  "ORDINALITY, ITEM NUMBER PATH '$.ItemNumber'), REQUESTOR VARCHAR2(32) PATH '$.Requestor')) JT "
+                  "WHERE PO.ID = 1"),
+        (Rows { { "1", "Office", "<null>", "<null>", "Alexis Bull" },
+            { "2", "Mobile", "<null>", "<null>", "Alexis Bull" }, { "<null>", "<null>", "1", "1", "Alexis Bull" },
+            { "<null>", "<null>", "2", "2", "Alexis Bull" } }));
+    // Levels within levels.
+    EXPECT_EQ(rows(*scott,
+                  "SELECT * FROM JSON_TABLE('{\"a\":[{\"b\":[1,2]},{\"b\":[]},{\"b\":[3]}]}', '$.a[*]' COLUMNS "
+                  "(A FOR ORDINALITY, NESTED PATH '$.b[*]' COLUMNS (B NUMBER PATH '$', NESTED PATH '$' COLUMNS (C "
+                  "FOR ORDINALITY))))"),
+        (Rows { { "1", "1", "1" }, { "1", "2", "1" }, { "2", "<null>", "<null>" }, { "3", "3", "1" } }));
+}
+
+TEST_F(JsonTest, TableColumnsHandleErrorsAndEmptyValuesAsTheirClausesSay)
+{
+    const QString doc = R"('{"name":"Ann","age":"n/a","tags":["a","b"],"address":{"city":"Oslo"}}')";
+    const struct
+    {
+        QString columns;
+        QString value;
+    } cases[] = {
+        { "V NUMBER PATH '$.age'", "<null>" },
+        { "V NUMBER PATH '$.age' DEFAULT -1 ON ERROR", "-1" },
+        { "V PATH '$.missing' DEFAULT 'none' ON EMPTY", "none" },
+        // Without an ON EMPTY clause the ON ERROR clause decides.
+        { "V PATH '$.missing' DEFAULT 'none' ON ERROR", "none" },
+        { "V PATH '$.missing' ERROR ON ERROR NULL ON EMPTY", "<null>" },
+        { "V VARCHAR2(2) PATH '$.name'", "<null>" },
+        { "V VARCHAR2(3) PATH '$.name'", "Ann" },
+        { "V PATH '$.tags'", "<null>" },
+        { "V FORMAT JSON PATH '$.tags[*]'", "<null>" },
+        { "V FORMAT JSON WITH WRAPPER PATH '$.tags[*]'", R"(["a","b"])" },
+        { "V FORMAT JSON WITH CONDITIONAL WRAPPER PATH '$.tags[*]'", R"(["a","b"])" },
+        { "V FORMAT JSON PATH '$.name' EMPTY OBJECT ON ERROR", "{}" },
+        { "V FORMAT JSON PATH '$.missing' EMPTY ARRAY ON EMPTY", "[]" },
+        { "V EXISTS PATH '$.address.city'", "true" },
+        { "V NUMBER EXISTS PATH '$.address.zip'", "0" },
+        { "V NUMBER EXISTS PATH '$.address' FALSE ON ERROR", "1" },
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(value(*scott, QStringLiteral("SELECT V FROM JSON_TABLE(%1, '$' COLUMNS (%2))").arg(doc, tc.columns)),
+            tc.value)
+            << tc.columns.toStdString();
+    }
+    // ERROR ON ERROR on the column, or on the table for the columns without a clause of their own.
+    const struct
+    {
+        QString table;
+        int code;
+    } errors[] = {
+        { "JSON_TABLE(%1, '$' COLUMNS (V NUMBER PATH '$.age' ERROR ON ERROR))", 1722 },
+        { "JSON_TABLE(%1, '$' COLUMNS (V PATH '$.tags' ERROR ON ERROR))", 40456 },
+        { "JSON_TABLE(%1, '$' COLUMNS (V PATH '$.tags[*]' ERROR ON ERROR))", 40470 },
+        { "JSON_TABLE(%1, '$' COLUMNS (V PATH '$.missing' ERROR ON EMPTY))", 40462 },
+        { "JSON_TABLE(%1, '$' COLUMNS (V VARCHAR2(2) PATH '$.name' ERROR ON ERROR))", 40478 },
+        { "JSON_TABLE(%1, '$' COLUMNS (V FORMAT JSON PATH '$.name' ERROR ON ERROR))", 40480 },
+        { "JSON_TABLE(%1, '$' ERROR ON ERROR COLUMNS (V PATH '$.missing'))", 40462 },
+        { "JSON_TABLE('not json', '$' ERROR ON ERROR COLUMNS (V PATH '$.name'))", 40441 },
+    };
+    for (const auto& tc : errors) {
+        const QString sql = QStringLiteral("SELECT * FROM ") + QString(tc.table).replace(QStringLiteral("%1"), doc);
+        EXPECT_EQ(oraCode([&] { rows(*scott, sql); }), tc.code) << sql.toStdString();
+    }
+    EXPECT_EQ(value(*scott,
+                  QStringLiteral("SELECT V FROM JSON_TABLE(%1, '$' ERROR ON ERROR COLUMNS (V PATH '$.missing' NULL ON "
+                                 "ERROR))")
+                      .arg(doc)),
+        "<null>");
 }

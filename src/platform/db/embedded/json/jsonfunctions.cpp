@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 // The SQL/JSON functions: JSON_VALUE, JSON_QUERY, JSON_EXISTS and IS JSON read a document through a path;
 // JSON_OBJECT, JSON_ARRAY and their aggregates write one. A document that is not JSON, or a path that selects what
 // the function cannot give, is an error or NULL as the function's ON ERROR clause says.
@@ -32,6 +34,47 @@ QString jsonOf(sqlite3_value* v, bool isJson)
             raise(ora::kJsonSyntaxError);
         return text(v);
     }
+}
+
+JsonScalar jsonScalar(const std::vector<const JsonValue*>& values, bool asNumber)
+{
+    if (values.size() > 1)
+        return { ora::kJsonValueMultiple };
+    const JsonValue& v = *values.front();
+    if (v.isContainer())
+        return { ora::kJsonValueNotScalar };
+    if (v.kind == JsonValue::Kind::Null)
+        return {};
+    if (!asNumber)
+        return { 0, false, v.scalar };
+    if (v.kind == JsonValue::Kind::Number)
+        return { 0, true, v.scalar };
+    bool ok = false;
+    const double d = v.scalar.trimmed().toDouble(&ok);
+    if (!ok || v.kind == JsonValue::Kind::Boolean || !std::isfinite(d))
+        return { ora::kInvalidNumber };
+    return { 0, true, QString::number(d, 'g', 15) };
+}
+
+JsonQueryText jsonQueryText(const std::vector<const JsonValue*>& values, int wrapper)
+{
+    const bool single = values.size() == 1 && values.front()->isContainer();
+    if (wrapper == 0 || (wrapper == 2 && single)) {
+        if (!single)
+            return { ora::kJsonQueryNeedsWrapper, {} };
+        return { 0, values.front()->text() };
+    }
+    QStringList items;
+    for (const JsonValue* v : values)
+        items.append(v->text());
+    return { 0, u'[' + items.join(u',') + u']' };
+}
+
+QString emptyJson(const QString& mode)
+{
+    return mode == u"EMPTY OBJECT"  ? QStringLiteral("{}")
+        : mode.startsWith(u"EMPTY") ? QStringLiteral("[]")
+                                    : QString();
 }
 
 namespace {
@@ -82,47 +125,33 @@ void jsonValue(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
         if (s->error)
             return fail(s->error);
-        if (s->values.size() > 1)
-            return fail(ora::kJsonValueMultiple);
-        const JsonValue& v = *s->values.front();
-        if (v.isContainer())
-            return fail(ora::kJsonValueNotScalar);
-        if (v.kind == JsonValue::Kind::Null) {
-            sqlite3_result_null(ctx);
+        const JsonScalar v = jsonScalar(s->values, text(argv[2]) == u"NUMBER");
+        if (v.error)
+            return fail(v.error);
+        if (!v.isNumber) {
+            resultText(ctx, v.text);
             return;
         }
-        if (text(argv[2]) != u"NUMBER") {
-            resultText(ctx, v.scalar);
-            return;
-        }
-        bool ok = false;
-        const double d = v.scalar.toDouble(&ok);
-        if (!ok || v.kind == JsonValue::Kind::Boolean)
-            return fail(ora::kInvalidNumber);
+        const double d = v.text.toDouble();
         const qint64 whole = qint64(d);
-        if (double(whole) == d && v.kind == JsonValue::Kind::Number && !v.scalar.contains(u'e', Qt::CaseInsensitive))
+        if (double(whole) == d && !v.text.contains(u'e', Qt::CaseInsensitive))
             sqlite3_result_int64(ctx, whole);
         else
             sqlite3_result_double(ctx, d);
     });
 }
 
-// KL_JSON_QUERY(document, path, wrapper, on error): the object or array the path selects as JSON text; wrapper 1
-// puts whatever it selects in an array, 2 only what is not one object or array; on error 'ERROR' raises, 'EMPTY
-// ARRAY' and 'EMPTY OBJECT' give those, else NULL.
+// KL_JSON_QUERY(document, path, wrapper, on error): the object or array the path selects as JSON text; wrapper as
+// jsonQueryText takes it; on error 'ERROR' raises, 'EMPTY ARRAY' and 'EMPTY OBJECT' give those, else NULL.
 void jsonQuery(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
         const std::optional<Selection> s = select(argv[0], argv[1]);
-        const qint64 wrapper = sqlite3_value_int64(argv[2]);
         const QString mode = text(argv[3]);
         const auto fail = [&](int code) {
             if (mode == u"ERROR")
                 raise(code);
-            resultText(ctx,
-                mode == u"EMPTY OBJECT"         ? QStringLiteral("{}")
-                    : mode.startsWith(u"EMPTY") ? QStringLiteral("[]")
-                                                : QString());
+            resultText(ctx, emptyJson(mode));
         };
         if (!s || (!s->error && s->values.empty())) {
             sqlite3_result_null(ctx);
@@ -130,17 +159,10 @@ void jsonQuery(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
         if (s->error)
             return fail(s->error);
-        const bool single = s->values.size() == 1 && s->values.front()->isContainer();
-        if (wrapper == 0 || (wrapper == 2 && single)) {
-            if (!single)
-                return fail(ora::kJsonQueryNeedsWrapper);
-            resultText(ctx, s->values.front()->text());
-            return;
-        }
-        QStringList items;
-        for (const JsonValue* v : s->values)
-            items.append(v->text());
-        resultText(ctx, u'[' + items.join(u',') + u']');
+        const JsonQueryText q = jsonQueryText(s->values, int(sqlite3_value_int64(argv[2])));
+        if (q.error)
+            return fail(q.error);
+        resultText(ctx, q.text);
     });
 }
 
@@ -220,57 +242,6 @@ void jsonArray(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
-// A column of a JSON_TABLE row: kind 'V' the scalar the path selects as text, 'N' as a number, 'J' the object or
-// array as JSON text, 'E' whether it selects anything; NULL where the path selects nothing fitting.
-QString tableCell(const JsonValue& row, QChar kind, const QString& path)
-{
-    const auto values = selectJson(row, path);
-    if (!values)
-        raise(ora::kJsonPathSyntaxError);
-    if (kind == u'E')
-        return jsonString(values->empty() ? QStringLiteral("false") : QStringLiteral("true"));
-    if (values->size() != 1)
-        return QStringLiteral("null");
-    const JsonValue& v = *values->front();
-    if (kind == u'J')
-        return v.isContainer() ? jsonString(v.text()) : QStringLiteral("null");
-    if (v.isContainer() || v.kind == JsonValue::Kind::Null)
-        return QStringLiteral("null");
-    if (kind == u'N') {
-        bool ok = false;
-        v.scalar.toDouble(&ok);
-        return ok && v.kind == JsonValue::Kind::Number ? v.scalar : QStringLiteral("null");
-    }
-    return jsonString(v.scalar);
-}
-
-// KL_JSON_TABLE(document, row path, kind, path, ...): the rows of JSON_TABLE as a JSON array of arrays, a row per
-// value the row path selects; kind 'O' numbers the rows, the others as tableCell reads them. A document that is
-// not JSON gives no rows.
-void jsonTable(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    guarded(ctx, [&] {
-        const std::optional<JsonValue> document = isNull(argv[0]) ? std::nullopt : parseJson(text(argv[0]));
-        QStringList rows;
-        if (document) {
-            const auto selected = selectJson(*document, text(argv[1]));
-            if (!selected)
-                raise(ora::kJsonPathSyntaxError);
-            for (size_t r = 0; r < selected->size(); ++r) {
-                QStringList cells;
-                for (int i = 2; i + 1 < argc; i += 2) {
-                    const QString kind = text(argv[i]);
-                    cells.append(kind == u"O" ? QString::number(r + 1)
-                                              : tableCell(*(*selected)[r], kind.at(0), text(argv[i + 1])));
-                }
-                rows.append(u'[' + cells.join(u',') + u']');
-            }
-        }
-        const QByteArray utf8 = (u'[' + rows.join(u',') + u']').toUtf8();
-        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    });
-}
-
 } // namespace
 
 void registerJsonFunctions(sqlite3* db)
@@ -283,10 +254,10 @@ void registerJsonFunctions(sqlite3* db)
     };
     for (const Entry& e : { Entry { "KL_JSON_VALUE", 5, jsonValue }, Entry { "KL_JSON_QUERY", 4, jsonQuery },
              Entry { "KL_JSON_EXISTS", 3, jsonExists }, Entry { "KL_IS_JSON", 2, isJson },
-             Entry { "KL_JSON_OBJECT", -1, jsonObject }, Entry { "KL_JSON_ARRAY", -1, jsonArray },
-             Entry { "KL_JSON_TABLE", -1, jsonTable } })
+             Entry { "KL_JSON_OBJECT", -1, jsonObject }, Entry { "KL_JSON_ARRAY", -1, jsonArray } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);
+    registerJsonTable(db);
 }
 
 } // namespace platform::db::embedded

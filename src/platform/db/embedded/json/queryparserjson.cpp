@@ -92,48 +92,60 @@ void QueryParser::parseJsonClauses(Expr& call)
         m_in.fail(ora::kMissingKeyword);
 }
 
-std::unique_ptr<XmlTableClause> QueryParser::parseJsonTable()
+std::unique_ptr<JsonTableClause> QueryParser::parseJsonTable()
 {
     m_in.take();
     m_in.take();
-    auto table = std::make_unique<XmlTableClause>();
-    // Only the clauses that keep the defaults: NULL ON ERROR and, for a value, NULL ON EMPTY.
-    const auto defaultClauses = [&](const QStringList& allowed) {
-        Expr clauses(Expr::Kind::Function);
-        parseJsonClauses(clauses);
-        for (const QString& clause : std::as_const(clauses.clauses)) {
-            if (!allowed.contains(clause))
-                raiseUnimplemented(QStringLiteral("JSON_TABLE ") + clause);
-        }
-    };
+    auto table = std::make_unique<JsonTableClause>();
     table->passing = parseExpr();
     m_in.acceptWords({ "FORMAT", "JSON" });
-    table->rowPath = m_in.acceptSymbol(u",") ? parseStringLiteral() : QStringLiteral("$");
-    defaultClauses({ "NULL ON ERROR", "LAX" });
+    table->rows.path = m_in.acceptSymbol(u",") ? parseStringLiteral() : QStringLiteral("$");
+    Expr clauses(Expr::Kind::Function);
+    parseJsonClauses(clauses);
+    table->clauses = clauses.clauses;
+    int position = 0;
+    parseJsonColumns(table->rows, position);
+    m_in.expectSymbol(u")");
+    return table;
+}
+
+void QueryParser::parseJsonColumns(JsonTableLevel& level, int& position)
+{
     m_in.expectWord(u"COLUMNS", ora::kMissingKeyword);
     m_in.expectSymbol(u"(");
     do {
-        if (m_in.peekWord(u"NESTED"))
-            raiseUnimplemented(QStringLiteral("JSON_TABLE NESTED PATH"));
-        XmlTableColumn column;
+        if (m_in.acceptWord(u"NESTED")) {
+            JsonTableLevel nested;
+            m_in.acceptWord(u"PATH");
+            nested.path = parseStringLiteral();
+            parseJsonColumns(nested, position);
+            level.nested.push_back(std::move(nested));
+            continue;
+        }
+        JsonTableColumn column;
+        column.position = position++;
         column.name = m_in.expectName();
-        if (!m_in.acceptWords({ "FOR", "ORDINALITY" })) {
-            column.type = m_in.peekWord(u"FORMAT") || m_in.peekWord(u"EXISTS") || m_in.peekWord(u"PATH")
-                ? QStringLiteral("VARCHAR2(4000)")
-                : parseTypeName();
+        if (m_in.acceptWords({ "FOR", "ORDINALITY" })) {
+            column.kind = u'O';
+        } else {
+            const bool typed = !(m_in.peekWord(u"FORMAT") || m_in.peekWord(u"EXISTS") || m_in.peekWord(u"PATH")
+                || m_in.peekSymbol(u",") || m_in.peekSymbol(u")"));
+            column.type = typed ? parseTypeName() : QStringLiteral("VARCHAR2(4000)");
             if (m_in.acceptWords({ "FORMAT", "JSON" }))
                 column.kind = u'J';
             else if (m_in.acceptWord(u"EXISTS"))
                 column.kind = u'E';
+            // The wrapper clause stands before PATH, the ON ERROR and ON EMPTY clauses after it.
+            Expr clauses(Expr::Kind::Function);
+            parseJsonClauses(clauses);
             column.path = m_in.acceptWord(u"PATH") ? parseStringLiteral() : QStringLiteral("$.") + column.name;
-            defaultClauses(
-                { "NULL ON ERROR", "NULL ON EMPTY", "WITHOUT WRAPPER", "WITHOUT ARRAY WRAPPER", "FALSE ON ERROR" });
+            parseJsonClauses(clauses);
+            column.clauses = clauses.clauses;
+            column.defaults = std::move(clauses.args);
         }
-        table->columns.push_back(std::move(column));
+        level.columns.push_back(std::move(column));
     } while (m_in.acceptSymbol(u","));
     m_in.expectSymbol(u")");
-    m_in.expectSymbol(u")");
-    return table;
 }
 
 } // namespace platform::db::embedded

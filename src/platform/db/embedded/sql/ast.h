@@ -135,8 +135,6 @@ struct XmlTableColumn
     QString type; // empty FOR ORDINALITY
     QString path;
     ExprPtr defaultValue; // when the path selects nothing
-    // JSON_TABLE: 'V' the scalar the path selects, 'J' FORMAT JSON (the object or array), 'E' EXISTS PATH.
-    QChar kind = u'V';
 };
 
 struct XmlTableClause
@@ -145,6 +143,35 @@ struct XmlTableClause
     QString rowPath;
     ExprPtr passing;
     std::vector<XmlTableColumn> columns;
+};
+
+// JSON_TABLE: a row for each value the row path selects in the document, with columns read from it by paths of
+// their own. A NESTED PATH level gives the rows its path selects in each row of its parent, joined to that row (which
+// stays, with NULLs, when it selects none); sibling levels give their rows one after the other.
+struct JsonTableColumn
+{
+    QString name;
+    QString type; // empty FOR ORDINALITY
+    QString path;
+    // 'V' the scalar the path selects, 'J' FORMAT JSON (the object or array), 'E' EXISTS PATH, 'O' FOR ORDINALITY.
+    QChar kind = u'V';
+    int position = 0; // in the result, counted over all levels in the order written
+    QStringList clauses; // the ON ERROR, ON EMPTY and WRAPPER clauses as written
+    std::vector<ExprPtr> defaults; // the DEFAULT values of those clauses, in their order
+};
+
+struct JsonTableLevel
+{
+    QString path;
+    std::vector<JsonTableColumn> columns;
+    std::vector<JsonTableLevel> nested;
+};
+
+struct JsonTableClause
+{
+    ExprPtr passing;
+    QStringList clauses; // the table's ON ERROR and ON EMPTY clauses: the columns' defaults
+    JsonTableLevel rows;
 };
 
 struct TableRef
@@ -163,7 +190,7 @@ struct TableRef
     bool natural = false; // joined on the columns both sides have
     std::unique_ptr<PivotClause> pivot;
     std::unique_ptr<XmlTableClause> xmlTable;
-    std::unique_ptr<XmlTableClause> jsonTable; // JSON_TABLE: the document (passing), its row path and its columns
+    std::unique_ptr<JsonTableClause> jsonTable;
 };
 
 struct SelectCore

@@ -63,7 +63,8 @@ private:
     void parseJsonClauses(Expr& call);
     // A value of JSON_OBJECT or JSON_ARRAY, inside a "FORMAT JSON" call when it is JSON text.
     ExprPtr parseJsonValue();
-    std::unique_ptr<XmlTableClause> parseJsonTable(); // at JSON_TABLE
+    std::unique_ptr<JsonTableClause> parseJsonTable(); // at JSON_TABLE
+    void parseJsonColumns(JsonTableLevel& level, int& position);
     // value [AS name], ...: each as a List holding the value, named by text (the column's name when not aliased).
     void parseXmlNamedItems(Expr& call);
     void parseOver(Expr& call);
