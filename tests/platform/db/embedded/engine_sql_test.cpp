@@ -220,6 +220,11 @@ TEST_F(EmbeddedTest, ErrorsNameTheirPlaceInTheStatement)
         { "SELECT * FROM EMP WHERE", 23 },
         { "SELECT * FROM EMP ORDER BY 1 garbage", 29 },
         { "INSERT INTO EMP (EMPNO) VALUES (7839)", -1 },
+        // An error on the third line of a view's text.
+        { "CREATE VIEW V_ERR AS\nSELECT EMPNO,\n       NOSUCH\nFROM EMP", 42 },
+        { "CREATE VIEW V_ERR (EMPNO, NOSUCH) AS\nSELECT EMPNO,\n       NOSUCH\nFROM EMP", 58 },
+        { "CREATE OR REPLACE VIEW V_ERR AS\nSELECT ENAME\nFROM NO_TABLE", 50 },
+        { "CREATE VIEW V_ERR (A, B) AS\nSELECT ENAME, JOB\nFROM EMP WHERE garbage garbage", 69 },
     };
     for (const auto& [sql, offset] : cases)
         EXPECT_EQ(offsetOf(sql), offset) << sql.toStdString();

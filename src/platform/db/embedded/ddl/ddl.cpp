@@ -12,6 +12,7 @@
 #include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/translator.h"
@@ -1550,6 +1551,7 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         quoted.append(quoteName(c.name));
     execSchemaChange(m_db,
         QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteName(storage), quoted.join(QStringLiteral(", ")), t.sql));
+    refuseUnknownViewColumn(in, storage, textStart);
     const qint64 id = addObject(owner, name, QStringLiteral("VIEW"), 1, storage);
     if (objectView)
         storeObjectTable(id, *objectView);
@@ -1599,6 +1601,29 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
             addDependency(id, objectView->superviewId);
         if (objectView->superviewId != 0 || hasSubviews)
             rebuildViewHierarchy(id);
+    }
+}
+
+// SQLite keeps a view's text without resolving its names; compiling a read of the view finds a column that names
+// nothing, which is ORA-00904 at its place in the view's text.
+void DdlExecutor::refuseUnknownViewColumn(const TokenStream& in, const QString& storage, qsizetype textStart)
+{
+    static const QString unknown = QStringLiteral("no such column: ");
+    try {
+        Statement(m_db, QStringLiteral("SELECT * FROM %1").arg(quoteName(storage)));
+    } catch (const SqliteError& e) {
+        if (!e.message.startsWith(unknown))
+            throw;
+        const QString path = e.message.mid(unknown.size());
+        DatabaseError error(ora::kInvalidIdentifier, oraText(ora::kInvalidIdentifier, { quotedPath(path.toUpper()) }));
+        const QString column = path.section(u'.', -1);
+        for (const Token& token : tokenize(in.sql())) {
+            if (token.pos >= textStart && token.isName() && token.text.compare(column, Qt::CaseInsensitive) == 0) {
+                error.setOffset(token.pos);
+                break;
+            }
+        }
+        throw error;
     }
 }
 

@@ -203,6 +203,7 @@ private:
     void stampUsageMonitoring(qint64 indexId, bool start);
     void dropIndex(TokenStream& in);
     void createView(TokenStream& in, bool orReplace, bool force);
+    void refuseUnknownViewColumn(const TokenStream& in, const QString& storage, qsizetype textStart);
     void dropView(TokenStream& in);
     void createSequence(TokenStream& in);
     // Reads sequence options up to the end of the statement or a closing parenthesis.

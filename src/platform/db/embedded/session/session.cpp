@@ -41,15 +41,6 @@ QString logonName(const QString& typed)
     return name.toUpper();
 }
 
-// "SCOTT.EMP.ENAME" as Oracle quotes a column in its messages.
-QString quotedPath(const QString& dotted)
-{
-    QStringList parts;
-    for (const QString& p : dotted.split(u'.'))
-        parts.append(u'"' + p + u'"');
-    return parts.join(u'.');
-}
-
 // What a statement asked of SQLite that its translation could not express, for ORA-03001: the translator has yet to
 // learn the construct.
 QString refusedConstruct(const QString& sqliteMessage, const QString& statementKind)

@@ -37,6 +37,14 @@ QString quoteName(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString quotedPath(const QString& dotted)
+{
+    QStringList parts;
+    for (const QString& p : dotted.split(u'.'))
+        parts.append(u'"' + p + u'"');
+    return parts.join(u'.');
+}
+
 QString quoteText(const QString& text)
 {
     QString quoted = text;

@@ -56,6 +56,7 @@ struct SqliteError
 [[noreturn]] void throwSqlite(sqlite3* db);
 void execSql(sqlite3* db, const QString& sql);
 QString quoteName(const QString& name); // "name" with inner quotes doubled
+QString quotedPath(const QString& dotted); // "SCOTT.EMP.ENAME" as Oracle quotes a column in its messages
 QString quoteText(const QString& text); // 'text' with inner quotes doubled
 
 } // namespace platform::db::embedded
