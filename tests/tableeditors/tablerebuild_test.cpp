@@ -8,6 +8,8 @@
 #include "tableeditors/table/tabledictionary.h"
 #include "tableeditors/table/tablerebuild.h"
 
+#include <QTimer>
+
 namespace {
 
 TTableColumn column(const QString& name, const QString& type, const QString& length, int position)
@@ -142,6 +144,27 @@ TEST_F(TableRebuildTest, RebuildsAroundABackupKeepingRowsAndEveryDependent)
     EXPECT_EQ(query("SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME LIKE 'REB\\_%' ESCAPE '\\' "
                     "AND TABLE_NAME <> 'REB_CHILD'"),
         QList<QStringList>({ { "0" } }));
+}
+
+TEST_F(TableRebuildTest, AStepThatFailsAfterTheDropLeavesTheRowsInTheBackup)
+{
+    // A NOT NULL column without a default inserted in the middle: the copy back fails once the table is re-created.
+    TTableDefinition table = loaded;
+    TTableColumn code = column("CODE", "VARCHAR2", "3", 0);
+    code.NotNull = true;
+    table.Columns.insert(1, code);
+    QTimer stopper;
+    closeExecutionWindowAtError(stopper);
+    testsupport::DialogScript script;
+    script.message("処理を中断しますか？", IDYES).message("エラー", IDOK).message("退避テーブル", IDOK);
+    EXPECT_EQ(apply(table), TTableApplyResult::Kept);
+
+    const QList<QStringList> backups = query("SELECT TABLE_NAME FROM DBA_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME "
+                                             "LIKE 'REB\\_%' ESCAPE '\\' AND TABLE_NAME <> 'REB_CHILD'");
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(query("SELECT ID, NAME FROM SCOTT." + backups[0][0] + " ORDER BY ID"),
+        QList<QStringList>({ { "1", "one" }, { "2", "two" } }));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM SCOTT.REB"), QList<QStringList>({ { "0" } }));
 }
 
 TEST_F(TableRebuildTest, RefusesWhatWouldLoseRowsOrDependentsBeforeAnythingRuns)

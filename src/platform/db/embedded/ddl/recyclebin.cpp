@@ -46,6 +46,38 @@ std::vector<qint64> idsOf(sqlite3* db, const QString& sql, qint64 id)
     return ids;
 }
 
+// Gives a table's storage a new name. SQLite's ALTER TABLE reads every statement of the schema for the old name and
+// then the whole schema once more; a table with nothing of SQLite's own attached to it (no index, no trigger) is
+// renamed in the schema table itself, and the schema read once.
+void renameStorage(sqlite3* db, const QString& from, const QString& to)
+{
+    const QString head = QStringLiteral("CREATE TABLE ") + quoteName(from);
+    Statement alone(db,
+        QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM sqlite_schema WHERE tbl_name = ?1 AND type <> 'table') AND "
+                       "EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 AND substr(sql, 1, ?2) "
+                       "= ?3)"));
+    alone.bindAll(from, int(head.size()), head);
+    const bool plain = alone.step() && alone.integer(0) != 0;
+    alone = Statement();
+    if (!plain) {
+        execSchemaChange(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(from), quoteName(to)));
+        return;
+    }
+    Statement version(db, QStringLiteral("PRAGMA schema_version"));
+    version.step();
+    const qint64 next = version.integer(0) + 1;
+    version = Statement();
+    execSchemaChange(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    Statement rename(db,
+        QStringLiteral("UPDATE sqlite_schema SET name = ?2, tbl_name = ?2, sql = ?3 || substr(sql, ?4) WHERE type = "
+                       "'table' AND name = ?1"));
+    rename.bindAll(from, to, QStringLiteral("CREATE TABLE ") + quoteName(to), int(head.size()) + 1);
+    rename.exec();
+    rename = Statement();
+    // The new version makes every connection, this one too, read the schema again.
+    execSql(db, QStringLiteral("PRAGMA schema_version = %1; PRAGMA writable_schema = RESET").arg(next));
+}
+
 } // namespace recyclebinsql
 
 using namespace recyclebinsql;
@@ -162,8 +194,7 @@ void DdlExecutor::moveToRecycleBin(qint64 tableId, bool cascade)
     }
     for (const QString& index : storageIndexes)
         execSchemaChange(m_db, QStringLiteral("DROP INDEX %1").arg(quoteName(index)));
-    execSchemaChange(
-        m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(oldStorage), quoteName(storageOf(tableId))));
+    renameStorage(m_db, oldStorage, storageOf(tableId));
     if (!foreignKeys.isEmpty())
         rebuildTable(tableId);
     invalidateDependants(tableId);
@@ -218,8 +249,7 @@ void DdlExecutor::flashbackTable(TokenStream& in)
         m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
     rename.bindAll(restoredName, owner + u'.' + restoredName, id);
     rename.exec();
-    execSchemaChange(
-        m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(binStorage), quoteName(storageOf(id))));
+    renameStorage(m_db, binStorage, storageOf(id));
     execSql(m_db,
         QStringLiteral("UPDATE KL$TABLES SET DROPPED = 'NO' WHERE OBJECT_ID = %1; DELETE FROM KL$RECYCLEBIN WHERE "
                        "BASE_OBJECT = %1")
