@@ -191,6 +191,8 @@ void TEditor::SetText(const QString& text)
 {
     m_largeText.Prepare(text.size());
     setText(WithCrLf(text));
+    // A new text is shown from its left edge, however far the old one had scrolled the view.
+    SendScintilla(SCI_SETXOFFSET, 0L);
     m_largeText.Flush();
 }
 

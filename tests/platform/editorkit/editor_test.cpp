@@ -234,6 +234,16 @@ TEST_F(EditorTest, SettingsKeepTheRowsOfThePageLaidOut)
     }
 }
 
+TEST_F(EditorTest, ANewTextIsShownFromItsLeftEdge)
+{
+    SetText({ QString(2000, u'x') });
+    editor.SetCaretCharIndex(0, 2000);
+    editor.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    ASSERT_GT(editor.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    SetText({ QString(2000, u'y') });
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+}
+
 TEST_F(EditorTest, LineCountsFollowTheFinalLineBreak)
 {
     struct Case
