@@ -168,6 +168,25 @@ TEST_F(SqlLoaderTest, BadControlFileAndMissingFilesStopWithTheLoadersMessages)
                                     "ORA-01017: invalid username/password; logon denied"));
 }
 
+TEST_F(SqlLoaderTest, OutputFilesNamingAnInputAreRefusedAndTheInputKept)
+{
+    makeTable();
+    writeUnloadControl();
+    const QString data = "1,\"ONE\",,,\n1,\"DUPLICATE\",,,\n";
+    WriteText(path("SCOTT.LD_EMP.DAT"), data);
+    const QString control = "CONTROL=" + path("SCOTT.LD_EMP.CTL");
+    const QString dataFile = path("SCOTT.LD_EMP.DAT");
+    for (const QString& output : { "BAD=" + dataFile, "DISCARD=" + dataFile, "LOG=" + dataFile,
+             "LOG=" + path("SCOTT.LD_EMP.CTL"), "BAD=" + path("./SCOTT.LD_EMP.CTL") }) {
+        const ToolRun run = RunSqlLoaderWith({ "scott@KLDEMO", control, "DATA=" + dataFile, output }, "tiger\n");
+        EXPECT_EQ(run.exitCode, 1) << output.toStdString();
+        EXPECT_TRUE(run.output.contains("SQL*Loader-500")) << run.output.toStdString();
+        EXPECT_EQ(ReadText(dataFile), data) << output.toStdString();
+    }
+    auto scott = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM LD_EMP"), "0");
+}
+
 TEST_F(SqlLoaderTest, PasswordOnlyFromAPrivateParameterFile)
 {
     makeTable();

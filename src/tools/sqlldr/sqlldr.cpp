@@ -44,6 +44,9 @@ const QString CannotOpen = QStringLiteral("SQL*Loader-500: Unable to open file (
                                           "SQL*Loader-553: file not found\n"
                                           "SQL*Loader-509: System error: No such file or directory");
 const QString NoSession = QStringLiteral("SQL*Loader-128: unable to begin a session");
+const QString OutputIsInput
+    = QStringLiteral("SQL*Loader-500: Unable to open file (%1)\n"
+                     "SQL*Loader-509: System error: the log, bad or discard file names a file the load reads");
 const QString TableNotEmpty
     = QStringLiteral("SQL*Loader-601: For INSERT option, table must be empty.  Error on table %1");
 const QString Rejected = QStringLiteral("Record %1: Rejected - Error on table %2.");
@@ -73,6 +76,25 @@ QString replacedExtension(const QString& name, const char* extension)
     return info.path() == u"." && !name.startsWith(QStringLiteral("./"))
         ? info.completeBaseName() + QString::fromLatin1(extension)
         : info.path() + u'/' + info.completeBaseName() + QString::fromLatin1(extension);
+}
+
+// The first of the inputs that one of the outputs names: writing it would cut short what the load reads.
+QString overwrittenInput(const QStringList& outputs, const QStringList& inputs)
+{
+    for (const QString& input : inputs) {
+        if (input.isEmpty())
+            continue;
+        const QFileInfo read(input);
+        for (const QString& output : outputs) {
+            if (output.isEmpty())
+                continue;
+            const QFileInfo written(output);
+            if (written.absoluteFilePath() == read.absoluteFilePath()
+                || (read.exists() && written.canonicalFilePath() == read.canonicalFilePath()))
+                return input;
+        }
+    }
+    return {};
 }
 
 class LoaderLog
@@ -457,6 +479,16 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
     }
     const std::optional<LoaderControl> control = ParseLoaderControl(QString::fromUtf8(controlText.readAll()), error);
     const QString logFile = parameters.value(QStringLiteral("LOG"), replacedExtension(controlFile, ".log"));
+    const QString dataFile = control ? parameters.value(QStringLiteral("DATA"), control->dataFile) : QString();
+    const QString badFile = control ? parameters.value(QStringLiteral("BAD"),
+                                control->badFile.isEmpty() ? replacedExtension(dataFile, ".bad") : control->badFile)
+                                    : QString();
+    const QString discardFile = control ? parameters.value(QStringLiteral("DISCARD"), control->discardFile) : QString();
+    if (const QString input = overwrittenInput({ logFile, badFile, discardFile }, { controlFile, dataFile });
+        !input.isEmpty()) {
+        console.write(sqlldrmsg::OutputIsInput.arg(input) + u'\n');
+        return kLoaderFail;
+    }
     QFile logOutput(logFile);
     const bool logOpen = logOutput.open(QIODevice::WriteOnly | QIODevice::Truncate);
     LoaderLog log(console, logOpen ? &logOutput : nullptr);
@@ -466,10 +498,6 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         log.both(error);
         return kLoaderFail;
     }
-    const QString dataFile = parameters.value(QStringLiteral("DATA"), control->dataFile);
-    const QString badFile = parameters.value(
-        QStringLiteral("BAD"), control->badFile.isEmpty() ? replacedExtension(dataFile, ".bad") : control->badFile);
-    const QString discardFile = parameters.value(QStringLiteral("DISCARD"), control->discardFile);
 
     std::optional<ToolLogon> logon = ParseToolLogon(parameters.logon());
     if (!logon) {
