@@ -1,6 +1,7 @@
 #include "logonfixture.h"
 
 #include "support/embeddedfixture.h"
+#include "support/mainwindowstart.h"
 
 #include "connections/flogon.h"
 #include "connections/fnewpassword.h"
@@ -36,8 +37,7 @@ protected:
     {
         LogonFixture::SetUp();
         m_window = std::make_unique<TfrmMain>();
-        m_window->show();
-        QCoreApplication::processEvents();
+        testsupport::showMainWindow(*m_window);
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/embeddedfixture.h"
+#include "support/mainwindowstart.h"
 
 #include "connections/connectionshooks.h"
 #include "connections/fobject.h"
@@ -54,8 +55,7 @@ protected:
         CmdLineDBVersion = 0;
         OciVersion = EmbeddedClientVersion;
         main = std::make_unique<TfrmMain>();
-        main->show();
-        QCoreApplication::processEvents();
+        testsupport::showMainWindow(*main);
     }
 
     void TearDown() override

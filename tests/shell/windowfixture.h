@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settingsfixture.h"
+#include "support/mainwindowstart.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -55,8 +56,7 @@ protected:
     {
         SettingsFixture::SetUp();
         window = std::make_unique<TfrmMain>();
-        window->show();
-        QCoreApplication::processEvents();
+        testsupport::showMainWindow(*window);
     }
 
     void TearDown() override

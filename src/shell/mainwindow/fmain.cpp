@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -51,6 +52,8 @@ const QString kMainLayoutKey = QString::fromLatin1(SettingsRootKey) + QStringLit
 const QColor kBarColor(0xD9, 0xD7, 0xFB);
 const QColor kTaskGradientEnd(0xBD, 0xB7, 0xAC);
 constexpr QSize kDesignedClientSize(995, 852);
+// A window that is never painted (covered from the start) still gets its first logon after this time.
+constexpr auto kLogonPaintWait = std::chrono::seconds(1);
 constexpr int kWorkSpaceTop = 1, kWorkSpaceBottom = 2, kWorkSpaceLeft = 3, kWorkSpaceRight = 4;
 
 // The workspace list has a size only on one of the four sides.
@@ -247,7 +250,10 @@ void TfrmMain::FormCreate()
             this, [this] { ShowNotices(platform::registry::takeHiveNotices()); }, Qt::QueuedConnection);
     });
     readMachineOracleHome();
-    LoadSettings();
+    {
+        const TklDeferredPasswordReads afterFirstPaint; // RunPendingLogon reads them
+        LoadSettings();
+    }
     ApplyShortcuts(this);
 
     OracleClientHome = GlobalOption.OracleHome;
@@ -287,6 +293,17 @@ void TfrmMain::SetExcelExt()
     GlobalOption.ExcelExt = ext;
 }
 
+bool TfrmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !L_bPainted) {
+        L_bPainted = true;
+        if (L_PendingLogon)
+            QMetaObject::invokeMethod(this, &TfrmMain::RunPendingLogon, Qt::QueuedConnection);
+    }
+    return handled;
+}
+
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -306,6 +323,19 @@ void TfrmMain::FormActivate()
     const TCommandLine cmd = ParseCommandLine(QCoreApplication::arguments().mid(1));
     CmdLineDBVersion = cmd.DBVersion;
     CmdLineDebug = cmd.Debug;
+    L_PendingLogon = cmd;
+    if (L_bPainted)
+        RunPendingLogon();
+    else
+        QTimer::singleShot(kLogonPaintWait, this, &TfrmMain::RunPendingLogon);
+}
+
+void TfrmMain::RunPendingLogon()
+{
+    if (!L_PendingLogon)
+        return;
+    const TCommandLine cmd = *std::exchange(L_PendingLogon, std::nullopt);
+    ReadDeferredPasswords();
     if (!cmd.User.isEmpty())
         QCoreApplication::processEvents();
     callHook(shellHooks().logon, *this, cmd);
@@ -499,6 +529,7 @@ QSize TfrmMain::ClientSize() const
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    L_PendingLogon.reset(); // a window closed before its first paint starts no logon
     if (L_bClosed) {
         event->accept();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klstsbar.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kloption.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -39,7 +41,8 @@ public:
     ~TfrmMain() override;
 
     // The first activation (runs once; showing the window starts it): layout, the notices about unreadable
-    // settings files, command line, first logon.
+    // settings files, command line, and the first logon, which waits for the window's first paint so that the
+    // window is on screen before the logon dialog.
     void FormActivate();
 
     // The layout in the key "GUI\MAIN": window bounds and state, workspace list, task bar, status bar and
@@ -217,6 +220,7 @@ public:
     QList<QIcon> imgMain;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -239,6 +243,8 @@ private:
     void ShowObjectListsAsReport(bool report);
     void RefreshWindowMenu();
     void FormCreate();
+    // The first logon FormActivate left for after the first paint, once.
+    void RunPendingLogon();
     void ShowNotices(const QStringList& notices);
     void UpdateConnectionActions();
     bool ChildrenMayClose() const;
@@ -257,6 +263,8 @@ private:
     int L_nWorkSpaceAlign = 2;
     int L_nWorkSpaceSize = 46;
     bool L_bActivated = false;
+    bool L_bPainted = false;
+    std::optional<TCommandLine> L_PendingLogon;
     bool L_bClosed = false;
     bool L_bChildrenAgreed = false;
     bool L_bClosing = false;

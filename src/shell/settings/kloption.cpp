@@ -2,6 +2,7 @@
 
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorsettings.h"
+#include "shell/settings/klsavedpassword.h"
 #include "shell/settings/klsettingsection.h"
 #include "shell/settings/klshortcuts.h"
 
@@ -250,6 +251,7 @@ void LoadSettings()
 
 bool SaveSettings(const std::vector<TklSettingsSection*>& sections, QStringList* errors)
 {
+    ReadDeferredPasswords(); // a password not read yet is not saved over
     TklRegistry& registry = GlobalRegistry();
     platform::registry::WriteBatch batch; // every key is written to the file once, at the end
     QStringList failures;

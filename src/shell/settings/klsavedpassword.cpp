@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,10 +32,21 @@ struct KnownPassword
     bool registryCopy = false;
 };
 
+// A password field whose reading was left for later, with what the registry held for it at the load.
+struct DeferredRead
+{
+    QString secret;
+    bool registryCopy = false;
+    QString registryPassword;
+    QString* field = nullptr;
+};
+
 struct PasswordState
 {
     std::map<QString, KnownPassword> known; // by upper-case secret name
     QStringList notices;
+    bool deferReads = false;
+    std::vector<DeferredRead> deferred;
 };
 
 PasswordState& state()
@@ -73,17 +86,21 @@ QString oldRegistryPassword(const TklRegistry& registry, const QString& valueNam
     return decoder.isValid() ? decoder.decode(UnscrambleText(stored.toLatin1())) : QString();
 }
 
+// The secret store's password, else the one the registry held; remembered as read.
+QString readPassword(const QString& secret, bool registryCopy, const QString& registryPassword)
+{
+    const SecretStore::Secret stored = secretStore().read(secret);
+    const QString password = stored.status == SecretStore::Status::Ok ? stored.text : registryPassword;
+    state().known[secret.toUpper()] = { password, registryCopy };
+    return password;
+}
+
 } // namespace
 
 QString ReadSavedPassword(const TklRegistry& registry, const QString& valueName, TklOldPasswordForm oldForm)
 {
-    const QString secret = secretName(registry, valueName);
-    const bool registryCopy = registry.valueExists(valueName);
-    const SecretStore::Secret stored = secretStore().read(secret);
-    const QString password
-        = stored.status == SecretStore::Status::Ok ? stored.text : oldRegistryPassword(registry, valueName, oldForm);
-    state().known[secret.toUpper()] = { password, registryCopy };
-    return password;
+    return readPassword(secretName(registry, valueName), registry.valueExists(valueName),
+        oldRegistryPassword(registry, valueName, oldForm));
 }
 
 void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const QString& password)
@@ -123,8 +140,32 @@ void ForgetPasswordState()
     state() = PasswordState {};
 }
 
+TklDeferredPasswordReads::TklDeferredPasswordReads()
+{
+    state().deferReads = true;
+}
+
+TklDeferredPasswordReads::~TklDeferredPasswordReads()
+{
+    state().deferReads = false;
+}
+
+void ReadDeferredPasswords()
+{
+    for (const DeferredRead& read : std::exchange(state().deferred, {}))
+        *read.field = readPassword(read.secret, read.registryCopy, read.registryPassword);
+}
+
 TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswordForm oldForm)
 {
-    return { name, [name, &field, oldForm](const TklRegistry& r) { field = ReadSavedPassword(r, name, oldForm); },
-        [name, &field](TklRegistry& r) { WriteSavedPassword(r, name, field); } };
+    const auto load = [name, &field, oldForm](const TklRegistry& r) {
+        if (!state().deferReads) {
+            field = ReadSavedPassword(r, name, oldForm);
+            return;
+        }
+        field.clear();
+        state().deferred.push_back(
+            { secretName(r, name), r.valueExists(name), oldRegistryPassword(r, name, oldForm), &field });
+    };
+    return { name, load, [name, &field](TklRegistry& r) { WriteSavedPassword(r, name, field); } };
 }

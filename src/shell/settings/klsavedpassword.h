@@ -23,8 +23,22 @@ QStringList TakePasswordNotices();
 // Shows the notices about passwords that could not be saved; called right after saving.
 void ShowPasswordNotices();
 
-// Forgets what was read and saved and any notices (the program's end).
+// Forgets what was read and saved, the reads left for later and any notices (the program's end).
 void ForgetPasswordState();
+
+// While one lives, the password fields of option records that are loaded are left empty and read later, by
+// ReadDeferredPasswords: the start-up does not wait for the secret store before the main window is on screen.
+class TklDeferredPasswordReads
+{
+public:
+    TklDeferredPasswordReads();
+    ~TklDeferredPasswordReads();
+    TklDeferredPasswordReads(const TklDeferredPasswordReads&) = delete;
+    TklDeferredPasswordReads& operator=(const TklDeferredPasswordReads&) = delete;
+};
+
+// Reads the password fields whose reading was left for later; saving the settings does so first.
+void ReadDeferredPasswords();
 
 // A password field of an option record, read and written through the functions above.
 TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswordForm oldForm);

@@ -1,5 +1,6 @@
 #include "shell/settingsfixture.h"
 #include "support/dialogscript.h"
+#include "support/mainwindowstart.h"
 
 #include "shell/forms/klclosequery.h"
 #include "shell/forms/klmessage.h"
@@ -55,8 +56,7 @@ protected:
     TfrmMain& start()
     {
         window = std::make_unique<TfrmMain>();
-        window->show();
-        QCoreApplication::processEvents();
+        testsupport::showMainWindow(*window);
         return *window;
     }
 
@@ -417,6 +417,32 @@ TEST_F(MainWindowTest, RegistrationPointsRunAtTheirSteps)
     start();
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, QStringList({ "commands", "reports", "homepage", "states none", "news", "logon " }));
+}
+
+TEST_F(MainWindowTest, FirstLogonWaitsForTheFirstPaintAndRunsOnce)
+{
+    int logons = 0;
+    shellHooks().logon = [&](TfrmMain&, const TCommandLine&) { ++logons; };
+    window = std::make_unique<TfrmMain>();
+    window->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logons, 0) << "the window has not been painted";
+    testsupport::showMainWindow(*window);
+    EXPECT_EQ(logons, 1);
+    window->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logons, 1) << "later paints start nothing";
+}
+
+TEST_F(MainWindowTest, AWindowClosedBeforeItsFirstPaintStartsNoLogon)
+{
+    int logons = 0;
+    shellHooks().logon = [&](TfrmMain&, const TCommandLine&) { ++logons; };
+    window = std::make_unique<TfrmMain>();
+    window->FormActivate();
+    EXPECT_TRUE(window->close());
+    testsupport::showMainWindow(*window);
+    EXPECT_EQ(logons, 0);
 }
 
 TEST_F(MainWindowTest, NoProductNewsCheckWhenSwitchedOffAndSideHandlerForAVisibleStoredList)

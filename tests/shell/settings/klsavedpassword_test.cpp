@@ -207,4 +207,38 @@ TEST_F(PasswordInSecretStoreTest, ClearedPasswordLeavesTheStore)
         platform::win::SecretStore::Status::NotFound);
 }
 
+TEST_F(PasswordInSecretStoreTest, DeferredReadsComeInLaterAndASaveBeforeThemKeepsTheStoredPasswords)
+{
+    LoadSettings();
+    GlobalExpOption.Pass = "stored";
+    ASSERT_TRUE(SaveSettings());
+    writeString(kPasswordRoot + "\\DBTEST", "Password", "plain old");
+
+    ForgetPasswordState();
+    ReleaseOptionRecords();
+    {
+        const TklDeferredPasswordReads later;
+        LoadSettings();
+    }
+    EXPECT_EQ(GlobalExpOption.Pass, "") << "not read yet";
+    EXPECT_EQ(GlobalDBTestOption.Password, "");
+    ReadDeferredPasswords();
+    EXPECT_EQ(GlobalExpOption.Pass, "stored");
+    EXPECT_EQ(GlobalDBTestOption.Password, "plain old") << "the registry copy the load saw";
+    LoadSettings();
+    EXPECT_EQ(GlobalExpOption.Pass, "stored") << "read at once outside a deferral";
+
+    ForgetPasswordState();
+    ReleaseOptionRecords();
+    {
+        const TklDeferredPasswordReads later;
+        LoadSettings();
+    }
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(TakePasswordNotices().isEmpty());
+    restart();
+    EXPECT_EQ(GlobalExpOption.Pass, "stored") << "the save read the deferred passwords before writing";
+    EXPECT_EQ(GlobalDBTestOption.Password, "plain old");
+}
+
 } // namespace
