@@ -2,14 +2,13 @@
 // to its definition page filled (columns, comments), and up to its data page showing the first rows; the view's
 // script for the script output.
 #include "benchdatabase.h"
+#include "benchwindows.h"
 #include "connections/fobject.h"
 #include "controls/klgrid.h"
 #include "schemaeditors/view/fview.h"
 #include "shell/settings/kloption.h"
-#include "shell/settings/klregistry.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -100,13 +99,5 @@ BENCHMARK(wideViewScript)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    const QTemporaryDir home;
-    bench::UseTemporaryHome(home.path());
-    QApplication app(argc, argv);
-    InitializeSettingsUnit();
-    GlobalOption.TempDir = home.path() + "/temp/";
-    GlobalOption.DefTopRecord = 1000;
-    const int result = bench::RunBenchmarks(argc, argv);
-    FinalizeSettingsUnit();
-    return result;
+    return bench::RunWindowBenchmarks(argc, argv, [] { GlobalOption.DefTopRecord = 1000; });
 }

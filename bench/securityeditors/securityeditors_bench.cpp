@@ -4,18 +4,16 @@
 #include "admin/ftoolwindow.h"
 #include "admin/users/fuserlist.h"
 #include "benchdatabase.h"
+#include "benchwindows.h"
 #include "connections/fobject.h"
 #include "controls/klchklst.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
 #include "securityeditors/privileges/privilegelists.h"
 #include "securityeditors/user/fuser.h"
-#include "shell/settings/kloption.h"
-#include "shell/settings/klregistry.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QListWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -123,12 +121,5 @@ BENCHMARK(openUserEditor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    const QTemporaryDir home;
-    bench::UseTemporaryHome(home.path());
-    QApplication app(argc, argv);
-    InitializeSettingsUnit();
-    GlobalOption.TempDir = home.path() + "/temp/";
-    const int result = bench::RunBenchmarks(argc, argv);
-    FinalizeSettingsUnit();
-    return result;
+    return bench::RunWindowBenchmarks(argc, argv);
 }

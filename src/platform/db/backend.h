@@ -134,6 +134,9 @@ class Backend
 public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Session> openSession(const ConnectionParams& params) = 0;
+    // The part of a coming logon that no thread needs to wait for, done on the calling thread, so that the
+    // openSession() after it takes less time on the thread that runs it. Nothing for a back end without such a part.
+    virtual void prepareSession(const ConnectionParams& params) { Q_UNUSED(params) }
 };
 
 } // namespace platform::db

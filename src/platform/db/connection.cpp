@@ -46,6 +46,17 @@ void Connection::open()
     }
 }
 
+void Connection::prepareOpen()
+{
+    if (m_session)
+        return;
+    try {
+        backendFor(m_params.database()).prepareSession(m_params);
+    } catch (const std::exception&) {
+        // open() meets the same fault and reports it
+    }
+}
+
 void Connection::close()
 {
     m_sessionLost = false;

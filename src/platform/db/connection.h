@@ -39,6 +39,9 @@ public:
     const ConnectionParams& params() const { return m_params; }
 
     void open();
+    // Does on the calling thread what of the coming open() needs no particular thread (reading the database's
+    // schema); an open() on another thread afterwards is shorter. Errors are left for open() to report.
+    void prepareOpen();
     void close();
     bool isOpen() const { return m_session != nullptr; }
 

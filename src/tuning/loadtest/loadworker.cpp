@@ -123,7 +123,9 @@ void TklThread::run()
         if (FRun.Running() <= kOwnThreadOpenLimit || !QCoreApplication::instance()) {
             connection.open();
         } else {
-            // Many sessions logging on at once: the GUI thread opens them one after another.
+            // Many sessions logging on at once: the GUI thread opens them one after another, each after its worker
+            // has done what it can of the open on its own thread, so that the window stays responsive.
+            connection.prepareOpen();
             QString failure;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

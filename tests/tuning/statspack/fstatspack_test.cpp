@@ -102,7 +102,9 @@ protected:
         command();
         EXPECT_TRUE(w.Running());
         EXPECT_FALSE(w.actExec->isEnabled()) << "no second command while SQL*Plus runs";
-        ASSERT_TRUE(ended.wait(60000));
+        // SQL*Plus is a program of its own that opens the database anew: in the checked build on a busy machine a
+        // run takes a minute or more, so the bound is far off and only stops a run that never ends.
+        ASSERT_TRUE(ended.wait(600000));
         EXPECT_TRUE(script.done());
     }
     static QStringList levels(TfrmStatsPack& w)

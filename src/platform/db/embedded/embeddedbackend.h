@@ -9,6 +9,8 @@ class EmbeddedBackend : public Backend
 {
 public:
     std::unique_ptr<Session> openSession(const ConnectionParams& params) override;
+    // Leaves a connection with the schema read among the database's idle ones when there is none.
+    void prepareSession(const ConnectionParams& params) override;
 };
 
 } // namespace platform::db::embedded

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <thread>
+
 #include <sqlite3.h>
 
 using namespace platform::db;
@@ -122,6 +124,21 @@ TEST_F(EmbeddedTest, ALaterSessionStartsCleanOnAConnectionOfAnEndedOne)
         EXPECT_EQ(value(*keepOpen, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), "0")
             << "work left uncommitted at the end of a session is rolled back";
     }
+}
+
+TEST_F(EmbeddedTest, ALogonPreparedOnAnotherThreadOpensOnThisOne)
+{
+    auto keepOpen = logon("SCOTT", "tiger");
+    Connection scott({ "User_Name=SCOTT", "Password=tiger", "Database=KLDEMO" });
+    std::thread([&] { scott.prepareOpen(); }).join();
+    EXPECT_FALSE(scott.isOpen());
+    scott.open();
+    EXPECT_EQ(value(scott, "SELECT COUNT(*) FROM DEPT"), "4");
+    EXPECT_EQ(value(scott, "SELECT USER FROM DUAL"), "SCOTT");
+
+    Connection wrong({ "User_Name=SCOTT", "Password=lion", "Database=KLDEMO" });
+    wrong.prepareOpen();
+    EXPECT_EQ(oraCode([&] { wrong.open(); }), 1017) << "the preparation checks nothing: the open does";
 }
 
 TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)

@@ -36,3 +36,17 @@ TEST(PasswordHash, DamagedHashesNeverMatch)
     for (const QString& hash : damaged)
         EXPECT_FALSE(verifyPassword("tiger", hash)) << hash.toStdString();
 }
+
+TEST(PasswordHash, AMatchIsRememberedOnlyForThatPasswordAndThatHash)
+{
+    const QString stored = "pbkdf2-sha256$1000$00112233445566778899aabbccddeeff$"
+                           "b6410207f0ff5d993c45323c9cac2e5a60550e6803f54b492e8ee982bc9a6251";
+    const QString changed = "pbkdf2-sha256$2$73616c74$66abecbe19c77e4aaf79fb9a45f74fa91265baf8a4252707ba7b51b4cd5f9add";
+    for (int logon = 0; logon < 2; ++logon) {
+        EXPECT_TRUE(verifyPassword("tiger", stored)) << "logon " << logon;
+        EXPECT_FALSE(verifyPassword("tigers", stored)) << "logon " << logon;
+        EXPECT_FALSE(verifyPassword("tiger", changed)) << "a changed password needs the new one";
+        EXPECT_FALSE(verifyPassword("日本語", stored));
+    }
+    EXPECT_TRUE(verifyPassword("日本語", changed));
+}

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/catalog/catalogschema.h"
 #include "platform/db/embedded/demodatabase.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/autonomous.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QCoreApplication>
@@ -119,7 +120,8 @@ sqlite3* Database::takeIdleConnection()
 
 void Database::keepIdleConnection(sqlite3* db)
 {
-    constexpr size_t kIdleConnections = 4;
+    // As many as the sessions of a burst that end together (a load test's eight workers) leave for the next one.
+    constexpr size_t kIdleConnections = 8;
     QMutexLocker lock(&m_mutex);
     if (m_idleConnections.size() < kIdleConnections) {
         m_idleConnections.push_back(db);
@@ -127,6 +129,44 @@ void Database::keepIdleConnection(sqlite3* db)
     }
     lock.unlock();
     sqlite3_close_v2(db);
+}
+
+sqlite3* Database::openConnection() const
+{
+    sqlite3* db = nullptr;
+    // Serialized: a session that kills this one rolls its transaction back from its own thread.
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        raise(ora::kDatabaseFileFailedVerification, { m_path });
+    }
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        // A double-quoted name that names nothing must stay an error, never become a string.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        execSql(db,
+            QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
+                           "PRAGMA legacy_alter_table = ON"));
+        AutonomousTransactions::prepareConnection(db);
+        // Deleted rows are wiped from the pages that stay in use; the pages a DROP or TRUNCATE frees go to the free
+        // list as they are instead of each being written out once more.
+        execSql(db, QStringLiteral("PRAGMA secure_delete = FAST"));
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
+void Database::prepareIdleConnection()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_idleConnections.empty())
+            return;
+    }
+    keepIdleConnection(openConnection());
 }
 
 void Database::openSystemConnection()

@@ -118,6 +118,10 @@ public:
     // Keeps the connection of an ended session for a later logon, or closes it when enough are kept. The
     // connection must have no statement and no transaction open.
     void keepIdleConnection(sqlite3* db);
+    // A new SQLite connection to the file, set up for a session.
+    sqlite3* openConnection() const;
+    // Opens a connection and reads the schema into it for the next logon, unless an idle one is there.
+    void prepareIdleConnection();
 
 private:
     explicit Database(const QString& path);

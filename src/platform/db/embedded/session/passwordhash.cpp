@@ -1,5 +1,9 @@
 #include "platform/db/embedded/session/passwordhash.h"
 
+#include <QHash>
+#include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -27,6 +31,59 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterat
     return ok == 1 ? key : QByteArray();
 }
 
+// The passwords that matched a stored hash in this process, so that the sessions of a user logging on again and
+// again (a load test's workers) do not each spend the key derivation. A password is kept only as a keyed hash under
+// a key drawn at random for the process, never written anywhere; an entry counts only for the very hash it was
+// checked against, so a changed password needs the full check again. A password that does not match always takes
+// the full derivation: guessing is no faster.
+class VerifiedPasswords
+{
+public:
+    bool contains(const QString& stored, const QString& password) const
+    {
+        const QByteArray tag = tagOf(stored, password);
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_tags.constFind(stored);
+        return it != m_tags.cend() && it->size() == tag.size()
+            && CRYPTO_memcmp(it->constData(), tag.constData(), size_t(tag.size())) == 0;
+    }
+
+    void insert(const QString& stored, const QString& password)
+    {
+        constexpr qsizetype kMostEntries = 256;
+        const QByteArray tag = tagOf(stored, password);
+        QMutexLocker lock(&m_mutex);
+        if (m_tags.size() >= kMostEntries)
+            m_tags.clear();
+        m_tags.insert(stored, tag);
+    }
+
+private:
+    QByteArray tagOf(const QString& stored, const QString& password) const
+    {
+        return QMessageAuthenticationCode::hash(
+            stored.toUtf8() + '\0' + password.toUtf8(), m_key, QCryptographicHash::Sha256);
+    }
+
+    static QByteArray randomKey()
+    {
+        QByteArray key(32, '\0');
+        for (char& c : key)
+            c = char(QRandomGenerator::system()->generate() & 0xFF);
+        return key;
+    }
+
+    const QByteArray m_key = randomKey();
+    mutable QMutex m_mutex;
+    QHash<QString, QByteArray> m_tags;
+};
+
+VerifiedPasswords& verifiedPasswords()
+{
+    static VerifiedPasswords passwords;
+    return passwords;
+}
+
 } // namespace
 
 QString hashPassword(const QString& password)
@@ -42,6 +99,8 @@ QString hashPassword(const QString& password)
 
 bool verifyPassword(const QString& password, const QString& stored)
 {
+    if (verifiedPasswords().contains(stored, password))
+        return true;
     const QStringList parts = stored.split(u'$');
     if (parts.size() != 4 || parts[0] != u"pbkdf2-sha256")
         return false;
@@ -50,8 +109,11 @@ bool verifyPassword(const QString& password, const QString& stored)
         return false;
     const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
     const QByteArray actual = pbkdf2(password.toUtf8(), QByteArray::fromHex(parts[2].toLatin1()), iterations);
-    return !actual.isEmpty() && expected.size() == actual.size()
+    const bool matches = !actual.isEmpty() && expected.size() == actual.size()
         && CRYPTO_memcmp(expected.constData(), actual.constData(), size_t(actual.size())) == 0;
+    if (matches)
+        verifiedPasswords().insert(stored, password);
+    return matches;
 }
 
 } // namespace platform::db::embedded

@@ -320,27 +320,8 @@ EmbeddedSession::~EmbeddedSession()
 void EmbeddedSession::openConnection()
 {
     m_db = m_database->takeIdleConnection();
-    if (!m_db) {
-        // Serialized: a session that kills this one rolls its transaction back from its own thread.
-        if (sqlite3_open_v2(
-                m_database->path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr)
-            != SQLITE_OK) {
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            raise(ora::kDatabaseFileFailedVerification, { m_database->path() });
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        // A double-quoted name that names nothing must stay an error, never become a string.
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        execSql(m_db,
-            QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON; PRAGMA trusted_schema = ON; "
-                           "PRAGMA legacy_alter_table = ON"));
-        AutonomousTransactions::prepareConnection(m_db);
-        // Deleted rows are wiped from the pages that stay in use; the pages a DROP or TRUNCATE frees go to the free
-        // list as they are instead of each being written out once more.
-        execSql(m_db, QStringLiteral("PRAGMA secure_delete = FAST"));
-    }
+    if (!m_db)
+        m_db = m_database->openConnection();
     sqlite3_busy_handler(m_db, &EmbeddedSession::waitForLock, this);
     m_killSwitch = std::make_shared<SessionKillSwitch>(m_db);
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
