@@ -19,7 +19,7 @@ BackgroundProcess::~BackgroundProcess()
 
 bool BackgroundProcess::isRunning() const
 {
-    return m_thread && m_thread->isRunning();
+    return m_running;
 }
 
 bool BackgroundProcess::start(const ProcessRequest& request)
@@ -29,6 +29,7 @@ bool BackgroundProcess::start(const ProcessRequest& request)
     if (m_thread)
         m_thread->wait();
     m_stop = std::make_shared<std::atomic_bool>(false);
+    m_running = true;
     ProcessRequest run = request;
     run.keepWaiting = [stop = m_stop] { return !stop->load(); };
     m_thread.reset(QThread::create([this, run] {
@@ -37,7 +38,12 @@ bool BackgroundProcess::start(const ProcessRequest& request)
             = runProcess(run, [&output](OutputStream, const QString& line) { output.append(line); });
         // Queued to this object's thread; dropped when the object is gone by then.
         QMetaObject::invokeMethod(
-            this, [this, result, output] { emit finished(result, output); }, Qt::QueuedConnection);
+            this,
+            [this, result, output] {
+                m_running = false;
+                emit finished(result, output);
+            },
+            Qt::QueuedConnection);
     }));
     m_thread->start();
     return true;

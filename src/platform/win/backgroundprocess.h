@@ -32,6 +32,8 @@ signals:
 private:
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<std::atomic_bool> m_stop;
+    // From a start until its end has been told.
+    bool m_running = false;
 };
 
 } // namespace platform::win
