@@ -96,6 +96,16 @@ TEST_F(PlsqlJobsTest, RunExecutesNowAndCountsFailures)
                       .arg(job)),
         "1");
 
+    // A next date given while the job runs is kept when it ends, not replaced by the interval's.
+    const qint64 moving = submit("'DBMS_JOB.NEXT_DATE(job, TO_DATE(''2031-02-03'', ''YYYY-MM-DD''));', SYSDATE + 1, "
+                                 "'SYSDATE + 7'");
+    exec(*scott, QStringLiteral("BEGIN DBMS_JOB.RUN(%1); END;").arg(moving));
+    EXPECT_EQ(value(*scott,
+                  QStringLiteral("SELECT TO_CHAR(NEXT_DATE, 'YYYY-MM-DD') || ' ' || FAILURES FROM USER_JOBS "
+                                 "WHERE JOB = %1")
+                      .arg(moving)),
+        "2031-02-03 0");
+
     // A job that fails: its work is undone, the failure counted and the job tried again later.
     const qint64 failing
         = submit("'INSERT INTO job_log VALUES (2, USER); RAISE_APPLICATION_ERROR(-20001, ''no'');', SYSDATE + 1");

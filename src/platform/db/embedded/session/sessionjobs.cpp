@@ -105,6 +105,9 @@ void EmbeddedSession::executeJob(qint64 job, bool queued)
     QString what;
     QString interval;
     qint64 failures = 0;
+    // The next date as the job was claimed: a next date given while the job runs (DBMS_JOB.NEXT_DATE, CHANGE) is
+    // kept when it ends, as it would be had the change waited for the run.
+    QVariant claimedNext;
     beginWrite(false);
     try {
         Statement claim(m_db,
@@ -116,12 +119,14 @@ void EmbeddedSession::executeJob(qint64 job, bool queued)
             commit();
             return;
         }
-        Statement read(m_db, QStringLiteral("SELECT WHAT, INTERVAL, IFNULL(FAILURES, 0) FROM KL$JOBS WHERE JOB = ?1"));
+        Statement read(
+            m_db, QStringLiteral("SELECT WHAT, INTERVAL, IFNULL(FAILURES, 0), NEXT_DATE FROM KL$JOBS WHERE JOB = ?1"));
         read.bindAll(job);
         read.step();
         what = read.text(0);
         interval = read.text(1);
         failures = read.integer(2);
+        claimedNext = read.value(3);
         commit();
     } catch (const SqliteError& e) {
         rollback();
@@ -162,21 +167,21 @@ void EmbeddedSession::executeJob(qint64 job, bool queued)
         // A failed job is tried again a minute later, then two, four ... and is broken after its sixteenth failure.
         ++failures;
         const bool isBroken = failures >= kFailuresBeforeBroken;
-        changeCatalog(QStringLiteral("UPDATE KL$JOBS SET THIS_DATE = NULL, FAILURES = ?1, BROKEN = ?2, NEXT_DATE = ?3 "
-                                     "WHERE JOB = ?4"),
+        changeCatalog(QStringLiteral("UPDATE KL$JOBS SET THIS_DATE = NULL, FAILURES = ?1, BROKEN = ?2, "
+                                     "NEXT_DATE = CASE WHEN NEXT_DATE IS ?5 THEN ?3 ELSE NEXT_DATE END WHERE JOB = ?4"),
             { failures, isBroken ? QStringLiteral("Y") : QStringLiteral("N"),
-                isBroken ? kNever : timeText(started.addSecs(60LL << std::min<qint64>(failures - 1, 10))), job });
+                isBroken ? kNever : timeText(started.addSecs(60LL << std::min<qint64>(failures - 1, 10))), job,
+                claimedNext });
         commit();
         throw DatabaseError(ora::kJobsFailed, oraText(ora::kJobsFailed, { QStringLiteral("1") }) + u'\n' + e.message());
     }
     const double seconds = double(timer.elapsed()) / 1000.0;
     if (next.isEmpty() && broken == u"N")
-        changeCatalog(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1"), { job });
-    else
-        changeCatalog(
-            QStringLiteral("UPDATE KL$JOBS SET LAST_DATE = ?1, THIS_DATE = NULL, NEXT_DATE = ?2, FAILURES = 0, "
-                           "BROKEN = ?3, TOTAL_TIME = IFNULL(TOTAL_TIME, 0) + ?4 WHERE JOB = ?5"),
-            { timeText(started), broken == u"Y" ? kNever : next, broken, seconds, job });
+        changeCatalog(QStringLiteral("DELETE FROM KL$JOBS WHERE JOB = ?1 AND NEXT_DATE IS ?2"), { job, claimedNext });
+    changeCatalog(QStringLiteral("UPDATE KL$JOBS SET LAST_DATE = ?1, THIS_DATE = NULL, "
+                                 "NEXT_DATE = CASE WHEN NEXT_DATE IS ?6 THEN ?2 ELSE NEXT_DATE END, FAILURES = 0, "
+                                 "BROKEN = ?3, TOTAL_TIME = IFNULL(TOTAL_TIME, 0) + ?4 WHERE JOB = ?5"),
+        { timeText(started), broken == u"Y" ? kNever : next, broken, seconds, job, claimedNext });
     commit();
 }
 
