@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,13 @@ QList<QPointer<TfrmDDLExec>>& openWindows()
 {
     static QList<QPointer<TfrmDDLExec>> windows;
     return windows;
+}
+
+// The loop of WaitProc while it waits, so that the last window's close ends the wait at once.
+QEventLoop*& waitingLoop()
+{
+    static QEventLoop* loop = nullptr;
+    return loop;
 }
 
 void setMainWindowBusy(bool busy)
@@ -104,18 +112,14 @@ QStringList TfrmDDLExec::TakeStatement(QStringList& script)
     return {};
 }
 
-void TfrmDDLExec::AddLog(const QString& line)
-{
-    txtLog->setFocus();
-    txtLog->appendPlainText(line);
-    txtLog->moveCursor(QTextCursor::End);
-    QCoreApplication::processEvents();
-}
-
+// The lines go in together and the window is painted once for them, not once a line.
 void TfrmDDLExec::AddLogLines(const QStringList& lines)
 {
+    txtLog->setFocus();
     for (const QString& line : lines)
-        AddLog(line);
+        txtLog->appendPlainText(line);
+    txtLog->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
 }
 
 void TfrmDDLExec::RunScript()
@@ -134,14 +138,12 @@ void TfrmDDLExec::RunScript()
         AddLogLines(MaskedLines(statement));
         try {
             FOwner.ExecuteSQL(statement.join(u'\n'));
-            AddLog(ddltexts::Success);
-            AddLog(QString());
+            AddLogLines({ ddltexts::Success, QString() });
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& error) {
-            AddLog(ddltexts::Failure);
-            AddLogLines(ExceptionMessage(error).split(u'\n'));
-            AddLog(QString());
+            AddLogLines(
+                QStringList { ddltexts::Failure } + ExceptionMessage(error).split(u'\n') + QStringList { QString() });
             ++ExecErrorCount;
             if (chkErrorStop->isChecked() && !FEndProc) {
                 btnOK->setEnabled(true);
@@ -156,8 +158,7 @@ void TfrmDDLExec::RunScript()
 
 void TfrmDDLExec::FinishRun()
 {
-    AddLog(ddltexts::Completed);
-    AddLog(ddltexts::ErrorCount.arg(ExecErrorCount));
+    AddLogLines({ ddltexts::Completed, ddltexts::ErrorCount.arg(ExecErrorCount) });
     btnCancel->setText(ddltexts::Finish);
     btnCancel->setFocus();
     FEndProc = true;
@@ -192,6 +193,8 @@ void TfrmDDLExec::closeEvent(QCloseEvent* event)
     SaveWindowBounds(logSettingsKey(), *this);
     openWindows().removeAll(QPointer<TfrmDDLExec>(this));
     event->accept();
+    if (!WindowOpen() && waitingLoop())
+        waitingLoop()->quit();
 }
 
 void TfrmDDLExec::ShowWindow(TklConnectionOwner& AOwner, const QStringList& Script)
@@ -219,6 +222,9 @@ void TfrmDDLExec::WaitProc()
 {
     while (WindowOpen()) {
         QEventLoop loop;
+        QEventLoop* const outer = std::exchange(waitingLoop(), &loop);
+        const auto restore = qScopeGuard([outer] { waitingLoop() = outer; });
+        // A window that goes without closing (its owner deleted) is seen at the next look.
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }

@@ -52,7 +52,6 @@ protected:
 private:
     TfrmDDLExec(QWidget* owner, TklConnectionOwner& AOwner, const QStringList& Script);
     void setupUi();
-    void AddLog(const QString& line);
     void AddLogLines(const QStringList& lines);
     void FinishRun();
 
