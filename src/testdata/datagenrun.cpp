@@ -133,6 +133,7 @@ void TDataGenRun::Prepare(const TGenStatement& statement)
     m_generator = std::make_unique<TRowGenerator>(m_rules, m_statement, RowSettings(), m_random, m_reader.get());
     m_done = 0;
     m_committed = 0;
+    m_logSynced = true;
     m_clock.start();
 }
 
@@ -142,17 +143,33 @@ void TDataGenRun::LogError(const QString& message)
         m_feedback.Log(line);
 }
 
-void TDataGenRun::Commit()
+void TDataGenRun::Commit(CommitKind kind)
 {
-    m_connection.commit();
+    const bool noWait = kind == CommitKind::Batch && m_target.BatchCommitNoWait;
+    if (noWait) {
+        platform::db::Query commit(&m_connection);
+        commit.setSql(datagensql::BatchCommit);
+        commit.execSql();
+    } else {
+        m_connection.commit();
+    }
+    m_logSynced = !noWait;
     m_committed = m_done;
     m_feedback.Log(QString::number(m_done) + QStringLiteral(" 件のデータを確定") + QStringLiteral(" (実行時間：")
         + elapsedText(m_clock) + u')');
 }
 
+void TDataGenRun::MakeCommittedDurable()
+{
+    if (!m_logSynced)
+        m_connection.commit();
+    m_logSynced = true;
+}
+
 void TDataGenRun::Interrupt(const QString& endLine)
 {
     m_connection.rollback();
+    MakeCommittedDurable();
     m_feedback.Log({});
     m_feedback.Log(datagenmsg::Aborted);
     m_feedback.Log({});
@@ -165,7 +182,7 @@ void TDataGenRun::End(const QString& endLine)
     m_feedback.Log(endLine);
 }
 
-bool TDataGenRun::ExecuteBatch(platform::db::ArrayDml& dml, bool ask, const QString& question)
+bool TDataGenRun::ExecuteBatch(platform::db::ArrayDml& dml, bool ask, const QString& question, CommitKind kind)
 {
     const platform::db::ArrayResult result = dml.run();
     m_done += result.rowsAffected;
@@ -176,7 +193,7 @@ bool TDataGenRun::ExecuteBatch(platform::db::ArrayDml& dml, bool ask, const QStr
             goOn = m_feedback.AskContinue(question);
     }
     if (goOn && result.rowsAffected > 0 && m_commitEvery != 0)
-        Commit();
+        Commit(kind);
     return goOn;
 }
 
@@ -193,9 +210,10 @@ void TDataGenRun::RollingBackOnError(const std::function<void()>& work)
 void TDataGenRun::FinishInsert(platform::db::ArrayDml& dml)
 {
     if (dml.pending() > 0)
-        ExecuteBatch(dml, false, {});
+        ExecuteBatch(dml, false, {}, CommitKind::Last);
     if (m_done > m_committed)
-        Commit();
+        Commit(CommitKind::Last);
+    MakeCommittedDurable();
     End(datagenmsg::InsertEnd);
 }
 
@@ -211,7 +229,7 @@ void TDataGenRun::RunInsert(int count, int commitEvery)
         for (int row = 0; row < count; ++row) {
             if (m_feedback.EscapePressed())
                 return Interrupt(datagenmsg::InsertEnd);
-            if (dml.pending() == batch && !ExecuteBatch(dml, true, datagenmsg::InsertError))
+            if (dml.pending() == batch && !ExecuteBatch(dml, true, datagenmsg::InsertError, CommitKind::Batch))
                 break;
             dml.addRow(m_generator->Row(row));
         }
@@ -229,7 +247,7 @@ void TDataGenRun::OpenMaster(const QString& masterSchema, const QString& masterT
 bool TDataGenRun::InsertChildren(platform::db::ArrayDml& dml, int countFrom, int countTo, int batch, qsizetype cap)
 {
     for (int child = 1; child <= countTo; ++child) {
-        if (dml.pending() == batch && !ExecuteBatch(dml, true, datagenmsg::InsertError))
+        if (dml.pending() == batch && !ExecuteBatch(dml, true, datagenmsg::InsertError, CommitKind::Batch))
             return false;
         if (child > countFrom && m_random.Random(countTo - child + 2) == 0)
             break;
@@ -309,10 +327,11 @@ void TDataGenRun::RunUpdate(const QString& where, int commitEvery)
             }
             ++m_done;
             if (commitEvery != 0 && m_done % commitEvery == 0)
-                Commit();
+                Commit(CommitKind::Batch);
         }
         if (m_done > m_committed)
-            Commit();
+            Commit(CommitKind::Last);
+        MakeCommittedDurable();
         End(datagenmsg::UpdateEnd);
     });
 }

@@ -64,6 +64,8 @@ struct TRunTarget
     QString Target;
     QStringList Primary;
     bool IsSJIS = false;
+    // The server knows COMMIT WRITE (10.2 on): the batches of a run commit without waiting for the log.
+    bool BatchCommitNoWait = true;
 };
 
 // The three runs of the generator and their tests. A run commits every commitEvery rows (0: once at the end);
@@ -93,9 +95,14 @@ public:
 private:
     void Prepare(const TGenStatement& statement);
     TRowSettings RowSettings() const;
-    bool ExecuteBatch(platform::db::ArrayDml& dml, bool ask, const QString& question);
+    // The batches of a run commit without waiting for the log; its last commit waits, so that a run reported as
+    // finished is on disk in full.
+    enum class CommitKind { Batch, Last };
+    bool ExecuteBatch(platform::db::ArrayDml& dml, bool ask, const QString& question, CommitKind kind);
     void LogError(const QString& message);
-    void Commit();
+    void Commit(CommitKind kind);
+    // Waits for the log of the batches committed so far, when the last commit did not.
+    void MakeCommittedDurable();
     // Esc: rolls back what is not committed and ends the log.
     void Interrupt(const QString& endLine);
     void End(const QString& endLine);
@@ -122,6 +129,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_done = 0;
     qint64 m_committed = 0;
+    bool m_logSynced = true;
     int m_commitEvery = 0;
 };
 

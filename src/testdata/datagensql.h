@@ -17,6 +17,9 @@ QString ConstraintColumns();
 // The table and columns a foreign key references (:OWNER, :NAME).
 QString ReferencedColumns();
 QString CharacterSet();
+// The commit of a run's batches: it makes them visible and permanent at once and leaves the sync of the log to
+// the run's last commit.
+inline const QString BatchCommit = QStringLiteral("COMMIT WRITE BATCH NOWAIT");
 // Checks a fixed value as an expression; the savepoint keeps the session's transaction as it was.
 inline const QString Savepoint = QStringLiteral("SAVEPOINT SV1");
 inline const QString RollbackToSavepoint = QStringLiteral("ROLLBACK WORK TO SV1");

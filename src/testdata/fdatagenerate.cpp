@@ -969,7 +969,8 @@ bool TfrmDataGenerate::InputCheck()
 
 TRunTarget TfrmDataGenerate::Target(const QString& statementTarget) const
 {
-    return { cmbSchema->currentText(), txtName->text(), statementTarget, FKeys.Primary, IsSJIS };
+    return { cmbSchema->currentText(), txtName->text(), statementTarget, FKeys.Primary, IsSJIS,
+        FOwner.DBVer >= 100200 };
 }
 
 void TfrmDataGenerate::btnExecClick()

@@ -74,6 +74,16 @@ protected:
             *scott, feedback, random, rules, { "SCOTT", table, "\"SCOTT\".\"" + table + "\"", { "ID" }, false });
     }
 
+    // The COMMIT and ROLLBACK statements sent.
+    static QStringList transactionEnds(const platform::db::StatementLog& sent)
+    {
+        QStringList ends;
+        for (const QString& text : sent.texts())
+            if (text.startsWith("COMMIT") || text.startsWith("ROLLBACK"))
+                ends << text;
+        return ends;
+    }
+
     // Rows another session sees: only committed ones.
     QString committedCount(const QString& table = "GEN")
     {
@@ -102,6 +112,42 @@ TEST_F(DataGenRunTest, InsertCommitsEachBatchAndValuesFitTheColumns)
         (QStringList { "1", "1200", "1200", "1", "1" }));
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM GEN WHERE AMOUNT <> ROUND(AMOUNT, 2) OR NAME IS NULL"), "0");
     EXPECT_FALSE(scott->inTransaction());
+}
+
+TEST_F(DataGenRunTest, BatchesCommitWithoutWaitingForTheLogAndTheRunEndsWithACommitThatWaits)
+{
+    const QString batch = "COMMIT WRITE BATCH NOWAIT";
+    {
+        platform::db::StatementLog sent;
+        run(genRules()).RunInsert(1000, 500);
+        EXPECT_EQ(transactionEnds(sent), (QStringList { batch, "COMMIT" }));
+        EXPECT_EQ(feedback.commitLines(), (QStringList { "500 件のデータを確定", "1000 件のデータを確定" }));
+    }
+    {
+        exec(*scott, "DELETE FROM GEN");
+        scott->commit();
+        feedback = {};
+        feedback.escapeAt = 700;
+        platform::db::StatementLog sent;
+        run(genRules()).RunInsert(1200, 500);
+        EXPECT_EQ(transactionEnds(sent), (QStringList { batch, "ROLLBACK", "COMMIT" }))
+            << "Esc keeps the batches committed before it, on disk";
+        EXPECT_EQ(committedCount(), "500");
+    }
+    {
+        // The last batch fails as a whole: the batches before it are made durable all the same.
+        exec(*scott, "DELETE FROM GEN WHERE ID > 500");
+        exec(*scott, "INSERT INTO GEN (ID) VALUES (1001)");
+        scott->commit();
+        feedback = {};
+        platform::db::StatementLog sent;
+        QList<TColParams> rules = genRules();
+        rules[0].NumFrom = 501;
+        run(rules).RunInsert(501, 500);
+        EXPECT_EQ(transactionEnds(sent), (QStringList { batch, "COMMIT" }));
+        EXPECT_EQ(feedback.commitLines(), QStringList { "500 件のデータを確定" });
+        EXPECT_EQ(committedCount(), "1001");
+    }
 }
 
 TEST_F(DataGenRunTest, WithoutCommitSizeEverythingIsOneTransactionThatEscRollsBack)
@@ -192,8 +238,12 @@ TEST_F(DataGenRunTest, UpdateFindsRowsByBoundKeysAndCommitsEveryNRows)
     rules[2].SetType = stVar;
     rules[2].Variable = { "'masked'" };
     TDataGenRun update(*scott, feedback, random, rules, { "SCOTT", "KEYED", "\"SCOTT\".\"KEYED\"", { "K" }, false });
+    platform::db::StatementLog sent;
     update.RunUpdate("K <> 'D'", 2);
     EXPECT_EQ(feedback.commitLines(), (QStringList { "2 件のデータを確定", "4 件のデータを確定" }));
+    EXPECT_EQ(
+        transactionEnds(sent), (QStringList { "COMMIT WRITE BATCH NOWAIT", "COMMIT WRITE BATCH NOWAIT", "COMMIT" }))
+        << "the last commit waits for the log";
     EXPECT_EQ(rows(*scott, "SELECT K, V FROM KEYED ORDER BY K"),
         (QList<QStringList> {
             { "A", "masked" }, { "B", "masked" }, { "C", "masked" }, { "D", "<null>" }, { "O'Hara", "masked" } }));

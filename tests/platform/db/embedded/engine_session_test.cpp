@@ -197,6 +197,60 @@ TEST_F(EmbeddedTest, OtherSessionsSeeOnlyCommittedRows)
     EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM DEPT"), "5");
 }
 
+TEST_F(EmbeddedTest, ACommitThatDoesNotWaitIsSeenAtOnceAndTheNextWaitingCommitSyncsIt)
+{
+    auto a = logon("SCOTT", "tiger");
+    auto b = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString sid = value(*a, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL");
+    // Each sync of the log is a wait of the committing session.
+    const auto syncs = [&] {
+        return value(*admin,
+            "SELECT NVL(SUM(TOTAL_WAITS), 0) FROM V$SESSION_EVENT WHERE EVENT = 'log file sync' AND SID = :1", { sid })
+            .toInt();
+    };
+    exec(*a, "CREATE TABLE CW (N NUMBER)");
+    const int before = syncs();
+    const struct
+    {
+        const char* commit;
+        int syncs; // of the commit, after an INSERT
+    } forms[] = {
+        { "COMMIT WRITE BATCH NOWAIT", 0 },
+        { "COMMIT WORK WRITE NOWAIT IMMEDIATE", 0 },
+        { "commit write nowait", 0 },
+        { "COMMIT WRITE WAIT BATCH", 1 },
+        { "COMMIT WRITE", 1 },
+        { "COMMIT WORK COMMENT 'loaded'", 1 },
+        { "COMMIT", 1 },
+    };
+    int expected = before;
+    for (const auto& form : forms) {
+        exec(*a, "INSERT INTO CW VALUES (1)");
+        exec(*a, form.commit);
+        expected += form.syncs;
+        EXPECT_FALSE(a->inTransaction()) << form.commit;
+        EXPECT_EQ(syncs(), expected) << form.commit;
+    }
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM CW"), QString::number(std::size(forms)));
+
+    exec(*a, "INSERT INTO CW VALUES (2)");
+    exec(*a, "COMMIT WRITE BATCH NOWAIT");
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM CW WHERE N = 2"), "1")
+        << "its rows are visible to other sessions at once";
+    EXPECT_EQ(syncs(), expected);
+    a->commit();
+    EXPECT_EQ(syncs(), expected + 1) << "a waiting commit with nothing to commit syncs what the one before left";
+    a->commit();
+    exec(*a, "COMMIT WRITE WAIT");
+    EXPECT_EQ(syncs(), expected + 1) << "nothing is left to sync";
+
+    for (const char* refused : { "COMMIT FORCE '1.2.3'", "COMMIT WORK FORCE '1.2.3', 42" })
+        EXPECT_EQ(errorText([&] { exec(*a, refused); }), "ORA-03001: unimplemented feature: COMMIT FORCE");
+    for (const char* wrong : { "COMMIT WRITE NOWAIT WAIT", "COMMIT WRITE BATCH IMMEDIATE", "COMMIT WRITE LATER" })
+        EXPECT_NE(oraCode([&] { exec(*a, wrong); }), 0) << wrong;
+}
+
 TEST_F(EmbeddedTest, RowLockedByAnotherSessionGivesResourceBusy)
 {
     auto a = logon("SCOTT", "tiger");

@@ -101,6 +101,7 @@ void EmbeddedSession::raiseKilled()
     m_killReported = true;
     if (m_inTransaction) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_commitLog->transactionEnded();
         m_inTransaction = false;
         ++m_transactionEnds;
         m_autonomous->transactionRolledBack();

@@ -325,6 +325,7 @@ void EmbeddedSession::openConnection()
     sqlite3_busy_handler(m_db, &EmbeddedSession::waitForLock, this);
     m_killSwitch = std::make_shared<SessionKillSwitch>(m_db);
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
+    m_commitLog = std::make_unique<CommitLog>(m_db);
     Database* database = m_database.get();
     m_state.sessionsJson = [database] { return database->sessionsJson(); };
     m_state.diagnosticInfo = [this](const QString& name) { return diagnosticInfo(name); };
@@ -348,11 +349,15 @@ void EmbeddedSession::releaseConnection()
     instancememory::detachSession(m_db);
     sqlite3_busy_handler(m_db, nullptr, nullptr);
     m_autonomous.reset();
+    m_commitLog->transactionEnded();
+    // A connection is handed on only when it syncs every commit of its own again.
+    const bool reusable = m_commitLog->syncsEachCommit();
+    m_commitLog.reset();
     m_catalogStatements.clear();
     m_literalInserts.clear();
     m_arrayDmls.clear();
     // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
-    if (sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
+    if (reusable && sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
         m_database->keepIdleConnection(m_db);
     else
         sqlite3_close_v2(m_db);
@@ -521,7 +526,13 @@ void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
     if (m_inTransaction)
         return;
     m_lockWait = LockWait { noWait, waitSeconds, {}, 0, WaitEnd::None };
+    m_commitLog->transactionBegins();
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // Set back when no transaction began, once its error has been read.
+    const auto noTransaction = qScopeGuard([this] {
+        if (!m_inTransaction)
+            m_commitLog->transactionEnded();
+    });
     if (m_lockWait.blocker)
         m_database->setSessionWait(m_state.sid, 0);
     const LockWait ended = std::exchange(m_lockWait, LockWait {});
@@ -545,6 +556,11 @@ void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
 
 void EmbeddedSession::commit()
 {
+    commitTransaction(true);
+}
+
+void EmbeddedSession::commitTransaction(bool waitForLog)
+{
     if (m_killSwitch->killed())
         raiseKilled();
     if (m_autonomous->insideNow()) {
@@ -553,17 +569,29 @@ void EmbeddedSession::commit()
     }
     if (m_tracer)
         m_tracer->transactionEnd(false, !m_inTransaction);
+    auto syncStart = std::chrono::steady_clock::now();
+    // The log is synced last, after the commit's work is visible; a commit that does not wait leaves it to a later
+    // one or to a checkpoint.
+    const auto settleLog = [&](bool committed) {
+        try {
+            m_commitLog->transactionEnded();
+            const bool synced = committed ? m_commitLog->committed(waitForLog) : waitForLog && m_commitLog->flush();
+            if (synced)
+                waitevents::countWait(m_database->path(), m_state.sid, waitevents::kLogFileSync,
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - syncStart)
+                        .count());
+        } catch (const SqliteError& e) {
+            raiseFromSqlite(e, QString());
+        }
+    };
     if (!m_inTransaction)
-        return;
+        return settleLog(false);
     // A constraint whose check waits for COMMIT that the transaction broke rolls the whole transaction back.
     try {
         refreshOnCommit();
         DdlExecutor::checkDeferredConstraints(m_db, m_state.who, m_catalogStatements);
-        const auto syncStart = std::chrono::steady_clock::now();
+        syncStart = std::chrono::steady_clock::now();
         execSql(m_db, QStringLiteral("COMMIT"));
-        waitevents::countWait(m_database->path(), m_state.sid, waitevents::kLogFileSync,
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - syncStart)
-                .count());
     } catch (const SqliteError& e) {
         rollback();
         if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
@@ -582,6 +610,7 @@ void EmbeddedSession::commit()
         m_statistics->countCommit(changed);
     m_autonomous->transactionCommitted();
     m_database->flushSequences();
+    settleLog(true);
 }
 
 void EmbeddedSession::rollback()
@@ -595,6 +624,7 @@ void EmbeddedSession::rollback()
     if (!m_inTransaction)
         return;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_commitLog->transactionEnded();
     m_inTransaction = false;
     ++m_transactionEnds;
     m_database->endTransaction(m_state.sid);
@@ -1025,7 +1055,9 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
         return;
     }
     in.acceptWord(u"WORK");
-    if (word == u"ROLLBACK" && in.acceptWord(u"TO")) {
+    if (word == u"COMMIT")
+        return runCommit(in);
+    if (in.acceptWord(u"TO")) {
         in.acceptWord(u"SAVEPOINT");
         const QString name = in.expectName();
         in.expectEnd();
@@ -1042,10 +1074,35 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
     if (in.acceptWord(u"COMMENT"))
         in.take();
     in.expectEnd();
-    if (word == u"COMMIT")
-        commit();
-    else
-        rollback();
+    rollback();
+}
+
+void EmbeddedSession::runCommit(TokenStream& in)
+{
+    // There are no in-doubt distributed transactions here to commit by hand.
+    if (in.peekWord(u"FORCE"))
+        raiseUnimplemented(QStringLiteral("COMMIT FORCE"));
+    bool waitForLog = true;
+    if (in.acceptWord(u"COMMENT")) {
+        in.take();
+    } else if (in.acceptWord(u"WRITE")) {
+        // WAIT or NOWAIT, IMMEDIATE or BATCH, in either order. Each commit writes its WAL frames at once, so BATCH
+        // and IMMEDIATE write alike.
+        bool waitGiven = false;
+        bool writeGiven = false;
+        while (!in.atEnd()) {
+            if (!waitGiven && (in.peekWord(u"WAIT") || in.peekWord(u"NOWAIT"))) {
+                waitForLog = in.take().text == u"WAIT";
+                waitGiven = true;
+            } else if (!writeGiven && (in.acceptWord(u"IMMEDIATE") || in.acceptWord(u"BATCH"))) {
+                writeGiven = true;
+            } else {
+                break;
+            }
+        }
+    }
+    in.expectEnd();
+    commitTransaction(waitForLog);
 }
 
 void EmbeddedSession::runDdl(TokenStream& in)

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/catalog/catalog.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/autonomous.h"
+#include "platform/db/embedded/session/commitlog.h"
 #include "platform/db/embedded/session/segmentspace.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -286,6 +287,10 @@ private:
     // (explainplan.cpp).
     void runExplainPlan(TokenStream& in);
     void runTransactionStatement(TokenStream& in);
+    // COMMIT [WORK] [COMMENT 'text' | WRITE [WAIT | NOWAIT] [IMMEDIATE | BATCH]]
+    void runCommit(TokenStream& in);
+    // Commits the transaction; `waitForLog` false returns before the commit's log is synced (commitlog.h).
+    void commitTransaction(bool waitForLog);
     // SET CONSTRAINTS (sessionconstraints.cpp).
     void runSetConstraints(TokenStream& in);
     void runDdl(TokenStream& in);
@@ -324,6 +329,7 @@ private:
     QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
     bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open
     std::unique_ptr<AutonomousTransactions> m_autonomous;
+    std::unique_ptr<CommitLog> m_commitLog;
     SourceRows* m_streamedSource = nullptr; // the INSERT ... SELECT whose query rows are being read as inserted
     TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting
     std::shared_ptr<SessionKillSwitch> m_killSwitch;
