@@ -68,6 +68,8 @@ QList<TColParams> mixedRules(platform::db::Connection& c)
     return rules;
 }
 
+// nowait:1 commits the batches with COMMIT WRITE BATCH NOWAIT, as a run does; nowait:0 with a COMMIT that waits for
+// the log each time.
 void generatorInsert(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -75,8 +77,8 @@ void generatorInsert(benchmark::State& state)
         const auto c = freshTable();
         SilentFeedback feedback;
         TRandomSource random(1);
-        TDataGenRun run(
-            *c, feedback, random, mixedRules(*c), { "SCOTT", "GEN10", "\"SCOTT\".\"GEN10\"", { "ID" }, false });
+        TDataGenRun run(*c, feedback, random, mixedRules(*c),
+            { "SCOTT", "GEN10", "\"SCOTT\".\"GEN10\"", { "ID" }, false, state.range(0) != 0 });
         state.ResumeTiming();
         run.RunInsert(kRows, 500);
     }
@@ -99,7 +101,7 @@ void insertSelectConnectBy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(insertSelectConnectBy)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(generatorInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(generatorInsert)->ArgName("nowait")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
