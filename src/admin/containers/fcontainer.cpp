@@ -453,6 +453,12 @@ void TfrmContainer::UpdateActions()
     actDeletePdb->setEnabled(state == kClosedPicture);
 }
 
+bool TfrmContainer::StillApplies(const QAction& command)
+{
+    UpdateActions();
+    return command.isEnabled();
+}
+
 void TfrmContainer::RunStatements(const QStringList& statements, const QString& message)
 {
     {
@@ -468,8 +474,7 @@ void TfrmContainer::RunStatements(const QStringList& statements, const QString& 
 
 void TfrmContainer::actOpenPdbExecute()
 {
-    UpdateActions();
-    if (!actOpenPdb->isEnabled())
+    if (!StillApplies(*actOpenPdb))
         return;
     const QString name = SelectedPdb();
     TPdbOpenOption option;
@@ -480,8 +485,7 @@ void TfrmContainer::actOpenPdbExecute()
 
 void TfrmContainer::actClosePdbExecute()
 {
-    UpdateActions();
-    if (!actClosePdb->isEnabled())
+    if (!StillApplies(*actClosePdb))
         return;
     const QString name = SelectedPdb();
     bool immediate = false;
@@ -492,8 +496,7 @@ void TfrmContainer::actClosePdbExecute()
 
 void TfrmContainer::actChangePdbModeExecute()
 {
-    UpdateActions();
-    if (!actChangePdbMode->isEnabled())
+    if (!StillApplies(*actChangePdbMode))
         return;
     const QString name = SelectedPdb();
     const int state = SelectionState();
@@ -520,32 +523,22 @@ void TfrmContainer::actChangePdbModeExecute()
 
 void TfrmContainer::actUnPlugPdbExecute()
 {
-    UpdateActions();
-    if (!actUnPlugPdb->isEnabled())
+    if (!StillApplies(*actUnPlugPdb))
         return;
     const QString name = SelectedPdb();
     TUnPlugOption option;
     if (!ShowPdbUnplugDialog(name, option))
         return;
-    {
-        const TSqlWaitCursor cursor;
-        qrySub->setSql(containersql::Unplug(name, option.sOutPutXML));
-        qrySub->execSql();
-    }
     // The PDB stays unplugged when the drop that follows fails; the error says why.
-    if (option.bDropPdb) {
-        const TSqlWaitCursor cursor;
-        qrySub->setSql(containersql::Drop(name, false));
-        qrySub->execSql();
-    }
-    ShowMessageBox(fcontainermsg::Unplugged, MB_OK | MB_ICONINFORMATION);
-    Reload(this);
+    QStringList statements { containersql::Unplug(name, option.sOutPutXML) };
+    if (option.bDropPdb)
+        statements.append(containersql::Drop(name, false));
+    RunStatements(statements, fcontainermsg::Unplugged);
 }
 
 void TfrmContainer::actDeletePdbExecute()
 {
-    UpdateActions();
-    if (!actDeletePdb->isEnabled())
+    if (!StillApplies(*actDeletePdb))
         return;
     const QString name = SelectedPdb();
     bool includingFiles = false;

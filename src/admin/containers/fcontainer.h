@@ -76,6 +76,8 @@ private:
     void ShowContainerView();
     void ShowPdbView(const QString& name);
     void ShowDataFileView(const QTreeWidgetItem& node);
+    // Whether a command still fits the selection when it runs (a key or a menu may outlive the state it was shown in).
+    bool StillApplies(const QAction& command);
     // Runs a command's statements in order, then its message and the reload; a failure ends the command.
     void RunStatements(const QStringList& statements, const QString& message);
     void FormResize();
