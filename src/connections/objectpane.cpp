@@ -484,8 +484,11 @@ void TObjectPane::ShowObject(bool IsGrep)
     try {
         Fill(listing);
     } catch (const platform::db::DatabaseError& error) {
-        if (platform::db::IsConnectionBusy(error))
+        // A listing cut short by another window's statement is not shown in part: it comes whole once that ends.
+        if (platform::db::IsConnectionBusy(error)) {
+            lstObject->clear();
             FBusyRetryTimer->start();
+        }
         throw;
     }
 }
