@@ -88,3 +88,34 @@ TEST_F(EmbeddedTest, EveryExpressionOverDictionaryColumnsHasAType)
             EXPECT_EQ(got.front().value(0), tc.value) << tc.sql.toStdString();
     }
 }
+
+TEST_F(EmbeddedTest, TextExpressionsAreDescribedWithTheLengthTheirOperandsAllow)
+{
+    auto c = logon("SCOTT", "tiger");
+    const struct
+    {
+        const char* expression;
+        int length;
+    } cases[] = {
+        { "ENAME || ' / ' || JOB", 10 + 3 + 9 },
+        { "'a' || 'bc'", 3 },
+        { "'x' || SAL", 1 + 40 },
+        { "ENAME || NULL", 10 },
+        { "UPPER(ENAME)", 10 },
+        { "TRIM(LEADING 'S' FROM JOB)", 9 },
+        { "SUBSTR(JOB, 2)", 9 },
+        { "(ENAME || JOB) || ENAME", 29 },
+        { "ENAME || HIREDATE", 4000 },
+        { "RPAD(ENAME, 4000, 'x') || RPAD(ENAME, 4000, 'x')", 4000 },
+    };
+    for (const auto& tc : cases) {
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT %1 FROM EMP WHERE ROWNUM = 1").arg(QLatin1String(tc.expression)));
+        q.open();
+        EXPECT_EQ(q.field(0).info().dataSize, tc.length) << tc.expression;
+        q.close();
+    }
+    exec(*c, "CREATE TABLE WHO AS SELECT ENAME || ' / ' || JOB AS LABEL FROM EMP");
+    EXPECT_EQ(value(*c, "SELECT DATA_TYPE || '(' || DATA_LENGTH || ')' FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'WHO'"),
+        "VARCHAR2(22)");
+}

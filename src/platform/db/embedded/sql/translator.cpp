@@ -240,6 +240,29 @@ bool mentionsRowNum(const Expr& e)
     return findNode(e, isRowNum) != nullptr;
 }
 
+constexpr int kMaxVarcharBytes = 4000;
+constexpr int kNumberTextBytes = 40; // TO_CHAR's widest text of a NUMBER
+
+// The most bytes a value of the type takes as text: a character type its length, a number the widest number text;
+// none for the others (a date's text depends on the session's format).
+std::optional<int> typeTextLength(const QString& type)
+{
+    const QString base = baseType(type);
+    if (base == u"NUMBER")
+        return kNumberTextBytes;
+    if (base != u"VARCHAR2" && base != u"VARCHAR" && base != u"CHAR" && base != u"NVARCHAR2" && base != u"NCHAR")
+        return std::nullopt;
+    const qsizetype open = type.indexOf(u'(');
+    if (open < 0)
+        return std::nullopt;
+    qsizetype end = open + 1;
+    while (end < type.size() && type.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    const int length = type.mid(open + 1, end - open - 1).toInt(&ok);
+    return ok ? std::optional<int>(length) : std::nullopt;
+}
+
 } // namespace
 
 QString Translator::heading(const QString& source)
@@ -2209,7 +2232,7 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
     case Expr::Kind::Binary: {
         const QString& op = e.text;
         if (op == u"||")
-            return QStringLiteral("VARCHAR2");
+            return sizedTextType(e, scope);
         if (op == u"+" || op == u"-") {
             // A date minus a date is a number of days; a date plus or minus a number is a date.
             QStringList ops;
@@ -2240,6 +2263,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return xml;
         if (const QString json = jsonType(e); !json.isEmpty())
             return json;
+        if (const QString sized = sizedTextType(e, scope); !sized.isEmpty())
+            return sized;
         static const QHash<QString, QString> fixed = {
             { "COUNT", "NUMBER" },
             { "SUM", "NUMBER" },
@@ -2311,9 +2336,47 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         return castType(e.text);
     case Expr::Kind::Interval:
         return intervalLiteral(e.text, e.typeText).type;
+    case Expr::Kind::List:
+        return e.args.size() == 1 ? typeOf(*e.args[0], scope) : QString();
     default:
         return {};
     }
+}
+
+std::optional<int> Translator::textLengthOf(const Expr& e, const Scope& scope) const
+{
+    switch (e.kind) {
+    case Expr::Kind::String:
+        return int(e.text.toUtf8().size());
+    case Expr::Kind::Null:
+        return 0;
+    case Expr::Kind::Number:
+        return kNumberTextBytes;
+    default:
+        return typeTextLength(typeOf(e, scope));
+    }
+}
+
+QString Translator::sizedTextType(const Expr& e, const Scope& scope) const
+{
+    static const QSet<QString> keepingLength
+        = { QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("TRIM"),
+              QStringLiteral("LTRIM"), QStringLiteral("RTRIM"), QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRB") };
+    std::vector<const Expr*> parts;
+    if (e.kind == Expr::Kind::Binary && e.text == u"||")
+        parts = chain(e, { QStringLiteral("||") });
+    else if (e.kind == Expr::Kind::Function && e.parts.size() <= 1 && keepingLength.contains(e.text) && !e.args.empty())
+        parts = { e.args.front().get() };
+    else
+        return {};
+    int total = 0;
+    for (const Expr* part : parts) {
+        const std::optional<int> length = textLengthOf(*part, scope);
+        if (!length)
+            return QStringLiteral("VARCHAR2");
+        total += *length;
+    }
+    return QStringLiteral("VARCHAR2(%1)").arg(std::clamp(total, 1, kMaxVarcharBytes));
 }
 
 namespace {

@@ -234,6 +234,10 @@ private:
     QString bind(const QString& name);
     QString args(const Expr& e, const Scope& scope, size_t from = 0);
     QString typeOf(const Expr& e, const Scope& scope) const;
+    // The most bytes an expression's value takes as text, where its type tells; and the sized VARCHAR2 of a
+    // concatenation or of a function whose result is no longer than its text argument.
+    std::optional<int> textLengthOf(const Expr& e, const Scope& scope) const;
+    QString sizedTextType(const Expr& e, const Scope& scope) const;
     // A long run of "+" and "-" over numbers, or empty when the run is short or holds a date.
     QString numberSum(const Expr& e, const Scope& scope);
     // A run of "*" and "/" that gives an interval, or empty; and the type of such a run.
