@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -85,6 +87,46 @@ protected:
 
 private:
     QTreeWidget* FView;
+};
+
+// A list's column titles, measured in the list's own font. Qt's header measures every title in bold, which it
+// draws only for highlighted sections (never in these lists): that loaded the bold faces of the fonts, the large
+// Japanese one among them, for the first list on screen.
+class PlainTitleHeader : public QHeaderView
+{
+public:
+    explicit PlainTitleHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        // a tree view's own header settings
+        setSectionsMovable(true);
+        setStretchLastSection(true);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (highlightSections() || !model())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        ensurePolished();
+        const auto data = [&](int role) { return model()->headerData(logicalIndex, orientation(), role); };
+        if (const QVariant hint = data(Qt::SizeHintRole); hint.isValid())
+            return hint.toSize();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        const QVariant titleFont = data(Qt::FontRole);
+        option.fontMetrics = QFontMetrics(titleFont.canConvert<QFont>() ? titleFont.value<QFont>() : font());
+        option.text = data(Qt::DisplayRole).toString();
+        const QVariant decoration = data(Qt::DecorationRole);
+        option.icon = decoration.value<QIcon>();
+        if (option.icon.isNull())
+            option.icon = decoration.value<QPixmap>();
+        if (isSortIndicatorShown())
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
 };
 
 // Draws the sub items of a column tree's nodes in the header sections after the first.
@@ -173,6 +215,7 @@ TklListView::TklListView(QWidget* parent)
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setItemDelegate(new ColumnAlignmentDelegate(this));
+    setHeader(new PlainTitleHeader(this));
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &TklListView::ColumnClickSort);
 }

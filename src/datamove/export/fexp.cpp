@@ -4,6 +4,7 @@
 #include "shell/files.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -104,6 +105,7 @@ TfrmExp* TfrmExp::ShowWindow(TfrmObject& AOwner, int Mode, const QString& Item)
 
 void TfrmExp::ShowOptions()
 {
+    ReadSavedPasswords(ExpOptionSection());
     const TExpOption& o = GlobalExpOption;
     txtExpFile->setText(o.ExpFile);
     txtBufSize->setText(o.BufSize ? QString::number(o.BufSize) : QString());

@@ -5,6 +5,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,7 @@ void TfrmExpdp::GetExpdpDirectoryObject(QComboBox& list)
 
 void TfrmExpdp::ShowOptions()
 {
+    ReadSavedPasswords(ExpdpOptionSection());
     const TExpdpOption& o = GlobalExpdpOption;
     txtExpdpFile->setText(o.ExpdpFile);
     ShowObjectKinds(o);

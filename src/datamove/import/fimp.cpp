@@ -8,6 +8,7 @@
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -109,6 +110,7 @@ TfrmImp* TfrmImp::ShowWindow(TfrmObject& AOwner)
 
 void TfrmImp::ShowOptions()
 {
+    ReadSavedPasswords(ImpOptionSection());
     const TImpOption& o = GlobalImpOption;
     txtImpFile->setText(o.ImpFile);
     txtBufSize->setText(o.BufSize ? QString::number(o.BufSize) : QString());

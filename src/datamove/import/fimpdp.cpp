@@ -145,6 +145,7 @@ TfrmImpdp* TfrmImpdp::ShowWindow(TfrmObject& AOwner)
 
 void TfrmImpdp::ShowOptions()
 {
+    ReadSavedPasswords(ImpdpOptionSection());
     const TImpdpOption& o = GlobalImpdpOption;
     GetDirectoryObjects(Connection(), *cmbImpdpDirObj);
     SelectDirectoryObject(*cmbImpdpDirObj, o.ImpdpDirObj);

@@ -185,6 +185,7 @@ TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QString& Item)
 
 void TfrmLoader::ShowOptions()
 {
+    ReadSavedPasswords(LoadOptionSection());
     const TLoadOption& o = GlobalLoadOption;
     txtSaveDir->setText(o.SaveDir.isEmpty() ? DocumentDir() : o.SaveDir);
     chkCtlFile->setChecked(o.WriteCtlFile);

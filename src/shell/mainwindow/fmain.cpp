@@ -251,7 +251,7 @@ void TfrmMain::FormCreate()
     });
     readMachineOracleHome();
     {
-        const TklDeferredPasswordReads afterFirstPaint; // RunPendingLogon reads them
+        const TklDeferredPasswordReads whenAWindowShowsThem;
         LoadSettings();
     }
     ApplyShortcuts(this);
@@ -335,7 +335,6 @@ void TfrmMain::RunPendingLogon()
     if (!L_PendingLogon)
         return;
     const TCommandLine cmd = *std::exchange(L_PendingLogon, std::nullopt);
-    ReadDeferredPasswords();
     if (!cmd.User.isEmpty())
         QCoreApplication::processEvents();
     callHook(shellHooks().logon, *this, cmd);

@@ -2,7 +2,6 @@
 
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kleditorsettings.h"
-#include "shell/settings/klsavedpassword.h"
 #include "shell/settings/klsettingsection.h"
 #include "shell/settings/klshortcuts.h"
 
@@ -249,9 +248,16 @@ void LoadSettings()
             registry, section->KeyName(), [&] { section->Load(registry); }, ignored);
 }
 
+void ReadSavedPasswords(TklSettingsSection& section)
+{
+    TklRegistry registry;
+    section.ReadDeferredPasswords(registry);
+}
+
 bool SaveSettings(const std::vector<TklSettingsSection*>& sections, QStringList* errors)
 {
-    ReadDeferredPasswords(); // a password not read yet is not saved over
+    for (TklSettingsSection* section : sections)
+        ReadSavedPasswords(*section); // a password not read yet is not saved over
     TklRegistry& registry = GlobalRegistry();
     platform::registry::WriteBatch batch; // every key is written to the file once, at the end
     QStringList failures;

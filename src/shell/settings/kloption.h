@@ -164,6 +164,9 @@ void LoadSettings();
 bool SaveSettings(QStringList* errors = nullptr);
 bool SaveSettings(const std::vector<TklSettingsSection*>& sections, QStringList* errors);
 
+// Reads the passwords of a section that its load at start-up left unread; a window that shows them calls it first.
+void ReadSavedPasswords(TklSettingsSection& section);
+
 // The subkey sections of the settings in writing order (the order is described in kloption.cpp).
 const std::vector<TklSettingsSection*>& SettingsSections();
 

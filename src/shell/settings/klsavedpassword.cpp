@@ -8,8 +8,8 @@
 #include <QStringDecoder>
 
 #include <map>
+#include <set>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -32,21 +32,12 @@ struct KnownPassword
     bool registryCopy = false;
 };
 
-// A password field whose reading was left for later, with what the registry held for it at the load.
-struct DeferredRead
-{
-    QString secret;
-    bool registryCopy = false;
-    QString registryPassword;
-    QString* field = nullptr;
-};
-
 struct PasswordState
 {
     std::map<QString, KnownPassword> known; // by upper-case secret name
     QStringList notices;
     bool deferReads = false;
-    std::vector<DeferredRead> deferred;
+    std::set<QString> unread; // upper-case secret names whose reading was left for later
 };
 
 PasswordState& state()
@@ -91,6 +82,7 @@ QString readPassword(const QString& secret, bool registryCopy, const QString& re
 {
     const SecretStore::Secret stored = secretStore().read(secret);
     const QString password = stored.status == SecretStore::Status::Ok ? stored.text : registryPassword;
+    state().unread.erase(secret.toUpper());
     state().known[secret.toUpper()] = { password, registryCopy };
     return password;
 }
@@ -150,10 +142,9 @@ TklDeferredPasswordReads::~TklDeferredPasswordReads()
     state().deferReads = false;
 }
 
-void ReadDeferredPasswords()
+bool IsPasswordReadDeferred(const TklRegistry& registry, const QString& valueName)
 {
-    for (const DeferredRead& read : std::exchange(state().deferred, {}))
-        *read.field = readPassword(read.secret, read.registryCopy, read.registryPassword);
+    return state().unread.contains(secretName(registry, valueName).toUpper());
 }
 
 TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswordForm oldForm)
@@ -164,8 +155,7 @@ TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswor
             return;
         }
         field.clear();
-        state().deferred.push_back(
-            { secretName(r, name), r.valueExists(name), oldRegistryPassword(r, name, oldForm), &field });
+        state().unread.insert(secretName(r, name).toUpper());
     };
     return { name, load, [name, &field](TklRegistry& r) { WriteSavedPassword(r, name, field); } };
 }

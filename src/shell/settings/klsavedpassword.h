@@ -26,8 +26,9 @@ void ShowPasswordNotices();
 // Forgets what was read and saved, the reads left for later and any notices (the program's end).
 void ForgetPasswordState();
 
-// While one lives, the password fields of option records that are loaded are left empty and read later, by
-// ReadDeferredPasswords: the start-up does not wait for the secret store before the main window is on screen.
+// While one lives, the password fields of option records that are loaded are left empty and marked as not read: the
+// start-up neither waits for the secret store nor loads its client. A window that shows a record's password reads
+// the record's unread ones first (ReadSavedPasswords of kloption.h), and so does a save of the settings.
 class TklDeferredPasswordReads
 {
 public:
@@ -37,8 +38,8 @@ public:
     TklDeferredPasswordReads& operator=(const TklDeferredPasswordReads&) = delete;
 };
 
-// Reads the password fields whose reading was left for later; saving the settings does so first.
-void ReadDeferredPasswords();
+// Whether the password of a value of the registry's current key was loaded without being read.
+bool IsPasswordReadDeferred(const TklRegistry& registry, const QString& valueName);
 
 // A password field of an option record, read and written through the functions above.
 TklSettingValue PasswordValue(const QString& name, QString& field, TklOldPasswordForm oldForm);

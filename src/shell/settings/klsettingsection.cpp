@@ -1,6 +1,7 @@
 #include "shell/settings/klsettingsection.h"
 
 #include "shell/settings/kloption.h"
+#include "shell/settings/klsavedpassword.h"
 
 #include <QRegularExpression>
 
@@ -95,5 +96,16 @@ void TklValueTableSection::Save(TklRegistry& registry)
 {
     OpenSettingsKey(registry, KeyName());
     SaveValues(registry, Values());
+    registry.closeKey();
+}
+
+void TklValueTableSection::ReadDeferredPasswords(TklRegistry& registry)
+{
+    if (!registry.openKey(QString::fromLatin1(SettingsRootKey) + u'\\' + KeyName(), false))
+        return;
+    for (const auto& value : Values()) {
+        if (IsPasswordReadDeferred(registry, value.Name))
+            value.Load(registry);
+    }
     registry.closeKey();
 }

@@ -59,6 +59,8 @@ public:
     virtual bool LoadsLast() const { return false; }
     virtual void Load(TklRegistry& registry) = 0;
     virtual void Save(TklRegistry& registry) = 0;
+    // Reads the passwords the last load left unread (see TklDeferredPasswordReads).
+    virtual void ReadDeferredPasswords(TklRegistry&) { }
 };
 
 // A section that is one table of values in its own subkey.
@@ -67,6 +69,7 @@ class TklValueTableSection : public TklSettingsSection
 public:
     void Load(TklRegistry& registry) override;
     void Save(TklRegistry& registry) override;
+    void ReadDeferredPasswords(TklRegistry& registry) override;
 
 protected:
     // Built afresh for each load and save, so that folder defaults follow the current folders.

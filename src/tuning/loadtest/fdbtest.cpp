@@ -330,6 +330,7 @@ QWidget* TfrmDBTest::setupResult()
 
 void TfrmDBTest::ReadSettings(const TklRegistry&)
 {
+    ReadSavedPasswords(DBTestOptionSection());
     txtSesCount->SetValueInt(GlobalDBTestOption.Session);
     spnTime->setValue(GlobalDBTestOption.SpanTime);
     chkError->setChecked(GlobalDBTestOption.Error);

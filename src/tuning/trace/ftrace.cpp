@@ -320,6 +320,7 @@ void TfrmTrace::ShowTraceText()
 
 void TfrmTrace::ShowOptions()
 {
+    ReadSavedPasswords(TrcOptionSection());
     const TTrcOption& o = GlobalTrcOption;
     txtTracePgm->setText(o.TrcPgm);
     chkPlan->setChecked(o.ExplainPlan);

@@ -10,6 +10,7 @@
 #include "shell/mainwindow/mainlayout.h"
 #include "shell/mainwindow/workspacelist.h"
 #include "shell/settings/klappvalues.h"
+#include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
 #include "shell/shellhooks.h"
@@ -432,6 +433,15 @@ TEST_F(MainWindowTest, FirstLogonWaitsForTheFirstPaintAndRunsOnce)
     window->repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(logons, 1) << "later paints start nothing";
+}
+
+TEST_F(MainWindowTest, SavedPasswordsOfTheOptionRecordsAreReadOnlyWhenAWindowShowsThem)
+{
+    writeString(kRootKey + "\\DBTEST", "Password", "plain old");
+    start();
+    EXPECT_EQ(GlobalDBTestOption.Password, "") << "the start-up leaves it unread";
+    ReadSavedPasswords(DBTestOptionSection());
+    EXPECT_EQ(GlobalDBTestOption.Password, "plain old");
 }
 
 TEST_F(MainWindowTest, AWindowClosedBeforeItsFirstPaintStartsNoLogon)

@@ -207,7 +207,7 @@ TEST_F(PasswordInSecretStoreTest, ClearedPasswordLeavesTheStore)
         platform::win::SecretStore::Status::NotFound);
 }
 
-TEST_F(PasswordInSecretStoreTest, DeferredReadsComeInLaterAndASaveBeforeThemKeepsTheStoredPasswords)
+TEST_F(PasswordInSecretStoreTest, DeferredReadsComeInPerSectionAndASaveBeforeThemKeepsTheStoredPasswords)
 {
     LoadSettings();
     GlobalExpOption.Pass = "stored";
@@ -222,9 +222,14 @@ TEST_F(PasswordInSecretStoreTest, DeferredReadsComeInLaterAndASaveBeforeThemKeep
     }
     EXPECT_EQ(GlobalExpOption.Pass, "") << "not read yet";
     EXPECT_EQ(GlobalDBTestOption.Password, "");
-    ReadDeferredPasswords();
+    ReadSavedPasswords(ExpOptionSection());
     EXPECT_EQ(GlobalExpOption.Pass, "stored");
-    EXPECT_EQ(GlobalDBTestOption.Password, "plain old") << "the registry copy the load saw";
+    EXPECT_EQ(GlobalDBTestOption.Password, "") << "another section's password stays unread";
+    GlobalExpOption.Pass = "typed in the window";
+    ReadSavedPasswords(ExpOptionSection());
+    EXPECT_EQ(GlobalExpOption.Pass, "typed in the window") << "a password is read once";
+    ReadSavedPasswords(DBTestOptionSection());
+    EXPECT_EQ(GlobalDBTestOption.Password, "plain old") << "the registry copy";
     LoadSettings();
     EXPECT_EQ(GlobalExpOption.Pass, "stored") << "read at once outside a deferral";
 
