@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include "platform/db/embedded/plan/statementplan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,26 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The STAT lines of the cursor whose block holds the text, from " id=" on, without the measured figures of the
+    // top row source (cr, pr, pw, str, time).
+    static QStringList rowSourcesOf(const QString& trace, const QString& sql)
+    {
+        const QStringList lines = trace.split(u'\n');
+        QStringList sources;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (!lines[i].startsWith(u"PARSING IN CURSOR #") || lines[i + 1] != sql)
+                continue;
+            const QString stat = "STAT " + lines[i].section(u' ', 3, 3) + ' ';
+            for (qsizetype j = i + 2; j < lines.size() && !lines[j].startsWith(u"PARSING IN CURSOR #"); ++j) {
+                if (lines[j].startsWith(stat))
+                    sources << lines[j]
+                                   .mid(stat.size())
+                                   .remove(QRegularExpression(R"(cr=\d+ pr=\d+ pw=\d+ str=\d+ time=\d+ us )"));
+            }
+            break;
+        }
+        return sources;
     }
     // The lines of a kind ("PARSE", "EXEC", "FETCH") of the cursor whose block holds the text, each as its
     // key=value fields.
@@ -165,4 +187,63 @@ TEST_F(SqlTraceTest, AnotherSessionIsTracedThroughDbmsMonitorOrDbmsSystemAndTheI
         + value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log");
     EXPECT_TRUE(alert.contains("Starting ORACLE instance (normal)"));
     EXPECT_TRUE(alert.contains("ALTER SYSTEM SET sql_trace=TRUE SCOPE=MEMORY;"));
+}
+
+TEST_F(SqlTraceTest, StatementsSharingAPreparedStatementOrAPlanShapeWriteTheRowSourcesOfTheirOwnText)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const QString dept = value(*scott, "SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'DEPT'");
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    // The first two INSERTs share one prepared statement of binds; the third, with a bind of its own, is translated
+    // as it stands.
+    const QStringList inserts = { "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'A', 'B')",
+        "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (60, 'C', 'D')",
+        "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (:1, 'E', 'F')" };
+    exec(*scott, inserts[0]);
+    exec(*scott, inserts[1]);
+    exec(*scott, inserts[2], { 70 });
+    const QStringList queries
+        = { "SELECT ENAME FROM EMP WHERE EMPNO = 7839", "SELECT ENAME FROM EMP WHERE EMPNO = 7788",
+              "SELECT EMPNO, SAL FROM EMP ORDER BY 2", "SELECT EMPNO, SAL FROM EMP ORDER BY 1" };
+    for (const QString& query : queries)
+        rows(*scott, query);
+    scott->rollback();
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = FALSE");
+
+    const QString trace = readFile(traceFileOf(*scott));
+    for (const QString& insert : inserts) {
+        EXPECT_EQ(rowSourcesOf(trace, insert),
+            QStringList(
+                "id=1 cnt=0 pid=0 pos=1 obj=" + dept + " op='LOAD TABLE CONVENTIONAL DEPT (cost=0 size=0 card=0)'"))
+            << insert.toStdString();
+        const auto parse = callsOf(trace, insert, "PARSE");
+        ASSERT_EQ(parse.size(), 1);
+        EXPECT_EQ(parse[0].value("mis"), "1");
+    }
+    const QStringList byKey = rowSourcesOf(trace, queries[0]);
+    ASSERT_FALSE(byKey.isEmpty());
+    EXPECT_TRUE(byKey.join('\n').contains("EMP")) << byKey.join('\n').toStdString();
+    EXPECT_EQ(rowSourcesOf(trace, queries[1]), byKey) << "one shape, one plan";
+    const QStringList byName = rowSourcesOf(trace, queries[2]);
+    EXPECT_TRUE(byName.join('\n').contains("op='SORT ORDER BY")) << byName.join('\n').toStdString();
+    EXPECT_NE(rowSourcesOf(trace, queries[3]), byName) << "a literal the plan depends on is no shape's";
+}
+
+TEST(PlanShape, OnlyTheLiteralsColumnsAreComparedWithBecomeParameters)
+{
+    using platform::db::embedded::planShape;
+    const std::pair<QString, QString> cases[] = {
+        { R"(SELECT "A" FROM "T" WHERE "ID" = 5)", R"(SELECT "A" FROM "T" WHERE "ID" = ?)" },
+        { R"(SELECT 1 FROM "T" AS t WHERE t."NAME" >= 'x''y' AND ID<>2.5e-3)",
+            R"(SELECT 1 FROM "T" AS t WHERE t."NAME" >= ? AND ID<>?)" },
+        { R"(UPDATE "T" SET "N" = "N" + 1 WHERE "ID" = 99)", R"(UPDATE "T" SET "N" = "N" + 1 WHERE "ID" = ?)" },
+        { R"(SELECT "A" FROM "T" WHERE "B" = X'0A' ORDER BY 2 LIMIT 10)",
+            R"(SELECT "A" FROM "T" WHERE "B" = ? ORDER BY 2 LIMIT 10)" },
+        { R"(SELECT * FROM "T" WHERE "NAME" LIKE 'A%' OR "ID" IN (1, 2) OR "ID" = -3)",
+            R"(SELECT * FROM "T" WHERE "NAME" LIKE 'A%' OR "ID" IN (1, 2) OR "ID" = -3)" },
+        { R"(SELECT * FROM "T" WHERE SUBSTR("N", 1, 2) = 'ab' AND 1 = 1 AND "S" = 'it''s -- no comment')",
+            R"(SELECT * FROM "T" WHERE SUBSTR("N", 1, 2) = 'ab' AND 1 = 1 AND "S" = ?)" },
+    };
+    for (const auto& [sql, shape] : cases)
+        EXPECT_EQ(planShape(sql), shape) << sql.toStdString();
 }

@@ -44,8 +44,9 @@ public:
     {
         writePendingFetch();
         m_tracer->writeRowSources(m_cursor, m_plan, m_totals);
-        const SessionTracer::Mark now = m_tracer->mark();
-        m_tracer->file().close(m_cursor, m_tracer->figures(now, now, m_depth), SqlTraceFile::now());
+        TraceCallFigures close;
+        close.depth = m_depth;
+        m_tracer->file().close(m_cursor, close, SqlTraceFile::now());
         m_tracer->closeCursor(m_cursor);
         if (m_depth == 0)
             m_tracer->file().flush();
@@ -176,10 +177,11 @@ std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::
     const int oct = commandType(sql);
     const Mark start = mark();
     if (dep == 0 && m_lastCallEnd != 0 && tracelevel::withWaits(m_level)) {
-        m_file->wait(cursor, QStringLiteral("SQL*Net message from client"), start.wall - m_lastCallEnd,
-            QStringLiteral("driver id=1413697536 #bytes=1 p3=0 obj#=-1"), SqlTraceFile::now());
+        m_file->wait(cursor, "SQL*Net message from client", start.wall - m_lastCallEnd,
+            "driver id=1413697536 #bytes=1 p3=0 obj#=-1", SqlTraceFile::now());
     }
-    const bool missed = !m_parsedTexts.contains(sql);
+    const size_t textKey = qHash(sql);
+    const bool missed = !m_parsedTexts.contains(textKey);
     m_file->parsing(cursor, sql, dep, userId, oct, SqlTraceFile::now());
     m_calls.push_back({});
     std::unique_ptr<Cursor> result;
@@ -208,7 +210,7 @@ std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::
         }
         throw;
     }
-    m_parsedTexts.insert(sql);
+    m_parsedTexts.insert(textKey);
     const Mark executed = mark();
     const Mark parseEnd = parsed.value_or(start);
     const qint64 tim = SqlTraceFile::now();
@@ -249,10 +251,11 @@ void SessionTracer::transactionEnd(bool rolledBack, bool readOnly)
 void SessionTracer::rowLockWait(qint64 elapsed, int blockingSid)
 {
     // name|mode is "TX" with mode 6 as the event's first parameter carries it.
-    m_file->wait(0, QStringLiteral("enq: TX - row lock contention"), elapsed,
+    m_file->wait(0, "enq: TX - row lock contention", elapsed,
         QStringLiteral("name|mode=1415053318 usn<<16 | slot=%1 sequence=%2 obj#=-1")
             .arg(blockingSid % 10 + 1)
-            .arg(blockingSid),
+            .arg(blockingSid)
+            .toLatin1(),
         SqlTraceFile::now());
 }
 
@@ -268,14 +271,14 @@ int SessionTracer::commandType(const QString& sql)
         qsizetype end = from;
         while (end < sql.size() && letter(sql[end]))
             ++end;
-        return sql.mid(from, end - from).toUpper();
+        return QStringView(sql).sliced(from, end - from);
     };
-    const QString first = word(at);
+    const QStringView first = word(at);
     at += first.size();
     const qsizetype blanksFrom = at;
     while (at < sql.size() && blank(sql[at]))
         ++at;
-    const QString second = first.isEmpty() || at == blanksFrom ? QString() : word(at);
+    const QStringView second = first.isEmpty() || at == blanksFrom ? QStringView() : word(at);
     struct Command
     {
         const char* first;
@@ -293,8 +296,11 @@ int SessionTracer::commandType(const QString& sql)
         { "DROP", "INDEX", 10 }, { "DROP", "VIEW", 41 }, { "DROP", "SEQUENCE", 16 }, { "DROP", "USER", 53 },
         { "TRUNCATE", "", 85 }, { "GRANT", "", 17 }, { "REVOKE", "", 18 }, { "COMMENT", "", 29 }, { "ANALYZE", "", 62 },
         { "RENAME", "", 28 }, { "PURGE", "", 198 } };
+    const auto is = [](QStringView word, const char* name) {
+        return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     for (const Command& c : commands) {
-        if (first == QLatin1String(c.first) && (!*c.second || second == QLatin1String(c.second)))
+        if (is(first, c.first) && (!*c.second || is(second, c.second)))
             return c.type;
     }
     return 0;

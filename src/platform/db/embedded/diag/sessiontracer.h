@@ -6,12 +6,11 @@
 #include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/sql/planbuilder.h"
 
-#include <QSet>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::db::embedded {
@@ -66,7 +65,7 @@ private:
     std::weak_ptr<SessionStatistics> m_statistics;
     int m_level = tracelevel::Calls;
     std::set<int> m_openCursors;
-    QSet<QString> m_parsedTexts;
+    std::unordered_set<size_t> m_parsedTexts; // by the hash of each text, as the library cache knows them
     struct RunningCall
     {
         std::optional<Mark> parsed;

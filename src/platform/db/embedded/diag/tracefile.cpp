@@ -65,6 +65,22 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
 }
 
+// Appends the text as UTF-8; ASCII (nearly every statement) goes without an intermediate string.
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* byte = out.data() + at;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(at);
+            out += text.toUtf8();
+            return;
+        }
+        *byte++ = char(c.unicode());
+    }
+}
+
 // One line appended to the bytes waiting for the file, piece by piece, ended when the writer goes: a trace line is
 // written per call of a traced session, so it is put together without intermediate strings.
 class LineWriter
@@ -83,9 +99,14 @@ public:
         m_out += text;
         return *this;
     }
-    LineWriter& operator<<(const QString& text)
+    LineWriter& operator<<(QStringView text)
     {
-        m_out += text.toUtf8();
+        appendUtf8(m_out, text);
+        return *this;
+    }
+    LineWriter& operator<<(QByteArrayView bytes)
+    {
+        m_out.append(bytes);
         return *this;
     }
     template <class Number>
@@ -163,17 +184,19 @@ void SqlTraceFile::append(const QString& line)
 
 void SqlTraceFile::parsing(int cursor, const QString& sent, int depth, qint64 userId, int commandType, qint64 tim)
 {
-    const QString sql = sqlarea::keptText(sent);
-    quint32 hash = 0;
-    const QString id = sqlarea::sqlId(sql, &hash);
-    const QByteArray text = sql.toUtf8();
+    m_text.resize(0);
+    tracefilefmt::appendUtf8(m_text, sqlarea::keptText(sent));
+    const quint64 id = sqlarea::sqlIdNumber(m_text);
+    const quint32 hash = quint32(id);
+    const std::array<char, 13> sqlId = sqlarea::sqlIdDigits(id);
     char address[17];
     std::snprintf(address, sizeof address, "%016x", hash);
     m_pending += "=====================\n";
-    LineWriter(m_pending) << "PARSING IN CURSOR #" << cursor << " len=" << text.size() << " dep=" << depth
+    LineWriter(m_pending) << "PARSING IN CURSOR #" << cursor << " len=" << m_text.size() << " dep=" << depth
                           << " uid=" << userId << " oct=" << commandType << " lid=" << userId << " tim=" << tim
-                          << " hv=" << hash << " ad='" << address << "' sqlid='" << id << "'";
-    m_pending += text;
+                          << " hv=" << hash << " ad='" << QByteArrayView(address, 16) << "' sqlid='"
+                          << QByteArrayView(sqlId.data(), qsizetype(sqlId.size())) << "'";
+    m_pending += m_text;
     m_pending += "\nEND OF STMT\n";
 }
 
@@ -186,7 +209,7 @@ void SqlTraceFile::call(const char* kind, int cursor, const TraceCallFigures& f,
 
 void SqlTraceFile::error(int cursor, int error, qint64 tim)
 {
-    append(QStringLiteral("ERROR #%1:err=%2 tim=%3").arg(cursor).arg(error).arg(tim));
+    LineWriter(m_pending) << "ERROR #" << cursor << ":err=" << error << " tim=" << tim;
 }
 
 void SqlTraceFile::binds(int cursor, const std::vector<BindValue>& binds)
@@ -216,7 +239,7 @@ void SqlTraceFile::binds(int cursor, const std::vector<BindValue>& binds)
     }
 }
 
-void SqlTraceFile::wait(int cursor, const QString& event, qint64 elapsed, const QString& parameters, qint64 tim)
+void SqlTraceFile::wait(int cursor, const char* event, qint64 elapsed, QByteArrayView parameters, qint64 tim)
 {
     LineWriter(m_pending) << "WAIT #" << cursor << ": nam='" << event << "' ela= " << elapsed << " " << parameters
                           << " tim=" << tim;
@@ -224,9 +247,20 @@ void SqlTraceFile::wait(int cursor, const QString& event, qint64 elapsed, const 
 
 void SqlTraceFile::stat(int cursor, const RowSourceLine& source)
 {
-    LineWriter(m_pending) << "STAT #" << cursor << " id=" << source.id << " cnt=" << source.rows
-                          << " pid=" << source.parent << " pos=" << source.position << " obj=" << source.objectId
-                          << " op='" << source.operation << "'";
+    const PlanStep& step = *source.step;
+    LineWriter line(m_pending);
+    line << "STAT #" << cursor << " id=" << source.id << " cnt=" << source.rows << " pid=" << source.parent
+         << " pos=" << source.position << " obj=" << source.objectId() << " op='" << step.operation;
+    if (!step.options.isEmpty())
+        line << " " << step.options;
+    if (step.object)
+        line << " " << step.object->name;
+    line << " (";
+    if (const ExecutionTotals* totals = source.totals) {
+        line << "cr=" << totals->consistentReads << " pr=" << totals->physicalReads
+             << " pw=0 str=1 time=" << totals->elapsed << " us ";
+    }
+    line << "cost=" << step.cost << " size=" << step.bytes << " card=" << step.cardinality << ")'";
 }
 
 void SqlTraceFile::close(int cursor, const TraceCallFigures& f, qint64 tim)
@@ -237,7 +271,8 @@ void SqlTraceFile::close(int cursor, const TraceCallFigures& f, qint64 tim)
 
 void SqlTraceFile::transactionEnd(bool rolledBack, bool readOnly, qint64 tim)
 {
-    append(QStringLiteral("XCTEND rlbk=%1, rd_only=%2, tim=%3").arg(rolledBack ? 1 : 0).arg(readOnly ? 1 : 0).arg(tim));
+    LineWriter(m_pending) << "XCTEND rlbk=" << (rolledBack ? 1 : 0) << ", rd_only=" << (readOnly ? 1 : 0)
+                          << ", tim=" << tim;
 }
 
 void SqlTraceFile::flush()

@@ -55,7 +55,7 @@ public:
     void call(const char* kind, int cursor, const TraceCallFigures& figures, qint64 tim);
     void error(int cursor, int error, qint64 tim);
     void binds(int cursor, const std::vector<BindValue>& binds);
-    void wait(int cursor, const QString& event, qint64 elapsed, const QString& parameters, qint64 tim);
+    void wait(int cursor, const char* event, qint64 elapsed, QByteArrayView parameters, qint64 tim);
     void stat(int cursor, const RowSourceLine& line);
     void close(int cursor, const TraceCallFigures& figures, qint64 tim);
     void transactionEnd(bool rolledBack, bool readOnly, qint64 tim);
@@ -68,6 +68,7 @@ private:
     QString m_path;
     QFile m_file;
     QByteArray m_pending;
+    QByteArray m_text; // the statement text being written, as UTF-8
 };
 
 } // namespace platform::db::embedded

@@ -15,24 +15,6 @@ bool handsOnEveryRow(const PlanStep& s)
     return s.children.size() == 1 && (s.operation == u"VIEW" || (s.operation == u"SORT" && s.options == u"ORDER BY"));
 }
 
-QString operationText(const PlanStep& s, const ExecutionTotals* totals)
-{
-    QString text = s.operation;
-    if (!s.options.isEmpty())
-        text += u' ' + s.options;
-    if (s.object)
-        text += u' ' + s.object->name;
-    QString figures;
-    if (totals) {
-        figures = QStringLiteral("cr=%1 pr=%2 pw=0 str=1 time=%3 us ")
-                      .arg(totals->consistentReads)
-                      .arg(totals->physicalReads)
-                      .arg(totals->elapsed);
-    }
-    figures += QStringLiteral("cost=%1 size=%2 card=%3").arg(s.cost).arg(s.bytes).arg(s.cardinality);
-    return text + QStringLiteral(" (") + figures + u')';
-}
-
 void addLines(const PlanStep& s, int parent, int position, std::optional<qint64> measured,
     const ExecutionTotals* totals, std::vector<RowSourceLine>& lines)
 {
@@ -40,7 +22,7 @@ void addLines(const PlanStep& s, int parent, int position, std::optional<qint64>
     const bool dml = changesRows(s);
     // Where nothing was counted the line says 0: the estimate stays the operation's card=, never a count.
     const qint64 rows = dml ? 0 : measured.value_or(0);
-    lines.push_back({ id, parent, position, rows, s.object ? s.object->id : 0, operationText(s, totals) });
+    lines.push_back({ id, parent, position, rows, &s, totals });
     std::optional<qint64> childRows;
     if (measured && (dml || handsOnEveryRow(s)))
         childRows = measured;

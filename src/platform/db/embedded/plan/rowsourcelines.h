@@ -6,17 +6,6 @@
 
 namespace platform::db::embedded {
 
-// One row source of an executed statement as its trace's STAT line gives it.
-struct RowSourceLine
-{
-    int id = 0;
-    int parent = 0;
-    int position = 0;
-    qint64 rows = 0; // counted rows, 0 where none were counted
-    qint64 objectId = 0;
-    QString operation; // "TABLE ACCESS FULL EMP (cost=3 size=532 card=14)"
-};
-
 // The measured figures of a whole execution, carried by the top row source.
 struct ExecutionTotals
 {
@@ -24,6 +13,20 @@ struct ExecutionTotals
     qint64 consistentReads = 0;
     qint64 physicalReads = 0;
     qint64 elapsed = 0; // microseconds
+};
+
+// One row source of an executed statement as its trace's STAT line gives it: the plan's step (its operation,
+// options, object and estimates) and, on a top row source, the execution's figures. Both point into what the lines
+// were made from.
+struct RowSourceLine
+{
+    int id = 0;
+    int parent = 0;
+    int position = 0;
+    qint64 rows = 0; // counted rows, 0 where none were counted
+    const PlanStep* step = nullptr;
+    const ExecutionTotals* totals = nullptr; // none below the top
+    qint64 objectId() const { return step->object ? step->object->id : 0; }
 };
 
 // The row sources of a plan below its statement line, ids from 1. The rows of the top row source and of the

@@ -12,21 +12,42 @@ namespace platform::db::embedded {
 
 namespace statementplandetail {
 
-// The figures of the catalog's tables and indexes, read from their data once per plan.
+// The catalog's tables and indexes a plan names, with their figures, each read from the catalog and the data once
+// while the figures are kept.
 class PlanFigures
 {
 public:
-    PlanFigures(sqlite3* db, const QString& translatedSql, TableFigures& tables)
+    PlanFigures(sqlite3* db, const QString& translatedSql, PlanCache& tables)
         : m_db(db)
         , m_aliases(aliasesOf(translatedSql))
-        , m_rows(tables.rowsAndBytes)
-        , m_distinctKeys(tables.distinctKeys)
+        , m_tables(tables)
     {
     }
 
     std::optional<PlanObject> table(const QString& name)
     {
         const QString storage = m_aliases.value(name, name);
+        return kept(m_tables.tables, storage, [&] { return readTable(storage); });
+    }
+
+    std::optional<PlanObject> index(const QString& name)
+    {
+        return kept(m_tables.indexes, name, [&] { return readIndex(name); });
+    }
+
+private:
+    template <class Read>
+    static std::optional<PlanObject> kept(
+        QHash<QString, std::optional<PlanObject>>& objects, const QString& storage, const Read& read)
+    {
+        const auto known = objects.constFind(storage);
+        if (known != objects.cend())
+            return *known;
+        return *objects.insert(storage, read());
+    }
+
+    std::optional<PlanObject> readTable(const QString& storage)
+    {
         Statement s(m_db,
             QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_ID FROM KL$OBJECTS O WHERE O.STORAGE_NAME = ?1 "
                            "AND O.OBJECT_TYPE = 'TABLE' AND O.SUBOBJECT_NAME IS NULL"));
@@ -42,7 +63,7 @@ public:
         return o;
     }
 
-    std::optional<PlanObject> index(const QString& name)
+    std::optional<PlanObject> readIndex(const QString& name)
     {
         Statement s(m_db,
             QStringLiteral(
@@ -64,15 +85,11 @@ public:
         o.id = s.integer(7);
         const QString tableStorage = s.text(4);
         readRows(tableStorage, s.integer(3), o);
-        const auto known = m_distinctKeys.constFind(o.id);
-        if (known != m_distinctKeys.cend()) {
-            o.distinctKeys = *known;
-        } else if (!s.isNull(6)) {
+        if (!s.isNull(6)) {
             Statement keys(m_db,
                 QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(quoteName(s.text(6)), quoteName(tableStorage)));
             if (keys.step())
                 o.distinctKeys = keys.integer(0);
-            m_distinctKeys.insert(o.id, o.distinctKeys);
         }
         return o;
     }
@@ -81,8 +98,8 @@ private:
     // Row count and the average bytes of a row, from a sample of the rows.
     void readRows(const QString& storage, qint64 tableId, PlanObject& o)
     {
-        const auto known = m_rows.constFind(tableId);
-        if (known != m_rows.cend()) {
+        const auto known = m_tables.rowsAndBytes.constFind(tableId);
+        if (known != m_tables.rowsAndBytes.cend()) {
             o.rows = known->first;
             o.rowBytes = known->second;
             return;
@@ -100,7 +117,7 @@ private:
                     .arg(lengths.join(QStringLiteral(" + ")), quoteName(storage)));
             o.rowBytes = sample.step() ? qMax<qint64>(1, sample.integer(0)) : 1;
         }
-        m_rows.insert(tableId, { o.rows, o.rowBytes });
+        m_tables.rowsAndBytes.insert(tableId, { o.rows, o.rowBytes });
     }
 
     // The aliases of the translated statement's tables: "storage" AS alias.
@@ -126,8 +143,7 @@ private:
 
     sqlite3* m_db;
     QHash<QString, QString> m_aliases;
-    QHash<qint64, std::pair<qint64, qint64>>& m_rows;
-    QHash<qint64, qint64>& m_distinctKeys;
+    PlanCache& m_tables;
 };
 
 QList<SqlitePlanRow> sqlitePlan(sqlite3* db, const QString& sql)
@@ -139,26 +155,143 @@ QList<SqlitePlanRow> sqlitePlan(sqlite3* db, const QString& sql)
     return rows;
 }
 
-} // namespace statementplandetail
-
-PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
-    const QString& dmlOperation, const QString& targetStorage)
+PlanStep freshPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
+    const QString& dmlOperation, const QString& targetStorage, PlanCache& cache)
 {
-    TableFigures tables;
-    return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, tables);
-}
-
-PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
-    const QString& dmlOperation, const QString& targetStorage, TableFigures& tables)
-{
-    statementplandetail::PlanFigures figures(db, translatedSql, tables);
+    PlanFigures figures(db, translatedSql, cache);
     const PlanLookup lookup { [&](const QString& name) { return figures.table(name); },
         [&](const QString& name) { return figures.index(name); } };
     std::optional<PlanObject> target;
     if (!targetStorage.isEmpty())
         target = figures.table(targetStorage);
-    return buildPlan(
-        statementplandetail::sqlitePlan(db, translatedSql), statementOperation, dmlOperation, target, lookup);
+    return buildPlan(sqlitePlan(db, translatedSql), statementOperation, dmlOperation, target, lookup);
+}
+
+// A token of SQLite's SQL as planShape tells them apart.
+struct ShapeToken
+{
+    enum Kind { None, Blank, Name, Literal, Comparison, Other };
+    Kind kind = None;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+ShapeToken shapeToken(const QString& sql, qsizetype at)
+{
+    const qsizetype size = sql.size();
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto isWordChar = [&](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    ShapeToken t { ShapeToken::Other, at, at + 1 };
+    const QChar c = sql[at];
+    const auto quoted = [&](QChar quote) {
+        // To the closing quote; a doubled quote stands for one.
+        qsizetype end = at + 1;
+        while (end < size) {
+            if (sql[end] == quote) {
+                if (end + 1 < size && sql[end + 1] == quote) {
+                    end += 2;
+                    continue;
+                }
+                return end + 1;
+            }
+            ++end;
+        }
+        return size;
+    };
+    if (c.isSpace()) {
+        t.kind = ShapeToken::Blank;
+        while (t.end < size && sql[t.end].isSpace())
+            ++t.end;
+    } else if (c == u'\'') {
+        t.kind = ShapeToken::Literal;
+        t.end = quoted(c);
+    } else if (c == u'"' || c == u'`') {
+        t.kind = ShapeToken::Name;
+        t.end = quoted(c);
+    } else if (c == u'[') {
+        t.kind = ShapeToken::Name;
+        const qsizetype close = sql.indexOf(u']', at);
+        t.end = close < 0 ? size : close + 1;
+    } else if (isDigit(c) || (c == u'.' && at + 1 < size && isDigit(sql[at + 1]))) {
+        t.kind = ShapeToken::Literal;
+        while (t.end < size
+            && (isWordChar(sql[t.end]) || sql[t.end] == u'.'
+                || ((sql[t.end] == u'+' || sql[t.end] == u'-') && (sql[t.end - 1] == u'e' || sql[t.end - 1] == u'E'))))
+            ++t.end;
+    } else if (isWordChar(c)) {
+        t.kind = ShapeToken::Name;
+        while (t.end < size && isWordChar(sql[t.end]))
+            ++t.end;
+        // X'...' is a literal of bytes.
+        if (t.end == at + 1 && (c == u'x' || c == u'X') && t.end < size && sql[t.end] == u'\'') {
+            t.kind = ShapeToken::Literal;
+            at = t.end;
+            t.end = quoted(u'\'');
+        }
+    } else if (c == u'=' || c == u'<' || c == u'>' || c == u'!') {
+        t.kind = ShapeToken::Comparison;
+        while (t.end < size && (sql[t.end] == u'=' || sql[t.end] == u'>' || sql[t.end] == u'<'))
+            ++t.end;
+    } else if (c == u'-' && at + 1 < size && sql[at + 1] == u'-') {
+        t.kind = ShapeToken::Blank;
+        t.end = sql.indexOf(u'\n', at);
+        t.end = t.end < 0 ? size : t.end;
+    } else if (c == u'/' && at + 1 < size && sql[at + 1] == u'*') {
+        t.kind = ShapeToken::Blank;
+        t.end = sql.indexOf(QStringLiteral("*/"), at + 2);
+        t.end = t.end < 0 ? size : t.end + 2;
+    }
+    return t;
+}
+
+} // namespace statementplandetail
+
+PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
+    const QString& dmlOperation, const QString& targetStorage)
+{
+    PlanCache tables;
+    return statementplandetail::freshPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, tables);
+}
+
+PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
+    const QString& dmlOperation, const QString& targetStorage, PlanCache& cache)
+{
+    const QString key
+        = statementOperation + u'\n' + dmlOperation + u'\n' + targetStorage + u'\n' + planShape(translatedSql);
+    const auto known = cache.plans.constFind(key);
+    if (known != cache.plans.cend())
+        return *known;
+    PlanStep plan
+        = statementplandetail::freshPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, cache);
+    constexpr qsizetype kKeptPlans = 256;
+    if (cache.plans.size() >= kKeptPlans)
+        cache.plans.clear();
+    cache.plans.insert(key, plan);
+    return plan;
+}
+
+QString planShape(const QString& sql)
+{
+    using statementplandetail::ShapeToken;
+    QString shape;
+    shape.reserve(sql.size());
+    ShapeToken before; // the last two tokens, blanks aside
+    ShapeToken last;
+    qsizetype at = 0;
+    while (at < sql.size()) {
+        const ShapeToken token = statementplandetail::shapeToken(sql, at);
+        at = token.end;
+        const bool comparedWithColumn = before.kind == ShapeToken::Name && last.kind == ShapeToken::Comparison;
+        if (token.kind == ShapeToken::Literal && comparedWithColumn)
+            shape += u'?';
+        else
+            shape += QStringView(sql).sliced(token.begin, token.end - token.begin);
+        if (token.kind == ShapeToken::Blank)
+            continue;
+        before = last;
+        last = token;
+    }
+    return shape;
 }
 
 } // namespace platform::db::embedded

@@ -16,15 +16,24 @@ namespace platform::db::embedded {
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
     const QString& dmlOperation, const QString& targetStorage);
 
-// The rows and average row bytes of tables, and the distinct keys of indexes, as plans read them, by object id.
-// Kept from one plan to the next, the figures are read once per object: the plans of a traced session's
-// statements are made so.
-struct TableFigures
+// What the plans of one session's statements share, each read or made once while it is kept: the tables and
+// indexes plans name, by storage name (none for a name that is no table or index of the catalog), the rows and
+// average row bytes of tables by object id, and the plans of statement shapes (planShape). A traced session keeps
+// it until its catalog or another session's data changes.
+struct PlanCache
 {
+    QHash<QString, std::optional<PlanObject>> tables;
+    QHash<QString, std::optional<PlanObject>> indexes;
     QHash<qint64, std::pair<qint64, qint64>> rowsAndBytes;
-    QHash<qint64, qint64> distinctKeys;
+    QHash<QString, PlanStep> plans;
 };
 PlanStep statementPlan(sqlite3* db, const QString& translatedSql, const QString& statementOperation,
-    const QString& dmlOperation, const QString& targetStorage, TableFigures& tables);
+    const QString& dmlOperation, const QString& targetStorage, PlanCache& cache);
+
+// The text of a translated statement with each literal a column is compared with ("ID" = 7, "NAME" > 'K') made
+// "?". Statements of one shape get one plan from SQLite, which weighs no value in such a comparison (the library is
+// built without STAT4); literals elsewhere (ORDER BY 2, LIMIT 10, LIKE patterns, IN lists, function arguments) stay
+// in the shape, as they can change the plan.
+QString planShape(const QString& translatedSql);
 
 } // namespace platform::db::embedded

@@ -6,6 +6,7 @@
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/diag/sessiontracer.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plan/statementplan.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/plsql/sqlcalls.h"
 #include "platform/db/embedded/plsql/unitdictionary.h"
@@ -170,6 +171,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
     }
     KeptInsert& insert = kept->second;
     const Translation& translation = insert.translation;
+    if (m_tracer)
+        m_tracer->markParsed(keptTracedPlan(insert.tracedPlan, translation, QStringLiteral("INSERT")));
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
     m_callObjects.insert(translation.target.id);
@@ -227,6 +230,8 @@ void EmbeddedSession::forgetTranslations()
     dropTranslations();
     m_literalInserts.clear();
     m_arrayDmls.clear();
+    if (m_tracedPlans)
+        m_tracedPlans = std::make_shared<PlanCache>();
     m_intervalTables.clear();
     m_tableUses.clear();
 }

@@ -29,7 +29,7 @@ class Database;
 class SessionKillSwitch;
 class SessionStatistics;
 class SessionTracer;
-struct TableFigures;
+struct PlanCache;
 class TokenStream;
 
 // One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
@@ -262,6 +262,15 @@ private:
         const QString& dmlOperation, const QString& targetStorage) const;
     // tracedPlan of a DML statement of a kind (INSERT, UPDATE, DELETE).
     std::function<std::optional<PlanStep>()> tracedDmlPlan(const Translation& translation, const QString& kind) const;
+    // A plan made once for all the texts that share one kept statement (the INSERTs of literals a script sends):
+    // tracedDmlPlan on the first traced run, kept in `kept` for the next.
+    struct TracedPlan
+    {
+        bool made = false;
+        std::optional<PlanStep> plan;
+    };
+    std::function<std::optional<PlanStep>()> keptTracedPlan(
+        std::shared_ptr<TracedPlan>& kept, const Translation& translation, const QString& kind) const;
     // ALTER SESSION SET SQL_TRACE, EVENTS and TRACEFILE_IDENTIFIER; false for another parameter.
     bool setTraceOption(const QString& name, const Token& value);
     QString diagnosticInfo(const QString& name) const;
@@ -307,12 +316,13 @@ private:
     QHash<QString, Translation> m_translations;
     QSet<QString> m_droppedTranslations; // texts whose translations were kept once and dropped
     // An INSERT of literals kept by its text with binds; whether its table has INSERT triggers is learnt on its
-    // first run in a transaction.
+    // first run in a transaction, its plan on its first traced run.
     struct KeptInsert
     {
         Translation translation;
         Statement statement;
         std::optional<bool> triggered;
+        std::shared_ptr<TracedPlan> tracedPlan;
     };
     std::unordered_map<QString, KeptInsert> m_literalInserts;
     std::unordered_map<QString, KeptArrayDml> m_arrayDmls;
@@ -346,7 +356,7 @@ private:
     };
     LockWait m_lockWait;
     std::shared_ptr<SessionTracer> m_tracer; // kept by the traced cursors still open too
-    std::shared_ptr<TableFigures> m_tracedTables; // the table figures of the traced statements' plans
+    std::shared_ptr<PlanCache> m_tracedPlans; // what the plans of the traced statements share
     QString m_traceIdentifier; // TRACEFILE_IDENTIFIER, part of the trace file's name
 };
 

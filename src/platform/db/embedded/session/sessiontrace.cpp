@@ -46,7 +46,7 @@ SessionTracer* EmbeddedSession::activeTracer()
         const TraceFileOwner owner { m_database->diagnostics().instanceName(), spid, m_state.sid, m_state.serial,
             m_applicationInfo.module.isEmpty() ? m_state.program : m_applicationInfo.module, m_applicationInfo.action };
         m_tracer = std::make_shared<SessionTracer>(std::make_unique<SqlTraceFile>(path, owner), m_statistics);
-        m_tracedTables = std::make_shared<TableFigures>();
+        m_tracedPlans = std::make_shared<PlanCache>();
     }
     m_tracer->setLevel(level);
     return m_tracer.get();
@@ -56,9 +56,9 @@ std::function<std::optional<PlanStep>()> EmbeddedSession::tracedPlan(const QStri
     const QString& statementOperation, const QString& dmlOperation, const QString& targetStorage) const
 {
     return [db = m_db, translatedSql, statementOperation, dmlOperation, targetStorage,
-               tables = m_tracedTables]() -> std::optional<PlanStep> {
+               plans = m_tracedPlans]() -> std::optional<PlanStep> {
         try {
-            return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, *tables);
+            return statementPlan(db, translatedSql, statementOperation, dmlOperation, targetStorage, *plans);
         } catch (const SqliteError&) {
             return std::nullopt;
         }
@@ -70,6 +70,22 @@ std::function<std::optional<PlanStep>()> EmbeddedSession::tracedDmlPlan(
 {
     return tracedPlan(translation.sql, kind + QStringLiteral(" STATEMENT"),
         kind == u"INSERT" ? QStringLiteral("LOAD TABLE CONVENTIONAL") : kind, translation.target.storage);
+}
+
+std::function<std::optional<PlanStep>()> EmbeddedSession::keptTracedPlan(
+    std::shared_ptr<TracedPlan>& kept, const Translation& translation, const QString& kind) const
+{
+    if (!kept)
+        kept = std::make_shared<TracedPlan>();
+    if (kept->made)
+        return [kept] { return kept->plan; };
+    return [kept, make = tracedDmlPlan(translation, kind)] {
+        if (!kept->made) {
+            kept->plan = make();
+            kept->made = true;
+        }
+        return kept->plan;
+    };
 }
 
 QString EmbeddedSession::diagnosticInfo(const QString& name) const

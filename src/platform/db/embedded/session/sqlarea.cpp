@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -208,7 +209,8 @@ void accessJson(sqlite3_context* ctx, int, sqlite3_value**)
 
 QString keptText(const QString& sql)
 {
-    return sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) ? maskPasswords(sql) : sql;
+    static const QStringMatcher identified(u"IDENTIFIED", Qt::CaseInsensitive);
+    return identified.indexIn(sql) >= 0 ? maskPasswords(sql) : sql;
 }
 
 namespace {
@@ -295,29 +297,40 @@ void flush(const QString& database)
     r.areas[database].statements.removeIf([](const auto& it) { return it.value().running == 0; });
 }
 
-QString sqlId(const QString& text, quint32* hashValue)
+quint64 sqlIdNumber(QByteArrayView utf8)
 {
-    // The last eight bytes of the MD5 digest of the text and a closing NUL, read as two little-endian words:
-    // the second is the hash value, both together in base 32 the SQL_ID.
-    QByteArray bytes = text.toUtf8();
-    bytes.append('\0');
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    // The last eight bytes of the MD5 digest of the text and a closing NUL, read as two little-endian words: the
+    // first the high half, the second (the hash value) the low half.
+    thread_local QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.reset();
+    md5.addData(utf8);
+    md5.addData(QByteArrayView("", 1));
+    const QByteArrayView digest = md5.resultView();
     auto word = [&](int at) {
         quint32 w = 0;
         for (int i = 3; i >= 0; --i)
             w = (w << 8) | quint8(digest[at + i]);
         return w;
     };
-    const quint32 high = word(8);
-    const quint32 low = word(12);
-    if (hashValue)
-        *hashValue = low;
-    quint64 n = (quint64(high) << 32) | low;
+    return (quint64(word(8)) << 32) | word(12);
+}
+
+std::array<char, 13> sqlIdDigits(quint64 number)
+{
     static const char alphabet[] = "0123456789abcdfghjkmnpqrstuvwxyz";
-    QString id(13, u'0');
-    for (int i = 12; i >= 0; --i, n >>= 5)
-        id[i] = QLatin1Char(alphabet[n & 31]);
+    std::array<char, 13> id {};
+    for (int i = 12; i >= 0; --i, number >>= 5)
+        id[size_t(i)] = alphabet[number & 31];
     return id;
+}
+
+QString sqlId(const QString& text, quint32* hashValue)
+{
+    const quint64 number = sqlIdNumber(text.toUtf8());
+    if (hashValue)
+        *hashValue = quint32(number);
+    const std::array<char, 13> id = sqlIdDigits(number);
+    return QString::fromLatin1(id.data(), qsizetype(id.size()));
 }
 
 void registerFunctions(sqlite3* db, const QString& database)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
+
+#include <array>
 
 struct sqlite3;
 
@@ -47,6 +50,10 @@ QString keptText(const QString& sql);
 
 // Oracle's SQL_ID of a text (13 characters) and its hash value.
 QString sqlId(const QString& text, quint32* hashValue = nullptr);
+// The same from the text's UTF-8 bytes: the 64 bits the SQL_ID spells in base 32, whose low half is the hash value,
+// and their 13 characters.
+quint64 sqlIdNumber(QByteArrayView utf8);
+std::array<char, 13> sqlIdDigits(quint64 number);
 
 // KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON(), KL_SESSION_CALLS_JSON() and KL_ACCESS_JSON(): the kept statements,
 // open cursors, each session's last two statements and the objects they use, as JSON arrays for the views.
