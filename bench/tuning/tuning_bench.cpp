@@ -35,6 +35,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kStatementsPerWorker = 1000;
@@ -59,7 +61,18 @@ QStringList readStatements()
     return statements;
 }
 
-// The connection window's session stays, as in the program: the database is not opened anew for each run.
+// The CPU time of the whole process so far, in microseconds: the workers' threads included.
+qint64 processCpuMicroseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// The connection window's session stays, as in the program: the database is not opened anew for each run. Beside
+// the throughput, the CPU time each statement took, logons included: it stays level from 1 to 8 workers while they
+// do not hold each other up, whatever else the machine runs.
 void loadTestReads(benchmark::State& state)
 {
     prepare();
@@ -68,6 +81,7 @@ void loadTestReads(benchmark::State& state)
     QList<TLoadRun::TCommand> commands;
     for (const QString& text : readStatements())
         commands.append({ int(commands.size()) + 1, text });
+    const qint64 cpuBefore = processCpuMicroseconds();
     for (auto _ : state) {
         TLoadRun run(bench::LogonLines(QStringLiteral("SCOTT"), QStringLiteral("tiger")), commands, false);
         // The GUI thread serves the workers' logons as the window's event loop does.
@@ -81,7 +95,9 @@ void loadTestReads(benchmark::State& state)
         if (!run.FirstError().isEmpty())
             state.SkipWithError(run.FirstError().toUtf8().constData());
     }
-    state.SetItemsProcessed(state.iterations() * workers * kStatementsPerWorker);
+    const qint64 statements = state.iterations() * workers * kStatementsPerWorker;
+    state.SetItemsProcessed(statements);
+    state.counters["cpuUsPerStatement"] = double(processCpuMicroseconds() - cpuBefore) / double(statements);
 }
 
 // The load test window of a DBA's connection window (so that it also gathers the system statistics and reads the

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <map>
 
 namespace platform::db {
@@ -10,6 +11,8 @@ namespace platform::db {
 namespace {
 QMutex g_mutex;
 std::map<int, StatementObserver> g_observers;
+// Read without the lock by every statement of every session, which need not wait for each other while none listens.
+std::atomic<size_t> g_observerCount { 0 };
 int g_nextId = 1;
 } // namespace
 
@@ -18,6 +21,7 @@ int addStatementObserver(StatementObserver observer)
     QMutexLocker lock(&g_mutex);
     const int id = g_nextId++;
     g_observers.emplace(id, std::move(observer));
+    g_observerCount = g_observers.size();
     return id;
 }
 
@@ -25,6 +29,7 @@ void removeStatementObserver(int id)
 {
     QMutexLocker lock(&g_mutex);
     g_observers.erase(id);
+    g_observerCount = g_observers.size();
 }
 
 QString maskPasswords(const QString& sql)
@@ -38,6 +43,8 @@ QString maskPasswords(const QString& sql)
 
 void recordStatement(const std::function<RecordedStatement()>& describe)
 {
+    if (g_observerCount.load() == 0)
+        return;
     std::map<int, StatementObserver> observers;
     {
         QMutexLocker lock(&g_mutex);

@@ -146,6 +146,9 @@ void EmbeddedSession::setContainer(const QString& name)
     forgetTranslations();
     m_translatedVersion = -1;
     releaseConnection();
+    // The counters of the session belong to the database it leaves and read its connection.
+    m_statistics.reset();
+    m_tracer.reset();
     m_plsql.reset();
     m_database = std::move(target);
     openConnection();

@@ -218,6 +218,7 @@ int Database::addSession(SessionInfo info)
     if (info.sid == 0)
         info.sid = m_nextSid++;
     info.serial = int(QRandomGenerator::global()->bounded(1, 65535));
+    m_tracedSessions += int(info.sqlTrace != 0);
     m_sessions[info.sid] = info;
     publishSession(info);
     return info.sid;
@@ -233,6 +234,9 @@ int Database::serialOf(int sid) const
 void Database::removeSession(int sid)
 {
     QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.find(sid);
+    if (it != m_sessions.end() && it->second.sqlTrace != 0)
+        --m_tracedSessions;
     m_sessions.erase(sid);
     m_directory.release(sid);
 }
@@ -451,8 +455,10 @@ bool Database::setSessionSqlTrace(int sid, int serial, int level)
     bool found = false;
     changeSession(sid, [&](SessionInfo& s) {
         found = s.serial == serial;
-        if (found)
+        if (found) {
+            m_tracedSessions += int(level != 0) - int(s.sqlTrace != 0);
             s.sqlTrace = level;
+        }
         return found;
     });
     return found;
@@ -460,6 +466,9 @@ bool Database::setSessionSqlTrace(int sid, int serial, int level)
 
 int Database::sqlTraceLevel(int sid) const
 {
+    // Asked at every call of every session: the sessions' table is looked at only while one of them traces.
+    if (m_tracedSessions.load(std::memory_order_relaxed) == 0)
+        return m_instanceSqlTrace ? 1 : 0;
     QMutexLocker lock(&m_mutex);
     const auto it = m_sessions.find(sid);
     const int own = it == m_sessions.end() ? 0 : it->second.sqlTrace;

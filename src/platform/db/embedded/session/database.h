@@ -161,6 +161,7 @@ private:
     std::map<qint64, SequenceState> m_sequences;
     std::vector<sqlite3*> m_idleConnections;
     std::atomic<bool> m_instanceSqlTrace { false };
+    std::atomic<int> m_tracedSessions { 0 }; // the sessions whose own SQL trace is on
     std::unique_ptr<DiagnosticFolders> m_diagnostics;
     std::mutex m_watchMutex;
     std::condition_variable m_watchWake;

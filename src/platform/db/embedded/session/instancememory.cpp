@@ -11,14 +11,11 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 namespace platform::db::embedded::instancememory {
-
-namespace {
-
-// SQLite's page cache when no size is set: 2000 KiB.
-constexpr qint64 kDefaultCacheKib = 2000;
 
 struct SessionMemory
 {
@@ -29,6 +26,32 @@ struct SessionMemory
     QByteArray snapshot; // the memory figures as the session's current call first read them
     qint64 sharedMeasuredAt = -1; // when the schema and statement figures were last taken, in ms of sharedClock
 };
+
+struct CacheCounts
+{
+    qint64 gets = 0;
+    qint64 misses = 0;
+};
+
+struct FileState
+{
+    bool cacheSizeKnown = false;
+    // Set under the registry's lock and read by the sessions' calls without it: the size first, then the generation.
+    std::atomic<qint64> cacheBytes { 0 };
+    std::atomic<quint64> cacheGeneration { 1 };
+    QHash<sqlite3*, SessionShare*> sessions; // by the sessions' connections
+    // The library cache counts of ended sessions; the live ones count in their shares.
+    qint64 libraryGets = 0;
+    qint64 libraryHits = 0;
+    qint64 libraryReloads = 0;
+    qint64 libraryInvalidations = 0;
+    QMap<QString, CacheCounts> dictionary; // by the dictionary cache's name of the catalog table read
+};
+
+namespace {
+
+// SQLite's page cache when no size is set: 2000 KiB.
+constexpr qint64 kDefaultCacheKib = 2000;
 
 // Taking the schema and statement-cache figures walks every table, index and prepared statement of the
 // connection, so a session's calls publish them at most this often; the buffer cache figure is cheap and
@@ -45,29 +68,10 @@ qint64 sharedClockMs()
     return clock.elapsed();
 }
 
-struct CacheCounts
-{
-    qint64 gets = 0;
-    qint64 misses = 0;
-};
-
-struct FileState
-{
-    bool cacheSizeKnown = false;
-    qint64 cacheBytes = 0;
-    quint64 cacheGeneration = 1;
-    QHash<sqlite3*, SessionMemory> sessions; // by the sessions' connections
-    qint64 libraryGets = 0;
-    qint64 libraryHits = 0;
-    qint64 libraryReloads = 0;
-    qint64 libraryInvalidations = 0;
-    QMap<QString, CacheCounts> dictionary; // by the dictionary cache's name of the catalog table read
-};
-
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, FileState> files;
+    QHash<QString, std::shared_ptr<FileState>> files;
     QHash<QString, QString> dictionaryNames; // catalog read -> its dictionary cache name
 };
 
@@ -76,6 +80,49 @@ Registry& registry()
     static Registry r;
     return r;
 }
+
+// The file's state; the caller holds the registry's lock.
+const std::shared_ptr<FileState>& fileState(Registry& r, const QString& file)
+{
+    std::shared_ptr<FileState>& state = r.files[file];
+    if (!state)
+        state = std::make_shared<FileState>();
+    return state;
+}
+
+} // namespace
+
+class SessionShare
+{
+public:
+    SessionShare(sqlite3* connection, std::shared_ptr<FileState> state)
+        : db(connection)
+        , file(std::move(state))
+    {
+    }
+    ~SessionShare()
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        if (file->sessions.value(db) == this)
+            file->sessions.remove(db);
+        file->libraryGets += libraryGets;
+        file->libraryHits += libraryHits;
+        file->libraryReloads += libraryReloads;
+    }
+    SessionShare(const SessionShare&) = delete;
+    SessionShare& operator=(const SessionShare&) = delete;
+
+    sqlite3* const db;
+    const std::shared_ptr<FileState> file;
+    QMutex mutex; // guards memory
+    SessionMemory memory;
+    std::atomic<qint64> libraryGets { 0 };
+    std::atomic<qint64> libraryHits { 0 };
+    std::atomic<qint64> libraryReloads { 0 };
+};
+
+namespace {
 
 QString fileOf(sqlite3* db)
 {
@@ -154,13 +201,16 @@ void memoryJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     const QString file = fileOf(db);
+    Registry& r = registry();
     {
-        Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        const auto attached = r.files[file].sessions.constFind(db);
-        if (attached != r.files[file].sessions.cend() && !attached->snapshot.isEmpty()) {
-            sqlite3_result_text(ctx, attached->snapshot.constData(), int(attached->snapshot.size()), SQLITE_TRANSIENT);
-            return;
+        if (SessionShare* own = fileState(r, file)->sessions.value(db)) {
+            QMutexLocker shareLock(&own->mutex);
+            if (!own->memory.snapshot.isEmpty()) {
+                sqlite3_result_text(
+                    ctx, own->memory.snapshot.constData(), int(own->memory.snapshot.size()), SQLITE_TRANSIENT);
+                return;
+            }
         }
     }
     const SessionMemory own = measure(db);
@@ -168,20 +218,20 @@ void memoryJson(sqlite3_context* ctx, int, sqlite3_value**)
     qint64 library = 0;
     qint64 dictionary = 0;
     {
-        Registry& r = registry();
         QMutexLocker lock(&r.mutex);
         // The calling connection counts with what it holds now, the others with what they published last.
-        FileState& state = r.files[file];
-        const auto attached = state.sessions.find(db);
-        if (attached != state.sessions.end()) {
-            *attached = SessionMemory { own.cacheUsed, own.schemaUsed, own.statementsUsed, attached->cacheGeneration,
-                QByteArray() };
-        } else {
+        const FileState& state = *fileState(r, file);
+        if (!state.sessions.contains(db)) {
             cacheUsed = own.cacheUsed;
             library = own.statementsUsed;
             dictionary = own.schemaUsed;
         }
-        for (const SessionMemory& m : std::as_const(state.sessions)) {
+        for (SessionShare* share : state.sessions) {
+            QMutexLocker shareLock(&share->mutex);
+            SessionMemory& m = share->memory;
+            if (share->db == db)
+                m = SessionMemory { own.cacheUsed, own.schemaUsed, own.statementsUsed, m.cacheGeneration,
+                    QByteArray() };
             cacheUsed += m.cacheUsed;
             library += m.statementsUsed;
             dictionary += m.schemaUsed;
@@ -220,11 +270,11 @@ void memoryJson(sqlite3_context* ctx, int, sqlite3_value**)
     };
     const QByteArray snapshot = QJsonDocument(memory).toJson(QJsonDocument::Compact);
     {
-        Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        const auto attached = r.files[file].sessions.find(db);
-        if (attached != r.files[file].sessions.end())
-            attached->snapshot = snapshot;
+        if (SessionShare* share = fileState(r, file)->sessions.value(db)) {
+            QMutexLocker shareLock(&share->mutex);
+            share->memory.snapshot = snapshot;
+        }
     }
     sqlite3_result_text(ctx, snapshot.constData(), int(snapshot.size()), SQLITE_TRANSIENT);
 }
@@ -233,9 +283,17 @@ void libraryCacheJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    const FileState& state = r.files[fileOf(sqlite3_context_db_handle(ctx))];
-    const QJsonObject counts { { "gets", state.libraryGets }, { "hits", state.libraryHits },
-        { "reloads", state.libraryReloads }, { "invalidations", state.libraryInvalidations } };
+    const FileState& state = *fileState(r, fileOf(sqlite3_context_db_handle(ctx)));
+    qint64 gets = state.libraryGets;
+    qint64 hits = state.libraryHits;
+    qint64 reloads = state.libraryReloads;
+    for (const SessionShare* share : state.sessions) {
+        gets += share->libraryGets;
+        hits += share->libraryHits;
+        reloads += share->libraryReloads;
+    }
+    const QJsonObject counts { { "gets", gets }, { "hits", hits }, { "reloads", reloads },
+        { "invalidations", state.libraryInvalidations } };
     resultJson(ctx, QJsonDocument(counts));
 }
 
@@ -243,7 +301,7 @@ void rowCacheJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    const FileState& state = r.files[fileOf(sqlite3_context_db_handle(ctx))];
+    const FileState& state = *fileState(r, fileOf(sqlite3_context_db_handle(ctx)));
     QJsonArray rows;
     for (auto it = state.dictionary.cbegin(); it != state.dictionary.cend(); ++it)
         rows.append(QJsonObject { { "parameter", it.key() }, { "gets", it->gets }, { "misses", it->misses } });
@@ -252,58 +310,50 @@ void rowCacheJson(sqlite3_context* ctx, int, sqlite3_value**)
 
 } // namespace
 
-void attachSession(sqlite3* db)
+std::shared_ptr<SessionShare> attachSession(sqlite3* db)
 {
     const QString file = fileOf(db);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    FileState& state = r.files[file];
-    if (!state.cacheSizeKnown) {
+    const std::shared_ptr<FileState> state = fileState(r, file);
+    if (!state->cacheSizeKnown) {
         lock.unlock();
         const qint64 bytes = parameterBytes(db, "db_cache_size");
         lock.relock();
-        state.cacheBytes = bytes;
-        state.cacheSizeKnown = true;
+        state->cacheBytes = bytes;
+        state->cacheSizeKnown = true;
     }
-    SessionMemory& session = state.sessions[db];
-    session.cacheGeneration = state.cacheGeneration;
-    const qint64 bytes = state.cacheBytes;
+    auto share = std::make_shared<SessionShare>(db, state);
+    share->memory.cacheGeneration = state->cacheGeneration;
+    state->sessions.insert(db, share.get());
+    const qint64 bytes = state->cacheBytes;
     lock.unlock();
     applyCacheSize(db, bytes);
+    return share;
 }
 
-void sessionCalled(sqlite3* db)
+void sessionCalled(SessionShare& share)
 {
-    const QString file = fileOf(db);
     const qint64 now = sharedClockMs();
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    SessionMemory measured = r.files[file].sessions.value(db);
-    lock.unlock();
-    if (measured.sharedMeasuredAt < 0 || now - measured.sharedMeasuredAt >= kSharedMeasureIntervalMs) {
-        measured = measure(db);
-        measured.sharedMeasuredAt = now;
-    } else {
-        measured.cacheUsed = status(db, SQLITE_DBSTATUS_CACHE_USED);
-        measured.snapshot.clear();
+    const quint64 generation = share.file->cacheGeneration.load(std::memory_order_acquire);
+    bool resize = false;
+    {
+        QMutexLocker lock(&share.mutex);
+        SessionMemory& m = share.memory;
+        if (m.sharedMeasuredAt < 0 || now - m.sharedMeasuredAt >= kSharedMeasureIntervalMs) {
+            const quint64 taken = m.cacheGeneration;
+            m = measure(share.db);
+            m.cacheGeneration = taken;
+            m.sharedMeasuredAt = now;
+        } else {
+            m.cacheUsed = status(share.db, SQLITE_DBSTATUS_CACHE_USED);
+            m.snapshot.clear();
+        }
+        resize = m.cacheGeneration != generation;
+        m.cacheGeneration = generation;
     }
-    lock.relock();
-    FileState& state = r.files[file];
-    SessionMemory& session = state.sessions[db];
-    const bool resize = session.cacheGeneration != state.cacheGeneration;
-    measured.cacheGeneration = state.cacheGeneration;
-    session = measured;
-    const qint64 bytes = state.cacheBytes;
-    lock.unlock();
     if (resize)
-        applyCacheSize(db, bytes);
-}
-
-void detachSession(sqlite3* db)
-{
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.files[fileOf(db)].sessions.remove(db);
+        applyCacheSize(share.db, share.file->cacheBytes.load(std::memory_order_relaxed));
 }
 
 void setBufferCacheSize(sqlite3* db, qint64 bytes)
@@ -311,24 +361,21 @@ void setBufferCacheSize(sqlite3* db, qint64 bytes)
     {
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        FileState& state = r.files[fileOf(db)];
+        FileState& state = *fileState(r, fileOf(db));
         state.cacheBytes = bytes;
         state.cacheSizeKnown = true;
-        ++state.cacheGeneration;
+        state.cacheGeneration.fetch_add(1, std::memory_order_release);
     }
     applyCacheSize(db, bytes);
 }
 
-void countLibrary(sqlite3* db, LibraryEvent event)
+void countLibrary(SessionShare& share, LibraryEvent event)
 {
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    FileState& state = r.files[fileOf(db)];
-    ++state.libraryGets;
+    share.libraryGets.fetch_add(1, std::memory_order_relaxed);
     if (event == LibraryEvent::Hit)
-        ++state.libraryHits;
+        share.libraryHits.fetch_add(1, std::memory_order_relaxed);
     else if (event == LibraryEvent::Reload)
-        ++state.libraryReloads;
+        share.libraryReloads.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countInvalidations(sqlite3* db, qint64 count)
@@ -337,7 +384,7 @@ void countInvalidations(sqlite3* db, qint64 count)
         return;
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    r.files[fileOf(db)].libraryInvalidations += count;
+    fileState(r, fileOf(db))->libraryInvalidations += count;
 }
 
 void countDictionary(sqlite3* db, const QString& sql, bool miss)
@@ -347,7 +394,7 @@ void countDictionary(sqlite3* db, const QString& sql, bool miss)
     auto name = r.dictionaryNames.constFind(sql);
     if (name == r.dictionaryNames.cend())
         name = r.dictionaryNames.insert(sql, dictionaryName(sql));
-    CacheCounts& counts = r.files[fileOf(db)].dictionary[*name];
+    CacheCounts& counts = fileState(r, fileOf(db))->dictionary[*name];
     ++counts.gets;
     if (miss)
         ++counts.misses;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 struct sqlite3;
 
 namespace platform::db::embedded::instancememory {
@@ -17,18 +19,21 @@ namespace platform::db::embedded::instancememory {
 // The library cache counts the session's query translations (found, made, made again after being dropped, dropped
 // because the database changed), the dictionary cache the session's catalog reads (found prepared or prepared anew).
 
-// A session of this process uses its connection; after each call it publishes what its connection holds and takes a
-// new buffer cache size.
-void attachSession(sqlite3* db);
-void sessionCalled(sqlite3* db);
-void detachSession(sqlite3* db);
+// A session's part of the instance: what its connection held at its last call and the session's library cache
+// counts. The session alone changes it, under a lock of its own; the memory views read every session's.
+class SessionShare;
+
+// A session of this process uses its connection, until the share is let go; after each call it publishes what its
+// connection holds and takes a new buffer cache size.
+std::shared_ptr<SessionShare> attachSession(sqlite3* db);
+void sessionCalled(SessionShare& share);
 
 // The buffer cache size in force changed (bytes; 0 for SQLite's default): this connection takes it now, the other
 // sessions at their next call.
 void setBufferCacheSize(sqlite3* db, qint64 bytes);
 
 enum class LibraryEvent { Hit, Miss, Reload };
-void countLibrary(sqlite3* db, LibraryEvent event);
+void countLibrary(SessionShare& share, LibraryEvent event);
 void countInvalidations(sqlite3* db, qint64 count);
 // A catalog read: found prepared in the session's cache, or prepared anew (a miss).
 void countDictionary(sqlite3* db, const QString& sql, bool miss);

@@ -1,10 +1,8 @@
 #include "platform/db/embedded/session/segmentstatistics.h"
 
-#include <QHash>
-#include <QMutex>
+#include <QList>
 #include <QMutexLocker>
 
-#include <array>
 #include <sqlite3.h>
 
 namespace platform::db::embedded::segmentstatistics {
@@ -15,13 +13,18 @@ const char* const kNamesJson = "[\"logical reads\",\"buffer busy waits\",\"db bl
                                "\"physical writes\",\"physical reads direct\",\"physical writes direct\","
                                "\"ITL waits\",\"row lock waits\"]";
 
-using Figures = std::array<qint64, StatisticCount>;
+// The figures of ended sessions by database file and object, and the sessions counting now; the figures last as long
+// as the process.
+struct Area
+{
+    QHash<qint64, Figures> ended;
+    QList<const SessionSegments*> live;
+};
 
-// The figures of each object, by database file; they last as long as the process.
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, QHash<qint64, Figures>> figures;
+    QHash<QString, Area> areas;
 };
 
 Registry& registry()
@@ -39,29 +42,59 @@ void segmentStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (statistic >= 0 && statistic < StatisticCount) {
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        const auto objects = r.figures.constFind(*database);
-        if (objects != r.figures.cend())
-            value = objects->value(objectId)[statistic];
+        const auto area = r.areas.constFind(*database);
+        if (area != r.areas.cend()) {
+            value = area->ended.value(objectId)[statistic];
+            for (const SessionSegments* session : area->live)
+                value += session->figure(objectId, Statistic(statistic));
+        }
     }
     sqlite3_result_int64(ctx, value);
 }
 
 } // namespace
 
-void countCall(const QString& database, const QSet<qint64>& objects, const sqlarea::Work& work)
+SessionSegments::SessionSegments(const QString& database)
+    : m_database(database)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.areas[m_database].live.append(this);
+}
+
+SessionSegments::~SessionSegments()
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    Area& area = r.areas[m_database];
+    area.live.removeOne(this);
+    QMutexLocker own(&m_mutex);
+    for (auto it = m_figures.cbegin(); it != m_figures.cend(); ++it) {
+        Figures& ended = area.ended[it.key()];
+        for (int i = 0; i < StatisticCount; ++i)
+            ended[i] += (*it)[i];
+    }
+}
+
+void SessionSegments::countCall(const QSet<qint64>& objects, const sqlarea::Work& work)
 {
     if (objects.isEmpty() || (work.bufferGets == 0 && work.diskReads == 0 && work.blockChanges == 0))
         return;
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    QHash<qint64, Figures>& figures = r.figures[database];
+    QMutexLocker lock(&m_mutex);
     for (const qint64 id : objects) {
-        Figures& f = figures[id];
+        Figures& f = m_figures[id];
         f[LogicalReads] += work.bufferGets;
         f[PhysicalReads] += work.diskReads;
         f[DbBlockChanges] += work.blockChanges;
         f[PhysicalWrites] += work.blockChanges;
     }
+}
+
+qint64 SessionSegments::figure(qint64 objectId, Statistic statistic) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_figures.constFind(objectId);
+    return it == m_figures.cend() ? 0 : (*it)[statistic];
 }
 
 void registerFunctions(sqlite3* db, const QString& database)

@@ -2,8 +2,12 @@
 
 #include "platform/db/embedded/session/sqlarea.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QString>
+
+#include <array>
 
 struct sqlite3;
 
@@ -27,8 +31,28 @@ enum Statistic {
     StatisticCount
 };
 
-// A program's call ended: its work counts for the objects it used.
-void countCall(const QString& database, const QSet<qint64>& objects, const sqlarea::Work& work);
+using Figures = std::array<qint64, StatisticCount>;
+
+// The figures one session counts, by object: each session counts into its own, under a lock no other session
+// takes, and the view sums them with what ended sessions counted.
+class SessionSegments
+{
+public:
+    explicit SessionSegments(const QString& database);
+    ~SessionSegments();
+    SessionSegments(const SessionSegments&) = delete;
+    SessionSegments& operator=(const SessionSegments&) = delete;
+
+    // A program's call ended: its work counts for the objects it used.
+    void countCall(const QSet<qint64>& objects, const sqlarea::Work& work);
+    // The session's figure of an object so far.
+    qint64 figure(qint64 objectId, Statistic statistic) const;
+
+private:
+    QString m_database;
+    mutable QMutex m_mutex;
+    QHash<qint64, Figures> m_figures;
+};
 
 // KL_SEGSTAT_NAMES_JSON(): the statistic names as a JSON array; KL_SEGSTAT(object id, statistic#): a figure.
 void registerFunctions(sqlite3* db, const QString& database);

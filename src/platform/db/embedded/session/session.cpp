@@ -339,7 +339,7 @@ void EmbeddedSession::openConnection()
     registerFunctions(m_db, &m_state);
     registerStatisticsFunction(m_db, m_database->path());
     instancememory::registerFunctions(m_db);
-    instancememory::attachSession(m_db);
+    m_memoryShare = instancememory::attachSession(m_db);
     m_segmentSpace.attach(m_db);
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
@@ -351,7 +351,7 @@ void EmbeddedSession::openConnection()
 void EmbeddedSession::releaseConnection()
 {
     m_killSwitch->detach();
-    instancememory::detachSession(m_db);
+    m_memoryShare.reset();
     sqlite3_busy_handler(m_db, nullptr, nullptr);
     m_autonomous.reset();
     m_commitLog->transactionEnded();
@@ -699,12 +699,10 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
         if (std::exchange(m_lockWait.blocker, 0))
             m_database->setSessionWait(m_state.sid, 0);
     });
-    if (!m_statistics)
-        m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db);
     const auto started = std::chrono::steady_clock::now();
     m_callObjects.clear();
     m_segmentSpace.startCall();
-    sqlarea::beginCall(m_database->path(), m_state.sid, { sql, m_state.who.schema, m_state.who.userId, {} });
+    statistics().beginCall({ sql, m_state.who.schema, m_state.who.userId, {} });
     std::unique_ptr<Cursor> cursor;
     try {
         cursor = work();
@@ -715,8 +713,16 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
         fireServerErrorTriggers(e);
         throw;
     }
-    return m_statistics->countCall(
+    // A call that moved the session to another container counts there.
+    return statistics().countCall(
         { sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started, std::move(cursor));
+}
+
+SessionStatistics& EmbeddedSession::statistics()
+{
+    if (!m_statistics)
+        m_statistics = std::make_shared<SessionStatistics>(m_database->path(), m_state.sid, m_db, m_memoryShare);
+    return *m_statistics;
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runSql(
@@ -847,10 +853,10 @@ Translation EmbeddedSession::translateQuery(
     keepTranslationsCurrent();
     const auto cached = m_translations.constFind(in.sql());
     if (cached != m_translations.cend()) {
-        instancememory::countLibrary(m_db, instancememory::LibraryEvent::Hit);
+        instancememory::countLibrary(*m_memoryShare, instancememory::LibraryEvent::Hit);
         return *cached;
     }
-    instancememory::countLibrary(m_db,
+    instancememory::countLibrary(*m_memoryShare,
         m_droppedTranslations.remove(in.sql()) ? instancememory::LibraryEvent::Reload
                                                : instancememory::LibraryEvent::Miss);
     QueryParser parser(in);

@@ -31,6 +31,9 @@ class SessionStatistics;
 class SessionTracer;
 struct PlanCache;
 class TokenStream;
+namespace instancememory {
+class SessionShare;
+}
 
 // One logged-on session of the embedded database: its own SQLite connection, its user and settings, and its
 // transaction. Oracle statements are parsed and translated here and run on the connection.
@@ -100,6 +103,8 @@ private:
     Statement prepare(const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds);
     // The work of one call of the program: statistics, the kill switch and SERVERERROR triggers around it.
     std::unique_ptr<Cursor> asCall(const QString& sql, const std::function<std::unique_ptr<Cursor>()>& work);
+    // The counters of the session on the database it is on now, made at its first call there.
+    SessionStatistics& statistics();
     // An ORA-00904 without its place gets that of the name in the statement's text.
     static void placeUnknownName(DatabaseError& error, const QString& sql);
     // The rows of an array DML statement run on one prepared statement; none when the statement needs the
@@ -335,6 +340,7 @@ private:
     int m_plsqlDepth = 0; // PL/SQL running: its DML leaves committing to the block's end
     std::unique_ptr<plsql::Runtime> m_plsql;
     std::shared_ptr<SessionStatistics> m_statistics; // from the first call on (sessionstats.h)
+    std::shared_ptr<instancememory::SessionShare> m_memoryShare; // while the session has its connection
     plsql::ApplicationInfo m_applicationInfo;
     QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
     bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open

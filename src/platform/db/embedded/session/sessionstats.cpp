@@ -1,10 +1,8 @@
 #include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/session/forwardingcursor.h"
-#include "platform/db/embedded/session/segmentstatistics.h"
 #include "platform/db/embedded/session/waitevents.h"
 
 #include "platform/db/embedded/session/cursor.h"
-#include "platform/db/embedded/session/instancememory.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QHash>
@@ -27,11 +25,12 @@ namespace {
 
 using Figures = std::array<qint64, SessionStatisticCount>;
 
-// The figures of the live sessions of this process, by database file and SID, and what ended sessions counted.
+// The live sessions of this process, by database file and SID, and what ended sessions counted. The lock guards the
+// maps only: each session counts into its own figures, which are read when a view asks.
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, QHash<int, Figures>> figures;
+    QHash<QString, QHash<int, const SessionStatistics*>> live;
     QHash<QString, Figures> ended;
 };
 
@@ -39,13 +38,6 @@ Registry& registry()
 {
     static Registry r;
     return r;
-}
-
-void addFigure(const QString& database, int sid, SessionStatistic statistic, qint64 amount)
-{
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.figures[database][sid][statistic] += amount;
 }
 
 // What the connection counted since the last call; the counters start again from 0.
@@ -228,11 +220,11 @@ void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (statistic >= 0 && statistic < SessionStatisticCount) {
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
-        const auto sessions = r.figures.constFind(*database);
-        if (sessions != r.figures.cend()) {
-            const auto figures = sessions->constFind(sid);
-            if (figures != sessions->cend())
-                value = (*figures)[statistic];
+        const auto sessions = r.live.constFind(*database);
+        if (sessions != r.live.cend()) {
+            const auto session = sessions->constFind(sid);
+            if (session != sessions->cend())
+                value = (*session)->figure(SessionStatistic(statistic));
         }
     }
     sqlite3_result_int64(ctx, value);
@@ -247,18 +239,22 @@ void systemStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
         value = r.ended.value(*database)[statistic];
-        for (const Figures& figures : r.figures.value(*database))
-            value += figures[statistic];
+        for (const SessionStatistics* session : r.live.value(*database))
+            value += session->figure(SessionStatistic(statistic));
     }
     sqlite3_result_int64(ctx, value);
 }
 
 } // namespace
 
-SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* db)
+SessionStatistics::SessionStatistics(
+    const QString& database, int sid, sqlite3* db, std::shared_ptr<instancememory::SessionShare> memoryShare)
     : m_database(database)
     , m_sid(sid)
     , m_db(db)
+    , m_memoryShare(std::move(memoryShare))
+    , m_segments(database)
+    , m_calls(database, sid)
 {
     // A connection taken over from an earlier session brings that session's counts: they are dropped.
     takeStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT);
@@ -270,24 +266,31 @@ SessionStatistics::SessionStatistics(const QString& database, int sid, sqlite3* 
         m_pageSize = pageSize.integer(0);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    r.figures[m_database][m_sid] = Figures {};
+    r.live[m_database][m_sid] = this;
 }
 
 SessionStatistics::~SessionStatistics()
 {
-    sqlarea::forgetSession(m_database, m_sid);
     waitevents::forgetSession(m_database, m_sid);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    const Figures figures = r.figures[m_database].take(m_sid);
+    QHash<int, const SessionStatistics*>& live = r.live[m_database];
+    // A later session of the same SID may have taken the place already.
+    if (live.value(m_sid) == this)
+        live.remove(m_sid);
     Figures& ended = r.ended[m_database];
     for (int i = 0; i < SessionStatisticCount; ++i)
-        ended[i] += figures[i];
+        ended[i] += figure(SessionStatistic(i));
 }
 
 void SessionStatistics::add(SessionStatistic statistic, qint64 amount)
 {
-    addFigure(m_database, m_sid, statistic, amount);
+    m_figures[statistic].fetch_add(amount, std::memory_order_relaxed);
+}
+
+qint64 SessionStatistics::figure(SessionStatistic statistic) const
+{
+    return m_figures[statistic].load(std::memory_order_relaxed);
 }
 
 sqlarea::Work SessionStatistics::sample()
@@ -296,7 +299,7 @@ sqlarea::Work SessionStatistics::sample()
     const qint64 misses = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
     const qint64 writes = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
     const qint64 sorts = takeSorts(m_db);
-    instancememory::sessionCalled(m_db);
+    instancememory::sessionCalled(*m_memoryShare);
     m_sampled.hits += hits;
     m_sampled.misses += misses;
     m_sampled.writes += writes;
@@ -317,7 +320,7 @@ sqlarea::Work SessionStatistics::sample()
 void SessionStatistics::countCommit(const std::vector<qint64>& tables)
 {
     if (!tables.empty())
-        segmentstatistics::countCall(m_database, QSet<qint64>(tables.begin(), tables.end()), sample());
+        m_segments.countCall(QSet<qint64>(tables.begin(), tables.end()), sample());
 }
 
 SessionStatistics::PageCounts SessionStatistics::pages() const
@@ -332,12 +335,17 @@ SessionStatistics::PageCounts SessionStatistics::pages() const
         m_sampled.writes + peek(SQLITE_DBSTATUS_CACHE_WRITE) };
 }
 
+void SessionStatistics::beginCall(const sqlarea::Call& call)
+{
+    m_calls.beginCall(call);
+}
+
 std::unique_ptr<Cursor> SessionStatistics::countCall(
     const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor)
 {
     add(RoundTrips, 1);
     add(BytesReceived, call.sql.toUtf8().size());
-    sqlarea::startCall(m_database, m_sid, call);
+    m_calls.startCall(call);
     sqlarea::Work work = sample();
     work.elapsedMicroseconds
         = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
@@ -352,8 +360,8 @@ std::unique_ptr<Cursor> SessionStatistics::countCall(
 void SessionStatistics::endCall(
     const QString& sql, const QSet<qint64>& objects, const sqlarea::Work& work, bool completed)
 {
-    sqlarea::endCall(m_database, sql, work, completed);
-    segmentstatistics::countCall(m_database, objects, work);
+    m_calls.endCall(sql, work, completed);
+    m_segments.countCall(objects, work);
 }
 
 void registerStatisticsFunction(sqlite3* db, const QString& database)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/db/backend.h"
+#include "platform/db/embedded/session/instancememory.h"
+#include "platform/db/embedded/session/segmentstatistics.h"
 #include "platform/db/embedded/session/sqlarea.h"
 
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -42,18 +46,23 @@ enum SessionStatistic {
 // The names of the statistics in V$STATNAME, as a JSON array for the view.
 extern const char* const SessionStatisticNamesJson;
 
-// The counters of one session, kept while the session exists.
-class SessionStatistics : public std::enable_shared_from_this<SessionStatistics>
+// The counters of one session, kept while the session exists. Only the session adds to its figures; the views read
+// them from other sessions' threads, so each figure is an atomic of its own and no lock is shared between sessions.
+class alignas(64) SessionStatistics : public std::enable_shared_from_this<SessionStatistics>
 {
 public:
-    SessionStatistics(const QString& database, int sid, sqlite3* db);
+    SessionStatistics(
+        const QString& database, int sid, sqlite3* db, std::shared_ptr<instancememory::SessionShare> memoryShare);
     ~SessionStatistics();
     SessionStatistics(const SessionStatistics&) = delete;
     SessionStatistics& operator=(const SessionStatistics&) = delete;
 
     void add(SessionStatistic statistic, qint64 amount);
+    qint64 figure(SessionStatistic statistic) const;
     // Takes what the connection counted since the last sample into the figures; gives the pages and sorts.
     sqlarea::Work sample();
+    // The session sends a statement (sqlarea.h).
+    void beginCall(const sqlarea::Call& call);
     // A call from the program that started at `started`: one round trip and the bytes of its text, and one more
     // execution of its statement (sqlarea.h); the cursor it gets back counts the rows and bytes it hands out and
     // samples the connection when its rows are used up.
@@ -77,8 +86,12 @@ private:
     QString m_database;
     int m_sid;
     sqlite3* m_db;
+    std::shared_ptr<instancememory::SessionShare> m_memoryShare;
     qint64 m_pageSize = 4096;
     PageCounts m_sampled; // what sample() has taken from the connection's counters so far
+    std::array<std::atomic<qint64>, SessionStatisticCount> m_figures {};
+    segmentstatistics::SessionSegments m_segments;
+    sqlarea::SessionCalls m_calls;
 };
 
 // KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, 0 for others.

@@ -10,10 +10,13 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QReadWriteLock>
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,19 +24,33 @@ namespace platform::db::embedded::sqlarea {
 
 namespace {
 
-constexpr qsizetype kKeptStatements = 1000;
+constexpr size_t kKeptStatements = 1000;
 constexpr size_t kOpenCursorsPerSession = 50; // as many as a server's session cursor cache holds by default
 
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+// A kept statement. Its text, schema, user and first load are set when it is kept; the figures every session's calls
+// add to are atomics, changed under the area's lock taken for reading.
 struct Statement
 {
     QString schema;
     qint64 userId = 0;
-    qint64 executions = 0;
-    qint64 endOfFetch = 0;
-    qint64 running = 0;
-    Work work;
     qint64 firstLoad = 0; // milliseconds since the epoch
-    qint64 lastActive = 0;
+    std::atomic<qint64> executions { 0 };
+    std::atomic<qint64> endOfFetch { 0 };
+    std::atomic<qint64> running { 0 };
+    std::atomic<qint64> lastActive { 0 };
+    std::atomic<qint64> rows { 0 };
+    std::atomic<qint64> elapsedMicroseconds { 0 };
+    std::atomic<qint64> bufferGets { 0 };
+    std::atomic<qint64> diskReads { 0 };
+    std::atomic<qint64> sorts { 0 };
+    std::atomic<qint64> fetches { 0 };
 };
 
 struct OpenCursor
@@ -43,25 +60,81 @@ struct OpenCursor
     qint64 lastActive = 0;
 };
 
-// The statement a session sent last and the one before it, and when its last call started.
-struct SessionCalls
+// What one session has of the area: the statement it sent last and the one before it, when its last call started,
+// and its open cursors, the most recent last. Changed by the session under its own lock.
+struct SessionPart
 {
+    QMutex mutex;
     QString current;
     QString previous;
     qint64 started = 0;
+    std::vector<OpenCursor> cursors;
 };
 
-struct Area
+// The statements of one database file and its sessions' parts. The lock is taken for writing only to add or drop a
+// statement or a session, so that calls of several sessions run side by side.
+class Area
 {
-    QHash<QString, Statement> statements;
-    QHash<int, std::vector<OpenCursor>> cursors; // by SID, the most recent last
-    QHash<int, SessionCalls> calls; // by SID
+public:
+    QReadWriteLock lock;
+    std::unordered_map<QString, Statement> statements;
+    QHash<int, std::shared_ptr<SessionPart>> sessions; // by SID
+
+    // Runs `use` on the statement of the call's text under the lock taken for reading; the statement is kept first
+    // when the area has it not.
+    template <typename Use> void withStatement(const Call& call, qint64 now, Use use)
+    {
+        {
+            QReadLocker read(&lock);
+            const auto it = statements.find(call.sql);
+            if (it != statements.end()) {
+                use(it->second);
+                return;
+            }
+        }
+        QWriteLocker write(&lock);
+        auto [it, added] = statements.try_emplace(call.sql);
+        if (added) {
+            it->second.schema = call.schema;
+            it->second.userId = call.userId;
+            it->second.firstLoad = now;
+        }
+        use(it->second);
+        if (added)
+            makeRoom();
+    }
+
+    // Drops the statements not running now for which `drop` holds; the caller holds the lock for writing.
+    template <typename Drop> void dropIdle(Drop drop)
+    {
+        std::erase_if(statements, [&](const auto& entry) {
+            return entry.second.running.load(std::memory_order_relaxed) == 0 && drop(entry.second);
+        });
+    }
+
+private:
+    // Keeps the most recently used half when the area is full; statements still running stay.
+    void makeRoom()
+    {
+        if (statements.size() <= kKeptStatements)
+            return;
+        std::vector<qint64> times;
+        times.reserve(statements.size());
+        for (const auto& entry : statements)
+            times.push_back(entry.second.lastActive.load(std::memory_order_relaxed));
+        auto middle = times.begin() + std::ptrdiff_t(times.size() / 2);
+        std::nth_element(times.begin(), middle, times.end());
+        const qint64 cut = *middle;
+        dropIdle([cut](const Statement& s) { return s.lastActive.load(std::memory_order_relaxed) < cut; });
+    }
 };
+
+namespace {
 
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, Area> areas;
+    QHash<QString, std::shared_ptr<Area>> areas;
 };
 
 Registry& registry()
@@ -70,32 +143,14 @@ Registry& registry()
     return r;
 }
 
-// Keeps the most recently used half when the area is full; statements still running stay.
-void makeRoom(Area& area)
+std::shared_ptr<Area> areaFor(const QString& database)
 {
-    if (area.statements.size() <= kKeptStatements)
-        return;
-    std::vector<qint64> times;
-    times.reserve(size_t(area.statements.size()));
-    for (const Statement& s : std::as_const(area.statements))
-        times.push_back(s.lastActive);
-    auto middle = times.begin() + times.size() / 2;
-    std::nth_element(times.begin(), middle, times.end());
-    const qint64 cut = *middle;
-    area.statements.removeIf([cut](const auto& it) { return it.value().lastActive < cut && it.value().running == 0; });
-}
-
-// The area's statement of the call's text, parsed now when the area has it not.
-Statement& statementOf(Area& area, const Call& call, qint64 now)
-{
-    auto it = area.statements.find(call.sql);
-    if (it == area.statements.end()) {
-        it = area.statements.insert(call.sql, Statement {});
-        it->schema = call.schema;
-        it->userId = call.userId;
-        it->firstLoad = now;
-    }
-    return *it;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    std::shared_ptr<Area>& area = r.areas[database];
+    if (!area)
+        area = std::make_shared<Area>();
+    return area;
 }
 
 // Oracle's command numbers of the statements a program sends.
@@ -129,24 +184,75 @@ void resultJson(sqlite3_context* ctx, const QString& json)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// A copy of the area of the database a view reads, taken under the lock.
-Area areaOf(sqlite3_context* ctx)
+// The figures of a statement as a view reads them.
+struct StatementRow
 {
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.areas.value(*static_cast<const QString*>(sqlite3_user_data(ctx)));
+    QString text;
+    QString schema;
+    qint64 userId = 0;
+    qint64 executions = 0;
+    qint64 endOfFetch = 0;
+    qint64 running = 0;
+    qint64 firstLoad = 0;
+    qint64 lastActive = 0;
+    Work work;
+};
+
+std::vector<StatementRow> statementRows(Area& area)
+{
+    std::vector<StatementRow> rows;
+    QReadLocker lock(&area.lock);
+    rows.reserve(area.statements.size());
+    for (const auto& [text, s] : area.statements) {
+        StatementRow row { text, s.schema, s.userId, s.executions, s.endOfFetch, s.running, s.firstLoad, s.lastActive,
+            {} };
+        row.work.rows = s.rows;
+        row.work.elapsedMicroseconds = s.elapsedMicroseconds;
+        row.work.bufferGets = s.bufferGets;
+        row.work.diskReads = s.diskReads;
+        row.work.sorts = s.sorts;
+        row.work.fetches = s.fetches;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What each session has of the area, by SID, copied under the locks.
+struct SessionRow
+{
+    int sid = 0;
+    QString current;
+    QString previous;
+    qint64 started = 0;
+    std::vector<OpenCursor> cursors;
+};
+
+std::vector<SessionRow> sessionRows(Area& area)
+{
+    std::vector<SessionRow> rows;
+    QReadLocker lock(&area.lock);
+    for (auto it = area.sessions.cbegin(); it != area.sessions.cend(); ++it) {
+        SessionPart& part = **it;
+        QMutexLocker partLock(&part.mutex);
+        rows.push_back({ it.key(), part.current, part.previous, part.started, part.cursors });
+    }
+    return rows;
+}
+
+// The area of the database a view reads.
+std::shared_ptr<Area> areaOf(sqlite3_context* ctx)
+{
+    return areaFor(*static_cast<const QString*>(sqlite3_user_data(ctx)));
 }
 
 void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const Area area = areaOf(ctx);
     QJsonArray array;
-    for (auto it = area.statements.cbegin(); it != area.statements.cend(); ++it) {
-        const Statement& s = it.value();
+    for (const StatementRow& s : statementRows(*areaOf(ctx))) {
         quint32 hash = 0;
-        const QString id = sqlId(it.key(), &hash);
-        array.append(QJsonObject { { "text", it.key() }, { "sqlId", id }, { "hash", qint64(hash) },
-            { "command", commandType(it.key()) }, { "schema", s.schema }, { "userId", s.userId },
+        const QString id = sqlId(s.text, &hash);
+        array.append(QJsonObject { { "text", s.text }, { "sqlId", id }, { "hash", qint64(hash) },
+            { "command", commandType(s.text) }, { "schema", s.schema }, { "userId", s.userId },
             { "executions", s.executions }, { "endOfFetch", s.endOfFetch }, { "running", s.running },
             { "rows", s.work.rows }, { "elapsed", s.work.elapsedMicroseconds }, { "gets", s.work.bufferGets },
             { "reads", s.work.diskReads }, { "sorts", s.work.sorts }, { "fetches", s.work.fetches },
@@ -158,14 +264,13 @@ void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
 
 void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const Area area = areaOf(ctx);
     QJsonArray array;
-    for (auto it = area.cursors.cbegin(); it != area.cursors.cend(); ++it) {
-        for (const OpenCursor& c : it.value()) {
+    for (const SessionRow& session : sessionRows(*areaOf(ctx))) {
+        for (const OpenCursor& c : session.cursors) {
             quint32 hash = 0;
             const QString id = sqlId(c.sql, &hash);
             array.append(
-                QJsonObject { { "sid", it.key() }, { "text", c.sql }, { "sqlId", id }, { "hash", qint64(hash) },
+                QJsonObject { { "sid", session.sid }, { "text", c.sql }, { "sqlId", id }, { "hash", qint64(hash) },
                     { "lastActive", localTime(c.lastActive, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } });
         }
     }
@@ -174,16 +279,17 @@ void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
 
 void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const Area area = areaOf(ctx);
     QJsonArray array;
-    for (auto it = area.calls.cbegin(); it != area.calls.cend(); ++it) {
+    for (const SessionRow& session : sessionRows(*areaOf(ctx))) {
+        if (session.started == 0)
+            continue; // no call yet
         quint32 hash = 0;
-        const QString id = sqlId(it->current, &hash);
-        QJsonObject o { { "sid", it.key() }, { "sqlId", id }, { "hash", qint64(hash) },
-            { "started", localTime(it->started, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } };
-        if (!it->previous.isEmpty()) {
+        const QString id = sqlId(session.current, &hash);
+        QJsonObject o { { "sid", session.sid }, { "sqlId", id }, { "hash", qint64(hash) },
+            { "started", localTime(session.started, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } };
+        if (!session.previous.isEmpty()) {
             quint32 previousHash = 0;
-            o.insert(QStringLiteral("prevSqlId"), sqlId(it->previous, &previousHash));
+            o.insert(QStringLiteral("prevSqlId"), sqlId(session.previous, &previousHash));
             o.insert(QStringLiteral("prevHash"), qint64(previousHash));
         }
         array.append(o);
@@ -193,14 +299,13 @@ void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
 
 void accessJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const Area area = areaOf(ctx);
     QJsonArray array;
-    for (auto it = area.cursors.cbegin(); it != area.cursors.cend(); ++it) {
+    for (const SessionRow& session : sessionRows(*areaOf(ctx))) {
         QSet<qint64> objects;
-        for (const OpenCursor& c : it.value())
+        for (const OpenCursor& c : session.cursors)
             objects.unite(c.objects);
         for (const qint64 id : std::as_const(objects))
-            array.append(QJsonObject { { "sid", it.key() }, { "objectId", id } });
+            array.append(QJsonObject { { "sid", session.sid }, { "objectId", id } });
     }
     resultJson(ctx, jsonText(array));
 }
@@ -224,77 +329,76 @@ Call keptCall(const Call& sent)
 
 } // namespace
 
-void startCall(const QString& database, int sid, const Call& sent)
+SessionCalls::SessionCalls(const QString& database, int sid)
+    : m_area(areaFor(database))
+    , m_part(std::make_shared<SessionPart>())
+    , m_sid(sid)
+{
+    QWriteLocker lock(&m_area->lock);
+    m_area->sessions.insert(m_sid, m_part);
+}
+
+SessionCalls::~SessionCalls()
+{
+    QWriteLocker lock(&m_area->lock);
+    // A later session of the same SID may have taken the place already.
+    if (m_area->sessions.value(m_sid) == m_part)
+        m_area->sessions.remove(m_sid);
+}
+
+void SessionCalls::beginCall(const Call& sent)
 {
     const Call call = keptCall(sent);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    Area& area = r.areas[database];
-    Statement& s = statementOf(area, call, now);
-    ++s.executions;
-    ++s.running;
-    s.lastActive = now;
-    std::vector<OpenCursor>& cursors = area.cursors[sid];
+    const qint64 now = nowMs();
+    m_area->withStatement(call, now, [now](Statement& s) { s.lastActive.store(now, std::memory_order_relaxed); });
+    QMutexLocker lock(&m_part->mutex);
+    m_part->previous = std::exchange(m_part->current, call.sql);
+    m_part->started = now;
+}
+
+void SessionCalls::startCall(const Call& sent)
+{
+    const Call call = keptCall(sent);
+    const qint64 now = nowMs();
+    m_area->withStatement(call, now, [now](Statement& s) {
+        s.executions.fetch_add(1, std::memory_order_relaxed);
+        s.running.fetch_add(1, std::memory_order_relaxed);
+        s.lastActive.store(now, std::memory_order_relaxed);
+    });
+    QMutexLocker lock(&m_part->mutex);
+    std::vector<OpenCursor>& cursors = m_part->cursors;
     std::erase_if(cursors, [&](const OpenCursor& c) { return c.sql == call.sql; });
     if (cursors.size() >= kOpenCursorsPerSession)
         cursors.erase(cursors.begin());
     cursors.push_back({ call.sql, call.objects, now });
-    makeRoom(area);
 }
 
-void beginCall(const QString& database, int sid, const Call& sent)
-{
-    const Call call = keptCall(sent);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    Area& area = r.areas[database];
-    statementOf(area, call, now).lastActive = now;
-    SessionCalls& calls = area.calls[sid];
-    calls.previous = std::exchange(calls.current, call.sql);
-    calls.started = now;
-    makeRoom(area);
-}
-
-void endCall(const QString& database, const QString& sentSql, const Work& work, bool completed)
+void SessionCalls::endCall(const QString& sentSql, const Work& work, bool completed)
 {
     const QString sql = keptText(sentSql);
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    const auto area = r.areas.find(database);
-    if (area == r.areas.end())
+    QReadLocker lock(&m_area->lock);
+    const auto it = m_area->statements.find(sql);
+    if (it == m_area->statements.end())
         return;
-    const auto it = area->statements.find(sql);
-    if (it == area->statements.end())
-        return;
-    it->running = std::max<qint64>(0, it->running - 1);
+    Statement& s = it->second;
+    // Never below 0: the statement may have been forgotten and kept again while the call ran.
+    qint64 running = s.running.load(std::memory_order_relaxed);
+    while (running > 0 && !s.running.compare_exchange_weak(running, running - 1, std::memory_order_relaxed)) { }
     if (completed)
-        ++it->endOfFetch;
-    it->work.rows += work.rows;
-    it->work.elapsedMicroseconds += work.elapsedMicroseconds;
-    it->work.bufferGets += work.bufferGets;
-    it->work.diskReads += work.diskReads;
-    it->work.sorts += work.sorts;
-    it->work.fetches += work.fetches;
-}
-
-void forgetSession(const QString& database, int sid)
-{
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    const auto area = r.areas.find(database);
-    if (area != r.areas.end()) {
-        area->cursors.remove(sid);
-        area->calls.remove(sid);
-    }
+        s.endOfFetch.fetch_add(1, std::memory_order_relaxed);
+    s.rows.fetch_add(work.rows, std::memory_order_relaxed);
+    s.elapsedMicroseconds.fetch_add(work.elapsedMicroseconds, std::memory_order_relaxed);
+    s.bufferGets.fetch_add(work.bufferGets, std::memory_order_relaxed);
+    s.diskReads.fetch_add(work.diskReads, std::memory_order_relaxed);
+    s.sorts.fetch_add(work.sorts, std::memory_order_relaxed);
+    s.fetches.fetch_add(work.fetches, std::memory_order_relaxed);
 }
 
 void flush(const QString& database)
 {
-    Registry& r = registry();
-    const QMutexLocker lock(&r.mutex);
-    r.areas[database].statements.removeIf([](const auto& it) { return it.value().running == 0; });
+    const std::shared_ptr<Area> area = areaFor(database);
+    QWriteLocker lock(&area->lock);
+    area->dropIdle([](const Statement&) { return true; });
 }
 
 quint64 sqlIdNumber(QByteArrayView utf8)

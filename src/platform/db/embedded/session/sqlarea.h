@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 struct sqlite3;
 
@@ -35,13 +36,33 @@ struct Work
     qint64 fetches = 0;
 };
 
-// A session sends a statement: it is the session's statement from now, the one it ran before its previous.
-void beginCall(const QString& database, int sid, const Call& call);
-// A call has run: one more parse and execution of its text, and the session's cursor for it.
-void startCall(const QString& database, int sid, const Call& call);
-// The call's work; completed when all its rows were fetched (or it has none).
-void endCall(const QString& database, const QString& sql, const Work& work, bool completed);
-void forgetSession(const QString& database, int sid);
+class Area;
+struct SessionPart;
+
+// The calls of one session on a database file. Sessions share the file's statements, whose figures each call adds to
+// without waiting for the other sessions' calls; the session's own statements and cursors are its own. Let go when
+// the session ends: its cursors and last statements are forgotten.
+class SessionCalls
+{
+public:
+    SessionCalls(const QString& database, int sid);
+    ~SessionCalls();
+    SessionCalls(const SessionCalls&) = delete;
+    SessionCalls& operator=(const SessionCalls&) = delete;
+
+    // The session sends a statement: it is the session's statement from now, the one it ran before its previous.
+    void beginCall(const Call& call);
+    // A call has run: one more parse and execution of its text, and the session's cursor for it.
+    void startCall(const Call& call);
+    // The call's work; completed when all its rows were fetched (or it has none).
+    void endCall(const QString& sql, const Work& work, bool completed);
+
+private:
+    std::shared_ptr<Area> m_area;
+    std::shared_ptr<SessionPart> m_part;
+    int m_sid;
+};
+
 // ALTER SYSTEM FLUSH SHARED_POOL: the statements not running now are forgotten.
 void flush(const QString& database);
 

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/interval.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace platform::db::embedded {
@@ -10,9 +11,8 @@ namespace platform::db::embedded {
 namespace {
 constexpr int kBytesPerChar = 4;
 constexpr int kMaxVarchar = 4000;
-} // namespace
 
-OracleType describeType(const QString& declaration)
+OracleType parseType(const QString& declaration)
 {
     static const QRegularExpression shape(
         QStringLiteral(R"(^([A-Z_ 0-9]+?)\s*(?:\(\s*(\*|\d+)\s*(?:,\s*(-?\d+))?\s*(CHAR|BYTE)?\s*\))?(\s+WITH.*)?$)"));
@@ -152,6 +152,24 @@ OracleType describeType(const QString& declaration)
         raise(ora::kInvalidDatatype);
     }
     return t;
+}
+
+} // namespace
+
+OracleType describeType(const QString& declaration)
+{
+    // Every column of every query is described by its type: each thread reads the few declarations it meets once,
+    // which also keeps the sessions' threads from waiting for one another in the pattern match.
+    constexpr qsizetype kKeptDeclarations = 1000;
+    thread_local QHash<QString, OracleType> described;
+    const auto known = described.constFind(declaration);
+    if (known != described.cend())
+        return *known;
+    OracleType type = parseType(declaration);
+    if (described.size() >= kKeptDeclarations)
+        described.clear();
+    described.insert(declaration, type);
+    return type;
 }
 
 ColumnInfo columnInfo(const QString& name, const QString& declaration, bool nullable)
