@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <thread>
 
@@ -244,11 +245,32 @@ TEST_F(EmbeddedTest, ACommitThatDoesNotWaitIsSeenAtOnceAndTheNextWaitingCommitSy
     a->commit();
     exec(*a, "COMMIT WRITE WAIT");
     EXPECT_EQ(syncs(), expected + 1) << "nothing is left to sync";
+    exec(*a, "BEGIN INSERT INTO CW VALUES (3); COMMIT WRITE BATCH NOWAIT; END;");
+    EXPECT_EQ(value(*b, "SELECT COUNT(*) FROM CW WHERE N = 3"), "1") << "also from PL/SQL";
+    EXPECT_EQ(syncs(), expected + 1);
 
     for (const char* refused : { "COMMIT FORCE '1.2.3'", "COMMIT WORK FORCE '1.2.3', 42" })
         EXPECT_EQ(errorText([&] { exec(*a, refused); }), "ORA-03001: unimplemented feature: COMMIT FORCE");
     for (const char* wrong : { "COMMIT WRITE NOWAIT WAIT", "COMMIT WRITE BATCH IMMEDIATE", "COMMIT WRITE LATER" })
         EXPECT_NE(oraCode([&] { exec(*a, wrong); }), 0) << wrong;
+}
+
+TEST_F(EmbeddedTest, CommitsThatDoNotWaitLeaveTheCheckpointToALaterCommitThatWaits)
+{
+    auto a = logon("SCOTT", "tiger");
+    exec(*a, "CREATE TABLE CK (T VARCHAR2(4000))");
+    const auto fileSize = [](const QString& path) { return QFileInfo(path).size(); };
+    const qint64 before = fileSize(demoFile());
+    // Well past the 1000 WAL pages after which a commit that waits checkpoints.
+    for (int batch = 0; batch < 3; ++batch) {
+        exec(*a, "INSERT INTO CK SELECT RPAD('x', 3000, 'x') FROM DUAL CONNECT BY LEVEL <= 600");
+        exec(*a, "COMMIT WRITE BATCH NOWAIT");
+    }
+    EXPECT_GT(fileSize(demoFile() + "-wal"), 1000 * 4096);
+    EXPECT_EQ(fileSize(demoFile()), before) << "the rows are still only in the WAL";
+    exec(*a, "INSERT INTO CK VALUES ('last')");
+    a->commit();
+    EXPECT_GT(fileSize(demoFile()), before + 3 * 600 * 3000) << "the waiting commit checkpointed them all";
 }
 
 TEST_F(EmbeddedTest, RowLockedByAnotherSessionGivesResourceBusy)

@@ -4,6 +4,13 @@
 
 namespace platform::db::embedded {
 
+namespace {
+
+constexpr int kCheckpointFrames = 1000; // SQLite's own
+constexpr int kNoWaitCheckpointFrames = 16384; // 64 MiB of 4 KiB pages
+
+} // namespace
+
 CommitLog::CommitLog(sqlite3* db)
     : m_db(db)
     , m_normal(db, QStringLiteral("PRAGMA synchronous = NORMAL"))
@@ -11,6 +18,19 @@ CommitLog::CommitLog(sqlite3* db)
 {
     sqlite3_step(m_full.handle());
     sqlite3_reset(m_full.handle());
+    sqlite3_wal_hook(db, &CommitLog::walWritten, this);
+}
+
+CommitLog::~CommitLog()
+{
+    sqlite3_wal_autocheckpoint(m_db, kCheckpointFrames);
+}
+
+int CommitLog::walWritten(void* log, sqlite3* db, const char* schema, int frames)
+{
+    if (frames >= (static_cast<CommitLog*>(log)->m_commitWaits ? kCheckpointFrames : kNoWaitCheckpointFrames))
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 void CommitLog::setSynchronous(Statement& pragma, bool deferred)
@@ -32,6 +52,7 @@ void CommitLog::transactionBegins()
 
 void CommitLog::transactionEnded()
 {
+    m_commitWaits = true;
     setSynchronous(m_full, false);
 }
 

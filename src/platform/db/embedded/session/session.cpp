@@ -596,6 +596,7 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
         refreshOnCommit();
         DdlExecutor::checkDeferredConstraints(m_db, m_state.who, m_catalogStatements);
         syncStart = std::chrono::steady_clock::now();
+        m_commitLog->commitStarts(waitForLog);
         execSql(m_db, QStringLiteral("COMMIT"));
     } catch (const SqliteError& e) {
         rollback();
