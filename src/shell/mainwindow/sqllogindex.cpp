@@ -65,8 +65,10 @@ bool TSqlLogIndexFile::load(const QString& folder, QStringList& lines)
         m_unicode = bom;
         m_byteOrderMark = true;
     }
-    QStringDecoder decode = m_unicode ? QStringDecoder(*m_unicode) : QStringDecoder(kAnsiCodePage);
-    lines = splitLines(decode(bytes));
+    if (!bytes.isEmpty()) { // an empty file holds no lines: its code page is not even opened
+        QStringDecoder decode = m_unicode ? QStringDecoder(*m_unicode) : QStringDecoder(kAnsiCodePage);
+        lines = splitLines(decode(bytes));
+    }
     m_synced = lines;
     m_loaded = true;
     return true;
