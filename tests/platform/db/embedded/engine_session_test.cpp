@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/recorder.h"
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -140,6 +143,23 @@ TEST_F(EmbeddedTest, ALogonPreparedOnAnotherThreadOpensOnThisOne)
     Connection wrong({ "User_Name=SCOTT", "Password=lion", "Database=KLDEMO" });
     wrong.prepareOpen();
     EXPECT_EQ(oraCode([&] { wrong.open(); }), 1017) << "the preparation checks nothing: the open does";
+}
+
+TEST_F(EmbeddedTest, LogonsPreparedTogetherEachFindAConnectionReady)
+{
+    auto keepOpen = logon("SCOTT", "tiger");
+    const auto database = embedded::Database::open(demoFile(), true);
+    constexpr int kLogons = 3;
+    for (int i = 0; i < kLogons; ++i)
+        database->prepareIdleConnection();
+    std::vector<sqlite3*> ready;
+    for (int i = 0; i < kLogons; ++i)
+        ready.push_back(database->takeIdleConnection());
+    EXPECT_EQ(std::count(ready.begin(), ready.end(), nullptr), 0) << "no logon of the three reads the schema itself";
+    for (sqlite3* db : ready) {
+        if (db)
+            database->keepIdleConnection(db);
+    }
 }
 
 TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)

@@ -115,6 +115,7 @@ sqlite3* Database::takeIdleConnection()
         return nullptr;
     sqlite3* db = m_idleConnections.back();
     m_idleConnections.pop_back();
+    m_promisedIdle = std::min(std::max(0, m_promisedIdle - 1), int(m_idleConnections.size()));
     return db;
 }
 
@@ -161,12 +162,19 @@ sqlite3* Database::openConnection() const
 
 void Database::prepareIdleConnection()
 {
+    // Each logon under way has an idle connection of its own: sessions that log on together (a load test's workers)
+    // read the schema each on its own thread, none of them at its logon.
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_idleConnections.empty())
+        if (int(m_idleConnections.size()) > m_promisedIdle) {
+            ++m_promisedIdle;
             return;
+        }
     }
-    keepIdleConnection(openConnection());
+    sqlite3* db = openConnection();
+    QMutexLocker lock(&m_mutex);
+    m_idleConnections.push_back(db);
+    m_promisedIdle = std::min(m_promisedIdle + 1, int(m_idleConnections.size()));
 }
 
 void Database::openSystemConnection()

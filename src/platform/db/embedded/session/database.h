@@ -120,7 +120,8 @@ public:
     void keepIdleConnection(sqlite3* db);
     // A new SQLite connection to the file, set up for a session.
     sqlite3* openConnection() const;
-    // Opens a connection and reads the schema into it for the next logon, unless an idle one is there.
+    // Opens a connection and reads the schema into it for a logon about to come, unless an idle one is there that no
+    // other logon under way was promised.
     void prepareIdleConnection();
 
 private:
@@ -160,6 +161,7 @@ private:
     int m_nextSid = 1; // used when the directory cannot be
     std::map<qint64, SequenceState> m_sequences;
     std::vector<sqlite3*> m_idleConnections;
+    int m_promisedIdle = 0; // the idle connections prepared for logons under way
     std::atomic<bool> m_instanceSqlTrace { false };
     std::atomic<int> m_tracedSessions { 0 }; // the sessions whose own SQL trace is on
     std::unique_ptr<DiagnosticFolders> m_diagnostics;
