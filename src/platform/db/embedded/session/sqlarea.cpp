@@ -71,13 +71,15 @@ struct SessionPart
     std::vector<OpenCursor> cursors;
 };
 
-// The statements of one database file and its sessions' parts. The lock is taken for writing only to add or drop a
-// statement or a session, so that calls of several sessions run side by side.
+// The statements of one database file and its sessions' parts. The statements' lock is taken for writing only to add
+// or drop a statement, so that calls of several sessions run side by side; sessions come and go under a lock of their
+// own, which no call takes.
 class Area
 {
 public:
     QReadWriteLock lock;
     std::unordered_map<QString, Statement> statements;
+    QMutex sessionsMutex;
     QHash<int, std::shared_ptr<SessionPart>> sessions; // by SID
 
     // Runs `use` on the statement of the call's text under the lock taken for reading; the statement is kept first
@@ -230,7 +232,7 @@ struct SessionRow
 std::vector<SessionRow> sessionRows(Area& area)
 {
     std::vector<SessionRow> rows;
-    QReadLocker lock(&area.lock);
+    QMutexLocker lock(&area.sessionsMutex);
     for (auto it = area.sessions.cbegin(); it != area.sessions.cend(); ++it) {
         SessionPart& part = **it;
         QMutexLocker partLock(&part.mutex);
@@ -334,13 +336,13 @@ SessionCalls::SessionCalls(const QString& database, int sid)
     , m_part(std::make_shared<SessionPart>())
     , m_sid(sid)
 {
-    QWriteLocker lock(&m_area->lock);
+    QMutexLocker lock(&m_area->sessionsMutex);
     m_area->sessions.insert(m_sid, m_part);
 }
 
 SessionCalls::~SessionCalls()
 {
-    QWriteLocker lock(&m_area->lock);
+    QMutexLocker lock(&m_area->sessionsMutex);
     // A later session of the same SID may have taken the place already.
     if (m_area->sessions.value(m_sid) == m_part)
         m_area->sessions.remove(m_sid);
