@@ -5,6 +5,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/process.h"
 #include "shell/files.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
 #include "shell/klconsole.h"
@@ -54,7 +55,6 @@ const QString NoLogFile = QStringLiteral("ログ出力ファイルを入力し�
 const QString LogTitle = QStringLiteral("ログ出力の設定");
 const QString LogFilter = QStringLiteral("ログファイル(*.LOG)|*.LOG|すべてのファイル(*.*)|*.*");
 const QString ProgramTitle = QStringLiteral("使用ツールの選択");
-const QString ProgramFilter = QStringLiteral("実行ファイル(*.exe)|*.exe|すべてのファイル(*.*)|*.*");
 const QString Failed = QStringLiteral(" の実行に失敗しました。");
 const QString Warnings = QStringLiteral("警告があります。結果ログを確認して下さい。");
 const QString Grants = QStringLiteral("権限");
@@ -294,7 +294,7 @@ void TfrmUtility::btnPgmClick()
     TFileDialogOptions options;
     options.title = futilitymsg::ProgramTitle;
     options.fileName = txtPgm->text();
-    options.filter = futilitymsg::ProgramFilter;
+    options.filter = filedialogtexts::ProgramFilter;
     options.filterIndex = 2;
     const TFileChoice choice = OpenFileDialog(options);
     if (choice.accepted())

@@ -66,7 +66,6 @@ const QString WorkFolder = QStringLiteral("作業ファイル作成先を選択�
 const QString OracleHomeFolder = QStringLiteral("ORACLE_HOME を選択して下さい。");
 const QString FormFile = QStringLiteral("フォームファイルの選択");
 const QString SQLPlusFile = QStringLiteral("SQL*Plusの選択");
-const QString ProgramFilter = QStringLiteral("実行ファイル(*)|*|");
 const QString Sample = QStringLiteral("ABCxzy\nあいう亜井宇");
 const QString Size = QStringLiteral("サイズ(pt)");
 const QString SampleLabel = QStringLiteral("サンプル");
@@ -616,7 +615,7 @@ void TfrmOption::PickSQLPlus(TklStrEdit* edit)
     TFileDialogOptions options;
     options.title = foptionmsg::SQLPlusFile;
     options.fileName = text;
-    options.filter = foptionmsg::ProgramFilter + filedialogtexts::AllFilesFilter;
+    options.filter = filedialogtexts::ProgramFilter;
     const TFileChoice chosen = OpenFileDialog(options);
     if (chosen.accepted())
         edit->setText(chosen.file());

@@ -14,5 +14,7 @@ inline const QString SqlTextFilter
 inline const QString SqlFilter = QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
 // Every file, the last entry of many filters.
 inline const QString AllFilesFilter = QStringLiteral("すべてのファイル(*.*)|*.*");
+// Programs: Linux executables carry no extension, so the entry lists every file.
+inline const QString ProgramFilter = QStringLiteral("実行ファイル(*)|*|") + AllFilesFilter;
 inline const QString Saved = QStringLiteral("ファイルに出力しました。");
 } // namespace filedialogtexts

@@ -4,6 +4,7 @@
 #include "controls/klstdctl.h"
 #include "platform/win/process.h"
 #include "shell/files.h"
+#include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klmessage.h"
@@ -64,7 +65,6 @@ const QString PrintAfter = QStringLiteral("件を出力");
 const QString ChooseTrace = QStringLiteral("トレースファイルの選択");
 const QString TraceFilter = QStringLiteral("トレースファイル(*.TRC)|*.TRC;*.trc|すべてのファイル(*.*)|*.*");
 const QString ChooseTool = QStringLiteral("使用ツールの選択");
-const QString ToolFilter = QStringLiteral("実行ファイル(*.exe)|*.exe|すべてのファイル(*.*)|*.*");
 const QString EnterTraceFile = QStringLiteral("トレースファイル名を入力して下さい。");
 const QString TraceFileMissing
     = QStringLiteral("指定したトレースファイルが見つかりません。\r\nトレースファイル名を入力して下さい。");
@@ -442,7 +442,7 @@ void TfrmTrace::btnTracePgmClick()
 {
     TFileDialogOptions options;
     options.title = ftracemsg::ChooseTool;
-    options.filter = ftracemsg::ToolFilter;
+    options.filter = filedialogtexts::ProgramFilter;
     options.fileName = txtTracePgm->text();
     const TFileChoice choice = OpenFileDialog(options);
     if (choice.accepted())
