@@ -67,6 +67,10 @@ TfrmCaptureWindow::TfrmCaptureWindow(
     actRefresh->setText(fcapturewindowmsg::Refresh);
     actRefresh->setIcon(MainWindowPicture(kCaptureRefreshPicture));
     SetHint(*actRefresh, refreshHint);
+    actStartTrace = NewCommand("actStartTrace", fcapturewindowmsg::StartTrace, fcapturewindowmsg::StartTraceHint,
+        kCaptureStartTracePicture, [this] { TfrmTraceExec::ShowWindow(Connection(), TfrmTraceExec::emStart); });
+    actEndTrace = NewCommand("actEndTrace", fcapturewindowmsg::EndTrace, fcapturewindowmsg::EndTraceHint,
+        kCaptureEndTracePicture, [this] { TfrmTraceExec::ShowWindow(Connection(), TfrmTraceExec::emStop); });
     actSelectFolder
         = NewCommand("actSelectFolder", fcapturewindowmsg::SelectFolder, fcapturewindowmsg::SelectFolderHint,
             kCaptureFolderPicture, [this] { tracefiles::SelectFolder(DatabaseName()); });

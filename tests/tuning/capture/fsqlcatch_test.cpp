@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 class SQLCatchWindowTest : public ConnectionWindowTest
@@ -134,4 +136,30 @@ TEST_F(SQLCatchWindowTest, AStatementOpensInANewSqlWindowShowingItsPlan)
     }
     ASSERT_NE(sql, nullptr);
     EXPECT_TRUE(sql->btnExplan->isChecked());
+}
+
+TEST_F(SQLCatchWindowTest, TheStartAndStopButtonsSwitchTheTraceThroughTheTraceDialog)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    const QList<QAction*> buttons = window->tolCmd->actions();
+    ASSERT_GE(buttons.size(), 2);
+    EXPECT_EQ(buttons.at(0), window->actStartTrace);
+    EXPECT_EQ(buttons.at(1), window->actEndTrace);
+    for (const auto& button :
+        { std::pair { window->actStartTrace, "開始(&S)" }, std::pair { window->actEndTrace, "停止(&E)" } }) {
+        QAction* command = button.first;
+        const QString caption = QString::fromUtf8(button.second);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->text(), caption);
+        testsupport::DialogScript dialogs;
+        dialogs.window("frmTraceExec", [&](QDialog& dialog) {
+            EXPECT_EQ(dialog.findChild<QPushButton*>("btnOk")->text(), caption);
+            dialog.reject();
+            return dialog.result();
+        });
+        command->trigger();
+        EXPECT_TRUE(dialogs.done());
+    }
 }
