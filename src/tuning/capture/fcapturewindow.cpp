@@ -3,6 +3,7 @@
 #include "admin/listoutput.h"
 #include "connections/fobject.h"
 #include "controls/klcomctrls.h"
+#include "shell/settings/kldatetimeformats.h"
 #include "sqleditor/memo/klmemo.h"
 #include "tuning/capture/tracefiles.h"
 #include "tuning/trace/ftraceexec.h"
@@ -107,6 +108,7 @@ QWidget* TfrmCaptureWindow::NewFromTimeStrip(QWidget* parent)
     auto* pickers = new QHBoxLayout;
     dtpFromDate = new QDateEdit(QDate::currentDate(), strip);
     dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
+    dtpFromDate->setDisplayFormat(FormatSettings.ShortDateFormat);
     dtpFromTime = new QTimeEdit(QTime(0, 0), strip);
     dtpFromTime->setObjectName(QStringLiteral("dtpFromTime"));
     dtpFromTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));

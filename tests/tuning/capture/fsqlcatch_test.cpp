@@ -56,6 +56,8 @@ TEST_F(SQLCatchWindowTest, ListsTheStatementsOfTheTracedSessionsWithTheirCounts)
 
     TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
     EXPECT_EQ(window->windowTitle(), "SQLキャッチ - KLADMIN @ KLDEMO");
+    EXPECT_EQ(window->dtpFromDate->text(), QDate::currentDate().toString("yyyy/MM/dd"))
+        << "the program's date format, not the system locale's";
     EXPECT_EQ(window->lstTrace->topLevelItemCount(), 0) << "the trace files wait for the first refresh";
     ASSERT_GE(window->lstSession->topLevelItemCount(), 2);
     EXPECT_EQ(window->lstSession->topLevelItem(0)->text(0).size(), 8);
