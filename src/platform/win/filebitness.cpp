@@ -7,6 +7,8 @@ namespace platform::win {
 int ExecutableBits(const QString& fileName)
 {
     // e_ident: the magic number 7F 'E' 'L' 'F', then the class: 1 for 32-bit, 2 for 64-bit objects
+    if (fileName.isEmpty())
+        return 0;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
