@@ -74,6 +74,7 @@ TEST_F(TraceViewerTest, ASessionsTraceOpensFromTheTraceFolderAndItsTkprofReportS
     ASSERT_EQ(viewers().size(), 1);
     TfrmTrace* viewer = viewers().front();
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("トレース - %1.%2 @ KLDEMO").arg(sid).arg(serial));
+    EXPECT_EQ(viewer->size(), QSize(860, 560)) << "the window opens at its designed size";
     EXPECT_EQ(viewer->txtTraceFile->text(), QFileInfo(file).fileName());
     EXPECT_EQ(viewer->pagTrace->currentWidget(), viewer->tabOption);
     EXPECT_FALSE(viewer->pagTrace->isTabVisible(viewer->pagTrace->indexOf(viewer->tabTKPROF)));

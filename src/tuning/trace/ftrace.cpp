@@ -165,6 +165,7 @@ void TfrmTrace::setupUi()
     connect(btnDel, &QToolButton::clicked, this, [this] { btnDelClick(); });
     connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
     connect(lstSelect, &QListWidget::itemDoubleClicked, this, [this] { btnDelClick(); });
+    resize(860, 560);
 }
 
 QWidget* TfrmTrace::setupOptionPage()
@@ -272,7 +273,6 @@ void TfrmTrace::FormCreate()
         if (QWidget* button = tolCmd->widgetForAction(action))
             button->setMinimumWidth(ftracedata::kToolButtonWidth);
     }
-    resize(860, 560);
 }
 
 TfrmTrace* TfrmTrace::Open(TfrmObject& AOwner, const QString& caption, const QString& taskCaption)
