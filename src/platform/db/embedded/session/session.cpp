@@ -206,7 +206,8 @@ void EmbeddedSession::keepTranslationsCurrent()
     dataVersion.reset();
     dataVersion.step();
     const qint64 version = dataVersion.integer(0);
-    dataVersion.reset();
+    if (!m_holdVersionRead)
+        dataVersion.reset();
     if (version != m_translatedVersion) {
         forgetTranslations();
         m_translatedVersion = version;
@@ -873,9 +874,23 @@ Translation EmbeddedSession::translateQuery(
     return translation;
 }
 
+void EmbeddedSession::releaseVersionRead()
+{
+    if (!std::exchange(m_holdVersionRead, false))
+        return;
+    const auto dataVersion = m_catalogStatements.find(QStringLiteral("PRAGMA data_version"));
+    if (dataVersion != m_catalogStatements.end())
+        dataVersion->second.reset();
+}
+
 std::unique_ptr<Cursor> EmbeddedSession::runQuery(
     TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
+    // A query of the program reads the data version that keeps its translation current and its first rows in one
+    // read transaction, the check's, which the query joins: the sessions take the shared lock of the log's index
+    // once per query instead of twice, and the translation and the rows see the same database.
+    m_holdVersionRead = !binder;
+    const auto released = qScopeGuard([this] { releaseVersionRead(); });
     const Translation translation = translateQuery(in, binds, binder);
     if (m_tracer)
         m_tracer->markParsed(tracedPlan(translation.sql, QStringLiteral("SELECT STATEMENT"), {}, {}));
@@ -886,8 +901,10 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
     const Translation& translation, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
     m_callObjects.unite(translation.referenced);
-    if (translation.forUpdate)
+    if (translation.forUpdate) {
+        releaseVersionRead(); // a write begins on the database as it is now
         beginWrite(translation.noWait, translation.waitSeconds);
+    }
     Statement statement = prepare(translation, binds);
     auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation,
         [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); });

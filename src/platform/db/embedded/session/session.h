@@ -103,6 +103,8 @@ private:
     Statement prepare(const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds);
     // The work of one call of the program: statistics, the kill switch and SERVERERROR triggers around it.
     std::unique_ptr<Cursor> asCall(const QString& sql, const std::function<std::unique_ptr<Cursor>()>& work);
+    // Ends the read of the data version that a query joins (runQuery).
+    void releaseVersionRead();
     // The counters of the session on the database it is on now, made at its first call there.
     SessionStatistics& statistics();
     // An ORA-00904 without its place gets that of the name in the statement's text.
@@ -334,6 +336,7 @@ private:
     QHash<qint64, bool> m_intervalTables; // whether a table is INTERVAL partitioned, kept with the translations
     QHash<qint64, TableUse> m_tableUses;
     qint64 m_translatedVersion = -1; // the data version of the database when the translations were made
+    bool m_holdVersionRead = false; // the data version's read is left open for the query that follows
     bool m_autoCommit = false;
     bool m_inTransaction = false;
     qint64 m_transactionEnds = 0; // commits and rollbacks so far, to tell whether a block ended its transaction
