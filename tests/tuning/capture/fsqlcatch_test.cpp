@@ -140,7 +140,7 @@ TEST_F(SQLCatchWindowTest, AStatementOpensInANewSqlWindowShowingItsPlan)
     EXPECT_TRUE(sql->btnExplan->isChecked());
 }
 
-TEST_F(SQLCatchWindowTest, TheStartAndStopButtonsSwitchTheTraceThroughTheTraceDialog)
+TEST_F(SQLCatchWindowTest, TheStartAndStopButtonsOpenTheTraceDialog)
 {
     TfrmObject* admin = kladmin();
     storeTraceFolder(*admin);

@@ -189,3 +189,17 @@ TEST_F(ExplainPlanTest, InsertOfAQueryShowsTheQuerysPlanBelowTheLoad)
     EXPECT_EQ(planOf(*scott, "VALUES"), QStringList({ "0 INSERT STATEMENT", "1 LOAD TABLE CONVENTIONAL EMP_COPY" }));
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM EMP_COPY"), "0") << "explaining inserts nothing";
 }
+
+TEST_F(ExplainPlanTest, AViewsPlanNamesTheTablesBehindTheAliasesOfItsText)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "EXPLAIN PLAN SET STATEMENT_ID = 'VIEW' FOR SELECT * FROM EMP_DEPT_V");
+    const QStringList plan = planOf(*scott, "VIEW");
+    QStringList tables;
+    for (const QString& line : plan) {
+        if (line.contains("TABLE ACCESS"))
+            tables << line.section(u' ', -1);
+    }
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({ "DEPT", "EMP" })) << plan.join(" | ").toStdString();
+}

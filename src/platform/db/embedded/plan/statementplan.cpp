@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace platform::db::embedded {
 
@@ -19,6 +20,7 @@ class PlanFigures
 public:
     PlanFigures(sqlite3* db, const QString& translatedSql, PlanCache& tables)
         : m_db(db)
+        , m_translatedSql(translatedSql)
         , m_aliases(aliasesOf(translatedSql))
         , m_tables(tables)
     {
@@ -27,7 +29,13 @@ public:
     std::optional<PlanObject> table(const QString& name)
     {
         const QString storage = m_aliases.value(name, name);
-        return kept(m_tables.tables, storage, [&] { return readTable(storage); });
+        const std::optional<PlanObject> found = kept(m_tables.tables, storage, [&] { return readTable(storage); });
+        if (found || m_aliases.contains(name))
+            return found;
+        const QString viewTable = viewAliasStorage(name);
+        if (viewTable.isEmpty())
+            return found;
+        return kept(m_tables.tables, viewTable, [&] { return readTable(viewTable); });
     }
 
     std::optional<PlanObject> index(const QString& name)
@@ -120,6 +128,40 @@ private:
         m_tables.rowsAndBytes.insert(tableId, { o.rows, o.rowBytes });
     }
 
+    // The table an alias of a view's text stands for: SQLite names a view's tables by the aliases of the view's
+    // own text. The views the statement uses are read once, for the first name that is neither a table nor an
+    // alias of the statement.
+    QString viewAliasStorage(const QString& name)
+    {
+        if (!m_viewAliasesRead) {
+            m_viewAliasesRead = true;
+            addViewAliases(m_translatedSql, QSet<QString> {});
+        }
+        return m_viewAliases.value(name);
+    }
+
+    void addViewAliases(const QString& sql, QSet<QString> seen)
+    {
+        static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"]|\"\")+)\""));
+        for (auto it = quoted.globalMatch(sql); it.hasNext();) {
+            const QString name = it.next().captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+            Statement view(m_db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'view' AND name = ?1"));
+            view.bindAll(name);
+            if (!view.step())
+                continue;
+            const QString body = view.text(0);
+            const QHash<QString, QString> aliases = aliasesOf(body);
+            for (auto alias = aliases.cbegin(); alias != aliases.cend(); ++alias) {
+                if (!m_viewAliases.contains(alias.key()))
+                    m_viewAliases.insert(alias.key(), alias.value());
+            }
+            addViewAliases(body, seen);
+        }
+    }
+
     // The aliases of the translated statement's tables: "storage" AS alias.
     static QHash<QString, QString> aliasesOf(const QString& sql)
     {
@@ -142,7 +184,10 @@ private:
     }
 
     sqlite3* m_db;
+    QString m_translatedSql;
     QHash<QString, QString> m_aliases;
+    QHash<QString, QString> m_viewAliases;
+    bool m_viewAliasesRead = false;
     PlanCache& m_tables;
 };
 
