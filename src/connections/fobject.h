@@ -198,6 +198,7 @@ private:
     void ReadVersion();
     void ReadDBAMode();
     void ReadMySID();
+    QString ServerTraceFolderSeenHere();
     void SetSessionDateFormat();
     QString FixLogonUser(const QString& UserID);
     void CheckDBType();

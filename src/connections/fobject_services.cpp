@@ -11,6 +11,8 @@
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/klcompanionoptions.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // ORA-24344: a stored unit was created, and kept, with compilation errors (the server's "success with info").
@@ -293,9 +295,23 @@ QString TraceFileBaseName(int DBVer, const QString& dbName, const QString& spid)
     return QStringLiteral("ora") + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
 }
 
+// The database's own trace folder, where this machine sees it (the embedded database, or a server on this host
+// or a shared mount), with its separator; empty otherwise.
+QString TfrmObject::ServerTraceFolderSeenHere()
+{
+    platform::db::Query& query = OpenSQL(fobjectsql::SelectTraceFolder);
+    TQueryCloser closer(query);
+    const QString folder = query.eof() ? QString() : query.field(0).asString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 QString TfrmObject::GetTraceFileName(int SID, int Serial)
 {
-    const QString folder = TraceFolderOf(GlobalTrcOption.Path, dbsMain.params().database());
+    QString folder = TraceFolderOf(GlobalTrcOption.Path, dbsMain.params().database());
+    if (folder.isEmpty())
+        folder = ServerTraceFolderSeenHere();
     QString dbName;
     {
         platform::db::Query& query = OpenSQL(fobjectsql::SelectDBName);

@@ -45,6 +45,7 @@ inline const QString KeepAlive = QStringLiteral("SELECT 1 FROM DUAL");
 
 // The trace file of a session.
 inline const QString SelectDBName = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'");
+inline const QString SelectTraceFolder = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'");
 inline const QString SelectServerProcess = QStringLiteral("SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE "
                                                           "A.ADDR = B.PADDR AND B.SID = :SID AND B.SERIAL# = :SERIAL");
 

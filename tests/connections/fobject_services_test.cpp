@@ -4,6 +4,7 @@
 #include "platform/db/recorder.h"
 #include "shell/settings/klcompanionoptions.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 using namespace platform::db;
@@ -264,6 +265,14 @@ TEST_F(ConnectionWindowServices, TraceFileOfASession)
     EXPECT_EQ(log.texts(), QStringList({ fobjectsql::SelectDBName, fobjectsql::SelectServerProcess }));
     // no such session: no name
     EXPECT_EQ(form->GetTraceFileName(form->MYSID, process[1].toInt() + 1), "/srv/trace/.trc");
+
+    // No folder set for the database: its own trace folder, which this machine sees.
+    GlobalTrcOption.Path = QStringList { "OTHER=/srv/other/" };
+    const QString serverFolder = value(form->dbsMain, fobjectsql::SelectTraceFolder);
+    ASSERT_TRUE(QFileInfo(serverFolder).isDir()) << serverFolder.toStdString();
+    const QString traceFile = form->GetTraceFileName(form->MYSID, process[1].toInt());
+    EXPECT_EQ(QFileInfo(traceFile).absolutePath(), QFileInfo(serverFolder).absoluteFilePath());
+    EXPECT_TRUE(traceFile.endsWith("/" + dbName + "_ora_" + process[0].trimmed() + ".trc"));
 }
 
 TEST_F(ConnectionWindowServices, MyUserNameIsTheSessionUser)
