@@ -47,6 +47,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace {
 
 namespace fdbtestmsg {
@@ -115,6 +117,26 @@ constexpr int kDBTestMinStatsVersion = 100000;
 qint64 TickCount()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// An axis of counts from 0 to at least top, its ticks on whole numbers 1, 2 or 5 times a power of ten apart so
+// that no label repeats and at most eight steps show.
+void FitCountAxis(QValueAxis& axis, double top)
+{
+    constexpr double kMaxSteps = 8;
+    const double reach = std::max(1.0, std::ceil(top));
+    double step = 1;
+    for (double power = 1; reach / step > kMaxSteps; power *= 10) {
+        for (const double multiple : { 1.0, 2.0, 5.0 }) {
+            step = multiple * power;
+            if (reach / step <= kMaxSteps)
+                break;
+        }
+    }
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(0);
+    axis.setTickInterval(step);
+    axis.setRange(0, std::ceil(reach / step) * step);
 }
 
 } // namespace
@@ -619,10 +641,10 @@ void TfrmDBTest::TimerStatTimer()
     Series1->append(double(elapsed), double(FLockGrowth / 1000));
     for (QAbstractAxis* axis : Series0->attachedAxes()) {
         if (auto* value = qobject_cast<QValueAxis*>(axis))
-            value->setRange(0,
+            FitCountAxis(*value,
                 axis->orientation() == Qt::Horizontal
-                    ? std::max<double>(1, double(elapsed))
-                    : std::max<double>({ 1.0, double(SessionCount()), double(FLockGrowth / 1000) }));
+                    ? double(elapsed)
+                    : std::max<double>(double(SessionCount()), double(FLockGrowth / 1000)));
     }
     FLockGrowth = GetTotalWait() - FLockBaseline;
     ShowTestProgress();

@@ -15,6 +15,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QValueAxis>
+
+#include <cmath>
 
 class DBTestWindowTest : public ConnectionWindowTest
 {
@@ -57,6 +60,17 @@ TEST_F(DBTestWindowTest, FourSessionsRunEveryCommandAndTheRunEndsWhenAllHaveEnde
     EXPECT_TRUE(window->txtLog->toPlainText().startsWith("負荷テストが完了しました。"));
     EXPECT_TRUE(window->txtLog->toPlainText().contains("うち処理完了数 : 4"));
     EXPECT_EQ(window->Series0->points().last().y(), 4);
+    for (QAbstractAxis* axis : window->Series0->attachedAxes()) {
+        const auto* counts = qobject_cast<QValueAxis*>(axis);
+        ASSERT_NE(counts, nullptr);
+        // Whole-number ticks from 0: a short run's labels never read "0 0 0 0 1".
+        EXPECT_EQ(counts->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_GE(counts->tickInterval(), 1);
+        EXPECT_EQ(std::fmod(counts->tickInterval(), 1.0), 0);
+        EXPECT_EQ(counts->min(), 0);
+        EXPECT_EQ(std::fmod(counts->max(), counts->tickInterval()), 0);
+        EXPECT_LE(counts->max() / counts->tickInterval(), 8);
+    }
     EXPECT_TRUE(window->grdCommand->isEnabled());
     EXPECT_GT(window->lstStat->topLevelItemCount(), 0) << "the system statistics of the run";
     EXPECT_EQ(GlobalDBTestOption.Session, 4);
