@@ -140,9 +140,9 @@ QStringList ClientLines()
     const QString library = bareName ? QString() : OciDllPath;
     return { QString(), QStringLiteral("【Oracle Client情報】"),
         QStringLiteral("Oracleホーム         ：") + OrUnknown(OracleClientHome),
-        QStringLiteral("OCI.dllのパス        ：") + OrUnknown(library),
-        QStringLiteral("OCI.dllのビット数    ：") + BitsText(platform::win::ExecutableBits(OciDllPath)),
-        QStringLiteral("OCI.dllのバージョン  ：")
+        QStringLiteral("libclntshのパス      ：") + OrUnknown(library),
+        QStringLiteral("libclntshのビット数  ：") + BitsText(platform::win::ExecutableBits(OciDllPath)),
+        QStringLiteral("libclntshのバージョン：")
             + (library.isEmpty() ? fsupportmsg::Unknown : ClientVersionText(OciVersion)),
         QStringLiteral("tnsnames.oraのパス   ：") + OrUnknown(TnsNamesPath) };
 }

@@ -38,7 +38,7 @@ TEST_F(SupportTest, WithoutAConnectionTheTextEndsWithTheRequestToConnect)
             "※KLサポートに当情報をお送りの際はエラーが発生したユーザーで接続し、",
             "　接続情報を表示していただければ幸いです。" }));
     EXPECT_TRUE(lines.contains("KLのビット数    ：64ビット")) << "the test program is a 64-bit ELF file";
-    EXPECT_TRUE(lines.contains("OCI.dllのパス        ：Unknown")) << "a bare library name is no path";
+    EXPECT_TRUE(lines.contains("libclntshのパス      ：Unknown")) << "a bare library name is no path";
     EXPECT_TRUE(lines.contains("UAC             ：未実装"));
 }
 
