@@ -120,6 +120,9 @@ public:
     QString VerStr(int Version, const QString& S1, const QString& S2) const;
     // The full path of the server trace file of a session.
     QString GetTraceFileName(int SID, int Serial);
+    // The database's own trace folder, where this machine sees it (the embedded database, or a server on this host
+    // or a shared mount), with its separator; empty otherwise.
+    QString ServerTraceFolderSeenHere();
 
     // Script output. OutputScript appends the DDL of one object to Stream: a QBuffer gets UTF-16
     // little-endian, any other stream the script encoding, never with a byte order mark. A kind without a
@@ -198,7 +201,6 @@ private:
     void ReadVersion();
     void ReadDBAMode();
     void ReadMySID();
-    QString ServerTraceFolderSeenHere();
     void SetSessionDateFormat();
     QString FixLogonUser(const QString& UserID);
     void CheckDBType();

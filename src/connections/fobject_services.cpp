@@ -295,8 +295,6 @@ QString TraceFileBaseName(int DBVer, const QString& dbName, const QString& spid)
     return QStringLiteral("ora") + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
 }
 
-// The database's own trace folder, where this machine sees it (the embedded database, or a server on this host
-// or a shared mount), with its separator; empty otherwise.
 QString TfrmObject::ServerTraceFolderSeenHere()
 {
     platform::db::Query& query = OpenSQL(fobjectsql::SelectTraceFolder);

@@ -72,9 +72,9 @@ TfrmCaptureWindow::TfrmCaptureWindow(
         kCaptureStartTracePicture, [this] { TfrmTraceExec::ShowWindow(Connection(), TfrmTraceExec::emStart); });
     actEndTrace = NewCommand("actEndTrace", fcapturewindowmsg::EndTrace, fcapturewindowmsg::EndTraceHint,
         kCaptureEndTracePicture, [this] { TfrmTraceExec::ShowWindow(Connection(), TfrmTraceExec::emStop); });
-    actSelectFolder
-        = NewCommand("actSelectFolder", fcapturewindowmsg::SelectFolder, fcapturewindowmsg::SelectFolderHint,
-            kCaptureFolderPicture, [this] { tracefiles::SelectFolder(DatabaseName()); });
+    actSelectFolder = NewCommand("actSelectFolder", fcapturewindowmsg::SelectFolder,
+        fcapturewindowmsg::SelectFolderHint, kCaptureFolderPicture,
+        [this] { tracefiles::SelectFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere()); });
     actExplan = NewCommand("actExplan", fcapturewindowmsg::Explan, fcapturewindowmsg::ExplanHint, kCaptureExplanPicture,
         [this] { actExplanExecute(); });
     actSQLCopy = NewCommand("actSQLCopy", fcapturewindowmsg::SQLCopy, fcapturewindowmsg::SQLCopyHint,
@@ -139,7 +139,7 @@ void TfrmCaptureWindow::FormCreate()
 {
     TfrmToolWindow::FormCreate();
     if (!tracefiles::HasFolder(DatabaseName()))
-        RunCommand([this] { tracefiles::SelectFolder(DatabaseName()); });
+        RunCommand([this] { tracefiles::SelectFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere()); });
 }
 
 QString TfrmCaptureWindow::DatabaseName() const

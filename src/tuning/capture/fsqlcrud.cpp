@@ -165,7 +165,7 @@ QStringList TfrmSQLCRUD::TableFilter() const
 
 void TfrmSQLCRUD::BuildCrudMatrix()
 {
-    const QString folder = tracefiles::ChooseFolder(DatabaseName());
+    const QString folder = tracefiles::ChooseFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere());
     if (folder.isEmpty())
         return;
     const TSqlWaitCursor wait;

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QDir>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -99,6 +100,12 @@ TEST_F(SQLCatchWindowTest, WithoutAStoredFolderItIsAskedAndACancelledRefreshKeep
         testsupport::DialogScript script;
         script.folder("トレースファイル格納フォルダの選択", QString());
         window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+        ASSERT_EQ(script.asked().size(), 1);
+        platform::db::Query& query = admin->OpenSQL("SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'");
+        const QString own = query.field(0).asString();
+        query.close();
+        EXPECT_EQ(QDir(script.asked().front().value).absolutePath(), QDir(own).absolutePath())
+            << "the chooser starts at the database's own trace folder";
     }
     EXPECT_TRUE(GlobalTrcOption.Path.isEmpty());
     {
