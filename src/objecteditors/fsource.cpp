@@ -32,14 +32,9 @@
 namespace {
 
 namespace fsourcesql {
+// The names go as binds on every version: one text, parsed once, for every unit read.
 const QString Source = QStringLiteral(
     "SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE");
-QString SourceWithLiterals(const QString& schema, const QString& name, const QString& type)
-{
-    return QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = ") + QuoteLiteral(schema)
-        + QStringLiteral(" AND NAME = ") + QuoteLiteral(name) + QStringLiteral(" AND TYPE = ") + QuoteLiteral(type)
-        + QStringLiteral(" ORDER BY LINE");
-}
 const QString Errors = QStringLiteral(
     "SELECT SEQUENCE, LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE");
 } // namespace fsourcesql
@@ -59,15 +54,12 @@ const QString Compiled = QStringLiteral("コンパイルは正常に終了しま
 constexpr int kType = 55;
 constexpr int kExecPicture = 28;
 constexpr int kSourceSamplePicture = 99;
-constexpr int kLiteralQueryVersion = 120100;
 
 // The stored lines of a unit, none when the dictionary holds no such unit.
 std::optional<QStringList> readStoredSource(
     TfrmObject& connection, const QString& schema, const QString& name, const QString& type)
 {
-    platform::db::Query& query = connection.DBVer >= kLiteralQueryVersion
-        ? connection.OpenSQL(fsourcesql::SourceWithLiterals(schema, name, type))
-        : connection.OpenSQL(fsourcesql::Source, { schema, name, type });
+    platform::db::Query& query = connection.OpenSQL(fsourcesql::Source, { schema, name, type });
     QStringList lines;
     for (; !query.eof(); query.next())
         lines.append(query.field(0).asString());

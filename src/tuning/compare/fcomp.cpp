@@ -424,19 +424,31 @@ void TfrmComp::CompareObjects()
         wanted << TCompResult::Only1;
     if (chkOnly2->isChecked())
         wanted << TCompResult::Only2;
-    TCompareRun run(ownerCounts, scriptOf);
-    const bool finished = run.Run(side1, side2, wanted, [this](const TCompRow& row) {
-        if (EscapePressed())
-            return false;
-        auto* item
-            = new QTreeWidgetItem(lstComp, { row.Entry.Name, row.Entry.Owner, row.Entry.Kind, ResultText(row.Result) });
-        const int kind = ObjectTypeCode(row.Entry.Kind);
-        item->setData(0, Qt::UserRole, kind);
-        item->setData(0, Qt::UserRole + 1, int(row.Result));
-        item->setIcon(0, MainWindowPicture(kind));
-        lstComp->scrollToItem(item);
-        return true;
-    });
+    // The rows go into the list together when the run ends, also when Esc or an error stops it, and the last one is
+    // scrolled into view: the list is not painted while the run holds the event loop, and laying it out for each row
+    // costs more than comparing a pair.
+    QList<QTreeWidgetItem*> rows;
+    bool finished = false;
+    {
+        const auto addRows = qScopeGuard([&] {
+            lstComp->addTopLevelItems(rows);
+            if (!rows.isEmpty())
+                lstComp->scrollToItem(rows.last());
+        });
+        TCompareRun run(ownerCounts, scriptOf);
+        finished = run.Run(side1, side2, wanted, [&rows](const TCompRow& row) {
+            if (EscapePressed())
+                return false;
+            auto* item
+                = new QTreeWidgetItem({ row.Entry.Name, row.Entry.Owner, row.Entry.Kind, ResultText(row.Result) });
+            rows.append(item);
+            const int kind = ObjectTypeCode(row.Entry.Kind);
+            item->setData(0, Qt::UserRole, kind);
+            item->setData(0, Qt::UserRole + 1, int(row.Result));
+            item->setIcon(0, MainWindowPicture(kind));
+            return true;
+        });
+    }
     UpdateActions();
     if (!finished)
         return;

@@ -8,8 +8,10 @@
 #include "tableeditors/editor/scriptgenerators.h"
 #include "tuning/compare/fcomp.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QToolButton>
 
 // The tables' script generator registered; views have none here.
@@ -99,4 +101,38 @@ TEST_F(CompWindowTest, TwoSchemasCompareTheirObjectsByScriptWithoutTheSchemaName
     testsupport::DialogScript script;
     script.message("表示するオブジェクト条件を指定して下さい。", IDOK);
     window->btnExecClick();
+}
+
+TEST_F(CompWindowTest, EscStopsTheRunAndKeepsTheRowsFoundBefore)
+{
+    TfrmObject* admin = kladmin();
+    for (const QString& schema : { QStringLiteral("COMPA"), QStringLiteral("COMPB") }) {
+        admin->ExecuteSQL("CREATE USER " + schema + " IDENTIFIED BY comp");
+        for (const char* table : { "T1", "T2", "T3" })
+            admin->ExecuteSQL("CREATE TABLE " + schema + "." + table + " (ID NUMBER)");
+    }
+    // Esc is pressed while the second pair's scripts are made: the first pair's row stays, the second's and the
+    // third's are not added, and no end message is shown.
+    TScriptGenerator& tables = connectionsHooks().scriptGenerators[45];
+    int scripts = 0;
+    tables = [&scripts, generate = tables](TfrmObject& owner, const TScriptRequest& request) {
+        if (++scripts == 3) {
+            QWidget* active = QApplication::activeWindow();
+            QCoreApplication::postEvent(
+                active ? active : frmMain, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return generate(owner, request);
+    };
+    CompOption = { true, true, true, true };
+    auto* window = TklForm::Create<TfrmComp>(admin);
+    window->cmbSchema1->setEditText("COMPA");
+    window->cmbSchema2->setEditText("COMPB");
+    window->KindButtons[0]->setChecked(true);
+    {
+        testsupport::DialogScript script;
+        window->btnExecClick();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(results(*window), (QHash<QString, QString> { { "TABLE T3", "COMPA 内容一致" } }));
+    EXPECT_TRUE(window->actExcel->isEnabled());
 }

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
+#include "platform/db/query.h"
 #include "platform/db/recorder.h"
 
 #include <QCoreApplication>
@@ -182,6 +183,44 @@ TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)
     EXPECT_EQ(value(*scott, bySynonym), "14");
     exec(*scott, "ALTER SESSION SET CURRENT_SCHEMA = SALES");
     EXPECT_EQ(oraCode([&] { value(*scott, bySynonym); }), 942) << "names resolve in the new current schema";
+}
+
+// A query sent again runs on the statement its last run prepared: nothing of that run may show through.
+TEST_F(EmbeddedTest, AQuerySentAgainStartsAfreshWithItsOwnValues)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto other = logon("SCOTT", "tiger");
+    const QString byNumber = "SELECT ENAME FROM EMP WHERE EMPNO = :N";
+    EXPECT_EQ(value(*scott, byNumber, { 7369 }), "SMITH");
+    EXPECT_EQ(value(*scott, byNumber, { 7499 }), "ALLEN");
+    EXPECT_EQ(value(*scott, byNumber, { QVariant() }), "<no row>");
+
+    // Two cursors of one text open at once each read all rows from the first; one left half read and closed
+    // neither keeps its place for the next run nor holds back what other sessions commit.
+    const QString numbers = "SELECT DEPTNO FROM DEPT ORDER BY DEPTNO";
+    Query first(scott.get());
+    first.setSql(numbers);
+    first.open();
+    EXPECT_EQ(first.field(0).asString(), "10");
+    first.next();
+    EXPECT_EQ(rows(*scott, numbers).size(), 4);
+    EXPECT_EQ(first.field(0).asString(), "20");
+    first.close();
+    exec(*other, "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (50, 'NEW')");
+    other->commit();
+    EXPECT_EQ(rows(*scott, numbers), QList<QStringList>({ { "10" }, { "20" }, { "30" }, { "40" }, { "50" } }));
+
+    // A table made anew under the same name with other columns.
+    exec(*scott, "CREATE TABLE T_AGAIN (A NUMBER)");
+    exec(*scott, "INSERT INTO T_AGAIN VALUES (1)");
+    scott->commit();
+    const QString all = "SELECT * FROM T_AGAIN";
+    EXPECT_EQ(rows(*scott, all), QList<QStringList>({ { "1" } }));
+    exec(*other, "DROP TABLE T_AGAIN");
+    exec(*other, "CREATE TABLE T_AGAIN (A NUMBER, B VARCHAR2(5))");
+    exec(*other, "INSERT INTO T_AGAIN VALUES (2, 'X')");
+    other->commit();
+    EXPECT_EQ(rows(*scott, all), QList<QStringList>({ { "2", "X" } }));
 }
 
 TEST_F(EmbeddedTest, InsertsOfLiteralsSentAgainFollowTriggersMadeSince)

@@ -149,6 +149,8 @@ INSERT OR IGNORE INTO KL$PARAMETERS(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MOD
 CREATE TABLE IF NOT EXISTS KL$CLU_COLUMNS(OBJECT_ID INTEGER NOT NULL, POSITION INTEGER NOT NULL,
   CLUSTER_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL, PRIMARY KEY(OBJECT_ID, POSITION));
 CREATE INDEX IF NOT EXISTS KL$CLU_COLUMNS_CLUSTER ON KL$CLU_COLUMNS(CLUSTER_ID);
+CREATE INDEX IF NOT EXISTS KL$COLUMNS_LOB ON KL$COLUMNS(OBJECT_ID, COLUMN_ID)
+  WHERE DATA_TYPE IN ('CLOB','NCLOB','BLOB');
 CREATE TABLE IF NOT EXISTS KL$INDEXTYPES(OWNER TEXT NOT NULL, INDEXTYPE_NAME TEXT NOT NULL, OBJECT_ID INTEGER,
   IMPLEMENTATION_SCHEMA TEXT, IMPLEMENTATION_NAME TEXT, OPERATORS TEXT, PARTITIONING TEXT, ARRAY_DML TEXT,
   MAINTENANCE_TYPE TEXT DEFAULT 'USER_MANAGED', PRIMARY KEY(OWNER, INDEXTYPE_NAME));
@@ -313,6 +315,7 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
   ('KL$TABLES', NULL, '20000'),
   ('KL$COLUMNS', 'sqlite_autoindex_KL$COLUMNS_1', '500000 10 1'),
   ('KL$COLUMNS', 'KL$COLUMNS_NAME', '500000 10 1'),
+  ('KL$COLUMNS', 'KL$COLUMNS_LOB', '1000 1 1'),
   ('KL$COMMENTS', 'sqlite_autoindex_KL$COMMENTS_1', '50000 5 1'),
   ('KL$CONSTRAINTS', 'sqlite_autoindex_KL$CONSTRAINTS_1', '50000 1000 1'),
   ('KL$CONSTRAINTS', 'KL$CONSTRAINTS_TABLE', '50000 2'),
@@ -333,7 +336,14 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
   ('KL$RECYCLEBIN', NULL, '100'),
   ('KL$DEPENDENCIES', 'sqlite_autoindex_KL$DEPENDENCIES_1', '50000 5 1'),
   ('KL$PROCEDURES', 'sqlite_autoindex_KL$PROCEDURES_1', '20000 5 1'),
-  ('KL$ARGUMENTS', 'sqlite_autoindex_KL$ARGUMENTS_1', '100000 10 2 1');
+  ('KL$ARGUMENTS', 'sqlite_autoindex_KL$ARGUMENTS_1', '100000 10 2 1'),
+  ('KL$PART_OBJECTS', NULL, '500'),
+  ('KL$PARTITIONS', 'sqlite_autoindex_KL$PARTITIONS_1', '5000 10 1'),
+  ('KL$SUBPARTITIONS', 'sqlite_autoindex_KL$SUBPARTITIONS_1', '5000 10 1'),
+  ('KL$IOT', NULL, '100'),
+  ('KL$CLUSTERS', NULL, '50'),
+  ('KL$CLU_COLUMNS', 'sqlite_autoindex_KL$CLU_COLUMNS_1', '200 1 1'),
+  ('KL$CLU_COLUMNS', 'KL$CLU_COLUMNS_CLUSTER', '200 4');
 )SQL";
 
 #define KL_OBJECTS_SELECT                                                                                              \
@@ -411,6 +421,11 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
 #define KL_LOB_COLUMNS_FROM                                                                                            \
     "FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID JOIN KL$COLUMNS C ON C.OBJECT_ID = O.OBJECT_ID "  \
     "WHERE O.OBJECT_TYPE = 'TABLE' AND C.DATA_TYPE IN ('CLOB','NCLOB','BLOB')"
+// The same for the segment views, read from the LOB columns on: a query for one segment cannot name the table whose
+// LOB it is, and the database has far fewer LOB columns than a schema has objects.
+#define KL_LOB_SEGMENTS_FROM                                                                                           \
+    "FROM KL$COLUMNS C CROSS JOIN KL$OBJECTS O ON O.OBJECT_ID = C.OBJECT_ID CROSS JOIN KL$TABLES T ON T.OBJECT_ID = "  \
+    "O.OBJECT_ID WHERE O.OBJECT_TYPE = 'TABLE' AND C.DATA_TYPE IN ('CLOB','NCLOB','BLOB')"
 #define KL_LOB_SEGMENT_NAME "printf('SYS_LOB%010dC%05d$$', O.OBJECT_ID, C.COLUMN_ID)"
 #define KL_LOB_INDEX_NAME "printf('SYS_IL%010dC%05d$$', O.OBJECT_ID, C.COLUMN_ID)"
 #define KL_LOBS_COLUMNS                                                                                                \
@@ -495,9 +510,9 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "O.STORAGE_NAME), 0)), I.INITIAL_EXTENT, 1048576, 1, 2147483645 FROM KL$OBJECTS O JOIN KL$INDEXES I ON "           \
     "I.OBJECT_ID = O.OBJECT_ID WHERE NOT EXISTS (SELECT 1 FROM KL$PART_OBJECTS PO WHERE PO.OBJECT_ID = "               \
     "O.OBJECT_ID) UNION ALL SELECT O.OWNER, " KL_LOB_SEGMENT_NAME ", NULL, 'LOBSEGMENT', 'SECUREFILE', "               \
-    "T.TABLESPACE_NAME, 131072, 106496, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM                                   \
+    "T.TABLESPACE_NAME, 131072, 106496, 1048576, 1, 2147483645 " KL_LOB_SEGMENTS_FROM                                  \
     " UNION ALL SELECT O.OWNER, " KL_LOB_INDEX_NAME                                                                    \
-    ", NULL, 'LOBINDEX', 'ASSM', T.TABLESPACE_NAME, 65536, 65536, 1048576, 1, 2147483645 " KL_LOB_COLUMNS_FROM         \
+    ", NULL, 'LOBINDEX', 'ASSM', T.TABLESPACE_NAME, 65536, 65536, 1048576, 1, 2147483645 " KL_LOB_SEGMENTS_FROM        \
     " UNION ALL " KL_ROLLBACK_SEGMENTS ") S LEFT JOIN " KL_TABLESPACE_EXTENTS
 
 // DATA_TYPE, DATA_TYPE_MOD and DATA_TYPE_OWNER: a column of an object or collection type keeps its type as

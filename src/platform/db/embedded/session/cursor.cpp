@@ -55,13 +55,17 @@ std::vector<ColumnInfo> declaredColumns(sqlite3* db, const Translation& translat
     return columns;
 }
 
-EmbeddedCursor::EmbeddedCursor(Statement statement, const Translation& translation, ErrorHandler onError)
+EmbeddedCursor::EmbeddedCursor(
+    Statement statement, const Translation& translation, ErrorHandler onError, std::weak_ptr<StatementShelf> shelf)
     : m_statement(std::move(statement))
     , m_onError(std::move(onError))
+    , m_shelf(std::move(shelf))
+    , m_sql(translation.sql)
 {
+    // A kept statement is prepared again by its first step when the schema has changed: its columns are known after.
+    m_pending = step();
     const int count = m_statement.columnCount();
     const bool hinted = int(translation.columns.size()) == count;
-    m_pending = step();
     for (int i = 0; i < count; ++i) {
         QString name = hinted ? translation.columns[size_t(i)].name
                               : QString::fromUtf8(sqlite3_column_name(m_statement.handle(), i));
@@ -80,6 +84,18 @@ EmbeddedCursor::EmbeddedCursor(Statement statement, const Translation& translati
     if (translation.target.id != 0) {
         m_target.owner = translation.target.owner;
         m_target.table = translation.target.name;
+    }
+}
+
+EmbeddedCursor::~EmbeddedCursor()
+{
+    const std::shared_ptr<StatementShelf> shelf = m_shelf.lock();
+    if (!shelf || !m_statement.handle())
+        return;
+    try {
+        shelf->giveBack(m_sql, std::move(m_statement));
+    } catch (...) {
+        // the statement is finalized instead
     }
 }
 

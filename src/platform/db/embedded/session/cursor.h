@@ -5,6 +5,7 @@
 #include "platform/db/embedded/sql/translator.h"
 
 #include <functional>
+#include <memory>
 
 namespace platform::db::embedded {
 
@@ -37,7 +38,12 @@ class EmbeddedCursor : public Cursor
 public:
     using ErrorHandler = std::function<void(const SqliteError&)>; // must throw
 
-    EmbeddedCursor(Statement statement, const Translation& translation, ErrorHandler onError);
+    // A cursor given a shelf hands its statement back to it when it closes.
+    EmbeddedCursor(Statement statement, const Translation& translation, ErrorHandler onError,
+        std::weak_ptr<StatementShelf> shelf = {});
+    ~EmbeddedCursor() override;
+    EmbeddedCursor(const EmbeddedCursor&) = delete;
+    EmbeddedCursor& operator=(const EmbeddedCursor&) = delete;
 
     const std::vector<ColumnInfo>& columns() const override { return m_columns; }
     bool fetch(std::vector<QVariant>& row) override;
@@ -58,6 +64,8 @@ private:
 
     Statement m_statement;
     ErrorHandler m_onError;
+    std::weak_ptr<StatementShelf> m_shelf;
+    QString m_sql; // the statement's text, its key on the shelf
     std::vector<ColumnInfo> m_columns;
     std::vector<StoredValue> m_record; // the current row
     UpdateTarget m_target;

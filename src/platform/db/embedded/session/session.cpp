@@ -267,6 +267,13 @@ Statement EmbeddedSession::prepare(
     const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds)
 {
     Statement statement(m_db, sql);
+    bindByName(statement, bindNames, binds);
+    return statement;
+}
+
+void EmbeddedSession::bindByName(
+    Statement& statement, const QStringList& bindNames, const std::vector<BindValue>& binds)
+{
     const int parameters = sqlite3_bind_parameter_count(statement.handle());
     for (int i = 0; i < bindNames.size() && i < parameters; ++i) {
         const auto it = std::find_if(binds.begin(), binds.end(),
@@ -275,7 +282,6 @@ Statement EmbeddedSession::prepare(
             raise(ora::kNotAllVariablesBound);
         statement.bind(i + 1, it->value);
     }
-    return statement;
 }
 
 EmbeddedSession::EmbeddedSession(std::shared_ptr<Database> database, const ConnectionParams& params)
@@ -342,6 +348,7 @@ void EmbeddedSession::openConnection()
     instancememory::registerFunctions(m_db);
     m_memoryShare = instancememory::attachSession(m_db);
     m_segmentSpace.attach(m_db);
+    m_statementShelf = std::make_shared<StatementShelf>(m_db);
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
     plsql::registerSqlCalls(m_db, *m_plsql);
@@ -360,6 +367,7 @@ void EmbeddedSession::releaseConnection()
     const bool reusable = m_commitLog->syncsEachCommit();
     m_commitLog.reset();
     m_catalogStatements.clear();
+    m_statementShelf.reset();
     m_literalInserts.clear();
     m_arrayDmls.clear();
     // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
@@ -905,12 +913,16 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
         releaseVersionRead(); // a write begins on the database as it is now
         beginWrite(translation.noWait, translation.waitSeconds);
     }
-    Statement statement = prepare(translation, binds);
-    auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation,
-        [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); });
-    if (binder)
+    const auto onError = [this, kind = QStringLiteral("SELECT")](const SqliteError& e) { raiseFromSqlite(e, kind); };
+    if (binder) {
+        // The SQL of a block is made for its variables and not kept (see translateQuery).
+        auto cursor = std::make_unique<EmbeddedCursor>(prepare(translation, binds), translation, onError);
         cursor->keepStoredComposites();
-    return cursor;
+        return cursor;
+    }
+    Statement statement = m_statementShelf->take(translation.sql);
+    bindByName(statement, translation.bindNames, binds);
+    return std::make_unique<EmbeddedCursor>(std::move(statement), translation, onError, m_statementShelf);
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runDml(

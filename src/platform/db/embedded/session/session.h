@@ -101,6 +101,7 @@ private:
     // The translated statement prepared with the values bound by name; ORA-01008 for a missing one.
     Statement prepare(const Translation& translation, const std::vector<BindValue>& binds);
     Statement prepare(const QString& sql, const QStringList& bindNames, const std::vector<BindValue>& binds);
+    static void bindByName(Statement& statement, const QStringList& bindNames, const std::vector<BindValue>& binds);
     // The work of one call of the program: statistics, the kill switch and SERVERERROR triggers around it.
     std::unique_ptr<Cursor> asCall(const QString& sql, const std::function<std::unique_ptr<Cursor>()>& work);
     // Ends the read of the data version that a query joins (runQuery).
@@ -320,6 +321,7 @@ private:
     SessionState m_state;
     SegmentSpace m_segmentSpace;
     StatementCache m_catalogStatements;
+    std::shared_ptr<StatementShelf> m_statementShelf; // the program's queries, kept prepared
     QHash<QString, Translation> m_translations;
     QSet<QString> m_droppedTranslations; // texts whose translations were kept once and dropped
     // An INSERT of literals kept by its text with binds; whether its table has INSERT triggers is learnt on its

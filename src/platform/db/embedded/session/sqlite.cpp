@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -116,6 +118,32 @@ void Statement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+}
+
+Statement StatementShelf::take(const QString& sql)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto kept
+            = std::find_if(m_idle.rbegin(), m_idle.rend(), [&](const auto& idle) { return idle.first == sql; });
+        if (kept != m_idle.rend()) {
+            Statement statement = std::move(kept->second);
+            m_idle.erase(std::next(kept).base());
+            return statement;
+        }
+    }
+    return Statement(m_db, sql);
+}
+
+void StatementShelf::giveBack(const QString& sql, Statement statement)
+{
+    // Enough for the texts a window or a script generator sends over and over.
+    constexpr size_t kKeptStatements = 64;
+    statement.reset();
+    QMutexLocker lock(&m_mutex);
+    if (m_idle.size() >= kKeptStatements)
+        m_idle.erase(m_idle.begin());
+    m_idle.emplace_back(sql, std::move(statement));
 }
 
 QVariant Statement::value(int column) const

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <utility>
+#include <vector>
 
 namespace platform::db::embedded {
 
@@ -44,6 +48,30 @@ public:
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The idle prepared statements of a connection, kept by their text for the next query of that text: preparing a
+// query over the dictionary views costs far more than running it for one object. A statement taken is the caller's
+// until it is handed back (by the cursor reading its rows); a text asked for while its statements are all in use gets
+// a new one. The shelf holds a bounded number, the one handed back longest ago going first. SQLite prepares a kept
+// statement again by itself when the schema has changed since.
+class StatementShelf
+{
+public:
+    explicit StatementShelf(sqlite3* db)
+        : m_db(db)
+    {
+    }
+
+    // A kept statement of the text, or a new one.
+    Statement take(const QString& sql);
+    // Keeps the statement, reset and with its values unbound, for a later take of its text.
+    void giveBack(const QString& sql, Statement statement);
+
+private:
+    sqlite3* m_db;
+    QMutex m_mutex; // a cursor may be closed on another thread than the one that opened it
+    std::vector<std::pair<QString, Statement>> m_idle; // the one handed back last at the end
 };
 
 // An error reported by SQLite, carried to the session which turns it into an Oracle error.
