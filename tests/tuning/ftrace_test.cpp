@@ -69,25 +69,27 @@ TEST_F(TraceViewerTest, ASessionsTraceOpensFromTheTraceFolderAndItsTkprofReportS
     const int serial = query.eof() ? 0 : query.field(0).asString().toInt();
     query.close();
 
-    // With no trace folder for the database the file is not found: the options page shows.
+    // A trace folder set for the database that does not hold the file: the options page shows.
+    SetTraceFolder(GlobalTrcOption.Path, "KLDEMO", m_dir->path());
     TfrmTrace::ShowWindow(*connection, sid, serial);
     ASSERT_EQ(viewers().size(), 1);
     TfrmTrace* viewer = viewers().front();
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("トレース - %1.%2 @ KLDEMO").arg(sid).arg(serial));
     EXPECT_EQ(viewer->size(), QSize(860, 560)) << "the window opens at its designed size";
-    EXPECT_EQ(viewer->txtTraceFile->text(), QFileInfo(file).fileName());
+    EXPECT_EQ(viewer->txtTraceFile->text(), m_dir->path() + "/" + QFileInfo(file).fileName());
     EXPECT_EQ(viewer->pagTrace->currentWidget(), viewer->tabOption);
     EXPECT_FALSE(viewer->pagTrace->isTabVisible(viewer->pagTrace->indexOf(viewer->tabTKPROF)));
     EXPECT_FALSE(viewer->chkAggregate->isEnabled()) << "the tkprof settings wait for the check box";
     viewer->FormFrame()->close();
     flushDeletes();
 
-    SetTraceFolder(GlobalTrcOption.Path, "KLDEMO", QFileInfo(file).absolutePath());
+    // No folder set: the database's own trace folder, which this machine sees.
+    GlobalTrcOption.Path.clear();
     TfrmTrace::ShowWindow(*connection, sid, serial);
     TfrmTrace::ShowWindow(*connection, sid, serial);
     ASSERT_EQ(viewers().size(), 1) << "the second call brings the first window to the front";
     viewer = viewers().front();
-    EXPECT_EQ(viewer->txtTraceFile->text(), file);
+    EXPECT_EQ(QFileInfo(viewer->txtTraceFile->text()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
     EXPECT_EQ(viewer->pagTrace->currentWidget(), viewer->tabLog);
     EXPECT_TRUE(viewer->txtLog->Lines().contains("SELECT DNAME FROM SCOTT.DEPT WHERE DEPTNO = 40"));
 
