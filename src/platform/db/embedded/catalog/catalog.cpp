@@ -1,7 +1,7 @@
 #include "platform/db/embedded/catalog/catalog.h"
 
 #include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/session/instancememory.h"
+#include "platform/db/embedded/statistics/instancememory.h"
 
 namespace platform::db::embedded {
 

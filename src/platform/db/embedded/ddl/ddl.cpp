@@ -9,13 +9,13 @@
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
-#include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/translator.h"
+#include "platform/db/embedded/statistics/optimizerstatistics.h"
 
 #include <QRegularExpression>
 

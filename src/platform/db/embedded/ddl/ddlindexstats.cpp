@@ -3,10 +3,10 @@
 
 #include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/statistics/optimizerstatistics.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

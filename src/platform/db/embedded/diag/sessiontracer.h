@@ -3,8 +3,8 @@
 #include "platform/db/backend.h"
 #include "platform/db/embedded/diag/tracefile.h"
 #include "platform/db/embedded/diag/tracelevel.h"
-#include "platform/db/embedded/session/sessionstats.h"
 #include "platform/db/embedded/sql/planbuilder.h"
+#include "platform/db/embedded/statistics/sessionstats.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/db/embedded/diag/tracefile.h"
 
 #include "platform/db/embedded/diag/diagnostics.h"
-#include "platform/db/embedded/session/sqlarea.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 
 #include <QDateTime>
 #include <QDir>

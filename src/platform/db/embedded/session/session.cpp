@@ -1,5 +1,5 @@
 #include "platform/db/embedded/session/session.h"
-#include "platform/db/embedded/session/waitevents.h"
+#include "platform/db/embedded/statistics/waitevents.h"
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/containers/pluggabledatabases.h"
@@ -12,19 +12,19 @@
 #include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
-#include "platform/db/embedded/session/instancememory.h"
 #include "platform/db/embedded/session/jobrunner.h"
 #include "platform/db/embedded/session/killswitch.h"
-#include "platform/db/embedded/session/optimizerstatistics.h"
 #include "platform/db/embedded/session/passwordhash.h"
-#include "platform/db/embedded/session/sessionstats.h"
-#include "platform/db/embedded/session/sqlarea.h"
 #include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/statistics/instancememory.h"
+#include "platform/db/embedded/statistics/optimizerstatistics.h"
+#include "platform/db/embedded/statistics/sessionstats.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

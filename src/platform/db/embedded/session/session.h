@@ -5,13 +5,13 @@
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/autonomous.h"
 #include "platform/db/embedded/session/commitlog.h"
-#include "platform/db/embedded/session/segmentspace.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
-#include "platform/db/embedded/session/tableuse.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/planbuilder.h"
 #include "platform/db/embedded/sql/translator.h"
+#include "platform/db/embedded/statistics/segmentspace.h"
+#include "platform/db/embedded/statistics/tableuse.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,9 +2,9 @@
 
 #include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/oraerror.h"
-#include "platform/db/embedded/session/instancememory.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/statistics/instancememory.h"
 
 #include <QHash>
 #include <QRegularExpression>

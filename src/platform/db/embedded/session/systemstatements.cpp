@@ -2,9 +2,9 @@
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/redolog.h"
 #include "platform/db/embedded/session/session.h"
-#include "platform/db/embedded/session/sqlarea.h"
 #include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 
 #include <QRegularExpression>
 

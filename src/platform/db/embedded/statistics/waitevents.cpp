@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/waitevents.h"
+#include "platform/db/embedded/statistics/waitevents.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/segmentspace.h"
+#include "platform/db/embedded/statistics/segmentspace.h"
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/session/sqlite.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/embedded/session/sqlarea.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/segmentstatistics.h"
+#include "platform/db/embedded/statistics/segmentstatistics.h"
 
 #include <QList>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/optimizerstatistics.h"
+#include "platform/db/embedded/statistics/optimizerstatistics.h"
 
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/session/sqlite.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/db/backend.h"
-#include "platform/db/embedded/session/instancememory.h"
-#include "platform/db/embedded/session/segmentstatistics.h"
-#include "platform/db/embedded/session/sqlarea.h"
+#include "platform/db/embedded/statistics/instancememory.h"
+#include "platform/db/embedded/statistics/segmentstatistics.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "platform/db/embedded/session/sessionstats.h"
+#include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/session/forwardingcursor.h"
-#include "platform/db/embedded/session/waitevents.h"
+#include "platform/db/embedded/statistics/waitevents.h"
 
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/sqlite.h"

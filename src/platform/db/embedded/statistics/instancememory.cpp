@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/instancememory.h"
+#include "platform/db/embedded/statistics/instancememory.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/tableuse.h"
+#include "platform/db/embedded/statistics/tableuse.h"
 
 #include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/session/sqlite.h"

@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/sqlarea.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 
 #include "platform/db/recorder.h"
 
