@@ -121,7 +121,7 @@ public:
     // The full path of the server trace file of a session.
     QString GetTraceFileName(int SID, int Serial);
     // The database's own trace folder, where this machine sees it (the embedded database, or a server on this host
-    // or a shared mount), with its separator; empty otherwise.
+    // or a shared mount), with its separator; empty otherwise, also for a user who may not read it.
     QString ServerTraceFolderSeenHere();
 
     // Script output. OutputScript appends the DDL of one object to Stream: a QBuffer gets UTF-16

@@ -297,9 +297,15 @@ QString TraceFileBaseName(int DBVer, const QString& dbName, const QString& spid)
 
 QString TfrmObject::ServerTraceFolderSeenHere()
 {
-    platform::db::Query& query = OpenSQL(fobjectsql::SelectTraceFolder);
-    TQueryCloser closer(query);
-    const QString folder = query.eof() ? QString() : query.field(0).asString();
+    QString folder;
+    try {
+        platform::db::Query& query = OpenSQL(fobjectsql::SelectTraceFolder);
+        TQueryCloser closer(query);
+        if (!query.eof())
+            folder = query.field(0).asString();
+    } catch (const platform::db::DatabaseError&) {
+        return {}; // a user who may not read the parameters
+    }
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
     return folder.endsWith(u'/') ? folder : folder + u'/';

@@ -273,6 +273,7 @@ TEST_F(ConnectionWindowServices, TraceFileOfASession)
     const QString traceFile = form->GetTraceFileName(form->MYSID, process[1].toInt());
     EXPECT_EQ(QFileInfo(traceFile).absolutePath(), QFileInfo(serverFolder).absoluteFilePath());
     EXPECT_TRUE(traceFile.endsWith("/" + dbName + "_ora_" + process[0].trimmed() + ".trc"));
+    EXPECT_EQ(scott()->ServerTraceFolderSeenHere(), QString()) << "SCOTT may not read the parameters";
 }
 
 TEST_F(ConnectionWindowServices, MyUserNameIsTheSessionUser)

@@ -73,8 +73,9 @@ TfrmCaptureWindow::TfrmCaptureWindow(
     actEndTrace = NewCommand("actEndTrace", fcapturewindowmsg::EndTrace, fcapturewindowmsg::EndTraceHint,
         kCaptureEndTracePicture, [this] { TfrmTraceExec::ShowWindow(Connection(), TfrmTraceExec::emStop); });
     actSelectFolder = NewCommand("actSelectFolder", fcapturewindowmsg::SelectFolder,
-        fcapturewindowmsg::SelectFolderHint, kCaptureFolderPicture,
-        [this] { tracefiles::SelectFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere()); });
+        fcapturewindowmsg::SelectFolderHint, kCaptureFolderPicture, [this] {
+            tracefiles::SelectFolder(DatabaseName(), [this] { return Connection().ServerTraceFolderSeenHere(); });
+        });
     actExplan = NewCommand("actExplan", fcapturewindowmsg::Explan, fcapturewindowmsg::ExplanHint, kCaptureExplanPicture,
         [this] { actExplanExecute(); });
     actSQLCopy = NewCommand("actSQLCopy", fcapturewindowmsg::SQLCopy, fcapturewindowmsg::SQLCopyHint,
@@ -139,7 +140,9 @@ void TfrmCaptureWindow::FormCreate()
 {
     TfrmToolWindow::FormCreate();
     if (!tracefiles::HasFolder(DatabaseName()))
-        RunCommand([this] { tracefiles::SelectFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere()); });
+        RunCommand([this] {
+            tracefiles::SelectFolder(DatabaseName(), [this] { return Connection().ServerTraceFolderSeenHere(); });
+        });
 }
 
 QString TfrmCaptureWindow::DatabaseName() const

@@ -275,7 +275,8 @@ void TfrmSQLCatch::LoadSessionList()
 void TfrmSQLCatch::CollectTraceFiles()
 {
     TTraceList list;
-    const QString folder = tracefiles::ChooseFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere());
+    const QString folder
+        = tracefiles::ChooseFolder(DatabaseName(), [this] { return Connection().ServerTraceFolderSeenHere(); });
     if (folder.isEmpty())
         return;
     for (int i = 0; i < lstSession->topLevelItemCount(); ++i) {

@@ -165,7 +165,8 @@ QStringList TfrmSQLCRUD::TableFilter() const
 
 void TfrmSQLCRUD::BuildCrudMatrix()
 {
-    const QString folder = tracefiles::ChooseFolder(DatabaseName(), Connection().ServerTraceFolderSeenHere());
+    const QString folder
+        = tracefiles::ChooseFolder(DatabaseName(), [this] { return Connection().ServerTraceFolderSeenHere(); });
     if (folder.isEmpty())
         return;
     const TSqlWaitCursor wait;

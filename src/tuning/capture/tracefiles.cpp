@@ -35,18 +35,18 @@ bool HasFolder(const QString& database)
     return !TraceFolderOf(GlobalTrcOption.Path, database).isEmpty();
 }
 
-QString ChooseFolder(const QString& database, const QString& proposed)
+QString ChooseFolder(const QString& database, const std::function<QString()>& proposed)
 {
     const QString stored = FolderWithoutSeparator(TraceFolderOf(GlobalTrcOption.Path, database));
     if (!stored.isEmpty() && QFileInfo(stored).isDir())
         return stored;
-    return FolderWithoutSeparator(FolderDialog(kTraceFolderCaption, stored.isEmpty() ? proposed : stored));
+    return FolderWithoutSeparator(FolderDialog(kTraceFolderCaption, stored.isEmpty() ? proposed() : stored));
 }
 
-void SelectFolder(const QString& database, const QString& proposed)
+void SelectFolder(const QString& database, const std::function<QString()>& proposed)
 {
     const QString stored = TraceFolderOf(GlobalTrcOption.Path, database);
-    const QString folder = FolderDialog(kTraceFolderCaption, stored.isEmpty() ? proposed : stored);
+    const QString folder = FolderDialog(kTraceFolderCaption, stored.isEmpty() ? proposed() : stored);
     if (!folder.isEmpty())
         SetTraceFolder(GlobalTrcOption.Path, database, FolderWithoutSeparator(folder) + u'/');
 }

@@ -4,16 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The trace folder of a database and the trace files of one refresh of the capture windows.
 namespace tracefiles {
 
 // The database's stored trace folder when it exists, else one the user chooses for this refresh only, starting at
 // the proposed one (the database's own folder where this machine sees it); empty when the user cancels. No trailing
 // separator.
-QString ChooseFolder(const QString& database, const QString& proposed);
+QString ChooseFolder(const QString& database, const std::function<QString()>& proposed);
 // Asks for the database's trace folder, starting at the stored one (else at the proposed one), and stores the
 // choice.
-void SelectFolder(const QString& database, const QString& proposed);
+void SelectFolder(const QString& database, const std::function<QString()>& proposed);
 // True when the trace folder list has an entry for the database.
 bool HasFolder(const QString& database);
 // The "*.trc" files of a folder (full names) written at or after the time, in the two-second steps of a file date.
