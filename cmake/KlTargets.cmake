@@ -46,3 +46,33 @@ function(kl_bench target)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_DEPS})
 endfunction()
+
+# kl_link_startup_ordered(<target> <order file>) links the program with lld, its functions laid out in the order of
+# the file (the ones its start-up calls, in first-call order; scripts/startup-order.sh writes it), so that
+# start-up reads and keeps a few hundred kilobytes of code rather than pages from all over it. A name the file
+# lists that the program no longer has is skipped. Without lld, or where lld cannot pack the relative
+# relocations as the default link does, the program keeps the default link.
+function(kl_link_startup_ordered target order_file)
+    find_program(KL_LLD ld.lld)
+    if(NOT KL_LLD)
+        return()
+    endif()
+    # lld before 15 packs relative relocations but does not add the glibc version dependency that tells the loader
+    # it may read them; a reference to glibc's marker symbol of that version adds it.
+    set(marker ${PROJECT_SOURCE_DIR}/cmake/relrmarker.cpp)
+    include(CheckCXXSourceRuns)
+    file(READ ${marker} marker_source)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -Wl,--pack-dyn-relocs=relr -Wl,--gc-sections)
+    check_cxx_source_runs("${marker_source}\nconst char* volatile text = \"packed\";\nint main() { return *text != 'p'; }"
+        KL_LLD_PACKS_RELOCATIONS)
+    if(NOT KL_LLD_PACKS_RELOCATIONS)
+        return()
+    endif()
+    get_target_property(options ${target} LINK_OPTIONS)
+    list(REMOVE_ITEM options LINKER:-z,pack-relative-relocs)
+    set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}" LINK_DEPENDS ${order_file})
+    target_sources(${target} PRIVATE ${marker})
+    set_source_files_properties(${marker} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    target_link_options(${target} PRIVATE -fuse-ld=lld LINKER:--pack-dyn-relocs=relr LINKER:--gc-sections
+        LINKER:--symbol-ordering-file=${order_file} LINKER:--no-warn-symbol-ordering)
+endfunction()
