@@ -6,8 +6,8 @@
 #include "benchdatabase.h"
 #include "controls/kldbgrid.h"
 #include "controls/rdata.h"
-#include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/records/dataset.h"
 #include "shell/settings/kloption.h"
 
 #include <QApplication>

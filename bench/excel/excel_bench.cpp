@@ -4,7 +4,7 @@
 // database is built once in that folder and reused.
 #include "benchdatabase.h"
 #include "controls/xlsresultsheet.h"
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 #include "platform/excel/cellvalue.h"
 
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 
-#include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/db/records/dataset.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -6,9 +6,9 @@
 #include "shell/settings/kleditorapply.h"
 #include "shell/settings/kloption.h"
 
-#include "platform/db/compositerows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/records/compositerows.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 #include "shell/settings/kleditorapply.h"
 
 #include <QAbstractTableModel>

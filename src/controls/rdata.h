@@ -2,7 +2,7 @@
 
 #include "controls/kldbgrid.h"
 
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "shell/settings/kloption.h"
 
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 #include "platform/excel/sheetwriter.h"
 
 #include <functional>

@@ -287,11 +287,12 @@ QWidget* TfrmDataGenerate::setupOptionGroup()
     grid->addWidget(rdoUpdate, 3, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("条件指定(WHERE句以降を記述)"), grpOption), 4, 0);
     grid->addWidget(txtWhere, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("　その他の項目の設定値は「未指定」としてください。"), grpOption), 5, 1);
+    // The mask-data hint reads as one sentence: its indented second line goes below the first.
     grid->addWidget(
         new QLabel(QStringLiteral("※マスクデータを作成する場合、該当項目の設定値を「固定値」、内容を'*****'などとし、"),
             grpOption),
-        6, 1);
+        5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("　その他の項目の設定値は「未指定」としてください。"), grpOption), 6, 1);
 
     for (TklRadioButton* mode : { rdoNormal, rdoMaster, rdoUpdate })
         connect(mode, &QRadioButton::clicked, this, [this] { RunCommand([this] { rdoNormalClick(); }); });

@@ -1,7 +1,7 @@
 #include "schemafixture.h"
 
 #include "controls/klstdctl.h"
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 #include "schemaeditors/mviewlog/fmviewlog.h"
 #include "support/dialogscript.h"
 

@@ -7,7 +7,7 @@
 #include "controls/klcomctrls.h"
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"

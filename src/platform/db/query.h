@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/db/backend.h"
-#include "platform/db/field.h"
 #include "platform/db/param.h"
+#include "platform/db/records/field.h"
 #include "platform/db/statementkind.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "controls/kldbgrid.h"
 #include "controls/klstdctl.h"
-#include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/records/dataset.h"
 #include "schemaeditors/editorcontrols.h"
 #include "schemaeditors/snapshotstorage.h"
 #include "shell/forms/klmessage.h"

@@ -5,8 +5,8 @@
 #include "connections/objectpane.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
-#include "platform/db/dataset.h"
 #include "platform/db/recorder.h"
+#include "platform/db/records/dataset.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 

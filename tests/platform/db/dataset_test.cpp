@@ -1,8 +1,8 @@
 #include "embeddedfixture.h"
-#include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recorder.h"
-#include "platform/db/recordwriter.h"
+#include "platform/db/records/dataset.h"
+#include "platform/db/records/recordwriter.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "embeddedfixture.h"
 #include "platform/db/oci/updatetarget.h"
-#include "platform/db/rowidselect.h"
+#include "platform/db/records/rowidselect.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/dbmessages.h"
-#include "platform/db/deferredlob.h"
 #include "platform/db/oci/ocicontext.h"
 #include "platform/db/oci/ocilob.h"
 #include "platform/db/oci/ocivalues.h"
 #include "platform/db/oci/updatetarget.h"
+#include "platform/db/records/deferredlob.h"
 
 #include <algorithm>
 #include <cstring>

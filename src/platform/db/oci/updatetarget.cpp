@@ -2,7 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/sql/lexer.h"
-#include "platform/db/rowidselect.h"
+#include "platform/db/records/rowidselect.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "embeddedfixture.h"
 
-#include "platform/db/compositevalue.h"
-#include "platform/db/dataset.h"
+#include "platform/db/records/compositevalue.h"
+#include "platform/db/records/dataset.h"
 
 using namespace platform::db;
 

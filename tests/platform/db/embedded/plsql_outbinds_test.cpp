@@ -1,6 +1,6 @@
 #include "embeddedfixture.h"
 
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 
 using namespace platform::db;
 

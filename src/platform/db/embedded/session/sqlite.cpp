@@ -32,6 +32,14 @@ void execSql(sqlite3* db, const QString& sql)
     }
 }
 
+qint64 connectionStatus(sqlite3* db, int op, bool reset)
+{
+    int current = 0;
+    int highwater = 0;
+    sqlite3_db_status(db, op, &current, &highwater, reset ? 1 : 0);
+    return current;
+}
+
 QString quoteName(const QString& name)
 {
     QString quoted = name;

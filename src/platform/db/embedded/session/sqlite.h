@@ -83,6 +83,8 @@ struct SqliteError
 
 [[noreturn]] void throwSqlite(sqlite3* db);
 void execSql(sqlite3* db, const QString& sql);
+// A figure the connection counts (SQLITE_DBSTATUS_*); with `reset` the counter starts again from 0 after the read.
+qint64 connectionStatus(sqlite3* db, int op, bool reset = false);
 QString quoteName(const QString& name); // "name" with inner quotes doubled
 QString quotedPath(const QString& dotted); // "SCOTT.EMP.ENAME" as Oracle quotes a column in its messages
 QString quoteText(const QString& text); // 'text' with inner quotes doubled

@@ -1,9 +1,9 @@
 #include "platform/db/embedded/sql/usertypes.h"
 
-#include "platform/db/compositevalue.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/records/compositevalue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

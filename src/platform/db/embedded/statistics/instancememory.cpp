@@ -1,5 +1,7 @@
 #include "platform/db/embedded/statistics/instancememory.h"
 
+#include "platform/db/embedded/session/sqlite.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -130,20 +132,12 @@ QString fileOf(sqlite3* db)
     return name ? QString::fromUtf8(name) : QString();
 }
 
-qint64 status(sqlite3* db, int op)
-{
-    int current = 0;
-    int highwater = 0;
-    sqlite3_db_status(db, op, &current, &highwater, 0);
-    return current;
-}
-
 SessionMemory measure(sqlite3* db)
 {
     SessionMemory m;
-    m.cacheUsed = status(db, SQLITE_DBSTATUS_CACHE_USED);
-    m.schemaUsed = status(db, SQLITE_DBSTATUS_SCHEMA_USED);
-    m.statementsUsed = status(db, SQLITE_DBSTATUS_STMT_USED);
+    m.cacheUsed = connectionStatus(db, SQLITE_DBSTATUS_CACHE_USED);
+    m.schemaUsed = connectionStatus(db, SQLITE_DBSTATUS_SCHEMA_USED);
+    m.statementsUsed = connectionStatus(db, SQLITE_DBSTATUS_STMT_USED);
     return m;
 }
 
@@ -346,7 +340,7 @@ void sessionCalled(SessionShare& share)
             m.cacheGeneration = taken;
             m.sharedMeasuredAt = now;
         } else {
-            m.cacheUsed = status(share.db, SQLITE_DBSTATUS_CACHE_USED);
+            m.cacheUsed = connectionStatus(share.db, SQLITE_DBSTATUS_CACHE_USED);
             m.snapshot.clear();
         }
         resize = m.cacheGeneration != generation;

@@ -40,15 +40,6 @@ Registry& registry()
     return r;
 }
 
-// What the connection counted since the last call; the counters start again from 0.
-qint64 takeStatus(sqlite3* db, int op)
-{
-    int current = 0;
-    int highwater = 0;
-    sqlite3_db_status(db, op, &current, &highwater, 1);
-    return current;
-}
-
 qint64 takeSorts(sqlite3* db)
 {
     qint64 sorts = 0;
@@ -257,9 +248,9 @@ SessionStatistics::SessionStatistics(
     , m_calls(database, sid)
 {
     // A connection taken over from an earlier session brings that session's counts: they are dropped.
-    takeStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT);
-    takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
-    takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
+    connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT, true);
+    connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS, true);
+    connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE, true);
     takeSorts(m_db);
     Statement pageSize(m_db, QStringLiteral("PRAGMA page_size"));
     if (pageSize.step())
@@ -295,9 +286,9 @@ qint64 SessionStatistics::figure(SessionStatistic statistic) const
 
 sqlarea::Work SessionStatistics::sample()
 {
-    const qint64 hits = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT);
-    const qint64 misses = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS);
-    const qint64 writes = takeStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE);
+    const qint64 hits = connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_HIT, true);
+    const qint64 misses = connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_MISS, true);
+    const qint64 writes = connectionStatus(m_db, SQLITE_DBSTATUS_CACHE_WRITE, true);
     const qint64 sorts = takeSorts(m_db);
     instancememory::sessionCalled(*m_memoryShare);
     m_sampled.hits += hits;
@@ -325,12 +316,7 @@ void SessionStatistics::countCommit(const std::vector<qint64>& tables)
 
 SessionStatistics::PageCounts SessionStatistics::pages() const
 {
-    const auto peek = [this](int op) {
-        int current = 0;
-        int highwater = 0;
-        sqlite3_db_status(m_db, op, &current, &highwater, 0);
-        return qint64(current);
-    };
+    const auto peek = [this](int op) { return connectionStatus(m_db, op); };
     return { m_sampled.hits + peek(SQLITE_DBSTATUS_CACHE_HIT), m_sampled.misses + peek(SQLITE_DBSTATUS_CACHE_MISS),
         m_sampled.writes + peek(SQLITE_DBSTATUS_CACHE_WRITE) };
 }

@@ -1,4 +1,4 @@
-#include "platform/db/rowidselect.h"
+#include "platform/db/records/rowidselect.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/sql/lexer.h"

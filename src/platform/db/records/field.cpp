@@ -1,8 +1,8 @@
-#include "platform/db/field.h"
+#include "platform/db/records/field.h"
 
 #include "platform/db/backend.h"
-#include "platform/db/compositevalue.h"
-#include "platform/db/deferredlob.h"
+#include "platform/db/records/compositevalue.h"
+#include "platform/db/records/deferredlob.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "platform/db/recordwriter.h"
+#include "platform/db/records/recordwriter.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"

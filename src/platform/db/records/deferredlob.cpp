@@ -1,4 +1,4 @@
-#include "platform/db/deferredlob.h"
+#include "platform/db/records/deferredlob.h"
 
 namespace platform::db {
 

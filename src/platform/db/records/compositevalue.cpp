@@ -1,6 +1,6 @@
-#include "platform/db/compositevalue.h"
+#include "platform/db/records/compositevalue.h"
 
-#include "platform/db/field.h"
+#include "platform/db/records/field.h"
 
 namespace platform::db {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/query.h"
-#include "platform/db/recordstore.h"
+#include "platform/db/records/recordstore.h"
 #include "platform/db/statementlock.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "platform/db/dataset.h"
+#include "platform/db/records/dataset.h"
 
-#include "platform/db/compositevalue.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
-#include "platform/db/recordwriter.h"
+#include "platform/db/records/compositevalue.h"
+#include "platform/db/records/recordwriter.h"
 #include "platform/db/statementlock.h"
 
 #include <QDateTime>

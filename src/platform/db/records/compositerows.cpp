@@ -1,6 +1,6 @@
-#include "platform/db/compositerows.h"
+#include "platform/db/records/compositerows.h"
 
-#include "platform/db/compositevalue.h"
+#include "platform/db/records/compositevalue.h"
 
 namespace platform::db {
 

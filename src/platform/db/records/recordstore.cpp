@@ -1,4 +1,4 @@
-#include "platform/db/recordstore.h"
+#include "platform/db/records/recordstore.h"
 
 #include <QDateTime>
 
