@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <ctime>
+
 using namespace platform::db;
 
 class SqlTraceTest : public EmbeddedTest
@@ -187,6 +189,39 @@ TEST_F(SqlTraceTest, AnotherSessionIsTracedThroughDbmsMonitorOrDbmsSystemAndTheI
         + value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log");
     EXPECT_TRUE(alert.contains("Starting ORACLE instance (normal)"));
     EXPECT_TRUE(alert.contains("ALTER SYSTEM SET sql_trace=TRUE SCOPE=MEMORY;"));
+}
+
+TEST_F(SqlTraceTest, TheCpuFigureOfACallCountsItsWorkAndNotItsSleep)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const auto threadCpu = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    };
+    // What the whole call cost the thread, from the program's side: the traced EXEC is the most of it, and no more
+    // than a millisecond over it, what the trace's clock may drift.
+    const auto callCpu = [&](const QString& sql) {
+        const qint64 from = threadCpu();
+        exec(*scott, sql);
+        return threadCpu() - from;
+    };
+    const QString work = "DECLARE N NUMBER := 0; BEGIN FOR I IN 1 .. 50000 LOOP N := N + MOD(I, 7); END LOOP; END;";
+    const QString sleep = "BEGIN DBMS_LOCK.SLEEP(0.1); END;";
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    const qint64 workCpu = callCpu(work);
+    const qint64 sleepCpu = callCpu(sleep);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = FALSE");
+
+    const QString trace = readFile(traceFileOf(*scott));
+    const auto worked = callsOf(trace, work, "EXEC");
+    ASSERT_EQ(worked.size(), 1);
+    EXPECT_GT(worked[0].value("c").toLongLong(), workCpu / 2) << "call: " << workCpu << " us";
+    EXPECT_LE(worked[0].value("c").toLongLong(), workCpu + 1000);
+    const auto slept = callsOf(trace, sleep, "EXEC");
+    ASSERT_EQ(slept.size(), 1);
+    EXPECT_GE(slept[0].value("e").toLongLong(), 100000);
+    EXPECT_LE(slept[0].value("c").toLongLong(), sleepCpu + 1000) << "e=" << slept[0].value("e").toStdString();
 }
 
 TEST_F(SqlTraceTest, StatementsSharingAPreparedStatementOrAPlanShapeWriteTheRowSourcesOfTheirOwnText)

@@ -2,9 +2,10 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/session/forwardingcursor.h"
+#include "platform/win/threadcpuclock.h"
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace platform::db::embedded {
 
@@ -12,13 +13,6 @@ namespace sessiontracerdetail {
 
 // Rows handed out between two FETCH lines, as a client's array fetch takes them.
 constexpr qint64 kFetchArraySize = 100;
-
-qint64 threadCpuMicroseconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 
 qint64 wallMicroseconds()
 {
@@ -123,7 +117,7 @@ SessionTracer::SessionTracer(std::unique_ptr<SqlTraceFile> file, std::weak_ptr<S
 
 SessionTracer::Mark SessionTracer::mark() const
 {
-    Mark m { sessiontracerdetail::threadCpuMicroseconds(), sessiontracerdetail::wallMicroseconds(), {} };
+    Mark m { platform::win::ThreadCpuClock::nowMicroseconds(), sessiontracerdetail::wallMicroseconds(), {} };
     if (const auto statistics = m_statistics.lock())
         m.pages = statistics->pages();
     return m;
@@ -143,13 +137,12 @@ TraceCallFigures SessionTracer::figures(const Mark& from, const Mark& to, int de
 
 int SessionTracer::openCursor()
 {
-    int number = 1;
-    for (const int open : m_openCursors) {
-        if (open != number)
-            break;
-        ++number;
-    }
-    m_openCursors.insert(number);
+    const auto free = std::find(m_openCursors.begin(), m_openCursors.end(), false);
+    const int number = int(free - m_openCursors.begin()) + 1;
+    if (free == m_openCursors.end())
+        m_openCursors.push_back(true);
+    else
+        *free = true;
     return number;
 }
 

@@ -6,11 +6,11 @@
 #include "platform/db/embedded/sql/planbuilder.h"
 #include "platform/db/embedded/statistics/sessionstats.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
-#include <unordered_set>
 #include <vector>
 
 namespace platform::db::embedded {
@@ -52,7 +52,7 @@ public:
     Mark mark() const;
     TraceCallFigures figures(const Mark& from, const Mark& to, int depth) const;
     SqlTraceFile& file() { return *m_file; }
-    void closeCursor(int cursor) { m_openCursors.erase(cursor); }
+    void closeCursor(int cursor) { m_openCursors[size_t(cursor - 1)] = false; }
     void writeRowSources(int cursor, const std::optional<PlanStep>& plan, const ExecutionTotals& totals);
 
     // The Oracle command type (V$SESSION.COMMAND, "oct") of a statement by its first words.
@@ -64,8 +64,8 @@ private:
     std::unique_ptr<SqlTraceFile> m_file;
     std::weak_ptr<SessionStatistics> m_statistics;
     int m_level = tracelevel::Calls;
-    std::set<int> m_openCursors;
-    std::unordered_set<size_t> m_parsedTexts; // by the hash of each text, as the library cache knows them
+    std::vector<bool> m_openCursors; // by cursor number less one
+    QSet<size_t> m_parsedTexts; // by the hash of each text, as the library cache knows them
     struct RunningCall
     {
         std::optional<Mark> parsed;

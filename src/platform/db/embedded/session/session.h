@@ -369,6 +369,7 @@ private:
     std::shared_ptr<SessionTracer> m_tracer; // kept by the traced cursors still open too
     std::shared_ptr<PlanCache> m_tracedPlans; // what the plans of the traced statements share
     QString m_traceIdentifier; // TRACEFILE_IDENTIFIER, part of the trace file's name
+    QString m_tracerIdentifier; // the identifier m_tracer's file is named with
 };
 
 } // namespace platform::db::embedded

@@ -40,13 +40,15 @@ SessionTracer* EmbeddedSession::activeTracer()
         m_tracer.reset();
         return nullptr;
     }
-    const QString spid = Database::serverProcessId(m_state.sid);
-    const QString path = m_database->diagnostics().traceFile(spid, m_traceIdentifier);
-    if (!m_tracer || m_tracer->path() != path) {
+    // The file's name changes with the identifier alone, so it is not built again at every call.
+    if (!m_tracer || m_tracerIdentifier != m_traceIdentifier) {
+        const QString spid = Database::serverProcessId(m_state.sid);
+        const QString path = m_database->diagnostics().traceFile(spid, m_traceIdentifier);
         const TraceFileOwner owner { m_database->diagnostics().instanceName(), spid, m_state.sid, m_state.serial,
             m_applicationInfo.module.isEmpty() ? m_state.program : m_applicationInfo.module, m_applicationInfo.action };
         m_tracer = std::make_shared<SessionTracer>(std::make_unique<SqlTraceFile>(path, owner), m_statistics);
         m_tracedPlans = std::make_shared<PlanCache>();
+        m_tracerIdentifier = m_traceIdentifier;
     }
     m_tracer->setLevel(level);
     return m_tracer.get();
