@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -81,8 +82,8 @@ void appendUtf8(QByteArray& out, QStringView text)
     }
 }
 
-// One line appended to the bytes waiting for the file, piece by piece, ended when the writer goes: a trace line is
-// written per call of a traced session, so it is put together without intermediate strings.
+// One line appended to the bytes waiting for the file, ended when the writer goes: a trace line is written per call
+// of a traced session, so its pieces are gathered in a buffer of its own and added to the file's bytes at once.
 class LineWriter
 {
 public:
@@ -92,21 +93,36 @@ public:
     }
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
-    ~LineWriter() { m_out += '\n'; }
-
-    LineWriter& operator<<(const char* text)
+    ~LineWriter()
     {
-        m_out += text;
-        return *this;
+        put('\n');
+        spill();
     }
+
+    LineWriter& operator<<(const char* text) { return *this << QByteArrayView(text); }
     LineWriter& operator<<(QStringView text)
     {
-        appendUtf8(m_out, text);
-        return *this;
+        if (m_used + text.size() <= kRoom) {
+            char* byte = m_buffer + m_used;
+            for (const QChar c : text) {
+                if (c.unicode() >= 0x80)
+                    return appendText(text);
+                *byte++ = char(c.unicode());
+            }
+            m_used += text.size();
+            return *this;
+        }
+        return appendText(text);
     }
     LineWriter& operator<<(QByteArrayView bytes)
     {
-        m_out.append(bytes);
+        if (m_used + bytes.size() > kRoom) {
+            spill();
+            m_out.append(bytes);
+            return *this;
+        }
+        std::memcpy(m_buffer + m_used, bytes.data(), size_t(bytes.size()));
+        m_used += bytes.size();
         return *this;
     }
     template <class Number>
@@ -114,12 +130,33 @@ public:
     {
         char digits[24];
         const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
-        m_out.append(digits, end - digits);
-        return *this;
+        return *this << QByteArrayView(digits, end - digits);
     }
 
 private:
+    static constexpr qsizetype kRoom = 256;
+
+    void put(char c)
+    {
+        if (m_used == kRoom)
+            spill();
+        m_buffer[m_used++] = c;
+    }
+    void spill()
+    {
+        m_out.append(m_buffer, m_used);
+        m_used = 0;
+    }
+    LineWriter& appendText(QStringView text)
+    {
+        spill();
+        appendUtf8(m_out, text);
+        return *this;
+    }
+
     QByteArray& m_out;
+    char m_buffer[kRoom];
+    qsizetype m_used = 0;
 };
 
 } // namespace tracefilefmt
@@ -189,8 +226,12 @@ void SqlTraceFile::parsing(int cursor, const QString& sent, int depth, qint64 us
     const quint64 id = sqlarea::sqlIdNumber(m_text);
     const quint32 hash = quint32(id);
     const std::array<char, 13> sqlId = sqlarea::sqlIdDigits(id);
-    char address[17];
-    std::snprintf(address, sizeof address, "%016x", hash);
+    // The address: the hash value in sixteen hexadecimal digits.
+    char address[16];
+    std::fill(std::begin(address), std::end(address), '0');
+    char digits[8];
+    const auto digitsEnd = std::to_chars(std::begin(digits), std::end(digits), hash, 16).ptr;
+    std::copy(std::begin(digits), digitsEnd, std::end(address) - (digitsEnd - std::begin(digits)));
     m_pending += "=====================\n";
     LineWriter(m_pending) << "PARSING IN CURSOR #" << cursor << " len=" << m_text.size() << " dep=" << depth
                           << " uid=" << userId << " oct=" << commandType << " lid=" << userId << " tim=" << tim
