@@ -1,5 +1,6 @@
 #include "shell/mainwindow/klinfo.h"
 
+#include "platform/net/headrequest.h"
 #include "platform/win/shellopen.h"
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/mainwindowaccess.h"
@@ -8,11 +9,6 @@
 
 #include <QAction>
 #include <QMenuBar>
-#include <QNetworkAccessManager>
-#include <QNetworkInformation>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 
 namespace {
 
@@ -29,14 +25,6 @@ const QString Offline = QStringLiteral("インターネットに接続できま�
 constexpr const char* kTimeValue = "NewKlInfoTime";
 constexpr int kMarkerPicture = 118;
 
-bool SystemIsOnline()
-{
-    if (!QNetworkInformation::instance()
-        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return true;
-    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
-}
-
 } // namespace
 
 QDateTime DefaultNewsTime()
@@ -45,45 +33,29 @@ QDateTime DefaultNewsTime()
 }
 
 void GetUrlLastModified(const QUrl& url, QObject* context, std::function<void(const TUrlLastModified&)> done,
-    int timeoutMs, const QList<QSslCertificate>& trusted)
+    int timeoutMs, const QList<QByteArray>& trusted)
 {
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         done({});
         return;
     }
-    auto* manager = new QNetworkAccessManager(context);
-    manager->setCookieJar(nullptr);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!trusted.isEmpty())
-        ssl.addCaCertificates(trusted);
-    request.setSslConfiguration(ssl);
-    QNetworkReply* reply = manager->head(request);
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, done = std::move(done)] {
-        TUrlLastModified result;
-        if (reply->error() == QNetworkReply::NoError) {
-            const QDateTime modified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
-            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (modified.isValid() && reply->hasRawHeader("Content-Length") && length >= 0) {
-                result.LastModified = modified.toLocalTime();
-                result.ContentLength = qint32(std::min<qint64>(length, std::numeric_limits<qint32>::max()));
+    platform::net::Head(
+        url, context,
+        [done = std::move(done)](const platform::net::HeadAnswer& answer) {
+            TUrlLastModified result;
+            if (answer.lastModified.isValid() && answer.contentLength >= 0) {
+                result.LastModified = answer.lastModified;
+                result.ContentLength
+                    = qint32(std::min<qint64>(answer.contentLength, std::numeric_limits<qint32>::max()));
             }
-        }
-        reply->deleteLater();
-        manager->deleteLater();
-        done(result);
-    });
+            done(result);
+        },
+        timeoutMs, trusted);
 }
 
 TklProductNews::TklProductNews(QMenuBar& bar, QObject* owner)
     : QObject(owner)
-    , IsOnline(SystemIsOnline)
+    , IsOnline(platform::net::SystemIsOnline)
 {
     setObjectName(QStringLiteral("klInfo"));
     mnuKlInfo = bar.addAction(klinfomsg::Item);

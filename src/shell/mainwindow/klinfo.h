@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QUrl>
 
 #include <functional>
@@ -26,11 +26,11 @@ inline constexpr int kNewsTimeoutMs = 5000;
 
 // Asks an https address for the modification time and length of what it holds with a HEAD request; the answer
 // comes back through done, in the GUI thread, while the request itself runs beside it. Only https addresses are
-// asked, with the certificate checked against the system's authorities (and trusted, when given); nothing but
-// the address goes out: no cookies, no credentials, no cache. Any failure, a refused certificate or no answer
-// within timeoutMs gives the empty result.
+// asked, with the certificate checked against the system's authorities (and the trusted ones, PEM, when given);
+// nothing but the address goes out: no cookies, no credentials, no cache. Any failure, a refused certificate or
+// no answer within timeoutMs gives the empty result.
 void GetUrlLastModified(const QUrl& url, QObject* context, std::function<void(const TUrlLastModified&)> done,
-    int timeoutMs = kNewsTimeoutMs, const QList<QSslCertificate>& trusted = {});
+    int timeoutMs = kNewsTimeoutMs, const QList<QByteArray>& trusted = {});
 
 // The product news of the main window: the menu-bar item "KLトコ(&I)" that opens the news page, and the start-up
 // check that marks it when the news file is newer than the time the user last opened the page (registry value
@@ -49,8 +49,8 @@ public:
 
     // The connection state of the system; unknown counts as connected. Tests put their own in its place.
     std::function<bool()> IsOnline;
-    // Authorities trusted besides the system's (none in the program).
-    QList<QSslCertificate> TrustedCertificates;
+    // Authorities trusted besides the system's, PEM (none in the program).
+    QList<QByteArray> TrustedCertificates;
     int TimeoutMs = kNewsTimeoutMs;
 
     QAction* mnuKlInfo = nullptr;

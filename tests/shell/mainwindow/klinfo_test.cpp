@@ -110,13 +110,13 @@ private:
     QByteArray m_headers;
 };
 
-QList<QSslCertificate> trusted()
+QList<QByteArray> trusted()
 {
-    return { QSslCertificate(kCertificate) };
+    return { QByteArray(kCertificate) };
 }
 
 // The answer of one request, waited for in the event loop.
-TUrlLastModified ask(const QUrl& url, const QList<QSslCertificate>& trust, int timeoutMs = 5000)
+TUrlLastModified ask(const QUrl& url, const QList<QByteArray>& trust, int timeoutMs = 5000)
 {
     QObject context;
     std::optional<TUrlLastModified> answer;
