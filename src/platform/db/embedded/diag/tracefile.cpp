@@ -99,7 +99,6 @@ public:
         spill();
     }
 
-    LineWriter& operator<<(const char* text) { return *this << QByteArrayView(text); }
     LineWriter& operator<<(QStringView text)
     {
         if (m_used + text.size() <= kRoom) {
