@@ -158,8 +158,9 @@ const Holder kHolders[] = {
 // The caption without its accelerator, as the short hint.
 QString hintOf(const QString& caption)
 {
+    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)"));
     QString hint = caption;
-    hint.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    hint.remove(accelerator);
     hint.remove(u'&');
     return hint.remove(QStringLiteral("..."));
 }
@@ -320,8 +321,9 @@ QAction* TklMainCommands::AddCommand(const Command& command)
     action->setObjectName(QString::fromLatin1(command.name));
     action->setProperty(kPictureProperty, command.picture);
     action->setShortcut(command.shortcut);
-    action->setToolTip(hintOf(command.caption));
-    action->setStatusTip(hintOf(command.caption));
+    const QString hint = hintOf(command.caption);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
     action->setProperty("rule", int(command.rule));
     action->setProperty("menu", int(command.menu));
     action->setProperty("opensWindow", command.opensWindow);
