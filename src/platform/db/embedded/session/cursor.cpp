@@ -113,6 +113,9 @@ bool EmbeddedCursor::advance()
 {
     if (m_done)
         return false;
+    // The connection's lock is held for the whole row: SQLite's calls that step take it again cheaply, and the
+    // column values, taken as values, are read under it without a lock of their own.
+    const ConnectionLock lock(sqlite3_db_handle(m_statement.handle()));
     if (!m_pending && !step()) {
         m_done = true;
         return false;
@@ -120,7 +123,7 @@ bool EmbeddedCursor::advance()
     m_pending = false;
     m_record.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i)
-        m_record[i] = storedValue(m_statement.handle(), int(i), m_columns[i].type);
+        m_record[i] = storedValue(sqlite3_column_value(m_statement.handle(), int(i)), m_columns[i].type);
     return true;
 }
 
@@ -147,43 +150,27 @@ bool isBytesType(FieldType type)
         || type == FieldType::BFile;
 }
 
-// Where a stored value is read from: a column of a statement's current row, or an argument of a SQL function.
-struct ColumnRead
-{
-    sqlite3_stmt* statement;
-    int column;
-    int type() const { return sqlite3_column_type(statement, column); }
-    qint64 integer() const { return sqlite3_column_int64(statement, column); }
-    double real() const { return sqlite3_column_double(statement, column); }
-    const void* blob() const { return sqlite3_column_blob(statement, column); }
-    const unsigned char* text() const { return sqlite3_column_text(statement, column); }
-    int bytes() const { return sqlite3_column_bytes(statement, column); }
-};
+} // namespace
 
-struct ArgumentRead
+bool isNumberType(FieldType type)
 {
-    sqlite3_value* argument;
-    int type() const { return sqlite3_value_type(argument); }
-    qint64 integer() const { return sqlite3_value_int64(argument); }
-    double real() const { return sqlite3_value_double(argument); }
-    const void* blob() const { return sqlite3_value_blob(argument); }
-    const unsigned char* text() const { return sqlite3_value_text(argument); }
-    int bytes() const { return sqlite3_value_bytes(argument); }
-};
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
+        || type == FieldType::Float;
+}
 
 // Dates are read from their text, bytes as they are; an integer column reads any text or bytes as an integer, other
 // number columns keep a text (digits beyond the range of a double) and read bytes as a double; character columns
 // take numbers as they are and anything else as text.
-template <typename Read> StoredValue readStored(const Read& read, FieldType type)
+StoredValue storedValue(sqlite3_value* value, FieldType type)
 {
     StoredValue raw;
-    raw.storage = read.type();
+    raw.storage = sqlite3_value_type(value);
     if (raw.storage == SQLITE_NULL)
         return raw;
     if (isBytesType(type)) {
         raw.storage = SQLITE_BLOB;
-        raw.bytes = static_cast<const char*>(read.blob());
-        raw.length = read.bytes();
+        raw.bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        raw.length = sqlite3_value_bytes(value);
         return raw;
     }
     if (!isDateType(type)) {
@@ -193,36 +180,18 @@ template <typename Read> StoredValue readStored(const Read& read, FieldType type
         if (raw.storage == SQLITE_TEXT && integerColumn)
             raw.storage = SQLITE_INTEGER;
         if (raw.storage == SQLITE_INTEGER) {
-            raw.integer = read.integer();
+            raw.integer = sqlite3_value_int64(value);
             return raw;
         }
         if (raw.storage == SQLITE_FLOAT) {
-            raw.real = read.real();
+            raw.real = sqlite3_value_double(value);
             return raw;
         }
     }
     raw.storage = SQLITE_TEXT;
-    raw.bytes = reinterpret_cast<const char*>(read.text());
-    raw.length = read.bytes();
+    raw.bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    raw.length = sqlite3_value_bytes(value);
     return raw;
-}
-
-} // namespace
-
-bool isNumberType(FieldType type)
-{
-    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
-        || type == FieldType::Float;
-}
-
-StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type)
-{
-    return readStored(ColumnRead { statement, column }, type);
-}
-
-StoredValue storedValue(sqlite3_value* argument, FieldType type)
-{
-    return readStored(ArgumentRead { argument }, type);
 }
 
 QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool storedComposites)

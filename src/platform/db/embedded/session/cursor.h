@@ -22,9 +22,9 @@ struct StoredValue
 
 // NUMBER, FLOAT and the binary floating-point types.
 bool isNumberType(FieldType type);
-// The value of a statement's column, or of a SQL function's argument, read for an Oracle column of the given type.
-StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type);
-StoredValue storedValue(sqlite3_value* argument, FieldType type);
+// A column value of a statement's current row (read with the connection's lock held) or a SQL function's argument,
+// read for an Oracle column of the given type.
+StoredValue storedValue(sqlite3_value* value, FieldType type);
 // The value as a query of the column gives it. Object and collection values stay the text SQL stores them in when
 // asked (for PL/SQL to read into its variables).
 QVariant columnValue(const StoredValue& value, const ColumnInfo& column, bool storedComposites);

@@ -81,6 +81,24 @@ struct SqliteError
     QString message;
 };
 
+// Holds a serialized connection's own lock for a scope: the SQLite calls made meanwhile take it again without
+// waiting or an atomic operation. Nothing to hold on a connection opened without the lock.
+class ConnectionLock
+{
+public:
+    explicit ConnectionLock(sqlite3* db)
+        : m_mutex(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
 [[noreturn]] void throwSqlite(sqlite3* db);
 void execSql(sqlite3* db, const QString& sql);
 // A figure the connection counts (SQLITE_DBSTATUS_*); with `reset` the counter starts again from 0 after the read.
