@@ -1,6 +1,7 @@
 #include "embeddedfixture.h"
 
 #include "platform/db/embedded/plan/statementplan.h"
+#include "platform/db/query.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,36 @@ TEST_F(SqlTraceTest, AlterSessionSqlTraceWritesTheCallsOfTheSessionIntoItsTraceF
     EXPECT_TRUE(trace.contains(QRegularExpression(R"(\nERROR #\d+:err=942 tim=\d+\n)")));
     EXPECT_FALSE(trace.contains("untraced"));
     EXPECT_FALSE(trace.contains("BINDS #")) << "level 1 has no binds";
+}
+
+TEST_F(SqlTraceTest, AQueryLeftOpenHasItsCallsInTheFileAsTheyHappenAndItsRowSourcesWhenItCloses)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const QString file = traceFileOf(*scott);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    const QString sql = "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 250";
+    Query q(scott.get());
+    q.setUnidirectional(true);
+    q.setSql(sql);
+    q.open();
+    EXPECT_EQ(callsOf(readFile(file), sql, "PARSE").size(), 1);
+    EXPECT_EQ(callsOf(readFile(file), sql, "EXEC").size(), 1) << "in the file once the query has run";
+    EXPECT_TRUE(callsOf(readFile(file), sql, "FETCH").isEmpty());
+
+    for (int row = 0; row < 150; ++row)
+        q.next();
+    const auto fetched = callsOf(readFile(file), sql, "FETCH");
+    ASSERT_EQ(fetched.size(), 1) << "an array of 100 rows read so far";
+    EXPECT_EQ(fetched[0].value("r"), "100");
+    EXPECT_TRUE(rowSourcesOf(readFile(file), sql).isEmpty()) << "the row sources come when the cursor closes";
+
+    q.close();
+    const QString trace = readFile(file);
+    qint64 rowsFetched = 0;
+    for (const auto& fetch : callsOf(trace, sql, "FETCH"))
+        rowsFetched += fetch.value("r").toLongLong();
+    EXPECT_EQ(rowsFetched, 151) << "the row the open read and the 150 after it";
+    EXPECT_FALSE(rowSourcesOf(trace, sql).isEmpty());
 }
 
 TEST_F(SqlTraceTest, Event10046AtLevel12AddsBindsAndWaitsAndTracesTheSqlOfPlsqlOneLevelDown)

@@ -70,11 +70,13 @@ private:
         m_pending.currentReads += part.currentReads;
         m_pending.rows += row ? 1 : 0;
         m_pendingCalls = true;
-        if (!row) {
+        if (!row)
             m_ended = true;
+        if (!row || m_pending.rows >= kFetchArraySize) {
+            // Each array of rows is in the file once it has been read, also while the cursor stays open.
             writePendingFetch();
-        } else if (m_pending.rows >= kFetchArraySize) {
-            writePendingFetch();
+            if (m_depth == 0)
+                m_tracer->file().flush();
         }
         return row;
     }
@@ -223,6 +225,9 @@ std::unique_ptr<Cursor> SessionTracer::traceCall(const QString& sql, const std::
     if (dep == 0)
         m_lastCallEnd = sessiontracerdetail::wallMicroseconds();
     if (!result->columns().empty()) {
+        // A query's PARSE and EXEC are in the file once it has run, though its rows may be read much later.
+        if (dep == 0)
+            m_file->flush();
         return std::make_unique<sessiontracerdetail::TracedCursor>(
             std::move(result), shared_from_this(), cursor, dep, std::move(plan), exec);
     }
