@@ -66,19 +66,26 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
 }
 
+// Copies an ASCII text byte for byte to out (room for text.size() bytes); false, with out partly written, when the
+// text holds anything else.
+bool copyAscii(QStringView text, char* out)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+        *out++ = char(c.unicode());
+    }
+    return true;
+}
+
 // Appends the text as UTF-8; ASCII (nearly every statement) goes without an intermediate string.
 void appendUtf8(QByteArray& out, QStringView text)
 {
     const qsizetype at = out.size();
     out.resize(at + text.size());
-    char* byte = out.data() + at;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            out.resize(at);
-            out += text.toUtf8();
-            return;
-        }
-        *byte++ = char(c.unicode());
+    if (!copyAscii(text, out.data() + at)) {
+        out.resize(at);
+        out += text.toUtf8();
     }
 }
 
@@ -101,17 +108,10 @@ public:
 
     LineWriter& operator<<(QStringView text)
     {
-        if (m_used + text.size() <= kRoom) {
-            char* byte = m_buffer + m_used;
-            for (const QChar c : text) {
-                if (c.unicode() >= 0x80)
-                    return appendText(text);
-                *byte++ = char(c.unicode());
-            }
-            m_used += text.size();
-            return *this;
-        }
-        return appendText(text);
+        if (m_used + text.size() > kRoom || !copyAscii(text, m_buffer + m_used))
+            return appendText(text);
+        m_used += text.size();
+        return *this;
     }
     LineWriter& operator<<(QByteArrayView bytes)
     {
