@@ -39,6 +39,24 @@ function(kl_test target)
         "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
+# kl_module(<target> <file name> SOURCES <files...> DEPS <libs...>) builds a module of the program: a shared library
+# beside it that start-up does not load and the program loads at its first use (platform/modules).
+function(kl_module target file_name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${target} PRIVATE ${KL_COMMON_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
+endfunction()
+
+# kl_use_module(<program> <module>) puts a copy of the module beside a program that is not built beside it (tests).
+function(kl_use_module program module)
+    add_custom_command(TARGET ${program} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${module}> $<TARGET_FILE_DIR:${program}>)
+endfunction()
+
 # kl_bench(<target> DEPS <libs...>) builds one Google Benchmark program from the current folder.
 function(kl_bench target)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -1,7 +1,6 @@
 #include "platform/net/headrequest.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
+#include "platform/modules/moduleloader.h"
 
 namespace platform::net {
 
@@ -10,12 +9,8 @@ namespace {
 // The module beside the program, loaded once; null when it cannot be loaded.
 const ModuleFunctions* module()
 {
-    static const ModuleFunctions* const functions = []() -> const ModuleFunctions* {
-        QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/" KL_NET_MODULE_FILE));
-        using Entry = const ModuleFunctions* (*)();
-        const auto entry = reinterpret_cast<Entry>(library.resolve("klNetModuleFunctions"));
-        return entry ? entry() : nullptr;
-    }();
+    static const ModuleFunctions* const functions = modules::LoadModule<ModuleFunctions>(
+        modules::ModulePath(KL_NET_MODULE_FILE), "klNetModuleFunctions", nullptr);
     return functions;
 }
 

@@ -3,6 +3,7 @@
 #include "connections/fobject.h"
 #include "controls/fxlssql.h"
 #include "controls/klstdctl.h"
+#include "platform/charts/linechart.h"
 #include "platform/db/dberror.h"
 #include "platform/excel/newworkbook.h"
 #include "shell/files.h"
@@ -18,8 +19,6 @@
 #include "tuning/loadtest/loadworker.h"
 
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
@@ -29,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -45,9 +43,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
-
-#include <cmath>
 
 namespace {
 
@@ -117,26 +112,6 @@ constexpr int kDBTestMinStatsVersion = 100000;
 qint64 TickCount()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-// An axis of counts from 0 to at least top, its ticks on whole numbers 1, 2 or 5 times a power of ten apart so
-// that no label repeats and at most eight steps show.
-void FitCountAxis(QValueAxis& axis, double top)
-{
-    constexpr double kMaxSteps = 8;
-    const double reach = std::max(1.0, std::ceil(top));
-    double step = 1;
-    for (double power = 1; reach / step > kMaxSteps; power *= 10) {
-        for (const double multiple : { 1.0, 2.0, 5.0 }) {
-            step = multiple * power;
-            if (reach / step <= kMaxSteps)
-                break;
-        }
-    }
-    axis.setTickType(QValueAxis::TicksDynamic);
-    axis.setTickAnchor(0);
-    axis.setTickInterval(step);
-    axis.setRange(0, std::ceil(reach / step) * step);
 }
 
 } // namespace
@@ -311,31 +286,9 @@ QWidget* TfrmDBTest::setupResult()
 {
     auto* page = new QSplitter(Qt::Vertical, pagDBTest);
     page->setObjectName(QStringLiteral("tabResult"));
-    auto* chart = new QChart;
-    chart->legend()->setVisible(true);
-    Series0 = new QLineSeries;
-    Series0->setName(fdbtestmsg::Finished);
-    Series0->setColor(Qt::black);
-    Series0->setPointsVisible(true);
-    Series1 = new QLineSeries;
-    Series1->setName(fdbtestmsg::Locks);
-    Series1->setPointsVisible(true);
-    chart->addSeries(Series0);
-    chart->addSeries(Series1);
-    auto* xAxis = new QValueAxis;
-    xAxis->setTitleText(fdbtestmsg::Elapsed);
-    xAxis->setLabelFormat(QStringLiteral("%d"));
-    auto* yAxis = new QValueAxis;
-    yAxis->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QLineSeries* series : { Series0, Series1 }) {
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
-    }
-    auto* view = new QChartView(chart, page);
-    view->setObjectName(QStringLiteral("chtPerform"));
-    view->setRenderHint(QPainter::Antialiasing);
+    chtPerform = new platform::charts::LineChart(
+        fdbtestmsg::Elapsed, { { fdbtestmsg::Finished, Qt::black }, { fdbtestmsg::Locks, {} } }, page);
+    chtPerform->setObjectName(QStringLiteral("chtPerform"));
     pnlStat = new QWidget(page);
     pnlStat->setObjectName(QStringLiteral("pnlStat"));
     auto* statLayout = new QVBoxLayout(pnlStat);
@@ -374,7 +327,7 @@ void TfrmDBTest::FormCreate()
     TfrmToolWindow::FormCreate();
     if (!StatisticsShown()) {
         pnlStat->hide();
-        Series1->hide();
+        chtPerform->setLineVisible(kLocksLine, false);
     }
 }
 
@@ -553,8 +506,7 @@ void TfrmDBTest::actExecExecute()
             FRun->Stop();
             FRun->Wait();
         }
-        Series0->clear();
-        Series1->clear();
+        chtPerform->clear();
         FGathering = false;
         if (StatisticsShown()) {
             try {
@@ -600,8 +552,8 @@ void TfrmDBTest::actExecExecute()
         pnlExec->show();
         ShowTestProgress();
         SetRunning(true);
-        Series0->append(0, 0);
-        Series1->append(0, 0);
+        chtPerform->append(kFinishedLine, { 0, 0 });
+        chtPerform->append(kLocksLine, { 0, 0 });
         TimerSession->setInterval(std::max(1, spnTime->value() * 1000));
         TimerSession->start();
     } catch (...) {
@@ -637,15 +589,9 @@ void TfrmDBTest::TimerStatTimer()
     const qint64 elapsed = ElapsedSeconds();
     // The point drawn and the end of the run follow the same count.
     const int finished = FRun ? FRun->FinishedCount() : 0;
-    Series0->append(double(elapsed), finished);
-    Series1->append(double(elapsed), double(FLockGrowth / 1000));
-    for (QAbstractAxis* axis : Series0->attachedAxes()) {
-        if (auto* value = qobject_cast<QValueAxis*>(axis))
-            FitCountAxis(*value,
-                axis->orientation() == Qt::Horizontal
-                    ? double(elapsed)
-                    : std::max<double>(double(SessionCount()), double(FLockGrowth / 1000)));
-    }
+    chtPerform->append(kFinishedLine, { double(elapsed), double(finished) });
+    chtPerform->append(kLocksLine, { double(elapsed), double(FLockGrowth / 1000) });
+    chtPerform->fitAxes(double(elapsed), std::max<double>(double(SessionCount()), double(FLockGrowth / 1000)));
     FLockGrowth = GetTotalWait() - FLockBaseline;
     ShowTestProgress();
     // The run ends once every session was started and every worker has ended.
@@ -744,8 +690,8 @@ void TfrmDBTest::mnuOutputExcelClick()
         book.write(0, 1, text(QStringLiteral("処理数")));
         if (dba)
             book.write(0, 2, text(fdbtestmsg::Locks));
-        const QList<QPointF> finished = Series0->points();
-        const QList<QPointF> locks = Series1->points();
+        const QList<QPointF>& finished = chtPerform->points(kFinishedLine);
+        const QList<QPointF>& locks = chtPerform->points(kLocksLine);
         for (int i = 0; i < finished.size(); ++i) {
             book.write(i + 1, 0, text(QString::number(finished[i].x())));
             book.write(i + 1, 1, text(QString::number(finished[i].y())));

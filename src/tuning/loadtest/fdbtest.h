@@ -6,7 +6,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QLineSeries;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -19,6 +18,10 @@ class TLoadRun;
 class TklNumEdit;
 class TklQuery;
 class TklStrEdit;
+
+namespace platform::charts {
+class LineChart;
+}
 
 // A list of SQL commands run at once by many sessions of their own against one database: sessions start one after
 // another at a fixed interval; the window draws once a second how many have finished and how long they waited for
@@ -49,8 +52,10 @@ public:
     QPlainTextEdit* txtLog = nullptr;
     QPushButton* btnCancel = nullptr;
     QProgressBar* pgsProc = nullptr;
-    QLineSeries* Series0 = nullptr;
-    QLineSeries* Series1 = nullptr;
+    // The lines of the chart: the sessions finished, and the time waited for locks.
+    static constexpr int kFinishedLine = 0;
+    static constexpr int kLocksLine = 1;
+    platform::charts::LineChart* chtPerform = nullptr;
     QWidget* pnlStat = nullptr;
     QTreeWidget* lstStat = nullptr;
     QTimer* TimerSession = nullptr;

@@ -1,6 +1,7 @@
 #include "connections/fobjectfixture.h"
 
 #include "controls/klstdctl.h"
+#include "platform/charts/linechart.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
@@ -8,14 +9,12 @@
 #include "tuning/loadtest/loadworker.h"
 
 #include <QCheckBox>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QValueAxis>
 
 #include <cmath>
 
@@ -59,17 +58,15 @@ TEST_F(DBTestWindowTest, FourSessionsRunEveryCommandAndTheRunEndsWhenAllHaveEnde
     EXPECT_TRUE(window->Run()->FirstError().isEmpty()) << window->Run()->FirstError().toStdString();
     EXPECT_TRUE(window->txtLog->toPlainText().startsWith("負荷テストが完了しました。"));
     EXPECT_TRUE(window->txtLog->toPlainText().contains("うち処理完了数 : 4"));
-    EXPECT_EQ(window->Series0->points().last().y(), 4);
-    for (QAbstractAxis* axis : window->Series0->attachedAxes()) {
-        const auto* counts = qobject_cast<QValueAxis*>(axis);
-        ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(window->chtPerform->isDrawn());
+    EXPECT_EQ(window->chtPerform->points(TfrmDBTest::kFinishedLine).last().y(), 4);
+    for (const Qt::Orientation orientation : { Qt::Horizontal, Qt::Vertical }) {
         // Whole-number ticks from 0: a short run's labels never read "0 0 0 0 1".
-        EXPECT_EQ(counts->tickType(), QValueAxis::TicksDynamic);
-        EXPECT_GE(counts->tickInterval(), 1);
-        EXPECT_EQ(std::fmod(counts->tickInterval(), 1.0), 0);
-        EXPECT_EQ(counts->min(), 0);
-        EXPECT_EQ(std::fmod(counts->max(), counts->tickInterval()), 0);
-        EXPECT_LE(counts->max() / counts->tickInterval(), 8);
+        const platform::charts::CountAxis counts = window->chtPerform->axis(orientation);
+        EXPECT_GE(counts.interval, 1);
+        EXPECT_EQ(std::fmod(counts.interval, 1.0), 0);
+        EXPECT_EQ(std::fmod(counts.top, counts.interval), 0);
+        EXPECT_LE(counts.top / counts.interval, 8);
     }
     EXPECT_TRUE(window->grdCommand->isEnabled());
     EXPECT_GT(window->lstStat->topLevelItemCount(), 0) << "the system statistics of the run";

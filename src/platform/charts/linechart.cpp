@@ -1,0 +1,89 @@
+#include "platform/charts/linechart.h"
+
+#include "platform/modules/moduleloader.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace platform::charts {
+
+namespace {
+
+const ModuleFunctions* module(QString* error)
+{
+    static QString loadError;
+    static const ModuleFunctions* const functions = modules::LoadModule<ModuleFunctions>(
+        modules::ModulePath(KL_CHARTS_MODULE_FILE), "klChartsModuleFunctions", &loadError);
+    *error = loadError;
+    return functions;
+}
+
+} // namespace
+
+CountAxis FitCountAxis(double top)
+{
+    constexpr double kMaxSteps = 8;
+    const double reach = std::max(1.0, std::ceil(top));
+    double step = 1;
+    for (double power = 1; reach / step > kMaxSteps; power *= 10) {
+        for (const double multiple : { 1.0, 2.0, 5.0 }) {
+            step = multiple * power;
+            if (reach / step <= kMaxSteps)
+                break;
+        }
+    }
+    return { step, std::ceil(reach / step) * step };
+}
+
+LineChart::LineChart(const QString& xTitle, const QList<LineStyle>& lines, QWidget* parent)
+    : QWidget(parent)
+    , m_points(lines.size())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QString error;
+    if (const ModuleFunctions* functions = module(&error)) {
+        m_view.reset(functions->createLineChart(this, xTitle, lines));
+        layout->addWidget(m_view->widget());
+    } else {
+        auto* message = new QLabel(error, this);
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        layout->addWidget(message);
+    }
+}
+
+LineChart::~LineChart() = default;
+
+void LineChart::append(int line, const QPointF& point)
+{
+    m_points[line].append(point);
+    if (m_view)
+        m_view->append(line, point);
+}
+
+void LineChart::clear()
+{
+    for (QList<QPointF>& points : m_points)
+        points.clear();
+    if (m_view)
+        m_view->clear();
+}
+
+void LineChart::setLineVisible(int line, bool visible)
+{
+    if (m_view)
+        m_view->setLineVisible(line, visible);
+}
+
+void LineChart::fitAxes(double xTop, double yTop)
+{
+    m_x = FitCountAxis(xTop);
+    m_y = FitCountAxis(yTop);
+    if (m_view)
+        m_view->setAxes(m_x, m_y);
+}
+
+} // namespace platform::charts
