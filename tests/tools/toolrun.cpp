@@ -1,5 +1,6 @@
 #include "toolrun.h"
 
+#include "platform/db/tracefiles.h"
 #include "tools/datapump/datapump.h"
 #include "tools/sqlldr/sqlldr.h"
 #include "tools/sqlplus/sqlplus.h"
@@ -47,6 +48,7 @@ ToolRun RunTkprofWith(const QStringList& arguments, const QString& input)
 
 QString ReadText(const QString& path)
 {
+    platform::db::flushTraceFiles();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("<cannot read %1>").arg(path);

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "platform/db/tracefiles.h"
 #include "tools/tkprof/tkprofreport.h"
 #include "tools/tkprof/traceprofile.h"
 #include "tools/toolconsole.h"
@@ -157,6 +158,7 @@ int RunTkprof(const QStringList& arguments, ToolConsole& console)
     std::optional<tkprofrun::Command> command = tkprofrun::parseCommand(arguments, console);
     if (!command)
         return 1;
+    platform::db::flushTraceFiles();
     QFile trace(command->options.traceFile);
     if (!trace.open(QIODevice::ReadOnly)) {
         console.writeError(tkprofmsg::CannotOpenTrace.arg(command->options.traceFile));

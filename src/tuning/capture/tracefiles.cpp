@@ -1,6 +1,7 @@
 #include "tuning/capture/tracefiles.h"
 
 #include "connections/fobject.h"
+#include "platform/db/tracefiles.h"
 #include "shell/forms/klmodal.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "tuning/trace/tkprofcommand.h"
@@ -53,6 +54,8 @@ void SelectFolder(const QString& database, const std::function<QString()>& propo
 
 bool WrittenSince(const QString& file, const QDateTime& fromTime)
 {
+    // A file's date counts the lines its session handed over last.
+    platform::db::flushTraceFiles();
     const QFileInfo info(file);
     return info.isFile() && TraceFileDate(info) >= fromTime;
 }
@@ -60,6 +63,7 @@ bool WrittenSince(const QString& file, const QDateTime& fromTime)
 QStringList FilesSince(const QString& folder, const QDateTime& fromTime)
 {
     QStringList files;
+    platform::db::flushTraceFiles();
     const QFileInfoList all = QDir(folder).entryInfoList({ QStringLiteral("*.trc") }, QDir::Files);
     for (const QFileInfo& info : all) {
         if (TraceFileDate(info) >= fromTime)

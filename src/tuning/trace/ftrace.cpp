@@ -2,6 +2,7 @@
 
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
+#include "platform/db/tracefiles.h"
 #include "platform/win/process.h"
 #include "shell/files.h"
 #include "shell/forms/filedialogtexts.h"
@@ -491,6 +492,7 @@ void TfrmTrace::pagTraceChange()
 
 bool TfrmTrace::LoadText(TklMemo& editor, const QString& fileName)
 {
+    platform::db::flushTraceFiles();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -518,6 +520,8 @@ void TfrmTrace::RunTkprof()
         return;
     }
     const QString program = txtTracePgm->text().trimmed();
+    // The tool reads the file: every line this program's sessions wrote must be in it.
+    platform::db::flushTraceFiles();
     if (!QFileInfo(program).isFile()) {
         ShowMessageBox(ftracemsg::ToolMissing, MB_OK | MB_ICONWARNING);
         const QSignalBlocker quiet(pagTrace);

@@ -1,5 +1,6 @@
 #include "tuning/trace/tracetext.h"
 
+#include "platform/db/tracefiles.h"
 #include "shell/files.h"
 
 #include <QFile>
@@ -46,6 +47,7 @@ TraceText::TraceText(const QStringList& lines)
 TraceText::TraceText(const QString& fileName)
     : m_file(std::make_unique<QFile>(fileName))
 {
+    platform::db::flushTraceFiles();
 }
 
 TraceText::~TraceText() = default;

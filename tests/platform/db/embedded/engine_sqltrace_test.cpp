@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/plan/statementplan.h"
 #include "platform/db/query.h"
+#include "platform/db/tracefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ protected:
     }
     static QString readFile(const QString& path)
     {
+        flushTraceFiles();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
@@ -151,6 +153,36 @@ TEST_F(SqlTraceTest, AQueryLeftOpenHasItsCallsInTheFileAsTheyHappenAndItsRowSour
         rowsFetched += fetch.value("r").toLongLong();
     EXPECT_EQ(rowsFetched, 151) << "the row the open read and the 150 after it";
     EXPECT_FALSE(rowSourcesOf(trace, sql).isEmpty());
+}
+
+// The file as it stands, without asking for the lines still handed over to be written.
+QString writtenSoFar(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(SqlTraceTest, ATraceFileIsCompleteOnceItsSessionMovesToAnotherFileOrLogsOff)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const QString first = traceFileOf(*scott);
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    exec(*scott, "SELECT 'first file' FROM DUAL");
+    exec(*scott, "ALTER SESSION SET TRACEFILE_IDENTIFIER = 'moved'");
+    exec(*scott, "SELECT 'second file' FROM DUAL");
+    const QString second = traceFileOf(*scott);
+    ASSERT_NE(first, second);
+    const QString firstText = writtenSoFar(first);
+    EXPECT_TRUE(firstText.contains("\nSELECT 'first file' FROM DUAL\n"));
+    EXPECT_TRUE(firstText.contains("\nALTER SESSION SET TRACEFILE_IDENTIFIER = 'moved'\n"))
+        << "the call that changed the name, in the file it was made in";
+    EXPECT_FALSE(firstText.contains("second file"));
+
+    scott.reset();
+    const QString secondText = writtenSoFar(second);
+    EXPECT_TRUE(secondText.contains("\nSELECT 'second file' FROM DUAL\n"));
+    EXPECT_TRUE(secondText.contains(QRegularExpression(R"(\nXCTEND rlbk=\d, rd_only=1, tim=\d+\n$)")))
+        << "the end of the session's work, written as it logged off: " << secondText.right(300).toStdString();
 }
 
 TEST_F(SqlTraceTest, Event10046AtLevel12AddsBindsAndWaitsAndTracesTheSqlOfPlsqlOneLevelDown)

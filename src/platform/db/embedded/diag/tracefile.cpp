@@ -1,11 +1,10 @@
 #include "platform/db/embedded/diag/tracefile.h"
 
 #include "platform/db/embedded/diag/diagnostics.h"
+#include "platform/db/embedded/diag/traceflusher.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -164,14 +163,12 @@ using tracefilefmt::LineWriter;
 
 SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner)
     : m_path(path)
-    , m_file(path)
+    , m_file(std::make_shared<TraceFileBuffer>(path))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool fresh = QFileInfo(path).size() == 0;
-    // Each flush writes straight to the file, once per call of the session.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (!m_file->isOpen())
         return;
-    if (fresh)
+    TraceFlusher::instance().add(m_file);
+    if (m_file->wasEmpty())
         writeHeader(owner);
     const QString time = DiagnosticTime(QDateTime::currentDateTime());
     append(QString());
@@ -187,7 +184,11 @@ SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner)
 
 SqlTraceFile::~SqlTraceFile()
 {
-    flush();
+    if (!m_file->isOpen())
+        return;
+    TraceFlusher::instance().remove(m_file.get());
+    m_file->append(m_pending);
+    m_file->writeOut();
 }
 
 qint64 SqlTraceFile::now()
@@ -317,10 +318,11 @@ void SqlTraceFile::transactionEnd(bool rolledBack, bool readOnly, qint64 tim)
 
 void SqlTraceFile::flush()
 {
-    if (m_pending.isEmpty() || !m_file.isOpen())
+    if (m_pending.isEmpty() || !m_file->isOpen())
         return;
-    m_file.write(m_pending);
+    m_file->append(m_pending);
     m_pending.resize(0); // keeps its room for the next call's lines
+    TraceFlusher::instance().handedOver(*m_file);
 }
 
 } // namespace platform::db::embedded

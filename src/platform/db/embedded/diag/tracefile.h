@@ -4,12 +4,14 @@
 #include "platform/db/embedded/plan/rowsourcelines.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace platform::db::embedded {
+
+class TraceFileBuffer;
 
 // The figures of one database call (a parse, an execution, a fetch, a close) as its trace line gives them.
 struct TraceCallFigures
@@ -37,7 +39,8 @@ struct TraceFileOwner
 
 // One SQL trace file in the format of the server's trace files (12c and later): the header, "***" time and session
 // lines, and the statement blocks with their PARSE, EXEC, FETCH, BINDS, WAIT, STAT, CLOSE and XCTEND lines. Lines
-// are gathered and written to the file at each flush, appended to what the file holds.
+// are gathered and handed over at each flush to the trace flusher, which appends them to the file a moment later;
+// closing the file writes out what waits.
 class SqlTraceFile
 {
 public:
@@ -66,7 +69,7 @@ private:
     void append(const QString& line);
 
     QString m_path;
-    QFile m_file;
+    std::shared_ptr<TraceFileBuffer> m_file;
     QByteArray m_pending;
     QByteArray m_text; // the statement text being written, as UTF-8
 };

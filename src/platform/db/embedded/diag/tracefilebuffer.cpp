@@ -1,0 +1,44 @@
+#include "platform/db/embedded/diag/tracefilebuffer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform::db::embedded {
+
+TraceFileBuffer::TraceFileBuffer(const QString& path)
+    : m_file(path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_wasEmpty = QFileInfo(path).size() == 0;
+    // Bytes are gathered here, so the file itself needs no buffer of its own.
+    m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+void TraceFileBuffer::append(QByteArrayView bytes)
+{
+    const std::lock_guard lock(m_pendingMutex);
+    m_pending.append(bytes);
+}
+
+bool TraceFileBuffer::hasPending()
+{
+    const std::lock_guard lock(m_pendingMutex);
+    return !m_pending.isEmpty();
+}
+
+void TraceFileBuffer::writeOut()
+{
+    const std::lock_guard writing(m_writeMutex);
+    {
+        const std::lock_guard lock(m_pendingMutex);
+        // Both buffers keep their room, so appending and writing allocate nothing once they have grown.
+        m_writing.swap(m_pending);
+    }
+    if (m_writing.isEmpty())
+        return;
+    if (m_file.isOpen())
+        m_file.write(m_writing);
+    m_writing.resize(0);
+}
+
+} // namespace platform::db::embedded
