@@ -26,7 +26,7 @@ bool TraceFileBuffer::hasPending()
     return !m_pending.isEmpty();
 }
 
-void TraceFileBuffer::writeOut()
+bool TraceFileBuffer::writeOut()
 {
     const std::lock_guard writing(m_writeMutex);
     {
@@ -35,10 +35,11 @@ void TraceFileBuffer::writeOut()
         m_writing.swap(m_pending);
     }
     if (m_writing.isEmpty())
-        return;
+        return false;
     if (m_file.isOpen())
         m_file.write(m_writing);
     m_writing.resize(0);
+    return true;
 }
 
 } // namespace platform::db::embedded

@@ -23,7 +23,8 @@ public:
     bool wasEmpty() const { return m_wasEmpty; }
     void append(QByteArrayView bytes);
     bool hasPending();
-    void writeOut();
+    // Whether there was anything to write.
+    bool writeOut();
 
 private:
     std::mutex m_writeMutex; // taken first: one writer at a time, so the file gets the bytes in order

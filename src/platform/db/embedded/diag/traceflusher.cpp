@@ -58,15 +58,17 @@ void TraceFlusher::handedOver(TraceFileBuffer& file)
     m_wake.notify_one();
 }
 
-void TraceFlusher::writeOutAll()
+bool TraceFlusher::writeOutAll()
 {
     std::vector<std::shared_ptr<TraceFileBuffer>> files;
     {
         const std::lock_guard lock(m_mutex);
         files = m_files;
     }
+    bool wrote = false;
     for (const auto& file : files)
-        file->writeOut();
+        wrote = file->writeOut() || wrote;
+    return wrote;
 }
 
 void TraceFlusher::stop()
@@ -100,8 +102,9 @@ void TraceFlusher::run()
         m_sleeping = false;
         m_woken = false;
         lock.unlock();
-        std::this_thread::sleep_for(kGathering);
-        writeOutAll();
+        do
+            std::this_thread::sleep_for(kGathering);
+        while (writeOutAll() && !m_stopped);
         lock.lock();
     }
 }

@@ -13,13 +13,14 @@
 namespace platform::db::embedded {
 
 // The process's trace flusher: one thread that writes out the lines traced sessions hand over to their trace files,
-// so a session's call never waits for the file system. It sleeps while nothing waits; a session wakes it only when
-// it sleeps, and once awake it lets the lines of a short while gather and writes each file's in one call. At the
-// process's exit it writes out what is left.
+// so a session's call never waits for the file system. Once awake it writes each file's waiting lines in one call
+// at every gathering period, as long as there are any; then it sleeps until a session hands lines over again (a
+// session wakes it only when it sleeps, so a busy session pays for no wake-ups). At the process's exit it writes
+// out what is left.
 class TraceFlusher
 {
 public:
-    // How long lines gather after the flusher wakes, before it writes them out.
+    // How long lines gather before the flusher writes them out.
     static constexpr std::chrono::microseconds kGathering { 200 };
 
     static TraceFlusher& instance();
@@ -31,8 +32,8 @@ public:
     void remove(const TraceFileBuffer* file);
     // Lines were appended to the file.
     void handedOver(TraceFileBuffer& file);
-    // Writes out every file's waiting lines in the calling thread.
-    void writeOutAll();
+    // Writes out every file's waiting lines in the calling thread; whether there were any.
+    bool writeOutAll();
     // Ends the flusher's thread and writes out what waits; files handed lines later write them at once.
     void stop();
 
@@ -46,7 +47,7 @@ private:
     std::vector<std::shared_ptr<TraceFileBuffer>> m_files;
     std::atomic<bool> m_sleeping { false };
     bool m_woken = false;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped { false };
     std::thread m_thread;
 };
 
