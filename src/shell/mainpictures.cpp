@@ -1,11 +1,10 @@
 #include "shell/mainpictures.h"
 
+#include "shell/icononfirstuse.h"
+
 #include <QIcon>
-#include <QIconEngine>
-#include <QPainter>
 
 #include <array>
-#include <optional>
 
 namespace {
 
@@ -217,67 +216,14 @@ void UseProgramIconTheme()
     QIcon::setThemeName(QString::fromLatin1(kIconTheme));
 }
 
-namespace {
-
-// A theme icon looked up in the theme when it is first drawn or asked about, not when it is made: most pictures
-// belong to menus and windows that are not on screen at start-up.
-class ThemeIconOnFirstUse : public QIconEngine
-{
-public:
-    explicit ThemeIconOnFirstUse(QString name)
-        : m_name(std::move(name))
-    {
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-
-    QString iconName() override { return m_name; }
-    bool isNull() override { return icon().isNull(); }
-    QString key() const override { return QStringLiteral("ThemeIconOnFirstUse"); }
-    QIconEngine* clone() const override { return new ThemeIconOnFirstUse(m_name); }
-
-private:
-    const QIcon& icon()
-    {
-        if (!m_icon)
-            m_icon = QIcon::fromTheme(m_name);
-        return *m_icon;
-    }
-
-    QString m_name;
-    std::optional<QIcon> m_icon;
-};
-
-} // namespace
-
 QList<QIcon> LoadMainPictures()
 {
     UseProgramIconTheme();
-    QList<QIcon> pictures { ProgramIcon() };
-    for (int number = 1; number < MainPictureCount(); ++number)
-        pictures.append(QIcon(new ThemeIconOnFirstUse(MainPictureIconName(number))));
+    // each picture is read when it is first drawn: most belong to menus and windows not on screen at start-up
+    QList<QIcon> pictures { IconOnFirstUse(ProgramIcon) };
+    for (int number = 1; number < MainPictureCount(); ++number) {
+        const QString name = MainPictureIconName(number);
+        pictures.append(IconOnFirstUse([name] { return QIcon::fromTheme(name); }, name));
+    }
     return pictures;
 }

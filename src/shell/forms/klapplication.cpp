@@ -3,6 +3,7 @@
 #include "platform/win/fontnames.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/klstyle.h"
 
 #include <QLibraryInfo>
 #include <QPointer>
@@ -38,6 +39,7 @@ bool InstallQtTranslations(const QLocale& locale)
 TklApplication::TklApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    setStyle(new TklStyle);
     platform::win::installFontSubstitutes();
     // the program speaks Japanese: Qt's texts follow the locale, and are Japanese where Qt has none for it
     if (!InstallQtTranslations(QLocale::system()))

@@ -284,7 +284,24 @@ TklEditCommands::TklEditCommands(QMainWindow* window)
     connect(popEditor, &QMenu::aboutToShow, this, &TklEditCommands::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
     ApplyShortcuts(window);
+    window->installEventFilter(this);
     UpdateActions();
+}
+
+bool TklEditCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Paint) {
+        m_window->removeEventFilter(this);
+        // once the first picture of the window is on screen
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_windowDrawn = true;
+                UpdateActions();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* TklEditCommands::AddAction(
@@ -329,7 +346,7 @@ void TklEditCommands::UpdateActions()
     actEditRedo->setEnabled(notEditorOrWritable);
     actEditCut->setEnabled(notEditorOrWritable);
     actEditDelete->setEnabled(notEditorOrWritable);
-    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+    const QMimeData* clipboard = m_windowDrawn ? QApplication::clipboard()->mimeData() : nullptr;
     actEditPaste->setEnabled(clipboard && clipboard->hasText() && notEditorOrWritable);
     actEditSelectMode->setEnabled(editor);
     actEditSelectMode->setChecked(boxMode);

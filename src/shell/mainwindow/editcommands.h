@@ -80,10 +80,15 @@ public:
     // A sender that is an editor frame gets the new font size in its font-size box.
     void actToolEditorOptionExecute(QObject* Sender = nullptr);
 
-    // The actions' enabled and checked states for the focused control.
+    // The actions' enabled and checked states for the focused control. Paste stays off until the main window has
+    // first been drawn: what the clipboard holds is asked from then on, since asking makes Qt load every
+    // image-format plug-in, which start-up need not wait for.
     void UpdateActions();
     // Gives the actions their pictures once the main window has loaded its picture list.
     void SetActionImages();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* AddAction(const char* name, const QString& caption, int picture, void (TklEditCommands::*handler)());
@@ -93,6 +98,7 @@ private:
     QMainWindow* m_window;
     QPointer<QWidget> m_followed;
     QList<std::pair<QAction*, int>> m_pictures;
+    bool m_windowDrawn = false;
 };
 
 // The edit commands of the main window while it exists.

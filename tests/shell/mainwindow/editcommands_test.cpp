@@ -9,6 +9,8 @@
 #include "support/standinmainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -156,6 +158,26 @@ TEST_F(EditCommandsTest, EnablingFollowsTheFocusedControl)
         editor->SetText(QString::fromUtf8(text));
         EXPECT_EQ(commands->actEditFormat->isEnabled(), formattable) << text;
     }
+}
+
+TEST_F(EditCommandsTest, PasteFollowsTheClipboardOnceTheWindowHasBeenDrawn)
+{
+    QApplication::clipboard()->setText(QStringLiteral("select 1"));
+    commands->UpdateActions();
+    EXPECT_FALSE(commands->actEditPaste->isEnabled()) << "the clipboard is not asked before the first picture";
+    QElapsedTimer clock;
+    clock.start();
+    while (!commands->actEditPaste->isEnabled() && clock.elapsed() < 5000)
+        QApplication::processEvents();
+    EXPECT_TRUE(commands->actEditPaste->isEnabled());
+
+    QApplication::clipboard()->clear();
+    Focus(edit);
+    EXPECT_FALSE(commands->actEditPaste->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    editor->setReadOnly(true);
+    Focus(editor);
+    EXPECT_FALSE(commands->actEditPaste->isEnabled()) << "a read-only editor takes no text";
 }
 
 } // namespace
