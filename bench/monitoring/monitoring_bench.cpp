@@ -5,6 +5,7 @@
 #include "admin/sessions/sessionsql.h"
 #include "benchdatabase.h"
 #include "platform/db/query.h"
+#include "platform/db/tracefiles.h"
 #include "tuning/trace/tracelist.h"
 
 #include <QFile>
@@ -83,6 +84,7 @@ const std::pair<QByteArray, QByteArray>& tracedWork()
             execSql(*scott, QStringLiteral("UPDATE EMP SET SAL = SAL WHERE EMPNO = %1").arg(7369 + i));
         }
         execSql(*scott, "ALTER SESSION SET EVENTS '10046 trace name context off'");
+        platform::db::flushTraceFiles();
         QFile written(valueOf(*scott, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Default Trace File'"));
         written.open(QIODevice::ReadOnly);
         const QByteArray text = written.readAll();

@@ -11,7 +11,7 @@ TraceFileBuffer::TraceFileBuffer(const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_wasEmpty = QFileInfo(path).size() == 0;
     // Bytes are gathered here, so the file itself needs no buffer of its own.
-    m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
 }
 
 void TraceFileBuffer::append(QByteArrayView bytes)
@@ -36,7 +36,7 @@ bool TraceFileBuffer::writeOut()
     }
     if (m_writing.isEmpty())
         return false;
-    if (m_file.isOpen())
+    if (m_open)
         m_file.write(m_writing);
     m_writing.resize(0);
     return true;

@@ -18,7 +18,7 @@ public:
     TraceFileBuffer(const TraceFileBuffer&) = delete;
     TraceFileBuffer& operator=(const TraceFileBuffer&) = delete;
 
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_open; }
     // The file held nothing when it was opened.
     bool wasEmpty() const { return m_wasEmpty; }
     void append(QByteArrayView bytes);
@@ -33,6 +33,7 @@ private:
     std::mutex m_pendingMutex;
     QByteArray m_pending;
     bool m_wasEmpty = false;
+    bool m_open = false;
 };
 
 } // namespace platform::db::embedded
