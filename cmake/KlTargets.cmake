@@ -14,6 +14,8 @@ function(kl_library target)
     cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    # a module/ folder holds the folder's module (kl_module), built apart
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/module/")
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${target} PRIVATE ${KL_COMMON_WARNINGS})
@@ -34,6 +36,7 @@ function(kl_test target)
     target_compile_options(${target} PRIVATE ${KL_COMMON_WARNINGS})
     target_link_libraries(${target} PRIVATE kl_testsupport ${ARG_DEPS})
     target_precompile_headers(${target} PRIVATE ${KL_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
+    kl_use_program_modules(${target})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 1800 ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1")
@@ -49,12 +52,18 @@ function(kl_module target file_name)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name}
         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
+    set_property(GLOBAL APPEND PROPERTY KL_PROGRAM_MODULES ${target})
 endfunction()
 
-# kl_use_module(<program> <module>) puts a copy of the module beside a program that is not built beside it (tests).
-function(kl_use_module program module)
-    add_custom_command(TARGET ${program} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${module}> $<TARGET_FILE_DIR:${program}>)
+# kl_use_program_modules(<program>) puts a copy of every module of the program (those made so far) beside a program
+# that is not built beside it: the test and benchmark programs.
+function(kl_use_program_modules program)
+    get_property(modules GLOBAL PROPERTY KL_PROGRAM_MODULES)
+    foreach(module IN LISTS modules)
+        add_dependencies(${program} ${module})
+        add_custom_command(TARGET ${program} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${module}> $<TARGET_FILE_DIR:${program}>)
+    endforeach()
 endfunction()
 
 # kl_bench(<target> DEPS <libs...>) builds one Google Benchmark program from the current folder.
@@ -63,6 +72,7 @@ function(kl_bench target)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_DEPS})
+    kl_use_program_modules(${target})
 endfunction()
 
 # kl_link_startup_ordered(<target> <order file>) links the program with lld, its functions laid out in the order of

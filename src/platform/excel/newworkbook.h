@@ -7,11 +7,9 @@
 
 #include <memory>
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
-
 namespace platform::excel {
+
+class XlsxBookWriter;
 
 // A new workbook of one worksheet, written to its file as it is filled. In row order the cells must be
 // written row by row from the top, and memory does not grow with the number of rows; otherwise cells may
@@ -34,16 +32,11 @@ public:
     void save();
 
 private:
-    lxw_format* formatOf(int row, int column, const CellValue& value) const;
     void discard();
 
     QString m_fileName;
     QString m_partName;
-    lxw_workbook* m_book = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    lxw_format* m_text = nullptr;
-    lxw_format* m_date = nullptr;
-    lxw_format* m_dateTime = nullptr;
+    std::unique_ptr<XlsxBookWriter> m_book;
     QHash<int, double> m_widths;
     QSet<int> m_textColumns;
     QSet<int> m_textRows;
