@@ -3,7 +3,6 @@
 #include "platform/modules/moduleloader.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -38,20 +37,17 @@ CountAxis FitCountAxis(double top)
 }
 
 LineChart::LineChart(const QString& xTitle, const QList<LineStyle>& lines, QWidget* parent)
-    : QWidget(parent)
-    , m_points(lines.size())
+    : m_points(lines.size())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     QString error;
     if (const ModuleFunctions* functions = module(&error)) {
-        m_view.reset(functions->createLineChart(this, xTitle, lines));
-        layout->addWidget(m_view->widget());
+        m_view.reset(functions->createLineChart(parent, xTitle, lines));
+        m_widget = m_view->widget();
     } else {
-        auto* message = new QLabel(error, this);
+        auto* message = new QLabel(error, parent);
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignCenter);
-        layout->addWidget(message);
+        m_widget = message;
     }
 }
 

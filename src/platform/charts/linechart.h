@@ -2,8 +2,6 @@
 
 #include "platform/charts/linechartview.h"
 
-#include <QWidget>
-
 #include <memory>
 
 namespace platform::charts {
@@ -12,15 +10,18 @@ namespace platform::charts {
 // that no label repeats and at most eight steps show.
 CountAxis FitCountAxis(double top);
 
-// A chart of lines over two count axes from 0 that keeps its points. The chart module draws it; when the module
-// cannot be loaded, the chart's place says why and the points are still kept.
-class LineChart : public QWidget
+// A chart of lines over two count axes from 0 that keeps its points. The chart module draws it in a widget of
+// its own, a child of the parent given; when the module cannot be loaded, that widget says why and the points are
+// still kept.
+class LineChart
 {
-    Q_OBJECT
-
 public:
     LineChart(const QString& xTitle, const QList<LineStyle>& lines, QWidget* parent);
-    ~LineChart() override;
+    ~LineChart();
+    LineChart(const LineChart&) = delete;
+    LineChart& operator=(const LineChart&) = delete;
+
+    QWidget* widget() const { return m_widget; }
 
     void append(int line, const QPointF& point);
     void clear();
@@ -35,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<LineChartView> m_view;
+    QWidget* m_widget = nullptr;
     QList<QList<QPointF>> m_points;
     CountAxis m_x, m_y;
 };

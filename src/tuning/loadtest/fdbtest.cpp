@@ -286,9 +286,9 @@ QWidget* TfrmDBTest::setupResult()
 {
     auto* page = new QSplitter(Qt::Vertical, pagDBTest);
     page->setObjectName(QStringLiteral("tabResult"));
-    chtPerform = new platform::charts::LineChart(
-        fdbtestmsg::Elapsed, { { fdbtestmsg::Finished, Qt::black }, { fdbtestmsg::Locks, {} } }, page);
-    chtPerform->setObjectName(QStringLiteral("chtPerform"));
+    chtPerform = std::make_unique<platform::charts::LineChart>(fdbtestmsg::Elapsed,
+        QList<platform::charts::LineStyle> { { fdbtestmsg::Finished, Qt::black }, { fdbtestmsg::Locks, {} } }, page);
+    chtPerform->widget()->setObjectName(QStringLiteral("chtPerform"));
     pnlStat = new QWidget(page);
     pnlStat->setObjectName(QStringLiteral("pnlStat"));
     auto* statLayout = new QVBoxLayout(pnlStat);

@@ -55,7 +55,7 @@ public:
     // The lines of the chart: the sessions finished, and the time waited for locks.
     static constexpr int kFinishedLine = 0;
     static constexpr int kLocksLine = 1;
-    platform::charts::LineChart* chtPerform = nullptr;
+    std::unique_ptr<platform::charts::LineChart> chtPerform;
     QWidget* pnlStat = nullptr;
     QTreeWidget* lstStat = nullptr;
     QTimer* TimerSession = nullptr;

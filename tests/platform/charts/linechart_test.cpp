@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 using platform::charts::CountAxis;
 using platform::charts::FitCountAxis;
@@ -36,9 +37,11 @@ TEST(CountAxisTest, TicksAreWholeStepsOfOneTwoOrFiveTimesAPowerOfTenAndAtMostEig
 
 TEST(LineChartTest, TheModuleDrawsTheChartAndTheChartKeepsItsPoints)
 {
+    QWidget window;
     LineChart chart(
-        QStringLiteral("経過秒数"), { { QStringLiteral("a"), Qt::black }, { QStringLiteral("b"), {} } }, nullptr);
+        QStringLiteral("経過秒数"), { { QStringLiteral("a"), Qt::black }, { QStringLiteral("b"), {} } }, &window);
     ASSERT_TRUE(chart.isDrawn());
+    EXPECT_EQ(chart.widget()->parent(), &window);
     chart.append(0, { 0, 0 });
     chart.append(0, { 1, 3 });
     chart.append(1, { 1, 2 });
