@@ -1,6 +1,7 @@
 #include "platform/db/embedded/session/passwordhash.h"
 
 #include <QHash>
+#include <QLibrary>
 #include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,6 +10,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 namespace platform::db::embedded {
 
@@ -22,14 +24,52 @@ constexpr int kIterations = 40000;
 constexpr int kMostIterations = 10'000'000;
 constexpr int kKeyLength = 32;
 
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
+// The system's crypto library, loaded at the first password checked or set rather than with the program: loading it
+// costs start-up several milliseconds, and most sessions of the program never log on to the embedded database.
+class CryptoLibrary
 {
-    QByteArray key(kKeyLength, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-        reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations, EVP_sha256(),
-        kKeyLength, reinterpret_cast<unsigned char*>(key.data()));
-    return ok == 1 ? key : QByteArray();
-}
+public:
+    static const CryptoLibrary& instance()
+    {
+        static const CryptoLibrary library;
+        return library;
+    }
+
+    bool isLoaded() const { return m_pbkdf2 && m_sha256 && m_memcmp; }
+
+    QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations) const
+    {
+        if (!isLoaded())
+            return {};
+        QByteArray key(kKeyLength, '\0');
+        const int ok = m_pbkdf2(password.constData(), int(password.size()),
+            reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations, m_sha256(),
+            kKeyLength, reinterpret_cast<unsigned char*>(key.data()));
+        return ok == 1 ? key : QByteArray();
+    }
+
+    // Compares in a time that does not depend on where the two differ.
+    bool equal(const QByteArray& a, const QByteArray& b) const
+    {
+        return isLoaded() && a.size() == b.size() && m_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    }
+
+private:
+    CryptoLibrary()
+        : m_library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR)
+        , m_pbkdf2(reinterpret_cast<decltype(&PKCS5_PBKDF2_HMAC)>(m_library.resolve("PKCS5_PBKDF2_HMAC")))
+        , m_sha256(reinterpret_cast<decltype(&EVP_sha256)>(m_library.resolve("EVP_sha256")))
+        , m_memcmp(reinterpret_cast<decltype(&CRYPTO_memcmp)>(m_library.resolve("CRYPTO_memcmp")))
+    {
+        if (!isLoaded())
+            qWarning("password hashes unavailable: %s", qPrintable(m_library.errorString()));
+    }
+
+    QLibrary m_library;
+    decltype(&PKCS5_PBKDF2_HMAC) m_pbkdf2;
+    decltype(&EVP_sha256) m_sha256;
+    decltype(&CRYPTO_memcmp) m_memcmp;
+};
 
 // The passwords that matched a stored hash in this process, so that the sessions of a user logging on again and
 // again (a load test's workers) do not each spend the key derivation. A password is kept only as a keyed hash under
@@ -44,8 +84,7 @@ public:
         const QByteArray tag = tagOf(stored, password);
         QMutexLocker lock(&m_mutex);
         const auto it = m_tags.constFind(stored);
-        return it != m_tags.cend() && it->size() == tag.size()
-            && CRYPTO_memcmp(it->constData(), tag.constData(), size_t(tag.size())) == 0;
+        return it != m_tags.cend() && CryptoLibrary::instance().equal(*it, tag);
     }
 
     void insert(const QString& stored, const QString& password)
@@ -91,7 +130,7 @@ QString hashPassword(const QString& password)
     QByteArray salt(16, '\0');
     for (char& c : salt)
         c = char(QRandomGenerator::system()->generate() & 0xFF);
-    const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations);
+    const QByteArray hash = CryptoLibrary::instance().pbkdf2(password.toUtf8(), salt, kIterations);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(kIterations)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
@@ -108,9 +147,9 @@ bool verifyPassword(const QString& password, const QString& stored)
     if (iterations < 1 || iterations > kMostIterations)
         return false;
     const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    const QByteArray actual = pbkdf2(password.toUtf8(), QByteArray::fromHex(parts[2].toLatin1()), iterations);
-    const bool matches = !actual.isEmpty() && expected.size() == actual.size()
-        && CRYPTO_memcmp(expected.constData(), actual.constData(), size_t(actual.size())) == 0;
+    const CryptoLibrary& crypto = CryptoLibrary::instance();
+    const QByteArray actual = crypto.pbkdf2(password.toUtf8(), QByteArray::fromHex(parts[2].toLatin1()), iterations);
+    const bool matches = !actual.isEmpty() && crypto.equal(expected, actual);
     if (matches)
         verifiedPasswords().insert(stored, password);
     return matches;
