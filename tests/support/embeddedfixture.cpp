@@ -7,14 +7,15 @@
 using namespace platform::db;
 
 namespace {
-QTemporaryDir* g_template = nullptr;
-}
+// The demo database every test of the program copies; removed when the program ends.
+std::unique_ptr<QTemporaryDir> g_template;
+} // namespace
 
 void EmbeddedTest::SetUpTestSuite()
 {
     if (g_template)
         return;
-    g_template = new QTemporaryDir();
+    g_template = std::make_unique<QTemporaryDir>();
     embedded::ServiceDirectory::setFolder(g_template->path());
     Connection c({ "User_Name=SCOTT", "Password=tiger", "Database=KLDEMO" });
     c.open();
