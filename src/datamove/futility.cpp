@@ -2,8 +2,7 @@
 
 #include "connections/fobject.h"
 #include "datamove/directoryobjects.h"
-#include "platform/win/codepage.h"
-#include "platform/win/process.h"
+#include "platform/win/backgroundprocess.h"
 #include "shell/files.h"
 #include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
@@ -29,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -56,7 +54,6 @@ const QString LogTitle = QStringLiteral("ログ出力の設定");
 const QString LogFilter = QStringLiteral("ログファイル(*.LOG)|*.LOG|すべてのファイル(*.*)|*.*");
 const QString ProgramTitle = QStringLiteral("使用ツールの選択");
 const QString Failed = QStringLiteral(" の実行に失敗しました。");
-const QString Warnings = QStringLiteral("警告があります。結果ログを確認して下さい。");
 const QString Grants = QStringLiteral("権限");
 const QString Indexes = QStringLiteral("索引");
 const QString Rows = QStringLiteral("データ行");
@@ -65,7 +62,6 @@ const QString Constraints = QStringLiteral("制約");
 
 constexpr int kExecPicture = 28;
 constexpr int kButtonWidth = 78;
-constexpr int kWarningExitCode = 5;
 
 } // namespace
 
@@ -358,13 +354,13 @@ void TfrmUtility::btnExecClick()
 
 void TfrmUtility::Run()
 {
-    WriteParameterFile(ParameterFilePath(), ParameterLines());
+    const QString nlsLang = FKind.HasNlsLang ? txtNLSLANG->text().trimmed() : QString();
+    WriteParameterFile(ParameterFilePath(), ParameterLines(), nlsLang);
     const bool typed = rdoUserID->checkedId() == 1;
     const TUtilityRun run = UtilityRun(txtPgm->text(), Connection().dbsMain.params(),
         typed ? (FKind.TrimTypedUser ? txtUserID->text().trimmed() : txtUserID->text()) : QString(),
         typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
     txtLog->clear();
-    const QString nlsLang = FKind.HasNlsLang ? txtNLSLANG->text().trimmed() : QString();
     if (chkBackground->isChecked())
         RunDetached(run, nlsLang);
     else
@@ -386,18 +382,39 @@ void TfrmUtility::RunDetached(const TUtilityRun& run, const QString& nlsLang)
 void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang)
 {
     ShowPage(tabLog);
-    const platform::win::ProcessResult result = RunConsoleTool(
-        run.Program, run.Arguments,
-        [this](platform::win::OutputStream, const QString& line) { txtLog->appendPlainText(line); }, nlsLang,
-        run.Input);
-    if (result.started && !result.crashed && result.exitCode == 0)
-        ShowMessageBox(FKind.Completed, MB_OK | MB_ICONINFORMATION);
-    else if (result.started && !result.crashed && result.exitCode == kWarningExitCode)
-        ShowMessageBox(FKind.Completed + QStringLiteral("\r\n") + futilitymsg::Warnings, MB_OK | MB_ICONWARNING);
-    else
-        ShowMessageBox(run.Program + futilitymsg::Failed, MB_OK | MB_ICONWARNING);
+    platform::win::ProcessRequest request { run.Program, run.Arguments, {}, run.Input, {} };
+    if (!nlsLang.isEmpty())
+        request.environment.insert(QStringLiteral("NLS_LANG"), nlsLang);
+    if (!FCapture) {
+        FCapture = new platform::win::BackgroundProcess(this);
+        connect(FCapture, &platform::win::BackgroundProcess::line, this,
+            [this](platform::win::OutputStream, const QString& line) { txtLog->appendPlainText(line); });
+        connect(FCapture, &platform::win::BackgroundProcess::finished, this,
+            [this](const platform::win::ProcessResult& result, const QStringList& output) {
+                RunCommand([this, result, output] { CapturedRunEnded(result, output); });
+            });
+    }
+    FCapturedProgram = run.Program;
+    actExec->setEnabled(false);
+    FCapture->start(request);
+}
+
+bool TfrmUtility::IsRunning() const
+{
+    return FCapture && FCapture->isRunning();
+}
+
+void TfrmUtility::CapturedRunEnded(const platform::win::ProcessResult& result, const QStringList& output)
+{
+    actExec->setEnabled(true);
+    const QString message = UtilityOutcomeMessage(
+        { FCapturedProgram, FKind.Completed, FKind.WarningExitCode }, result, ToolOutcomeLines(output));
+    ShowMessageBox(message,
+        result.started && !result.crashed && result.exitCode == 0 ? MB_OK | MB_ICONINFORMATION
+                                                                  : MB_OK | MB_ICONWARNING);
     if (txtLog->toPlainText().trimmed().isEmpty() || (FKind.LogFileAfterRun && result.started))
         LoadLogFile();
+    emit RunEnded();
 }
 
 void TfrmUtility::pagChange()
@@ -421,8 +438,5 @@ void TfrmUtility::LoadLogFile()
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    const auto bom = QStringConverter::encodingForData(bytes);
-    QStringDecoder decode = bom ? QStringDecoder(*bom) : QStringDecoder(platform::win::ansiCodePage().constData());
-    txtLog->setPlainText(decode(bytes));
+    txtLog->setPlainText(ToolLogText(file.readAll(), FKind.HasNlsLang ? txtNLSLANG->text() : QString()));
 }

@@ -15,6 +15,11 @@ class QPushButton;
 class QTabWidget;
 class QPlainTextEdit;
 
+namespace platform::win {
+class BackgroundProcess;
+struct ProcessResult;
+} // namespace platform::win
+
 // What sets one utility window apart: its tool's program names, its parameter file and its messages.
 struct TUtilityKind
 {
@@ -28,6 +33,7 @@ struct TUtilityKind
     bool TrimTypedUser = false; // the typed user ID trimmed on the logon (the export windows take it as typed)
     bool FilesInDirectory = false; // the tool's files lie in directory objects: pickers keep the bare name
     bool LogFileAfterRun = false; // a captured run shows the log file in place of the output when it can
+    int WarningExitCode = 5; // the tool's exit code for a run that ended with warnings (rows rejected)
 };
 
 // The frame of the export, import and loader windows: the logon to use, the run in the background or with its
@@ -74,6 +80,12 @@ public:
 
     // The parameter file of the window's kind in the "TempDir" folder.
     QString ParameterFilePath() const;
+    // A captured run has started and not yet ended.
+    bool IsRunning() const;
+
+signals:
+    // A captured run has ended and its result has been told.
+    void RunEnded();
 
 protected:
     TfrmUtility(QWidget* AOwner, const TToolWindowKind& window, const TUtilityKind& kind);
@@ -137,9 +149,14 @@ private:
     void setupFrame();
     void Run();
     void RunDetached(const TUtilityRun& run, const QString& nlsLang);
+    // The tool runs on while the window goes on: its lines are added to the log as they come, the result is told
+    // at its end.
     void RunCaptured(const TUtilityRun& run, const QString& nlsLang);
+    void CapturedRunEnded(const platform::win::ProcessResult& result, const QStringList& output);
     void LoadLogFile();
 
     TUtilityKind FKind;
+    platform::win::BackgroundProcess* FCapture = nullptr;
+    QString FCapturedProgram;
     QFormLayout* FOptionRows = nullptr;
 };

@@ -2,9 +2,23 @@
 
 #include "datamove/utilityrun.h"
 
+#include <stdexcept>
+
+namespace parameterlinesmsg {
+const QString Unwritable
+    = QStringLiteral("パラメータファイルに書けない文字（\"、改行）を含む値は使用できません。\r\n%1");
+} // namespace parameterlinesmsg
+
+QString ParameterValue(const QString& text)
+{
+    if (text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n'))
+        throw std::runtime_error(parameterlinesmsg::Unwritable.arg(text.simplified()).toStdString());
+    return text;
+}
+
 QString QuotedParameter(const QString& text)
 {
-    return u'"' + text + u'"';
+    return u'"' + ParameterValue(text) + u'"';
 }
 
 QStringList ParameterList(const QString& key, const QStringList& items)
@@ -26,8 +40,8 @@ QString FlagLine(const QString& key, bool on)
 
 QString TableEntry(const QString& owner, const QString& table)
 {
-    const QString o = owner.trimmed();
-    const QString t = table.trimmed();
+    const QString o = ParameterValue(owner.trimmed());
+    const QString t = ParameterValue(table.trimmed());
     const QString whole = o.isEmpty() ? t : o + u'.' + t;
     if (whole == whole.toUpper())
         return QuotedParameter(whole);

@@ -5,7 +5,11 @@
 
 // The pieces of the utilities' parameter files that the export and import windows share.
 
-// A text in double quotes.
+// A value as a parameter file may carry it: a double quote, a carriage return or a line feed would end the
+// value or its line and let the rest be read as parameters of its own, so a value holding one is refused
+// (std::runtime_error naming it).
+QString ParameterValue(const QString& text);
+// A value (ParameterValue) in double quotes.
 QString QuotedParameter(const QString& text);
 // A line of a list: the key and "=(", the items one a line with a line "," between two, and ")".
 QStringList ParameterList(const QString& key, const QStringList& items);

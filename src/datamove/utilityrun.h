@@ -7,6 +7,9 @@
 namespace platform::db {
 class ConnectionParams;
 }
+namespace platform::win {
+struct ProcessResult;
+}
 
 // How the data movement windows start a command-line tool: the options go into a parameter file, the logon
 // (without its password) is the first argument, and the password reaches the tool on its standard input, so
@@ -28,10 +31,32 @@ TUtilityRun UtilityRun(const QString& program, const platform::db::ConnectionPar
 TUtilityRun ConnectionToolRun(
     const QString& program, const platform::db::ConnectionParams& params, const QStringList& arguments);
 
-// Writes the lines, each ended by CR LF, in the ANSI code page without a byte-order mark, in place of the file;
-// the folder is made first. Throws std::runtime_error when the file cannot be written.
-void WriteParameterFile(const QString& fileName, const QStringList& lines);
+// Writes the lines, each ended by CR LF, without a byte-order mark, in place of the file, in the character set
+// the tool reads it in: the one of the NLS_LANG the tool runs with (see ToolCharacterSetEncoding); the folder is
+// made first. Throws std::runtime_error when the file cannot be written or a line holds a character that
+// character set lacks.
+void WriteParameterFile(const QString& fileName, const QStringList& lines, const QString& nlsLang);
 
 // The path a parameter file or dump file names: the folder when it exists, followed by the file name; the bare
 // file name when the folder does not exist.
 QString ToolFilePath(const QString& fileName);
+
+// The text of a tool's log file: by its byte-order mark; else UTF-8, as this program's tools write it; else the
+// character set of the NLS_LANG the tool ran with.
+QString ToolLogText(const QByteArray& bytes, const QString& nlsLang);
+
+// The lines of a tool's output that tell how its run ended: the row counts, the "terminated" or "completed"
+// line and the tool's error lines (ORA-, EXP-, IMP-, LRM-, UDE-, SQL*Loader-), the last ten of them.
+QStringList ToolOutcomeLines(const QStringList& output);
+
+// What the window says after a captured run: the completion for exit code 0; the completion with a warning for
+// the tool's warning code; else the exit code; each followed by the outcome lines. That the program failed is
+// said only when it did not start (or crashed).
+struct TUtilityOutcome
+{
+    QString Program;
+    QString Completed;
+    int WarningExitCode = 0;
+};
+QString UtilityOutcomeMessage(
+    const TUtilityOutcome& kind, const platform::win::ProcessResult& result, const QStringList& outcomeLines);

@@ -1,10 +1,10 @@
 #include "tools/toolparameters.h"
 
+#include "tools/toolcharset.h"
 #include "tools/toollogon.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -23,6 +23,31 @@ QString unquoteParameter(QString text)
     if (text.size() >= 2 && (text.startsWith(u'"') || text.startsWith(u'\'')) && text.endsWith(text[0]))
         return text.mid(1, text.size() - 2);
     return text;
+}
+
+// The text of a parameter file in the tools' character set (NLS_LANG's), its "#" comments removed: a "#"
+// inside quotes belongs to the value (a file name may hold one).
+QString parameterFileText(const QByteArray& bytes)
+{
+    const QString text = DecodeToolText(bytes);
+    QString kept;
+    QChar quote;
+    bool comment = false;
+    for (const QChar c : text) {
+        if (comment && c != u'\n')
+            continue;
+        comment = false;
+        if (!quote.isNull() && c == quote) {
+            quote = QChar();
+        } else if (quote.isNull() && (c == u'"' || c == u'\'')) {
+            quote = c;
+        } else if (quote.isNull() && c == u'#') {
+            comment = true;
+            continue;
+        }
+        kept += c;
+    }
+    return kept;
 }
 
 // Splits "A=1 B=(x, y) C='a b'" into its KEY=value pieces, blanks inside quotes and parentheses kept.
@@ -76,8 +101,7 @@ bool ToolParameters::readFile(const QString& path, QString& error)
         error = toolparametersmsg::CannotOpen.arg(path);
         return false;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove(QRegularExpression(QStringLiteral("#[^\\n]*")));
+    QString text = parameterFileText(file.readAll());
     for (const QString& piece : splitAssignments(text.replace(u'\r', u' ').replace(u'\n', u' '))) {
         const qsizetype equals = piece.indexOf(u'=');
         if (equals <= 0) {

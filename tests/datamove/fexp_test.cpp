@@ -96,14 +96,14 @@ TEST_F(ExportWindowTest, CapturedRunPassesTheLogonAndReportsTheExitCode)
     const Case cases[] = {
         { 0, "エクスポートを完了しました。" },
         { 5, "警告があります。" },
-        { 3, " の実行に失敗しました。" },
+        { 3, "は終了コード 3 で終了しました。" },
     };
     for (const Case& c : cases) {
         window->txtPgm->setText(standIn(c.code));
         testsupport::DialogScript script;
         script.message("エクスポートを開始します。よろしいですか？", IDYES);
         script.message(c.message, IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done()) << c.code;
         EXPECT_EQ(written("args"), "SCOTT@KLDEMO\nPARFILE=" + window->ParameterFilePath() + "\n");
         EXPECT_EQ(written("input"), "tiger\n");
@@ -127,7 +127,7 @@ TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
     {
         testsupport::DialogScript script;
         script.message("対象オブジェクトを選択して下さい。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
     }
     window->Selection->btnInsAllClick();
     window->chkLog->setChecked(true);
@@ -135,7 +135,7 @@ TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
     {
         testsupport::DialogScript script;
         script.message("ログ出力ファイルを入力して下さい。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
     }
     window->chkLog->setChecked(false);
     window->chkLogClick();
@@ -144,7 +144,7 @@ TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
         testsupport::DialogScript script;
         script.message("エクスポートを開始します。よろしいですか？", IDYES);
         script.message("指定したファイルは既に存在しています。上書きしますか？", IDNO);
-        window->actExec->trigger();
+        RunWindow(*window);
     }
     EXPECT_FALSE(QFile::exists(window->ParameterFilePath()));
 }
@@ -171,7 +171,7 @@ TEST_F(ExportWindowTest, DataPumpTakesTheSavedDirectoryByItsNameAndRefusesAnExis
         testsupport::DialogScript script;
         script.message("エクスポートを開始します。よろしいですか？", IDYES);
         script.message("指定したファイルは既に存在しています。別名で保存してください。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
     }
     EXPECT_FALSE(QFile::exists(window->ParameterFilePath()));
     window->txtExpdpFile->setText("other.dmp");
@@ -179,7 +179,7 @@ TEST_F(ExportWindowTest, DataPumpTakesTheSavedDirectoryByItsNameAndRefusesAnExis
         testsupport::DialogScript script;
         script.message("エクスポートを開始します。よろしいですか？", IDYES);
         script.message("エクスポートを完了しました。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
     }
     EXPECT_EQ(written("parameters"),
         "DUMPFILE=\"DUMPS:other.dmp\"\r\nEXCLUDE=GRANT\r\nEXCLUDE=INDEX\r\nCONTENT=ALL\r\nEXCLUDE=CONSTRAINT\r\n"

@@ -134,7 +134,7 @@ TEST_F(ImportWindowTest, PickListFillsTheMappingsAndTablesAndTheRunWritesThem)
         testsupport::DialogScript script;
         script.message("インポートを開始します。よろしいですか？", IDYES);
         script.message("インポートを完了しました。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(StandInFile(dir.path(), "args"), "KLADMIN@KLDEMO\nPARFILE=" + window->ParameterFilePath() + "\n");
@@ -171,7 +171,7 @@ TEST_F(ImportWindowTest, ChecksAndAnUnreadableDump)
         window->Selection->ChooseUsers(c.users);
         testsupport::DialogScript script;
         script.message(c.warning, IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done()) << c.warning.toStdString();
     }
     EXPECT_FALSE(QFile::exists(window->ParameterFilePath()));
@@ -258,7 +258,7 @@ TEST_F(DataPumpImportTest, ContentsComeFromTheSqlFileOfAFirstRunAndUsersAreRemap
         testsupport::DialogScript script;
         script.message("インポートを開始します。よろしいですか？", IDYES);
         script.message("インポートを完了しました。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(StandInFile(dir.path(), "parameters"),

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(LoaderWindowTest, UnloadedTableLoadsBackIntoItsEmptiedCopy)
         testsupport::DialogScript script;
         script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
         script.message("処理を完了しました。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(GlobalLoadOption.SaveDir, dir.path() + "/");
@@ -158,7 +159,7 @@ TEST_F(LoaderWindowTest, LoadPageChecksAndRunsWithTheControlFilesCompanions)
     {
         testsupport::DialogScript script;
         script.message("制御ファイル名を入力して下さい。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     window->txtControlFile->setText(dir.filePath("EMP.CTL"));
@@ -168,14 +169,14 @@ TEST_F(LoaderWindowTest, LoadPageChecksAndRunsWithTheControlFilesCompanions)
     {
         testsupport::DialogScript script;
         script.message("制御ファイルが見つかりません。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     QFile(dir.filePath("EMP.CTL")).open(QIODevice::WriteOnly);
     {
         testsupport::DialogScript script;
         script.message("データファイルが見つかりません。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     window->txtDataFile->clear();
@@ -185,7 +186,7 @@ TEST_F(LoaderWindowTest, LoadPageChecksAndRunsWithTheControlFilesCompanions)
         testsupport::DialogScript script;
         script.message("ファイルの内容をデータベースに読み込みます。よろしいですか？", IDYES);
         script.message("ロードを完了しました。", IDOK);
-        window->actExec->trigger();
+        RunWindow(*window);
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(StandInFile(dir.path(), "args"), "SCOTT@KLDEMO\nPARFILE=" + window->ParameterFilePath() + "\n");
@@ -195,6 +196,46 @@ TEST_F(LoaderWindowTest, LoadPageChecksAndRunsWithTheControlFilesCompanions)
     EXPECT_EQ(window->txtLog->toPlainText().trimmed(), "loaded") << "the log file in place of the output";
     EXPECT_EQ(GlobalLoadOption.Rows, 0);
     EXPECT_TRUE(GlobalLoadOption.Direct);
+}
+
+// A captured run goes on while the window does: its lines are in the log while the tool still runs, and at the
+// end the window tells what the tool reported (rows loaded and rejected), not that it failed.
+TEST_F(LoaderWindowTest, CapturedRunShowsItsLinesAsTheyComeAndTheToolsCounts)
+{
+    TfrmObject* form = scott();
+    shellHooks().windowOpeners.at("actAdminLoad")(form, {});
+    TfrmLoader* window = main->findChild<TfrmLoader*>();
+    ASSERT_NE(window, nullptr);
+    window->pagMain->setCurrentWidget(window->tabLoad);
+    QFile(dir.filePath("EMP.CTL")).open(QIODevice::WriteOnly);
+    window->txtControlFile->setText(dir.filePath("EMP.CTL"));
+    window->txtControlFileExit();
+    window->txtDataFile->clear();
+    window->txtLogFile->clear();
+    const QString gate = dir.filePath("go");
+    window->txtPgm->setText(WriteStandInTool(dir.path(), "sqlldr", 2,
+        "echo 'Commit point reached - logical record count 6'\n"
+        "while [ ! -f '"
+            + gate
+            + "' ]; do sleep 0.1; done\n"
+              "printf 'Table EMP:\\n  4 Rows successfully loaded.\\n  2 Rows not loaded due to data errors.\\n'"));
+    testsupport::DialogScript script;
+    script.message("ファイルの内容をデータベースに読み込みます。よろしいですか？", IDYES);
+    script.message("ロードを完了しました。\r\n警告があります。結果ログを確認して下さい。\r\n\r\n"
+                   "4 Rows successfully loaded.\r\n2 Rows not loaded due to data errors.",
+        IDOK);
+    window->actExec->trigger();
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_FALSE(window->actExec->isEnabled()) << "one run at a time";
+    // generous bound: it only keeps a fault from hanging the test
+    EXPECT_TRUE(
+        QTest::qWaitFor([window] { return window->txtLog->toPlainText().contains("Commit point reached"); }, 120000));
+    EXPECT_TRUE(window->IsRunning()) << "the line came while the tool ran";
+    QFile(gate).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->IsRunning(); }, 120000));
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(window->actExec->isEnabled());
+    EXPECT_TRUE(window->txtLog->toPlainText().contains("4 Rows successfully loaded."));
 }
 
 } // namespace

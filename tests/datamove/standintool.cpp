@@ -1,10 +1,14 @@
 #include "standintool.h"
 
+#include "datamove/futility.h"
 #include "tools/toolconsole.h"
+
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 QString WriteStandInTool(const QString& folder, const QString& name, int exitCode, const QString& extra)
 {
@@ -39,4 +43,12 @@ int RunToolInProcess(
     out.open(QIODevice::WriteOnly);
     ToolConsole console(in, out, out);
     return tool(arguments, console);
+}
+
+void RunWindow(TfrmUtility& window)
+{
+    // generous: the bound is only there so that a run that never ends fails the test instead of hanging it
+    constexpr int kRunBoundMilliseconds = 120000;
+    window.actExec->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.IsRunning(); }, kRunBoundMilliseconds));
 }

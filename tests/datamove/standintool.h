@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class TfrmUtility;
 class ToolConsole;
 
 // A program standing in for a utility: it keeps its arguments in folder/args (one a line), its standard input
@@ -18,3 +19,7 @@ QString StandInFile(const QString& folder, const QString& name);
 // output goes into output. Returns its exit code.
 int RunToolInProcess(
     int (*tool)(const QStringList&, ToolConsole&), const QStringList& arguments, QByteArray input, QByteArray& output);
+
+// Runs the window's command as its tool bar button does and, when that started a captured run, waits until the
+// run has ended and its result has been told.
+void RunWindow(TfrmUtility& window);

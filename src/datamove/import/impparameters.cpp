@@ -89,7 +89,8 @@ QStringList ImpdpParameterLines(const TImpdpParameters& p)
     if (p.Mode == TImpParameters::Full)
         return lines << QStringLiteral("FULL=Y");
     for (const QString& line : p.UserLines)
-        lines.append(QStringLiteral("REMAP_SCHEMA=") + MappingSource(line) + u':' + MappingTarget(line));
+        lines.append(QStringLiteral("REMAP_SCHEMA=") + ParameterValue(MappingSource(line)) + u':'
+            + ParameterValue(MappingTarget(line)));
     if (p.Mode == TImpParameters::Tables)
         lines += ImpTableList(p.TableLines);
     return lines;

@@ -78,12 +78,15 @@ const QString Virtual = QStringLiteral("VIRTUAL_COLUMN");
 const QString NoVirtual = QStringLiteral("'' AS VIRTUAL_COLUMN");
 } // namespace floadersql
 
+// sqlldr's exit code when some records were rejected or discarded
+constexpr int kLoaderWarningExitCode = 2;
+
 const TUtilityKind& LoaderKind()
 {
     static const TUtilityKind kind { { QStringLiteral("sqlldr"), QStringLiteral("sqlldr80"),
                                          QStringLiteral("sqlldr73") },
         QStringLiteral("LOAD.PRM"), floadermsg::Confirm, floadermsg::Started, floadermsg::Completed, false, false, true,
-        false, true };
+        false, true, kLoaderWarningExitCode };
     return kind;
 }
 
@@ -378,7 +381,8 @@ void TfrmLoader::UnloadTable(const QString& owner, const QString& table, const Q
     if (chkCtlFile->isChecked())
         WriteParameterFile(folder + base + QStringLiteral(".CTL"),
             UnloadControlLines(
-                owner, table, columns, LoaderCharacterSet(GlobalOption.Encoding), base + QStringLiteral(".DAT")));
+                owner, table, columns, LoaderCharacterSet(GlobalOption.Encoding), base + QStringLiteral(".DAT")),
+            GlobalOption.NLS_LANG);
     if (!chkDataFile->isChecked())
         return;
     QSaveFile data(folder + base + QStringLiteral(".DAT"));

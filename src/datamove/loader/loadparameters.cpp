@@ -12,7 +12,7 @@ QStringList LoadParameterLines(const TLoadParameters& p)
     };
     const auto number = [&lines](const char* key, const QString& value) {
         if (!value.trimmed().isEmpty())
-            lines.append(QLatin1String(key) + value.trimmed());
+            lines.append(QLatin1String(key) + ParameterValue(value.trimmed()));
     };
     file("DATA=", p.DataFile);
     file("LOG=", p.LogFile);

@@ -34,8 +34,11 @@ bool BackgroundProcess::start(const ProcessRequest& request)
     run.keepWaiting = [stop = m_stop] { return !stop->load(); };
     m_thread.reset(QThread::create([this, run] {
         QStringList output;
-        const ProcessResult result
-            = runProcess(run, [&output](OutputStream, const QString& line) { output.append(line); });
+        const ProcessResult result = runProcess(run, [this, &output](OutputStream stream, const QString& text) {
+            output.append(text);
+            QMetaObject::invokeMethod(
+                this, [this, stream, text] { emit line(stream, text); }, Qt::QueuedConnection);
+        });
         // Queued to this object's thread; dropped when the object is gone by then.
         QMetaObject::invokeMethod(
             this,

@@ -11,9 +11,9 @@ class QThread;
 
 namespace platform::win {
 
-// One run of a program on a thread of its own, so that the caller's thread goes on handling its events: finished
-// arrives on the caller's thread with the result and the lines the program wrote, in their order. Destroying the
-// object ends a program still running and waits for its thread.
+// One run of a program on a thread of its own, so that the caller's thread goes on handling its events: each line
+// the program writes arrives on the caller's thread as it is written, then finished with the result and all the
+// lines, in their order. Destroying the object ends a program still running and waits for its thread.
 class BackgroundProcess : public QObject
 {
     Q_OBJECT
@@ -27,6 +27,7 @@ public:
     bool isRunning() const;
 
 signals:
+    void line(platform::win::OutputStream stream, const QString& text);
     void finished(const platform::win::ProcessResult& result, const QStringList& output);
 
 private:

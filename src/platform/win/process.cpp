@@ -5,6 +5,11 @@
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace platform::win {
 
 namespace {
@@ -82,6 +87,18 @@ void configure(QProcess& process, const ProcessRequest& request)
         process.setStandardInputFile(QProcess::nullDevice());
 }
 
+// The child gets a signal to end when the thread that starts it (and waits for it) goes, as when this process
+// is killed; a child whose parent went before the request took hold ends at once.
+void endWithParent(QProcess& process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
 } // namespace
 
 ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLine)
@@ -89,6 +106,7 @@ ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLin
     ProcessResult result;
     QProcess process;
     configure(process, request);
+    endWithParent(process);
     process.start(request.program, request.arguments);
     if (!process.waitForStarted(-1)) {
         result.errorText = process.errorString();

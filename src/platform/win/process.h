@@ -46,7 +46,8 @@ struct ProcessResult
 using LineHandler = std::function<void(OutputStream stream, const QString& line)>;
 
 // Runs the program hidden and returns once it has ended and both of its output streams have been read to their
-// end. The calling thread handles no events meanwhile; the handler runs on it.
+// end. The calling thread handles no events meanwhile; the handler runs on it. The program is ended when this
+// process ends before it (killed or crashed), so that no run goes on alone.
 ProcessResult runProcess(const ProcessRequest& request, const LineHandler& onLine);
 
 // Starts the program hidden and returns at once: its standard input gets the request's input, its output is

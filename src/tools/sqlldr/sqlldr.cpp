@@ -8,6 +8,7 @@
 #include "tools/sqlldr/controlfile.h"
 #include "tools/sqlldr/datafields.h"
 #include "tools/sqlldr/datarecords.h"
+#include "tools/toolcharset.h"
 #include "tools/toolconsole.h"
 #include "tools/toollogon.h"
 #include "tools/toolnames.h"
@@ -477,7 +478,7 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         console.write(sqlldrmsg::CannotOpen.arg(controlFile) + u'\n');
         return kLoaderFail;
     }
-    const std::optional<LoaderControl> control = ParseLoaderControl(QString::fromUtf8(controlText.readAll()), error);
+    const std::optional<LoaderControl> control = ParseLoaderControl(DecodeToolText(controlText.readAll()), error);
     const QString logFile = parameters.value(QStringLiteral("LOG"), replacedExtension(controlFile, ".log"));
     const QString dataFile = control ? parameters.value(QStringLiteral("DATA"), control->dataFile) : QString();
     const QString badFile = control ? parameters.value(QStringLiteral("BAD"),

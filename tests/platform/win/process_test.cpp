@@ -1,6 +1,14 @@
 #include "platform/win/process.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +154,50 @@ TEST(ProcessRunner, EndsAChildWhenItIsNoLongerWaitedFor)
     request = shellScript("exit 0");
     request.keepWaiting = [] { return true; };
     EXPECT_FALSE(run(request).result.stopped);
+}
+
+// The stand-in for the program in the test below: a process of this test program that runs the command named by
+// KL_PROCESS_CHILD_SCRIPT through runProcess and waits for it. Skipped in an ordinary run.
+TEST(ProcessRunnerChild, RunsTheScriptItWasGiven)
+{
+    const QString script = qEnvironmentVariable("KL_PROCESS_CHILD_SCRIPT");
+    if (script.isEmpty())
+        GTEST_SKIP() << "runs only as the child of EndsItsChildWhenTheProgramIsKilled";
+    runProcess(shellScript(script), {});
+}
+
+// Killing the program while a tool it started runs ends the tool too: no tool goes on alone.
+TEST(ProcessRunner, EndsItsChildWhenTheProgramIsKilled)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KL_PROCESS_CHILD_SCRIPT",
+        "echo $$ > '" + pidFile + "'.part; mv '" + pidFile + "'.part '" + pidFile + "'; exec sleep 300");
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_filter=ProcessRunnerChild.RunsTheScriptItWasGiven", "--gtest_also_run_disabled_tests" });
+    ASSERT_TRUE(program.waitForStarted(-1));
+    // generous bounds: they only keep a fault from hanging the test
+    ASSERT_TRUE(QTest::qWaitFor([&pidFile] { return QFileInfo::exists(pidFile); }, 60000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t tool = file.readAll().trimmed().toInt();
+    ASSERT_GT(tool, 0);
+    const auto toolRuns = [tool] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(tool));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype state = text.lastIndexOf(')') + 2;
+        return state < text.size() && text[state] != 'Z';
+    };
+    EXPECT_TRUE(toolRuns());
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    program.waitForFinished(-1);
+    const bool ended = QTest::qWaitFor([&] { return !toolRuns(); }, 60000);
+    EXPECT_TRUE(ended) << "the tool runs on after the program was killed";
+    if (!ended)
+        ::kill(tool, SIGKILL);
 }
