@@ -65,10 +65,12 @@ void CompleteToolLogon(ToolLogon& logon, ToolConsole& console, const QString& pr
     logon.hasPassword = true;
 }
 
-std::unique_ptr<platform::db::Connection> OpenToolConnection(const ToolLogon& logon)
+std::unique_ptr<platform::db::Connection> OpenToolConnection(const ToolLogon& logon, const QString& newPassword)
 {
     QStringList params { QStringLiteral("User_Name=") + logon.user, QStringLiteral("Password=") + logon.password,
         QStringLiteral("Database=") + logon.database, QStringLiteral("OSAuthent=No") };
+    if (!newPassword.isEmpty())
+        params.append(QStringLiteral("NewPassword=") + newPassword);
     if (!logon.mode.isEmpty())
         params.append(QStringLiteral("AuthMode=") + logon.mode);
     auto connection = std::make_unique<platform::db::Connection>(params);

@@ -11,10 +11,30 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 namespace toolmainmsg {
 const char* const Usage = "Usage: kltools <sqlplus | sqlldr | exp | imp | expdp | impdp | tkprof> [arguments]\n";
 } // namespace toolmainmsg
+
+namespace {
+
+using ToolCommand = int (*)(const QStringList&, ToolConsole&);
+
+ToolCommand toolCommand(const QString& command)
+{
+    static const std::pair<const char*, ToolCommand> kCommands[]
+        = { { "sqlplus", &RunSqlPlus }, { "sqlldr", &RunSqlLoader }, { "expdp", &RunExpdp }, { "impdp", &RunImpdp },
+              { "exp", &RunExp }, { "imp", &RunImp }, { "tkprof", &RunTkprof } };
+    for (const auto& [name, run] : kCommands) {
+        if (command == QLatin1String(name))
+            return run;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,20 +56,15 @@ int main(int argc, char** argv)
     output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     error.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     ToolConsole console(input, output, error);
-    if (command == u"sqlplus")
-        return RunSqlPlus(arguments, console) & 0xFF;
-    if (command == u"sqlldr")
-        return RunSqlLoader(arguments, console);
-    if (command == u"expdp")
-        return RunExpdp(arguments, console);
-    if (command == u"impdp")
-        return RunImpdp(arguments, console);
-    if (command == u"exp")
-        return RunExp(arguments, console);
-    if (command == u"imp")
-        return RunImp(arguments, console);
-    if (command == u"tkprof")
-        return RunTkprof(arguments, console);
-    std::fputs(toolmainmsg::Usage, stderr);
-    return 1;
+    const auto tool = toolCommand(command);
+    if (!tool) {
+        std::fputs(toolmainmsg::Usage, stderr);
+        return 1;
+    }
+    // The command runs on a thread of its own: the database bounds a wait for another session's lock on the main
+    // thread, where a desktop program's windows live, and a console tool waits as long as the lock is held.
+    int result = 1;
+    std::thread work([&] { result = tool(arguments, console); });
+    work.join();
+    return command == u"sqlplus" ? result & 0xFF : result;
 }

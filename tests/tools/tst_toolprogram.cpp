@@ -1,8 +1,10 @@
 #include "embeddedfixture.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/win/process.h"
+#include "toolrun.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <QDir>
 
@@ -86,4 +88,130 @@ TEST_F(ToolProgramTest, AlterSystemKillSessionEndsASessionOfAnotherProgram)
     EXPECT_EQ(
         oraCode([&] { exec(*admin, QString("ALTER SYSTEM KILL SESSION '%1,%2'").arg(held[0][0], held[0][1])); }), 30)
         << "an ended session of another program is gone";
+}
+
+namespace {
+
+QString joined(const QStringList& lines)
+{
+    return lines.join('\n');
+}
+
+QStringList trimmed(const QStringList& lines)
+{
+    QStringList kept;
+    for (const QString& line : lines)
+        kept.append(line.trimmed());
+    return kept;
+}
+
+} // namespace
+
+// Scripts as SQL*Plus reads them: a quote inside a double-quoted name is part of the name, a row trigger's body
+// goes to the server with its :NEW, and a string left open at a script's end is named rather than swallowing the
+// rest unseen.
+TEST_F(ToolProgramTest, ScriptsKeepQuotedNamesTriggerBodiesAndNameAnOpenString)
+{
+    const QString names = m_dir->path() + "/names.sql";
+    WriteText(names,
+        "whenever sqlerror exit 3\n"
+        "create table \"A'B\" (x number);\n"
+        "insert into \"A'B\" values (1);\n"
+        "create table t2 (x number);\n"
+        "create or replace trigger t2_bi before insert on t2 for each row\n"
+        "begin\n"
+        "  :new.x := :new.x * 10;\n"
+        "end;\n"
+        "/\n"
+        "insert into t2 values (2);\n"
+        "select x from t2;\n"
+        "select count(*) from \"A'B\";\n"
+        "exit\n");
+    QStringList lines;
+    platform::win::ProcessResult result = run("sqlplus", { "-S", "scott@KLDEMO", "@" + names }, "tiger\n", lines);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 0) << joined(lines).toStdString();
+    const QStringList shown = trimmed(lines);
+    EXPECT_EQ(shown.count("Table created."), 2) << joined(lines).toStdString();
+    EXPECT_TRUE(shown.contains("Trigger created.")) << joined(lines).toStdString();
+    EXPECT_TRUE(shown.contains("20")) << "the trigger ran: " << joined(lines).toStdString();
+    EXPECT_TRUE(shown.contains("1")) << joined(lines).toStdString();
+
+    const QString open = m_dir->path() + "/open.sql";
+    WriteText(open,
+        "whenever sqlerror exit 4\n"
+        "select 'open from dual;\n"
+        "select 'after' from dual;\n"
+        "exit\n");
+    lines.clear();
+    result = run("sqlplus", { "-S", "scott@KLDEMO", "@" + open }, "tiger\n", lines);
+    EXPECT_EQ(result.exitCode, 4) << joined(lines).toStdString();
+    EXPECT_TRUE(joined(lines).contains("ORA-01756")) << joined(lines).toStdString();
+}
+
+// An expired password is changed at the logon: the new one is asked twice, as Oracle's SQL*Plus asks it.
+TEST_F(ToolProgramTest, SqlPlusChangesAnExpiredPassword)
+{
+    const QString data = m_dir->path() + "/data";
+    const QString folder = data + "/KL13/embedded";
+    QDir().mkpath(folder);
+    QFile::copy(demoFile(), folder + "/KLDEMO.db");
+    platform::db::embedded::ServiceDirectory::setFolder(folder);
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "ALTER USER SCOTT PASSWORD EXPIRE");
+
+    QStringList lines;
+    platform::win::ProcessResult result
+        = run("sqlplus", { "-S", "scott@KLDEMO" }, "tiger\nfresh1\nfresh2\nexit\n", lines);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(lines.contains("ORA-28001: the password has expired")) << joined(lines).toStdString();
+    EXPECT_TRUE(lines.contains("SP2-0650: New passwords do not match")) << joined(lines).toStdString();
+
+    lines.clear();
+    result = run("sqlplus", { "-S", "scott@KLDEMO" }, "tiger\nfresh1\nfresh1\nselect user from dual;\nexit\n", lines);
+    EXPECT_EQ(result.exitCode, 0) << joined(lines).toStdString();
+    EXPECT_TRUE(lines.contains("Password changed")) << joined(lines).toStdString();
+    EXPECT_TRUE(trimmed(lines).contains("SCOTT")) << joined(lines).toStdString();
+    EXPECT_NO_THROW(logon("SCOTT", "fresh1"));
+}
+
+// A console UPDATE of a row another session holds waits until that session ends its transaction, as on Oracle:
+// it is not refused after the short wait the desktop program's own thread has.
+TEST_F(ToolProgramTest, ConsoleUpdateWaitsForAnotherSessionsRow)
+{
+    const QString data = m_dir->path() + "/data";
+    const QString folder = data + "/KL13/embedded";
+    QDir().mkpath(folder);
+    QFile::copy(demoFile(), folder + "/KLDEMO.db");
+    platform::db::embedded::ServiceDirectory::setFolder(folder);
+    auto holder = logon("SCOTT", "tiger");
+    exec(*holder, "UPDATE DEPT SET LOC = 'HELD' WHERE DEPTNO = 10");
+
+    QProcess waiter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", data);
+    waiter.setProcessEnvironment(environment);
+    waiter.start(QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus"), { "-S", "scott@KLDEMO" });
+    ASSERT_TRUE(waiter.waitForStarted());
+    waiter.write("tiger\nupdate dept set loc = 'WAITED' where deptno = 10;\ncommit;\nexit\n");
+    waiter.closeWriteChannel();
+
+    // the waiting session has waited well past a second by the database's own count
+    auto admin = logon("KLADMIN", "kladmin");
+    const bool waited = QTest::qWaitFor(
+        [&] {
+            return value(*admin,
+                       "SELECT COUNT(*) FROM V$SESSION WHERE USERNAME = 'SCOTT' AND BLOCKING_SESSION IS NOT NULL "
+                       "AND SECONDS_IN_WAIT >= 3")
+                == "1";
+        },
+        120000);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(waiter.state(), QProcess::Running) << waiter.readAllStandardOutput().constData();
+    holder->commit();
+    ASSERT_TRUE(waiter.waitForFinished(120000));
+    const QByteArray output = waiter.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("1 row updated.")) << output.constData();
+    EXPECT_FALSE(output.contains("ORA-00054")) << output.constData();
+    EXPECT_EQ(value(*admin, "SELECT LOC FROM SCOTT.DEPT WHERE DEPTNO = 10"), "WAITED");
 }

@@ -36,6 +36,12 @@ const QString ObjectMissing = QStringLiteral("ORA-04043: object %1 does not exis
 const QString CompiledWithErrors = QStringLiteral("Warning: %1 created with compilation errors.");
 const QString EnterValue = QStringLiteral("Enter value for %1: ");
 const QString EnterPassword = QStringLiteral("Enter password: ");
+const QString ChangingPassword = QStringLiteral("Changing password for %1");
+const QString NewPassword = QStringLiteral("New password: ");
+const QString RetypePassword = QStringLiteral("Retype new password: ");
+const QString PasswordMismatch = QStringLiteral("SP2-0650: New passwords do not match");
+const QString PasswordUnchanged = QStringLiteral("Password unchanged");
+const QString PasswordChanged = QStringLiteral("Password changed");
 const QString ExitSyntax = QStringLiteral("SP2-0584: EXIT variable \"%1\" was non-numeric");
 const QString HostFailed = QStringLiteral("SP2-0734: HOST command could not be started");
 } // namespace sqlplussessionmsg
@@ -58,6 +64,8 @@ const QString Errors
 } // namespace sqlplussessionsql
 
 namespace {
+
+constexpr int kPasswordExpired = 28001;
 
 // The command word's full name when word abbreviates it to at least minimum letters.
 bool abbreviates(const QString& word, const char* name, int minimum)
@@ -86,10 +94,13 @@ QString unquote(const QString& text)
     return t;
 }
 
-// Whether the text ends with ";" outside quotes and comments.
-bool endsWithTerminator(const QString& text)
+// Where a statement's text stands at its end: ended by ";" outside quotes and comments, still open, or inside a
+// string literal. A "'" inside a double-quoted name is part of the name.
+enum class StatementEnd { Open, Terminated, InString };
+
+StatementEnd statementEnd(const QString& text)
 {
-    bool inQuote = false;
+    QChar quote;
     bool inComment = false;
     qsizetype lastCode = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -101,14 +112,14 @@ bool endsWithTerminator(const QString& text)
             }
             continue;
         }
-        if (inQuote) {
-            if (c == u'\'')
-                inQuote = false;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
             lastCode = i;
             continue;
         }
-        if (c == u'\'') {
-            inQuote = true;
+        if (c == u'\'' || c == u'"') {
+            quote = c;
             lastCode = i;
         } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
             const qsizetype end = text.indexOf(u'\n', i);
@@ -122,7 +133,9 @@ bool endsWithTerminator(const QString& text)
             lastCode = i;
         }
     }
-    return !inQuote && lastCode >= 0 && text[lastCode] == u';';
+    if (quote == u'\'')
+        return StatementEnd::InString;
+    return quote.isNull() && lastCode >= 0 && text[lastCode] == u';' ? StatementEnd::Terminated : StatementEnd::Open;
 }
 
 bool startsPlSql(const QString& line)
@@ -196,13 +209,44 @@ bool SqlPlusSession::connect(ToolLogon logon)
         print(QStringLiteral("ERROR:"));
         printError(error);
         print(QString());
-        return false;
+        if (error.code() != kPasswordExpired || !changeExpiredPassword(logon))
+            return false;
     }
     m_defines.insert(QStringLiteral("_USER"), logon.user);
     m_defines.insert(QStringLiteral("_CONNECT_IDENTIFIER"), logon.database);
     readDateFormat();
     if (m_settings.serverOutput)
         enableServerOutput();
+    return true;
+}
+
+bool SqlPlusSession::changeExpiredPassword(ToolLogon& logon)
+{
+    print(sqlplussessionmsg::ChangingPassword.arg(logon.user));
+    const auto ask = [this](const QString& prompt) {
+        m_console.write(prompt);
+        QString line;
+        m_console.readLine(line);
+        // the password is not echoed: the line break after it is the tool's
+        m_console.write(QStringLiteral("\n"));
+        return line;
+    };
+    const QString newPassword = ask(sqlplussessionmsg::NewPassword);
+    if (ask(sqlplussessionmsg::RetypePassword) != newPassword) {
+        print(sqlplussessionmsg::PasswordMismatch);
+        print(sqlplussessionmsg::PasswordUnchanged);
+        return false;
+    }
+    try {
+        m_connection = OpenToolConnection(logon, newPassword);
+    } catch (const DatabaseError& error) {
+        print(QStringLiteral("ERROR:"));
+        printError(error);
+        print(sqlplussessionmsg::PasswordUnchanged);
+        return false;
+    }
+    logon.password = newPassword;
+    print(sqlplussessionmsg::PasswordChanged);
     return true;
 }
 
@@ -299,6 +343,10 @@ bool SqlPlusSession::readLine(QString& line, bool& fromScript)
             return true;
         }
         m_sources.pop_back();
+        // A script that ends inside a string literal would take the lines after it into the literal: the
+        // statement goes to the server, which names the fault, and nothing after it is swallowed unseen.
+        if (m_collecting && !m_plsql && statementEnd(m_buffer.join(u'\n')) == StatementEnd::InString)
+            runBuffer();
     }
     fromScript = false;
     m_console.write(prompt());
@@ -380,7 +428,7 @@ void SqlPlusSession::addStatementLine(const QString& line)
         m_verifyLines.append(QStringLiteral("new %1: %2").arg(number, 3).arg(substituted));
     }
     m_buffer.append(substituted);
-    if (!m_plsql && endsWithTerminator(m_buffer.join(u'\n'))) {
+    if (!m_plsql && statementEnd(m_buffer.join(u'\n')) == StatementEnd::Terminated) {
         // The line keeps its indentation: an error's place is shown under it.
         QString& last = m_buffer.last();
         while (last.endsWith(u' ') || last.endsWith(u'\t'))
@@ -418,6 +466,8 @@ void SqlPlusSession::runStatement(const QString& text)
     Query query(m_connection.get());
     const SqlPlusUnit unit = SqlPlusCreatedUnit(text);
     try {
+        // The body of a stored unit goes to the server as written: its ":NEW" and ":OLD" are the unit's own.
+        query.setParamCreation(!platform::db::createsProgramUnit(text));
         query.setSql(text);
         bindVariables(query);
         if (query.kind() == platform::db::StatementKind::Query) {

@@ -37,6 +37,10 @@ public:
     int run();
 
 private:
+    // After ORA-28001 at a logon: asks for the new password twice and logs on with it; false when it was not
+    // changed.
+    bool changeExpiredPassword(ToolLogon& logon);
+
     struct Source
     {
         QStringList lines;
