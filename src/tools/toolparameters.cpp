@@ -13,6 +13,9 @@ const QString CannotOpen = QStringLiteral("LRM-00109: could not open parameter f
 const QString NotPrivate
     = QStringLiteral("The parameter file '%1' holds a password but others may read it: make it mode 0600.");
 const QString BadLine = QStringLiteral("LRM-00116: syntax error at '%1' following '='");
+const QString UnknownKeyword = QStringLiteral("LRM-00101: unknown parameter name '%1'");
+const QString NotAllowed = QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'");
+const QString NotInteger = QStringLiteral("LRM-00104: '%1' is not a legal integer for '%2'");
 } // namespace toolparametersmsg
 
 namespace {
@@ -81,7 +84,50 @@ QStringList splitAssignments(const QString& text)
     return pieces;
 }
 
+bool isFlagWord(const QString& word)
+{
+    static const QStringList words = { "Y", "N", "YES", "NO", "TRUE", "FALSE", "1", "0" };
+    return words.contains(word, Qt::CaseInsensitive);
+}
+
+// The message for a value its keyword does not take; empty for a value it takes.
+QString refusedValue(const ToolKeyword& keyword, const QString& value)
+{
+    const QString name = QString::fromLatin1(keyword.name).toLower();
+    switch (keyword.kind) {
+    case ToolValueKind::Flag:
+        return isFlagWord(value) ? QString() : toolparametersmsg::NotAllowed.arg(value, name);
+    case ToolValueKind::Integer: {
+        bool ok = false;
+        value.toLongLong(&ok);
+        return ok ? QString() : toolparametersmsg::NotInteger.arg(value, name);
+    }
+    case ToolValueKind::Choice:
+        return QString::fromLatin1(keyword.choices).split(u'|').contains(value, Qt::CaseInsensitive)
+            ? QString()
+            : toolparametersmsg::NotAllowed.arg(value, name);
+    case ToolValueKind::Text:
+    case ToolValueKind::List:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+bool ToolParameters::set(const QString& key, const QString& value, QString& error)
+{
+    const ToolKeyword* keyword = FindToolKeyword(m_keywords, key.trimmed());
+    if (!keyword) {
+        error = toolparametersmsg::UnknownKeyword.arg(key.trimmed());
+        return false;
+    }
+    error = refusedValue(*keyword, unquoteParameter(value));
+    if (!error.isEmpty())
+        return false;
+    set(key, value);
+    return true;
+}
 
 void ToolParameters::set(const QString& key, const QString& value)
 {
@@ -108,9 +154,9 @@ bool ToolParameters::readFile(const QString& path, QString& error)
             error = toolparametersmsg::BadLine.arg(piece);
             return false;
         }
-        const QString key = piece.left(equals).trimmed().toUpper();
+        const QString key = piece.left(equals).trimmed();
         const QString value = piece.mid(equals + 1);
-        if (key == u"USERID") {
+        if (key.compare(u"USERID", Qt::CaseInsensitive) == 0) {
             const std::optional<ToolLogon> logon = ParseToolLogon(unquoteParameter(value));
             struct stat info
             {
@@ -123,7 +169,8 @@ bool ToolParameters::readFile(const QString& path, QString& error)
             m_logon = unquoteParameter(value);
             continue;
         }
-        set(key, value);
+        if (!set(key, value, error))
+            return false;
     }
     return true;
 }
@@ -144,8 +191,8 @@ bool ToolParameters::read(const QStringList& arguments, QString& error)
         } else if (key == u"PARFILE") {
             if (!readFile(value, error))
                 return false;
-        } else {
-            set(key, argument.mid(equals + 1));
+        } else if (!set(argument.left(equals), argument.mid(equals + 1), error)) {
+            return false;
         }
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/toolkeywords.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -7,10 +9,16 @@
 // The parameters of exp, imp, expdp, impdp and sqlldr: "KEY=value" on the command line and in the parameter
 // file named by PARFILE (one or more per line; a list as "KEY=(a, b)" or "KEY=(" with one item per line and a
 // closing ")"; "#" starts a comment). The first argument without "=" is the logon, as is USERID. A logon with a
-// password is taken only from a parameter file that no one but its owner may read.
+// password is taken only from a parameter file that no one but its owner may read. A keyword the tool does not know
+// and a value its keyword does not take are refused as they are read.
 class ToolParameters
 {
 public:
+    explicit ToolParameters(ToolKeywords keywords)
+        : m_keywords(keywords)
+    {
+    }
+
     // False with the tool's message in error when the parameters cannot be read.
     bool read(const QStringList& arguments, QString& error);
 
@@ -28,8 +36,10 @@ public:
 
 private:
     bool readFile(const QString& path, QString& error);
+    bool set(const QString& key, const QString& value, QString& error);
     void set(const QString& key, const QString& value);
 
+    ToolKeywords m_keywords;
     QMap<QString, QString> m_values;
     QString m_logon;
 };

@@ -2,12 +2,103 @@
 
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/fieldtype.h"
+#include "tools/toolnames.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cctype>
 
 namespace dumpformat {
 
 using platform::db::FieldType;
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString TimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+QString escapedName(const QString& name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'\\')
+            text += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            text += QStringLiteral("\\n");
+        else if (c == u'\r')
+            text += QStringLiteral("\\r");
+        else
+            text += c;
+    }
+    return text;
+}
+
+// The name with its escapes undone; empty for a malformed escape or a raw line break.
+std::optional<QString> unescapedName(QStringView text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r')
+            return std::nullopt;
+        if (c != u'\\') {
+            name += c;
+            continue;
+        }
+        if (++i >= text.size())
+            return std::nullopt;
+        const QChar next = text[i];
+        if (next == u'\\')
+            name += u'\\';
+        else if (next == u'n')
+            name += u'\n';
+        else if (next == u'r')
+            name += u'\r';
+        else
+            return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> quotedName(const QString& text)
+{
+    if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"'))
+        return std::nullopt;
+    const QStringView inner = QStringView(text).sliced(1, text.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == u'"' && (++i >= inner.size() || inner[i] != u'"'))
+            return std::nullopt;
+    }
+    return unescapedName(inner.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+}
+
+void appendEscaped(QByteArray& line, QByteArrayView text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            line.append("\\\\", 2);
+            break;
+        case '\t':
+            line.append("\\t", 2);
+            break;
+        case '\n':
+            line.append("\\n", 2);
+            break;
+        case '\r':
+            line.append("\\r", 2);
+            break;
+        default:
+            line.append(c);
+        }
+    }
+}
+
+} // namespace
 
 char ColumnLetter(int fieldType)
 {
@@ -34,84 +125,159 @@ char ColumnLetter(int fieldType)
     }
 }
 
-QString EncodeField(char letter, const QVariant& value)
+void AppendField(QByteArray& line, char letter, const QVariant& value)
 {
-    if (value.isNull())
-        return QStringLiteral("\\N");
-    QString text;
+    if (value.isNull()) {
+        line.append("\\N", 2);
+        return;
+    }
     switch (letter) {
     case 'N':
-        text = platform::db::embedded::numberText(value);
-        break;
+        line.append(platform::db::embedded::numberText(value).toLatin1());
+        return;
     case 'D':
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        break;
+        line.append(value.toDateTime().toString(DateFormat).toLatin1());
+        return;
     case 'T':
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        break;
+        line.append(value.toDateTime().toString(TimestampFormat).toLatin1());
+        return;
     case 'B':
     case 'L':
-        text = QString::fromLatin1(value.toByteArray().toHex());
-        break;
+        line.append(value.toByteArray().toHex());
+        return;
     default:
-        text = value.toString();
+        appendEscaped(line, value.toString().toUtf8());
     }
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : std::as_const(text)) {
-        if (c == u'\\')
-            escaped += QStringLiteral("\\\\");
-        else if (c == u'\t')
-            escaped += QStringLiteral("\\t");
-        else if (c == u'\n')
-            escaped += QStringLiteral("\\n");
-        else if (c == u'\r')
-            escaped += QStringLiteral("\\r");
-        else
-            escaped += c;
-    }
-    return escaped;
 }
 
-QStringList SplitRow(const QString& line)
+QString UserLine(const QString& user)
 {
-    QStringList fields;
-    QString current;
-    bool isNull = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'\t') {
-            fields.append(isNull ? QString() : current.isNull() ? QStringLiteral("") : current);
-            current = QString();
-            isNull = false;
-        } else if (c == u'\\' && i + 1 < line.size()) {
-            const QChar next = line[++i];
-            if (next == u'N')
-                isNull = true;
-            else
-                current += next == u't' ? u'\t' : next == u'n' ? u'\n' : next == u'r' ? u'\r' : next;
-        } else {
-            current += c;
+    return u'D' + escapedName(user);
+}
+
+QString ConnectLine(const QString& schema)
+{
+    return QStringLiteral("CONNECT ") + escapedName(schema);
+}
+
+QString TableLine(const QString& name)
+{
+    return QStringLiteral("TABLE ") + escapedName(QuotedToolName(name));
+}
+
+QString DdlLine(const QString& kind, const QString& name, qsizetype lines)
+{
+    return QStringLiteral("DDL %1 %2 %3").arg(kind, escapedName(QuotedToolName(name))).arg(lines);
+}
+
+std::optional<QString> ParseUserLine(const QString& line)
+{
+    return line.startsWith(u'D') ? unescapedName(QStringView(line).sliced(1)) : std::nullopt;
+}
+
+std::optional<Header> ParseHeader(const QString& line)
+{
+    static const QRegularExpression ddl(QStringLiteral(R"(^DDL ([A-Z_]+) (".*") (\d+)$)"));
+    static const QRegularExpression rows(QStringLiteral(R"(^ROWS ([NSDTBCL]*)$)"));
+    static const QRegularExpression endRows(QStringLiteral(R"(^ENDROWS (\d+)$)"));
+    static const QRegularExpression mode(QStringLiteral(R"(^R(USERS|TABLES|FULL)$)"));
+    Header header;
+    if (line == u"EXIT")
+        return header;
+    if (line.startsWith(QStringLiteral("CONNECT "))) {
+        std::optional<QString> schema = unescapedName(QStringView(line).sliced(8));
+        if (!schema || schema->isEmpty())
+            return std::nullopt;
+        return Header { Header::Connect, *schema, {}, 0 };
+    }
+    if (line.startsWith(QStringLiteral("TABLE "))) {
+        std::optional<QString> name = quotedName(line.mid(6));
+        if (!name)
+            return std::nullopt;
+        return Header { Header::Table, *name, {}, 0 };
+    }
+    if (const QRegularExpressionMatch m = ddl.match(line); m.hasMatch()) {
+        std::optional<QString> name = quotedName(m.captured(2));
+        bool ok = false;
+        const qint64 lines = m.captured(3).toLongLong(&ok);
+        if (!name || !ok)
+            return std::nullopt;
+        return Header { Header::Ddl, *name, m.captured(1), lines };
+    }
+    if (const QRegularExpressionMatch m = rows.match(line); m.hasMatch())
+        return Header { Header::Rows, {}, m.captured(1), 0 };
+    if (const QRegularExpressionMatch m = endRows.match(line); m.hasMatch()) {
+        bool ok = false;
+        const qint64 count = m.captured(1).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return Header { Header::EndRows, {}, {}, count };
+    }
+    if (const QRegularExpressionMatch m = mode.match(line); m.hasMatch())
+        return Header { Header::Mode, {}, m.captured(1), 0 };
+    return std::nullopt;
+}
+
+bool SplitRow(QByteArrayView row, std::vector<Field>& fields, QByteArray& storage)
+{
+    fields.clear();
+    storage.truncate(0);
+    storage.reserve(row.size());
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        bool escaped = false;
+        while (end < row.size() && row[end] != '\t') {
+            if (row[end] == '\\') {
+                escaped = true;
+                ++end;
+            }
+            ++end;
         }
+        if (end > row.size())
+            return false;
+        const QByteArrayView raw = row.sliced(start, end - start);
+        if (raw == "\\N") {
+            fields.push_back({ {}, true });
+        } else if (!escaped) {
+            fields.push_back({ raw, false });
+        } else {
+            const qsizetype from = storage.size();
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                char c = raw[i];
+                if (c == '\\') {
+                    const char next = raw[++i];
+                    c = next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next == '\\' ? '\\' : '\0';
+                    if (c == '\0')
+                        return false;
+                }
+                storage.append(c);
+            }
+            fields.push_back({ QByteArrayView(storage).sliced(from), false });
+        }
+        if (end >= row.size())
+            return true;
+        start = end + 1;
     }
-    fields.append(isNull ? QString() : current.isNull() ? QStringLiteral("") : current);
-    return fields;
 }
 
-QVariant DecodeField(char letter, const QString& field)
+QVariant DecodeField(char letter, QByteArrayView text)
 {
-    if (field.isNull())
-        return {};
     switch (letter) {
     case 'D':
-        return QDateTime::fromString(field, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case 'T':
-        return QDateTime::fromString(field, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 'T': {
+        const QDateTime value
+            = QDateTime::fromString(QString::fromLatin1(text), letter == 'D' ? DateFormat : TimestampFormat);
+        return value.isValid() ? QVariant(value) : QVariant();
+    }
     case 'B':
-    case 'L':
-        return QByteArray::fromHex(field.toLatin1());
+    case 'L': {
+        const bool hex = text.size() % 2 == 0
+            && std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uchar(c)) != 0; });
+        return hex ? QVariant(QByteArray::fromHex(text.toByteArray())) : QVariant();
+    }
     default:
-        return field;
+        return QString::fromUtf8(text);
     }
 }
 

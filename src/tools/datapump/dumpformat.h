@@ -2,34 +2,77 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
-// The dump file of the embedded tools: UTF-8 text lines.
+// The dump file of the embedded tools: UTF-8 text lines, each ended by a line feed.
 //   "KLDUMP 1 <tool>"                 first line
 //   "D<user>"                         the user who exported
 //   "RUSERS" | "RTABLES" | "RFULL"    the export mode
 //   "CONNECT <schema>"                the schema of the objects that follow
 //   "TABLE \"<name>\""                a table of that schema (before its DDL)
-//   "DDL <kind> \"<name>\" <lines>"   then that many lines of DDL text (a table's begins "CREATE TABLE ")
+//   "DDL <kind> \"<name>\" <lines>"   then that many lines of DDL text (a table's begins "CREATE TABLE "; kind
+//                                     COMMENT holds a COMMENT ON statement of the table before it)
 //   "ROWS <types>"                    a table's rows follow, one letter per column (below)
 //   "|<field>\t<field>..."            one row; a field is "\N" for NULL, else its text with "\\", "\t", "\n"
 //                                     and "\r" escaped
-//   "ENDROWS <count>"
+//   "ENDROWS <count>"                 the number of rows written
 //   "EXIT"                            last line
-// Column letters: N number, S text, D date ("yyyy-MM-dd HH:mm:ss"), T timestamp (with ".zzz"), B bytes (hex),
-// C character LOB, L binary LOB (hex).
+// A name in a header line has "\\", line feeds and carriage returns escaped as in fields ("\\", "\n", "\r"), and
+// inside double quotes a double quote doubled. Column letters: N number, S text, D date ("yyyy-MM-dd HH:mm:ss"),
+// T timestamp (with ".zzz"), B bytes (hex), C character LOB, L binary LOB (hex).
 namespace dumpformat {
 
 inline const QString Magic = QStringLiteral("KLDUMP 1");
 
 char ColumnLetter(int fieldType);
-QString EncodeField(char letter, const QVariant& value);
-// The value to bind for a field; null for "\N".
-QVariant DecodeField(char letter, const QString& field);
-// Splits a row line (without its "|") into fields, undoing the escapes (a null field stays null).
-QStringList SplitRow(const QString& line);
+// Appends a field's text as a row line holds it.
+void AppendField(QByteArray& line, char letter, const QVariant& value);
+
+// The header lines that carry names.
+QString UserLine(const QString& user);
+QString ConnectLine(const QString& schema);
+QString TableLine(const QString& name);
+QString DdlLine(const QString& kind, const QString& name, qsizetype lines);
+
+// A header line read back; empty when the line is none of the forms above.
+struct Header
+{
+    enum Kind {
+        Mode,
+        Connect,
+        Table,
+        Ddl,
+        Rows,
+        EndRows,
+        Exit,
+    };
+    Kind kind = Exit;
+    QString name; // Connect, Table, Ddl
+    QString word; // Mode, Ddl (its kind), Rows (the column letters)
+    qint64 count = 0; // Ddl (its lines), EndRows (its rows)
+};
+std::optional<Header> ParseHeader(const QString& line);
+// The user of the second line; empty when the line is not a user line.
+std::optional<QString> ParseUserLine(const QString& line);
+
+// One field of a row line: its text with the escapes undone, or null.
+struct Field
+{
+    QByteArrayView text;
+    bool isNull = false;
+};
+// Splits a row line (without its "|") into fields; storage holds the texts that had escapes. False for a line
+// whose escapes are malformed.
+bool SplitRow(QByteArrayView row, std::vector<Field>& fields, QByteArray& storage);
+// The value to bind for a field of a date, timestamp or bytes column; an invalid value for a malformed text.
+QVariant DecodeField(char letter, QByteArrayView text);
+// Whether the column's fields go to the statement as text as they are (numbers, texts, character LOBs).
+inline bool IsTextLetter(char letter)
+{
+    return letter == 'N' || letter == 'S' || letter == 'C';
+}
 
 } // namespace dumpformat

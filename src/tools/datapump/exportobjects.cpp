@@ -4,6 +4,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "tools/toolnames.h"
+#include "tools/toolparameters.h"
 
 #include <QHash>
 
@@ -48,6 +49,13 @@ const QString DbaGrantedObjects
     = QStringLiteral("SELECT DISTINCT TABLE_NAME FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER ORDER BY TABLE_NAME");
 const QString OwnGrantedObjects
     = QStringLiteral("SELECT DISTINCT TABLE_NAME FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = :OWNER ORDER BY TABLE_NAME");
+
+const QString TableComment = QStringLiteral(
+    "SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME AND COMMENTS IS NOT NULL");
+const QString ColumnComments = QStringLiteral(
+    "SELECT C.COLUMN_NAME, C.COMMENTS FROM ALL_COL_COMMENTS C JOIN ALL_TAB_COLUMNS T ON T.OWNER = C.OWNER "
+    "AND T.TABLE_NAME = C.TABLE_NAME AND T.COLUMN_NAME = C.COLUMN_NAME WHERE C.OWNER = :OWNER "
+    "AND C.TABLE_NAME = :NAME AND C.COMMENTS IS NOT NULL ORDER BY T.COLUMN_ID");
 
 } // namespace exportobjectssql
 
@@ -108,6 +116,22 @@ QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, cons
     return objects;
 }
 
+QSet<QString> ExcludedKinds(const ToolParameters& parameters)
+{
+    QSet<QString> kinds;
+    for (const QString& item : parameters.list(QStringLiteral("EXCLUDE"))) {
+        const QString kind = item.section(u':', 0, 0).trimmed().toUpper();
+        kinds.insert(kind);
+        if (kind == u"GRANT")
+            kinds.insert(QStringLiteral("OBJECT_GRANT"));
+        if (kind == u"PACKAGE" || kind == u"TYPE") {
+            kinds.insert(kind + QStringLiteral("_SPEC"));
+            kinds.insert(kind + QStringLiteral("_BODY"));
+        }
+    }
+    return kinds;
+}
+
 namespace {
 
 QStringList grantDdl(platform::db::Connection& connection, const ExportedObject& object)
@@ -146,12 +170,28 @@ QStringList ExportedDdl(platform::db::Connection& connection, const ExportedObje
     return state.endsWith(QStringLiteral(" DISABLE")) ? QStringList { create, state } : QStringList { create };
 }
 
+QStringList CommentDdl(platform::db::Connection& connection, const ExportedObject& object)
+{
+    const auto literal = [](QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    const QString target = QuotedToolName(object.owner) + u'.' + QuotedToolName(object.name);
+    QStringList statements;
+    for (const QStringList& row :
+        DictionaryRows(connection, exportobjectssql::TableComment, { object.owner, object.name }))
+        statements.append(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(target, literal(row[0])));
+    for (const QStringList& row :
+        DictionaryRows(connection, exportobjectssql::ColumnComments, { object.owner, object.name }))
+        statements.append(
+            QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(target, QuotedToolName(row[0]), literal(row[1])));
+    return statements;
+}
+
 QString ObjectPath(const QString& kind)
 {
     static const QHash<QString, QString> paths = {
         { "TABLE", "TABLE/TABLE" },
         { "INDEX", "TABLE/INDEX/INDEX" },
         { "TRIGGER", "TABLE/TRIGGER" },
+        { "COMMENT", "TABLE/COMMENT" },
         { "OBJECT_GRANT", "TABLE/GRANT/OWNER_GRANT/OBJECT_GRANT" },
         { "SEQUENCE", "SEQUENCE/SEQUENCE" },
         { "VIEW", "VIEW/VIEW" },

@@ -8,6 +8,7 @@
 namespace platform::db {
 class Connection;
 }
+class ToolParameters;
 
 // An object an export writes: its DDL statements, in the order an import runs them.
 struct ExportedObject
@@ -26,8 +27,14 @@ QList<QStringList> DictionaryRows(platform::db::Connection& connection, const QS
 QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, const QStringList& schemas,
     const QList<QPair<QString, QString>>& tables, const QSet<QString>& excluded);
 
+// The kinds of objects EXCLUDE= leaves out, in the names the export lists them by.
+QSet<QString> ExcludedKinds(const ToolParameters& parameters);
+
 // The DDL statements that create the object (a trigger's second one disables it; a grant object's are its grants).
 QStringList ExportedDdl(platform::db::Connection& connection, const ExportedObject& object);
+
+// The COMMENT statements of a table's or view's comment and of its columns' comments.
+QStringList CommentDdl(platform::db::Connection& connection, const ExportedObject& object);
 
 // The object path the Data Pump log names a kind by ("TABLE/INDEX/INDEX", "PACKAGE/PACKAGE_BODY", ...).
 QString ObjectPath(const QString& kind);

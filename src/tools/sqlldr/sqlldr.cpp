@@ -462,7 +462,7 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         console.write(sqlldrmsg::Usage);
         return kLoaderFail;
     }
-    ToolParameters parameters;
+    ToolParameters parameters(SqlLoaderKeywords());
     QString error;
     if (!parameters.read(arguments, error)) {
         console.write(error + u'\n');

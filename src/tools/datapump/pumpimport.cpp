@@ -1,0 +1,520 @@
+#include "tools/datapump/pumpimport.h"
+
+#include "platform/db/arraydml.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+#include "tools/datapump/dumpformat.h"
+#include "tools/datapump/dumpreader.h"
+#include "tools/datapump/exportobjects.h"
+#include "tools/datapump/pumpjob.h"
+#include "tools/datapump/tableconstraints.h"
+#include "tools/toolnames.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using platform::db::DatabaseError;
+using platform::db::Query;
+
+namespace pumpimportmsg {
+const QString DumpMissing
+    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
+                     "ORA-31640: unable to open dump file \"%1\" for read\n"
+                     "ORA-27041: unable to open file\nLinux-x86_64 Error: 2: No such file or directory");
+const QString NotADump = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
+                                        "ORA-39143: dump file \"%1\" may be an original export dump file");
+const QString SqlFileNotCreated = QStringLiteral("ORA-39001: invalid argument value\nORA-31641: unable to create "
+                                                 "dump file \"%1\"\n%2");
+const QString TableExists = QStringLiteral(
+    "ORA-39151: Table %1 exists. All dependent metadata and data will be skipped due to table_exists_action of skip");
+const QString TableExistsAppend = QStringLiteral(
+    "Table %1 exists. Data will be appended to existing table but all dependent metadata will be skipped due to "
+    "table_exists_action of append");
+const QString ObjectFailed = QStringLiteral("ORA-39083: Object type %1:%2 failed to create with error:\n%3\n\n"
+                                            "Failing sql is:\n%4");
+const QString RowsFailed = QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being skipped "
+                                          "due to error:\nORA-02354: error in exporting/importing data\n"
+                                          "line %2 of the dump file: %3");
+const QString Damaged = QStringLiteral("ORA-39059: dump file set is incomplete\n"
+                                       "ORA-31619: invalid dump file \"%1\": line %2: %3");
+const QString RowsRolledBack = QStringLiteral("%1 rows of %2 rolled back");
+const QString FileHead = QStringLiteral("Export file created by EXPORT:V19.00.00 via conventional path");
+const QString Importing = QStringLiteral(". importing %1's objects into %2");
+const QString ImportRows = QStringLiteral(". . importing table %1 %2 rows imported");
+const QString Exists
+    = QStringLiteral("IMP-00015: following statement failed because the object already exists:\n \"%1\"");
+const QString Failed = QStringLiteral("IMP-00017: following statement failed with ORACLE error %1:\n \"%2\"\n%3");
+const QString RowRejected = QStringLiteral("IMP-00019: row rejected due to ORACLE error %1\n"
+                                           "IMP-00003: ORACLE error %1 encountered\n%2\nline %3 of the dump file");
+const QString CannotOpen = QStringLiteral("IMP-00002: failed to open %1 for read");
+const QString OriginalNotADump = QStringLiteral("IMP-00010: not a valid export file, header failed verification");
+const QString OriginalDamaged = QStringLiteral("IMP-00009: abnormal end of export file\n"
+                                               "line %2 of %1: %3");
+const QString ImportDone = QStringLiteral("Import terminated successfully without warnings.");
+const QString ImportWarnings = QStringLiteral("Import terminated successfully with warnings.");
+const QString NotALine = QStringLiteral("not a line of a dump file");
+const QString NotARow = QStringLiteral("a row line was awaited");
+const QString FieldCount = QStringLiteral("the row has %1 fields where its table has %2 columns");
+const QString BadEscape = QStringLiteral("the row holds a malformed escape");
+const QString BadField = QStringLiteral("field %1 is not a value of its column's type");
+const QString RowCount = QStringLiteral("ENDROWS counts %1 rows where %2 came");
+const QString LinesAfterExit = QStringLiteral("lines follow the EXIT line");
+const QString NotAUser = QStringLiteral("the second line does not name the exporting user");
+const QString NotAMode = QStringLiteral("the third line does not name the export mode");
+const QString TheEndRows = QStringLiteral("the ENDROWS line of the rows");
+const QString TheDdl = QStringLiteral("the end of the DDL");
+const QString TheExit = QStringLiteral("its EXIT line");
+} // namespace pumpimportmsg
+
+QString RemappedTriggerTable(const QString& ddl, const QString& source, const QString& target)
+{
+    static const QString name = QStringLiteral(R"((?:"(?:[^"]|"")+"|[A-Za-z][\w$#]*))");
+    static const QRegularExpression head(
+        QStringLiteral(R"(^\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:EDITIONABLE\s+)?TRIGGER\s+%1(?:\s*\.\s*%1)?)").arg(name),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression on(
+        QStringLiteral(R"(\bON\s+(?:(%1)\s*\.\s*)?(%1))").arg(name), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch h = head.match(ddl);
+    const QRegularExpressionMatch m = on.match(ddl, h.hasMatch() ? h.capturedEnd() : 0);
+    if (!m.hasMatch())
+        return ddl;
+    const auto plain = [](const QString& part) {
+        return part.startsWith(u'"')
+            ? part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+            : part.toUpper();
+    };
+    const QString schema = m.captured(1);
+    const QString table = plain(m.captured(2));
+    if (schema.isEmpty() && (table == u"DATABASE" || table == u"SCHEMA"))
+        return ddl;
+    if (!schema.isEmpty() && plain(schema) != source)
+        return ddl;
+    const qsizetype from = schema.isEmpty() ? m.capturedStart(2) : m.capturedStart(1);
+    return ddl.left(from) + QuotedToolName(target) + u'.' + QuotedToolName(table) + ddl.mid(m.capturedEnd(2));
+}
+
+namespace {
+
+// A row the database refused: its line in the dump and the error.
+struct RowFailure
+{
+    qint64 line;
+    DatabaseError error;
+};
+
+// Reads a dump file and imports it, writes its DDL to the SQL file or lists it.
+class PumpImport
+{
+public:
+    PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show);
+
+    void run();
+
+private:
+    QString target(const QString& schema) const { return m_remap.value(schema, schema); }
+    QString remapped(const QString& kind, QString ddl) const;
+    bool tableExists(const QString& owner, const QString& name);
+    void createObject(const QString& kind, const QString& name, const QString& ddl);
+    void writeSql(const QString& text);
+    void loadRows(const QString& letters);
+    // Reads the rows up to their ENDROWS line, checking their form; returns their number.
+    qint64 skipRows(qint64 counted);
+    void endRows(qint64 counted);
+    // The schema's objects are created as its own: names their DDL leaves unqualified are read in it.
+    void enterSchema();
+    void log(const QString& text) { m_job.m_log.line(text); }
+
+    PumpJob& m_job;
+    DumpReader& m_dump;
+    ToolOutputFile* m_sqlFile;
+    bool m_show;
+    QMap<QString, QString> m_remap;
+    QString m_action;
+    bool m_withRows = true;
+    bool m_withDdl = true;
+    QStringList m_onlyTables;
+    QSet<QString> m_excluded;
+    ExcludedConstraints m_constraints;
+    QString m_schema;
+    QString m_table;
+    bool m_tableUsable = false;
+    // Whether this import created the table, so that its comments are its own to set.
+    bool m_tableCreated = false;
+};
+
+PumpImport::PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show)
+    : m_job(job)
+    , m_dump(dump)
+    , m_sqlFile(sqlFile)
+    , m_show(show)
+{
+    const ToolParameters& p = job.m_parameters;
+    for (const QString& pair : p.list(QStringLiteral("REMAP_SCHEMA"))) {
+        const qsizetype colon = pair.indexOf(u':');
+        if (colon > 0)
+            m_remap.insert(pair.left(colon).trimmed().toUpper(), pair.mid(colon + 1).trimmed().toUpper());
+    }
+    m_action = p.value(QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("SKIP")).toUpper();
+    const QString content = p.value(QStringLiteral("CONTENT"), QStringLiteral("ALL")).toUpper();
+    m_withRows = content != u"METADATA_ONLY";
+    m_withDdl = content != u"DATA_ONLY";
+    for (const QString& item : p.list(QStringLiteral("TABLES")))
+        m_onlyTables.append(item.section(u'.', -1).toUpper());
+    m_excluded = ExcludedKinds(p);
+    m_constraints = ExcludedConstraints::of(m_excluded);
+}
+
+QString PumpImport::remapped(const QString& kind, QString ddl) const
+{
+    if (kind == u"TABLE")
+        ddl = TableDdlWithout(ddl, m_constraints);
+    if (kind == u"TRIGGER" && target(m_schema) != m_schema)
+        ddl = RemappedTriggerTable(ddl, m_schema, target(m_schema));
+    for (auto it = m_remap.constBegin(); it != m_remap.constEnd(); ++it)
+        ddl.replace(QuotedToolName(it.key()) + u'.', QuotedToolName(it.value()) + u'.');
+    return ddl;
+}
+
+bool PumpImport::tableExists(const QString& owner, const QString& name)
+{
+    return !DictionaryRows(*m_job.m_connection,
+        QStringLiteral("SELECT 1 FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"), { owner, name })
+                .isEmpty();
+}
+
+void PumpImport::writeSql(const QString& text)
+{
+    if (!m_sqlFile->write(text.toUtf8()))
+        throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, *m_sqlFile, true) };
+}
+
+void PumpImport::createObject(const QString& kind, const QString& name, const QString& ddl)
+{
+    const QString owner = target(m_schema);
+    const QString text = remapped(kind, ddl);
+    if (m_sqlFile) {
+        writeSql(QStringLiteral("-- new object type path: SCHEMA_EXPORT/") + ObjectPath(kind) + u'\n' + text
+            + (IsCodeKind(kind) ? QStringLiteral("\n/\n") : QStringLiteral(" ;\n")));
+        return;
+    }
+    if (m_show) {
+        log(QStringLiteral(" \"") + text + u'"');
+        return;
+    }
+    if (kind == u"COMMENT") {
+        if (!m_tableCreated)
+            return;
+    } else {
+        m_tableCreated = false;
+    }
+    const QString table = PumpQualifiedName(owner, name);
+    if (kind == u"TABLE" && tableExists(owner, name)) {
+        if (m_action == u"SKIP") {
+            log(m_job.original() ? pumpimportmsg::Exists.arg(text.section(u'\n', 0, 0))
+                                 : pumpimportmsg::TableExists.arg(table));
+            ++m_job.m_errors;
+            m_tableUsable = false;
+            return;
+        }
+        if (m_action == u"APPEND" && !m_job.original())
+            log(pumpimportmsg::TableExistsAppend.arg(table));
+        Query q(m_job.m_connection.get());
+        if (m_action == u"TRUNCATE") {
+            q.setSql(QStringLiteral("TRUNCATE TABLE %1").arg(table));
+            q.execSql();
+        } else if (m_action == u"REPLACE") {
+            q.setSql(QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(table));
+            q.execSql();
+            q.setSql(text);
+            q.execSql();
+            m_tableCreated = true;
+        }
+        m_tableUsable = true;
+        return;
+    }
+    if (!m_withDdl) {
+        m_tableUsable = kind == u"TABLE" && tableExists(owner, name);
+        return;
+    }
+    try {
+        Query q(m_job.m_connection.get());
+        q.setSql(text);
+        q.execSql();
+        if (kind == u"TABLE")
+            m_tableUsable = m_tableCreated = true;
+        else if (kind == u"VIEW")
+            m_tableCreated = true;
+    } catch (const DatabaseError& error) {
+        log(m_job.original()
+                ? pumpimportmsg::Failed.arg(error.code()).arg(text.section(u'\n', 0, 0), error.message())
+                : pumpimportmsg::ObjectFailed.arg(kind, PumpQualifiedName(owner, name), error.message(), text));
+        ++m_job.m_errors;
+        if (kind == u"TABLE")
+            m_tableUsable = false;
+    }
+}
+
+qint64 PumpImport::skipRows(qint64 counted)
+{
+    while (m_dump.next()) {
+        const QByteArrayView line = m_dump.line();
+        if (line.startsWith('|')) {
+            ++counted;
+            continue;
+        }
+        endRows(counted);
+        return counted;
+    }
+    m_dump.endedEarly(pumpimportmsg::TheEndRows);
+}
+
+void PumpImport::endRows(qint64 counted)
+{
+    const std::optional<dumpformat::Header> end = dumpformat::ParseHeader(m_dump.text());
+    if (!end || end->kind != dumpformat::Header::EndRows)
+        m_dump.damaged(pumpimportmsg::NotARow);
+    if (end->count != counted)
+        m_dump.damaged(pumpimportmsg::RowCount.arg(end->count).arg(counted));
+}
+
+void PumpImport::loadRows(const QString& letters)
+{
+    const QString table = PumpQualifiedName(target(m_schema), m_table);
+    if (!m_tableUsable || !m_withRows || m_sqlFile || m_show) {
+        skipRows(0);
+        return;
+    }
+    const auto columns = DictionaryRows(*m_job.m_connection,
+        QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
+                       "ORDER BY COLUMN_ID"),
+        { target(m_schema), m_table });
+    QStringList names;
+    QStringList binds;
+    for (int i = 0; i < columns.size() && i < letters.size(); ++i) {
+        names.append(QuotedToolName(columns[i][0]));
+        // A number's text goes through the database's own conversion, which refuses a text that is no number.
+        binds.append((letters[i] == u'N' ? QStringLiteral("TO_NUMBER(:C%1)") : QStringLiteral(":C%1")).arg(i + 1));
+    }
+    const QByteArray types = letters.toLatin1();
+    platform::db::ArrayDml insert(*m_job.m_connection,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), binds.join(u',')));
+    // A table's rows go in as one transaction, in bind arrays of this many rows; the first failed row, or a break
+    // in the dump, undoes them.
+    constexpr qsizetype kBindArrayRows = 2000;
+    qint64 count = 0;
+    qint64 batchLine = 0;
+    const auto insertBatch = [&] {
+        const platform::db::ArrayResult result = insert.run();
+        if (!result.errors.empty()) {
+            const platform::db::ArrayRowError& failed = result.errors.front();
+            throw RowFailure { batchLine + failed.row, DatabaseError(failed.code, failed.message) };
+        }
+    };
+    std::vector<dumpformat::Field> fields;
+    QByteArray storage;
+    bool ended = false;
+    try {
+        while (m_dump.next()) {
+            const QByteArrayView line = m_dump.line();
+            if (!line.startsWith('|')) {
+                endRows(count);
+                ended = true;
+                break;
+            }
+            if (!dumpformat::SplitRow(line.sliced(1), fields, storage))
+                m_dump.damaged(pumpimportmsg::BadEscape);
+            if (qsizetype(fields.size()) != types.size())
+                m_dump.damaged(pumpimportmsg::FieldCount.arg(fields.size()).arg(types.size()));
+            if (insert.pending() == 0)
+                batchLine = m_dump.number();
+            for (qsizetype i = 0; i < binds.size(); ++i) {
+                const dumpformat::Field& field = fields[size_t(i)];
+                const char letter = types[i];
+                if (field.isNull) {
+                    insert.addText({});
+                } else if (dumpformat::IsTextLetter(letter)) {
+                    insert.addText(field.text);
+                } else {
+                    QVariant value = dumpformat::DecodeField(letter, field.text);
+                    if (!value.isValid())
+                        m_dump.damaged(pumpimportmsg::BadField.arg(i + 1));
+                    insert.addValue(std::move(value));
+                }
+            }
+            insert.endRow();
+            ++count;
+            if (insert.pending() >= kBindArrayRows)
+                insertBatch();
+        }
+        if (!ended)
+            m_dump.endedEarly(pumpimportmsg::TheEndRows);
+        insertBatch();
+        m_job.m_connection->commit();
+        log(m_job.original() ? pumpimportmsg::ImportRows.arg(QuotedToolName(m_table).rightJustified(30)).arg(count, 10)
+                             : QStringLiteral(". . imported %1 %2 rows").arg(table.leftJustified(40)).arg(count, 7));
+    } catch (const DumpDamage&) {
+        m_job.m_connection->rollback();
+        throw;
+    } catch (const RowFailure& failed) {
+        m_job.m_connection->rollback();
+        const DatabaseError& error = failed.error;
+        log(m_job.original() ? pumpimportmsg::RowRejected.arg(error.code()).arg(error.message()).arg(failed.line)
+                             : pumpimportmsg::RowsFailed.arg(table).arg(failed.line).arg(error.message()));
+        ++m_job.m_errors;
+        if (!ended)
+            skipRows(count);
+    }
+}
+
+void PumpImport::enterSchema()
+{
+    try {
+        Query q(m_job.m_connection.get());
+        q.setSql(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = %1").arg(QuotedToolName(target(m_schema))));
+        q.execSql();
+    } catch (const DatabaseError&) {
+        // A schema that does not exist: each of its objects reports the error when it is created.
+    }
+}
+
+void PumpImport::run()
+{
+    QString lastKind;
+    bool exited = false;
+    while (m_dump.next()) {
+        if (exited)
+            m_dump.damaged(pumpimportmsg::LinesAfterExit);
+        const std::optional<dumpformat::Header> header = dumpformat::ParseHeader(m_dump.text());
+        if (!header)
+            m_dump.damaged(pumpimportmsg::NotALine);
+        switch (header->kind) {
+        case dumpformat::Header::Exit:
+            exited = true;
+            break;
+        case dumpformat::Header::Connect:
+            m_schema = header->name;
+            if (m_sqlFile) {
+                writeSql(QStringLiteral("-- CONNECT ") + target(m_schema) + u'\n');
+                break;
+            }
+            if (m_job.original())
+                log(pumpimportmsg::Importing.arg(m_schema, target(m_schema)));
+            if (!m_show)
+                enterSchema();
+            break;
+        case dumpformat::Header::Table:
+            m_table = header->name;
+            m_tableUsable = false;
+            break;
+        case dumpformat::Header::Ddl: {
+            QStringList ddl;
+            for (qint64 i = 0; i < header->count; ++i) {
+                if (!m_dump.next())
+                    m_dump.endedEarly(pumpimportmsg::TheDdl);
+                ddl.append(m_dump.text());
+            }
+            const QString& kind = header->word;
+            const QString& name = header->name;
+            const bool tableKind = kind == u"TABLE" || kind == u"COMMENT";
+            if ((!m_onlyTables.isEmpty() && (!tableKind || !m_onlyTables.contains(name)))
+                || m_excluded.contains(kind)) {
+                if (kind == u"TABLE")
+                    m_tableUsable = false;
+                break;
+            }
+            if (kind != lastKind && !m_sqlFile && !m_job.original()) {
+                log(QStringLiteral("Processing object type SCHEMA_EXPORT/%1").arg(ObjectPath(kind)));
+                lastKind = kind;
+            }
+            if (kind == u"TABLE")
+                m_table = name;
+            createObject(kind, name, ddl.join(u'\n'));
+            break;
+        }
+        case dumpformat::Header::Rows:
+            loadRows(header->word);
+            break;
+        case dumpformat::Header::Mode:
+        case dumpformat::Header::EndRows:
+            m_dump.damaged(pumpimportmsg::NotALine);
+        }
+    }
+    if (!exited)
+        m_dump.endedEarly(pumpimportmsg::TheExit);
+}
+
+} // namespace
+
+int RunPumpImport(PumpJob& job, const QStringList& arguments)
+{
+    const ToolParameters& p = job.m_parameters;
+    const QString dumpPath = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"), false);
+    const bool withSqlFile = p.contains(QStringLiteral("SQLFILE"));
+    const QString sqlPath = withSqlFile ? job.filePath(p.value(QStringLiteral("SQLFILE")), {}, true) : QString();
+    if (dumpPath.isEmpty() || (withSqlFile && sqlPath.isEmpty()) || !job.openLog(QStringLiteral("import.log")))
+        return kPumpFailure;
+    QFile file(dumpPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        job.m_log.failure(
+            job.original() ? pumpimportmsg::CannotOpen.arg(dumpPath) : pumpimportmsg::DumpMissing.arg(dumpPath));
+        return kPumpFailure;
+    }
+    const bool isDump = file.read(dumpformat::Magic.size()) == dumpformat::Magic.toLatin1();
+    file.seek(0);
+    DumpReader dump(file);
+    const bool show = job.original() && p.flag(QStringLiteral("SHOW"), false);
+    const QString mode = withSqlFile ? QStringLiteral("SQL_FILE_FULL") : QStringLiteral("FULL");
+    const QString jobName = QStringLiteral("%1.SYS_IMPORT_%2_01").arg(job.m_logon.user, mode);
+    try {
+        if (!isDump) {
+            job.m_log.failure(job.original() ? pumpimportmsg::OriginalNotADump : pumpimportmsg::NotADump.arg(dumpPath));
+            return kPumpFailure;
+        }
+        dump.checkWhole();
+        dump.next();
+        if (!dump.next() || !dumpformat::ParseUserLine(dump.text()))
+            dump.damaged(pumpimportmsg::NotAUser);
+        const std::optional<dumpformat::Header> exportMode
+            = dump.next() ? dumpformat::ParseHeader(dump.text()) : std::nullopt;
+        if (!exportMode || exportMode->kind != dumpformat::Header::Mode)
+            dump.damaged(pumpimportmsg::NotAMode);
+        if (job.original()) {
+            job.m_log.line(pumpimportmsg::FileHead);
+        } else {
+            job.m_log.line(QStringLiteral("Master table \"%1\" successfully loaded/unloaded").arg(jobName));
+            job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_IMPORT_%2_01\":  %3@%4 %5")
+                               .arg(job.m_logon.user, mode, job.m_logon.user.toLower(), job.m_logon.database,
+                                   arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
+        }
+        ToolOutputFile sqlFile;
+        if (withSqlFile && !sqlFile.open(sqlPath)) {
+            job.m_log.failure(pumpimportmsg::SqlFileNotCreated.arg(sqlPath, sqlFile.errorText()));
+            return kPumpFailure;
+        }
+        PumpImport(job, dump, withSqlFile ? &sqlFile : nullptr, show).run();
+        if (withSqlFile && !sqlFile.close())
+            throw PumpWriteFailure { PumpWriteFailureText(job.m_tool, sqlFile, true) };
+    } catch (const DumpDamage& damage) {
+        job.m_log.failure(job.original()
+                ? pumpimportmsg::OriginalDamaged.arg(dumpPath).arg(damage.line).arg(damage.reason)
+                : pumpimportmsg::Damaged.arg(dumpPath).arg(damage.line).arg(damage.reason));
+        if (!job.original())
+            job.m_log.failure(
+                QStringLiteral("Job \"%1\" stopped due to fatal error at %2").arg(jobName, PumpNowText()));
+        job.m_log.close();
+        return kPumpFailure;
+    }
+    if (job.original()) {
+        job.m_log.line(job.m_errors == 0 ? pumpimportmsg::ImportDone : pumpimportmsg::ImportWarnings);
+    } else {
+        job.m_log.line(job.m_errors == 0
+                ? QStringLiteral("Job \"%1\" successfully completed at %2").arg(jobName, PumpNowText())
+                : QStringLiteral("Job \"%1\" completed with %2 error(s) at %3")
+                      .arg(jobName)
+                      .arg(job.m_errors)
+                      .arg(PumpNowText()));
+    }
+    job.m_log.close();
+    return job.m_errors == 0 ? kPumpSuccess : kPumpWithErrors;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "tools/toollogon.h"
+#include "tools/tooloutputfile.h"
+#include "tools/toolparameters.h"
+
+#include <memory>
+
+namespace platform::db {
+class Connection;
+}
+class ToolConsole;
+
+// The four tools a job runs as: the Data Pump ones and the original ones, which print their own lines.
+enum class PumpTool {
+    Expdp,
+    Impdp,
+    Exp,
+    Imp,
+};
+
+// A write to a dump, SQL or log file that failed: the job ends with these lines.
+struct PumpWriteFailure
+{
+    QString message;
+};
+
+// The job's lines: on the console and in the log file when there is one. A line the log file does not take ends
+// the job (PumpWriteFailure).
+class PumpLog
+{
+public:
+    PumpLog(ToolConsole& console, PumpTool tool);
+    // Opens the log file; false after the message when it cannot be opened.
+    bool open(const QString& path);
+    void line(const QString& text);
+    // Closes the log file; throws PumpWriteFailure when its last lines or its close failed.
+    void close();
+    // The lines of a failure: on the console, and in the log file while it takes them.
+    void failure(const QString& text);
+
+private:
+    void fail();
+
+    ToolConsole& m_console;
+    PumpTool m_tool;
+    ToolOutputFile m_file;
+};
+
+// One job: the parameters, the session and the folders its files go to.
+class PumpJob
+{
+public:
+    PumpJob(PumpTool tool, ToolConsole& console);
+
+    // Reads the parameters and logs on; false (after the messages) when the job cannot start. helpShown is set
+    // when HELP=Y printed the keywords instead.
+    bool start(const QStringList& arguments, bool& helpShown);
+    // The path of a file parameter "[DIRECTORY:]name"; empty after the message when the directory is unknown or its
+    // folder is missing.
+    QString filePath(const QString& value, const QString& fallbackName, bool forLog);
+    // Opens the log file LOGFILE names (fallbackName when it names none) unless NOLOGFILE is set; false after the
+    // message when it cannot be opened.
+    bool openLog(const QString& fallbackName);
+
+    bool original() const { return m_tool == PumpTool::Exp || m_tool == PumpTool::Imp; }
+
+    PumpTool m_tool;
+    ToolConsole& m_console;
+    PumpLog m_log;
+    ToolParameters m_parameters;
+    ToolLogon m_logon;
+    std::unique_ptr<platform::db::Connection> m_connection;
+    int m_errors = 0;
+};
+
+// The lines that name a write to the file that failed, as the tool says it (dump: the dump or SQL file, else a log).
+QString PumpWriteFailureText(PumpTool tool, const ToolOutputFile& file, bool dump);
+
+// The exit codes of the tools.
+constexpr int kPumpSuccess = 0;
+constexpr int kPumpFailure = 1;
+constexpr int kPumpWithErrors = 5;
+
+QString PumpNowText();
+QString PumpQualifiedName(const QString& owner, const QString& name);

@@ -1,0 +1,215 @@
+#include "embeddedfixture.h"
+#include "toolrun.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+// Dumps that are not whole, files that cannot be written and parameters the tools do not take: each ends the run
+// with the tool's error and a non-zero exit code, and leaves no rows behind.
+const QRegularExpression kSuccess("terminated successfully without|successfully completed");
+
+class DataPumpFaultTest : public EmbeddedTest
+{
+protected:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    // The lines of SCOTT.SALGRADE's dump (five rows of three numbers), as expdp writes them.
+    QStringList gradesDump()
+    {
+        const ToolRun run = RunExpdpWith(
+            { "scott@KLDEMO", "TABLES=SALGRADE", "DUMPFILE=" + path("grades.dmp"), "NOLOGFILE=Y" }, "tiger\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return ReadText(path("grades.dmp")).split('\n');
+    }
+};
+
+TEST_F(DataPumpFaultTest, DamagedDumpsStopAtTheirLineAndKeepNoRows)
+{
+    const QStringList lines = gradesDump();
+    const qsizetype firstRow = lines.indexOf(QRegularExpression("^\\|.*"));
+    ASSERT_GT(firstRow, 0);
+    const auto withLine = [&](qsizetype at, const QString& line) {
+        QStringList changed = lines;
+        changed[at] = line;
+        return changed.join('\n');
+    };
+    QStringList fields = lines[firstRow + 3].split('\t');
+    fields.removeLast();
+    const QString shortRow = fields.join('\t');
+    fields = lines[firstRow + 2].split('\t');
+    fields[0] = "|x3";
+    const QString textInNumber = fields.join('\t');
+    struct Case
+    {
+        const char* name;
+        QString dump;
+        qsizetype line; // from 1
+        const char* error;
+    };
+    const QString whole = lines.join('\n');
+    const qsizetype tableLine = lines.indexOf(QRegularExpression("^TABLE .*"));
+    const qsizetype cutAt = whole.indexOf(lines[firstRow + 4]) + 4;
+    const Case cases[] = {
+        { "cut inside rows", whole.left(cutAt), firstRow + 5, "the line is cut" },
+        { "short row", withLine(firstRow + 3, shortRow), firstRow + 4, "the row has 2 fields where its table has 3" },
+        { "text in a number", withLine(firstRow + 2, textInNumber), firstRow + 3, "ORA-01722" },
+        { "no exit line", whole.left(whole.lastIndexOf("EXIT")), lines.size() - 1, "its EXIT line" },
+        { "line feed in a name", withLine(tableLine, "TABLE \"NL\nCONNECT SYS\nW\""), tableLine + 1,
+            "not a line of a dump file" },
+        { "row count", withLine(lines.indexOf(QRegularExpression("^ENDROWS .*")), "ENDROWS 6"),
+            lines.indexOf(QRegularExpression("^ENDROWS .*")) + 1, "ENDROWS counts 6 rows where 5 came" },
+    };
+    auto admin = logon("KLADMIN", "kladmin");
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString schema = QString("DAMAGED%1").arg(++n);
+        exec(*admin, "CREATE USER " + schema + " IDENTIFIED BY x");
+        WriteText(path(schema + ".dmp"), c.dump);
+        for (const bool original : { false, true }) {
+            const ToolRun run = original
+                ? RunImpWith({ "kladmin@KLDEMO", "FILE=" + path(schema + ".dmp"), "FROMUSER=SCOTT", "TOUSER=" + schema,
+                                 "IGNORE=Y" },
+                    "kladmin\n")
+                : RunImpdpWith({ "kladmin@KLDEMO", "DUMPFILE=" + path(schema + ".dmp"), "NOLOGFILE=Y",
+                                   "REMAP_SCHEMA=SCOTT:" + schema, "TABLE_EXISTS_ACTION=APPEND" },
+                    "kladmin\n");
+            EXPECT_NE(run.exitCode, 0) << c.name;
+            EXPECT_TRUE(run.output.contains(QString("line %1").arg(c.line))) << c.name << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains(c.error)) << c.name << run.output.toStdString();
+            EXPECT_FALSE(run.output.contains(kSuccess)) << c.name << run.output.toStdString();
+            const bool created = value(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = :O", { schema }) != "0";
+            EXPECT_EQ(created ? value(*admin, "SELECT COUNT(*) FROM " + schema + ".SALGRADE") : "0", "0") << c.name;
+        }
+    }
+}
+
+// A name with a line feed, a quote and a backslash goes through the dump's header lines and comes back whole.
+TEST_F(DataPumpFaultTest, NamesWithLineBreaksQuotesAndBackslashesComeBackWhole)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString names[] = { "NL\nCONNECT SYS\nW", "A'B", "C\\D\\n" };
+    exec(*admin, "CREATE USER ODD IDENTIFIED BY odd");
+    exec(*admin, "GRANT CONNECT, RESOURCE TO ODD");
+    exec(*admin, "CREATE USER ODD2 IDENTIFIED BY odd2");
+    for (const QString& name : names) {
+        const QString quoted = '"' + QString(name).replace("\"", "\"\"") + '"';
+        exec(*admin, "CREATE TABLE ODD." + quoted + " (" + quoted + " NUMBER)");
+        exec(*admin, "INSERT INTO ODD." + quoted + " VALUES (7)");
+    }
+    exec(*admin, "COMMIT");
+    ToolRun run
+        = RunExpdpWith({ "kladmin@KLDEMO", "SCHEMAS=ODD", "DUMPFILE=" + path("odd.dmp"), "NOLOGFILE=Y" }, "kladmin\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(ReadText(path("odd.dmp")).contains("\nTABLE \"NL\\nCONNECT SYS\\nW\"\n"));
+    run = RunImpdpWith(
+        { "kladmin@KLDEMO", "DUMPFILE=" + path("odd.dmp"), "NOLOGFILE=Y", "REMAP_SCHEMA=ODD:ODD2" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    for (const QString& name : names) {
+        const QString quoted = '"' + QString(name).replace("\"", "\"\"") + '"';
+        EXPECT_EQ(value(*admin, "SELECT " + quoted + " FROM ODD2." + quoted), "7") << name.toStdString();
+    }
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'SYS' AND TABLE_NAME LIKE '%W'"), "0");
+}
+
+// A dump or log file that cannot be written: the tool's error, exit code 1 and no success line.
+TEST_F(DataPumpFaultTest, WriteFailuresEndTheRunWithTheToolsError)
+{
+    ASSERT_FALSE(gradesDump().isEmpty());
+    struct Case
+    {
+        const char* name;
+        ToolRun (*tool)(const QStringList&, const QString&);
+        QStringList arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "exp dump", &RunExpWith, { "FILE=/dev/full", "TABLES=SALGRADE" },
+            "EXP-00002: error in writing to export file" },
+        { "exp log", &RunExpWith, { "FILE=" + path("e.dmp"), "LOG=/dev/full", "TABLES=SALGRADE" },
+            "EXP-00002: error in writing to export file /dev/full" },
+        { "expdp dump", &RunExpdpWith, { "DUMPFILE=/dev/full", "REUSE_DUMPFILES=Y", "NOLOGFILE=Y", "TABLES=SALGRADE" },
+            "ORA-39095: Dump file space has been exhausted" },
+        { "expdp log", &RunExpdpWith, { "DUMPFILE=" + path("f.dmp"), "LOGFILE=/dev/full", "TABLES=SALGRADE" },
+            "ORA-29285: file write error" },
+        { "imp log", &RunImpWith, { "FILE=" + path("grades.dmp"), "LOG=/dev/full", "SHOW=Y" },
+            "IMP-00021: operating system error - error code (dec 28, hex 0x1c)" },
+        { "impdp log", &RunImpdpWith,
+            { "DUMPFILE=" + path("grades.dmp"), "LOGFILE=/dev/full", "SQLFILE=" + path("x.sql") },
+            "ORA-29285: file write error" },
+        { "impdp sql file", &RunImpdpWith, { "DUMPFILE=" + path("grades.dmp"), "NOLOGFILE=Y", "SQLFILE=/dev/full" },
+            "ORA-39095: Dump file space has been exhausted" },
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = c.tool(QStringList { "scott@KLDEMO" } + c.arguments, "tiger\n");
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_TRUE(run.output.contains(c.error)) << c.name << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("No space left on device")) << c.name;
+        EXPECT_FALSE(run.output.contains(kSuccess)) << c.name << run.output.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("e.dmp"))) << "a dump its export could not finish is removed";
+}
+
+// Keywords the tools do not know, values their keywords do not take, users that do not exist and logons refused.
+TEST_F(DataPumpFaultTest, ParametersAreRefusedWithTheToolsOwnErrors)
+{
+    struct Case
+    {
+        ToolRun (*tool)(const QStringList&, const QString&);
+        QStringList arguments;
+        QString input;
+        int exitCode;
+        QStringList lines; // in this order
+    };
+    const QString dump = path("p.dmp");
+    const Case cases[] = {
+        { &RunExpWith, { "scott@KLDEMO", "bogus=1" }, "tiger\n", 1,
+            { "LRM-00101: unknown parameter name 'bogus'",
+                "EXP-00019: failed to process parameters, type 'EXP HELP=Y' for help",
+                "EXP-00000: Export terminated unsuccessfully" } },
+        { &RunImpWith, { "scott@KLDEMO", "rows=maybe" }, "tiger\n", 1,
+            { "LRM-00121: 'maybe' is not an allowable value for 'rows'",
+                "IMP-00022: failed to process parameters, type 'IMP HELP=Y' for help" } },
+        { &RunExpdpWith, { "scott@KLDEMO", "CONTENT=SOME" }, "tiger\n", 1,
+            { "LRM-00121: 'SOME' is not an allowable value for 'content'" } },
+        { &RunImpdpWith, { "scott@KLDEMO", "bogus=1" }, "tiger\n", 1, { "LRM-00101: unknown parameter name 'bogus'" } },
+        { &RunSqlLoaderWith, { "scott@KLDEMO", "control=x.ctl", "rows=many" }, "tiger\n", 1,
+            { "LRM-00104: 'many' is not a legal integer for 'rows'" } },
+        { &RunExpWith, { "kladmin@KLDEMO", "FILE=" + dump, "OWNER=NOSUCHUSER" }, "kladmin\n", 1,
+            { "EXP-00010: NOSUCHUSER is not a valid username", "EXP-00000: Export terminated unsuccessfully" } },
+        { &RunExpdpWith, { "kladmin@KLDEMO", "DUMPFILE=" + dump, "NOLOGFILE=Y", "SCHEMAS=NOSUCH" }, "kladmin\n", 5,
+            { "ORA-39165: Schema NOSUCH was not found.", "ORA-31655: no data or metadata objects selected for job" } },
+        { &RunExpWith, { "scott@KLDEMO", "FILE=" + dump, "OWNER=SALES" }, "tiger\n", 1,
+            { "EXP-00032: Non-DBAs may not export other users", "EXP-00000: Export terminated unsuccessfully" } },
+        { &RunExpWith, { "scott@KLDEMO", "FILE=" + dump }, "wrong\n", 1,
+            { "EXP-00056: ORACLE error 1017 encountered", "ORA-01017: invalid username/password; logon denied",
+                "EXP-00000: Export terminated unsuccessfully" } },
+        { &RunExpWith, { "HELP=Y" }, "", 0, { "Keyword", "OWNER", "list of owner usernames" } },
+        { &RunImpdpWith, { "HELP=Y" }, "", 0, { "REMAP_SCHEMA" } },
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = c.tool(c.arguments, c.input);
+        const std::string context = c.arguments.join(' ').toStdString() + '\n' + run.output.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << context;
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = run.output.indexOf(line, at);
+            EXPECT_GE(found, 0) << line.toStdString() << '\n' << context;
+            at = std::max(found, at);
+        }
+        EXPECT_FALSE(run.output.contains("Username:") || run.output.contains(kSuccess)) << context;
+        EXPECT_FALSE(run.output.contains(QRegularExpression("[\\x{3000}-\\x{9fff}]"))) << context;
+    }
+    EXPECT_FALSE(QFile::exists(dump));
+}
+
+// imp SHOW=Y lists the dump's statements and imports nothing.
+TEST_F(DataPumpFaultTest, ShowOnlyListsTheDump)
+{
+    ASSERT_FALSE(gradesDump().isEmpty());
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER SHOWN IDENTIFIED BY x");
+    const ToolRun run = RunImpWith(
+        { "kladmin@KLDEMO", "FILE=" + path("grades.dmp"), "FROMUSER=SCOTT", "TOUSER=SHOWN", "SHOW=Y" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(" \"CREATE TABLE \"SHOWN\".\"SALGRADE\"")) << run.output.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'SHOWN'"), "0");
+}
