@@ -62,6 +62,16 @@ TEST_F(DataPumpTest, SchemaExportedAndImportedUnderAnotherName)
     EXPECT_EQ(value(*admin, "SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = 'SCOTT2' AND TRIGGER_NAME = 'TRG_EMP_SAL'"),
         "DISABLED");
     EXPECT_EQ(value(*admin, "SELECT TABLE_OWNER FROM ALL_SYNONYMS WHERE OWNER = 'SCOTT2'"), "SCOTT2");
+    EXPECT_EQ(value(*admin, "SELECT TABLE_OWNER || '.' || TABLE_NAME FROM ALL_TRIGGERS WHERE OWNER = 'SCOTT2'"),
+        "SCOTT2.EMP");
+    for (const char* comments : { "SELECT TABLE_NAME, TABLE_TYPE, COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :O "
+                                  "AND COMMENTS IS NOT NULL ORDER BY 1",
+             "SELECT TABLE_NAME, COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :O "
+             "AND COMMENTS IS NOT NULL ORDER BY 1, 2" }) {
+        const QList<QStringList> original = rows(*admin, comments, { "SCOTT" });
+        EXPECT_FALSE(original.isEmpty());
+        EXPECT_EQ(rows(*admin, comments, { "SCOTT2" }), original);
+    }
     EXPECT_EQ(value(*admin, "SELECT SCOTT2.SQ_DUMP.NEXTVAL FROM DUAL"), "40");
     auto scott2 = logon("SCOTT2", "tiger2");
     auto scott = logon("SCOTT", "tiger");
