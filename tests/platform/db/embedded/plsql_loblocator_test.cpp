@@ -204,3 +204,26 @@ TEST_F(PlsqlLobLocatorTest, TheGridsChunkedRewriteOfAClobColumn)
     exec(*scott, "COMMIT");
     EXPECT_EQ(body(1), "first second");
 }
+
+// A LOB is changed where its variable holds it: a refused call leaves the variable as it was, and a LOB appended to
+// itself or copied onto itself reads its own contents as they were before the call.
+TEST_F(PlsqlLobLocatorTest, ChangesInPlaceKeepTheVariableRightOnErrorsAndSelfReferences)
+{
+    const struct
+    {
+        const char* statements;
+        const char* expected;
+    } cases[] = {
+        { "l := 'abc'; BEGIN DBMS_LOB.WRITEAPPEND(l, 5, 'xy'); EXCEPTION WHEN OTHERS THEN NULL; END;", "abc" },
+        { "l := 'abc'; BEGIN DBMS_LOB.WRITE(l, 2, 0, 'xy'); EXCEPTION WHEN OTHERS THEN NULL; END;", "abc" },
+        { "l := 'abc'; BEGIN DBMS_LOB.TRIM(l, 9); EXCEPTION WHEN OTHERS THEN NULL; END;", "abc" },
+        { "l := 'abc'; DBMS_LOB.APPEND(l, l);", "abcabc" },
+        { "l := 'abcd'; DBMS_LOB.COPY(l, l, 4, 3, 1);", "ababcd" },
+        { "l := 'ab'; FOR i IN 1 .. 3 LOOP DBMS_LOB.WRITEAPPEND(l, 2, 'cd'); END LOOP; DBMS_LOB.WRITE(l, 2, 2, 'XY');",
+            "aXYdcdcd" },
+    };
+    for (const auto& c : cases) {
+        run(QStringLiteral("%1 UPDATE kl_docs SET body = l WHERE id = 2;").arg(QLatin1String(c.statements)));
+        EXPECT_EQ(body(2), c.expected) << c.statements;
+    }
+}

@@ -572,17 +572,40 @@ Value BuiltinCallExpr::eval(Context& ctx) const
         if (!sources[size_t(i)])
             wrongArguments();
     }
-    Value result = routine->run(ctx, values);
+    const auto isOut = [&](size_t i) { return !routine->out.empty() && routine->out[i] && sources[i]; };
+    std::vector<Value*> destinations(values.size(), nullptr);
     for (size_t i = 0; i < values.size(); ++i) {
-        if (!routine->out.empty() && routine->out[i] && sources[i]) {
-            Value* destination = sources[i]->locate(ctx);
-            if (!destination)
-                raise(ora::kPlsqlCompilationError,
-                    { QString::number(line), QString::number(column),
-                        QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
-            *destination = values[i];
-        }
+        if (!isOut(i))
+            continue;
+        destinations[i] = sources[i]->locate(ctx);
+        if (!destinations[i])
+            raise(ora::kPlsqlCompilationError,
+                { QString::number(line), QString::number(column),
+                    QStringLiteral("PLS-00363: expression cannot be used as an assignment target") });
     }
+    // An IN OUT argument is moved into the call and back, so that a routine changing a large value (a LOB appended
+    // to) does not copy it; a call that fails leaves its variable with what the routine made of it.
+    std::vector<bool> moved(values.size(), false);
+    for (size_t i = 0; i < values.size(); ++i) {
+        moved[i] = destinations[i] && values[i].type == destinations[i]->type;
+        // The variable's value is taken, leaving it empty: the copy evaluated above goes, so nothing else shares it.
+        if (moved[i])
+            values[i] = std::exchange(*destinations[i], Value());
+    }
+    const auto giveBack = [&](bool all) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (destinations[i] && (all || moved[i]))
+                *destinations[i] = std::move(values[i]);
+        }
+    };
+    Value result;
+    try {
+        result = routine->run(ctx, values);
+    } catch (...) {
+        giveBack(false);
+        throw;
+    }
+    giveBack(true);
     return result;
 }
 

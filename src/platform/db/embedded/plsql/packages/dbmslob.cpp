@@ -38,13 +38,30 @@ struct Lob
     static Lob of(const Value& v, const Value& kindOfNull = {})
     {
         Lob lob;
-        lob.binary = v.type == Value::Type::Bytes || (v.locator && v.locator->binary)
-            || (v.isNull() && kindOfNull.type == Value::Type::Bytes);
+        lob.binary = isBinary(v, kindOfNull);
         if (lob.binary)
             lob.bytes = v.bytes;
         else if (!v.isNull())
             lob.text = v.toText();
         return lob;
+    }
+    // The contents taken out of the value, which is left empty: a LOB changed where it is, without a copy.
+    static Lob takenFrom(Value& v, const Value& kindOfNull = {})
+    {
+        Lob lob;
+        lob.binary = isBinary(v, kindOfNull);
+        if (lob.binary)
+            lob.bytes = std::move(v.bytes);
+        else if (v.type == Value::Type::Text)
+            lob.text = std::move(v.s);
+        else if (!v.isNull())
+            lob.text = v.toText();
+        return lob;
+    }
+    static bool isBinary(const Value& v, const Value& kindOfNull)
+    {
+        return v.type == Value::Type::Bytes || (v.locator && v.locator->binary)
+            || (v.isNull() && kindOfNull.type == Value::Type::Bytes);
     }
     qint64 length() const { return binary ? bytes.size() : text.size(); }
     Value value() const
@@ -69,38 +86,51 @@ struct Lob
     // Writes data at offset (from 1), filling a gap after the end with blanks or zero bytes.
     void write(qint64 offset, const Lob& data, qint64 amount)
     {
+        // Data at the end is appended, in time proportional to it.
         if (binary) {
-            const QByteArray piece = data.bytes.left(amount);
+            const QByteArrayView piece = QByteArrayView(data.bytes).first(std::min<qint64>(amount, data.bytes.size()));
             if (bytes.size() < offset - 1)
                 bytes.append(QByteArray(offset - 1 - bytes.size(), '\0'));
-            bytes.replace(offset - 1, std::min<qint64>(piece.size(), bytes.size() - (offset - 1)), piece);
+            const qint64 overwritten = std::min<qint64>(piece.size(), bytes.size() - (offset - 1));
+            bytes.replace(offset - 1, overwritten, piece.first(overwritten));
+            bytes.append(piece.sliced(overwritten));
         } else {
-            const QString piece = data.text.left(amount);
+            const QStringView piece = QStringView(data.text).first(std::min<qint64>(amount, data.text.size()));
             if (text.size() < offset - 1)
                 text.append(QString(offset - 1 - text.size(), u' '));
-            text.replace(offset - 1, std::min<qint64>(piece.size(), text.size() - (offset - 1)), piece);
+            const qint64 overwritten = std::min<qint64>(piece.size(), text.size() - (offset - 1));
+            text.replace(offset - 1, overwritten, piece.data(), overwritten);
+            text.append(piece.sliced(overwritten));
         }
     }
-    qint64 dataLength(const Lob& data) const { return binary ? data.bytes.size() : data.text.size(); }
+    // The length of this data written into a LOB of that kind.
+    qint64 lengthAs(bool binaryTarget) const { return binaryTarget ? bytes.size() : text.size(); }
 };
 
-// The LOB a routine is about to change: ORA-22920 when it is a row's whose row the transaction has not locked.
-Lob changing(const Value& v, const Value& kindOfNull = {})
+// ORA-22920 when the LOB is a row's whose row the transaction has not locked.
+void checkChangeable(const Value& v)
 {
     if (v.locator && !v.locator->locked)
         raiseError(kRowNotLocked, QStringLiteral("row containing the LOB value is not locked"));
-    return Lob::of(v, kindOfNull);
+}
+
+// The LOB a routine changes, taken out of its variable once its arguments are checked.
+Lob changing(Value& v, const Value& kindOfNull = {})
+{
+    checkChangeable(v);
+    return Lob::takenFrom(v, kindOfNull);
 }
 
 // Puts the changed LOB back into the variable and, for a row's LOB, into the row.
-void store(Context& ctx, Value& target, const Lob& lob)
+void store(Context& ctx, Value& target, Lob&& lob)
 {
-    Value changed = lob.value();
-    if (target.locator) {
-        ctx.runtime.host().writeLob(*target.locator, lob.binary ? QVariant(lob.bytes) : QVariant(lob.text));
-        changed.locator = target.locator;
-    }
-    target = std::move(changed);
+    const bool binary = lob.binary;
+    const std::shared_ptr<const LobLocator> locator = std::move(target.locator);
+    target = lob.value();
+    target.locator = locator;
+    lob = Lob();
+    if (locator)
+        ctx.runtime.host().writeLob(*locator, binary ? QVariant(target.bytes) : QVariant(target.s));
 }
 
 // A whole-number argument that must lie in [low, high]; ORA-21560 naming its position otherwise.
@@ -173,27 +203,29 @@ Value instr(Context&, std::vector<Value>& a)
 // WRITE(lob IN OUT, amount, offset, buffer).
 Value write(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = changing(a[0], a[3]);
+    checkChangeable(a[0]);
     const Lob data = Lob::of(a[3]);
     const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
-    if (amount > lob.dataLength(data))
+    if (amount > data.lengthAs(Lob::isBinary(a[0], a[3])))
         invalidArgument(2);
+    Lob lob = changing(a[0], a[3]);
     lob.write(offset, data, amount);
-    store(ctx, a[0], lob);
+    store(ctx, a[0], std::move(lob));
     return {};
 }
 
 // WRITEAPPEND(lob IN OUT, amount, buffer).
 Value writeAppend(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = changing(a[0], a[2]);
+    checkChangeable(a[0]);
     const Lob data = Lob::of(a[2]);
     const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
-    if (amount > lob.dataLength(data))
+    if (amount > data.lengthAs(Lob::isBinary(a[0], a[2])))
         invalidArgument(2);
+    Lob lob = changing(a[0], a[2]);
     lob.write(lob.length() + 1, data, amount);
-    store(ctx, a[0], lob);
+    store(ctx, a[0], std::move(lob));
     return {};
 }
 
@@ -202,10 +234,11 @@ Value append(Context& ctx, std::vector<Value>& a)
 {
     if (a[1].isNull())
         invalidArgument(2);
-    Lob lob = changing(a[0], a[1]);
+    checkChangeable(a[0]);
     const Lob source = Lob::of(a[1]);
+    Lob lob = changing(a[0], a[1]);
     lob.write(lob.length() + 1, source, source.length());
-    store(ctx, a[0], lob);
+    store(ctx, a[0], std::move(lob));
     return {};
 }
 
@@ -213,29 +246,31 @@ Value append(Context& ctx, std::vector<Value>& a)
 // the destination; a source that ends early gives what it has.
 Value copy(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = changing(a[0], a[1]);
+    checkChangeable(a[0]);
     const qint64 amount = argument(a[2], 3, 1, kLobMaxSize);
     const qint64 destinationOffset = argument(a[3], 4, 1, kLobMaxSize);
     const qint64 sourceOffset = argument(a[4], 5, 1, kLobMaxSize);
     const Lob piece = Lob::of(Lob::of(a[1], a[0]).part(sourceOffset, amount), a[1]);
+    Lob lob = changing(a[0], a[1]);
     lob.write(destinationOffset, piece, piece.length());
-    store(ctx, a[0], lob);
+    store(ctx, a[0], std::move(lob));
     return {};
 }
 
 // ERASE(lob IN OUT, amount IN OUT, offset => 1): blanks or zero bytes in place; amount comes back as erased.
 Value erase(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = changing(a[0]);
+    checkChangeable(a[0]);
     const qint64 amount = argument(a[1], 2, 0, kLobMaxSize);
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
+    Lob lob = changing(a[0]);
     const qint64 erased = std::max<qint64>(0, std::min(amount, lob.length() - offset + 1));
     Lob blank;
     blank.binary = lob.binary;
     blank.bytes = QByteArray(erased, '\0');
     blank.text = QString(erased, u' ');
     lob.write(offset, blank, erased);
-    store(ctx, a[0], lob);
+    store(ctx, a[0], std::move(lob));
     a[1] = Value::integer(erased);
     return {};
 }
@@ -243,13 +278,14 @@ Value erase(Context& ctx, std::vector<Value>& a)
 // TRIM(lob IN OUT, newlen).
 Value trim(Context& ctx, std::vector<Value>& a)
 {
-    Lob lob = changing(a[0]);
+    checkChangeable(a[0]);
     const qint64 length = argument(a[1], 2, 0, kLobMaxSize);
-    if (length > lob.length())
+    if (length > Lob::of(a[0]).length())
         raiseError(kTrimTooLong, QStringLiteral("invalid LOB trim length"));
+    Lob lob = changing(a[0]);
     lob.bytes.truncate(length);
     lob.text.truncate(length);
-    store(ctx, a[0], lob);
+    store(ctx, a[0], std::move(lob));
     return {};
 }
 
