@@ -2,6 +2,7 @@
 #include "toolrun.h"
 
 #include <QDir>
+#include <QFile>
 
 class SqlPlusTest : public EmbeddedTest
 {
@@ -127,4 +128,20 @@ TEST_F(SqlPlusTest, HostCommandTakesSubstitutionValuesAsWords)
         { "-S", "/nolog" }, "define v = \"it's; echo injected\"\nhost printf '[%s]\\n' &v\n!printf 'two\\n'\nexit\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "[it's; echo injected]\ntwo\n");
+}
+
+// A spool file on a device that takes no more (a full disk) ends the run with the failure's exit code instead of
+// losing the rest of the spool unseen.
+TEST_F(SqlPlusTest, ASpoolThatCannotBeWrittenEndsTheRun)
+{
+    ASSERT_TRUE(QFile::link("/dev/full", path("full.lst")));
+    const QStringList ends = { "spool off\n", "exit\n" };
+    for (const QString& end : ends) {
+        const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+            "tiger\nspool " + path("full.lst") + "\nselect dname from dept where deptno = 10;\n" + end
+                + "prompt never reached\nexit\n");
+        EXPECT_EQ(run.exitCode, 1) << end.toStdString();
+        EXPECT_TRUE(run.output.contains("SP2-0308: cannot close spool file")) << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains("never reached")) << run.output.toStdString();
+    }
 }

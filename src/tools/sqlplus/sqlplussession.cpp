@@ -31,6 +31,7 @@ const QString BadVariableType
     = QStringLiteral("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |");
 const QString NotSpooling = QStringLiteral("not spooling currently");
 const QString CannotCreateSpool = QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"");
+const QString CannotCloseSpool = QStringLiteral("SP2-0308: cannot close spool file");
 const QString NoErrors = QStringLiteral("No errors.");
 const QString ObjectMissing = QStringLiteral("ORA-04043: object %1 does not exist");
 const QString CompiledWithErrors = QStringLiteral("Warning: %1 created with compilation errors.");
@@ -181,8 +182,33 @@ void SqlPlusSession::print(const QString& line)
             while (spooled.endsWith(u' '))
                 spooled.chop(1);
         }
-        m_spool->write((spooled + u'\n').toUtf8());
+        const QByteArray bytes = (spooled + u'\n').toUtf8();
+        if (m_spool->write(bytes) != bytes.size())
+            spoolFailed();
     }
+}
+
+bool SqlPlusSession::closeSpool()
+{
+    if (!m_spool)
+        return true;
+    const bool written = m_spool->flush();
+    m_spool->close();
+    if (written && m_spool->error() == QFileDevice::NoError) {
+        m_spool.reset();
+        return true;
+    }
+    spoolFailed();
+    return false;
+}
+
+void SqlPlusSession::spoolFailed()
+{
+    // What the spool lost cannot be written again: the run ends as on an error, with the failure's exit code.
+    m_spool.reset();
+    m_console.write(sqlplussessionmsg::CannotCloseSpool + u'\n');
+    m_exitCode = exitCodeOf(QStringLiteral("FAILURE"), 0);
+    m_exited = true;
 }
 
 void SqlPlusSession::printMessage(const QString& message)
@@ -377,6 +403,7 @@ int SqlPlusSession::run()
         } catch (const DatabaseError&) {
         }
     }
+    closeSpool();
     return m_exitCode;
 }
 
@@ -765,7 +792,7 @@ void SqlPlusSession::doSpool(const QString& args)
     if (first == u"OFF" || first == u"OUT") {
         if (!m_spool)
             print(sqlplussessionmsg::NotSpooling);
-        m_spool.reset();
+        closeSpool();
         return;
     }
     QString name = unquote(words.first());
@@ -777,6 +804,8 @@ void SqlPlusSession::doSpool(const QString& args)
         print(QStringLiteral("SP2-0771: File \"%1\" already exists.").arg(name));
         return;
     }
+    if (!closeSpool())
+        return;
     auto file = std::make_unique<QFile>(name);
     if (!file->open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
         print(sqlplussessionmsg::CannotCreateSpool.arg(name));

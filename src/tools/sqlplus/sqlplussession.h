@@ -82,6 +82,10 @@ private:
     void doUndefine(const QString& args);
     void doSet(const QString& args);
     void doSpool(const QString& args);
+    // Ends spooling, with every line written and the file closed; false when the file could not take them.
+    bool closeSpool();
+    // A spool file that refused a write or its close: the run ends with a failure.
+    void spoolFailed();
     void doColumn(const QString& args);
     void doClear(const QString& args);
     void doHost(const QString& command);
