@@ -111,3 +111,52 @@ TEST_F(EmbeddedTest, ArrayBoundTextsReadAsNumbersAndDates)
             { "3", "123456789.124", "<null>" }, { "4", "42", "<null>" }, { "5", "1000", "<null>" },
             { "6", "-12345678.001", "<null>" }, { "20", "1", "2026-12-31 23:59:59" } }));
 }
+
+// Rows bound in arrays go through the same checks of their columns' types as an INSERT of one row: no value goes in
+// that the column refuses.
+TEST_F(EmbeddedTest, ArrayInsertRefusesWhatTheColumnTypeRefuses)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott,
+        "CREATE TABLE ARR_TYPES (N NUMBER, P NUMBER(3), S NUMBER(5,2), V VARCHAR2(3), C CHAR(2), D DATE, R RAW(2), "
+        "F FLOAT)");
+    struct Case
+    {
+        QString column;
+        QVariant value;
+        int code;
+        QString stored;
+    };
+    const QList<Case> cases = {
+        { "N", "x3", 1722, {} },
+        { "N", "12.5", 0, "12.5" },
+        { "N", "", 0, "<null>" },
+        { "P", "1234", 1438, {} },
+        { "P", "abc", 1722, {} },
+        { "S", "1.005e2", 0, "100.5" },
+        { "V", "abcd", 12899, {} },
+        { "V", "abc", 0, "abc" },
+        { "C", "abc", 12899, {} },
+        { "D", "not a date", 1858, {} },
+        { "R", "zz", 1465, {} },
+        { "R", "ABCDEF", 12899, {} },
+        { "F", "1e", 1722, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.column + " <- " + c.value.toString()).toStdString());
+        const QString sql = QStringLiteral("INSERT INTO ARR_TYPES (%1) VALUES (:V)").arg(c.column);
+        const int single = oraCode([&] { exec(*scott, sql, { c.value }); });
+        ArrayDml insert(*scott, sql);
+        insert.addRow({ c.value });
+        const ArrayResult result = insert.run();
+        const int arrayCode = result.errors.empty() ? 0 : result.errors.front().code;
+        EXPECT_EQ(single, c.code);
+        EXPECT_EQ(arrayCode, c.code);
+        const QString stored = QStringLiteral("SELECT DISTINCT TO_CHAR(%1) FROM ARR_TYPES").arg(c.column);
+        if (c.code == 0)
+            EXPECT_EQ(rows(*scott, stored), QList<QStringList>({ { c.stored } }));
+        else
+            EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM ARR_TYPES"), "0");
+        exec(*scott, "DELETE FROM ARR_TYPES");
+    }
+}

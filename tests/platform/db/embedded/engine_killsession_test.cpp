@@ -117,16 +117,22 @@ TEST_F(SessionControlTest, LockWaitsEndAsNowaitWaitAndTheMainThreadAsk)
     EXPECT_EQ(oraCode([&] { rows(*waiter, "SELECT * FROM EMP WHERE EMPNO = 7839 FOR UPDATE NOWAIT"); }), 54);
     EXPECT_LT(timer.restart(), 500);
     EXPECT_EQ(oraCode([&] { rows(*waiter, "SELECT * FROM EMP WHERE EMPNO = 7839 FOR UPDATE WAIT 0"); }), 30006);
-    try {
-        exec(*waiter, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7839");
-        ADD_FAILURE() << "a main-thread call gives up";
-    } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.code(), 54);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ロックしているセッション: %1,%2 (SCOTT)")
-                                             .arg(holderSession.value(0), holderSession.value(1))))
-            << e.message().toStdString();
+    // The line naming the holder is in the session's language.
+    const QList<QPair<QString, QString>> languages = { { "JAPANESE", "ロックしているセッション: %1,%2 (SCOTT)" },
+        { "AMERICAN", "Session holding the lock: %1,%2 (SCOTT)" } };
+    for (const auto& [language, holderLine] : languages) {
+        exec(*waiter, "ALTER SESSION SET NLS_LANGUAGE = " + language);
+        timer.restart();
+        try {
+            exec(*waiter, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7839");
+            ADD_FAILURE() << "a main-thread call gives up";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), 54);
+            const QString expected = holderLine.arg(holderSession.value(0), holderSession.value(1));
+            EXPECT_TRUE(e.message().endsWith(u'\n' + expected)) << e.message().toStdString();
+        }
+        EXPECT_GE(timer.elapsed(), 900);
     }
-    EXPECT_GE(timer.elapsed(), 900);
 
     // A cancelled wait ends with ORA-01013.
     auto update = std::async(std::launch::async,

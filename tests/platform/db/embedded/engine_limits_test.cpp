@@ -110,3 +110,46 @@ TEST_F(EmbeddedTest, LongBlanksAndCommentsAroundAStatementAreSkipped)
     EXPECT_EQ(value(*c, "SELECT 7 FROM DUAL --" + blanks), "7");
     EXPECT_EQ(oraCode([&] { value(*c, "SELECT 7 FROM DUAL" + blanks + "'open"); }), 1756);
 }
+
+// A table or view has at most 1,000 columns, and a character or RAW column at most the length MAX_STRING_SIZE
+// STANDARD gives its kind.
+TEST_F(EmbeddedTest, ColumnCountsAndLengthsHaveOraclesLimits)
+{
+    auto c = logon("SCOTT", "tiger");
+    const auto columns = [](int count, const QString& prefix) {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list.append(QStringLiteral("%1%2 NUMBER").arg(prefix).arg(i));
+        return list.join(u", ");
+    };
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE WIDE_1001 (" + columns(1001, "C") + ")"); }), 1792);
+    exec(*c, "CREATE TABLE WIDE_1000 (" + columns(1000, "C") + ")");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE WIDE_1000 ADD (EXTRA NUMBER)"); }), 1792);
+    exec(*c, "CREATE TABLE WIDE_2 (" + columns(2, "D") + ")");
+    EXPECT_EQ(oraCode([&] { exec(*c, "CREATE VIEW WIDE_V AS SELECT * FROM WIDE_1000, WIDE_2"); }), 1792);
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'WIDE_1000'"), "1000");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('WIDE_1001', 'WIDE_V')"), "0");
+
+    const QList<QPair<QString, int>> types = {
+        { "VARCHAR2(4000)", 0 },
+        { "VARCHAR2(4000 CHAR)", 0 },
+        { "VARCHAR2(4001)", 910 },
+        { "VARCHAR2(32767)", 910 },
+        { "VARCHAR2(4001 CHAR)", 910 },
+        { "CHAR(2000)", 0 },
+        { "CHAR(2001)", 910 },
+        { "NVARCHAR2(2001)", 910 },
+        { "RAW(2000)", 0 },
+        { "RAW(2001)", 910 },
+    };
+    for (const auto& typeAndCode : types) {
+        const QString& type = typeAndCode.first;
+        const int code = typeAndCode.second;
+        EXPECT_EQ(oraCode([&] { exec(*c, "CREATE TABLE LEN_T (V " + type + ")"); }), code) << type.toStdString();
+        EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE WIDE_2 ADD (V " + type + ")"); }), code) << type.toStdString();
+        if (code == 0) {
+            exec(*c, "DROP TABLE LEN_T");
+            exec(*c, "ALTER TABLE WIDE_2 DROP COLUMN V");
+        }
+    }
+}

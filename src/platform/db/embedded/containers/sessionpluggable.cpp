@@ -55,7 +55,8 @@ void EmbeddedSession::attachContainer()
     const auto pdb = registration(identity);
     const bool readOnly = pdb && pdb->openMode == u"READ ONLY";
     execSql(m_db, QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? 1 : 0));
-    if (pdb && pdb->maxSize) {
+    m_containerMaxSize = pdb && pdb->maxSize;
+    if (m_containerMaxSize) {
         Statement pageSize(m_db, QStringLiteral("PRAGMA page_size"));
         pageSize.step();
         execSql(m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(*pdb->maxSize / pageSize.integer(0)));

@@ -21,6 +21,13 @@
 
 namespace platform::db::embedded {
 
+namespace {
+
+// The most columns a table or view has.
+constexpr int kMostColumns = 1000;
+
+} // namespace
+
 namespace ddlsupport {
 
 QString now()
@@ -451,9 +458,9 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
         return QStringLiteral("REF ") + target;
     }
     const size_t start = in.position();
-    QString type;
+    OracleType type;
     try {
-        type = describeType(parser.parseTypeName()).text;
+        type = describeType(parser.parseTypeName());
     } catch (const DatabaseError&) {
         in.rewind(start);
         const QStringList parts = parser.parseDottedName();
@@ -471,7 +478,21 @@ QString DdlExecutor::columnType(TokenStream& in, QueryParser& parser)
         }
         raise(ora::kInvalidDatatype);
     }
-    return type;
+    refuseLengthTooLong(type);
+    return type.text;
+}
+
+void DdlExecutor::refuseLengthTooLong(const OracleType& type)
+{
+    // The longest a column of each kind holds while MAX_STRING_SIZE is STANDARD, in its length's unit.
+    static const QHash<QString, int> longest = { { QStringLiteral("VARCHAR2"), 4000 }, { QStringLiteral("CHAR"), 2000 },
+        { QStringLiteral("NVARCHAR2"), 2000 }, { QStringLiteral("NCHAR"), 1000 }, { QStringLiteral("RAW"), 2000 } };
+    const auto limit = longest.constFind(type.dataType);
+    if (limit == longest.cend())
+        return;
+    const int length = type.charLength > 0 ? type.charLength : type.dataLength;
+    if (length > *limit)
+        raise(ora::kSpecifiedLengthTooLong);
 }
 
 QString DdlExecutor::skipPhysicalClauses(TokenStream& in)
@@ -482,6 +503,13 @@ QString DdlExecutor::skipPhysicalClauses(TokenStream& in)
 
 void DdlExecutor::addColumn(qint64 tableId, int columnId, const ColumnSpec& column)
 {
+    if (columnId > kMostColumns) {
+        Statement count(m_db, QStringLiteral("SELECT COUNT(*) FROM KL$COLUMNS WHERE OBJECT_ID = ?1"));
+        count.bindAll(tableId);
+        count.step();
+        if (count.integer(0) >= kMostColumns)
+            raise(ora::kTooManyColumns);
+    }
     OracleType t;
     try {
         // A virtual column without a type takes its expression's once the table's columns are known.
@@ -1532,6 +1560,8 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].name = aliases[qsizetype(i)];
     }
+    if (columns.size() > size_t(kMostColumns))
+        raise(ora::kTooManyColumns);
     qint64 existing = findObject(owner, name, QStringLiteral("VIEW"));
     QString created;
     std::vector<qint64> dependants;

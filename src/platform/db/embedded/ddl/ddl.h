@@ -5,6 +5,7 @@
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/ast.h"
+#include "platform/db/embedded/sql/oracletype.h"
 
 #include <QHash>
 #include <QSet>
@@ -545,6 +546,8 @@ private:
     void parseConstraintState(TokenStream& in, Constraint& c);
     // A column's data type: an Oracle type, or an object type of the catalog (ORA-00902 for neither).
     QString columnType(TokenStream& in, QueryParser& parser);
+    // ORA-00910 for a length longer than the column's kind holds.
+    static void refuseLengthTooLong(const OracleType& type);
     // The catalog columns that describe an attribute's or a collection element's type.
     struct TypeColumns
     {

@@ -495,19 +495,22 @@ void DdlExecutor::changeConstraintState(TokenStream& in, qint64 tableId, const Q
                 .arg(keepIndex ? QStringLiteral("N") : QStringLiteral("Y"))
                 .arg(conId));
     if (!state.enabled && wasEnabled && (type == u"P" || type == u"U")) {
-        Statement children(
-            m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1 AND STATUS = 'ENABLED'"));
+        Statement children(m_db,
+            QStringLiteral("SELECT CON_ID, TABLE_ID FROM KL$CONSTRAINTS WHERE R_CON_ID = ?1 AND STATUS = 'ENABLED'"));
         children.bindAll(conId);
-        std::vector<qint64> dependent;
+        std::vector<std::pair<qint64, qint64>> dependent;
         while (children.step())
-            dependent.push_back(children.integer(0));
+            dependent.emplace_back(children.integer(0), children.integer(1));
         if (!dependent.empty() && !cascade)
             raise(ora::kCannotDisableDependenciesExist, { owner + u'.' + name });
-        for (qint64 child : dependent) {
+        for (const auto& [child, childTable] : dependent) {
             execSql(m_db,
                 QStringLiteral("UPDATE KL$CONSTRAINTS SET STATUS = 'DISABLED', VALIDATED = 'NOT VALIDATED' WHERE "
                                "CON_ID = %1")
                     .arg(child));
+            // The child table's storage keeps no foreign key to a key that no longer has its index.
+            if (childTable != tableId)
+                rebuildTable(childTable);
         }
     }
     Statement update(m_db,

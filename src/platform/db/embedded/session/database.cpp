@@ -5,6 +5,7 @@
 #include "platform/db/embedded/demodatabase.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/autonomous.h"
+#include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ void verifyFile(const QString& path)
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     bool ok = rc == SQLITE_OK;
+    bool diskFull = false;
     if (ok) {
         try {
             Statement s(db, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
@@ -55,10 +57,14 @@ void verifyFile(const QString& path)
             Statement check(db, QStringLiteral("PRAGMA quick_check(1)"));
             ok = ok && check.step() && check.text(0) == u"ok";
         } catch (const SqliteError&) {
+            // Reading a file in WAL mode writes its shared index beside it.
+            diskFull = diskWasFull(db);
             ok = false;
         }
     }
     sqlite3_close_v2(db);
+    if (diskFull)
+        raiseDiskFull(path);
     if (!ok)
         notADatabase(path);
 }
@@ -153,6 +159,12 @@ sqlite3* Database::openConnection() const
         // Deleted rows are wiped from the pages that stay in use; the pages a DROP or TRUNCATE frees go to the free
         // list as they are instead of each being written out once more.
         execSql(db, QStringLiteral("PRAGMA secure_delete = FAST"));
+    } catch (const SqliteError&) {
+        const bool diskFull = diskWasFull(db);
+        sqlite3_close_v2(db);
+        if (diskFull)
+            raiseDiskFull(m_path);
+        throw;
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
@@ -210,6 +222,9 @@ void Database::openSystemConnection()
         if (instance.step() && !instance.text(0).isEmpty())
             m_diagnostics = std::make_unique<DiagnosticFolders>(m_path, instance.text(0));
     } catch (const SqliteError&) {
+        // A disk with no room left refuses the start-up's writes: the file itself is sound.
+        if (diskWasFull(m_system))
+            raiseDiskFull(m_path);
         notADatabase(m_path);
     }
     if (!instanceStarts)

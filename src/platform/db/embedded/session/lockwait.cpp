@@ -86,12 +86,12 @@ void EmbeddedSession::raiseLockNotAcquired()
     const auto holder = m_database->transactionHolder(m_state.sid);
     if (!holder)
         raise(ora::kResourceBusy);
+    // The line naming the holder is in the session's language.
+    const QString holderLine = m_state.nlsLanguage == u"JAPANESE"
+        ? QStringLiteral("ロックしているセッション: %1,%2 (%3)")
+        : QStringLiteral("Session holding the lock: %1,%2 (%3)");
     throw DatabaseError(ora::kResourceBusy,
-        oraText(ora::kResourceBusy)
-            + QStringLiteral("\nロックしているセッション: %1,%2 (%3)")
-                  .arg(holder->sid)
-                  .arg(holder->serial)
-                  .arg(holder->user));
+        oraText(ora::kResourceBusy) + u'\n' + holderLine.arg(holder->sid).arg(holder->serial).arg(holder->user));
 }
 
 void EmbeddedSession::raiseKilled()

@@ -14,6 +14,7 @@
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/jobrunner.h"
 #include "platform/db/embedded/session/killswitch.h"
+#include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/formatmodel.h"
@@ -613,6 +614,12 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
             throw DatabaseError(ora::kTransactionRolledBack,
                 oraText(ora::kTransactionRolledBack) + QStringLiteral("\nORA-02291: ")
                     + oraText(ora::kParentKeyNotFound, { QString() }));
+        // The log could not grow by the transaction's changes: they are gone, for want of room for the last table
+        // they changed.
+        if ((e.code & 0xFF) == SQLITE_FULL && !m_containerMaxSize)
+            throw DatabaseError(ora::kTransactionRolledBack,
+                oraText(ora::kTransactionRolledBack) + u'\n'
+                    + noSpaceText(FullSegment::ofObject(m_db, m_lastWriteTarget)));
         raiseFromSqlite(e, QString());
     } catch (const DatabaseError&) {
         rollback();
@@ -758,7 +765,11 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
         raiseFromSqlite(e, sql.trimmed().section(u' ', 0, 0).toUpper());
     } catch (const std::bad_alloc&) {
         failed();
-        raise(ora::kInternalError, { QStringLiteral("out of memory") });
+        throw statementFailed(
+            DatabaseError(ora::kInternalError, oraText(ora::kInternalError, { QStringLiteral("out of memory") })));
+    } catch (const DatabaseError& e) {
+        failed();
+        throw statementFailed(e);
     } catch (...) {
         failed();
         throw;
@@ -1158,6 +1169,11 @@ void EmbeddedSession::runDdl(TokenStream& in)
     commit();
     const plsql::TriggerEvent event = ddlEvent(in.sql());
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const auto undoDdl = [this] {
+        rollback();
+        m_database->forgetMissingSequences(m_db);
+        execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    };
     bool compiled = true;
     try {
         beginWrite(false);
@@ -1172,10 +1188,14 @@ void EmbeddedSession::runDdl(TokenStream& in)
             compiled = compileStoredUnit(ddl.storedUnit());
         fireSystemTriggers(QStringLiteral("AFTER"), event);
         commit();
+    } catch (const SqliteError& e) {
+        undoDdl();
+        // The segment the statement made or grew had no room, or else the dictionary's.
+        if ((e.code & 0xFF) == SQLITE_FULL && !m_containerMaxSize)
+            raiseNoSpace(FullSegment::named(m_db, event.objectOwner, event.objectName, event.objectType));
+        throw;
     } catch (...) {
-        rollback();
-        m_database->forgetMissingSequences(m_db);
-        execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        undoDdl();
         throw;
     }
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -1259,7 +1279,7 @@ std::vector<BindValue> EmbeddedSession::runBlock(const QString& sql, const std::
     } catch (...) {
         --m_plsqlDepth;
         if (m_plsqlDepth == 0) {
-            if (hadTransaction && transactionEnds == m_transactionEnds)
+            if (hadTransaction && transactionEnds == m_transactionEnds && !sqlite3_get_autocommit(m_db))
                 execSql(m_db, QStringLiteral("ROLLBACK TO KL$BLOCK; RELEASE KL$BLOCK"));
             else
                 rollback();
@@ -1491,6 +1511,26 @@ QString EmbeddedSession::unitSource(const QString& owner, const QString& name, c
 
 void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& statementKind, qint64 targetId)
 {
+    try {
+        translateSqliteError(error, statementKind, targetId);
+    } catch (const DatabaseError& e) {
+        throw statementFailed(e);
+    }
+}
+
+DatabaseError EmbeddedSession::statementFailed(const DatabaseError& error)
+{
+    if (!m_inTransaction || !sqlite3_get_autocommit(m_db) || m_autonomous->insideNow())
+        return error;
+    rollback();
+    DatabaseError ended(
+        error.code(), error.serverText() + QStringLiteral("\nORA-02091: ") + oraText(ora::kTransactionRolledBack));
+    ended.setOffset(error.offset());
+    return ended;
+}
+
+void EmbeddedSession::translateSqliteError(const SqliteError& error, const QString& statementKind, qint64 targetId)
+{
     const QString& message = error.message;
     static const QRegularExpression ora(
         QStringLiteral(R"(^ORA-(\d{5}): (.*)$)"), QRegularExpression::DotMatchesEverythingOption);
@@ -1506,8 +1546,13 @@ void EmbeddedSession::raiseFromSqlite(const SqliteError& error, const QString& s
     // A pluggable database open READ ONLY, and one at its STORAGE MAXSIZE.
     if (primary == SQLITE_READONLY)
         raise(ora::kReadOnlyDatabase);
-    if (primary == SQLITE_FULL)
-        raise(ora::kContainerSpaceTooHigh);
+    if (primary == SQLITE_IOERR)
+        raise(ora::kFileIoError);
+    if (primary == SQLITE_FULL) {
+        if (m_containerMaxSize)
+            raise(ora::kContainerSpaceTooHigh);
+        raiseNoSpace(FullSegment::ofObject(m_db, targetId));
+    }
     if (message.startsWith(u"no such table") || message.startsWith(u"no such view"))
         raise(ora::kTableOrViewDoesNotExist);
     if (message.startsWith(u"no such column: "))

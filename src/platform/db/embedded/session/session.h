@@ -315,6 +315,16 @@ private:
     bool compileStoredUnit(qint64 id);
     [[noreturn]] void raiseFromSqlite(
         const struct SqliteError& error, const QString& statementKind, qint64 targetId = 0);
+    [[noreturn]] void translateSqliteError(const SqliteError& error, const QString& statementKind, qint64 targetId);
+    // A failed statement's error. Where the storage undid the whole transaction with it (SQLite does so for an I/O
+    // error, an interrupted write, and a full disk or want of memory in a statement it keeps no journal for), the
+    // session's transaction ends too and the error says so.
+    DatabaseError statementFailed(const DatabaseError& error);
+    // Whether the transaction open at that count of ends has ended since without another beginning.
+    bool transactionEndedSince(qint64 transactionEnds) const
+    {
+        return transactionEnds != m_transactionEnds && !m_inTransaction;
+    }
 
     std::shared_ptr<Database> m_database;
     sqlite3* m_db = nullptr;
@@ -341,6 +351,8 @@ private:
     bool m_holdVersionRead = false; // the data version's read is left open for the query that follows
     bool m_autoCommit = false;
     bool m_inTransaction = false;
+    bool m_containerMaxSize = false; // a PDB with a STORAGE MAXSIZE: a full file is the container's limit
+    qint64 m_lastWriteTarget = 0; // the table the transaction's last DML statement changed
     qint64 m_transactionEnds = 0; // commits and rollbacks so far, to tell whether a block ended its transaction
     int m_plsqlDepth = 0; // PL/SQL running: its DML leaves committing to the block's end
     std::unique_ptr<plsql::Runtime> m_plsql;

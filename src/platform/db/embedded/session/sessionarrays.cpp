@@ -47,10 +47,11 @@ ArrayResult EmbeddedSession::runArray(const QString& sql, const ArrayBinds& bind
     // A statement that cannot be prepared once for all rows runs row by row.
     ArrayResult result;
     for (size_t row = 0; row < binds.rows; ++row) {
+        const qint64 transactionEnds = m_transactionEnds;
         try {
             result.rowsAffected += runSql(sql, ArrayRowBinds(binds, row), {})->rowsAffected();
         } catch (const DatabaseError& error) {
-            if (sessionarrays::endsCall(error))
+            if (sessionarrays::endsCall(error) || transactionEndedSince(transactionEnds))
                 throw;
             result.errors.push_back({ qsizetype(row), error.code(), error.serverText() });
         }
@@ -139,13 +140,15 @@ std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, cons
             else
                 statement.bind(int(i + 1), binds.variantOf(value));
         }
+        const qint64 transactionEnds = m_transactionEnds;
         try {
             runStatementRows(kind, translation.target.id, false, [&] {
                 statement.step();
                 result.rowsAffected += sqlite3_changes64(m_db);
             });
         } catch (const DatabaseError& error) {
-            if (sessionarrays::endsCall(error))
+            // A row whose failure took the transaction with it ends the call: no later row goes in on its own.
+            if (sessionarrays::endsCall(error) || transactionEndedSince(transactionEnds))
                 throw;
             result.errors.push_back({ qsizetype(row), error.code(), error.serverText() });
         }

@@ -659,9 +659,15 @@ std::unique_ptr<Cursor> EmbeddedSession::runTriggeredMerge(const QString& sql, c
 void EmbeddedSession::runStatementRows(
     const QString& kind, qint64 targetId, bool savepoint, const std::function<void()>& work)
 {
-    // A failed statement undoes its own work and keeps the transaction's earlier work.
+    // A failed statement undoes its own work and keeps the transaction's earlier work, unless the storage has already
+    // undone the whole transaction.
     if (savepoint)
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
+    const auto undo = [&] {
+        if (savepoint && !sqlite3_get_autocommit(m_db))
+            execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
+    };
+    m_lastWriteTarget = targetId;
     try {
         const TableUse use = tableUse(targetId);
         if (use.waitsForClusterIndex)
@@ -672,12 +678,13 @@ void EmbeddedSession::runStatementRows(
         if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
             MaterializedViewStaleness(m_db).markChanged(targetId);
     } catch (const SqliteError& e) {
-        if (savepoint)
-            execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
+        undo();
         raiseFromSqlite(e, kind, targetId);
+    } catch (const DatabaseError& e) {
+        undo();
+        throw statementFailed(e);
     } catch (...) {
-        if (savepoint)
-            execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT; RELEASE KL$STATEMENT"));
+        undo();
         throw;
     }
     if (savepoint)

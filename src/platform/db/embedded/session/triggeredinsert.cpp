@@ -85,13 +85,13 @@ plsql::Value newFieldValue(const StoredValue& raw, const ColumnInfo& column, boo
     return plsql::Value::fromVariant(columnValue(raw, column, storedComposites));
 }
 
-// The translated row INSERT ... VALUES as INSERT ... SELECT, with each bind ?n turned into the value of the field of
-// :NEW it stands for; empty when it has another shape.
+// The translated row INSERT ... SELECT of values with each bind ?n turned into the value of the field of :NEW it
+// stands for; empty when it has another shape.
 QString valuesFromFields(const Translation& insert, const QStringList& fieldValues)
 {
-    if (!insert.steps.empty() || !insert.sql.endsWith(u')'))
+    if (!insert.steps.empty())
         return QString();
-    const QLatin1String values(" VALUES (");
+    const QLatin1String values(" SELECT ");
     QString result;
     bool inValues = false;
     QChar quote;
@@ -103,9 +103,6 @@ QString valuesFromFields(const Translation& insert, const QStringList& fieldValu
             quote = c;
         } else if (!inValues && QStringView(insert.sql).mid(i).startsWith(values)) {
             inValues = true;
-            result += QStringLiteral(" SELECT ");
-            i += values.size() - 1;
-            continue;
         } else if (c == u'?' && inValues) {
             qsizetype end = i + 1;
             while (end < insert.sql.size() && insert.sql[end].isDigit())
@@ -122,8 +119,6 @@ QString valuesFromFields(const Translation& insert, const QStringList& fieldValu
         }
         result += c;
     }
-    // The closing parenthesis of the values ends the SELECT's list.
-    result.chop(1);
     return inValues ? result : QString();
 }
 

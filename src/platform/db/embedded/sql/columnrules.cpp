@@ -25,16 +25,20 @@ qint64 utf8Characters(const unsigned char* bytes, int length)
 }
 
 // KL_FIT_NUMBER(value, precision, scale, column): the value rounded to the scale of a NUMBER(p,s) column;
-// ORA-01438 when it needs more digits than the precision allows.
+// ORA-01438 when it needs more digits than the precision allows. A text is read as a number (ORA-01722), also for
+// a NUMBER column without precision or scale, which takes other values as they are.
 void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        if (isNull(argv[0])) {
+        if (isNull(argv[0]) || (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == 0)) {
             sqlite3_result_null(ctx);
             return;
         }
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && isNull(argv[2]) && isNull(argv[1])) {
-            sqlite3_result_value(ctx, argv[0]);
+        if (isNull(argv[1]) && isNull(argv[2])) {
+            if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+                resultNumber(ctx, number(argv[0]));
+            else
+                sqlite3_result_value(ctx, argv[0]);
             return;
         }
         const double value = number(argv[0]);

@@ -20,6 +20,15 @@ namespace platform::db::embedded {
 
 namespace {
 
+// A condition always true that keeps a DML statement undoable on its own: SQLite keeps a journal of a statement that
+// writes many rows (an INSERT of a query, an UPDATE, a DELETE) and may fail part way, which a function call makes it
+// expect. A full disk or want of memory then undoes the statement alone instead of the whole transaction.
+const QString kKeepsStatementJournal = QStringLiteral("abs(1)");
+
+} // namespace
+
+namespace {
+
 // An object value that DISTINCT or GROUP BY compares: by its type's MAP or ORDER method, when it has one.
 QString comparedByMethod(sqlite3* db, const QString& sql, const QString& type)
 {
@@ -2542,8 +2551,6 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
     const QString path = quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name));
     auto orNull = [](const std::optional<int>& v) { return v ? QString::number(*v) : QStringLiteral("NULL"); };
     if (t.dataType == u"NUMBER") {
-        if (!t.precision && !t.scale)
-            return value;
         return QStringLiteral("KL_FIT_NUMBER(%1, %2, %3, %4)").arg(value, orNull(t.precision), orNull(t.scale), path);
     }
     if (t.dataType == u"FLOAT")
@@ -2737,12 +2744,15 @@ Translation Translator::translate(const InsertStmt& insert)
                     : fitToColumn(names.back(), *targets[i], t.target));
         }
         if (out.empty() || values == names)
-            sql += u' ' + query;
+            sql += QStringLiteral(" SELECT * FROM (%1) WHERE %2").arg(query, kKeepsStatementJournal);
         else
             sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS (%2) ").arg(names.join(u", "), query) + sql
                 + QStringLiteral(" SELECT %1 FROM \"KL$ROWS\"").arg(values.join(u", "));
     } else {
-        sql += QStringLiteral(" VALUES (") + insertValues(insert.values, targets, t.target).join(u", ") + u')';
+        // A row of values is inserted from a query of one row, which SQLite keeps a journal of (see
+        // kKeepsStatementJournal).
+        sql += QStringLiteral(" SELECT %1 WHERE %2")
+                   .arg(insertValues(insert.values, targets, t.target).join(u", "), kKeepsStatementJournal);
     }
     t.sql = sql;
     t.bindNames = m_binds;
@@ -2919,13 +2929,13 @@ Translation Translator::translate(const MergeStmt& m)
 
 QString Translator::targetWhere(const Expr* where, const Scope& scope)
 {
-    QStringList conditions;
+    QStringList conditions { kKeepsStatementJournal };
     if (!m_targetPartition.isEmpty())
         conditions.append(m_targetPartition);
     conditions += m_targetRows;
     if (where)
         conditions.append(u'(' + expr(*where, scope) + u')');
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
 Translation Translator::translate(const DeleteStmt& del)
