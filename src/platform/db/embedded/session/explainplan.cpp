@@ -83,7 +83,7 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
     }
     statement.expectEnd();
     if (sourceSql.isEmpty())
-        sourceSql = translation.sql;
+        sourceSql = translation.planSql.isEmpty() ? translation.sql : translation.planSql;
 
     const PlanStep plan = statementPlan(
         m_db, sourceSql, operation, dmlOperation, dmlOperation.isEmpty() ? QString() : translation.target.storage);

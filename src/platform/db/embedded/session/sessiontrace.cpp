@@ -70,8 +70,9 @@ std::function<std::optional<PlanStep>()> EmbeddedSession::tracedPlan(const QStri
 std::function<std::optional<PlanStep>()> EmbeddedSession::tracedDmlPlan(
     const Translation& translation, const QString& kind) const
 {
-    return tracedPlan(translation.sql, kind + QStringLiteral(" STATEMENT"),
-        kind == u"INSERT" ? QStringLiteral("LOAD TABLE CONVENTIONAL") : kind, translation.target.storage);
+    return tracedPlan(translation.planSql.isEmpty() ? translation.sql : translation.planSql,
+        kind + QStringLiteral(" STATEMENT"), kind == u"INSERT" ? QStringLiteral("LOAD TABLE CONVENTIONAL") : kind,
+        translation.target.storage);
 }
 
 std::function<std::optional<PlanStep>()> EmbeddedSession::keptTracedPlan(

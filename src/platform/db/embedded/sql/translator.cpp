@@ -2751,8 +2751,9 @@ Translation Translator::translate(const InsertStmt& insert)
     } else {
         // A row of values is inserted from a query of one row, which SQLite keeps a journal of (see
         // kKeepsStatementJournal).
-        sql += QStringLiteral(" SELECT %1 WHERE %2")
-                   .arg(insertValues(insert.values, targets, t.target).join(u", "), kKeepsStatementJournal);
+        const QString values = insertValues(insert.values, targets, t.target).join(u", ");
+        t.planSql = sql + QStringLiteral(" VALUES (%1)").arg(values);
+        sql += QStringLiteral(" SELECT %1 WHERE %2").arg(values, kKeepsStatementJournal);
     }
     t.sql = sql;
     t.bindNames = m_binds;

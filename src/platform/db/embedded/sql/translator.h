@@ -33,6 +33,9 @@ struct Translation
     int waitSeconds = -1; // FOR UPDATE WAIT n; -1 without it
     ObjectRef target; // the table a DML statement changes, or the single table of an updatable query
     bool throughView = false; // the DML changes `target` through a view
+    // The text whose plan is the statement's when it differs from `sql`: an INSERT of a row of values, planned
+    // without the one-row query it runs as.
+    QString planSql;
     QSet<qint64> referenced; // the tables, views and functions a query reads
     // MERGE: statements run in order in place of `sql`; a check fails with its error when it returns a row.
     struct Step
