@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -153,8 +155,51 @@ void BM_Sqlite3DumpAndRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Data Pump's export and import of the rows against the sqlite3 program's ".dump" of them and the reload of that
+// dump, timed in the same run; "ratio" is the tools' time over the sqlite3 program's (at most 1.5 is the aim).
+void BM_DataPumpAgainstSqliteDump(benchmark::State& state)
+{
+    prepare(state.range(0));
+    runTool(&RunSqlLoader, { "scott@KLDEMO", "CONTROL=" + at("bench.ctl"), "DATA=" + at("bench.dat"), "ROWS=10000" },
+        "tiger");
+    QFile::remove(at("source.db"));
+    runSqlite({ at("source.db"), "CREATE TABLE BENCH_LOAD (A NUMBER, B TEXT, C NUMBER, D TEXT, E NUMBER)" });
+    runSqlite({ at("source.db"), "-cmd", ".mode csv", ".import " + at("bench.dat") + " BENCH_LOAD" });
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double tools = 0;
+    double sqlite = 0;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        const int exported = runTool(&RunExpdp,
+            { "scott@KLDEMO", "TABLES=BENCH_LOAD", "DUMPFILE=" + at("ratio.dmp"), "NOLOGFILE=Y", "REUSE_DUMPFILES=Y" },
+            "tiger");
+        const auto dumped = Clock::now();
+        const int imported = runTool(&RunImpdp,
+            { "scott@KLDEMO", "DUMPFILE=" + at("ratio.dmp"), "NOLOGFILE=Y", "TABLE_EXISTS_ACTION=REPLACE" }, "tiger");
+        const auto loaded = Clock::now();
+        if (exported != 0 || imported != 0)
+            state.SkipWithError("expdp or impdp failed");
+        runSqlite({ at("source.db"), ".dump BENCH_LOAD" }, QString(), at("ratio.sql"));
+        const auto sqliteDumped = Clock::now();
+        QFile::remove(at("reload.db"));
+        if (runSqlite({ at("reload.db") }, at("ratio.sql")) != 0)
+            state.SkipWithError("sqlite3 reload failed");
+        const auto reloaded = Clock::now();
+        tools += seconds(loaded - started);
+        sqlite += seconds(reloaded - loaded);
+        state.counters["expdp_s"] = seconds(dumped - started);
+        state.counters["impdp_s"] = seconds(loaded - dumped);
+        state.counters["sqlite_dump_s"] = seconds(sqliteDumped - loaded);
+        state.counters["sqlite_reload_s"] = seconds(reloaded - sqliteDumped);
+    }
+    state.counters["ratio"] = sqlite > 0 ? tools / sqlite : 0;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_DataPumpAgainstSqliteDump)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlLoader)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3Import)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpdpImpdp)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -213,3 +213,57 @@ TEST_F(DataPumpFaultTest, ShowOnlyListsTheDump)
     EXPECT_TRUE(run.output.contains(" \"CREATE TABLE \"SHOWN\".\"SALGRADE\"")) << run.output.toStdString();
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'SHOWN'"), "0");
 }
+
+// The stock DATA_PUMP_DIR is a real folder beside the database; a directory whose folder is missing is named as the
+// cause, and nothing is written elsewhere.
+TEST_F(DataPumpFaultTest, StockDirectoryExistsAndMissingFoldersAreRefused)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString stock
+        = value(*admin, "SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'");
+    ASSERT_TRUE(QFileInfo(stock).isDir()) << stock.toStdString();
+    ToolRun run = RunExpdpWith({ "scott@KLDEMO", "TABLES=DEPT", "DUMPFILE=stock.dmp", "LOGFILE=stock.log" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(stock).filePath("stock.dmp")));
+    EXPECT_TRUE(ReadText(QDir(stock).filePath("stock.log")).contains("successfully completed"));
+
+    exec(*admin, "CREATE DIRECTORY GONE_DIR AS '" + path("gone") + "'");
+    exec(*admin, "GRANT READ, WRITE ON DIRECTORY GONE_DIR TO SCOTT");
+    struct Case
+    {
+        ToolRun (*tool)(const QStringList&, const QString&);
+        QStringList arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        { &RunExpdpWith, { "DIRECTORY=GONE_DIR", "DUMPFILE=gone.dmp", "NOLOGFILE=Y", "TABLES=DEPT" }, "ORA-39000" },
+        { &RunExpdpWith, { "DIRECTORY=GONE_DIR", "DUMPFILE=gone.dmp", "TABLES=DEPT" }, "ORA-39070" },
+        { &RunImpdpWith, { "DUMPFILE=stock.dmp", "LOGFILE=GONE_DIR:imp.log", "SQLFILE=stock.sql" }, "ORA-39070" },
+        { &RunExpWith, { "FILE=" + path("gone/exp.dmp"), "TABLES=DEPT" }, "EXP-00028" },
+    };
+    for (const Case& c : cases) {
+        run = c.tool(QStringList { "scott@KLDEMO" } + c.arguments, "tiger\n");
+        const std::string context = c.arguments.join(' ').toStdString() + '\n' + run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << context;
+        EXPECT_TRUE(run.output.contains(c.error)) << context;
+        EXPECT_TRUE(run.output.contains("No such file or directory: " + path("gone"))) << context;
+    }
+    EXPECT_FALSE(QFile::exists("gone.dmp") || QFile::exists("exp.dmp") || QFile::exists(path("gone")));
+}
+
+// A value its column cannot hold is refused as an INSERT refuses it, and the table keeps none of the rows.
+TEST_F(DataPumpFaultTest, ValuesTheirColumnsRefuseLeaveNoRows)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER NARROW IDENTIFIED BY x");
+    exec(*admin, "CREATE TABLE NARROW.DEPT (DEPTNO NUMBER(2), DNAME VARCHAR2(5), LOC VARCHAR2(13))");
+    ASSERT_EQ(RunExpdpWith({ "scott@KLDEMO", "TABLES=DEPT", "DUMPFILE=" + path("dept.dmp"), "NOLOGFILE=Y" }, "tiger\n")
+                  .exitCode,
+        0);
+    const ToolRun run = RunImpdpWith({ "kladmin@KLDEMO", "DUMPFILE=" + path("dept.dmp"), "NOLOGFILE=Y",
+                                         "REMAP_SCHEMA=SCOTT:NARROW", "TABLE_EXISTS_ACTION=APPEND" },
+        "kladmin\n");
+    EXPECT_EQ(run.exitCode, 5) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("ORA-12899")) << run.output.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM NARROW.DEPT"), "0");
+}

@@ -254,8 +254,10 @@ void PumpExport::writeObject(const ExportedObject& object, const QString& mode, 
 
 int PumpExport::run(const QStringList& arguments)
 {
+    if (!m_job.openLog(QStringLiteral("export.log")))
+        return kPumpFailure;
     const QString dumpPath = m_job.filePath(m_p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"), false);
-    if (dumpPath.isEmpty() || !m_job.openLog(QStringLiteral("export.log")))
+    if (dumpPath.isEmpty())
         return kPumpFailure;
     if (QFileInfo::exists(dumpPath) && !m_p.flag(QStringLiteral("REUSE_DUMPFILES"), false)) {
         m_job.m_log.failure(pumpexportmsg::DumpExists.arg(dumpPath));

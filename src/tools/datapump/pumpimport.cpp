@@ -449,10 +449,12 @@ void PumpImport::run()
 int RunPumpImport(PumpJob& job, const QStringList& arguments)
 {
     const ToolParameters& p = job.m_parameters;
+    if (!job.openLog(QStringLiteral("import.log")))
+        return kPumpFailure;
     const QString dumpPath = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"), false);
     const bool withSqlFile = p.contains(QStringLiteral("SQLFILE"));
     const QString sqlPath = withSqlFile ? job.filePath(p.value(QStringLiteral("SQLFILE")), {}, true) : QString();
-    if (dumpPath.isEmpty() || (withSqlFile && sqlPath.isEmpty()) || !job.openLog(QStringLiteral("import.log")))
+    if (dumpPath.isEmpty() || (withSqlFile && sqlPath.isEmpty()))
         return kPumpFailure;
     QFile file(dumpPath);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -82,10 +82,11 @@ TEST_F(EmbeddedTest, ConnectionWindowListServices)
     EXPECT_EQ(rows(*dba, "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"),
         QList<QStringList>({ { "DEFAULT" }, { "KL_APP_USER" } }));
     EXPECT_EQ(rows(*scott, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"),
-        QList<QStringList>({ { "KL_EXPORT_DIR" } }));
+        QList<QStringList>({ { "DATA_PUMP_DIR" }, { "KL_EXPORT_DIR" } }));
     EXPECT_EQ(sortedFirstColumn(rows(*dba, "SELECT ROLE FROM DBA_ROLES ORDER BY 1")),
         QStringList({ "CONNECT", "DBA", "RESOURCE", "SALES_READER", "SELECT_CATALOG_ROLE" }));
-    EXPECT_EQ(rows(*dba, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"), QList<QStringList>({ { "KL_EXPORT_DIR" } }));
+    EXPECT_EQ(rows(*dba, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES ORDER BY 1"),
+        QList<QStringList>({ { "DATA_PUMP_DIR" }, { "KL_EXPORT_DIR" } }));
     EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"); }), 942);
     // MDSYS's spatial types are granted to PUBLIC.
     const QList<QStringList> spatialTypes = { { "MDSYS", "SDO_POINT_TYPE" }, { "MDSYS", "SDO_ELEM_INFO_ARRAY" },

@@ -27,8 +27,10 @@ TEST_F(EmbeddedTest, ConnectionWindowListsShowTheDemoServerObjects)
         Rows({ { "KLDATA" }, { "SYSAUX" }, { "SYSTEM" }, { "TEMP" }, { "UNDOTBS1" }, { "USERS" } }));
     EXPECT_EQ(rows(*admin, "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"),
         Rows({ { "DEFAULT" }, { "KL_APP_USER" } }));
-    EXPECT_EQ(rows(*scott, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"), Rows({ { "KL_EXPORT_DIR" } }));
-    EXPECT_EQ(rows(*admin, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"), Rows({ { "KL_EXPORT_DIR" } }));
+    EXPECT_EQ(rows(*scott, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"),
+        Rows({ { "DATA_PUMP_DIR" }, { "KL_EXPORT_DIR" } }));
+    EXPECT_EQ(rows(*admin, "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"),
+        Rows({ { "DATA_PUMP_DIR" }, { "KL_EXPORT_DIR" } }));
     EXPECT_EQ(value(*admin,
                   "SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE OWNER = 'SYS' AND DIRECTORY_NAME = "
                   "'KL_EXPORT_DIR'"),

@@ -229,6 +229,10 @@ void Database::openSystemConnection()
     }
     if (!instanceStarts)
         return;
+    // The folder of the stock DATA_PUMP_DIR, private to its owner as the database's own folder.
+    const QString dataPump = QFileInfo(m_path).absolutePath() + QStringLiteral("/dpdump");
+    if (QDir().mkpath(dataPump))
+        QFile::setPermissions(dataPump, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_diagnostics->writeAlert(
         { QStringLiteral("Starting ORACLE instance (normal) (OS id: %1)").arg(QCoreApplication::applicationPid()),
             QStringLiteral("Database file: ") + m_path, QStringLiteral("Completed: ALTER DATABASE OPEN") });
