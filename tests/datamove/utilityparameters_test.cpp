@@ -174,6 +174,7 @@ TEST(UtilityRun, ParameterFilesKeepJapaneseNamesInTheToolsCharacterSet)
         const char* window;
         QStringList lines;
         std::function<void(const ToolParameters&)> check;
+        ToolKeywords keywords; // the tool's, which the file's keywords and values must pass
     };
     const Case cases[] = {
         { "export", ExpParameterLines(exp),
@@ -181,27 +182,32 @@ TEST(UtilityRun, ParameterFilesKeepJapaneseNamesInTheToolsCharacterSet)
                 EXPECT_EQ(read.value("FILE"), exp.File);
                 EXPECT_EQ(read.value("LOG"), exp.LogFile);
                 EXPECT_EQ(read.list("OWNER"), QStringList({ owner }));
-            } },
+            },
+            ExpKeywords() },
         { "Data Pump export", ExpdpParameterLines(expdp),
             [&](const ToolParameters& read) {
                 EXPECT_EQ(read.value("DUMPFILE"), "DATA_PUMP_DIR:売上.dmp");
                 EXPECT_EQ(read.list("TABLES"), QStringList({ owner + "." + table }));
-            } },
+            },
+            ExpdpKeywords() },
         { "import", ImpParameterLines(imp),
             [&](const ToolParameters& read) {
                 EXPECT_EQ(read.value("FILE"), exp.File);
                 EXPECT_EQ(read.list("FROMUSER"), QStringList({ owner }));
-            } },
+            },
+            ImpKeywords() },
         { "Data Pump import", ImpdpParameterLines(impdp),
             [&](const ToolParameters& read) {
                 EXPECT_EQ(read.value("DUMPFILE"), "売上.dmp");
                 EXPECT_EQ(read.list("TABLES"), QStringList({ owner + "." + table }));
-            } },
+            },
+            ImpdpKeywords() },
         { "loader", LoadParameterLines(load),
             [&](const ToolParameters& read) {
                 EXPECT_EQ(read.value("CONTROL"), load.ControlFile);
                 EXPECT_EQ(read.value("DATA"), load.DataFile);
-            } },
+            },
+            SqlLoaderKeywords() },
     };
     const QByteArray saved = qgetenv("NLS_LANG");
     const auto restore = qScopeGuard([&saved] { qputenv("NLS_LANG", saved); });
@@ -212,7 +218,7 @@ TEST(UtilityRun, ParameterFilesKeepJapaneseNamesInTheToolsCharacterSet)
             SCOPED_TRACE(std::string(c.window) + " with NLS_LANG " + nlsLang);
             const QString file = dir.filePath("PARAMETERS.PRM");
             WriteParameterFile(file, c.lines, nlsLang);
-            ToolParameters read;
+            ToolParameters read(c.keywords);
             QString error;
             ASSERT_TRUE(read.read({ "SCOTT", "PARFILE=" + file }, error)) << error.toStdString();
             c.check(read);
@@ -268,7 +274,7 @@ TEST(UtilityRun, ValuesThatWouldAddParametersAreRefused)
     hash.File = dir.filePath("a#1.dmp");
     hash.Mode = TExpParameters::Full;
     WriteParameterFile(dir.filePath("EXP.PRM"), ExpParameterLines(hash), "AMERICAN_AMERICA.AL32UTF8");
-    ToolParameters read;
+    ToolParameters read(ExpKeywords());
     QString error;
     ASSERT_TRUE(read.read({ "SCOTT", "PARFILE=" + dir.filePath("EXP.PRM") }, error)) << error.toStdString();
     EXPECT_EQ(read.value("FILE"), hash.File);
