@@ -293,8 +293,7 @@ void PumpImport::loadRows(const QString& letters)
     QStringList binds;
     for (int i = 0; i < columns.size() && i < letters.size(); ++i) {
         names.append(QuotedToolName(columns[i][0]));
-        // A number's text goes through the database's own conversion, which refuses a text that is no number.
-        binds.append((letters[i] == u'N' ? QStringLiteral("TO_NUMBER(:C%1)") : QStringLiteral(":C%1")).arg(i + 1));
+        binds.append(QStringLiteral(":C%1").arg(i + 1));
     }
     const QByteArray types = letters.toLatin1();
     platform::db::ArrayDml insert(*m_job.m_connection,
