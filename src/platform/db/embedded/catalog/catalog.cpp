@@ -13,11 +13,11 @@ struct ResetAfterUse
     ~ResetAfterUse() { statement.reset(); }
 };
 
-const QString kObjectColumns = QStringLiteral("OBJECT_ID, OWNER, OBJECT_NAME, OBJECT_TYPE, STORAGE_NAME");
+const QString kObjectColumns = QStringLiteral("OBJECT_ID, OWNER, OBJECT_NAME, OBJECT_TYPE, STORAGE_NAME, STATUS");
 
 ObjectRef readObject(const Statement& s)
 {
-    return { s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4) };
+    return { s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5) != u"INVALID" };
 }
 
 // The object class an ANY privilege names for an object of this type: EXECUTE ANY PROCEDURE for a function.

@@ -28,6 +28,7 @@ struct ObjectRef
     QString name;
     QString type; // TABLE, VIEW, SEQUENCE, SYNONYM, ...
     QString storage; // name of the SQLite table or view
+    bool valid = true; // a view made with errors (CREATE FORCE VIEW) is not, until it compiles
 };
 
 // Who is asking: the session's user, current schema, enabled roles and privileges.

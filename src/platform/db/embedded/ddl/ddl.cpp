@@ -78,6 +78,15 @@ std::optional<qint64> sequenceBound(TokenStream& in)
     return negative ? -v : v;
 }
 
+// CACHE n of a sequence: NOCACHE keeps none, CACHE at least two.
+qint64 cacheSize(qint64 n)
+{
+    static constexpr StatementError tooFew { 4010, "the number of values to CACHE must be greater than 1" };
+    if (n < 2)
+        refuse(tooFew);
+    return n;
+}
+
 // A sequence's MAXVALUE as the catalog keeps it; none is the highest a NUMBER(28) holds.
 QString maxValueText(std::optional<qint64> bound)
 {
@@ -342,6 +351,12 @@ void DdlExecutor::run(TokenStream& in)
             return alterCluster(in);
         if (in.acceptWord(u"INDEXTYPE"))
             raiseUnimplemented(QStringLiteral("ALTER INDEXTYPE"));
+        if (in.acceptWord(u"VIEW"))
+            return alterView(in);
+        if (in.acceptWords({ "PUBLIC", "SYNONYM" }))
+            return alterSynonym(in, true);
+        if (in.acceptWord(u"SYNONYM"))
+            return alterSynonym(in, false);
         if (alterServerObject(in))
             return;
         in.acceptWord(u"EDITIONABLE");
@@ -907,10 +922,15 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
         Catalog catalog(m_db);
         ctas = Translator(catalog, m_state.who, in.sql()).translate(*asSelect);
         if (columns.empty()) {
-            for (const OutputColumn& c : ctas.columns)
+            // The new table keeps the NOT NULL of the columns a single query selects as they are.
+            const bool keepsNotNull = asSelect->rest.empty();
+            for (const OutputColumn& c : ctas.columns) {
                 columns.push_back(
                     { c.name, c.type.isEmpty() || c.type == u"VARCHAR2" ? QStringLiteral("VARCHAR2(4000)") : c.type,
                         QString(), true });
+                if (keepsNotNull && c.notNull)
+                    constraints.push_back(notNullConstraint(c.name));
+            }
         }
     }
     if (asSelect)
@@ -977,26 +997,32 @@ void DdlExecutor::createTable(TokenStream& in, bool temporary)
     }
 }
 
+bool DdlExecutor::alterTablePartitions(TokenStream& in, qint64 id)
+{
+    static const QStringList partitionWords = { "PARTITION", "PARTITIONS", "SUBPARTITION", "SUBPARTITIONS" };
+    if (!(in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text))
+        && !in.peekWord(u"INTERVAL", 1) && !(in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1)))
+        return false;
+    if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"SUBPARTITIONS", 1) || in.peekWord(u"INTERVAL", 1)) {
+        const auto scheme = PartitionScheme::load(m_db, id);
+        if (in.peekWord(u"INTERVAL", 1))
+            raiseUnimplemented(QStringLiteral("ALTER TABLE ") + in.peek().text + QStringLiteral(" INTERVAL"));
+        if (!scheme || !scheme->composite())
+            raise(scheme ? ora::kSubpartitionDoesNotExist : ora::kObjectIsNotPartitioned);
+        alterSubpartitions(in, id, *scheme);
+        return true;
+    }
+    alterPartitions(in, id);
+    return true;
+}
+
 void DdlExecutor::alterTable(TokenStream& in)
 {
     QueryParser parser(in);
     const QStringList parts = parser.parseDottedName();
     const qint64 id = tableId(parts, QStringLiteral("ALTER ANY TABLE"));
     const auto [owner, name] = ownerAndName(parts);
-    static const QStringList partitionWords = { "PARTITION", "PARTITIONS", "SUBPARTITION", "SUBPARTITIONS" };
-    if ((in.peek(1).type == TokenType::Word && partitionWords.contains(in.peek(1).text)) || in.peekWord(u"INTERVAL", 1)
-        || (in.peekWord(u"MODIFY") && in.peekWord(u"DEFAULT", 1))) {
-        if (in.peekWord(u"SUBPARTITION", 1) || in.peekWord(u"SUBPARTITIONS", 1) || in.peekWord(u"INTERVAL", 1)) {
-            const auto scheme = PartitionScheme::load(m_db, id);
-            if (in.peekWord(u"INTERVAL", 1))
-                raiseUnimplemented(QStringLiteral("ALTER TABLE ") + in.peek().text + QStringLiteral(" INTERVAL"));
-            if (!scheme || !scheme->composite())
-                raise(scheme ? ora::kSubpartitionDoesNotExist : ora::kObjectIsNotPartitioned);
-            alterSubpartitions(in, id, *scheme);
-            touch(id);
-            return;
-        }
-        alterPartitions(in, id);
+    if (alterTablePartitions(in, id)) {
         touch(id);
         return;
     }
@@ -1517,7 +1543,6 @@ void DdlExecutor::dropIndex(TokenStream& in)
 
 void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
 {
-    Q_UNUSED(force);
     QueryParser parser(in);
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE ANY VIEW"));
@@ -1546,28 +1571,12 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         viewConstraintName = in.expectName();
     const bool readOnly = viewConstraint == u"O";
     in.expectEnd();
-    // The view's names resolve for its owner, as Oracle compiles a view in its owner's schema.
-    SessionIdentity owner_ = m_state.who;
-    owner_.schema = owner;
-    Catalog catalog(m_db);
-    const Translation t = Translator(catalog, owner_, in.sql()).translate(*select);
-    if (!t.bindNames.isEmpty())
-        raise(ora::kBindVariablesNotAllowedForDdl);
-    std::vector<OutputColumn> columns = t.columns;
-    if (!aliases.isEmpty()) {
-        if (size_t(aliases.size()) != columns.size())
-            raise(ora::kInvalidNumberOfColumnNames);
-        for (size_t i = 0; i < columns.size(); ++i)
-            columns[i].name = aliases[qsizetype(i)];
-    }
-    if (columns.size() > size_t(kMostColumns))
-        raise(ora::kTooManyColumns);
     qint64 existing = findObject(owner, name, QStringLiteral("VIEW"));
+    if (existing && !orReplace)
+        raise(ora::kNameAlreadyUsed);
     QString created;
     std::vector<qint64> dependants;
     if (existing) {
-        if (!orReplace)
-            raise(ora::kNameAlreadyUsed);
         Statement c(m_db, QStringLiteral("SELECT CREATED FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
         c.bindAll(existing);
         c.step();
@@ -1576,12 +1585,16 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
         dropObject(existing);
     }
     const QString storage = owner + u'.' + name;
-    QStringList quoted;
-    for (const OutputColumn& c : columns)
-        quoted.append(quoteName(c.name));
-    execSchemaChange(m_db,
-        QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteName(storage), quoted.join(QStringLiteral(", ")), t.sql));
-    refuseUnknownViewColumn(in, storage, textStart);
+    // FORCE: a query that names what is not there still makes the view, which stands with its error until it compiles.
+    std::optional<StoredViewQuery> query;
+    std::optional<platform::db::DatabaseError> error;
+    try {
+        query = storeViewQuery(owner, storage, in, *select, textStart, aliases, true);
+    } catch (const DatabaseError& e) {
+        if (!force || e.code() == ora::kInvalidNumberOfColumnNames || e.code() == ora::kBindVariablesNotAllowedForDdl)
+            throw;
+        error = e;
+    }
     const qint64 id = addObject(owner, name, QStringLiteral("VIEW"), 1, storage);
     if (objectView)
         storeObjectTable(id, *objectView);
@@ -1592,8 +1605,6 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
     }
     for (const qint64 dependant : dependants)
         addDependency(dependant, id);
-    for (const qint64 referenced : t.referenced)
-        addDependency(id, referenced);
     Statement v(m_db, QStringLiteral("INSERT INTO KL$VIEWS(OBJECT_ID, TEXT, READ_ONLY) VALUES (?1, ?2, ?3)"));
     v.bindAll(id, text, readOnly ? QStringLiteral("Y") : QStringLiteral("N"));
     v.exec();
@@ -1610,17 +1621,11 @@ void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
             raise(ora::kConstraintNameAlreadyUsed);
         }
     }
-    int columnId = 0;
-    for (const OutputColumn& c : columns) {
-        ColumnSpec spec { c.name, c.type.isEmpty() || c.type == u"VARCHAR2" ? QStringLiteral("VARCHAR2(4000)") : c.type,
-            QString(), true };
-        try {
-            describeType(spec.type);
-        } catch (const DatabaseError&) {
-            spec.type = QStringLiteral("VARCHAR2(4000)");
-        }
-        addColumn(id, ++columnId, spec);
+    if (error) {
+        markViewInvalid(id, *error, aliases);
+        return;
     }
+    recordViewQuery(id, *query);
     if (objectView) {
         // A replaced superview keeps its subviews, the view it is under keeps it.
         Statement subviews(m_db, QStringLiteral("UPDATE KL$OBJECT_ROWS SET SUPERVIEW_ID = ?1 WHERE SUPERVIEW_ID = ?2"));
@@ -1723,7 +1728,7 @@ DdlExecutor::SequenceOptions DdlExecutor::parseSequenceOptions(TokenStream& in)
         else if (in.acceptWord(u"NOCYCLE"))
             o.cycle = false;
         else if (in.acceptWord(u"CACHE"))
-            o.cache = number();
+            o.cache = cacheSize(number());
         else if (in.acceptWord(u"NOCACHE"))
             o.cache = 0;
         else if (in.acceptWord(u"ORDER"))
@@ -1786,7 +1791,7 @@ void DdlExecutor::alterSequence(TokenStream& in)
         else if (in.acceptWord(u"NOCYCLE"))
             set(QStringLiteral("CYCLE_FLAG"), QStringLiteral("N"));
         else if (in.acceptWord(u"CACHE"))
-            set(QStringLiteral("CACHE_SIZE"), number());
+            set(QStringLiteral("CACHE_SIZE"), cacheSize(number()));
         else if (in.acceptWord(u"NOCACHE"))
             set(QStringLiteral("CACHE_SIZE"), 0);
         else if (in.acceptWord(u"ORDER"))
@@ -2356,27 +2361,7 @@ void DdlExecutor::alterStoredUnit(TokenStream& in, const QString& kind)
     m_storedUnit = body ? findObject(owner, name, kind + QStringLiteral(" BODY")) : id;
     if (m_storedUnit == 0)
         raise(ora::kObjectDoesNotExist, { name });
-}
-
-void DdlExecutor::rename(TokenStream& in)
-{
-    const QString from = in.expectName();
-    in.expectWord(u"TO");
-    const QString to = in.expectName();
-    in.expectEnd();
-    const QString owner = m_state.who.schema;
-    const qint64 id = findObject(owner, from, QStringLiteral("TABLE"));
-    if (id == 0)
-        raise(ora::kObjectDoesNotExist, { from });
-    if (findObject(owner, to, QStringLiteral("TABLE")) || findObject(owner, to, QStringLiteral("VIEW")))
-        raise(ora::kNameAlreadyUsed);
-    Statement s(m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
-    s.bindAll(to, owner + u'.' + to, id);
-    s.exec();
-    execSchemaChange(m_db,
-        QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-            .arg(quoteName(owner + u'.' + from), quoteName(owner + u'.' + to)));
-    touch(id);
+    stampDdlTime(m_storedUnit);
 }
 
 // ---- messages ------------------------------------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/db/dberror.h"
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/ast.h"
 #include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/sql/translator.h"
 
 #include <QHash>
 #include <QSet>
@@ -46,6 +48,8 @@ public:
     void run(TokenStream& in);
     // The PL/SQL unit the statement created or asked to compile, 0 for none: the session compiles it.
     qint64 storedUnit() const { return m_storedUnit; }
+    // The statement left an object standing with compilation errors (a view made or compiled with errors).
+    bool compileFailed() const { return m_compileFailed; }
 
     // The constraint (or unique index) a SQLite uniqueness message refers to, as OWNER.NAME.
     static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
@@ -156,6 +160,8 @@ private:
 
     void createTable(TokenStream& in, bool temporary);
     void alterTable(TokenStream& in);
+    // The partition clauses of ALTER TABLE (and of a materialized view's container table); false for another clause.
+    bool alterTablePartitions(TokenStream& in, qint64 tableId);
     void dropTable(TokenStream& in);
     // Drops a table with its dependent objects; foreign keys of other tables referencing it need cascade, except
     // those of the tables dropped with it.
@@ -206,6 +212,28 @@ private:
     void createView(TokenStream& in, bool orReplace, bool force);
     void refuseUnknownViewColumn(const TokenStream& in, const QString& storage, qsizetype textStart);
     void dropView(TokenStream& in);
+    // Views and synonyms compiled and renamed (ddlviews.cpp).
+    // A view's query translated for its owner and made the SQLite view `storage`: its columns, named by the aliases,
+    // and what it reads. `strictAliases`: ORA-01730 when their number differs, otherwise such aliases are passed over.
+    struct StoredViewQuery
+    {
+        std::vector<OutputColumn> columns;
+        QSet<qint64> referenced;
+    };
+    StoredViewQuery storeViewQuery(const QString& owner, const QString& storage, const TokenStream& in,
+        const Select& select, qsizetype textStart, const QStringList& aliases, bool strictAliases);
+    // The columns and dependencies of a view whose query compiled; it stands VALID without errors.
+    void recordViewQuery(qint64 viewId, const StoredViewQuery& query);
+    // A view whose query failed: INVALID with the error in USER_ERRORS, its aliases columns of no known type.
+    void markViewInvalid(qint64 viewId, const platform::db::DatabaseError& error, const QStringList& aliases);
+    // ALTER VIEW ... COMPILE: the view's query translated anew.
+    void alterView(TokenStream& in);
+    void compileView(qint64 viewId);
+    void renameStoredView(qint64 viewId, const QString& storage, const QString& newStorage);
+    // ALTER [PUBLIC] SYNONYM ... COMPILE: VALID when what it names is there.
+    void alterSynonym(TokenStream& in, bool isPublic);
+    // The time of an object's last DDL, without changing what depends on it.
+    void stampDdlTime(qint64 objectId);
     void createSequence(TokenStream& in);
     // Reads sequence options up to the end of the statement or a closing parenthesis.
     static SequenceOptions parseSequenceOptions(TokenStream& in);
@@ -476,6 +504,7 @@ private:
     void storeGlobalIndex(qint64 indexId, qint64 tableId, bool bitmap, const PartitioningClause& clause);
     // ALTER INDEX ... of a partition, or of a partitioned index as a whole; false when the statement is neither.
     bool alterIndexPartitions(TokenStream& in, qint64 indexId);
+    void dropGlobalIndexPartition(qint64 indexId, const PartitionScheme& scheme, const QString& partition);
 
     // Indextypes and domain indexes (ddlindextypes.cpp).
     // INDEXTYPE IS indextype [PARAMETERS ('...')] of CREATE INDEX.
@@ -638,6 +667,7 @@ private:
     SessionState& m_state;
     Database& m_database;
     qint64 m_storedUnit = 0;
+    bool m_compileFailed = false;
 };
 
 } // namespace platform::db::embedded

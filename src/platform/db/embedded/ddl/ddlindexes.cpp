@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/catalog/partitioning.h"
 
+#include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
@@ -143,6 +144,37 @@ bool DdlExecutor::alterIndexPartitions(TokenStream& in, qint64 indexId)
         }
         return true;
     }
+    if (in.acceptWords({ "REBUILD", "SUBPARTITION" }) || in.acceptWords({ "MODIFY", "SUBPARTITION" })) {
+        const QString name = in.expectName(ora::kInvalidPartitionName);
+        // A LOCAL index whose subpartitions were not named has those of its table.
+        Statement known(m_db,
+            QStringLiteral(
+                "SELECT 1 FROM KL$SUBPARTITIONS WHERE OBJECT_ID = ?1 AND SUBPARTITION_NAME = ?2 UNION ALL SELECT 0 "
+                "FROM KL$SUBPARTITIONS S JOIN KL$INDEXES I ON I.TABLE_ID = S.OBJECT_ID JOIN KL$PART_OBJECTS P ON "
+                "P.OBJECT_ID = I.OBJECT_ID AND P.LOCALITY = 'LOCAL' WHERE I.OBJECT_ID = ?1 AND S.SUBPARTITION_NAME = "
+                "?2 AND NOT EXISTS (SELECT 1 FROM KL$SUBPARTITIONS X WHERE X.OBJECT_ID = ?1)"));
+        known.bindAll(indexId, name);
+        if (!known.step())
+            raise(ora::kSubpartitionDoesNotExist);
+        const bool stored = known.integer(0) != 0;
+        known = Statement();
+        const PhysicalAttributes attributes = readPhysicalClauses(in);
+        if (!attributes.tablespace.isEmpty()) {
+            if (!stored)
+                raiseUnimplemented(QStringLiteral("TABLESPACE of a LOCAL index subpartition named after its table's"));
+            Statement place(m_db,
+                QStringLiteral("UPDATE KL$SUBPARTITIONS SET TABLESPACE_NAME = ?3 WHERE OBJECT_ID = ?1 AND "
+                               "SUBPARTITION_NAME = ?2"));
+            place.bindAll(indexId, name, existingTablespace(attributes.tablespace));
+            place.exec();
+        }
+        return true;
+    }
+    if (in.acceptWords({ "DROP", "PARTITION" })) {
+        dropGlobalIndexPartition(indexId, *scheme, partitionName());
+        in.expectEnd();
+        return true;
+    }
     if (ofPartition)
         raiseUnimplemented(QStringLiteral("ALTER INDEX ") + in.peek().text + u' ' + in.peek(1).text);
     // A partitioned index is rebuilt one partition at a time; made unusable, all its partitions are.
@@ -154,6 +186,31 @@ bool DdlExecutor::alterIndexPartitions(TokenStream& in, qint64 indexId)
         return true;
     }
     return false;
+}
+
+// The keys of a dropped partition of a GLOBAL range index go to the partition above it; the highest partition stays,
+// and the partitions of a LOCAL index are those of its table.
+void DdlExecutor::dropGlobalIndexPartition(qint64 indexId, const PartitionScheme& scheme, const QString& partition)
+{
+    static constexpr StatementError localIndex { 14076,
+        "submitted alter index partition/subpartition operation is not valid for local partitioned index" };
+    static constexpr StatementError highestPartition { 14078,
+        "you may not drop the highest partition of a GLOBAL index" };
+    Statement locality(m_db, QStringLiteral("SELECT LOCALITY FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
+    locality.bindAll(indexId);
+    if (locality.step() && locality.text(0) == u"LOCAL")
+        ddlsupport::refuse(localIndex);
+    locality = Statement();
+    const int position = scheme.indexOf(partition);
+    if (size_t(position) + 1 == scheme.partitions.size())
+        ddlsupport::refuse(highestPartition);
+    Statement drop(m_db, QStringLiteral("DELETE FROM KL$PARTITIONS WHERE OBJECT_ID = ?1 AND PARTITION_NAME = ?2"));
+    drop.bindAll(indexId, partition);
+    drop.exec();
+    Statement renumber(m_db,
+        QStringLiteral("UPDATE KL$PARTITIONS SET POSITION = POSITION - 1 WHERE OBJECT_ID = ?1 AND POSITION > ?2"));
+    renumber.bindAll(indexId, position + 1);
+    renumber.exec();
 }
 
 // Starting usage monitoring starts a new period in which the index has not been used; stopping it closes the

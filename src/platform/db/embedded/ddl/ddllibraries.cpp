@@ -37,6 +37,8 @@ void DdlExecutor::createLibrary(TokenStream& in, bool orReplace)
             in.fail(ora::kStringLiteralRequired);
         agent = in.take().text;
     }
+    // A library is created as a PL/SQL unit is: its text may end with the semicolon a script writes.
+    in.acceptSymbol(u";");
     in.expectEnd();
     qint64 id = findObject(owner, name, kLibrary);
     if (id != 0 && !orReplace)

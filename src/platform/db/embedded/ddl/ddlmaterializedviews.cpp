@@ -122,10 +122,17 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     const auto [owner, name] = ownerAndName(parser.parseDottedName());
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("CREATE ANY MATERIALIZED VIEW"));
     MaterializedViewOptions options;
+    QString partitioning; // PARTITION BY ... as written: the container table is partitioned so
     int depth = 0;
     while (!in.atEnd() && !(depth == 0 && in.peekWord(u"AS"))) {
         if (depth == 0 && acceptClause(in, options))
             continue;
+        if (const qsizetype start = in.peek().pos; depth == 0 && in.peekWord(u"PARTITION") && in.peekWord(u"BY", 1)) {
+            std::optional<PartitioningClause> clause;
+            readPartitioning(in, clause);
+            partitioning = in.source(start, in.previousEnd());
+            continue;
+        }
         depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
         in.take();
     }
@@ -143,7 +150,7 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
 
     // The container table, built from the query (as CREATE TABLE ... AS would), in the owner's schema.
     const QString tableStatement
-        = QStringLiteral("CREATE TABLE %1.%2 AS %3").arg(quoteName(owner), quoteName(name), query);
+        = QStringLiteral("CREATE TABLE %1.%2 %3 AS %4").arg(quoteName(owner), quoteName(name), partitioning, query);
     TokenStream table(tableStatement, tokenize(tableStatement));
     table.take();
     table.take();
@@ -187,6 +194,11 @@ void DdlExecutor::alterMaterializedView(TokenStream& in)
     if (in.acceptWord(u"COMPILE")) {
         in.expectEnd();
         MaterializedViewStaleness(m_db).markCompiled(id);
+        stampDdlTime(id);
+        return;
+    }
+    if (alterTablePartitions(in, findObject(owner, name, QStringLiteral("TABLE")))) {
+        touch(id);
         return;
     }
     if (in.acceptWords({ "CONSIDER", "FRESH" })) {

@@ -5,6 +5,7 @@
 #include "platform/db/embedded/ddl/physicalclauses.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
 #include <algorithm>
@@ -310,7 +311,7 @@ bool DdlExecutor::dropServerObject(TokenStream& in)
         // no Java object can exist here
         in.take();
         in.take();
-        raise(ora::kObjectDoesNotExist, { in.expectName() });
+        raise(ora::kObjectDoesNotExist, { QueryParser(in).parseDottedName().join(u'.') });
     } else
         return false;
     return true;

@@ -18,15 +18,28 @@ QString evaluatedDate(sqlite3* db, const SessionIdentity& who, const QString& ex
     return s.step() ? s.text(0) : QString();
 }
 
+const QString kNextJobNumber = QStringLiteral(
+    "SELECT MAX(IFNULL((SELECT MAX(JOB) FROM KL$JOBS), 0), IFNULL((SELECT CAST(VALUE AS INTEGER) FROM KL$META WHERE "
+    "NAME = 'LAST_JOB_NUMBER'), 0)) + 1");
+const QString kKeepJobNumber
+    = QStringLiteral("INSERT OR REPLACE INTO KL$META(NAME, VALUE) VALUES ('LAST_JOB_NUMBER', ?1)");
+
 qint64 addJob(sqlite3* db, const QString& owner, const QString& what, const QVariant& nextDate,
     const QVariant& interval, const QString& nlsDateFormat)
 {
+    Statement number(db, kNextJobNumber);
+    number.step();
+    const qint64 job = number.integer(0);
+    number = Statement();
     Statement add(db,
         QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, NLS_ENV) "
-                       "VALUES ((SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS), ?1, ?1, ?1, ?2, ?3, ?4, ?5)"));
-    add.bindAll(owner, nextDate, interval, what, QStringLiteral("NLS_DATE_FORMAT='%1'").arg(nlsDateFormat));
+                       "VALUES (?1, ?2, ?2, ?2, ?3, ?4, ?5, ?6)"));
+    add.bindAll(job, owner, nextDate, interval, what, QStringLiteral("NLS_DATE_FORMAT='%1'").arg(nlsDateFormat));
     add.exec();
-    return sqlite3_last_insert_rowid(db);
+    Statement keep(db, kKeepJobNumber);
+    keep.bindAll(job);
+    keep.exec();
+    return job;
 }
 
 } // namespace platform::db::embedded::jobqueue

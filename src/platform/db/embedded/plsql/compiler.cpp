@@ -7,6 +7,7 @@
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace platform::db::embedded::plsql {
@@ -285,6 +286,8 @@ private:
     StmtPtr exitStatement(const Token& t, bool isContinue);
     StmtPtr raiseStatement(const Token& t);
     StmtPtr sqlStatement(const Token& t);
+    // A static SQL statement naming what is neither a column nor a variable does not compile (ORA-00904).
+    void checkStaticSql(const SqlText& text, const Token& verb, size_t from, size_t to);
     // The text of a DML statement that takes a record as its row, or null for any other statement.
     std::unique_ptr<SqlText> recordDmlText(
         const Token& verb, size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip);
@@ -2166,11 +2169,47 @@ StmtPtr Compiler::sqlStatement(const Token& t)
     if (!text)
         text = sqlText(from, to, skip);
     s->text = std::move(*text);
+    checkStaticSql(s->text, t, from, to);
     if (!s->returningInto.empty())
         returningQueries(*s, t, from, returningFrom, expressionsFrom, expressionsTo);
     m_in.rewind(to);
     expectSymbol(";");
     return s;
+}
+
+void Compiler::checkStaticSql(const SqlText& text, const Token& verb, size_t from, size_t to)
+{
+    if (!m_host)
+        return;
+    QStringList variables;
+    for (const auto& [name, value] : text.variables)
+        variables.append(name);
+    try {
+        m_host->checkSql(text.sql, variables);
+    } catch (const DatabaseError& e) {
+        // Only a name that is neither a column nor a variable is the unit's own fault; what the statement finds
+        // missing or refused when it runs is reported then.
+        if (e.code() != ora::kInvalidIdentifier)
+            return;
+        static const QRegularExpression quoted(QStringLiteral(R"re(^"?([^"]*)"?: invalid identifier$)re"));
+        const QString name = quoted.match(e.serverText()).captured(1).section(u'.', -1);
+        qsizetype position = verb.pos;
+        for (size_t i = from; i < to; ++i) {
+            m_in.rewind(i);
+            if (m_in.peek().isName() && m_in.peek().text.compare(name, Qt::CaseInsensitive) == 0) {
+                position = m_in.peek().pos;
+                break;
+            }
+        }
+        CompileError wrongName;
+        std::tie(wrongName.line, wrongName.column) = location(position);
+        wrongName.text = QStringLiteral("PL/SQL: ") + e.message();
+        m_unit->errors.push_back(wrongName);
+        CompileError ignored;
+        std::tie(ignored.line, ignored.column) = location(verb.pos);
+        ignored.text = QStringLiteral("PL/SQL: SQL Statement ignored");
+        m_unit->errors.push_back(ignored);
+    }
 }
 
 std::unique_ptr<SqlText> Compiler::recordDmlText(

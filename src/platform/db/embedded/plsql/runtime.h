@@ -38,6 +38,9 @@ public:
     virtual std::unique_ptr<Cursor> runSql(
         const QString& sql, const std::vector<BindValue>& binds, const VariableBinder& binder)
         = 0;
+    // Translates one statement of a unit's static SQL without running it, as the unit's variables (by their dotted
+    // names) stand in it: the error of what it names wrongly.
+    virtual void checkSql(const QString& sql, const QStringList& variables) = 0;
     // The columns of a table or view the session may read (ORA-00942 otherwise).
     virtual std::vector<ColumnDef> columnsOf(const QStringList& name) = 0;
     // A stored unit's object as the session's name resolution finds it; id 0 when there is none.

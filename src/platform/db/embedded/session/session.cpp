@@ -1186,6 +1186,8 @@ void EmbeddedSession::runDdl(TokenStream& in)
             m_plsql->catalogChanged();
         if (ddl.storedUnit())
             compiled = compileStoredUnit(ddl.storedUnit());
+        if (ddl.compileFailed())
+            compiled = false;
         fireSystemTriggers(QStringLiteral("AFTER"), event);
         commit();
     } catch (const SqliteError& e) {
@@ -1308,6 +1310,50 @@ void EmbeddedSession::setApplicationInfo(const plsql::ApplicationInfo& info)
 {
     m_applicationInfo = info;
     m_database->setSessionApplication(m_state.sid, info.module, info.action, info.clientInfo);
+}
+
+void EmbeddedSession::checkSql(const QString& sql, const QStringList& variables)
+{
+    TokenStream in(sql);
+    if (in.atEnd())
+        return;
+    Catalog catalog(m_db, &m_catalogStatements);
+    Translator translator(catalog, m_state.who, sql);
+    translator.setVariableBinder([&variables](const QStringList& parts) {
+        const QString name = parts.join(u'.');
+        return variables.contains(name) ? name : QString();
+    });
+    QueryParser parser(in);
+    const Token first = in.peek();
+    Translation translation;
+    if (first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"(")) {
+        translation = translator.translate(*parser.parseSelect());
+    } else {
+        in.take();
+        if (first.isWord(u"INSERT"))
+            translation = translator.translate(*parser.parseInsert());
+        else if (first.isWord(u"UPDATE"))
+            translation = translator.translate(*parser.parseUpdate());
+        else if (first.isWord(u"DELETE"))
+            translation = translator.translate(*parser.parseDelete());
+        else if (first.isWord(u"MERGE"))
+            translation = translator.translate(*parser.parseMerge());
+        else
+            return;
+    }
+    // SQLite finds the names the translation left to it, such as columns, when it prepares the statement.
+    QStringList prepared;
+    for (const Translation::Step& step : translation.steps)
+        prepared.append(step.sql);
+    if (prepared.isEmpty())
+        prepared.append(translation.sql);
+    for (const QString& sqlite : std::as_const(prepared)) {
+        try {
+            Statement(m_db, sqlite);
+        } catch (const SqliteError& e) {
+            raiseFromSqlite(e, first.text, 0);
+        }
+    }
 }
 
 std::vector<ColumnDef> EmbeddedSession::columnsOf(const QStringList& name)

@@ -237,6 +237,7 @@ private:
     // What PL/SQL asks of the session.
     std::unique_ptr<Cursor> runSql(
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder& binder) override;
+    void checkSql(const QString& sql, const QStringList& variables) override;
     std::vector<ColumnDef> columnsOf(const QStringList& name) override;
     ObjectRef findUnit(const QStringList& name) override;
     QString unitSource(const QString& owner, const QString& name, const QString& type) override;

@@ -749,6 +749,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
             source.alias = ref.alias.isEmpty() ? ref.name[0] : ref.alias;
         } else {
             source.object = resolveAt(ref.name, ref.namePos, privilege);
+            refuseInvalidView(source.object);
             m_referenced.insert(source.object.id);
             for (const ColumnDef& c : m_catalog.columns(source.object.id))
                 source.columns.push_back(storedColumn(c));
@@ -937,8 +938,21 @@ QString Translator::core(
         }
         const QString type = typeOf(*item.expr, scope);
         const QString sql = expr(*item.expr, scope);
-        selected.emplace_back(
-            c.distinct ? comparedByMethod(m_catalog.db(), sql, type) : sql, OutputColumn { name, type });
+        OutputColumn column { name, type };
+        if (item.expr->kind == Expr::Kind::Column) {
+            if (const OutputColumn* source = findColumn(item.expr->parts, scope))
+                column.notNull = source->notNull;
+        }
+        selected.emplace_back(c.distinct ? comparedByMethod(m_catalog.db(), sql, type) : sql, column);
+    }
+    // An outer join gives NULLs in any column of the side that found no row.
+    const bool outerJoined = !outer.empty() || std::any_of(c.from.begin(), c.from.end(), [](const TableRef& ref) {
+        return ref.join == TableRef::Join::Left || ref.join == TableRef::Join::Right
+            || ref.join == TableRef::Join::Full;
+    });
+    if (outerJoined) {
+        for (auto& entry : selected)
+            entry.second.notNull = false;
     }
     QStringList items;
     std::vector<OutputColumn> columns;
@@ -2274,8 +2288,27 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return json;
         if (const QString sized = sizedTextType(e, scope); !sized.isEmpty())
             return sized;
+        // TO_CHAR of a number without a format is at most 40 characters; of a text, that text's type.
+        if (name == u"TO_CHAR" && e.args.size() == 1) {
+            const QString t = typeOf(*e.args[0], scope);
+            if (t == u"NUMBER" || t.startsWith(QStringLiteral("NUMBER(")) || t == u"FLOAT" || t == u"INTEGER")
+                return QStringLiteral("VARCHAR2(40)");
+            if (t.startsWith(QStringLiteral("VARCHAR2(")))
+                return t;
+        }
         static const QHash<QString, QString> fixed = {
             { "COUNT", "NUMBER" },
+            { "CEIL", "NUMBER" },
+            { "FLOOR", "NUMBER" },
+            { "POWER", "NUMBER" },
+            { "SQRT", "NUMBER" },
+            { "SIGN", "NUMBER" },
+            { "EXP", "NUMBER" },
+            { "LN", "NUMBER" },
+            { "LOG", "NUMBER" },
+            { "BITAND", "NUMBER" },
+            { "ASCII", "NUMBER" },
+            { "REMAINDER", "NUMBER" },
             { "SUM", "NUMBER" },
             { "AVG", "NUMBER" },
             { "TO_NUMBER", "NUMBER" },
@@ -2519,6 +2552,7 @@ OutputColumn Translator::storedColumn(const ColumnDef& c)
     column.hidden = c.hidden;
     column.isVirtual = c.isVirtual;
     column.identityAlways = c.identityAlways;
+    column.notNull = !c.nullable;
     return column;
 }
 
@@ -2573,6 +2607,12 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
     return value;
 }
 
+void Translator::refuseInvalidView(const ObjectRef& object)
+{
+    if (object.type == u"VIEW" && !object.valid)
+        raise(ora::kHasErrors, { QStringLiteral("view \"%1.%2\"").arg(object.owner, object.name) });
+}
+
 ObjectRef Translator::resolveAt(const QStringList& name, qsizetype position, const QString& privilege)
 {
     try {
@@ -2587,6 +2627,7 @@ ObjectRef Translator::resolveAt(const QStringList& name, qsizetype position, con
 ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
 {
     ObjectRef object = resolveAt(target.name, target.namePos, privilege);
+    refuseInvalidView(object);
     Source source;
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
     if (object.type == u"VIEW") {

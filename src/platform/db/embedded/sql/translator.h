@@ -20,6 +20,8 @@ struct OutputColumn
     bool hidden = false;
     bool isVirtual = false;
     bool identityAlways = false;
+    // A stored column's NOT NULL that its value keeps through the query: selected as it is, not outer-joined.
+    bool notNull = false;
 };
 
 // An Oracle statement rewritten for SQLite.
@@ -247,6 +249,8 @@ private:
     QString product(const Expr& e, const Scope& scope);
     QString productType(const Expr& e, const Scope& scope) const;
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
+    // ORA-04063 for a view that stands with errors.
+    static void refuseInvalidView(const ObjectRef& object);
     // The object a name in the statement's text at that position stands for; a missing one's error points there.
     ObjectRef resolveAt(const QStringList& name, qsizetype position, const QString& privilege);
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/plsql/packages/dbmsjob.h"
+#include "platform/db/embedded/ddl/jobqueue.h"
 #include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
@@ -39,8 +40,9 @@ QString checkedInterval(Context& ctx, const Value& v)
 qint64 addJob(Context& ctx, const QString& what, const QString& nextDate, const QString& interval)
 {
     Host& host = ctx.runtime.host();
-    const auto next = host.catalogRows(QStringLiteral("SELECT IFNULL(MAX(JOB), 0) + 1 FROM KL$JOBS"), {});
+    const auto next = host.catalogRows(jobqueue::kNextJobNumber, {});
     const qint64 job = next.front()[0].toLongLong();
+    host.changeCatalog(jobqueue::kKeepJobNumber, { job });
     host.changeCatalog(
         QStringLiteral("INSERT INTO KL$JOBS(JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
                        "NLS_ENV) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),

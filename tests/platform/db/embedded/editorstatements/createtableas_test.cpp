@@ -1,0 +1,46 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+struct CopyCase
+{
+    const char* statement;
+    Rows nullable; // COLUMN_NAME, NULLABLE of the copy
+};
+
+} // namespace
+
+// CREATE TABLE ... AS SELECT keeps the NOT NULL of each column selected as it is; an expression or the optional side
+// of an outer join can be NULL, so its column can too.
+TEST_F(EmbeddedTest, CreateTableAsSelectKeepsNotNullOfSelectedColumns)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE NN (A NUMBER NOT NULL, B VARCHAR2(5) NOT NULL, C NUMBER)");
+    const CopyCase cases[] = {
+        { "CREATE TABLE C1 AS SELECT EMPNO, ENAME FROM EMP", { { "EMPNO", "N" }, { "ENAME", "Y" } } },
+        { "CREATE TABLE C2 AS SELECT * FROM NN WHERE 1 = 0", { { "A", "N" }, { "B", "N" }, { "C", "Y" } } },
+        { "CREATE TABLE C3 AS SELECT A AS KEY, B || 'x' AS B, NVL(C, 0) AS C FROM NN",
+            { { "KEY", "N" }, { "B", "Y" }, { "C", "Y" } } },
+        { "CREATE TABLE C4 AS SELECT D.DEPTNO, E.EMPNO FROM DEPT D LEFT JOIN EMP E ON E.DEPTNO = D.DEPTNO",
+            { { "DEPTNO", "Y" }, { "EMPNO", "Y" } } },
+        { "CREATE TABLE C5 AS SELECT Q.A FROM (SELECT A FROM NN) Q", { { "A", "N" } } },
+    };
+    for (const CopyCase& c : cases) {
+        exec(*scott, c.statement);
+        const QString table = QString::fromLatin1(c.statement).section(u' ', 2, 2);
+        EXPECT_EQ(
+            rows(*scott, "SELECT COLUMN_NAME, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = :T ORDER BY COLUMN_ID",
+                { table }),
+            c.nullable)
+            << c.statement;
+    }
+    // The copy refuses what its source refuses, as the test data generator's preview relies on.
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO C2 (A, B) VALUES (1, NULL)"); }), 1400);
+    EXPECT_EQ(rows(*scott,
+                  "SELECT CONSTRAINT_TYPE, SEARCH_CONDITION FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'C2' ORDER BY 2"),
+        Rows({ { "C", "\"A\" IS NOT NULL" }, { "C", "\"B\" IS NOT NULL" } }));
+}
