@@ -819,12 +819,13 @@ TEST_F(TypeMethodsTest, PlsqlObjectsRunTheirMethodsInSql)
         "UPDATE BOXES B SET B.S = SOLID_T.CUBE(S.VOLUME()) WHERE ID = 1; END;");
     EXPECT_EQ(dimensions(9), "5,5,5");
     EXPECT_EQ(dimensions(1), "6,6,6");
-    EXPECT_EQ(oraCode([&] {
+    // The block does not compile: its SQL names a method the type does not have.
+    const QString error = errorText([&] {
         exec(*c,
             "DECLARE S SOLID_T := SOLID_T(1, 2, 3); BEGIN "
             "INSERT INTO BOXES VALUES (9, SOLID_T.CUBE(S.WEIGHT())); END;");
-    }),
-        904);
+    });
+    EXPECT_TRUE(error.startsWith("ORA-06550") && error.contains("PL/SQL: ORA-00904")) << error.toStdString();
 }
 
 // Methods added to or dropped from a type: the type views count them, SQL calls what the type has, and the

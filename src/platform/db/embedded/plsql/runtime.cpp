@@ -253,7 +253,9 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
             raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": character string buffer too small") });
         if (type.blankPadded && type.length > 0)
             text = text.leftJustified(type.length, u' ');
-        Value fitted = Value::text(text);
+        // EMPTY_CLOB() keeps its length 0: an empty LOB is not NULL.
+        Value fitted
+            = type.lob && v.type == Value::Type::Text && text.isEmpty() ? Value::emptyLob(false) : Value::text(text);
         if (type.lob)
             fitted.locator = std::move(v.locator);
         return fitted;

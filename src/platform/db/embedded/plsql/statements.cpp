@@ -140,8 +140,20 @@ private:
 std::vector<Value> fetchedValues(const Cursor& cursor, const std::vector<QVariant>& row)
 {
     std::vector<Value> values = valuesOf(row);
-    if (const auto* located = dynamic_cast<const LocatedRows*>(&cursor))
+    // An empty LOB is no NULL, unlike an empty text.
+    const std::vector<ColumnInfo>& info = cursor.columns();
+    for (size_t i = 0; i < values.size() && i < info.size(); ++i) {
+        if (isLob(info[i]) && values[i].isNull() && !row[i].isNull())
+            values[i] = Value::emptyLob(info[i].type == FieldType::Blob);
+    }
+    if (const auto* located = dynamic_cast<const LocatedRows*>(&cursor)) {
         located->locate(values);
+        // A NULL LOB has no locator.
+        for (size_t i = 0; i < values.size() && i < row.size(); ++i) {
+            if (row[i].isNull())
+                values[i].locator.reset();
+        }
+    }
     return values;
 }
 
