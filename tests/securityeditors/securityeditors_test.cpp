@@ -121,6 +121,48 @@ TEST_F(SecurityEditorTest, AStoredUserShowsItsGrantsAndItsSourcePageRefusesAMiss
     EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), QStringList({ "1" }));
 }
 
+TEST_F(SecurityEditorTest, ApplyingTheUnchangedSourceOfARoleOrAUserKeepsEveryObjectGrant)
+{
+    TfrmObject* window = kladmin();
+    const QString privileges
+        = "SELECT OWNER || '.' || TABLE_NAME || ' ' || PRIVILEGE || ' ' || GRANTABLE FROM DBA_TAB_PRIVS "
+          "WHERE GRANTEE = :G ORDER BY 1";
+    const auto grantsOf = [&](const QString& grantee) {
+        QStringList lines;
+        const auto admin = logon(QStringLiteral("KLADMIN"), QStringLiteral("kladmin"));
+        for (const QStringList& row : rows(*admin, privileges, { grantee }))
+            lines.append(row.value(0));
+        return lines;
+    };
+
+    const QStringList roleGrants = grantsOf("SALES_READER");
+    ASSERT_EQ(roleGrants, QStringList({ "SALES.ORDERS SELECT NO", "SALES.ORDER_ITEMS SELECT NO" }));
+    auto* role = openEditor<TfrmRole>(*window, 68, "SALES_READER");
+    ASSERT_NE(role, nullptr);
+    role->pagObject->setCurrentWidget(role->tabSource);
+    {
+        testsupport::DialogScript script;
+        script.message("ロールを作成し直すと", IDYES);
+        role->Compile(nullptr);
+    }
+    EXPECT_EQ(grantsOf("SALES_READER"), roleGrants);
+    EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'SCOTT' AND GRANTED_ROLE = 'SALES_READER'"),
+        QStringList({ "1" }));
+
+    // identified externally, so that its source page needs no password typed in
+    window->ExecuteSQL("CREATE USER CLERK IDENTIFIED EXTERNALLY");
+    window->ExecuteSQL("GRANT CREATE SESSION TO CLERK");
+    window->ExecuteSQL("GRANT SELECT ON SCOTT.EMP TO CLERK WITH GRANT OPTION");
+    window->ExecuteSQL("GRANT READ ON DIRECTORY KL_EXPORT_DIR TO CLERK");
+    const QStringList userGrants = grantsOf("CLERK");
+    ASSERT_EQ(userGrants.size(), 2);
+    auto* user = openEditor<TfrmUser>(*window, 2, "CLERK");
+    ASSERT_NE(user, nullptr);
+    user->pagObject->setCurrentWidget(user->tabSource);
+    user->Compile(nullptr);
+    EXPECT_EQ(grantsOf("CLERK"), userGrants);
+}
+
 TEST_F(SecurityEditorTest, RolesChangeTheirAuthenticationAndGrants)
 {
     TfrmObject* window = kladmin();

@@ -107,7 +107,8 @@ bool TGranteeEditor::CheckPasswords(bool always)
 
 QStringList TGranteeEditor::NewGrants() const
 {
-    return NewGranteeGrants(fraPrivileges->RoleLines(), fraPrivileges->SysLines(), {}, NameText());
+    return NewGranteeGrants(
+        fraPrivileges->RoleLines(), fraPrivileges->SysLines(), fraPrivileges->ObjectLines(), NameText());
 }
 
 QStringList TGranteeEditor::ChangedGrantStatements() const

@@ -33,7 +33,8 @@ protected:
     void SetUpperPart(QWidget* upper);
     // Checks the typed passwords: both filled (when `always`, or the grantee is new, or a field changed) and equal.
     bool CheckPasswords(bool always);
-    // The ticked grants of a new grantee, and the changed grants of an existing one.
+    // The ticked grants and the listed object privileges (a re-creation from the source page keeps them), and the
+    // changed grants of an existing grantee.
     QStringList NewGrants() const;
     QStringList ChangedGrantStatements() const;
     // Reads the grants (an existing grantee) or clears them (a new one); then the snapshot of the lists.
