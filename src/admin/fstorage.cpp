@@ -444,12 +444,13 @@ void TfrmStorage::actScriptExecute()
             throw std::runtime_error((name + QStringLiteral(": ") + fstoragemsg::NotRead).toStdString());
         }
         if (FPage == TStoragePage::Directory && options.Grant) {
+            const QStringList grantLines = Connection().GrantScript(kDirectoryOwner, name);
             if (files.Grant.isEmpty()) {
-                Connection().OutputGrant(kDirectoryOwner, name, script);
-            } else {
+                TfrmObject::WriteScriptLines(grantLines, script);
+            } else if (!grantLines.isEmpty()) {
                 QFile grants(files.Grant);
                 OpenScriptFile(grants, files.GrantAppended);
-                Connection().OutputGrant(kDirectoryOwner, name, grants);
+                TfrmObject::WriteScriptLines(grantLines, grants);
             }
         }
         return true;

@@ -65,13 +65,7 @@ struct TfrmObject::TSourceSave
 
 QString TfrmObject::LoginUserName() const
 {
-    const QString user = dbsMain.params().userName();
-    if (!user.startsWith(QLatin1Char('"')))
-        return user;
-    QString inner = user.mid(1);
-    if (inner.endsWith(QLatin1Char('"')))
-        inner.chop(1);
-    return inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return LogonSchemaName(dbsMain.params().userName());
 }
 
 void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
@@ -88,16 +82,14 @@ void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QStri
     writeLines(Stream, found->second(*this, request), memory);
 }
 
-void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream)
+QStringList TfrmObject::GrantScript(const QString& Schema, const QString& ObjectName)
 {
-    const bool qualified
-        = GlobalScriptOption.Owner == 0 || (GlobalScriptOption.Owner == 1 && Schema != LoginUserName());
+    const QString prefix = SchemaPrefix(Schema, Schema, smText, GlobalScriptOption.Owner, LoginUserName());
     QStringList lines;
     platform::db::Query& query
         = OpenSQL(DBAMODE ? fobjectscriptsql::DBAGrants : fobjectscriptsql::AllGrants, { Schema, ObjectName });
     for (; !query.eof(); query.next()) {
-        const QString object = qualified ? QuoteIdentifier(Schema) + u'.' + QuoteIdentifier(query.field(3).asString())
-                                         : QuoteIdentifier(query.field(3).asString());
+        const QString object = prefix + QuoteIdentifier(query.field(3).asString());
         QString line = QStringLiteral("GRANT ") + query.field(1).asString().trimmed() + QStringLiteral(" ON ") + object
             + QStringLiteral(" TO ") + QuoteIdentifier(query.field(0).asString());
         if (query.field(2).asString() == QLatin1String("YES"))
@@ -105,6 +97,16 @@ void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, Q
         lines << line << QStringLiteral("/");
     }
     query.close();
+    return lines;
+}
+
+void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream)
+{
+    WriteScriptLines(GrantScript(Schema, ObjectName), Stream);
+}
+
+void TfrmObject::WriteScriptLines(const QStringList& lines, QIODevice& Stream)
+{
     writeLines(Stream, lines, false);
 }
 

@@ -78,6 +78,17 @@ QStringList SplitQualifiedName(const QString& text)
     return parts;
 }
 
+QString LogonSchemaName(const QString& userName)
+{
+    const QString name = userName.trimmed();
+    if (!name.startsWith(u'"'))
+        return name.toUpper();
+    QString inner = name.mid(1);
+    if (inner.endsWith(u'"'))
+        inner.chop(1);
+    return inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
 std::optional<QString> QualifiedIdentifier(const QString& text)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));

@@ -32,3 +32,5 @@ QStringList SplitQualifiedName(const QString& text);
 // A [schema.]name the user typed, as SQL may name it: one or two parts, each a plain name (taken in upper case)
 // or a double-quoted one holding no double quote, each part then quoted as it needs. None for any other text.
 std::optional<QString> QualifiedIdentifier(const QString& text);
+// The schema a logon user name opens: a double-quoted name as written inside its quotes, any other in upper case.
+QString LogonSchemaName(const QString& userName);

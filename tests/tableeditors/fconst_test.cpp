@@ -144,10 +144,10 @@ TEST_F(ConstraintEditorTest, AddsAForeignKeyWithQuotedParentColumnsAndReadsItBac
     EXPECT_EQ(editor->State().Foreign, QList<TForeignColumn>({ { "PID", "PARENT_ID" }, { "Code", "Ref Code" } }));
     EXPECT_FALSE(editor->Modified());
 
-    // The script output re-adds it as it stands; by the default script options the parent table in the
-    // constraint's own schema has no prefix.
+    // The script output re-adds it as it stands; by the default script options neither its table nor the parent
+    // table in the constraint's own schema has a prefix.
     EXPECT_EQ(TfrmConst::GetScript(*window, "SCOTT", "FK_CC"),
-        QStringList({ "ALTER TABLE SCOTT.CC ADD CONSTRAINT FK_CC",
+        QStringList({ "ALTER TABLE CC ADD CONSTRAINT FK_CC",
             "FOREIGN KEY (PARENT_ID, \"Ref Code\") REFERENCES CP(PID, \"Code\") ON DELETE CASCADE", "ENABLE", "/" }));
 }
 

@@ -182,6 +182,7 @@ TEST_F(TriggerEditorTest, OpensATriggerWithUpdateOfColumnsAndWritesThemBack)
     EXPECT_TRUE(editor->chkUpdate->isChecked());
     EXPECT_EQ(editor->txtUpdCol->text(), "SAL");
     const QStringList script = TfrmTrigger::GetScript(*window, "SCOTT", "TRG_T_AB");
-    EXPECT_EQ(script.mid(0, 3),
-        QStringList({ "CREATE OR REPLACE TRIGGER SCOTT.TRG_T_AB", "BEFORE UPDATE OF A,B", "ON TRG_T" }));
+    // by the default script options neither the trigger nor its table in the trigger's own schema has a prefix
+    EXPECT_EQ(
+        script.mid(0, 3), QStringList({ "CREATE OR REPLACE TRIGGER TRG_T_AB", "BEFORE UPDATE OF A,B", "ON TRG_T" }));
 }

@@ -96,12 +96,15 @@ void TObjectMenu::actScriptExecute()
                     FOwner.OutputGrant(owner, name, file.Stream());
                     return;
                 }
+                const QStringList grantLines = FOwner.GrantScript(owner, name);
+                if (grantLines.isEmpty())
+                    return;
                 const QString grantPath = layout.GrantFile(owner, kindName, fileName);
                 const bool create
                     = options.GrantMode == 2 && !firstGrant ? false : ScriptFileCreates(grantPath, options.SameName);
                 firstGrant = false;
                 TScriptFile grants(grantPath, create);
-                FOwner.OutputGrant(owner, name, grants.Stream());
+                TfrmObject::WriteScriptLines(grantLines, grants.Stream());
             } catch (const std::exception& error) {
                 failures.append(owner + u'.' + name + QStringLiteral(": ") + QString::fromUtf8(error.what()));
             }

@@ -442,7 +442,7 @@ QString TklForm::GetSchemaPrefix(const QString& Schema) const
 QString TklForm::GetSchemaPrefix(const QString& Schema, const QString& ReferenceSchema) const
 {
     const platform::db::Connection* connection = OwnerConnection();
-    const QString loginUser = connection ? connection->params().userName() : QString();
+    const QString loginUser = connection ? LogonSchemaName(connection->params().userName()) : QString();
     return SchemaPrefix(Schema, ReferenceSchema, SourceMode, GlobalScriptOption.Owner, loginUser);
 }
 

@@ -154,7 +154,7 @@ TIndexScriptContext scriptContext(
 {
     const QString loginUser = connection.LoginUserName();
     TIndexScriptContext context;
-    context.SchemaPrefix = SchemaPrefix(index.Schema, QString(), mode, GlobalScriptOption.Owner, loginUser);
+    context.SchemaPrefix = SchemaPrefix(index.Schema, index.Schema, mode, GlobalScriptOption.Owner, loginUser);
     context.TablePrefix = SchemaPrefix(index.TableOwner, index.Schema, mode, GlobalScriptOption.Owner, loginUser);
     context.Visibility = connection.DBVer >= kVisibilityVersion;
     context.Storage = storage;

@@ -192,7 +192,7 @@ TConstraintScriptContext scriptContext(const TfrmObject& connection, const TCons
 {
     const QString loginUser = connection.LoginUserName();
     TConstraintScriptContext context;
-    context.TablePrefix = SchemaPrefix(constraint.Schema, QString(), mode, GlobalScriptOption.Owner, loginUser);
+    context.TablePrefix = SchemaPrefix(constraint.Schema, constraint.Schema, mode, GlobalScriptOption.Owner, loginUser);
     context.RefPrefix
         = SchemaPrefix(constraint.RefSchema, constraint.Schema, mode, GlobalScriptOption.Owner, loginUser);
     context.Storage = storage;

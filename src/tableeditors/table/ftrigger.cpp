@@ -119,7 +119,7 @@ TTriggerScriptContext scriptContext(
     const TfrmObject& connection, const TTriggerDefinition& trigger, TSourceMode mode, bool isNew)
 {
     const QString loginUser = connection.LoginUserName();
-    return { isNew, SchemaPrefix(trigger.Schema, QString(), mode, GlobalScriptOption.Owner, loginUser),
+    return { isNew, SchemaPrefix(trigger.Schema, trigger.Schema, mode, GlobalScriptOption.Owner, loginUser),
         SchemaPrefix(trigger.TableOwner, trigger.Schema, mode, GlobalScriptOption.Owner, loginUser) };
 }
 

@@ -28,7 +28,7 @@ TTableDdlOptions TableCreateOptions(TfrmObject& connection, TTableDictionary& di
     const QString loginUser = connection.LoginUserName();
     const int owner = GlobalScriptOption.Owner;
     TTableDdlOptions options;
-    options.TablePrefix = SchemaPrefix(table.Schema, QString(), mode, owner, loginUser);
+    options.TablePrefix = SchemaPrefix(table.Schema, table.Schema, mode, owner, loginUser);
     options.TypePrefix = SchemaPrefix(table.TypeSchema, table.Schema, mode, owner, loginUser);
     options.DBVer = connection.DBVer;
     options.DBVerEx = connection.DBVerEx;

@@ -105,7 +105,7 @@ QStringList TableScriptOutput(TfrmObject& connection, const TScriptRequest& requ
         table.Schema = request.NewSchema;
         table.Name = request.NewObjectName;
         options.TablePrefix
-            = SchemaPrefix(table.Schema, QString(), smText, GlobalScriptOption.Owner, connection.LoginUserName());
+            = SchemaPrefix(table.Schema, table.Schema, smText, GlobalScriptOption.Owner, connection.LoginUserName());
         options.CopyMode = true;
         options.CopyIndex = request.Index;
     }
