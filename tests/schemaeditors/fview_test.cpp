@@ -178,6 +178,24 @@ TEST_F(ViewEditorTest, ANewViewStartsFromItsTemplateOnTheSourcePage)
     EXPECT_EQ(TfrmView::GetScript(*window, "SCOTT", "DEPT_NAMES_V").value(1), "SELECT DNAME FROM DEPT");
 }
 
+TEST_F(ViewEditorTest, ANameTypedAfterTheSchemaWasLeftReachesTheSourceAndTheViewIsCreated)
+{
+    TfrmObject* window = scott();
+    auto* editor = openEditor<TfrmView>(*window, 47, "SCOTT", "");
+    ASSERT_NE(editor, nullptr);
+    editor->cmbSchema->setFocus(Qt::TabFocusReason);
+    editor->txtName->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(editor->txtSQL->Lines().value(0), "CREATE VIEW SCOTT.\"\" AS");
+    QTest::keyClicks(editor->txtName, "DEPT_NAMES_V");
+    editor->txtSQL->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(editor->txtSQL->Lines(), QStringList({ "CREATE VIEW SCOTT.DEPT_NAMES_V AS", "SELECT" }));
+    editor->txtSQL->SetLines({ "CREATE VIEW SCOTT.DEPT_NAMES_V AS", "SELECT DNAME FROM DEPT" });
+    editor->Compile(nullptr);
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_VIEWS WHERE OWNER = 'SCOTT' AND VIEW_NAME = 'DEPT_NAMES_V'", {}),
+        QStringList({ "1" }));
+}
+
 TEST_F(ViewEditorTest, GenerateCommandStandsAfterDeleteAndOpensTheGeneratorForTheView)
 {
     TfrmObject* window = scott();

@@ -30,6 +30,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 namespace fviewmsg {
@@ -267,8 +269,17 @@ void TfrmView::txtNameExit(QWidget* field)
     const QString before = field == cmbSchema ? cmbSchema->SaveValue() : txtName->SaveValue();
     const QString after = field == cmbSchema ? SchemaText() : NameText();
     try {
+        const QString qualified = GetSchemaPrefix(SchemaText()) + QuoteIdentifier(NameText());
         if (TrimBlanks(lines.join(u'\n')).isEmpty()) {
-            lines = ViewTemplate(GetSchemaPrefix(SchemaText()) + QuoteIdentifier(NameText()));
+            lines = ViewTemplate(qualified);
+        } else if (field == txtName && before.isEmpty() && after != before) {
+            // the head was written before any name was typed: it names the empty name
+            const QString unnamed = GetSchemaPrefix(SchemaText()) + QuoteIdentifier(QString());
+            const auto head
+                = std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(unnamed); });
+            if (head == lines.end())
+                return;
+            head->replace(head->indexOf(unnamed), unnamed.size(), qualified);
         } else if (before.isEmpty() || before == after) {
             return;
         } else if (field == cmbSchema) {
