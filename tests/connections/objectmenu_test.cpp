@@ -477,6 +477,44 @@ TEST_F(ObjectMenuTest, PastedTableIsCreatedInTheSchemaOfTheTreeNode)
     EXPECT_EQ(value(*salesWindow, "SELECT OWNER FROM ALL_TABLES WHERE TABLE_NAME = 'DEPT_COPY'"), "SALES");
 }
 
+TEST_F(ObjectMenuTest, APastedCheckConstraintGoesToTheTableOfItsNameInTheTargetSchemaOrIsRefused)
+{
+    // the constraint generator's form: the table's owner is always written during a paste
+    connectionsHooks().scriptGenerators[66] = [](TfrmObject&, const TScriptRequest& r) {
+        EXPECT_EQ(GlobalScriptOption.Owner, 0);
+        return QStringList { "ALTER TABLE " + r.Schema + ".EMP ADD CONSTRAINT " + r.ObjectName, "CHECK (SAL > 0)",
+            "ENABLE", "/" };
+    };
+    GlobalOption.CloseDDL = true;
+    GlobalOption.ShowDDL = false;
+    TfrmObject* admin = kladmin();
+    list(*admin, { "SCOTT", "CONSTRAINT" }, { "CK_EMP_SAL" });
+    admin->ObjectMenu()->actCopy->trigger();
+    ASSERT_EQ(ObjectCopyList().size(), 1);
+    const QString onEmp = "SELECT OWNER FROM ALL_CONSTRAINTS WHERE TABLE_NAME = 'EMP' AND CONSTRAINT_NAME = :1";
+
+    list(*admin, { "SALES" });
+    {
+        platform::db::StatementLog log;
+        testsupport::DialogScript script;
+        script.message("スキーマ SALES にテーブル EMP がないため、制約 CK_EMP_SAL は貼り付けられません。", IDOK);
+        admin->ObjectMenu()->actPaste->trigger();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(log.texts().filter("ALTER TABLE").isEmpty());
+    }
+
+    admin->ExecuteSQL("CREATE TABLE SALES.EMP (EMPNO NUMBER(4), SAL NUMBER(7,2))");
+    testsupport::DialogScript script;
+    script.input("新規オブジェクト名", QString("CK_SALES_EMP_SAL"));
+    admin->ObjectMenu()->actPaste->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(value(*admin, onEmp, { "CK_SALES_EMP_SAL" }), "SALES");
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'EMP' "
+                  "AND CONSTRAINT_TYPE = 'C'"),
+        "1");
+}
+
 TEST_F(ObjectMenuTest, MatrixShowsWhatTheSelectionRefersToAndItsColumns)
 {
     TfrmObject* form = scott();

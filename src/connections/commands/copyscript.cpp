@@ -51,7 +51,8 @@ void RewriteCopyScript(QStringList& lines, const TCopyRewrite& c)
     if (storedUnit) {
         RewriteUnitHeader(lines[0], c);
     } else if (c.ConstraintType == QLatin1String("C")) {
-        lines[0].replace(c.SourceName, c.NewName);
+        lines[0] = QStringLiteral("ALTER TABLE ") + q(c.TargetSchema) + u'.' + q(c.ConstraintTable)
+            + QStringLiteral(" ADD CONSTRAINT ") + q(c.NewName);
     } else if (kind == 63) {
         if (lines.size() > 2) {
             lines[2].replace(c.SourceName, c.NewName);

@@ -17,6 +17,8 @@ struct TCopyRewrite
     QStringList NewIndexNames;
     // The table's rows copied too.
     bool IncludeRows = false;
+    // A constraint's table: the copy goes to the table of that name in the target schema.
+    QString ConstraintTable;
 };
 
 // Rewrites the generated lines so that they create the copy under the new name in the target schema, and

@@ -112,20 +112,22 @@ bool TObjectMenu::IsIndexMonitored(const QString& owner, const QString& indexNam
     return monitored;
 }
 
+QString TObjectMenu::FirstValue(const QString& sql, const QStringList& params)
+{
+    platform::db::Query& query = FOwner.OpenSQL(sql, params);
+    const QString value = query.eof() ? QString() : query.field(0).asString();
+    query.close();
+    return value;
+}
+
 QString TObjectMenu::GetConstraintStatus(const QString& owner, const QString& table, const QString& constraint)
 {
-    platform::db::Query& query = FOwner.OpenSQL(objectcommandsql::SelectConstraintStatus, { owner, table, constraint });
-    const QString status = query.eof() ? QString() : query.field(0).asString();
-    query.close();
-    return status;
+    return FirstValue(objectcommandsql::SelectConstraintStatus, { owner, table, constraint });
 }
 
 QString TObjectMenu::GetConstraintType(const QString& owner, const QString& name)
 {
-    platform::db::Query& query = FOwner.OpenSQL(objectcommandsql::SelectConstraintType, { owner, name });
-    const QString type = query.eof() ? QString() : query.field(0).asString();
-    query.close();
-    return type;
+    return FirstValue(objectcommandsql::SelectConstraintType, { owner, name });
 }
 
 bool TObjectMenu::IsKeyIndex(const QString& owner, const QString& name)

@@ -60,6 +60,10 @@ inline const QString SelectConstraintStatus
                      ":OWNER AND TABLE_NAME = :TNAME AND CONSTRAINT_NAME = :CNAME");
 inline const QString SelectConstraintType
     = QStringLiteral("SELECT CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = :NAME");
+inline const QString SelectConstraintTable
+    = QStringLiteral("SELECT TABLE_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = :NAME");
+inline const QString SelectTableExists
+    = QStringLiteral("SELECT 1 FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
 inline const QString SelectKeyConstraint
     = QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = "
                      ":OWNER AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')");

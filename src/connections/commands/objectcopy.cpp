@@ -31,6 +31,7 @@ const QString IncludeIndexes = QStringLiteral("インデックスも含める");
 const QString IncludeRows = QStringLiteral("テーブルデータも含める");
 const QString NewName = QStringLiteral("新規オブジェクト名");
 const QString NewIndexName = QStringLiteral("新規インデックス名");
+const QString NoTargetTable = QStringLiteral("スキーマ %1 にテーブル %2 がないため、制約 %3 は貼り付けられません。");
 } // namespace objectcopymsg
 
 constexpr int picDatabase = 1;
@@ -90,6 +91,15 @@ void TObjectMenu::actPasteExecute()
     const QString target = TargetSchema();
     const QList<TCopyObjectList> entries = ObjectCopyList();
     for (const TCopyObjectList& entry : entries) {
+        QString constraintTable;
+        if (entry.ObjectType == 66) {
+            constraintTable = FirstValue(objectcommandsql::SelectConstraintTable, { entry.Schema, entry.ObjectName });
+            if (FirstValue(objectcommandsql::SelectTableExists, { target, constraintTable }).isEmpty()) {
+                ShowMessageBox(objectcopymsg::NoTargetTable.arg(target, constraintTable, entry.ObjectName),
+                    MB_OK | MB_ICONWARNING);
+                continue;
+            }
+        }
         const bool table = entry.ObjectType == 45;
         bool includeIndexes = table;
         bool includeRows = table;
@@ -126,8 +136,10 @@ void TObjectMenu::actPasteExecute()
         QStringList lines = Utf16Lines(buffer.data());
         if (lines.isEmpty())
             continue;
-        if (entry.ObjectType == 66)
+        if (entry.ObjectType == 66) {
             copy.ConstraintType = GetConstraintType(entry.Schema, entry.ObjectName);
+            copy.ConstraintTable = constraintTable;
+        }
         RewriteCopyScript(lines, copy);
         if (!TfrmDDLPreview::ShowWindow(lines, target, newName))
             continue;

@@ -106,6 +106,8 @@ private:
     void StartRename();
     bool IsObjectInvalid(const QString& owner, const QString& name, const QString& kindName);
     bool IsIndexMonitored(const QString& owner, const QString& indexName);
+    // The first column of the first row of a query, empty when there is no row.
+    QString FirstValue(const QString& sql, const QStringList& params);
     QString GetConstraintStatus(const QString& owner, const QString& table, const QString& constraint);
     QString GetConstraintType(const QString& owner, const QString& name);
     bool IsKeyIndex(const QString& owner, const QString& name);
