@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace platform::win {
 
@@ -46,9 +47,9 @@ SecretStore::Status statusOf(QKeychain::Error error)
     }
 }
 
-// Starts the job and waits for its answer in a local event loop, at most the given time.
+// Starts the job and waits for its answer in a local event loop, at most the given time when there is one.
 template <typename JobType>
-SecretStore::Status runJob(JobPtr<JobType>& job, std::chrono::milliseconds timeout, QString& lastError)
+SecretStore::Status runJob(JobPtr<JobType>& job, std::optional<std::chrono::milliseconds> timeout, QString& lastError)
 {
     bool& answered = job.get_deleter().answered;
     QEventLoop loop;
@@ -56,7 +57,8 @@ SecretStore::Status runJob(JobPtr<JobType>& job, std::chrono::milliseconds timeo
         answered = true;
         loop.quit();
     });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    if (timeout)
+        QTimer::singleShot(*timeout, &loop, &QEventLoop::quit);
     job->start();
     if (!answered)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -88,13 +90,13 @@ SecretStore::Status SecretStore::write(const QString& key, const QString& text) 
 {
     auto job = newJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(text);
-    return runJob(job, m_timeout, m_lastError);
+    return runJob(job, std::nullopt, m_lastError);
 }
 
 SecretStore::Status SecretStore::remove(const QString& key) const
 {
     auto job = newJob<QKeychain::DeletePasswordJob>(m_service, key);
-    return runJob(job, m_timeout, m_lastError);
+    return runJob(job, std::nullopt, m_lastError);
 }
 
 } // namespace platform::win

@@ -6,8 +6,9 @@
 
 namespace platform::win {
 
-// The desktop's secret store (the keyring behind the freedesktop secret service), reached synchronously:
-// each call waits for the store's answer, at most the given time.
+// The desktop's secret store (the keyring behind the freedesktop secret service), reached synchronously. A read
+// waits for the store's answer at most the given time; a write or removal waits for the answer however long it
+// takes, since the store may first ask the user (to create or unlock the keyring) and only answers then.
 class SecretStore
 {
 public:

@@ -16,13 +16,13 @@ namespace {
 using platform::win::SecretStore;
 
 const auto kSecretService = QStringLiteral("Zentravik KL13");
-// The longest the program waits for the desktop's keyring; a keyring that has not answered by then counts as
+// The longest a read waits for the desktop's keyring; a keyring that has not answered by then counts as
 // not available.
 constexpr std::chrono::seconds kKeyringWait { 3 };
 // The code page older versions converted passwords to before scrambling them.
 constexpr auto kOldPasswordCodePage = "CP932";
 
-const char* const kNotSavedNotice = "%1 のパスワードは保存されませんでした。パスワードを安全に保管する"
+const char* const kNotSavedNotice = "パスワードは保存されませんでした。パスワードを安全に保管する"
                                     "デスクトップのキーリングが利用できません。次回、もう一度入力してください。";
 
 // What this run last read or saved for a password, to leave an unchanged one alone.
@@ -59,13 +59,6 @@ QString secretName(const TklRegistry& registry, const QString& valueName)
     while (key.startsWith(u'\\'))
         key.remove(0, 1);
     return key + u'\\' + valueName;
-}
-
-// The key and value as the user knows them: the path below the settings root.
-QString shownName(const QString& secret)
-{
-    const QString root = QString::fromLatin1(SettingsRootKey).mid(1) + u'\\';
-    return secret.startsWith(root, Qt::CaseInsensitive) ? secret.mid(root.size()) : secret;
 }
 
 QString oldRegistryPassword(const TklRegistry& registry, const QString& valueName, TklOldPasswordForm oldForm)
@@ -111,7 +104,7 @@ void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const Q
     if (kept)
         known[secret.toUpper()] = { password, false };
     else if (!password.isEmpty())
-        state().notices << QString::fromUtf8(kNotSavedNotice).arg(shownName(secret));
+        state().notices << QString::fromUtf8(kNotSavedNotice);
 }
 
 QStringList TakePasswordNotices()

@@ -2,7 +2,8 @@
 
 #include "shell/settings/klsettingsection.h"
 
-// Saved passwords live in the desktop's secret store (each read or write waits at most 3 seconds for it), filed under
+// Saved passwords live in the desktop's secret store (a read waits at most 3 seconds for it, a save for its answer,
+// since the store may first ask the user to unlock or create the keyring), filed under
 // the registry key and value name they belong to. Older versions kept them in the registry value itself; such a copy is
 // still read when the store has none, and removed when the password is saved again.
 

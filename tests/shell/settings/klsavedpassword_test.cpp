@@ -106,9 +106,10 @@ TEST_F(PasswordWithoutSecretStoreTest, PasswordIsNotSavedAndTheUserIsTold)
     ASSERT_TRUE(SaveSettings());
 
     const QStringList notices = TakePasswordNotices();
-    EXPECT_EQ(notices.filter("LOADER\\Pass").size(), 1) << notices.join('\n').toStdString();
-    EXPECT_EQ(notices.filter("EXPORT\\Pass").size(), 1) << "the old password could not be moved either";
-    EXPECT_TRUE(notices.filter("IMPORT").isEmpty()) << "an empty password needs no saving";
+    // one notice for all the passwords, naming none of the keys they are filed under
+    ASSERT_EQ(notices.size(), 1) << notices.join('\n').toStdString();
+    EXPECT_TRUE(notices.first().startsWith("パスワードは保存されませんでした。"));
+    EXPECT_FALSE(notices.first().contains(u'\\'));
     EXPECT_TRUE(TakePasswordNotices().isEmpty());
     for (const auto& [key, name] :
         { std::pair { "LOADER", "Pass" }, { "EXPORT", "Pass" }, { "TRACE", "PlanPass" }, { "DBTEST", "Password" } })
