@@ -212,7 +212,7 @@ create or replace package body perfstat.statspack is
         (snap_id, dbid, instance_number, text_subset, sql_text, sql_id, hash_value, parsing_schema_name,
          command_type, sharable_mem, sorts, executions, parse_calls, disk_reads, buffer_gets, rows_processed,
          cpu_time, elapsed_time, last_active_time)
-        select l_snap_id, l_dbid, l_instance, substr(sql_text, 1, 31), sql_text, sql_id, hash_value,
+        select l_snap_id, l_dbid, l_instance, substrb(sql_text, 1, 31), sql_text, sql_id, hash_value,
                parsing_schema_name, command_type, sharable_mem, sorts, executions, parse_calls, disk_reads,
                buffer_gets, rows_processed, cpu_time, elapsed_time, last_active_time
           from v$sql;

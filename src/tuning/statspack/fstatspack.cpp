@@ -374,8 +374,8 @@ void TfrmStatsPack::actExecExecute()
     try {
         const TSqlWaitCursor cursor;
         connection.ExecuteSQL(statspacksql::SnapBlock(connection.DBVer, levels[chosen].Level));
-    } catch (const platform::db::DatabaseError&) {
-        ShowMessageBox(fstatspackmsg::SnapFailed, MB_OK | MB_ICONWARNING);
+    } catch (const platform::db::DatabaseError& error) {
+        ShowMessageBox(fstatspackmsg::SnapFailed + u'\n' + error.message(), MB_OK | MB_ICONWARNING);
         return;
     }
     ListSnapshots();

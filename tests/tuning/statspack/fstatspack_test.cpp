@@ -178,6 +178,31 @@ TEST_F(StatsPackWindowTest, SnapshotsAreTakenAndReportedBetweenTwoOfThem)
     EXPECT_TRUE(w->txtLog->toolTip().isEmpty());
 }
 
+// The statement list keeps the first 31 bytes of each statement: a statement with Japanese text there is cut on a
+// character within them at every level that lists statements.
+TEST_F(StatsPackWindowTest, StatementsWithJapaneseTextAreKeptAtEveryLevelAndAFailureSaysWhy)
+{
+    TfrmObject* connection = perfstat();
+    TfrmStatsPack* w = openOn(*connection);
+    ASSERT_NE(w, nullptr);
+    connection->ExecuteSQL("SELECT '受注明細の集計と在庫の確認' FROM DUAL");
+    for (int level = 1; level <= 4; ++level)
+        snap(*w, level);
+    EXPECT_EQ(levels(*w), QStringList({ "1 LEVEL5", "2 LEVEL6", "3 LEVEL7", "4 LEVEL10" }));
+    const QList<QStringList> kept = rows(connection->dbsMain,
+        "SELECT TEXT_SUBSET, LENGTHB(TEXT_SUBSET) FROM STATS$SQL_SUMMARY WHERE SQL_TEXT LIKE '%受注明細%'");
+    ASSERT_EQ(kept.size(), 4);
+    for (const QStringList& row : kept)
+        EXPECT_EQ(row, QStringList({ "SELECT '受注明細の集計", "29" }));
+
+    connection->ExecuteSQL("DROP TABLE STATS$SQL_SUMMARY");
+    testsupport::DialogScript script;
+    script.choice("スナップショットを取得します。\n取得レベルを選択してください。", 1)
+        .message("スナップショットの取得に失敗しました。\nORA-00942", IDOK);
+    w->actExecExecute();
+    EXPECT_TRUE(script.done());
+}
+
 TEST_F(StatsPackWindowTest, ChosenSnapshotsArePurgedAndAllTruncated)
 {
     TfrmStatsPack* w = openOn(*perfstat());
