@@ -7,6 +7,7 @@
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -36,6 +37,18 @@ protected:
         const int sid = query.eof() ? 0 : query.field(0).asString().toInt();
         query.close();
         return sid;
+    }
+
+    // A connection window lists its first node's objects on its session shortly after it opens. A test that ends
+    // that session waits for the listing first, or the listing meets the ended session and reports it in a box of
+    // its own.
+    static void waitForFirstListing(TfrmObject& connection)
+    {
+        const TklListView& objects = *connection.ObjectPane()->lstObject;
+        for (QDeadlineTimer deadline(std::chrono::minutes(5));
+             objects.topLevelItemCount() == 0 && !deadline.hasExpired();)
+            QTest::qWait(20);
+        ASSERT_GT(objects.topLevelItemCount(), 0);
     }
 
     static QStringList column(QTreeWidget& list, int c)
@@ -115,6 +128,7 @@ TEST_F(SessionWindowTest, KillEndsTheSelectedSessionAfterAskingWithItsNumbersAsN
 {
     TfrmObject* admin = kladmin();
     TfrmObject* scottWindow = scott();
+    waitForFirstListing(*scottWindow);
     scottWindow->ExecuteSQL("UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839");
     TfrmSession* window = openSessions(*admin);
     ASSERT_NE(window, nullptr);
