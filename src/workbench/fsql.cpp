@@ -102,6 +102,8 @@ const QString Executed = QStringLiteral(" SQLを実行しました。\r\n(対象
 const QString NoMoreDialogs = QStringLiteral("以降の結果ダイアログを表示しない");
 const QString ContinueRun = QStringLiteral("処理を続行する");
 const QString Stopped = QStringLiteral("SQLの実行を中断しました。");
+const QString StoppedAt = QStringLiteral("%1 文を実行しました。%2 行目の文から後は実行されていません。");
+const QString NotCommitted = QStringLiteral("実行した文の変更はコミットされていません。");
 const QString OpenTitle = QStringLiteral("ファイルを開く");
 const QString SaveTitle = QStringLiteral("名前を付けて保存");
 const QString FileFilter
@@ -606,6 +608,10 @@ bool TfrmSQL::FormCloseQuery()
         actStopExecute();
         return false;
     }
+    // closing asks about the connection's pending work, as logging off does
+    TfrmObject* connection = Connection();
+    if (connection && !connection->AskOpenTransaction())
+        return false;
     fraData->dataSet().cancelFetch();
     if (MainWindow())
         MainWindow()->SetStatusText(QString());
@@ -743,20 +749,22 @@ void TfrmSQL::actExecExecute()
     const bool keepAliveActive = keepAlive && keepAlive->isActive();
     if (keepAliveActive)
         keepAlive->stop();
-    if (btnExplan->isChecked()) {
+    const bool explain = btnExplan->isChecked();
+    const QList<TSqlStatement> statements = explain ? QList<TSqlStatement>() : SplitStatements(run.RunLines);
+    if (explain) {
         ExplainFirstStatement(run);
     } else {
-        const QList<TSqlStatement> statements = SplitStatements(run.RunLines);
-        for (qsizetype next = 0; next < statements.size() && !L_Worker->Stopped();) {
+        while (run.Current < statements.size() && !L_Worker->Stopped()) {
+            const qsizetype next = run.Current;
             if (run.NoMoreResultDialogs && IsPlainStatement(statements[next])) {
                 const std::optional<qsizetype> after = ExecPlainStatements(run, statements, next);
                 if (!after)
                     break;
-                next = *after;
+                run.Current = *after;
             } else if (ExecOneSQL(run, statements[next])) {
                 break;
             } else {
-                ++next;
+                run.Current = next + 1;
             }
         }
     }
@@ -767,8 +775,8 @@ void TfrmSQL::actExecExecute()
 
     if (FSQLCount > 0)
         ShowResult(pagData->count() >= 2 || (fraData->dataSet().isActive() && fraData->dataSet().fieldCount() > 0));
-    if (L_Worker->Stopped() && MainWindow())
-        MainWindow()->SetStatusText(fsqlmsg::Stopped);
+    if (L_Worker->Stopped())
+        ReportStop(run, statements);
     txtSQL->CloseCodeAssist();
     UpdateCommands();
     const bool closeAfterRun = std::exchange(L_bCloseAfterRun, false);
@@ -776,6 +784,21 @@ void TfrmSQL::actExecExecute()
         QTimer::singleShot(0, MainWindow()->Widget(), &QWidget::close);
     else if (closeAfterRun)
         QTimer::singleShot(0, FormFrame(), &QWidget::close);
+}
+
+void TfrmSQL::ReportStop(const TRunState& run, const QList<TSqlStatement>& statements)
+{
+    QString text = fsqlmsg::Stopped;
+    if (run.Current < statements.size()) {
+        const int line = run.LineOffset + statements[run.Current].FirstLine;
+        txtSQL->setCursorPosition(line, 0);
+        text += fsqlmsg::StoppedAt.arg(run.Completed).arg(line + 1);
+    }
+    const TfrmObject* connection = Connection();
+    if (connection && connection->dbsMain.inTransaction())
+        text += fsqlmsg::NotCommitted;
+    if (MainWindow())
+        MainWindow()->SetStatusText(text);
 }
 
 void TfrmSQL::actStopExecute()
@@ -861,6 +884,7 @@ bool TfrmSQL::ExecOneSQL(TRunState& run, const TSqlStatement& statement)
         run.ElapsedMs += timer.isValid() ? timer.elapsed() : 0;
         return StopsAtError(run, statement, e.message());
     }
+    ++run.Completed;
     frame->FollowWritability();
     if (kind != CommandKind::Select && !run.NoMoreResultDialogs) {
         TCheckBoxList boxes;
@@ -884,15 +908,27 @@ void TfrmSQL::ExplainFirstStatement(TRunState& run)
     fraExplan->SetSQL(WithoutFinalSemicolon(lines.join(u'\n')));
     if (!SetBindParams(fraExplan->qryData->params()))
         return;
+    // the time a message box stays open is not the statement's
     QElapsedTimer timer;
     timer.start();
-    const auto elapsed = qScopeGuard([&] { ShowElapsed(timer.elapsed()); });
+    std::optional<qint64> stopped;
+    const auto stopClock = [&] {
+        if (!stopped)
+            stopped = timer.elapsed();
+    };
+    fraExplan->BeforeMessage = stopClock;
+    const auto elapsed = qScopeGuard([&] {
+        fraExplan->BeforeMessage = [] {};
+        stopClock();
+        ShowElapsed(*stopped);
+    });
     try {
         ShowResult(true);
         fraExplan->ShowData();
     } catch (const EAbort&) {
         // The frame ended the command itself.
     } catch (const DatabaseError& e) {
+        stopClock();
         if (L_Worker->Stopped())
             return;
         LocateError(run, 0, int(run.RunLines.size()) - 1, e.message());
@@ -913,7 +949,10 @@ std::optional<qsizetype> TfrmSQL::ExecPlainStatements(
     progress.Next = from;
     QElapsedTimer timer;
     timer.start();
+    bool failed = false;
     const auto finish = qScopeGuard([&] {
+        run.Current = progress.Next;
+        run.Completed += progress.Run - (failed ? 1 : 0);
         FSQLCount += progress.Run;
         if (frame != fraData && !frame->parentWidget())
             frame->deleteLater();
@@ -924,6 +963,7 @@ std::optional<qsizetype> TfrmSQL::ExecPlainStatements(
     } catch (const EAbort&) {
         return std::nullopt;
     } catch (const DatabaseError& e) {
+        failed = true;
         run.ElapsedMs += timer.elapsed();
         if (StopsAtError(run, statements[progress.Next], e.message()))
             return std::nullopt;

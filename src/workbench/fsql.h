@@ -168,6 +168,9 @@ private:
         bool NoMoreResultDialogs = false;
         bool ContinueAfterError = false;
         QStringList Output;
+        // The statement being run (or next to run), and how many ran to their end.
+        qsizetype Current = 0;
+        qsizetype Completed = 0;
     };
 
     void setupUi();
@@ -184,6 +187,9 @@ private:
     TfrmObject* Connection() const;
     QString UserName() const;
     void DropRunFrames();
+    // Tells where a stopped run ended: the statements run, the caret on the first one not run, the work not
+    // committed.
+    void ReportStop(const TRunState& run, const QList<TSqlStatement>& statements);
     TfraData* NewResultFrame();
     void FillDBNames();
     bool ExecOneSQL(TRunState& run, const TSqlStatement& statement);

@@ -17,6 +17,7 @@
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
+#include "workbench/plansavepoint.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -84,16 +85,10 @@ constexpr int kPlanPicture = 89;
 constexpr int kExcelPicture = 44;
 constexpr int kCopyPicture = 21;
 
-// Runs the closing statement of a step also when the step fails; its own failure changes nothing then.
-auto rollbackTo(TfrmObject& owner, const QString& savepoint)
+// Undoes a step's work also when the step fails, and leaves no transaction the session did not have before.
+auto undoAtEnd(TPlanSavepoint& savepoint)
 {
-    return qScopeGuard([&owner, savepoint] {
-        try {
-            owner.ExecuteSQL(QStringLiteral("ROLLBACK WORK TO ") + savepoint);
-        } catch (const std::exception&) {
-            // The savepoint is gone with the transaction: nothing is left to undo.
-        }
-    });
+    return qScopeGuard([&savepoint] { savepoint.End(); });
 }
 
 int treeDepth(const QTreeWidgetItem* item)
@@ -212,6 +207,7 @@ void TfraExplan::SetSQL(const QString& value)
 
 void TfraExplan::ShowData()
 {
+    const TPlanSchema schema(Connection(), ParsingSchema);
     if (btnPlan->isChecked())
         ShowPlan();
     if (btnStat->isChecked())
@@ -255,8 +251,8 @@ void TfraExplan::ShowPlan()
 {
     TfrmObject& owner = Connection();
     const QString id = QuoteLiteral(GlobalOption.PlanTableID);
-    owner.ExecuteSQL(QStringLiteral("SAVEPOINT SV1"));
-    const auto rollback = rollbackTo(owner, QStringLiteral("SV1"));
+    TPlanSavepoint savepoint(owner, QStringLiteral("SV1"));
+    const auto undo = undoAtEnd(savepoint);
     bool usable = false;
     const QString table = PlanTableName(usable);
     if (usable) {
@@ -267,6 +263,7 @@ void TfraExplan::ShowPlan()
         }
     }
     if (!usable) {
+        BeforeMessage();
         ShowMessageBox(GlobalOption.PlanTable + rexplanmsg::PlanTableUnusable, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -321,8 +318,8 @@ void TfraExplan::ShowStat()
     if (kind != platform::db::StatementKind::Query && kind != platform::db::StatementKind::Dml)
         return;
     TfrmObject& owner = Connection();
-    owner.ExecuteSQL(QStringLiteral("SAVEPOINT SV2"));
-    const auto rollback = rollbackTo(owner, QStringLiteral("SV2"));
+    TPlanSavepoint savepoint(owner, QStringLiteral("SV2"));
+    const auto undo = undoAtEnd(savepoint);
     if (!owner.dbsBG.isOpen()) {
         try {
             owner.dbsBG.open();
@@ -331,6 +328,7 @@ void TfraExplan::ShowStat()
         }
     }
     if (!owner.dbsBG.isOpen()) {
+        BeforeMessage();
         ShowMessageBox(rexplanmsg::NoStatSession, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -353,6 +351,10 @@ void TfraExplan::ShowStat()
     try {
         readStatistics(before);
     } catch (const platform::db::DatabaseError&) {
+        // said once: the statistics are switched off until the user asks for them again
+        btnStat->setChecked(false);
+        btnStatClick();
+        BeforeMessage();
         ShowMessageBox(rexplanmsg::NoPrivilege, MB_OK | MB_ICONWARNING);
         return;
     }

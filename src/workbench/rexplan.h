@@ -47,6 +47,11 @@ public:
     // Asked between the rows counted for the statistics: true ends the count. The Esc key by default; a
     // window that runs the work off the GUI thread asks its own stop command.
     std::function<bool()> StopRequested;
+    // The schema the statement's names resolve in (the one a captured statement was parsed in); empty for the
+    // session's own.
+    QString ParsingSchema;
+    // Called before the frame shows a message box, so that a window timing the work can stop its clock.
+    std::function<void()> BeforeMessage = [] {};
 
     // The plan as lines, one per node in tree order: two blanks per depth, "┗" below the top, the node text,
     // then the other columns; separated by the separator, ended by CR LF.

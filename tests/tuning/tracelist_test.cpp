@@ -91,7 +91,7 @@ TEST(TraceListTest, TimeLinesOfBothFormatsDecideWhatIsCounted)
         TTraceList list;
         ParseTraceLines(lines, list, { c.from, false });
         EXPECT_EQ(list.Count(), c.items) << c.timeLine.toStdString();
-        QStringList statements;
+        QList<TTraceStatement> statements;
         ParseTraceStatements(lines, statements, c.from, {});
         EXPECT_EQ(statements.size(), c.items) << c.timeLine.toStdString();
     }
@@ -126,6 +126,8 @@ TEST_F(TraceListEngineTest, TheEnginesTraceFilesReadBackWithTheSessionsCalls)
     EXPECT_EQ(merged.Item(query).FExecCount, 2);
     EXPECT_EQ(merged.Item(query).FRows, 6);
     EXPECT_EQ(merged.Item(query).FSID, sid);
+    EXPECT_EQ(QString::number(merged.Item(query).FUserId),
+        value(*admin, "SELECT USER_ID FROM DBA_USERS WHERE USERNAME = 'SCOTT'"));
     EXPECT_GT(merged.Item(query).FQuery, 0);
     EXPECT_GT(merged.Item(query).FElapsed, 0);
     const int update = merged.IndexOf("UPDATE EMP SET COMM = COMM WHERE DEPTNO = 30");

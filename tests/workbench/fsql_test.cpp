@@ -16,12 +16,15 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
 
 namespace {
 
@@ -160,7 +163,7 @@ TEST_F(SqlWindowTest, StopEndsTheRunningStatementWithoutAnErrorBox)
     run("BEGIN LOOP NULL; END LOOP; END;\n/\nSELECT 1 FROM DUAL");
     EXPECT_TRUE(runningSeen);
     EXPECT_FALSE(window->Running());
-    EXPECT_EQ(status(), "SQLの実行を中断しました。");
+    EXPECT_EQ(status(), "SQLの実行を中断しました。0 文を実行しました。1 行目の文から後は実行されていません。");
     EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_TRUE(window->actExec->isEnabled());
 }
@@ -209,8 +212,49 @@ TEST_F(SqlWindowTest, StatementsAfterTheLastRowCountDialogRunBackToBack)
         "INSERT INTO T_RUN SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G\n/\n"
         "INSERT INTO T_RUN VALUES (5)");
     EXPECT_TRUE(dialogs.done());
-    EXPECT_EQ(status(), "SQLの実行を中断しました。");
+    EXPECT_TRUE(status().startsWith("SQLの実行を中断しました。1 文を実行しました。3 行目の文から後は"));
     EXPECT_FALSE(sent.texts().contains("INSERT INTO T_RUN VALUES (5)"));
+}
+
+// A script stopped in its middle says how far it came, puts the caret on the first statement not run and says its
+// work is not committed; closing the window then asks about that work, as logging off does.
+TEST_F(SqlWindowTest, AStoppedScriptTellsWhereItEndedAndClosingTheWindowAsksAboutItsWork)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.message("SQLを実行しました。", IDOK, QList<bool> { true });
+    // stopped once the long statement has been sent
+    std::atomic<bool> longOneSent { false };
+    const int observer = platform::db::addStatementObserver([&](const platform::db::RecordedStatement& sent) {
+        if (sent.sql.startsWith("UPDATE EMP SET COMM = (SELECT"))
+            longOneSent = true;
+    });
+    const auto removeObserver = qScopeGuard([&] { platform::db::removeStatementObserver(observer); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window, [&] {
+        if (longOneSent) {
+            poll.stop();
+            window->actStopExecute();
+        }
+    });
+    poll.start(20);
+    run("UPDATE EMP SET COMM = 1 WHERE EMPNO = 7369\n/\nUPDATE DEPT SET LOC = 'X' WHERE DEPTNO = 10\n/\n"
+        "UPDATE EMP SET COMM = (SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G)\n/\n"
+        "DELETE FROM EMP");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(status(),
+        "SQLの実行を中断しました。2 文を実行しました。5 行目の文から後は実行されていません。"
+        "実行した文の変更はコミットされていません。");
+    int line = -1;
+    int column = -1;
+    window->txtSQL->getCursorPosition(&line, &column);
+    EXPECT_EQ(line, 4);
+
+    dialogs.message("未コミットのトランザクションがあります。", IDNO);
+    window->FormFrame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(value(form->dbsMain, "SELECT NVL(COMM, 0) FROM EMP WHERE EMPNO = 7369"), "0");
+    EXPECT_EQ(value(form->dbsMain, "SELECT LOC FROM DEPT WHERE DEPTNO = 10"), "NEW YORK");
 }
 
 TEST_F(SqlWindowTest, HistoryCommandsMoveThroughTheStoredRuns)

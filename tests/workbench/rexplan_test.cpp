@@ -95,6 +95,22 @@ TEST_F(ExplainFrameTest, DmlIsCountedAndUndoneDdlIsNeverRun)
     EXPECT_EQ(value(connection->dbsMain, "SELECT COUNT(*) FROM SCOTT.DEPT WHERE DEPTNO = 99"), "0");
 }
 
+TEST_F(ExplainFrameTest, APlanOrAMeasuredStatementLeavesNoTransactionForOthersToWaitOn)
+{
+    const auto other = logon("SCOTT", "tiger");
+    for (const QString sql : { "SELECT * FROM SCOTT.EMP", "UPDATE SCOTT.EMP SET SAL = SAL + 1 WHERE EMPNO = 7369" }) {
+        frame->SetSQL(sql);
+        frame->ShowData();
+        EXPECT_GT(frame->lstPlan->topLevelItemCount(), 0) << sql.toStdString();
+        EXPECT_FALSE(connection->MainConnection().inTransaction()) << sql.toStdString();
+        EXPECT_EQ(oraCode([&] { exec(*other, "UPDATE EMP SET COMM = COMM WHERE EMPNO = 7499"); }), 0)
+            << sql.toStdString();
+        EXPECT_EQ(oraCode([&] { exec(*other, "DELETE FROM PLAN_TABLE"); }), 0) << sql.toStdString();
+        other->commit();
+    }
+    EXPECT_EQ(value(*other, "SELECT SAL FROM EMP WHERE EMPNO = 7369"), "800");
+}
+
 TEST_F(ExplainFrameTest, AnUnusablePlanTableOptionIsReportedAndNeverSent)
 {
     for (const QString& option : { QString("PLAN_TABLE WHERE 1=1; DROP TABLE SCOTT.EMP"), QString("NO_SUCH_TABLE") }) {
@@ -115,6 +131,12 @@ TEST_F(ExplainFrameTest, StatisticsNeedTheDictionaryRole)
     scottPlans->fraExplan->SetSQL("SELECT * FROM EMP");
     testsupport::DialogScript script;
     script.message("権限が不足している為、情報を表示する事が出来ません。", IDOK);
+    scottPlans->fraExplan->ShowData();
+    EXPECT_GT(scottPlans->fraExplan->lstPlan->topLevelItemCount(), 0);
+    EXPECT_TRUE(script.done());
+    // said once: the next run shows the plan without asking again, until the statistics are switched on
+    EXPECT_FALSE(scottPlans->fraExplan->btnStat->isChecked());
+    scottPlans->fraExplan->lstPlan->clear();
     scottPlans->fraExplan->ShowData();
     EXPECT_GT(scottPlans->fraExplan->lstPlan->topLevelItemCount(), 0);
 }

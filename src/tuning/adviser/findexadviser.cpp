@@ -16,7 +16,7 @@
 #include "sqleditor/memo/klmemo.h"
 #include "tuning/adviser/advisersql.h"
 #include "tuning/adviser/proposals.h"
-#include "tuning/plansavepoint.h"
+#include "workbench/plansavepoint.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -3,11 +3,13 @@
 #include "admin/listoutput.h"
 #include "connections/fobject.h"
 #include "controls/klcomctrls.h"
+#include "platform/db/query.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "sqleditor/memo/klmemo.h"
 #include "tuning/capture/tracefiles.h"
 #include "tuning/trace/ftraceexec.h"
 #include "workbench/fsql.h"
+#include "workbench/rexplan.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,6 +50,10 @@ const QString CopyHint = QStringLiteral("クリップボード出力|実行結�
 const QString FromLabel
     = QStringLiteral("対象トレースファイル更新日時\n( セッションの初回トレース開始またはセッション切断時刻 )");
 } // namespace fcapturewindowmsg
+
+namespace fcapturewindowsql {
+const QString UserOfId = QStringLiteral("SELECT USERNAME FROM ALL_USERS WHERE USER_ID = :ID");
+} // namespace fcapturewindowsql
 
 constexpr int kCaptureStartTracePicture = 108;
 constexpr int kCaptureEndTracePicture = 109;
@@ -172,12 +178,26 @@ QString TfrmCaptureWindow::SelectedSQL() const
     return selected.isEmpty() ? QString() : selected.front()->text(FSQLColumn);
 }
 
+QString TfrmCaptureWindow::ParsingSchema(int userId)
+{
+    if (userId < 0)
+        return {};
+    platform::db::Query& query = Connection().OpenSQL(fcapturewindowsql::UserOfId, { QString::number(userId) });
+    const QString name = query.eof() ? QString() : query.field(0).asString();
+    query.close();
+    return name;
+}
+
 void TfrmCaptureWindow::actExplanExecute()
 {
+    const QList<QTreeWidgetItem*> selected = FResultList->selectedItems();
     const QString sql = SelectedSQL();
     if (sql.isEmpty())
         return;
+    const QVariant userId = selected.front()->data(FSQLColumn, kParsingUserRole);
+    const QString schema = ParsingSchema(userId.isValid() ? userId.toInt() : -1);
     TfrmSQL* window = TfrmSQL::Open(&Connection());
+    window->fraExplan->ParsingSchema = schema;
     window->txtSQL->setText(sql);
     window->btnExplan->setChecked(true);
     window->btnExplanClick();

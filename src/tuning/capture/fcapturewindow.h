@@ -42,6 +42,10 @@ protected:
     QMenu* SetResultList(TklListView* list, int sqlColumn);
     // The statement of the selected row, empty when none.
     QString SelectedSQL() const;
+    // The cell data of a row's statement that keeps the id of the user the statement was parsed under.
+    static constexpr int kParsingUserRole = Qt::UserRole + 2;
+    // The schema a statement was parsed in, by the user id its trace file gives; empty when none is known.
+    QString ParsingSchema(int userId);
     // The label and the two pickers of the from-time.
     QWidget* NewFromTimeStrip(QWidget* parent);
     QString DatabaseName() const;

@@ -325,6 +325,7 @@ void TfrmSQLCatch::CollectTraceFiles()
             return;
         }
         auto* row = new QTreeWidgetItem(lstTrace, CaptureRowTexts(list.Item(i)));
+        row->setData(kCatchTraceColumns.size() - 1, kParsingUserRole, list.Item(i).FUserId);
         for (int c = 1; c < kCatchTraceColumns.size() - 1; ++c)
             row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         for (int c = 0; c < kCatchTraceColumns.size(); ++c)

@@ -13,8 +13,8 @@
 #include "tuning/capture/crudmatrix.h"
 #include "tuning/capture/crudsql.h"
 #include "tuning/capture/tracefiles.h"
-#include "tuning/plansavepoint.h"
 #include "tuning/trace/tracelist.h"
+#include "workbench/plansavepoint.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -178,7 +178,7 @@ void TfrmSQLCRUD::BuildCrudMatrix()
         lstCRUD->setUpdatesEnabled(true);
         UpdateActions();
     });
-    QStringList statements;
+    QList<TTraceStatement> statements;
     const bool masked = chkPerseSQL->isChecked();
     const auto mask = [](const QString& sql) { return crudmatrix::MaskLiterals(sql); };
     for (const QString& file : tracefiles::FilesSince(folder, FromTime())) {
@@ -190,7 +190,7 @@ void TfrmSQLCRUD::BuildCrudMatrix()
     }
     const std::optional<QString> planTable = QualifiedIdentifier(GlobalOption.PlanTable);
     const QStringList filter = TableFilter();
-    for (const QString& statement : std::as_const(statements)) {
+    for (const TTraceStatement& statement : std::as_const(statements)) {
         if (EscapePressed()) {
             ShowMessageBox(fsqlcrudmsg::Interrupted, MB_OK | MB_ICONWARNING);
             break;
@@ -203,9 +203,11 @@ void TfrmSQLCRUD::BuildCrudMatrix()
     lstCRUD->CustomSort();
 }
 
-bool TfrmSQLCRUD::ExplainStatement(const QString& planTable, const QString& statement, const QStringList& filter)
+bool TfrmSQLCRUD::ExplainStatement(
+    const QString& planTable, const TTraceStatement& statement, const QStringList& filter)
 {
     TfrmObject& connection = Connection();
+    const TPlanSchema schema(connection, ParsingSchema(statement.UserId));
     TPlanSavepoint savepoint(connection);
     const auto rollback = [&savepoint] { savepoint.End(); };
     try {
@@ -216,7 +218,7 @@ bool TfrmSQLCRUD::ExplainStatement(const QString& planTable, const QString& stat
     }
     QList<crudmatrix::TPlanRow> plan;
     try {
-        connection.ExecuteSQL(crudsql::ExplainPlan(planTable, GlobalOption.PlanTableID, statement));
+        connection.ExecuteSQL(crudsql::ExplainPlan(planTable, GlobalOption.PlanTableID, statement.Text));
         qryPlan->setSql(crudsql::PlanRows(planTable, GlobalOption.PlanTableID));
         for (qryPlan->open(); !qryPlan->eof(); qryPlan->next()) {
             plan.append({ int(qryPlan->field(0).asString().toLongLong()), qryPlan->field(1).asString(),
@@ -227,8 +229,10 @@ bool TfrmSQLCRUD::ExplainStatement(const QString& planTable, const QString& stat
     }
     qryPlan->close();
     rollback();
-    for (const crudmatrix::TCrudRow& row : crudmatrix::RowsOfPlan(plan, statement, cmbOwner->currentText(), filter)) {
+    for (const crudmatrix::TCrudRow& row :
+        crudmatrix::RowsOfPlan(plan, statement.Text, cmbOwner->currentText(), filter)) {
         auto* item = new QTreeWidgetItem(lstCRUD, { row.Table, row.C, row.R, row.U, row.D, row.SQL });
+        item->setData(kCrudSQLColumn, kParsingUserRole, statement.UserId);
         for (int c = 1; c < kCrudSQLColumn; ++c)
             item->setTextAlignment(c, Qt::AlignCenter);
     }

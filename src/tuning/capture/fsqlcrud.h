@@ -3,6 +3,7 @@
 #include "tuning/capture/fcapturewindow.h"
 
 class QCheckBox;
+struct TTraceStatement;
 class QListWidget;
 class TklComboBox;
 class TklListView;
@@ -39,5 +40,5 @@ private:
     // The checked tables, none when "*" is checked.
     QStringList TableFilter() const;
     // Explains one statement inside a savepoint and adds its rows; false when the plan table cannot be used.
-    bool ExplainStatement(const QString& planTable, const QString& statement, const QStringList& filter);
+    bool ExplainStatement(const QString& planTable, const TTraceStatement& statement, const QStringList& filter);
 };

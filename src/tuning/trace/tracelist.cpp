@@ -156,6 +156,8 @@ public:
     enum class Place { Between, AfterSeparator, InText, InStretch };
     Place place() const { return m_place; }
     int cursor() const { return m_cursor; }
+    // The parsing user's id of the last block's header, -1 when it gives none.
+    int userId() const { return m_userId; }
 
     // Takes a line after a separator or in a statement's text; false for any other line. A text that ends goes to
     // done, and the scan goes on at afterText: the counter stretch or between blocks.
@@ -197,6 +199,7 @@ private:
             return;
         }
         m_cursor = TraceCursorNumber(line);
+        m_userId = headerUserId(line);
         m_text.resize(0); // keeps its room for the next text
         m_textLines = 0;
         m_place = Place::InText;
@@ -221,8 +224,24 @@ private:
         return text;
     }
 
+    // The number after " uid=" in a block's header.
+    static int headerUserId(QByteArrayView header)
+    {
+        const qsizetype at = header.indexOf(" uid=");
+        if (at < 0)
+            return -1;
+        const qsizetype from = at + 5;
+        qsizetype end = from;
+        while (end < header.size() && header[end] >= '0' && header[end] <= '9')
+            ++end;
+        bool ok = false;
+        const int id = header.sliced(from, end - from).toInt(&ok);
+        return ok ? id : -1;
+    }
+
     Place m_place = Place::Between;
     int m_cursor = -1;
+    int m_userId = -1;
     QByteArray m_text;
     qsizetype m_textLines = 0;
     QHash<QByteArray, QString> m_texts;
@@ -269,11 +288,14 @@ private:
     {
         if (!m_options.Summary) {
             m_item = m_list.Add(text);
-            return;
+        } else {
+            if (!m_merged)
+                m_merged.emplace(m_list);
+            m_item = m_merged->itemFor(text, m_list);
         }
-        if (!m_merged)
-            m_merged.emplace(m_list);
-        m_item = m_merged->itemFor(text, m_list);
+        TTraceItem& item = m_list.Item(m_item);
+        if (item.FUserId < 0)
+            item.FUserId = m_blocks.userId();
     }
 
     TraceText& m_source;
@@ -291,7 +313,7 @@ private:
 class StatementReader
 {
 public:
-    StatementReader(TraceText& source, QStringList& statements, const QDateTime& fromTime,
+    StatementReader(TraceText& source, QList<TTraceStatement>& statements, const QDateTime& fromTime,
         const std::function<QString(const QString&)>& mask)
         : m_source(source)
         , m_statements(statements)
@@ -315,12 +337,16 @@ private:
     {
         if (m_mask)
             text = m_mask(text);
-        if (!m_statements.contains(text, Qt::CaseInsensitive))
-            m_statements.append(text);
+        const int userId = m_blocks.userId();
+        const bool known = std::any_of(m_statements.cbegin(), m_statements.cend(), [&](const TTraceStatement& s) {
+            return s.UserId == userId && s.Text.compare(text, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            m_statements.append({ text, userId });
     }
 
     TraceText& m_source;
-    QStringList& m_statements;
+    QList<TTraceStatement>& m_statements;
     const QDateTime& m_fromTime;
     const std::function<QString(const QString&)>& m_mask;
     BlockScanner m_blocks;
@@ -406,7 +432,7 @@ void ParseTraceFile(const QString& FileName, TTraceList& List, const TTraceFileO
     tracelistparse::readAll(source, reader);
 }
 
-void ParseTraceStatements(const QStringList& Lines, QStringList& Statements, const QDateTime& FromTime,
+void ParseTraceStatements(const QStringList& Lines, QList<TTraceStatement>& Statements, const QDateTime& FromTime,
     const std::function<QString(const QString&)>& Mask)
 {
     TraceText source(Lines);

@@ -20,6 +20,15 @@ struct TTraceItem
     qint64 FQuery = 0;
     qint64 FCurrent = 0;
     qint64 FRows = 0;
+    // The id of the user whose schema the statement was parsed in (the header's uid), -1 when the file gives none.
+    int FUserId = -1;
+};
+
+// A statement of the table access matrix: its text and the id of the user it was parsed under (-1 for none).
+struct TTraceStatement
+{
+    QString Text;
+    int UserId = -1;
 };
 
 // The statements of one refresh of the SQL capture. An index outside the list raises the list's index error.
@@ -65,9 +74,10 @@ void ParseTraceLines(const QStringList& Lines, TTraceList& List, const TTraceFil
 // The same for a file, read shared with the server still writing it; a file that cannot be read adds nothing.
 void ParseTraceFile(const QString& FileName, TTraceList& List, const TTraceFileOptions& Options);
 
-// The distinct statement texts of a trace file's lines from the from-time on, letter case ignored, each passed
-// through Mask (the literal masking of the table access matrix) when one is given.
-void ParseTraceStatements(const QStringList& Lines, QStringList& Statements, const QDateTime& FromTime,
+// The distinct statements of a trace file's lines from the from-time on (the same text, letter case ignored, parsed
+// under the same user), each text passed through Mask (the literal masking of the table access matrix) when one is
+// given.
+void ParseTraceStatements(const QStringList& Lines, QList<TTraceStatement>& Statements, const QDateTime& FromTime,
     const std::function<QString(const QString&)>& Mask);
 
 // The time of a trace file's time line ("*** 2017-03-01 10:20:30.123", also the later

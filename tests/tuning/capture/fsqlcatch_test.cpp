@@ -6,6 +6,7 @@
 #include "support/dialogscript.h"
 #include "tuning/capture/fsqlcatch.h"
 #include "workbench/fsql.h"
+#include "workbench/rexplan.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -145,6 +146,37 @@ TEST_F(SQLCatchWindowTest, AStatementOpensInANewSqlWindowShowingItsPlan)
     }
     ASSERT_NE(sql, nullptr);
     EXPECT_TRUE(sql->btnExplan->isChecked());
+}
+
+// A statement SCOTT ran names SCOTT's tables without a schema: its plan is made in the schema it was parsed in.
+TEST_F(SQLCatchWindowTest, AStatementOfAnotherSchemaIsExplainedInTheSchemaItWasParsedIn)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmObject* user = scott();
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    user->ExecuteSQL("SELECT ENAME FROM EMP WHERE EMPNO = 7839");
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = FALSE");
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    window->Reload(window->actRefresh);
+    QTreeWidgetItem* row = statementRow(*window, "SELECT ENAME FROM EMP WHERE EMPNO = 7839");
+    ASSERT_NE(row, nullptr);
+    row->setSelected(true);
+    testsupport::DialogScript noError;
+    window->actExplanExecute();
+    TfrmSQL* sql = nullptr;
+    for (QWidget* child : frmMain->MDIChildren()) {
+        if (auto* found = qobject_cast<TfrmSQL*>(child))
+            sql = found;
+    }
+    ASSERT_NE(sql, nullptr);
+    EXPECT_TRUE(noError.asked().isEmpty());
+    ASSERT_GT(sql->fraExplan->lstPlan->topLevelItemCount(), 0);
+    EXPECT_TRUE(sql->fraExplan->PlanText(u',').contains("SCOTT.EMP")) << sql->fraExplan->PlanText(u',').toStdString();
+    // the session's own schema is back
+    EXPECT_EQ(
+        admin->OpenSQL("SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') FROM DUAL").field(0).asString(), "KLADMIN");
+    admin->qryExec->close();
 }
 
 TEST_F(SQLCatchWindowTest, TheStartAndStopButtonsOpenTheTraceDialog)

@@ -93,6 +93,29 @@ TEST_F(SQLCRUDWindowTest, TracedStatementsShowWhichTablesTheyCreateReadUpdateAnd
     EXPECT_EQ(matrix(*window).size(), 2) << "the matrix stays as it was";
 }
 
+// The matrix of another user's statements: each is explained in the schema it was parsed in, so none is dropped.
+TEST_F(SQLCRUDWindowTest, StatementsParsedInAnotherSchemaAreKept)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmObject* user = scott();
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    user->ExecuteSQL("SELECT DNAME FROM DEPT");
+    user->ExecuteSQL("DELETE FROM BONUS");
+    user->ExecuteSQL("ROLLBACK");
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = FALSE");
+
+    TfrmSQLCRUD* window = TfrmToolWindow::Open<TfrmSQLCRUD>(*admin);
+    window->cmbOwner->setCurrentText("SCOTT");
+    window->Reload(window->actRefresh);
+    const QList<QStringList> rows = matrix(*window);
+    EXPECT_TRUE(rows.contains(QStringList { "DEPT", "", "F", "", "", "SELECT DNAME FROM DEPT" }));
+    EXPECT_TRUE(rows.contains(QStringList { "BONUS", "", "", "", "*", "DELETE FROM BONUS" }));
+    EXPECT_EQ(
+        admin->OpenSQL("SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') FROM DUAL").field(0).asString(), "KLADMIN");
+    admin->qryExec->close();
+}
+
 TEST_F(SQLCRUDWindowTest, APlanTableOptionThatIsNoNameIsRefusedBeforeUse)
 {
     TfrmObject* user = scott();
