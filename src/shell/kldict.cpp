@@ -61,6 +61,15 @@ QString GetNlsLengthSemantics(platform::db::Query& query)
             return query.fieldByName(QStringLiteral("VALUE")).asString();
     } catch (const platform::db::DatabaseError&) {
     }
+    // a user who may not read the parameters reads the session's own setting, which every session may
+    try {
+        query.setSql(
+            QStringLiteral("SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_LENGTH_SEMANTICS'"));
+        query.open();
+        if (!query.eof())
+            return query.fieldByName(QStringLiteral("VALUE")).asString();
+    } catch (const platform::db::DatabaseError&) {
+    }
     return {};
 }
 

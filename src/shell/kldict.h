@@ -23,7 +23,8 @@ struct TColumnSizeValues
 // or the empty text when the type takes no size. sessionSemantics is what GetNlsLengthSemantics returned.
 QString ColumnSizeText(const QString& dataType, const TColumnSizeValues& values, const QString& sessionSemantics);
 
-// "BYTE" or "CHAR"; the empty text when it cannot be read.
+// "BYTE" or "CHAR": the database's setting, or the session's for a user who may not read the parameters; the
+// empty text when neither can be read.
 QString GetNlsLengthSemantics(platform::db::Query& query);
 
 // Whether the database manages undo itself (also when the parameter is missing); with showMessage the user

@@ -207,13 +207,24 @@ void TDataGenRun::RollingBackOnError(const std::function<void()>& work)
     }
 }
 
+void TDataGenRun::CommitTheRest()
+{
+    if (m_done > m_committed) {
+        Commit(CommitKind::Last);
+    } else if (m_connection.inTransaction()) {
+        // rows that all failed leave an open transaction without a change of the run's: ended here, so that the
+        // next run does not ask about uncommitted work that is not there; this commit waits for the log too
+        m_connection.commit();
+        m_logSynced = true;
+    }
+    MakeCommittedDurable();
+}
+
 void TDataGenRun::FinishInsert(platform::db::ArrayDml& dml)
 {
     if (dml.pending() > 0)
         ExecuteBatch(dml, false, {}, CommitKind::Last);
-    if (m_done > m_committed)
-        Commit(CommitKind::Last);
-    MakeCommittedDurable();
+    CommitTheRest();
     End(datagenmsg::InsertEnd);
 }
 
@@ -241,6 +252,12 @@ void TDataGenRun::OpenMaster(const QString& masterSchema, const QString& masterT
 {
     TRowSettings settings = RowSettings();
     settings.MasterColumns = m_reader->OpenMaster(datagensql::ParentRows(masterSchema, masterTable));
+    for (int i = 0; i < m_rules.size(); ++i) {
+        const TColParams& rule = m_rules[i];
+        if ((rule.SetType == stSeqNum || rule.SetType == stSeqDate)
+            && m_target.Primary == QStringList { rule.ColumnName })
+            settings.RunSequences.insert(i);
+    }
     m_generator = std::make_unique<TRowGenerator>(m_rules, m_statement, settings, m_random, m_reader.get());
 }
 
@@ -253,7 +270,7 @@ bool TDataGenRun::InsertChildren(platform::db::ArrayDml& dml, int countFrom, int
             break;
         if (m_done + dml.pending() >= cap)
             return false;
-        dml.addRow(m_generator->Row(child - 1));
+        dml.addRow(m_generator->Row(child - 1, m_done + dml.pending()));
     }
     return true;
 }
@@ -329,9 +346,7 @@ void TDataGenRun::RunUpdate(const QString& where, int commitEvery)
             if (commitEvery != 0 && m_done % commitEvery == 0)
                 Commit(CommitKind::Batch);
         }
-        if (m_done > m_committed)
-            Commit(CommitKind::Last);
-        MakeCommittedDurable();
+        CommitTheRest();
         End(datagenmsg::UpdateEnd);
     });
 }

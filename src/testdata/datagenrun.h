@@ -103,6 +103,8 @@ private:
     void Commit(CommitKind kind);
     // Waits for the log of the batches committed so far, when the last commit did not.
     void MakeCommittedDurable();
+    // The last commit of a run, durable; it also ends a transaction that failed rows opened.
+    void CommitTheRest();
     // Esc: rolls back what is not committed and ends the log.
     void Interrupt(const QString& endLine);
     void End(const QString& endLine);

@@ -81,6 +81,12 @@ QString TruncateTable(const QString& name)
     return QStringLiteral("TRUNCATE TABLE ") + name;
 }
 
+QString NotNullColumn(const QString& table, const QString& column)
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" MODIFY (") + DoubleQuoted(column)
+        + QStringLiteral(" NOT NULL)");
+}
+
 QString DropTable(const QString& name)
 {
     return QStringLiteral("DROP TABLE ") + name;

@@ -35,6 +35,8 @@ QString KeyCondition(const QStringList& primary);
 QString CreateTestCopy(const QString& name, const QString& source, bool temporaryTable);
 QString TruncateTable(const QString& name);
 QString DropTable(const QString& name);
+// Makes a column of a table NOT NULL.
+QString NotNullColumn(const QString& table, const QString& column);
 QString CopyRowsForUpdateTest(const QString& name, const QString& schema, const QString& object);
 QString SelectAll(const QString& name);
 

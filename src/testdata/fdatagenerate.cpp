@@ -67,6 +67,8 @@ constexpr int kExitPicture = 42;
 constexpr int kWindowPicture = 103;
 constexpr int kKeyPicture = 46;
 constexpr int kHelpContext = 21200;
+// ORA-01442: column to be modified to NOT NULL is already NOT NULL
+constexpr int kAlreadyNotNull = 1442;
 
 // Columns of the column list.
 enum TColumnListColumn { clName = 0, clType, clNotNull, clSetType, clParameter };
@@ -242,8 +244,15 @@ void TfrmDataGenerate::setupUi()
     layout->addWidget(pagGenerate, 1);
     resize(800, 700);
 
-    connect(btnExec, &QAction::triggered, this, [this] { RunCommand([this] { btnExecClick(); }); });
-    connect(btnTest, &QAction::triggered, this, [this] { RunCommand([this] { btnTestClick(); }); });
+    // The window stays on top: its questions and messages belong to it, not to the window behind it.
+    connect(btnExec, &QAction::triggered, this, [this] {
+        const TMessageOwner asking(this);
+        RunCommand([this] { btnExecClick(); });
+    });
+    connect(btnTest, &QAction::triggered, this, [this] {
+        const TMessageOwner asking(this);
+        RunCommand([this] { btnTestClick(); });
+    });
     connect(btnExit, &QAction::triggered, this, &QDialog::reject);
 }
 
@@ -488,6 +497,7 @@ void TfrmDataGenerate::showEvent(QShowEvent* event)
     if (FActivated)
         return;
     FActivated = true;
+    const TMessageOwner asking(this);
     RunCommand([this] {
         IsSJIS = FDictionary.IsSJIS();
         FormActivate();
@@ -1041,6 +1051,17 @@ void TfrmDataGenerate::RunTest()
         const bool temporaryTable = FOwner.DBVer >= 80100;
         run(datagensql::CreateTestCopy(table, source, temporaryTable));
         created = true;
+        // the copy refuses what the table refuses: its NOT NULL columns stay so where the copy lost them
+        for (const TColParams& rule : std::as_const(FColumns)) {
+            if (!rule.NotNull || rule.DataType == u"VIRTUAL")
+                continue;
+            try {
+                run(datagensql::NotNullColumn(table, rule.ColumnName));
+            } catch (const platform::db::DatabaseError& error) {
+                if (error.code() != kAlreadyNotNull)
+                    throw;
+            }
+        }
         if (!temporaryTable)
             run(datagensql::TruncateTable(table));
         TDataGenRun test(FOwner.dbsMain, *this, *FRandom, FColumns, Target(table));
@@ -1107,5 +1128,11 @@ void TfrmDataGenerate::ShowError(const QString& message)
 
 bool TfrmDataGenerate::EscapePressed()
 {
-    return ::EscapePressed();
+    // Looked at a few times a second, not at every row: looking lets the window repaint and takes its Esc, and
+    // costs more than a row.
+    constexpr qint64 kLookEveryMilliseconds = 50;
+    if (FEscapeLooked.isValid() && FEscapeLooked.elapsed() < kLookEveryMilliseconds)
+        return false;
+    FEscapeLooked.start();
+    return EscapePressedFor(*this);
 }

@@ -5,6 +5,7 @@
 #include "testdata/datagenrun.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QDateEdit;
 class QGroupBox;
@@ -172,5 +173,7 @@ private:
     bool IsSJIS = false;
     bool FActivated = false;
     bool FIgnoreErrors = false;
+    // When the window's input was last looked at for an Esc during a run.
+    QElapsedTimer FEscapeLooked;
     TRandomSource* FRandom;
 };

@@ -207,7 +207,7 @@ TRowGenerator::TRowGenerator(const QList<TColParams>& rules, const TGenStatement
     }
 }
 
-std::vector<QVariant> TRowGenerator::Row(int rowIndex)
+std::vector<QVariant> TRowGenerator::Row(int rowIndex, qint64 runRow)
 {
     if (m_reader)
         m_reader->AdvanceLinks();
@@ -219,7 +219,7 @@ std::vector<QVariant> TRowGenerator::Row(int rowIndex)
             values.push_back(
                 IsDateColumnType(rule.DataType) ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(QString()));
         else
-            values.push_back(Value(column, rowIndex));
+            values.push_back(Value(column, m_settings.RunSequences.contains(column) ? int(runRow) : rowIndex));
     }
     return values;
 }

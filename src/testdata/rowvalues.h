@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QVariant>
 
 #include <vector>
@@ -57,6 +58,9 @@ struct TRowSettings
     QMap<int, int> PrefixBytes;
     // The parent table's column names, in the order of its query's fields.
     QStringList MasterColumns;
+    // The sequence columns that number the rows of the whole run rather than those of one parent row: a sequence
+    // that is by itself the primary key would repeat its values at the next parent.
+    QSet<int> RunSequences;
 };
 
 // Fills the bound values of one row after another.
@@ -66,8 +70,10 @@ public:
     TRowGenerator(const QList<TColParams>& rules, const TGenStatement& statement, TRowSettings settings,
         TRandomSource& random, TRowValueReader* reader);
 
-    // The values of the statement's binds for a row; rowIndex drives the sequences.
-    std::vector<QVariant> Row(int rowIndex);
+    // The values of the statement's binds for a row; rowIndex drives the sequences, runRow (the row's number in
+    // the whole run) those of RunSequences.
+    std::vector<QVariant> Row(int rowIndex, qint64 runRow);
+    std::vector<QVariant> Row(int rowIndex) { return Row(rowIndex, rowIndex); }
     // The value of one column's rule (NULL percentage aside).
     QVariant Value(int column, int rowIndex);
 

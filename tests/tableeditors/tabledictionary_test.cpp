@@ -65,8 +65,8 @@ TEST_F(TableDictionaryTest, ShowsEachColumnKindAndListsOnlyUserNamedNotNullCheck
     };
     const Case cases[] = {
         { "ID", "NUMBER", "10,0", "", true },
-        // SCOTT may not read the session's length semantics: no suffix
-        { "CODE", "VARCHAR2", "20", "", false },
+        // SCOTT may not read the parameters: his session's length semantics (BYTE) gives the suffix
+        { "CODE", "VARCHAR2", "20 CHAR", "", false },
         { "NAME", "NVARCHAR2", "10", "", false },
         { "F", "FLOAT", "126", "", false },
         { "R", "RAW", "16", "", false },

@@ -225,6 +225,46 @@ TEST_F(DataGenRunTest, ParentRowsGiveTheirChildrenValues)
     EXPECT_EQ(feedback.commitLines(), QStringList {});
 }
 
+// A sequence that is by itself the key numbers the rows of the whole run: restarting it at each parent would
+// repeat the key at the second parent.
+TEST_F(DataGenRunTest, ASequenceThatIsTheWholeKeyGoesOnOverTheParents)
+{
+    exec(*scott, "CREATE TABLE ITEM (ID NUMBER(4) PRIMARY KEY, PNO NUMBER(2) REFERENCES DEPT)");
+    QList<TColParams> rules;
+    for (const TColumnEntry& entry : TDataGenDictionary(*scott).Columns("SCOTT", "ITEM"))
+        rules << entry.Rule;
+    rules[0].SetType = stSeqNum;
+    rules[0].NumFrom = 1;
+    rules[0].Marume = 1;
+    rules[1].SetType = stMaster;
+    rules[1].LinkColumn = "DEPTNO";
+    run(rules, "ITEM").RunMasterInsert("SCOTT", "DEPT", 2, 3, 500);
+    EXPECT_TRUE(feedback.questions.isEmpty()) << feedback.log.join('\n').toStdString();
+    const QString rows = value(*scott, "SELECT COUNT(*) FROM ITEM");
+    EXPECT_GE(rows.toInt(), 2 * value(*scott, "SELECT COUNT(*) FROM DEPT").toInt());
+    EXPECT_EQ(value(*scott, "SELECT MAX(ID) FROM ITEM"), rows);
+}
+
+// Rows that all fail leave no open transaction behind: the next run has no uncommitted work to ask about.
+TEST_F(DataGenRunTest, ARunWhoseRowsAllFailEndsItsTransaction)
+{
+    exec(*scott, "CREATE TABLE NEEDS (ID NUMBER(6) PRIMARY KEY, NEED VARCHAR2(5) NOT NULL)");
+    QList<TColParams> rules;
+    for (const TColumnEntry& entry : TDataGenDictionary(*scott).Columns("SCOTT", "NEEDS"))
+        rules << entry.Rule;
+    rules[0].SetType = stSeqNum;
+    rules[0].NumFrom = 1;
+    rules[0].Marume = 1;
+    for (const int commitEvery : { 5, 0 }) {
+        feedback = {};
+        feedback.answers = { false };
+        run(rules, "NEEDS").RunInsert(10, commitEvery);
+        EXPECT_EQ(feedback.log.filter("ORA-01400").size(), 1) << commitEvery;
+        EXPECT_FALSE(scott->inTransaction()) << commitEvery;
+    }
+    EXPECT_EQ(committedCount("NEEDS"), "0");
+}
+
 TEST_F(DataGenRunTest, UpdateFindsRowsByBoundKeysAndCommitsEveryNRows)
 {
     exec(*scott, "CREATE TABLE KEYED (K VARCHAR2(10) PRIMARY KEY, D DATE, V VARCHAR2(10))");

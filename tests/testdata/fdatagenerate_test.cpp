@@ -6,6 +6,7 @@
 #include "controls/rdata.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
+#include "shell/forms/klmodal.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
 #include "testdata/datagendocument.h"
@@ -13,7 +14,9 @@
 #include "testdata/randomsource.h"
 #include "testdata/testdatawindows.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -207,6 +210,65 @@ TEST_F(GeneratorWindowTest, TestShowsGeneratedRowsOnADroppedCopyAndTheSameSeedGi
     EXPECT_TRUE(shown[0].first().startsWith("8000|"));
     EXPECT_EQ(form->OpenSQL("SELECT COUNT(*) FROM USER_TABLES").field(0).asString(), before) << "the copy is dropped";
     EXPECT_EQ(form->OpenSQL("SELECT COUNT(*) FROM EMP").field(0).asString(), "14") << "the table is untouched";
+}
+
+// The window stays on top: its questions belong to it, so that they lie above it; Esc during a long run rolls
+// back what is not committed and says so; the window's input is looked at while the run goes on.
+TEST_F(GeneratorWindowTest, ALongRunAsksThroughTheWindowAndEndsAtEsc)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE GEN (ID NUMBER(8) PRIMARY KEY, NAME VARCHAR2(10))");
+    TfrmDataGenerate window(*form, "SCOTT", "GEN", nullptr);
+    window.show();
+    window.txtCount->SetValueInt(5000000);
+    bool escapePosted = false;
+    QObject::connect(window.txtLog, &QsciScintilla::textChanged, &window, [&] {
+        if (escapePosted || !window.txtLog->Text().contains("500 件のデータを確定"))
+            return;
+        escapePosted = true;
+        QCoreApplication::postEvent(window.lstColumn, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    DialogScript script;
+    QWidget* parent = nullptr;
+    script.expect(TModalKind::Message, "データを生成します。よろしいですか？", [&parent](const TModalPrompt& prompt) {
+        parent = prompt.dialog ? prompt.dialog->parentWidget() : nullptr;
+        TModalAnswer answer;
+        answer.result = IDYES;
+        return answer;
+    });
+    window.btnExec->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(parent, &window) << "the question belongs to the generator, not to the window behind it";
+    EXPECT_TRUE(escapePosted);
+    const QString log = window.txtLog->Text();
+    EXPECT_TRUE(log.contains("処理を中断しました。")) << log.toStdString();
+    const qint64 rows = form->OpenSQL("SELECT COUNT(*) FROM GEN").field(0).asString().toLongLong();
+    EXPECT_GE(rows, 500);
+    EXPECT_LT(rows, 5000000);
+    EXPECT_EQ(rows % 500, 0) << "only the committed batches stay";
+}
+
+// The test's copy refuses what the table refuses (a NOT NULL column left without a rule), and a column sized in
+// characters is listed so.
+TEST_F(GeneratorWindowTest, TestCopyKeepsNotNullAndCharacterSizesAreListed)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE GEN (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20 CHAR) NOT NULL, NOTE VARCHAR2(5))");
+    TfrmDataGenerate window(*form, "SCOTT", "GEN", nullptr);
+    window.show();
+    EXPECT_EQ(item(window, 1)[1], "VARCHAR2(20 CHAR)");
+    EXPECT_EQ(item(window, 2)[1], "VARCHAR2(5)");
+    window.txtCount->SetValueInt(10);
+    choose(window, 1, stNone);
+    choose(window, 2, stNone);
+    choose(window, 2, stRandStr);
+    window.ApplyRuleEditors();
+    choose(window, 1, stNone);
+    DialogScript script;
+    script.message("データ生成のテストを行い", IDYES);
+    EXPECT_EQ(oraCode([&] { window.btnTestClick(); }), 1400);
+    EXPECT_EQ(form->OpenSQL("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'GEN%'").field(0).asString(), "1")
+        << "the copy is dropped";
 }
 
 TEST_F(GeneratorWindowTest, RegisteredOpenerShowsTheDialogForTheEditorsObject)

@@ -109,3 +109,8 @@ bool EscapePressed()
     QWidget* window = QApplication::activeWindow();
     return window && inputPeek().escapeWaits(window);
 }
+
+bool EscapePressedFor(QWidget& window)
+{
+    return inputPeek().escapeWaits(&window);
+}

@@ -17,7 +17,22 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
+
+QPointer<QWidget>& messageOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+// The window the boxes belong to: the one a TMessageOwner names, else the active one.
+QWidget* messageParent()
+{
+    QWidget* owner = messageOwner();
+    return owner ? owner : QApplication::activeWindow();
+}
 
 namespace texts {
 const QString ok = QStringLiteral("OK");
@@ -112,7 +127,7 @@ class MessageDialog : public QDialog
 {
 public:
     MessageDialog(const QString& text, quint32 flags, bool alwaysIcon, const TCheckBoxList& items)
-        : QDialog(QApplication::activeWindow())
+        : QDialog(messageParent())
         , m_escapeButton(MessageEscapeButton(flags))
     {
         setWindowTitle(ApplicationTitle);
@@ -218,7 +233,7 @@ class RunTimeDialog : public QDialog
 {
 public:
     RunTimeDialog(const QString& caption, const QString& prompt)
-        : QDialog(QApplication::activeWindow())
+        : QDialog(messageParent())
         , m_unit(GetAveCharSize(QFontMetrics(QApplication::font())))
     {
         setWindowTitle(caption);
@@ -388,6 +403,16 @@ int MessageEscapeButton(quint32 flags)
             return id;
     }
     return 0;
+}
+
+TMessageOwner::TMessageOwner(QWidget* window)
+    : m_saved(std::exchange(messageOwner(), window))
+{
+}
+
+TMessageOwner::~TMessageOwner()
+{
+    messageOwner() = m_saved;
 }
 
 int ShowMessageBox(const QString& text, quint32 flags)

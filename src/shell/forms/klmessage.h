@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class QFontMetrics;
+class QWidget;
 
 // The application title: the caption of every message box and of the main window.
 inline const QString ApplicationTitle = QStringLiteral("Kelvara for Oracle");
@@ -56,6 +58,21 @@ struct TCheckBoxItem
     bool* checked;
 };
 using TCheckBoxList = QList<TCheckBoxItem>;
+
+// While it lives, the message boxes and the input and choice dialogs belong to the given window rather than to
+// the active one: a window that stays on top asks through it, so that its boxes lie above it, also while the
+// window manager has not yet given the activation back to it.
+class TMessageOwner
+{
+public:
+    explicit TMessageOwner(QWidget* window);
+    ~TMessageOwner();
+    TMessageOwner(const TMessageOwner&) = delete;
+    TMessageOwner& operator=(const TMessageOwner&) = delete;
+
+private:
+    QPointer<QWidget> m_saved;
+};
 
 // The message box: finishes pending window work first, then asks; returns the chosen button identifier.
 int ShowMessageBox(const QString& text, quint32 flags);
