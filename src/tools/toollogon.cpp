@@ -1,10 +1,19 @@
 #include "tools/toollogon.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "tools/toolconsole.h"
 
 #include <QRegularExpression>
+
+namespace toollogonmsg {
+const QString UnresolvedService = QStringLiteral("TNS:could not resolve the connect identifier specified");
+} // namespace toollogonmsg
+
+namespace {
+constexpr int kUnresolvedService = 12154;
+} // namespace
 
 const char* const kPasswordOnCommandLine
     = "A password on the command line is refused: give it on standard input or in a parameter file of mode 0600.\n";
@@ -74,6 +83,13 @@ std::unique_ptr<platform::db::Connection> OpenToolConnection(const ToolLogon& lo
     if (!logon.mode.isEmpty())
         params.append(QStringLiteral("AuthMode=") + logon.mode);
     auto connection = std::make_unique<platform::db::Connection>(params);
-    connection->open();
+    try {
+        connection->open();
+    } catch (const platform::db::DatabaseError& error) {
+        // the desktop program's own words for a service that needs an Oracle client are not the tools' output
+        if (error.code() == 0 && !platform::db::embedded::ServiceDirectory::isEmbedded(logon.database))
+            throw platform::db::DatabaseError(kUnresolvedService, toollogonmsg::UnresolvedService);
+        throw;
+    }
     return connection;
 }

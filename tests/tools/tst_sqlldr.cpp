@@ -138,12 +138,35 @@ TEST_F(SqlLoaderTest, RowsBreakingAConstraintGoToTheBadFile)
     EXPECT_TRUE(log.contains("Record 2: Rejected - Error on table \"SCOTT\".\"LD_EMP\".\n"
                              "ORA-00001: unique constraint (SCOTT.LD_EMP_PK) violated"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("Record 3: Rejected")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Record 3: Rejected - Error on table \"SCOTT\".\"LD_EMP\", column EMPNO.\nORA-01722"))
+        << "the column a text in a number field went to is named: " << log.toStdString();
     EXPECT_TRUE(log.contains("Record 4: Rejected - Error on table \"SCOTT\".\"LD_EMP\", column HIRED.\nORA-01843"))
         << log.toStdString();
     EXPECT_TRUE(run.output.contains("  2 Rows successfully loaded.\n  3 Rows not loaded due to data errors."));
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(value(*scott, "SELECT LISTAGG(ENAME, ',') WITHIN GROUP (ORDER BY EMPNO) FROM LD_EMP"), "ONE,THREE");
+}
+
+// A log, bad or discard file that cannot take what the load writes (a full device) ends the run with the
+// loader's system error and its fatal exit code, without the closing "check the log file" line.
+TEST_F(SqlLoaderTest, FilesThatCannotBeWrittenEndTheRunWithASystemError)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "no full device";
+    makeTable();
+    writeUnloadControl();
+    WriteText(path("SCOTT.LD_EMP.DAT"), "1,\"ONE\",,,\nx,\"NAN\",,,\n,,,,\n");
+    for (const char* key : { "LOG", "BAD", "DISCARD" }) {
+        SCOPED_TRACE(key);
+        const ToolRun run = RunSqlLoaderWith({ "scott@KLDEMO", "CONTROL=" + path("SCOTT.LD_EMP.CTL"),
+                                                 "DATA=" + path("SCOTT.LD_EMP.DAT"), QString(key) + "=/dev/full" },
+            "tiger\n");
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("SQL*Loader-509: System error: cannot write file (/dev/full)"))
+            << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains("Check the log file")) << run.output.toStdString();
+        EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists()) << "a device is never removed";
+    }
 }
 
 TEST_F(SqlLoaderTest, BadControlFileAndMissingFilesStopWithTheLoadersMessages)

@@ -4,9 +4,27 @@
 #include "toolrun.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QDir>
+
+namespace {
+
+QString joined(const QStringList& lines)
+{
+    return lines.join('\n');
+}
+
+QStringList trimmed(const QStringList& lines)
+{
+    QStringList kept;
+    for (const QString& line : lines)
+        kept.append(line.trimmed());
+    return kept;
+}
+
+} // namespace
 
 // The console program itself, started by its links as the windows start it.
 class ToolProgramTest : public EmbeddedTest
@@ -47,6 +65,15 @@ TEST_F(ToolProgramTest, LinksRunTheirCommandWithThePasswordFromStandardInput)
     lines.clear();
     result = run("sqlplus", { "-S", "scott/tiger@KLDEMO" }, {}, lines);
     EXPECT_EQ(result.exitCode, 1);
+
+    // a service that is neither embedded nor reachable is refused in the tools' own words
+    lines.clear();
+    result = run("sqlplus", { "-S", "scott@NO_SUCH_SERVICE" }, "tiger\n", lines);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(lines.contains("ORA-12154: TNS:could not resolve the connect identifier specified"))
+        << joined(lines).toStdString();
+    EXPECT_FALSE(joined(lines).contains(QRegularExpression("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]")))
+        << "no Japanese line in the English output: " << joined(lines).toStdString();
 }
 
 // A session of another program on the same file: the kill reaches it through the folder of sessions, its
@@ -89,23 +116,6 @@ TEST_F(ToolProgramTest, AlterSystemKillSessionEndsASessionOfAnotherProgram)
         oraCode([&] { exec(*admin, QString("ALTER SYSTEM KILL SESSION '%1,%2'").arg(held[0][0], held[0][1])); }), 30)
         << "an ended session of another program is gone";
 }
-
-namespace {
-
-QString joined(const QStringList& lines)
-{
-    return lines.join('\n');
-}
-
-QStringList trimmed(const QStringList& lines)
-{
-    QStringList kept;
-    for (const QString& line : lines)
-        kept.append(line.trimmed());
-    return kept;
-}
-
-} // namespace
 
 // Scripts as SQL*Plus reads them: a quote inside a double-quoted name is part of the name, a row trigger's body
 // goes to the server with its :NEW, and a string left open at a script's end is named rather than swallowing the

@@ -18,8 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
+#include <optional>
 
 using platform::db::DatabaseError;
 
@@ -58,6 +60,8 @@ const QString CommitPoint = QStringLiteral("Commit point reached - logical recor
 const QString MaxErrors = QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run.");
 const QString MaxDiscards = QStringLiteral("MAXIMUM DISCARD COUNT REACHED - Above statistics reflect partial run.");
 const QString Banner = QStringLiteral("SQL*Loader: Release 19.0.0.0.0 - Production on %1");
+const QString CannotCreate = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)");
+const QString CannotWrite = QStringLiteral("SQL*Loader-509: System error: cannot write file (%1): %2");
 } // namespace sqlldrmsg
 
 namespace {
@@ -65,6 +69,10 @@ namespace {
 constexpr int kLoaderSuccess = 0;
 constexpr int kLoaderFail = 1;
 constexpr int kLoaderWarning = 2;
+// an operating system error, such as a file that cannot be written
+constexpr int kLoaderFatal = 3;
+// ORA-01722: invalid number
+constexpr int kInvalidNumber = 1722;
 
 QString withExtension(const QString& name, const char* extension)
 {
@@ -96,6 +104,14 @@ QString overwrittenInput(const QStringList& outputs, const QStringList& inputs)
         }
     }
     return {};
+}
+
+// Closes a file the load wrote; false when a write or the close lost some of it (a full disk).
+bool closeWritten(QFile& file)
+{
+    const bool flushed = file.flush();
+    file.close();
+    return flushed && file.error() == QFileDevice::NoError;
 }
 
 class LoaderLog
@@ -166,6 +182,9 @@ private:
     // Inserts the bind array and commits, then logs the records of the batch that were rejected, in their order;
     // false when they are more than the errors allowed.
     bool insertBatch(platform::db::ArrayDml& insert, QFile& bad);
+    // The column of a record that ORA-01722 refused: the first field bound as it is into a number column that
+    // does not read as a number; empty when none does.
+    QString invalidNumberColumn(QByteArrayView record);
 
     const LoaderControl& m_control;
     const ToolParameters& m_parameters;
@@ -190,6 +209,8 @@ private:
     // any field of it is bound.
     std::vector<size_t> m_dateBinds;
     std::vector<QVariant> m_dates;
+    // The table's number columns, read at the first ORA-01722.
+    std::optional<QSet<QString>> m_numberColumns;
 };
 
 QString LoaderRun::insertText() const
@@ -284,6 +305,32 @@ bool LoaderRun::reject(QByteArrayView record, const QStringList& logLines, QFile
     return m_counts.rejected <= m_errorsAllowed;
 }
 
+QString LoaderRun::invalidNumberColumn(QByteArrayView record)
+{
+    if (!m_numberColumns) {
+        m_numberColumns.emplace();
+        platform::db::Query q(&m_connection);
+        q.setSql(QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
+                                "AND DATA_TYPE IN ('NUMBER', 'FLOAT', 'BINARY_FLOAT', 'BINARY_DOUBLE')"));
+        q.paramByName(QStringLiteral("OWNER")).setAsWideString(m_control.owner);
+        q.paramByName(QStringLiteral("NAME")).setAsWideString(m_control.table);
+        for (q.open(); !q.eof(); q.next())
+            m_numberColumns->insert(q.field(0).asString());
+    }
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    LoaderRecordSplitter splitter(m_control);
+    const std::vector<LoaderFieldText>& fields = splitter.split(record);
+    for (const size_t index : m_bindFields) {
+        const LoaderField& field = m_control.fields[index];
+        if (index >= fields.size() || fields[index].null || !field.expression.isEmpty()
+            || !m_numberColumns->contains(field.column))
+            continue;
+        if (!number.match(QString::fromUtf8(fields[index].text)).hasMatch())
+            return field.column;
+    }
+    return {};
+}
+
 bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad)
 {
     if (m_batch.empty())
@@ -305,8 +352,10 @@ bool LoaderRun::insertBatch(platform::db::ArrayDml& insert, QFile& bad)
             ++m_counts.loaded;
             continue;
         }
+        const QString column = error->second->code == kInvalidNumber ? invalidNumberColumn(text) : QString();
         withinLimit = reject(text,
-                          { sqlldrmsg::Rejected.arg(record.number).arg(tableName()),
+                          { column.isEmpty() ? sqlldrmsg::Rejected.arg(record.number).arg(tableName())
+                                             : sqlldrmsg::RejectedColumn.arg(record.number).arg(tableName(), column),
                               DatabaseError(error->second->code, error->second->message).message() },
                           bad)
             && withinLimit;
@@ -491,8 +540,11 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         return kLoaderFail;
     }
     QFile logOutput(logFile);
-    const bool logOpen = logOutput.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    LoaderLog log(console, logOpen ? &logOutput : nullptr);
+    if (!logOutput.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        console.write(sqlldrmsg::CannotCreate.arg(logFile) + u'\n');
+        return kLoaderFail;
+    }
+    LoaderLog log(console, &logOutput);
     log.logOnly(QString());
     log.logOnly(sqlldrmsg::Banner.arg(started));
     if (!control) {
@@ -536,22 +588,22 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
     if (!discardFile.isEmpty())
         discard = std::make_unique<QFile>(discardFile);
     // The bad and discard files are kept only when a record went there.
-    const int result = [&] {
-        if (!bad.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    for (QFile* output : { &bad, discard.get() }) {
+        if (output && !output->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            log.both(sqlldrmsg::CannotCreate.arg(output->fileName()));
             return kLoaderFail;
-        if (discard && !discard->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return kLoaderFail;
-        return run.load(records, bad, discard.get());
-    }();
-    const bool badEmpty = bad.size() == 0;
-    bad.close();
-    if (badEmpty)
-        QFile::remove(badFile);
-    if (discard) {
-        const bool discardEmpty = discard->size() == 0;
-        discard->close();
-        if (discardEmpty)
-            QFile::remove(discardFile);
+        }
+    }
+    const int result = run.load(records, bad, discard.get());
+    QStringList unwritten;
+    for (QFile* output : { &bad, discard.get() }) {
+        if (!output)
+            continue;
+        const bool empty = output->size() == 0;
+        if (!closeWritten(*output))
+            unwritten.append(sqlldrmsg::CannotWrite.arg(output->fileName(), output->errorString()));
+        else if (empty && QFileInfo(output->fileName()).isFile())
+            QFile::remove(output->fileName());
     }
 
     const LoadCounts& counts = run.counts();
@@ -570,6 +622,12 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
     log.logOnly(QStringLiteral("Run began on %1").arg(started));
     log.logOnly(QStringLiteral("Run ended on %1")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("ddd MMM dd HH:mm:ss yyyy"))));
+    if (!closeWritten(logOutput))
+        unwritten.append(sqlldrmsg::CannotWrite.arg(logFile, logOutput.errorString()));
+    for (const QString& failure : std::as_const(unwritten))
+        console.write(u'\n' + failure + u'\n');
+    if (!unwritten.isEmpty())
+        return kLoaderFatal;
     console.write(QStringLiteral("\nCheck the log file:\n  %1\nfor more information about the load.\n").arg(logFile));
     return result;
 }
