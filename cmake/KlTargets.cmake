@@ -37,9 +37,9 @@ function(kl_test target)
     target_link_libraries(${target} PRIVATE kl_testsupport ${ARG_DEPS})
     target_precompile_headers(${target} PRIVATE ${KL_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
     kl_use_program_modules(${target})
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 1800 ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1")
+    # each test program runs in a desktop session of its own
+    add_test(NAME ${target} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-on-xvfb.sh $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 1800 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # kl_module(<target> <file name> SOURCES <files...> DEPS <libs...>) builds a module of the program: a shared library

@@ -3,15 +3,149 @@
 #include "shell/forms/klmessage.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace testsupport {
+
+// Answers the real dialogs once they are active, and closes (and fails) those that stay open too long. Every
+// step reaches the dialog as a queued call, the one kind of event that a dialog's event loop gets however the
+// program holds back its input and timers.
+class RealDialogWatch
+{
+public:
+    static void shown(RealDialogs& dialogs, QDialog& dialog)
+    {
+        QStringList texts { dialog.windowTitle() };
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        dialogs.m_shown << texts.join(u'\n');
+        watchdog().watch(dialog);
+        auto* activation = new ActivationWatch(dialog, dialogs.m_answer);
+        dialog.installEventFilter(activation);
+    }
+
+private:
+    // Runs the answer once, after the dialog became the active window.
+    class ActivationWatch : public QObject
+    {
+    public:
+        ActivationWatch(QDialog& dialog, std::function<void(QWidget&)> answer)
+            : QObject(&dialog)
+            , m_answer(std::move(answer))
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowActivate && m_answer) {
+                QPointer<QDialog> dialog = static_cast<QDialog*>(watched);
+                QMetaObject::invokeMethod(
+                    this,
+                    [dialog, answer = std::exchange(m_answer, {})] {
+                        if (dialog && dialog->isVisible())
+                            answer(*dialog);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return false;
+        }
+
+    private:
+        std::function<void(QWidget&)> m_answer;
+    };
+
+    // A thread that closes each dialog still open a good while after it was shown.
+    class Watchdog
+    {
+    public:
+        Watchdog()
+            : m_thread([this] { run(); })
+        {
+        }
+        ~Watchdog()
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_one();
+            m_thread.join();
+        }
+
+        void watch(QDialog& dialog)
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_watched.push_back({ QPointer<QDialog>(&dialog), Clock::now() + kLongest });
+            }
+            m_wake.notify_one();
+        }
+
+    private:
+        using Clock = std::chrono::steady_clock;
+        static constexpr std::chrono::seconds kLongest { 90 };
+
+        struct Watched
+        {
+            QPointer<QDialog> dialog;
+            Clock::time_point deadline;
+        };
+
+        void run()
+        {
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                if (m_watched.empty()) {
+                    m_wake.wait(lock);
+                    continue;
+                }
+                if (m_wake.wait_until(lock, m_watched.front().deadline) != std::cv_status::timeout)
+                    continue;
+                QPointer<QDialog> dialog = m_watched.front().dialog;
+                m_watched.erase(m_watched.begin());
+                // the pointer is only read on the GUI thread
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [dialog] {
+                        if (!dialog || !dialog->isVisible())
+                            return;
+                        ADD_FAILURE() << "The dialog \"" << dialog->windowTitle().toStdString()
+                                      << "\" could not be closed by its answer";
+                        dialog->done(QDialog::Rejected);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::vector<Watched> m_watched;
+        bool m_stop = false;
+        std::thread m_thread;
+    };
+
+    static Watchdog& watchdog()
+    {
+        static Watchdog dog;
+        return dog;
+    }
+};
 
 namespace {
 
 DialogScript* g_newest = nullptr;
+RealDialogs* g_realDialogs = nullptr;
 
 QString kindName(TModalKind kind)
 {
@@ -83,7 +217,9 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog && dialog->isModal()) {
+            if (dialog && dialog->isModal() && g_realDialogs) {
+                RealDialogWatch::shown(*g_realDialogs, *dialog);
+            } else if (dialog && dialog->isModal()) {
                 ADD_FAILURE() << "A dialog was shown modally past the dialog seam: "
                               << dialog->metaObject()->className() << " \"" << dialog->windowTitle().toStdString()
                               << "\"";
@@ -95,6 +231,19 @@ protected:
 };
 
 } // namespace
+
+RealDialogs::RealDialogs(std::function<void(QWidget& dialog)> answer)
+    : m_answer(std::move(answer))
+    , m_replaced(SetModalHandler({}))
+{
+    g_realDialogs = this;
+}
+
+RealDialogs::~RealDialogs()
+{
+    g_realDialogs = nullptr;
+    SetModalHandler(m_replaced);
+}
 
 TModalAnswer answerPrompt(const TModalPrompt& prompt)
 {

@@ -69,6 +69,29 @@ private:
     DialogScript* m_outer = nullptr;
 };
 
+// While it exists, the program's prompts show their real dialogs, each answered by real input: once a dialog shown
+// modally is the active window, answer runs on it (pressing keys on it or clicking its buttons). Every dialog shown
+// is recorded. A dialog that is still open long after its answer fails the test and is closed, so that a dialog
+// which cannot be closed fails rather than stops the test run. Not nested within itself.
+class RealDialogs
+{
+public:
+    explicit RealDialogs(std::function<void(QWidget& dialog)> answer);
+    ~RealDialogs();
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+
+    // The title and the texts of the labels of each dialog shown, in order.
+    const QStringList& shown() const { return m_shown; }
+
+private:
+    friend class RealDialogWatch;
+
+    std::function<void(QWidget&)> m_answer;
+    QStringList m_shown;
+    TModalHandler m_replaced;
+};
+
 // The answer a careful user gives to a prompt nobody expected: Cancel, No or Abort when offered, else OK;
 // Cancel for every other dialog.
 TModalAnswer harmlessAnswer(const TModalPrompt& prompt);

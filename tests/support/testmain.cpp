@@ -10,17 +10,27 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
 namespace testsupport {
 TestFolders& mutableTestFolders();
 }
 
-// Every test executable runs offscreen in a temporary HOME with its own XDG folders and registry hives.
+// Every test executable runs in a desktop session of its own (an X server, a window manager and a session bus that
+// starts no services; started by hand, the program starts itself again in one) in a temporary HOME with its own
+// XDG folders and registry hives.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // no test reaches the user's session bus and its keyring; tests that need one start their own
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("DISPLAY");
+    if (!qEnvironmentVariableIsSet("KL_TEST_SESSION")) {
+        std::vector<char*> arguments { const_cast<char*>(KL_TEST_SESSION_SCRIPT) };
+        arguments.insert(arguments.end(), argv, argv + argc + 1);
+        ::execv(arguments.front(), arguments.data());
+        std::perror(KL_TEST_SESSION_SCRIPT);
+        return 2;
+    }
     QTemporaryDir home(QDir::tempPath() + "/kltest-XXXXXX");
     if (!home.isValid())
         return 2;

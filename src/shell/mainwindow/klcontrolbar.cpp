@@ -52,8 +52,8 @@ void TklControlBar::floatBar(QToolBar* bar, const QRect& bounds)
         m_floatingWindows.insert(bar, window);
     }
     bar->setGeometry(QRect(QPoint(0, 0), bounds.size()));
-    window->move(bounds.topLeft());
-    window->resize(bounds.size());
+    // the bounds are the window's inside, which a window manager keeps where asked, as its frame may not be
+    window->setGeometry(bounds);
 }
 
 bool TklControlBar::isFloating(const QToolBar* bar) const
@@ -64,7 +64,7 @@ bool TklControlBar::isFloating(const QToolBar* bar) const
 QRect TklControlBar::barBounds(const QToolBar* bar) const
 {
     const QWidget* window = floatingWindow(bar);
-    return window ? QRect(window->pos(), bar->size()) : bar->geometry();
+    return window ? QRect(window->geometry().topLeft(), bar->size()) : bar->geometry();
 }
 
 bool TklControlBar::isBarVisible(const QToolBar* bar) const

@@ -10,8 +10,8 @@
 #include <QSet>
 #include <QStringEncoder>
 
-// The suites without a secret store run before the one that starts a private store: once this process has
-// reached a session bus it keeps that bus.
+// The suites without a secret store run on the test program's session bus before the one that starts a private
+// keyring on it.
 
 namespace {
 
@@ -83,7 +83,8 @@ protected:
     void SetUp() override
     {
         PasswordTest::SetUp();
-        ASSERT_TRUE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()) << "this suite needs a run without a session bus";
+        ASSERT_EQ(platform::win::SecretStore("probe").read("probe").status, platform::win::SecretStore::Status::Failed)
+            << "this suite needs a session without a secret store";
         TakePasswordNotices();
     }
 };

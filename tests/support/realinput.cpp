@@ -1,0 +1,83 @@
+#include "support/realinput.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+
+// Long enough for a window manager on a loaded machine; the waits end as soon as the state is reached.
+constexpr int kWindowWaitMs = 30000;
+
+QWindow* activeWindowHandle()
+{
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window)
+        ADD_FAILURE() << "No window is active to take the input";
+    return window;
+}
+
+} // namespace
+
+bool activateWindow(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window, kWindowWaitMs))
+        return true;
+    ADD_FAILURE() << "The window \"" << window->windowTitle().toStdString() << "\" did not become active";
+    return false;
+}
+
+bool focusWidget(QWidget& widget)
+{
+    if (!activateWindow(widget))
+        return false;
+    widget.setFocus(Qt::OtherFocusReason);
+    // a widget may hand the focus on to a child of its own (a grid to its cell editor)
+    const auto focused = [&widget] {
+        QWidget* now = QApplication::focusWidget();
+        return now && (now == &widget || widget.isAncestorOf(now));
+    };
+    if (QTest::qWaitFor(focused, kWindowWaitMs))
+        return true;
+    ADD_FAILURE() << "The widget " << widget.metaObject()->className() << " did not get the focus";
+    return false;
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWindow* window = activeWindowHandle())
+        QTest::keyClick(window, Qt::Key(key), modifiers);
+}
+
+void typeText(const QString& text)
+{
+    for (const QChar character : text) {
+        QWindow* window = activeWindowHandle();
+        if (!window)
+            return;
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key(character.toUpper().unicode()), character, Qt::NoModifier);
+    }
+}
+
+void doubleClick(QWidget& widget, QPoint at)
+{
+    QWidget* top = widget.window();
+    QWindow* window = top->windowHandle();
+    if (!window) {
+        ADD_FAILURE() << "The widget has no window to click";
+        return;
+    }
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget.mapTo(top, at));
+}
+
+} // namespace testsupport
