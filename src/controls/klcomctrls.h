@@ -48,6 +48,9 @@ public:
     // item and the scroll position stay, and no selection signal is emitted.
     void CustomSort();
 
+    // Whether a caption is being edited in place.
+    bool IsEditing() const { return state() == EditingState; }
+
     // Raised after the list has sorted itself for a click on a column title.
     const TLVColumnClickEvent& OnColumnClick() const { return FOnColumnClick; }
     void SetOnColumnClick(TLVColumnClickEvent value) { FOnColumnClick = std::move(value); }

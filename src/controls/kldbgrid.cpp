@@ -667,6 +667,14 @@ void TDBGridInplaceEdit::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
+void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    // the editor covers the cell, so its double click is the grid's
+    if (event->button() == Qt::LeftButton)
+        emit m_grid.DblClick();
+}
+
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -688,6 +696,11 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_F2) {
         deselect();
         end(false);
+        return;
+    }
+    // select all marks the records once the whole text is selected, as it is on entering a cell
+    if (event->matches(QKeySequence::SelectAll) && selectedText().size() == text().size()) {
+        m_grid.selectAll();
         return;
     }
     const bool toGrid = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down

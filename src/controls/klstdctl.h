@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QRadioButton>
 
 #include <functional>
@@ -14,8 +15,9 @@
 
 // The program's own input controls. Every object editor fills them, calls Save, and when the user applies
 // the changes builds its statements only for the controls reporting IsChanged, choosing between a value and
-// NULL through IsNull. Inside windows they give dialog-style keys: Enter moves to the next control, arrow
-// keys leave an edit at the edges of its text. A dialog's visible default button still takes Enter first.
+// NULL through IsNull. Inside windows they give dialog-style keys: Enter moves to the next control (but stays
+// with an edit whose Enter the window acts on), arrow keys leave an edit at the edges of its text. A dialog's
+// visible default button still takes Enter first.
 
 // The text converted with the program's number format ("." as decimal point, no thousands separators,
 // blanks around the number allowed); defaultValue when the text is no finite number, empty text included.
@@ -30,6 +32,8 @@ public:
 protected:
     QString currentValue() const override { return text(); }
     controls::FocusStep arrowStep(int key) const override { return controls::LineEditArrowStep(*this, key); }
+    // An edit whose returnPressed the window listens to keeps Enter, so that the window hears it.
+    bool keepsEnter() const override { return isSignalConnected(QMetaMethod::fromSignal(&QLineEdit::returnPressed)); }
 };
 
 class TklStrEdit : public TklLineEditControl

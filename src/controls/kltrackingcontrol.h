@@ -8,7 +8,8 @@
 // What the program's input controls add to the Qt widget they extend (Base):
 // - change tracking: Save remembers the current value (of type Value) as SaveValue, IsChanged tells whether
 //   the value now differs from it; with AutoSave the baseline is taken again at every focus entry;
-// - dialog-style keyboard movement: Enter moves to the next control (WantReturns), arrow keys leave the
+// - dialog-style keyboard movement: Enter moves to the next control (WantReturns) unless the control keeps it
+//   (an edit whose Enter the window acts on, such as a search box), arrow keys leave the
 //   control at the edges of its text (WantArrow; the control says where through arrowStep), and WantTabs
 //   lets Tab reach the control instead of moving the focus.
 template <class Base, class Value> class TklTrackingControl : public Base
@@ -40,6 +41,8 @@ protected:
     virtual controls::FocusStep arrowStep(int /*key*/) const { return controls::FocusStep::None; }
     // Runs after each focus entry, once the baseline has been taken.
     virtual void focusEntered() { }
+    // Whether Enter is the control's own (the window acts on it) rather than a move to the next control.
+    virtual bool keepsEnter() const { return false; }
 
     bool event(QEvent* event) override
     {
@@ -76,8 +79,8 @@ private:
     controls::FocusStep focusStepFor(const QKeyEvent& event) const
     {
         if (controls::IsEnterKey(event))
-            return FWantReturns && !controls::DialogTakesEnter(*this) ? controls::FocusStep::Next
-                                                                      : controls::FocusStep::None;
+            return FWantReturns && !keepsEnter() && !controls::DialogTakesEnter(*this) ? controls::FocusStep::Next
+                                                                                       : controls::FocusStep::None;
         return FWantArrow ? arrowStep(event.key()) : controls::FocusStep::None;
     }
 

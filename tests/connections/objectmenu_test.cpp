@@ -16,6 +16,7 @@
 #include "shell/klobjtype.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "support/xlsxreader.h"
 
 #include <QAction>
@@ -217,41 +218,50 @@ TEST_F(ObjectMenuTest, EnterOpensTheSelectedObjects)
     EXPECT_EQ(form->SelectedObjectCount(), 0) << "each opened object is deselected";
 }
 
-TEST_F(ObjectMenuTest, F2RenamesInPlace)
+// The in-place rename as the user gives it: F2, the new name typed, and Enter or Esc. Enter only ends the edit (it
+// opens nothing); a failing rename shows its error once, in a box that its answer closes, and keeps the name.
+TEST_F(ObjectMenuTest, F2RenamesInPlaceAndEnterOnlyEndsTheEdit)
 {
     TfrmObject* form = scott();
     form->ExecuteSQL("CREATE TABLE RENAME_ME (N NUMBER)");
-    list(*form, { "SCOTT", "TABLE" }, { "RENAME_ME" });
-    key(*form, Qt::Key_F2);
     TklListView& items = *form->ObjectPane()->lstObject;
-    auto* editor = items.viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr) << "F2 starts the in-place edit";
-    platform::db::StatementLog log;
-    editor->setText("renamed_one");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(editor, &enter);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(log.texts().contains("RENAME RENAME_ME TO RENAMED_ONE")) << log.texts().join('\n').toStdString();
-    EXPECT_NE(item(*form, "RENAMED_ONE"), nullptr);
+    const struct
+    {
+        const char* what;
+        QString typed;
+        int endKey;
+        QString caption; // afterwards
+        QString box; // the text of the one box shown, if any
+    } cases[] = {
+        { "a name in use", "dept", Qt::Key_Return, "RENAME_ME", "ORA-00955" },
+        { "Esc", "other", Qt::Key_Escape, "RENAME_ME", {} },
+        { "a free name", "renamed_one", Qt::Key_Return, "RENAMED_ONE", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list(*form, { "SCOTT", "TABLE" }, { "RENAME_ME" });
+        ASSERT_TRUE(testsupport::focusWidget(items));
+        testsupport::pressKey(Qt::Key_F2);
+        ASSERT_TRUE(items.IsEditing()) << "F2 starts the in-place edit";
+        testsupport::pressKey(Qt::Key_End);
+        testsupport::pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        testsupport::typeText(c.typed);
+        testsupport::RealDialogs dialogs([](QWidget&) { testsupport::pressKey(Qt::Key_Return); });
+        testsupport::pressKey(c.endKey);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !items.IsEditing() && item(*form, c.caption); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000));
+        EXPECT_EQ(dialogs.shown().size(), c.box.isEmpty() ? 0 : 1) << dialogs.shown().join('|').toStdString();
+        if (!c.box.isEmpty() && !dialogs.shown().isEmpty())
+            EXPECT_TRUE(dialogs.shown().first().contains(c.box)) << dialogs.shown().first().toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << "the Enter that ends the edit opens nothing";
+    }
     EXPECT_EQ(value(*form, "SELECT OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_NAME = 'RENAMED_ONE'"), "RENAMED_ONE");
-
-    // a failing rename shows the error and keeps the caption
-    selectItems(*form, { "RENAMED_ONE" });
-    key(*form, Qt::Key_F2);
-    editor = items.viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->setText("emp");
-    testsupport::DialogScript script;
-    script.message("ORA-00955", IDOK);
-    QCoreApplication::sendEvent(editor, &enter);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(script.done());
-    EXPECT_NE(item(*form, "RENAMED_ONE"), nullptr);
 
     // an index or another user's table is not editable
     list(*form, { "SCOTT", "INDEX" }, { "PK_EMP" });
-    key(*form, Qt::Key_F2);
-    EXPECT_EQ(items.viewport()->findChild<QLineEdit*>(), nullptr);
+    ASSERT_TRUE(testsupport::focusWidget(items));
+    testsupport::pressKey(Qt::Key_F2);
+    EXPECT_FALSE(items.IsEditing());
 }
 
 TEST_F(ObjectMenuTest, DeleteRetriesWhatDependenciesKeptAndCountsWhatIsLeft)

@@ -13,6 +13,7 @@
 #include "workbench/fsql.h"
 #include "workbench/rexplan.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -469,7 +470,9 @@ TEST_F(SqlWindowTest, AQueryOfAWholeTableIsEditableByRowId)
     QTest::keyClick(&grid, Qt::Key_F2);
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, &grid);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    // (Ctrl+A marks the records once the cell's whole text is selected)
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+    qobject_cast<QLineEdit*>(editor)->selectAll();
     QTest::keyClicks(editor, "OSAKA");
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(value(form->dbsMain, "SELECT LOC FROM DEPT WHERE DEPTNO = 10"), "OSAKA");

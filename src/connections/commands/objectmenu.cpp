@@ -24,6 +24,7 @@
 #include "shell/shellhooks.h"
 #include "shell/sqlquoting.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QBuffer>
 #include <QCursor>
@@ -33,6 +34,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -311,6 +313,8 @@ void TObjectMenu::ConnectCommands()
         if (column == 0 && item == FRenaming)
             RunCommand([this, item] { lstObjectEdited(item, item->text(0)); });
     });
+    // the edit ends (Enter, Esc, the focus leaving it) after any change of the caption came in
+    connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndRename(); });
     connect(FPane.btnShowFragment, &QToolButton::clicked, actShowFragment, &QAction::trigger);
     connect(FPane.btnGrep, &QToolButton::clicked, actGrep, &QAction::trigger);
 }
@@ -390,6 +394,9 @@ bool TObjectMenu::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != FListWatched || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return QObject::eventFilter(watched, event);
+    // while a caption is being edited its keys are the edit's, also those the edit leaves (Enter only ends it)
+    if (FPane.lstObject->IsEditing())
+        return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     QAction* command = nullptr;
@@ -446,13 +453,19 @@ void TObjectMenu::StartRename()
     FPane.lstObject->editItem(item, 0);
 }
 
+void TObjectMenu::EndRename()
+{
+    QTreeWidgetItem* item = std::exchange(FRenaming, nullptr);
+    // the list may have been read anew meanwhile
+    if (!item || FPane.lstObject->indexOfTopLevelItem(item) < 0)
+        return;
+    const QSignalBlocker blocker(FPane.lstObject);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+}
+
 void TObjectMenu::lstObjectEdited(QTreeWidgetItem* item, const QString& newText)
 {
-    FRenaming = nullptr;
-    {
-        const QSignalBlocker blocker(FPane.lstObject);
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    }
+    EndRename();
     const QString newName = GlobalOption.UseLowerName ? newText : newText.toUpper();
     const auto restore = [&](const QString& text) {
         const QSignalBlocker blocker(FPane.lstObject);

@@ -104,6 +104,8 @@ private:
     void lstObjectContextPopup(const QPoint& at);
     bool CanRename(const QTreeWidgetItem* item) const;
     void StartRename();
+    // Ends the in-place edit of a caption, renamed or not.
+    void EndRename();
     bool IsObjectInvalid(const QString& owner, const QString& name, const QString& kindName);
     bool IsIndexMonitored(const QString& owner, const QString& indexName);
     // The first column of the first row of a query, empty when there is no row.

@@ -55,6 +55,7 @@ public:
         if (m_window)
             return m_escape;
         m_window = window;
+        m_modal = QApplication::activeModalWidget();
         m_escape = false;
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
         m_window = nullptr;
@@ -68,7 +69,9 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (!m_window)
+        // A call waiting to run may open a modal window (a message box) while the input is looked at; that
+        // window's own loop gets its input as usual, or it could never be answered.
+        if (!m_window || QApplication::activeModalWidget() != m_modal)
             return false;
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept();
@@ -87,6 +90,7 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_modal;
     bool m_escape = false;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
 };

@@ -72,6 +72,29 @@ bool Writable(const TEditor* editor)
     return editor && !editor->isReadOnly();
 }
 
+// Takes the shortcut override of every key sent to the control it watches, so that a key press sent there is
+// the control's own and no shortcut (the command that sent it, among others) takes it on the way.
+class KeyForControl : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+// Gives the control the key press of a step; a control that does not handle the key leaves it.
+void SendKeyToControl(QWidget* control, const QKeyCombination& key)
+{
+    KeyForControl direct;
+    control->installEventFilter(&direct);
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(control, &press);
+}
+
 // Sends one standard editing step to a control that is not an SQL editor: plain edits, combo boxes and text
 // areas are told directly, any other control gets the step's key sequence.
 void SendStandardEdit(QWidget* control, QKeySequence::StandardKey step)
@@ -106,10 +129,8 @@ void SendStandardEdit(QWidget* control, QKeySequence::StandardKey step)
         }
     }
     const QKeySequence sequence(step);
-    if (sequence.isEmpty())
-        return;
-    QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
-    QCoreApplication::sendEvent(control, &press);
+    if (!sequence.isEmpty())
+        SendKeyToControl(control, sequence[0]);
 }
 
 void SendEditorEdit(TEditor* editor, QKeySequence::StandardKey step)
@@ -297,6 +318,8 @@ bool TklEditCommands::eventFilter(QObject* watched, QEvent* event)
             this,
             [this] {
                 m_windowDrawn = true;
+                // paste follows what the clipboard holds, also text copied in another program
+                connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TklEditCommands::UpdateActions);
                 UpdateActions();
             },
             Qt::QueuedConnection);

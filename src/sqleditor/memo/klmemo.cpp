@@ -3,7 +3,6 @@
 
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klwindowmsg.h"
-#include "shell/mainwindow/mainwindowaccess.h"
 #include "sqleditor/kltextutil.h"
 #include "sqleditor/search/hreplfm.h"
 #include "sqleditor/search/hschfm.h"
@@ -12,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -170,34 +170,80 @@ void TklMemo::DoCodeAssist(const QPoint& caret)
 // ---- events
 
 namespace klmemoevents {
-// The main window's tool commands whose keys the editor leaves to them (its own bindings would take Ctrl+T).
-bool IsMainToolShortcut(const QKeyEvent& key)
+
+// Whether a command's shortcut applies while the editor has the focus, as the shortcut map decides it from the
+// widgets the command is added to; a command in a menu applies where the menu's own entry does.
+bool ShortcutReaches(const QAction& command, const QWidget& editor, int depth = 0)
 {
-    TMainWindowAccess* main = MainWindow();
-    if (!main)
-        return false;
-    const QKeySequence pressed(key.keyCombination());
-    for (const char* name : { "actViewField", "actViewTemplate" }) {
-        const QAction* action = main->Widget()->findChild<QAction*>(QLatin1String(name));
-        if (action && action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+    for (QObject* object : command.associatedObjects()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (!widget)
+            continue;
+        if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+            if (depth < 8 && ShortcutReaches(*menu->menuAction(), editor, depth + 1))
+                return true;
+            continue;
+        }
+        switch (command.shortcutContext()) {
+        case Qt::ApplicationShortcut:
             return true;
+        case Qt::WindowShortcut:
+            if (widget->window() == editor.window())
+                return true;
+            break;
+        case Qt::WidgetWithChildrenShortcut:
+            if (widget == &editor || widget->isAncestorOf(&editor))
+                return true;
+            break;
+        case Qt::WidgetShortcut:
+            if (widget == &editor)
+                return true;
+            break;
+        }
     }
     return false;
 }
+
+// The program's command that a key with Ctrl or Alt is the shortcut of where the editor is, an enabled one
+// before a disabled one; none for other keys. The program's commands come before the editor control's own key
+// bindings: a key of a command that is disabled at the moment does nothing in the editor.
+const QAction* ProgramCommandOfKey(const QWidget& editor, const QKeyEvent& key)
+{
+    if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return nullptr;
+    const QKeySequence pressed(key.keyCombination());
+    const QAction* found = nullptr;
+    for (const QAction* command : editor.window()->findChildren<QAction*>()) {
+        if (!command->shortcuts().contains(pressed) || !ShortcutReaches(*command, editor))
+            continue;
+        if (command->isEnabled())
+            return command;
+        found = command;
+    }
+    return found;
+}
+
 } // namespace klmemoevents
 
 bool TklMemo::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride
-        && klmemoevents::IsMainToolShortcut(*static_cast<QKeyEvent*>(event))) {
-        event->ignore();
-        return false;
+    // the shortcut map runs the command rather than the editor taking the key
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QAction* command = klmemoevents::ProgramCommandOfKey(*this, *static_cast<QKeyEvent*>(event));
+        if (command && command->isEnabled()) {
+            event->ignore();
+            return false;
+        }
     }
     return TEditor::event(event);
 }
 
 void TklMemo::keyPressEvent(QKeyEvent* event)
 {
+    if (klmemoevents::ProgramCommandOfKey(*this, *event)) {
+        event->ignore();
+        return;
+    }
     RecordKey(event);
     TEditor::keyPressEvent(event);
 }

@@ -115,7 +115,7 @@ TEST_F(FieldBrowserTest, TheListOfAnotherOwnerCarriesItsPrefixAndInsertAndUpdate
 
 TEST_F(FieldBrowserTest, TheEditorLeavesTheKeysOfTheEnabledToolCommandsToTheMainWindow)
 {
-    TklMemo memo;
+    TklMemo memo(main.get());
     const auto overridden = [&memo] {
         QKeyEvent key(QEvent::ShortcutOverride, Qt::Key_T, Qt::ControlModifier);
         QApplication::sendEvent(&memo, &key);
