@@ -92,6 +92,11 @@ void buildInPlace(const QString& path, const std::function<void(const QString& b
     };
     QFile::remove(building);
     try {
+        // The file holds password hashes: it is the user's alone, and SQLite gives its -wal and -shm files its mode.
+        QFile created(building);
+        if (!created.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            raise(ora::kDatabaseFileFailedVerification, { path });
+        created.close();
         build(building);
     } catch (...) {
         removeLeftovers();

@@ -169,9 +169,9 @@ TEST_F(EmbeddedTest, AQuerySentAgainFollowsChangesOfTheCatalog)
     auto sales = logon("SALES", "sales");
     const QString query = "SELECT COUNT(*) FROM SALES.CUSTOMERS";
     const QString count = value(*scott, query);
-    exec(*sales, "REVOKE SELECT ON CUSTOMERS FROM SCOTT");
+    exec(*sales, "REVOKE ALL ON CUSTOMERS FROM SCOTT");
     EXPECT_EQ(oraCode([&] { value(*scott, query); }), 942) << "a revoke by another session hides the table";
-    exec(*sales, "GRANT SELECT ON CUSTOMERS TO SCOTT");
+    exec(*sales, "GRANT SELECT, INSERT, UPDATE ON CUSTOMERS TO SCOTT");
     EXPECT_EQ(value(*scott, query), count);
 
     exec(*scott, "CREATE SYNONYM PEOPLE FOR SALES.CUSTOMERS");

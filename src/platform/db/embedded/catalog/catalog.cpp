@@ -139,6 +139,57 @@ bool Catalog::mayUse(const ObjectRef& object, const SessionIdentity& who, const 
     return granted.contains(privilege) || (privilege == u"SELECT" && granted.contains(QStringLiteral("READ")));
 }
 
+QSet<QString> Catalog::grantedRoles(const QString& user) const
+{
+    Statement& s = statement(QStringLiteral(
+        "WITH RECURSIVE R(NAME) AS (SELECT GRANTED_ROLE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1 UNION SELECT "
+        "P.GRANTED_ROLE FROM KL$ROLEPRIVS P JOIN R ON P.GRANTEE = R.NAME) SELECT NAME FROM R"));
+    const ResetAfterUse resetS { s };
+    s.bindAll(user);
+    QSet<QString> roles;
+    while (s.step())
+        roles.insert(s.text(0));
+    return roles;
+}
+
+void Catalog::loadPrivileges(SessionIdentity& who) const
+{
+    who.superuser = who.user == u"SYS";
+    who.grantees = { who.user, QStringLiteral("PUBLIC") };
+    if (!who.enabledRoles) {
+        who.grantees.unite(grantedRoles(who.user));
+        who.grantees.unite(grantedRoles(QStringLiteral("PUBLIC")));
+    } else {
+        for (const QString& role : *who.enabledRoles) {
+            who.grantees.insert(role);
+            who.grantees.unite(grantedRoles(role));
+        }
+    }
+    who.systemPrivileges.clear();
+    Statement& s = statement(QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$SYSPRIVS"));
+    const ResetAfterUse resetS { s };
+    while (s.step()) {
+        if (who.grantees.contains(s.text(0)))
+            who.systemPrivileges.insert(s.text(1));
+    }
+}
+
+SessionIdentity Catalog::ownerRights(const QString& owner) const
+{
+    SessionIdentity who;
+    Statement& s = statement(QStringLiteral("SELECT USER_ID FROM KL$USERS WHERE NAME = ?1"));
+    {
+        const ResetAfterUse resetS { s };
+        s.bindAll(owner);
+        who.userId = s.step() ? s.integer(0) : 0;
+    }
+    who.user = owner;
+    who.schema = owner;
+    who.enabledRoles = QSet<QString>();
+    loadPrivileges(who);
+    return who;
+}
+
 ObjectRef Catalog::resolve(const QStringList& name, const SessionIdentity& who, const QString& privilege) const
 {
     std::optional<ObjectRef> object;
@@ -149,9 +200,12 @@ ObjectRef Catalog::resolve(const QStringList& name, const SessionIdentity& who, 
         if (!object)
             object = findSynonymTarget(QStringLiteral("PUBLIC"), name[0]);
     }
-    if (!object || !mayUse(*object, who, privilege))
-        raise(object && object->type == u"SEQUENCE" ? ora::kSequenceDoesNotExist : ora::kTableOrViewDoesNotExist);
-    return *object;
+    if (object && mayUse(*object, who, privilege))
+        return *object;
+    // An object the user holds another privilege on is known to exist.
+    if (object && !objectPrivileges(object->id, who.grantees).isEmpty())
+        raise(ora::kInsufficientPrivileges);
+    raise(object && object->type == u"SEQUENCE" ? ora::kSequenceDoesNotExist : ora::kTableOrViewDoesNotExist);
 }
 
 } // namespace platform::db::embedded

@@ -31,12 +31,15 @@ struct ObjectRef
     bool valid = true; // a view made with errors (CREATE FORCE VIEW) is not, until it compiles
 };
 
-// Who is asking: the session's user, current schema, enabled roles and privileges.
+// Who is asking: the current user (the session's, or a stored unit's owner while the unit runs with its owner's
+// rights), the current schema, the enabled roles and the privileges they give.
 struct SessionIdentity
 {
     qint64 userId = 0;
     QString user;
     QString schema;
+    // The roles SET ROLE enabled; none: every role granted to the user. Empty: roles off, as in a stored unit.
+    std::optional<QSet<QString>> enabledRoles;
     QSet<QString> grantees; // the user, PUBLIC and every enabled role
     QSet<QString> systemPrivileges;
     bool superuser = false; // SYS: every privilege
@@ -67,6 +70,14 @@ public:
     // the session may use it with the privilege ("SELECT", "INSERT" ...). ORA-00942 otherwise.
     ObjectRef resolve(const QStringList& name, const SessionIdentity& who, const QString& privilege) const;
     bool mayUse(const ObjectRef& object, const SessionIdentity& who, const QString& privilege) const;
+
+    // Fills in the grantees and system privileges of who.user from who.enabledRoles.
+    void loadPrivileges(SessionIdentity& who) const;
+    // The rights a stored unit or a view has inside: its owner's privileges granted directly or to PUBLIC, no role,
+    // and names resolving in the owner's schema.
+    SessionIdentity ownerRights(const QString& owner) const;
+    // The roles granted to the user, directly or through other roles granted to it.
+    QSet<QString> grantedRoles(const QString& user) const;
 
     sqlite3* db() const { return m_db; }
 

@@ -1541,6 +1541,47 @@ void DdlExecutor::dropIndex(TokenStream& in)
     dropObject(id);
 }
 
+Translation DdlExecutor::translateForOwner(const QString& owner, const Select& select, const QString& sql) const
+{
+    Catalog catalog(m_db);
+    const auto translatesFor = [&](const SessionIdentity& who) {
+        try {
+            Translator(catalog, who, sql).translate(select);
+            return true;
+        } catch (const DatabaseError&) {
+            return false;
+        }
+    };
+    try {
+        return Translator(catalog, catalog.ownerRights(owner), sql).translate(select);
+    } catch (const DatabaseError& e) {
+        SessionIdentity session = m_state.who;
+        session.schema = owner;
+        if (e.code() != ora::kTableOrViewDoesNotExist || !translatesFor(session))
+            throw;
+    }
+    raise(ora::kInsufficientPrivileges);
+}
+
+void DdlExecutor::requireGrantOptionOfViewBases(const ObjectRef& view, const QString& privilege) const
+{
+    if (view.owner == u"SYS")
+        return;
+    const QString needed = privilege == u"READ" ? QStringLiteral("SELECT") : privilege;
+    // The dictionary's objects granted to PUBLIC may be passed on, as the dictionary grants them WITH GRANT OPTION.
+    Statement bases(m_db,
+        QStringLiteral(
+            "SELECT O.OWNER, O.OBJECT_NAME FROM KL$DEPENDENCIES D JOIN KL$OBJECTS O ON O.OBJECT_ID = D.REFERENCED_ID "
+            "WHERE D.OBJECT_ID = ?1 AND O.OWNER <> ?2 AND NOT EXISTS (SELECT 1 FROM KL$TABPRIVS P WHERE P.OBJECT_ID = "
+            "O.OBJECT_ID AND P.PRIVILEGE = CASE WHEN O.OBJECT_TYPE IN ('FUNCTION', 'PROCEDURE', 'PACKAGE', 'TYPE') "
+            "THEN 'EXECUTE' ELSE ?3 END AND ((P.GRANTEE = ?2 AND P.GRANTABLE = 'YES') OR (P.GRANTEE = 'PUBLIC' AND "
+            "O.OWNER = 'SYS'))) AND NOT EXISTS (SELECT 1 FROM KL$SYSPRIVS S WHERE S.GRANTEE = ?2 AND S.PRIVILEGE = ?3 "
+            "|| ' ANY TABLE' AND S.ADMIN_OPTION = 'YES')"));
+    bases.bindAll(view.id, view.owner, needed);
+    if (bases.step())
+        raise(ora::kGrantOptionDoesNotExist, { bases.text(0) + u'.' + bases.text(1) });
+}
+
 void DdlExecutor::createView(TokenStream& in, bool orReplace, bool force)
 {
     QueryParser parser(in);
@@ -1998,6 +2039,9 @@ void DdlExecutor::grant(TokenStream& in)
                 if (!grantable.step())
                     raise(ora::kInsufficientPrivileges);
             }
+            static const QStringList throughView = { "SELECT", "READ", "INSERT", "UPDATE", "DELETE" };
+            if (object.type == u"VIEW" && throughView.contains(p))
+                requireGrantOptionOfViewBases(object, p);
             for (const QString& grantee : grantees) {
                 if (grantee == m_state.who.user)
                     raise(ora::kCannotGrantToYourself);
@@ -2207,6 +2251,9 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
     }
     const QStringList tableParts = parser.parseDottedName();
     const auto [tableOwner, tableName] = ownerAndName(tableParts);
+    // A trigger fires in the sessions of the table's owner: on another schema's table it takes CREATE ANY TRIGGER.
+    if (tableOwner != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY TRIGGER")))
+        raise(ora::kInsufficientPrivileges);
     // INSTEAD OF triggers are for views, the others for tables.
     const bool insteadOf = timing == u"INSTEAD OF";
     const qint64 table
@@ -2277,6 +2324,8 @@ void DdlExecutor::storeSystemTrigger(
         schema = in.expectName();
         in.expectSymbol(u".");
         in.expectWord(u"SCHEMA");
+        if (schema != m_state.who.user && !m_state.who.hasPrivilege(QStringLiteral("CREATE ANY TRIGGER")))
+            raise(ora::kInsufficientPrivileges);
     }
     if (events.isEmpty() || (timing != u"BEFORE" && timing != u"AFTER"))
         raise(ora::kMissingOrInvalidOption);

@@ -210,6 +210,9 @@ private:
     void stampUsageMonitoring(qint64 indexId, bool start);
     void dropIndex(TokenStream& in);
     void createView(TokenStream& in, bool orReplace, bool force);
+    // A view's query as its owner reads it: names in the owner's schema, privileges granted to the owner directly or
+    // to PUBLIC. An object the creating session reaches only through its roles is ORA-01031.
+    Translation translateForOwner(const QString& owner, const Select& select, const QString& sql) const;
     void refuseUnknownViewColumn(const TokenStream& in, const QString& storage, qsizetype textStart);
     void dropView(TokenStream& in);
     // Views and synonyms compiled and renamed (ddlviews.cpp).
@@ -256,6 +259,9 @@ private:
     void grant(TokenStream& in);
     void revoke(TokenStream& in);
     void revokeGrantsPassedOn(qint64 objectId, const QString& grantor);
+    // Others get a privilege on a view only when its owner may pass it on for every object of another schema the
+    // view reads (the privilege WITH GRANT OPTION); ORA-01720 otherwise.
+    void requireGrantOptionOfViewBases(const ObjectRef& view, const QString& privilege) const;
     void createStoredUnit(TokenStream& in, bool orReplace, const QString& kind);
     // Object and collection types (ddltypes.cpp): the catalog rows of a type's head, read after its name.
     void recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser);

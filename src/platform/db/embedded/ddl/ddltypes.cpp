@@ -571,13 +571,10 @@ void DdlExecutor::rebuildViewHierarchy(qint64 viewId)
     if (!type)
         return;
     // The view's own rows, their columns named by the type's attributes, with the object each row is.
-    SessionIdentity viewOwner = m_state.who;
-    viewOwner.schema = owner;
     TokenStream in(text);
     QueryParser parser(in);
     const std::unique_ptr<Select> query = parser.parseSelect();
-    Catalog catalog(m_db);
-    const Translation own = Translator(catalog, viewOwner, text).translate(*query);
+    const Translation own = translateForOwner(owner, *query, text);
     QStringList columns;
     std::vector<bool> nested;
     for (qsizetype i = 0; i < type->attributeNames.size(); ++i) {

@@ -29,11 +29,7 @@ const QString kUndefined = QStringLiteral("UNDEFINED");
 DdlExecutor::StoredViewQuery DdlExecutor::storeViewQuery(const QString& owner, const QString& storage,
     const TokenStream& in, const Select& select, qsizetype textStart, const QStringList& aliases, bool strictAliases)
 {
-    // The view's names resolve for its owner, as Oracle compiles a view in its owner's schema.
-    SessionIdentity viewOwner = m_state.who;
-    viewOwner.schema = owner;
-    Catalog catalog(m_db);
-    const Translation t = Translator(catalog, viewOwner, in.sql()).translate(select);
+    const Translation t = translateForOwner(owner, select, in.sql());
     if (!t.bindNames.isEmpty())
         raise(ora::kBindVariablesNotAllowedForDdl);
     StoredViewQuery query { t.columns, t.referenced };

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/diag/diagnostics.h"
+#include "platform/win/knownfolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,9 +61,9 @@ QString DiagnosticFolders::info(const QString& name, const QString& defaultTrace
 
 void DiagnosticFolders::writeAlert(const QStringList& lines) const
 {
-    QDir().mkpath(trace());
+    platform::win::makeFolder(trace(), true);
     QFile log(alertLog());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     QByteArray text = DiagnosticTime(QDateTime::currentDateTime()).toUtf8() + '\n';
     for (const QString& line : lines)

@@ -1,6 +1,6 @@
 #include "platform/db/embedded/diag/tracefilebuffer.h"
+#include "platform/win/knownfolders.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace platform::db::embedded {
@@ -8,10 +8,12 @@ namespace platform::db::embedded {
 TraceFileBuffer::TraceFileBuffer(const QString& path)
     : m_file(path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::win::makeFolder(QFileInfo(path).absolutePath(), true);
     m_wasEmpty = QFileInfo(path).size() == 0;
-    // Bytes are gathered here, so the file itself needs no buffer of its own.
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    // Bytes are gathered here, so the file itself needs no buffer of its own. Traces hold bind values: the user's
+    // alone.
+    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TraceFileBuffer::append(QByteArrayView bytes)

@@ -326,7 +326,7 @@ Value fnSysdate(Context&, Value*, int)
 
 Value fnUser(Context& ctx, Value*, int)
 {
-    return Value::text(ctx.runtime.host().currentUser());
+    return Value::text(ctx.runtime.host().sessionUser());
 }
 
 Value fnRaiseApplicationError(Context&, Value* a, int)

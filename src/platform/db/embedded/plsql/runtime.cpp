@@ -74,24 +74,6 @@ QString compileErrorText(const std::vector<CompileError>& errors)
     return parts.join(QStringLiteral("\nORA-06550: "));
 }
 
-// Runs a stored unit's code with names resolving in its owner's schema, and gives the caller's schema back after.
-class OwnerSchema
-{
-public:
-    OwnerSchema(Host& host, const QString& owner)
-        : m_host(host)
-        , m_previous(host.switchSchema(owner))
-    {
-    }
-    ~OwnerSchema() { m_host.switchSchema(m_previous); }
-    OwnerSchema(const OwnerSchema&) = delete;
-    OwnerSchema& operator=(const OwnerSchema&) = delete;
-
-private:
-    Host& m_host;
-    QString m_previous;
-};
-
 // The rows of a ref cursor a block hands to the client, read on from where the block left them.
 class RefCursorRows : public Cursor
 {
@@ -305,8 +287,40 @@ void Runtime::enterCall()
 
 void Runtime::catalogChanged()
 {
+    // DDL run by a unit (EXECUTE IMMEDIATE) leaves the code and the package state of the calls still running in place
+    // until the outermost call ends; later calls compile and initialise afresh.
+    if (m_callDepth > 0) {
+        for (auto& [key, unit] : m_units)
+            m_retiredUnits.push_back(std::move(unit));
+        for (auto& [key, package] : m_packages)
+            m_retiredPackages.push_back(std::move(package));
+    }
     m_units.clear();
     m_packages.clear();
+}
+
+void Runtime::leaveCall()
+{
+    if (--m_callDepth == 0) {
+        m_retiredPackages.clear();
+        m_retiredUnits.clear();
+    }
+}
+
+Runtime::UnitRights::UnitRights(Runtime& runtime, const QString& owner, bool invokerRights)
+    : m_runtime(runtime)
+    , m_ownerRights(!invokerRights)
+    , m_callerCode(std::exchange(runtime.m_code, { owner, invokerRights }))
+{
+    if (m_ownerRights)
+        m_runtime.m_host.enterOwnerRights(owner);
+}
+
+Runtime::UnitRights::~UnitRights()
+{
+    if (m_ownerRights)
+        m_runtime.m_host.leaveOwnerRights();
+    m_runtime.m_code = std::move(m_callerCode);
 }
 
 void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
@@ -325,7 +339,10 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
     frame.sub = unit->main;
     Context ctx(*this, &frame);
     ++m_active;
+    // A block's names resolve with the rights it runs with, also inside a unit (EXECUTE IMMEDIATE 'BEGIN ...').
+    const RunningCode callerCode = std::exchange(m_code, {});
     auto restore = [&] {
+        m_code = callerCode;
         m_binds = savedBinds;
         m_bindValues = std::move(savedValues);
         if (--m_active == 0)
@@ -367,6 +384,8 @@ std::shared_ptr<CompiledUnit> Runtime::compiled(const QString& owner, const QStr
         return it->second;
     std::shared_ptr<CompiledUnit> unit;
     m_host.revalidate(owner, name, type);
+    // A unit's names resolve with its owner's rights whoever calls it first, whatever its AUTHID.
+    const UnitRights rights(*this, owner, false);
     if (type.endsWith(u" BODY")) {
         auto spec = compiled(owner, name, type.section(u' ', 0, 0));
         const QString source = m_host.unitSource(owner, name, type);
@@ -421,7 +440,7 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName, const Q
     Frame* caller = ctx.frame;
     ctx.frame = frame;
     frame->caller = caller; // while the initialisation runs
-    const OwnerSchema schema(m_host, owner);
+    const UnitRights rights(*this, owner, spec->invokerRights);
     try {
         spec->main->body->exec(ctx);
         if (body)
@@ -439,11 +458,14 @@ Frame* Runtime::packageFrame(Context& ctx, const QString& qualifiedName, const Q
 Runtime::StoredTarget Runtime::findStored(
     Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line)
 {
+    // The subprograms a unit calls are its owner's names, also in a unit that runs with its caller's rights.
+    std::optional<UnitRights> resolving;
+    if (m_code.invokerRights && !m_code.owner.isEmpty())
+        resolving.emplace(*this, m_code.owner, false);
     for (qsizetype n = name.size(); n >= 1; --n) {
         const ObjectRef unit = m_host.findUnit(name.mid(0, n));
         if (!unit.id)
             continue;
-        const OwnerSchema schema(m_host, unit.owner);
         // A package's subprogram, or an object type's method.
         if ((unit.type == u"PACKAGE" || unit.type == u"TYPE") && n == name.size() - 1) {
             Frame* frame = packageFrame(ctx, unit.owner + u'.' + unit.name, unit.type);
@@ -460,7 +482,7 @@ Runtime::StoredTarget Runtime::findStored(
             const Subprogram* callee = declared->definition;
             if (!callee || !callee->body)
                 raise(ora::kProgramUnitNotFound);
-            return { callee, frame, unit.owner };
+            return { callee, frame, unit.owner, spec->invokerRights, spec };
         }
         if ((unit.type == u"PROCEDURE" || unit.type == u"FUNCTION") && n == name.size()) {
             if (asFunction && unit.type == u"PROCEDURE")
@@ -470,7 +492,7 @@ Runtime::StoredTarget Runtime::findStored(
                 raise(ora::kPlsqlCompilationError,
                     { QString::number(line), QString(),
                         QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(unit.owner, unit.name) });
-            return { compiledUnit->main, nullptr, unit.owner };
+            return { compiledUnit->main, nullptr, unit.owner, compiledUnit->invokerRights, compiledUnit };
         }
         return {};
     }
@@ -485,7 +507,7 @@ Value Runtime::callStored(
         raise(ora::kPlsqlCompilationError,
             { QString::number(line), QString(),
                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
-    const OwnerSchema schema(m_host, target.owner);
+    const UnitRights rights(*this, target.owner, target.invokerRights);
     return callSubprogram(ctx, *target.subprogram, target.up, args, line);
 }
 
@@ -538,7 +560,7 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
             || std::any_of(function.parameters.begin(), function.parameters.end(),
                 [&](const Parameter& p) { return isBoolean(p.type); }))
             raise(ora::kPlsqlErrorInSql, { QStringLiteral("PLS-382: expression is of wrong type") });
-        const OwnerSchema schema(m_host, target.owner);
+        const UnitRights rights(*this, target.owner, target.invokerRights);
         Value result = callSubprogram(ctx, function, target.up, args, 1);
         leave();
         return result;
@@ -640,7 +662,8 @@ void Runtime::runTrigger(const CompiledUnit& unit, Value* newRow, Value* oldRow,
     frame.sub = &code;
     frame.up = shared;
     Context ctx(*this, &frame);
-    const OwnerSchema schema(m_host, unit.owner);
+    // A trigger runs with its owner's rights.
+    const UnitRights rights(*this, unit.owner, false);
     auto restore = [&] {
         m_newRow = savedNew;
         m_oldRow = savedOld;

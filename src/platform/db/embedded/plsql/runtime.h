@@ -61,10 +61,15 @@ public:
     virtual void writeLob(const LobLocator& lob, const QVariant& contents) = 0;
     virtual QString nlsDateFormat() const = 0;
     virtual DateLanguage nlsDateLanguage() const = 0;
+    // The user whose privileges statements run with (CURRENT_USER), and the user who logged on (USER).
     virtual QString currentUser() const = 0;
+    virtual QString sessionUser() const = 0;
     virtual QString currentSchema() const = 0;
-    // Names in a stored unit resolve in its owner's schema while it runs; gives the schema it replaced.
-    virtual QString switchSchema(const QString& schema) = 0;
+    // A stored unit with definer's rights runs with its owner's: the owner's privileges granted directly or to
+    // PUBLIC, no role, names resolving in the owner's schema. Each enter is ended by one leave, which gives back the
+    // rights the unit's caller had.
+    virtual void enterOwnerRights(const QString& owner) = 0;
+    virtual void leaveOwnerRights() = 0;
     // Gathers those of `scope` (or with `gather` false deletes all) of a table's optimizer statistics, committing as
     // DDL does; ORA-20000 when the table or the partition named does not exist or the session may not analyze it.
     virtual void tableStatistics(const QString& owner, const QString& table, bool gather, const StatisticsScope& scope)
@@ -244,7 +249,7 @@ public:
     Flow runBody(Context& ctx, const Subprogram& sub);
     // Counts nested calls; ORA-06500 past the limit, before the program's own stack runs out.
     void enterCall();
-    void leaveCall() { --m_callDepth; }
+    void leaveCall();
 
     // Called at each statement boundary when set: the debugger's view of the running block.
     std::function<void(Context&, const Node&)> statementHook;
@@ -255,12 +260,35 @@ public:
     std::shared_ptr<void>& serverPackageState(const QString& package) { return m_serverStates[package]; }
 
 private:
-    // The subprogram a stored call names, the package state it runs in, and the schema its names resolve in.
+    // The subprogram a stored call names, the package state it runs in, its owner and AUTHID, and its unit, which
+    // stays while the call runs.
     struct StoredTarget
     {
         const Subprogram* subprogram = nullptr;
         Frame* up = nullptr;
         QString owner;
+        bool invokerRights = false;
+        std::shared_ptr<CompiledUnit> unit;
+    };
+    // The stored code running now: its owner (none for an anonymous block) and AUTHID.
+    struct RunningCode
+    {
+        QString owner;
+        bool invokerRights = false;
+    };
+    // Runs a stored unit's code with the rights it has (Host::enterOwnerRights), and keeps which code runs.
+    class UnitRights
+    {
+    public:
+        UnitRights(Runtime& runtime, const QString& owner, bool invokerRights);
+        ~UnitRights();
+        UnitRights(const UnitRights&) = delete;
+        UnitRights& operator=(const UnitRights&) = delete;
+
+    private:
+        Runtime& m_runtime;
+        bool m_ownerRights;
+        RunningCode m_callerCode;
     };
     // Null when the name is no stored subprogram the call fits; PLS-00306 when its arguments fit no overload.
     StoredTarget findStored(
@@ -290,6 +318,10 @@ private:
     int m_queryCalls = 0; // ... of them for a query
     std::map<QString, std::shared_ptr<CompiledUnit>> m_units; // by OWNER.NAME.TYPE
     std::map<QString, PackageState> m_packages;
+    // What DDL made stale while calls still run it, kept until the outermost call ends (catalogChanged).
+    std::vector<std::shared_ptr<CompiledUnit>> m_retiredUnits;
+    std::vector<PackageState> m_retiredPackages;
+    RunningCode m_code;
     QHash<QString, Value> m_serverVariables;
     std::map<QString, std::shared_ptr<void>> m_serverStates;
 };

@@ -7,6 +7,7 @@
 #include "platform/db/embedded/session/autonomous.h"
 #include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/win/knownfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,7 +81,13 @@ std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
     if (!QFileInfo::exists(key)) {
         if (!createAsDemo)
             raise(ora::kOracleNotAvailable, { QDir::toNativeSeparators(key) });
+        platform::win::makeFolder(QFileInfo(key).absolutePath(), true);
         buildInPlace(key, buildDemoDatabase);
+    }
+    // A file made by an earlier version others could read.
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        if (QFileInfo::exists(key + QLatin1String(suffix)))
+            platform::win::keepFilePrivate(key + QLatin1String(suffix));
     }
     verifyFile(key);
     std::shared_ptr<Database> database(new Database(key));

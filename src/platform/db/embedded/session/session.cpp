@@ -518,21 +518,28 @@ void EmbeddedSession::changePassword(qint64 userId, const QString& newPassword)
 
 void EmbeddedSession::loadPrivileges()
 {
-    SessionIdentity& who = m_state.who;
-    who.grantees.clear();
-    who.systemPrivileges.clear();
-    who.superuser = who.user == u"SYS";
-    Statement roles(m_db,
-        QStringLiteral("WITH RECURSIVE R(NAME) AS (SELECT ?1 UNION SELECT 'PUBLIC' UNION SELECT P.GRANTED_ROLE FROM "
-                       "KL$ROLEPRIVS P JOIN R ON P.GRANTEE = R.NAME) SELECT NAME FROM R"));
-    roles.bindAll(who.user);
-    while (roles.step())
-        who.grantees.insert(roles.text(0));
-    Statement privileges(m_db, QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$SYSPRIVS"));
-    while (privileges.step()) {
-        if (who.grantees.contains(privileges.text(0)))
-            who.systemPrivileges.insert(privileges.text(1));
-    }
+    Catalog catalog(m_db, &m_catalogStatements);
+    catalog.loadPrivileges(m_state.who);
+    for (SessionIdentity& caller : m_callerRights)
+        catalog.loadPrivileges(caller);
+    m_ownerRights.clear();
+    const SessionIdentity& session = m_callerRights.empty() ? m_state.who : m_callerRights.front();
+    m_state.sessionUser = session.user;
+    m_state.sessionUserId = session.userId;
+}
+
+void EmbeddedSession::enterOwnerRights(const QString& owner)
+{
+    auto rights = m_ownerRights.constFind(owner);
+    if (rights == m_ownerRights.cend())
+        rights = m_ownerRights.insert(owner, Catalog(m_db, &m_catalogStatements).ownerRights(owner));
+    m_callerRights.push_back(std::exchange(m_state.who, *rights));
+}
+
+void EmbeddedSession::leaveOwnerRights()
+{
+    m_state.who = std::move(m_callerRights.back());
+    m_callerRights.pop_back();
 }
 
 void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
@@ -782,7 +789,7 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     // Sharing one translation pays for many short INSERTs; a long statement is read only as far as its parser gets.
     constexpr qsizetype kLongestSharedInsert = 1 << 20;
     TokenStream in(sql);
-    if (!binder && in.peekWord(u"INSERT") && sql.size() <= kLongestSharedInsert) {
+    if (!binder && m_callerRights.empty() && in.peekWord(u"INSERT") && sql.size() <= kLongestSharedInsert) {
         if (const auto shaped = literalInsert(sql, tokenize(sql))) {
             if (auto done = runLiteralInsert(*shaped))
                 return done;
@@ -859,15 +866,18 @@ std::function<QVariant(const QString&)> bindValuesOf(const std::vector<BindValue
 Translation EmbeddedSession::translateQuery(
     TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
-    if (binder) {
-        // The variables of a block decide what its names mean: such a translation is not kept.
+    if (binder || !m_callerRights.empty()) {
+        // The variables of a block decide what its names mean, and the session's translations are made with its own
+        // rights: such a translation is not kept.
         QueryParser parser(in);
         auto select = parser.parseSelect();
         in.expectEnd();
         Catalog catalog(m_db, &m_catalogStatements);
         Translator translator(catalog, m_state.who, in.sql());
-        translator.setVariableBinder(*binder);
-        translator.setBindValues(bindValuesOf(binds));
+        if (binder) {
+            translator.setVariableBinder(*binder);
+            translator.setBindValues(bindValuesOf(binds));
+        }
         return translator.translate(*select);
     }
     // A query sent again (a list refilled, a window reopened) keeps its translation.
@@ -1036,6 +1046,7 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
 {
     if (in.acceptWord(u"SET")) {
         in.expectWord(u"ROLE");
+        setRoles(in);
         return;
     }
     in.expectWord(u"ALTER");
@@ -1219,12 +1230,14 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
     const QString owner = object.text(0);
     const QString name = object.text(1);
     const QString type = object.text(2);
-    const QString schema = switchSchema(owner);
+    // A unit compiles with its owner's rights, whoever creates it and whatever its AUTHID: names resolve in the
+    // owner's schema, and only privileges granted to the owner directly or to PUBLIC count.
+    enterOwnerRights(owner);
+    const auto ownerRightsLeft = qScopeGuard([this] { leaveOwnerRights(); });
     std::shared_ptr<plsql::CompiledUnit> packageHead;
     if (type == u"PACKAGE BODY" || type == u"TYPE BODY")
         packageHead = plsql::compileUnit(unitSource(owner, name, type.section(u' ', 0, 0)), owner, this);
     const auto unit = plsql::compileUnit(unitSource(owner, name, type), owner, this, packageHead.get());
-    switchSchema(schema);
     execSql(m_db, QStringLiteral("DELETE FROM KL$ERRORS WHERE OBJECT_ID = %1").arg(id));
     for (size_t i = 0; i < unit->errors.size(); ++i) {
         const plsql::CompileError& e = unit->errors[i];

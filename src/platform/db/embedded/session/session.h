@@ -76,6 +76,8 @@ private:
     // Hands the connection back to the database for a later session, or closes it.
     void releaseConnection();
     void logon(const ConnectionParams& params);
+    // The privileges of the current user and of the callers waiting for units run with their owners' rights, from
+    // the catalog as it is now.
     void loadPrivileges();
     // Checks the password and the account's state against the profile; the user's number.
     qint64 checkAccount(const QString& user, const QString& password, bool changingPassword);
@@ -251,8 +253,14 @@ private:
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
     DateLanguage nlsDateLanguage() const override;
     QString currentUser() const override { return m_state.who.user; }
+    QString sessionUser() const override { return m_state.sessionUser; }
     QString currentSchema() const override { return m_state.who.schema; }
-    QString switchSchema(const QString& schema) override;
+    void enterOwnerRights(const QString& owner) override;
+    void leaveOwnerRights() override;
+    // Names resolve in another schema until switched back; gives the schema it replaced.
+    QString switchSchema(const QString& schema);
+    // SET ROLE: the roles the session's privileges come from.
+    void setRoles(TokenStream& in);
     void tableStatistics(
         const QString& owner, const QString& table, bool gather, const StatisticsScope& scope) override;
     void indexStatistics(const QString& owner, const QString& index, bool gather) override;
@@ -330,6 +338,9 @@ private:
     std::shared_ptr<Database> m_database;
     sqlite3* m_db = nullptr;
     SessionState m_state;
+    // The rights of the callers of the stored units running with their owners' rights, the session's own first.
+    std::vector<SessionIdentity> m_callerRights;
+    QHash<QString, SessionIdentity> m_ownerRights; // the rights of the owners of units run so far, by owner
     SegmentSpace m_segmentSpace;
     StatementCache m_catalogStatements;
     std::shared_ptr<StatementShelf> m_statementShelf; // the program's queries, kept prepared

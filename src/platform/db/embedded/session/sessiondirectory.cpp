@@ -1,7 +1,9 @@
 #include "platform/db/embedded/session/sessiondirectory.h"
+#include "platform/win/knownfolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,7 +40,8 @@ QByteArray readAll(int fd)
 SessionDirectory::SessionDirectory(const QString& databasePath)
     : m_folder(folderOf(databasePath))
 {
-    m_usable = QDir().mkpath(m_folder) && ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0;
+    platform::win::makeFolder(m_folder, true);
+    m_usable = QFileInfo(m_folder).isDir() && ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0;
 }
 
 QString SessionDirectory::folderOf(const QString& databasePath)

@@ -14,6 +14,9 @@ namespace platform::db::embedded {
 struct SessionState
 {
     SessionIdentity who;
+    // The user who logged on (USER, SESSION_USER), whoever's rights the running statement has.
+    QString sessionUser;
+    qint64 sessionUserId = 0;
     int sid = 0;
     int serial = 0;
     QString program;

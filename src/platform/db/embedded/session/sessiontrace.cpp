@@ -113,6 +113,9 @@ void EmbeddedSession::setSqlTrace(qint64 sid, qint64 serial, int level)
 
 bool EmbeddedSession::setTraceOption(const QString& name, const Token& value)
 {
+    // Tracing and events take the ALTER SESSION privilege; a trace file identifier does not.
+    if ((name == u"SQL_TRACE" || name == u"EVENTS") && !m_state.who.hasPrivilege(QStringLiteral("ALTER SESSION")))
+        raise(ora::kInsufficientPrivileges);
     if (name == u"SQL_TRACE") {
         const QString setting = value.text.toUpper();
         if (value.type != TokenType::Word || (setting != u"TRUE" && setting != u"FALSE"))

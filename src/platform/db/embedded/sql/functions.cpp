@@ -218,6 +218,8 @@ const Definition kDefinitions[] = {
         KL_FN(resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")))) },
     { "KL_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->who.user)) },
     { "KL_UID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->who.userId)) },
+    { "KL_SESSION_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->sessionUser)) },
+    { "KL_SESSION_UID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->sessionUserId)) },
     { "KL_SID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->sid)) },
     { "KL_INDEX_STATS", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->indexStats)) },
     { "KL_LOGS_CHANGES", 0, false, KL_FN(sqlite3_result_int(ctx, !stateOf(ctx)->runningDdl)) },
@@ -602,8 +604,14 @@ const Definition kDefinitions[] = {
     { "SYS_CONTEXT", -1, false, KL_FN({
          const QString name = text(argv[1]).toUpper();
          const SessionState* s = stateOf(ctx);
-         if (name == u"SESSION_USER" || name == u"CURRENT_USER")
+         if (name == u"SESSION_USER")
+             resultText(ctx, s->sessionUser);
+         else if (name == u"CURRENT_USER")
              resultText(ctx, s->who.user);
+         else if (name == u"SESSION_USERID")
+             resultText(ctx, QString::number(s->sessionUserId));
+         else if (name == u"CURRENT_USERID")
+             resultText(ctx, QString::number(s->who.userId));
          else if (name == u"CURRENT_SCHEMA")
              resultText(ctx, s->who.schema);
          else if (name == u"SID")

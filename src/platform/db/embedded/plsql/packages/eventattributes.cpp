@@ -49,7 +49,7 @@ Value dictObjType(Context& ctx, std::vector<Value>&)
 
 Value loginUser(Context& ctx, std::vector<Value>&)
 {
-    return Value::text(ctx.runtime.host().currentUser());
+    return Value::text(ctx.runtime.host().sessionUser());
 }
 
 Value databaseName(Context& ctx, std::vector<Value>&)
