@@ -76,6 +76,25 @@ TEST_F(ToolProgramTest, LinksRunTheirCommandWithThePasswordFromStandardInput)
         << "no Japanese line in the English output: " << joined(lines).toStdString();
 }
 
+// Another user's schema is exported by a DBA only; SCOTT sees SALES's tables but may not export them.
+TEST_F(ToolProgramTest, ExpExportsAnotherUsersSchemaForADbaOnly)
+{
+    const QString refused = m_dir->path() + "/refused.dmp";
+    QStringList lines;
+    platform::win::ProcessResult result
+        = run("exp", { "scott@KLDEMO", "OWNER=SALES", "FILE=" + refused }, "tiger\n", lines);
+    ASSERT_TRUE(result.started) << result.errorText.toStdString();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(lines.contains("EXP-00032: Non-DBAs may not export other users")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(refused) && ReadText(refused).contains("CUSTOMERS"));
+
+    const QString exported = m_dir->path() + "/sales.dmp";
+    lines.clear();
+    result = run("exp", { "kladmin@KLDEMO", "OWNER=SALES", "FILE=" + exported }, "kladmin\n", lines);
+    EXPECT_EQ(result.exitCode, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(ReadText(exported).contains("CUSTOMERS"));
+}
+
 // A session of another program on the same file: the kill reaches it through the folder of sessions, its
 // transaction is rolled back at once and its next call fails.
 TEST_F(ToolProgramTest, AlterSystemKillSessionEndsASessionOfAnotherProgram)

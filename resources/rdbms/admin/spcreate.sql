@@ -12,6 +12,15 @@ create user perfstat identified by "&&perfstat_password";
 undefine perfstat_password
 grant create session, create table, create sequence, create procedure to perfstat;
 grant select_catalog_role to perfstat;
+rem The STATSPACK package runs with PERFSTAT's rights, in which roles count for nothing.
+grant select on sys.v$database to perfstat;
+grant select on sys.v$instance to perfstat;
+grant select on sys.v$parameter to perfstat;
+grant select on sys.v$segment_statistics to perfstat;
+grant select on sys.v$session to perfstat;
+grant select on sys.v$sql to perfstat;
+grant select on sys.v$sysstat to perfstat;
+grant select on sys.v$system_event to perfstat;
 
 prompt Creating the STATSPACK tables ...
 create sequence perfstat.stats$snapshot_id start with 1 increment by 1 nocache;
