@@ -197,7 +197,7 @@ TEST_F(EmbeddedTest, AllViewsShowOnlyWhatTheUserMaySee)
     EXPECT_EQ(value(*sales, "SELECT COUNT(*) FROM SCOTT.EMP"), "14");
     EXPECT_EQ(rows(*sales, "SELECT GRANTOR, PRIVILEGE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'EMP'"),
         QList<QStringList>({ { "SCOTT", "SELECT" } }));
-    EXPECT_EQ(oraCode([&] { exec(*sales, "DELETE FROM SCOTT.EMP"); }), 942);
+    EXPECT_EQ(oraCode([&] { exec(*sales, "DELETE FROM SCOTT.EMP"); }), 1031);
     exec(*scott, "REVOKE SELECT ON EMP FROM SALES");
     EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM SCOTT.EMP"); }), 942);
     EXPECT_EQ(oraCode([&] { value(*sales, "SELECT COUNT(*) FROM DBA_USERS"); }), 942);
