@@ -1,6 +1,8 @@
 #include "support/dialogscript.h"
 #include "support/testenvironment.h"
 
+#include "platform/db/backends.h"
+#include "platform/db/oci/ocibackend.h"
 #include "platform/registry/hive.h"
 
 #include <QApplication>
@@ -54,6 +56,13 @@ int main(int argc, char** argv)
     folders.currentUserHive = folders.configHome + "/Zentravik/KL13/HKCU.reg";
     folders.localMachineHive = folders.configHome + "/Zentravik/HKLM.reg";
     platform::registry::setHiveFiles(folders.currentUserHive, folders.localMachineHive);
+
+    // The client back end's run: every logon goes through the client library named, which answers from the
+    // embedded database.
+    if (const QString client = qEnvironmentVariable("KL_CLIENT_LIBRARY"); !client.isEmpty()) {
+        platform::db::oci::OciBackend::setClientSetup({ client, {} });
+        platform::db::setEmbeddedNamesThroughClient(true);
+    }
 
     QApplication app(argc, argv);
     testsupport::installDialogAnswering();

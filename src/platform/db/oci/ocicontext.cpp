@@ -49,6 +49,34 @@ void OciContext::check(sword status, const char* call) const
     throw DatabaseError(messages::clientCallFailed(QString::fromLatin1(call), status));
 }
 
+namespace {
+// ORA-24344: success with compilation error.
+constexpr sb4 kCompiledWithErrors = 24344;
+} // namespace
+
+void OciContext::checkExecuted(sword status, OCIStmt* statement, const QByteArray& sent) const
+{
+    if (status == OCI_SUCCESS_WITH_INFO) {
+        sb4 code = 0;
+        OraText buffer[3072] = {};
+        if (m_api.errorGet(m_error, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) == OCI_SUCCESS
+            && code == kCompiledWithErrors)
+            throwServerError(code, m_text.decode(reinterpret_cast<const char*>(buffer)));
+        return;
+    }
+    try {
+        check(status, "OCIStmtExecute");
+    } catch (DatabaseError& error) {
+        ub2 offset = 0;
+        if (status == OCI_ERROR
+            && m_api.attrGet(statement, OCI_HTYPE_STMT, &offset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, m_error)
+                == OCI_SUCCESS
+            && offset > 0 && offset <= sent.size())
+            error.setOffset(m_text.decode(QByteArrayView(sent).first(offset)).size());
+        throw;
+    }
+}
+
 void OciContext::setAttribute(void* handle, ub4 handleType, const QByteArray& value, ub4 attribute) const
 {
     check(

@@ -33,6 +33,10 @@ public:
 
     // Throws DatabaseError for a status that is neither success nor success with information.
     void check(sword status, const char* call) const;
+    // Checks the execution of a statement whose text went to the server as sent: an error names its place in the
+    // statement, and a stored unit kept with compilation errors (a success with information) is reported as the
+    // error it is.
+    void checkExecuted(sword status, OCIStmt* statement, const QByteArray& sent) const;
 
     void setAttribute(void* handle, ub4 handleType, const QByteArray& value, ub4 attribute) const;
     template <typename T> T attribute(const void* handle, ub4 handleType, ub4 attribute) const

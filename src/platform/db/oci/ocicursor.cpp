@@ -29,12 +29,14 @@ struct OciCursor::Bind
     OCIBind* handle = nullptr;
     // What an output bind of a ref cursor or LOB receives: a statement handle or a LOB locator.
     void* received = nullptr;
+    // An IN OUT LOB too long for a plain bind goes in and comes back as a temporary LOB.
+    bool temporaryLob = false;
     bool isOutput() const { return given.direction != ParamDirection::Input; }
-    bool receivesLocator() const
+    bool isLob() const
     {
-        return given.direction == ParamDirection::Output
-            && (given.type == FieldType::Clob || given.type == FieldType::NClob || given.type == FieldType::Blob);
+        return given.type == FieldType::Clob || given.type == FieldType::NClob || given.type == FieldType::Blob;
     }
+    bool receivesLocator() const { return isLob() && (given.direction == ParamDirection::Output || temporaryLob); }
 };
 
 struct OciCursor::Column
@@ -109,8 +111,9 @@ OciCursor::OciCursor(const std::shared_ptr<OciContext>& context, const QString& 
         ctx.check(
             api.attrSet(m_statement, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, ctx.error()), "OCIAttrSet");
         const ub4 mode = autoCommit && !query ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT;
-        ctx.check(api.stmtExecute(ctx.service(), m_statement, ctx.error(), query ? 0 : 1, 0, nullptr, nullptr, mode),
-            "OCIStmtExecute");
+        ctx.checkExecuted(
+            api.stmtExecute(ctx.service(), m_statement, ctx.error(), query ? 0 : 1, 0, nullptr, nullptr, mode),
+            m_statement, text);
         if (query) {
             describe(ctx);
             m_updateTarget = updateTargetOf(sql, m_columnInfo);
@@ -185,8 +188,12 @@ void OciCursor::release()
             continue;
         if (bound->given.type == FieldType::Cursor)
             context->api().handleFree(bound->received, OCI_HTYPE_STMT);
-        else
+        else {
+            if (bound->temporaryLob)
+                context->api().lobFreeTemporary(
+                    context->service(), context->error(), static_cast<OCILobLocator*>(bound->received));
             context->api().descriptorFree(bound->received, OCI_DTYPE_LOB);
+        }
         bound->received = nullptr;
     }
     if (m_statement && m_ownsStatement)
@@ -201,11 +208,14 @@ void OciCursor::bind(OciContext& ctx, const BindValue& value, bool block)
 {
     auto bind = std::make_unique<Bind>();
     bind->given = value;
-    // An input value longer than any value PL/SQL hands back keeps its long form and goes in only.
-    if (!block
-        || (value.direction == ParamDirection::InputOutput && value.type != FieldType::Cursor
-            && wireValue(value.type, value.value, ctx.text()).data.size()
-                > outputWireValue(value.type, QVariant(), ctx.text()).data.size()))
+    // An input value longer than any value PL/SQL hands back keeps its long form and goes in only, but for a LOB,
+    // which goes both ways as a temporary LOB.
+    const bool longInputOutput = value.direction == ParamDirection::InputOutput && value.type != FieldType::Cursor
+        && wireValue(value.type, value.value, ctx.text()).data.size()
+            > outputWireValue(value.type, QVariant(), ctx.text()).data.size();
+    if (block && longInputOutput && bind->isLob())
+        bind->temporaryLob = true;
+    else if (!block || longInputOutput)
         bind->given.direction = ParamDirection::Input;
     void* data = nullptr;
     sb4 size = 0;
@@ -217,6 +227,8 @@ void OciCursor::bind(OciContext& ctx, const BindValue& value, bool block)
     } else if (bind->receivesLocator()) {
         ctx.check(
             ctx.api().descriptorAlloc(ctx.env(), &bind->received, OCI_DTYPE_LOB, 0, nullptr), "OCIDescriptorAlloc");
+        if (bind->temporaryLob)
+            writeTemporaryLob(ctx, static_cast<OCILobLocator*>(bind->received), value.type, value.value);
         bind->wire.type = value.type == FieldType::Blob ? SQLT_BLOB : SQLT_CLOB;
         data = &bind->received;
         size = sb4(sizeof(void*));

@@ -54,6 +54,11 @@ inline constexpr ub4 OCI_NTV_SYNTAX = 1;
 inline constexpr ub2 OCI_FETCH_NEXT = 0x2;
 inline constexpr ub1 OCI_FILE_READONLY = 1;
 
+// Temporary LOBs.
+inline constexpr ub1 OCI_TEMP_BLOB = 1;
+inline constexpr ub1 OCI_TEMP_CLOB = 2;
+inline constexpr ub2 OCI_DURATION_SESSION = 10;
+
 // Pieces of a piecewise transfer.
 inline constexpr ub1 OCI_ONE_PIECE = 0;
 inline constexpr ub1 OCI_FIRST_PIECE = 1;
@@ -92,6 +97,7 @@ inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;
 inline constexpr ub4 OCI_ATTR_CHARSET_ID = 31;
 inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;
 inline constexpr ub4 OCI_ATTR_MAXDATA_SIZE = 33;
+inline constexpr ub4 OCI_ATTR_PARSE_ERROR_OFFSET = 129;
 
 // Attributes of a described column.
 inline constexpr ub4 OCI_ATTR_DATA_SIZE = 1;
@@ -203,6 +209,12 @@ using OCIDateTimeGetTime_t
     = sword (*)(void* handle, OCIError* error, OCIDateTime* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction);
 using OCILobLocatorAssign_t
     = sword (*)(OCISvcCtx* service, OCIError* error, const OCILobLocator* source, OCILobLocator** destination);
+using OCILobCreateTemporary_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob, ub2 charsetId,
+    ub1 charsetForm, ub1 lobType, int cache, ub2 duration);
+using OCILobFreeTemporary_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob);
+using OCILobWrite2_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob, oraub8* byteAmount,
+    oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength, ub1 piece, void* context, void* callback,
+    ub2 charsetId, ub1 charsetForm);
 using OCINlsCharSetNameToId_t = ub2 (*)(void* handle, const OraText* name);
 using OCICharSetToUnicode_t = sword (*)(
     void* handle, ub2* target, size_t targetUnits, const OraText* source, size_t sourceBytes, size_t* units);
@@ -243,6 +255,9 @@ struct OciApi
     OCIDateTimeGetDate_t dateTimeGetDate = nullptr;
     OCIDateTimeGetTime_t dateTimeGetTime = nullptr;
     OCILobLocatorAssign_t lobLocatorAssign = nullptr;
+    OCILobCreateTemporary_t lobCreateTemporary = nullptr;
+    OCILobFreeTemporary_t lobFreeTemporary = nullptr;
+    OCILobWrite2_t lobWrite2 = nullptr;
     OCINlsCharSetNameToId_t nlsCharSetNameToId = nullptr;
     OCICharSetToUnicode_t charSetToUnicode = nullptr;
     OCIUnicodeToCharSet_t unicodeToCharSet = nullptr;

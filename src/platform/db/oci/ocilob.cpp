@@ -50,6 +50,30 @@ QVariant readLob(const OciContext& ctx, OCILobLocator* lob, FieldType type)
     return form == SQLCS_NCHAR ? ctx.text().decodeNational(data) : ctx.text().decode(data);
 }
 
+void writeTemporaryLob(const OciContext& ctx, OCILobLocator* lob, FieldType type, const QVariant& value)
+{
+    const OciApi& api = ctx.api();
+    const bool characters = type == FieldType::Clob || type == FieldType::NClob;
+    const ub1 form = type == FieldType::NClob ? SQLCS_NCHAR : SQLCS_IMPLICIT;
+    ctx.check(api.lobCreateTemporary(ctx.service(), ctx.error(), lob, 0, form,
+                  characters ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 0, OCI_DURATION_SESSION),
+        "OCILobCreateTemporary");
+    QByteArray data;
+    if (!characters)
+        data = value.toByteArray();
+    else if (form == SQLCS_NCHAR)
+        data = value.toString().toUtf8();
+    else
+        data = ctx.text().encode(value.toString());
+    if (data.isEmpty())
+        return;
+    oraub8 byteAmount = oraub8(data.size());
+    oraub8 charAmount = 0;
+    ctx.check(api.lobWrite2(ctx.service(), ctx.error(), lob, &byteAmount, &charAmount, 1, data.data(),
+                  oraub8(data.size()), OCI_ONE_PIECE, nullptr, nullptr, 0, form),
+        "OCILobWrite2");
+}
+
 KeptLobLocator::KeptLobLocator(const std::shared_ptr<OciContext>& context, const OCILobLocator* fetched, FieldType type)
     : m_context(context)
     , m_type(type)

@@ -13,6 +13,8 @@ class OciContext;
 
 // The whole contents of a LOB or BFILE: text for CLOB and NCLOB, bytes for BLOB and BFILE.
 QVariant readLob(const OciContext& context, OCILobLocator* lob, FieldType type);
+// Makes lob a temporary LOB of the session holding value, for a value too long to be bound any other way.
+void writeTemporaryLob(const OciContext& context, OCILobLocator* lob, FieldType type, const QVariant& value);
 
 // A copy of the locator of one fetched LOB value, kept so that its contents can be read later, after the cursor
 // has moved on. Reading after the session has logged off reports that it is not connected.

@@ -396,6 +396,23 @@ int OCILobLocatorAssign(void*, void*, const void* source, void** target)
     return 0;
 }
 
+// The fixed blocks hand no LOB in, so temporary LOBs are never written.
+int OCILobCreateTemporary(void*, void*, void*, unsigned short, unsigned char, unsigned char, int, unsigned short)
+{
+    return 0;
+}
+
+int OCILobFreeTemporary(void*, void*, void*)
+{
+    return 0;
+}
+
+int OCILobWrite2(void*, void*, void*, unsigned long long*, unsigned long long*, unsigned long long, void*,
+    unsigned long long, unsigned char, void*, void*, unsigned short, unsigned char)
+{
+    return kError;
+}
+
 int OCILobGetLength2(void*, void*, void* lob, unsigned long long* length)
 {
     *length = contents(*static_cast<const Locator*>(lob)).size();

@@ -1,0 +1,1420 @@
+// A client library for tests: it exports the functions of Oracle's call interface that the program's client back
+// end loads, written from the interface's documentation, and carries them out on the embedded database of the
+// process that loads it (the embedded back end, reached through the loading program's own symbols). The client
+// back end's tests run through it once more, so that binds, defines, describes, LOB reads, errors and character
+// set conversion carry real statements.
+
+#include "loopbackhandles.h"
+#include "loopbackvalues.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/embedded/embeddedbackend.h"
+#include "platform/db/embedded/session/servicedirectory.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace loopback;
+namespace db = platform::db;
+
+namespace {
+
+// Attributes, modes and data types of the interface used here.
+constexpr ub4 kAttrDataSize = 1;
+constexpr ub4 kAttrDataType = 2;
+constexpr ub4 kAttrName = 4;
+constexpr ub4 kAttrPrecision = 5;
+constexpr ub4 kAttrScale = 6;
+constexpr ub4 kAttrIsNull = 7;
+constexpr ub4 kAttrTypeName = 8;
+constexpr ub4 kAttrServer = 6;
+constexpr ub4 kAttrSession = 7;
+constexpr ub4 kAttrRowCount = 9;
+constexpr ub4 kAttrPrefetchRows = 11;
+constexpr ub4 kAttrParamCount = 18;
+constexpr ub4 kAttrUserName = 22;
+constexpr ub4 kAttrPassword = 23;
+constexpr ub4 kAttrStmtType = 24;
+constexpr ub4 kAttrCharsetId = 31;
+constexpr ub4 kAttrCharsetForm = 32;
+constexpr ub4 kAttrParseErrorOffset = 129;
+constexpr ub4 kAttrCharUsed = 285;
+constexpr ub4 kAttrCharSize = 286;
+
+constexpr ub4 kModeSysDba = 0x2;
+constexpr ub4 kModeSysOper = 0x4;
+constexpr ub4 kModeDescribeOnly = 0x10;
+constexpr ub4 kModeCommitOnSuccess = 0x20;
+constexpr ub4 kModeDynamicFetch = 0x2;
+constexpr ub4 kCredentialsExternal = 2;
+constexpr ub2 kUtf16Id = 1000;
+constexpr ub1 kFormNational = 2;
+
+constexpr ub1 kOnePiece = 0;
+constexpr ub1 kFirstPiece = 1;
+constexpr ub1 kTemporaryClob = 2;
+constexpr ub1 kNextPiece = 2;
+constexpr sb4 kContinue = -24200;
+
+enum SqlType : ub2 {
+    Chr = 1,
+    Num = 2,
+    Int = 3,
+    Flt = 4,
+    Str = 5,
+    Vnu = 6,
+    Lng = 8,
+    Vcs = 9,
+    Dat = 12,
+    Bin = 23,
+    Lbi = 24,
+    Uin = 68,
+    Afc = 96,
+    Avc = 97,
+    IbFloat = 100,
+    IbDouble = 101,
+    Rdd = 104,
+    Nty = 108,
+    Clob = 112,
+    Blob = 113,
+    BFile = 114,
+    RSet = 116,
+    TimestampType = 187,
+    TimestampTz = 188,
+    IntervalYm = 189,
+    IntervalDs = 190,
+    URowId = 208,
+    TimestampLtz = 232,
+};
+
+// Statement types.
+constexpr ub2 kStmtSelect = 1;
+constexpr ub2 kStmtUpdate = 2;
+constexpr ub2 kStmtDelete = 3;
+constexpr ub2 kStmtInsert = 4;
+constexpr ub2 kStmtCreate = 5;
+constexpr ub2 kStmtDrop = 6;
+constexpr ub2 kStmtAlter = 7;
+constexpr ub2 kStmtBegin = 8;
+constexpr ub2 kStmtDeclare = 9;
+constexpr ub2 kStmtCall = 10;
+constexpr ub2 kStmtMerge = 16;
+
+// Errors the library itself gives, as the client gives them.
+constexpr int kNotExecuted = 24338;
+constexpr int kCannotResolve = 12154;
+constexpr int kNotLoggedOn = 1012;
+constexpr int kTruncated = 1406;
+constexpr int kCompiledWithErrors = 24344;
+
+template <typename T> T* as(const void* handle, ub4 type)
+{
+    auto* base = static_cast<Handle*>(const_cast<void*>(handle));
+    if (!base || base->type != type)
+        return nullptr;
+    return static_cast<T*>(base);
+}
+
+template <typename T> T* make(Env* env, ub4 type)
+{
+    T* handle = new T(type, env);
+    env->owned.insert(handle);
+    return handle;
+}
+
+void release(Handle* handle)
+{
+    if (!handle || handle->env->closing)
+        return;
+    handle->env->owned.erase(handle);
+    delete handle;
+}
+
+sword fail(Error* error, int code, const QString& text)
+{
+    if (error) {
+        error->code = code;
+        error->text = QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
+    }
+    return kError;
+}
+
+sword fail(Error* error, const db::DatabaseError& e)
+{
+    if (e.code() == 0)
+        return fail(error, 3001, QString::fromUtf8(e.what()));
+    if (error) {
+        error->code = e.code();
+        error->text = e.message();
+    }
+    return kError;
+}
+
+void clear(Error* error)
+{
+    if (error) {
+        error->code = 0;
+        error->text.clear();
+    }
+}
+
+QString textOf(const Env* env, const void* bytes, qsizetype size)
+{
+    return decodeText(env->charset, QByteArrayView(static_cast<const char*>(bytes), size));
+}
+
+// The first word of a statement, past comments, blanks and opening brackets.
+ub2 statementTypeOf(const QString& text)
+{
+    static const QRegularExpression lead(QStringLiteral(R"(^(?:\s+|--[^\n]*\n?|/\*.*?\*/|\()*([A-Za-z]+))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString word = lead.match(text).captured(1).toUpper();
+    static const QHash<QString, ub2> types
+        = { { QStringLiteral("SELECT"), kStmtSelect }, { QStringLiteral("WITH"), kStmtSelect },
+              { QStringLiteral("UPDATE"), kStmtUpdate }, { QStringLiteral("DELETE"), kStmtDelete },
+              { QStringLiteral("INSERT"), kStmtInsert }, { QStringLiteral("CREATE"), kStmtCreate },
+              { QStringLiteral("DROP"), kStmtDrop }, { QStringLiteral("ALTER"), kStmtAlter },
+              { QStringLiteral("BEGIN"), kStmtBegin }, { QStringLiteral("DECLARE"), kStmtDeclare },
+              { QStringLiteral("CALL"), kStmtCall }, { QStringLiteral("MERGE"), kStmtMerge } };
+    return types.value(word, 0);
+}
+
+bool isBlock(const Stmt* stmt)
+{
+    return stmt->statementType == kStmtBegin || stmt->statementType == kStmtDeclare;
+}
+
+// ---- binds: from the caller's buffers to the engine's values and back
+
+db::FieldType fieldTypeOfBind(const Bind* bind)
+{
+    switch (bind->dataType) {
+    case Int:
+    case Uin:
+        return db::FieldType::LargeInt;
+    case Flt:
+    case IbFloat:
+    case IbDouble:
+        return db::FieldType::Float;
+    case Num:
+    case Vnu:
+        return db::FieldType::Number;
+    case Dat:
+        return db::FieldType::DateTime;
+    case Bin:
+        return db::FieldType::Bytes;
+    case Lbi:
+        return db::FieldType::LongBytes;
+    case Lng:
+        return db::FieldType::LongString;
+    case RSet:
+        return db::FieldType::Cursor;
+    case Clob:
+        return db::FieldType::Clob;
+    case Blob:
+        return db::FieldType::Blob;
+    default:
+        return bind->utf16 ? db::FieldType::WideString : db::FieldType::String;
+    }
+}
+
+QVariant numberOfBytes(const unsigned char* bytes, int length)
+{
+    // The server's internal form, back to a decimal text the engine converts.
+    if (length <= 0)
+        return {};
+    if (length == 1 && bytes[0] == 0x80)
+        return qint64(0);
+    const bool negative = (bytes[0] & 0x80) == 0;
+    const int exponent = (negative ? (~bytes[0] & 0x7F) : (bytes[0] & 0x7F)) - 65;
+    QString digits;
+    for (int i = 1; i < length; ++i) {
+        if (negative && bytes[i] == 102)
+            break;
+        digits += QStringLiteral("%1").arg(negative ? 101 - bytes[i] : bytes[i] - 1, 2, 10, QLatin1Char('0'));
+    }
+    const QString text = QStringLiteral("%10.%2e%3").arg(negative ? "-" : "").arg(digits).arg(2 * (exponent + 1));
+    return text.toDouble();
+}
+
+QVariant valueOfBuffer(const Bind* bind, const char* data, qsizetype length)
+{
+    switch (bind->dataType) {
+    case Int:
+        if (bind->size == 8) {
+            qint64 v = 0;
+            std::memcpy(&v, data, 8);
+            return v;
+        }
+        if (bind->size == 4) {
+            qint32 v = 0;
+            std::memcpy(&v, data, 4);
+            return qint64(v);
+        }
+        if (bind->size == 2) {
+            qint16 v = 0;
+            std::memcpy(&v, data, 2);
+            return qint64(v);
+        }
+        return qint64(static_cast<signed char>(data[0]));
+    case Uin: {
+        quint64 v = 0;
+        std::memcpy(&v, data, std::min<size_t>(sizeof v, size_t(bind->size)));
+        return qint64(v);
+    }
+    case Flt:
+    case IbFloat:
+    case IbDouble:
+        if (bind->size == 4) {
+            float v = 0;
+            std::memcpy(&v, data, 4);
+            return double(v);
+        }
+        {
+            double v = 0;
+            std::memcpy(&v, data, 8);
+            return v;
+        }
+    case Vnu:
+        return numberOfBytes(reinterpret_cast<const unsigned char*>(data) + 1, static_cast<unsigned char>(data[0]));
+    case Num:
+        return numberOfBytes(reinterpret_cast<const unsigned char*>(data), int(length));
+    case Dat:
+        return dateOf(reinterpret_cast<const unsigned char*>(data));
+    case Bin:
+    case Lbi:
+        return QByteArray(data, length);
+    default: {
+        if (bind->dataType == Str)
+            length = qsizetype(strnlen(data, size_t(length)));
+        if (bind->utf16)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(data), length / 2);
+        return textOf(bind->env, data, length);
+    }
+    }
+}
+
+db::BindValue bindValueOf(const Stmt* stmt, const Bind* bind, ub4 iteration)
+{
+    db::BindValue value;
+    value.name = bind->name;
+    value.type = fieldTypeOfBind(bind);
+    value.direction = isBlock(stmt) ? db::ParamDirection::InputOutput : db::ParamDirection::Input;
+    if (bind->dataType == RSet) {
+        value.direction = db::ParamDirection::Output;
+        return value;
+    }
+    if (bind->dataType == Clob || bind->dataType == Blob) {
+        // a locator handed in empty receives what the block puts there
+        const Lob* lob = as<Lob>(*static_cast<void**>(bind->value), TypeLob);
+        const bool empty = !lob || (lob->text.isEmpty() && lob->bytes.isEmpty());
+        if (empty && isBlock(stmt)) {
+            value.direction = db::ParamDirection::Output;
+            return value;
+        }
+        value.value = lob && lob->characters ? QVariant(lob->text) : QVariant(lob ? lob->bytes : QByteArray());
+        return value;
+    }
+    const sb2 indicator = bind->indicator ? bind->indicator[iteration] : 0;
+    if (indicator == -1)
+        return value;
+    const char* data = static_cast<const char*>(bind->value) + qsizetype(iteration) * bind->size;
+    const qsizetype length = bind->length ? bind->length[iteration] : bind->size;
+    value.value = valueOfBuffer(bind, data, length);
+    return value;
+}
+
+// Writes a value a block handed back into the caller's buffer of the bind.
+void writeBack(Stmt* stmt, Bind* bind, const db::BindValue& output)
+{
+    if (bind->dataType == RSet) {
+        Stmt* opened = as<Stmt>(*static_cast<void**>(bind->value), TypeStatement);
+        if (opened) {
+            opened->cursor = output.cursor;
+            opened->statementType = kStmtSelect;
+            opened->executed = bool(output.cursor);
+            opened->service = stmt->service;
+        }
+        if (bind->indicator)
+            *bind->indicator = output.cursor ? 0 : -1;
+        return;
+    }
+    if (bind->dataType == Clob || bind->dataType == Blob) {
+        Lob* lob = as<Lob>(*static_cast<void**>(bind->value), TypeLob);
+        if (lob) {
+            lob->characters = bind->dataType == Clob;
+            lob->text = output.value.toString();
+            lob->bytes = output.value.toByteArray();
+        }
+        if (bind->indicator)
+            *bind->indicator = output.value.isNull() ? -1 : 0;
+        return;
+    }
+    if (output.value.isNull()) {
+        if (bind->indicator)
+            *bind->indicator = -1;
+        if (bind->length)
+            *bind->length = 0;
+        return;
+    }
+    QByteArray bytes;
+    switch (bind->dataType) {
+    case Int: {
+        const qint64 v = output.value.toLongLong();
+        bytes = QByteArray(reinterpret_cast<const char*>(&v), 8).left(bind->size);
+        break;
+    }
+    case Flt: {
+        const double v = output.value.toDouble();
+        bytes = QByteArray(reinterpret_cast<const char*>(&v), 8);
+        break;
+    }
+    case Vnu:
+        bytes = numberBytes(output.value);
+        break;
+    case Dat:
+        bytes = dateBytes(output.value.toDateTime());
+        break;
+    case Bin:
+    case Lbi:
+        bytes = output.value.toByteArray();
+        break;
+    default: {
+        const QString text = output.value.toString();
+        bytes = bind->utf16 ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+                            : encodeText(bind->env->charset, text);
+        break;
+    }
+    }
+    const qsizetype copied = std::min<qsizetype>(bytes.size(), bind->size);
+    std::memcpy(bind->value, bytes.constData(), size_t(copied));
+    if (bind->indicator)
+        *bind->indicator = 0;
+    if (bind->length)
+        *bind->length = ub2(copied);
+}
+
+// ---- describe
+
+struct Described
+{
+    ub2 type = 0;
+    ub1 form = 1;
+    sb2 precision = 0;
+    sb1 scale = 0;
+    ub2 size = 0;
+};
+
+Described describe(const db::ColumnInfo& column)
+{
+    Described d;
+    d.size = ub2(std::clamp(column.dataSize, 0, 0xFFFF));
+    const QString typeName = column.typeName.toUpper();
+    switch (column.type) {
+    case db::FieldType::String:
+        d.type = Chr;
+        break;
+    case db::FieldType::WideString:
+        d.type = Chr;
+        d.form = kFormNational;
+        break;
+    case db::FieldType::FixedChar:
+        d.type = Afc;
+        break;
+    case db::FieldType::FixedWideChar:
+        d.type = Afc;
+        d.form = kFormNational;
+        break;
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::Number:
+        d.type = Num;
+        d.size = 22;
+        d.precision = sb2(column.precision);
+        // a NUMBER without precision is described with the scale -127
+        d.scale = column.precision > 0 ? sb1(column.scale) : sb1(-127);
+        break;
+    case db::FieldType::Float:
+        if (typeName == QLatin1String("BINARY_FLOAT")) {
+            d.type = IbFloat;
+            d.size = 4;
+        } else if (typeName == QLatin1String("BINARY_DOUBLE")) {
+            d.type = IbDouble;
+            d.size = 8;
+        } else {
+            d.type = Num;
+            d.size = 22;
+            d.precision = sb2(column.precision > 0 ? column.precision : 126);
+            d.scale = -127;
+        }
+        break;
+    case db::FieldType::DateTime:
+        d.type = Dat;
+        d.size = 7;
+        break;
+    case db::FieldType::Timestamp:
+        d.type = typeName.contains(QLatin1String("LOCAL")) ? TimestampLtz
+            : typeName.contains(QLatin1String("ZONE"))     ? TimestampTz
+                                                           : TimestampType;
+        d.scale = sb1(column.scale);
+        break;
+    case db::FieldType::Interval:
+        d.type = typeName.contains(QLatin1String("YEAR")) ? IntervalYm : IntervalDs;
+        break;
+    case db::FieldType::Bytes:
+        d.type = Bin;
+        break;
+    case db::FieldType::LongString:
+    case db::FieldType::WideLongString:
+        d.type = Lng;
+        break;
+    case db::FieldType::LongBytes:
+        d.type = Lbi;
+        break;
+    case db::FieldType::Clob:
+        d.type = Clob;
+        d.size = 4000;
+        break;
+    case db::FieldType::NClob:
+        d.type = Clob;
+        d.form = kFormNational;
+        d.size = 4000;
+        break;
+    case db::FieldType::Blob:
+        d.type = Blob;
+        d.size = 4000;
+        break;
+    case db::FieldType::BFile:
+        d.type = BFile;
+        d.size = 530;
+        break;
+    case db::FieldType::RowId:
+        d.type = typeName == QLatin1String("UROWID") ? URowId : Rdd;
+        break;
+    default:
+        d.type = Nty;
+        break;
+    }
+    return d;
+}
+
+// ---- defines: from the engine's values to the caller's buffers
+
+QByteArray definedBytes(const Define* define, const QVariant& value)
+{
+    switch (define->dataType) {
+    case Vnu:
+        return numberBytes(value);
+    case Int: {
+        const qint64 v = value.toLongLong();
+        return QByteArray(reinterpret_cast<const char*>(&v), 8).left(define->size);
+    }
+    case Flt:
+    case IbDouble:
+    case IbFloat: {
+        if (define->size == 4) {
+            const float v = value.toFloat();
+            return QByteArray(reinterpret_cast<const char*>(&v), 4);
+        }
+        const double v = value.toDouble();
+        return QByteArray(reinterpret_cast<const char*>(&v), 8);
+    }
+    case Dat:
+        return dateBytes(value.toDateTime());
+    case Bin:
+    case Lbi:
+        return value.toByteArray();
+    default: {
+        const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                                     : value.toString();
+        return define->national ? text.toUtf8() : encodeText(define->env->charset, text);
+    }
+    }
+}
+
+// Hands a LONG value to the define's callback piece by piece.
+void fetchPieces(Define* define, ub4 iteration, const QByteArray& bytes)
+{
+    qsizetype offset = 0;
+    ub1 piece = kFirstPiece;
+    do {
+        void* buffer = nullptr;
+        ub4* length = nullptr;
+        void* indicator = nullptr;
+        ub2* returnCode = nullptr;
+        if (define->callback(
+                define->callbackContext, define, iteration, &buffer, &length, &piece, &indicator, &returnCode)
+            != kContinue)
+            return;
+        const qsizetype room = length ? qsizetype(*length) : 0;
+        const qsizetype copied = std::min(room, bytes.size() - offset);
+        if (buffer && copied > 0)
+            std::memcpy(buffer, bytes.constData() + offset, size_t(copied));
+        if (length)
+            *length = ub4(copied);
+        if (indicator)
+            *static_cast<sb2*>(indicator) = 0;
+        if (returnCode)
+            *returnCode = 0;
+        offset += copied;
+        piece = kNextPiece;
+        if (copied == 0)
+            break;
+    } while (offset < bytes.size());
+}
+
+// Puts one value of the current row into a define; false when it was cut to the buffer.
+bool fetchInto(Define* define, ub4 iteration, const QVariant& value)
+{
+    sb2* indicator = define->indicator ? define->indicator + iteration : nullptr;
+    ub2* length = define->length ? define->length + iteration : nullptr;
+    ub2* returnCode = define->returnCode ? define->returnCode + iteration : nullptr;
+    if (value.isNull()) {
+        if (indicator)
+            *indicator = -1;
+        if (length)
+            *length = 0;
+        return true;
+    }
+    if (indicator)
+        *indicator = 0;
+    if (returnCode)
+        *returnCode = 0;
+    if (define->dynamic) {
+        const QByteArray bytes = define->dataType == Bin || define->dataType == Lbi
+            ? value.toByteArray()
+            : encodeText(define->env->charset, value.toString());
+        fetchPieces(define, iteration, bytes);
+        return true;
+    }
+    switch (define->dataType) {
+    case Clob:
+    case Blob:
+    case BFile: {
+        Lob* lob = static_cast<Lob*>(static_cast<void**>(define->value)[iteration]);
+        lob->characters = define->dataType == Clob;
+        lob->text = lob->characters ? value.toString() : QString();
+        lob->bytes = lob->characters ? QByteArray() : value.toByteArray();
+        return true;
+    }
+    case TimestampType:
+    case TimestampTz:
+    case TimestampLtz: {
+        auto* stamp = static_cast<Timestamp*>(static_cast<void**>(define->value)[iteration]);
+        stamp->value = value.toDateTime();
+        return true;
+    }
+    default:
+        break;
+    }
+    QByteArray bytes = definedBytes(define, value);
+    char* target = static_cast<char*>(define->value) + qsizetype(iteration) * define->size;
+    const bool cut = bytes.size() > define->size;
+    const qsizetype copied = std::min<qsizetype>(bytes.size(), define->size);
+    std::memcpy(target, bytes.constData(), size_t(copied));
+    if (define->dataType == Str && copied < define->size)
+        target[copied] = '\0';
+    if (length)
+        *length = ub2(copied);
+    if (cut) {
+        if (indicator)
+            *indicator = sb2(std::min<qsizetype>(bytes.size(), 0x7FFF));
+        if (returnCode)
+            *returnCode = kTruncated;
+    }
+    return !cut;
+}
+
+db::Session* engineOf(ServiceCtx* service)
+{
+    return service && service->session ? service->session->engine.get() : nullptr;
+}
+
+// The text stays with the descriptor it was read from, as the client keeps it.
+sword putText(void* value, ub4* size, Param* param, const QString& text)
+{
+    param->text = encodeText(param->env->charset, text);
+    *static_cast<const OraText**>(value) = reinterpret_cast<const OraText*>(param->text.constData());
+    if (size)
+        *size = ub4(param->text.size());
+    return kSuccess;
+}
+
+template <typename T> sword put(void* value, ub4* size, T v)
+{
+    std::memcpy(value, &v, sizeof v);
+    if (size)
+        *size = sizeof v;
+    return kSuccess;
+}
+
+} // namespace
+
+Env::~Env()
+{
+    closing = true;
+    // statements first: their results belong to the sessions
+    for (Handle* handle : owned) {
+        if (handle->type == TypeStatement)
+            delete handle;
+    }
+    for (Handle* handle : owned) {
+        if (handle->type != TypeStatement)
+            delete handle;
+    }
+}
+
+Stmt::~Stmt()
+{
+    for (Bind* bind : binds)
+        release(bind);
+    for (Define* define : defines)
+        release(define);
+}
+
+#define LOOPBACK_EXPORT extern "C" __attribute__((visibility("default")))
+
+LOOPBACK_EXPORT sword OCIEnvNlsCreate(void** env, ub4, void*, void*, void*, void*, size_t, void**, ub2 charset, ub2)
+{
+    if (!env)
+        return kInvalidHandle;
+    auto* created = new Env;
+    if (charset != 0) {
+        const std::optional<Charset> chosen = charsetOf(charset);
+        if (!chosen) {
+            delete created;
+            *env = nullptr;
+            return kError;
+        }
+        created->charset = *chosen;
+    }
+    *env = created;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIHandleAlloc(const void* parent, void** handle, ub4 type, size_t, void**)
+{
+    auto* owner = static_cast<Handle*>(const_cast<void*>(parent));
+    if (!owner || !handle)
+        return kInvalidHandle;
+    Env* env = owner->env;
+    switch (type) {
+    case TypeError:
+        *handle = make<Error>(env, type);
+        return kSuccess;
+    case TypeService:
+        *handle = make<ServiceCtx>(env, type);
+        return kSuccess;
+    case TypeStatement:
+        *handle = make<Stmt>(env, type);
+        return kSuccess;
+    case TypeServer:
+        *handle = make<loopback::Server>(env, type);
+        return kSuccess;
+    case TypeSession:
+        *handle = make<Session>(env, type);
+        return kSuccess;
+    default:
+        return kInvalidHandle;
+    }
+}
+
+LOOPBACK_EXPORT sword OCIHandleFree(void* handle, ub4 type)
+{
+    auto* base = static_cast<Handle*>(handle);
+    if (!base || base->type != type)
+        return kInvalidHandle;
+    if (type == TypeEnv)
+        delete static_cast<Env*>(base);
+    else
+        release(base);
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t, void**)
+{
+    auto* owner = static_cast<Handle*>(const_cast<void*>(parent));
+    if (!owner || !descriptor)
+        return kInvalidHandle;
+    switch (type) {
+    case TypeLob:
+    case TypeFile:
+        *descriptor = make<Lob>(owner->env, type);
+        return kSuccess;
+    case TypeParam:
+        *descriptor = make<Param>(owner->env, type);
+        return kSuccess;
+    case TypeTimestamp:
+        *descriptor = make<Timestamp>(owner->env, type);
+        return kSuccess;
+    default:
+        return kInvalidHandle;
+    }
+}
+
+LOOPBACK_EXPORT sword OCIDescriptorFree(void* descriptor, ub4 type)
+{
+    return OCIHandleFree(descriptor, type);
+}
+
+LOOPBACK_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute, void* error)
+{
+    auto* base = static_cast<Handle*>(target);
+    if (!base || base->type != targetType)
+        return kInvalidHandle;
+    Error* err = as<Error>(error, TypeError);
+    clear(err);
+    if (auto* service = as<ServiceCtx>(target, TypeService)) {
+        if (attribute == kAttrServer)
+            service->server = as<loopback::Server>(value, TypeServer);
+        else if (attribute == kAttrSession)
+            service->session = as<Session>(value, TypeSession);
+        return kSuccess;
+    }
+    if (auto* session = as<Session>(target, TypeSession)) {
+        if (attribute == kAttrUserName)
+            session->user = textOf(session->env, value, size);
+        else if (attribute == kAttrPassword)
+            session->password = textOf(session->env, value, size);
+        return kSuccess;
+    }
+    if (auto* bind = as<Bind>(target, TypeBind)) {
+        if (attribute == kAttrCharsetId)
+            bind->utf16 = *static_cast<ub2*>(value) == kUtf16Id;
+        return kSuccess;
+    }
+    if (auto* define = as<Define>(target, TypeDefine)) {
+        if (attribute == kAttrCharsetForm)
+            define->national = *static_cast<ub1*>(value) == kFormNational;
+        return kSuccess;
+    }
+    if (as<Stmt>(target, TypeStatement) && attribute == kAttrPrefetchRows)
+        return kSuccess;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute, void* error)
+{
+    auto* base = static_cast<Handle*>(const_cast<void*>(target));
+    if (!base || base->type != targetType || !value)
+        return kInvalidHandle;
+    Error* err = as<Error>(error, TypeError);
+    clear(err);
+    if (auto* stmt = as<Stmt>(target, TypeStatement)) {
+        switch (attribute) {
+        case kAttrStmtType:
+            return put<ub2>(value, size, stmt->statementType);
+        case kAttrRowCount:
+            return put<ub4>(value, size, stmt->rowCount);
+        case kAttrParseErrorOffset:
+            return put<ub2>(value, size, stmt->parseErrorOffset);
+        case kAttrParamCount:
+            if (!stmt->cursor)
+                return fail(err, kNotExecuted, QStringLiteral("Statement handle not executed"));
+            return put<ub4>(value, size, ub4(stmt->cursor->columns().size()));
+        default:
+            return fail(err, 24315, QStringLiteral("illegal attribute type"));
+        }
+    }
+    if (auto* param = as<Param>(target, TypeParam)) {
+        const Described d = describe(param->column);
+        switch (attribute) {
+        case kAttrName:
+            return putText(value, size, param, param->column.name);
+        case kAttrDataType:
+            return put<ub2>(value, size, d.type);
+        case kAttrDataSize:
+            return put<ub2>(value, size, d.size);
+        case kAttrPrecision:
+            return put<sb2>(value, size, d.precision);
+        case kAttrScale:
+            return put<sb1>(value, size, d.scale);
+        case kAttrIsNull:
+            return put<ub1>(value, size, param->column.nullable ? 1 : 0);
+        case kAttrCharsetForm:
+            return put<ub1>(value, size, d.form);
+        case kAttrCharSize:
+            return put<ub2>(value, size, ub2(std::clamp(param->column.charLength, 0, 0xFFFF)));
+        case kAttrCharUsed:
+            return put<ub1>(value, size, param->column.charLength > 0 ? 1 : 0);
+        case kAttrTypeName:
+            return putText(value, size, param, param->column.typeName);
+        default:
+            return fail(err, 24315, QStringLiteral("illegal attribute type"));
+        }
+    }
+    return fail(err, 24315, QStringLiteral("illegal attribute type"));
+}
+
+LOOPBACK_EXPORT sword OCIServerAttach(void* server, void* error, const OraText* link, sb4 linkLength, ub4)
+{
+    auto* attached = as<loopback::Server>(server, TypeServer);
+    Error* err = as<Error>(error, TypeError);
+    if (!attached)
+        return kInvalidHandle;
+    clear(err);
+    attached->link = textOf(attached->env, link, linkLength).trimmed();
+    if (!db::embedded::ServiceDirectory::isEmbedded(attached->link))
+        return fail(err, kCannotResolve, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIServerDetach(void* server, void*, ub4)
+{
+    return as<loopback::Server>(server, TypeServer) ? kSuccess : kInvalidHandle;
+}
+
+namespace {
+
+sword beginSession(
+    ServiceCtx* service, Error* err, Session* session, bool external, ub4 mode, const QString& newPassword)
+{
+    if (!service || !session || !service->server)
+        return kInvalidHandle;
+    QStringList lines { QStringLiteral("Database=") + service->server->link };
+    if (external)
+        lines << QStringLiteral("OSAuthent=Yes");
+    else
+        lines << QStringLiteral("User_Name=") + session->user << QStringLiteral("Password=") + session->password
+              << QStringLiteral("OSAuthent=No");
+    if (mode & kModeSysDba)
+        lines << QStringLiteral("AuthMode=SysDBA");
+    else if (mode & kModeSysOper)
+        lines << QStringLiteral("AuthMode=SysOper");
+    if (!newPassword.isEmpty())
+        lines << QStringLiteral("NewPassword=") + newPassword;
+    try {
+        db::embedded::EmbeddedBackend backend;
+        session->engine = backend.openSession(db::ConnectionParams(lines));
+        // the client commits only when told to
+        session->engine->setAutoCommit(false);
+    } catch (const db::DatabaseError& e) {
+        return fail(err, e);
+    }
+    service->session = session;
+    return kSuccess;
+}
+
+} // namespace
+
+LOOPBACK_EXPORT sword OCISessionBegin(void* service, void* error, void* session, ub4 credentials, ub4 mode)
+{
+    Error* err = as<Error>(error, TypeError);
+    clear(err);
+    return beginSession(as<ServiceCtx>(service, TypeService), err, as<Session>(session, TypeSession),
+        credentials == kCredentialsExternal, mode, QString());
+}
+
+LOOPBACK_EXPORT sword OCISessionEnd(void* service, void*, void* session, ub4)
+{
+    auto* ended = as<Session>(session, TypeSession);
+    if (!ended)
+        return kInvalidHandle;
+    // the results of its statements go before the session
+    for (Handle* handle : ended->env->owned) {
+        if (handle->type == TypeStatement)
+            static_cast<Stmt*>(handle)->cursor.reset();
+    }
+    if (ended->engine) {
+        try {
+            ended->engine->rollback();
+        } catch (const db::DatabaseError&) {
+        }
+    }
+    ended->engine.reset();
+    if (auto* ctx = as<ServiceCtx>(service, TypeService); ctx && ctx->session == ended)
+        ctx->session = nullptr;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIPasswordChange(void* service, void* error, const OraText* user, ub4 userLength,
+    const OraText* oldPassword, ub4 oldLength, const OraText* newPassword, ub4 newLength, ub4 mode)
+{
+    auto* ctx = as<ServiceCtx>(service, TypeService);
+    Error* err = as<Error>(error, TypeError);
+    if (!ctx || !ctx->session)
+        return kInvalidHandle;
+    clear(err);
+    Session* session = ctx->session;
+    session->user = textOf(session->env, user, userLength);
+    session->password = textOf(session->env, oldPassword, oldLength);
+    return beginSession(ctx, err, session, false, mode, textOf(session->env, newPassword, newLength));
+}
+
+LOOPBACK_EXPORT sword OCIStmtPrepare2(
+    void* service, void** statement, void* error, const OraText* text, ub4 textLength, const OraText*, ub4, ub4, ub4)
+{
+    auto* ctx = as<ServiceCtx>(service, TypeService);
+    Error* err = as<Error>(error, TypeError);
+    if (!ctx || !statement)
+        return kInvalidHandle;
+    clear(err);
+    auto* stmt = make<Stmt>(ctx->env, TypeStatement);
+    stmt->service = ctx;
+    stmt->text = textOf(ctx->env, text, textLength);
+    stmt->statementType = statementTypeOf(stmt->text);
+    *statement = stmt;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIStmtRelease(void* statement, void*, const OraText*, ub4, ub4)
+{
+    auto* stmt = as<Stmt>(statement, TypeStatement);
+    if (!stmt)
+        return kInvalidHandle;
+    release(stmt);
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIBindByName(void* statement, void** bindHandle, void* error, const OraText* name,
+    sb4 nameLength, void* value, sb4 valueSize, ub2 type, void* indicator, ub2* length, ub2*, ub4, ub4*, ub4)
+{
+    auto* stmt = as<Stmt>(statement, TypeStatement);
+    Error* err = as<Error>(error, TypeError);
+    if (!stmt || !bindHandle)
+        return kInvalidHandle;
+    clear(err);
+    QString bindName = textOf(stmt->env, name, nameLength).trimmed();
+    if (bindName.startsWith(u':'))
+        bindName.remove(0, 1);
+    if (bindName.startsWith(u'"') && bindName.endsWith(u'"') && bindName.size() > 1)
+        bindName = bindName.mid(1, bindName.size() - 2);
+    else
+        bindName = bindName.toUpper();
+    auto* bind = make<Bind>(stmt->env, TypeBind);
+    bind->name = bindName;
+    bind->value = value;
+    bind->size = valueSize;
+    bind->dataType = type;
+    bind->indicator = static_cast<sb2*>(indicator);
+    bind->length = length;
+    auto same
+        = std::find_if(stmt->binds.begin(), stmt->binds.end(), [&](const Bind* b) { return b->name == bind->name; });
+    if (same != stmt->binds.end()) {
+        release(*same);
+        *same = bind;
+    } else
+        stmt->binds.push_back(bind);
+    *bindHandle = bind;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIStmtExecute(
+    void* service, void* statement, void* error, ub4 iterations, ub4 rowOffset, const void*, void*, ub4 mode)
+{
+    auto* ctx = as<ServiceCtx>(service, TypeService);
+    auto* stmt = as<Stmt>(statement, TypeStatement);
+    Error* err = as<Error>(error, TypeError);
+    if (!ctx || !stmt)
+        return kInvalidHandle;
+    clear(err);
+    db::Session* engine = engineOf(ctx);
+    if (!engine)
+        return fail(err, kNotLoggedOn, QStringLiteral("not logged on"));
+    const bool query = stmt->statementType == kStmtSelect;
+    if (!query && iterations == 0)
+        return fail(err, 24333, QStringLiteral("zero iteration count"));
+    stmt->rowCount = 0;
+    stmt->parseErrorOffset = 0;
+    stmt->cursor.reset();
+    stmt->executed = false;
+    sword status = kSuccess;
+    try {
+        const ub4 runs = query ? 1 : iterations;
+        for (ub4 run = 0; run < runs; ++run) {
+            std::vector<db::BindValue> binds;
+            for (const Bind* bind : stmt->binds)
+                binds.push_back(bindValueOf(stmt, bind, rowOffset + run));
+            std::shared_ptr<db::Cursor> cursor;
+            try {
+                cursor = engine->execute(stmt->text, binds, db::StatementOptions { true });
+            } catch (const db::DatabaseError& e) {
+                // a unit kept with compilation errors is a success with information, as the server says it
+                if (e.code() != kCompiledWithErrors)
+                    throw;
+                fail(err, e);
+                status = kSuccessWithInfo;
+                continue;
+            }
+            if (query) {
+                stmt->cursor = cursor;
+                break;
+            }
+            stmt->rowCount += ub4(std::max<qint64>(cursor->rowsAffected(), 0));
+            for (const db::BindValue& output : cursor->outputBinds()) {
+                for (Bind* bind : stmt->binds) {
+                    if (bind->name == output.name)
+                        writeBack(stmt, bind, output);
+                }
+            }
+        }
+        if ((mode & kModeCommitOnSuccess) && !(mode & kModeDescribeOnly))
+            engine->commit();
+    } catch (const db::DatabaseError& e) {
+        // the place of the error, in bytes of the statement as the client sent it
+        if (e.offset() > 0)
+            stmt->parseErrorOffset
+                = ub2(std::min<qsizetype>(encodeText(stmt->env->charset, stmt->text.left(e.offset())).size(), 0xFFFF));
+        return fail(err, e);
+    }
+    stmt->executed = true;
+    return status;
+}
+
+LOOPBACK_EXPORT sword OCIDefineByPos(void* statement, void** defineHandle, void* error, ub4 position, void* value,
+    sb4 valueSize, ub2 type, void* indicator, ub2* length, ub2* returnCode, ub4 mode)
+{
+    auto* stmt = as<Stmt>(statement, TypeStatement);
+    Error* err = as<Error>(error, TypeError);
+    if (!stmt || !defineHandle)
+        return kInvalidHandle;
+    clear(err);
+    if (position == 0 || (stmt->cursor && position > stmt->cursor->columns().size()))
+        return fail(err, 1007, QStringLiteral("variable not in select list"));
+    auto* define = make<Define>(stmt->env, TypeDefine);
+    define->position = position;
+    define->value = value;
+    define->size = valueSize;
+    define->dataType = type;
+    define->indicator = static_cast<sb2*>(indicator);
+    define->length = length;
+    define->returnCode = returnCode;
+    define->dynamic = mode & kModeDynamicFetch;
+    auto same = std::find_if(
+        stmt->defines.begin(), stmt->defines.end(), [&](const Define* d) { return d->position == position; });
+    if (same != stmt->defines.end()) {
+        release(*same);
+        *same = define;
+    } else
+        stmt->defines.push_back(define);
+    *defineHandle = define;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIDefineDynamic(void* defineHandle, void* error, void* context, DefineCallback callback)
+{
+    auto* define = as<Define>(defineHandle, TypeDefine);
+    if (!define)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    define->callbackContext = context;
+    define->callback = callback;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIStmtFetch2(void* statement, void* error, ub4 rows, ub2, sb4, ub4)
+{
+    auto* stmt = as<Stmt>(statement, TypeStatement);
+    Error* err = as<Error>(error, TypeError);
+    if (!stmt)
+        return kInvalidHandle;
+    clear(err);
+    if (!stmt->cursor)
+        return fail(err, 1002, QStringLiteral("fetch out of sequence"));
+    bool cut = false;
+    ub4 fetched = 0;
+    try {
+        std::vector<QVariant> row;
+        for (; fetched < std::max<ub4>(rows, 1); ++fetched) {
+            if (!stmt->cursor->fetch(row))
+                break;
+            for (Define* define : stmt->defines) {
+                if (define->position <= row.size() && !fetchInto(define, fetched, row[define->position - 1]))
+                    cut = true;
+            }
+        }
+    } catch (const db::DatabaseError& e) {
+        return fail(err, e);
+    }
+    stmt->rowCount += fetched;
+    if (fetched < std::max<ub4>(rows, 1))
+        return kNoData;
+    if (cut) {
+        fail(err, kTruncated, QStringLiteral("fetched column value was truncated"));
+        return kSuccessWithInfo;
+    }
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIParamGet(const void* handle, ub4 handleType, void* error, void** parameter, ub4 position)
+{
+    auto* stmt = as<Stmt>(handle, TypeStatement);
+    Error* err = as<Error>(error, TypeError);
+    if (!stmt || handleType != TypeStatement || !parameter)
+        return kInvalidHandle;
+    clear(err);
+    if (!stmt->cursor)
+        return fail(err, kNotExecuted, QStringLiteral("Statement handle not executed"));
+    const auto& columns = stmt->cursor->columns();
+    if (position == 0 || position > columns.size())
+        return kNoData;
+    auto* param = make<Param>(stmt->env, TypeParam);
+    param->column = columns[position - 1];
+    *parameter = param;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCITransCommit(void* service, void* error, ub4)
+{
+    Error* err = as<Error>(error, TypeError);
+    clear(err);
+    db::Session* engine = engineOf(as<ServiceCtx>(service, TypeService));
+    if (!engine)
+        return fail(err, kNotLoggedOn, QStringLiteral("not logged on"));
+    try {
+        engine->commit();
+    } catch (const db::DatabaseError& e) {
+        return fail(err, e);
+    }
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCITransRollback(void* service, void* error, ub4)
+{
+    Error* err = as<Error>(error, TypeError);
+    clear(err);
+    db::Session* engine = engineOf(as<ServiceCtx>(service, TypeService));
+    if (!engine)
+        return fail(err, kNotLoggedOn, QStringLiteral("not logged on"));
+    try {
+        engine->rollback();
+    } catch (const db::DatabaseError& e) {
+        return fail(err, e);
+    }
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIErrorGet(
+    void* handle, ub4 record, OraText* sqlState, sb4* code, OraText* buffer, ub4 bufferSize, ub4 type)
+{
+    Error* err = as<Error>(handle, type);
+    if (!err || type != TypeError)
+        return kInvalidHandle;
+    if (record != 1 || err->code == 0)
+        return kNoData;
+    if (code)
+        *code = err->code;
+    if (sqlState)
+        std::memcpy(sqlState, "HY000", 6);
+    if (buffer && bufferSize > 0) {
+        QByteArray text = encodeText(err->env->charset, err->text);
+        text.truncate(qsizetype(bufferSize) - 1);
+        std::memcpy(buffer, text.constData(), size_t(text.size()));
+        buffer[text.size()] = '\0';
+    }
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobGetLength2(void*, void* error, void* lob, oraub8* length)
+{
+    auto* locator = static_cast<Lob*>(lob);
+    if (!locator || (locator->type != TypeLob && locator->type != TypeFile) || !length)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    *length = locator->characters ? oraub8(locator->text.size()) : oraub8(locator->bytes.size());
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobRead2(void*, void* error, void* lob, oraub8* byteAmount, oraub8* charAmount, oraub8 offset,
+    void* buffer, oraub8 bufferLength, ub1, void*, void*, ub2 charsetId, ub1 charsetForm)
+{
+    auto* locator = static_cast<Lob*>(lob);
+    Error* err = as<Error>(error, TypeError);
+    if (!locator || (locator->type != TypeLob && locator->type != TypeFile) || !buffer)
+        return kInvalidHandle;
+    clear(err);
+    if (offset == 0)
+        return fail(err, 21560, QStringLiteral("argument 3 is null, invalid, or out of range"));
+    if (!locator->characters) {
+        const oraub8 wanted = byteAmount && *byteAmount ? *byteAmount : bufferLength;
+        const QByteArray piece = locator->bytes.mid(qsizetype(offset - 1), qsizetype(std::min(wanted, bufferLength)));
+        std::memcpy(buffer, piece.constData(), size_t(piece.size()));
+        if (byteAmount)
+            *byteAmount = oraub8(piece.size());
+        return piece.isEmpty() ? kNoData : kSuccess;
+    }
+    Charset charset = locator->env->charset;
+    if (charsetForm == kFormNational)
+        charset = *charsetOf(873);
+    else if (charsetId != 0) {
+        if (const auto chosen = charsetOf(charsetId))
+            charset = *chosen;
+    }
+    qsizetype characters = qsizetype(charAmount && *charAmount ? *charAmount : oraub8(locator->text.size()));
+    QByteArray bytes;
+    // as many whole characters as the buffer takes
+    for (;;) {
+        bytes = encodeText(charset, locator->text.mid(qsizetype(offset - 1), characters));
+        if (oraub8(bytes.size()) <= bufferLength || characters <= 1)
+            break;
+        characters = std::max<qsizetype>(1, characters * qsizetype(bufferLength) / bytes.size());
+    }
+    const qsizetype read = std::min(characters, locator->text.size() - qsizetype(offset - 1));
+    const qsizetype copied = std::min<qsizetype>(bytes.size(), qsizetype(bufferLength));
+    std::memcpy(buffer, bytes.constData(), size_t(copied));
+    if (byteAmount)
+        *byteAmount = oraub8(copied);
+    if (charAmount)
+        *charAmount = oraub8(std::max<qsizetype>(read, 0));
+    return copied == 0 ? kNoData : kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobFileOpen(void*, void* error, void* file, ub1)
+{
+    clear(as<Error>(error, TypeError));
+    return as<Lob>(file, TypeFile) ? kSuccess : kInvalidHandle;
+}
+
+LOOPBACK_EXPORT sword OCILobFileClose(void*, void* error, void* file)
+{
+    clear(as<Error>(error, TypeError));
+    return as<Lob>(file, TypeFile) ? kSuccess : kInvalidHandle;
+}
+
+LOOPBACK_EXPORT sword OCIDateTimeGetDate(void*, void* error, const void* value, sb2* year, ub1* month, ub1* day)
+{
+    auto* stamp = as<Timestamp>(value, TypeTimestamp);
+    if (!stamp)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    const QDate date = stamp->value.date();
+    *year = sb2(date.year());
+    *month = ub1(date.month());
+    *day = ub1(date.day());
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIDateTimeGetTime(
+    void*, void* error, void* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction)
+{
+    auto* stamp = as<Timestamp>(value, TypeTimestamp);
+    if (!stamp)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    const QTime time = stamp->value.time();
+    *hour = ub1(time.hour());
+    *minute = ub1(time.minute());
+    *second = ub1(time.second());
+    *fraction = ub4(time.msec()) * 1000000;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobLocatorAssign(void*, void* error, const void* source, void** destination)
+{
+    auto* from = static_cast<const Lob*>(source);
+    if (!from || !destination || !*destination)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    auto* to = static_cast<Lob*>(*destination);
+    to->characters = from->characters;
+    to->text = from->text;
+    to->bytes = from->bytes;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobCreateTemporary(void*, void* error, void* lob, ub2, ub1, ub1 lobType, int, ub2)
+{
+    auto* locator = as<Lob>(lob, TypeLob);
+    if (!locator)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    locator->characters = lobType == kTemporaryClob;
+    locator->text.clear();
+    locator->bytes.clear();
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobFreeTemporary(void*, void* error, void* lob)
+{
+    auto* locator = as<Lob>(lob, TypeLob);
+    if (!locator)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    locator->text.clear();
+    locator->bytes.clear();
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCILobWrite2(void*, void* error, void* lob, oraub8* byteAmount, oraub8* charAmount, oraub8 offset,
+    void* buffer, oraub8 bufferLength, ub1 piece, void*, void*, ub2 charsetId, ub1 charsetForm)
+{
+    auto* locator = as<Lob>(lob, TypeLob);
+    Error* err = as<Error>(error, TypeError);
+    if (!locator || !buffer)
+        return kInvalidHandle;
+    clear(err);
+    if (offset == 0 || piece != kOnePiece)
+        return fail(err, 24801, QStringLiteral("illegal parameter value in OCI lob function"));
+    const qsizetype length = qsizetype(byteAmount && *byteAmount ? std::min(*byteAmount, bufferLength) : bufferLength);
+    const QByteArrayView bytes(static_cast<const char*>(buffer), length);
+    const qsizetype at = qsizetype(offset - 1);
+    if (!locator->characters) {
+        if (locator->bytes.size() < at)
+            locator->bytes.resize(at, '\0');
+        locator->bytes.replace(at, bytes.size(), bytes.toByteArray());
+        if (byteAmount)
+            *byteAmount = oraub8(bytes.size());
+        return kSuccess;
+    }
+    Charset charset = locator->env->charset;
+    if (charsetForm == kFormNational)
+        charset = *charsetOf(873);
+    else if (charsetId != 0) {
+        if (const auto chosen = charsetOf(charsetId))
+            charset = *chosen;
+    }
+    const QString text = decodeText(charset, bytes);
+    if (locator->text.size() < at)
+        locator->text.resize(at, u' ');
+    locator->text.replace(at, text.size(), text);
+    if (byteAmount)
+        *byteAmount = oraub8(bytes.size());
+    if (charAmount)
+        *charAmount = oraub8(text.size());
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT ub2 OCINlsCharSetNameToId(void*, const OraText* name)
+{
+    return name ? charsetId(QByteArray(reinterpret_cast<const char*>(name))) : 0;
+}
+
+LOOPBACK_EXPORT sword OCICharSetToUnicode(
+    void* env, ub2* target, size_t targetUnits, const OraText* source, size_t sourceBytes, size_t* units)
+{
+    auto* environment = as<Env>(env, TypeEnv);
+    if (!environment || !target)
+        return kInvalidHandle;
+    const QString text = textOf(environment, source, qsizetype(sourceBytes));
+    const size_t written = std::min(size_t(text.size()), targetUnits);
+    std::memcpy(target, text.utf16(), written * 2);
+    if (units)
+        *units = written;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIUnicodeToCharSet(
+    void* env, OraText* target, size_t targetBytes, const ub2* source, size_t sourceUnits, size_t* bytes)
+{
+    auto* environment = as<Env>(env, TypeEnv);
+    if (!environment || !target)
+        return kInvalidHandle;
+    const QByteArray encoded = encodeText(
+        environment->charset, QString::fromUtf16(reinterpret_cast<const char16_t*>(source), qsizetype(sourceUnits)));
+    const size_t written = std::min(size_t(encoded.size()), targetBytes);
+    std::memcpy(target, encoded.constData(), written);
+    if (bytes)
+        *bytes = written;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT void OCIClientVersion(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate)
+{
+    *major = 19;
+    *minor = 3;
+    *update = 0;
+    *patch = 0;
+    *portUpdate = 0;
+}

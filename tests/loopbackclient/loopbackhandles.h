@@ -1,0 +1,185 @@
+#pragma once
+
+// The handles and descriptors of the loopback client library. Every one starts with its type, so that a call
+// handed the wrong kind of handle answers OCI_INVALID_HANDLE, and belongs to the environment it was made in:
+// freeing the environment frees whatever is left of them, as the client library does.
+
+#include "platform/db/backend.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace loopback {
+
+using sword = int;
+using sb1 = std::int8_t;
+using ub1 = std::uint8_t;
+using sb2 = std::int16_t;
+using ub2 = std::uint16_t;
+using sb4 = std::int32_t;
+using ub4 = std::uint32_t;
+using oraub8 = std::uint64_t;
+using OraText = unsigned char;
+
+constexpr sword kSuccess = 0;
+constexpr sword kSuccessWithInfo = 1;
+constexpr sword kNoData = 100;
+constexpr sword kError = -1;
+constexpr sword kInvalidHandle = -2;
+
+enum HandleType : ub4 {
+    TypeEnv = 1,
+    TypeError = 2,
+    TypeService = 3,
+    TypeStatement = 4,
+    TypeBind = 5,
+    TypeDefine = 6,
+    TypeServer = 8,
+    TypeSession = 9,
+    TypeLob = 50,
+    TypeParam = 53,
+    TypeFile = 56,
+    TypeTimestamp = 68,
+};
+
+struct Env;
+
+struct Handle
+{
+    explicit Handle(ub4 type, Env* env)
+        : type(type)
+        , env(env)
+    {
+    }
+    virtual ~Handle() = default;
+    ub4 type;
+    Env* env;
+};
+
+// A character set the library converts for real.
+struct Charset
+{
+    ub2 id = 873;
+    QByteArray name = "AL32UTF8";
+};
+
+struct Env : Handle
+{
+    Env()
+        : Handle(TypeEnv, this)
+    {
+    }
+    ~Env() override;
+    Charset charset;
+    std::set<Handle*> owned;
+    // set while the environment frees what it owns
+    bool closing = false;
+};
+
+struct Error : Handle
+{
+    using Handle::Handle;
+    int code = 0;
+    QString text;
+};
+
+struct Session;
+
+struct Server : Handle
+{
+    using Handle::Handle;
+    QString link;
+};
+
+struct Session : Handle
+{
+    using Handle::Handle;
+    QString user;
+    QString password;
+    std::unique_ptr<platform::db::Session> engine;
+};
+
+struct ServiceCtx : Handle
+{
+    using Handle::Handle;
+    Server* server = nullptr;
+    Session* session = nullptr;
+};
+
+struct Stmt;
+
+struct Bind : Handle
+{
+    using Handle::Handle;
+    QString name;
+    void* value = nullptr;
+    sb4 size = 0;
+    ub2 dataType = 0;
+    sb2* indicator = nullptr;
+    ub2* length = nullptr;
+    bool utf16 = false;
+};
+
+using DefineCallback = sb4 (*)(void*, void*, ub4, void**, ub4**, ub1*, void**, ub2**);
+
+struct Define : Handle
+{
+    using Handle::Handle;
+    ub4 position = 0;
+    void* value = nullptr;
+    sb4 size = 0;
+    ub2 dataType = 0;
+    sb2* indicator = nullptr;
+    ub2* length = nullptr;
+    ub2* returnCode = nullptr;
+    bool dynamic = false;
+    bool national = false;
+    void* callbackContext = nullptr;
+    DefineCallback callback = nullptr;
+};
+
+struct Stmt : Handle
+{
+    using Handle::Handle;
+    ~Stmt() override;
+    QString text;
+    ub2 statementType = 0;
+    ServiceCtx* service = nullptr;
+    std::vector<Bind*> binds;
+    std::vector<Define*> defines;
+    std::shared_ptr<platform::db::Cursor> cursor;
+    ub4 rowCount = 0;
+    ub2 parseErrorOffset = 0;
+    bool executed = false;
+};
+
+struct Param : Handle
+{
+    using Handle::Handle;
+    platform::db::ColumnInfo column;
+    // the last text attribute read, kept while the descriptor lives
+    QByteArray text;
+};
+
+struct Lob : Handle
+{
+    using Handle::Handle;
+    bool characters = false;
+    QString text;
+    QByteArray bytes;
+};
+
+struct Timestamp : Handle
+{
+    using Handle::Handle;
+    QDateTime value;
+};
+
+} // namespace loopback
