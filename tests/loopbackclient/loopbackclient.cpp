@@ -326,6 +326,14 @@ db::BindValue bindValueOf(const Stmt* stmt, const Bind* bind, ub4 iteration)
     return value;
 }
 
+// A value as the server puts it into a character buffer: raw bytes in hexadecimal digits.
+QString characterForm(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(value.toByteArray().toHex().toUpper());
+    return value.toString();
+}
+
 // Writes a value a block handed back into the caller's buffer of the bind.
 void writeBack(Stmt* stmt, Bind* bind, const db::BindValue& output)
 {
@@ -382,7 +390,7 @@ void writeBack(Stmt* stmt, Bind* bind, const db::BindValue& output)
         bytes = output.value.toByteArray();
         break;
     default: {
-        const QString text = output.value.toString();
+        const QString text = characterForm(output.value);
         bytes = bind->utf16 ? QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
                             : encodeText(bind->env->charset, text);
         break;
@@ -527,8 +535,7 @@ QByteArray definedBytes(const Define* define, const QVariant& value)
     case Lbi:
         return value.toByteArray();
     default: {
-        const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
-                                                                     : value.toString();
+        const QString text = characterForm(value);
         return define->national ? text.toUtf8() : encodeText(define->env->charset, text);
     }
     }
@@ -1373,6 +1380,17 @@ LOOPBACK_EXPORT sword OCILobWrite2(void*, void* error, void* lob, oraub8* byteAm
         *byteAmount = oraub8(bytes.size());
     if (charAmount)
         *charAmount = oraub8(text.size());
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIBreak(void* handle, void* error)
+{
+    auto* service = as<ServiceCtx>(handle, TypeService);
+    if (!service)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    if (db::Session* engine = engineOf(service))
+        engine->cancel();
     return kSuccess;
 }
 

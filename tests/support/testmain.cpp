@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -59,8 +60,14 @@ int main(int argc, char** argv)
 
     // The client back end's run: every logon goes through the client library named, which answers from the
     // embedded database.
+    // It is installed as a client home the program finds through ORACLE_HOME, as it finds a user's.
     if (const QString client = qEnvironmentVariable("KL_CLIENT_LIBRARY"); !client.isEmpty()) {
-        platform::db::oci::OciBackend::setClientSetup({ client, {} });
+        const QString clientHome = home.path() + QStringLiteral("/oracleclient");
+        const QString library = clientHome + QStringLiteral("/lib/libclntsh.so");
+        if (!QDir().mkpath(clientHome + QStringLiteral("/lib")) || !QFile::copy(client, library))
+            return 2;
+        qputenv("ORACLE_HOME", clientHome.toUtf8());
+        platform::db::oci::OciBackend::setClientSetup({ library, {} });
         platform::db::setEmbeddedNamesThroughClient(true);
     }
 

@@ -132,6 +132,7 @@ void OciContext::logOn(const ConnectionParams& params, const QString& connectStr
     m_env = createEnvironment(AL32UTF8_ID);
     chooseCharacterSet(params.characterSet());
     m_error = static_cast<OCIError*>(allocate(OCI_HTYPE_ERROR));
+    m_breakError = static_cast<OCIError*>(allocate(OCI_HTYPE_ERROR));
     m_server = static_cast<OCIServer*>(allocate(OCI_HTYPE_SERVER));
     m_service = static_cast<OCISvcCtx*>(allocate(OCI_HTYPE_SVCCTX));
     m_session = static_cast<OCISession*>(allocate(OCI_HTYPE_SESSION));
@@ -171,6 +172,12 @@ void OciContext::logOn(const ConnectionParams& params, const QString& connectStr
               reinterpret_cast<const OraText*>(changed.constData()), ub4(changed.size()), OCI_AUTH | mode),
         "OCIPasswordChange");
     m_begun = true;
+}
+
+void OciContext::interrupt() const
+{
+    if (m_begun)
+        m_api.breakCall(m_service, m_breakError);
 }
 
 void OciContext::release()

@@ -46,6 +46,8 @@ public:
         return value;
     }
     QString textAttribute(const void* handle, ub4 handleType, ub4 attribute) const;
+    // Stops the call running on the session from another thread: it ends with ORA-01013.
+    void interrupt() const;
 
 private:
     void* allocate(ub4 type);
@@ -58,6 +60,8 @@ private:
     const OciApi& m_api;
     OCIEnv* m_env = nullptr;
     OCIError* m_error = nullptr;
+    // the break comes from another thread than the call, so it has an error handle of its own
+    OCIError* m_breakError = nullptr;
     OCIServer* m_server = nullptr;
     OCISvcCtx* m_service = nullptr;
     OCISession* m_session = nullptr;

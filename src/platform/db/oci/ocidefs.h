@@ -220,6 +220,7 @@ using OCICharSetToUnicode_t = sword (*)(
     void* handle, ub2* target, size_t targetUnits, const OraText* source, size_t sourceBytes, size_t* units);
 using OCIUnicodeToCharSet_t = sword (*)(
     void* handle, OraText* target, size_t targetBytes, const ub2* source, size_t sourceUnits, size_t* bytes);
+using OCIBreak_t = sword (*)(void* handle, OCIError* error);
 using OCIClientVersion_t = void (*)(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate);
 
 // The functions of a loaded client library.
@@ -261,6 +262,7 @@ struct OciApi
     OCINlsCharSetNameToId_t nlsCharSetNameToId = nullptr;
     OCICharSetToUnicode_t charSetToUnicode = nullptr;
     OCIUnicodeToCharSet_t unicodeToCharSet = nullptr;
+    OCIBreak_t breakCall = nullptr;
     OCIClientVersion_t clientVersion = nullptr;
 };
 

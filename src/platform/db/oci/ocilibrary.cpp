@@ -69,6 +69,7 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCINlsCharSetNameToId", slotOf(api.nlsCharSetNameToId) },
         { "OCICharSetToUnicode", slotOf(api.charSetToUnicode) },
         { "OCIUnicodeToCharSet", slotOf(api.unicodeToCharSet) },
+        { "OCIBreak", slotOf(api.breakCall) },
         { "OCIClientVersion", slotOf(api.clientVersion) },
     };
     QStringList missing;

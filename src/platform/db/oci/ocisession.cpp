@@ -37,6 +37,11 @@ std::unique_ptr<Cursor> OciSession::execute(
     return cursor;
 }
 
+void OciSession::cancel()
+{
+    m_context->interrupt();
+}
+
 void OciSession::commit()
 {
     m_context->check(

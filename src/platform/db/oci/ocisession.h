@@ -22,6 +22,7 @@ public:
     void rollback() override;
     void setAutoCommit(bool on) override { m_autoCommit = on; }
     bool inTransaction() const override { return m_inTransaction; }
+    void cancel() override;
 
 private:
     std::shared_ptr<OciContext> m_context;

@@ -396,6 +396,11 @@ int OCILobLocatorAssign(void*, void*, const void* source, void** target)
     return 0;
 }
 
+int OCIBreak(void*, void*)
+{
+    return 0;
+}
+
 // The fixed blocks hand no LOB in, so temporary LOBs are never written.
 int OCILobCreateTemporary(void*, void*, void*, unsigned short, unsigned char, unsigned char, int, unsigned short)
 {
