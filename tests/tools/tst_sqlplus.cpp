@@ -76,6 +76,13 @@ TEST_F(SqlPlusTest, PasswordInAnArgumentIsRefused)
     EXPECT_EQ(run.output, "Enter password: \nUSER is \"SCOTT\"\n");
 }
 
+TEST_F(SqlPlusTest, VersionIsPrintedWithoutAskingForAUser)
+{
+    const ToolRun run = RunSqlPlusWith({ "-V" }, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "\nSQL*Plus: Release 19.0.0.0.0 - Production\n\n");
+}
+
 TEST_F(SqlPlusTest, ConnectInsideTheSessionAndExitCodes)
 {
     const ToolRun run = RunSqlPlusWith({ "-S", "/nolog" },

@@ -5,7 +5,8 @@
 #include "tools/toollogon.h"
 
 namespace sqlplusmsg {
-const QString Usage = QStringLiteral("Usage: sqlplus [ [-S] [-L] [logon | /NOLOG] [@script [arguments]] ]\n"
+const QString Version = QStringLiteral("\nSQL*Plus: Release 19.0.0.0.0 - Production\n\n");
+const QString Usage = QStringLiteral("Usage: sqlplus [ [-S] [-L] [-V] [logon | /NOLOG] [@script [arguments]] ]\n"
                                      "where logon ::= user[@database][ AS {SYSDBA|SYSOPER}]\n"
                                      "The password is asked for on standard input.\n");
 const QString CannotConnect = QStringLiteral("SP2-0751: Unable to connect to Oracle.  Exiting SQL*Plus\n");
@@ -23,6 +24,9 @@ int RunSqlPlus(const QStringList& arguments, ToolConsole& console)
             continue;
         else if (rest.isEmpty() && (upper == u"-H" || upper == u"-HELP" || upper == u"-?")) {
             console.write(sqlplusmsg::Usage);
+            return 0;
+        } else if (rest.isEmpty() && upper == u"-V") {
+            console.write(sqlplusmsg::Version);
             return 0;
         } else
             rest.append(argument);
