@@ -7,6 +7,7 @@
 #include "connections/fobjectsql.h"
 #include "connections/fproject.h"
 #include "connections/objectpane.h"
+#include "connections/options/objectshortcuts.h"
 #include "connections/treepopup.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -158,6 +159,7 @@ void TfrmObject::setupUi()
         FObjectMenu->mnuObjectClick();
         ShowObject(false);
     };
+    FObjectPane->OnListed = [this] { FObjectMenu->mnuObjectClick(); };
     connect(tmrConnect, &QTimer::timeout, this, [this] { tmrConnectTimer(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -244,6 +246,7 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     CheckDBType();
     RegisterConnection(logonUser + QStringLiteral(" @ ") + SID);
     SetupTree();
+    SetShortCut(*this);
     CreateTaskButton(logonUser, SID);
     SetOptionKeepAlive();
 }

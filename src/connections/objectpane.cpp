@@ -450,6 +450,10 @@ void TObjectPane::ShowObject(bool IsGrep)
         return;
     }
     const TSqlWaitCursor cursor;
+    const auto listed = qScopeGuard([this] {
+        if (OnListed)
+            OnListed();
+    });
     SaveColumnWidths();
     {
         const QScopedValueRollback<bool> detached(FObjectChangeAttached, false);

@@ -72,6 +72,8 @@ public:
     // Raised 50 ms after the selected tree node changed (not while the tree is built); lists the node's
     // objects unless set otherwise.
     std::function<void()> OnTreeChange;
+    // Raised when the list has been listed anew (with nothing selected), also when the listing failed.
+    std::function<void()> OnListed;
     // Raised when the list's items or selection change (not while it is filled).
     std::function<void()> OnObjectChange;
     // Raised by a double click on an item of the list.

@@ -15,6 +15,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/klobjtype.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/klshortcuts.h"
 #include "support/dialogscript.h"
 #include "support/realinput.h"
 #include "support/xlsxreader.h"
@@ -264,6 +265,51 @@ TEST_F(ObjectMenuTest, F2RenamesInPlaceAndEnterOnlyEndsTheEdit)
     EXPECT_FALSE(items.IsEditing());
 }
 
+TEST_F(ObjectMenuTest, KeysTheOptionsGiveObjectCommandsRunThemInTheList)
+{
+    struct Case
+    {
+        const char* command;
+        QKeySequence key;
+        QStringList select;
+        QString question; // the command's question, answered No; empty: the command opens the selection
+    };
+    const Case cases[] = {
+        { "actCompile", QKeySequence(Qt::Key_F9), { "KEY_P" }, "オブジェクトを再コンパイルしますか？" },
+        { "actDelete", QKeySequence(Qt::CTRL | Qt::Key_D), { "KEY_P" }, "オブジェクトを削除しますか？" },
+        { "actOpenDefine", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), { "KEY_P" }, {} },
+        // a command that is disabled without a selection does nothing
+        { "actCompile", QKeySequence(Qt::Key_F9), {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.key.toString().toStdString());
+        const QKeySequence designed = GlobalShortcutKeys().shortcut(c.command);
+        GlobalShortcutKeys().setShortcut(c.command, c.key);
+        // the window takes the keys of the options when it is made
+        TfrmObject* form = scott();
+        form->ExecuteSQL("CREATE OR REPLACE PROCEDURE KEY_P IS BEGIN NULL; END;");
+        list(*form, { "SCOTT", "PROCEDURE" }, c.select);
+        QAction* command = form->ObjectMenu()->findChild<QAction*>(c.command);
+        EXPECT_EQ(command->shortcut(), c.key) << "the menu shows the key";
+        TklListView* items = form->ObjectPane()->lstObject;
+        items->setFocus();
+        opened.clear();
+        {
+            testsupport::DialogScript script;
+            if (!c.question.isEmpty())
+                script.message(c.question, IDNO);
+            QTest::keySequence(items, c.key);
+            EXPECT_TRUE(script.done());
+        }
+        const bool opens = c.question.isEmpty() && !c.select.isEmpty();
+        ASSERT_EQ(opened.size(), opens ? 1 : 0);
+        if (opens)
+            EXPECT_EQ(opened[0].OpenMode, omDefine);
+        GlobalShortcutKeys().setShortcut(c.command, designed);
+        closeWindow(form);
+    }
+}
+
 TEST_F(ObjectMenuTest, DeleteRetriesWhatDependenciesKeptAndCountsWhatIsLeft)
 {
     TfrmObject* form = scott();
@@ -476,6 +522,7 @@ TEST_F(ObjectMenuTest, PastedTableIsCreatedInTheSchemaOfTheTreeNode)
     TfrmObject* salesWindow = open("SALES", "sales");
     list(*salesWindow, { "SALES" });
     EXPECT_TRUE(salesWindow->ObjectMenu()->actPaste->isEnabled());
+
     platform::db::StatementLog log;
     testsupport::DialogScript script;
     // DEPT: no rows, no indexes, a new name; EMP: cancelled, which ends the paste
@@ -523,6 +570,29 @@ TEST_F(ObjectMenuTest, APastedCheckConstraintGoesToTheTableOfItsNameInTheTargetS
                   "SELECT COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'EMP' "
                   "AND CONSTRAINT_TYPE = 'C'"),
         "1");
+}
+
+TEST_F(ObjectMenuTest, AfterAPasteTheListIsListedAnewAndTheCommandsFollowIt)
+{
+    registerNamingGenerators();
+    connectionsHooks().scriptGenerators[45] = [](TfrmObject&, const TScriptRequest& r) {
+        return QStringList { "CREATE TABLE " + r.NewSchema + "." + r.NewObjectName, "(", "  N NUMBER", ")", "/" };
+    };
+    GlobalOption.CloseDDL = true;
+    GlobalOption.ShowDDL = false;
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" }, { "DEPT" });
+    form->ObjectMenu()->actCopy->trigger();
+    list(*form, { "SCOTT", "TABLE" }, { "EMP" });
+    ASSERT_TRUE(form->ObjectMenu()->actDelete->isEnabled());
+    testsupport::DialogScript script;
+    script.input("新規オブジェクト名", QString("DEPT_PASTED"), QList<bool> { false, false });
+    form->ObjectMenu()->actPaste->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_NE(item(*form, "DEPT_PASTED"), nullptr) << "the list is listed anew";
+    EXPECT_EQ(form->SelectedObjectCount(), 0);
+    EXPECT_FALSE(form->ObjectMenu()->actDelete->isEnabled()) << "nothing selected, nothing to delete";
+    EXPECT_TRUE(form->ObjectMenu()->actPaste->isEnabled());
 }
 
 TEST_F(ObjectMenuTest, MatrixShowsWhatTheSelectionRefersToAndItsColumns)

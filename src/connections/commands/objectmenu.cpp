@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -386,8 +387,23 @@ void TObjectMenu::RestoreCopyPasteShortcuts()
 {
     actCopy->setShortcut(MainShortcut("actEditCopy"));
     actPaste->setShortcut(MainShortcut("actEditPaste"));
-    actDelete->setShortcut(QKeySequence(Qt::Key_Delete));
-    actRename->setShortcut(QKeySequence(Qt::Key_F2));
+    // Delete and F2 work in the list whatever key the options give these commands; without one, the menu shows them
+    if (actDelete->shortcut().isEmpty())
+        actDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+    if (actRename->shortcut().isEmpty())
+        actRename->setShortcut(QKeySequence(Qt::Key_F2));
+}
+
+QAction* TObjectMenu::CommandOfShortcut(const QKeySequence& pressed) const
+{
+    const auto matches
+        = [&pressed](const QAction* action) { return !action->shortcut().isEmpty() && action->shortcut() == pressed; };
+    for (const TActionDef& def : kActions) {
+        if (matches(this->*def.Member))
+            return this->*def.Member;
+    }
+    const auto created = std::find_if(NewActions.cbegin(), NewActions.cend(), matches);
+    return created != NewActions.cend() ? *created : nullptr;
 }
 
 bool TObjectMenu::eventFilter(QObject* watched, QEvent* event)
@@ -410,6 +426,8 @@ bool TObjectMenu::eventFilter(QObject* watched, QEvent* event)
         command = actCopy;
     else if (!actPaste->shortcut().isEmpty() && pressed == actPaste->shortcut())
         command = actPaste;
+    else
+        command = CommandOfShortcut(pressed);
     if (!command)
         return QObject::eventFilter(watched, event);
     // the list takes these keys before any shortcut of the main window
@@ -417,7 +435,8 @@ bool TObjectMenu::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride)
         return false;
     mnuObjectClick();
-    if (command == actRename || command == actOpen || command == actDelete || command->isEnabled())
+    if (command == actRename || command == actOpen || command == actDelete
+        || (command->isEnabled() && command->isVisible()))
         command->trigger();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QTreeWidgetItem;
@@ -120,6 +121,8 @@ private:
     QString TargetSchema() const;
     bool HasStatusColumn() const;
     void RestoreCopyPasteShortcuts();
+    // The list's command that the options gave the key, or null.
+    QAction* CommandOfShortcut(const QKeySequence& pressed) const;
 
     TfrmObject& FOwner;
     TObjectPane& FPane;

@@ -8,21 +8,10 @@
 
 namespace {
 
-// The window's command and the main-window command whose shortcut it takes.
-struct CopiedShortcut
-{
-    const char* command;
-    const char* source;
-};
-
-const CopiedShortcut kCopied[] = { { "actNew", "actNew" }, { "actDelete", "actEditDelete" }, { "actOpen", "actOpen" },
-    { "actRename", "actRename" }, { "actOpenDefine", "actOpenDefine" }, { "actOpenSource", "actOpenSource" },
-    { "actOpenData", "actOpenData" }, { "actOpenDataTop", "actOpenDataTop" }, { "actExec", "actExec" },
-    { "actCompile", "actCompile" }, { "actScript", "actScript" }, { "actPrint", "actPrint" },
-    { "actSynonym", "actSynonym" }, { "actCross", "actCross" }, { "actMatrix", "actMatrix" },
-    { "actGrant", "actGrant" }, { "actAnalyze", "actAnalyze" }, { "actComment", "actComment" },
-    { "actGrep", "actGrep" }, { "actExport", "actExport" }, { "actExportdp", "actExportdp" },
-    { "actLoad", "actLoad" } };
+// The window's commands that take the key the options give the main window's object command of the same name.
+const char* const kCopied[] = { "actNew", "actDelete", "actOpen", "actRename", "actOpenDefine", "actOpenSource",
+    "actOpenData", "actOpenDataTop", "actExec", "actCompile", "actScript", "actPrint", "actSynonym", "actCross",
+    "actMatrix", "actGrant", "actAnalyze", "actComment", "actGrep", "actExport", "actExportdp", "actLoad" };
 
 } // namespace
 
@@ -32,9 +21,9 @@ void SetShortCut(TfrmObject& window)
     TObjectMenu* menu = window.ObjectMenu();
     if (!main || !menu)
         return;
-    for (const CopiedShortcut& copied : kCopied) {
-        const QAction* source = main->findChild<QAction*>(QLatin1String(copied.source));
-        QAction* command = menu->findChild<QAction*>(QLatin1String(copied.command));
+    for (const char* name : kCopied) {
+        const QAction* source = main->findChild<QAction*>(QLatin1String(name));
+        QAction* command = menu->findChild<QAction*>(QLatin1String(name));
         if (source && command)
             command->setShortcut(source->shortcut());
     }
