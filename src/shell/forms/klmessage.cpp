@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,11 +29,11 @@ QPointer<QWidget>& messageOwner()
     return owner;
 }
 
-// The window the boxes belong to: the one a TMessageOwner names, else the active one.
+// The window the boxes belong to: the one a TMessageOwner names, else the window that asks.
 QWidget* messageParent()
 {
     QWidget* owner = messageOwner();
-    return owner ? owner : QApplication::activeWindow();
+    return owner ? owner : AskingWindow();
 }
 
 namespace texts {
@@ -114,6 +116,24 @@ TModalPrompt checkBoxPrompt(TModalKind kind, const TCheckBoxList& items)
     return prompt;
 }
 
+// A prompt belongs to the window that asks (its parent) and comes above every window of the program, also one
+// that stays on top of the others.
+void keepAboveTheProgram(QDialog& dialog)
+{
+    if (StayOnTopWindowShown())
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+// The width a window needs to show its caption whole in the window manager's title bar, whose font is taken to be
+// the bold application font, beside its picture and its three buttons.
+int captionWidth(const QWidget& window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int buttons = 4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + buttons + 2 * QFontMetrics(font).height();
+}
+
 void centreOnScreen(QWidget& window)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -130,6 +150,7 @@ public:
         : QDialog(messageParent())
         , m_escapeButton(MessageEscapeButton(flags))
     {
+        keepAboveTheProgram(*this);
         setWindowTitle(ApplicationTitle);
         auto* layout = new QVBoxLayout(this);
         auto* body = new QHBoxLayout;
@@ -157,6 +178,7 @@ public:
             m_boxes << addCheckBox(this, int(i), items[i]);
             column->addWidget(m_boxes.last());
         }
+        setMinimumWidth(captionWidth(*this));
         adjustSize();
         centreOnScreen(*this);
     }
@@ -167,6 +189,22 @@ public:
     {
         if (m_escapeButton != 0)
             done(m_escapeButton);
+    }
+
+protected:
+    // A button's underlined letter answers also without Alt, as the desktop's message boxes take it.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            for (QPushButton* button : std::as_const(m_buttons)) {
+                const QKeyCombination mnemonic = QKeySequence::mnemonic(button->text())[0];
+                if (mnemonic.key() != Qt::Key_unknown && mnemonic.key() == event->key()) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+        QDialog::keyPressEvent(event);
     }
 
 private:
@@ -195,6 +233,7 @@ private:
             auto* button = new QPushButton(buttonCaption(id), this);
             button->setDefault(i == n - 1);
             connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
+            m_buttons << button;
             if (k == 0)
                 button->setFocus();
             shown[i] = button;
@@ -204,6 +243,7 @@ private:
     }
 
     int m_escapeButton;
+    QList<QPushButton*> m_buttons;
     QList<QCheckBox*> m_boxes;
 };
 
@@ -236,6 +276,7 @@ public:
         : QDialog(messageParent())
         , m_unit(GetAveCharSize(QFontMetrics(QApplication::font())))
     {
+        keepAboveTheProgram(*this);
         setWindowTitle(caption);
         setFont(QApplication::font());
         m_label = new QLabel(prompt, this);

@@ -1,6 +1,7 @@
 #include "shell/forms/klmodal.h"
 
 #include "shell/klsub.h"
+#include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klregistry.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -77,7 +79,7 @@ TModalPrompt filePrompt(TModalKind kind, const TFileDialogOptions& options)
 
 TModalAnswer runFileDialog(const TModalPrompt& prompt, const TFileDialogOptions& options)
 {
-    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    QFileDialog dialog(AskingWindow(), options.title);
     const QStringList filters = FileDialogNameFilters(prompt.choices);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -147,6 +149,36 @@ int ExecModal(QDialog& dialog)
     }).result;
 }
 
+QWidget* AskingWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus->window();
+    // No window of the program is active (another program's is, or the active one has just closed).
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        if (window->windowFlags() & Qt::WindowStaysOnTopHint)
+            return window;
+        if (!shown || window == MainWindowWidget())
+            shown = window;
+    }
+    return shown;
+}
+
+bool StayOnTopWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) {
+        return window->isVisible() && window->windowType() != Qt::ToolTip
+            && (window->windowFlags() & Qt::WindowStaysOnTopHint);
+    });
+}
+
 TFileChoice OpenFileDialog(const TFileDialogOptions& options, bool multiSelect)
 {
     TModalPrompt prompt = filePrompt(TModalKind::OpenFile, options);
@@ -179,7 +211,7 @@ QString FolderDialog(const QString& caption, const QString& folder)
     prompt.value = folder;
     const TModalAnswer answer = AskModal(prompt, [&] {
         TModalAnswer chosen;
-        const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+        const QString dir = QFileDialog::getExistingDirectory(AskingWindow(), caption, folder);
         if (!dir.isEmpty())
             chosen.files << dir;
         return chosen;

@@ -57,8 +57,15 @@ TModalAnswer AskModal(const TModalPrompt& prompt, const std::function<TModalAnsw
 // Shows one of the program's windows modally and returns its result.
 int ExecModal(QDialog& dialog);
 
+// The window that asks, which a prompt belongs to: the modal window in front, else the active window, else the
+// window of the focused widget, else a shown window that stays on top, else the main window when shown; null when
+// the program shows no window.
+QWidget* AskingWindow();
+// True when a window of the program that stays on top of the others is shown: a prompt must come above it.
+bool StayOnTopWindowShown();
+
 // File dialogs. The filter is a list of "Description|pattern" pairs joined by "|"; the filter index counts
-// from 1. Parent: the active window.
+// from 1. Parent: the asking window.
 struct TFileDialogOptions
 {
     QString title;

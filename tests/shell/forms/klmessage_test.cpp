@@ -2,6 +2,7 @@
 #include "shell/forms/klmodal.h"
 #include "support/dialogscript.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -478,3 +480,97 @@ TEST(ChoiceDialog, GivesTheChosenIndexOnOkAndMinusOneOtherwise)
 }
 
 } // namespace
+
+namespace {
+
+// Shows the message box (not modally, as the seam's scripts show windows), gives the focused button the key and
+// returns the box's answer, or 0 while it stays open; look sees the box first.
+int answerByKey(
+    quint32 flags, Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<void(QDialog&)>& look = {})
+{
+    DialogScript dialogs;
+    dialogs.expect(TModalKind::Message, "", [&](const TModalPrompt& prompt) {
+        QDialog& box = *prompt.dialog;
+        box.setWindowModality(Qt::NonModal);
+        box.show();
+        if (look)
+            look(box);
+        QTest::keyClick(box.focusWidget(), key, modifiers);
+        TModalAnswer answer;
+        answer.result = box.isVisible() ? 0 : box.result();
+        box.hide();
+        return answer;
+    });
+    return ShowMessageBox("続けますか？", flags);
+}
+
+} // namespace
+
+TEST(MessageBox, AButtonsUnderlinedLetterAnswersAlsoWithoutAlt)
+{
+    const struct
+    {
+        quint32 flags;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    } cases[] = {
+        { MB_YESNO | MB_ICONQUESTION, Qt::Key_Y, Qt::NoModifier, IDYES },
+        { MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Y, Qt::NoModifier, IDYES },
+        { MB_YESNO, Qt::Key_N, Qt::NoModifier, IDNO },
+        { MB_YESNOCANCEL, Qt::Key_N, Qt::ShiftModifier, IDNO },
+        { MB_ABORTRETRYIGNORE, Qt::Key_I, Qt::NoModifier, IDIGNORE },
+        { MB_RETRYCANCEL, Qt::Key_R, Qt::NoModifier, IDRETRY },
+        // a letter no button carries, or a letter with Ctrl, leaves the box open
+        { MB_OKCANCEL, Qt::Key_Y, Qt::NoModifier, 0 },
+        { MB_YESNO, Qt::Key_Y, Qt::ControlModifier, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << c.flags << " " << QKeySequence(c.key | c.modifiers).toString().toStdString());
+        EXPECT_EQ(answerByKey(c.flags, c.key, c.modifiers), c.result);
+    }
+}
+
+TEST(MessageBox, AShortBoxIsWideEnoughForItsCaption)
+{
+    int width = 0;
+    answerByKey(MB_OK, Qt::Key_Return, Qt::NoModifier, [&](QDialog& box) { width = box.width(); });
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(ApplicationTitle) + 60);
+}
+
+TEST(MessageBox, TheBoxBelongsToTheWindowThatAsksAndComesAboveWindowsThatStayOnTop)
+{
+    QWidget main;
+    main.setWindowTitle("main");
+    main.resize(400, 300);
+    QDialog generator(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    generator.setWindowTitle("generator");
+    main.show();
+    generator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&generator));
+    const struct
+    {
+        QWidget* asking;
+    } cases[] = { { &generator }, { &main } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asking->windowTitle().toStdString());
+        c.asking->activateWindow();
+        QApplication::setActiveWindow(c.asking);
+        QWidget* parent = nullptr;
+        bool onTop = false;
+        answerByKey(MB_OK, Qt::Key_Return, Qt::NoModifier, [&](QDialog& box) {
+            parent = box.parentWidget();
+            onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        });
+        EXPECT_EQ(parent, c.asking);
+        EXPECT_TRUE(onTop) << "a window of the program stays on top";
+    }
+    generator.hide();
+    bool onTop = true;
+    answerByKey(MB_OK, Qt::Key_Return, Qt::NoModifier,
+        [&](QDialog& box) { onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint); });
+    EXPECT_FALSE(onTop) << "no window stays on top";
+}
