@@ -214,3 +214,39 @@ TEST(TraceListTest, AFileReadInPiecesGivesWhatItsLinesGive)
             std::tuple(b.FSQL, b.FExecCount, b.FCPU, b.FElapsed, b.FRows));
     }
 }
+
+// A long file is read with a question between its pieces: a stop ends the reading there, for both readers.
+TEST(TraceListTest, AStopBetweenThePiecesOfAFileEndsItsReading)
+{
+    QStringList lines { "/u01/app/oracle/udump/orcl_ora_9.trc", "*** 2020-01-01 00:00:00.000" };
+    const QDateTime from(QDate(2019, 12, 31), QTime(0, 0));
+    const QString padding(1000, u'z');
+    for (int i = 0; i < 3000; ++i)
+        lines << block(1, QStringLiteral("SELECT %1 FROM DUAL -- %2").arg(i).arg(padding)) << exec(1, 1, 1);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("long.trc"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(u'\n').toUtf8());
+    file.close();
+
+    const struct
+    {
+        int piecesAllowed;
+        bool whole;
+    } cases[] = { { 1, false }, { 2, false }, { 1000, true } };
+    int readBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piecesAllowed);
+        int asked = 0;
+        const auto goOn = [&asked, &c] { return ++asked < c.piecesAllowed; };
+        TTraceList list;
+        EXPECT_EQ(ParseTraceFile(file.fileName(), list, { from, false }, goOn), c.whole);
+        QList<TTraceStatement> statements;
+        asked = 0;
+        EXPECT_EQ(ParseTraceStatementsFile(file.fileName(), statements, from, {}, goOn), c.whole);
+        EXPECT_EQ(statements.size(), list.Count());
+        EXPECT_GT(list.Count(), readBefore) << "each piece more gives more statements";
+        EXPECT_EQ(list.Count() == 3000, c.whole);
+        readBefore = list.Count();
+    }
+}

@@ -304,20 +304,26 @@ void TfrmSQLCatch::CollectTraceFiles()
             }
         }
     };
+    QStringList files;
     if (rdoTraceMode->checkedId() == 1) {
         for (int i = 0; i < lstSession->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = lstSession->topLevelItem(i);
+            const QTreeWidgetItem* row = lstSession->topLevelItem(i);
             const QString file = row->data(0, kCatchTraceFileRole).toString();
-            if (row->checkState(0) != Qt::Checked || !tracefiles::WrittenSince(file, options.FromTime))
-                continue;
-            ParseTraceFile(file, list, options);
-            row->setIcon(0, MainWindowPicture(kCatchReadPicture));
+            if (row->checkState(0) == Qt::Checked && tracefiles::WrittenSince(file, options.FromTime))
+                files.append(file);
         }
     } else {
-        for (const QString& file : tracefiles::FilesSince(folder, options.FromTime)) {
-            ParseTraceFile(file, list, options);
-            markRead(file);
-        }
+        files = tracefiles::FilesSince(folder, options.FromTime);
+    }
+    const auto read = [&](const QString& file, const std::function<bool()>& goOn) {
+        if (!ParseTraceFile(file, list, options, goOn))
+            return false;
+        markRead(file);
+        return true;
+    };
+    if (!tracefiles::ReadEachFile(files, read)) {
+        ShowMessageBox(fsqlcatchmsg::Interrupted, MB_OK | MB_ICONWARNING);
+        return;
     }
     for (int i = 0; i < list.Count(); ++i) {
         if (EscapePressed()) {

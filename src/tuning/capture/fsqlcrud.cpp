@@ -3,7 +3,6 @@
 #include "connections/fobject.h"
 #include "controls/klcomctrls.h"
 #include "controls/klstdctl.h"
-#include "shell/files.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
@@ -96,7 +95,7 @@ void TfrmSQLCRUD::setupUi()
         lstCRUD->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
     split->setStretchFactor(1, 1);
-    layout()->addWidget(split);
+    static_cast<QVBoxLayout*>(layout())->addWidget(split, 1);
     SetResultList(lstCRUD, kCrudSQLColumn);
     qryPlan = new TklQuery(this);
     qryPlan->setObjectName(QStringLiteral("qryPlan"));
@@ -181,12 +180,13 @@ void TfrmSQLCRUD::BuildCrudMatrix()
     QList<TTraceStatement> statements;
     const bool masked = chkPerseSQL->isChecked();
     const auto mask = [](const QString& sql) { return crudmatrix::MaskLiterals(sql); };
-    for (const QString& file : tracefiles::FilesSince(folder, FromTime())) {
-        const std::optional<QString> text = ReadScriptFile(file);
-        if (!text)
-            continue;
-        ParseTraceStatements(QString(*text).remove(u'\r').split(u'\n'), statements, FromTime(),
-            masked ? mask : std::function<QString(const QString&)>());
+    const auto read = [&](const QString& file, const std::function<bool()>& goOn) {
+        return ParseTraceStatementsFile(
+            file, statements, FromTime(), masked ? mask : std::function<QString(const QString&)>(), goOn);
+    };
+    if (!tracefiles::ReadEachFile(tracefiles::FilesSince(folder, FromTime()), read)) {
+        ShowMessageBox(fsqlcrudmsg::Interrupted, MB_OK | MB_ICONWARNING);
+        return;
     }
     const std::optional<QString> planTable = QualifiedIdentifier(GlobalOption.PlanTable);
     const QStringList filter = TableFilter();

@@ -2,12 +2,15 @@
 
 #include "connections/fobject.h"
 #include "platform/db/tracefiles.h"
+#include "shell/forms/klescape.h"
 #include "shell/forms/klmodal.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "tuning/trace/tkprofcommand.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +73,12 @@ QStringList FilesSince(const QString& folder, const QDateTime& fromTime)
             files.append(info.absoluteFilePath());
     }
     return files;
+}
+
+bool ReadEachFile(const QStringList& files, const TTraceFileRead& read)
+{
+    const auto goOn = [] { return !EscapePressed(); };
+    return std::all_of(files.cbegin(), files.cend(), [&](const QString& file) { return goOn() && read(file, goOn); });
 }
 
 } // namespace tracefiles

@@ -23,4 +23,10 @@ QStringList FilesSince(const QString& folder, const QDateTime& fromTime);
 // True when the file exists and was written at or after the time.
 bool WrittenSince(const QString& file, const QDateTime& fromTime);
 
+// Reads the files in order with read, which asks goOn between the pieces of a long file and returns false when
+// goOn stopped it. Esc stops the reading before a file and between the pieces of one, while the window is painted
+// again; false when Esc stopped it.
+using TTraceFileRead = std::function<bool(const QString& file, const std::function<bool()>& goOn)>;
+bool ReadEachFile(const QStringList& files, const TTraceFileRead& read);
+
 } // namespace tracefiles

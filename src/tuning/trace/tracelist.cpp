@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tracelistparse {
 
@@ -359,6 +360,17 @@ template <class Reader> void readAll(TraceText& source, Reader& reader)
         reader.end();
 }
 
+// Reads a file with a reader made of the arguments; false when goOn stopped the reading.
+template <class Reader, class... Args>
+bool readFile(const QString& fileName, const std::function<bool()>& goOn, Args&&... args)
+{
+    TraceText source(fileName);
+    source.setGoOn(goOn);
+    Reader reader(source, std::forward<Args>(args)...);
+    readAll(source, reader);
+    return !source.stopped();
+}
+
 } // namespace tracelistparse
 
 int TTraceList::Add(const QString& SQL)
@@ -425,11 +437,10 @@ void ParseTraceLines(const QStringList& Lines, TTraceList& List, const TTraceFil
     tracelistparse::readAll(source, reader);
 }
 
-void ParseTraceFile(const QString& FileName, TTraceList& List, const TTraceFileOptions& Options)
+bool ParseTraceFile(
+    const QString& FileName, TTraceList& List, const TTraceFileOptions& Options, const std::function<bool()>& GoOn)
 {
-    TraceText source(FileName);
-    tracelistparse::CaptureReader reader(source, List, Options);
-    tracelistparse::readAll(source, reader);
+    return tracelistparse::readFile<tracelistparse::CaptureReader>(FileName, GoOn, List, Options);
 }
 
 void ParseTraceStatements(const QStringList& Lines, QList<TTraceStatement>& Statements, const QDateTime& FromTime,
@@ -438,4 +449,10 @@ void ParseTraceStatements(const QStringList& Lines, QList<TTraceStatement>& Stat
     TraceText source(Lines);
     tracelistparse::StatementReader reader(source, Statements, FromTime, Mask);
     tracelistparse::readAll(source, reader);
+}
+
+bool ParseTraceStatementsFile(const QString& FileName, QList<TTraceStatement>& Statements, const QDateTime& FromTime,
+    const std::function<QString(const QString&)>& Mask, const std::function<bool()>& GoOn)
+{
+    return tracelistparse::readFile<tracelistparse::StatementReader>(FileName, GoOn, Statements, FromTime, Mask);
 }

@@ -72,13 +72,18 @@ struct TTraceFileOptions
 // Adds the statements and counters of a trace file's lines to the list.
 void ParseTraceLines(const QStringList& Lines, TTraceList& List, const TTraceFileOptions& Options);
 // The same for a file, read shared with the server still writing it; a file that cannot be read adds nothing.
-void ParseTraceFile(const QString& FileName, TTraceList& List, const TTraceFileOptions& Options);
+// GoOn is asked between the pieces of the file; false stops the reading, and the result is then false.
+bool ParseTraceFile(const QString& FileName, TTraceList& List, const TTraceFileOptions& Options,
+    const std::function<bool()>& GoOn = {});
 
 // The distinct statements of a trace file's lines from the from-time on (the same text, letter case ignored, parsed
 // under the same user), each text passed through Mask (the literal masking of the table access matrix) when one is
 // given.
 void ParseTraceStatements(const QStringList& Lines, QList<TTraceStatement>& Statements, const QDateTime& FromTime,
     const std::function<QString(const QString&)>& Mask);
+// The same for a file read as ParseTraceFile reads it; false when GoOn stopped the reading.
+bool ParseTraceStatementsFile(const QString& FileName, QList<TTraceStatement>& Statements, const QDateTime& FromTime,
+    const std::function<QString(const QString&)>& Mask, const std::function<bool()>& GoOn = {});
 
 // The time of a trace file's time line ("*** 2017-03-01 10:20:30.123", also the later
 // "*** 2017-03-01T10:20:30.123456+09:00"); invalid for a line without one.

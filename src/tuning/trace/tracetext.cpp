@@ -107,6 +107,10 @@ bool TraceText::readFile(const std::function<void(QByteArrayView)>& take)
             takeLines(QByteArrayView(begin, lastNewline - begin), take);
             start = lastNewline + 1 - buffer.constData();
         }
+        if (m_goOn && !m_goOn()) {
+            m_stopped = true;
+            return false;
+        }
         const qsizetype rest = held - start;
         if (rest > 0 && start > 0)
             std::memmove(buffer.data(), buffer.constData() + start, size_t(rest));

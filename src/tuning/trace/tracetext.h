@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QFile;
 
@@ -27,8 +28,12 @@ public:
     TraceText& operator=(const TraceText&) = delete;
 
     // Hands every line to take, in order; false when the file cannot be opened or read (the lines before a failed
-    // read have been handed over).
+    // read have been handed over) or when the reading was stopped.
     bool readLines(const std::function<void(QByteArrayView)>& take);
+    // Asked after each piece of a file read piece by piece: false stops the reading there.
+    void setGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+    // True when goOn stopped the reading.
+    bool stopped() const { return m_stopped; }
     QString decode(QByteArrayView bytes);
 
 private:
@@ -41,4 +46,6 @@ private:
     QByteArray m_text; // the whole text, when it is not read from the file piece by piece
     QStringDecoder m_decoder;
     bool m_asciiAsIs = true; // the decoder turns every ASCII byte into that character
+    std::function<bool()> m_goOn;
+    bool m_stopped = false;
 };
