@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -118,6 +119,11 @@ TklInplaceEditor::TklInplaceEditor(TklStringGrid& grid, int col, int row, QWidge
         QAction* button = addAction(QIcon::fromTheme(QStringLiteral("document-edit")), QLineEdit::TrailingPosition);
         button->setText(QStringLiteral("…"));
         connect(button, &QAction::triggered, &grid, [&grid] { emit grid.OnEditButtonClick(); });
+    }
+    // a list to choose from shows its drop-down button, as the mouse's way to the list
+    if (m_style == gePickList || m_style == geDropList) {
+        QAction* button = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+        connect(button, &QAction::triggered, this, [this] { DropDown(); });
     }
 }
 

@@ -1321,7 +1321,7 @@ void TfrmSQL::popSQLTypeClick(TklSQLType kind)
     const TklSQLType current = SQLDesign->SQLType();
     if (kind == sqltCreateView) {
         QString name = SQLDesign->ViewName();
-        if (!InputDialog(QGuiApplication::applicationDisplayName(), fsqlmsg::ViewName, name, false))
+        if (!InputDialog(ApplicationTitle, fsqlmsg::ViewName, name, false))
             return;
         SQLDesign->SetViewName(name);
     }

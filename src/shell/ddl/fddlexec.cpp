@@ -206,6 +206,7 @@ void TfrmDDLExec::ShowWindow(TklConnectionOwner& AOwner, const QStringList& Scri
     ApplyEditorOptions(window->txtLog);
     ExecErrorCount = 0;
     ExecCompleted = false;
+    CentreOnMainWindow(*window);
     LoadWindowBounds(logSettingsKey(), *window);
     window->show();
     window->RunScript();

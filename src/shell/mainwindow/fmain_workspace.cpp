@@ -9,7 +9,6 @@
 
 #include <QActionGroup>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScopeGuard>
@@ -188,7 +187,7 @@ void TfrmMain::mnuWorkSpaceOpenDataTopClick()
             continue;
         QString text = QString::number(GlobalOption.DefTopRecord);
         bool makeDefault = false;
-        if (!InputDialog(QGuiApplication::applicationDisplayName(), fmainworkspacemsg::RowCount, text, true,
+        if (!InputDialog(ApplicationTitle, fmainworkspacemsg::RowCount, text, true,
                 { { fmainworkspacemsg::MakeDefault, &makeDefault } }))
             return;
         const int rowCount = text.isEmpty() ? 0 : text.toInt();

@@ -5,11 +5,15 @@
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "support/dialogscript.h"
+#include "support/scopedoverride.h"
+#include "support/standinmainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -142,4 +146,39 @@ TEST_F(DDLTest, AnEmptyScriptIsReportedAndNothingRuns)
     EXPECT_EQ(
         ApplyDDLScript(*owner, { "", "  " }, "SCOTT", "T1", [&] { savedBefore = true; }), TDDLApplyResult::Cancelled);
     EXPECT_FALSE(savedBefore);
+}
+
+TEST_F(DDLTest, TheWindowOpensInTheMiddleOfTheMainWindowAndARestoredPlaceStaysOnTheScreen)
+{
+    testsupport::StandInMainWindow main;
+    testsupport::ScopedMainWindow scoped(&main);
+    main.area.setGeometry(420, 260, 900, 560);
+    main.area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.area));
+    GlobalOption.CloseDDL = false;
+    const QStringList good { "CREATE TABLE T1 (ID NUMBER)", "/", "DROP TABLE T1" };
+    const auto openAndClose = [&](const std::function<void(TfrmDDLExec&)>& look) {
+        TfrmDDLExec::ShowWindow(*owner, good);
+        TfrmDDLExec* window = openWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        look(*window);
+        window->close();
+    };
+    openAndClose([&](TfrmDDLExec& window) {
+        const QPoint offset = window.frameGeometry().center() - main.area.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();
+    });
+    // a place saved where the screen has since ended
+    TklRegistry registry;
+    ASSERT_TRUE(registry.openKey("\\Software\\Zentravik\\KL13\\GUI\\LOG", true));
+    registry.writeInteger("Left", -2000);
+    registry.writeInteger("Top", 5000);
+    registry.closeKey();
+    openAndClose([](TfrmDDLExec& window) {
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                            << frame.height() << " in " << screen.width() << "x" << screen.height();
+    });
 }
