@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,8 +122,12 @@ void TfrmSQLLog::setupUi()
     btnDown = add(fsqllogmsg::Down, 36, &TfrmSQLLog::btnDownClick);
     tolCmd->addSeparator();
     btnFind = add(fsqllogmsg::Find, 23, &TfrmSQLLog::btnFindClick);
-    for (QAction* action : { btnUp, btnDown, btnFind })
-        tolCmd->widgetForAction(action)->setProperty("iconOnly", true);
+    for (QAction* action : { btnUp, btnDown, btnFind }) {
+        if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    // the find box gives way, not the tool bar
+    tolCmd->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
     connect(txtFind, &QLineEdit::textEdited, this, [this](const QString& text) {

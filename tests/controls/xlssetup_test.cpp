@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QTabBar>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,3 +238,14 @@ TEST_F(XlsSetupTest, GridColumnWidthsAndSizeComeBackNextTime)
 }
 
 } // namespace
+
+TEST_F(XlsSetupTest, TheBodyGridsShowSeveralRowsAtTheDefaultSize)
+{
+    TfrmXLSSetup window(nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const TklStringGrid* grid : { window.grdBodyCol1, window.grdBodyCol2 }) {
+        const int rowHeight = grid->rowHeight(0);
+        EXPECT_GE(grid->viewport()->height(), 4 * rowHeight) << "the title row and three rows";
+    }
+}

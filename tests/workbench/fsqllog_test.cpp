@@ -9,6 +9,8 @@
 
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -67,3 +69,24 @@ TEST_F(SqlLogWindowTest, RegisteredFavouritesAreChosenOnTheirTab)
 }
 
 } // namespace
+
+TEST_F(SqlLogWindowTest, EveryToolButtonIsShownWholeAtTheDefaultSize)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.window("TfrmSQLLog", [](QDialog& dialog) {
+        auto& log = static_cast<TfrmSQLLog&>(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&log));
+        for (QAction* action : log.tolCmd->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QWidget* button = log.tolCmd->widgetForAction(action);
+            EXPECT_NE(button, nullptr) << action->text().toStdString();
+            if (!button)
+                continue;
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            EXPECT_TRUE(log.tolCmd->rect().contains(button->geometry())) << action->text().toStdString();
+        }
+        return 0;
+    });
+    TfrmSQLLog::ShowWindow(nullptr);
+}

@@ -182,7 +182,7 @@ void TfrmXLSSetup::setupUi()
     setObjectName(QStringLiteral("frmXLSSetup"));
     setWindowTitle(Caption);
     setWindowIcon(MainWindowPicture(44));
-    resize(592, 426);
+    resize(680, 680);
     auto* layout = new QVBoxLayout(this);
     tolCmd = new QToolBar(this);
     tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
