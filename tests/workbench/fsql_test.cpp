@@ -223,10 +223,11 @@ TEST_F(SqlWindowTest, AStoppedScriptTellsWhereItEndedAndClosingTheWindowAsksAbou
 {
     testsupport::DialogScript dialogs;
     dialogs.message("SQLを実行しました。", IDOK, QList<bool> { true });
-    // stopped once the long statement has been sent
+    // stopped once the long statement has been sent (a query: a change stopped in its middle takes the whole
+    // transaction with it in the embedded database)
     std::atomic<bool> longOneSent { false };
     const int observer = platform::db::addStatementObserver([&](const platform::db::RecordedStatement& sent) {
-        if (sent.sql.startsWith("UPDATE EMP SET COMM = (SELECT"))
+        if (sent.sql.startsWith("SELECT COUNT(*) FROM EMP A"))
             longOneSent = true;
     });
     const auto removeObserver = qScopeGuard([&] { platform::db::removeStatementObserver(observer); });
@@ -239,7 +240,7 @@ TEST_F(SqlWindowTest, AStoppedScriptTellsWhereItEndedAndClosingTheWindowAsksAbou
     });
     poll.start(20);
     run("UPDATE EMP SET COMM = 1 WHERE EMPNO = 7369\n/\nUPDATE DEPT SET LOC = 'X' WHERE DEPTNO = 10\n/\n"
-        "UPDATE EMP SET COMM = (SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G)\n/\n"
+        "SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G\n/\n"
         "DELETE FROM EMP");
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(status(),
