@@ -38,6 +38,8 @@ protected:
         GlobalOption.SQLBuf = 5;
         GlobalOption.UsePartial = true;
         GlobalOption.TempDir = m_dir->path() + QStringLiteral("/temp/");
+        // the program-wide history starts empty with each test's own folder
+        SQLLogHisList.clear();
         form = scott();
         window = TfrmSQL::Open(form);
     }
