@@ -17,11 +17,8 @@ using platform::db::Query;
 
 namespace pumpexportmsg {
 const QString DumpExists
-    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                     "ORA-31641: unable to create dump file \"%1\"\nORA-27038: created file already exists");
-const QString DumpNotCreated
-    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                     "ORA-31641: unable to create dump file \"%1\"\n%2");
+    = QStringLiteral("ORA-31641: unable to create dump file \"%1\"\nORA-27038: created file already exists");
+const QString DumpNotCreated = QStringLiteral("ORA-31641: unable to create dump file \"%1\"\n%2");
 const QString OriginalNotCreated = QStringLiteral("EXP-00028: failed to open %1 for write\n%2");
 const QString AboutUsers = QStringLiteral("About to export specified users ...");
 const QString AboutTables = QStringLiteral("About to export specified tables via Conventional Path ...");
@@ -260,7 +257,7 @@ int PumpExport::run(const QStringList& arguments)
     if (dumpPath.isEmpty())
         return kPumpFailure;
     if (QFileInfo::exists(dumpPath) && !m_p.flag(QStringLiteral("REUSE_DUMPFILES"), false)) {
-        m_job.m_log.failure(pumpexportmsg::DumpExists.arg(dumpPath));
+        m_job.m_log.failure(PumpBadDumpFileLines() + pumpexportmsg::DumpExists.arg(dumpPath));
         return kPumpFailure;
     }
     if (!choose())
@@ -276,8 +273,9 @@ int PumpExport::run(const QStringList& arguments)
                              .arg(m_job.m_logon.user, m_mode, m_job.m_logon.user.toLower(), m_job.m_logon.database,
                                  arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
     if (!m_dump.open(dumpPath)) {
-        m_job.m_log.failure(m_job.original() ? pumpexportmsg::OriginalNotCreated.arg(dumpPath, m_dump.errorText())
-                                             : pumpexportmsg::DumpNotCreated.arg(dumpPath, m_dump.errorText()));
+        m_job.m_log.failure(m_job.original()
+                ? pumpexportmsg::OriginalNotCreated.arg(dumpPath, m_dump.errorText())
+                : PumpBadDumpFileLines() + pumpexportmsg::DumpNotCreated.arg(dumpPath, m_dump.errorText()));
         return kPumpFailure;
     }
     const bool isRegularFile = QFileInfo(dumpPath).isFile();

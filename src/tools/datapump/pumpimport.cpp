@@ -19,11 +19,9 @@ using platform::db::Query;
 
 namespace pumpimportmsg {
 const QString DumpMissing
-    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                     "ORA-31640: unable to open dump file \"%1\" for read\n"
+    = QStringLiteral("ORA-31640: unable to open dump file \"%1\" for read\n"
                      "ORA-27041: unable to open file\nLinux-x86_64 Error: 2: No such file or directory");
-const QString NotADump = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                                        "ORA-39143: dump file \"%1\" may be an original export dump file");
+const QString NotADump = QStringLiteral("ORA-39143: dump file \"%1\" may be an original export dump file");
 const QString SqlFileNotCreated = QStringLiteral("ORA-39001: invalid argument value\nORA-31641: unable to create "
                                                  "dump file \"%1\"\n%2");
 const QString TableExists = QStringLiteral(
@@ -457,8 +455,8 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
         return kPumpFailure;
     QFile file(dumpPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        job.m_log.failure(
-            job.original() ? pumpimportmsg::CannotOpen.arg(dumpPath) : pumpimportmsg::DumpMissing.arg(dumpPath));
+        job.m_log.failure(job.original() ? pumpimportmsg::CannotOpen.arg(dumpPath)
+                                         : PumpBadDumpFileLines() + pumpimportmsg::DumpMissing.arg(dumpPath));
         return kPumpFailure;
     }
     const bool isDump = file.read(dumpformat::Magic.size()) == dumpformat::Magic.toLatin1();
@@ -469,7 +467,8 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
     const QString jobName = QStringLiteral("%1.SYS_IMPORT_%2_01").arg(job.m_logon.user, mode);
     try {
         if (!isDump) {
-            job.m_log.failure(job.original() ? pumpimportmsg::OriginalNotADump : pumpimportmsg::NotADump.arg(dumpPath));
+            job.m_log.failure(job.original() ? pumpimportmsg::OriginalNotADump
+                                             : PumpBadDumpFileLines() + pumpimportmsg::NotADump.arg(dumpPath));
             return kPumpFailure;
         }
         dump.checkWhole();

@@ -20,11 +20,9 @@ const QString MissingLogFolder
     = QStringLiteral("ORA-39002: invalid operation\nORA-39070: Unable to open the log file.\n"
                      "ORA-29283: invalid file operation: nonexistent file or path [29434]\n"
                      "Linux-x86_64 Error: 2: No such file or directory: %1");
-const QString MissingDumpFolder
-    = QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                     "ORA-31641: unable to create dump file \"%1\"\n"
-                     "ORA-27040: file create error, unable to create file\n"
-                     "Linux-x86_64 Error: 2: No such file or directory: %2");
+const QString MissingDumpFolder = QStringLiteral("ORA-31641: unable to create dump file \"%1\"\n"
+                                                 "ORA-27040: file create error, unable to create file\n"
+                                                 "Linux-x86_64 Error: 2: No such file or directory: %2");
 const QString MissingOriginalFolder = QStringLiteral("%1: failed to open %2 for %3\n"
                                                      "Linux-x86_64 Error: 2: No such file or directory: %4");
 const QString DataPumpLogon = QStringLiteral("UDE-%1: operation generated ORACLE error %2\n%3");
@@ -40,6 +38,12 @@ const QString LogNotOpened = QStringLiteral("ORA-39002: invalid operation\nORA-3
 const QString OriginalLogNotOpened = QStringLiteral("%1: failed to open %2 for write\n%3");
 const QString ParametersFailed = QStringLiteral("%1: failed to process parameters, type '%2 HELP=Y' for help");
 } // namespace pumpjobmsg
+
+QString PumpBadDumpFileLines()
+{
+    // the server's own wording
+    return QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n");
+}
 
 QString PumpNowText()
 {
@@ -222,7 +226,7 @@ QString PumpJob::filePath(const QString& value, const QString& fallbackName, boo
     else if (forLog)
         m_log.failure(pumpjobmsg::MissingLogFolder.arg(folder));
     else
-        m_log.failure(pumpjobmsg::MissingDumpFolder.arg(path, folder));
+        m_log.failure(PumpBadDumpFileLines() + pumpjobmsg::MissingDumpFolder.arg(path, folder));
     return {};
 }
 

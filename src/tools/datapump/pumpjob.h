@@ -83,4 +83,6 @@ constexpr int kPumpFailure = 1;
 constexpr int kPumpWithErrors = 5;
 
 QString PumpNowText();
+// The first lines of the server's answer to a dump file it cannot use (ORA-39001 with ORA-39000).
+QString PumpBadDumpFileLines();
 QString PumpQualifiedName(const QString& owner, const QString& name);
