@@ -34,6 +34,9 @@ const QString NothingSelected = QStringLiteral("ORA-31655: no data or metadata o
 const QString OthersRefused = QStringLiteral("EXP-00032: Non-DBAs may not export other users");
 const QString OthersRefusedPump = QStringLiteral(
     "ORA-31631: privileges are required\nORA-39109: Unprivileged users may not operate upon other users' schemas");
+const QString FullRefused = QStringLiteral("EXP-00023: must be a DBA to do Full Database or Tablespace export");
+const QString FullRefusedPump
+    = QStringLiteral("ORA-31631: privileges are required\nORA-39161: Full database jobs require privileges");
 } // namespace pumpexportmsg
 
 namespace {
@@ -79,6 +82,7 @@ private:
     // Chooses the schemas or tables; false after the messages when the job ends here.
     bool choose();
     bool chooseSchemas();
+    bool mayExportOthers() const;
     void line(const QString& text)
     {
         m_dump.write((text + u'\n').toUtf8());
@@ -102,6 +106,12 @@ private:
     bool m_withRows = true;
 };
 
+bool PumpExport::mayExportOthers() const
+{
+    return m_job.m_logon.user == u"SYS"
+        || DictionaryRows(*m_job.m_connection, kIsExporter, {}).value(0).value(0) != u"0";
+}
+
 bool PumpExport::chooseSchemas()
 {
     m_schemas = m_p.list(QStringLiteral("SCHEMAS"));
@@ -113,8 +123,7 @@ bool PumpExport::chooseSchemas()
     }
     const bool others
         = std::any_of(m_schemas.begin(), m_schemas.end(), [this](const QString& s) { return s != m_job.m_logon.user; });
-    if (others && m_job.m_logon.user != u"SYS"
-        && DictionaryRows(*m_job.m_connection, kIsExporter, {}).value(0).value(0) == u"0") {
+    if (others && !mayExportOthers()) {
         m_job.m_log.failure(m_job.original() ? pumpexportmsg::OthersRefused : pumpexportmsg::OthersRefusedPump);
         return false;
     }
@@ -144,6 +153,10 @@ bool PumpExport::choose()
 {
     if (m_p.flag(QStringLiteral("FULL"), false)) {
         m_mode = QStringLiteral("FULL");
+        if (!mayExportOthers()) {
+            m_job.m_log.failure(m_job.original() ? pumpexportmsg::FullRefused : pumpexportmsg::FullRefusedPump);
+            return false;
+        }
         for (const QStringList& row : DictionaryRows(*m_job.m_connection,
                  QStringLiteral("SELECT USERNAME FROM ALL_USERS WHERE ORACLE_MAINTAINED = 'N' ORDER BY USERNAME"), {}))
             m_schemas.append(row[0]);
