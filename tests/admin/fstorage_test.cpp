@@ -8,6 +8,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "tableeditors/indexspace/ftbs.h"
 
 #include <QCheckBox>
@@ -311,4 +312,29 @@ TEST_F(StorageWindowTest, ScriptOutputThatReadsNothingLeavesNoFileAndClaimsNoSuc
         RunCommand([window] { window->actScriptExecute(); });
     }
     EXPECT_FALSE(QFile::exists(folder + "/KL_EXPORT_DIR.SQL"));
+}
+
+// The figures follow the work done: a table filled in USERS grows what the window shows as used there, after F5.
+TEST_F(StorageWindowTest, FillingATableGrowsTheUsedFigureOfItsTablespace)
+{
+    TfrmObject* admin = kladmin();
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    window->cmbSize->setCurrentText("B");
+    window->Reload(window->cmbSize);
+    const auto usedInUsers = [&] {
+        QTreeWidgetItem* users = row(*window, "USERS");
+        return users ? TextToFloatDef(users->text(3).remove(',').trimmed(), -1) : -1.0;
+    };
+    const double before = usedInUsers();
+    ASSERT_GE(before, 0);
+
+    auto scottSession = logon("SCOTT", "tiger");
+    exec(*scottSession, "CREATE TABLE FILLED_UP (ID NUMBER, PAD VARCHAR2(500))");
+    exec(*scottSession, "INSERT INTO FILLED_UP SELECT LEVEL, RPAD('x', 500, 'x') FROM DUAL CONNECT BY LEVEL <= 2000");
+    exec(*scottSession, "COMMIT");
+
+    ASSERT_TRUE(testsupport::activateWindow(*window));
+    testsupport::pressKey(Qt::Key_F5);
+    EXPECT_GE(usedInUsers() - before, 2000 * 500);
 }

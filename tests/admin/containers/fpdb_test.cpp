@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -218,6 +219,15 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
         EXPECT_THROW(TfrmPdb::Create(*connection, ppClone, QString()), EAbort);
     }
     connection->ExecuteSQL("CREATE PLUGGABLE DATABASE PDB1 ADMIN USER A IDENTIFIED BY B");
+    connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 OPEN");
+    auto check = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
+    {
+        // A file of its own beside the PDB's database file, which its first tablespaces share.
+        auto inPdb = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
+        exec(*inPdb, "ALTER SESSION SET CONTAINER = PDB1");
+        exec(*inPdb, "ALTER TABLESPACE USERS ADD DATAFILE '/pdb1/users02.dbf' SIZE 1M");
+    }
+    connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 CLOSE");
     connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 OPEN READ ONLY");
     TfrmPdb* window = TfrmPdb::Create(*connection, ppClone, "PDB1");
     ASSERT_NE(window, nullptr);
@@ -225,15 +235,20 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
     EXPECT_EQ(window->cmbDbLink->currentText(), "(未使用)");
     window->cmbFileConv->setCurrentIndex(1);
     window->cmbFileConvSelect();
-    auto check = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
     const int files = value(*check, "SELECT COUNT(*) FROM CDB_DATA_FILES WHERE CON_ID = 3").toInt()
         + value(*check, "SELECT COUNT(*) FROM CDB_TEMP_FILES WHERE CON_ID = 3").toInt();
     ASSERT_EQ(window->grdFiles->RowCount() - 1, files);
-    EXPECT_TRUE(window->grdFiles->Cells(1, 1).endsWith("_CLONE.dbf")) << window->grdFiles->Cells(1, 1).toStdString();
+    int ownFile = 0;
+    for (int r = 1; r < window->grdFiles->RowCount(); ++r) {
+        if (window->grdFiles->Cells(0, r) == "/pdb1/users02.dbf")
+            ownFile = r;
+    }
+    ASSERT_GT(ownFile, 0);
+    EXPECT_EQ(window->grdFiles->Cells(1, ownFile), "/pdb1/users02_CLONE.dbf");
     // A second choice keeps the list.
-    window->grdFiles->setCells(1, 1, "/kept/name.dbf");
+    window->grdFiles->setCells(1, ownFile, "/kept/name.dbf");
     window->cmbFileConvSelect();
-    EXPECT_EQ(window->grdFiles->Cells(1, 1), "/kept/name.dbf");
+    EXPECT_EQ(window->grdFiles->Cells(1, ownFile), "/kept/name.dbf");
 
     window->txtName->setText("PDB2");
     window->txtCreateDir->setText(m_dir->path());
@@ -243,5 +258,8 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
         window->Compile(nullptr);
     }
     EXPECT_EQ(value(*check, "SELECT COUNT(*) FROM V$DATAFILE WHERE CON_ID = 4 AND NAME = '/kept/name.dbf'"), "1");
-    EXPECT_TRUE(value(*check, "SELECT NAME FROM V$DATAFILE WHERE CON_ID = 4 AND FILE# = 1").endsWith("_CLONE.dbf"));
+    // The clone's first tablespaces are in its own database file.
+    const QString cloneFile = value(*check, "SELECT NAME FROM V$DATAFILE WHERE CON_ID = 4 AND FILE# = 1");
+    EXPECT_TRUE(cloneFile.endsWith("PDB2.db")) << cloneFile.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(cloneFile));
 }

@@ -90,10 +90,11 @@ TEST_F(EmbeddedTest, ExtentsAndFreeSpaceShareEachFileWithTheSegments)
                   "F.BLOCK_ID + F.BLOCKS > D.BLOCKS OR F.BLOCK_ID < (SELECT NVL(MAX(E.BLOCK_ID + E.BLOCKS), 0) FROM "
                   "DBA_EXTENTS E WHERE E.FILE_ID = F.FILE_ID)"),
         "0");
-    const QString freeBefore = value(*admin, "SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'USERS'");
+    // USERS keeps its segments in the database's file, which grows with them: a new segment adds its extent.
+    const QString usersBytes = QStringLiteral("SELECT SUM(BYTES) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'USERS'");
+    const qint64 before = value(*admin, usersBytes).toLongLong();
     exec(*scott, "CREATE TABLE NEWSEG (N NUMBER) STORAGE (INITIAL 1M)");
-    EXPECT_EQ(value(*admin, "SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'USERS'").toLongLong(),
-        freeBefore.toLongLong() - 1048576);
+    EXPECT_EQ(value(*admin, usersBytes).toLongLong(), before + 1048576);
 }
 
 TEST_F(EmbeddedTest, SegmentsGrowWithWhatTheFileHoldsForThem)

@@ -146,16 +146,17 @@ TEST_F(PluggableDatabaseTest, AClonePlacedByFileNameConvertAndItsFilesInTheConta
     const QString seedSystem = value(*s,
         "SELECT FILE_NAME FROM CDB_DATA_FILES F JOIN V$PDBS P ON P.CON_ID = F.CON_ID WHERE P.NAME = 'PDB$SEED' AND "
         "TABLESPACE_NAME = 'SYSTEM'");
-    EXPECT_TRUE(seedSystem.endsWith(QStringLiteral("/pdbseed/system01.dbf"))) << seedSystem.toStdString();
+    // The first tablespaces of a container keep their segments in its own database file.
+    EXPECT_EQ(seedSystem, m_dir->path() + QStringLiteral("/KLDEMO_pdbseed.db"));
     EXPECT_EQ(value(*s, "SELECT FILE_NAME FROM CDB_DATA_FILES WHERE CON_ID = 3 AND TABLESPACE_NAME = 'SYSTEM'"),
-        m_dir->path() + QStringLiteral("/dest/PDB1/system01.dbf"));
+        m_dir->path() + QStringLiteral("/dest/PDB1.db"));
 
     exec(*s, "CREATE PLUGGABLE DATABASE PDB2 FROM PDB1 FILE_NAME_CONVERT = ('/PDB1/', '/PDB2_FILES/')");
     EXPECT_TRUE(QFileInfo::exists(m_dir->path() + QStringLiteral("/dest/PDB2.db")));
     // A mounted PDB's files are in the file views of the instance, not in the dictionary's.
     EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM CDB_DATA_FILES WHERE CON_ID = 4"), "0");
     EXPECT_EQ(value(*s, "SELECT NAME FROM V$DATAFILE WHERE CON_ID = 4 AND FILE# = 1"),
-        m_dir->path() + QStringLiteral("/dest/PDB2_FILES/system01.dbf"));
+        m_dir->path() + QStringLiteral("/dest/PDB2.db"));
     EXPECT_EQ(value(*s, "SELECT TABLESPACE_NAME FROM V$DATAFILE_HEADER WHERE CON_ID = 4 AND FILE# = 1"), "SYSTEM");
     exec(*s, "ALTER PLUGGABLE DATABASE PDB2 OPEN");
     EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM CDB_DATA_FILES WHERE CON_ID = 4"),

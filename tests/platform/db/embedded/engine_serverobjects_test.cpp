@@ -291,7 +291,7 @@ TEST_F(EmbeddedTest, FileViewsShowEachFileWithItsTablespaceAndGrowth)
                            "V$TABLESPACE T WHERE V.TS# = T.TS# AND V.NAME = :1";
     EXPECT_EQ(
         rows(*admin, header, { file }), Rows({ { "52428800", "6400", "8192", "ONLINE", "READ WRITE", "KLDATA" } }));
-    EXPECT_EQ(rows(*admin, header, { "/u01/oradata/KLDEMO/system01.dbf" }).value(0).value(3), "SYSTEM");
+    EXPECT_EQ(value(*admin, "SELECT STATUS FROM V$DATAFILE WHERE FILE# = 1"), "SYSTEM");
     // The file numbers are those of the DBA_ views; temporary files are only in V$TEMPFILE.
     EXPECT_EQ(value(*admin,
                   "SELECT COUNT(*) FROM V$DATAFILE V, DBA_DATA_FILES D WHERE V.FILE# = D.FILE_ID AND "

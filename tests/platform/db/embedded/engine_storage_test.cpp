@@ -1,6 +1,14 @@
 #include "embeddedfixture.h"
 
+#include <QFileInfo>
+
 using namespace platform::db;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+} // namespace
 
 TEST_F(EmbeddedTest, PhysicalAttributesOfTablesAreKeptAndShown)
 {
@@ -248,4 +256,51 @@ TEST_F(EmbeddedTest, PartitionsKeepTheirOwnInMemorySettingsOrFollowTheirTable)
         value(*c, "SELECT COUNT(*) FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'IMP' AND INMEMORY = 'DISABLED'"), "4");
     EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IMP MODIFY PARTITION P1 INMEMORY (ID)"); }), 905);
     EXPECT_EQ(oraCode([&] { exec(*c, "ALTER TABLE IMP MODIFY PARTITION P9 INMEMORY"); }), 2149);
+}
+
+// The first tablespaces keep their segments in the database's own file: the file views name that file, and its
+// figures follow the work done. Filling a table grows the used space of its tablespace; dropping it gives the pages
+// back to the file's free space.
+TEST_F(EmbeddedTest, DataFilesAreTheDatabaseFileWithItsRealFigures)
+{
+    auto system = logon("SYSTEM", "kldemo");
+    const QString databaseFile = QFileInfo(demoFile()).absoluteFilePath();
+    EXPECT_EQ(rows(*system,
+                  "SELECT TABLESPACE_NAME, FILE_NAME FROM DBA_DATA_FILES WHERE TABLESPACE_NAME IN ('SYSTEM', "
+                  "'SYSAUX', 'UNDOTBS1', 'USERS') ORDER BY FILE_ID"),
+        Rows({ { "SYSTEM", databaseFile }, { "SYSAUX", databaseFile }, { "UNDOTBS1", databaseFile },
+            { "USERS", databaseFile } }));
+    EXPECT_EQ(value(*system, "SELECT COUNT(*) FROM V$DATAFILE WHERE NAME = :F", { databaseFile }), "4");
+
+    const QString usedInUsers = QStringLiteral(
+        "SELECT (SELECT SUM(BYTES) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'USERS') - NVL((SELECT SUM(BYTES) "
+        "FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'USERS'), 0) FROM DUAL");
+    const QString fileBytes = QStringLiteral("SELECT SUM(BYTES) FROM DBA_DATA_FILES WHERE FILE_NAME = :F");
+    const QString freeBytes = QStringLiteral("SELECT NVL(SUM(BYTES), 0) FROM DBA_FREE_SPACE WHERE FILE_ID = 1");
+    const qint64 usedBefore = value(*system, usedInUsers).toLongLong();
+
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE FILLED (ID NUMBER, PAD VARCHAR2(400))");
+    exec(*scott, "INSERT INTO FILLED SELECT LEVEL, RPAD('x', 400, 'x') FROM DUAL CONNECT BY LEVEL <= 3000");
+    exec(*scott, "COMMIT");
+    const qint64 usedFilled = value(*system, usedInUsers).toLongLong();
+    EXPECT_GE(usedFilled - usedBefore, 3000 * 400);
+    // Every page of the file is some tablespace's: the shares add up to at least what the file holds on disk.
+    EXPECT_GE(value(*system, fileBytes, { databaseFile }).toLongLong(), QFileInfo(databaseFile).size());
+    EXPECT_EQ(
+        value(*system, "SELECT BYTES / BLOCKS FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'USERS' AND BLOCKS > 0"),
+        "8192");
+
+    const qint64 freeFilled = value(*system, freeBytes).toLongLong();
+    exec(*scott, "DROP TABLE FILLED PURGE");
+    EXPECT_EQ(value(*system, usedInUsers).toLongLong(), usedBefore);
+    EXPECT_GE(value(*system, freeBytes).toLongLong() - freeFilled, 3000 * 400);
+
+    // What the file may grow to is a setting; its size grows with its data and is not set by hand.
+    exec(*system, QStringLiteral("ALTER DATABASE DATAFILE '%1' AUTOEXTEND ON MAXSIZE 2G").arg(databaseFile));
+    EXPECT_EQ(value(*system, "SELECT DISTINCT MAXBYTES FROM DBA_DATA_FILES WHERE FILE_NAME = :F", { databaseFile }),
+        "2147483648");
+    EXPECT_EQ(
+        oraCode([&] { exec(*system, QStringLiteral("ALTER DATABASE DATAFILE '%1' RESIZE 100M").arg(databaseFile)); }),
+        3001);
 }

@@ -178,7 +178,7 @@ namespace {
 
 // Data files and temporary files with their tablespaces, of the current container and, in the root, of every
 // pluggable database (KL_ALL_FILES, dictionaryview.h).
-#define KL_FILES_OF_TABLESPACES " FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME"
+#define KL_FILES_OF_TABLESPACES " FROM KL$FILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME"
 #define KL_FILE_HEADER_COLUMNS                                                                                         \
     "FILE# NUMBER, CREATION_TIME DATE, TS# NUMBER, RFILE# NUMBER, STATUS VARCHAR2(7), ENABLED VARCHAR2(10), "          \
     "CHECKPOINT_TIME DATE, BYTES NUMBER, BLOCKS NUMBER, BLOCK_SIZE NUMBER, NAME VARCHAR2(513), CON_ID NUMBER"
@@ -246,7 +246,7 @@ const std::vector<DictionaryView>& storageViews()
             "TABLESPACE_NAME VARCHAR2(30), FILE_ID NUMBER, EXTENTS_CACHED NUMBER, EXTENTS_USED NUMBER, "
             "BLOCKS_CACHED NUMBER, BLOCKS_USED NUMBER, BYTES_CACHED NUMBER, BYTES_USED NUMBER, RELATIVE_FNO NUMBER, "
             "CON_ID NUMBER",
-            "SELECT F.TABLESPACE_NAME, F.FILE_ID, 0, 0, 0, 0, 0, 0, F.FILE_ID, 0 FROM KL$DATAFILES F JOIN "
+            "SELECT F.TABLESPACE_NAME, F.FILE_ID, 0, 0, 0, 0, 0, 0, F.FILE_ID, 0 FROM KL$FILES F JOIN "
             "KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE T.CONTENTS = 'TEMPORARY'",
             false },
         // The online rollback segments with the extents they hold. The engine keeps its undo in its storage's journal:

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/statistics/segmentspace.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -86,11 +87,20 @@ void addFiles(QJsonArray& rows, const QString& path, int conId, bool open)
     ReadOnlyFile file(path);
     if (!file.db())
         return;
+    // The figures of the files the tablespaces share are read from the pages of that database's file; a file
+    // whose dictionary is older than this engine's shows what its catalog keeps.
+    SegmentSpace pages;
+    pages.attach(file.db());
+    Statement figures(
+        file.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = 'KL$FILES'"));
+    const QString files = figures.step() ? QStringLiteral("KL$FILES") : QStringLiteral("KL$DATAFILES");
+    figures = Statement();
     Statement s(file.db(),
         QStringLiteral("SELECT F.FILE_ID, F.FILE_NAME, F.TABLESPACE_NAME, T.rowid - 1, T.CONTENTS, T.STATUS, F.BYTES, "
                        "F.BLOCKS, T.BLOCK_SIZE, T.BIGFILE, F.STATUS, F.AUTOEXTENSIBLE, F.MAXBYTES, F.INCREMENT_BY, "
-                       "IFNULL(F.CREATED, (SELECT VALUE FROM KL$META WHERE NAME = 'CREATED')) FROM KL$DATAFILES F "
-                       "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME ORDER BY F.FILE_ID"));
+                       "IFNULL(F.CREATED, (SELECT VALUE FROM KL$META WHERE NAME = 'CREATED')) FROM %1 F "
+                       "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME ORDER BY F.FILE_ID")
+            .arg(files));
     while (s.step()) {
         rows.append(QJsonObject { { QStringLiteral("conId"), conId }, { QStringLiteral("fileId"), s.integer(0) },
             { QStringLiteral("fileName"), s.text(1) }, { QStringLiteral("tablespace"), s.text(2) },

@@ -309,7 +309,8 @@ void PluggableDdl::makePdb(const QString& file, const Creation& creation, int co
             }
             common = Statement();
             std::vector<std::pair<qint64, QString>> names;
-            Statement files(db, QStringLiteral("SELECT FILE_ID, FILE_NAME FROM KL$DATAFILES"));
+            Statement files(
+                db, QStringLiteral("SELECT FILE_ID, FILE_NAME FROM KL$DATAFILES WHERE FILE_NAME IS NOT NULL"));
             while (files.step()) {
                 const QString name = files.text(1);
                 names.emplace_back(files.integer(0),

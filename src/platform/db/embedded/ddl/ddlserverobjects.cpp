@@ -638,18 +638,33 @@ void DdlExecutor::alterDataFile(TokenStream& in)
     if (in.peek().type != TokenType::String)
         in.fail(ora::kStringLiteralRequired);
     const QString file = in.take().text;
-    Statement find(m_db, QStringLiteral("SELECT FILE_ID FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
+    // The database's own file stands for each tablespace that shares it.
+    Statement find(m_db,
+        QStringLiteral("SELECT FILE_ID, FILE_NAME IS NULL FROM KL$DATAFILES WHERE IFNULL(FILE_NAME, (SELECT file FROM "
+                       "pragma_database_list WHERE name = 'main')) = ?1"));
     find.bindAll(file);
-    if (!find.step())
+    std::vector<qint64> fileIds;
+    bool shared = false;
+    while (find.step()) {
+        fileIds.push_back(find.integer(0));
+        shared = find.integer(1) != 0;
+    }
+    find = Statement();
+    if (fileIds.empty())
         raise(ora::kNonexistentFile, { file });
-    const qint64 fileId = find.integer(0);
     if (in.acceptWord(u"ONLINE") || in.acceptWord(u"OFFLINE")) {
         // Taking one file off or on line changes nothing the dictionary shows of this database.
         in.acceptWord(u"DROP");
         in.expectEnd();
         return;
     }
-    changeDataFile(in, fileId, ora::kInvalidAlterTablespaceOption);
+    if (shared && in.peekWord(u"RESIZE"))
+        raiseUnimplemented(QStringLiteral("RESIZE of the database's own file, which grows with its data"));
+    const size_t clause = in.position();
+    for (const qint64 fileId : fileIds) {
+        in.rewind(clause);
+        changeDataFile(in, fileId, ora::kInvalidAlterTablespaceOption);
+    }
 }
 
 void DdlExecutor::dropTablespace(TokenStream& in)

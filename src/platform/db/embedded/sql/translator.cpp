@@ -777,7 +777,8 @@ QString Translator::from(const SelectCore& c, Scope& scope, std::vector<const Ex
     for (const Expr* cond : outerConds) {
         const Expr* marked = outerJoinColumn(*cond);
         const Source* owner = nullptr;
-        findColumn(marked->parts, scope, &owner);
+        if (!findColumn(marked->parts, scope, &owner) && marked->parts.last() == u"ROWID")
+            owner = rowidOwner(marked->parts, scope);
         size_t index = items.size();
         for (size_t i = 0; i < scope.sources.size(); ++i) {
             if (&scope.sources[i] == owner)
@@ -1478,6 +1479,18 @@ QString Translator::hierarchical(
     return limit.isEmpty() ? sql : QStringLiteral("SELECT * FROM (") + sql + u')';
 }
 
+const Translator::Source* Translator::rowidOwner(const QStringList& parts, const Scope& scope)
+{
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const Source& source : s->sources) {
+            if ((parts.size() == 1 && s->sources.size() == 1)
+                || (parts.size() >= 2 && source.alias == parts[parts.size() - 2]))
+                return &source;
+        }
+    }
+    return nullptr;
+}
+
 const OutputColumn* Translator::findColumn(const QStringList& parts, const Scope& scope, const Source** owner) const
 {
     const QString name = parts.last();
@@ -1518,14 +1531,7 @@ QString Translator::column(const Expr& e, const Scope& scope)
         return QStringLiteral("KL_%1(%2)").arg(last).arg(seq.id);
     }
     if (last == u"ROWID") {
-        const Source* owner = nullptr;
-        for (const Scope* s = &scope; s && !owner; s = s->parent) {
-            for (const Source& source : s->sources) {
-                if ((parts.size() == 1 && s->sources.size() == 1)
-                    || (parts.size() >= 2 && source.alias == parts[parts.size() - 2]))
-                    owner = &source;
-            }
-        }
+        const Source* owner = rowidOwner(parts, scope);
         if (owner && owner->object.id != 0)
             return QStringLiteral("KL_ROWID(%1, %2.rowid)").arg(owner->object.id).arg(quoteName(owner->alias));
         raise(ora::kInvalidIdentifier, { parts.join(u'.') });

@@ -249,6 +249,8 @@ private:
     QString product(const Expr& e, const Scope& scope);
     QString productType(const Expr& e, const Scope& scope) const;
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
+    // The source whose ROWID a name ([alias.]ROWID) gives: the one of that alias, or the only one of its query.
+    static const Source* rowidOwner(const QStringList& parts, const Scope& scope);
     // ORA-04063 for a view that stands with errors.
     static void refuseInvalidView(const ObjectRef& object);
     // The object a name in the statement's text at that position stands for; a missing one's error points there.

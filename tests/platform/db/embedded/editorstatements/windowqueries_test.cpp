@@ -44,3 +44,54 @@ TEST_F(EmbeddedTest, ExpressionTypesAreDescribedAsOracleDescribesThem)
             { "F", "NUMBER", "22" }, { "P", "NUMBER", "22" }, { "Q", "NUMBER", "22" }, { "S", "NUMBER", "22" },
             { "TOMORROW", "DATE", "7" }, { "DAY_BEFORE", "DATE", "7" } }));
 }
+
+// The dependency queries of the object windows read the base tables when the user may: a view on two tables of
+// another owner lists both, a role or a user who may not read the dictionary is refused.
+TEST_F(EmbeddedTest, DependencyQueriesReadTheBaseTables)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE VIEW STAFF_DEPT_V AS SELECT E.ENAME, D.DNAME FROM EMP E JOIN DEPT D ON D.DEPTNO = E.DEPTNO");
+    auto system = logon("SYSTEM", "kldemo");
+    const QString dependencies = QStringLiteral(
+        "SELECT U1.NAME, O1.NAME, DECODE(O1.TYPE#, 2, 'TABLE', 4, 'VIEW', 'OTHER'), U2.NAME, O2.NAME, "
+        "DECODE(O2.TYPE#, 2, 'TABLE', 4, 'VIEW', 'OTHER') FROM SYS.DEPENDENCY$ D, SYS.OBJ$ O1, SYS.USER$ U1, "
+        "SYS.OBJ$ O2, SYS.USER$ U2 WHERE D.D_OBJ# = O1.OBJ# AND O1.OWNER# = U1.USER# AND D.P_OBJ# = O2.OBJ# AND "
+        "O2.OWNER# = U2.USER# AND O1.NAME = 'STAFF_DEPT_V' ORDER BY O2.NAME");
+    EXPECT_EQ(rows(*system, dependencies),
+        Rows({ { "SCOTT", "STAFF_DEPT_V", "VIEW", "SCOTT", "DEPT", "TABLE" },
+            { "SCOTT", "STAFF_DEPT_V", "VIEW", "SCOTT", "EMP", "TABLE" } }));
+
+    // USER$ tells users from roles, never shows a password and gives the account status as Oracle numbers it.
+    exec(*system, "CREATE USER LOCKED_ONE IDENTIFIED BY \"Secret_1\" ACCOUNT LOCK PASSWORD EXPIRE");
+    EXPECT_EQ(rows(*system,
+                  "SELECT NAME, TYPE#, NVL(PASSWORD, '-'), ASTATUS FROM SYS.USER$ WHERE NAME IN ('SCOTT', "
+                  "'CONNECT', 'LOCKED_ONE') ORDER BY NAME"),
+        Rows({ { "CONNECT", "0", "-", "0" }, { "LOCKED_ONE", "1", "-", "9" }, { "SCOTT", "1", "-", "0" } }));
+    EXPECT_EQ(value(*system,
+                  "SELECT COUNT(*) FROM SYS.USER$ U, SYS.TS$ T WHERE U.NAME = 'SCOTT' AND T.TS# = U.DATATS# AND "
+                  "T.NAME = 'USERS'"),
+        "1");
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT * FROM SYS.USER$ WHERE ROWNUM = 1"); }), 942);
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT * FROM SYS.DEPENDENCY$ WHERE ROWNUM = 1"); }), 942);
+}
+
+// The materialized view log's page joins the log to its table on the row's address, outer: a row deleted since
+// stays in the answer with the table's columns empty.
+TEST_F(EmbeddedTest, OuterJoinOnTheRowAddress)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE ITEMS (ID NUMBER, NAME VARCHAR2(10))");
+    exec(*scott, "INSERT INTO ITEMS VALUES (1, 'kept')");
+    exec(*scott, "INSERT INTO ITEMS VALUES (2, 'gone')");
+    exec(*scott, "CREATE MATERIALIZED VIEW LOG ON ITEMS WITH ROWID");
+    exec(*scott, "UPDATE ITEMS SET NAME = 'kept 2' WHERE ID = 1");
+    exec(*scott, "DELETE FROM ITEMS WHERE ID = 2");
+    exec(*scott, "COMMIT");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT B.*, A.DMLTYPE$$ FROM SCOTT.MLOG$_ITEMS A, SCOTT.ITEMS B WHERE A.M_ROW$$ = B.ROWID(+) "
+                  "ORDER BY A.DMLTYPE$$"),
+        Rows({ { "<null>", "<null>", "D" }, { "1", "kept 2", "U" } }));
+    // The mark on the other side, and a plain join, answer as well.
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MLOG$_ITEMS A, ITEMS B WHERE B.ROWID = A.M_ROW$$(+)"), "1");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM MLOG$_ITEMS A, ITEMS B WHERE A.M_ROW$$ = B.ROWID"), "1");
+}
