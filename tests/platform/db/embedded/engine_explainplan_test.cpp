@@ -203,3 +203,46 @@ TEST_F(ExplainPlanTest, AViewsPlanNamesTheTablesBehindTheAliasesOfItsText)
     tables.sort();
     EXPECT_EQ(tables, QStringList({ "DEPT", "EMP" })) << plan.join(" | ").toStdString();
 }
+
+// The plans of queries over the dictionary, fixed views, inline views and WITH queries name Oracle's row sources,
+// never the storage's own names: a subquery is the VIEW its scan reads, the sessions come from a fixed table, the
+// dictionary's tables and their key indexes have Oracle's base-table names.
+TEST_F(ExplainPlanTest, PlansNameOraclesRowSourcesOnly)
+{
+    auto system = logon("SYSTEM", "kldemo");
+    struct Case
+    {
+        const char* statement;
+        QStringList expected; // lines the plan holds, in this order
+    };
+    const Case cases[] = {
+        { "SELECT SID, USERNAME FROM V$SESSION", { "2 FIXED TABLE FULL X$JSONEACH" } },
+        { "SELECT * FROM (SELECT DEPTNO, COUNT(*) C FROM SCOTT.EMP GROUP BY DEPTNO) WHERE C > 1",
+            { "0 SELECT STATEMENT", "1 VIEW", "2 INDEX FULL SCAN IX_EMP_DEPTNO" } },
+        { "WITH D AS (SELECT DEPTNO FROM SCOTT.DEPT) SELECT * FROM D, D D2 WHERE D.DEPTNO = D2.DEPTNO",
+            { "2 VIEW D", "3 INDEX FULL SCAN PK_DEPT" } },
+        { "SELECT TABLE_NAME FROM USER_TABLES", { "1 VIEW ALL_TABLES", "2 UNION-ALL" } },
+        { "SELECT OWNER, OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'",
+            { "1 TABLE ACCESS BY INDEX ROWID OBJ$", "2 INDEX RANGE SCAN I_OBJECTS_TYPE" } },
+        { "SELECT NAME, VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'", { "2 UNION-ALL" } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("S%1").arg(++n);
+        exec(*system, QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = '%1' FOR %2").arg(id, c.statement));
+        const QStringList plan = planOf(*system, id);
+        const QString text = plan.join(" | ");
+        for (const char* internal : { "json_each", "sqlite_", "(subquery", "KL$" })
+            EXPECT_FALSE(text.contains(internal)) << c.statement << ": " << text.toStdString();
+        qsizetype from = 0;
+        for (const QString& line : c.expected) {
+            const qsizetype at = plan.indexOf(line, from);
+            EXPECT_GE(at, from) << c.statement << ": no " << line.toStdString() << " in " << text.toStdString();
+            from = at < 0 ? from : at + 1;
+        }
+    }
+    // The owner of a dictionary table's step is SYS.
+    EXPECT_EQ(value(*system,
+                  "SELECT DISTINCT OBJECT_OWNER FROM PLAN_TABLE WHERE STATEMENT_ID = 'S5' AND OBJECT_NAME = 'OBJ$'"),
+        "SYS");
+}

@@ -56,6 +56,8 @@ private:
 
     std::optional<PlanObject> readTable(const QString& storage)
     {
+        if (isCatalogName(storage))
+            return catalogTable(storage);
         Statement s(m_db,
             QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_ID FROM KL$OBJECTS O WHERE O.STORAGE_NAME = ?1 "
                            "AND O.OBJECT_TYPE = 'TABLE' AND O.SUBOBJECT_NAME IS NULL"));
@@ -83,7 +85,7 @@ private:
                 "AND O.OBJECT_TYPE = 'INDEX'"));
         s.bindAll(name);
         if (!s.step())
-            return std::nullopt;
+            return catalogIndex(name);
         PlanObject o;
         o.owner = s.text(0);
         o.name = s.text(1);
@@ -103,6 +105,61 @@ private:
     }
 
 private:
+    static bool isCatalogName(const QString& storage) { return storage.startsWith(QLatin1String("KL$")); }
+
+    // The dictionary's own tables, named as Oracle's base tables in SYS.
+    static QString baseTableName(const QString& storage)
+    {
+        static const QHash<QString, QString> names = { { "KL$OBJECTS", "OBJ$" }, { "KL$USERS", "USER$" },
+            { "KL$TABLES", "TAB$" }, { "KL$INDEXES", "IND$" }, { "KL$COLUMNS", "COL$" }, { "KL$IND_COLUMNS", "ICOL$" },
+            { "KL$CONSTRAINTS", "CDEF$" }, { "KL$CONS_COLUMNS", "CCOL$" }, { "KL$TABPRIVS", "OBJAUTH$" },
+            { "KL$SYSPRIVS", "SYSAUTH$" }, { "KL$ROLEPRIVS", "SYSAUTH$" }, { "KL$SYNONYMS", "SYN$" },
+            { "KL$DEPENDENCIES", "DEPENDENCY$" }, { "KL$TABLESPACES", "TS$" }, { "KL$DATAFILES", "FILE$" },
+            { "KL$QUOTAS", "TSQ$" }, { "KL$SOURCE", "SOURCE$" }, { "KL$SEQUENCES", "SEQ$" }, { "KL$VIEWS", "VIEW$" },
+            { "KL$TRIGGERS", "TRIGGER$" }, { "KL$PARAMETERS", "X$KSPPI" }, { "KL$META", "PROPS$" },
+            { "KL$CLUSTERS", "CLU$" }, { "KL$PARTITIONS", "TABPART$" }, { "KL$JOBS", "JOB$" },
+            { "KL$DBLINKS", "LINK$" }, { "KL$DIRECTORIES", "DIR$" }, { "KL$PROFILES", "PROFILE$" } };
+        return names.value(storage, storage.mid(3) + u'$');
+    }
+
+    // A dictionary table; none for a name of the statement's own (a WITH query the engine wrote).
+    std::optional<PlanObject> catalogTable(const QString& storage)
+    {
+        Statement exists(m_db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
+        exists.bindAll(storage);
+        if (!exists.step())
+            return std::nullopt;
+        PlanObject o;
+        o.owner = QStringLiteral("SYS");
+        o.name = baseTableName(storage);
+        o.type = o.name.startsWith(QLatin1String("X$")) ? QStringLiteral("FIXED TABLE") : QStringLiteral("TABLE");
+        Statement count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteName(storage)));
+        o.rows = count.step() ? count.integer(0) : 0;
+        o.rowBytes = 1;
+        return o;
+    }
+
+    // An index the storage made for a key of a dictionary table ("sqlite_autoindex_KL$X_1") or the dictionary's
+    // own ("KL$X_Y"), named as Oracle names the indexes of its base tables: I_ and the table's name.
+    static std::optional<PlanObject> catalogIndex(const QString& name)
+    {
+        static const QRegularExpression automatic(QStringLiteral("^sqlite_autoindex_(.+)_(\\d+)$"));
+        const QRegularExpressionMatch m = automatic.match(name);
+        QString indexName;
+        if (m.hasMatch() && isCatalogName(m.captured(1)))
+            indexName = baseTableName(m.captured(1)).remove(u'$') + m.captured(2);
+        else if (isCatalogName(name))
+            indexName = name.mid(3).remove(u'$');
+        else
+            return std::nullopt;
+        PlanObject o;
+        o.owner = QStringLiteral("SYS");
+        o.name = QStringLiteral("I_") + indexName;
+        o.type = m.hasMatch() ? QStringLiteral("INDEX (UNIQUE)") : QStringLiteral("INDEX");
+        o.unique = m.hasMatch();
+        return o;
+    }
+
     // Row count and the average bytes of a row, from a sample of the rows.
     void readRows(const QString& storage, qint64 tableId, PlanObject& o)
     {
@@ -165,20 +222,22 @@ private:
     // The aliases of the translated statement's tables: "storage" AS alias.
     static QHash<QString, QString> aliasesOf(const QString& sql)
     {
-        static const QRegularExpression re(
-            QStringLiteral("\"((?:[^\"]|\"\")+)\"\\s+(?:AS\\s+)?(\"(?:[^\"]|\"\")+\"|[A-Za-z_][\\w$#]*)"));
+        // A quoted storage name, or a dictionary table's unquoted one, and its alias.
+        static const QRegularExpression re(QStringLiteral(
+            "(?:\"((?:[^\"]|\"\")+)\"|\\b(KL\\$[A-Z_0-9$]+))\\s+(?:AS\\s+)?(\"(?:[^\"]|\"\")+\"|[A-Za-z_][\\w$#]*)"));
         static const QStringList keywords = { "WHERE", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "CROSS", "FULL",
             "NATURAL", "GROUP", "ORDER", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "SET", "USING", "WINDOW", "HAVING",
             "VALUES", "AND", "OR", "IS", "NOT", "IN", "FROM", "SELECT", "COLLATE", "ASC", "DESC" };
         QHash<QString, QString> aliases;
         for (auto it = re.globalMatch(sql); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            QString alias = m.captured(2);
+            QString alias = m.captured(3);
             if (alias.startsWith(u'"'))
                 alias = alias.mid(1, alias.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
             else if (keywords.contains(alias.toUpper()))
                 continue;
-            aliases.insert(alias, m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+            const QString storage = m.hasCaptured(2) ? m.captured(2) : m.captured(1);
+            aliases.insert(alias, QString(storage).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
         }
         return aliases;
     }

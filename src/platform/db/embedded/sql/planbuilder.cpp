@@ -1,5 +1,6 @@
 #include "platform/db/embedded/sql/planbuilder.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -82,18 +83,46 @@ struct Access
     bool automaticIndex = false; // SQLite built a temporary index: a hash join in Oracle's terms
 };
 
-PlanObject unknownTable(const QString& name)
+// What a VIEW step names: a dictionary view under its own name, a WITH query by its name, an inline view nothing.
+std::optional<PlanObject> viewObject(const QString& name)
 {
+    if (name.startsWith(u'('))
+        return std::nullopt;
     PlanObject o;
+    o.type = QStringLiteral("VIEW");
     o.name = name;
-    o.type = QStringLiteral("TABLE");
+    if (name.startsWith(QLatin1String("SYS."))) {
+        o.owner = QStringLiteral("SYS");
+        o.name = name.mid(4);
+    }
     return o;
+}
+
+// A row source the catalog has no table for: a table function the engine answers from its own state (a fixed
+// table in Oracle's terms), or a view, an inline view or a WITH query whose rows the statement takes in turn.
+PlanStep sourceWithoutTable(const QString& name)
+{
+    static const QRegularExpression virtualTable(QStringLiteral("^(\\w+) VIRTUAL TABLE"));
+    const QRegularExpressionMatch fixed = virtualTable.match(name);
+    if (fixed.hasMatch()) {
+        PlanObject table;
+        table.owner = QStringLiteral("SYS");
+        table.name = QStringLiteral("X$") + fixed.captured(1).toUpper().remove(u'_');
+        table.type = QStringLiteral("FIXED TABLE");
+        PlanStep full = step(QStringLiteral("FIXED TABLE"), QStringLiteral("FULL"), table);
+        full.cost = 1;
+        return full;
+    }
+    return step(QStringLiteral("VIEW"), QString(), viewObject(name));
 }
 
 Access tableAccess(const QRegularExpressionMatch& m, const PlanLookup& lookup)
 {
     const QString name = m.captured(2);
-    const PlanObject table = lookup.table ? lookup.table(name).value_or(unknownTable(name)) : unknownTable(name);
+    const std::optional<PlanObject> found = lookup.table ? lookup.table(name) : std::nullopt;
+    if (!found)
+        return { sourceWithoutTable(name), false };
+    const PlanObject table = *found;
     const QString how = m.captured(3);
     const QString indexName = m.captured(4);
     const QString constraint = m.captured(5);
@@ -210,6 +239,9 @@ PlanStep compound(const Node& node, const PlanLookup& lookup)
 QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
 {
     QList<Access> accesses;
+    // Subqueries run as co-routines or materialized: each is the VIEW its scan reads, where the scan comes.
+    QHash<QString, PlanStep> views;
+    QStringList viewOrder;
     QList<PlanStep> before; // scalar subqueries: shown ahead of the row source, as Oracle does
     QList<PlanStep> filters; // IN subqueries: under a filter with the row source
     QStringList sorts;
@@ -221,6 +253,8 @@ QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
             dual.cardinality = 1;
             dual.cost = 2;
             accesses.append({ dual, false });
+        } else if (m.hasMatch() && views.contains(m.captured(2))) {
+            accesses.append({ views.take(m.captured(2)), false });
         } else if (m.hasMatch()) {
             accesses.append(tableAccess(m, lookup));
         } else if (d.startsWith(QLatin1String("USE TEMP B-TREE FOR "))) {
@@ -228,7 +262,10 @@ QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
         } else if (d == u"COMPOUND QUERY") {
             accesses.append({ compound(node, lookup), false });
         } else if (d.startsWith(QLatin1String("CO-ROUTINE")) || d.startsWith(QLatin1String("MATERIALIZE"))) {
-            accesses.append({ over(step(QStringLiteral("VIEW")), { rowSource(node.children, lookup) }), false });
+            const QString name = d.section(u' ', 1);
+            views.insert(name,
+                over(step(QStringLiteral("VIEW"), QString(), viewObject(name)), { rowSource(node.children, lookup) }));
+            viewOrder.append(name);
         } else if (d.contains(QLatin1String("SCALAR SUBQUERY"))) {
             PlanStep aggregate
                 = over(step(QStringLiteral("SORT"), QStringLiteral("AGGREGATE")), { rowSource(node.children, lookup) });
@@ -239,6 +276,10 @@ QList<PlanStep> level(const QList<Node>& nodes, const PlanLookup& lookup)
         } else {
             before.append(level(node.children, lookup));
         }
+    }
+    for (const QString& name : viewOrder) {
+        if (views.contains(name))
+            accesses.append({ views.take(name), false });
     }
     QList<PlanStep> result = before;
     if (accesses.isEmpty())
