@@ -2285,6 +2285,9 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         return {};
     }
     case Expr::Kind::Unary:
+        // CONNECT_BY_ROOT gives the root row's value, of its own type.
+        if (e.text == u"CONNECT_BY_ROOT" && !e.args.empty())
+            return typeOf(*e.args[0], scope);
         return e.text == u"NOT" ? QString() : QStringLiteral("NUMBER");
     case Expr::Kind::Function: {
         const QString& name = e.text;

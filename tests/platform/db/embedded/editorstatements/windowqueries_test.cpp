@@ -43,6 +43,14 @@ TEST_F(EmbeddedTest, ExpressionTypesAreDescribedAsOracleDescribesThem)
         Rows({ { "SAL_TEXT", "VARCHAR2", "40" }, { "NAME_TEXT", "VARCHAR2", "10" }, { "C", "NUMBER", "22" },
             { "F", "NUMBER", "22" }, { "P", "NUMBER", "22" }, { "Q", "NUMBER", "22" }, { "S", "NUMBER", "22" },
             { "TOMORROW", "DATE", "7" }, { "DAY_BEFORE", "DATE", "7" } }));
+    // The root's value of a column in a hierarchy has that column's type, and so has the parent's.
+    exec(*scott,
+        "CREATE VIEW TREE_V AS SELECT CONNECT_BY_ROOT ENAME AS TOP_NAME, CONNECT_BY_ROOT HIREDATE AS TOP_HIRED, "
+        "CONNECT_BY_ROOT SAL AS TOP_SAL FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'TREE_V' "
+                  "ORDER BY COLUMN_ID"),
+        Rows({ { "TOP_NAME", "VARCHAR2", "10" }, { "TOP_HIRED", "DATE", "7" }, { "TOP_SAL", "NUMBER", "22" } }));
 }
 
 // The dependency queries of the object windows read the base tables when the user may: a view on two tables of
