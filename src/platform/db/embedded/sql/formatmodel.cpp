@@ -1169,4 +1169,46 @@ double parseNumber(const QString& text, const QString& model)
     return negative ? -v : v;
 }
 
+int dateFormatWidth(const QString& model)
+{
+    // Longer elements before those they start with.
+    static const std::pair<const char*, int> elements[] = { { "SYEAR", 43 }, { "YEAR", 42 }, { "MONTH", 9 },
+        { "SSSSS", 5 }, { "SYYYY", 5 }, { "Y,YYY", 5 }, { "YYYY", 4 }, { "RRRR", 4 }, { "IYYY", 4 }, { "HH24", 2 },
+        { "HH12", 2 }, { "A.M.", 4 }, { "P.M.", 4 }, { "A.D.", 4 }, { "B.C.", 4 }, { "YYY", 3 }, { "IYY", 3 },
+        { "DAY", 9 }, { "MON", 3 }, { "DDD", 3 }, { "SCC", 3 }, { "TZH", 3 }, { "TZM", 2 }, { "FF", 9 }, { "YY", 2 },
+        { "RR", 2 }, { "IY", 2 }, { "MM", 2 }, { "DD", 2 }, { "DY", 3 }, { "HH", 2 }, { "MI", 2 }, { "SS", 2 },
+        { "AM", 2 }, { "PM", 2 }, { "AD", 2 }, { "BC", 2 }, { "WW", 2 }, { "IW", 2 }, { "CC", 2 }, { "FM", 0 },
+        { "FX", 0 }, { "Y", 1 }, { "I", 1 }, { "D", 1 }, { "W", 1 }, { "Q", 1 }, { "J", 7 } };
+    const QString upper = model.toUpper();
+    int width = 0;
+    qsizetype at = 0;
+    while (at < upper.size()) {
+        if (upper[at] == u'"') {
+            const qsizetype close = upper.indexOf(u'"', at + 1);
+            const qsizetype end = close < 0 ? upper.size() : close;
+            width += int(end - at - 1);
+            at = end + 1;
+            continue;
+        }
+        int taken = 1;
+        int elementWidth = 1;
+        for (const auto& [element, elementMax] : elements) {
+            const QLatin1String name(element);
+            if (QStringView(upper).sliced(at).startsWith(name)) {
+                taken = int(name.size());
+                elementWidth = elementMax;
+                break;
+            }
+        }
+        // FF1 to FF9 write that many digits.
+        if (upper.mid(at, 2) == u"FF" && at + 2 < upper.size() && upper[at + 2].isDigit()) {
+            elementWidth = upper[at + 2].digitValue();
+            taken = 3;
+        }
+        width += elementWidth;
+        at += taken;
+    }
+    return width;
+}
+
 } // namespace platform::db::embedded

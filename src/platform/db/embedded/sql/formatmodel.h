@@ -24,6 +24,9 @@ enum class DateLanguage { English, Japanese };
 // for a mismatch. Names are written in the given language; read in it or in English.
 QString formatDate(const QDateTime& value, const QString& model, DateLanguage language = DateLanguage::English);
 QDateTime parseDate(const QString& text, const QString& model, DateLanguage language = DateLanguage::English);
+// The most characters a date format model writes, as the type of TO_CHAR(date, 'model') gives it: each element at
+// its widest (MONTH 9, YEAR 42, FF 9), "text" and punctuation as written, FM and FX nothing.
+int dateFormatWidth(const QString& model);
 // The day of the week (1 Monday ... 7 Sunday) a name gives as NEXT_DAY reads it: the full name or its
 // abbreviation, with anything after the abbreviation ignored; 0 for no day.
 int dayOfWeekNamed(const QString& name, DateLanguage language);

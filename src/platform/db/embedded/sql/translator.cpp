@@ -3,6 +3,7 @@
 #include "platform/db/embedded/catalog/partitioning.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/objectreference.h"
@@ -2305,6 +2306,10 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             if (t.startsWith(QStringLiteral("VARCHAR2(")))
                 return t;
         }
+        // TO_CHAR of a date with a format written out is as wide as the format can make it.
+        if (name == u"TO_CHAR" && e.args.size() >= 2 && e.args[1]->kind == Expr::Kind::String
+            && isDateType(typeOf(*e.args[0], scope)))
+            return QStringLiteral("VARCHAR2(%1)").arg(std::max(1, dateFormatWidth(e.args[1]->text)));
         static const QHash<QString, QString> fixed = {
             { "COUNT", "NUMBER" },
             { "CEIL", "NUMBER" },

@@ -43,7 +43,17 @@ TEST_F(EmbeddedTest, ExpressionTypesAreDescribedAsOracleDescribesThem)
         Rows({ { "SAL_TEXT", "VARCHAR2", "40" }, { "NAME_TEXT", "VARCHAR2", "10" }, { "C", "NUMBER", "22" },
             { "F", "NUMBER", "22" }, { "P", "NUMBER", "22" }, { "Q", "NUMBER", "22" }, { "S", "NUMBER", "22" },
             { "TOMORROW", "DATE", "7" }, { "DAY_BEFORE", "DATE", "7" } }));
-    // The root's value of a column in a hierarchy has that column's type, and so has the parent's.
+    // TO_CHAR of a date with a format is as wide as the format's widest result.
+    exec(*scott,
+        "CREATE VIEW DATES_V AS SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD') AS ISO, TO_CHAR(HIREDATE, 'DD MONTH YYYY "
+        "HH24:MI:SS') AS LONG_FORM, TO_CHAR(HIREDATE, 'FMDay, \"the\" DD') AS SPOKEN, TO_CHAR(SYSTIMESTAMP, "
+        "'HH24:MI:SS.FF3') AS STAMP FROM EMP");
+    EXPECT_EQ(rows(*scott,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'DATES_V' "
+                  "ORDER BY COLUMN_ID"),
+        Rows({ { "ISO", "VARCHAR2", "10" }, { "LONG_FORM", "VARCHAR2", "26" }, { "SPOKEN", "VARCHAR2", "17" },
+            { "STAMP", "VARCHAR2", "12" } }));
+    // The root's value of a column in a hierarchy has that column's type.
     exec(*scott,
         "CREATE VIEW TREE_V AS SELECT CONNECT_BY_ROOT ENAME AS TOP_NAME, CONNECT_BY_ROOT HIREDATE AS TOP_HIRED, "
         "CONNECT_BY_ROOT SAL AS TOP_SAL FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
