@@ -152,3 +152,31 @@ TEST_F(SqlPlusTest, ASpoolThatCannotBeWrittenEndsTheRun)
         EXPECT_FALSE(run.output.contains("never reached")) << run.output.toStdString();
     }
 }
+
+// A LOB is shown as far as SET LONG goes, in a column as wide as SET LONGCHUNKSIZE or SET LONG, the smaller.
+TEST_F(SqlPlusTest, SetLongDecidesHowMuchOfALobIsShown)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE BIG_DOC (BODY CLOB)");
+    exec(*scott, "INSERT INTO BIG_DOC VALUES (:B)", { QString(50, u'a') + QString(200000, u'b') });
+    scott->commit();
+    const struct
+    {
+        QString settings;
+        QStringList lines;
+    } cases[] = {
+        { "set long 80", { QString(50, u'a') + QString(30, u'b') } },
+        { "set long 60\nset longchunksize 25", { QString(25, u'a'), QString(25, u'a'), QString(10, u'b') } },
+    };
+    for (const auto& k : cases) {
+        const ToolRun run = RunSqlPlusWith(
+            { "-S", "scott@KLDEMO" }, "tiger\nset heading off\n" + k.settings + "\nselect body from big_doc;\nexit\n");
+        EXPECT_EQ(run.exitCode, 0);
+        QStringList shown;
+        for (const QString& line : run.output.split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith("Enter password:"))
+                shown << line.trimmed();
+        }
+        EXPECT_EQ(shown, k.lines) << run.output.toStdString();
+    }
+}

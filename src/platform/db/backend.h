@@ -29,6 +29,8 @@ struct BindValue
 struct StatementOptions
 {
     bool lobFetching = true;
+    // The most of each LOB value a fetched record holds: characters of a CLOB, bytes of a BLOB; -1 for all of it.
+    qint64 lobPrefix = -1;
 };
 
 // Where the rows of an updatable result come from, so that edits can be written back by ROWID.

@@ -44,6 +44,9 @@ public:
     // the server when its value is first asked for.
     void setLobFetching(bool on) { m_options.lobFetching = on; }
     bool lobFetching() const { return m_options.lobFetching; }
+    // Records hold no more than the start of each LOB value, of that length (characters of a CLOB, bytes of a
+    // BLOB), read without the rest; -1 for whole values.
+    void setLobPrefix(qint64 length) { m_options.lobPrefix = length; }
     // Unidirectional results keep only the current record (first() is then unavailable after next()).
     void setUnidirectional(bool on) { m_unidirectional = on; }
 

@@ -306,6 +306,8 @@ QString cellText(const platform::db::Field& field, const Layout& column, const Q
         return formatDateSafely(field.asDateTime(), dateFormat);
     if (field.type() == FieldType::Timestamp)
         return formatDateSafely(field.asDateTime(), QStringLiteral("DD-MON-RR HH.MI.SSXFF AM"));
+    if (column.longest >= 0)
+        return field.asString().left(column.longest);
     return field.asString();
 }
 
@@ -512,6 +514,10 @@ std::vector<SqlPlusResultPrinter::Layout> SqlPlusResultPrinter::layout(platform:
         l.number = sqlplusresultlayout::isNumberField(field.type());
         l.newValue = column.newValue;
         l.noPrint = column.noPrint;
+        const bool isLong = platform::db::isLobType(field.type()) || field.type() == FieldType::LongString
+            || field.type() == FieldType::WideLongString;
+        if (isLong)
+            l.longest = m_settings.longWidth;
         l.wrapping = !column.wrapping.isEmpty() ? column.wrapping
             : m_settings.wrap                   ? QStringLiteral("WRAPPED")
                                                 : QStringLiteral("TRUNCATED");
@@ -530,9 +536,8 @@ std::vector<SqlPlusResultPrinter::Layout> SqlPlusResultPrinter::layout(platform:
                     .size());
         } else if (field.type() == FieldType::Timestamp) {
             l.width = 28;
-        } else if (platform::db::isLobType(field.type()) || field.type() == FieldType::LongString
-            || field.type() == FieldType::WideLongString) {
-            l.width = m_settings.longWidth;
+        } else if (isLong) {
+            l.width = std::min(m_settings.longWidth, m_settings.longChunkSize);
         } else {
             l.width = std::max(1, field.size() > 0 ? field.size() : field.info().dataSize);
         }

@@ -45,6 +45,7 @@ public:
         QString wrapping; // WRAPPED, WORD_WRAPPED, TRUNCATED
         QString newValue;
         bool noPrint = false;
+        int longest = -1; // the most shown of a LOB or LONG value (SET LONG); -1 for any length
     };
 
 private:

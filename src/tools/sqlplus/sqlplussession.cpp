@@ -498,6 +498,8 @@ void SqlPlusSession::runStatement(const QString& text)
         query.setSql(text);
         bindVariables(query);
         if (query.kind() == platform::db::StatementKind::Query) {
+            // A LOB is read no further than SET LONG shows.
+            query.setLobPrefix(m_settings.longWidth);
             query.open();
             SqlPlusResultPrinter printer(m_settings, m_columns, m_report, m_dateFormat, variables());
             printer.print(query, [this](const QString& line) { print(line); });

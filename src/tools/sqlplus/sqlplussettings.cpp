@@ -78,6 +78,7 @@ bool ApplySqlPlusSet(SqlPlusSettings& settings, const QString& option, const QSt
         { "PAGESIZE", 5, &settings.pageSize },
         { "LINESIZE", 3, &settings.lineSize },
         { "NUMWIDTH", 3, &settings.numWidth },
+        { "LONGCHUNKSIZE", 5, &settings.longChunkSize },
         { "LONG", 4, &settings.longWidth },
     };
     for (const Count& c : counts) {

@@ -13,7 +13,10 @@ struct SqlPlusSettings
     int pageSize = 14;
     int lineSize = 80;
     int numWidth = 10;
+    // The most of a LOB or LONG value shown, and read from the server.
     int longWidth = 80;
+    // The width of a LOB or LONG column is this or longWidth, the smaller.
+    int longChunkSize = 80;
     bool serverOutput = false;
     bool termOut = true;
     bool verify = true;

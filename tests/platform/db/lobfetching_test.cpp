@@ -27,3 +27,34 @@ TEST_F(EmbeddedTest, LobContentsAreThereWhenReadWithOrWithoutLobFetching)
         EXPECT_EQ(query.field(1).value().toByteArray(), bytes) << fetching;
     }
 }
+
+// A query asked for the start of each LOB gives that many characters of a CLOB (a character beyond the BMP counts
+// two, and one that would be split is left out) and bytes of a BLOB; other columns whole.
+TEST_F(EmbeddedTest, RecordsHoldTheStartOfEachLobWhenAskedFor)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE DOCS (ID NUMBER(4), BODY CLOB, PIC BLOB, NOTE VARCHAR2(20))");
+    const QString text = QStringLiteral("aä€") + QString::fromUcs4(U"\U0001D11E") + QString(100000, u'x');
+    exec(*c, "INSERT INTO DOCS VALUES (1, :B, :P, 'a whole note')", { text, QByteArray(5000, '\x7f') });
+    const struct
+    {
+        qint64 prefix;
+        QString body;
+        qsizetype bytes;
+    } cases[] = {
+        { 0, "", 0 },
+        { 4, "aä€", 4 },
+        { 5, "aä€" + QString::fromUcs4(U"\U0001D11E"), 5 },
+        { 100005, text, 5000 },
+        { -1, text, 5000 },
+    };
+    for (const auto& k : cases) {
+        Query query(c.get());
+        query.setLobPrefix(k.prefix);
+        query.setSql(QStringLiteral("SELECT BODY, PIC, NOTE FROM DOCS"));
+        query.open();
+        EXPECT_EQ(query.field(0).asString(), k.body) << k.prefix;
+        EXPECT_EQ(query.field(1).asBytes().size(), k.bytes) << k.prefix;
+        EXPECT_EQ(query.field(2).asString(), "a whole note") << k.prefix;
+    }
+}

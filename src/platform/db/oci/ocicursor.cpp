@@ -442,7 +442,7 @@ QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Colu
     case FieldType::BFile: {
         auto* lob = static_cast<OCILobLocator*>(column.descriptor);
         if (m_options.lobFetching)
-            return readLob(ctx, lob, column.info.type);
+            return readLob(ctx, lob, column.info.type, m_options.lobPrefix);
         // The locator is defined once for all rows, so each row keeps a copy of its own.
         auto kept = std::make_shared<const KeptLobLocator>(context, lob, column.info.type);
         return DeferredLob::wrap([kept] { return kept->read(); });

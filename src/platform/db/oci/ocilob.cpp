@@ -12,7 +12,7 @@ namespace {
 constexpr oraub8 kLobChunk = 1024 * 1024;
 } // namespace
 
-QVariant readLob(const OciContext& ctx, OCILobLocator* lob, FieldType type)
+QVariant readLob(const OciContext& ctx, OCILobLocator* lob, FieldType type, qint64 prefix)
 {
     const OciApi& api = ctx.api();
     const bool characters = type == FieldType::Clob || type == FieldType::NClob;
@@ -24,6 +24,8 @@ QVariant readLob(const OciContext& ctx, OCILobLocator* lob, FieldType type)
     try {
         oraub8 length = 0;
         ctx.check(api.lobGetLength2(ctx.service(), ctx.error(), lob, &length), "OCILobGetLength2");
+        if (prefix >= 0)
+            length = std::min(length, oraub8(prefix));
         for (oraub8 offset = 1; offset <= length;) {
             const oraub8 wanted = std::min(length - offset + 1, kLobChunk);
             oraub8 byteAmount = characters ? 0 : wanted;

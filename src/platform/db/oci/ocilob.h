@@ -11,8 +11,9 @@ namespace platform::db::oci {
 
 class OciContext;
 
-// The whole contents of a LOB or BFILE: text for CLOB and NCLOB, bytes for BLOB and BFILE.
-QVariant readLob(const OciContext& context, OCILobLocator* lob, FieldType type);
+// The contents of a LOB or BFILE: text for CLOB and NCLOB, bytes for BLOB and BFILE; no more than `prefix`
+// characters or bytes of it unless that is -1.
+QVariant readLob(const OciContext& context, OCILobLocator* lob, FieldType type, qint64 prefix = -1);
 // Makes lob a temporary LOB of the session holding value, for a value too long to be bound any other way.
 void writeTemporaryLob(const OciContext& context, OCILobLocator* lob, FieldType type, const QVariant& value);
 

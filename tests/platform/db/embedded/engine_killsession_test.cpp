@@ -226,3 +226,40 @@ TEST_F(SessionControlTest, ARequestLeftForAnEndedSessionDoesNotEndTheNextHolderO
     EXPECT_TRUE(directory.takeKillRequests().empty());
     directory.release(sid);
 }
+
+// A cancelled write undoes only itself: the transaction's earlier rows stay and commit. One statement is stopped at a
+// row SQLite makes (an INSERT of a query without end), one inside the PL/SQL function it calls for a row.
+TEST_F(SessionControlTest, ACancelledWriteUndoesOnlyItself)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE KL_CANCELLED (N NUMBER)");
+    exec(*scott,
+        "CREATE FUNCTION KL_SPIN(N NUMBER) RETURN NUMBER IS\nBEGIN\n  IF N = 3 THEN\n    LOOP\n      NULL;\n"
+        "    END LOOP;\n  END IF;\n  RETURN N;\nEND;");
+    const QStringList statements = {
+        "INSERT INTO KL_CANCELLED SELECT LEVEL + 100 FROM DUAL CONNECT BY LEVEL <= 1000000000000",
+        "UPDATE KL_CANCELLED SET N = KL_SPIN(N) + 100",
+    };
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        exec(*scott, "INSERT INTO KL_CANCELLED SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 5");
+        // The statement runs until cancelled; a cancel that comes before its call starts is repeated.
+        std::atomic<bool> ended = false;
+        std::thread stopper([&] {
+            while (!ended) {
+                scott->cancel();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const QString error = errorText([&] { exec(*scott, sql); });
+        ended = true;
+        stopper.join();
+        EXPECT_TRUE(error.startsWith("ORA-01013: user requested cancel of current operation")) << error.toStdString();
+        EXPECT_FALSE(error.contains("ORA-02091")) << error.toStdString();
+        ASSERT_TRUE(scott->inTransaction());
+        scott->commit();
+        EXPECT_EQ(value(*scott, "SELECT LISTAGG(N, ',') WITHIN GROUP (ORDER BY N) FROM KL_CANCELLED"), "1,2,3,4,5");
+        exec(*scott, "DELETE FROM KL_CANCELLED");
+        scott->commit();
+    }
+}

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 using namespace platform::db;
 
@@ -344,4 +346,72 @@ TEST(PlanShape, OnlyTheLiteralsColumnsAreComparedWithBecomeParameters)
     };
     for (const auto& [sql, shape] : cases)
         EXPECT_EQ(planShape(sql), shape) << sql.toStdString();
+}
+
+namespace {
+
+// The program's warnings while it lives, from any thread.
+class Warnings
+{
+public:
+    Warnings() { m_previous = qInstallMessageHandler(&Warnings::collect); }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    static QStringList taken()
+    {
+        const std::lock_guard lock(mutex());
+        return std::exchange(kept(), {});
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& kept()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtWarningMsg)
+            return;
+        const std::lock_guard lock(mutex());
+        kept().append(message);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// A trace file on a full disk is told of once in the alert log and written no more, while the session goes on; an
+// alert log on a full disk is the program's warning.
+TEST_F(SqlTraceTest, TraceAndAlertWritesThatFailAreToldOf)
+{
+    const Warnings warnings;
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "ALTER SESSION SET TRACEFILE_IDENTIFIER = 'full'");
+    const QString trace = traceFileOf(*scott);
+    const QStringList alerts = QDir(QFileInfo(trace).absolutePath()).entryList({ "alert_*.log" });
+    ASSERT_EQ(alerts.size(), 1);
+    const QString alert = QFileInfo(trace).absolutePath() + u'/' + alerts.first();
+    ASSERT_TRUE(QFile::link("/dev/full", trace));
+    exec(*scott, "ALTER SESSION SET SQL_TRACE = TRUE");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(value(*scott, "SELECT 'traced' FROM DUAL"), "traced");
+    const QString told = "Non critical error ORA-27072 caught while writing to trace file \"" + trace + "\"\n"
+        + "Error message: ORA-27072: File I/O error: No space left on device\n"
+        + "Writing to the above trace file is disabled for now on...\n";
+    EXPECT_EQ(readFile(alert).count(told), 1) << readFile(alert).toStdString();
+
+    ASSERT_TRUE(QFile::remove(alert));
+    ASSERT_TRUE(QFile::link("/dev/full", alert));
+    ASSERT_TRUE(QFile::link("/dev/full", QString(trace).replace("_full.trc", "_full2.trc")));
+    exec(*scott, "ALTER SESSION SET TRACEFILE_IDENTIFIER = 'full2'");
+    EXPECT_EQ(value(*scott, "SELECT 'traced' FROM DUAL"), "traced");
+    flushTraceFiles();
+    const QStringList warned = warnings.taken();
+    EXPECT_TRUE(warned.contains("alert log " + alert + " not written: No space left on device"))
+        << warned.join(u'\n').toStdString();
 }

@@ -227,3 +227,63 @@ TEST_F(PlsqlLobLocatorTest, ChangesInPlaceKeepTheVariableRightOnErrorsAndSelfRef
         EXPECT_EQ(body(2), c.expected) << c.statements;
     }
 }
+
+// What is written through a row's locator is in the row for whatever reads it next, inside the block too, and goes
+// with the work a rollback to a savepoint, a failed block or a rollback undoes.
+TEST_F(PlsqlLobLocatorTest, WritesThroughALocatorFollowReadsAndRollbacks)
+{
+    const QString lockBoth = "SELECT body INTO l FROM kl_docs WHERE id = 1 FOR UPDATE; "
+                             "SELECT body INTO r.body FROM kl_docs WHERE id = 2 FOR UPDATE; ";
+    const struct
+    {
+        QString statements;
+        const char* expected; // the bodies of rows 1 and 2
+    } cases[] = {
+        { lockBoth
+                + "DBMS_LOB.WRITEAPPEND(r.body, 2, 'ab'); SELECT body || '+' INTO l FROM kl_docs WHERE id = 2; "
+                  "DBMS_LOB.WRITEAPPEND(r.body, 2, 'cd'); UPDATE kl_docs SET body = l WHERE id = 1;",
+            "ab+|abcd" },
+        { lockBoth
+                + "FOR i IN 1 .. 3 LOOP DBMS_LOB.WRITEAPPEND(l, 1, 'x'); DBMS_LOB.WRITEAPPEND(r.body, 1, 'y'); "
+                  "END LOOP;",
+            "helloxxx|yyy" },
+        { lockBoth
+                + "DBMS_LOB.WRITEAPPEND(l, 1, 'a'); SAVEPOINT s; DBMS_LOB.WRITEAPPEND(l, 1, 'b'); "
+                  "DBMS_LOB.WRITEAPPEND(r.body, 1, 'c'); ROLLBACK TO s;",
+            "helloa|<empty>" },
+        { lockBoth + "DBMS_LOB.WRITEAPPEND(l, 1, 'a'); DBMS_LOB.WRITEAPPEND(r.body, 1, 'c'); ROLLBACK;",
+            "hello|<empty>" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorText([&] { run(c.statements); }), QString()) << c.statements.toStdString();
+        EXPECT_EQ(body(1) + u'|' + body(2), QString::fromUtf8(c.expected)) << c.statements.toStdString();
+        exec(*scott, "ROLLBACK");
+    }
+
+    // A block that fails leaves the row as it was, in a transaction that goes on.
+    exec(*scott, "UPDATE kl_docs SET body = 'kept' WHERE id = 2");
+    EXPECT_EQ(oraCode([&] {
+        run("SELECT body INTO l FROM kl_docs WHERE id = 2 FOR UPDATE; DBMS_LOB.WRITEAPPEND(l, 4, 'lost'); "
+            "RAISE_APPLICATION_ERROR(-20001, 'stop');");
+    }),
+        20001);
+    exec(*scott, "COMMIT");
+    EXPECT_EQ(body(2), "kept");
+}
+
+// A LOB built by many writes through its locator holds them all, and a rollback takes it back whole.
+TEST_F(PlsqlLobLocatorTest, ALargeLobBuiltThroughItsLocator)
+{
+    const QString build = "SELECT body INTO l FROM kl_docs WHERE id = 2 FOR UPDATE; "
+                          "FOR i IN 0 .. 1999 LOOP DBMS_LOB.WRITEAPPEND(l, 500, RPAD(TO_CHAR(i), 500, '.')); END LOOP;";
+    const QString summary = "SELECT DBMS_LOB.GETLENGTH(body) || ' ' || DBMS_LOB.SUBSTR(body, 6, 1) || ' ' || "
+                            "DBMS_LOB.SUBSTR(body, 6, 1999 * 500 + 1) FROM kl_docs WHERE id = 2";
+    run(build);
+    EXPECT_EQ(value(*scott, summary), "1000000 0..... 1999..");
+    exec(*scott, "ROLLBACK");
+    EXPECT_EQ(body(2), "<empty>");
+    run(build);
+    exec(*scott, "COMMIT");
+    auto other = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*other, summary), "1000000 0..... 1999..");
+}

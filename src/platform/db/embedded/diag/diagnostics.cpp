@@ -59,16 +59,30 @@ QString DiagnosticFolders::info(const QString& name, const QString& defaultTrace
     return {};
 }
 
-void DiagnosticFolders::writeAlert(const QStringList& lines) const
+bool DiagnosticFolders::writeAlert(const QStringList& lines) const
 {
     platform::win::makeFolder(trace(), true);
-    QFile log(alertLog());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return;
     QByteArray text = DiagnosticTime(QDateTime::currentDateTime()).toUtf8() + '\n';
     for (const QString& line : lines)
         text += line.toUtf8() + '\n';
-    log.write(text);
+    QFile log(alertLog());
+    bool written = log.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && log.write(text) == text.size() && log.flush();
+    if (written) {
+        log.close();
+        written = log.error() == QFileDevice::NoError;
+    }
+    if (!written)
+        qWarning("alert log %s not written: %s", qPrintable(alertLog()), qPrintable(log.errorString()));
+    return written;
+}
+
+void DiagnosticFolders::traceWriteFailed(const QString& traceFile, const QString& reason) const
+{
+    writeAlert(
+        { QStringLiteral("Non critical error ORA-27072 caught while writing to trace file \"%1\"").arg(traceFile),
+            QStringLiteral("Error message: ORA-27072: File I/O error: ") + reason,
+            QStringLiteral("Writing to the above trace file is disabled for now on...") });
 }
 
 QString DiagnosticTime(const QDateTime& time)

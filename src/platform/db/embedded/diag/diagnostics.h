@@ -29,9 +29,11 @@ public:
     // One entry of V$DIAG_INFO by its name ("Diag Trace", "ADR Home" ...); empty for an unknown name.
     QString info(const QString& name, const QString& defaultTraceFile) const;
 
-    // Appends an entry to the alert log: a time line and the entry's lines. Nothing is reported when the folder
-    // cannot be written.
-    void writeAlert(const QStringList& lines) const;
+    // Appends an entry to the alert log: a time line and the entry's lines. An alert log that cannot be written
+    // (a full disk) is reported as the program's warning; whether the entry was written.
+    bool writeAlert(const QStringList& lines) const;
+    // Tells in the alert log that a trace file could not be written and is written no more.
+    void traceWriteFailed(const QString& traceFile, const QString& reason) const;
 
 private:
     QString m_instance;

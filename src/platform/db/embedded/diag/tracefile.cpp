@@ -161,9 +161,9 @@ private:
 
 using tracefilefmt::LineWriter;
 
-SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner)
+SqlTraceFile::SqlTraceFile(const QString& path, const TraceFileOwner& owner, TraceFileBuffer::Failure failed)
     : m_path(path)
-    , m_file(std::make_shared<TraceFileBuffer>(path))
+    , m_file(std::make_shared<TraceFileBuffer>(path, std::move(failed)))
 {
     if (!m_file->isOpen())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/backend.h"
+#include "platform/db/embedded/diag/tracefilebuffer.h"
 #include "platform/db/embedded/plan/rowsourcelines.h"
 
 #include <QByteArray>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace platform::db::embedded {
-
-class TraceFileBuffer;
 
 // The figures of one database call (a parse, an execution, a fetch, a close) as its trace line gives them.
 struct TraceCallFigures
@@ -44,7 +43,8 @@ struct TraceFileOwner
 class SqlTraceFile
 {
 public:
-    SqlTraceFile(const QString& path, const TraceFileOwner& owner);
+    // `failed` tells that the file could not be written (see TraceFileBuffer).
+    SqlTraceFile(const QString& path, const TraceFileOwner& owner, TraceFileBuffer::Failure failed);
     ~SqlTraceFile();
     SqlTraceFile(const SqlTraceFile&) = delete;
     SqlTraceFile& operator=(const SqlTraceFile&) = delete;

@@ -5,8 +5,9 @@
 
 namespace platform::db::embedded {
 
-TraceFileBuffer::TraceFileBuffer(const QString& path)
-    : m_file(path)
+TraceFileBuffer::TraceFileBuffer(const QString& path, Failure failed)
+    : m_failed(std::move(failed))
+    , m_file(path)
 {
     platform::win::makeFolder(QFileInfo(path).absolutePath(), true);
     m_wasEmpty = QFileInfo(path).size() == 0;
@@ -14,6 +15,24 @@ TraceFileBuffer::TraceFileBuffer(const QString& path)
     // alone.
     m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!m_open)
+        fail();
+}
+
+TraceFileBuffer::~TraceFileBuffer()
+{
+    if (!m_open)
+        return;
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        fail();
+}
+
+void TraceFileBuffer::fail()
+{
+    m_open = false;
+    if (m_failed)
+        m_failed(m_file.fileName(), m_file.errorString());
 }
 
 void TraceFileBuffer::append(QByteArrayView bytes)
@@ -38,8 +57,8 @@ bool TraceFileBuffer::writeOut()
     }
     if (m_writing.isEmpty())
         return false;
-    if (m_open)
-        m_file.write(m_writing);
+    if (m_open && m_file.write(m_writing) != m_writing.size())
+        fail();
     m_writing.resize(0);
     return true;
 }

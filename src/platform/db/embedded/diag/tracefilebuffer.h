@@ -4,17 +4,22 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 
 namespace platform::db::embedded {
 
 // A trace file opened for appending and the bytes handed over for it that are not written yet. The session's thread
 // appends; whoever writes out (the trace flusher, a reader wanting the file complete, the file's close) takes all
-// that waits and writes it in one call, in the order it was appended.
+// that waits and writes it in one call, in the order it was appended. A file that cannot be opened, written or
+// closed (a full disk) is told of once through `failed`, with the system's reason, and is written no more.
 class TraceFileBuffer
 {
 public:
-    explicit TraceFileBuffer(const QString& path);
+    using Failure = std::function<void(const QString& path, const QString& reason)>;
+
+    TraceFileBuffer(const QString& path, Failure failed);
+    ~TraceFileBuffer();
     TraceFileBuffer(const TraceFileBuffer&) = delete;
     TraceFileBuffer& operator=(const TraceFileBuffer&) = delete;
 
@@ -27,6 +32,9 @@ public:
     bool writeOut();
 
 private:
+    void fail();
+
+    Failure m_failed;
     std::mutex m_writeMutex; // taken first: one writer at a time, so the file gets the bytes in order
     QFile m_file;
     QByteArray m_writing;

@@ -56,9 +56,12 @@ public:
     // For RETURNING of an INSERT: the newest row of a table as a mark, and the ROWIDs of the rows added after it.
     virtual qint64 lastRowMark(const QStringList& table) = 0;
     virtual QStringList rowidsAfter(const QStringList& table, qint64 mark) = 0;
-    // Stores a LOB's new contents in the row and column its locator names, in the session's transaction. DBMS_LOB
-    // changes the data in place: no trigger fires.
+    // Stores a LOB's new contents in the row and column its locator names, in the session's transaction, by the
+    // time anything else reads the row or ends the transaction; the host may keep the contents given till then.
+    // DBMS_LOB changes the data in place: no trigger fires.
     virtual void writeLob(const LobLocator& lob, const QVariant& contents) = 0;
+    // The contents last given for that LOB are about to be changed in place: the host lets go of them.
+    virtual void lobChanging(const LobLocator& lob) = 0;
     virtual QString nlsDateFormat() const = 0;
     virtual DateLanguage nlsDateLanguage() const = 0;
     // The user whose privileges statements run with (CURRENT_USER), and the user who logged on (USER).

@@ -150,6 +150,23 @@ bool isBytesType(FieldType type)
         || type == FieldType::BFile;
 }
 
+// The bytes of the first `characters` UTF-16 characters of UTF-8 text (a character beyond the BMP counts two).
+int utf8PrefixLength(const char* text, int length, qint64 characters)
+{
+    int at = 0;
+    for (qint64 taken = 0; at < length;) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int units = lead >= 0xF0 ? 2 : 1;
+        if (taken + units > characters)
+            break;
+        taken += units;
+        do
+            ++at;
+        while (at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    }
+    return at;
+}
+
 } // namespace
 
 bool isNumberType(FieldType type)
@@ -194,7 +211,7 @@ StoredValue storedValue(sqlite3_value* value, FieldType type)
     return raw;
 }
 
-QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool storedComposites)
+QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool storedComposites, qint64 lobPrefix)
 {
     const FieldType type = column.type;
     switch (raw.storage) {
@@ -207,8 +224,11 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
     default:
         break;
     }
+    const bool cut = lobPrefix >= 0 && isLobType(type);
     if (isBytesType(type))
-        return QByteArray(raw.bytes, raw.length);
+        return QByteArray(raw.bytes, cut ? int(std::min<qint64>(raw.length, lobPrefix)) : raw.length);
+    if (cut)
+        return QString::fromUtf8(raw.bytes, utf8PrefixLength(raw.bytes, raw.length, lobPrefix));
     if (isCompositeType(type) && !storedComposites)
         return compositeValue(column, QString::fromUtf8(raw.bytes, raw.length));
     if (isDateType(type)) {
@@ -220,7 +240,7 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
 
 QVariant EmbeddedCursor::value(int column) const
 {
-    return columnValue(m_record[size_t(column)], m_columns[size_t(column)], m_storedComposites);
+    return columnValue(m_record[size_t(column)], m_columns[size_t(column)], m_storedComposites, m_lobPrefix);
 }
 
 qint64 EmbeddedCursor::wireBytes(int column) const

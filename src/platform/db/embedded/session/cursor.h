@@ -26,8 +26,9 @@ bool isNumberType(FieldType type);
 // read for an Oracle column of the given type.
 StoredValue storedValue(sqlite3_value* value, FieldType type);
 // The value as a query of the column gives it. Object and collection values stay the text SQL stores them in when
-// asked (for PL/SQL to read into its variables).
-QVariant columnValue(const StoredValue& value, const ColumnInfo& column, bool storedComposites);
+// asked (for PL/SQL to read into its variables). A LOB is cut to its first `lobPrefix` characters or bytes unless
+// that is -1, and only those are converted.
+QVariant columnValue(const StoredValue& value, const ColumnInfo& column, bool storedComposites, qint64 lobPrefix = -1);
 // The columns of a query whose translation gives each column's type, as its cursor describes them; empty when a
 // type is left to the values.
 std::vector<ColumnInfo> declaredColumns(sqlite3* db, const Translation& translation);
@@ -58,6 +59,8 @@ public:
     qint64 wireBytes(int column) const;
     // Object and collection values come as the text SQL stores them in, for PL/SQL to read into its variables.
     void keepStoredComposites() { m_storedComposites = true; }
+    // LOB values come cut to their first characters or bytes (see StatementOptions::lobPrefix).
+    void cutLobs(qint64 prefix) { m_lobPrefix = prefix; }
 
 private:
     bool step();
@@ -72,6 +75,7 @@ private:
     bool m_pending = false; // the first row was read to learn the column types
     bool m_done = false;
     bool m_storedComposites = false;
+    qint64 m_lobPrefix = -1;
 };
 
 // A statement without a result (DML, DDL ...), carrying its row count.

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/db/embedded/diag/diagnostics.h"
-#include "platform/db/embedded/session/killswitch.h"
+#include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
 
 #include <functional>

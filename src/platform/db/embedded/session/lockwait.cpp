@@ -1,6 +1,6 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/database.h"
-#include "platform/db/embedded/session/killswitch.h"
+#include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/session.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ bool EmbeddedSession::keepWaiting(int attempt)
         wait.end = WaitEnd::Killed;
         return false;
     }
-    if (m_cancelRequested) {
+    if (m_statementStop.requested()) {
         wait.end = WaitEnd::Cancelled;
         return false;
     }

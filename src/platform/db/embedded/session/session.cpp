@@ -12,8 +12,8 @@
 #include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
+#include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/jobrunner.h"
-#include "platform/db/embedded/session/killswitch.h"
 #include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/systemparameters.h"
@@ -336,6 +336,7 @@ void EmbeddedSession::openConnection()
     if (!m_db)
         m_db = m_database->openConnection();
     sqlite3_busy_handler(m_db, &EmbeddedSession::waitForLock, this);
+    m_statementStop.attach(m_db);
     m_killSwitch = std::make_shared<SessionKillSwitch>(m_db);
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
     m_commitLog = std::make_unique<CommitLog>(m_db);
@@ -362,6 +363,7 @@ void EmbeddedSession::releaseConnection()
     m_killSwitch->detach();
     m_memoryShare.reset();
     sqlite3_busy_handler(m_db, nullptr, nullptr);
+    m_statementStop.detach();
     m_autonomous.reset();
     m_commitLog->transactionEnded();
     // A connection is handed on only when it syncs every commit of its own again.
@@ -585,6 +587,7 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
 {
     if (m_killSwitch->killed())
         raiseKilled();
+    storePendingLobs();
     if (m_autonomous->insideNow()) {
         m_autonomous->commit();
         return;
@@ -644,6 +647,7 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
 
 void EmbeddedSession::rollback()
 {
+    m_pendingLobs.drop();
     if (m_autonomous->insideNow()) {
         m_autonomous->rollback();
         return;
@@ -663,11 +667,13 @@ void EmbeddedSession::rollback()
 
 void EmbeddedSession::beginAutonomous()
 {
+    storePendingLobs();
     m_autonomous->begin(m_inTransaction);
 }
 
 bool EmbeddedSession::endAutonomous()
 {
+    storePendingLobs();
     if (m_autonomous->insideNow())
         return m_autonomous->end();
     // One that ran as the session's own transaction leaves none open.
@@ -681,7 +687,8 @@ bool EmbeddedSession::endAutonomous()
 std::unique_ptr<Cursor> EmbeddedSession::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
-    Q_UNUSED(options);
+    m_lobPrefix = options.lobPrefix;
+    const auto callEnded = qScopeGuard([this] { m_lobPrefix = -1; });
     return asCall(sql, [&] {
         if (SessionTracer* tracer = activeTracer())
             return tracer->traceCall(sql, binds, m_state.who.userId, [&] { return runSql(sql, binds, {}); });
@@ -715,9 +722,10 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
 {
     if (m_killSwitch->killed())
         raiseKilled();
-    m_cancelRequested = false;
+    m_statementStop.callStarts();
     m_killSwitch->setRunning(true);
     const auto callEnded = qScopeGuard([this] {
+        m_statementStop.callEnded();
         m_killSwitch->setRunning(false);
         // A wait outside a transaction's start (a statement SQLite found busy) ends with the call.
         if (std::exchange(m_lockWait.blocker, 0))
@@ -763,6 +771,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runSql(
             m_autonomous->restore();
     };
     try {
+        storePendingLobs();
         // The SQL of PL/SQL is traced below the call that runs it.
         if (binder && m_tracer && m_tracer->depth() > 0)
             return m_tracer->traceCall(sql, binds, m_state.who.userId, [&] { return run(sql, binds, &binder); });
@@ -943,7 +952,9 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
     }
     Statement statement = m_statementShelf->take(translation.sql);
     bindByName(statement, translation.bindNames, binds);
-    return std::make_unique<EmbeddedCursor>(std::move(statement), translation, onError, m_statementShelf);
+    auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation, onError, m_statementShelf);
+    cursor->cutLobs(m_lobPrefix);
+    return cursor;
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runDml(
@@ -1126,6 +1137,7 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
         in.expectEnd();
         if (!m_inTransaction || !m_autonomous->rollbackToSavepoint(name))
             raise(ora::kSavepointNeverEstablished, { name });
+        m_pendingLobs.drop();
         try {
             execSql(m_db, QStringLiteral("ROLLBACK TO ") + quoteName(QStringLiteral("U$") + name));
         } catch (const SqliteError&) {
@@ -1269,9 +1281,8 @@ bool EmbeddedSession::compileStoredUnit(qint64 id)
 
 void EmbeddedSession::cancel()
 {
-    m_cancelRequested = true;
+    m_statementStop.request();
     m_plsql->cancel();
-    sqlite3_interrupt(m_db);
 }
 
 plsql::Runtime& EmbeddedSession::plsql()
@@ -1291,9 +1302,12 @@ std::vector<BindValue> EmbeddedSession::runBlock(const QString& sql, const std::
     ++m_plsqlDepth;
     try {
         plsql().runBlock(sql, values);
+        if (m_plsqlDepth == 1)
+            storePendingLobs();
     } catch (...) {
         --m_plsqlDepth;
         if (m_plsqlDepth == 0) {
+            m_pendingLobs.drop();
             if (hadTransaction && transactionEnds == m_transactionEnds && !sqlite3_get_autocommit(m_db))
                 execSql(m_db, QStringLiteral("ROLLBACK TO KL$BLOCK; RELEASE KL$BLOCK"));
             else
@@ -1480,11 +1494,23 @@ void EmbeddedSession::writeLob(const plsql::LobLocator& lob, const QVariant& con
         const ObjectRef table = Catalog(m_db, &m_catalogStatements)
                                     .resolve({ owner.text(0), owner.text(1) }, m_state.who, QStringLiteral("UPDATE"));
         beginWrite(false);
-        Statement update(m_db,
-            QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = KL_ROWID_ROW(?2)")
-                .arg(quoteName(table.storage), quoteName(lob.column)));
-        update.bindAll(contents, lob.rowid);
-        update.step();
+        m_pendingLobs.keep(table.storage, lob.column, lob.rowid, contents);
+    } catch (const SqliteError& e) {
+        raiseFromSqlite(e, QStringLiteral("UPDATE"));
+    }
+}
+
+void EmbeddedSession::lobChanging(const plsql::LobLocator& lob)
+{
+    m_pendingLobs.release(lob.column, lob.rowid);
+}
+
+void EmbeddedSession::storePendingLobs()
+{
+    if (m_pendingLobs.isEmpty())
+        return;
+    try {
+        m_pendingLobs.store(m_db);
     } catch (const SqliteError& e) {
         raiseFromSqlite(e, QStringLiteral("UPDATE"));
     }

@@ -5,6 +5,8 @@
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/autonomous.h"
 #include "platform/db/embedded/session/commitlog.h"
+#include "platform/db/embedded/session/interrupts/statementstop.h"
+#include "platform/db/embedded/session/pendinglobs.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
@@ -250,6 +252,7 @@ private:
     qint64 lastRowMark(const QStringList& table) override;
     QStringList rowidsAfter(const QStringList& table, qint64 mark) override;
     void writeLob(const plsql::LobLocator& lob, const QVariant& contents) override;
+    void lobChanging(const plsql::LobLocator& lob) override;
     QString nlsDateFormat() const override { return m_state.nlsDateFormat; }
     DateLanguage nlsDateLanguage() const override;
     QString currentUser() const override { return m_state.who.user; }
@@ -322,6 +325,8 @@ private:
     void runDdl(TokenStream& in);
     // Compiles a stored PL/SQL unit, keeping its status, errors and dependencies; false when it has errors.
     bool compileStoredUnit(qint64 id);
+    // Writes the LOBs that DBMS_LOB changed through locators into their rows (see PendingLobWrites).
+    void storePendingLobs();
     [[noreturn]] void raiseFromSqlite(
         const struct SqliteError& error, const QString& statementKind, qint64 targetId = 0);
     [[noreturn]] void translateSqliteError(const SqliteError& error, const QString& statementKind, qint64 targetId);
@@ -379,7 +384,9 @@ private:
     TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting
     std::shared_ptr<SessionKillSwitch> m_killSwitch;
     bool m_killReported = false;
-    std::atomic<bool> m_cancelRequested { false };
+    StatementStop m_statementStop;
+    PendingLobWrites m_pendingLobs;
+    qint64 m_lobPrefix = -1; // the program's query being run reads no more of each LOB (StatementOptions)
     enum class WaitEnd { None, Killed, Cancelled, TimedOut };
     struct LockWait
     {

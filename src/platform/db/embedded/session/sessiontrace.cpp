@@ -46,7 +46,10 @@ SessionTracer* EmbeddedSession::activeTracer()
         const QString path = m_database->diagnostics().traceFile(spid, m_traceIdentifier);
         const TraceFileOwner owner { m_database->diagnostics().instanceName(), spid, m_state.sid, m_state.serial,
             m_applicationInfo.module.isEmpty() ? m_state.program : m_applicationInfo.module, m_applicationInfo.action };
-        m_tracer = std::make_shared<SessionTracer>(std::make_unique<SqlTraceFile>(path, owner), m_statistics);
+        const auto failed = [diagnostics = m_database->diagnostics()](const QString& file, const QString& reason) {
+            diagnostics.traceWriteFailed(file, reason);
+        };
+        m_tracer = std::make_shared<SessionTracer>(std::make_unique<SqlTraceFile>(path, owner, failed), m_statistics);
         m_tracedPlans = std::make_shared<PlanCache>();
         m_tracerIdentifier = m_traceIdentifier;
     }

@@ -21,10 +21,11 @@ namespace platform::db::embedded {
 
 namespace {
 
-// A condition always true that keeps a DML statement undoable on its own: SQLite keeps a journal of a statement that
-// writes many rows (an INSERT of a query, an UPDATE, a DELETE) and may fail part way, which a function call makes it
-// expect. A full disk or want of memory then undoes the statement alone instead of the whole transaction.
-const QString kKeepsStatementJournal = QStringLiteral("abs(1)");
+// A condition true for each row while the session's call is not cancelled, which keeps a DML statement undoable on
+// its own: SQLite keeps a journal of a statement that writes many rows (an INSERT of a query, an UPDATE, a DELETE)
+// and may fail part way, which a function call makes it expect. A full disk, want of memory or a cancel (the
+// condition's ORA-01013 at the next row) then undoes the statement alone instead of the whole transaction.
+const QString kKeepsStatementJournal = QStringLiteral("KL_NOT_CANCELLED()");
 
 } // namespace
 
@@ -2802,7 +2803,8 @@ Translation Translator::translate(const InsertStmt& insert)
             sql += QStringLiteral(" SELECT * FROM (%1) WHERE %2").arg(query, kKeepsStatementJournal);
         else
             sql = QStringLiteral("WITH \"KL$ROWS\"(%1) AS (%2) ").arg(names.join(u", "), query) + sql
-                + QStringLiteral(" SELECT %1 FROM \"KL$ROWS\"").arg(values.join(u", "));
+                + QStringLiteral(" SELECT %1 FROM \"KL$ROWS\" WHERE %2")
+                      .arg(values.join(u", "), kKeepsStatementJournal);
     } else {
         // A row of values is inserted from a query of one row, which SQLite keeps a journal of (see
         // kKeepsStatementJournal).

@@ -114,10 +114,13 @@ void checkChangeable(const Value& v)
         raiseError(kRowNotLocked, QStringLiteral("row containing the LOB value is not locked"));
 }
 
-// The LOB a routine changes, taken out of its variable once its arguments are checked.
-Lob changing(Value& v, const Value& kindOfNull = {})
+// The LOB a routine changes, taken out of its variable once its arguments are checked. A row's LOB is let go of by
+// the session keeping it for the row, so that it is changed without a copy.
+Lob changing(Context& ctx, Value& v, const Value& kindOfNull = {})
 {
     checkChangeable(v);
+    if (v.locator)
+        ctx.runtime.host().lobChanging(*v.locator);
     return Lob::takenFrom(v, kindOfNull);
 }
 
@@ -209,7 +212,7 @@ Value write(Context& ctx, std::vector<Value>& a)
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
     if (amount > data.lengthAs(Lob::isBinary(a[0], a[3])))
         invalidArgument(2);
-    Lob lob = changing(a[0], a[3]);
+    Lob lob = changing(ctx, a[0], a[3]);
     lob.write(offset, data, amount);
     store(ctx, a[0], std::move(lob));
     return {};
@@ -223,7 +226,7 @@ Value writeAppend(Context& ctx, std::vector<Value>& a)
     const qint64 amount = argument(a[1], 2, 1, kLargestBuffer);
     if (amount > data.lengthAs(Lob::isBinary(a[0], a[2])))
         invalidArgument(2);
-    Lob lob = changing(a[0], a[2]);
+    Lob lob = changing(ctx, a[0], a[2]);
     lob.write(lob.length() + 1, data, amount);
     store(ctx, a[0], std::move(lob));
     return {};
@@ -236,7 +239,7 @@ Value append(Context& ctx, std::vector<Value>& a)
         invalidArgument(2);
     checkChangeable(a[0]);
     const Lob source = Lob::of(a[1]);
-    Lob lob = changing(a[0], a[1]);
+    Lob lob = changing(ctx, a[0], a[1]);
     lob.write(lob.length() + 1, source, source.length());
     store(ctx, a[0], std::move(lob));
     return {};
@@ -251,7 +254,7 @@ Value copy(Context& ctx, std::vector<Value>& a)
     const qint64 destinationOffset = argument(a[3], 4, 1, kLobMaxSize);
     const qint64 sourceOffset = argument(a[4], 5, 1, kLobMaxSize);
     const Lob piece = Lob::of(Lob::of(a[1], a[0]).part(sourceOffset, amount), a[1]);
-    Lob lob = changing(a[0], a[1]);
+    Lob lob = changing(ctx, a[0], a[1]);
     lob.write(destinationOffset, piece, piece.length());
     store(ctx, a[0], std::move(lob));
     return {};
@@ -263,7 +266,7 @@ Value erase(Context& ctx, std::vector<Value>& a)
     checkChangeable(a[0]);
     const qint64 amount = argument(a[1], 2, 0, kLobMaxSize);
     const qint64 offset = argument(a[2], 3, 1, kLobMaxSize);
-    Lob lob = changing(a[0]);
+    Lob lob = changing(ctx, a[0]);
     const qint64 erased = std::max<qint64>(0, std::min(amount, lob.length() - offset + 1));
     Lob blank;
     blank.binary = lob.binary;
@@ -282,7 +285,7 @@ Value trim(Context& ctx, std::vector<Value>& a)
     const qint64 length = argument(a[1], 2, 0, kLobMaxSize);
     if (length > Lob::of(a[0]).length())
         raiseError(kTrimTooLong, QStringLiteral("invalid LOB trim length"));
-    Lob lob = changing(a[0]);
+    Lob lob = changing(ctx, a[0]);
     lob.bytes.truncate(length);
     lob.text.truncate(length);
     store(ctx, a[0], std::move(lob));

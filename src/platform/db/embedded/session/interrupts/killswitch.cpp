@@ -1,4 +1,4 @@
-#include "platform/db/embedded/session/killswitch.h"
+#include "platform/db/embedded/session/interrupts/killswitch.h"
 
 #include <sqlite3.h>
 
