@@ -191,6 +191,10 @@ public:
     int SelectedObjectCount() const override;
     void SetObjectListReport(bool report) override;
 
+signals:
+    // An editor of the window applied a change to an object of a kind: created, changed or dropped it.
+    void ObjectApplied(int ObjectType);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

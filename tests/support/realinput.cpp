@@ -12,14 +12,20 @@ namespace testsupport {
 
 namespace {
 
-// Long enough for a window manager on a loaded machine; the waits end as soon as the state is reached.
-constexpr int kWindowWaitMs = 30000;
-
 QWindow* activeWindowHandle()
 {
     QWindow* window = QGuiApplication::focusWindow();
     if (!window)
         ADD_FAILURE() << "No window is active to take the input";
+    return window;
+}
+
+// The window that takes a click on a widget; none (and a failure) when it has none.
+QWindow* windowOf(QWidget& widget)
+{
+    QWindow* window = widget.window()->windowHandle();
+    if (!window)
+        ADD_FAILURE() << "The widget has no window to click";
     return window;
 }
 
@@ -69,15 +75,21 @@ void typeText(const QString& text)
     }
 }
 
+void click(QWidget& widget)
+{
+    click(widget, widget.rect().center());
+}
+
+void click(QWidget& widget, QPoint at)
+{
+    if (QWindow* window = windowOf(widget))
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget.mapTo(widget.window(), at));
+}
+
 void doubleClick(QWidget& widget, QPoint at)
 {
-    QWidget* top = widget.window();
-    QWindow* window = top->windowHandle();
-    if (!window) {
-        ADD_FAILURE() << "The widget has no window to click";
-        return;
-    }
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget.mapTo(top, at));
+    if (QWindow* window = windowOf(widget))
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget.mapTo(widget.window(), at));
 }
 
 } // namespace testsupport

@@ -11,6 +11,9 @@ class QWidget;
 // take part, as they do on the desktop.
 namespace testsupport {
 
+// Long enough for a window manager on a loaded machine; the waits end as soon as the state is reached.
+inline constexpr int kWindowWaitMs = 30000;
+
 // Raises the widget's window, asks the window manager to activate it and waits until it is the active window.
 // Fails the test and returns false when it does not become active.
 bool activateWindow(QWidget& widget);
@@ -25,6 +28,11 @@ void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Types the text key by key on the active window.
 void typeText(const QString& text);
+
+// A click of the left button on the middle of the widget (a tool button, a push button), or at a point of it (in
+// its coordinates), through its window.
+void click(QWidget& widget);
+void click(QWidget& widget, QPoint at);
 
 // A double click of the left button at a point of the widget (in its coordinates), through its window.
 void doubleClick(QWidget& widget, QPoint at);

@@ -141,7 +141,7 @@ void TfrmUserList::setupUi()
         "actExport", fuserlistmsg::Export, fuserlistmsg::ExportHint, kExportPicture, [this] { actExportExecute(); });
     actExportdp = NewCommand("actExportdp", fuserlistmsg::Exportdp, fuserlistmsg::ExportdpHint, kExportdpPicture,
         [this] { actExportdpExecute(); });
-    tolCmd->insertActions(tolCmd->actions().value(0), { actNew, actOpen, actDelete });
+    tolCmd->addActions({ actNew, actOpen, actDelete, actRefresh, actExit });
 
     auto* menuBar = new QMenuBar(this);
     mnuObject = menuBar->addMenu(fuserlistmsg::Menu);
@@ -312,6 +312,19 @@ void TfrmUserList::Reload(QObject* Sender)
     }
     FFoundText = txtFind->text();
     UpdateActions();
+}
+
+void TfrmUserList::ConnectionChanged()
+{
+    disconnect(FAppliedWatch);
+    // queued: the editor ends its own reload before the list reads the dictionary again
+    FAppliedWatch = connect(
+        &Connection(), &TfrmObject::ObjectApplied, this,
+        [this](int kind) {
+            if (kind == PageKind())
+                RunCommand([this] { Reload(this); });
+        },
+        Qt::QueuedConnection);
 }
 
 bool TfrmUserList::eventFilter(QObject* watched, QEvent* event)

@@ -56,6 +56,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Follows the changes the connection's editors apply, to read the list again.
+    void ConnectionChanged() override;
 
 private:
     void setupUi();
@@ -68,4 +70,5 @@ private:
     QList<QTreeWidgetItem*> SelectedRows() const;
 
     QString FFoundText;
+    QMetaObject::Connection FAppliedWatch;
 };

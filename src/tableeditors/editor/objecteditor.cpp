@@ -670,6 +670,7 @@ void TObjectEditor::Compile(QObject* Sender)
             return;
         SetIsNew(false);
         pagObjectChange();
+        emit Connection().ObjectApplied(ObjType());
     } catch (const EAbort&) {
     } catch (const std::exception& error) {
         ShowException(error);
@@ -722,6 +723,7 @@ void TObjectEditor::actDeleteExecute()
         Connection().ExecuteSQL(DeleteStatement());
     }
     ObjectListChanged();
+    emit Connection().ObjectApplied(ObjType());
     ShowMessageBox(editortexts::Deleted, MB_OK | MB_ICONINFORMATION);
     SetModified(false);
     FormFrame()->close();

@@ -8,8 +8,12 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
+#include <QPointer>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -131,4 +135,25 @@ TEST_F(UserListTest, HandsTheSelectedUsersToTheExportWindowsInUserMode)
     EXPECT_FALSE(list->actExport->isEnabled());
     list->actExportExecute();
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(UserListTest, TheToolBarReadsTheListAgainAndClosesTheWindow)
+{
+    TfrmObject* admin = kladmin();
+    auto* list = TfrmToolWindow::Open<TfrmUserList>(*admin);
+    ASSERT_NE(list, nullptr);
+    admin->ExecuteSQL("CREATE USER LATECOMER IDENTIFIED BY a");
+    EXPECT_EQ(rowOf(*list, "LATECOMER"), nullptr);
+    QWidget* refresh = list->tolCmd->widgetForAction(list->actRefresh);
+    QWidget* exit = list->tolCmd->widgetForAction(list->actExit);
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(testsupport::activateWindow(*list));
+
+    testsupport::click(*refresh);
+    EXPECT_NE(rowOf(*list, "LATECOMER"), nullptr);
+
+    QPointer<QWidget> frame(list->FormFrame());
+    testsupport::click(*exit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isNull() || !frame->isVisible(); }, testsupport::kWindowWaitMs));
 }
