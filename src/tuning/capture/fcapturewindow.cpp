@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -104,6 +105,19 @@ TfrmCaptureWindow::TfrmCaptureWindow(
     tolCmd->addActions({ actRefresh, folderButton, actOutput, actExit });
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
         button->setPopupMode(QToolButton::InstantPopup);
+}
+
+QMenu* TfrmCaptureWindow::AddWindowMenu(const QString& caption, const QList<QAction*>& own)
+{
+    auto* menuBar = new QMenuBar(this);
+    QMenu* menu = menuBar->addMenu(caption);
+    menu->addActions({ actStartTrace, actEndTrace });
+    menu->addSeparator();
+    menu->addActions({ actRefresh, actSelectFolder });
+    menu->addSeparator();
+    menu->addActions(own);
+    layout()->setMenuBar(menuBar);
+    return menu;
 }
 
 QWidget* TfrmCaptureWindow::NewFromTimeStrip(QWidget* parent)

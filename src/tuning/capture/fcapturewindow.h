@@ -8,9 +8,8 @@ class QTimeEdit;
 class TklListView;
 
 // The frame of the windows that read the server's SQL trace files: the trace start and stop dialog, the trace folder
-// command, the from-time of the
-// files to read, and the commands on the statements of the result list (its plan in a new SQL window, a copy of its
-// text, the list to Excel or the clipboard).
+// command, the from-time of the files to read, and the commands on the statements of the result list (its plan in a
+// new SQL window, a copy of its text, the list to Excel or the clipboard).
 class TfrmCaptureWindow : public TfrmToolWindow
 {
     Q_OBJECT
@@ -46,6 +45,8 @@ protected:
     static constexpr int kParsingUserRole = Qt::UserRole + 2;
     // The schema a statement was parsed in, by the user id its trace file gives; empty when none is known.
     QString ParsingSchema(int userId);
+    // The window's menu: the trace commands, the refresh and folder commands, then the window's own.
+    QMenu* AddWindowMenu(const QString& caption, const QList<QAction*>& own);
     // The label and the two pickers of the from-time.
     QWidget* NewFromTimeStrip(QWidget* parent);
     QString DatabaseName() const;

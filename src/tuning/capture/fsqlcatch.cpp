@@ -36,6 +36,7 @@ namespace {
 
 namespace fsqlcatchmsg {
 const QString Title = QStringLiteral("SQLキャッチ");
+const QString Menu = QStringLiteral("SQLキャッチ(&O)");
 const QString RefreshHint = QStringLiteral("トレース結果を表示します。|トレース結果を表示します。");
 const QString UserHint = QStringLiteral("ユーザーセッションを表示.");
 const QString BGHint = QStringLiteral("バックグラウンドセッションを表示");
@@ -163,7 +164,20 @@ void TfrmSQLCatch::setupSessionPanel()
 
 void TfrmSQLCatch::setupResultList()
 {
-    lstTrace = new TklListView(spl1);
+    auto* panel = new QWidget(spl1);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* commands = new QToolBar(panel);
+    commands->setObjectName(QStringLiteral("tolTrace"));
+    commands->setOrientation(Qt::Vertical);
+    commands->setIconSize(QSize(16, 16));
+    commands->addActions({ actExplan, actSQLCopy });
+    commands->widgetForAction(actExplan)->setObjectName(QStringLiteral("btnExPlan"));
+    commands->widgetForAction(actSQLCopy)->setObjectName(QStringLiteral("btnSQLCopy"));
+    row->addWidget(commands);
+    lstTrace = new TklListView(panel);
+    row->addWidget(lstTrace, 1);
     lstTrace->setObjectName(QStringLiteral("lstTrace"));
     lstTrace->setRootIsDecorated(false);
     lstTrace->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -181,6 +195,7 @@ void TfrmSQLCatch::setupResultList()
     actIndexAdviser = NewCommand("actIndexAdviser", fsqlcatchmsg::IndexAdviser, fsqlcatchmsg::IndexAdviserHint, -1,
         [this] { actIndexAdviserExecute(); });
     SetResultList(lstTrace, int(kCatchTraceColumns.size()) - 1)->addAction(actIndexAdviser);
+    mnuSQLCatch = AddWindowMenu(fsqlcatchmsg::Menu, { actSQLCopy });
 }
 
 void TfrmSQLCatch::FormCreate()

@@ -30,6 +30,7 @@ public:
     TklListView* lstTrace = nullptr;
     TklQuery* qrySession = nullptr;
     QAction* actIndexAdviser = nullptr;
+    QMenu* mnuSQLCatch = nullptr;
 
     // The session list, then (for the refresh command and the toggle buttons) the trace files.
     void Reload(QObject* Sender) override;

@@ -27,6 +27,7 @@ namespace {
 
 namespace fsqlcrudmsg {
 const QString Title = QStringLiteral("テーブルアクセス表");
+const QString Menu = QStringLiteral("テーブルアクセス表(&O)");
 const QString RefreshHint = QStringLiteral(
     "トレースデータを元に、テーブル別のSQL文を表示します。|トレースデータを元に、テーブル別のSQL文を表示します。");
 const QString PerseSQL = QStringLiteral("固定の数値・文字列情報を無視する");
@@ -97,6 +98,7 @@ void TfrmSQLCRUD::setupUi()
     split->setStretchFactor(1, 1);
     static_cast<QVBoxLayout*>(layout())->addWidget(split, 1);
     SetResultList(lstCRUD, kCrudSQLColumn);
+    mnuSQLCRUD = AddWindowMenu(fsqlcrudmsg::Menu, { actExcel, actSQLCopy });
     qryPlan = new TklQuery(this);
     qryPlan->setObjectName(QStringLiteral("qryPlan"));
     resize(820, 520);

@@ -23,6 +23,7 @@ public:
     QCheckBox* chkPerseSQL = nullptr;
     TklComboBox* cmbOwner = nullptr;
     QListWidget* lstTable = nullptr;
+    QMenu* mnuSQLCRUD = nullptr;
     TklListView* lstCRUD = nullptr;
     TklQuery* qryPlan = nullptr;
 

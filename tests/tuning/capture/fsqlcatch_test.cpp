@@ -4,7 +4,9 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "tuning/capture/fsqlcatch.h"
+#include "tuning/capture/fsqlcrud.h"
 #include "workbench/fsql.h"
 #include "workbench/rexplan.h"
 
@@ -14,7 +16,10 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -203,4 +208,63 @@ TEST_F(SQLCatchWindowTest, TheStartAndStopButtonsOpenTheTraceDialog)
         command->trigger();
         EXPECT_TRUE(dialogs.done());
     }
+}
+
+TEST_F(SQLCatchWindowTest, TheWindowMenusAndTheResultListsToolBarCarryTheStatementCommands)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmObject* user = scott();
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    user->ExecuteSQL("SELECT LOC FROM DEPT WHERE DEPTNO = 20");
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = FALSE");
+    TfrmSQLCatch* catcher = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    TfrmSQLCRUD* matrix = TfrmToolWindow::Open<TfrmSQLCRUD>(*admin);
+    const QStringList traceItems { "開始(&S)", "停止(&E)", "", "表示(&V)", "トレースフォルダ選択", "" };
+    const struct
+    {
+        TfrmCaptureWindow* window;
+        QString menu;
+        QStringList items;
+    } cases[] = {
+        { catcher, "SQLキャッチ(&O)", traceItems + QStringList { "SQL文をコピー(&C)" } },
+        { matrix, "テーブルアクセス表(&O)", traceItems + QStringList { "Excel出力", "SQL文をコピー(&C)" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu.toStdString());
+        auto* bar = c.window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(testsupport::activateWindow(*c.window));
+        QAction* title = bar->actions().value(0);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), c.menu);
+        testsupport::click(*bar, bar->actionGeometry(title).center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, testsupport::kWindowWaitMs));
+        QStringList items;
+        for (const QAction* item : qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions())
+            items.append(item->isSeparator() ? QString() : item->text());
+        EXPECT_EQ(items, c.items);
+        testsupport::pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, testsupport::kWindowWaitMs));
+    }
+
+    ASSERT_TRUE(testsupport::activateWindow(*catcher));
+    testsupport::click(*catcher->tolCmd->widgetForAction(catcher->actRefresh));
+    QTreeWidgetItem* row = statementRow(*catcher, "SELECT LOC FROM DEPT WHERE DEPTNO = 20");
+    ASSERT_NE(row, nullptr);
+    auto* copy = catcher->findChild<QWidget*>("btnSQLCopy");
+    auto* plan = catcher->findChild<QWidget*>("btnExPlan");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_FALSE(copy->isEnabled()) << "no statement is chosen yet";
+    EXPECT_GT(copy->mapTo(catcher, QPoint()).y(), catcher->lstSession->mapTo(catcher, QPoint()).y())
+        << "beside the result list, below the sessions";
+    catcher->lstTrace->scrollToItem(row);
+    testsupport::click(*catcher->lstTrace->viewport(), catcher->lstTrace->visualItemRect(row).center());
+    ASSERT_TRUE(row->isSelected());
+    EXPECT_TRUE(plan->isEnabled());
+    QApplication::clipboard()->clear();
+    testsupport::click(*copy);
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), "SELECT LOC FROM DEPT WHERE DEPTNO = 20");
 }
