@@ -725,10 +725,7 @@ void TfrmSQL::actExecExecute()
     if (Running() || !actExec->isEnabled())
         return;
     BusyCursor busy;
-    if (txtSQL->isModified() && GlobalOption.SQLBuf > 0) {
-        if (sqlhistory::AddHistoryEntry(SQLLogHisList, GlobalOption.TempDir, GlobalOption.SQLBuf, txtSQL->Text()))
-            FLog = 0;
-    }
+    sqlhistory::RecordRun(FLog, txtSQL->Text(), txtSQL->isModified());
     txtSQL->setModified(false);
     DropRunFrames();
 
@@ -1124,19 +1121,16 @@ void TfrmSQL::LoadEntry(const QString& fileName)
 
 void TfrmSQL::actPrevExecute()
 {
-    if (FLog < SQLLogHisList.size() - 1) {
-        ++FLog;
-        LoadEntry(SQLLogHisList[FLog]);
-    }
+    if (const std::optional<QString> file = sqlhistory::StepOlder(FLog))
+        LoadEntry(*file);
     txtSQL->CloseCodeAssist();
 }
 
 void TfrmSQL::actNextExecute()
 {
-    if (FLog >= 0) {
-        --FLog;
-        if (FLog >= 0) {
-            LoadEntry(SQLLogHisList[FLog]);
+    if (const std::optional<QString> file = sqlhistory::StepNewer(FLog)) {
+        if (!file->isEmpty()) {
+            LoadEntry(*file);
         } else {
             txtSQL->SetText(QString());
             txtSQL->setModified(false);
@@ -1149,15 +1143,8 @@ void TfrmSQL::actNextExecute()
 
 void TfrmSQL::actLogExecute()
 {
-    const QString choice = TfrmSQLLog::ShowWindow(this);
-    const int index = choice.mid(1).toInt();
-    if (index < 0)
-        return;
-    FLog = index;
-    if (choice.startsWith(u'H'))
-        LoadEntry(SQLLogHisList.value(index));
-    else
-        LoadEntry(sqlhistory::FavouriteFileName(SQLLogFavList.value(index)));
+    if (const std::optional<QString> file = sqlhistory::ChosenEntry(FLog, TfrmSQLLog::ShowWindow(this)))
+        LoadEntry(*file);
 }
 
 QString TfrmSQL::LoadFiles(QStringList fileNames)

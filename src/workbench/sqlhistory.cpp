@@ -2,6 +2,8 @@
 
 #include "platform/db/recorder.h"
 #include "shell/files.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 #include "shell/texts.h"
 
 #include <QDir>
@@ -83,6 +85,37 @@ bool AddFavourite(QStringList& favourites, const QString& folder, const QString&
 std::optional<QString> ReadEntry(const QString& folder, const QString& fileName)
 {
     return ReadScriptFile(QDir(folder).filePath(fileName));
+}
+
+void RecordRun(int& position, const QString& text, bool modified)
+{
+    if (modified && AddHistoryEntry(SQLLogHisList, GlobalOption.TempDir, GlobalOption.SQLBuf, text))
+        position = 0;
+}
+
+std::optional<QString> StepOlder(int& position)
+{
+    if (position >= SQLLogHisList.size() - 1)
+        return std::nullopt;
+    ++position;
+    return SQLLogHisList[position];
+}
+
+std::optional<QString> StepNewer(int& position)
+{
+    if (position < 0)
+        return std::nullopt;
+    --position;
+    return position >= 0 ? SQLLogHisList[position] : QString();
+}
+
+std::optional<QString> ChosenEntry(int& position, const QString& choice)
+{
+    const int index = choice.mid(1).toInt();
+    if (index < 0)
+        return std::nullopt;
+    position = index;
+    return choice.startsWith(u'H') ? SQLLogHisList.value(index) : FavouriteFileName(SQLLogFavList.value(index));
 }
 
 } // namespace sqlhistory

@@ -38,4 +38,14 @@ bool AddFavourite(QStringList& favourites, const QString& folder, const QString&
 // The text of a history or favourite file in the log folder; none when it cannot be read.
 std::optional<QString> ReadEntry(const QString& folder, const QString& fileName);
 
+// A window's place in the program's history: -1 while its editor shows no history entry, 0 the newest entry.
+// RecordRun stores an editor's text as the newest entry when the editor changed since it was loaded or last run
+// (with the folder and size the options give); the place is then the newest entry. The steps move the place and
+// give the history file to load, an empty name past the newest entry (the editor is emptied), or none when there
+// is nowhere to go. ChosenEntry takes the answer of the history list ("H" or "F" and an index).
+void RecordRun(int& position, const QString& text, bool modified);
+std::optional<QString> StepOlder(int& position);
+std::optional<QString> StepNewer(int& position);
+std::optional<QString> ChosenEntry(int& position, const QString& choice);
+
 } // namespace sqlhistory

@@ -11,12 +11,16 @@
 #include "shell/settings/kloption.h"
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
+#include "sqleditor/completion/codecompletion.h"
 #include "sqleditor/klparser.h"
 #include "sqleditor/kltextutil.h"
 #include "sqleditor/memo/klmemo.h"
 #include "tuning/adviser/advisersql.h"
 #include "tuning/adviser/proposals.h"
+#include "workbench/fsqllog.h"
+#include "workbench/fsqlstatement.h"
 #include "workbench/plansavepoint.h"
+#include "workbench/sqlhistory.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,7 +39,14 @@ namespace fadvisermsg {
 const QString Title = QStringLiteral("インデックスアドバイザ");
 const QString ColCount = QStringLiteral("作成するインデックス列の上限数");
 const QString Exec = QStringLiteral("解析(&E)");
-const QString ExecHint = QStringLiteral("解析|入力したSQL文を解析します。");
+// The tool buttons' hints, then the status texts.
+const QString ExecHint = QStringLiteral("入力したSQL文を解析します。|入力したSQL文を解析します。");
+const QString Prev = QStringLiteral("前(&P)");
+const QString PrevHint = QStringLiteral("前の履歴を表示します。|過去に実行したSQL文を呼び出します。");
+const QString Next = QStringLiteral("次(&N)");
+const QString NextHint = QStringLiteral("次の履歴を表示します。|過去に実行したSQL文を呼び出します。");
+const QString Log = QStringLiteral("履歴(&L)");
+const QString LogHint = QStringLiteral("過去に実行したSQL文を一覧表示します。|過去に実行したSQL文を一覧表示します。");
 const QString Create = QStringLiteral("作成");
 const QString CreateHint = QStringLiteral("作成|インデックスを作成します。");
 const QString Test = QStringLiteral("テスト");
@@ -91,6 +102,9 @@ constexpr int kAdviserTablePicture = 45;
 constexpr int kAdviserIndexPicture = 46;
 constexpr int kAdviserInvisiblePicture = 115;
 constexpr int kAdviserExecPicture = 28;
+constexpr int kAdviserPrevPicture = 29;
+constexpr int kAdviserNextPicture = 30;
+constexpr int kAdviserLogPicture = 86;
 constexpr int kAdviserCreatePicture = 15;
 constexpr int kAdviserTestPicture = 43;
 constexpr int kAdviserDefaultColCount = 2;
@@ -139,7 +153,15 @@ void TfrmIndexAdviser::setupUi()
         "actTest", fadvisermsg::Test, fadvisermsg::TestHint, kAdviserTestPicture, [this] { actTestExecute(); });
     actNameChange = NewCommand(
         "actNameChange", fadvisermsg::NameChange, fadvisermsg::NameChangeHint, -1, [this] { actNameChangeExecute(); });
-    tolCmd->addActions({ actExec, actExit });
+    actPrev = NewCommand(
+        "actPrev", fadvisermsg::Prev, fadvisermsg::PrevHint, kAdviserPrevPicture, [this] { actPrevExecute(); });
+    actNext = NewCommand(
+        "actNext", fadvisermsg::Next, fadvisermsg::NextHint, kAdviserNextPicture, [this] { actNextExecute(); });
+    actLog
+        = NewCommand("actLog", fadvisermsg::Log, fadvisermsg::LogHint, kAdviserLogPicture, [this] { actLogExecute(); });
+    tolCmd->addActions({ actExec, actPrev, actNext, actLog, actExit });
+    // every command stays on the bar, none goes into its overflow menu
+    tolCmd->setMinimumWidth(tolCmd->sizeHint().width());
     NameLayout()->addWidget(new QLabel(fadvisermsg::ColCount, pnlName));
     txtColCount = new TklNumEdit(pnlName);
     txtColCount->setObjectName(QStringLiteral("txtColCount"));
@@ -152,6 +174,8 @@ void TfrmIndexAdviser::setupUi()
     sqlPanel->setObjectName(QStringLiteral("splParam"));
     txtSQL = new TklMemo(sqlPanel);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    // completion requests come to the window
+    txtSQL->SetOwner(this);
     grdParam = new QTableWidget(0, 2, sqlPanel);
     grdParam->setObjectName(QStringLiteral("grdParam"));
     grdParam->setHorizontalHeaderLabels({ fadvisermsg::BindHeaders[0], fadvisermsg::BindHeaders[1] });
@@ -241,6 +265,43 @@ void TfrmIndexAdviser::ConnectionChanged()
     qrySQL->setConnection(&Connection().MainConnection());
 }
 
+void TfrmIndexAdviser::WMCodeAssist(int x, int y)
+{
+    TfrmObject& connection = Connection();
+    RunCommand([&] {
+        RunCodeAssist(
+            txtSQL, this, *qrySQL, connection.dbsMain.params().userName(), connection.DBVer, connection.DBAMODE, x, y);
+    });
+}
+
+void TfrmIndexAdviser::LoadHistoryEntry(const QString& fileName)
+{
+    const TSqlWaitCursor wait;
+    txtSQL->SetText(
+        fileName.isEmpty() ? QString() : sqlhistory::ReadEntry(GlobalOption.TempDir, fileName).value_or(QString()));
+    txtSQL->setModified(false);
+    txtSQL->ClearUndo();
+    txtSQL->SetRowCol(0, 0);
+}
+
+void TfrmIndexAdviser::actPrevExecute()
+{
+    if (const std::optional<QString> file = sqlhistory::StepOlder(FLog))
+        LoadHistoryEntry(*file);
+}
+
+void TfrmIndexAdviser::actNextExecute()
+{
+    if (const std::optional<QString> file = sqlhistory::StepNewer(FLog))
+        LoadHistoryEntry(*file);
+}
+
+void TfrmIndexAdviser::actLogExecute()
+{
+    if (const std::optional<QString> file = sqlhistory::ChosenEntry(FLog, TfrmSQLLog::ShowWindow(this)))
+        LoadHistoryEntry(*file);
+}
+
 void TfrmIndexAdviser::Reload(QObject* Sender)
 {
     TfrmToolWindow::Reload(Sender);
@@ -283,8 +344,8 @@ std::optional<QString> TfrmIndexAdviser::PlanTable() const
 QString TfrmIndexAdviser::StatementText(bool byPartialOption) const
 {
     QStringList lines;
-    if (txtSQL->hasSelectedText() && (!byPartialOption || GlobalOption.UsePartial))
-        lines = txtSQL->selectedText().split(QStringLiteral("\r\n"));
+    if (txtSQL->Selected() && (!byPartialOption || GlobalOption.UsePartial))
+        lines = SplitRunLines(txtSQL->SelText());
     else
         lines = txtSQL->Lines();
     QStringList first;
@@ -461,6 +522,8 @@ void TfrmIndexAdviser::actExecExecute()
         return;
     }
     const TSqlWaitCursor wait;
+    sqlhistory::RecordRun(FLog, txtSQL->Text(), txtSQL->isModified());
+    txtSQL->setModified(false);
     const std::optional<QString> planTable = PlanTable();
     if (!planTable)
         return;

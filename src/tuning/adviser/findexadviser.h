@@ -27,6 +27,9 @@ public:
     static TfrmIndexAdviser* Create(TfrmObject& AOwner);
 
     QAction* actExec = nullptr;
+    QAction* actPrev = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actLog = nullptr;
     QAction* actCreate = nullptr;
     QAction* actTest = nullptr;
     QAction* actNameChange = nullptr;
@@ -44,6 +47,10 @@ public:
 
     // The analysis of the statement in the editor.
     void actExecExecute();
+    // The older or newer entry of the program's SQL history, or the one chosen from its list, into the editor.
+    void actPrevExecute();
+    void actNextExecute();
+    void actLogExecute();
     void actCreateExecute();
     void actTestExecute();
     void actNameChangeExecute();
@@ -63,6 +70,7 @@ protected:
     void ReadSettings(const TklRegistry& reg) override;
     void WriteSettings(TklRegistry& reg) override;
     void ConnectionChanged() override;
+    void WMCodeAssist(int x, int y) override;
 
 private:
     void setupUi();
@@ -82,4 +90,9 @@ private:
     QString PlanCostText(const QString& planTable);
     QString UniqueIndexName(const QString& table) const;
     bool Confirm(const QString& question) const;
+    // A history file into the editor (an empty name, or a file that cannot be read, empties it), as not modified.
+    void LoadHistoryEntry(const QString& fileName);
+
+    // The place in the SQL history the editor shows.
+    int FLog = -1;
 };

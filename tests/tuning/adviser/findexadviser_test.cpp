@@ -2,10 +2,17 @@
 
 #include "controls/klstdctl.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klregistry.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "tuning/adviser/findexadviser.h"
+#include "workbench/fsqllog.h"
+#include "workbench/sqlhistory.h"
 
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeWidget>
 
 class IndexAdviserTest : public ConnectionWindowTest
@@ -97,4 +104,66 @@ TEST_F(IndexAdviserTest, RefusesStatementsItCannotAnalyse)
     testsupport::DialogScript script;
     script.message("作成するインデックス列の上限数は1以上の整数で入力して下さい。", IDOK);
     adviser->actExecExecute();
+}
+
+TEST_F(IndexAdviserTest, AnalysesJoinTheProgramsSqlHistoryWhichTheToolBarStepsThrough)
+{
+    QTemporaryDir dir;
+    GlobalOption.SQLBuf = 5;
+    GlobalOption.TempDir = dir.path() + QStringLiteral("/temp/");
+    GlobalOption.CodeAssist = true;
+    SQLLogHisList.clear();
+    TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(*scott());
+    const auto click = [adviser](QAction* action) {
+        QWidget* button = adviser->tolCmd->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+        testsupport::click(*button);
+    };
+    ASSERT_TRUE(testsupport::focusWidget(*adviser->txtSQL));
+    testsupport::typeText("SELECT DNAME FROM DEP");
+    testsupport::pressKey(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(adviser->txtSQL->Text(), "SELECT DNAME FROM DEPT") << "the one table is completed";
+    testsupport::typeText(" WHERE LOC = 'X'");
+    click(adviser->actExec);
+    const QString first = "SELECT DNAME FROM DEPT WHERE LOC = 'X'";
+    ASSERT_EQ(SQLLogHisList.size(), 1);
+    EXPECT_EQ(sqlhistory::ReadEntry(GlobalOption.TempDir, SQLLogHisList[0]), first);
+    EXPECT_GT(adviser->lstNewIndex->topLevelItemCount(), 0) << "the analysis ran";
+    click(adviser->actExec);
+    EXPECT_EQ(SQLLogHisList.size(), 1) << "an unchanged text is not stored again";
+
+    const QString second = "SELECT ENAME FROM EMP WHERE SAL > 1000";
+    ASSERT_TRUE(testsupport::focusWidget(*adviser->txtSQL));
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    testsupport::typeText(second);
+    click(adviser->actExec);
+    ASSERT_EQ(SQLLogHisList.size(), 2);
+    ASSERT_EQ(adviser->lstIndex->topLevelItemCount(), 1) << "a text typed over the whole selection is analysed";
+    EXPECT_EQ(adviser->lstIndex->topLevelItem(0)->text(0), "EMP");
+
+    struct Step
+    {
+        QAction* action;
+        QString text;
+    };
+    const Step steps[] = { { adviser->actPrev, first }, { adviser->actPrev, first }, { adviser->actNext, second },
+        { adviser->actNext, QString() }, { adviser->actNext, QString() }, { adviser->actPrev, second } };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action->objectName().toStdString() + " to \"" + step.text.toStdString() + "\"");
+        click(step.action);
+        EXPECT_EQ(adviser->txtSQL->Text(), step.text);
+        EXPECT_FALSE(adviser->txtSQL->isModified());
+    }
+
+    testsupport::RealDialogs dialogs([](QWidget& dialog) {
+        auto* log = qobject_cast<TfrmSQLLog*>(&dialog);
+        ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(testsupport::focusWidget(*log->lstSQL));
+        testsupport::pressKey(Qt::Key_End);
+        testsupport::pressKey(Qt::Key_Return);
+    });
+    click(adviser->actLog);
+    EXPECT_EQ(adviser->txtSQL->Text(), first) << "the oldest entry chosen from the list";
+    click(adviser->actNext);
+    EXPECT_EQ(adviser->txtSQL->Text(), second) << "the list's choice is the place the steps go on from";
 }
