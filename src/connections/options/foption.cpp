@@ -5,6 +5,7 @@
 #include "connections/oracleclient.h"
 #include "controls/klshortcutlist.h"
 #include "controls/klstdctl.h"
+#include "platform/win/fontnames.h"
 #include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
@@ -656,17 +657,18 @@ void TfrmOption::BindControls()
     };
     const auto font = [this](QListWidget* fonts, TklNumEdit* size, QLabel* sample, QString& name, qint32& points) {
         FBindings.append({ [fonts, size, sample, &name, &points] {
-                              const QList<QListWidgetItem*> found = fonts->findItems(name, Qt::MatchExactly);
+                              const QString family = platform::win::shownFontFamily(name);
+                              const QList<QListWidgetItem*> found = fonts->findItems(family, Qt::MatchExactly);
                               fonts->setCurrentItem(found.value(0));
                               QFont shown = sample->font();
-                              shown.setFamily(name);
+                              shown.setFamily(family);
                               shown.setPointSize(std::max(points, 1));
                               sample->setFont(shown);
                               size->setText(QString::number(points));
                           },
             [fonts, size, &name, &points] {
                 if (fonts->currentItem() && fonts->currentItem()->isSelected())
-                    name = fonts->currentItem()->text();
+                    name = platform::win::chosenFontName(name, fonts->currentItem()->text());
                 points = NumberOf(size);
             } });
     };

@@ -1,6 +1,7 @@
 #include "platform/win/fontnames.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QStringList>
 
 #include <mutex>
@@ -41,6 +42,21 @@ QString installedFontFamily(const QString& windowsName)
             return QString::fromLatin1(s.installedFace);
     }
     return windowsName;
+}
+
+QString shownFontFamily(const QString& storedName)
+{
+    return QFontDatabase::families().contains(storedName) ? storedName : installedFontFamily(storedName);
+}
+
+QString chosenFontName(const QString& storedName, const QString& chosenFamily)
+{
+    return chosenFamily == shownFontFamily(storedName) ? storedName : chosenFamily;
+}
+
+bool isFixedPitchFamily(const QString& family)
+{
+    return QFontDatabase::isFixedPitch(family) || family == QLatin1String(kMonoGothic);
 }
 
 void installFontSubstitutes()

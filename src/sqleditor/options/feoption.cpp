@@ -2,6 +2,7 @@
 
 #include "controls/klshortcutlist.h"
 #include "platform/editorkit/editor.h"
+#include "platform/win/fontnames.h"
 #include "shell/forms/klcolor.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
@@ -185,7 +186,7 @@ QWidget* TfrmEditorOption::setupDisplayPage()
     cmbFontName = new QComboBox(page);
     QStringList families;
     for (const QString& family : QFontDatabase::families()) {
-        if (QFontDatabase::isFixedPitch(family) && !family.startsWith(u'@'))
+        if (platform::win::isFixedPitchFamily(family) && !family.startsWith(u'@'))
             families << family;
     }
     families << QStringLiteral("MS UI Gothic");
@@ -372,7 +373,7 @@ void TfrmEditorOption::FillControls()
         if (QAbstractButton* button = group->button(value))
             button->setChecked(true);
     }
-    const int fontIndex = cmbFontName->findText(m_sample.font.name);
+    const int fontIndex = cmbFontName->findText(platform::win::shownFontFamily(m_sample.font.name));
     cmbFontName->setCurrentIndex(fontIndex >= 0 ? fontIndex : 0);
     spnFontSize->setValue(m_sample.font.size);
     spnTabWidth->setValue(m_sample.caret.tabSpaceCount);
@@ -409,7 +410,7 @@ void TfrmEditorOption::DoOptionChange()
 {
     if (!L_wEnableEvent)
         return;
-    m_sample.font.name = cmbFontName->currentText();
+    m_sample.font.name = platform::win::chosenFontName(L_wEditorProp.font.name, cmbFontName->currentText());
     m_sample.font.size = spnFontSize->value();
     m_sample.caret.tabSpaceCount = spnTabWidth->value();
     m_sample.leftbar.visible = chkLineNumber->isChecked();

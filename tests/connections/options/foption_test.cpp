@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -319,6 +320,28 @@ TEST_F(OptionDialogTest, OkAppliesTreeOrderSearchSelectionShortcutsAndKeepAliveT
     ASSERT_TRUE(command);
     EXPECT_EQ(command->shortcut(), QKeySequence("Ctrl+Shift+O"));
     GlobalShortcutKeys().setShortcut("actOpen", {});
+}
+
+TEST_F(OptionDialogTest, AWindowsFontNameSelectsTheInstalledFontThatStandsForItAndIsKept)
+{
+    const QString used = QStringLiteral("Noto Sans Mono CJK JP");
+    ASSERT_TRUE(QFontDatabase::families().contains(used)) << "the set-up installs the CJK fonts";
+    GlobalOption.DataFontName = QStringLiteral("ＭＳ ゴシック");
+    GlobalOption.DataFontSize = 12;
+    {
+        TfrmOption dialog;
+        ASSERT_NE(dialog.lstDataFont->currentItem(), nullptr);
+        EXPECT_EQ(dialog.lstDataFont->currentItem()->text(), used);
+        EXPECT_TRUE(dialog.lstDataFont->currentItem()->isSelected());
+        EXPECT_EQ(QFontInfo(dialog.txtDataSample->font()).family(), used) << "the sample shows the font used";
+        ASSERT_TRUE(pressOk(dialog));
+        EXPECT_EQ(GlobalOption.DataFontName, "ＭＳ ゴシック") << "the stored name stays while it is chosen";
+    }
+    TfrmOption dialog;
+    const QString other = QFontDatabase::families().value(QFontDatabase::families().value(0) == used ? 1 : 0);
+    dialog.lstDataFont->setCurrentItem(dialog.lstDataFont->findItems(other, Qt::MatchExactly).value(0));
+    ASSERT_TRUE(pressOk(dialog));
+    EXPECT_EQ(GlobalOption.DataFontName, other);
 }
 
 } // namespace

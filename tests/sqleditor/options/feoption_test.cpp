@@ -9,6 +9,8 @@
 #include "support/qtprinters.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -125,6 +127,25 @@ TEST_F(EditorOptionTest, UnspecifiedHitColoursAreBlackOnYellowAndFormatPreviewLe
 TEST(ReservedWordText, EmptyLinesBetweenWordsAreHalved)
 {
     EXPECT_EQ(TfrmEditorOption::ReservedWordsOfText(" A \n\nB\n\n\n\n\nC"), (QStringList { "A", "B", "", "", "C" }));
+}
+
+TEST_F(EditorOptionTest, AWindowsFontNameSelectsTheInstalledFontThatStandsForItAndIsKept)
+{
+    const QString used = QStringLiteral("Noto Sans Mono CJK JP");
+    ASSERT_TRUE(QFontDatabase::families().contains(used)) << "the set-up installs the CJK fonts";
+    holder.font.name = QStringLiteral("ＭＳ ゴシック");
+    {
+        TfrmEditorOption dialog(holder);
+        EXPECT_EQ(dialog.cmbFontName->currentText(), used);
+        dialog.btnOkClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(holder.font.name, "ＭＳ ゴシック") << "the stored name stays while it is chosen";
+    }
+    TfrmEditorOption dialog(holder);
+    const int other = dialog.cmbFontName->currentIndex() == 0 ? 1 : 0;
+    dialog.cmbFontName->setCurrentIndex(other);
+    dialog.btnOkClick();
+    EXPECT_EQ(holder.font.name, dialog.cmbFontName->itemText(other));
 }
 
 } // namespace
