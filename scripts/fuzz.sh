@@ -9,11 +9,11 @@
 # target: together they make a run repeatable, whatever the machine's speed (CI sets both).
 #
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
-# Targets: registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro
+# Targets: registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro javaclass
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro)
+targets=(registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro javaclass)
 target=${1:-all}
 seconds=${2:-60}
 build=${CHECKED_BUILD_DIR:-$PWD/build}
@@ -59,6 +59,7 @@ for name in "${selected[@]}"; do
     tnsnames) seeds=(fuzz/seeds/tnsnames) dict=tnsnames ;;
     sqlhistory) seeds=(fuzz/seeds/sqlhistory) ;;
     keymacro) seeds=(fuzz/seeds/keymacro) dict=keymacro ;;
+    javaclass) seeds=(fuzz/seeds/javaclass) dict=javaclass ;;
     # a fresh copy of the database after a DDL statement makes every such input look like a leak
     embedded)
         seeds=(fuzz/seeds/sql "$demo_seeds")

@@ -14,6 +14,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "sqleditor/memo/klmemo.h"
+#include "support/classfilebuilder.h"
 #include "support/dialogscript.h"
 #include "tableeditors/grants/rgrant.h"
 
@@ -22,6 +23,7 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -304,8 +306,19 @@ TEST_F(ServerObjectEditorTest, TheStorageWindowOpensAndScriptsDirectoriesAndRoll
         << fileText("/ROLLBACK SEGMENT/SYSTEM.SQL").toStdString();
 }
 
-TEST_F(ServerObjectEditorTest, JavaClassAndResourceWindowsCheckTheirFileBeforeLoadingIt)
+TEST_F(ServerObjectEditorTest, JavaClassAndResourceWindowsCheckTheirFileAndLoadIt)
 {
+    QTemporaryDir files;
+    {
+        QFile classFile(files.filePath("Hello.class"));
+        ASSERT_TRUE(classFile.open(QIODevice::WriteOnly));
+        classFile.write(testsupport::ClassFileBuilder().build("Hello"));
+        QFile resourceFile(files.filePath("app's.properties"));
+        ASSERT_TRUE(resourceFile.open(QIODevice::WriteOnly));
+        resourceFile.write("greeting=hello\n");
+        const auto admin = logon(QStringLiteral("KLADMIN"), QStringLiteral("kladmin"));
+        exec(*admin, "CREATE DIRECTORY JAVA_FILES AS '" + files.path() + "'");
+    }
     TfrmObject* window = kladmin();
     auto* javaClass = dynamic_cast<TfrmJavaC*>(window->OpenObject(49, "SCOTT", QString(), omDefine, false, 0));
     ASSERT_NE(javaClass, nullptr);
@@ -325,14 +338,37 @@ TEST_F(ServerObjectEditorTest, JavaClassAndResourceWindowsCheckTheirFileBeforeLo
         javaClass->Compile(nullptr);
     }
     EXPECT_TRUE(javaClass->IsNew());
+    javaClass->cmbDirectory->setCurrentText("JAVA_FILES");
+    javaClass->txtFileName->setText("Hello.class");
+    javaClass->chkCompile->setChecked(true);
+    platform::db::StatementLog log;
+    javaClass->Compile(nullptr);
+    EXPECT_EQ(ddlSent(log),
+        QStringList({ "CREATE AND COMPILE JAVA CLASS SCHEMA SCOTT\nUSING BFILE (JAVA_FILES, 'Hello.class')" }));
+    EXPECT_FALSE(javaClass->IsNew());
+    EXPECT_EQ(javaClass->windowTitle(), "JAVA CLASS - SCOTT.HELLO @ KLDEMO");
+    EXPECT_EQ(javaClass->txtFileName->text(), "Hello.class");
+    EXPECT_EQ(adminRow("SELECT STATUS FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'Hello'"),
+        QStringList({ "VALID" }));
 
     auto* resource = dynamic_cast<TfrmJavaR*>(window->OpenObject(50, "SCOTT", QString(), omGrant, false, 0));
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->windowTitle(), "JAVA RESOURCE - 新規");
     EXPECT_TRUE(resource->pagObject->isTabVisible(resource->pagObject->indexOf(resource->tabGrant)));
     EXPECT_EQ(resource->pagObject->currentWidget(), resource->tabDefine);
-    // the engine cannot load Java and has none to open
-    testsupport::DialogScript script;
-    script.message("定義情報を読み込めませんでした。", IDOK);
-    EXPECT_EQ(window->OpenObject(50, "SCOTT", "app.properties", omDefine, false, 0), nullptr);
+    {
+        testsupport::DialogScript script;
+        script.message("定義情報を読み込めませんでした。", IDOK);
+        EXPECT_EQ(window->OpenObject(50, "SCOTT", "app.properties", omDefine, false, 0), nullptr);
+    }
+    resource->cmbSchema->setCurrentText("SCOTT");
+    resource->txtName->setText("app.properties");
+    resource->cmbDirectory->setCurrentText("JAVA_FILES");
+    resource->txtFileName->setText("app's.properties");
+    resource->Compile(nullptr);
+    EXPECT_EQ(adminRow("SELECT OBJECT_TYPE, STATUS FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = "
+                       "'APP.PROPERTIES'"),
+        QStringList({ "JAVA RESOURCE", "VALID" }));
+    EXPECT_FALSE(resource->IsNew());
+    EXPECT_EQ(resource->windowTitle(), "JAVA RESOURCE - SCOTT.APP.PROPERTIES @ KLDEMO");
 }

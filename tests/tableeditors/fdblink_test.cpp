@@ -209,11 +209,21 @@ TEST_F(DBLinkEditorTest, TheConnectionTestReportsTheServersAnswer)
     TfrmObject* window = sales();
     auto* editor = openEditor<TfrmDBLink>(*window, 64, "SALES", "HQ_LINK");
     ASSERT_NE(editor, nullptr);
-    testsupport::DialogScript script;
-    script.message("下記エラーにより接続できません。\n\nORA-", IDOK);
-    editor->actOpenExecute();
+    {
+        // the link's user logs on to the embedded database its connect string names
+        testsupport::DialogScript script;
+        script.message("接続可能です。", IDOK);
+        editor->actOpenExecute();
+    }
     editor->txtUsing->setText("X");
     EXPECT_FALSE(editor->actOpen->isEnabled());
+
+    auto* elsewhere = openEditor<TfrmDBLink>(*window, 64, "PUBLIC", "KL_REPORTS");
+    ASSERT_NE(elsewhere, nullptr);
+    testsupport::DialogScript script;
+    script.message(
+        "下記エラーにより接続できません。\n\nORA-02019: connection description for remote database not found", IDOK);
+    elsewhere->actOpenExecute();
 }
 
 TEST_F(DBLinkEditorTest, TheSourcePageRefusesABlankPasswordAndReloads)

@@ -9,9 +9,11 @@
 namespace {
 
 namespace fjavacsql {
-// A class loaded from a file is named after it.
+// A class loaded from a file is named after it. Its name keeps the case the class file gives it, while the name box
+// holds upper case only.
 const QString JavaClass = QStringLiteral("SELECT OBJECT_NAME || '.class' FROM ALL_OBJECTS WHERE OWNER = :OWNER AND "
-                                         "OBJECT_NAME = :NAME AND OBJECT_TYPE = 'JAVA CLASS'");
+                                         "UPPER(OBJECT_NAME) = UPPER(:NAME) AND OBJECT_TYPE = 'JAVA CLASS' ORDER BY "
+                                         "DECODE(OBJECT_NAME, :NAME, 0, 1)");
 } // namespace fjavacsql
 
 namespace fjavacmsg {

@@ -67,7 +67,7 @@ TEST_F(ManualUndoTest, RollbackSegmentsAreCreatedAlteredAndDroppedByHand)
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_SEGMENTS WHERE SEGMENT_NAME = 'RB1'"), "0");
 }
 
-TEST_F(EmbeddedTest, LibrariesNameTheirFileAndJavaIsRefused)
+TEST_F(EmbeddedTest, LibrariesNameTheirFileOnly)
 {
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE LIBRARY MATHLIB AS '/opt/lib/libm.so'"); }), 1031);
@@ -93,12 +93,6 @@ TEST_F(EmbeddedTest, LibrariesNameTheirFileAndJavaIsRefused)
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE TABLE_NAME = 'MATHLIB'"), "0");
     EXPECT_EQ(oraCode([&] { exec(*admin, "DROP LIBRARY SCOTT.MATHLIB"); }), 4043);
 
-    for (const char* sql : { "CREATE AND COMPILE JAVA CLASS USING BFILE (KL_EXPORT_DIR, 'Hello.class')",
-             "CREATE OR REPLACE JAVA RESOURCE NAMED SCOTT.\"app.properties\" USING BFILE (KL_EXPORT_DIR, 'a')",
-             "CREATE JAVA SOURCE NAMED \"Hello\" AS public class Hello {}" }) {
-        EXPECT_EQ(oraCode([&] { exec(*admin, sql); }), 3001) << sql;
-        EXPECT_TRUE(errorText([&] { exec(*admin, sql); }).contains("CREATE JAVA")) << sql;
-    }
     EXPECT_EQ(oraCode([&] { exec(*admin, "DROP JAVA CLASS SCOTT.Hello"); }), 4043);
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_JAVA_CLASSES"), "0");
 }

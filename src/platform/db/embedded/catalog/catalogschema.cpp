@@ -220,6 +220,9 @@ CREATE TABLE IF NOT EXISTS KL$PDBS(CON_ID INTEGER PRIMARY KEY, NAME TEXT NOT NUL
   GUID BLOB NOT NULL, FILE TEXT NOT NULL, OPEN_MODE TEXT NOT NULL DEFAULT 'MOUNTED', RESTRICTED TEXT NOT NULL DEFAULT 'NO',
   OPEN_TIME TEXT, CREATE_SCN INTEGER, STATUS TEXT NOT NULL DEFAULT 'NEW', SAVED_STATE TEXT, MAX_SIZE INTEGER,
   SNAPSHOT_PARENT_CON_ID INTEGER, CREATED TEXT);
+CREATE TABLE IF NOT EXISTS KL$JAVA(OBJECT_ID INTEGER PRIMARY KEY, BYTES BLOB, MAJOR INTEGER, MINOR INTEGER, KIND TEXT,
+  ACCESSIBILITY TEXT, IS_INNER TEXT, IS_ABSTRACT TEXT, IS_FINAL TEXT, IS_STATIC TEXT, IS_SYNTHETIC TEXT, IS_DEBUG TEXT,
+  SOURCE TEXT, SUPER TEXT, OUTER TEXT, REFERENCED TEXT);
 INSERT OR IGNORE INTO KL$PARAMETERS(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION)
   VALUES (47, 'db_create_file_dest', 2, NULL, 'TRUE', 'TRUE', 'IMMEDIATE', 'default database location');
 )SQL";
@@ -878,16 +881,16 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
                           "KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, "                                                   \
                           "UNIFORM) / BLOCK_SIZE AS BLOCKS FROM E) X"
 
-// Java classes: the engine loads no Java (CREATE JAVA is refused), so there are none; the views answer as on a
-// server without any.
+// Java classes as their class files describe them. Class-level strictfp is not recorded in a class file.
 #define KL_JAVA_CLASSES_COLUMNS                                                                                        \
     "OWNER VARCHAR2(128), NAME VARCHAR2(4000), MAJOR NUMBER, MINOR NUMBER, KIND VARCHAR2(9), ACCESSIBILITY "           \
     "VARCHAR2(9), IS_INNER VARCHAR2(3), IS_ABSTRACT VARCHAR2(3), IS_FINAL VARCHAR2(3), IS_STATIC VARCHAR2(3), "        \
     "IS_STRICTFP VARCHAR2(3), IS_SYNTHETIC VARCHAR2(3), IS_DEBUG VARCHAR2(3), SOURCE VARCHAR2(4000), SUPER "           \
     "VARCHAR2(4000), OUTER VARCHAR2(4000)"
 #define KL_JAVA_CLASSES_SELECT                                                                                         \
-    "SELECT O.OWNER, O.OBJECT_NAME, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "    \
-    "NULL FROM KL$OBJECTS O WHERE O.OBJECT_TYPE = 'JAVA CLASS'"
+    "SELECT O.OWNER, O.OBJECT_NAME, J.MAJOR, J.MINOR, J.KIND, J.ACCESSIBILITY, J.IS_INNER, J.IS_ABSTRACT, "            \
+    "J.IS_FINAL, J.IS_STATIC, 'NO', J.IS_SYNTHETIC, J.IS_DEBUG, J.SOURCE, J.SUPER, J.OUTER FROM KL$OBJECTS O JOIN "    \
+    "KL$JAVA J ON J.OBJECT_ID = O.OBJECT_ID WHERE O.OBJECT_TYPE = 'JAVA CLASS'"
 
 // External procedure libraries: a library is always valid and names its file, which is never opened.
 #define KL_LIBRARIES_COLUMNS                                                                                           \
@@ -1602,6 +1605,7 @@ void installDictionary(sqlite3* db)
         { "EXTERNAL_NAME TEXT", "FAILED_LOGINS INTEGER DEFAULT 0", "PASSWORD_CHANGED TEXT" });
     execSql(db, QString::fromUtf8(kMemoryParameters));
     addMissingColumns(db, QStringLiteral("KL$DATAFILES"), { "CREATED TEXT" });
+    addMissingColumns(db, QStringLiteral("KL$DBLINKS"), { "VERIFIER TEXT" });
     addMissingColumns(db, QStringLiteral("KL$IOT"), { "MAPPING TEXT DEFAULT 'N'" });
     addMissingColumns(db, QStringLiteral("KL$MVIEW_LOGS"),
         { "PURGE_ASYNCHRONOUS TEXT DEFAULT 'NO'", "PURGE_DEFERRED TEXT DEFAULT 'NO'", "PURGE_START TEXT",

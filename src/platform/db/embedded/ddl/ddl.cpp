@@ -280,6 +280,8 @@ QString DdlExecutor::newConstraintName()
 
 void DdlExecutor::run(TokenStream& in)
 {
+    if (createsJava(in))
+        return createJava(in);
     const QString word = in.take().text;
     if (word == u"CREATE") {
         const bool orReplace = in.acceptWords({ "OR", "REPLACE" });
@@ -1304,7 +1306,7 @@ void DdlExecutor::dropObject(qint64 objectId)
             "KL$SUBPARTITIONS", "KL$SUBPART_TEMPLATES", "KL$IM_COLUMNS", "KL$COL_STATS", "KL$TYPES", "KL$TYPE_ATTRS",
             "KL$COLL_TYPES", "KL$TYPE_METHODS", "KL$METHOD_PARAMS", "KL$METHOD_RESULTS", "KL$NESTED_TABLES",
             "KL$OBJECT_ROWS", "KL$REFS", "KL$REFRESH_CHILDREN", "KL$IOT", "KL$CLUSTERS", "KL$CLU_COLUMNS",
-            "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS", "KL$RECYCLEBIN", "KL$IND_STATS" }) {
+            "KL$INDEXTYPES", "KL$DOMAIN_INDEXES", "KL$MVIEW_LOGS", "KL$RECYCLEBIN", "KL$IND_STATS", "KL$JAVA" }) {
         execSql(
             m_db, QStringLiteral("DELETE FROM %1 WHERE OBJECT_ID = %2").arg(QString::fromLatin1(table)).arg(objectId));
     }
@@ -1985,23 +1987,33 @@ QStringList readGrantees(TokenStream& in)
 
 } // namespace
 
+// The object after ON: DIRECTORY d, JAVA {SOURCE | RESOURCE} [s.]name, or [s.]name (a Java class among them).
+ObjectRef DdlExecutor::privilegeObject(TokenStream& in)
+{
+    if (in.acceptWord(u"DIRECTORY"))
+        return directory(in.expectName());
+    const bool java = in.peekWord(u"JAVA") && (in.peekWord(u"SOURCE", 1) || in.peekWord(u"RESOURCE", 1));
+    if (java) {
+        in.take();
+        in.take();
+    }
+    QueryParser parser(in);
+    const auto [owner, name] = ownerAndName(parser.parseDottedName());
+    std::optional<ObjectRef> found;
+    if (!java)
+        found = Catalog(m_db).findObject(owner, name);
+    if (!found)
+        found = findJavaObject(owner, name);
+    if (!found)
+        raise(ora::kTableOrViewDoesNotExist);
+    return *found;
+}
+
 void DdlExecutor::grant(TokenStream& in)
 {
     const QStringList privileges = readPrivileges(in);
     const bool onObject = in.acceptWord(u"ON");
-    ObjectRef object;
-    if (onObject && in.acceptWord(u"DIRECTORY")) {
-        object = directory(in.expectName());
-    } else if (onObject) {
-        QueryParser parser(in);
-        const QStringList parts = parser.parseDottedName();
-        Catalog catalog(m_db);
-        const auto [owner, name] = ownerAndName(parts);
-        const auto found = catalog.findObject(owner, name);
-        if (!found)
-            raise(ora::kTableOrViewDoesNotExist);
-        object = *found;
-    }
+    const ObjectRef object = onObject ? privilegeObject(in) : ObjectRef {};
     in.expectWord(u"TO");
     const QStringList grantees = readGrantees(in);
     const bool withOption
@@ -2095,17 +2107,7 @@ void DdlExecutor::revoke(TokenStream& in)
 {
     const QStringList privileges = readPrivileges(in);
     const bool onObject = in.acceptWord(u"ON");
-    ObjectRef object;
-    if (onObject && in.acceptWord(u"DIRECTORY")) {
-        object = directory(in.expectName());
-    } else if (onObject) {
-        QueryParser parser(in);
-        const auto [owner, name] = ownerAndName(parser.parseDottedName());
-        const auto found = Catalog(m_db).findObject(owner, name);
-        if (!found)
-            raise(ora::kTableOrViewDoesNotExist);
-        object = *found;
-    }
+    const ObjectRef object = onObject ? privilegeObject(in) : ObjectRef {};
     in.expectWord(u"FROM");
     const QStringList grantees = readGrantees(in);
     in.acceptWords({ "CASCADE", "CONSTRAINTS" });

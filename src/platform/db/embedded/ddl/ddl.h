@@ -574,6 +574,20 @@ private:
     // Libraries and Java (ddllibraries.cpp).
     void createLibrary(TokenStream& in, bool orReplace);
     void dropLibrary(TokenStream& in);
+    // Java classes, resources and sources (ddljava.cpp).
+    void createJava(TokenStream& in);
+    void alterJava(TokenStream& in);
+    void dropJava(TokenStream& in);
+    ObjectRef privilegeObject(TokenStream& in);
+    std::optional<ObjectRef> findJavaObject(const QString& owner, const QString& name) const;
+    QByteArray readJavaContents(TokenStream& in);
+    // A file of a directory object the user may read; ORA-22285 for a directory that is not there or not readable.
+    QByteArray readDirectoryFile(const QString& directoryName, const QString& fileName);
+    // The classes a loaded class names that are neither the runtime's nor loaded in its owner's schema or SYS's.
+    QStringList unresolvedJavaReferences(const QString& owner, qint64 id) const;
+    // Resolves a class or compiles a source; false when it stands INVALID with errors.
+    bool compileJava(qint64 id);
+    bool setJavaStatus(qint64 id, const QStringList& errors, bool valid = true);
 
     ColumnSpec parseColumn(TokenStream& in, QueryParser& parser, std::vector<Constraint>& constraints);
     Constraint parseConstraint(TokenStream& in, QueryParser& parser, const QString& column);

@@ -6,9 +6,8 @@
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
-// External procedure libraries and Java. A library only names a file of native code: it is kept in the catalog,
-// and the file is never opened (this engine runs no external procedures). Java cannot be loaded or compiled here:
-// CREATE JAVA is refused with ORA-03001 before the rest of its text (Java source) is read.
+// External procedure libraries. A library only names a file of native code: it is kept in the catalog, and the
+// file is never opened (this engine runs no external procedures).
 
 namespace platform::db::embedded {
 
@@ -64,20 +63,6 @@ void DdlExecutor::dropLibrary(TokenStream& in)
         raise(ora::kObjectDoesNotExist, { owner + u'.' + name });
     requirePrivilege(owner, QStringLiteral("CREATE LIBRARY"), QStringLiteral("DROP ANY LIBRARY"));
     dropObject(id);
-}
-
-bool DdlExecutor::createsJava(const TokenStream& in)
-{
-    if (!in.peekWord(u"CREATE"))
-        return false;
-    int at = 1;
-    if (in.peekWord(u"OR", at) && in.peekWord(u"REPLACE", at + 1))
-        at += 2;
-    if (in.peekWord(u"AND", at) && (in.peekWord(u"RESOLVE", at + 1) || in.peekWord(u"COMPILE", at + 1)))
-        at += 2;
-    if (in.peekWord(u"NOFORCE", at))
-        ++at;
-    return in.peekWord(u"JAVA", at);
 }
 
 } // namespace platform::db::embedded

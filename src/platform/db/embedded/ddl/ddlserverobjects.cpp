@@ -3,7 +3,9 @@
 #include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/inmemoryclauses.h"
 #include "platform/db/embedded/ddl/physicalclauses.h"
+#include "platform/db/embedded/links/databaselinks.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
@@ -14,7 +16,7 @@
 // Database links, directories, tablespaces and profiles, and the dispatch of rollback segments, libraries and Java.
 // These objects only live in the catalog: a data file
 // named in a statement is never created, opened or removed on this machine, a directory path is never read, and
-// the password of a database link is not kept at all (the engine opens no remote connections).
+// the password of a database link is kept only as a hash (links/databaselinks.h).
 
 namespace platform::db::embedded {
 
@@ -277,6 +279,10 @@ bool DdlExecutor::alterServerObject(TokenStream& in)
         alterRollbackSegment(in);
         return true;
     }
+    if (in.acceptWord(u"JAVA")) {
+        alterJava(in);
+        return true;
+    }
     if (in.peekWord(u"DATABASE") && (in.peekWord(u"DATAFILE", 1) || in.peekWord(u"TEMPFILE", 1))) {
         in.take();
         alterDataFile(in);
@@ -306,13 +312,9 @@ bool DdlExecutor::dropServerObject(TokenStream& in)
         dropRollbackSegment(in);
     else if (in.acceptWord(u"LIBRARY"))
         dropLibrary(in);
-    else if (in.peekWord(u"JAVA")
-        && (in.peekWord(u"SOURCE", 1) || in.peekWord(u"CLASS", 1) || in.peekWord(u"RESOURCE", 1))) {
-        // no Java object can exist here
-        in.take();
-        in.take();
-        raise(ora::kObjectDoesNotExist, { QueryParser(in).parseDottedName().join(u'.') });
-    } else
+    else if (in.acceptWord(u"JAVA"))
+        dropJava(in);
+    else
         return false;
     return true;
 }
@@ -326,22 +328,21 @@ void DdlExecutor::createDatabaseLink(TokenStream& in, bool isPublic)
     const QString name = readLinkName(in);
     QVariant user;
     QVariant host;
-    auto skipCredentials = [&] {
+    QString password;
+    auto readCredentials = [&] {
         in.expectWord(u"IDENTIFIED");
         in.expectWord(u"BY", ora::kMissingByKeyword);
-        if (!in.peek().isName())
-            raise(ora::kMissingOrInvalidPassword);
-        in.take(); // the password: not kept
+        return ddlsupport::passwordText(in);
     };
     if (in.acceptWords({ "CONNECT", "TO" })) {
         if (!in.acceptWord(u"CURRENT_USER")) {
             user = in.expectName();
-            skipCredentials();
+            password = readCredentials();
         }
     }
     if (in.acceptWords({ "AUTHENTICATED", "BY" })) {
         in.expectName();
-        skipCredentials();
+        readCredentials(); // for a shared link's own logon, which the engine does not make
     }
     if (in.acceptWord(u"USING")) {
         if (in.peek().type != TokenType::String)
@@ -354,8 +355,13 @@ void DdlExecutor::createDatabaseLink(TokenStream& in, bool isPublic)
     if (findObject(owner, name, QStringLiteral("DATABASE LINK")) != 0)
         raise(ora::kDuplicateDatabaseLinkName);
     const qint64 id = addObject(owner, name, QStringLiteral("DATABASE LINK"), 10, QString());
-    Statement insert(m_db, QStringLiteral("INSERT INTO KL$DBLINKS(OBJECT_ID, USERNAME, HOST) VALUES (?1, ?2, ?3)"));
-    insert.bindAll(id, user, host);
+    // The password itself is not kept, only a hash the linked database's logon can match.
+    const QVariant hash = user.isNull()
+        ? QVariant()
+        : QVariant(linkPasswordHash(m_db, m_database.path(), host.toString(), user.toString(), password));
+    Statement insert(
+        m_db, QStringLiteral("INSERT INTO KL$DBLINKS(OBJECT_ID, USERNAME, HOST, VERIFIER) VALUES (?1, ?2, ?3, ?4)"));
+    insert.bindAll(id, user, host, hash);
     insert.exec();
 }
 

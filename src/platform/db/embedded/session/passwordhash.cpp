@@ -140,19 +140,30 @@ bool verifyPassword(const QString& password, const QString& stored)
 {
     if (verifiedPasswords().contains(stored, password))
         return true;
-    const QStringList parts = stored.split(u'$');
-    if (parts.size() != 4 || parts[0] != u"pbkdf2-sha256")
-        return false;
-    const int iterations = parts[1].toInt();
-    if (iterations < 1 || iterations > kMostIterations)
-        return false;
-    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    const CryptoLibrary& crypto = CryptoLibrary::instance();
-    const QByteArray actual = crypto.pbkdf2(password.toUtf8(), QByteArray::fromHex(parts[2].toLatin1()), iterations);
-    const bool matches = !actual.isEmpty() && crypto.equal(expected, actual);
+    const bool matches = sameHash(rehashPassword(password, stored), stored);
     if (matches)
         verifiedPasswords().insert(stored, password);
     return matches;
+}
+
+QString rehashPassword(const QString& password, const QString& stored)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 4 || parts[0] != u"pbkdf2-sha256")
+        return {};
+    const int iterations = parts[1].toInt();
+    if (iterations < 1 || iterations > kMostIterations)
+        return {};
+    const QByteArray hash
+        = CryptoLibrary::instance().pbkdf2(password.toUtf8(), QByteArray::fromHex(parts[2].toLatin1()), iterations);
+    if (hash.isEmpty())
+        return {};
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3").arg(parts[1], parts[2], QString::fromLatin1(hash.toHex()));
+}
+
+bool sameHash(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && CryptoLibrary::instance().equal(a.toUtf8(), b.toUtf8());
 }
 
 } // namespace platform::db::embedded

@@ -5,6 +5,8 @@
 #include "platform/db/embedded/containers/pluggabledatabases.h"
 #include "platform/db/embedded/ddl/ddl.h"
 #include "platform/db/embedded/diag/sessiontracer.h"
+#include "platform/db/embedded/links/databaselinks.h"
+#include "platform/db/embedded/links/remotestatement.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plan/statementplan.h"
 #include "platform/db/embedded/plsql/compiler.h"
@@ -549,6 +551,7 @@ void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
     settleStreamedSource();
     if (m_inTransaction)
         return;
+    refuseTransactionOverLinks();
     m_lockWait = LockWait { noWait, waitSeconds, {}, 0, WaitEnd::None };
     m_commitLog->transactionBegins();
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -592,6 +595,8 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
         m_autonomous->commit();
         return;
     }
+    if (m_links)
+        m_links->commit();
     if (m_tracer)
         m_tracer->transactionEnd(false, !m_inTransaction);
     auto syncStart = std::chrono::steady_clock::now();
@@ -652,6 +657,8 @@ void EmbeddedSession::rollback()
         m_autonomous->rollback();
         return;
     }
+    if (m_links)
+        m_links->rollback();
     if (m_tracer)
         m_tracer->transactionEnd(true, !m_inTransaction);
     if (!m_inTransaction)
@@ -807,7 +814,18 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     if (in.atEnd())
         raise(ora::kInvalidSqlStatement);
     const Token& first = in.peek();
-    if (first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"("))
+    const bool query = first.isWord(u"SELECT") || first.isWord(u"WITH") || first.isSymbol(u"(");
+    const bool dml
+        = first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE") || first.isWord(u"MERGE");
+    if (query || dml) {
+        if (const auto remote = remoteStatement(sql)) {
+            // a block's variables are bound here, where the linked session cannot read them
+            if (binder)
+                raiseUnimplemented(QStringLiteral("PL/SQL over a database link"));
+            return runOverLink(*remote, binds);
+        }
+    }
+    if (query)
         return runQuery(in, binds, binder);
     if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE") || first.isWord(u"MERGE"))
         return runDml(in, binds, binder);
@@ -1186,9 +1204,6 @@ void EmbeddedSession::runDdl(TokenStream& in)
     // Foreign keys are off while a table is rebuilt, so that no cascade runs on its rows.
     if (m_autonomous->insideNow())
         raiseUnimplemented(QStringLiteral("DDL in an autonomous transaction while its caller has uncommitted work"));
-    // Java is neither loaded nor compiled here; its source is no SQL to read further
-    if (DdlExecutor::createsJava(in))
-        raiseUnimplemented(QStringLiteral("CREATE JAVA"));
     commit();
     const plsql::TriggerEvent event = ddlEvent(in.sql());
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));

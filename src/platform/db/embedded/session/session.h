@@ -28,6 +28,8 @@
 namespace platform::db::embedded {
 
 class Database;
+class DatabaseLinks;
+struct RemoteStatement;
 class SessionKillSwitch;
 class SessionStatistics;
 class SessionTracer;
@@ -51,6 +53,10 @@ public:
     // A session of a user without a password check, for a job of DBMS_JOB's queue (sessionjobs.cpp).
     static std::unique_ptr<EmbeddedSession> forJob(
         std::shared_ptr<Database> database, const QString& user, const QString& schema);
+    // A session of a database link's user (sessionlinks.cpp): it logs on when the link's password hash equals the
+    // user's; ORA-01017 otherwise, ORA-28000 for a locked account, ORA-01045 without CREATE SESSION.
+    static std::unique_ptr<EmbeddedSession> overLink(
+        std::shared_ptr<Database> database, const QString& user, const QString& passwordHash);
     // Runs a due job of the queue unless another session has taken it; ORA-12011 when it fails.
     void runQueuedJob(qint64 job);
 
@@ -61,7 +67,7 @@ public:
     void commit() override;
     void rollback() override;
     void setAutoCommit(bool on) override { m_autoCommit = on; }
-    bool inTransaction() const override { return m_inTransaction; }
+    bool inTransaction() const override;
     void cancel() override;
 
     const SessionState& state() const { return m_state; }
@@ -133,6 +139,10 @@ private:
         const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder = nullptr);
     std::unique_ptr<Cursor> runQuery(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    // A statement all of whose objects lie behind one database link, run by the link's session (sessionlinks.cpp).
+    // One transaction changes this database or a linked one, not both: a commit across databases is not carried out.
+    std::unique_ptr<Cursor> runOverLink(const RemoteStatement& remote, const std::vector<BindValue>& binds);
+    void refuseTransactionOverLinks() const;
     std::unique_ptr<Cursor> openQuery(
         const Translation& translation, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // INSERT ... VALUES of literals, run with the literals as binds (session.cpp); null when the statement has to
@@ -379,6 +389,7 @@ private:
     QSet<qint64> m_callObjects; // the objects the statements of the program's current call use
     bool m_keepsJobsRunning = false; // a logged-on session: the database's job runner runs while it is open
     std::unique_ptr<AutonomousTransactions> m_autonomous;
+    std::unique_ptr<DatabaseLinks> m_links; // the sessions opened over database links
     std::unique_ptr<CommitLog> m_commitLog;
     SourceRows* m_streamedSource = nullptr; // the INSERT ... SELECT whose query rows are being read as inserted
     TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting

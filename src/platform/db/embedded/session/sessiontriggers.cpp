@@ -720,7 +720,7 @@ class DdlReader
 {
 public:
     explicit DdlReader(const QString& sql)
-        : m_tokens(tokenize(sql))
+        : m_tokens(headTokens(sql))
     {
     }
 
@@ -807,6 +807,21 @@ public:
     bool isPublic() const { return m_public; }
 
 private:
+    // The statement's tokens as far as they are SQL: the text of a Java source that follows ends the reading.
+    static std::vector<Token> headTokens(const QString& sql)
+    {
+        std::vector<Token> tokens;
+        Lexer lexer(sql);
+        try {
+            do
+                tokens.push_back(lexer.next());
+            while (tokens.back().type != TokenType::End);
+        } catch (const DatabaseError&) {
+            tokens.push_back(Token {});
+        }
+        return tokens;
+    }
+
     std::vector<Token> m_tokens;
     size_t m_at = 0;
     bool m_public = false;

@@ -262,6 +262,7 @@ struct TargetTable
 {
     QStringList name;
     qsizetype namePos = -1;
+    QString dbLink;
     PartitionName partition;
     QString alias;
 };

@@ -602,6 +602,8 @@ TargetTable QueryParser::parseTarget()
     TargetTable target;
     target.namePos = m_in.peek().pos;
     target.name = parseDottedName();
+    if (m_in.acceptSymbol(u"@"))
+        target.dbLink = parseDottedName().join(u'.');
     target.partition = parsePartitionName();
     const Token& t = m_in.peek();
     if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))

@@ -2641,6 +2641,8 @@ ObjectRef Translator::resolveAt(const QStringList& name, qsizetype position, con
 
 ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope)
 {
+    if (!target.dbLink.isEmpty())
+        raise(ora::kRemoteDatabaseNotFound);
     ObjectRef object = resolveAt(target.name, target.namePos, privilege);
     refuseInvalidView(object);
     Source source;

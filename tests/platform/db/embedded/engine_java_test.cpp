@@ -1,0 +1,162 @@
+#include "embeddedfixture.h"
+
+#include "platform/db/embedded/java/javaclassfile.h"
+#include "support/classfilebuilder.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace platform::db;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+class JavaTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        m_classes = m_dir->path() + "/classes";
+        QDir().mkpath(m_classes);
+        admin = logon("KLADMIN", "kladmin");
+        scott = logon("SCOTT", "tiger");
+        exec(*admin, "CREATE DIRECTORY JAVA_DIR AS '" + m_classes + "'");
+        exec(*admin, "GRANT READ ON DIRECTORY JAVA_DIR TO SCOTT");
+    }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(m_classes + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    testsupport::ClassFileBuilder classes;
+    QString m_classes;
+    std::unique_ptr<Connection> admin;
+    std::unique_ptr<Connection> scott;
+};
+
+} // namespace
+
+TEST_F(JavaTest, ClassIsNamedByItsFileAndResolvesOnceWhatItNamesIsLoaded)
+{
+    writeFile("Hello.class", classes.build("com/example/Hello", { "com/example/Helper", "java/util/List" }));
+    writeFile("Helper.class", classes.build("com/example/Helper", {}, 0x0431)); // public final abstract
+
+    exec(*scott, "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Hello.class')");
+    EXPECT_EQ(rows(*scott, "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%'"),
+        Rows({ { "com/example/Hello", "JAVA CLASS", "INVALID" } }))
+        << "a loaded class stands unresolved";
+    EXPECT_EQ(rows(*scott,
+                  "SELECT MAJOR, MINOR, KIND, ACCESSIBILITY, IS_INNER, IS_ABSTRACT, IS_FINAL, SOURCE, SUPER FROM "
+                  "USER_JAVA_CLASSES"),
+        Rows({ { "52", "0", "CLASS", "PUBLIC", "NO", "NO", "NO", "Hello.java", "java/lang/Object" } }));
+
+    // Resolving finds the runtime's classes but not the missing helper.
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER JAVA CLASS \"com/example/Hello\" RESOLVE"); }), 24344);
+    EXPECT_EQ(rows(*scott, "SELECT TEXT FROM USER_ERRORS WHERE NAME = 'com/example/Hello'"),
+        Rows({ { "ORA-29521: referenced name com/example/Helper could not be found" } }));
+    EXPECT_EQ(oraCode([&] {
+        exec(*scott, "CREATE OR REPLACE AND RESOLVE NOFORCE JAVA CLASS USING BFILE (JAVA_DIR, 'Hello.class')");
+    }),
+        29521);
+
+    exec(*scott, "CREATE AND RESOLVE JAVA CLASS SCHEMA SCOTT USING BFILE (JAVA_DIR, 'Helper.class')");
+    exec(*scott, "ALTER JAVA CLASS \"com/example/Hello\" COMPILE");
+    EXPECT_EQ(rows(*scott, "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'JAVA CLASS' ORDER BY 1"),
+        Rows({ { "com/example/Hello", "VALID" }, { "com/example/Helper", "VALID" } }));
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_ERRORS"), "0");
+    EXPECT_EQ(
+        value(*scott, "SELECT IS_ABSTRACT || IS_FINAL FROM USER_JAVA_CLASSES WHERE NAME LIKE '%Helper'"), "YESYES");
+
+    // Others see it once it is granted, and the owner drops it.
+    auto sales = logon("SALES", "sales");
+    EXPECT_EQ(value(*sales, "SELECT COUNT(*) FROM ALL_JAVA_CLASSES WHERE OWNER = 'SCOTT'"), "0");
+    exec(*scott, "GRANT EXECUTE ON \"com/example/Hello\" TO SALES");
+    EXPECT_EQ(rows(*sales, "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_TYPE = 'JAVA CLASS'"),
+        Rows({ { "com/example/Hello" } }));
+    EXPECT_EQ(rows(*scott, "SELECT GRANTEE, PRIVILEGE FROM USER_TAB_PRIVS WHERE TABLE_NAME = 'com/example/Hello'"),
+        Rows({ { "SALES", "EXECUTE" } }));
+    exec(*scott, "DROP JAVA CLASS \"com/example/Hello\"");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_JAVA_CLASSES"), "1");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "DROP JAVA CLASS \"com/example/Hello\""); }), 4043);
+}
+
+TEST_F(JavaTest, ClassFilesThatCannotBeReadAreRefused)
+{
+    const QByteArray good = classes.build("Good");
+    writeFile("Good.class", good);
+    writeFile("NotAClass.class", "PK\x03\x04 this is a zip");
+    writeFile("Short.class", good.left(good.size() - 3));
+    exec(*scott, "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Good.class')");
+    const struct
+    {
+        const char* statement;
+        int code;
+    } cases[] = {
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'NotAClass.class')", 29509 },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Short.class')", 29509 },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Missing.class')", 22288 },
+        { "CREATE JAVA CLASS USING BFILE (NO_SUCH_DIR, 'Good.class')", 22285 },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, '../classes/Good.class')", 22285 },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Good.class')", 955 },
+        { "CREATE JAVA CLASS SCHEMA SALES USING BFILE (JAVA_DIR, 'Good.class')", 1031 },
+        { "CREATE JAVA RESOURCE NAMED \"r\" USING BLOB (SELECT NULL FROM DUAL)", 29506 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oraCode([&] { exec(*scott, c.statement); }), c.code) << c.statement;
+    // Without READ on the directory its files cannot be read.
+    auto sales = logon("SALES", "sales");
+    EXPECT_EQ(oraCode([&] { exec(*sales, "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Good.class')"); }), 22285);
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%'"), "1");
+}
+
+TEST_F(JavaTest, ClassFileReaderRefusesEveryCutShortFile)
+{
+    const QByteArray good = classes.build("a/B", { "c/D" });
+    const auto read = platform::db::embedded::readJavaClassFile(good);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "a/B");
+    EXPECT_EQ(read->references, QStringList({ "java/lang/Object", "c/D" }));
+    for (qsizetype size = 0; size < good.size(); ++size)
+        EXPECT_FALSE(platform::db::embedded::readJavaClassFile(good.left(size))) << size;
+    QByteArray badIndex = good;
+    badIndex[18] = char(0x7F); // the first Class constant names an entry past the pool
+    EXPECT_FALSE(platform::db::embedded::readJavaClassFile(badIndex));
+}
+
+TEST_F(JavaTest, ResourcesAndSourcesKeepTheirContents)
+{
+    exec(*scott, "CREATE TABLE JAVA_FILES (NAME VARCHAR2(30), BODY BLOB)");
+    exec(*scott, "INSERT INTO JAVA_FILES VALUES ('app', :B)", { QByteArray("greeting=hello\n") });
+    exec(*scott,
+        "CREATE JAVA RESOURCE NAMED \"app.properties\" USING BLOB (SELECT BODY FROM JAVA_FILES WHERE NAME = 'app')");
+    writeFile("other.properties", "x=1");
+    exec(*scott,
+        "CREATE OR REPLACE JAVA RESOURCE NAMED SCOTT.\"app.properties\" USING BFILE (JAVA_DIR, "
+        "'other.properties')");
+
+    const QString source
+        = "package com.example;\n// class Wrong\npublic class Greeter {\n  String hi() { return \"hi\"; }\n}";
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE JAVA SOURCE AS " + source); }), 24344);
+    EXPECT_EQ(
+        rows(*scott,
+            "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%' ORDER BY 1"),
+        Rows({ { "app.properties", "JAVA RESOURCE", "VALID" }, { "com/example/Greeter", "JAVA SOURCE", "INVALID" } }));
+    EXPECT_EQ(value(*scott,
+                  "SELECT LISTAGG(TEXT) WITHIN GROUP (ORDER BY LINE) FROM USER_SOURCE WHERE TYPE = "
+                  "'JAVA SOURCE'"),
+        source);
+    EXPECT_TRUE(value(*scott, "SELECT TEXT FROM USER_ERRORS WHERE TYPE = 'JAVA SOURCE'").contains("no Java compiler"));
+    EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER JAVA SOURCE \"com/example/Greeter\" COMPILE"); }), 24344);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE AND COMPILE NOFORCE JAVA SOURCE NAMED \"X\" AS class X {}"); }), 3001);
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE JAVA SOURCE AS // nothing declared"); }), 29536);
+
+    exec(*scott, "DROP JAVA SOURCE \"com/example/Greeter\"");
+    exec(*scott, "DROP JAVA RESOURCE \"app.properties\"");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%'"), "0");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_SOURCE WHERE TYPE = 'JAVA SOURCE'"), "0");
+}
