@@ -110,7 +110,9 @@ private:
                     m_wake.wait(lock);
                     continue;
                 }
-                if (m_wake.wait_until(lock, m_watched.front().deadline) != std::cv_status::timeout)
+                // a copy: the wait reads it with the lock released, while watch may move the list's items
+                const Clock::time_point deadline = m_watched.front().deadline;
+                if (m_wake.wait_until(lock, deadline) != std::cv_status::timeout)
                     continue;
                 QPointer<QDialog> dialog = m_watched.front().dialog;
                 m_watched.erase(m_watched.begin());
