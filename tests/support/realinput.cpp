@@ -92,4 +92,39 @@ void doubleClick(QWidget& widget, QPoint at)
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget.mapTo(widget.window(), at));
 }
 
+KeyDuringRun::KeyDuringRun(QWidget& watched, int key, std::function<bool()> when)
+    : m_watched(&watched)
+    , m_key(key)
+    , m_when(std::move(when))
+{
+    watched.installEventFilter(this);
+    next();
+}
+
+bool KeyDuringRun::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watched && event->type() == QEvent::Paint && m_letIn && !m_pressed)
+        ++m_paints;
+    return false;
+}
+
+void KeyDuringRun::next()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { letIn(); }, Qt::QueuedConnection);
+}
+
+void KeyDuringRun::letIn()
+{
+    if (!m_letIn && m_watched)
+        m_watched->update();
+    m_letIn = true;
+    if (!m_when()) {
+        next();
+        return;
+    }
+    m_pressed = true;
+    pressKey(m_key);
+}
+
 } // namespace testsupport

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <Qt>
+
+#include <functional>
 
 class QWidget;
 
@@ -36,5 +40,32 @@ void click(QWidget& widget, QPoint at);
 
 // A double click of the left button at a point of the widget (in its coordinates), through its window.
 void doubleClick(QWidget& widget, QPoint at);
+
+// A key pressed during a long run of the program, at a moment the run lets the window's input in (as it does when
+// it looks for Esc): each time posted events are let in, the condition is asked, and once it holds the key is
+// pressed on the active window. The first time in, the watched widget is asked to paint itself again; the paints
+// it gets from then until the key are counted, to tell that the window was painted during the run.
+class KeyDuringRun : public QObject
+{
+public:
+    KeyDuringRun(QWidget& watched, int key, std::function<bool()> when);
+
+    bool pressed() const { return m_pressed; }
+    int paintsBeforeKey() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void next();
+    void letIn();
+
+    QPointer<QWidget> m_watched;
+    int m_key;
+    std::function<bool()> m_when;
+    bool m_letIn = false;
+    bool m_pressed = false;
+    int m_paints = 0;
+};
 
 } // namespace testsupport

@@ -9,14 +9,13 @@
 #include "shell/forms/klmodal.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "testdata/datagendocument.h"
 #include "testdata/fdatagenerate.h"
 #include "testdata/randomsource.h"
 #include "testdata/testdatawindows.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -212,22 +211,16 @@ TEST_F(GeneratorWindowTest, TestShowsGeneratedRowsOnADroppedCopyAndTheSameSeedGi
     EXPECT_EQ(form->OpenSQL("SELECT COUNT(*) FROM EMP").field(0).asString(), "14") << "the table is untouched";
 }
 
-// The window stays on top: its questions belong to it, so that they lie above it; Esc during a long run rolls
-// back what is not committed and says so; the window's input is looked at while the run goes on.
+// The window stays on top: its questions belong to it, so that they lie above it; Esc pressed during a long run
+// rolls back what is not committed and says so; the window is painted while the run goes on.
 TEST_F(GeneratorWindowTest, ALongRunAsksThroughTheWindowAndEndsAtEsc)
 {
     TfrmObject* form = scott();
     form->ExecuteSQL("CREATE TABLE GEN (ID NUMBER(8) PRIMARY KEY, NAME VARCHAR2(10))");
     TfrmDataGenerate window(*form, "SCOTT", "GEN", nullptr);
     window.show();
+    ASSERT_TRUE(testsupport::focusWidget(*window.lstColumn));
     window.txtCount->SetValueInt(5000000);
-    bool escapePosted = false;
-    QObject::connect(window.txtLog, &QsciScintilla::textChanged, &window, [&] {
-        if (escapePosted || !window.txtLog->Text().contains("500 件のデータを確定"))
-            return;
-        escapePosted = true;
-        QCoreApplication::postEvent(window.lstColumn, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
     DialogScript script;
     QWidget* parent = nullptr;
     script.expect(TModalKind::Message, "データを生成します。よろしいですか？", [&parent](const TModalPrompt& prompt) {
@@ -236,10 +229,15 @@ TEST_F(GeneratorWindowTest, ALongRunAsksThroughTheWindowAndEndsAtEsc)
         answer.result = IDYES;
         return answer;
     });
+    // Esc once the first batch is committed
+    testsupport::KeyDuringRun escape(
+        window, Qt::Key_Escape, [&window] { return window.txtLog->Text().contains("500 件のデータを確定"); });
     window.btnExec->trigger();
     EXPECT_TRUE(script.done());
     EXPECT_EQ(parent, &window) << "the question belongs to the generator, not to the window behind it";
-    EXPECT_TRUE(escapePosted);
+    EXPECT_TRUE(escape.pressed());
+    EXPECT_GT(escape.paintsBeforeKey(), 0) << "the window was painted during the run";
+    EXPECT_TRUE(window.isVisible()) << "Esc stops the run, not the window";
     const QString log = window.txtLog->Text();
     EXPECT_TRUE(log.contains("処理を中断しました。")) << log.toStdString();
     const qint64 rows = form->OpenSQL("SELECT COUNT(*) FROM GEN").field(0).asString().toLongLong();
