@@ -3,11 +3,11 @@
 #include "connections/fobject.h"
 #include "datamove/directoryobjects.h"
 #include "platform/win/backgroundprocess.h"
+#include "platform/win/process.h"
 #include "shell/files.h"
 #include "shell/forms/filedialogtexts.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klmodal.h"
-#include "shell/klconsole.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
 #include "tools/toolprograms.h"
@@ -27,12 +27,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <limits>
+#include <utility>
 namespace {
 
 namespace futilitymsg {
@@ -361,10 +363,14 @@ void TfrmUtility::Run()
         typed ? (FKind.TrimTypedUser ? txtUserID->text().trimmed() : txtUserID->text()) : QString(),
         typed ? txtPass->text().trimmed() : QString(), ParameterFilePath());
     txtLog->clear();
-    if (chkBackground->isChecked())
+    if (chkBackground->isChecked()) {
         RunDetached(run, nlsLang);
-    else
-        RunCaptured(run, nlsLang);
+        return;
+    }
+    FCapturedProgram = run.Program;
+    RunCaptured(run, nlsLang, [this](const platform::win::ProcessResult& result, const QStringList& output) {
+        CapturedRunEnded(result, output);
+    });
 }
 
 void TfrmUtility::RunDetached(const TUtilityRun& run, const QString& nlsLang)
@@ -379,7 +385,7 @@ void TfrmUtility::RunDetached(const TUtilityRun& run, const QString& nlsLang)
     ShowMessageBox(FKind.Started, MB_OK | MB_ICONINFORMATION);
 }
 
-void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang)
+void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang, TCapturedEnd ended, bool escapeStops)
 {
     ShowPage(tabLog);
     platform::win::ProcessRequest request { run.Program, run.Arguments, {}, run.Input, {} };
@@ -391,11 +397,18 @@ void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang)
             [this](platform::win::OutputStream, const QString& line) { txtLog->appendPlainText(line); });
         connect(FCapture, &platform::win::BackgroundProcess::finished, this,
             [this](const platform::win::ProcessResult& result, const QStringList& output) {
-                RunCommand([this, result, output] { CapturedRunEnded(result, output); });
+                delete std::exchange(FCaptureStop, nullptr);
+                actExec->setEnabled(true);
+                RunCommand([&result, &output, end = std::exchange(FCapturedEnd, {})] { end(result, output); });
             });
     }
-    FCapturedProgram = run.Program;
+    FCapturedEnd = std::move(ended);
     actExec->setEnabled(false);
+    if (escapeStops) {
+        FCaptureStop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        FCaptureStop->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(FCaptureStop, &QShortcut::activated, FCapture, &platform::win::BackgroundProcess::stop);
+    }
     FCapture->start(request);
 }
 
@@ -406,7 +419,6 @@ bool TfrmUtility::IsRunning() const
 
 void TfrmUtility::CapturedRunEnded(const platform::win::ProcessResult& result, const QStringList& output)
 {
-    actExec->setEnabled(true);
     const QString message = UtilityOutcomeMessage(
         { FCapturedProgram, FKind.Completed, FKind.WarningExitCode }, result, ToolOutcomeLines(output));
     ShowMessageBox(message,

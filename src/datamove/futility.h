@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 
+#include <functional>
+
 class QButtonGroup;
 class QFormLayout;
 class QGroupBox;
@@ -14,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QPlainTextEdit;
+class QShortcut;
 
 namespace platform::win {
 class BackgroundProcess;
@@ -145,18 +148,24 @@ protected:
     // The rows of the option page's common part, for the window to add its own rows to.
     QFormLayout* OptionRows() const { return FOptionRows; }
 
+    // The tool runs on while the window goes on: the log page shows its lines as they come, one run at a time, and
+    // ended runs at its end (on the window's thread; never once the window is gone). With escapeStops Esc in the
+    // window ends the tool (the result says stopped).
+    using TCapturedEnd = std::function<void(const platform::win::ProcessResult& result, const QStringList& output)>;
+    void RunCaptured(const TUtilityRun& run, const QString& nlsLang, TCapturedEnd ended, bool escapeStops = false);
+
 private:
     void setupFrame();
     void Run();
     void RunDetached(const TUtilityRun& run, const QString& nlsLang);
-    // The tool runs on while the window goes on: its lines are added to the log as they come, the result is told
-    // at its end.
-    void RunCaptured(const TUtilityRun& run, const QString& nlsLang);
+    // Tells the result of a run of the window's tool.
     void CapturedRunEnded(const platform::win::ProcessResult& result, const QStringList& output);
     void LoadLogFile();
 
     TUtilityKind FKind;
     platform::win::BackgroundProcess* FCapture = nullptr;
+    TCapturedEnd FCapturedEnd;
+    QShortcut* FCaptureStop = nullptr;
     QString FCapturedProgram;
     QFormLayout* FOptionRows = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "shell/settings/klcompanionoptions.h"
 #include "standintool.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -21,8 +22,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -198,6 +201,15 @@ protected:
         return main->findChild<TfrmImpdp*>();
     }
 
+    // Clicks the list button; a first read of the dump runs impdp, which goes on while the window does: waits
+    // until it has ended and the list (if any) has been shown.
+    static void listContents(TfrmImpdp& window)
+    {
+        window.Selection->btnList->click();
+        // generous: the bound is only there so that a run that never ends fails the test instead of hanging it
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.IsRunning(); }, 120000));
+    }
+
     // A stand-in impdp that writes the SQL file of the dump when it is asked for one.
     QString impdp(bool writesSqlFile)
     {
@@ -230,7 +242,7 @@ TEST_F(DataPumpImportTest, ContentsComeFromTheSqlFileOfAFirstRunAndUsersAreRemap
         testsupport::DialogScript script;
         script.message("一覧表示まで数分～数十分かかる場合があります。", IDYES);
         script.window("TfrmImpdpList", pick({ "SCOTT" }, &shown));
-        window->Selection->btnList->click();
+        listContents(*window);
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(shown, QStringList({ "SALES", "SCOTT" }));
@@ -246,6 +258,21 @@ TEST_F(DataPumpImportTest, ContentsComeFromTheSqlFileOfAFirstRunAndUsersAreRemap
         window->Selection->btnList->click();
         EXPECT_TRUE(script.done());
         EXPECT_FALSE(QFile::exists(dir.filePath("args")));
+    }
+    {
+        // 最新 closes the list, runs impdp again and shows the list anew
+        testsupport::DialogScript script;
+        script.window("TfrmImpdpList", [](QDialog& dialog) {
+            auto& list = dynamic_cast<TfrmImpList&>(dialog);
+            list.btnRefreshClick();
+            return list.result();
+        });
+        script.message("一覧表示まで数分～数十分かかる場合があります。", IDYES);
+        script.window("TfrmImpdpList", pick({ "SCOTT" }, &shown));
+        listContents(*window);
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(QFile::exists(dir.filePath("args")));
+        EXPECT_EQ(shown, QStringList({ "SALES", "SCOTT" }));
     }
     window->Selection->txtFromUser->setText("SCOTT");
     window->Selection->cmbToUser->setCurrentIndex(window->Selection->cmbToUser->findText("SALES"));
@@ -279,11 +306,57 @@ TEST_F(DataPumpImportTest, AStaleSqlFileIsNeverReadInPlaceOfTheNewOne)
     testsupport::DialogScript script;
     script.message("一覧表示まで数分～数十分かかる場合があります。", IDYES);
     script.message("は開けません。指定されたファイルが見つかりません。", IDOK);
-    window->Selection->btnList->click();
+    listContents(*window);
     EXPECT_TRUE(script.done());
     EXPECT_FALSE(stale.exists());
     EXPECT_TRUE(window->Selection->Contents.Tables.isEmpty());
     EXPECT_TRUE(window->FImpdpBack.isEmpty());
+}
+
+// The first read of a dump runs impdp while the window goes on: its lines are in the log as they come, Esc stops it
+// (no list, nothing taken as read) and closing the window ends it.
+TEST_F(DataPumpImportTest, TheListingRunShowsItsLinesAndStopsAtEscOrClose)
+{
+    TfrmImpdp* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    window->txtImpdpFile->setText("SCOTT.DMP");
+    window->Selection->SetMode(TImportSelection::Users);
+    window->Selection->rdoModeClick();
+    window->txtPgm->setText(WriteStandInTool(dir.path(), "impdp-slow", 0,
+        "echo $$ > '" + dir.filePath("pid") + "'\necho 'Starting \"KLADMIN\".\"SYS_SQL_FILE_FULL_01\"'\n"
+            + "while [ ! -f '" + dir.filePath("never") + "' ]; do sleep 0.1; done"));
+    const auto startListing = [&] {
+        QFile::remove(dir.filePath("pid"));
+        testsupport::DialogScript script;
+        script.message("一覧表示まで数分～数十分かかる場合があります。", IDYES);
+        window->Selection->btnList->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(window->IsRunning());
+        EXPECT_FALSE(window->Selection->btnList->isEnabled()) << "one read at a time";
+        // generous bound: it only keeps a fault from hanging the test
+        EXPECT_TRUE(QTest::qWaitFor(
+            [window] { return window->txtLog->toPlainText().contains("SYS_SQL_FILE_FULL_01"); }, 120000));
+        EXPECT_TRUE(window->IsRunning()) << "the line came while the tool ran";
+    };
+
+    startListing();
+    ASSERT_TRUE(testsupport::focusWidget(*window->txtLog));
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->IsRunning(); }, 120000));
+    EXPECT_TRUE(window->txtLog->toPlainText().contains("一覧の読込みを中断しました。"))
+        << window->txtLog->toPlainText().toStdString();
+    EXPECT_TRUE(window->FImpdpBack.isEmpty());
+    EXPECT_TRUE(window->Selection->btnList->isEnabled());
+    EXPECT_TRUE(window->actExec->isEnabled());
+
+    startListing();
+    const QString pid = StandInFile(dir.path(), "pid").trimmed();
+    ASSERT_TRUE(QFile::exists("/proc/" + pid)) << pid.toStdString();
+    QPointer<TfrmImpdp> closing(window);
+    window->FormFrame()->close();
+    flushDeletes();
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_FALSE(QFile::exists("/proc/" + pid)) << "the tool ended with its window";
 }
 
 } // namespace

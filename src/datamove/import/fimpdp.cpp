@@ -7,10 +7,11 @@
 #include "datamove/import/markerscan.h"
 #include "datamove/utilityrun.h"
 #include "platform/db/query.h"
+#include "platform/win/process.h"
+#include "shell/forms/klabort.h"
 #include "shell/forms/klescape.h"
 #include "shell/forms/klmodal.h"
 #include "shell/forms/sqlwaitcursor.h"
-#include "shell/klconsole.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "shell/settings/kloption.h"
@@ -58,6 +59,7 @@ const QString Failed = QStringLiteral(" の実行に失敗しました。");
 const QString Confirm = QStringLiteral("インポートを開始します。よろしいですか？");
 const QString Started = QStringLiteral("インポートを開始しました。\r\n終了確認はセッション情報画面で行って下さい。");
 const QString Completed = QStringLiteral("インポートを完了しました。");
+const QString ListStopped = QStringLiteral("一覧の読込みを中断しました。");
 } // namespace fimpdpmsg
 
 namespace fimpdpsql {
@@ -245,31 +247,44 @@ void TfrmImpdp::ReadData()
     const QString sqlPath = ImpdpFilePath + SqlFileName();
     if (!rds && QFileInfo::exists(sqlPath) && !QFile::remove(sqlPath))
         throw std::runtime_error(fimpdpmsg::Missing.arg(sqlPath).toStdString());
-    RunSqlFileExport(sqlPath);
-    const TSqlWaitCursor wait;
-    const TLoopMessage progress;
-    progress.Show(0, 0);
-    Selection->Contents = rds ? ReadRdsSqlFile() : ReadLocalSqlFile(sqlPath);
-    FImpdpBack = ImpdpFilePath + txtImpdpFile->text();
-}
-
-void TfrmImpdp::RunSqlFileExport(const QString& sqlPath)
-{
     const QString directory = cmbImpdpDirObj->currentText();
     const TUtilityRun run = ConnectionToolRun(txtPgm->text(), Connection().dbsMain.params(),
         { QStringLiteral("DUMPFILE=") + directory + u':' + txtImpdpFile->text(),
             QStringLiteral("SQLFILE=") + directory + u':' + SqlFileName(), QStringLiteral("NOLOGFILE=YES") });
     txtLog->clear();
-    const platform::win::ProcessResult result = RunConsoleTool(
-        run.Program, run.Arguments,
-        [this](platform::win::OutputStream, const QString& line) { txtLog->appendPlainText(line); }, {}, run.Input);
+    Selection->btnList->setEnabled(false);
+    RunCaptured(
+        run, {},
+        [this, program = run.Program, sqlPath, dump = ImpdpFilePath + txtImpdpFile->text()](
+            const platform::win::ProcessResult& result, const QStringList&) {
+            Selection->btnList->setEnabled(true);
+            SqlFileWritten(program, sqlPath, result);
+            // the dump read, whatever the fields say by now
+            FImpdpBack = dump;
+            ShowList();
+        },
+        true);
+}
+
+void TfrmImpdp::SqlFileWritten(
+    const QString& program, const QString& sqlPath, const platform::win::ProcessResult& result)
+{
     if (!result.started)
-        throw std::runtime_error((run.Program + fimpdpmsg::Failed).toStdString());
-    if (Connection().G_nAcsPoint == 0 && !QFileInfo::exists(sqlPath)) {
-        ShowPage(tabLog);
-        throw std::runtime_error(fimpdpmsg::Missing.arg(sqlPath).toStdString());
+        throw std::runtime_error((program + fimpdpmsg::Failed).toStdString());
+    if (result.stopped) {
+        txtLog->appendPlainText(fimpdpmsg::ListStopped);
+        throw EAbort();
     }
+    const bool rds = Connection().G_nAcsPoint != 0;
+    if (!rds && !QFileInfo::exists(sqlPath))
+        throw std::runtime_error(fimpdpmsg::Missing.arg(sqlPath).toStdString());
     txtLog->clear();
+    {
+        const TSqlWaitCursor wait;
+        const TLoopMessage progress;
+        progress.Show(0, 0);
+        Selection->Contents = rds ? ReadRdsSqlFile() : ReadLocalSqlFile(sqlPath);
+    }
 }
 
 TDumpContents TfrmImpdp::ReadLocalSqlFile(const QString& sqlPath)
@@ -305,11 +320,17 @@ void TfrmImpdp::btnListClick()
 {
     GetImportFilePath();
     if (ImpdpFilePath + txtImpdpFile->text() != FImpdpBack || FImpdpBack.isEmpty()) {
-        if (!ConfirmDumpRead())
-            return;
-        ReadData();
+        if (ConfirmDumpRead())
+            ReadData();
+        return;
     }
-    TfrmImpdpList::ShowWindow(*this, *Selection, [this] { ReadData(); });
+    ShowList();
+}
+
+void TfrmImpdp::ShowList()
+{
+    if (TfrmImpdpList::ShowWindow(*this, *Selection))
+        ReadData();
 }
 
 bool TfrmImpdp::CheckFields()

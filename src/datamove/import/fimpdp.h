@@ -38,7 +38,8 @@ public:
 
     // The server folder of the dump's directory object into ImpdpFilePath; empty when the dictionary has none.
     void GetImportFilePath();
-    // The users and tables of the dump, from the SQL file of a first run of impdp.
+    // Starts a run of impdp that writes the dump's DDL into an SQL file beside the dump; once it has ended the users
+    // and tables of the dump are read from that file and the pick list shows them. Esc stops the run.
     void ReadData();
     // The name of that SQL file: the dump's name up to its first "." and ".SQL".
     QString SqlFileName() const;
@@ -63,7 +64,10 @@ protected:
 private:
     void setupUi();
     void ShowOptions();
-    void RunSqlFileExport(const QString& sqlPath);
+    // Reads the users and tables from the SQL file the run wrote; throws when there is none, EAbort when Esc stopped
+    // the run.
+    void SqlFileWritten(const QString& program, const QString& sqlPath, const platform::win::ProcessResult& result);
+    void ShowList();
     TDumpContents ReadLocalSqlFile(const QString& sqlPath);
     TDumpContents ReadRdsSqlFile();
 };

@@ -80,14 +80,14 @@ void TfrmImpList::setupUi()
     connect(btnExit, &QAction::triggered, this, &QDialog::reject);
 }
 
-template <class List> void TfrmImpList::Show(QWidget& AOwner, TImportSelection& selection, TReread reread)
+template <class List> int TfrmImpList::Show(QWidget& AOwner, TImportSelection& selection, TReread reread)
 {
     if (selection.Mode() != TImportSelection::Users && selection.Mode() != TImportSelection::Tables)
-        return;
+        return QDialog::Rejected;
     List list(AOwner, selection, std::move(reread));
     const int caption = list.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     list.move(AOwner.mapToGlobal(QPoint(caption, 0)));
-    ExecModal(list);
+    return ExecModal(list);
 }
 
 void TfrmImpList::ShowWindow(QWidget& AOwner, TImportSelection& selection, TReread reread)
@@ -127,6 +127,10 @@ void TfrmImpList::btnRefreshClick()
 {
     if (!ConfirmReread())
         return;
+    if (!FReread) {
+        done(kRereadResult);
+        return;
+    }
     FReread();
     FillList();
 }
@@ -160,9 +164,9 @@ TfrmImpdpList::TfrmImpdpList(QWidget& AOwner, TImportSelection& selection, TRere
     setObjectName(QStringLiteral("frmImpdpList"));
 }
 
-void TfrmImpdpList::ShowWindow(QWidget& AOwner, TImportSelection& selection, TReread reread)
+bool TfrmImpdpList::ShowWindow(QWidget& AOwner, TImportSelection& selection)
 {
-    Show<TfrmImpdpList>(AOwner, selection, std::move(reread));
+    return Show<TfrmImpdpList>(AOwner, selection, {}) == kRereadResult;
 }
 
 bool TfrmImpdpList::ConfirmReread()

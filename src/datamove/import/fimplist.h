@@ -20,6 +20,8 @@ public:
 
     // Shown modally on the import window; nothing in the mode "全データベース".
     static void ShowWindow(QWidget& AOwner, TImportSelection& selection, TReread reread);
+    // The result of a list without a reread of its own when "最新(&R)" was chosen: the window reads the dump again.
+    static constexpr int kRereadResult = 2;
 
     QListWidget* lstObject = nullptr;
     QToolBar* tolCmd = nullptr;
@@ -34,7 +36,8 @@ protected:
     TfrmImpList(QWidget& AOwner, TImportSelection& selection, TReread reread, const QString& settingsKey);
     // Asked before the dump is read again; false keeps the list as it is.
     virtual bool ConfirmReread() { return true; }
-    template <class List> static void Show(QWidget& AOwner, TImportSelection& selection, TReread reread);
+    // The list's result (kRereadResult included).
+    template <class List> static int Show(QWidget& AOwner, TImportSelection& selection, TReread reread);
 
     void done(int result) override;
 
@@ -49,13 +52,15 @@ private:
     QString FSettingsKey;
 };
 
-// The pick list of the Data Pump import window: its own size key, and a question before the dump is read again.
+// The pick list of the Data Pump import window: its own size key, and a question before the dump is read again. The
+// dump is read by a run of impdp that goes on while the window does, so "最新(&R)" closes the list for it.
 class TfrmImpdpList : public TfrmImpList
 {
     Q_OBJECT
 
 public:
-    static void ShowWindow(QWidget& AOwner, TImportSelection& selection, TReread reread);
+    // True when the list was closed to read the dump again.
+    static bool ShowWindow(QWidget& AOwner, TImportSelection& selection);
 
 protected:
     TfrmImpdpList(QWidget& AOwner, TImportSelection& selection, TReread reread);

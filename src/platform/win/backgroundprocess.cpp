@@ -22,6 +22,12 @@ bool BackgroundProcess::isRunning() const
     return m_running;
 }
 
+void BackgroundProcess::stop()
+{
+    if (m_running)
+        m_stop->store(true);
+}
+
 bool BackgroundProcess::start(const ProcessRequest& request)
 {
     if (isRunning())

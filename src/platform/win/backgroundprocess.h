@@ -25,6 +25,8 @@ public:
     // Starts the run; false while an earlier one is still running. The request's keepWaiting is not used.
     bool start(const ProcessRequest& request);
     bool isRunning() const;
+    // Ends the program of a run that has not ended yet; its end is told as usual, the result marked stopped.
+    void stop();
 
 signals:
     void line(platform::win::OutputStream stream, const QString& text);

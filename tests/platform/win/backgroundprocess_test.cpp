@@ -38,3 +38,19 @@ TEST(BackgroundProcess, DestroyingItEndsAProgramStillRunning)
     }
     EXPECT_LT(timer.elapsed(), 10000);
 }
+
+TEST(BackgroundProcess, AStoppedRunEndsAndSaysItWasStopped)
+{
+    BackgroundProcess process;
+    QSignalSpy finished(&process, &BackgroundProcess::finished);
+    ASSERT_TRUE(process.start({ .program = "/bin/sh", .arguments = { "-c", "echo begun; exec sleep 600" } }));
+    QSignalSpy lines(&process, &BackgroundProcess::line);
+    ASSERT_TRUE(lines.wait(60000)) << "the program runs";
+    process.stop();
+    // the bound only keeps a stop that does nothing from hanging the test
+    ASSERT_TRUE(finished.wait(60000));
+    const auto result = finished.first().at(0).value<ProcessResult>();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(process.isRunning());
+    process.stop(); // no run: nothing to do
+}
