@@ -29,17 +29,21 @@ constexpr ub4 kAttrPrecision = 5;
 constexpr ub4 kAttrScale = 6;
 constexpr ub4 kAttrIsNull = 7;
 constexpr ub4 kAttrTypeName = 8;
+constexpr ub4 kAttrSchemaName = 9;
 constexpr ub4 kAttrServer = 6;
 constexpr ub4 kAttrSession = 7;
 constexpr ub4 kAttrRowCount = 9;
 constexpr ub4 kAttrPrefetchRows = 11;
 constexpr ub4 kAttrParamCount = 18;
+constexpr ub4 kAttrNumDmlErrors = 73;
+constexpr ub4 kAttrDmlRowOffset = 74;
 constexpr ub4 kAttrUserName = 22;
 constexpr ub4 kAttrPassword = 23;
 constexpr ub4 kAttrStmtType = 24;
 constexpr ub4 kAttrCharsetId = 31;
 constexpr ub4 kAttrCharsetForm = 32;
 constexpr ub4 kAttrParseErrorOffset = 129;
+constexpr ub4 kAttrTransactionInProgress = 484;
 constexpr ub4 kAttrCharUsed = 285;
 constexpr ub4 kAttrCharSize = 286;
 
@@ -47,6 +51,7 @@ constexpr ub4 kModeSysDba = 0x2;
 constexpr ub4 kModeSysOper = 0x4;
 constexpr ub4 kModeDescribeOnly = 0x10;
 constexpr ub4 kModeCommitOnSuccess = 0x20;
+constexpr ub4 kModeBatchErrors = 0x80;
 constexpr ub4 kModeDynamicFetch = 0x2;
 constexpr ub4 kCredentialsExternal = 2;
 constexpr ub2 kUtf16Id = 1000;
@@ -108,6 +113,7 @@ constexpr int kCannotResolve = 12154;
 constexpr int kNotLoggedOn = 1012;
 constexpr int kTruncated = 1406;
 constexpr int kCompiledWithErrors = 24344;
+constexpr int kArrayDmlErrors = 24381;
 
 template <typename T> T* as(const void* handle, ub4 type)
 {
@@ -482,6 +488,11 @@ Described describe(const db::ColumnInfo& column)
         d.type = Lbi;
         break;
     case db::FieldType::Clob:
+        // XMLTYPE is an object type of SYS's to the client
+        if (typeName == QLatin1String("XMLTYPE")) {
+            d.type = Nty;
+            break;
+        }
         d.type = Clob;
         d.size = 4000;
         break;
@@ -663,14 +674,15 @@ Env::~Env()
 {
     closing = true;
     // statements first: their results belong to the sessions
+    std::vector<Handle*> others;
     for (Handle* handle : owned) {
         if (handle->type == TypeStatement)
             delete handle;
+        else
+            others.push_back(handle);
     }
-    for (Handle* handle : owned) {
-        if (handle->type != TypeStatement)
-            delete handle;
-    }
+    for (Handle* handle : others)
+        delete handle;
 }
 
 Stmt::~Stmt()
@@ -817,6 +829,8 @@ LOOPBACK_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value
             return put<ub4>(value, size, stmt->rowCount);
         case kAttrParseErrorOffset:
             return put<ub2>(value, size, stmt->parseErrorOffset);
+        case kAttrNumDmlErrors:
+            return put<ub4>(value, size, stmt->dmlErrors);
         case kAttrParamCount:
             if (!stmt->cursor)
                 return fail(err, kNotExecuted, QStringLiteral("Statement handle not executed"));
@@ -825,6 +839,10 @@ LOOPBACK_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value
             return fail(err, 24315, QStringLiteral("illegal attribute type"));
         }
     }
+    if (auto* session = as<Session>(target, TypeSession); session && attribute == kAttrTransactionInProgress)
+        return put<int>(value, size, session->engine && session->engine->inTransaction() ? 1 : 0);
+    if (auto* rowError = as<Error>(target, TypeError); rowError && attribute == kAttrDmlRowOffset)
+        return put<ub4>(value, size, rowError->rowOffset);
     if (auto* param = as<Param>(target, TypeParam)) {
         const Described d = describe(param->column);
         switch (attribute) {
@@ -848,6 +866,10 @@ LOOPBACK_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value
             return put<ub1>(value, size, param->column.charLength > 0 ? 1 : 0);
         case kAttrTypeName:
             return putText(value, size, param, param->column.typeName);
+        case kAttrSchemaName:
+            return putText(value, size, param,
+                d.type == Nty && param->column.type == db::FieldType::Clob ? QStringLiteral("SYS")
+                                                                           : param->column.typeOwner);
         default:
             return fail(err, 24315, QStringLiteral("illegal attribute type"));
         }
@@ -1008,6 +1030,54 @@ LOOPBACK_EXPORT sword OCIBindByName(void* statement, void** bindHandle, void* er
     return kSuccess;
 }
 
+namespace {
+
+// The place of an error in the statement, in bytes of the statement as the client sent it.
+void notePlace(Stmt* stmt, const db::DatabaseError& e)
+{
+    if (e.offset() > 0)
+        stmt->parseErrorOffset
+            = ub2(std::min<qsizetype>(encodeText(stmt->env->charset, stmt->text.left(e.offset())).size(), 0xFFFF));
+}
+
+// An array execution that goes on past the rows that fail: the engine runs the rows as one array, and each row it
+// refuses is kept on the error handle, the call ending in success with information (ORA-24381).
+sword executeBatch(db::Session& engine, Stmt* stmt, Error* err, ub4 iterations, ub4 rowOffset, ub4 mode)
+{
+    db::ArrayBinds rows;
+    for (const Bind* bind : stmt->binds)
+        rows.names << bind->name;
+    for (ub4 run = 0; run < iterations; ++run) {
+        for (const Bind* bind : stmt->binds)
+            rows.addValue(bindValueOf(stmt, bind, rowOffset + run).value);
+        rows.endRow();
+    }
+    try {
+        const db::ArrayResult result = engine.executeArray(stmt->text, rows);
+        stmt->rowCount = ub4(result.rowsAffected);
+        stmt->dmlErrors = ub4(result.errors.size());
+        if (mode & kModeCommitOnSuccess)
+            engine.commit();
+        stmt->executed = true;
+        if (result.errors.empty())
+            return kSuccess;
+        for (const db::ArrayRowError& refused : result.errors) {
+            Error row(TypeError, stmt->env);
+            fail(&row, refused.code, refused.message);
+            row.rowOffset = ub4(refused.row);
+            if (err)
+                err->rowErrors.push_back(row);
+        }
+    } catch (const db::DatabaseError& e) {
+        notePlace(stmt, e);
+        return fail(err, e);
+    }
+    fail(err, kArrayDmlErrors, QStringLiteral("error(s) in array DML"));
+    return kSuccessWithInfo;
+}
+
+} // namespace
+
 LOOPBACK_EXPORT sword OCIStmtExecute(
     void* service, void* statement, void* error, ub4 iterations, ub4 rowOffset, const void*, void*, ub4 mode)
 {
@@ -1025,8 +1095,13 @@ LOOPBACK_EXPORT sword OCIStmtExecute(
         return fail(err, 24333, QStringLiteral("zero iteration count"));
     stmt->rowCount = 0;
     stmt->parseErrorOffset = 0;
+    stmt->dmlErrors = 0;
     stmt->cursor.reset();
     stmt->executed = false;
+    if (err)
+        err->rowErrors.clear();
+    if (!query && (mode & kModeBatchErrors))
+        return executeBatch(*engine, stmt, err, iterations, rowOffset, mode);
     sword status = kSuccess;
     try {
         const ub4 runs = query ? 1 : iterations;
@@ -1060,10 +1135,7 @@ LOOPBACK_EXPORT sword OCIStmtExecute(
         if ((mode & kModeCommitOnSuccess) && !(mode & kModeDescribeOnly))
             engine->commit();
     } catch (const db::DatabaseError& e) {
-        // the place of the error, in bytes of the statement as the client sent it
-        if (e.offset() > 0)
-            stmt->parseErrorOffset
-                = ub2(std::min<qsizetype>(encodeText(stmt->env->charset, stmt->text.left(e.offset())).size(), 0xFFFF));
+        notePlace(stmt, e);
         return fail(err, e);
     }
     stmt->executed = true;
@@ -1145,10 +1217,31 @@ LOOPBACK_EXPORT sword OCIStmtFetch2(void* statement, void* error, ub4 rows, ub2,
     return kSuccess;
 }
 
+namespace {
+
+// The error of one row an array execution refused (from 0), copied into an error handle the caller allocated.
+sword rowErrorOf(Error* source, Error* err, void** parameter, ub4 position)
+{
+    Error* target = parameter ? as<Error>(*parameter, TypeError) : nullptr;
+    if (!target)
+        return kInvalidHandle;
+    if (position >= source->rowErrors.size())
+        return fail(err, 24334, QStringLiteral("no descriptor for this position"));
+    const Error& row = source->rowErrors[position];
+    target->code = row.code;
+    target->text = row.text;
+    target->rowOffset = row.rowOffset;
+    return kSuccess;
+}
+
+} // namespace
+
 LOOPBACK_EXPORT sword OCIParamGet(const void* handle, ub4 handleType, void* error, void** parameter, ub4 position)
 {
-    auto* stmt = as<Stmt>(handle, TypeStatement);
     Error* err = as<Error>(error, TypeError);
+    if (auto* source = as<Error>(handle, TypeError); source && handleType == TypeError)
+        return rowErrorOf(source, err, parameter, position);
+    auto* stmt = as<Stmt>(handle, TypeStatement);
     if (!stmt || handleType != TypeStatement || !parameter)
         return kInvalidHandle;
     clear(err);

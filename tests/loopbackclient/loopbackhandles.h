@@ -88,6 +88,10 @@ struct Error : Handle
     using Handle::Handle;
     int code = 0;
     QString text;
+    // of an error handed out for one row of an array execution: the row, from 0
+    ub4 rowOffset = 0;
+    // the rows an array execution in batch error mode refused, each as its own error
+    std::vector<Error> rowErrors;
 };
 
 struct Session;
@@ -157,6 +161,7 @@ struct Stmt : Handle
     std::shared_ptr<platform::db::Cursor> cursor;
     ub4 rowCount = 0;
     ub2 parseErrorOffset = 0;
+    ub4 dmlErrors = 0;
     bool executed = false;
 };
 

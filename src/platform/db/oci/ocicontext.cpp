@@ -8,7 +8,10 @@
 
 namespace platform::db::oci {
 
-void throwServerError(int code, const QString& text)
+namespace {
+
+// The server's error text split into its number and message ("ORA-00942: table or view does not exist").
+DatabaseError serverError(int code, const QString& text)
 {
     static const QRegularExpression prefix(QStringLiteral("^ORA-(\\d+):\\s?"));
     QString message = text.trimmed();
@@ -17,8 +20,10 @@ void throwServerError(int code, const QString& text)
         code = match.captured(1).toInt();
         message = message.mid(match.capturedLength());
     }
-    throw DatabaseError(code, message);
+    return DatabaseError(code, message);
 }
+
+} // namespace
 
 OciContext::OciContext(const OciLibrary& library, const ConnectionParams& params, const QString& connectString)
     : m_api(library.api())
@@ -41,12 +46,19 @@ void OciContext::check(sword status, const char* call) const
     if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO)
         return;
     if (status == OCI_ERROR && m_error) {
-        sb4 code = 0;
-        OraText buffer[3072] = {};
-        if (m_api.errorGet(m_error, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) == OCI_SUCCESS)
-            throwServerError(code, m_text.decode(reinterpret_cast<const char*>(buffer)));
+        if (std::optional<DatabaseError> error = errorOf(m_error))
+            throw *error;
     }
     throw DatabaseError(messages::clientCallFailed(QString::fromLatin1(call), status));
+}
+
+std::optional<DatabaseError> OciContext::errorOf(OCIError* handle) const
+{
+    sb4 code = 0;
+    OraText buffer[3072] = {};
+    if (m_api.errorGet(handle, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) != OCI_SUCCESS)
+        return std::nullopt;
+    return serverError(code, m_text.decode(reinterpret_cast<const char*>(buffer)));
 }
 
 namespace {
@@ -57,11 +69,9 @@ constexpr sb4 kCompiledWithErrors = 24344;
 void OciContext::checkExecuted(sword status, OCIStmt* statement, const QByteArray& sent) const
 {
     if (status == OCI_SUCCESS_WITH_INFO) {
-        sb4 code = 0;
-        OraText buffer[3072] = {};
-        if (m_api.errorGet(m_error, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) == OCI_SUCCESS
-            && code == kCompiledWithErrors)
-            throwServerError(code, m_text.decode(reinterpret_cast<const char*>(buffer)));
+        std::optional<DatabaseError> information = errorOf(m_error);
+        if (information && information->code() == kCompiledWithErrors)
+            throw *information;
         return;
     }
     try {
@@ -172,6 +182,16 @@ void OciContext::logOn(const ConnectionParams& params, const QString& connectStr
               reinterpret_cast<const OraText*>(changed.constData()), ub4(changed.size()), OCI_AUTH | mode),
         "OCIPasswordChange");
     m_begun = true;
+}
+
+std::optional<bool> OciContext::transactionInProgress() const
+{
+    int open = 0;
+    if (!m_begun
+        || m_api.attrGet(m_session, OCI_HTYPE_SESSION, &open, nullptr, OCI_ATTR_TRANSACTION_IN_PROGRESS, m_error)
+            != OCI_SUCCESS)
+        return std::nullopt;
+    return open != 0;
 }
 
 void OciContext::interrupt() const

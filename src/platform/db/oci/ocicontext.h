@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/db/connectionparams.h"
+#include "platform/db/dberror.h"
 #include "platform/db/oci/clienttext.h"
 #include "platform/db/oci/ocidefs.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace platform::db::oci {
 
@@ -37,6 +40,8 @@ public:
     // statement, and a stored unit kept with compilation errors (a success with information) is reported as the
     // error it is.
     void checkExecuted(sword status, OCIStmt* statement, const QByteArray& sent) const;
+    // The first error an error handle holds, nothing when it holds none.
+    std::optional<DatabaseError> errorOf(OCIError* handle) const;
 
     void setAttribute(void* handle, ub4 handleType, const QByteArray& value, ub4 attribute) const;
     template <typename T> T attribute(const void* handle, ub4 handleType, ub4 attribute) const
@@ -46,6 +51,8 @@ public:
         return value;
     }
     QString textAttribute(const void* handle, ub4 handleType, ub4 attribute) const;
+    // Whether the session has a transaction open, as the client tells; nothing from a client too old to tell.
+    std::optional<bool> transactionInProgress() const;
     // Stops the call running on the session from another thread: it ends with ORA-01013.
     void interrupt() const;
 
@@ -69,8 +76,5 @@ private:
     bool m_attached = false;
     bool m_begun = false;
 };
-
-// The server's error text split into its number and message ("ORA-00942: table or view does not exist").
-[[noreturn]] void throwServerError(int code, const QString& text);
 
 } // namespace platform::db::oci

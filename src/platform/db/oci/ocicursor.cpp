@@ -18,6 +18,11 @@ namespace {
 constexpr ub4 kPrefetchRows = 100;
 constexpr ub4 kLongPiece = 64 * 1024;
 constexpr sb4 kUnlimited = 0x7FFFFFFF;
+constexpr qsizetype kXmlTextBytes = 0xFFFF;
+// ORA-01406: the value was cut to its buffer.
+constexpr ub2 kTruncated = 1406;
+// The server's error for an XMLTYPE longer than the text it is fetched into.
+constexpr int kXmlTooLong = 19011;
 } // namespace
 
 struct OciCursor::Bind
@@ -297,8 +302,10 @@ void OciCursor::describe(OciContext& ctx)
             described.nullable = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_IS_NULL) != 0;
             described.charsetForm = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHARSET_FORM);
             described.charSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHAR_SIZE);
-            if (described.dataType == SQLT_NTY || described.dataType == SQLT_REF)
+            if (described.dataType == SQLT_NTY || described.dataType == SQLT_REF) {
                 described.typeName = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_TYPE_NAME);
+                described.typeSchema = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_SCHEMA_NAME);
+            }
         } catch (...) {
             api.descriptorFree(param, OCI_DTYPE_PARAM);
             throw;
@@ -352,7 +359,11 @@ void OciCursor::define(OciContext& ctx, Column& column, ub4 position)
         break;
     case FieldType::Clob:
     case FieldType::NClob:
-        defineDescriptor(SQLT_CLOB, OCI_DTYPE_LOB);
+        // the client converts an XMLTYPE to text as long as the longest VARCHAR2
+        if (isXmlColumn(column.info))
+            defineBuffer(SQLT_CHR, kXmlTextBytes);
+        else
+            defineDescriptor(SQLT_CLOB, OCI_DTYPE_LOB);
         break;
     case FieldType::Blob:
         defineDescriptor(SQLT_BLOB, OCI_DTYPE_LOB);
@@ -400,6 +411,11 @@ bool OciCursor::fetch(std::vector<QVariant>& row)
         return false;
     }
     ctx->check(status, "OCIStmtFetch2");
+    for (const auto& column : m_columns) {
+        // a document cut to the text buffer would be shown as if whole
+        if (isXmlColumn(column->info) && column->indicator != -1 && column->returnCode == kTruncated)
+            throw DatabaseError(kXmlTooLong, QStringLiteral("Character string buffer too small"));
+    }
     row.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i)
         row[i] = columnValue(ctx, *m_columns[i]);
@@ -440,6 +456,8 @@ QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Colu
     case FieldType::NClob:
     case FieldType::Blob:
     case FieldType::BFile: {
+        if (isXmlColumn(column.info))
+            return ctx.text().decode(QByteArrayView(column.buffer.constData(), column.length));
         auto* lob = static_cast<OCILobLocator*>(column.descriptor);
         if (m_options.lobFetching)
             return readLob(ctx, lob, column.info.type, m_options.lobPrefix);

@@ -49,6 +49,8 @@ inline constexpr ub4 OCI_SYSOPER = 0x4;
 inline constexpr ub4 OCI_AUTH = 0x8;
 inline constexpr ub4 OCI_DESCRIBE_ONLY = 0x10;
 inline constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
+// An array execution that goes on past the rows that fail and reports each of them.
+inline constexpr ub4 OCI_BATCH_ERRORS = 0x80;
 inline constexpr ub4 OCI_DYNAMIC_FETCH = 0x2;
 inline constexpr ub4 OCI_NTV_SYNTAX = 1;
 inline constexpr ub2 OCI_FETCH_NEXT = 0x2;
@@ -91,6 +93,8 @@ inline constexpr ub4 OCI_ATTR_SESSION = 7;
 inline constexpr ub4 OCI_ATTR_ROW_COUNT = 9;
 inline constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;
 inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;
+inline constexpr ub4 OCI_ATTR_NUM_DML_ERRORS = 73;
+inline constexpr ub4 OCI_ATTR_DML_ROW_OFFSET = 74;
 inline constexpr ub4 OCI_ATTR_USERNAME = 22;
 inline constexpr ub4 OCI_ATTR_PASSWORD = 23;
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;
@@ -98,6 +102,8 @@ inline constexpr ub4 OCI_ATTR_CHARSET_ID = 31;
 inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;
 inline constexpr ub4 OCI_ATTR_MAXDATA_SIZE = 33;
 inline constexpr ub4 OCI_ATTR_PARSE_ERROR_OFFSET = 129;
+// Of a session: whether it has a transaction open (a client of release 12.1 or later).
+inline constexpr ub4 OCI_ATTR_TRANSACTION_IN_PROGRESS = 484;
 
 // Attributes of a described column.
 inline constexpr ub4 OCI_ATTR_DATA_SIZE = 1;
@@ -107,6 +113,7 @@ inline constexpr ub4 OCI_ATTR_PRECISION = 5;
 inline constexpr ub4 OCI_ATTR_SCALE = 6;
 inline constexpr ub4 OCI_ATTR_IS_NULL = 7;
 inline constexpr ub4 OCI_ATTR_TYPE_NAME = 8;
+inline constexpr ub4 OCI_ATTR_SCHEMA_NAME = 9;
 inline constexpr ub4 OCI_ATTR_CHAR_USED = 285;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;
 

@@ -18,6 +18,8 @@ public:
 
     std::unique_ptr<Cursor> execute(
         const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options) override;
+    // The rows go in one call, bound in arrays, when each name's values share one form; else one at a time.
+    ArrayResult executeArray(const QString& sql, const ArrayBinds& binds) override;
     void commit() override;
     void rollback() override;
     void setAutoCommit(bool on) override { m_autoCommit = on; }
@@ -25,6 +27,9 @@ public:
     void cancel() override;
 
 private:
+    // Takes whether a transaction is open from the client, or the guess when the client cannot tell.
+    void noteTransaction(bool guess);
+
     std::shared_ptr<OciContext> m_context;
     bool m_autoCommit = false;
     bool m_inTransaction = false;

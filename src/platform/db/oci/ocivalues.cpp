@@ -71,6 +71,11 @@ TypeName describeType(const DescribedColumn& column)
         return { FieldType::RowId, "ROWID" };
     case SQLT_UROWID:
         return { FieldType::RowId, "UROWID" };
+    case SQLT_NTY:
+        // XMLTYPE is SYS's object type; its value is shown as the text of the document, as a CLOB's
+        if (column.typeName == u"XMLTYPE" && column.typeSchema == u"SYS")
+            return { FieldType::Clob, "XMLTYPE" };
+        return { FieldType::Unknown, nullptr };
     default:
         return { FieldType::Unknown, nullptr };
     }
@@ -198,6 +203,11 @@ QVariant outputValue(const WireValue& wire, ub2 length, const ClientText& text)
         return wire.utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes), length / 2)
                           : text.decode(QByteArrayView(bytes, length));
     }
+}
+
+bool isXmlColumn(const ColumnInfo& column)
+{
+    return column.type == FieldType::Clob && column.typeName == u"XMLTYPE";
 }
 
 ColumnInfo columnInfo(const DescribedColumn& column)

@@ -24,7 +24,11 @@ struct DescribedColumn
     ub2 charSize = 0;
     bool nullable = true;
     QString typeName; // of object types
+    QString typeSchema; // the owner of an object type
 };
+
+// Whether a column is an XMLTYPE, which the client hands over as text.
+bool isXmlColumn(const ColumnInfo& column);
 
 ColumnInfo columnInfo(const DescribedColumn& column);
 
