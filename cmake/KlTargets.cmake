@@ -42,6 +42,18 @@ function(kl_test target)
     set_tests_properties(${target} PROPERTIES TIMEOUT 1800 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
+# kl_client_test(<target> <gtest filter>) runs the tests of a test executable that the filter picks once more through
+# the client back end (test <target>_client): the test main installs the loopback client library (tests/loopbackclient)
+# as an Oracle home, and it answers from the embedded database, reached through the executable's own symbols.
+function(kl_client_test target filter)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${target} kl_loopback_client)
+    add_test(NAME ${target}_client COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-on-xvfb.sh
+        $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set_tests_properties(${target}_client PROPERTIES TIMEOUT 1800 ENVIRONMENT
+        "UBSAN_OPTIONS=print_stacktrace=1;KL_CLIENT_LIBRARY=$<TARGET_FILE:kl_loopback_client>")
+endfunction()
+
 # kl_module(<target> <file name> SOURCES <files...> DEPS <libs...>) builds a module of the program: a shared library
 # beside it that start-up does not load and the program loads at its first use (platform/modules).
 function(kl_module target file_name)
