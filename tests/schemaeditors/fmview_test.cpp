@@ -8,6 +8,9 @@
 #include "sqleditor/memo/rmemo.h"
 #include "support/dialogscript.h"
 #include "tableeditors/editor/dataconditions.h"
+#include "tableeditors/inmemory/finmemory.h"
+#include "tableeditors/inmemory/rinmemory.h"
+#include "tableeditors/storage/rstorage.h"
 
 #include <QMenu>
 #include <QTabWidget>
@@ -183,4 +186,35 @@ TEST_F(MViewEditorTest, DataPageShowsTheRowsReadOnlyWithTheConditionsOfItsColumn
 
     editor->pagObject->setCurrentWidget(editor->tabDefine);
     EXPECT_TRUE(editor->actDelete->isEnabled());
+}
+
+TEST_F(MViewEditorTest, APartitionsInMemoryCellOpensTheDialogAndItsSettingIsApplied)
+{
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE MATERIALIZED VIEW SCOTT.MV_IM PARTITION BY RANGE (DEPTNO) (PARTITION M1 VALUES LESS "
+                       "THAN (30), PARTITION M2 VALUES LESS THAN (MAXVALUE)) AS SELECT DEPTNO, DNAME FROM SCOTT.DEPT");
+    auto* editor = openEditor<TfrmMView>(*window, 61, "SCOTT", "MV_IM");
+    ASSERT_NE(editor, nullptr);
+    editor->pagObject->setCurrentWidget(editor->tabStorage);
+    TklStringGrid& grid = *editor->fraStorage->grdPartition;
+    ASSERT_EQ(grid.Cells(pcInMemory, 2), "未使用");
+    grid.setCurrentCell(pcInMemory, 2);
+    {
+        testsupport::DialogScript script;
+        script.window("IM列ストアの設定", [](QDialog& dialog) {
+            TfraInMemory& frame = *static_cast<TfrmInmemory&>(dialog).fraInMemory;
+            frame.chkTBLUse->setChecked(true);
+            frame.chkTBLUseClick();
+            frame.cmbTBLPriority->setCurrentText("HIGH");
+            return int(QDialog::Accepted);
+        });
+        emit grid.OnEditButtonClick();
+    }
+    EXPECT_EQ(grid.Cells(pcInMemory, 2), "使用");
+    EXPECT_TRUE(editor->Modified());
+    editor->Compile(nullptr);
+    EXPECT_EQ(adminRows("SELECT PARTITION_NAME, INMEMORY, INMEMORY_PRIORITY FROM DBA_TAB_PARTITIONS WHERE TABLE_OWNER "
+                        "= 'SCOTT' AND TABLE_NAME = 'MV_IM' ORDER BY PARTITION_POSITION",
+                  {}),
+        (QList<QStringList> { { "M1", "DISABLED", "<null>" }, { "M2", "ENABLED", "HIGH" } }));
 }

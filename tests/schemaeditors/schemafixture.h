@@ -31,6 +31,7 @@ protected:
         GlobalOption.ShowDDL = false;
         GlobalOption.CloseDDL = true;
         GlobalOption.ShowColumnSource = false;
+        GlobalOption.ShowStorageSource = true;
         GlobalScriptOption.Owner = 0;
         GlobalScriptOption.ViewCol = false;
         GlobalScriptOption.ViewForce = false;

@@ -15,6 +15,7 @@
 #include "sqleditor/memo/rmemo.h"
 #include "tableeditors/editor/dataconditions.h"
 #include "tableeditors/editor/objectgrants.h"
+#include "tableeditors/inmemory/inmemorydictionary.h"
 #include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/rstorage.h"
 #include "tableeditors/storage/segmentddl.h"
@@ -154,8 +155,9 @@ QStringList TfrmMView::GetScript(TfrmObject& AOwner, const QString& Schema, cons
     context.Groups = { o.Pct, o.Trn, o.TBS, o.Storage, o.CacheLog };
     const QString name
         = SchemaPrefix(Schema, Schema, smText, o.Owner, AOwner.LoginUserName()) + QuoteIdentifier(ObjectName);
-    QStringList lines = MViewCreateScript(
-        view->Refresh, dateFormats(), name, {}, StorageCreateClauses(view->Storage, context), queryLines(view->Query));
+    QStringList lines = MViewCreateScript(view->Refresh, dateFormats(), name,
+        InMemoryCreateClauses(AOwner, TInMemoryKind::MView, Schema, ObjectName),
+        StorageCreateClauses(view->Storage, context), queryLines(view->Query));
     RemoveEmptyLines(lines);
     return lines;
 }
@@ -219,6 +221,7 @@ void TfrmMView::setupUi()
     fraData->btnUpdate->setChecked(false);
     fraData->btnUpdate->setEnabled(false);
     fraStorage = AddStoragePage(tabStorage);
+    OfferPartitionInMemory(*fraStorage);
     AddGrantPage(nullptr);
     tabInMemory = new QWidget(pagObject);
     tabInMemory->setObjectName(QStringLiteral("tabInMemory"));

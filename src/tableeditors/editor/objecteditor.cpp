@@ -25,6 +25,7 @@
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/editor/rcross.h"
 #include "tableeditors/grants/rgrant.h"
+#include "tableeditors/inmemory/finmemory.h"
 #include "tableeditors/storage/rstorage.h"
 
 #include <QCoreApplication>
@@ -361,6 +362,13 @@ TfraStorage* TObjectEditor::AddStoragePage(QWidget*& page)
     }
     connect(frame, &TfraStorage::Changed, this, &TObjectEditor::OnChange);
     return frame;
+}
+
+void TObjectEditor::OfferPartitionInMemory(TfraStorage& storage)
+{
+    storage.OnEditInMemory = [this](bool subpartition, TPartitionInMemory& record) {
+        return TfrmInmemory::ShowWindow(this, Connection(), SchemaText(), NameText(), subpartition, IsNew(), record);
+    };
 }
 
 void TObjectEditor::WatchChanges(const QList<QWidget*>& controls)

@@ -242,6 +242,9 @@ protected:
     // Adds the storage page "領域情報" with its frame as the last page; a change in the frame marks the window as
     // changed.
     TfraStorage* AddStoragePage(QWidget*& page);
+    // The In-Memory cells of a storage frame's partitions and subpartitions open the In-Memory dialog for this
+    // window's object.
+    void OfferPartitionInMemory(TfraStorage& storage);
     // The connection window lists its objects again, after the window created or dropped its object.
     void ObjectListChanged() const;
     // Makes every change of a control mark the window as changed.

@@ -17,6 +17,7 @@
 #include "shell/texts.h"
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/indexspace/tablespacecontents.h"
+#include "tableeditors/inmemory/inmemorydictionary.h"
 #include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/segmentddl.h"
 
@@ -308,6 +309,7 @@ QStringList TfrmTBS::GetScript(TfrmObject& AOwner, const QString& ObjectName)
     context.Interactive = false;
     context.StorageOption = GlobalScriptOption.Storage;
     context.CacheLogOption = GlobalScriptOption.CacheLog;
+    context.InMemoryClauses = InMemoryCreateClauses(AOwner, TInMemoryKind::Tablespace, QString(), ObjectName);
     QStringList lines = TablespaceCreateScript(read->Definition, context);
     RemoveEmptyLines(lines);
     return lines;

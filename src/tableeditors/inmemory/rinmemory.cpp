@@ -11,6 +11,7 @@
 #include "shell/forms/sqlwaitcursor.h"
 #include "shell/settings/klregistry.h"
 #include "shell/sqlquoting.h"
+#include "tableeditors/inmemory/inmemorydictionary.h"
 #include "tableeditors/inmemory/inmemoryestimate.h"
 #include "tableeditors/storage/rstorage.h"
 
@@ -28,15 +29,6 @@
 namespace {
 
 namespace rinmemorysql {
-const QString TableLevel = QStringLiteral(
-    "SELECT INMEMORY AS TBLUSE, INMEMORY_COMPRESSION AS TBLCOMP, INMEMORY_PRIORITY AS TBLPRI, INMEMORY_DISTRIBUTE AS "
-    "TBLDIS, INMEMORY_DUPLICATE AS TBLDUP FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
-const QString TablespaceLevel = QStringLiteral(
-    "SELECT DEF_INMEMORY AS TBLUSE, DEF_INMEMORY_COMPRESSION AS TBLCOMP, DEF_INMEMORY_PRIORITY AS TBLPRI, "
-    "DEF_INMEMORY_DISTRIBUTE AS TBLDIS, DEF_INMEMORY_DUPLICATE AS TBLDUP FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = "
-    ":NAME");
-const QString ColumnLevel = QStringLiteral("SELECT COLUMN_NAME AS COLNM, INMEMORY_COMPRESSION AS COLCOMP FROM "
-                                           "V$IM_COLUMN_LEVEL WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
 const QString ViewColumns = QStringLiteral(
     "SELECT A.COLUMN_NAME, A.DATA_TYPE, A.DATA_LENGTH, A.NULLABLE, A.DATA_DEFAULT, B.COMMENTS FROM ALL_TAB_COLS A "
     "LEFT JOIN ALL_COL_COMMENTS B ON A.OWNER = B.OWNER AND A.TABLE_NAME = B.TABLE_NAME AND A.COLUMN_NAME = "
@@ -353,39 +345,33 @@ void TfraInMemory::FillColumnGrid()
 
 void TfraInMemory::ReadObjectLevel()
 {
+    std::optional<TInMemorySettings> settings;
     try {
-        const bool tablespace = FObjType == TInMemoryKind::Tablespace;
-        const auto query
-            = openQuery(*FConnection, tablespace ? rinmemorysql::TablespaceLevel : rinmemorysql::TableLevel,
-                tablespace ? QList<std::pair<QString, QString>> { { QStringLiteral("NAME"), FObjName } }
-                           : QList<std::pair<QString, QString>> {
-                               { QStringLiteral("OWNER"), FSchema }, { QStringLiteral("NAME"), FObjName } });
-        if (query->eof())
-            return;
-        chkTBLUse->setChecked(query->field(0).asString() == u"ENABLED");
-        selectText(*cmbTBLComp, query->field(1).asString());
-        selectText(*cmbTBLPriority, query->field(2).asString());
-        selectText(*cmbTBLDistribute, query->field(3).asString());
-        selectText(*cmbTBLDuplicate, query->field(4).asString());
+        settings = ReadInMemoryObjectLevel(*FConnection, FObjType, FSchema, FObjName);
     } catch (const std::exception&) {
         // the object level keeps its defaults
     }
+    if (!settings)
+        return;
+    chkTBLUse->setChecked(settings->Used);
+    selectText(*cmbTBLComp, settings->Comp);
+    selectText(*cmbTBLPriority, settings->Pri);
+    selectText(*cmbTBLDistribute, settings->Dis);
+    selectText(*cmbTBLDuplicate, settings->Dup);
 }
 
 bool TfraInMemory::ReadColumnLevel()
 {
-    std::unique_ptr<platform::db::Query> query;
+    QList<std::pair<QString, QString>> columns;
     try {
-        query = openQuery(*FConnection, rinmemorysql::ColumnLevel,
-            { { QStringLiteral("OWNER"), FSchema }, { QStringLiteral("NAME"), FObjName } });
+        columns = ReadInMemoryColumnLevel(*FConnection, FSchema, FObjName);
     } catch (const std::exception&) {
         // V$IM_COLUMN_LEVEL needs a privilege the user may not have.
         return false;
     }
-    for (; !query->eof(); query->next()) {
-        const QString comp = query->field(1).asString().trimmed();
+    for (const auto& [name, comp] : columns) {
         for (int row = grdColumn->FixedRows(); row < grdColumn->RowCount(); ++row) {
-            if (grdColumn->Cells(kNameCol, row) != query->field(0).asString())
+            if (grdColumn->Cells(kNameCol, row) != name)
                 continue;
             const bool inMemory = chkTBLUse->isChecked() && comp != kNoInMemory;
             if (inMemory)

@@ -7,6 +7,7 @@
 #include "shell/forms/ffldlist.h"
 #include "shell/forms/klmessage.h"
 #include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
 #include "shell/widgethelpers.h"
 #include "tableeditors/storage/storagedictionary.h"
@@ -984,13 +985,20 @@ bool TfraStorage::Check()
     return false;
 }
 
+bool TfraStorage::ShowsClauses()
+{
+    return GlobalOption.ShowStorageSource;
+}
+
 bool TfraStorage::IsCreate() const
 {
-    return StorageNeedsRecreate(State(), FLoaded);
+    return ShowsClauses() && StorageNeedsRecreate(State(), FLoaded);
 }
 
 QStringList TfraStorage::GetSourceCreate(bool scriptMode, const TSegmentClauseGroups& groups) const
 {
+    if (!scriptMode && !ShowsClauses())
+        return {};
     TStorageContext context = FContext;
     context.ScriptMode = scriptMode;
     context.Groups = groups;
@@ -999,10 +1007,14 @@ QStringList TfraStorage::GetSourceCreate(bool scriptMode, const TSegmentClauseGr
 
 QStringList TfraStorage::GetSourceAlterN() const
 {
+    if (!ShowsClauses())
+        return {};
     return StorageAlterClauses(State(), FLoaded);
 }
 
 QStringList TfraStorage::GetSourceAlterP() const
 {
+    if (!ShowsClauses())
+        return {};
     return StoragePartitionStatements(State(), FLoaded, FContext, FSchema, FObjectName);
 }

@@ -119,6 +119,8 @@ public:
 
     // Checks the input; on a fault shows its message, focuses the input and returns false.
     bool Check();
+    // The clauses of the frame, and whether a change needs the object created again; in a window none while the
+    // option to show storage in the statements is off (script output asks GetSourceCreate for its own).
     bool IsCreate() const;
     QStringList GetSourceCreate(bool scriptMode = false, const TSegmentClauseGroups& groups = {}) const;
     QStringList GetSourceAlterN() const;
@@ -146,6 +148,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a window writes the storage clauses at all (the option to show storage in the statements).
+    static bool ShowsClauses();
     void setupUi();
     QWidget* setupDefaultPage();
     QWidget* setupPartitionPage();

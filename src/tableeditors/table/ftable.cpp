@@ -25,7 +25,6 @@
 #include "tableeditors/editor/editortexts.h"
 #include "tableeditors/grants/rgrant.h"
 #include "tableeditors/indexspace/findex.h"
-#include "tableeditors/inmemory/finmemory.h"
 #include "tableeditors/inmemory/rinmemory.h"
 #include "tableeditors/storage/rstorage.h"
 #include "tableeditors/table/fconst.h"
@@ -339,9 +338,7 @@ void TfrmTable::setupInMemoryPage()
     fraInMemory = new TfraInMemory(tabInMemory);
     fraInMemory->setObjectName(QStringLiteral("fraInMemory"));
     fraInMemory->SetStorage(fraStorage);
-    fraStorage->OnEditInMemory = [this](bool subpartition, TPartitionInMemory& record) {
-        return TfrmInmemory::ShowWindow(this, Connection(), SchemaText(), NameText(), subpartition, IsNew(), record);
-    };
+    OfferPartitionInMemory(*fraStorage);
     fraInMemory->SetTableColumns([this] {
         QList<QStringList> rows;
         for (int row = 1; row < grdColumn->RowCount(); ++row) {
@@ -656,7 +653,7 @@ void TfrmTable::Compile(QObject* Sender)
         request.IsNew = IsNew();
         request.Page = ApplyPage();
         request.Options = CreateOptions(request.Page == TTablePage::Source);
-        if (GlobalOption.ShowStorageSource && !IsNew()) {
+        if (!IsNew()) {
             request.Options.StorageAlterClauses = fraStorage->GetSourceAlterN();
             request.Options.StoragePartitionStatements = fraStorage->GetSourceAlterP();
             request.Options.StorageForcesRebuild = fraStorage->IsCreate();

@@ -8,6 +8,7 @@
 #include "shell/sqlquoting.h"
 #include "shell/texts.h"
 #include "tableeditors/indexspace/findex.h"
+#include "tableeditors/inmemory/inmemorydictionary.h"
 #include "tableeditors/table/tableddloptions.h"
 #include "tableeditors/table/tabledictionary.h"
 #include "tableeditors/table/tablescript.h"
@@ -100,6 +101,7 @@ QStringList TableScriptOutput(TfrmObject& connection, const TScriptRequest& requ
 
     TTableDefinition table = *source;
     TTableDdlOptions options = TableCreateOptions(connection, dictionary, table, smText, false, true);
+    options.InMemoryClauses = InMemoryCreateClauses(connection, TInMemoryKind::Table, source->Schema, source->Name);
     const bool copy = !request.NewSchema.isEmpty() && !request.NewObjectName.isEmpty();
     if (copy) {
         table.Schema = request.NewSchema;

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/ddl/ddl.h"
+#include "platform/db/embedded/ddl/inmemoryclauses.h"
 #include "platform/db/embedded/ddl/refreshschedule.h"
 
 #include "platform/db/embedded/catalog/catalog.h"
@@ -123,9 +124,10 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("CREATE ANY MATERIALIZED VIEW"));
     MaterializedViewOptions options;
     QString partitioning; // PARTITION BY ... as written: the container table is partitioned so
+    InMemoryClauses inMemory; // and keeps the In-Memory settings
     int depth = 0;
     while (!in.atEnd() && !(depth == 0 && in.peekWord(u"AS"))) {
-        if (depth == 0 && acceptClause(in, options))
+        if (depth == 0 && (acceptClause(in, options) || readInMemoryClause(in, inMemory)))
             continue;
         if (const qsizetype start = in.peek().pos; depth == 0 && in.peekWord(u"PARTITION") && in.peekWord(u"BY", 1)) {
             std::optional<PartitioningClause> clause;
@@ -156,6 +158,7 @@ void DdlExecutor::createMaterializedView(TokenStream& in)
     table.take();
     createTable(table, false);
     const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
+    storeTableInMemory(m_db, tableId, inMemory);
     const QString storage = owner + u'.' + name;
     if (!options.tablespace.isEmpty()) {
         Statement place(m_db, QStringLiteral("UPDATE KL$TABLES SET TABLESPACE_NAME = ?2 WHERE OBJECT_ID = ?1"));
