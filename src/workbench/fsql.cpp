@@ -124,6 +124,11 @@ const QString DelColumn = QStringLiteral("列の削除");
 const QString UpColumn = QStringLiteral("上に移動");
 const QString DownColumn = QStringLiteral("下に移動");
 const QString ViewName = QStringLiteral("ビュー名");
+const QString NoTerminal = QStringLiteral(
+    "端末プログラムが見つからないため、SQL*Plus を起動できません。\n環境変数 TERMINAL に端末プログラムを"
+    "指定するか、xterm などの端末プログラムをインストールして下さい。");
+const QString SQLPlusScriptUnwritable = QStringLiteral("SQL*Plus に渡すスクリプトを %1 に書き込めません。");
+const QString SQLPlusNotStarted = QStringLiteral("SQL*Plus (%1) を起動できませんでした。");
 } // namespace fsqlmsg
 
 // The statement kinds of the builder's kind menu.
@@ -1218,7 +1223,20 @@ void TfrmSQL::actSQLPlusExecute()
         handOver.scriptText = partial ? txtSQL->SelText() : txtSQL->Text();
     }
     handOver.folder = GlobalOption.TempDir;
-    StartSQLPlus(handOver, connection->dbsMain.params());
+    switch (StartSQLPlus(handOver, connection->dbsMain.params())) {
+    case TSQLPlusStart::Started:
+        return;
+    case TSQLPlusStart::NoTerminal:
+        ShowMessageBox(fsqlmsg::NoTerminal, MB_OK | MB_ICONWARNING);
+        return;
+    case TSQLPlusStart::ScriptUnwritable:
+        ShowMessageBox(
+            fsqlmsg::SQLPlusScriptUnwritable.arg(QDir::toNativeSeparators(handOver.folder)), MB_OK | MB_ICONERROR);
+        return;
+    case TSQLPlusStart::NotStarted:
+        ShowMessageBox(fsqlmsg::SQLPlusNotStarted.arg(handOver.program), MB_OK | MB_ICONERROR);
+        return;
+    }
 }
 
 void TfrmSQL::dragEnterEvent(QDragEnterEvent* event)

@@ -56,8 +56,11 @@ QByteArray SQLPlusInput(const platform::db::ConnectionParams& params, const QStr
     return input.toUtf8();
 }
 
-bool StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::ConnectionParams& params)
+TSQLPlusStart StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::ConnectionParams& params)
 {
+    using platform::win::TerminalStart;
+    if (platform::win::terminalCommand(handOver.program, {}).isEmpty())
+        return TSQLPlusStart::NoTerminal;
     QString scriptPath;
     if (!handOver.scriptText.isEmpty() || !handOver.headLines.isEmpty()) {
         QDir().mkpath(handOver.folder);
@@ -65,18 +68,19 @@ bool StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::Connecti
         QStringEncoder encode(platform::win::ansiCodePage().constData());
         QSaveFile file(scriptPath);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return TSQLPlusStart::ScriptUnwritable;
         file.write(encode(SQLPlusScript(handOver.headLines, handOver.scriptText)));
         if (!file.commit())
-            return false;
+            return TSQLPlusStart::ScriptUnwritable;
     }
     auto* logon = platform::win::SecretPipe::create(QStringLiteral("logon.sql"), SQLPlusInput(params, scriptPath));
     if (!logon)
-        return false;
+        return TSQLPlusStart::NotStarted;
     const QStringList arguments { QStringLiteral("/nolog"), u'@' + logon->path() };
-    if (!platform::win::startInTerminal(handOver.program, arguments, QFileInfo(handOver.program).absolutePath())) {
-        logon->deleteLater();
-        return false;
-    }
-    return true;
+    const TerminalStart started
+        = platform::win::startInTerminal(handOver.program, arguments, QFileInfo(handOver.program).absolutePath());
+    if (started == TerminalStart::Started)
+        return TSQLPlusStart::Started;
+    logon->deleteLater();
+    return started == TerminalStart::NoTerminal ? TSQLPlusStart::NoTerminal : TSQLPlusStart::NotStarted;
 }

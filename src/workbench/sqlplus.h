@@ -35,6 +35,8 @@ struct TSQLPlusHandOver
     QString folder;
 };
 
-// Writes the script when there is one and starts SQL*Plus in a terminal without waiting for it; false when the
-// script cannot be written, no terminal is found or the program does not start.
-bool StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::ConnectionParams& params);
+enum class TSQLPlusStart { Started, NoTerminal, ScriptUnwritable, NotStarted };
+
+// Writes the script when there is one and starts SQL*Plus in a terminal without waiting for it; writes nothing
+// when the desktop has no terminal program.
+TSQLPlusStart StartSQLPlus(const TSQLPlusHandOver& handOver, const platform::db::ConnectionParams& params);

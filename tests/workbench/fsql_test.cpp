@@ -293,6 +293,31 @@ TEST_F(SqlWindowTest, SavingAddsTheExtensionOfTheChosenFilter)
     EXPECT_TRUE(QFileInfo::exists(base + ".sql"));
 }
 
+// With no terminal program on the machine the SQL*Plus button says so, and leaves no script behind.
+TEST_F(SqlWindowTest, TheSQLPlusButtonSaysWhenThereIsNoTerminalProgram)
+{
+    GlobalOption.SQLPlus = QStringLiteral("/bin/sh");
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray terminal = qgetenv("TERMINAL");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qputenv("TERMINAL", terminal);
+    });
+    QDir().mkpath(m_dir->path() + "/emptybin");
+    qputenv("PATH", (m_dir->path() + "/emptybin").toUtf8());
+    qputenv("TERMINAL", "");
+    window->txtSQL->SetText("SELECT 1 FROM DUAL");
+    ASSERT_TRUE(window->actSQLPlus->isEnabled());
+    testsupport::DialogScript dialogs;
+    dialogs.message(
+        "端末プログラムが見つからないため、SQL*Plus を起動できません。\n環境変数 TERMINAL に端末プログラムを"
+        "指定するか、xterm などの端末プログラムをインストールして下さい。",
+        IDOK);
+    window->actSQLPlus->trigger();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(QFileInfo::exists(GlobalOption.TempDir + "SQLPLUS.SQL"));
+}
+
 TEST_F(SqlWindowTest, ABinaryFileIsRefusedWithAWarningAndTheEditorKeepsItsText)
 {
     const QString binary = m_dir->path() + QStringLiteral("/data.bin");

@@ -36,13 +36,14 @@ QStringList terminalCommand(const QString& program, const QStringList& arguments
     return {};
 }
 
-bool startInTerminal(const QString& program, const QStringList& arguments, const QString& workingFolder)
+TerminalStart startInTerminal(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     QStringList command = terminalCommand(program, arguments);
     if (command.isEmpty())
-        return false;
+        return TerminalStart::NoTerminal;
     const QString terminal = command.takeFirst();
-    return QProcess::startDetached(terminal, command, workingFolder);
+    return QProcess::startDetached(terminal, command, workingFolder) ? TerminalStart::Started
+                                                                     : TerminalStart::NotStarted;
 }
 
 } // namespace platform::win

@@ -14,8 +14,9 @@ QStringList terminalCommand(const QString& program, const QStringList& arguments
 // xfce4-terminal "-x").
 QStringList terminalCommandFor(const QString& terminal, const QString& program, const QStringList& arguments);
 
-// Starts the program in a terminal window, detached, in the working folder; false when no terminal is found or
-// it does not start.
-bool startInTerminal(const QString& program, const QStringList& arguments, const QString& workingFolder);
+enum class TerminalStart { Started, NoTerminal, NotStarted };
+
+// Starts the program in a terminal window, detached, in the working folder.
+TerminalStart startInTerminal(const QString& program, const QStringList& arguments, const QString& workingFolder);
 
 } // namespace platform::win
