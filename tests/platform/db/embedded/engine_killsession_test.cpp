@@ -263,3 +263,56 @@ TEST_F(SessionControlTest, ACancelledWriteUndoesOnlyItself)
         scott->commit();
     }
 }
+
+// The trace of a session another process holds is switched through that process, as a kill is: the request is
+// waited for until the process describes the session as traced, and given up (withdrawn) when nobody answers. The
+// watcher of this process sets the trace that another process asks of its own sessions.
+TEST_F(SessionControlTest, TheTraceOfAnotherProcesssSessionIsSwitchedThroughThatProcess)
+{
+    using platform::db::embedded::SessionDirectory;
+    auto admin = logon("KLADMIN", "kladmin");
+    SessionDirectory otherProcess(demoFile());
+    const int otherSid = otherProcess.claim();
+    ASSERT_GT(otherSid, 0);
+    const auto describe = [&](bool traced) {
+        otherProcess.publish(otherSid,
+            QStringLiteral(R"({"sid":%1,"serial":7,"user":"SALES","killed":false,"sqlTrace":%2})")
+                .arg(otherSid)
+                .arg(traced ? "true" : "false")
+                .toUtf8());
+    };
+    describe(false);
+    const auto release = qScopeGuard([&] { otherProcess.release(otherSid); });
+    const QString enable = QStringLiteral("BEGIN DBMS_MONITOR.SESSION_TRACE_ENABLE(%1, 7); END;").arg(otherSid);
+
+    // The other process answers: it takes the request and describes the session as traced.
+    auto answer = std::async(std::launch::async, [&] {
+        for (int look = 0; look < 500; ++look) {
+            const std::vector<SessionDirectory::TraceRequest> requests = otherProcess.takeTraceRequests();
+            if (!requests.empty()) {
+                describe(requests.front().level != 0);
+                return requests.front();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return SessionDirectory::TraceRequest {};
+    });
+    exec(*admin, enable);
+    const SessionDirectory::TraceRequest taken = answer.get();
+    EXPECT_EQ(taken.sid, otherSid);
+    EXPECT_EQ(taken.serial, 7);
+    EXPECT_GT(taken.level, 0);
+
+    // Nobody answers: the statement says the session is busy and leaves no request behind.
+    describe(false);
+    EXPECT_EQ(oraCode([&] { exec(*admin, enable); }), 54);
+    EXPECT_TRUE(otherProcess.takeTraceRequests().empty());
+    EXPECT_EQ(oraCode([&] { exec(*admin, "BEGIN DBMS_MONITOR.SESSION_TRACE_ENABLE(4999, 7); END;"); }), 30);
+
+    // Asked by another process, the watcher sets the trace of this process's session.
+    auto scott = logon("SCOTT", "tiger");
+    const QStringList scottSession = sessionOf(*admin, "SCOTT");
+    SessionDirectory(demoFile()).requestTrace({ scottSession.value(0).toInt(), scottSession.value(1).toInt(), 12 });
+    EXPECT_TRUE(becomes(*admin,
+        QStringLiteral("SELECT SQL_TRACE FROM V$SESSION WHERE SID = %1").arg(scottSession.value(0)), "ENABLED"));
+}

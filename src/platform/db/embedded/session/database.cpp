@@ -390,13 +390,28 @@ Database::KillResult Database::killOwnSession(int sid, int serial, int bySid)
     return KillResult::Killed;
 }
 
-bool Database::liveInOtherProcess(int sid, int serial) const
+std::optional<QJsonObject> Database::liveInOtherProcess(int sid, int serial) const
 {
     QMutexLocker lock(&m_mutex);
     for (const QByteArray& other : m_directory.others()) {
         const QJsonObject o = QJsonDocument::fromJson(other).object();
-        if (o.value("sid").toInt() == sid && o.value("serial").toInt() == serial)
-            return !o.value("killed").toBool();
+        if (o.value("sid").toInt() == sid && o.value("serial").toInt() == serial && !o.value("killed").toBool())
+            return o;
+    }
+    return std::nullopt;
+}
+
+bool Database::otherProcessAnswered(const std::function<bool()>& done)
+{
+    // The holder's watcher answers within a moment; a process that does not (one stopped in a debugger) is given
+    // up on.
+    constexpr auto kWaited = std::chrono::seconds(5);
+    constexpr auto kLook = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kWaited;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kLook);
+        if (done())
+            return true;
     }
     return false;
 }
@@ -407,17 +422,9 @@ Database::KillResult Database::killInOtherProcess(int sid, int serial)
         QMutexLocker lock(&m_mutex);
         m_directory.requestKill(sid, serial);
     }
-    // The holder's watcher ends it within a moment; a process that does not answer (one stopped in a debugger)
-    // leaves it marked for kill, as a server does with a session it cannot end at once.
-    constexpr auto kWaited = std::chrono::seconds(5);
-    constexpr auto kLook = std::chrono::milliseconds(20);
-    const auto deadline = std::chrono::steady_clock::now() + kWaited;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kLook);
-        if (!liveInOtherProcess(sid, serial))
-            return KillResult::Killed;
-    }
-    return KillResult::MarkedForKill;
+    // Not ended in time, the session stays marked for kill, as a server does with a session it cannot end at once.
+    return otherProcessAnswered([&] { return !liveInOtherProcess(sid, serial); }) ? KillResult::Killed
+                                                                                  : KillResult::MarkedForKill;
 }
 
 void Database::watchKillRequests()
@@ -425,15 +432,19 @@ void Database::watchKillRequests()
     constexpr auto kInterval = std::chrono::milliseconds(100);
     std::unique_lock watchLock(m_watchMutex);
     while (!m_watchWake.wait_for(watchLock, kInterval, [this] { return m_stopWatching; })) {
-        std::vector<std::pair<int, int>> requests;
+        std::vector<std::pair<int, int>> kills;
+        std::vector<SessionDirectory::TraceRequest> traces;
         {
             QMutexLocker lock(&m_mutex);
-            requests = m_directory.takeKillRequests();
+            kills = m_directory.takeKillRequests();
+            traces = m_directory.takeTraceRequests();
         }
         // A request for a session that has ended since (its number now another's) finds no such session here and
         // is dropped: the watcher never asks another process in turn.
-        for (const auto& [sid, serial] : requests)
+        for (const auto& [sid, serial] : kills)
             killOwnSession(sid, serial, 0);
+        for (const SessionDirectory::TraceRequest& trace : traces)
+            setOwnSessionSqlTrace(trace.sid, trace.serial, trace.level);
     }
 }
 
@@ -484,7 +495,28 @@ void Database::setSessionWait(int sid, int blocker)
     });
 }
 
-bool Database::setSessionSqlTrace(int sid, int serial, int level)
+Database::TraceResult Database::setSessionSqlTrace(int sid, int serial, int level)
+{
+    if (setOwnSessionSqlTrace(sid, serial, level))
+        return TraceResult::Set;
+    if (!liveInOtherProcess(sid, serial))
+        return TraceResult::NoSuchSession;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_directory.requestTrace({ sid, serial, level });
+    }
+    const bool answered = otherProcessAnswered([&] {
+        const std::optional<QJsonObject> other = liveInOtherProcess(sid, serial);
+        return !other || other->value("sqlTrace").toBool() == (level != 0);
+    });
+    if (answered)
+        return TraceResult::Set;
+    QMutexLocker lock(&m_mutex);
+    m_directory.withdrawTrace(sid);
+    return TraceResult::NotAnswered;
+}
+
+bool Database::setOwnSessionSqlTrace(int sid, int serial, int level)
 {
     bool found = false;
     changeSession(sid, [&](SessionInfo& s) {

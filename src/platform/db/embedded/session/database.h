@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QMutex>
 #include <QString>
 
@@ -72,9 +73,11 @@ public:
     int serialOf(int sid) const;
     void setSessionSchema(int sid, const QString& schema);
     void setSessionApplication(int sid, const QString& module, const QString& action, const QString& clientInfo);
-    // Sets the SQL trace level of the session with that number and serial number (0 switches it off); false when
-    // there is none.
-    bool setSessionSqlTrace(int sid, int serial, int level);
+    // Sets the SQL trace level of the session with that number and serial number (0 switches it off). A session of
+    // another process is set by that process, which is asked to as for a kill and waited for; NotAnswered when it
+    // has not in the time waited (the request is then withdrawn).
+    enum class TraceResult { Set, NoSuchSession, NotAnswered };
+    TraceResult setSessionSqlTrace(int sid, int serial, int level);
     // The trace level a session of this process runs at: its own, or 1 while the instance traces every session.
     int sqlTraceLevel(int sid) const;
     // SQL_TRACE of the instance (ALTER SYSTEM SET SQL_TRACE), for the sessions of this process.
@@ -134,9 +137,13 @@ private:
     // Ends a session of this process as killSession does; NoSuchSession for any other, which it leaves alone.
     KillResult killOwnSession(int sid, int serial, int bySid);
     KillResult killInOtherProcess(int sid, int serial);
-    // Whether another process holds the session with that number and serial number, not killed.
-    bool liveInOtherProcess(int sid, int serial) const;
-    // Ends the sessions of this process that other processes ask to end, until the object goes.
+    bool setOwnSessionSqlTrace(int sid, int serial, int level);
+    // The description another process publishes of the session with that number and serial number, not killed.
+    std::optional<QJsonObject> liveInOtherProcess(int sid, int serial) const;
+    // Waits, a few seconds at most, until another process has done what it was asked; false when it has not.
+    static bool otherProcessAnswered(const std::function<bool()>& done);
+    // Ends the sessions of this process that other processes ask to end, and sets the trace they ask for, until
+    // the object goes.
     void watchKillRequests();
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;

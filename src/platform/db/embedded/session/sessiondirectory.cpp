@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,8 +72,9 @@ int SessionDirectory::claim()
         if (fd < 0)
             return 0;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0) {
-            // A request to end the session that held the number before is stale: it must not end the new one.
-            QFile::remove(killRequestOf(sid));
+            // Requests for the session that held the number before are stale: they must not reach the new one.
+            QFile::remove(requestOf(sid, QStringLiteral("kill")));
+            QFile::remove(requestOf(sid, QStringLiteral("trace")));
             m_held[sid] = fd;
             return sid;
         }
@@ -127,14 +129,28 @@ std::vector<QByteArray> SessionDirectory::others() const
     return descriptions;
 }
 
-QString SessionDirectory::killRequestOf(int sid) const
+QString SessionDirectory::requestOf(int sid, const QString& kind) const
 {
-    return fileOf(sid) + QStringLiteral(".kill");
+    return fileOf(sid) + u'.' + kind;
+}
+
+std::vector<std::pair<int, QByteArray>> SessionDirectory::takeRequests(const QString& kind)
+{
+    std::vector<std::pair<int, QByteArray>> requests;
+    for (const auto& [sid, fd] : m_held) {
+        QFile request(requestOf(sid, kind));
+        if (!request.exists() || !request.open(QIODevice::ReadOnly))
+            continue;
+        requests.emplace_back(sid, request.readAll().trimmed());
+        request.close();
+        request.remove();
+    }
+    return requests;
 }
 
 void SessionDirectory::requestKill(int sid, int serial)
 {
-    QFile request(killRequestOf(sid));
+    QFile request(requestOf(sid, QStringLiteral("kill")));
     if (request.open(QIODevice::WriteOnly | QIODevice::Truncate))
         request.write(QByteArray::number(serial));
 }
@@ -142,16 +158,40 @@ void SessionDirectory::requestKill(int sid, int serial)
 std::vector<std::pair<int, int>> SessionDirectory::takeKillRequests()
 {
     std::vector<std::pair<int, int>> requests;
-    for (const auto& [sid, fd] : m_held) {
-        QFile request(killRequestOf(sid));
-        if (!request.exists() || !request.open(QIODevice::ReadOnly))
-            continue;
+    for (const auto& [sid, text] : takeRequests(QStringLiteral("kill"))) {
         bool numeric = false;
-        const int serial = request.readAll().trimmed().toInt(&numeric);
-        request.close();
-        request.remove();
+        const int serial = text.toInt(&numeric);
         if (numeric)
             requests.emplace_back(sid, serial);
+    }
+    return requests;
+}
+
+void SessionDirectory::requestTrace(const TraceRequest& request)
+{
+    QSaveFile file(requestOf(request.sid, QStringLiteral("trace")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(request.serial) + ' ' + QByteArray::number(request.level));
+        file.commit();
+    }
+}
+
+void SessionDirectory::withdrawTrace(int sid)
+{
+    QFile::remove(requestOf(sid, QStringLiteral("trace")));
+}
+
+std::vector<SessionDirectory::TraceRequest> SessionDirectory::takeTraceRequests()
+{
+    std::vector<TraceRequest> requests;
+    for (const auto& [sid, text] : takeRequests(QStringLiteral("trace"))) {
+        const QList<QByteArray> numbers = text.split(' ');
+        bool serialRead = false;
+        bool levelRead = false;
+        const int serial = numbers.value(0).toInt(&serialRead);
+        const int level = numbers.value(1).toInt(&levelRead);
+        if (serialRead && levelRead)
+            requests.push_back({ sid, serial, level });
     }
     return requests;
 }

@@ -38,9 +38,23 @@ public:
     // The sessions of this process that others asked to end, as SID and serial number; the requests are taken.
     std::vector<std::pair<int, int>> takeKillRequests();
 
+    // Asks the process that holds a session to set its SQL trace level: a file "<sid>.trace" holding the serial
+    // number and the level. Withdrawn while not yet taken.
+    struct TraceRequest
+    {
+        int sid = 0;
+        int serial = 0;
+        int level = 0;
+    };
+    void requestTrace(const TraceRequest& request);
+    void withdrawTrace(int sid);
+    std::vector<TraceRequest> takeTraceRequests();
+
 private:
     QString fileOf(int sid) const;
-    QString killRequestOf(int sid) const;
+    QString requestOf(int sid, const QString& kind) const;
+    // The texts of the requests of one kind for the sessions this process holds, by SID; the requests are taken.
+    std::vector<std::pair<int, QByteArray>> takeRequests(const QString& kind);
 
     QString m_folder;
     bool m_usable = false;

@@ -110,8 +110,14 @@ void EmbeddedSession::setSqlTrace(qint64 sid, qint64 serial, int level)
     }
     if (sid != m_state.sid && !m_state.who.hasPrivilege(QStringLiteral("ALTER SYSTEM")))
         raise(ora::kInsufficientPrivileges);
-    if (!m_database->setSessionSqlTrace(int(sid), int(serial), level))
+    switch (m_database->setSessionSqlTrace(int(sid), int(serial), level)) {
+    case Database::TraceResult::Set:
+        return;
+    case Database::TraceResult::NoSuchSession:
         raise(ora::kUserSessionIdDoesNotExist);
+    case Database::TraceResult::NotAnswered:
+        raise(ora::kResourceBusy);
+    }
 }
 
 bool EmbeddedSession::setTraceOption(const QString& name, const Token& value)
