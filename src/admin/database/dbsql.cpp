@@ -10,6 +10,8 @@ const QString LogFile = QStringLiteral(
     "A, V$LOG B WHERE A.GROUP# = B.GROUP# ORDER BY A.GROUP#, A.MEMBER");
 const QString Version = QStringLiteral("SELECT BANNER FROM V$VERSION");
 
+const QString DiagTrace = QStringLiteral("SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'");
+
 const QString SgaAreas = QStringLiteral("SELECT NAME, VALUE FROM V$SGA");
 const QString SgaStatAll = QStringLiteral("SELECT NAME, BYTES FROM V$SGASTAT");
 QString SgaStatOfPool(const QString& pool)

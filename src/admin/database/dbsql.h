@@ -10,6 +10,9 @@ extern const QString Parameter;
 extern const QString LogFile;
 extern const QString Version;
 
+// Alert page: the folder of the database's own trace files and alert log.
+extern const QString DiagTrace;
+
 // SGA page.
 extern const QString SgaAreas;
 extern const QString SgaStatAll;

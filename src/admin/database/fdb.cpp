@@ -12,10 +12,12 @@
 #include "controls/klcomctrls.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/query.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klquery.h"
 #include "shell/forms/sqlwaitcursor.h"
 
+#include <QFileInfo>
 #include <QLayout>
 #include <QListWidget>
 #include <QScopeGuard>
@@ -129,14 +131,35 @@ void TfrmDB::ConnectionChanged()
     tabMemory->SetConnection(&Connection());
 }
 
+QString TfrmDB::DiagnosticTraceFolder()
+{
+    QString folder;
+    try {
+        platform::db::Query& query = Connection().OpenSQL(dbsql::DiagTrace);
+        if (!query.eof())
+            folder = query.field(0).asString();
+        query.close();
+    } catch (const platform::db::DatabaseError&) {
+        return {}; // a server before V$DIAG_INFO, or a user who may not read it
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 void TfrmDB::Reload(QObject* Sender)
 {
     const TSqlWaitCursor cursor;
     TfrmToolWindow::Reload(Sender);
     QWidget* page = pagDB->currentWidget();
     if (page == tabAlertLog) {
-        if (!HasAlertFolder(DatabaseName()))
-            tabAlertLog->actSelectFolderExecute(DatabaseName());
+        if (!HasAlertFolder(DatabaseName())) {
+            const QString diagnostics = DiagnosticTraceFolder();
+            if (diagnostics.isEmpty())
+                tabAlertLog->actSelectFolderExecute(DatabaseName());
+            else
+                SetAlertFolder(DatabaseName(), diagnostics);
+        }
         tabAlertLog->GetAlertLog(DatabaseName());
     }
     if (page == tabSGA)

@@ -43,5 +43,8 @@ protected:
 private:
     void setupUi();
     void LoadVersion();
+    // The database's own trace folder, where its alert log is, when this machine sees it (the embedded database, a
+    // server on this host); empty otherwise.
+    QString DiagnosticTraceFolder();
     QString DatabaseName() const;
 };

@@ -284,7 +284,9 @@ TEST_F(DatabaseWindowTest, TheVersionPageListsTheBanner)
     EXPECT_TRUE(window->lstVersion->item(0)->text().startsWith("Oracle Database"));
 }
 
-TEST_F(DatabaseWindowTest, TheAlertPageShowsTheFirstLogOfTheFolderKeptForTheDatabase)
+// The alert page starts at the database's own trace folder, which holds its alert log; another folder chosen is
+// kept and read from then on.
+TEST_F(DatabaseWindowTest, TheAlertPageStartsAtTheDatabasesTraceFolderAndShowsTheFirstLogOfTheFolderKept)
 {
     QTemporaryDir folder;
     for (const char* name : { "b.log", "a.log", "c.trc" }) {
@@ -292,18 +294,25 @@ TEST_F(DatabaseWindowTest, TheAlertPageShowsTheFirstLogOfTheFolderKeptForTheData
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("\xEF\xBB\xBF") + QByteArray(name) + " アラート");
     }
+    const QString diagnostics
+        = value(*logon("KLADMIN", "kladmin"), "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'");
     TfrmObject* admin = kladmin();
     TfrmDB* window = TfrmToolWindow::Open<TfrmDB>(*admin);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->tabAlertLog->txtLog->text(), "指定先にアラートファイルが存在しません。");
     EXPECT_FALSE(window->actSelectFolder->isEnabled());
+    window->pagDB->setCurrentWidget(window->tabAlertLog);
+    EXPECT_TRUE(window->actSelectFolder->isEnabled());
+    EXPECT_EQ(GlobalOption.AlertLogPas, QStringList({ "KLDEMO=" + diagnostics + "/" }));
+    EXPECT_TRUE(window->tabAlertLog->txtLog->text().contains("Starting ORACLE instance"))
+        << window->tabAlertLog->txtLog->text().toStdString();
     {
         testsupport::DialogScript script;
         script.folder("アラートログファイル格納フォルダの選択", QString());
-        window->pagDB->setCurrentWidget(window->tabAlertLog);
+        window->actSelectFolderExecute();
     }
-    EXPECT_TRUE(window->actSelectFolder->isEnabled());
-    EXPECT_TRUE(GlobalOption.AlertLogPas.isEmpty()) << "a cancelled choice keeps nothing";
+    EXPECT_EQ(GlobalOption.AlertLogPas, QStringList({ "KLDEMO=" + diagnostics + "/" }))
+        << "a cancelled choice keeps the folder";
     {
         testsupport::DialogScript script;
         script.folder("アラートログファイル格納フォルダの選択", folder.path());

@@ -257,6 +257,7 @@ constexpr int kCurrvalNotYetDefined = 8002;
 constexpr int kSequenceLimitExceeded = 8004;
 constexpr int kMaterializedViewDoesNotExist = 12003;
 constexpr int kJobsFailed = 12011;
+constexpr int kErrorOnAutoExecuteOfJob = 12012;
 constexpr int kUseDropMaterializedView = 12083;
 constexpr int kCouldNotResolveConnectIdentifier = 12154;
 constexpr int kInvalidNlsEnvironment = 12705;

@@ -10,6 +10,7 @@ const QHash<int, const char*>& texts()
 {
     static const QHash<int, const char*> table = {
         { ora::kJobsFailed, "execution of %1 jobs failed" },
+        { ora::kErrorOnAutoExecuteOfJob, "error on auto execute of job %1" },
         { ora::kUniqueConstraintViolated, "unique constraint (%1) violated" },
         { ora::kResourceBusy, "resource busy and acquire with NOWAIT specified or timeout expired" },
         { ora::kInternalError, "internal error code, arguments: [%1], [%2]" },

@@ -5,9 +5,11 @@
 #include "platform/db/tracefiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <ctime>
 #include <mutex>
@@ -254,6 +256,41 @@ TEST_F(SqlTraceTest, AnotherSessionIsTracedThroughDbmsMonitorOrDbmsSystemAndTheI
         + value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log");
     EXPECT_TRUE(alert.contains("Starting ORACLE instance (normal)"));
     EXPECT_TRUE(alert.contains("ALTER SYSTEM SET sql_trace=TRUE SCOPE=MEMORY;"));
+}
+
+// The alert log records what a DBA looks for there: parameters set, log switches, jobs of the queue that failed
+// (with their error) and killed sessions.
+TEST_F(SqlTraceTest, TheAlertLogRecordsParametersLogSwitchesFailedJobsAndKilledSessions)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = logon("SCOTT", "tiger");
+    const QString alertLog = value(*admin, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'") + "/alert_"
+        + value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log";
+    const QStringList scottSession
+        = rows(*admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT'").value(0);
+
+    exec(*admin, "ALTER SYSTEM SET OPEN_CURSORS = 400 SCOPE = MEMORY");
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    const QString sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG");
+    exec(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(scottSession.value(0), scottSession.value(1)));
+    Query submit(admin.get());
+    submit.setSql("BEGIN DBMS_JOB.SUBMIT(:j, 'DECLARE n NUMBER; BEGIN n := 1 / 0; END;'); END;");
+    submit.paramByName("j").setDirection(ParamDirection::Output);
+    submit.execSql();
+    const QString job = submit.paramByName("j").value().toString();
+    exec(*admin, "COMMIT");
+
+    const QString jobLine = "ORA-12012: error on auto execute of job " + job;
+    QElapsedTimer timer;
+    timer.start();
+    while (!readFile(alertLog).contains(jobLine) && timer.elapsed() < 10000)
+        QThread::msleep(50);
+    const QString alert = readFile(alertLog);
+    EXPECT_TRUE(alert.contains("ALTER SYSTEM SET open_cursors=400 SCOPE=MEMORY;"));
+    EXPECT_TRUE(alert.contains(QStringLiteral("Thread 1 advanced to log sequence %1 (LGWR switch)").arg(sequence)));
+    EXPECT_TRUE(alert.contains(
+        QStringLiteral("KILL SESSION for sid=(%1, %2):").arg(scottSession.value(0), scottSession.value(1))));
+    EXPECT_TRUE(alert.contains(jobLine + "\nORA-01476: divisor is equal to zero")) << alert.toStdString();
 }
 
 TEST_F(SqlTraceTest, TheCpuFigureOfACallCountsItsWorkAndNotItsSleep)

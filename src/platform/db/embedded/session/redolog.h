@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 struct sqlite3;
 
@@ -11,7 +12,7 @@ namespace platform::db::embedded::redolog {
 
 // The member of the group: the write-ahead log's file.
 QString member(sqlite3* db);
-// ALTER SYSTEM SWITCH LOGFILE; the caller has the write transaction open.
-void switchLogfile(sqlite3* db);
+// ALTER SYSTEM SWITCH LOGFILE, giving the sequence the log advanced to; the caller has the write transaction open.
+qint64 switchLogfile(sqlite3* db);
 
 } // namespace platform::db::embedded::redolog

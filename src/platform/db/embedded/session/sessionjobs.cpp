@@ -173,6 +173,11 @@ void EmbeddedSession::executeJob(qint64 job, bool queued)
                 isBroken ? kNever : timeText(started.addSecs(60LL << std::min<qint64>(failures - 1, 10))), job,
                 claimedNext });
         commit();
+        if (queued)
+            m_database->diagnostics().writeAlert({ DatabaseError(ora::kErrorOnAutoExecuteOfJob,
+                                                       oraText(ora::kErrorOnAutoExecuteOfJob, { QString::number(job) }))
+                                                       .message(),
+                e.message() });
         throw DatabaseError(ora::kJobsFailed, oraText(ora::kJobsFailed, { QStringLiteral("1") }) + u'\n' + e.message());
     }
     const double seconds = double(timer.elapsed()) / 1000.0;

@@ -24,6 +24,19 @@ std::pair<int, int> sessionIdOf(const Token& token)
     return { m.captured(1).toInt(), m.captured(2).toInt() };
 }
 
+QString scopeText(systemparameters::Scope scope)
+{
+    switch (scope) {
+    case systemparameters::Scope::Memory:
+        return QStringLiteral("MEMORY");
+    case systemparameters::Scope::Spfile:
+        return QStringLiteral("SPFILE");
+    case systemparameters::Scope::Both:
+        break;
+    }
+    return QStringLiteral("BOTH");
+}
+
 } // namespace
 
 void EmbeddedSession::runAlterSystem(TokenStream& in)
@@ -42,7 +55,18 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
             in.acceptWord(u"NOREPLAY");
         in.acceptWord(u"IMMEDIATE");
         in.expectEnd();
-        switch (m_database->killSession(sid, serial, m_state.sid)) {
+        const Database::KillResult result = m_database->killSession(sid, serial, m_state.sid);
+        if (result == Database::KillResult::Killed || result == Database::KillResult::MarkedForKill)
+            m_database->diagnostics().writeAlert(
+                { QStringLiteral("KILL SESSION for sid=(%1, %2):").arg(sid).arg(serial),
+                    QStringLiteral("  Reason = alter system %1 session").arg(kill ? "kill" : "disconnect"),
+                    QStringLiteral("  Requestor = USER %1 (sid = %2, ospid = %3)")
+                        .arg(m_state.sessionUser)
+                        .arg(m_state.sid)
+                        .arg(Database::serverProcessId(m_state.sid)),
+                    result == Database::KillResult::Killed ? QStringLiteral("  Result = ORA-0")
+                                                           : QStringLiteral("  Result = ORA-31") });
+        switch (result) {
         case Database::KillResult::Killed:
             return;
         case Database::KillResult::NoSuchSession:
@@ -64,13 +88,17 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
         if (switchLog) {
             commit();
             beginWrite(false);
+            qint64 sequence = 0;
             try {
-                redolog::switchLogfile(m_db);
+                sequence = redolog::switchLogfile(m_db);
                 commit();
             } catch (...) {
                 rollback();
                 throw;
             }
+            m_database->diagnostics().writeAlert(
+                { QStringLiteral("Thread 1 advanced to log sequence %1 (LGWR switch)").arg(sequence),
+                    QStringLiteral("  Current log# 1 seq# %1 mem# 0: %2").arg(sequence).arg(redolog::member(m_db)) });
         }
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return;
@@ -161,6 +189,9 @@ void EmbeddedSession::setSystemParameter(TokenStream& in)
         rollback();
         throw;
     }
+    m_database->diagnostics().writeAlert(
+        { QStringLiteral("ALTER SYSTEM SET %1=%2 SCOPE=%3;")
+                .arg(name, in.source(valueTokens.front().pos, valueTokens.back().end), scopeText(scope)) });
 }
 
 // FLUSH SHARED_POOL forgets the statements no session is running; FLUSH BUFFER_CACHE lets go of the pages the
