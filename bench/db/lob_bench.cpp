@@ -12,13 +12,6 @@ namespace {
 
 constexpr int kPiece = 32000;
 
-void exec(Connection& c, const QString& sql)
-{
-    Query q(&c);
-    q.setSql(sql);
-    q.execSql();
-}
-
 // Arguments: 0 for a temporary LOB, 1 for a row's locator; the size in MB.
 void writeAppendClob(benchmark::State& state)
 {
@@ -28,7 +21,7 @@ void writeAppendClob(benchmark::State& state)
     bench::PrepareDatabase(bench::DatabaseFolder(), QString(), [] {});
     auto c = bench::Logon("SCOTT", "tiger");
     bench::DropTable(*c, "LOB_BENCH");
-    exec(*c, "CREATE TABLE LOB_BENCH (ID NUMBER, C CLOB)");
+    bench::Exec(*c, "CREATE TABLE LOB_BENCH (ID NUMBER, C CLOB)");
     const QString open = throughRow ? QStringLiteral("UPDATE LOB_BENCH SET C = EMPTY_CLOB() WHERE ID = 1; "
                                                      "SELECT C INTO L FROM LOB_BENCH WHERE ID = 1 FOR UPDATE;")
                                     : QStringLiteral("DBMS_LOB.CREATETEMPORARY(L, TRUE);");
@@ -41,9 +34,9 @@ void writeAppendClob(benchmark::State& state)
                               .arg(pieces)
                               .arg(close);
     for (auto _ : state) {
-        exec(*c, "DELETE FROM LOB_BENCH");
-        exec(*c, "INSERT INTO LOB_BENCH VALUES (1, NULL)");
-        exec(*c, block);
+        bench::Exec(*c, "DELETE FROM LOB_BENCH");
+        bench::Exec(*c, "INSERT INTO LOB_BENCH VALUES (1, NULL)");
+        bench::Exec(*c, block);
     }
     Query length(c.get());
     length.setSql("SELECT DBMS_LOB.GETLENGTH(C) FROM LOB_BENCH");

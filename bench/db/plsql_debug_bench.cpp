@@ -22,20 +22,13 @@ const QString kContinue = QStringLiteral(
     "  :LINE := RUNTIME_INFO.LINE#;\n  :TERMINATED := RUNTIME_INFO.TERMINATED;\n  :NAME := RUNTIME_INFO.PROGRAM.NAME;\n"
     "END;");
 
-void exec(Connection& c, const QString& sql)
-{
-    Query q(&c);
-    q.setSql(sql);
-    q.execSql();
-}
-
 // One step of the debugger: CONTINUE with break_next_line, answered when the target stops at its next line.
 void plsqlDebuggerStep(benchmark::State& state)
 {
     bench::PrepareDatabase(bench::DatabaseFolder(), QString(), [] {});
     auto target = bench::Logon("SCOTT", "tiger");
     auto debugger = bench::Logon("SCOTT", "tiger");
-    exec(*target,
+    bench::Exec(*target,
         "CREATE OR REPLACE PROCEDURE bench_steps IS\n  n NUMBER := 0;\nBEGIN\n  FOR i IN 1 .. 100000 LOOP\n"
         "    n := n + 1;\n  END LOOP;\nEND;");
     Query init(target.get());
@@ -43,8 +36,8 @@ void plsqlDebuggerStep(benchmark::State& state)
     init.paramByName("ID").setAsWideString(QString());
     init.execSql();
     const QString id = init.paramByName("ID").value().toString();
-    std::thread worker([&] { exec(*target, "BEGIN bench_steps; DBMS_DEBUG.DEBUG_OFF; END;"); });
-    exec(*debugger, QStringLiteral("BEGIN DBMS_DEBUG.ATTACH_SESSION('%1'); END;").arg(id));
+    std::thread worker([&] { bench::Exec(*target, "BEGIN bench_steps; DBMS_DEBUG.DEBUG_OFF; END;"); });
+    bench::Exec(*debugger, QStringLiteral("BEGIN DBMS_DEBUG.ATTACH_SESSION('%1'); END;").arg(id));
     Query step(debugger.get());
     step.setSql(kContinue);
     const auto continueWith = [&](int flag) {
@@ -66,7 +59,7 @@ void plsqlDebuggerStep(benchmark::State& state)
     state.counters["line"] = step.paramByName("LINE").value().toDouble();
     state.counters["ret"] = step.paramByName("RET").value().toDouble();
     state.counters["terminated"] = step.paramByName("TERMINATED").value().toDouble();
-    exec(*debugger, "BEGIN DBMS_DEBUG.DETACH_SESSION; END;");
+    bench::Exec(*debugger, "BEGIN DBMS_DEBUG.DETACH_SESSION; END;");
     worker.join();
 }
 BENCHMARK(plsqlDebuggerStep)->Unit(benchmark::kMillisecond)->Iterations(200);

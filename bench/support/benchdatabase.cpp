@@ -65,6 +65,11 @@ void ExecAll(Connection& connection, const QStringList& statements)
     }
 }
 
+void Exec(Connection& connection, const QString& statement)
+{
+    ExecAll(connection, { statement });
+}
+
 void DropTable(Connection& connection, const QString& table)
 {
     ReadOrNone("the table is not there yet", [&] { ExecAll(connection, { "DROP TABLE " + table }); });

@@ -27,6 +27,7 @@ QStringList LogonLines(const QString& user, const QString& password);
 std::unique_ptr<platform::db::Connection> Logon(const QString& user, const QString& password);
 
 void ExecAll(platform::db::Connection& connection, const QStringList& statements);
+void Exec(platform::db::Connection& connection, const QString& statement);
 // Drops the table, there or not.
 void DropTable(platform::db::Connection& connection, const QString& table);
 
