@@ -98,7 +98,10 @@ TEST_F(TablespaceEditorTest, TheFileGridReadsTheViewsOfTheServersVersion)
     TfrmObject* window = kladmin();
     window->ExecuteSQL("CREATE TEMPORARY TABLESPACE TEMP_V TEMPFILE 'temp_v01.dbf' SIZE 20M AUTOEXTEND ON NEXT 5M "
                        "MAXSIZE 200M");
-    const QString system = "/u01/oradata/KLDEMO/system01.dbf";
+    // SYSTEM keeps its segments in the database's own file, as large as that file is now.
+    const QString system = demoFile();
+    const QString systemMegabytes = value(*logon("KLADMIN", "kladmin"),
+        "SELECT ROUND(BYTES / 1048576) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'SYSTEM'");
     struct Case
     {
         int version;
@@ -106,8 +109,8 @@ TEST_F(TablespaceEditorTest, TheFileGridReadsTheViewsOfTheServersVersion)
         QStringList files; // name, size, increment, maximum and status of each file, then the entry row
     };
     const QList<Case> cases = {
-        { 190000, "SYSTEM", { system, "900", "10", "UNLIMITED", "ONLINE", "" } },
-        { 90200, "SYSTEM", { system, "900", "10", "UNLIMITED", "SYSTEM", "" } },
+        { 190000, "SYSTEM", { system, systemMegabytes, "10", "UNLIMITED", "ONLINE", "" } },
+        { 90200, "SYSTEM", { system, systemMegabytes, "10", "UNLIMITED", "SYSTEM", "" } },
         { 190000, "TEMP_V", { "temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
         { 90200, "TEMP_V", { "temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
         { 80000, "TEMP_V", { "" } },

@@ -70,8 +70,8 @@ QString Files(const TfrmObject& connection)
     const auto part = [&](const QString& files, const QString& free, const QString& freeView, const QString& increment,
                           const QString& fileView) {
         const QString source = perFile ? fileView + QStringLiteral(" V") : QStringLiteral("DBA_TABLESPACES T");
-        const QString sourceJoin = perFile ? QStringLiteral("D.FILE_NAME = V.NAME")
-                                           : QStringLiteral("D.TABLESPACE_NAME = T.TABLESPACE_NAME");
+        const QString sourceJoin
+            = perFile ? QStringLiteral("D.FILE_ID = V.FILE#") : QStringLiteral("D.TABLESPACE_NAME = T.TABLESPACE_NAME");
         QString columns = QStringLiteral("SELECT D.FILE_NAME, ") + free + QStringLiteral(", D.BYTES / 1024, ") + status;
         QString groups
             = QStringLiteral(" GROUP BY D.FILE_NAME, D.TABLESPACE_NAME, ") + status + QStringLiteral(", D.BYTES");

@@ -150,7 +150,7 @@ TEST_F(EditorTest, RulerStandsAboveTheTextAndMarksTheCaretColumn)
 
     for (const int charIndex : { 0, 2, 3, 250 }) {
         editor.SetCaretCharIndex(0, charIndex);
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ruler->MarkColumn() == editor.Col(); })) << charIndex;
         EXPECT_EQ(ruler->MarkColumn(), editor.Col()) << charIndex;
         const long caretX = editor.SendScintilla(
             QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(editor.PositionOf(0, charIndex)));
