@@ -44,7 +44,7 @@ bool isRuntimeClass(const QString& name)
     return std::any_of(packages.begin(), packages.end(), [&](const QString& p) { return name.startsWith(p); });
 }
 
-// RESOLVER ((match schema) ...): the resolver spec is not used, as classes resolve in their owner's schema.
+// RESOLVER ((match schema) ...): the resolver clause is not used, as classes resolve in their owner's schema.
 void skipParenthesised(TokenStream& in)
 {
     in.expectSymbol(u"(");
