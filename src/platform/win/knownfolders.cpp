@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform::win {
@@ -24,11 +25,15 @@ QString userDataFolder()
 
 bool makeFolder(const QString& path, bool privateToUser)
 {
+    // The folders that are missing, from the deepest up to the first that exists; walked by name, since a QDir
+    // refuses to step up into a folder that does not exist yet.
     QStringList created;
-    for (QDir missing(QDir::cleanPath(QDir(path).absolutePath())); !missing.exists() && !missing.isRoot();) {
-        created.append(missing.absolutePath());
-        if (!missing.cdUp())
+    for (QString missing = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(missing);) {
+        created.append(missing);
+        const QString parent = QFileInfo(missing).path();
+        if (parent == missing)
             break;
+        missing = parent;
     }
     if (!QDir().mkpath(path))
         return false;
