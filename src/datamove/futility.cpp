@@ -398,18 +398,23 @@ void TfrmUtility::RunCaptured(const TUtilityRun& run, const QString& nlsLang, TC
         connect(FCapture, &platform::win::BackgroundProcess::finished, this,
             [this](const platform::win::ProcessResult& result, const QStringList& output) {
                 delete std::exchange(FCaptureStop, nullptr);
-                actExec->setEnabled(true);
+                EnableRunCommands(true);
                 RunCommand([&result, &output, end = std::exchange(FCapturedEnd, {})] { end(result, output); });
             });
     }
     FCapturedEnd = std::move(ended);
-    actExec->setEnabled(false);
+    EnableRunCommands(false);
     if (escapeStops) {
         FCaptureStop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         FCaptureStop->setContext(Qt::WidgetWithChildrenShortcut);
         connect(FCaptureStop, &QShortcut::activated, FCapture, &platform::win::BackgroundProcess::stop);
     }
     FCapture->start(request);
+}
+
+void TfrmUtility::EnableRunCommands(bool enabled)
+{
+    actExec->setEnabled(enabled);
 }
 
 bool TfrmUtility::IsRunning() const

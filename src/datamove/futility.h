@@ -153,6 +153,9 @@ protected:
     // window ends the tool (the result says stopped).
     using TCapturedEnd = std::function<void(const platform::win::ProcessResult& result, const QStringList& output)>;
     void RunCaptured(const TUtilityRun& run, const QString& nlsLang, TCapturedEnd ended, bool escapeStops = false);
+    // One run at a time: the commands that start one are off while a run goes, the run command and those a window
+    // adds.
+    virtual void EnableRunCommands(bool enabled);
 
 private:
     void setupFrame();

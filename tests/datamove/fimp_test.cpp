@@ -359,4 +359,39 @@ TEST_F(DataPumpImportTest, TheListingRunShowsItsLinesAndStopsAtEscOrClose)
     EXPECT_FALSE(QFile::exists("/proc/" + pid)) << "the tool ended with its window";
 }
 
+// An import runs while the window goes on: meanwhile the list, which would read the dump with a run of its own, is
+// off, also after another mode is chosen, and the import's own result is told at its end.
+TEST_F(DataPumpImportTest, TheListIsOffWhileAnImportRuns)
+{
+    TfrmImpdp* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    window->txtImpdpFile->setText("SCOTT.DMP");
+    window->Selection->SetMode(TImportSelection::Full);
+    window->Selection->rdoModeClick();
+    window->chkLog->setChecked(false);
+    window->chkLogClick();
+    const QString go = dir.filePath("go");
+    window->txtPgm->setText(
+        WriteStandInTool(dir.path(), "impdp-waits", 0, "while [ ! -f '" + go + "' ]; do sleep 0.1; done"));
+    testsupport::DialogScript script;
+    script.message("インポートを開始します。よろしいですか？", IDYES);
+    window->actExec->trigger();
+    ASSERT_TRUE(window->IsRunning());
+
+    EXPECT_FALSE(window->Selection->btnList->isEnabled());
+    window->Selection->rdoMode->button(TImportSelection::Users)->click();
+    EXPECT_FALSE(window->Selection->btnList->isEnabled());
+    window->Selection->btnList->click();
+    EXPECT_EQ(script.asked().size(), 1) << "no question about reading the dump";
+
+    script.message("インポートを完了しました。", IDOK);
+    QFile goOn(go);
+    ASSERT_TRUE(goOn.open(QIODevice::WriteOnly));
+    goOn.close();
+    // generous: the bound is only there so that a run that never ends fails the test instead of hanging it
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->IsRunning(); }, 120000));
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(window->Selection->btnList->isEnabled());
+}
+
 } // namespace

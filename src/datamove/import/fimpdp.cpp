@@ -182,6 +182,9 @@ void TfrmImpdp::rdoModeClick()
     if (!wholeSchemas)
         chkDestroy->setChecked(false);
     chkIgnoreClick();
+    // the list, which the mode enables, waits for the end of a run
+    if (IsRunning())
+        Selection->btnList->setEnabled(false);
 }
 
 void TfrmImpdp::chkIgnoreClick()
@@ -252,12 +255,10 @@ void TfrmImpdp::ReadData()
         { QStringLiteral("DUMPFILE=") + directory + u':' + txtImpdpFile->text(),
             QStringLiteral("SQLFILE=") + directory + u':' + SqlFileName(), QStringLiteral("NOLOGFILE=YES") });
     txtLog->clear();
-    Selection->btnList->setEnabled(false);
     RunCaptured(
         run, {},
         [this, program = run.Program, sqlPath, dump = ImpdpFilePath + txtImpdpFile->text()](
             const platform::win::ProcessResult& result, const QStringList&) {
-            Selection->btnList->setEnabled(true);
             SqlFileWritten(program, sqlPath, result);
             // the dump read, whatever the fields say by now
             FImpdpBack = dump;
@@ -325,6 +326,13 @@ void TfrmImpdp::btnListClick()
         return;
     }
     ShowList();
+}
+
+void TfrmImpdp::EnableRunCommands(bool enabled)
+{
+    TfrmUtility::EnableRunCommands(enabled);
+    const int mode = Selection->Mode();
+    Selection->btnList->setEnabled(enabled && (mode == TImportSelection::Users || mode == TImportSelection::Tables));
 }
 
 void TfrmImpdp::ShowList()

@@ -61,6 +61,9 @@ protected:
     QString LogDirectoryObject() const override;
     void ConnectionChanged() override;
 
+    // The list button too: reading the dump is a run of its own.
+    void EnableRunCommands(bool enabled) override;
+
 private:
     void setupUi();
     void ShowOptions();
