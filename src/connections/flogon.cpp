@@ -5,6 +5,7 @@
 #include "connections/fobject.h"
 #include "connections/oracleclient.h"
 #include "controls/klcomctrls.h"
+#include "controls/klcontrolkeys.h"
 #include "controls/klstdctl.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -218,6 +219,7 @@ QWidget* TfrmLogon::setupFields()
     cmbDatabase->lineEdit()->setMaxLength(kTextLimit);
     cmbDatabase->setInsertPolicy(QComboBox::NoInsert);
     cmbDatabase->setMaxVisibleItems(kDatabaseListRows);
+    cmbDatabase->installEventFilter(this);
     form->addRow(tr8(texts::database), cmbDatabase);
     txtComment = limitedEdit(panel);
     form->addRow(tr8(texts::comment), txtComment);
@@ -631,6 +633,11 @@ void TfrmLogon::UpdateActions()
 
 bool TfrmLogon::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter takes a database name completed as it was typed and goes on to the dialog's 接続, as in the other boxes
+    // (the edit would take the completion alone)
+    if (watched == cmbDatabase && event->type() == QEvent::KeyPress
+        && controls::IsEnterKey(*static_cast<QKeyEvent*>(event)))
+        cmbDatabase->lineEdit()->deselect();
     if (watched == lstUserID && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete) {

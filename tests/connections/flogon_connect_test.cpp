@@ -17,12 +17,14 @@
 #include "shell/settings/klappvalues.h"
 #include "shell/shellhooks.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "support/scopedoverride.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <memory>
@@ -111,6 +113,53 @@ TEST_F(LogonConnectTest, SuccessfulLogonOpensAConnectionWindowAndStoresTheLogon)
     EXPECT_EQ(saved[0].Comment, "demo");
     EXPECT_EQ(storedSecret(saved[0].KeyName), "tiger");
     EXPECT_FALSE(storedValue(SavedLogonsKey() + "\\" + saved[0].KeyName, "Password").has_value());
+}
+
+// Enter in any box of the dialog presses its default button 接続, as in any logon box; in the database box also
+// while the name typed is being completed.
+TEST_F(LogonConnectTest, EnterInAnyBoxConnects)
+{
+    const struct
+    {
+        const char* what;
+        QWidget* (*box)(TfrmLogon&);
+        QString typedDatabase; // typed key by key into the database box, empty: the name is there already
+    } cases[] = {
+        { "user", [](TfrmLogon& d) -> QWidget* { return d.txtUserID; }, {} },
+        { "password", [](TfrmLogon& d) -> QWidget* { return d.txtPassword; }, {} },
+        { "database typed whole", [](TfrmLogon& d) -> QWidget* { return d.cmbDatabase; }, "kldemo" },
+        { "database completed", [](TfrmLogon& d) -> QWidget* { return d.cmbDatabase; }, "kld" },
+        { "comment", [](TfrmLogon& d) -> QWidget* { return d.txtComment; }, {} },
+        { "mode", [](TfrmLogon& d) -> QWidget* { return d.cmbMode; }, {} },
+    };
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool stayedOpen = false;
+        bool shown = false;
+        testsupport::RealDialogs dialogs([&](QWidget& widget) {
+            auto& dialog = static_cast<TfrmLogon&>(widget);
+            shown = true;
+            dialog.txtUserID->setText("SCOTT");
+            dialog.txtPassword->setText("tiger");
+            dialog.cmbDatabase->setEditText(c.typedDatabase.isEmpty() ? QStringLiteral("KLDEMO") : QString());
+            ASSERT_TRUE(testsupport::focusWidget(*c.box(dialog)));
+            testsupport::typeText(c.typedDatabase);
+            testsupport::pressKey(Qt::Key_Return);
+            // The logon itself runs while the dialog waits for it: the dialog closes once it is done.
+            if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)) {
+                stayedOpen = true;
+                dialog.reject();
+            }
+        });
+        EXPECT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(stayedOpen) << "Enter left the dialog open";
+        if (!stayedOpen)
+            ++opened;
+        EXPECT_EQ(connections().size(), opened);
+        EXPECT_EQ(ReadLastLogon().value_or(TLastLogon {}).Database, "KLDEMO");
+    }
 }
 
 TEST_F(LogonConnectTest, WrongPasswordShowsTheErrorAndAsksAgainWithTheTypedValues)
