@@ -10,6 +10,7 @@
 #include "shell/forms/klmodal.h"
 #include "shell/settings/klappvalues.h"
 #include "shell/settings/kloption.h"
+#include "shell/settings/klsavedpassword.h"
 #include "tools/toolprograms.h"
 
 #include <QButtonGroup>
@@ -349,6 +350,10 @@ void TfrmUtility::btnExecClick()
     if (!CheckAfterConfirmation())
         return;
     StoreOptions();
+    // The run saves the options, its password included, as the user chose them: the desktop's keyring asks now,
+    // not when the program ends.
+    SaveSettings({ &OptionSection() }, nullptr);
+    ShowPasswordNotices();
     if (FKind.HasNlsLang)
         GlobalOption.NLS_LANG = txtNLSLANG->text().trimmed();
     Run();

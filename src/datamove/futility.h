@@ -8,6 +8,7 @@
 #include <functional>
 
 class QButtonGroup;
+class TklSettingsSection;
 class QFormLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -96,8 +97,9 @@ protected:
     // The window's own checks; false after the warning. Then its checks after the confirmation.
     virtual bool CheckFields() = 0;
     virtual bool CheckAfterConfirmation() { return true; }
-    // The fields into the window's option record.
+    // The fields into the window's option record, and the settings section the record is saved in.
     virtual void StoreOptions() = 0;
+    virtual TklSettingsSection& OptionSection() const = 0;
     virtual QStringList ParameterLines() const = 0;
     // The directory object of the log file, for a tool whose files lie in directory objects.
     virtual QString LogDirectoryObject() const { return {}; }

@@ -7,10 +7,14 @@
 #include "datamove/import/fimplist.h"
 #include "datamove/import/importselection.h"
 #include "datamove/import/impparameters.h"
+#include "platform/win/secretstore.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
+#include "shell/settings/klsavedpassword.h"
 #include "standintool.h"
 #include "support/dialogscript.h"
+#include "support/privatesecretservice.h"
 #include "support/realinput.h"
 
 #include <QAction>
@@ -134,8 +138,13 @@ TEST_F(ImportWindowTest, PickListFillsTheMappingsAndTablesAndTheRunWritesThem)
     window->txtUserID->setText(" KLADMIN ");
     window->txtPass->setText("kladmin");
     {
+        // Without a keyring on the desktop the run itself says that the typed password was not saved.
         testsupport::DialogScript script;
         script.message("インポートを開始します。よろしいですか？", IDYES);
+        script.message(
+            "パスワードは保存されませんでした。パスワードを安全に保管するデスクトップのキーリングが利用できま"
+            "せん。次回、もう一度入力してください。",
+            IDOK);
         script.message("インポートを完了しました。", IDOK);
         RunWindow(*window);
         EXPECT_TRUE(script.done());
@@ -184,6 +193,57 @@ TEST_F(ImportWindowTest, ChecksAndAnUnreadableDump)
     script.expect(TModalKind::Message, "missing.dmp", [](const TModalPrompt&) { return TModalAnswer { IDOK }; });
     window->Selection->btnList->click();
     EXPECT_TRUE(script.done());
+}
+
+// The typed password is saved in the desktop's keyring when the user runs the window, never when the program ends.
+class ImportPasswordTest : public ImportWindowTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ImportWindowTest::SetUpTestSuite();
+        s_startError = testsupport::PrivateSecretService::start();
+    }
+    static void TearDownTestSuite() { testsupport::PrivateSecretService::stopKeyring(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_startError.isEmpty()) << "no private secret store: " << s_startError.toStdString();
+        ImportWindowTest::SetUp();
+    }
+
+    static QString s_startError;
+};
+QString ImportPasswordTest::s_startError;
+
+TEST_F(ImportPasswordTest, TheRunSavesTheTypedPasswordAndTheProgramsEndOffersNothingToTheKeyring)
+{
+    const platform::win::SecretStore store("Zentravik KL13");
+    const QString secret = "Software\\Zentravik\\KL13\\IMPORT\\Pass";
+    ASSERT_NE(store.remove(secret), platform::win::SecretStore::Status::Failed);
+    TfrmObject* form = scott();
+    shellHooks().windowOpeners.at("actAdminImport")(form, {});
+    TfrmImp* window = main->findChild<TfrmImp*>();
+    ASSERT_NE(window, nullptr);
+    window->txtImpFile->setText(dir.filePath("exp.dmp"));
+    window->Selection->rdoMode->button(TImportSelection::Full)->click();
+    window->txtPgm->setText(WriteStandInTool(dir.path(), "imp", 0));
+    window->rdoUserID->button(1)->click();
+    window->txtUserID->setText("KLADMIN");
+    window->txtPass->setText("run secret");
+    {
+        testsupport::DialogScript script;
+        script.message("インポートを開始します。よろしいですか？", IDYES);
+        script.message("インポートを完了しました。", IDOK);
+        RunWindow(*window);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(store.read(secret).text, "run secret") << "saved when the user ran the window";
+
+    // At the program's end the keyring is not asked again: with no keyring left, nothing fails to be saved.
+    testsupport::PrivateSecretService::stopKeyring();
+    EXPECT_TRUE(SaveSettings());
+    EXPECT_TRUE(TakePasswordNotices().isEmpty());
 }
 
 class DataPumpImportTest : public ImportWindowTest

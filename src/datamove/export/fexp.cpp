@@ -153,6 +153,11 @@ bool TfrmExp::CheckAfterConfirmation()
     return false;
 }
 
+TklSettingsSection& TfrmExp::OptionSection() const
+{
+    return ExpOptionSection();
+}
+
 void TfrmExp::StoreOptions()
 {
     TExpOption& o = GlobalExpOption;

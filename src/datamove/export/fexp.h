@@ -42,6 +42,7 @@ protected:
     bool CheckFields() override;
     bool CheckAfterConfirmation() override;
     void StoreOptions() override;
+    TklSettingsSection& OptionSection() const override;
     QStringList ParameterLines() const override;
     void ConnectionChanged() override;
 

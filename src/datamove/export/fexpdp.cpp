@@ -167,6 +167,11 @@ bool TfrmExpdp::CheckAfterConfirmation()
     return Warn(fexpdpmsg::Exists, tabSelect, txtExpdpFile);
 }
 
+TklSettingsSection& TfrmExpdp::OptionSection() const
+{
+    return ExpdpOptionSection();
+}
+
 void TfrmExpdp::StoreOptions()
 {
     TExpdpOption& o = GlobalExpdpOption;

@@ -36,6 +36,7 @@ protected:
     bool CheckFields() override;
     bool CheckAfterConfirmation() override;
     void StoreOptions() override;
+    TklSettingsSection& OptionSection() const override;
     QStringList ParameterLines() const override;
     QString LogDirectoryObject() const override;
     void ConnectionChanged() override;

@@ -182,6 +182,11 @@ bool TfrmImp::CheckFields()
     return true;
 }
 
+TklSettingsSection& TfrmImp::OptionSection() const
+{
+    return ImpOptionSection();
+}
+
 void TfrmImp::StoreOptions()
 {
     TImpOption& o = GlobalImpOption;

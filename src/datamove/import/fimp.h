@@ -44,6 +44,7 @@ public:
 protected:
     bool CheckFields() override;
     void StoreOptions() override;
+    TklSettingsSection& OptionSection() const override;
     QStringList ParameterLines() const override;
     void ConnectionChanged() override;
 

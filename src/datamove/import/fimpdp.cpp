@@ -354,6 +354,11 @@ bool TfrmImpdp::CheckFields()
     return true;
 }
 
+TklSettingsSection& TfrmImpdp::OptionSection() const
+{
+    return ImpdpOptionSection();
+}
+
 void TfrmImpdp::StoreOptions()
 {
     TImpdpOption& o = GlobalImpdpOption;

@@ -57,6 +57,7 @@ public:
 protected:
     bool CheckFields() override;
     void StoreOptions() override;
+    TklSettingsSection& OptionSection() const override;
     QStringList ParameterLines() const override;
     QString LogDirectoryObject() const override;
     void ConnectionChanged() override;

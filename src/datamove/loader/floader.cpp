@@ -290,6 +290,11 @@ bool TfrmLoader::CheckFields()
     return true;
 }
 
+TklSettingsSection& TfrmLoader::OptionSection() const
+{
+    return LoadOptionSection();
+}
+
 void TfrmLoader::StoreOptions()
 {
     TLoadOption& o = GlobalLoadOption;

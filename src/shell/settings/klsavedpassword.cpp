@@ -101,9 +101,10 @@ void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const Q
         = password.isEmpty() ? secretStore().remove(secret) : secretStore().write(secret, password);
     const bool kept
         = status == SecretStore::Status::Ok || (password.isEmpty() && status == SecretStore::Status::NotFound);
-    if (kept)
-        known[secret.toUpper()] = { password, false };
-    else if (!password.isEmpty())
+    // A password the store would not take is not offered to it again (at the program's end) until it changes: the
+    // user was told it was not saved.
+    known[secret.toUpper()] = { password, false };
+    if (!kept && !password.isEmpty())
         state().notices << QString::fromUtf8(kNotSavedNotice);
 }
 

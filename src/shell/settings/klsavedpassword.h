@@ -15,7 +15,8 @@ QString ReadSavedPassword(const TklRegistry& registry, const QString& valueName,
 
 // Saves the password of a value of the registry's current key in the secret store (an empty password
 // removes it) and removes the registry copy. A password unchanged since it was last read or saved is left
-// as it is. When the store cannot take it, the password is not saved and a notice for the user is kept.
+// as it is. When the store cannot take it, the password is not saved, a notice for the user is kept and the same
+// password is not offered to the store again.
 void WriteSavedPassword(TklRegistry& registry, const QString& valueName, const QString& password);
 
 // The notices about passwords that could not be saved, each given once; the caller shows them to the user.
