@@ -5,6 +5,7 @@
 // set conversion carry real statements.
 
 #include "loopbackhandles.h"
+#include "loopbackobjects.h"
 #include "loopbackvalues.h"
 
 #include "platform/db/dberror.h"
@@ -46,6 +47,19 @@ constexpr ub4 kAttrParseErrorOffset = 129;
 constexpr ub4 kAttrTransactionInProgress = 484;
 constexpr ub4 kAttrCharUsed = 285;
 constexpr ub4 kAttrCharSize = 286;
+constexpr ub4 kAttrParam = 124;
+constexpr ub4 kAttrTypeCode = 216;
+constexpr ub4 kAttrCollectionTypeCode = 217;
+constexpr ub4 kAttrCollectionElement = 227;
+constexpr ub4 kAttrNumTypeAttrs = 228;
+constexpr ub4 kAttrListTypeAttrs = 229;
+
+constexpr ub4 kModeObject = 0x2;
+constexpr ub1 kDescribeByPointer = 3;
+constexpr ub2 kTypeCodeObject = 108;
+constexpr ub2 kTypeCodeNamedCollection = 122;
+constexpr ub2 kTypeCodeVarray = 247;
+constexpr ub2 kTypeCodeTable = 248;
 
 constexpr ub4 kModeSysDba = 0x2;
 constexpr ub4 kModeSysOper = 0x4;
@@ -583,9 +597,26 @@ void fetchPieces(Define* define, ub4 iteration, const QByteArray& bytes)
     } while (offset < bytes.size());
 }
 
-// Puts one value of the current row into a define; false when it was cut to the buffer.
-bool fetchInto(Define* define, ub4 iteration, const QVariant& value)
+// An object or collection goes into a new instance of the object cache, a NULL one too (its null structure
+// says so); an instance the caller left in the define's place is given up for it.
+void fetchInstance(Define* define, ub4 iteration, const db::ColumnInfo& column, const QVariant& value)
 {
+    void*& slot = define->instanceSlot[iteration];
+    release(as<Instance>(slot, TypeInstance));
+    auto* instance = new Instance(define->env, column, value);
+    define->env->owned.insert(instance);
+    slot = instance;
+    if (define->nullStructSlot)
+        define->nullStructSlot[iteration] = &instance->atomicNull;
+}
+
+// Puts one value of the current row into a define; false when it was cut to the buffer.
+bool fetchInto(Define* define, ub4 iteration, const QVariant& value, const db::ColumnInfo& column)
+{
+    if (define->dataType == Nty && define->instanceSlot) {
+        fetchInstance(define, iteration, column, value);
+        return true;
+    }
     sb2* indicator = define->indicator ? define->indicator + iteration : nullptr;
     ub2* length = define->length ? define->length + iteration : nullptr;
     ub2* returnCode = define->returnCode ? define->returnCode + iteration : nullptr;
@@ -668,6 +699,50 @@ template <typename T> sword put(void* value, ub4* size, T v)
     return kSuccess;
 }
 
+// A parameter of the type's own, which lives as long as the type's parameter.
+Param* partParam(Param* owner, Param::Kind kind, const db::ColumnInfo& column)
+{
+    auto part = std::make_unique<Param>(TypeParam, owner->env);
+    part->kind = kind;
+    part->column = column;
+    owner->parts.push_back(std::move(part));
+    return owner->parts.back().get();
+}
+
+// The attributes of a described object or collection type.
+sword typeAttribute(Param* param, void* value, ub4* size, ub4 attribute, Error* err)
+{
+    const db::ColumnInfo& column = param->column;
+    const bool collection = column.type == db::FieldType::Array || column.type == db::FieldType::NestedTable;
+    if (param->kind != Param::Type)
+        return fail(err, 24315, QStringLiteral("illegal attribute type"));
+    switch (attribute) {
+    case kAttrName:
+        return putText(value, size, param, column.typeName);
+    case kAttrSchemaName:
+        return putText(value, size, param, column.typeOwner);
+    case kAttrTypeCode:
+        return put<ub2>(value, size, collection ? kTypeCodeNamedCollection : kTypeCodeObject);
+    case kAttrCollectionTypeCode:
+        if (!collection)
+            break;
+        return put<ub2>(value, size, column.type == db::FieldType::Array ? kTypeCodeVarray : kTypeCodeTable);
+    case kAttrCollectionElement:
+        if (!collection || column.children.empty())
+            break;
+        return put<void*>(value, size, partParam(param, Param::Column, column.children.front()));
+    case kAttrNumTypeAttrs:
+        return put<ub2>(value, size, collection ? 0 : ub2(column.children.size()));
+    case kAttrListTypeAttrs:
+        if (collection)
+            break;
+        return put<void*>(value, size, partParam(param, Param::AttributeList, column));
+    default:
+        break;
+    }
+    return fail(err, 24315, QStringLiteral("illegal attribute type"));
+}
+
 } // namespace
 
 Env::~Env()
@@ -695,11 +770,13 @@ Stmt::~Stmt()
 
 #define LOOPBACK_EXPORT extern "C" __attribute__((visibility("default")))
 
-LOOPBACK_EXPORT sword OCIEnvNlsCreate(void** env, ub4, void*, void*, void*, void*, size_t, void**, ub2 charset, ub2)
+LOOPBACK_EXPORT sword OCIEnvNlsCreate(
+    void** env, ub4 mode, void*, void*, void*, void*, size_t, void**, ub2 charset, ub2)
 {
     if (!env)
         return kInvalidHandle;
     auto* created = new Env;
+    created->objects = mode & kModeObject;
     if (charset != 0) {
         const std::optional<Charset> chosen = charsetOf(charset);
         if (!chosen) {
@@ -734,6 +811,9 @@ LOOPBACK_EXPORT sword OCIHandleAlloc(const void* parent, void** handle, ub4 type
         return kSuccess;
     case TypeSession:
         *handle = make<Session>(env, type);
+        return kSuccess;
+    case TypeDescribe:
+        *handle = make<Describe>(env, type);
         return kSuccess;
     default:
         return kInvalidHandle;
@@ -843,6 +923,13 @@ LOOPBACK_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value
         return put<int>(value, size, session->engine && session->engine->inTransaction() ? 1 : 0);
     if (auto* rowError = as<Error>(target, TypeError); rowError && attribute == kAttrDmlRowOffset)
         return put<ub4>(value, size, rowError->rowOffset);
+    if (auto* described = as<Describe>(target, TypeDescribe); described && attribute == kAttrParam) {
+        if (!described->described)
+            return fail(err, kNotExecuted, QStringLiteral("Statement handle not executed"));
+        return put<void*>(value, size, described->described.get());
+    }
+    if (auto* param = as<Param>(target, TypeParam); param && param->kind != Param::Column)
+        return typeAttribute(param, value, size, attribute, err);
     if (auto* param = as<Param>(target, TypeParam)) {
         const Described d = describe(param->column);
         switch (attribute) {
@@ -1200,7 +1287,9 @@ LOOPBACK_EXPORT sword OCIStmtFetch2(void* statement, void* error, ub4 rows, ub2,
             if (!stmt->cursor->fetch(row))
                 break;
             for (Define* define : stmt->defines) {
-                if (define->position <= row.size() && !fetchInto(define, fetched, row[define->position - 1]))
+                if (define->position <= row.size()
+                    && !fetchInto(
+                        define, fetched, row[define->position - 1], stmt->cursor->columns()[define->position - 1]))
                     cut = true;
             }
         }
@@ -1241,6 +1330,15 @@ LOOPBACK_EXPORT sword OCIParamGet(const void* handle, ub4 handleType, void* erro
     Error* err = as<Error>(error, TypeError);
     if (auto* source = as<Error>(handle, TypeError); source && handleType == TypeError)
         return rowErrorOf(source, err, parameter, position);
+    if (auto* list = as<Param>(handle, TypeParam); list && handleType == TypeParam && parameter) {
+        clear(err);
+        if (list->kind != Param::AttributeList || position == 0 || position > list->column.children.size())
+            return kNoData;
+        auto* param = make<Param>(list->env, TypeParam);
+        param->column = list->column.children[position - 1];
+        *parameter = param;
+        return kSuccess;
+    }
     auto* stmt = as<Stmt>(handle, TypeStatement);
     if (!stmt || handleType != TypeStatement || !parameter)
         return kInvalidHandle;
@@ -1528,4 +1626,178 @@ LOOPBACK_EXPORT void OCIClientVersion(sword* major, sword* minor, sword* update,
     *update = 0;
     *patch = 0;
     *portUpdate = 0;
+}
+
+// ---- objects and collections
+
+namespace {
+
+// The column a value of the type owner.name gives, as the embedded database describes it: its attributes or its
+// element as children.
+std::optional<db::ColumnInfo> describeType(db::Session& engine, const QString& owner, const QString& name)
+{
+    if (owner.contains(u'"') || name.contains(u'"') || name.isEmpty())
+        return std::nullopt;
+    const QString sql = QStringLiteral("SELECT CAST(NULL AS \"%1\".\"%2\") FROM DUAL").arg(owner, name);
+    try {
+        const auto cursor = engine.execute(sql, {}, db::StatementOptions { true });
+        const auto& columns = cursor->columns();
+        if (columns.size() == 1 && db::isCompositeType(columns.front().type))
+            return columns.front();
+    } catch (const db::DatabaseError&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LOOPBACK_EXPORT sword OCITypeByName(void* env, void* error, const void* service, const OraText* schema,
+    ub4 schemaLength, const OraText* name, ub4 nameLength, const OraText*, ub4, ub2, int, void** type)
+{
+    auto* environment = as<Env>(env, TypeEnv);
+    Error* err = as<Error>(error, TypeError);
+    // the object functions work only in an environment made in object mode
+    if (!environment || !environment->objects || !type)
+        return kInvalidHandle;
+    clear(err);
+    db::Session* engine = engineOf(as<ServiceCtx>(service, TypeService));
+    if (!engine)
+        return fail(err, kNotLoggedOn, QStringLiteral("not logged on"));
+    const QString owner = textOf(environment, schema, schemaLength);
+    const QString typeName = textOf(environment, name, nameLength);
+    const std::optional<db::ColumnInfo> column = describeType(*engine, owner, typeName);
+    if (!column)
+        return fail(err, 4043, QStringLiteral("object %1.%2 does not exist").arg(owner, typeName));
+    auto* descriptor = new TypeDescriptor(environment, *column);
+    environment->owned.insert(descriptor);
+    *type = descriptor;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIDescribeAny(
+    void*, void* error, void* object, ub4, ub1 objectForm, ub1, ub1, void* describeHandle)
+{
+    auto* describe = as<Describe>(describeHandle, TypeDescribe);
+    Error* err = as<Error>(error, TypeError);
+    if (!describe)
+        return kInvalidHandle;
+    clear(err);
+    const auto* type = as<TypeDescriptor>(object, TypeTypeDescriptor);
+    if (objectForm != kDescribeByPointer || !type)
+        return fail(err, 4043, QStringLiteral("object to be described does not exist"));
+    describe->described = std::make_unique<Param>(TypeParam, describe->env);
+    describe->described->kind = Param::Type;
+    describe->described->column = type->column;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIDefineObject(
+    void* defineHandle, void* error, const void*, void** instance, ub4*, void** nullStruct, ub4*)
+{
+    auto* define = as<Define>(defineHandle, TypeDefine);
+    if (!define || !instance || !define->env->objects)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    define->instanceSlot = instance;
+    define->nullStructSlot = nullStruct;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIObjectGetAttr(void*, void* error, void* instance, void*, void*, const OraText** names,
+    const ub4* lengths, ub4 nameCount, const ub4*, ub4, sb2* attributeNull, void** attributeNullStruct,
+    void** attributeValue, void** attributeType)
+{
+    auto* object = as<Instance>(instance, TypeInstance);
+    Error* err = as<Error>(error, TypeError);
+    if (!object || !names || !lengths || nameCount == 0)
+        return kInvalidHandle;
+    clear(err);
+    Part* part = nullptr;
+    // a path of names reaches into embedded objects
+    for (ub4 i = 0; i < nameCount; ++i) {
+        const QString name = textOf(object->env, names[i], lengths[i]);
+        part = object && object->isObject() ? object->attribute(name) : nullptr;
+        if (!part)
+            return fail(err, 22305, QStringLiteral("attribute/element (%1) not found").arg(name));
+        object = part->embedded ? static_cast<Instance*>(part->held.get()) : nullptr;
+    }
+    const auto* nested = as<Instance>(part->held.get(), TypeInstance);
+    if (attributeNull)
+        *attributeNull = part->embedded ? nested->atomicNull : part->indicator;
+    if (attributeNullStruct)
+        *attributeNullStruct = part->nullStruct();
+    if (attributeValue)
+        *attributeValue = part->storage;
+    if (attributeType)
+        *attributeType = nested ? const_cast<TypeDescriptor*>(&nested->type) : nullptr;
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIObjectFree(void*, void* error, void* instance, ub2)
+{
+    auto* object = as<Instance>(instance, TypeInstance);
+    if (!object)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    release(object);
+    return kSuccess;
+}
+
+namespace {
+
+Instance* collectionOf(const void* collection)
+{
+    auto* instance = as<Instance>(collection, TypeInstance);
+    return instance && !instance->isObject() ? instance : nullptr;
+}
+
+} // namespace
+
+LOOPBACK_EXPORT sword OCICollSize(void*, void* error, const void* collection, sb4* size)
+{
+    Instance* instance = collectionOf(collection);
+    if (!instance || !size)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    *size = sb4(instance->parts.size());
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCICollGetElem(
+    void*, void* error, const void* collection, sb4 index, int* exists, void** element, void** elementNull)
+{
+    Instance* instance = collectionOf(collection);
+    if (!instance || !exists || !element)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    *exists = index >= 0 && size_t(index) < instance->parts.size();
+    if (!*exists)
+        return kSuccess;
+    Part& part = *instance->parts[size_t(index)];
+    *element = part.storage;
+    if (elementNull)
+        *elementNull = part.nullStruct();
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT OraText* OCIStringPtr(void*, const void* text)
+{
+    auto* string = as<Text>(text, TypeText);
+    return string ? reinterpret_cast<OraText*>(string->bytes.data()) : nullptr;
+}
+
+LOOPBACK_EXPORT ub4 OCIStringSize(void*, const void* text)
+{
+    auto* string = as<Text>(text, TypeText);
+    return string ? ub4(string->bytes.size()) : 0;
+}
+
+LOOPBACK_EXPORT ub1* OCIRawPtr(void* env, const void* bytes)
+{
+    return OCIStringPtr(env, bytes);
+}
+
+LOOPBACK_EXPORT ub4 OCIRawSize(void* env, const void* bytes)
+{
+    return OCIStringSize(env, bytes);
 }

@@ -41,12 +41,18 @@ enum HandleType : ub4 {
     TypeStatement = 4,
     TypeBind = 5,
     TypeDefine = 6,
+    TypeDescribe = 7,
     TypeServer = 8,
     TypeSession = 9,
     TypeLob = 50,
     TypeParam = 53,
     TypeFile = 56,
     TypeTimestamp = 68,
+    // What the object functions hand out, which the interface gives no handle type: type descriptors, instances
+    // in the object cache, and the texts and raw values inside them.
+    TypeTypeDescriptor = 1001,
+    TypeInstance = 1002,
+    TypeText = 1003,
 };
 
 struct Env;
@@ -78,6 +84,8 @@ struct Env : Handle
     }
     ~Env() override;
     Charset charset;
+    // made in object mode: the object functions work in it
+    bool objects = false;
     std::set<Handle*> owned;
     // set while the environment frees what it owns
     bool closing = false;
@@ -147,6 +155,9 @@ struct Define : Handle
     bool national = false;
     void* callbackContext = nullptr;
     DefineCallback callback = nullptr;
+    // of an object or collection: where each row's instance and null structure go
+    void** instanceSlot = nullptr;
+    void** nullStructSlot = nullptr;
 };
 
 struct Stmt : Handle
@@ -168,9 +179,23 @@ struct Stmt : Handle
 struct Param : Handle
 {
     using Handle::Handle;
+    enum Kind {
+        Column, // a select-list column, an object type's attribute or a collection's element
+        Type, // a described object or collection type
+        AttributeList, // the attributes of a described object type
+    };
+    Kind kind = Column;
     platform::db::ColumnInfo column;
     // the last text attribute read, kept while the descriptor lives
     QByteArray text;
+    // the parameters a type's parameter handed out, which belong to it
+    std::vector<std::unique_ptr<Param>> parts;
+};
+
+struct Describe : Handle
+{
+    using Handle::Handle;
+    std::unique_ptr<Param> described;
 };
 
 struct Lob : Handle

@@ -114,8 +114,8 @@ void* OciContext::allocate(ub4 type)
 OCIEnv* OciContext::createEnvironment(ub2 charset) const
 {
     OCIEnv* env = nullptr;
-    const sword created
-        = m_api.envNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, charset, AL32UTF8_ID);
+    const sword created = m_api.envNlsCreate(
+        &env, OCI_THREADED | OCI_OBJECT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, charset, AL32UTF8_ID);
     if (created != OCI_SUCCESS || !env)
         throw DatabaseError(messages::clientCallFailed(QStringLiteral("OCIEnvNlsCreate"), created));
     return env;

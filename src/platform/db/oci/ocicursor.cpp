@@ -4,6 +4,7 @@
 #include "platform/db/dbmessages.h"
 #include "platform/db/oci/ocicontext.h"
 #include "platform/db/oci/ocilob.h"
+#include "platform/db/oci/ociobjects.h"
 #include "platform/db/oci/ocivalues.h"
 #include "platform/db/oci/updatetarget.h"
 #include "platform/db/records/deferredlob.h"
@@ -59,6 +60,10 @@ struct OciCursor::Column
     QByteArray pieces;
     ub4 received = 0;
     ub4 pieceLength = 0;
+    // An object or collection arrives in the client's object cache, as an instance and its null structure.
+    std::unique_ptr<NamedType> namedType;
+    void* instance = nullptr;
+    void* nullStruct = nullptr;
 };
 
 namespace {
@@ -184,6 +189,7 @@ void OciCursor::release()
     const auto context = m_context.lock();
     if (!context)
         return;
+    freeInstances(*context);
     for (const auto& column : m_columns) {
         if (column->descriptor)
             context->api().descriptorFree(column->descriptor, column->descriptorType);
@@ -293,26 +299,24 @@ void OciCursor::describe(OciContext& ctx)
         void* param = nullptr;
         ctx.check(api.paramGet(m_statement, OCI_HTYPE_STMT, ctx.error(), &param, position), "OCIParamGet");
         DescribedColumn described;
+        auto column = std::make_unique<Column>();
         try {
-            described.name = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_NAME);
-            described.dataType = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_DATA_TYPE);
-            described.dataSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_DATA_SIZE);
-            described.precision = ctx.attribute<sb2>(param, OCI_DTYPE_PARAM, OCI_ATTR_PRECISION);
-            described.scale = ctx.attribute<sb1>(param, OCI_DTYPE_PARAM, OCI_ATTR_SCALE);
+            described = describedParam(ctx, param);
             described.nullable = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_IS_NULL) != 0;
-            described.charsetForm = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHARSET_FORM);
             described.charSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHAR_SIZE);
-            if (described.dataType == SQLT_NTY || described.dataType == SQLT_REF) {
-                described.typeName = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_TYPE_NAME);
-                described.typeSchema = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_SCHEMA_NAME);
+            column->info = columnInfo(described);
+            if (described.dataType == SQLT_NTY && !isXmlColumn(column->info)) {
+                column->namedType
+                    = std::make_unique<NamedType>(describeNamedType(ctx, described.typeSchema, described.typeName));
+                column->info = column->namedType->column;
+                column->info.name = described.name;
+                column->info.nullable = described.nullable;
             }
         } catch (...) {
             api.descriptorFree(param, OCI_DTYPE_PARAM);
             throw;
         }
         api.descriptorFree(param, OCI_DTYPE_PARAM);
-        auto column = std::make_unique<Column>();
-        column->info = columnInfo(described);
         m_columnInfo.push_back(column->info);
         if (column->info.type != FieldType::Unknown)
             define(ctx, *column, position);
@@ -371,6 +375,18 @@ void OciCursor::define(OciContext& ctx, Column& column, ub4 position)
     case FieldType::BFile:
         defineDescriptor(SQLT_BFILEE, OCI_DTYPE_FILE);
         break;
+    case FieldType::Object:
+    case FieldType::Array:
+    case FieldType::NestedTable:
+        // The client allocates each row's instance in its object cache, as the pointers are null.
+        column.wireType = SQLT_NTY;
+        ctx.check(api.defineByPos(m_statement, &column.define, ctx.error(), position, nullptr, 0, SQLT_NTY, nullptr,
+                      nullptr, nullptr, OCI_DEFAULT),
+            "OCIDefineByPos");
+        ctx.check(api.defineObject(column.define, ctx.error(), column.namedType->descriptor, &column.instance, nullptr,
+                      &column.nullStruct, nullptr),
+            "OCIDefineObject");
+        break;
     case FieldType::LongString:
     case FieldType::WideLongString:
     case FieldType::LongBytes:
@@ -417,9 +433,25 @@ bool OciCursor::fetch(std::vector<QVariant>& row)
             throw DatabaseError(kXmlTooLong, QStringLiteral("Character string buffer too small"));
     }
     row.resize(m_columns.size());
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        row[i] = columnValue(ctx, *m_columns[i]);
+    try {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            row[i] = columnValue(ctx, *m_columns[i]);
+    } catch (...) {
+        freeInstances(*ctx);
+        throw;
+    }
+    freeInstances(*ctx);
     return true;
+}
+
+void OciCursor::freeInstances(const OciContext& ctx)
+{
+    for (const auto& column : m_columns) {
+        if (column->instance)
+            ctx.api().objectFree(ctx.env(), ctx.error(), column->instance, OCI_OBJECTFREE_FORCE);
+        column->instance = nullptr;
+        column->nullStruct = nullptr;
+    }
 }
 
 QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Column& column) const
@@ -440,16 +472,12 @@ QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Colu
     }
     case FieldType::DateTime:
         return dateFromBytes(bytes);
-    case FieldType::Timestamp: {
-        sb2 year = 0;
-        ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        ub4 fraction = 0;
-        auto* stamp = static_cast<OCIDateTime*>(column.descriptor);
-        ctx.check(ctx.api().dateTimeGetDate(ctx.env(), ctx.error(), stamp, &year, &month, &day), "OCIDateTimeGetDate");
-        ctx.check(ctx.api().dateTimeGetTime(ctx.env(), ctx.error(), stamp, &hour, &minute, &second, &fraction),
-            "OCIDateTimeGetTime");
-        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, int(fraction / 1000000)));
-    }
+    case FieldType::Timestamp:
+        return timestampValue(ctx, static_cast<OCIDateTime*>(column.descriptor));
+    case FieldType::Object:
+    case FieldType::Array:
+    case FieldType::NestedTable:
+        return namedTypeValue(ctx, *column.namedType, column.instance, column.nullStruct);
     case FieldType::Bytes:
         return column.buffer.left(column.length);
     case FieldType::Clob:

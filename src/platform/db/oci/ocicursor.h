@@ -38,6 +38,8 @@ private:
     void describe(OciContext& context);
     void define(OciContext& context, Column& column, ub4 position);
     QVariant columnValue(const std::shared_ptr<OciContext>& context, Column& column) const;
+    // The object cache's instances of the row just read are freed, so the next fetch allocates its own.
+    void freeInstances(const OciContext& context);
     void release();
 
     std::weak_ptr<OciContext> m_context;

@@ -30,6 +30,25 @@ struct OCIParam;
 struct OCILobLocator;
 struct OCIDateTime;
 struct OCISnapshot;
+struct OCIDescribe;
+struct OCIType;
+struct OCIColl;
+struct OCIString;
+struct OCIRaw;
+
+// The null indicator of an attribute or element, and the members of the client's DATE form.
+using OCIInd = sb2;
+inline constexpr OCIInd OCI_IND_NULL = -1;
+using boolean = int;
+struct OCIDate
+{
+    sb2 year;
+    ub1 month;
+    ub1 day;
+    ub1 hour;
+    ub1 minute;
+    ub1 second;
+};
 
 // Return codes.
 inline constexpr sword OCI_SUCCESS = 0;
@@ -43,6 +62,8 @@ inline constexpr sb4 OCI_CONTINUE = -24200;
 // Modes.
 inline constexpr ub4 OCI_DEFAULT = 0x0;
 inline constexpr ub4 OCI_THREADED = 0x1;
+// The environment keeps objects fetched by value in its object cache.
+inline constexpr ub4 OCI_OBJECT = 0x2;
 inline constexpr ub4 OCI_SYSDBA = 0x2;
 inline constexpr ub4 OCI_SYSOPER = 0x4;
 // A password change that also begins the session.
@@ -80,6 +101,13 @@ inline constexpr ub4 OCI_HTYPE_BIND = 5;
 inline constexpr ub4 OCI_HTYPE_DEFINE = 6;
 inline constexpr ub4 OCI_HTYPE_SERVER = 8;
 inline constexpr ub4 OCI_HTYPE_SESSION = 9;
+inline constexpr ub4 OCI_HTYPE_DESCRIBE = 7;
+
+// Describing an object type: the type is named by its type descriptor, and all of it is loaded.
+inline constexpr ub1 OCI_OTYPE_PTR = 3;
+inline constexpr ub1 OCI_PTYPE_TYPE = 6;
+inline constexpr int OCI_TYPEGET_ALL = 1;
+inline constexpr ub2 OCI_OBJECTFREE_FORCE = 0x1;
 
 // Descriptor types.
 inline constexpr ub4 OCI_DTYPE_LOB = 50;
@@ -117,6 +145,19 @@ inline constexpr ub4 OCI_ATTR_SCHEMA_NAME = 9;
 inline constexpr ub4 OCI_ATTR_CHAR_USED = 285;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;
 
+// Attributes of a described object type and of its attributes.
+inline constexpr ub4 OCI_ATTR_PARAM = 124;
+inline constexpr ub4 OCI_ATTR_TYPECODE = 216;
+inline constexpr ub4 OCI_ATTR_COLLECTION_TYPECODE = 217;
+inline constexpr ub4 OCI_ATTR_COLLECTION_ELEMENT = 227;
+inline constexpr ub4 OCI_ATTR_NUM_TYPE_ATTRS = 228;
+inline constexpr ub4 OCI_ATTR_LIST_TYPE_ATTRS = 229;
+
+// Type codes of object types.
+inline constexpr ub2 OCI_TYPECODE_OBJECT = 108;
+inline constexpr ub2 OCI_TYPECODE_NAMEDCOLLECTION = 122;
+inline constexpr ub2 OCI_TYPECODE_VARRAY = 247;
+
 // Statement types.
 inline constexpr ub2 OCI_STMT_SELECT = 1;
 inline constexpr ub2 OCI_STMT_BEGIN = 8;
@@ -152,6 +193,7 @@ inline constexpr ub2 SQLT_IBFLOAT = 100;
 inline constexpr ub2 SQLT_IBDOUBLE = 101;
 inline constexpr ub2 SQLT_RDD = 104;
 inline constexpr ub2 SQLT_NTY = 108;
+inline constexpr ub2 SQLT_NCO = 122;
 inline constexpr ub2 SQLT_REF = 110;
 inline constexpr ub2 SQLT_CLOB = 112;
 inline constexpr ub2 SQLT_BLOB = 113;
@@ -229,6 +271,24 @@ using OCIUnicodeToCharSet_t = sword (*)(
     void* handle, OraText* target, size_t targetBytes, const ub2* source, size_t sourceUnits, size_t* bytes);
 using OCIBreak_t = sword (*)(void* handle, OCIError* error);
 using OCIClientVersion_t = void (*)(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate);
+using OCITypeByName_t = sword (*)(OCIEnv* env, OCIError* error, const OCISvcCtx* service, const OraText* schema,
+    ub4 schemaLength, const OraText* name, ub4 nameLength, const OraText* version, ub4 versionLength, ub2 pinDuration,
+    int option, OCIType** type);
+using OCIDescribeAny_t = sword (*)(OCISvcCtx* service, OCIError* error, void* object, ub4 objectLength, ub1 objectForm,
+    ub1 infoLevel, ub1 objectType, OCIDescribe* describe);
+using OCIDefineObject_t = sword (*)(OCIDefine* define, OCIError* error, const OCIType* type, void** instance,
+    ub4* instanceSize, void** nullStruct, ub4* nullStructSize);
+using OCIObjectGetAttr_t = sword (*)(OCIEnv* env, OCIError* error, void* instance, void* nullStruct, OCIType* type,
+    const OraText** names, const ub4* lengths, ub4 nameCount, const ub4* indexes, ub4 indexCount, OCIInd* attributeNull,
+    void** attributeNullStruct, void** attributeValue, OCIType** attributeType);
+using OCIObjectFree_t = sword (*)(OCIEnv* env, OCIError* error, void* instance, ub2 flags);
+using OCICollSize_t = sword (*)(OCIEnv* env, OCIError* error, const OCIColl* collection, sb4* size);
+using OCICollGetElem_t = sword (*)(OCIEnv* env, OCIError* error, const OCIColl* collection, sb4 index, boolean* exists,
+    void** element, void** elementNull);
+using OCIStringPtr_t = OraText* (*)(OCIEnv* env, const OCIString* text);
+using OCIStringSize_t = ub4 (*)(OCIEnv* env, const OCIString* text);
+using OCIRawPtr_t = ub1* (*)(OCIEnv* env, const OCIRaw* bytes);
+using OCIRawSize_t = ub4 (*)(OCIEnv* env, const OCIRaw* bytes);
 
 // The functions of a loaded client library.
 struct OciApi
@@ -271,6 +331,17 @@ struct OciApi
     OCIUnicodeToCharSet_t unicodeToCharSet = nullptr;
     OCIBreak_t breakCall = nullptr;
     OCIClientVersion_t clientVersion = nullptr;
+    OCITypeByName_t typeByName = nullptr;
+    OCIDescribeAny_t describeAny = nullptr;
+    OCIDefineObject_t defineObject = nullptr;
+    OCIObjectGetAttr_t objectGetAttr = nullptr;
+    OCIObjectFree_t objectFree = nullptr;
+    OCICollSize_t collSize = nullptr;
+    OCICollGetElem_t collGetElem = nullptr;
+    OCIStringPtr_t stringPtr = nullptr;
+    OCIStringSize_t stringSize = nullptr;
+    OCIRawPtr_t rawPtr = nullptr;
+    OCIRawSize_t rawSize = nullptr;
 };
 
 } // namespace platform::db::oci

@@ -71,6 +71,17 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCIUnicodeToCharSet", slotOf(api.unicodeToCharSet) },
         { "OCIBreak", slotOf(api.breakCall) },
         { "OCIClientVersion", slotOf(api.clientVersion) },
+        { "OCITypeByName", slotOf(api.typeByName) },
+        { "OCIDescribeAny", slotOf(api.describeAny) },
+        { "OCIDefineObject", slotOf(api.defineObject) },
+        { "OCIObjectGetAttr", slotOf(api.objectGetAttr) },
+        { "OCIObjectFree", slotOf(api.objectFree) },
+        { "OCICollSize", slotOf(api.collSize) },
+        { "OCICollGetElem", slotOf(api.collGetElem) },
+        { "OCIStringPtr", slotOf(api.stringPtr) },
+        { "OCIStringSize", slotOf(api.stringSize) },
+        { "OCIRawPtr", slotOf(api.rawPtr) },
+        { "OCIRawSize", slotOf(api.rawSize) },
     };
     QStringList missing;
     for (const Symbol& symbol : symbols) {

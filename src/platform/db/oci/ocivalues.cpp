@@ -54,6 +54,11 @@ TypeName describeType(const DescribedColumn& column)
     case 183:
     case SQLT_INTERVAL_DS:
         return { FieldType::Interval, "INTERVAL DAY TO SECOND" };
+    case SQLT_INT:
+        // an attribute of an object type declared INTEGER
+        return { FieldType::Number, "INTEGER" };
+    case SQLT_FLT:
+        return { FieldType::Float, "FLOAT" };
     case SQLT_BIN:
         return { FieldType::Bytes, "RAW" };
     case SQLT_LNG:

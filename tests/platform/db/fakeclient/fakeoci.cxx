@@ -472,5 +472,50 @@ int OCIDateTimeGetTime()
 {
     return kError;
 }
+// Its rows hold no objects or collections.
+int OCITypeByName()
+{
+    return kError;
+}
+int OCIDescribeAny()
+{
+    return kError;
+}
+int OCIDefineObject()
+{
+    return kError;
+}
+int OCIObjectGetAttr()
+{
+    return kError;
+}
+int OCIObjectFree()
+{
+    return kError;
+}
+int OCICollSize()
+{
+    return kError;
+}
+int OCICollGetElem()
+{
+    return kError;
+}
+void* OCIStringPtr()
+{
+    return nullptr;
+}
+unsigned OCIStringSize()
+{
+    return 0;
+}
+void* OCIRawPtr()
+{
+    return nullptr;
+}
+unsigned OCIRawSize()
+{
+    return 0;
+}
 
 } // extern "C"

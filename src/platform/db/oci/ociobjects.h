@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/db/backend.h"
+#include "platform/db/oci/ocidefs.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+#include <vector>
+
+// Object and collection values: their types described through the client and their values, fetched into the
+// client's object cache, read attribute by attribute and element by element.
+namespace platform::db::oci {
+
+class OciContext;
+struct DescribedColumn;
+
+// The attributes a select-list column, an object type's attribute and a collection's element are described by.
+DescribedColumn describedParam(const OciContext& context, void* param);
+
+// An object or collection type as the client describes it: the column it gives, with its attributes or its
+// element as children, and the type descriptor its values are read with. The parts are the children again, with
+// the descriptors of those that are objects or collections themselves.
+struct NamedType
+{
+    ColumnInfo column;
+    OCIType* descriptor = nullptr;
+    std::vector<NamedType> parts;
+};
+
+// The type owner.name; a type that is neither an object nor a collection type (an opaque one) gives a column of
+// the type Unknown, which is not fetched.
+NamedType describeNamedType(const OciContext& context, const QString& owner, const QString& name);
+
+// The value of an instance fetched into the object cache (for a collection, the collection itself) as a
+// CompositeValue; NULL when its null structure says the whole of it is null.
+QVariant namedTypeValue(const OciContext& context, const NamedType& type, void* instance, const void* nullStruct);
+
+// A TIMESTAMP descriptor's value.
+QDateTime timestampValue(const OciContext& context, OCIDateTime* stamp);
+
+} // namespace platform::db::oci
