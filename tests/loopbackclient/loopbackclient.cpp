@@ -1801,3 +1801,20 @@ LOOPBACK_EXPORT ub4 OCIRawSize(void* env, const void* bytes)
 {
     return OCIStringSize(env, bytes);
 }
+
+// An interval inside an object or collection holds the text the embedded database gives it, in the client's
+// character set.
+LOOPBACK_EXPORT sword OCIIntervalToText(
+    void*, void* error, const void* interval, ub1, ub1, OraText* buffer, size_t bufferLength, size_t* length)
+{
+    auto* text = as<Text>(interval, TypeText);
+    Error* err = as<Error>(error, TypeError);
+    if (!text || !buffer || !length)
+        return kInvalidHandle;
+    clear(err);
+    if (size_t(text->bytes.size()) > bufferLength)
+        return fail(err, kTruncated, QStringLiteral("fetched column value was truncated"));
+    std::memcpy(buffer, text->bytes.constData(), size_t(text->bytes.size()));
+    *length = size_t(text->bytes.size());
+    return kSuccess;
+}

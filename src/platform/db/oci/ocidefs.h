@@ -35,6 +35,7 @@ struct OCIType;
 struct OCIColl;
 struct OCIString;
 struct OCIRaw;
+struct OCIInterval;
 
 // The null indicator of an attribute or element, and the members of the client's DATE form.
 using OCIInd = sb2;
@@ -289,6 +290,8 @@ using OCIStringPtr_t = OraText* (*)(OCIEnv* env, const OCIString* text);
 using OCIStringSize_t = ub4 (*)(OCIEnv* env, const OCIString* text);
 using OCIRawPtr_t = ub1* (*)(OCIEnv* env, const OCIRaw* bytes);
 using OCIRawSize_t = ub4 (*)(OCIEnv* env, const OCIRaw* bytes);
+using OCIIntervalToText_t = sword (*)(void* handle, OCIError* error, const OCIInterval* interval, ub1 leadingPrecision,
+    ub1 fractionPrecision, OraText* buffer, size_t bufferLength, size_t* length);
 
 // The functions of a loaded client library.
 struct OciApi
@@ -342,6 +345,7 @@ struct OciApi
     OCIStringSize_t stringSize = nullptr;
     OCIRawPtr_t rawPtr = nullptr;
     OCIRawSize_t rawSize = nullptr;
+    OCIIntervalToText_t intervalToText = nullptr;
 };
 
 } // namespace platform::db::oci

@@ -82,6 +82,7 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCIStringSize", slotOf(api.stringSize) },
         { "OCIRawPtr", slotOf(api.rawPtr) },
         { "OCIRawSize", slotOf(api.rawSize) },
+        { "OCIIntervalToText", slotOf(api.intervalToText) },
     };
     QStringList missing;
     for (const Symbol& symbol : symbols) {

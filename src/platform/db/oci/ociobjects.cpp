@@ -108,9 +108,24 @@ QString stringValue(const OciContext& ctx, const ColumnInfo& column, void* stora
     return national ? ClientText::decodeNational(bytes) : ctx.text().decode(bytes);
 }
 
+// An interval as the server writes it, with the attribute's leading and fractional precisions (by default two
+// digits of days or years and six of fractional seconds).
+QString intervalText(const OciContext& ctx, const ColumnInfo& column, const OCIInterval* interval)
+{
+    const bool daySecond = column.typeName.contains(u"DAY");
+    const ub1 leading = ub1(column.precision > 0 ? column.precision : 2);
+    const ub1 fraction = ub1(column.scale > 0 ? column.scale : (daySecond ? 6 : 0));
+    char text[64] = {};
+    size_t length = 0;
+    ctx.check(ctx.api().intervalToText(ctx.env(), ctx.error(), interval, leading, fraction,
+                  reinterpret_cast<OraText*>(text), sizeof text, &length),
+        "OCIIntervalToText");
+    return ctx.text().decode(QByteArrayView(text, qsizetype(length)));
+}
+
 // An attribute or element of a built-in type, in the client's form of it: NUMBER as an OCINumber (its bytes as
 // a VARNUM: the length, then the number), DATE as an OCIDate, the binary floats as C floats, text and RAW as
-// OCIString and OCIRaw pointers, timestamps and LOBs as descriptor pointers.
+// OCIString and OCIRaw pointers, timestamps, intervals and LOBs as descriptor pointers.
 QVariant scalarValue(const OciContext& ctx, const ColumnInfo& column, void* storage)
 {
     switch (column.type) {
@@ -149,6 +164,8 @@ QVariant scalarValue(const OciContext& ctx, const ColumnInfo& column, void* stor
     case FieldType::Blob:
     case FieldType::BFile:
         return readLob(ctx, *static_cast<OCILobLocator**>(storage), column.type);
+    case FieldType::Interval:
+        return intervalText(ctx, column, *static_cast<const OCIInterval* const*>(storage));
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::WideString:
@@ -156,7 +173,7 @@ QVariant scalarValue(const OciContext& ctx, const ColumnInfo& column, void* stor
     case FieldType::RowId:
         return stringValue(ctx, column, storage);
     default:
-        // intervals and the types the client describes with no C form here are not read
+        // the types the client describes with no C form here (REF) are not read
         return {};
     }
 }

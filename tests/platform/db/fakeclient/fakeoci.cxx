@@ -517,5 +517,9 @@ unsigned OCIRawSize()
 {
     return 0;
 }
+int OCIIntervalToText()
+{
+    return kError;
+}
 
 } // extern "C"
