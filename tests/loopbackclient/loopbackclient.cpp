@@ -730,7 +730,7 @@ sword typeAttribute(Param* param, void* value, ub4* size, ub4 attribute, Error* 
     case kAttrCollectionElement:
         if (!collection || column.children.empty())
             break;
-        return put<void*>(value, size, partParam(param, Param::Column, column.children.front()));
+        return put<void*>(value, size, partParam(param, Param::Element, column.children.front()));
     case kAttrNumTypeAttrs:
         return put<ub2>(value, size, collection ? 0 : ub2(column.children.size()));
     case kAttrListTypeAttrs:
@@ -928,8 +928,12 @@ LOOPBACK_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value
             return fail(err, kNotExecuted, QStringLiteral("Statement handle not executed"));
         return put<void*>(value, size, described->described.get());
     }
-    if (auto* param = as<Param>(target, TypeParam); param && param->kind != Param::Column)
+    if (auto* param = as<Param>(target, TypeParam);
+        param && param->kind != Param::Column && param->kind != Param::Element)
         return typeAttribute(param, value, size, attribute, err);
+    if (auto* element = as<Param>(target, TypeParam);
+        element && element->kind == Param::Element && attribute == kAttrName)
+        return fail(err, 24315, QStringLiteral("illegal attribute type"));
     if (auto* param = as<Param>(target, TypeParam)) {
         const Described d = describe(param->column);
         switch (attribute) {

@@ -180,7 +180,8 @@ struct Param : Handle
 {
     using Handle::Handle;
     enum Kind {
-        Column, // a select-list column, an object type's attribute or a collection's element
+        Column, // a select-list column or an object type's attribute
+        Element, // a collection's element, which has no name
         Type, // a described object or collection type
         AttributeList, // the attributes of a described object type
     };

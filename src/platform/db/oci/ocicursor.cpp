@@ -302,6 +302,7 @@ void OciCursor::describe(OciContext& ctx)
         auto column = std::make_unique<Column>();
         try {
             described = describedParam(ctx, param);
+            described.name = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_NAME);
             described.nullable = ctx.attribute<ub1>(param, OCI_DTYPE_PARAM, OCI_ATTR_IS_NULL) != 0;
             described.charSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_CHAR_SIZE);
             column->info = columnInfo(described);

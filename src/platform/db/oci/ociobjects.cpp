@@ -199,7 +199,6 @@ QVariant partValue(const OciContext& ctx, const NamedType& part, void* storage, 
 DescribedColumn describedParam(const OciContext& ctx, void* param)
 {
     DescribedColumn described;
-    described.name = ctx.textAttribute(param, OCI_DTYPE_PARAM, OCI_ATTR_NAME);
     described.dataType = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_DATA_TYPE);
     described.dataSize = ctx.attribute<ub2>(param, OCI_DTYPE_PARAM, OCI_ATTR_DATA_SIZE);
     described.precision = ctx.attribute<sb2>(param, OCI_DTYPE_PARAM, OCI_ATTR_PRECISION);

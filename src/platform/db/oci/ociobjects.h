@@ -15,7 +15,8 @@ namespace platform::db::oci {
 class OciContext;
 struct DescribedColumn;
 
-// The attributes a select-list column, an object type's attribute and a collection's element are described by.
+// The attributes a select-list column, an object type's attribute and a collection's element are all described
+// by; the element has no name.
 DescribedColumn describedParam(const OciContext& context, void* param);
 
 // An object or collection type as the client describes it: the column it gives, with its attributes or its
