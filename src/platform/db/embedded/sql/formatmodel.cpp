@@ -534,6 +534,123 @@ QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& valu
     return out;
 }
 
+// The values a numeric element takes.
+std::pair<qint64, qint64> numericRange(NumericElement element)
+{
+    switch (element) {
+    case NumericElement::Year:
+    case NumericElement::IsoYear4:
+        return { 1, 9999 };
+    case NumericElement::Year3:
+    case NumericElement::IsoYear3:
+        return { 0, 999 };
+    case NumericElement::Year2:
+    case NumericElement::IsoYear2:
+        return { 0, 99 };
+    case NumericElement::Year1:
+    case NumericElement::IsoYear1:
+        return { 0, 9 };
+    case NumericElement::Century:
+        return { 1, 100 };
+    case NumericElement::Quarter:
+        return { 1, 4 };
+    case NumericElement::Month:
+        return { 1, 12 };
+    case NumericElement::WeekOfYear:
+    case NumericElement::IsoWeek:
+        return { 1, 53 };
+    case NumericElement::WeekOfMonth:
+        return { 1, 5 };
+    case NumericElement::DayOfWeek:
+        return { 1, 7 };
+    case NumericElement::Day:
+        return { 1, 31 };
+    case NumericElement::DayOfYear:
+        return { 1, 366 };
+    case NumericElement::Julian:
+        return { 1, 5373484 };
+    case NumericElement::Hour24:
+        return { 0, 23 };
+    case NumericElement::Hour12:
+        return { 1, 12 };
+    case NumericElement::Minute:
+    case NumericElement::Second:
+        return { 0, 59 };
+    case NumericElement::SecondsOfDay:
+        return { 0, 86399 };
+    case NumericElement::None:
+        break;
+    }
+    return { 0, 0 };
+}
+
+// The longest spelling of a numeric element's values (DDSP, DDSPTH ...), found once for each element. The Julian day
+// goes to millions: no value of it spells longer than 7,777,777 (each group in its longest words), and an ordinal adds
+// at most three letters ("SEVENTY", "SEVENTIETH").
+int widestSpelled(NumericElement element, bool ordinal)
+{
+    static QMutex mutex;
+    static QHash<int, int> widths;
+    const int key = int(element) * 2 + (ordinal ? 1 : 0);
+    QMutexLocker lock(&mutex);
+    if (const auto known = widths.constFind(key); known != widths.cend())
+        return *known;
+    const auto spelled = [ordinal](qint64 n) { return int((ordinal ? spellOrdinal(n) : spell(n)).size()); };
+    int widest = 0;
+    if (element == NumericElement::Julian) {
+        widest = int(spell(7777777).size()) + (ordinal ? 3 : 0);
+    } else {
+        const auto [low, high] = numericRange(element);
+        for (qint64 n = low; n <= high; ++n)
+            widest = std::max(widest, spelled(n));
+    }
+    widths.insert(key, widest);
+    return widest;
+}
+
+int modelWidth(const std::vector<DatePiece>& pieces);
+
+// The most characters one piece of a model writes, in any language.
+int pieceWidth(const DatePiece& p)
+{
+    switch (p.kind) {
+    case PieceKind::Literal:
+        return int(p.literal.size());
+    case PieceKind::FillMode:
+    case PieceKind::Exact:
+        return 0;
+    case PieceKind::Numeric: {
+        if (p.sp)
+            return widestSpelled(p.numeric.kind, p.th);
+        const int digits = int(QString::number(numericRange(p.numeric.kind).second).size());
+        return (p.signedYear ? 1 : 0) + std::max(digits, p.numeric.width) + (p.th ? 2 : 0);
+    }
+    case PieceKind::Other:
+        break;
+    }
+    static const QHash<QString, int> widths = { { "Y,YYY", 5 }, { "YEAR", 42 }, { "SYEAR", 43 }, { "MONTH", 9 },
+        { "MON", 3 }, { "DAY", 9 }, { "DY", 3 }, { "RM", 4 }, { "AM", 2 }, { "PM", 2 }, { "A.M.", 4 }, { "P.M.", 4 },
+        { "AD", 2 }, { "BC", 2 }, { "A.D.", 4 }, { "B.C.", 4 }, { "FF", 9 }, { "TZH", 3 }, { "TZM", 2 }, { "TZR", 6 },
+        { "TZD", 5 }, { "X", 1 } };
+    if (p.element.startsWith(u"FF") && p.element.size() == 3)
+        return p.element.mid(2).toInt();
+    if (p.element == u"DS")
+        return modelWidth(*dateModel(QStringLiteral("RRRR/MM/DD")));
+    if (p.element == u"DL")
+        return modelWidth(*dateModel(QStringLiteral("fmDay, Month DD, YYYY")));
+    if (p.element == u"TS")
+        return modelWidth(*dateModel(QStringLiteral("HH24:MI:SS")));
+    return widths.value(p.element, 0);
+}
+
+int modelWidth(const std::vector<DatePiece>& pieces)
+{
+    int width = 0;
+    for (const DatePiece& p : pieces)
+        width += pieceWidth(p);
+    return width;
+}
+
 } // namespace
 
 QString storeDate(const QDateTime& value)
@@ -1171,44 +1288,12 @@ double parseNumber(const QString& text, const QString& model)
 
 int dateFormatWidth(const QString& model)
 {
-    // Longer elements before those they start with.
-    static const std::pair<const char*, int> elements[] = { { "SYEAR", 43 }, { "YEAR", 42 }, { "MONTH", 9 },
-        { "SSSSS", 5 }, { "SYYYY", 5 }, { "Y,YYY", 5 }, { "YYYY", 4 }, { "RRRR", 4 }, { "IYYY", 4 }, { "HH24", 2 },
-        { "HH12", 2 }, { "A.M.", 4 }, { "P.M.", 4 }, { "A.D.", 4 }, { "B.C.", 4 }, { "YYY", 3 }, { "IYY", 3 },
-        { "DAY", 9 }, { "MON", 3 }, { "DDD", 3 }, { "SCC", 3 }, { "TZH", 3 }, { "TZM", 2 }, { "FF", 9 }, { "YY", 2 },
-        { "RR", 2 }, { "IY", 2 }, { "MM", 2 }, { "DD", 2 }, { "DY", 3 }, { "HH", 2 }, { "MI", 2 }, { "SS", 2 },
-        { "AM", 2 }, { "PM", 2 }, { "AD", 2 }, { "BC", 2 }, { "WW", 2 }, { "IW", 2 }, { "CC", 2 }, { "FM", 0 },
-        { "FX", 0 }, { "Y", 1 }, { "I", 1 }, { "D", 1 }, { "W", 1 }, { "Q", 1 }, { "J", 7 } };
-    const QString upper = model.toUpper();
-    int width = 0;
-    qsizetype at = 0;
-    while (at < upper.size()) {
-        if (upper[at] == u'"') {
-            const qsizetype close = upper.indexOf(u'"', at + 1);
-            const qsizetype end = close < 0 ? upper.size() : close;
-            width += int(end - at - 1);
-            at = end + 1;
-            continue;
-        }
-        int taken = 1;
-        int elementWidth = 1;
-        for (const auto& [element, elementMax] : elements) {
-            const QLatin1String name(element);
-            if (QStringView(upper).sliced(at).startsWith(name)) {
-                taken = int(name.size());
-                elementWidth = elementMax;
-                break;
-            }
-        }
-        // FF1 to FF9 write that many digits.
-        if (upper.mid(at, 2) == u"FF" && at + 2 < upper.size() && upper[at + 2].isDigit()) {
-            elementWidth = upper[at + 2].digitValue();
-            taken = 3;
-        }
-        width += elementWidth;
-        at += taken;
+    try {
+        return modelWidth(*dateModel(model));
+    } catch (const DatabaseError&) {
+        // a model that is no model fails where a date is written with it
+        return int(model.size());
     }
-    return width;
 }
 
 } // namespace platform::db::embedded

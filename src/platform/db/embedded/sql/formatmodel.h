@@ -25,7 +25,8 @@ enum class DateLanguage { English, Japanese };
 QString formatDate(const QDateTime& value, const QString& model, DateLanguage language = DateLanguage::English);
 QDateTime parseDate(const QString& text, const QString& model, DateLanguage language = DateLanguage::English);
 // The most characters a date format model writes, as the type of TO_CHAR(date, 'model') gives it: each element at
-// its widest (MONTH 9, YEAR 42, FF 9), "text" and punctuation as written, FM and FX nothing.
+// its widest (MONTH 9, RM 4, YEAR 42, FF 9, DL as its long date, a spelled number as its longest spelling), "text"
+// and punctuation as written, FM and FX nothing.
 int dateFormatWidth(const QString& model);
 // The day of the week (1 Monday ... 7 Sunday) a name gives as NEXT_DAY reads it: the full name or its
 // abbreviation, with anything after the abbreviation ignored; 0 for no day.

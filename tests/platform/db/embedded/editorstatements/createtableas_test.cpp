@@ -44,3 +44,24 @@ TEST_F(EmbeddedTest, CreateTableAsSelectKeepsNotNullOfSelectedColumns)
                   "SELECT CONSTRAINT_TYPE, SEARCH_CONDITION FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'C2' ORDER BY 2"),
         Rows({ { "C", "\"A\" IS NOT NULL" }, { "C", "\"B\" IS NOT NULL" } }));
 }
+
+// A copy of TO_CHAR(date, 'model') holds the text of every date: its column is as wide as the longest text the model
+// writes, the Roman month, the long and short date, the time and the spelled numbers among them.
+TEST_F(EmbeddedTest, CreateTableAsSelectHoldsEveryDateAFormatWrites)
+{
+    auto scott = logon("SCOTT", "tiger");
+    const char* const models[]
+        = { "RM", "DL", "DS", "TS", "DDSP", "DdSpTh", "YYYYSP", "fmMonth DD, YYYY", "HH:MI:SS AM", "CC" };
+    int n = 0;
+    for (const char* model : models) {
+        const QString table = QStringLiteral("FORMATTED_%1").arg(++n);
+        exec(*scott,
+            QStringLiteral("CREATE TABLE %1 AS SELECT TO_CHAR(DATE '2026-01-01' + LEVEL - 1, '%2') AS V FROM DUAL "
+                           "CONNECT BY LEVEL <= 366")
+                .arg(table, model));
+        EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM " + table), "366") << model;
+        const int width
+            = value(*scott, "SELECT DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = '" + table + "'").toInt();
+        EXPECT_GE(width, value(*scott, "SELECT MAX(LENGTH(V)) FROM " + table).toInt()) << model;
+    }
+}
