@@ -137,7 +137,10 @@ TEST_F(DatabaseWindowTest, TheParameterPageFiltersChangesAndCopiesParameters)
     for (int i = 0; i < window->tabParam->lstParameter->topLevelItemCount(); ++i)
         names.append(window->tabParam->lstParameter->topLevelItem(i)->text(1));
     names.sort();
-    EXPECT_EQ(names, QStringList({ "java_pool_size", "large_pool_size", "shared_pool_size" }));
+    EXPECT_EQ(names,
+        QStringList(
+            { "buffer_pool_keep", "buffer_pool_recycle", "java_pool_size", "large_pool_size", "memoptimize_pool_size",
+                "olap_page_pool_size", "shared_pool_reserved_size", "shared_pool_size", "streams_pool_size" }));
 
     window->tabParam->txtFind->clear();
     window->Reload(window->actRefresh);
@@ -154,6 +157,12 @@ TEST_F(DatabaseWindowTest, TheParameterPageFiltersChangesAndCopiesParameters)
         script.input("optimizer_modeの値を変更します。", QStringLiteral("FIRST_ROWS"));
         EXPECT_TRUE(window->tabParam->lstParameterDblClick(*admin));
     }
+    selectOnly(*window->tabParam->lstParameter, parameterRow(*window, "db_file_multiblock_read_count"));
+    {
+        testsupport::DialogScript script;
+        script.input("db_file_multiblock_read_countの値を変更します。", QStringLiteral("64"));
+        EXPECT_TRUE(window->tabParam->lstParameterDblClick(*admin));
+    }
     selectOnly(*window->tabParam->lstParameter, parameterRow(*window, "recyclebin"));
     EXPECT_EQ(window->tabParam->CopyText(), parameterRow(*window, "recyclebin")->text(0) + "\trecyclebin\ton\t遅延");
     {
@@ -162,9 +171,11 @@ TEST_F(DatabaseWindowTest, TheParameterPageFiltersChangesAndCopiesParameters)
         EXPECT_TRUE(window->tabParam->lstParameterDblClick(*admin));
     }
     EXPECT_EQ(sent(log, "ALTER SYSTEM"),
-        QStringList({ "ALTER SYSTEM SET optimizer_mode='FIRST_ROWS'", "ALTER SYSTEM SET recyclebin='off' DEFERRED" }));
+        QStringList({ "ALTER SYSTEM SET optimizer_mode='FIRST_ROWS'",
+            "ALTER SYSTEM SET db_file_multiblock_read_count=64", "ALTER SYSTEM SET recyclebin='off' DEFERRED" }));
     window->Reload(window->actRefresh);
     EXPECT_EQ(parameterRow(*window, "optimizer_mode")->text(2), "FIRST_ROWS");
+    EXPECT_EQ(parameterRow(*window, "db_file_multiblock_read_count")->text(2), "64");
     EXPECT_EQ(admin->OpenSQL("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'recyclebin'").field(0).asString(), "off");
     admin->qryExec->close();
 

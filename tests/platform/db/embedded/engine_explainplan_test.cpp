@@ -224,7 +224,7 @@ TEST_F(ExplainPlanTest, PlansNameOraclesRowSourcesOnly)
         { "SELECT TABLE_NAME FROM USER_TABLES", { "1 VIEW ALL_TABLES", "2 UNION-ALL" } },
         { "SELECT OWNER, OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'",
             { "1 TABLE ACCESS BY INDEX ROWID OBJ$", "2 INDEX RANGE SCAN I_OBJECTS_TYPE" } },
-        { "SELECT NAME, VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'", { "2 UNION-ALL" } },
+        { "SELECT NAME, VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'", { "1 NESTED LOOPS" } },
     };
     int n = 0;
     for (const Case& c : cases) {

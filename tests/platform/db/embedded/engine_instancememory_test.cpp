@@ -175,5 +175,5 @@ TEST_F(InstanceMemoryTest, MemoryParametersAreKeptForTheNextStartWithScopeSpfile
                   "ORDER BY NAME"),
         (QList<QStringList> { { "memory_max_target", "2147483648" }, { "memory_target", "1073741824" } }));
     EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER SYSTEM SET MEMORY_MAX_TARGET = 2G"); }), 2095);
-    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER SYSTEM SET SGA_TARGET = M"); }), 96);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER SYSTEM SET SGA_TARGET = M"); }), 2017);
 }

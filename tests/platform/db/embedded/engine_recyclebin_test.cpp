@@ -142,7 +142,7 @@ TEST_F(EmbeddedTest, AlterSystemSetChangesTheParametersInForceOrAtTheNextStart)
         { "ALTER SYSTEM SET NO_SUCH_PARAMETER = 1", 2065 },
         { "ALTER SYSTEM SET PROCESSES = 400", 2095 },
         { "ALTER SYSTEM SET RECYCLEBIN = OFF", 2096 },
-        { "ALTER SYSTEM SET OPEN_CURSORS = 'many'", 96 },
+        { "ALTER SYSTEM SET OPEN_CURSORS = 'many'", 2017 },
         { "ALTER SYSTEM SET OPEN_CURSORS = 10 SCOPE = DISK", 922 },
         { "ALTER SYSTEM FLUSH REDO TO STANDBY", 3001 },
     };

@@ -77,10 +77,8 @@ const std::vector<DictionaryView>& indextypeViews();
 // The views of materialized view logs (mviewlogviews.cpp).
 const std::vector<DictionaryView>& mviewLogViews();
 
-// The views of the instance's memory, its advisories and its redo log, and the memory parameters the dictionary
-// installs (memoryviews.cpp).
+// The views of the instance's memory, its advisories and its redo log (memoryviews.cpp).
 const std::vector<DictionaryView>& memoryViews();
-extern const char* const kMemoryParameters;
 
 // The performance views of segments, waits and system statistics (tuningviews.cpp).
 const std::vector<DictionaryView>& tuningViews();

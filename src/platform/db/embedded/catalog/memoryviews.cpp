@@ -2,21 +2,6 @@
 
 namespace platform::db::embedded {
 
-// The memory parameters of the instance. db_cache_size sizes the sessions' page caches (0: SQLite's default) and
-// shared_pool_size, set above what the library and dictionary caches use, shows the rest as free memory; the other
-// sizes are kept and shown but size nothing, as the engine has no large pool, Java pool or PGA of its own.
-const char* const kMemoryParameters = R"SQL(
-INSERT OR IGNORE INTO KL$PARAMETERS(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, ISSYS_MODIFIABLE, DESCRIPTION)
-  VALUES
-  (40, 'db_cache_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'Size of DEFAULT buffer pool for standard block size buffers'),
-  (41, 'shared_pool_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'size in bytes of shared pool'),
-  (42, 'large_pool_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'size in bytes of large pool'),
-  (43, 'java_pool_size', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'size in bytes of java pool'),
-  (44, 'memory_target', 6, '0', 'TRUE', 'FALSE', 'IMMEDIATE', 'Target size of Oracle SGA and PGA memory'),
-  (45, 'memory_max_target', 6, '0', 'TRUE', 'FALSE', 'FALSE', 'Max size for Memory Target'),
-  (46, 'db_cache_advice', 2, 'ON', 'TRUE', 'TRUE', 'IMMEDIATE', 'Buffer cache sizing advisory');
-)SQL";
-
 namespace {
 
 // The buffer cache advice: the database file is the working set; the share of the logical reads that miss falls

@@ -227,8 +227,11 @@ std::optional<Pdb> pdbOfService(const QStringList& rootFiles, const QString& ser
 
 QString creationFolder(const QString& value)
 {
-    if (!value.isEmpty() && !QFileInfo(value).isDir())
-        raise(ora::kParameterValueInvalid);
+    if (!value.isEmpty() && !QFileInfo(value).isDir()) {
+        throw DatabaseError(ora::kParameterValueInvalid,
+            oraText(ora::kParameterValueInvalid) + QStringLiteral("\nORA-01261: ")
+                + oraText(ora::kDestinationCannotBeTranslated, { QStringLiteral("db_create_file_dest") }));
+    }
     return value;
 }
 

@@ -75,7 +75,7 @@ QString pdbFilesJson(sqlite3* db, const QString& path, const Identity& identity)
 // registers it.
 std::optional<Pdb> pdbOfService(const QStringList& rootFiles, const QString& serviceName);
 
-// The folder DB_CREATE_FILE_DEST is set to: empty, or a folder that exists; ORA-02097 otherwise.
+// The folder DB_CREATE_FILE_DEST is set to: empty, or a folder that exists; ORA-02097 (ORA-01261) otherwise.
 QString creationFolder(const QString& value);
 
 // FILE_NAME_CONVERT: a name with the first pattern it contains replaced by that pattern's replacement, or none

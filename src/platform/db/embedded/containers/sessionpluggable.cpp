@@ -99,8 +99,9 @@ void EmbeddedSession::runPluggableStatement(TokenStream& in)
         raise(ora::kNotAllowedFromPdb);
     if (!m_state.who.hasPrivilege(QStringLiteral("CREATE PLUGGABLE DATABASE")))
         raise(ora::kInsufficientPrivileges);
-    QString createFileDest = m_state.createFileDest.value_or(QString());
-    if (!m_state.createFileDest) {
+    const auto sessionDest = m_state.parameter(QStringLiteral("db_create_file_dest"));
+    QString createFileDest = sessionDest.value_or(QString());
+    if (!sessionDest) {
         Statement parameter(m_db, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'db_create_file_dest'"));
         if (parameter.step())
             createFileDest = parameter.text(0);

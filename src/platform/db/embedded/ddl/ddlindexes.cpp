@@ -192,9 +192,9 @@ bool DdlExecutor::alterIndexPartitions(TokenStream& in, qint64 indexId)
 // and the partitions of a LOCAL index are those of its table.
 void DdlExecutor::dropGlobalIndexPartition(qint64 indexId, const PartitionScheme& scheme, const QString& partition)
 {
-    static constexpr StatementError localIndex { 14076,
+    static constexpr ddlsupport::StatementError localIndex { 14076,
         "submitted alter index partition/subpartition operation is not valid for local partitioned index" };
-    static constexpr StatementError highestPartition { 14078,
+    static constexpr ddlsupport::StatementError highestPartition { 14078,
         "you may not drop the highest partition of a GLOBAL index" };
     Statement locality(m_db, QStringLiteral("SELECT LOCALITY FROM KL$PART_OBJECTS WHERE OBJECT_ID = ?1"));
     locality.bindAll(indexId);

@@ -84,8 +84,8 @@ using namespace recyclebinsql;
 
 bool DdlExecutor::recycleBinOn() const
 {
-    if (m_state.recycleBin)
-        return *m_state.recycleBin;
+    if (const auto set = m_state.parameter(QStringLiteral("recyclebin")))
+        return *set != u"off";
     Statement s(m_db, QStringLiteral("SELECT LOWER(VALUE) FROM KL$PARAMETERS WHERE NAME = 'recyclebin'"));
     return !s.step() || s.text(0) != u"off";
 }

@@ -1088,42 +1088,62 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
         // ALTER SESSION ENABLE/DISABLE ..., CLOSE DATABASE LINK ...: nothing to keep.
         return;
     }
+    // The settings of ALTER SESSION that are no initialization parameters, besides those handled below.
+    static const QStringList kSessionOnlyOptions = { "CONSTRAINT", "CONSTRAINTS", "DEFAULT_COLLATION", "EDITION",
+        "ERROR_ON_OVERLAP_TIME", "FLAGGER", "INSTANCE", "ISOLATION_LEVEL", "SQL_TRANSLATION_PROFILE",
+        "STANDBY_MAX_DATA_DELAY", "TIME_ZONE", "USE_PRIVATE_OUTLINES", "USE_STORED_OUTLINES" };
     while (!in.atEnd()) {
         const QString name = in.expectName(ora::kMissingOrInvalidOption);
         // SET EVENTS takes its text without "=".
         if (!in.acceptSymbol(u"=") && name != u"EVENTS")
             in.fail(ora::kMissingOrInvalidOption);
-        const Token value = in.take();
+        Token value = in.take();
         if (value.type == TokenType::End)
             raise(ora::kMissingOrInvalidOption);
-        if (name == u"NLS_DATE_FORMAT") {
-            m_state.nlsDateFormat = value.text;
-        } else if (name == u"NLS_TIMESTAMP_FORMAT") {
-            m_state.nlsTimestampFormat = value.text;
-        } else if (name == u"NLS_LANGUAGE") {
-            NlsSettings(m_state).setLanguage(value.text);
-        } else if (name == u"NLS_DATE_LANGUAGE") {
-            NlsSettings(m_state).setDateLanguage(value.text);
-        } else if (name == u"NLS_TERRITORY") {
-            NlsSettings(m_state).setTerritory(value.text);
-        } else if (setTraceOption(name, value)) {
-        } else if (name == u"RECYCLEBIN") {
-            m_state.recycleBin = systemparameters::onOrOff(value, QStringLiteral("recyclebin"));
-        } else if (name == u"CONTAINER") {
+        // A size such as 64K or 1M.
+        if (value.type == TokenType::Number && !in.atEnd() && in.peek().type == TokenType::Word
+            && in.peek().pos == value.end) {
+            const Token unit = in.take();
+            value.text += unit.text;
+            value.end = unit.end;
+        }
+        if (name == u"CONTAINER") {
             in.expectEnd();
             setContainer(value.type == TokenType::Word ? value.text.toUpper() : value.text);
             return;
-        } else if (name == u"DB_CREATE_FILE_DEST") {
-            m_state.createFileDest = pluggable::creationFolder(value.text);
-        } else if (name == u"CURRENT_SCHEMA") {
+        }
+        if (name == u"CURRENT_SCHEMA") {
             if (!Catalog(m_db).userExists(value.text))
                 raise(ora::kUserDoesNotExist);
             m_state.who.schema = value.text;
             forgetTranslations();
             m_database->setSessionSchema(m_state.sid, value.text);
+        } else if (name == u"EVENTS") {
+            setTraceOption(name, value);
+        } else if (!kSessionOnlyOptions.contains(name)) {
+            setSessionParameter(name.toLower(), value);
         }
         in.acceptSymbol(u",");
     }
+}
+
+// An initialization parameter for the session: the value is checked, takes effect and shows in V$PARAMETER.
+void EmbeddedSession::setSessionParameter(const QString& name, const Token& value)
+{
+    const QString kept = systemparameters::sessionValue(name, value.text);
+    if (name == u"nls_date_format")
+        m_state.nlsDateFormat = value.text;
+    else if (name == u"nls_timestamp_format")
+        m_state.nlsTimestampFormat = value.text;
+    else if (name == u"nls_language")
+        NlsSettings(m_state).setLanguage(value.text);
+    else if (name == u"nls_date_language")
+        NlsSettings(m_state).setDateLanguage(value.text);
+    else if (name == u"nls_territory")
+        NlsSettings(m_state).setTerritory(value.text);
+    else
+        setTraceOption(name.toUpper(), value);
+    m_state.parameters.insert(name, kept);
 }
 
 DateLanguage EmbeddedSession::nlsDateLanguage() const

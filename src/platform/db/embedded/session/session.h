@@ -303,6 +303,7 @@ private:
         std::shared_ptr<TracedPlan>& kept, const Translation& translation, const QString& kind) const;
     // ALTER SESSION SET SQL_TRACE, EVENTS and TRACEFILE_IDENTIFIER; false for another parameter.
     bool setTraceOption(const QString& name, const Token& value);
+    void setSessionParameter(const QString& name, const Token& value);
     QString diagnosticInfo(const QString& name) const;
     plsql::ApplicationInfo applicationInfo() const override { return m_applicationInfo; }
     void setApplicationInfo(const plsql::ApplicationInfo& info) override;

@@ -44,10 +44,14 @@ struct SessionState
     // (pluggabledatabases.h).
     std::function<QString()> containersJson;
     std::function<QString()> containerFilesJson;
-    // ALTER SESSION SET db_create_file_dest; unset, the instance's setting.
-    std::optional<QString> createFileDest;
-    // ALTER SESSION SET recyclebin: whether a dropped table goes into the recycle bin; unset, the instance's setting.
-    std::optional<bool> recycleBin;
+    // The initialization parameters ALTER SESSION set, by their lower-case names, as V$PARAMETER shows them (an
+    // empty text for none); a parameter not set has the instance's value.
+    QHash<QString, QString> parameters;
+    std::optional<QString> parameter(const QString& name) const
+    {
+        const auto it = parameters.constFind(name);
+        return it == parameters.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
 };
 
 // Registers the Oracle functions and the session's own functions (KL_USER, KL_IS_GRANTEE ...) on a connection.

@@ -1,95 +1,89 @@
 #include "platform/db/embedded/session/systemparameters.h"
 
+#include "platform/db/embedded/catalog/initparameters.h"
+#include "platform/db/embedded/containers/pluggabledatabases.h"
 #include "platform/db/embedded/oracodes.h"
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
-#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/statistics/instancememory.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace platform::db::embedded::systemparameters {
 
 namespace {
 
-constexpr int kBooleanType = 1;
-constexpr int kIntegerType = 3;
-constexpr int kBigIntegerType = 6;
-
-// The values a parameter of a fixed set of choices takes, in upper case.
-const QHash<QString, QStringList>& choices()
+// A value as the parameter keeps it: TRUE or FALSE, a number (sizes in K, M, G, T, P taken as bytes), a choice in
+// the form V$PARAMETER shows it, any other text as written. Raises why the value does not fit.
+QString keptValue(const InitParameter& parameter, const QString& value, bool checkFolder)
 {
-    static const QHash<QString, QStringList> table = {
-        { QStringLiteral("recyclebin"), { QStringLiteral("ON"), QStringLiteral("OFF") } },
-        { QStringLiteral("nls_length_semantics"), { QStringLiteral("BYTE"), QStringLiteral("CHAR") } },
-        { QStringLiteral("optimizer_mode"),
-            { QStringLiteral("ALL_ROWS"), QStringLiteral("FIRST_ROWS"), QStringLiteral("FIRST_ROWS_1"),
-                QStringLiteral("FIRST_ROWS_10"), QStringLiteral("FIRST_ROWS_100"),
-                QStringLiteral("FIRST_ROWS_1000") } },
-        { QStringLiteral("undo_management"), { QStringLiteral("AUTO"), QStringLiteral("MANUAL") } },
-        { QStringLiteral("db_cache_advice"), { QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("READY") } },
-    };
-    return table;
-}
-
-[[noreturn]] void invalidValue(const QString& value, const QString& name, const QString& among)
-{
-    raise(ora::kInvalidParameterValue, { value, name, among });
-}
-
-// A value as the parameter keeps it: a choice in lower case as Oracle shows it, a size in bytes (K, M, G), TRUE or
-// FALSE; ORA-00096 for a value the parameter does not take.
-QString normalized(const QString& name, int type, const QString& value)
-{
-    const QString upper = value.trimmed().toUpper();
-    if (const auto it = choices().constFind(name); it != choices().cend()) {
-        if (!it->contains(upper))
-            invalidValue(value, name, it->join(QStringLiteral(" | ")));
-        return name == u"recyclebin" ? upper.toLower() : upper;
-    }
-    if (type == kBooleanType) {
+    const QString trimmed = value.trimmed();
+    const QString upper = trimmed.toUpper();
+    switch (parameter.type) {
+    case ParameterType::Boolean:
         if (upper != u"TRUE" && upper != u"FALSE")
-            invalidValue(value, name, QStringLiteral("TRUE | FALSE"));
+            raise(ora::kInvalidParameterValue, { trimmed, parameter.name, QStringLiteral("TRUE, FALSE") });
         return upper;
+    case ParameterType::Integer:
+    case ParameterType::BigInteger: {
+        static const QRegularExpression number(QStringLiteral("^(\\d+)\\s*([KMGTP]?)$"));
+        const QRegularExpressionMatch m = number.match(upper);
+        if (!m.hasMatch())
+            raise(ora::kIntegerValueRequired);
+        const int shift = m.captured(2).isEmpty() ? 0 : int(QStringLiteral("KMGTP").indexOf(m.captured(2))) + 1;
+        const qint64 amount = m.captured(1).toLongLong() << (10 * shift);
+        if (const QStringList range = parameter.allowed.split(QStringLiteral("..")); range.size() == 2) {
+            if (amount < range[0].toLongLong() || amount > range[1].toLongLong())
+                raise(ora::kParameterValueOutOfRange, { trimmed, parameter.name, range[0], range[1] });
+        }
+        return QString::number(amount);
     }
-    if (type == kIntegerType || type == kBigIntegerType) {
-        static const QRegularExpression size(QStringLiteral("^(\\d+)([KMG]?)$"));
-        const QRegularExpressionMatch m = size.match(upper);
-        if (!m.hasMatch() || (type == kIntegerType && !m.captured(2).isEmpty()))
-            invalidValue(value, name, QStringLiteral("a number"));
-        const int shift = QStringLiteral(" KMG").indexOf(m.captured(2).isEmpty() ? QStringLiteral(" ") : m.captured(2));
-        return QString::number(m.captured(1).toLongLong() << (10 * shift));
+    case ParameterType::String:
+    case ParameterType::ParameterFile:
+        break;
     }
+    if (!parameter.allowed.isEmpty()) {
+        static const QRegularExpression blanksAfterComma(QStringLiteral(",\\s+"));
+        const QStringList choices = parameter.allowed.split(u'|');
+        const QString wanted = QString(upper).replace(blanksAfterComma, QStringLiteral(","));
+        for (const QString& choice : choices) {
+            if (choice.toUpper().replace(blanksAfterComma, QStringLiteral(",")) == wanted)
+                return choice;
+        }
+        raise(ora::kInvalidParameterValue, { trimmed, parameter.name, choices.join(QStringLiteral(", ")) });
+    }
+    if (checkFolder && parameter.name == u"db_create_file_dest")
+        pluggable::creationFolder(value);
     return value;
+}
+
+// ALTER SYSTEM reports a value that does not fit under ORA-02097.
+QString keptSystemValue(const InitParameter& parameter, const QString& value, bool checkFolder)
+{
+    try {
+        return keptValue(parameter, value, checkFolder);
+    } catch (const DatabaseError& cause) {
+        if (cause.code() == ora::kIntegerValueRequired || cause.code() == ora::kParameterValueInvalid)
+            throw;
+        throw DatabaseError(
+            ora::kParameterValueInvalid, oraText(ora::kParameterValueInvalid) + u'\n' + cause.message());
+    }
 }
 
 } // namespace
 
-bool onOrOff(const Token& value, const QString& parameter)
-{
-    const QString upper = value.text.toUpper();
-    if (upper != u"ON" && upper != u"OFF")
-        invalidValue(value.text, parameter, QStringLiteral("ON | OFF"));
-    return upper == u"ON";
-}
-
 void set(sqlite3* db, const QString& name, const QString& value, Scope scope, bool deferred, const QString& comment)
 {
-    Statement parameter(db, QStringLiteral("SELECT TYPE, ISSYS_MODIFIABLE FROM KL$PARAMETERS WHERE NAME = ?1"));
-    parameter.bindAll(name);
-    if (!parameter.step())
+    const InitParameter* parameter = findInitParameter(name);
+    if (!parameter)
         raise(ora::kIllegalAlterSystemOption);
-    const int type = int(parameter.integer(0));
-    const QString modifiable = parameter.text(1);
-    parameter = Statement();
     if (scope != Scope::Spfile) {
-        if (modifiable == u"FALSE")
+        if (parameter->systemModifiable == SystemModifiable::No)
             raise(ora::kParameterCannotBeModified);
-        if ((modifiable == u"DEFERRED") != deferred)
+        if ((parameter->systemModifiable == SystemModifiable::Deferred) != deferred)
             raise(ora::kParameterNotModifiableWithOption);
     }
-    const QString kept = normalized(name, type, value);
+    const QString kept = keptSystemValue(*parameter, value, scope != Scope::Spfile);
     if (scope != Scope::Spfile) {
         Statement memory(
             db, QStringLiteral("UPDATE KL$PARAMETERS SET VALUE = ?2, ISDEFAULT = 'FALSE' WHERE NAME = ?1"));
@@ -107,6 +101,18 @@ void set(sqlite3* db, const QString& name, const QString& value, Scope scope, bo
         spfile.bindAll(name, kept, comment.isEmpty() ? QVariant() : QVariant(comment));
         spfile.exec();
     }
+}
+
+QString sessionValue(const QString& name, const QString& value)
+{
+    const InitParameter* parameter = findInitParameter(name);
+    if (!parameter)
+        raise(ora::kInvalidAlterSessionOption);
+    if (!parameter->sessionModifiable) {
+        raise(parameter->systemModifiable == SystemModifiable::No ? ora::kParameterCannotBeModified
+                                                                  : ora::kParameterNotModifiableWithOption);
+    }
+    return keptValue(*parameter, value, true);
 }
 
 void applySpfile(sqlite3* db)

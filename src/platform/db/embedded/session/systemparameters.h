@@ -6,8 +6,6 @@ struct sqlite3;
 
 namespace platform::db::embedded {
 
-struct Token;
-
 // The initialization parameters of the instance: V$PARAMETER shows those in force (KL$PARAMETERS), V$SPPARAMETER
 // those kept for the next start (KL$SPPARAMETERS), which the database takes when it opens.
 namespace systemparameters {
@@ -15,13 +13,15 @@ namespace systemparameters {
 // Where ALTER SYSTEM SET puts a value.
 enum class Scope { Memory, Spfile, Both };
 
-// ON or OFF of a parameter such as recyclebin; ORA-00096 for any other value.
-bool onOrOff(const Token& value, const QString& parameter);
-
 // ALTER SYSTEM SET name = value: ORA-02065 for a name the instance does not know, ORA-02095 for a change in memory
-// of a parameter fixed at start, ORA-02096 for one that takes DEFERRED without it, ORA-00096 for a value outside the
-// parameter's choices. `value` is the text as Oracle shows it.
+// of a parameter fixed at start, ORA-02096 for one that takes DEFERRED without it (or the other way round), ORA-02097
+// with the cause under it for a value the parameter does not take. `value` is the text as written.
 void set(sqlite3* db, const QString& name, const QString& value, Scope scope, bool deferred, const QString& comment);
+
+// ALTER SESSION SET name = value: the value as the session keeps it. ORA-02248 for a name that is no parameter,
+// ORA-02095 for one fixed at start, ORA-02096 for one only ALTER SYSTEM changes, the cause of a value it does not
+// take (ORA-00096, ORA-00068, ORA-02017, ORA-02097).
+QString sessionValue(const QString& name, const QString& value);
 
 // The values kept for the next start become the values in force (the instance starts).
 void applySpfile(sqlite3* db);

@@ -85,6 +85,15 @@ struct Definition
     void (*fn)(sqlite3_context*, int, Args);
 };
 
+// The parameters ALTER SESSION set, as a JSON object of their values (null for none).
+QString sessionParametersJson(const SessionState& state)
+{
+    QJsonObject values;
+    for (auto it = state.parameters.cbegin(); it != state.parameters.cend(); ++it)
+        values.insert(it.key(), it->isEmpty() ? QJsonValue() : QJsonValue(*it));
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
 #define KL_FN(body)                                                                                                    \
     [](sqlite3_context* ctx, int argc, Args argv) {                                                                    \
         Q_UNUSED(argc);                                                                                                \
@@ -231,15 +240,7 @@ const Definition kDefinitions[] = {
     { "KL_CON_ID", 0, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->conId)) },
     { "KL_CONTAINERS_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->containersJson())) },
     { "KL_CONTAINER_FILES_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->containerFilesJson())) },
-    { "KL_CREATE_FILE_DEST", 1, false, KL_FN({
-         const SessionState* s = stateOf(ctx);
-         if (!s->createFileDest)
-             sqlite3_result_value(ctx, argv[0]);
-         else if (s->createFileDest->isEmpty())
-             sqlite3_result_null(ctx);
-         else
-             resultText(ctx, *s->createFileDest);
-     }) },
+    { "KL_SESSION_PARAMETERS", 0, false, KL_FN(resultText(ctx, sessionParametersJson(*stateOf(ctx)))) },
     { "KL_DIAG", 1, false, KL_FN(resultText(ctx, stateOf(ctx)->diagnosticInfo(text(argv[0])))) },
     { "KL_IS_GRANTEE", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.grantees.contains(text(argv[0])))) },
     { "KL_HAS_PRIV", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.hasPrivilege(text(argv[0])))) },
