@@ -103,6 +103,10 @@ TEST_F(SessionWindowTest, ListsTheSessionsAndShowsTheSelectedOnesStatisticsCurso
     ASSERT_NE(calls, nullptr);
     EXPECT_GT(calls->text(3).toLongLong(), before);
     EXPECT_EQ(calls->text(4).toLongLong(), calls->text(3).toLongLong() - before);
+    QTreeWidgetItem* scottRow = selectSession(*window, mainSid(*admin, *scottWindow));
+    ASSERT_NE(scottRow, nullptr);
+    EXPECT_EQ(scottRow->text(9), "SELECT") << "the command of the session's last call";
+    EXPECT_FALSE(scottRow->text(5).isEmpty()) << "the user the program runs as";
     window->txtFind->setText("sql*net");
     window->Reload(window->txtFind);
     EXPECT_EQ(window->lstStat->topLevelItemCount(), 3) << "the three SQL*Net figures, found without case";

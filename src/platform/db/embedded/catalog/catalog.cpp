@@ -165,6 +165,11 @@ void Catalog::loadPrivileges(SessionIdentity& who) const
             who.grantees.unite(grantedRoles(role));
         }
     }
+    loadSystemPrivileges(who);
+}
+
+void Catalog::loadSystemPrivileges(SessionIdentity& who) const
+{
     who.systemPrivileges.clear();
     Statement& s = statement(QStringLiteral("SELECT GRANTEE, PRIVILEGE FROM KL$SYSPRIVS"));
     const ResetAfterUse resetS { s };

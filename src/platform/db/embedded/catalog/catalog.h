@@ -73,6 +73,8 @@ public:
 
     // Fills in the grantees and system privileges of who.user from who.enabledRoles.
     void loadPrivileges(SessionIdentity& who) const;
+    // The system privileges of who.grantees as the catalog holds them now.
+    void loadSystemPrivileges(SessionIdentity& who) const;
     // The rights a stored unit or a view has inside: its owner's privileges granted directly or to PUBLIC, no role,
     // and names resolving in the owner's schema.
     SessionIdentity ownerRights(const QString& owner) const;

@@ -571,9 +571,9 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "I.COMPRESSION, "                                                                                                  \
     "NULL, I.TABLESPACE_NAME, I.INI_TRANS, I.MAX_TRANS, I.INITIAL_EXTENT, 1048576, 1, 2147483645, NULL, "              \
     "X.PCT_THRESHOLD, X.INCLUDE_COLUMN, "                                                                              \
-    "1, 1, I.PCT_FREE, I.LOGGING, IFNULL(S.BLEVEL, 0), IFNULL(S.LEAF_BLOCKS, 0), IFNULL(S.DISTINCT_KEYS, 0), "         \
-    "IFNULL(S.AVG_LEAF_BLOCKS_PER_KEY, 0), IFNULL(S.AVG_DATA_BLOCKS_PER_KEY, 0), IFNULL(S.CLUSTERING_FACTOR, 0), "     \
-    "CASE WHEN PO.OBJECT_ID IS NULL THEN I.STATUS ELSE 'N/A' END, IFNULL(S.NUM_ROWS, 0), IFNULL(S.SAMPLE_SIZE, 0), "   \
+    "1, 1, I.PCT_FREE, I.LOGGING, S.BLEVEL, S.LEAF_BLOCKS, S.DISTINCT_KEYS, S.AVG_LEAF_BLOCKS_PER_KEY, "               \
+    "S.AVG_DATA_BLOCKS_PER_KEY, S.CLUSTERING_FACTOR, CASE WHEN PO.OBJECT_ID IS NULL THEN I.STATUS ELSE 'N/A' END, "    \
+    "S.NUM_ROWS, S.SAMPLE_SIZE, "                                                                                      \
     "S.LAST_ANALYZED, I.DEGREE, '1', CASE WHEN PO.OBJECT_ID IS NULL THEN 'NO' ELSE 'YES' END, 'N', O.GENERATED, "      \
     "'N', 'DEFAULT', 'NO', NULL, NULL, D.ITYP_OWNER, D.ITYP_NAME, D.PARAMETERS, 'NO', D.DOMIDX_STATUS, "               \
     "D.DOMIDX_OPSTATUS, NULL, 'NO', 'NO', 'NO', I.VISIBILITY "                                                         \
@@ -805,7 +805,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
 #define KL_SESSION_CALLS                                                                                               \
     "(SELECT json_extract(value, '$.sid') AS CALL_SID, json_extract(value, '$.sqlId') AS CALL_ID, "                    \
     "json_extract(value, '$.hash') AS CALL_HASH, json_extract(value, '$.prevSqlId') AS PREV_ID, json_extract(value, "  \
-    "'$.prevHash') AS PREV_HASH, json_extract(value, '$.started') AS CALL_START FROM "                                 \
+    "'$.prevHash') AS PREV_HASH, json_extract(value, '$.started') AS CALL_START, json_extract(value, '$.command') "    \
+    "AS CALL_COMMAND FROM "                                                                                            \
     "json_each(KL_SESSION_CALLS_JSON()))"
 // The address of a statement as V$SQL gives it, NULL without one.
 #define KL_SQL_ADDRESS(hash) "CASE WHEN " hash " IS NOT NULL THEN printf('%016X', " hash ") END"
@@ -1331,7 +1332,7 @@ const DictionaryView kViews[] = {
         "PREV_CHILD_NUMBER NUMBER, SQL_EXEC_START DATE",
         KL_SESSIONS_CTE
         "SELECT " KL_SESSION_ADDRESS ", SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
-        "USERNAME, 0, CASE WHEN KILLED THEN 'KILLED' WHEN SID = KL_SID() OR BLOCKER IS NOT NULL "
+        "USERNAME, IFNULL(CALL_COMMAND, 0), CASE WHEN KILLED THEN 'KILLED' WHEN SID = KL_SID() OR BLOCKER IS NOT NULL "
         "THEN 'ACTIVE' ELSE "
         "'INACTIVE' END, CASE WHEN KILLED THEN 'PSEUDO' ELSE 'DEDICATED' END, USER_ID, SCHEMANAME, "
         "OSUSER, PROCESS, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
@@ -1382,7 +1383,8 @@ const DictionaryView kViews[] = {
         "SID NUMBER, BLOCK_GETS NUMBER, CONSISTENT_GETS NUMBER, PHYSICAL_READS NUMBER, BLOCK_CHANGES NUMBER, "
         "CONSISTENT_CHANGES NUMBER, OPTIMIZED_PHYSICAL_READS NUMBER, CON_ID NUMBER",
         KL_SESSIONS_CTE "SELECT SID, KL_SESSTAT(SID, 1), KL_SESSTAT(SID, 2), KL_SESSTAT(SID, 3), KL_SESSTAT(SID, 1), "
-                        "0, 0, 0 FROM S",
+                        "CASE WHEN KL_SESSTAT(SID, 1) IS NOT NULL THEN 0 END, CASE WHEN KL_SESSTAT(SID, 1) IS NOT "
+                        "NULL THEN 0 END, 0 FROM S",
         false },
     // The session asking is sending its answer; one waiting for another's transaction waits on its TX enqueue
     // (P1 name and mode 'TX' 6, P2 and P3 the holder's ID1 and ID2 in V$LOCK); the others wait for their

@@ -82,7 +82,6 @@ void EmbeddedSession::registerSession()
     info.user = m_state.who.user;
     info.schema = m_state.who.schema;
     info.program = QCoreApplication::applicationName();
-    info.osUser = qEnvironmentVariable("USER");
     info.logonTime = m_state.logonTime.isValid() ? m_state.logonTime : QDateTime::currentDateTime();
     info.killSwitch = m_killSwitch;
     m_state.sid = m_database->addSession(info);

@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <limits>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -71,6 +74,16 @@ void verifyFile(const QString& path)
 }
 
 } // namespace
+
+QString operatingSystemUser()
+{
+    static const QString name = [] {
+        if (const passwd* account = getpwuid(geteuid()))
+            return QString::fromLocal8Bit(account->pw_name);
+        return qEnvironmentVariable("USER");
+    }();
+    return name;
+}
 
 std::shared_ptr<Database> Database::open(const QString& path, bool createAsDemo)
 {

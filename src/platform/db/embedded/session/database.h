@@ -27,6 +27,9 @@ namespace platform::db::embedded {
 // One embedded database file as the whole process shares it: its sessions and its sequence caches.
 // Sessions keep their own SQLite connections; this object holds what must be common to them. The sessions are
 // also published beside the file, so the session views of every process that opens it list them all.
+// The user the program runs as on the operating system (V$SESSION.OSUSER).
+QString operatingSystemUser();
+
 class Database
 {
 public:
@@ -38,7 +41,7 @@ public:
         QString user;
         QString schema;
         QString program;
-        QString osUser;
+        QString osUser = operatingSystemUser();
         QDateTime logonTime;
         QString module;
         QString action;

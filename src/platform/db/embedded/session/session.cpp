@@ -202,7 +202,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
 void EmbeddedSession::keepTranslationsCurrent()
 {
     // Kept translations hold while no session has changed the database since and this one has run no DDL: another
-    // session's commit can change what a name resolves to and what this user may read.
+    // session's commit can change what a name resolves to and what this user may read. A system privilege granted
+    // or revoked since counts at once; roles granted since wait for SET ROLE or the next logon.
     Statement& dataVersion = m_catalogStatements[QStringLiteral("PRAGMA data_version")];
     if (!dataVersion.handle())
         dataVersion = Statement(m_db, QStringLiteral("PRAGMA data_version"));
@@ -213,8 +214,18 @@ void EmbeddedSession::keepTranslationsCurrent()
         dataVersion.reset();
     if (version != m_translatedVersion) {
         forgetTranslations();
+        reloadSystemPrivileges();
         m_translatedVersion = version;
     }
+}
+
+void EmbeddedSession::reloadSystemPrivileges()
+{
+    Catalog catalog(m_db, &m_catalogStatements);
+    catalog.loadSystemPrivileges(m_state.who);
+    for (SessionIdentity& caller : m_callerRights)
+        catalog.loadSystemPrivileges(caller);
+    m_ownerRights.clear();
 }
 
 // The kept translations go; a text translated again later counts as a reload of the library cache.
@@ -827,6 +838,9 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     }
     if (query)
         return runQuery(in, binds, binder);
+    // A query checks the catalog's version as it translates; another call of the program does it here.
+    if (m_plsqlDepth == 0 && m_callerRights.empty())
+        keepTranslationsCurrent();
     if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE") || first.isWord(u"MERGE"))
         return runDml(in, binds, binder);
     if (first.isWord(u"BEGIN") || first.isWord(u"DECLARE") || (first.isSymbol(u"<") && in.peekSymbol(u"<", 1))) {

@@ -156,6 +156,8 @@ private:
     std::unique_ptr<Cursor> runLiteralInsert(const LiteralInsert& shaped);
     // Forgets the kept translations when another session has changed the database since they were made.
     void keepTranslationsCurrent();
+    // The system privileges of the session and of the callers whose rights it holds, as granted now.
+    void reloadSystemPrivileges();
     void forgetTranslations();
     void dropTranslations();
     // The query parsed and translated, or its translation kept from an earlier run.

@@ -207,18 +207,20 @@ void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto* database = static_cast<const QString*>(sqlite3_user_data(ctx));
     const int sid = sqlite3_value_int(argv[0]);
     const int statistic = sqlite3_value_int(argv[1]);
-    qint64 value = 0;
     if (statistic >= 0 && statistic < SessionStatisticCount) {
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
         const auto sessions = r.live.constFind(*database);
         if (sessions != r.live.cend()) {
             const auto session = sessions->constFind(sid);
-            if (session != sessions->cend())
-                value = (*session)->figure(SessionStatistic(statistic));
+            if (session != sessions->cend()) {
+                sqlite3_result_int64(ctx, (*session)->figure(SessionStatistic(statistic)));
+                return;
+            }
         }
     }
-    sqlite3_result_int64(ctx, value);
+    // A session of another program: its figures are not known here.
+    sqlite3_result_null(ctx);
 }
 
 void systemStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)

@@ -22,9 +22,9 @@ namespace platform::db::embedded {
 // (and their bytes for redo size), the sorts of the session's statements, the SQL a PL/SQL block runs for
 // recursive calls, and the calls and bytes that pass between the program and the session for the SQL*Net
 // figures. Sorts never go to disk here, so "sorts (disk)" stays 0. Only the sessions of this process are
-// counted; the sessions of other processes show 0. Session logical reads are the pages read from the cache and
-// written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is written
-// without a log buffer that could be full, so "redo buffer allocation retries" stays 0 too.
+// counted; the figures of the sessions of other processes are NULL. Session logical reads are the pages read from the
+// cache and written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is
+// written without a log buffer that could be full, so "redo buffer allocation retries" stays 0 too.
 enum SessionStatistic {
     RecursiveCalls,
     DbBlockGets,

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadWriteLock>
+#include <QRegularExpression>
 #include <QStringMatcher>
 
 #include <algorithm>
@@ -155,19 +156,40 @@ std::shared_ptr<Area> areaFor(const QString& database)
     return area;
 }
 
-// Oracle's command numbers of the statements a program sends.
+// Oracle's command numbers of the statements a program sends, by their first words (up to three where they tell
+// the kind of object).
 int commandType(const QString& sql)
 {
     static const QHash<QString, int> commands = { { "SELECT", 3 }, { "WITH", 3 }, { "INSERT", 2 }, { "UPDATE", 6 },
         { "DELETE", 7 }, { "MERGE", 189 }, { "BEGIN", 47 }, { "DECLARE", 47 }, { "CALL", 170 }, { "LOCK", 26 },
-        { "COMMIT", 44 }, { "ROLLBACK", 45 }, { "SAVEPOINT", 46 }, { "CREATE", 1 }, { "ALTER", 15 }, { "DROP", 12 } };
-    qsizetype start = 0;
-    while (start < sql.size() && (sql[start].isSpace() || sql[start] == u'('))
-        ++start;
-    qsizetype end = start;
-    while (end < sql.size() && sql[end].isLetter())
-        ++end;
-    return commands.value(sql.mid(start, end - start).toUpper(), 0);
+        { "COMMIT", 44 }, { "ROLLBACK", 45 }, { "SAVEPOINT", 46 }, { "GRANT", 17 }, { "REVOKE", 18 }, { "RENAME", 28 },
+        { "COMMENT", 29 }, { "AUDIT", 30 }, { "NOAUDIT", 31 }, { "EXPLAIN", 50 }, { "TRUNCATE", 85 },
+        { "CREATE TABLE", 1 }, { "CREATE CLUSTER", 4 }, { "CREATE INDEX", 9 }, { "CREATE UNIQUE", 9 },
+        { "CREATE BITMAP", 9 }, { "CREATE SEQUENCE", 13 }, { "CREATE SYNONYM", 19 }, { "CREATE PUBLIC", 19 },
+        { "CREATE VIEW", 21 }, { "CREATE FORCE", 21 }, { "CREATE PROCEDURE", 24 }, { "CREATE DATABASE", 34 },
+        { "CREATE DATABASE LINK", 32 }, { "CREATE PUBLIC DATABASE", 32 }, { "CREATE TABLESPACE", 39 },
+        { "CREATE USER", 51 }, { "CREATE ROLE", 52 }, { "CREATE TRIGGER", 59 }, { "CREATE PROFILE", 65 },
+        { "CREATE FUNCTION", 91 }, { "CREATE PACKAGE", 94 }, { "CREATE TYPE", 77 }, { "CREATE MATERIALIZED", 74 },
+        { "CREATE GLOBAL", 1 }, { "CREATE DIRECTORY", 157 }, { "ALTER CLUSTER", 5 }, { "ALTER INDEX", 11 },
+        { "ALTER SEQUENCE", 14 }, { "ALTER TABLE", 15 }, { "ALTER PROCEDURE", 25 }, { "ALTER DATABASE", 35 },
+        { "ALTER TABLESPACE", 40 }, { "ALTER SESSION", 42 }, { "ALTER USER", 43 }, { "ALTER SYSTEM", 49 },
+        { "ALTER TRIGGER", 60 }, { "ALTER PROFILE", 67 }, { "ALTER MATERIALIZED", 75 }, { "ALTER ROLE", 79 },
+        { "ALTER VIEW", 88 }, { "ALTER FUNCTION", 92 }, { "ALTER PACKAGE", 95 }, { "DROP CLUSTER", 8 },
+        { "DROP INDEX", 10 }, { "DROP TABLE", 12 }, { "DROP SEQUENCE", 16 }, { "DROP SYNONYM", 20 },
+        { "DROP PUBLIC", 20 }, { "DROP VIEW", 22 }, { "DROP DATABASE LINK", 33 }, { "DROP PUBLIC DATABASE", 33 },
+        { "DROP TABLESPACE", 41 }, { "DROP USER", 53 }, { "DROP ROLE", 54 }, { "DROP TRIGGER", 61 },
+        { "DROP PROFILE", 66 }, { "DROP PROCEDURE", 68 }, { "DROP MATERIALIZED", 76 }, { "DROP FUNCTION", 93 },
+        { "DROP PACKAGE", 96 }, { "DROP TYPE", 78 }, { "SET ROLE", 55 }, { "SET TRANSACTION", 48 },
+        { "ANALYZE TABLE", 62 }, { "ANALYZE INDEX", 63 }, { "ANALYZE CLUSTER", 64 }, { "CREATE PACKAGE BODY", 97 },
+        { "ALTER PACKAGE BODY", 98 }, { "DROP PACKAGE BODY", 99 } };
+    static const QRegularExpression words(
+        QStringLiteral("^[\\s(]*(\\w+)(?:\\s+OR\\s+REPLACE)?(?:\\s+(\\w+))?(?:\\s+(\\w+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = words.match(sql);
+    const QString one = m.captured(1).toUpper();
+    const QString two = one + u' ' + m.captured(2).toUpper();
+    const QString three = two + u' ' + m.captured(3).toUpper();
+    return commands.value(three, commands.value(two, commands.value(one, 0)));
 }
 
 QString localTime(qint64 msecs, const QString& format)
@@ -288,6 +310,7 @@ void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
         quint32 hash = 0;
         const QString id = sqlId(session.current, &hash);
         QJsonObject o { { "sid", session.sid }, { "sqlId", id }, { "hash", qint64(hash) },
+            { "command", commandType(session.current) },
             { "started", localTime(session.started, QStringLiteral("yyyy-MM-dd HH:mm:ss")) } };
         if (!session.previous.isEmpty()) {
             quint32 previousHash = 0;
