@@ -176,7 +176,8 @@ TEST_F(DatabaseWindowTest, TheParameterPageFiltersChangesAndCopiesParameters)
     window->Reload(window->actRefresh);
     EXPECT_EQ(parameterRow(*window, "optimizer_mode")->text(2), "FIRST_ROWS");
     EXPECT_EQ(parameterRow(*window, "db_file_multiblock_read_count")->text(2), "64");
-    EXPECT_EQ(admin->OpenSQL("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'recyclebin'").field(0).asString(), "off");
+    EXPECT_EQ(
+        admin->OpenSQL("SELECT VALUE FROM V$SYSTEM_PARAMETER WHERE NAME = 'recyclebin'").field(0).asString(), "off");
     admin->qryExec->close();
 
     window->tabParam->lstParameter->clearSelection();

@@ -104,6 +104,14 @@ TEST_F(EmbeddedTest, PurgeAndTheRecyclebinParameterDropForGood)
     exec(*later, "CREATE TABLE A4 (X NUMBER)");
     exec(*later, "DROP TABLE A4");
     EXPECT_EQ(value(*later, "SELECT COUNT(*) FROM RECYCLEBIN"), "0");
+    // The sessions already running keep the value they logged on with.
+    exec(*scott, "CREATE TABLE A5 (X NUMBER)");
+    exec(*scott, "DROP TABLE A5");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM RECYCLEBIN WHERE ORIGINAL_NAME = 'A5'"), "1");
+    const QString setting = "SELECT VALUE FROM %1 WHERE NAME = 'recyclebin'";
+    EXPECT_EQ(value(*sys, setting.arg("V$PARAMETER")), "on");
+    EXPECT_EQ(value(*sys, setting.arg("V$SYSTEM_PARAMETER")), "off");
+    EXPECT_EQ(value(*logon("SYSTEM", "kldemo"), setting.arg("V$PARAMETER")), "off");
 }
 
 TEST_F(EmbeddedTest, DroppedParentLosesTheForeignKeysOfItsChildren)

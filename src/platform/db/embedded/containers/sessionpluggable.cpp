@@ -3,6 +3,7 @@
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/jobrunner.h"
 #include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,7 @@ void EmbeddedSession::registerSession()
     m_state.serial = m_database->serialOf(m_state.sid);
     m_state.logonTime = info.logonTime;
     m_state.program = info.program;
+    m_state.deferredAtLogon = systemparameters::deferredValues(m_db);
 }
 
 void EmbeddedSession::runPluggableStatement(TokenStream& in)

@@ -45,12 +45,19 @@ struct SessionState
     std::function<QString()> containersJson;
     std::function<QString()> containerFilesJson;
     // The initialization parameters ALTER SESSION set, by their lower-case names, as V$PARAMETER shows them (an
-    // empty text for none); a parameter not set has the instance's value.
+    // empty text for none).
     QHash<QString, QString> parameters;
+    // The instance's values of the parameters ALTER SYSTEM changes DEFERRED, as they were at the session's logon:
+    // such a change counts for the sessions that log on later.
+    QHash<QString, QString> deferredAtLogon;
+    // The session's value of a parameter, set or kept from its logon; unset, the instance's value counts.
     std::optional<QString> parameter(const QString& name) const
     {
-        const auto it = parameters.constFind(name);
-        return it == parameters.cend() ? std::nullopt : std::optional<QString>(*it);
+        for (const QHash<QString, QString>* values : { &parameters, &deferredAtLogon }) {
+            if (const auto it = values->constFind(name); it != values->cend())
+                return *it;
+        }
+        return std::nullopt;
     }
 };
 

@@ -115,6 +115,15 @@ QString sessionValue(const QString& name, const QString& value)
     return keptValue(*parameter, value, true);
 }
 
+QHash<QString, QString> deferredValues(sqlite3* db)
+{
+    QHash<QString, QString> values;
+    Statement s(db, QStringLiteral("SELECT NAME, VALUE FROM KL$PARAMETERS WHERE ISSYS_MODIFIABLE = 'DEFERRED'"));
+    while (s.step())
+        values.insert(s.text(0), s.text(1));
+    return values;
+}
+
 void applySpfile(sqlite3* db)
 {
     execSql(db,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 struct sqlite3;
@@ -22,6 +23,9 @@ void set(sqlite3* db, const QString& name, const QString& value, Scope scope, bo
 // ORA-02095 for one fixed at start, ORA-02096 for one only ALTER SYSTEM changes, the cause of a value it does not
 // take (ORA-00096, ORA-00068, ORA-02017, ORA-02097).
 QString sessionValue(const QString& name, const QString& value);
+
+// The values in force of the parameters ALTER SYSTEM changes DEFERRED, by their names, for a session logging on.
+QHash<QString, QString> deferredValues(sqlite3* db);
 
 // The values kept for the next start become the values in force (the instance starts).
 void applySpfile(sqlite3* db);

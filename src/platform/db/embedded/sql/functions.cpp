@@ -85,11 +85,11 @@ struct Definition
     void (*fn)(sqlite3_context*, int, Args);
 };
 
-// The parameters ALTER SESSION set, as a JSON object of their values (null for none).
-QString sessionParametersJson(const SessionState& state)
+// Parameters of the session as a JSON object of their values (null for none).
+QString parametersJson(const QHash<QString, QString>& parameters)
 {
     QJsonObject values;
-    for (auto it = state.parameters.cbegin(); it != state.parameters.cend(); ++it)
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         values.insert(it.key(), it->isEmpty() ? QJsonValue() : QJsonValue(*it));
     return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
 }
@@ -240,7 +240,8 @@ const Definition kDefinitions[] = {
     { "KL_CON_ID", 0, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->conId)) },
     { "KL_CONTAINERS_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->containersJson())) },
     { "KL_CONTAINER_FILES_JSON", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->containerFilesJson())) },
-    { "KL_SESSION_PARAMETERS", 0, false, KL_FN(resultText(ctx, sessionParametersJson(*stateOf(ctx)))) },
+    { "KL_SESSION_PARAMETERS", 0, false, KL_FN(resultText(ctx, parametersJson(stateOf(ctx)->parameters))) },
+    { "KL_LOGON_PARAMETERS", 0, false, KL_FN(resultText(ctx, parametersJson(stateOf(ctx)->deferredAtLogon))) },
     { "KL_DIAG", 1, false, KL_FN(resultText(ctx, stateOf(ctx)->diagnosticInfo(text(argv[0])))) },
     { "KL_IS_GRANTEE", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.grantees.contains(text(argv[0])))) },
     { "KL_HAS_PRIV", 1, false, KL_FN(sqlite3_result_int(ctx, stateOf(ctx)->who.hasPrivilege(text(argv[0])))) },
