@@ -119,3 +119,47 @@ TEST_F(EmbeddedTest, TextExpressionsAreDescribedWithTheLengthTheirOperandsAllow)
     EXPECT_EQ(value(*c, "SELECT DATA_TYPE || '(' || DATA_LENGTH || ')' FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'WHO'"),
         "VARCHAR2(22)");
 }
+
+TEST_F(EmbeddedTest, ToCharIsDescribedAsWideAsItsFormatWrites)
+{
+    auto c = logon("SCOTT", "tiger");
+    const auto described = [&](const QString& expression) {
+        const QString sql = QStringLiteral("SELECT %1 FROM EMP").arg(expression);
+        Query q(c.get());
+        q.setSql(sql);
+        q.open();
+        const int width = q.field(0).info().dataSize;
+        q.close();
+        // Every value, the negative ones too, fits the width the column is described with.
+        for (const QStringList& row : rows(*c,
+                 QStringLiteral("SELECT %1 FROM EMP UNION ALL SELECT %2 FROM EMP")
+                     .arg(expression, QString(expression).replace("SAL", "-SAL"))))
+            EXPECT_LE(row.value(0).size(), width) << expression.toStdString() << ": " << row.value(0).toStdString();
+        return width;
+    };
+    const struct
+    {
+        const char* expression;
+        int width;
+    } cases[] = {
+        { "TO_CHAR(SAL)", 40 },
+        { "TO_CHAR(SAL, '99,999.99')", 10 },
+        { "TO_CHAR(SAL, 'FM99990')", 6 },
+        { "TO_CHAR(SAL, 'S99999')", 6 },
+        { "TO_CHAR(SAL, '99999MI')", 6 },
+        { "TO_CHAR(SAL, '99999PR')", 7 },
+        { "TO_CHAR(SAL, '$99,999')", 8 },
+        { "TO_CHAR(SAL, 'L99999')", 16 },
+        { "TO_CHAR(SAL, '9.99EEEE')", 10 },
+        { "TO_CHAR(SAL, 'XXXX')", 5 },
+        { "TO_CHAR(SAL, 'RN')", 15 },
+        { "TO_CHAR(SAL, 'TM')", 64 },
+        { "TO_CHAR(HIREDATE, 'YYYY-MM-DD')", 10 },
+        { "TO_CHAR(HIREDATE)", 8 },
+    };
+    for (const auto& tc : cases)
+        EXPECT_EQ(described(QLatin1String(tc.expression)), tc.width) << tc.expression;
+    // The same statement is described anew once the session's date format changes.
+    exec(*c, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
+    EXPECT_EQ(described("TO_CHAR(HIREDATE)"), 19);
+}

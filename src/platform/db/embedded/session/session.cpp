@@ -158,6 +158,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
             QueryParser parser(in);
             Catalog catalog(m_db, &m_catalogStatements);
             Translator translator(catalog, m_state.who, in.sql());
+            translator.setNlsDateFormat(m_state.nlsDateFormat);
             translation = translator.translate(*parser.parseInsert());
             in.expectEnd();
         } catch (const DatabaseError&) {
@@ -915,6 +916,7 @@ Translation EmbeddedSession::translateQuery(
         in.expectEnd();
         Catalog catalog(m_db, &m_catalogStatements);
         Translator translator(catalog, m_state.who, in.sql());
+        translator.setNlsDateFormat(m_state.nlsDateFormat);
         if (binder) {
             translator.setVariableBinder(*binder);
             translator.setBindValues(bindValuesOf(binds));
@@ -936,6 +938,7 @@ Translation EmbeddedSession::translateQuery(
     in.expectEnd();
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
+    translator.setNlsDateFormat(m_state.nlsDateFormat);
     Translation translation = translator.translate(*select);
     constexpr qsizetype kKeptTranslations = 64;
     if (m_translations.size() >= kKeptTranslations)
@@ -995,6 +998,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
     QueryParser parser(in);
     Catalog catalog(m_db, &m_catalogStatements);
     Translator translator(catalog, m_state.who, in.sql());
+    translator.setNlsDateFormat(m_state.nlsDateFormat);
     if (binder) {
         translator.setVariableBinder(*binder);
         translator.setBindValues(bindValuesOf(binds));
@@ -1145,6 +1149,9 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
 void EmbeddedSession::setSessionParameter(const QString& name, const Token& value)
 {
     const QString kept = systemparameters::sessionValue(name, value.text);
+    // The kept translations describe TO_CHAR of a date by the date format they were made with.
+    if (name == u"nls_date_format" || name == u"nls_territory")
+        dropTranslations();
     if (name == u"nls_date_format")
         m_state.nlsDateFormat = value.text;
     else if (name == u"nls_timestamp_format")

@@ -1286,6 +1286,28 @@ double parseNumber(const QString& text, const QString& model)
     return negative ? -v : v;
 }
 
+int numberFormatWidth(const QString& model)
+{
+    constexpr int kTextMinimumWidth = 64;
+    constexpr int kRomanWidth = 15; // MMMDCCCLXXXVIII
+    constexpr int kCurrencyWidth = 10;
+    constexpr int kExponentWidth = 5; // E+nnn
+    try {
+        const NumberModel m = readNumberModel(model);
+        if (m.textMinimum)
+            return kTextMinimumWidth;
+        if (m.roman)
+            return kRomanWidth;
+        if (m.hexDigits > 0)
+            return m.hexWidth + 1;
+        const int sign = m.brackets ? 2 : 1;
+        return m.width + sign + (m.currency.isEmpty() ? 0 : kCurrencyWidth) + (m.scientific ? kExponentWidth : 0);
+    } catch (const DatabaseError&) {
+        // a model that is no model fails where a number is written with it
+        return int(model.size()) + 1;
+    }
+}
+
 int dateFormatWidth(const QString& model)
 {
     try {

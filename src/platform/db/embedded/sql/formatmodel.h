@@ -36,6 +36,9 @@ int dayOfWeekNamed(const QString& name, DateLanguage language);
 // that holds anything else, ORA-01722 for a text that does not match.
 QString formatNumber(double value, const QString& model);
 double parseNumber(const QString& text, const QString& model);
+// The most characters a number format model writes, as the type of TO_CHAR(number, 'model') gives it: each digit,
+// group and decimal place one, the sign one (PR two), a currency symbol ten, EEEE five, RN fifteen, TM 64.
+int numberFormatWidth(const QString& model);
 QString numberText(const QVariant& value);
 
 } // namespace platform::db::embedded

@@ -2233,6 +2233,32 @@ QString Translator::product(const Expr& e, const Scope& scope)
     return sql;
 }
 
+// TO_CHAR of a number without a format is at most 40 characters; of a text, that text's type. With a format
+// written out, a date or number is as wide as the format can make it; a date without one as wide as the session's
+// date format makes it.
+QString Translator::toCharType(const Expr& e, const Scope& scope) const
+{
+    const QString t = typeOf(*e.args[0], scope);
+    const bool number = t == u"NUMBER" || t.startsWith(QStringLiteral("NUMBER(")) || t == u"FLOAT" || t == u"INTEGER";
+    const auto sized = [](int width) { return QStringLiteral("VARCHAR2(%1)").arg(std::max(1, width)); };
+    if (e.args.size() == 1) {
+        if (number)
+            return QStringLiteral("VARCHAR2(40)");
+        if (t.startsWith(QStringLiteral("VARCHAR2(")))
+            return t;
+        if (isDateType(t) && !m_nlsDateFormat.isEmpty())
+            return sized(dateFormatWidth(m_nlsDateFormat));
+        return {};
+    }
+    if (e.args[1]->kind != Expr::Kind::String)
+        return {};
+    if (isDateType(t))
+        return sized(dateFormatWidth(e.args[1]->text));
+    if (number)
+        return sized(numberFormatWidth(e.args[1]->text));
+    return {};
+}
+
 QString Translator::typeOf(const Expr& e, const Scope& scope) const
 {
     switch (e.kind) {
@@ -2299,18 +2325,10 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return json;
         if (const QString sized = sizedTextType(e, scope); !sized.isEmpty())
             return sized;
-        // TO_CHAR of a number without a format is at most 40 characters; of a text, that text's type.
-        if (name == u"TO_CHAR" && e.args.size() == 1) {
-            const QString t = typeOf(*e.args[0], scope);
-            if (t == u"NUMBER" || t.startsWith(QStringLiteral("NUMBER(")) || t == u"FLOAT" || t == u"INTEGER")
-                return QStringLiteral("VARCHAR2(40)");
-            if (t.startsWith(QStringLiteral("VARCHAR2(")))
+        if (name == u"TO_CHAR" && !e.args.empty()) {
+            if (const QString t = toCharType(e, scope); !t.isEmpty())
                 return t;
         }
-        // TO_CHAR of a date with a format written out is as wide as the format can make it.
-        if (name == u"TO_CHAR" && e.args.size() >= 2 && e.args[1]->kind == Expr::Kind::String
-            && isDateType(typeOf(*e.args[0], scope)))
-            return QStringLiteral("VARCHAR2(%1)").arg(std::max(1, dateFormatWidth(e.args[1]->text)));
         static const QHash<QString, QString> fixed = {
             { "COUNT", "NUMBER" },
             { "CEIL", "NUMBER" },

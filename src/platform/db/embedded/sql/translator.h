@@ -69,6 +69,8 @@ public:
     }
     // The values the statement's binds will take: a collection bound for TABLE() is read as the type it holds.
     void setBindValues(std::function<QVariant(const QString& name)> values) { m_bindValues = std::move(values); }
+    // The session's NLS_DATE_FORMAT, which sizes TO_CHAR of a date written without a format.
+    void setNlsDateFormat(const QString& format) { m_nlsDateFormat = format; }
 
     Translation translate(const Select& select);
     Translation translate(const InsertStmt& insert);
@@ -239,6 +241,7 @@ private:
     QString bind(const QString& name);
     QString args(const Expr& e, const Scope& scope, size_t from = 0);
     QString typeOf(const Expr& e, const Scope& scope) const;
+    QString toCharType(const Expr& e, const Scope& scope) const;
     // The most bytes an expression's value takes as text, where its type tells; and the sized VARCHAR2 of a
     // concatenation or of a function whose result is no longer than its text argument.
     std::optional<int> textLengthOf(const Expr& e, const Scope& scope) const;
@@ -322,6 +325,7 @@ private:
     QString hierarchyColumnName(const Source& owner, const QString& column) const;
 
     QString m_source;
+    QString m_nlsDateFormat;
     QHash<QString, QString>
         m_cteStorage; // WITH queries named otherwise in SQLite (recursive WITH with SEARCH or CYCLE)
     QString m_levelSql; // what LEVEL reads while a hierarchical query is translated
