@@ -180,3 +180,14 @@ TEST_F(SqlPlusTest, SetLongDecidesHowMuchOfALobIsShown)
         EXPECT_EQ(shown, k.lines) << run.output.toStdString();
     }
 }
+
+TEST_F(SqlPlusTest, ToCharColumnsAreAsWideAsTheirFormats)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\nselect ename, to_char(sal, '9999') pay, to_char(hiredate, 'YYYY-MM-DD') hired "
+        "from emp where empno = 7839;\nexit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(
+        run.output.contains("ENAME      PAY   HIRED\n---------- ----- ----------\nKING        5000 1981-11-17\n"))
+        << run.output.toStdString();
+}
