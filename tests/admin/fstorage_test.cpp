@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,7 +129,7 @@ TEST_F(StorageWindowTest, HiddenColumnsAndWidthsAreKeptAndThePagesChangeTheList)
 TEST_F(StorageWindowTest, NewOpenAndDropGoToTheTablespaceEditorAndTheDictionary)
 {
     TfrmObject* admin = kladmin();
-    admin->ExecuteSQL("CREATE TABLESPACE KL_GONE DATAFILE '/u01/oradata/KLDEMO/gone01.dbf' SIZE 2M");
+    admin->ExecuteSQL("CREATE TABLESPACE KL_GONE DATAFILE 'gone01.dbf' SIZE 2M");
     TfrmStorage* window = openStorage(*admin);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->actOpen->isEnabled());
@@ -147,7 +148,7 @@ TEST_F(StorageWindowTest, NewOpenAndDropGoToTheTablespaceEditorAndTheDictionary)
 
     // A data file row opens its tablespace.
     window->pagStorage->setCurrentWidget(window->tabFile);
-    row(*window, "/u01/oradata/KLDEMO/gone01.dbf")->setSelected(true);
+    row(*window, m_dir->path() + "/gone01.dbf")->setSelected(true);
     window->actOpenExecute();
     auto* gone = dynamic_cast<TfrmTBS*>(frmMain->MDIChildren().value(0));
     ASSERT_NE(gone, nullptr);
@@ -178,9 +179,9 @@ TEST_F(StorageWindowTest, NewOpenAndDropGoToTheTablespaceEditorAndTheDictionary)
 TEST_F(StorageWindowTest, OnlineOfflineAndShrinkRunPerSelectedRowAndStopAtTheFirstError)
 {
     TfrmObject* admin = kladmin();
-    admin->ExecuteSQL("CREATE TABLESPACE KL_SW1 DATAFILE '/u01/oradata/KLDEMO/sw1.dbf' SIZE 2M");
-    admin->ExecuteSQL("CREATE TABLESPACE KL_SW2 DATAFILE '/u01/oradata/KLDEMO/sw2.dbf' SIZE 2M");
-    admin->ExecuteSQL("CREATE TABLESPACE ZZ_SW3 DATAFILE '/u01/oradata/KLDEMO/sw3.dbf' SIZE 2M");
+    admin->ExecuteSQL("CREATE TABLESPACE KL_SW1 DATAFILE 'sw1.dbf' SIZE 2M");
+    admin->ExecuteSQL("CREATE TABLESPACE KL_SW2 DATAFILE 'sw2.dbf' SIZE 2M");
+    admin->ExecuteSQL("CREATE TABLESPACE ZZ_SW3 DATAFILE 'sw3.dbf' SIZE 2M");
     TfrmStorage* window = openStorage(*admin);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->actOffline->isEnabled());
@@ -230,12 +231,12 @@ TEST_F(StorageWindowTest, OnlineOfflineAndShrinkRunPerSelectedRowAndStopAtTheFir
 
     // A data file row names its file.
     window->pagStorage->setCurrentWidget(window->tabFile);
-    row(*window, "/u01/oradata/KLDEMO/sw1.dbf")->setSelected(true);
+    row(*window, m_dir->path() + "/sw1.dbf")->setSelected(true);
     {
         platform::db::StatementLog log;
         window->actOfflineExecute();
         EXPECT_EQ(log.texts().filter("ALTER "),
-            QStringList({ "ALTER DATABASE DATAFILE '/u01/oradata/KLDEMO/sw1.dbf' OFFLINE" }));
+            QStringList({ "ALTER DATABASE DATAFILE '" + m_dir->path() + "/sw1.dbf' OFFLINE" }));
     }
 }
 
@@ -245,13 +246,13 @@ TEST_F(StorageWindowTest, ScriptOutputWritesADataFilesTablespaceIntoItsKindsFold
         return TfrmTBS::GetScript(owner, request.ObjectName);
     };
     TfrmObject* admin = kladmin();
-    admin->ExecuteSQL("CREATE TABLESPACE KL_SCR DATAFILE '/u01/oradata/KLDEMO/scr1.dbf' SIZE 2M, "
-                      "'/u01/oradata/KLDEMO/scr2.dbf' SIZE 3M");
+    admin->ExecuteSQL("CREATE TABLESPACE KL_SCR DATAFILE 'scr1.dbf' SIZE 2M, "
+                      "'scr2.dbf' SIZE 3M");
     TfrmStorage* window = openStorage(*admin);
     ASSERT_NE(window, nullptr);
     window->pagStorage->setCurrentWidget(window->tabFile);
-    row(*window, "/u01/oradata/KLDEMO/scr1.dbf")->setSelected(true);
-    row(*window, "/u01/oradata/KLDEMO/scr2.dbf")->setSelected(true);
+    row(*window, m_dir->path() + "/scr1.dbf")->setSelected(true);
+    row(*window, m_dir->path() + "/scr2.dbf")->setSelected(true);
     const QString folder = m_dir->filePath("out");
     testsupport::DialogScript script;
     script.window("TfrmScriptOption", [&](QDialog& dialog) {
@@ -337,4 +338,38 @@ TEST_F(StorageWindowTest, FillingATableGrowsTheUsedFigureOfItsTablespace)
     ASSERT_TRUE(testsupport::activateWindow(*window));
     testsupport::pressKey(Qt::Key_F5);
     EXPECT_GE(usedInUsers() - before, 2000 * 500);
+}
+
+TEST_F(StorageWindowTest, AFileOfItsOwnShowsItsSizeOnDiskAndWhatItsSegmentsTake)
+{
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("CREATE TABLESPACE KL_FIG DATAFILE 'fig01.dbf' SIZE 2M");
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    window->cmbSize->setCurrentText("B");
+    window->Reload(window->cmbSize);
+    window->pagStorage->setCurrentWidget(window->tabFile);
+    const QString file = m_dir->path() + "/fig01.dbf";
+    // Size, used and unused of the file's row.
+    const auto figure = [&](int column) {
+        QTreeWidgetItem* item = row(*window, file);
+        return item ? qint64(TextToFloatDef(item->text(column).remove(',').trimmed(), -1)) : qint64(-1);
+    };
+    EXPECT_EQ(figure(2), 2097152);
+    EXPECT_EQ(QFileInfo(file).size(), 2097152);
+    const qint64 usedEmpty = figure(4);
+    EXPECT_GT(usedEmpty, 0) << "the file's header blocks";
+
+    auto session = logon("KLADMIN", "kladmin");
+    exec(*session, "CREATE TABLE FIG_ROWS (PAD VARCHAR2(500)) TABLESPACE KL_FIG");
+    exec(*session, "INSERT INTO FIG_ROWS SELECT RPAD('x', 500, 'x') FROM DUAL CONNECT BY LEVEL <= 1000");
+    exec(*session, "COMMIT");
+    exec(*session, "ALTER DATABASE DATAFILE '" + file + "' RESIZE 3M");
+
+    ASSERT_TRUE(testsupport::activateWindow(*window));
+    testsupport::pressKey(Qt::Key_F5);
+    EXPECT_EQ(figure(2), 3145728);
+    EXPECT_EQ(QFileInfo(file).size(), 3145728);
+    EXPECT_GE(figure(4) - usedEmpty, 1000 * 500);
+    EXPECT_EQ(figure(4) + figure(6), figure(2));
 }

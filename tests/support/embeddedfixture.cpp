@@ -2,7 +2,9 @@
 
 #include "platform/db/embedded/session/servicedirectory.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace platform::db;
 
@@ -33,6 +35,11 @@ void EmbeddedTest::SetUp()
     m_dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(
         QFile::copy(g_template->path() + QStringLiteral("/KLDEMO.db"), m_dir->path() + QStringLiteral("/KLDEMO.db")));
+    // The demo's data files lie beside it and hold no rows: a file of the same size stands for each.
+    for (const QFileInfo& file : QDir(g_template->path()).entryInfoList({ QStringLiteral("*.dbf") }, QDir::Files)) {
+        QFile copy(m_dir->path() + u'/' + file.fileName());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.resize(file.size())) << file.fileName().toStdString();
+    }
     if (QFile::exists(keptSeed()))
         QFile::copy(keptSeed(), seedFile());
     embedded::ServiceDirectory::setFolder(m_dir->path());

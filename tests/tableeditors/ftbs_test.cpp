@@ -9,6 +9,7 @@
 #include "support/dialogscript.h"
 #include "tableeditors/indexspace/ftbs.h"
 
+#include <QFileInfo>
 #include <QTabWidget>
 
 class TablespaceEditorTest : public EditorTest
@@ -71,7 +72,7 @@ TEST_F(TablespaceEditorTest, OpensATablespaceWithItsFiles)
     EXPECT_EQ(editor->txtBlockSize->text() + editor->cmbBlockSize->currentText(), "8KB");
     // The file and the empty row for a new one.
     ASSERT_EQ(editor->grdFile->RowCount(), 3);
-    EXPECT_EQ(editor->grdFile->Cells(0, 1), "/u01/oradata/KLDEMO/kldata01.dbf");
+    EXPECT_EQ(editor->grdFile->Cells(0, 1), m_dir->path() + "/kldata01.dbf");
     EXPECT_EQ(editor->grdFile->Cells(1, 1), "50");
     EXPECT_EQ(editor->grdFile->Cells(2, 1), "10");
     EXPECT_EQ(editor->grdFile->Cells(3, 1), "1024");
@@ -82,7 +83,7 @@ TEST_F(TablespaceEditorTest, OpensATablespaceWithItsFiles)
     // The source page shows the CREATE; its own file is taken over when it is created again.
     editor->pagObject->setCurrentWidget(editor->tabSource);
     EXPECT_EQ(editor->txtSQL->Lines().value(1),
-        "DATAFILE '/u01/oradata/KLDEMO/kldata01.dbf' SIZE 50M REUSE AUTOEXTEND ON NEXT 10M MAXSIZE 1024M ");
+        "DATAFILE '" + m_dir->path() + "/kldata01.dbf' SIZE 50M REUSE AUTOEXTEND ON NEXT 10M MAXSIZE 1024M ");
 
     // The script output writes no REUSE.
     const QStringList script = TfrmTBS::GetScript(*window, "KLDATA");
@@ -111,12 +112,12 @@ TEST_F(TablespaceEditorTest, TheFileGridReadsTheViewsOfTheServersVersion)
     const QList<Case> cases = {
         { 190000, "SYSTEM", { system, systemMegabytes, "10", "UNLIMITED", "ONLINE", "" } },
         { 90200, "SYSTEM", { system, systemMegabytes, "10", "UNLIMITED", "SYSTEM", "" } },
-        { 190000, "TEMP_V", { "temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
-        { 90200, "TEMP_V", { "temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
+        { 190000, "TEMP_V", { m_dir->path() + "/temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
+        { 90200, "TEMP_V", { m_dir->path() + "/temp_v01.dbf", "20", "5", "200", "ONLINE", "" } },
         { 80000, "TEMP_V", { "" } },
-        { 80000, "KLDATA", { "/u01/oradata/KLDEMO/kldata01.dbf", "50", "10", "1024", "ONLINE", "" } },
-        { 70300, "KLDATA", { "/u01/oradata/KLDEMO/kldata01.dbf", "50", "0", "0", "ONLINE", "" } },
-        { 70100, "KLDATA", { "/u01/oradata/KLDEMO/kldata01.dbf", "50", "0", "0", "ONLINE", "" } },
+        { 80000, "KLDATA", { m_dir->path() + "/kldata01.dbf", "50", "10", "1024", "ONLINE", "" } },
+        { 70300, "KLDATA", { m_dir->path() + "/kldata01.dbf", "50", "0", "0", "ONLINE", "" } },
+        { 70100, "KLDATA", { m_dir->path() + "/kldata01.dbf", "50", "0", "0", "ONLINE", "" } },
     };
     for (const Case& c : cases) {
         window->DBVer = c.version;
@@ -142,7 +143,7 @@ TEST_F(TablespaceEditorTest, ANewTablespaceIsCheckedCreatedAndReadBack)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "TABLESPACE - 新規");
     editor->txtName->setText("KL_NEW");
-    type(*editor->grdFile, 1, { "/u01/oradata/KLDEMO/new01.dbf", "20", "5", "unlimited" });
+    type(*editor->grdFile, 1, { m_dir->path() + "/new01.dbf", "20", "5", "unlimited" });
     EXPECT_EQ(editor->grdFile->RowCount(), 3) << "typing into the last row adds an empty one";
     type(*editor->grdFile, 2, { "", "10" });
     {
@@ -150,7 +151,7 @@ TEST_F(TablespaceEditorTest, ANewTablespaceIsCheckedCreatedAndReadBack)
         script.message("データファイル名を指定して下さい。", IDOK);
         editor->Compile(nullptr);
     }
-    type(*editor->grdFile, 2, { "/u01/oradata/KLDEMO/new02.dbf", "10.5" });
+    type(*editor->grdFile, 2, { m_dir->path() + "/new02.dbf", "10.5" });
     {
         testsupport::DialogScript script;
         script.message("整数を指定して下さい。", IDOK);
@@ -158,16 +159,20 @@ TEST_F(TablespaceEditorTest, ANewTablespaceIsCheckedCreatedAndReadBack)
     }
     EXPECT_EQ(editor->grdFile->Row(), 2);
     EXPECT_EQ(editor->grdFile->Col(), 1);
-    type(*editor->grdFile, 2, { "/u01/oradata/KLDEMO/new02.dbf", "10" });
+    type(*editor->grdFile, 2, { m_dir->path() + "/new02.dbf", "10" });
     editor->cmbSegManagement->setCurrentIndex(smManual);
 
     platform::db::StatementLog log;
     editor->Compile(nullptr);
     EXPECT_EQ(ddlSent(log),
         QStringList({ "CREATE TABLESPACE KL_NEW\n"
-                      "DATAFILE '/u01/oradata/KLDEMO/new01.dbf' SIZE 20M AUTOEXTEND ON NEXT 5M MAXSIZE UNLIMITED,\n"
-                      "         '/u01/oradata/KLDEMO/new02.dbf' SIZE 10M \n"
-                      "LOGGING\nONLINE\nSEGMENT SPACE MANAGEMENT MANUAL" }));
+                      "DATAFILE '"
+            + m_dir->path()
+            + "/new01.dbf' SIZE 20M AUTOEXTEND ON NEXT 5M MAXSIZE UNLIMITED,\n"
+              "         '"
+            + m_dir->path()
+            + "/new02.dbf' SIZE 10M \n"
+              "LOGGING\nONLINE\nSEGMENT SPACE MANAGEMENT MANUAL" }));
     EXPECT_EQ(editor->windowTitle(), "TABLESPACE - KL_NEW @ KLDEMO");
     EXPECT_EQ(tablespaceRow("KL_NEW").value(2), "MANUAL");
     const QList<QStringList> files = filesOf("KL_NEW");
@@ -189,8 +194,8 @@ TEST_F(TablespaceEditorTest, ChangesAreAlteredWithTheTablespaceTakenOfflineLast)
     editor->grdFile->setCurrentCell(0, 2);
     EXPECT_NE(editor->grdFile->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    type(*editor->grdFile, 1, { "/u01/oradata/KLDEMO/kldata01.dbf", "80", "0", "" });
-    type(*editor->grdFile, 2, { "/u01/oradata/KLDEMO/kldata02.dbf", "30" });
+    type(*editor->grdFile, 1, { m_dir->path() + "/kldata01.dbf", "80", "0", "" });
+    type(*editor->grdFile, 2, { m_dir->path() + "/kldata02.dbf", "30" });
     editor->chkOnline->setChecked(false);
     editor->chkLogging->setChecked(false);
     ASSERT_TRUE(editor->Modified());
@@ -198,15 +203,18 @@ TEST_F(TablespaceEditorTest, ChangesAreAlteredWithTheTablespaceTakenOfflineLast)
     platform::db::StatementLog log;
     editor->Compile(nullptr);
     EXPECT_EQ(ddlSent(log),
-        QStringList({ "ALTER TABLESPACE KLDATA ADD DATAFILE '/u01/oradata/KLDEMO/kldata02.dbf' SIZE 30M ",
+        QStringList({ "ALTER TABLESPACE KLDATA ADD DATAFILE '" + m_dir->path() + "/kldata02.dbf' SIZE 30M ",
             "ALTER TABLESPACE KLDATA NOLOGGING",
-            "ALTER DATABASE DATAFILE '/u01/oradata/KLDEMO/kldata01.dbf' RESIZE 80M",
-            "ALTER DATABASE DATAFILE '/u01/oradata/KLDEMO/kldata01.dbf' AUTOEXTEND OFF",
+            "ALTER DATABASE DATAFILE '" + m_dir->path() + "/kldata01.dbf' RESIZE 80M",
+            "ALTER DATABASE DATAFILE '" + m_dir->path() + "/kldata01.dbf' AUTOEXTEND OFF",
             "ALTER TABLESPACE KLDATA OFFLINE" }));
     EXPECT_EQ(tablespaceRow("KLDATA").mid(0, 2), QStringList({ "OFFLINE", "NOLOGGING" }));
     const QList<QStringList> files = filesOf("KLDATA");
     ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(files[0], QStringList({ "/u01/oradata/KLDEMO/kldata01.dbf", "83886080", "NO", "0" }));
+    EXPECT_EQ(files[0], QStringList({ m_dir->path() + "/kldata01.dbf", "83886080", "NO", "0" }));
+    // The figures are the files' own.
+    EXPECT_EQ(QFileInfo(m_dir->path() + "/kldata01.dbf").size(), 83886080);
+    EXPECT_EQ(QFileInfo(m_dir->path() + "/kldata02.dbf").size(), 31457280);
     EXPECT_FALSE(editor->chkOnline->isChecked());
     EXPECT_EQ(editor->grdFile->RowCount(), 4);
 }
@@ -234,7 +242,7 @@ TEST_F(TablespaceEditorTest, ATablespaceIsCreatedAgainOnlyWhenNothingIsStoredInI
     const QStringList sent = ddlSent(log);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], "DROP TABLESPACE KLDATA");
-    EXPECT_TRUE(sent[1].contains("'/u01/oradata/KLDEMO/kldata01.dbf' SIZE 50M REUSE ")) << sent[1].toStdString();
+    EXPECT_TRUE(sent[1].contains("'" + m_dir->path() + "/kldata01.dbf' SIZE 50M REUSE ")) << sent[1].toStdString();
     EXPECT_EQ(tablespaceRow("KLDATA").value(2), "MANUAL");
     EXPECT_EQ(filesOf("KLDATA").size(), 1);
 }
@@ -322,7 +330,7 @@ TEST_F(TablespaceEditorTest, FreeSpaceListsTheFreeExtentsOfTheFiles)
     editor->pagObject->setCurrentWidget(editor->tabFreeSpace);
     ASSERT_GE(editor->lstFreeSpace->topLevelItemCount(), 1);
     const QTreeWidgetItem* item = editor->lstFreeSpace->topLevelItem(0);
-    EXPECT_EQ(item->text(0), "/u01/oradata/KLDEMO/kldata01.dbf");
+    EXPECT_EQ(item->text(0), m_dir->path() + "/kldata01.dbf");
     EXPECT_EQ(item->text(1).size(), 12);
     EXPECT_TRUE(item->text(1).trimmed().contains(',')) << item->text(1).toStdString();
 }

@@ -30,7 +30,7 @@ TEST_F(InMemoryFrameTest, TheTablespaceDefaultGoesIntoItsCreateAndAlter)
     ASSERT_NE(editor, nullptr);
     editor->pagObject->setCurrentWidget(editor->tabInMemory);
     editor->txtName->setText("KL_IM");
-    editor->grdFile->setCells(0, 1, "/u01/oradata/KLDEMO/im01.dbf");
+    editor->grdFile->setCells(0, 1, m_dir->path() + "/im01.dbf");
     editor->grdFile->setCells(1, 1, "10");
     TfraInMemory& frame = *editor->fraInMemory;
     EXPECT_FALSE(frame.grpSize->isVisibleTo(&frame));

@@ -99,7 +99,7 @@ TEST_F(ContainerWindowTest, TheRootShowsItsPdbsWithTheirFilesEachOnce)
         // A second file in one tablespace of the PDB.
         auto admin = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
         exec(*admin, "ALTER SESSION SET CONTAINER = PDB1");
-        exec(*admin, "ALTER TABLESPACE USERS ADD DATAFILE '/u01/pdb1/users02.dbf' SIZE 10M");
+        exec(*admin, "ALTER TABLESPACE USERS ADD DATAFILE 'users02.dbf' SIZE 10M");
     }
     TfrmContainer* window = openWindow(*connection);
     ASSERT_NE(window, nullptr);
@@ -130,13 +130,16 @@ TEST_F(ContainerWindowTest, TheRootShowsItsPdbsWithTheirFilesEachOnce)
         names.append(item->text(0));
         placed.append(item->text(0) + u'|' + item->text(1) + u'|' + item->text(2));
     }
-    EXPECT_EQ(names.count("/u01/pdb1/users02.dbf"), 1);
+    // A file named without a folder lies beside the PDB's own file.
+    const QString usersFile = m_dir->path() + "/KLDEMO_pdbs/users02.dbf";
+    EXPECT_EQ(QFileInfo(usersFile).size(), 10485760);
+    EXPECT_EQ(names.count(usersFile), 1);
     EXPECT_EQ(QSet<QString>(placed.begin(), placed.end()).size(), placed.size());
 
     selectNode(*window, "PDB1");
     const auto userFile = [&] {
         for (int i = 0; i < window->lstDataFile->topLevelItemCount(); ++i) {
-            if (window->lstDataFile->topLevelItem(i)->text(0) == "/u01/pdb1/users02.dbf")
+            if (window->lstDataFile->topLevelItem(i)->text(0) == usersFile)
                 return texts(window->lstDataFile->topLevelItem(i));
         }
         return QStringList();

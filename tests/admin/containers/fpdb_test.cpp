@@ -225,7 +225,7 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
         // A file of its own beside the PDB's database file, which its first tablespaces share.
         auto inPdb = logon("SYS", "kldemo", { "AuthMode=SysDBA" });
         exec(*inPdb, "ALTER SESSION SET CONTAINER = PDB1");
-        exec(*inPdb, "ALTER TABLESPACE USERS ADD DATAFILE '/pdb1/users02.dbf' SIZE 1M");
+        exec(*inPdb, "ALTER TABLESPACE USERS ADD DATAFILE 'users02.dbf' SIZE 1M");
     }
     connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 CLOSE");
     connection->ExecuteSQL("ALTER PLUGGABLE DATABASE PDB1 OPEN READ ONLY");
@@ -238,17 +238,19 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
     const int files = value(*check, "SELECT COUNT(*) FROM CDB_DATA_FILES WHERE CON_ID = 3").toInt()
         + value(*check, "SELECT COUNT(*) FROM CDB_TEMP_FILES WHERE CON_ID = 3").toInt();
     ASSERT_EQ(window->grdFiles->RowCount() - 1, files);
+    const QString sourceFile = m_dir->path() + "/KLDEMO_pdbs/users02.dbf";
     int ownFile = 0;
     for (int r = 1; r < window->grdFiles->RowCount(); ++r) {
-        if (window->grdFiles->Cells(0, r) == "/pdb1/users02.dbf")
+        if (window->grdFiles->Cells(0, r) == sourceFile)
             ownFile = r;
     }
     ASSERT_GT(ownFile, 0);
-    EXPECT_EQ(window->grdFiles->Cells(1, ownFile), "/pdb1/users02_CLONE.dbf");
+    EXPECT_EQ(window->grdFiles->Cells(1, ownFile), m_dir->path() + "/KLDEMO_pdbs/users02_CLONE.dbf");
     // A second choice keeps the list.
-    window->grdFiles->setCells(1, ownFile, "/kept/name.dbf");
+    const QString keptFile = m_dir->path() + "/kept/name.dbf";
+    window->grdFiles->setCells(1, ownFile, keptFile);
     window->cmbFileConvSelect();
-    EXPECT_EQ(window->grdFiles->Cells(1, ownFile), "/kept/name.dbf");
+    EXPECT_EQ(window->grdFiles->Cells(1, ownFile), keptFile);
 
     window->txtName->setText("PDB2");
     window->txtCreateDir->setText(m_dir->path());
@@ -257,7 +259,9 @@ TEST_F(PdbWindowTest, ACloneStartsFromAReadOnlyPdbWithItsFilesRenamed)
         script.message("PDB2 を作成しました。", IDOK);
         window->Compile(nullptr);
     }
-    EXPECT_EQ(value(*check, "SELECT COUNT(*) FROM V$DATAFILE WHERE CON_ID = 4 AND NAME = '/kept/name.dbf'"), "1");
+    // The clone's own file is made where the conversion puts it, as large as its source.
+    EXPECT_EQ(value(*check, "SELECT BYTES FROM V$DATAFILE WHERE CON_ID = 4 AND NAME = :1", { keptFile }), "1048576");
+    EXPECT_EQ(QFileInfo(keptFile).size(), 1048576);
     // The clone's first tablespaces are in its own database file.
     const QString cloneFile = value(*check, "SELECT NAME FROM V$DATAFILE WHERE CON_ID = 4 AND FILE# = 1");
     EXPECT_TRUE(cloneFile.endsWith("PDB2.db")) << cloneFile.toStdString();

@@ -127,7 +127,7 @@ TEST_F(EmbeddedTest, SegmentsGrowWithWhatTheFileHoldsForThem)
     EXPECT_EQ(rows(*scott, segment, { "GROWN" }), (QList<QStringList> { { "65536", "8", "1" } }));
     // A tablespace of uniform extents gives every extent its size.
     exec(*admin,
-        "CREATE TABLESPACE UNI DATAFILE '/u01/oradata/KLDEMO/uni01.dbf' SIZE 10M EXTENT MANAGEMENT LOCAL UNIFORM "
+        "CREATE TABLESPACE UNI DATAFILE 'uni01.dbf' SIZE 10M EXTENT MANAGEMENT LOCAL UNIFORM "
         "SIZE 256K");
     exec(*admin, "CREATE TABLE UNIFORMED (S VARCHAR2(4000)) TABLESPACE UNI");
     exec(*admin, "INSERT INTO UNIFORMED SELECT RPAD('x', 4000, 'x') FROM DUAL CONNECT BY LEVEL <= 150");

@@ -66,6 +66,13 @@ TEST_F(PluggableDatabaseTest, APdbIsCreatedMountedOpensForItsAdministratorAndIsD
     // The PDB holds the catalog alone: none of the root's schemas.
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = 'SCOTT'"), "0");
     EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLE T(N NUMBER)"); }), 1031);
+    // A file named without a folder lies beside the PDB's file, and goes with it.
+    exec(*s, "ALTER SESSION SET CONTAINER = PDB1");
+    exec(*s, "CREATE TABLESPACE PDB_OWN DATAFILE 'pdb_own01.dbf' SIZE 1M");
+    exec(*s, "ALTER SESSION SET CONTAINER = CDB$ROOT");
+    const QString ownFile = pdbFolder() + QStringLiteral("/pdb_own01.dbf");
+    EXPECT_EQ(QFileInfo(ownFile).size(), 1048576);
+    EXPECT_EQ(value(*s, "SELECT BYTES FROM CDB_DATA_FILES WHERE FILE_NAME = :1", { ownFile }), "1048576");
 
     // Closing ends the PDB's sessions; an open PDB is not dropped.
     EXPECT_EQ(oraCode([&] { exec(*s, "DROP PLUGGABLE DATABASE PDB1 INCLUDING DATAFILES"); }), 65025);
@@ -75,6 +82,7 @@ TEST_F(PluggableDatabaseTest, APdbIsCreatedMountedOpensForItsAdministratorAndIsD
     exec(*s, "DROP PLUGGABLE DATABASE PDB1 INCLUDING DATAFILES");
     EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM V$PDBS WHERE NAME = 'PDB1'"), "0");
     EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(ownFile));
 }
 
 TEST_F(PluggableDatabaseTest, RefusedStatementsGiveOraclesErrors)

@@ -2,6 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <tuple>
+
+#include <unistd.h>
 
 using namespace platform::db;
 
@@ -112,7 +117,7 @@ TEST_F(EmbeddedTest, DirectoriesAreSeenThroughGrants)
     EXPECT_EQ(oraCode([&] { exec(*admin, "DROP DIRECTORY IMPORT_DIR"); }), 4043);
 }
 
-TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
+TEST_F(EmbeddedTest, TablespacesAndTheirFilesComeAndGoTogether)
 {
     auto admin = logon("KLADMIN", "kladmin");
     const QString file1 = m_dir->path() + "/ts1_01.dbf";
@@ -120,7 +125,7 @@ TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
     exec(*admin,
         "CREATE TABLESPACE TS1 DATAFILE '" + file1
             + "' SIZE 10M AUTOEXTEND ON NEXT 1M MAXSIZE UNLIMITED EXTENT MANAGEMENT LOCAL UNIFORM SIZE 2M");
-    EXPECT_FALSE(QFile::exists(file1));
+    EXPECT_EQ(QFileInfo(file1).size(), 10485760);
     EXPECT_EQ(rows(*admin,
                   "SELECT CONTENTS, STATUS, ALLOCATION_TYPE, INITIAL_EXTENT, SEGMENT_SPACE_MANAGEMENT FROM "
                   "DBA_TABLESPACES WHERE TABLESPACE_NAME = 'TS1'"),
@@ -130,7 +135,6 @@ TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
                   "TABLESPACE_NAME = 'TS1'"),
         Rows({ { "10485760", "1280", "YES", "128", "ONLINE" } }));
     EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS1 DATAFILE 'x.dbf' SIZE 1M"); }), 1543);
-    EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS2"); }), 2199);
     EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS2 DATAFILE '" + file1 + "' SIZE 1M"); }), 1537);
     EXPECT_EQ(oraCode([&] { exec(*admin, "CREATE TABLESPACE TS2 DATAFILE 'x.dbf' SIZE 1M BOGUS"); }), 2180);
 
@@ -145,6 +149,7 @@ TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
     exec(*admin, "ALTER TABLESPACE TS1 READ ONLY");
     EXPECT_EQ(value(*admin, "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'TS1'"), "READ ONLY");
     exec(*admin, "ALTER TABLESPACE TS1 DROP DATAFILE '" + file2 + "'");
+    EXPECT_FALSE(QFile::exists(file2));
     EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER TABLESPACE TS1 DROP DATAFILE '" + file1 + "'"); }), 3261);
 
     exec(*admin, "CREATE TEMPORARY TABLESPACE TEMP2 TEMPFILE 'temp02.dbf' SIZE 20M");
@@ -156,6 +161,7 @@ TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
     exec(*admin, "DROP TABLESPACE TS1 INCLUDING CONTENTS AND DATAFILES");
     EXPECT_EQ(value(*admin, "SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'SCOTT'"), "USERS");
     EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TS1'"), "0");
+    EXPECT_FALSE(QFile::exists(file1));
 
     const QList<QPair<QString, int>> refused = {
         { "ALTER TABLESPACE NOPE OFFLINE", 959 },
@@ -176,6 +182,7 @@ TEST_F(EmbeddedTest, TablespacesKeepTheirFilesInTheCatalogOnly)
         EXPECT_EQ(oraCode([&, &sql = sql] { exec(*admin, sql); }), code) << sql.toStdString();
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE TABLESPACE MINE DATAFILE 'm.dbf' SIZE 1M"); }), 1031);
+    EXPECT_FALSE(QFile::exists(m_dir->path() + "/m.dbf"));
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER TABLESPACE KLDATA OFFLINE"); }), 1031);
     EXPECT_EQ(oraCode([&] { exec(*scott, "DROP TABLESPACE KLDATA"); }), 1031);
 }
@@ -251,10 +258,133 @@ TEST_F(EmbeddedTest, TablesAndIndexesGoToTheTablespaceTheyName)
     EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM PLACED"); }), 942);
 }
 
+TEST_F(EmbeddedTest, TablespaceFilesAreMadeWhereTheStatementSaysWithTheirSize)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString dir = m_dir->path();
+    ASSERT_TRUE(QDir(dir).mkpath("dest"));
+    // Each statement, the file it leaves on disk and that file's size (0: the statement removed it).
+    const QList<std::tuple<QString, QString, qint64>> steps = {
+        { "CREATE SMALLFILE TABLESPACE A DATAFILE 'a01.dbf' SIZE 2M AUTOEXTEND ON NEXT 1M", dir + "/a01.dbf", 2097152 },
+        { "CREATE BIGFILE TABLESPACE B DATAFILE '" + dir + "/b01.dbf' SIZE 3M REUSE", dir + "/b01.dbf", 3145728 },
+        { "CREATE TEMPORARY TABLESPACE T TEMPFILE 't01.tmp' SIZE 1M", dir + "/t01.tmp", 1048576 },
+        { "CREATE UNDO TABLESPACE U DATAFILE 'u01.dbf' SIZE 1M", dir + "/u01.dbf", 1048576 },
+        { "ALTER TABLESPACE A ADD DATAFILE 'a02.dbf' SIZE 1M", dir + "/a02.dbf", 1048576 },
+        { "ALTER TABLESPACE T ADD TEMPFILE 't02.tmp' SIZE 2M", dir + "/t02.tmp", 2097152 },
+        { "ALTER DATABASE DATAFILE '" + dir + "/a01.dbf' RESIZE 5M", dir + "/a01.dbf", 5242880 },
+        { "ALTER DATABASE DATAFILE 'a02.dbf' RESIZE 512K", dir + "/a02.dbf", 524288 },
+        { "ALTER DATABASE TEMPFILE 't01.tmp' RESIZE 4M", dir + "/t01.tmp", 4194304 },
+        { "ALTER TABLESPACE B RESIZE 6M", dir + "/b01.dbf", 6291456 },
+        { "ALTER SESSION SET db_create_file_dest = '" + dir + "/dest'", dir + "/dest", 0 },
+        { "CREATE TABLESPACE D DATAFILE 'd01.dbf' SIZE 1M", dir + "/dest/d01.dbf", 1048576 },
+        { "ALTER TABLESPACE A DROP DATAFILE '" + dir + "/a02.dbf'", dir + "/a02.dbf", 0 },
+        { "DROP TABLESPACE B INCLUDING CONTENTS", dir + "/b01.dbf", 6291456 },
+        { "DROP TABLESPACE U INCLUDING CONTENTS KEEP DATAFILES", dir + "/u01.dbf", 1048576 },
+        { "DROP TABLESPACE T INCLUDING CONTENTS AND DATAFILES", dir + "/t02.tmp", 0 },
+    };
+    for (const auto& [sql, file, bytes] : steps) {
+        exec(*admin, sql);
+        if (QFileInfo(file).isDir())
+            continue;
+        EXPECT_EQ(QFileInfo(file).exists() ? QFileInfo(file).size() : 0, bytes) << sql.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir + "/t01.tmp"));
+    // The views show the files as they are on disk.
+    EXPECT_EQ(rows(*admin,
+                  "SELECT FILE_NAME, BYTES, BLOCKS FROM DBA_DATA_FILES WHERE TABLESPACE_NAME IN ('A', 'D') ORDER BY 1"),
+        Rows({ { dir + "/a01.dbf", "5242880", "640" }, { dir + "/dest/d01.dbf", "1048576", "128" } }));
+    EXPECT_EQ(value(*admin, "SELECT BYTES FROM V$DATAFILE WHERE NAME = :1", { dir + "/a01.dbf" }), "5242880");
+
+    // Without a DATAFILE clause the file is Oracle-managed: named by the system in db_create_file_dest, and removed
+    // with its tablespace.
+    exec(*admin, "CREATE TABLESPACE M");
+    const QStringList managed = QDir(dir + "/dest").entryList({ "o1_mf_m_*_.dbf" }, QDir::Files);
+    ASSERT_EQ(managed.size(), 1);
+    const QString managedFile = dir + "/dest/" + managed.first();
+    EXPECT_EQ(rows(*admin, "SELECT FILE_NAME, BYTES, AUTOEXTENSIBLE FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'M'"),
+        Rows({ { managedFile, "104857600", "YES" } }));
+    exec(*admin, "DROP TABLESPACE M");
+    EXPECT_FALSE(QFile::exists(managedFile));
+
+    // A name is taken as written: nothing in it is expanded.
+    exec(*admin, "ALTER SESSION SET db_create_file_dest = ''");
+    exec(*admin, "CREATE TABLESPACE E DATAFILE '~e$HOME.dbf' SIZE 64K");
+    EXPECT_EQ(QFileInfo(dir + "/~e$HOME.dbf").size(), 65536);
+}
+
+TEST_F(EmbeddedTest, TablespaceFilesThatCannotBeMadeAreRefusedAsOracleDoes)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString dir = m_dir->path();
+    QFile existing(dir + "/taken.dbf");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly) && existing.write("kept") == 4);
+    existing.close();
+    // Each statement, its error and the lines its text must hold.
+    const QList<std::tuple<QString, int, QStringList>> refused = {
+        { "CREATE TABLESPACE X DATAFILE 'taken.dbf' SIZE 1M", 1119,
+            { "ORA-01119: error in creating database file '" + dir + "/taken.dbf'",
+                "ORA-27038: created file already exists" } },
+        { "CREATE TABLESPACE X DATAFILE 'missing.dbf'", 1119,
+            { "ORA-17610: file '" + dir + "/missing.dbf' does not exist and no size specified",
+                "ORA-27037: unable to obtain file status" } },
+        { "CREATE TABLESPACE X DATAFILE '" + dir + "/no/such/folder.dbf' SIZE 1M", 1119,
+            { "ORA-27040: file create error, unable to create file",
+                "Linux-x86_64 Error: 2: No such file or directory" } },
+        { "CREATE TABLESPACE X DATAFILE 'taken.dbf/x.dbf' SIZE 1M", 1119,
+            { "Linux-x86_64 Error: 20: Not a directory" } },
+        // The database's own file is never taken for a data file, with or without REUSE.
+        { "CREATE TABLESPACE X DATAFILE '" + dir + "/./KLDEMO.db' SIZE 1M REUSE", 1537, {} },
+        { "CREATE TABLESPACE X DATAFILE 'KLDEMO.db' SIZE 1M REUSE", 1537, {} },
+        // A statement that fails on its second file takes back its first.
+        { "CREATE TABLESPACE X DATAFILE 'x01.dbf' SIZE 1M, 'taken.dbf' SIZE 1M", 1119, {} },
+        { "ALTER DATABASE DATAFILE 'kldata01.dbf' RESIZE 8K", 3297, {} },
+    };
+    for (const auto& [sql, code, lines] : refused) {
+        const QString text = errorText([&, &sql = sql] { exec(*admin, sql); });
+        EXPECT_TRUE(text.startsWith(QStringLiteral("ORA-%1:").arg(code, 5, 10, QLatin1Char('0'))))
+            << sql.toStdString() << " -> " << text.toStdString();
+        for (const QString& line : lines)
+            EXPECT_TRUE(text.split('\n').contains(line)) << text.toStdString();
+    }
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'X'"), "0");
+    EXPECT_FALSE(QFile::exists(dir + "/x01.dbf"));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "kept");
+    EXPECT_EQ(QFileInfo(dir + "/kldata01.dbf").size(), 52428800);
+
+    // REUSE takes a file that is there: at the size given, or else at its own.
+    exec(*admin, "CREATE TABLESPACE R DATAFILE 'taken.dbf' REUSE");
+    EXPECT_EQ(value(*admin, "SELECT BYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'R'"), "4");
+    exec(*admin, "ALTER TABLESPACE R ADD DATAFILE 'r02.dbf' SIZE 1M REUSE");
+    EXPECT_EQ(QFileInfo(dir + "/r02.dbf").size(), 1048576);
+
+    // Only a user with the privilege makes or changes files; MANAGE TABLESPACE takes a tablespace off line alone.
+    exec(*admin, "CREATE USER KEEPER IDENTIFIED BY keeper");
+    exec(*admin, "GRANT CREATE SESSION, MANAGE TABLESPACE TO KEEPER");
+    auto keeper = logon("KEEPER", "keeper");
+    EXPECT_EQ(oraCode([&] { exec(*keeper, "ALTER TABLESPACE R ADD DATAFILE 'k01.dbf' SIZE 1M"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*keeper, "ALTER DATABASE DATAFILE 'r02.dbf' RESIZE 2M"); }), 1031);
+    EXPECT_EQ(oraCode([&] { exec(*keeper, "DROP TABLESPACE R INCLUDING CONTENTS AND DATAFILES"); }), 1031);
+    EXPECT_FALSE(QFile::exists(dir + "/k01.dbf"));
+    EXPECT_EQ(QFileInfo(dir + "/r02.dbf").size(), 1048576);
+    exec(*keeper, "ALTER TABLESPACE R OFFLINE");
+
+    // A folder the database may not write in refuses the file with the system's reason.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir(dir).mkpath("locked"));
+        QFile::setPermissions(dir + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString text
+            = errorText([&] { exec(*admin, "CREATE TABLESPACE L DATAFILE '" + dir + "/locked/l.dbf' SIZE 1M"); });
+        EXPECT_TRUE(text.contains("ORA-27040: file create error, unable to create file\nLinux-x86_64 Error: 13: "
+                                  "Permission denied"))
+            << text.toStdString();
+    }
+}
+
 TEST_F(EmbeddedTest, DataFilesResizeAndGrowAsTheTablespaceEditorAsks)
 {
     auto admin = logon("KLADMIN", "kladmin");
-    const QString file = "/u01/oradata/KLDEMO/kldata01.dbf";
+    const QString file = m_dir->path() + "/kldata01.dbf";
     const QString figures = "SELECT BYTES, BLOCKS, AUTOEXTENSIBLE, INCREMENT_BY, MAXBYTES FROM DBA_DATA_FILES WHERE "
                             "FILE_NAME = '"
         + file + "'";
@@ -286,7 +416,7 @@ TEST_F(EmbeddedTest, DataFilesResizeAndGrowAsTheTablespaceEditorAsks)
 TEST_F(EmbeddedTest, FileViewsShowEachFileWithItsTablespaceAndGrowth)
 {
     auto admin = logon("KLADMIN", "kladmin");
-    const QString file = "/u01/oradata/KLDEMO/kldata01.dbf";
+    const QString file = m_dir->path() + "/kldata01.dbf";
     const QString header = "SELECT V.BYTES, V.BLOCKS, V.BLOCK_SIZE, V.STATUS, V.ENABLED, T.NAME FROM V$DATAFILE V, "
                            "V$TABLESPACE T WHERE V.TS# = T.TS# AND V.NAME = :1";
     EXPECT_EQ(
@@ -312,14 +442,15 @@ TEST_F(EmbeddedTest, FileViewsShowEachFileWithItsTablespaceAndGrowth)
 
     // A file added later was made then; the tablespace's state is the state of its files.
     exec(*admin, "CREATE TABLESPACE TS_V DATAFILE 'ts_v01.dbf' SIZE 1M");
-    EXPECT_EQ(value(*admin, "SELECT TO_CHAR(CREATION_TIME, 'YYYY-MM-DD') FROM V$DATAFILE WHERE NAME = 'ts_v01.dbf'"),
+    const QString tsv = m_dir->path() + "/ts_v01.dbf";
+    EXPECT_EQ(value(*admin, "SELECT TO_CHAR(CREATION_TIME, 'YYYY-MM-DD') FROM V$DATAFILE WHERE NAME = :1", { tsv }),
         value(*admin, "SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD') FROM DUAL"));
-    const QString state = "SELECT STATUS, ENABLED FROM V$DATAFILE WHERE NAME = 'ts_v01.dbf'";
+    const QString state = "SELECT STATUS, ENABLED FROM V$DATAFILE WHERE NAME = :1";
     exec(*admin, "ALTER TABLESPACE TS_V READ ONLY");
-    EXPECT_EQ(rows(*admin, state), Rows({ { "ONLINE", "READ ONLY" } }));
+    EXPECT_EQ(rows(*admin, state, { tsv }), Rows({ { "ONLINE", "READ ONLY" } }));
     exec(*admin, "ALTER TABLESPACE TS_V READ WRITE");
     exec(*admin, "ALTER TABLESPACE TS_V OFFLINE");
-    EXPECT_EQ(rows(*admin, state), Rows({ { "OFFLINE", "DISABLED" } }));
+    EXPECT_EQ(rows(*admin, state, { tsv }), Rows({ { "OFFLINE", "DISABLED" } }));
 
     auto scott = logon("SCOTT", "tiger");
     EXPECT_EQ(oraCode([&] { rows(*scott, "SELECT * FROM SYS.FILEXT$"); }), 942);

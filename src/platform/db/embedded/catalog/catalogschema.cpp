@@ -1627,18 +1627,21 @@ void installDictionary(sqlite3* db)
             "NULL), ('SYSSTATS_MAIN', 'MREADTIM', NULL, NULL), ('SYSSTATS_MAIN', 'CPUSPEED', NULL, NULL), "
             "('SYSSTATS_MAIN', 'MBRC', NULL, NULL), ('SYSSTATS_MAIN', 'MAXTHR', NULL, NULL), ('SYSSTATS_MAIN', "
             "'SLAVETHR', NULL, NULL)"));
-    // The data files with their figures: a file of its own has the size it was given; the database's file, which
+    // The data files with their figures: a file of its own has its size on disk (none while it is missing) and its
+    // full path, a relative name lying in the database's folder; the database's file, which
     // the tablespaces of a new database share, is the pages each tablespace's segments take in it, and SYSTEM holds
     // the rest of the file (the dictionary and the free pages, which only SYSTEM shows as free).
     execSql(db,
         QStringLiteral(
-            "DROP VIEW IF EXISTS KL$FILES; CREATE VIEW KL$FILES AS SELECT F.FILE_ID, IFNULL(F.FILE_NAME, D.FILE) AS "
+            "DROP VIEW IF EXISTS KL$FILES; CREATE VIEW KL$FILES AS SELECT F.FILE_ID, IFNULL(KL_FILE_PATH(F.FILE_NAME), "
+            "D.FILE) AS "
             "FILE_NAME, F.TABLESPACE_NAME, F.BYTES, F.BYTES / T.BLOCK_SIZE AS BLOCKS, F.STATUS, F.AUTOEXTENSIBLE, "
             "F.MAXBYTES, F.INCREMENT_BY, F.CREATED, F.USER_BYTES, F.FREE_BYTES, F.SHARED FROM (SELECT F.FILE_ID, "
             "F.FILE_NAME, F.TABLESPACE_NAME, F.STATUS, F.AUTOEXTENSIBLE, F.MAXBYTES, F.INCREMENT_BY, F.CREATED, "
-            "F.FILE_NAME IS NULL AS SHARED, CASE WHEN F.FILE_NAME IS NOT NULL THEN F.BYTES WHEN F.TABLESPACE_NAME = "
-            "'SYSTEM' THEN IFNULL(S.BYTES, 0) + MAX(0, D.FILE_BYTES - D.SEGMENT_BYTES) ELSE IFNULL(S.BYTES, 0) END AS "
-            "BYTES, CASE WHEN F.FILE_NAME IS NOT NULL THEN F.BYTES - 1048576 WHEN F.TABLESPACE_NAME = 'SYSTEM' THEN "
+            "F.FILE_NAME IS NULL AS SHARED, CASE WHEN F.FILE_NAME IS NOT NULL THEN KL_FILE_BYTES(F.FILE_NAME) WHEN "
+            "F.TABLESPACE_NAME = 'SYSTEM' THEN IFNULL(S.BYTES, 0) + MAX(0, D.FILE_BYTES - D.SEGMENT_BYTES) ELSE "
+            "IFNULL(S.BYTES, 0) END AS BYTES, CASE WHEN F.FILE_NAME IS NOT NULL THEN MAX(0, "
+            "KL_FILE_BYTES(F.FILE_NAME) - 1048576) WHEN F.TABLESPACE_NAME = 'SYSTEM' THEN "
             "IFNULL(S.BYTES, 0) + MAX(0, D.FILE_BYTES - D.SEGMENT_BYTES) ELSE IFNULL(S.BYTES, 0) END AS USER_BYTES, "
             "CASE WHEN F.FILE_NAME IS NULL AND F.TABLESPACE_NAME = 'SYSTEM' THEN D.FREE_BYTES ELSE 0 END AS "
             "FREE_BYTES FROM KL$DATAFILES F LEFT JOIN (SELECT TABLESPACE_NAME, SUM(BYTES) AS BYTES FROM "

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/statistics/segmentspace.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -91,6 +92,7 @@ void addFiles(QJsonArray& rows, const QString& path, int conId, bool open)
     // whose dictionary is older than this engine's shows what its catalog keeps.
     SegmentSpace pages;
     pages.attach(file.db());
+    datafiles::attach(file.db());
     Statement figures(
         file.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = 'KL$FILES'"));
     const QString files = figures.step() ? QStringLiteral("KL$FILES") : QStringLiteral("KL$DATAFILES");

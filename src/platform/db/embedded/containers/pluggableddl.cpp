@@ -8,6 +8,7 @@
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -76,6 +77,26 @@ QString readLiteral(TokenStream& in)
     if (in.peek().type != TokenType::String)
         in.fail(ora::kMissingOrInvalidOption);
     return in.take().text;
+}
+
+// The files of a database's tablespaces that have files of their own.
+void removeOwnDataFiles(const QString& file)
+{
+    QStringList dataFiles;
+    sqlite3* db = nullptr;
+    if (QFileInfo::exists(file)
+        && sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        try {
+            Statement files(db, QStringLiteral("SELECT FILE_NAME FROM KL$DATAFILES WHERE FILE_NAME IS NOT NULL"));
+            while (files.step())
+                dataFiles.append(datafiles::pathOf(files.text(0), file));
+        } catch (const SqliteError&) {
+            // A file that is no database has no data files to remove.
+        }
+    }
+    sqlite3_close_v2(db);
+    for (const QString& dataFile : std::as_const(dataFiles))
+        QFile::remove(dataFile);
 }
 
 void removeDatabaseFile(const QString& file)
@@ -199,9 +220,11 @@ void PluggableDdl::create(TokenStream& in)
     next.step();
     const int conId = int(next.integer(0));
     next = Statement();
+    const QString clonedFrom = manifest.isEmpty() && !creation.source.isEmpty() ? source : QString();
+    DataFileChanges dataFiles;
     buildInPlace(file, [&](const QString& building) {
         copyDatabase(source, building);
-        makePdb(building, creation, conId);
+        makePdb(building, clonedFrom, creation, conId, dataFiles);
     });
     try {
         execBound(m_db,
@@ -214,6 +237,7 @@ void PluggableDdl::create(TokenStream& in)
         removeDatabaseFile(file);
         throw;
     }
+    dataFiles.keep();
 }
 
 QString PluggableDdl::seed() const
@@ -284,7 +308,8 @@ void PluggableDdl::copyDatabase(const QString& from, const QString& to)
         raise(ora::kDatabaseFileFailedVerification, { from });
 }
 
-void PluggableDdl::makePdb(const QString& file, const Creation& creation, int conId) const
+void PluggableDdl::makePdb(
+    const QString& file, const QString& clonedFrom, const Creation& creation, int conId, DataFileChanges& files) const
 {
     const QString folder = QFileInfo(creationFolder()).absoluteFilePath() + u'/' + creation.name + u'/';
     {
@@ -308,21 +333,30 @@ void PluggableDdl::makePdb(const QString& file, const Creation& creation, int co
                     { common.text(0), common.value(1) });
             }
             common = Statement();
+            // A clone's names are converted from the full names of the source's files, and its files made as
+            // large as those.
             std::vector<std::pair<qint64, QString>> names;
-            Statement files(
+            QList<std::pair<QString, QString>> copies;
+            Statement own(
                 db, QStringLiteral("SELECT FILE_ID, FILE_NAME FROM KL$DATAFILES WHERE FILE_NAME IS NOT NULL"));
-            while (files.step()) {
-                const QString name = files.text(1);
-                names.emplace_back(files.integer(0),
-                    pluggable::convertFileName(name, creation.fileNameConvert)
-                        .value_or(folder + name.section(u'/', -1)));
+            while (own.step()) {
+                const QString name = clonedFrom.isEmpty() ? own.text(1) : datafiles::pathOf(own.text(1), clonedFrom);
+                const QString target = pluggable::convertFileName(name, creation.fileNameConvert)
+                                           .value_or(folder + name.section(u'/', -1));
+                names.emplace_back(own.integer(0), target);
+                if (!clonedFrom.isEmpty() && QFileInfo::exists(name))
+                    copies.append({ name, target });
             }
-            files = Statement();
+            own = Statement();
             for (const auto& [id, name] : names) {
                 execBound(db,
                     QStringLiteral("UPDATE KL$DATAFILES SET FILE_NAME = ?2, CREATED = datetime('now', "
                                    "'localtime') WHERE FILE_ID = ?1"),
                     { id, name });
+            }
+            for (const auto& [from, to] : std::as_const(copies)) {
+                QDir().mkpath(QFileInfo(to).absolutePath());
+                files.create(to, QFileInfo(from).size(), false);
             }
             execSql(db, QStringLiteral("COMMIT"));
         } catch (...) {
@@ -344,6 +378,7 @@ void PluggableDdl::makePdb(const QString& file, const Creation& creation, int co
         session->execute(QStringLiteral("GRANT PDB_DBA TO %1").arg(user), {}, {});
         if (!creation.defaultTablespace.isEmpty()) {
             const QString tablespace = quoteName(creation.defaultTablespace);
+            QDir().mkpath(folder);
             session->execute(
                 QStringLiteral("CREATE TABLESPACE %1 DATAFILE %2 SIZE %3")
                     .arg(
@@ -476,8 +511,10 @@ void PluggableDdl::drop(TokenStream& in)
     if (pdb.open())
         raise(ora::kPdbNotClosed, { pdb.name });
     execBound(m_db, QStringLiteral("DELETE FROM KL$PDBS WHERE CON_ID = ?1"), { pdb.conId });
-    if (including)
+    if (including) {
+        removeOwnDataFiles(pdb.file);
         removeDatabaseFile(pdb.file);
+    }
 }
 
 // The manifest of an unplugged PDB: its name, identity and file, and its data files as its catalog names them.

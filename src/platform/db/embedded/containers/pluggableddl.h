@@ -10,6 +10,8 @@ struct sqlite3;
 
 namespace platform::db::embedded {
 
+class DataFileChanges;
+
 class TokenStream;
 
 // CREATE, ALTER and DROP PLUGGABLE DATABASE, run in the root (pluggabledatabases.h). The registry changes are made
@@ -43,8 +45,10 @@ private:
     QString seed() const;
     // Copies a database file with SQLite's online backup, so that sessions may use the source meanwhile.
     static void copyDatabase(const QString& from, const QString& to);
-    // Makes a copy of a container's file the new PDB: its identity, its file names and its administrator.
-    void makePdb(const QString& file, const Creation& creation, int conId) const;
+    // Makes a copy of a container's file the new PDB: its identity, its file names and its administrator. A clone
+    // (clonedFrom: the source PDB's file) gets files of its own for those of the source's tablespaces.
+    void makePdb(const QString& file, const QString& clonedFrom, const Creation& creation, int conId,
+        DataFileChanges& files) const;
     QString creationFolder() const;
 
     sqlite3* m_db;

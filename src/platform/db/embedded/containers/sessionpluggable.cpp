@@ -5,6 +5,7 @@
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
 #include <QCoreApplication>
 
@@ -100,13 +101,7 @@ void EmbeddedSession::runPluggableStatement(TokenStream& in)
         raise(ora::kNotAllowedFromPdb);
     if (!m_state.who.hasPrivilege(QStringLiteral("CREATE PLUGGABLE DATABASE")))
         raise(ora::kInsufficientPrivileges);
-    const auto sessionDest = m_state.parameter(QStringLiteral("db_create_file_dest"));
-    QString createFileDest = sessionDest.value_or(QString());
-    if (!sessionDest) {
-        Statement parameter(m_db, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'db_create_file_dest'"));
-        if (parameter.step())
-            createFileDest = parameter.text(0);
-    }
+    const QString createFileDest = datafiles::createFileDest(m_db, m_state);
     beginWrite(false);
     try {
         PluggableDdl(m_db, m_database->path(), createFileDest).run(verb, in);

@@ -8,6 +8,7 @@
 #include "platform/db/embedded/sql/ast.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/translator.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,6 +20,7 @@ namespace platform::db::embedded {
 
 class Database;
 class TokenStream;
+struct DataFileSpec;
 class QueryParser;
 
 // What a materialized view log records.
@@ -50,6 +52,8 @@ public:
     qint64 storedUnit() const { return m_storedUnit; }
     // The statement left an object standing with compilation errors (a view made or compiled with errors).
     bool compileFailed() const { return m_compileFailed; }
+    // The statement is committed: the files it made stay and those it dropped go (storage/datafiles.h).
+    void keepFiles() { m_files.keep(); }
 
     // The constraint (or unique index) a SQLite uniqueness message refers to, as OWNER.NAME.
     static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
@@ -555,6 +559,10 @@ private:
     void alterDatabaseLogfile(TokenStream& in);
     // RESIZE n or AUTOEXTEND ... of one file, to the end of the statement.
     void changeDataFile(TokenStream& in, qint64 fileId, int error);
+    // Makes the files of a tablespace and records them (ORA-01537 for a file the database has already).
+    void addDataFiles(const std::vector<DataFileSpec>& files, const QString& tablespace, bool temporary);
+    // Full path of a file a statement names, as the files of the tablespaces are kept and shown.
+    QString dataFilePath(const QString& given) const;
     void createProfile(TokenStream& in);
     void alterProfile(TokenStream& in);
     void dropProfile(TokenStream& in);
@@ -688,6 +696,7 @@ private:
     Database& m_database;
     qint64 m_storedUnit = 0;
     bool m_compileFailed = false;
+    DataFileChanges m_files;
 };
 
 } // namespace platform::db::embedded

@@ -10,19 +10,18 @@
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
 // Database links, directories, tablespaces and profiles, and the dispatch of rollback segments, libraries and Java.
-// These objects only live in the catalog: a data file
-// named in a statement is never created, opened or removed on this machine, a directory path is never read, and
-// the password of a database link is kept only as a hash (links/databaselinks.h).
+// The files of tablespaces are made, resized and removed on this machine (storage/datafiles.h); a directory path is
+// never read, and the password of a database link is kept only as a hash (links/databaselinks.h).
 
 namespace platform::db::embedded {
-
-namespace {
-
-using ddlsupport::execBound;
 
 // AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]
 struct AutoExtend
@@ -32,12 +31,18 @@ struct AutoExtend
     qint64 maxBytes = 0; // 0: not given, -1: UNLIMITED
 };
 
+// 'file' [SIZE n] [REUSE] [AUTOEXTEND ...]; without a name, a file the system names (an Oracle-managed file).
 struct DataFileSpec
 {
     QString name;
-    qint64 bytes = -1;
+    std::optional<qint64> bytes;
+    bool reuse = false;
     AutoExtend extend;
 };
+
+namespace {
+
+using ddlsupport::execBound;
 
 // Blocks a small-file data file may hold at most.
 constexpr qint64 kMaxFileBlocks = 4194302;
@@ -95,44 +100,54 @@ void resizeFile(sqlite3* db, qint64 fileId, qint64 bytes)
     update.exec();
 }
 
-// 'file' [SIZE n] [REUSE] [AUTOEXTEND ...] [, ...]
+// An Oracle-managed file the statement gives no size has 100 MB and grows without limit.
+void completeManagedFile(DataFileSpec& file)
+{
+    if (!file.name.isEmpty() || file.bytes)
+        return;
+    file.bytes = 100 * 1024 * 1024;
+    file.extend = { true, 0, -1 };
+}
+
+// The files of a DATAFILE or TEMPFILE clause, [, ...]
 std::vector<DataFileSpec> readFileSpecs(TokenStream& in, int error)
 {
     std::vector<DataFileSpec> files;
     do {
-        if (in.peek().type != TokenType::String)
-            in.fail(ora::kStringLiteralRequired);
         DataFileSpec file;
-        file.name = in.take().text;
+        if (in.peek().type == TokenType::String)
+            file.name = in.take().text;
+        else if (!in.peekWord(u"SIZE") && !in.peekWord(u"AUTOEXTEND"))
+            in.fail(ora::kStringLiteralRequired);
         for (;;) {
             if (in.acceptWord(u"SIZE"))
                 file.bytes = readSize(in, error);
-            else if (!in.acceptWord(u"REUSE") && !readAutoExtend(in, file.extend, error))
+            else if (in.acceptWord(u"REUSE"))
+                file.reuse = true;
+            else if (!readAutoExtend(in, file.extend, error))
                 break;
         }
-        if (file.bytes < 0)
-            raise(ora::kErrorCreatingDatabaseFile, { file.name });
+        completeManagedFile(file);
         files.push_back(file);
     } while (in.acceptSymbol(u","));
     return files;
 }
 
-void insertDataFiles(sqlite3* db, const std::vector<DataFileSpec>& files, const QString& tablespace, qint64 blockSize)
+// The name Oracle gives a managed file: o1_mf_<tablespace>_<unique>_.dbf (.tmp for a temporary file).
+QString managedFileName(const QString& tablespace, bool temporary)
 {
-    for (const DataFileSpec& file : files) {
-        Statement taken(db, QStringLiteral("SELECT 1 FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
-        taken.bindAll(file.name);
-        if (taken.step())
-            raise(ora::kFileAlreadyInDatabase, { file.name });
-        Statement insert(db,
-            QStringLiteral(
-                "INSERT INTO KL$DATAFILES(FILE_ID, FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, AUTOEXTENSIBLE, "
-                "MAXBYTES, INCREMENT_BY, CREATED) VALUES ((SELECT IFNULL(MAX(FILE_ID), 0) + 1 FROM KL$DATAFILES), "
-                "?1, ?2, ?3, ?4, 'NO', 0, 0, datetime('now', 'localtime'))"));
-        insert.bindAll(file.name, tablespace, file.bytes, file.bytes / blockSize);
-        insert.exec();
-        applyAutoExtend(db, sqlite3_last_insert_rowid(db), file.extend);
-    }
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString unique;
+    for (int i = 0; i < 8; ++i)
+        unique += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
+    return QStringLiteral("o1_mf_%1_%2_.%3")
+        .arg(tablespace.toLower(), unique, temporary ? QStringLiteral("tmp") : QStringLiteral("dbf"));
+}
+
+bool isManagedFile(const QString& name)
+{
+    static const QRegularExpression managed(QStringLiteral(R"(^o1_mf_.+_\.(dbf|tmp)$)"));
+    return managed.match(QFileInfo(name).fileName()).hasMatch();
 }
 
 // A database link name: name[.domain ...][@qualifier], kept upper-cased as Oracle does.
@@ -450,6 +465,41 @@ QString DdlExecutor::existingTablespace(const QString& name) const
     return name;
 }
 
+QString DdlExecutor::dataFilePath(const QString& given) const
+{
+    return datafiles::pathOf(datafiles::storedName(given, datafiles::createFileDest(m_db, m_state)), m_database.path());
+}
+
+void DdlExecutor::addDataFiles(const std::vector<DataFileSpec>& files, const QString& tablespace, bool temporary)
+{
+    const QString createFileDest = datafiles::createFileDest(m_db, m_state);
+    Statement block(m_db, QStringLiteral("SELECT BLOCK_SIZE FROM KL$TABLESPACES WHERE NAME = ?1"));
+    block.bindAll(tablespace);
+    block.step();
+    const qint64 blockSize = block.integer(0);
+    for (const DataFileSpec& file : files) {
+        const QString stored = datafiles::storedName(
+            file.name.isEmpty() ? managedFileName(tablespace, temporary) : file.name, createFileDest);
+        const QString path = datafiles::pathOf(stored, m_database.path());
+        // The database's own file counts as one of its files.
+        Statement taken(m_db,
+            QStringLiteral("SELECT 1 FROM KL$DATAFILES WHERE IFNULL(KL_FILE_PATH(FILE_NAME), (SELECT file FROM "
+                           "pragma_database_list WHERE name = 'main')) = ?1"));
+        taken.bindAll(path);
+        if (taken.step() || QFileInfo(path) == QFileInfo(m_database.path()))
+            raise(ora::kFileAlreadyInDatabase, { path });
+        const qint64 bytes = m_files.create(path, file.bytes, file.reuse);
+        Statement insert(m_db,
+            QStringLiteral(
+                "INSERT INTO KL$DATAFILES(FILE_ID, FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, AUTOEXTENSIBLE, "
+                "MAXBYTES, INCREMENT_BY, CREATED) VALUES ((SELECT IFNULL(MAX(FILE_ID), 0) + 1 FROM KL$DATAFILES), "
+                "?1, ?2, ?3, ?4, 'NO', 0, 0, datetime('now', 'localtime'))"));
+        insert.bindAll(stored, tablespace, bytes, bytes / blockSize);
+        insert.exec();
+        applyAutoExtend(m_db, sqlite3_last_insert_rowid(m_db), file.extend);
+    }
+}
+
 void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, bool bigFile)
 {
     requireSystemPrivilege(m_state.who, QStringLiteral("CREATE TABLESPACE"));
@@ -513,8 +563,10 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
             in.fail(ora::kInvalidCreateTablespaceOption);
         }
     }
-    if (files.empty())
-        raise(ora::kMissingDatafileClause);
+    if (files.empty()) {
+        files.emplace_back();
+        completeManagedFile(files.back());
+    }
     const bool uniform = allocation == u"UNIFORM";
     Statement insert(m_db,
         QStringLiteral("INSERT INTO KL$TABLESPACES(NAME, BLOCK_SIZE, INITIAL_EXTENT, NEXT_EXTENT, STATUS, CONTENTS, "
@@ -524,16 +576,22 @@ void DdlExecutor::createTablespace(TokenStream& in, const QString& contents, boo
         contents, temporary ? QStringLiteral("NOLOGGING") : logging, extentManagement, allocation, segmentSpace,
         bigFile ? QStringLiteral("YES") : QStringLiteral("NO"));
     insert.exec();
-    insertDataFiles(m_db, files, name, blockSize);
+    addDataFiles(files, name, temporary);
     storeTablespaceInMemory(m_db, name, inMemory);
 }
 
 void DdlExecutor::alterTablespace(TokenStream& in)
 {
-    if (!m_state.who.hasPrivilege(QStringLiteral("ALTER TABLESPACE"))
-        && !m_state.who.hasPrivilege(QStringLiteral("MANAGE TABLESPACE")))
+    // MANAGE TABLESPACE takes a tablespace on or off line, makes it read only or writable and backs it up; its files
+    // and settings need ALTER TABLESPACE.
+    const bool mayAlter = m_state.who.hasPrivilege(QStringLiteral("ALTER TABLESPACE"));
+    if (!mayAlter && !m_state.who.hasPrivilege(QStringLiteral("MANAGE TABLESPACE")))
         raise(ora::kInsufficientPrivileges);
     const QString name = existingTablespace(in.expectName());
+    const bool managing = in.peekWord(u"OFFLINE") || in.peekWord(u"ONLINE") || in.peekWord(u"READ")
+        || in.peekWord(u"BEGIN") || in.peekWord(u"END");
+    if (!mayAlter && !managing)
+        raise(ora::kInsufficientPrivileges);
     auto setColumn = [&](const QString& column, const QString& value) {
         execBound(m_db, QStringLiteral("UPDATE KL$TABLESPACES SET %1 = ?2 WHERE NAME = ?1").arg(column), name, value);
     };
@@ -542,10 +600,10 @@ void DdlExecutor::alterTablespace(TokenStream& in)
             in.expectWord(u"TEMPFILE", ora::kInvalidAlterTablespaceOption);
         const auto files = readFileSpecs(in, ora::kInvalidAlterTablespaceOption);
         in.expectEnd();
-        Statement block(m_db, QStringLiteral("SELECT BLOCK_SIZE FROM KL$TABLESPACES WHERE NAME = ?1"));
-        block.bindAll(name);
-        block.step();
-        insertDataFiles(m_db, files, name, block.integer(0));
+        Statement contents(m_db, QStringLiteral("SELECT CONTENTS FROM KL$TABLESPACES WHERE NAME = ?1"));
+        contents.bindAll(name);
+        contents.step();
+        addDataFiles(files, name, contents.text(0) == u"TEMPORARY");
     } else if (in.acceptWord(u"DROP")) {
         if (!in.acceptWord(u"DATAFILE"))
             in.expectWord(u"TEMPFILE", ora::kInvalidAlterTablespaceOption);
@@ -553,15 +611,18 @@ void DdlExecutor::alterTablespace(TokenStream& in)
             in.fail(ora::kStringLiteralRequired);
         const QString file = in.take().text;
         in.expectEnd();
-        Statement count(
-            m_db, QStringLiteral("SELECT SUM(FILE_NAME = ?2), COUNT(*) FROM KL$DATAFILES WHERE TABLESPACE_NAME = ?1"));
-        count.bindAll(name, file);
+        const QString path = dataFilePath(file);
+        Statement count(m_db,
+            QStringLiteral(
+                "SELECT SUM(KL_FILE_PATH(FILE_NAME) = ?2), COUNT(*) FROM KL$DATAFILES WHERE TABLESPACE_NAME = ?1"));
+        count.bindAll(name, path);
         count.step();
         if (count.integer(0) == 0)
             raise(ora::kNonexistentFile, { file });
         if (count.integer(1) == 1)
             raise(ora::kTablespaceHasOneFile, { name });
-        execBound(m_db, QStringLiteral("DELETE FROM KL$DATAFILES WHERE FILE_NAME = ?1"), file);
+        execBound(m_db, QStringLiteral("DELETE FROM KL$DATAFILES WHERE KL_FILE_PATH(FILE_NAME) = ?1"), path);
+        m_files.removeWhenKept(path);
     } else if (in.acceptWord(u"OFFLINE")) {
         if (!in.acceptWord(u"NORMAL") && !in.acceptWord(u"TEMPORARY"))
             in.acceptWord(u"IMMEDIATE");
@@ -627,6 +688,18 @@ void DdlExecutor::changeDataFile(TokenStream& in, qint64 fileId, int error)
     if (in.acceptWord(u"RESIZE")) {
         const qint64 bytes = readSize(in, error);
         in.expectEnd();
+        // The file keeps its header blocks and the extents laid out in it.
+        Statement file(m_db,
+            QStringLiteral("SELECT KL_FILE_PATH(F.FILE_NAME), (8 + IFNULL((SELECT SUM(E.BLOCKS) FROM "
+                           "\"SYS.DBA_EXTENTS\" E WHERE E.FILE_ID = F.FILE_ID), 0)) * T.BLOCK_SIZE FROM KL$DATAFILES F "
+                           "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.FILE_ID = ?1"));
+        file.bindAll(fileId);
+        file.step();
+        if (file.isNull(0))
+            raiseUnimplemented(QStringLiteral("RESIZE of the database's own file, which grows with its data"));
+        if (bytes < file.integer(1))
+            raise(ora::kUsedDataBeyondResize);
+        m_files.resize(file.text(0), bytes, fileId);
         resizeFile(m_db, fileId, bytes);
         return;
     }
@@ -646,9 +719,9 @@ void DdlExecutor::alterDataFile(TokenStream& in)
     const QString file = in.take().text;
     // The database's own file stands for each tablespace that shares it.
     Statement find(m_db,
-        QStringLiteral("SELECT FILE_ID, FILE_NAME IS NULL FROM KL$DATAFILES WHERE IFNULL(FILE_NAME, (SELECT file FROM "
-                       "pragma_database_list WHERE name = 'main')) = ?1"));
-    find.bindAll(file);
+        QStringLiteral("SELECT FILE_ID, FILE_NAME IS NULL FROM KL$DATAFILES WHERE IFNULL(KL_FILE_PATH(FILE_NAME), "
+                       "(SELECT file FROM pragma_database_list WHERE name = 'main')) = ?1"));
+    find.bindAll(dataFilePath(file));
     std::vector<qint64> fileIds;
     bool shared = false;
     while (find.step()) {
@@ -678,8 +751,8 @@ void DdlExecutor::dropTablespace(TokenStream& in)
     requireSystemPrivilege(m_state.who, QStringLiteral("DROP TABLESPACE"));
     const QString name = existingTablespace(in.expectName());
     const bool includingContents = in.acceptWords({ "INCLUDING", "CONTENTS" });
-    if (includingContents && !in.acceptWords({ "AND", "DATAFILES" }))
-        in.acceptWords({ "KEEP", "DATAFILES" });
+    const bool andDataFiles = includingContents && in.acceptWords({ "AND", "DATAFILES" });
+    const bool keepDataFiles = includingContents && !andDataFiles && in.acceptWords({ "KEEP", "DATAFILES" });
     in.acceptWords({ "CASCADE", "CONSTRAINTS" });
     in.expectEnd();
     if (name == u"SYSTEM")
@@ -705,6 +778,15 @@ void DdlExecutor::dropTablespace(TokenStream& in)
         raise(ora::kTablespaceNotEmpty);
     for (qint64 id : segments)
         dropObject(id);
+    // Its files stay unless the statement says otherwise; Oracle-managed files go unless it says KEEP.
+    Statement files(m_db,
+        QStringLiteral("SELECT FILE_NAME FROM KL$DATAFILES WHERE TABLESPACE_NAME = ?1 AND FILE_NAME IS NOT NULL"));
+    files.bindAll(name);
+    while (files.step()) {
+        if (andDataFiles || (!keepDataFiles && isManagedFile(files.text(0))))
+            m_files.removeWhenKept(datafiles::pathOf(files.text(0), m_database.path()));
+    }
+    files = Statement();
     for (const char* sql :
         { "DELETE FROM KL$DATAFILES WHERE TABLESPACE_NAME = ?1", "DELETE FROM KL$TABLESPACES WHERE NAME = ?1",
             "UPDATE KL$USERS SET DEFAULT_TABLESPACE = 'USERS' WHERE DEFAULT_TABLESPACE = ?1",

@@ -28,6 +28,7 @@
 #include "platform/db/embedded/statistics/optimizerstatistics.h"
 #include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -364,6 +365,7 @@ void EmbeddedSession::openConnection()
     instancememory::registerFunctions(m_db);
     m_memoryShare = instancememory::attachSession(m_db);
     m_segmentSpace.attach(m_db);
+    datafiles::attach(m_db);
     m_statementShelf = std::make_shared<StatementShelf>(m_db);
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
@@ -1269,6 +1271,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
             compiled = false;
         fireSystemTriggers(QStringLiteral("AFTER"), event);
         commit();
+        ddl.keepFiles();
     } catch (const SqliteError& e) {
         undoDdl();
         // The segment the statement made or grew had no room, or else the dictionary's.
