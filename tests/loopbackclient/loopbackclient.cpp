@@ -128,6 +128,7 @@ constexpr int kNotLoggedOn = 1012;
 constexpr int kTruncated = 1406;
 constexpr int kCompiledWithErrors = 24344;
 constexpr int kArrayDmlErrors = 24381;
+constexpr int kIllegalVariable = 1036;
 
 template <typename T> T* as(const void* handle, ub4 type)
 {
@@ -135,6 +136,13 @@ template <typename T> T* as(const void* handle, ub4 type)
     if (!base || base->type != type)
         return nullptr;
     return static_cast<T*>(base);
+}
+
+// Every environment not yet freed, in which the handles still held are counted.
+std::set<Env*>& liveEnvironments()
+{
+    static std::set<Env*> environments;
+    return environments;
 }
 
 template <typename T> T* make(Env* env, ub4 type)
@@ -150,6 +158,16 @@ void release(Handle* handle)
         return;
     handle->env->owned.erase(handle);
     delete handle;
+}
+
+// Whether the statement has a placeholder of the name, quoted or not, in any case. Text in literals or comments
+// counts too, which lets through only what the server would refuse when it runs the statement.
+bool hasPlaceholder(const QString& statement, const QString& name)
+{
+    const QRegularExpression placeholder(
+        QStringLiteral(R"(:\s*"?%1"?(?![\w$#]))").arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    return placeholder.match(statement).hasMatch();
 }
 
 sword fail(Error* error, int code, const QString& text)
@@ -747,6 +765,7 @@ sword typeAttribute(Param* param, void* value, ub4* size, ub4 attribute, Error* 
 
 Env::~Env()
 {
+    liveEnvironments().erase(this);
     closing = true;
     // statements first: their results belong to the sessions
     std::vector<Handle*> others;
@@ -776,6 +795,7 @@ LOOPBACK_EXPORT sword OCIEnvNlsCreate(
     if (!env)
         return kInvalidHandle;
     auto* created = new Env;
+    liveEnvironments().insert(created);
     created->objects = mode & kModeObject;
     if (charset != 0) {
         const std::optional<Charset> chosen = charsetOf(charset);
@@ -1088,6 +1108,17 @@ LOOPBACK_EXPORT sword OCIStmtRelease(void* statement, void*, const OraText*, ub4
     return kSuccess;
 }
 
+// A test's view of what the client holds: the handles or descriptors of one type not freed yet, in every
+// environment, so that one the client never frees shows.
+LOOPBACK_EXPORT size_t LoopbackHeldHandles(ub4 type)
+{
+    size_t held = 0;
+    for (const Env* env : liveEnvironments())
+        held += size_t(std::count_if(
+            env->owned.begin(), env->owned.end(), [type](const Handle* handle) { return handle->type == type; }));
+    return held;
+}
+
 LOOPBACK_EXPORT sword OCIBindByName(void* statement, void** bindHandle, void* error, const OraText* name,
     sb4 nameLength, void* value, sb4 valueSize, ub2 type, void* indicator, ub2* length, ub2*, ub4, ub4*, ub4)
 {
@@ -1103,6 +1134,8 @@ LOOPBACK_EXPORT sword OCIBindByName(void* statement, void** bindHandle, void* er
         bindName = bindName.mid(1, bindName.size() - 2);
     else
         bindName = bindName.toUpper();
+    if (!hasPlaceholder(stmt->text, bindName))
+        return fail(err, kIllegalVariable, QStringLiteral("illegal variable name/number"));
     auto* bind = make<Bind>(stmt->env, TypeBind);
     bind->name = bindName;
     bind->value = value;

@@ -26,15 +26,80 @@ constexpr ub2 kTruncated = 1406;
 constexpr int kXmlTooLong = 19011;
 } // namespace
 
+namespace {
+
+// What an output bind of a ref cursor or LOB receives, freed with the bind however the statement ends: a statement
+// handle, or a LOB locator with the temporary LOB made in it. Once the session is gone its handles went with it.
+class ReceivedHandle
+{
+public:
+    explicit ReceivedHandle(std::weak_ptr<OciContext> context)
+        : m_context(std::move(context))
+    {
+    }
+    ~ReceivedHandle() { free(); }
+    ReceivedHandle(const ReceivedHandle&) = delete;
+    ReceivedHandle& operator=(const ReceivedHandle&) = delete;
+
+    void allocateStatement(const OciContext& ctx)
+    {
+        ctx.check(ctx.api().handleAlloc(ctx.env(), &m_handle, OCI_HTYPE_STMT, 0, nullptr), "OCIHandleAlloc");
+        m_statement = true;
+    }
+    void allocateLob(const OciContext& ctx)
+    {
+        ctx.check(ctx.api().descriptorAlloc(ctx.env(), &m_handle, OCI_DTYPE_LOB, 0, nullptr), "OCIDescriptorAlloc");
+    }
+    void writeTemporary(const OciContext& ctx, FieldType type, const QVariant& value)
+    {
+        m_temporary = true;
+        writeTemporaryLob(ctx, lob(), type, value);
+    }
+
+    // Where the bind writes what it receives.
+    void** address() { return &m_handle; }
+    OCILobLocator* lob() const { return static_cast<OCILobLocator*>(m_handle); }
+    // The statement handle, which the caller frees from now on.
+    OCIStmt* takeStatement() { return static_cast<OCIStmt*>(std::exchange(m_handle, nullptr)); }
+
+private:
+    void free()
+    {
+        const auto context = m_context.lock();
+        if (!m_handle || !context)
+            return;
+        const OciApi& api = context->api();
+        if (m_statement)
+            api.handleFree(m_handle, OCI_HTYPE_STMT);
+        else {
+            if (m_temporary)
+                api.lobFreeTemporary(context->service(), context->error(), lob());
+            api.descriptorFree(m_handle, OCI_DTYPE_LOB);
+        }
+        m_handle = nullptr;
+    }
+
+    std::weak_ptr<OciContext> m_context;
+    void* m_handle = nullptr;
+    bool m_statement = false;
+    bool m_temporary = false;
+};
+
+} // namespace
+
 struct OciCursor::Bind
 {
+    explicit Bind(std::weak_ptr<OciContext> context)
+        : received(std::move(context))
+    {
+    }
+
     BindValue given;
     WireValue wire;
     sb2 indicator = 0;
     ub2 length = 0;
     OCIBind* handle = nullptr;
-    // What an output bind of a ref cursor or LOB receives: a statement handle or a LOB locator.
-    void* received = nullptr;
+    ReceivedHandle received;
     // An IN OUT LOB too long for a plain bind goes in and comes back as a temporary LOB.
     bool temporaryLob = false;
     bool isOutput() const { return given.direction != ParamDirection::Input; }
@@ -194,19 +259,7 @@ void OciCursor::release()
         if (column->descriptor)
             context->api().descriptorFree(column->descriptor, column->descriptorType);
     }
-    for (const auto& bound : m_binds) {
-        if (!bound->received)
-            continue;
-        if (bound->given.type == FieldType::Cursor)
-            context->api().handleFree(bound->received, OCI_HTYPE_STMT);
-        else {
-            if (bound->temporaryLob)
-                context->api().lobFreeTemporary(
-                    context->service(), context->error(), static_cast<OCILobLocator*>(bound->received));
-            context->api().descriptorFree(bound->received, OCI_DTYPE_LOB);
-        }
-        bound->received = nullptr;
-    }
+    m_binds.clear();
     if (m_statement && m_ownsStatement)
         context->api().handleFree(m_statement, OCI_HTYPE_STMT);
     else if (m_statement)
@@ -217,7 +270,7 @@ void OciCursor::release()
 
 void OciCursor::bind(OciContext& ctx, const BindValue& value, bool block)
 {
-    auto bind = std::make_unique<Bind>();
+    auto bind = std::make_unique<Bind>(m_context);
     bind->given = value;
     // An input value longer than any value PL/SQL hands back keeps its long form and goes in only, but for a LOB,
     // which goes both ways as a temporary LOB.
@@ -232,16 +285,15 @@ void OciCursor::bind(OciContext& ctx, const BindValue& value, bool block)
     sb4 size = 0;
     ub2* length = nullptr;
     if (value.type == FieldType::Cursor) {
-        ctx.check(ctx.api().handleAlloc(ctx.env(), &bind->received, OCI_HTYPE_STMT, 0, nullptr), "OCIHandleAlloc");
+        bind->received.allocateStatement(ctx);
         bind->wire.type = SQLT_RSET;
-        data = &bind->received;
+        data = bind->received.address();
     } else if (bind->receivesLocator()) {
-        ctx.check(
-            ctx.api().descriptorAlloc(ctx.env(), &bind->received, OCI_DTYPE_LOB, 0, nullptr), "OCIDescriptorAlloc");
+        bind->received.allocateLob(ctx);
         if (bind->temporaryLob)
-            writeTemporaryLob(ctx, static_cast<OCILobLocator*>(bind->received), value.type, value.value);
+            bind->received.writeTemporary(ctx, value.type, value.value);
         bind->wire.type = value.type == FieldType::Blob ? SQLT_BLOB : SQLT_CLOB;
-        data = &bind->received;
+        data = bind->received.address();
         size = sb4(sizeof(void*));
     } else if (bind->isOutput()) {
         bind->wire = outputWireValue(value.type, value.value, ctx.text());
@@ -279,13 +331,13 @@ BindValue OciCursor::outputOf(const std::shared_ptr<OciContext>& context, Bind& 
     if (bind.given.type == FieldType::Cursor) {
         // The new cursor frees the handle from now on. One the block never opened cannot be described: it hands
         // back no rows.
-        auto* opened = static_cast<OCIStmt*>(std::exchange(bind.received, nullptr));
+        OCIStmt* opened = bind.received.takeStatement();
         try {
             output.cursor = std::make_shared<OciCursor>(context, opened, m_options);
         } catch (const DatabaseError&) {
         }
     } else if (bind.receivesLocator())
-        output.value = readLob(*context, static_cast<OCILobLocator*>(bind.received), bind.given.type);
+        output.value = readLob(*context, bind.received.lob(), bind.given.type);
     else
         output.value = outputValue(bind.wire, bind.length, context->text());
     return output;

@@ -1,6 +1,9 @@
 #include "embeddedfixture.h"
 
+#include "platform/db/oci/ocidefs.h"
 #include "platform/db/records/dataset.h"
+
+#include <QLibrary>
 
 using namespace platform::db;
 
@@ -162,4 +165,36 @@ END;)");
     EXPECT_EQ(text.count(u'.'), 50);
     EXPECT_EQ(q.paramByName("raw").value().toByteArray(), QByteArray::fromHex("0A0BFF"));
     EXPECT_EQ(q.paramByName("more").value().toString(), QString(40000, u'y') + u'+');
+}
+
+// A bind the server refuses leaves nothing behind of what was allocated to receive its value: the ref cursor's
+// statement handle, the LOB locator, the temporary LOB a long IN OUT value went into. Only the loopback client
+// library can say which handles the client holds.
+TEST_F(PlsqlOutBindsTest, ARefusedBindFreesWhatItAllocatedToReceiveTheValue)
+{
+    if (qEnvironmentVariableIsEmpty("KL_CLIENT_LIBRARY"))
+        GTEST_SKIP() << "runs through the client back end only";
+    QLibrary client(qEnvironmentVariable("ORACLE_HOME") + QStringLiteral("/lib/libclntsh.so"));
+    using HeldHandles = size_t (*)(oci::ub4);
+    const auto heldHandles = reinterpret_cast<HeldHandles>(client.resolve("LoopbackHeldHandles"));
+    ASSERT_NE(heldHandles, nullptr) << client.errorString().toStdString();
+    struct Case
+    {
+        FieldType type;
+        ParamDirection direction;
+        QVariant value;
+    };
+    for (const Case& c :
+        { Case { FieldType::Cursor, ParamDirection::Output, {} }, Case { FieldType::Clob, ParamDirection::Output, {} },
+            Case { FieldType::Clob, ParamDirection::InputOutput, QString(40000, u'y') } }) {
+        SCOPED_TRACE(int(c.type) * 10 + int(c.direction));
+        const size_t statements = heldHandles(oci::OCI_HTYPE_STMT);
+        const size_t lobs = heldHandles(oci::OCI_DTYPE_LOB);
+        EXPECT_EQ(oraCode([&] {
+            scott->execute("BEGIN NULL; END;", { { "ABSENT", c.value, c.type, c.direction, {} } }, {});
+        }),
+            1036);
+        EXPECT_EQ(heldHandles(oci::OCI_HTYPE_STMT), statements);
+        EXPECT_EQ(heldHandles(oci::OCI_DTYPE_LOB), lobs);
+    }
 }
