@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform::db::oci {
 
@@ -22,14 +23,15 @@ struct ArrayColumn
     QByteArray elements;
     sb4 elementSize = 1;
 
-    // False when the value takes another form than the values before it, or one an array cannot carry (LONG).
+    // False when the value takes another form than the values before it, or one an array cannot carry: LONG, or
+    // longer than an element's 16-bit length says. Such a batch goes row by row, each value whole.
     bool add(const WireValue& wire)
     {
         values.push_back(wire.isNull ? QByteArray() : wire.data);
         indicators.push_back(wire.isNull ? -1 : 0);
         if (wire.isNull)
             return true;
-        if (wire.type == SQLT_LNG || wire.type == SQLT_LBI)
+        if (wire.type == SQLT_LNG || wire.type == SQLT_LBI || wire.data.size() > std::numeric_limits<ub2>::max())
             return false;
         if (formSet && (form.type != wire.type || form.utf16 != wire.utf16))
             return false;

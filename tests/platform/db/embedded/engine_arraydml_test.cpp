@@ -160,3 +160,22 @@ TEST_F(EmbeddedTest, ArrayInsertRefusesWhatTheColumnTypeRefuses)
         exec(*scott, "DELETE FROM ARR_TYPES");
     }
 }
+
+// Values longer than an array element's length can say keep every byte: the batch goes another way than one array.
+TEST_F(EmbeddedTest, ArrayInsertKeepsValuesLongerThanAnArrayElementWhole)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE ARR_L (ID NUMBER, TXT CLOB, RAWS BLOB)");
+    ArrayDml insert(*scott, "INSERT INTO ARR_L (ID, TXT, RAWS) VALUES (:ID, :TXT, :RAWS)");
+    const QString text = QString(70000, u'x') + u'!';
+    const QByteArray bytes = QByteArray(70000, '\x5A') + '\x01';
+    insert.addRow({ 1, "short", QByteArray("\x02") });
+    insert.addRow({ 2, text, bytes });
+    EXPECT_EQ(insert.run().rowsAffected, 2);
+    EXPECT_EQ(rows(*scott, "SELECT ID, DBMS_LOB.GETLENGTH(TXT), DBMS_LOB.GETLENGTH(RAWS) FROM ARR_L ORDER BY ID"),
+        QList<QStringList>({ { "1", "5", "1" }, { "2", "70001", "70001" } }));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT DBMS_LOB.SUBSTR(TXT, 2, 70000), RAWTOHEX(DBMS_LOB.SUBSTR(RAWS, 2, 70000)) FROM ARR_L "
+                  "WHERE ID = 2"),
+        QList<QStringList>({ { "x!", "5A01" } }));
+}
