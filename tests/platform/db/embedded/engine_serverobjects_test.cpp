@@ -6,6 +6,8 @@
 
 #include <tuple>
 
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 using namespace platform::db;
@@ -379,6 +381,26 @@ TEST_F(EmbeddedTest, TablespaceFilesThatCannotBeMadeAreRefusedAsOracleDoes)
                                   "Permission denied"))
             << text.toStdString();
     }
+}
+
+TEST_F(EmbeddedTest, AnEarlierDemoDatabaseGetsTheFileOfKldataBesideIt)
+{
+    // The file as an earlier version left it: KLDATA's file named in a folder no machine has.
+    const QString file = m_dir->path() + "/kldata01.dbf";
+    ASSERT_TRUE(QFile::remove(file));
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(earlier,
+                  "UPDATE KL$DATAFILES SET FILE_NAME = '/u01/oradata/KLDEMO/kldata01.dbf', BYTES = 52428800 WHERE "
+                  "TABLESPACE_NAME = 'KLDATA'; UPDATE KL$META SET VALUE = '1' WHERE NAME = 'CATALOG_VERSION'",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(earlier);
+
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(rows(*admin, "SELECT FILE_NAME, BYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'KLDATA'"),
+        Rows({ { file, "52428800" } }));
+    EXPECT_EQ(QFileInfo(file).size(), 52428800);
 }
 
 TEST_F(EmbeddedTest, DataFilesResizeAndGrowAsTheTablespaceEditorAsks)

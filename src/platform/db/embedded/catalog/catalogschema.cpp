@@ -6,7 +6,9 @@
 
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
+#include "platform/db/embedded/storage/datafiles.h"
 
+#include <QFile>
 #include <QHash>
 
 namespace platform::db::embedded {
@@ -1559,6 +1561,28 @@ void addMissingColumns(sqlite3* db, const QString& table, std::initializer_list<
     }
 }
 
+// The demo databases of earlier versions named the file of KLDATA in a folder no machine has: the file is made beside
+// the database, as a new demo database has it.
+void placeEarlierDemoFile(sqlite3* db)
+{
+    const QString invented = QStringLiteral("/u01/oradata/KLDEMO/kldata01.dbf");
+    const QString name = QStringLiteral("kldata01.dbf");
+    Statement earlier(db, QStringLiteral("SELECT BYTES FROM KL$DATAFILES WHERE FILE_NAME = ?1"));
+    earlier.bindAll(invented);
+    if (!earlier.step())
+        return;
+    const qint64 bytes = earlier.integer(0);
+    earlier = Statement();
+    const char* databaseFile = sqlite3_db_filename(db, "main");
+    QFile file(datafiles::pathOf(name, QString::fromUtf8(databaseFile ? databaseFile : "")));
+    if (!file.exists()
+        && (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.resize(bytes)))
+        return;
+    Statement rename(db, QStringLiteral("UPDATE KL$DATAFILES SET FILE_NAME = ?2 WHERE FILE_NAME = ?1"));
+    rename.bindAll(invented, name);
+    rename.exec();
+}
+
 } // namespace
 
 void installDictionary(sqlite3* db)
@@ -1657,6 +1681,7 @@ void installDictionary(sqlite3* db)
         QStringLiteral("UPDATE KL$DATAFILES SET FILE_NAME = NULL, BYTES = NULL, BLOCKS = NULL WHERE FILE_NAME IN "
                        "('/u01/oradata/KLDEMO/system01.dbf', '/u01/oradata/KLDEMO/sysaux01.dbf', "
                        "'/u01/oradata/KLDEMO/undotbs01.dbf', '/u01/oradata/KLDEMO/users01.dbf')"));
+    placeEarlierDemoFile(db);
     // Drop what an earlier version installed.
     {
         Statement old(
