@@ -980,3 +980,34 @@ TEST_F(ObjectColumnsTest, UnkeptObjectFeaturesAreRefusedAsUnimplemented)
         EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 3001) << sql;
     EXPECT_EQ(value(*c, "SELECT ATTRIBUTES || METHODS FROM USER_TYPES WHERE TYPE_NAME = 'ADDR_T'"), "20");
 }
+
+// Numbers beyond a 64-bit integer in attributes and elements keep their digits, as a NUMBER column does.
+TEST_F(ObjectTypesTest, LargeNumbersInAttributesAndElementsKeepTheirValue)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TYPE AMOUNT_T AS OBJECT (N NUMBER)");
+    exec(*c, "CREATE TYPE AMOUNTS_T AS VARRAY(2) OF NUMBER");
+    exec(*c, "CREATE TABLE LEDGER (ID NUMBER, A AMOUNT_T, L AMOUNTS_T)");
+    const struct
+    {
+        const char* literal;
+        const char* shown;
+    } numbers[] = {
+        { "12345678901234567890", "12345678901234567890" },
+        { "98765432109876543210987654321098765432", "98765432109876543210987654321098765432" },
+        { "1E22", "1e+22" }, // beyond a 64-bit integer, shown as a NUMBER column shows it
+    };
+    int id = 0;
+    for (const auto& number : numbers) {
+        SCOPED_TRACE(number.literal);
+        exec(*c,
+            QStringLiteral("INSERT INTO LEDGER VALUES (%1, AMOUNT_T(%2), AMOUNTS_T(%2, 1))")
+                .arg(++id)
+                .arg(number.literal));
+        const QString where = QStringLiteral(" FROM LEDGER T WHERE ID = %1").arg(id);
+        EXPECT_EQ(rows(*c, "SELECT A, L" + where),
+            (QList<QStringList> { { QStringLiteral("AMOUNT_T(%1)").arg(number.shown),
+                QStringLiteral("AMOUNTS_T(%1, 1)").arg(number.shown) } }));
+        EXPECT_EQ(value(*c, "SELECT T.A.N" + where), number.shown);
+    }
+}

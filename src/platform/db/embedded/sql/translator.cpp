@@ -31,6 +31,28 @@ const QString kKeepsStatementJournal = QStringLiteral("KL_NOT_CANCELLED()");
 
 namespace {
 
+// The digits a double holds exactly in every case.
+constexpr int kExactDoubleDigits = 15;
+
+// The significant digits of a number literal: its digits before any exponent, without leading or trailing zeros.
+int significantDigits(const QString& literal)
+{
+    QString digits;
+    for (const QChar c : literal) {
+        if (c == u'E' || c == u'e')
+            break;
+        if (c.isDigit())
+            digits.append(c);
+    }
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    qsizetype last = digits.size();
+    while (last > first && digits[last - 1] == u'0')
+        --last;
+    return int(last - first);
+}
+
 // An object value that DISTINCT or GROUP BY compares: by its type's MAP or ORDER method, when it has one.
 QString comparedByMethod(sqlite3* db, const QString& sql, const QString& type)
 {
@@ -1790,7 +1812,10 @@ QString Translator::constructor(const UserType& type, const Expr& e, const Scope
     QStringList values;
     std::vector<bool> nested;
     for (const auto& a : e.args) {
-        values.append(expr(*a, scope));
+        // A number literal with more digits than a double holds exactly is kept as its digits.
+        values.append(a->kind == Expr::Kind::Number && significantDigits(a->text) > kExactDoubleDigits
+                ? quoteText(a->text)
+                : expr(*a, scope));
         nested.push_back(isUserTypeDeclaration(typeOf(*a, scope)));
     }
     return constructorSql(type, values, nested);

@@ -9,11 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace platform::db::embedded {
 
 namespace {
 
 constexpr int kBytesPerChar = 4;
+constexpr double kFirstBeyondInt64 = 9223372036854775808.0; // 2^63
 
 // An attribute's or element's declaration rebuilt from its catalog row.
 QString declarationOf(const QString& modifier, const QString& owner, const QString& name, const QVariant& length,
@@ -59,6 +62,8 @@ QVariant leafValue(const ColumnInfo& column, const QJsonValue& value)
         if (value.isString())
             return value.toString(); // digits beyond the range of a double, kept exactly
         const double number = value.toDouble();
+        if (std::abs(number) >= kFirstBeyondInt64)
+            return number;
         const auto whole = qint64(number);
         return double(whole) == number ? QVariant(whole) : QVariant(number);
     }
