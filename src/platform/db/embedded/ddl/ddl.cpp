@@ -1256,6 +1256,8 @@ void DdlExecutor::dropObject(qint64 objectId)
         return;
     const QString type = s.text(0);
     const QString storage = s.text(1);
+    s = Statement();
+    invalidateDependentViews(objectId);
     if (type == u"TABLE") {
         Statement cons(m_db, QStringLiteral("SELECT CON_ID FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1"));
         cons.bindAll(objectId);
@@ -1543,19 +1545,24 @@ void DdlExecutor::dropIndex(TokenStream& in)
     dropObject(id);
 }
 
-Translation DdlExecutor::translateForOwner(const QString& owner, const Select& select, const QString& sql) const
+Translation DdlExecutor::translateForOwner(const QString& owner, const Select& select, const QString& sql)
 {
     Catalog catalog(m_db);
+    const auto translator = [&](const SessionIdentity& who) {
+        Translator t(catalog, who, sql);
+        t.setViewCompiler([this](qint64 viewId) { return compileInvalidView(viewId); });
+        return t;
+    };
     const auto translatesFor = [&](const SessionIdentity& who) {
         try {
-            Translator(catalog, who, sql).translate(select);
+            translator(who).translate(select);
             return true;
         } catch (const DatabaseError&) {
             return false;
         }
     };
     try {
-        return Translator(catalog, catalog.ownerRights(owner), sql).translate(select);
+        return translator(catalog.ownerRights(owner)).translate(select);
     } catch (const DatabaseError& e) {
         SessionIdentity session = m_state.who;
         session.schema = owner;

@@ -54,6 +54,8 @@ public:
     bool compileFailed() const { return m_compileFailed; }
     // The statement is committed: the files it made stay and those it dropped go (storage/datafiles.h).
     void keepFiles() { m_files.keep(); }
+    // Compiles an INVALID view again as a statement uses it; true when it stands VALID then.
+    bool compileInvalidView(qint64 viewId);
 
     // The constraint (or unique index) a SQLite uniqueness message refers to, as OWNER.NAME.
     static QString uniqueConstraintName(sqlite3* db, const QString& sqliteMessage);
@@ -216,7 +218,7 @@ private:
     void createView(TokenStream& in, bool orReplace, bool force);
     // A view's query as its owner reads it: names in the owner's schema, privileges granted to the owner directly or
     // to PUBLIC. An object the creating session reaches only through its roles is ORA-01031.
-    Translation translateForOwner(const QString& owner, const Select& select, const QString& sql) const;
+    Translation translateForOwner(const QString& owner, const Select& select, const QString& sql);
     void refuseUnknownViewColumn(const TokenStream& in, const QString& storage, qsizetype textStart);
     void dropView(TokenStream& in);
     // Views and synonyms compiled and renamed (ddlviews.cpp).
@@ -236,7 +238,9 @@ private:
     // ALTER VIEW ... COMPILE: the view's query translated anew.
     void alterView(TokenStream& in);
     void compileView(qint64 viewId);
+    void translateView(qint64 viewId);
     void renameStoredView(qint64 viewId, const QString& storage, const QString& newStorage);
+    void invalidateDependentViews(qint64 objectId);
     // ALTER [PUBLIC] SYNONYM ... COMPILE: VALID when what it names is there.
     void alterSynonym(TokenStream& in, bool isPublic);
     // The time of an object's last DDL, without changing what depends on it.
@@ -697,6 +701,7 @@ private:
     qint64 m_storedUnit = 0;
     bool m_compileFailed = false;
     DataFileChanges m_files;
+    QSet<qint64> m_viewsCompiling; // the views being compiled on use, as one view's query uses the next
 };
 
 } // namespace platform::db::embedded

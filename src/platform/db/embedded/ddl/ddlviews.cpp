@@ -9,9 +9,11 @@
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QScopeGuard>
+
 // A view is a SQLite view of its translated query under its storage name, and the catalog's description of its
 // columns. A view whose query cannot be translated (made with FORCE, or whose tables went) has no SQLite view: it
-// stands INVALID with its error until ALTER VIEW ... COMPILE translates the query again.
+// stands INVALID with its error until ALTER VIEW ... COMPILE or its next use translates the query again.
 
 namespace platform::db::embedded {
 
@@ -122,6 +124,28 @@ void DdlExecutor::alterView(TokenStream& in)
 
 void DdlExecutor::compileView(qint64 viewId)
 {
+    stampDdlTime(viewId);
+    translateView(viewId);
+}
+
+bool DdlExecutor::compileInvalidView(qint64 viewId)
+{
+    if (m_viewsCompiling.contains(viewId))
+        return false; // a view its own query reads through others
+    m_viewsCompiling.insert(viewId);
+    // The statement that uses the view reports its own result, not the view's compilation.
+    const auto done = qScopeGuard([&, compileFailed = m_compileFailed] {
+        m_viewsCompiling.remove(viewId);
+        m_compileFailed = compileFailed;
+    });
+    translateView(viewId);
+    Statement status(m_db, QStringLiteral("SELECT STATUS FROM KL$OBJECTS WHERE OBJECT_ID = ?1"));
+    status.bindAll(viewId);
+    return status.step() && status.text(0) == u"VALID";
+}
+
+void DdlExecutor::translateView(qint64 viewId)
+{
     Statement view(m_db,
         QStringLiteral("SELECT O.OWNER, O.STORAGE_NAME, V.TEXT, EXISTS (SELECT 1 FROM KL$OBJECT_ROWS R WHERE "
                        "R.OBJECT_ID = O.OBJECT_ID) FROM KL$OBJECTS O JOIN KL$VIEWS V ON V.OBJECT_ID = O.OBJECT_ID "
@@ -133,7 +157,6 @@ void DdlExecutor::compileView(qint64 viewId)
     const QString text = view.text(2);
     const bool objectView = view.integer(3) != 0;
     view = Statement();
-    stampDdlTime(viewId);
     // An object view is made with its hierarchy; there is nothing of it to translate apart.
     if (objectView)
         return;
@@ -216,6 +239,7 @@ void DdlExecutor::rename(TokenStream& in)
     taken = Statement();
     const QString newStorage = storage.isEmpty() ? QString() : owner + u'.' + to;
     if (type == u"TABLE") {
+        invalidateDependentViews(id);
         execSchemaChange(
             m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(storage), quoteName(newStorage)));
     } else if (type == u"VIEW") {
@@ -229,7 +253,7 @@ void DdlExecutor::rename(TokenStream& in)
 }
 
 // SQLite renames no view: it is made again under the new name. The views that read it by its old name stand
-// INVALID, without their SQLite views, until they compile again.
+// INVALID until they compile again.
 void DdlExecutor::renameStoredView(qint64 viewId, const QString& storage, const QString& newStorage)
 {
     Statement stored(m_db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1"));
@@ -237,12 +261,23 @@ void DdlExecutor::renameStoredView(qint64 viewId, const QString& storage, const 
     const QString sql = stored.step() ? stored.text(0) : QString();
     stored = Statement();
     const QString head = QStringLiteral("CREATE VIEW ") + quoteName(storage);
+    invalidateDependentViews(viewId);
+    if (!sql.startsWith(head))
+        return; // a view with errors has no SQLite view
+    execSchemaChange(m_db, QStringLiteral("DROP VIEW %1").arg(quoteName(storage)));
+    execSchemaChange(m_db, QStringLiteral("CREATE VIEW ") + quoteName(newStorage) + sql.mid(head.size()));
+}
+
+// The views that read an object, directly or through other views, stand INVALID without their SQLite views when
+// it is renamed or dropped: their queries name it as it was, and they compile again on their next use.
+void DdlExecutor::invalidateDependentViews(qint64 objectId)
+{
     Statement readers(m_db,
         QStringLiteral("WITH RECURSIVE D(ID) AS (SELECT OBJECT_ID FROM KL$DEPENDENCIES WHERE REFERENCED_ID = ?1 UNION "
                        "SELECT K.OBJECT_ID FROM KL$DEPENDENCIES K JOIN D ON K.REFERENCED_ID = D.ID) SELECT "
                        "O.OBJECT_ID, O.STORAGE_NAME FROM KL$OBJECTS O JOIN D ON D.ID = O.OBJECT_ID WHERE "
                        "O.OBJECT_TYPE = 'VIEW'"));
-    readers.bindAll(viewId);
+    readers.bindAll(objectId);
     std::vector<std::pair<qint64, QString>> invalidated;
     while (readers.step())
         invalidated.emplace_back(readers.integer(0), readers.text(1));
@@ -251,10 +286,6 @@ void DdlExecutor::renameStoredView(qint64 viewId, const QString& storage, const 
         execSchemaChange(m_db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteName(readerStorage)));
         execBound(m_db, QStringLiteral("UPDATE KL$OBJECTS SET STATUS = 'INVALID' WHERE OBJECT_ID = ?1"), reader);
     }
-    if (!sql.startsWith(head))
-        return; // a view with errors has no SQLite view
-    execSchemaChange(m_db, QStringLiteral("DROP VIEW %1").arg(quoteName(storage)));
-    execSchemaChange(m_db, QStringLiteral("CREATE VIEW ") + quoteName(newStorage) + sql.mid(head.size()));
 }
 
 } // namespace platform::db::embedded

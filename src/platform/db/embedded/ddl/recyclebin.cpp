@@ -194,6 +194,7 @@ void DdlExecutor::moveToRecycleBin(qint64 tableId, bool cascade)
     }
     for (const QString& index : storageIndexes)
         execSchemaChange(m_db, QStringLiteral("DROP INDEX %1").arg(quoteName(index)));
+    invalidateDependentViews(tableId);
     renameStorage(m_db, oldStorage, storageOf(tableId));
     if (!foreignKeys.isEmpty())
         rebuildTable(tableId);

@@ -52,7 +52,7 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
     TokenStream statement(statementText, tokenize(statementText));
     const Token& head = statement.peek();
     Catalog catalog(m_db, &m_catalogStatements);
-    Translator translator(catalog, m_state.who, statementText);
+    Translator translator = statementTranslator(catalog, statementText);
     Translation translation;
     // The SQL whose plan is the row source: the statement's own, or for an INSERT of a query that query alone, so
     // that the load shows the query's plan and none of the checks the engine's insert makes.
@@ -69,7 +69,7 @@ void EmbeddedSession::runExplainPlan(TokenStream& in)
             const auto insert = parser.parseInsert();
             translation = translator.translate(*insert);
             if (insert->query)
-                sourceSql = Translator(catalog, m_state.who, statementText).translate(*insert->query).sql;
+                sourceSql = statementTranslator(catalog, statementText).translate(*insert->query).sql;
         } else if (dmlOperation == u"UPDATE") {
             translation = translator.translate(*parser.parseUpdate());
         } else {

@@ -158,7 +158,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
             in.take();
             QueryParser parser(in);
             Catalog catalog(m_db, &m_catalogStatements);
-            Translator translator(catalog, m_state.who, in.sql());
+            Translator translator = statementTranslator(catalog, in.sql());
             translator.setNlsDateFormat(m_state.nlsDateFormat);
             translation = translator.translate(*parser.parseInsert());
             in.expectEnd();
@@ -917,7 +917,7 @@ Translation EmbeddedSession::translateQuery(
         auto select = parser.parseSelect();
         in.expectEnd();
         Catalog catalog(m_db, &m_catalogStatements);
-        Translator translator(catalog, m_state.who, in.sql());
+        Translator translator = statementTranslator(catalog, in.sql());
         translator.setNlsDateFormat(m_state.nlsDateFormat);
         if (binder) {
             translator.setVariableBinder(*binder);
@@ -939,7 +939,7 @@ Translation EmbeddedSession::translateQuery(
     auto select = parser.parseSelect();
     in.expectEnd();
     Catalog catalog(m_db, &m_catalogStatements);
-    Translator translator(catalog, m_state.who, in.sql());
+    Translator translator = statementTranslator(catalog, in.sql());
     translator.setNlsDateFormat(m_state.nlsDateFormat);
     Translation translation = translator.translate(*select);
     constexpr qsizetype kKeptTranslations = 64;
@@ -999,7 +999,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
 {
     QueryParser parser(in);
     Catalog catalog(m_db, &m_catalogStatements);
-    Translator translator(catalog, m_state.who, in.sql());
+    Translator translator = statementTranslator(catalog, in.sql());
     translator.setNlsDateFormat(m_state.nlsDateFormat);
     if (binder) {
         translator.setVariableBinder(*binder);
@@ -1404,7 +1404,7 @@ void EmbeddedSession::checkSql(const QString& sql, const QStringList& variables)
     if (in.atEnd())
         return;
     Catalog catalog(m_db, &m_catalogStatements);
-    Translator translator(catalog, m_state.who, sql);
+    Translator translator = statementTranslator(catalog, sql);
     translator.setVariableBinder([&variables](const QStringList& parts) {
         const QString name = parts.join(u'.');
         return variables.contains(name) ? name : QString();
@@ -1481,6 +1481,14 @@ ObjectRef EmbeddedSession::referencedObject(const QStringList& name)
     } catch (const DatabaseError&) {
         return {};
     }
+}
+
+Translator EmbeddedSession::statementTranslator(const Catalog& catalog, const QString& sql)
+{
+    Translator translator(catalog, m_state.who, sql);
+    translator.setViewCompiler(
+        [this](qint64 viewId) { return DdlExecutor(m_db, m_state, *m_database).compileInvalidView(viewId); });
+    return translator;
 }
 
 void EmbeddedSession::revalidate(const QString& owner, const QString& name, const QString& type)

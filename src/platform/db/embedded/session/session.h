@@ -258,6 +258,8 @@ private:
     ObjectRef findUnit(const QStringList& name) override;
     QString unitSource(const QString& owner, const QString& name, const QString& type) override;
     ObjectRef referencedObject(const QStringList& name) override;
+    // A translator of the session's statement: an INVALID view the statement uses compiles again.
+    Translator statementTranslator(const Catalog& catalog, const QString& sql);
     void revalidate(const QString& owner, const QString& name, const QString& type) override;
     void recompile(const QString& owner, const QString& name, const QString& type) override;
     void compileByName(const QString& owner, const QString& name, const QString& type, bool onlyInvalid);

@@ -70,7 +70,7 @@ std::optional<EmbeddedSession::KeptArrayDml> EmbeddedSession::translateArrayDml(
         in.take();
         QueryParser parser(in);
         Catalog catalog(m_db, &m_catalogStatements);
-        Translator translator(catalog, m_state.who, in.sql());
+        Translator translator = statementTranslator(catalog, in.sql());
         if (dml.kind == u"INSERT") {
             dml.translation = translator.translate(*parser.parseInsert());
         } else if (dml.kind == u"UPDATE") {

@@ -193,7 +193,7 @@ Translation EmbeddedSession::translateOwnDml(const QString& sql)
     TokenStream in(sql, tokenize(sql));
     QueryParser parser(in);
     Catalog catalog(m_db, &m_catalogStatements);
-    Translator translator(catalog, m_state.who, sql);
+    Translator translator = statementTranslator(catalog, sql);
     const QString kind = in.take().text;
     return kind == u"INSERT" ? translator.translate(*parser.parseInsert())
         : kind == u"UPDATE"  ? translator.translate(*parser.parseUpdate())

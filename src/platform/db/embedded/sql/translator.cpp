@@ -773,7 +773,7 @@ QString Translator::tableSource(const TableRef& ref, Scope& scope, const QString
             source.alias = ref.alias.isEmpty() ? ref.name[0] : ref.alias;
         } else {
             source.object = resolveAt(ref.name, ref.namePos, privilege);
-            refuseInvalidView(source.object);
+            compileInvalidView(source.object);
             m_referenced.insert(source.object.id);
             for (const ColumnDef& c : m_catalog.columns(source.object.id))
                 source.columns.push_back(storedColumn(c));
@@ -2665,9 +2665,12 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
     return value;
 }
 
-void Translator::refuseInvalidView(const ObjectRef& object)
+void Translator::compileInvalidView(ObjectRef& object) const
 {
-    if (object.type == u"VIEW" && !object.valid)
+    if (object.type != u"VIEW" || object.valid)
+        return;
+    object.valid = m_viewCompiler && m_viewCompiler(object.id);
+    if (!object.valid)
         raise(ora::kHasErrors, { QStringLiteral("view \"%1.%2\"").arg(object.owner, object.name) });
 }
 
@@ -2687,7 +2690,7 @@ ObjectRef Translator::dmlTarget(const TargetTable& target, const QString& privil
     if (!target.dbLink.isEmpty())
         raise(ora::kRemoteDatabaseNotFound);
     ObjectRef object = resolveAt(target.name, target.namePos, privilege);
-    refuseInvalidView(object);
+    compileInvalidView(object);
     Source source;
     source.alias = target.alias.isEmpty() ? target.name.last() : target.alias;
     if (object.type == u"VIEW") {

@@ -67,6 +67,8 @@ public:
     {
         m_variableBinder = std::move(binder);
     }
+    // Compiles an INVALID view the statement uses (by its object id) and tells whether it stands VALID then.
+    void setViewCompiler(std::function<bool(qint64 viewId)> compiler) { m_viewCompiler = std::move(compiler); }
     // The values the statement's binds will take: a collection bound for TABLE() is read as the type it holds.
     void setBindValues(std::function<QVariant(const QString& name)> values) { m_bindValues = std::move(values); }
     // The session's NLS_DATE_FORMAT, which sizes TO_CHAR of a date written without a format.
@@ -254,8 +256,8 @@ private:
     const OutputColumn* findColumn(const QStringList& parts, const Scope& scope, const Source** owner = nullptr) const;
     // The source whose ROWID a name ([alias.]ROWID) gives: the one of that alias, or the only one of its query.
     static const Source* rowidOwner(const QStringList& parts, const Scope& scope);
-    // ORA-04063 for a view that stands with errors.
-    static void refuseInvalidView(const ObjectRef& object);
+    // An INVALID view compiles again on its first use; ORA-04063 for one that still has errors.
+    void compileInvalidView(ObjectRef& object) const;
     // The object a name in the statement's text at that position stands for; a missing one's error points there.
     ObjectRef resolveAt(const QStringList& name, qsizetype position, const QString& privilege);
     ObjectRef dmlTarget(const TargetTable& target, const QString& privilege, Scope& scope);
@@ -345,6 +347,7 @@ private:
     QStringList m_binds;
     QSet<qint64> m_referenced;
     std::function<QString(const QStringList& parts)> m_variableBinder;
+    std::function<bool(qint64 viewId)> m_viewCompiler;
     std::function<QVariant(const QString& name)> m_bindValues;
     bool m_changesRows = false; // the statement is DML, not a query
     QString m_targetPartition; // UPDATE and DELETE of a partition-extended name: the rows it takes

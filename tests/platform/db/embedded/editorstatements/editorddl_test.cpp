@@ -109,6 +109,50 @@ TEST_F(EmbeddedTest, ForceViewStandsInvalidUntilItsTableExists)
         Rows({ { "ID", "NUMBER" }, { "LABEL", "VARCHAR2" } }));
 }
 
+// Views over a table that is renamed or dropped stand INVALID; their next use compiles them again: ORA-04063 while
+// the table is away, VALID and answering once it is back.
+TEST_F(EmbeddedTest, ViewsOverMovedTablesCompileOnUse)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE BASE_T (ID NUMBER)");
+    exec(*scott, "INSERT INTO BASE_T VALUES (7)");
+    exec(*scott, "COMMIT");
+    exec(*scott, "CREATE VIEW BASE_V AS SELECT ID FROM BASE_T");
+    exec(*scott, "CREATE VIEW UPPER_V AS SELECT ID FROM BASE_V");
+    const auto statuses = [&] {
+        return rows(*scott,
+            "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME IN ('BASE_V', 'UPPER_V') ORDER BY 1");
+    };
+    const struct
+    {
+        const char* away;
+        const char* back;
+    } moves[] = {
+        { "RENAME BASE_T TO AWAY_T", "RENAME AWAY_T TO BASE_T" },
+        { "DROP TABLE BASE_T", "FLASHBACK TABLE BASE_T TO BEFORE DROP" },
+        { "DROP TABLE BASE_T PURGE", "CREATE TABLE BASE_T AS SELECT 7 AS ID FROM DUAL" },
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.away);
+        exec(*scott, move.away);
+        EXPECT_EQ(statuses(), Rows({ { "BASE_V", "INVALID" }, { "UPPER_V", "INVALID" } }));
+        EXPECT_EQ(errorText([&] { value(*scott, "SELECT ID FROM UPPER_V"); }),
+            "ORA-04063: view \"SCOTT.UPPER_V\" has errors");
+        EXPECT_EQ(statuses(), Rows({ { "BASE_V", "INVALID" }, { "UPPER_V", "INVALID" } }));
+        exec(*scott, move.back);
+        EXPECT_EQ(value(*scott, "SELECT ID FROM UPPER_V"), "7");
+        EXPECT_EQ(statuses(), Rows({ { "BASE_V", "VALID" }, { "UPPER_V", "VALID" } }));
+        EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_ERRORS WHERE NAME IN ('BASE_V', 'UPPER_V')"), "0");
+    }
+
+    // A view made with FORCE before its table compiles on its first use once the table exists.
+    EXPECT_EQ(oraCode([&] { exec(*scott, "CREATE FORCE VIEW LATE_V AS SELECT ID FROM LATE_T"); }), 24344);
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT COUNT(*) FROM LATE_V"); }), 4063);
+    exec(*scott, "CREATE TABLE LATE_T AS SELECT ID FROM BASE_T");
+    EXPECT_EQ(value(*scott, "SELECT ID FROM LATE_V"), "7");
+    EXPECT_EQ(value(*scott, "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LATE_V'"), "VALID");
+}
+
 // LAST_DDL_TIME moves with CREATE OR REPLACE and ALTER ... COMPILE, as the editors' change markers expect.
 TEST_F(EmbeddedTest, LastDdlTimeMovesOnReplaceAndCompile)
 {
