@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-format.sh
 scripts/build-checked.sh
-ctest --test-dir build --output-on-failure --parallel "${JOBS:-$(nproc)}" "$@"
+# The GUI tests wait on the window system part of the time: one test program more than there are cores keeps
+# them busy (a fifth less time on two cores than one per core).
+ctest --test-dir build --output-on-failure --parallel "${TEST_JOBS:-$(($(nproc) + 1))}" "$@"
