@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -327,9 +328,16 @@ TEST_F(EmbeddedTest, CommitsThatDoNotWaitLeaveTheCheckpointToALaterCommitThatWai
     }
     EXPECT_GT(fileSize(demoFile() + "-wal"), 1000 * 4096);
     EXPECT_EQ(fileSize(demoFile()), before) << "the rows are still only in the WAL";
-    exec(*a, "INSERT INTO CK VALUES ('last')");
-    a->commit();
-    EXPECT_GT(fileSize(demoFile()), before + 3 * 600 * 3000) << "the waiting commit checkpointed them all";
+    // The job queue's poll reads the file now and then, and a checkpoint stops at the snapshot of a reader: the
+    // waiting commit, or the next one once the poll is done, writes them all back.
+    const qint64 allWrittenBack = before + 3 * 600 * 3000;
+    for (int commit = 0; commit < 100 && fileSize(demoFile()) <= allWrittenBack; ++commit) {
+        if (commit > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        exec(*a, "INSERT INTO CK VALUES ('last')");
+        a->commit();
+    }
+    EXPECT_GT(fileSize(demoFile()), allWrittenBack) << "a waiting commit checkpointed them all";
 }
 
 TEST_F(EmbeddedTest, RowLockedByAnotherSessionGivesResourceBusy)
