@@ -282,6 +282,13 @@ QVariant numberValue(const QString& text, FieldType type)
         const qint64 whole = text.toLongLong(&ok);
         if (ok)
             return whole;
+        // A whole number beyond 64 bits with more digits than a double holds exactly keeps its digits.
+        constexpr qsizetype kExactDoubleDigits = 15;
+        qsizetype digits = text.size() - (text.startsWith(u'-') ? 1 : 0);
+        for (qsizetype i = text.size() - 1; i > 0 && text[i] == u'0'; --i)
+            --digits;
+        if (digits > kExactDoubleDigits)
+            return text;
     }
     if (type == FieldType::Integer || type == FieldType::LargeInt) {
         const double rounded = std::round(text.toDouble());
