@@ -29,13 +29,16 @@ TEST(OciValues, NumbersDecodeFromTheirInternalForm)
         EXPECT_EQ(numberText(c.bytes.data(), int(c.bytes.size())), c.text) << c.text;
 }
 
-TEST(OciValues, NumberTextBecomesIntegerWhenWholeElseDouble)
+TEST(OciValues, NumberTextBecomesIntegerWhenWholeElseDoubleOrItsDigits)
 {
     EXPECT_EQ(numberValue("12345678901", FieldType::Number).typeId(), QMetaType::LongLong);
     EXPECT_EQ(numberValue("12345678901", FieldType::Number).toLongLong(), 12345678901LL);
     EXPECT_EQ(numberValue("-123.45", FieldType::Number).typeId(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(numberValue("-123.45", FieldType::Number).toDouble(), -123.45);
-    EXPECT_EQ(numberValue("99999999999999999999999", FieldType::Number).typeId(), QMetaType::Double);
+    // beyond 64 bits: a double where it holds the number exactly, else the digits themselves
+    EXPECT_EQ(numberValue("10000000000000000000000", FieldType::Number).typeId(), QMetaType::Double);
+    EXPECT_EQ(numberValue("99999999999999999999999", FieldType::Number), QVariant("99999999999999999999999"));
+    EXPECT_EQ(numberValue("-12345678901234567890", FieldType::Number), QVariant("-12345678901234567890"));
     EXPECT_TRUE(numberValue("", FieldType::Number).isNull());
 }
 
