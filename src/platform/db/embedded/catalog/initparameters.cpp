@@ -99,7 +99,7 @@ const Row kRows[] = {
     { "compatible", S, "19.0.0", false, NO, nullptr,
         "Database will be completely compatible with this software version" },
     { "connection_brokers", S, "((TYPE=DEDICATED)(BROKERS=1)), ((TYPE=EMON)(BROKERS=1))", false, IMM, nullptr,
-        "connection brokers specification" },
+        "connection brokers and their settings" },
     { "container_data", S, "ALL", true, IMM, "ALL|CURRENT|CURRENT_DICTIONARY",
         "which containers should data be returned from?" },
     { "containers_parallel_degree", I, "65535", true, IMM, nullptr, "Parallel degree for a CONTAINERS() query" },
