@@ -47,8 +47,10 @@ void translateOriginalParameters(ToolParameters& p, bool import)
         QStringList pairs;
         for (int i = 0; i < from.size(); ++i)
             pairs.append(from[i].toUpper() + u':' + to.value(i, from[i]).toUpper());
-        if (!pairs.isEmpty())
+        if (!pairs.isEmpty()) {
             p.setValue(QStringLiteral("REMAP_SCHEMA"), u'(' + pairs.join(u',') + u')');
+            p.setValue(QStringLiteral("SCHEMAS"), u'(' + from.join(u',') + u')');
+        }
     } else {
         p.setValue(QStringLiteral("REUSE_DUMPFILES"), QStringLiteral("Y"));
     }

@@ -143,6 +143,9 @@ private:
     bool m_withDdl = true;
     QList<ToolObjectName> m_onlyTables;
     QList<ToolObjectName> m_tablesFound;
+    // The schemas of the dump SCHEMAS (FROMUSER) chooses; every schema when empty.
+    QStringList m_onlySchemas;
+    bool m_schemaChosen = true;
     QSet<QString> m_kindsShown; // the object kinds whose "Processing object type" line is out
     QSet<QString> m_excluded;
     ExcludedConstraints m_constraints;
@@ -170,6 +173,8 @@ PumpImport::PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, 
     m_withRows = content != u"METADATA_ONLY";
     m_withDdl = content != u"DATA_ONLY";
     m_onlyTables = p.names(QStringLiteral("TABLES"));
+    for (const QString& schema : p.list(QStringLiteral("SCHEMAS")))
+        m_onlySchemas.append(schema.trimmed().toUpper());
     m_excluded = ExcludedKinds(p);
     m_constraints = ExcludedConstraints::of(m_excluded);
 }
@@ -408,6 +413,10 @@ void PumpImport::run()
             break;
         case dumpformat::Header::Connect:
             m_schema = header->name;
+            m_schemaChosen = m_onlySchemas.isEmpty() || m_onlySchemas.contains(m_schema);
+            m_tableUsable = false;
+            if (!m_schemaChosen)
+                break;
             if (m_sqlFile) {
                 writeSql(QStringLiteral("-- CONNECT ") + target(m_schema) + u'\n');
                 break;
@@ -434,7 +443,8 @@ void PumpImport::run()
             if (const auto fault = DumpStatementFault({ kind, m_schema, name }, ddl.join(u'\n')))
                 throw DumpDamage { blockLine, *fault };
             const bool tableKind = kind == u"TABLE" || kind == u"COMMENT";
-            if ((!m_onlyTables.isEmpty() && (!tableKind || !isListed(name))) || m_excluded.contains(kind)) {
+            if (!m_schemaChosen || (!m_onlyTables.isEmpty() && (!tableKind || !isListed(name)))
+                || m_excluded.contains(kind)) {
                 if (kind == u"TABLE")
                     m_tableUsable = false;
                 break;
