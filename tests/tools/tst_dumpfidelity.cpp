@@ -16,7 +16,8 @@ protected:
         for (const QStringList& table :
             rows(c, "SELECT TABLE_NAME FROM DBA_TABLES WHERE OWNER = :O ORDER BY 1", { owner }))
             counts.append(table[0] + u' '
-                + value(c, QString("SELECT COUNT(*) FROM \"%1\".\"%2\"").arg(owner, QString(table[0]).replace('"', "\"\""))));
+                + value(c,
+                    QString("SELECT COUNT(*) FROM \"%1\".\"%2\"").arg(owner, QString(table[0]).replace('"', "\"\""))));
         return counts;
     }
 };
@@ -39,8 +40,8 @@ TEST_F(DumpFidelityTest, OneSchemaOfTheDumpIsImportedAlone)
             { "kladmin@KLDEMO", "FILE=" + path("two.dmp"), "FROMUSER=SALES", "TOUSER=T1", "IGNORE=Y" }, "T1" },
         { "expdp, impdp", RunExpdpWith,
             { "kladmin@KLDEMO", "SCHEMAS=SCOTT,SALES", "DUMPFILE=" + path("two.dp"), "NOLOGFILE=Y" }, RunImpdpWith,
-            { "kladmin@KLDEMO", "DUMPFILE=" + path("two.dp"), "NOLOGFILE=Y", "SCHEMAS=SALES",
-                "REMAP_SCHEMA=SALES:T2", "TABLE_EXISTS_ACTION=APPEND" },
+            { "kladmin@KLDEMO", "DUMPFILE=" + path("two.dp"), "NOLOGFILE=Y", "SCHEMAS=SALES", "REMAP_SCHEMA=SALES:T2",
+                "TABLE_EXISTS_ACTION=APPEND" },
             "T2" },
     };
     const QStringList scottBefore = tableRows(*admin, "SCOTT");
@@ -58,4 +59,95 @@ TEST_F(DumpFidelityTest, OneSchemaOfTheDumpIsImportedAlone)
         EXPECT_FALSE(run.output.contains("SCOTT")) << run.output.toStdString();
         EXPECT_EQ(tableRows(*admin, "SCOTT"), scottBefore);
     }
+}
+
+// Every value of a row per type comes back exactly through both pairs of tools: fractions, zones and local zones,
+// empty LOBs (not NULL), characters outside the BMP, CR LF, all 256 byte values and a long number.
+TEST_F(DumpFidelityTest, EveryTypeRoundTripsCellByCell)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER RT IDENTIFIED BY rt");
+    exec(*admin, "GRANT CONNECT, RESOURCE TO RT");
+    exec(*admin,
+        "CREATE TABLE RT.VALS (ID NUMBER PRIMARY KEY, D DATE, T TIMESTAMP(9), Z TIMESTAMP(9) WITH TIME ZONE, "
+        "L TIMESTAMP(9) WITH LOCAL TIME ZONE, C CLOB, B BLOB, N NUMBER)");
+    QString allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes += QString::asprintf("%02X", i);
+    exec(*admin,
+        "INSERT INTO RT.VALS VALUES (1, TO_DATE('2024-02-29 23:59:58', 'YYYY-MM-DD HH24:MI:SS'), "
+        "TIMESTAMP '2024-01-02 03:04:05.123456789', TIMESTAMP '2024-01-02 03:04:05.987654321 +09:00', "
+        "TIMESTAMP '2024-06-30 22:10:00.5 -05:30', EMPTY_CLOB(), HEXTORAW(:B), "
+        "12345678901234567890.123456789)",
+        { allBytes });
+    exec(*admin,
+        "INSERT INTO RT.VALS VALUES (2, NULL, TIMESTAMP '1999-12-31 23:59:59.000000001', "
+        "TIMESTAMP '2024-07-02 03:04:05.25 -05:30', NULL, :C, EMPTY_BLOB(), -0.000000000000000000001234567890123)",
+        { QString::fromUtf8("𠮷野家\r\n😀 line two\r\n") });
+    exec(*admin,
+        "INSERT INTO RT.VALS VALUES (3, NULL, NULL, TIMESTAMP '2024-01-15 12:00:00.75 Asia/Tokyo', NULL, NULL, NULL, "
+        "NULL)");
+    exec(*admin, "COMMIT");
+    const QString cells
+        = "SELECT ID, TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS'), TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF9'), "
+          "TO_CHAR(Z, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR'), TO_CHAR(SYS_EXTRACT_UTC(L), 'YYYY-MM-DD HH24:MI:SS.FF9'), "
+          "NVL2(C, 'clob ' || DBMS_LOB.GETLENGTH(C) || ' ' || DBMS_LOB.SUBSTR(C, 100, 1), 'null'), "
+          "NVL2(B, 'blob ' || DBMS_LOB.GETLENGTH(B) || ' ' || RAWTOHEX(DBMS_LOB.SUBSTR(B, 300, 1)), 'null'), "
+          "TO_CHAR(N) FROM %1.VALS ORDER BY ID";
+    const QList<QStringList> original = rows(*admin, cells.arg("RT"));
+    ASSERT_EQ(original.size(), 3);
+    EXPECT_EQ(original[0][3], "2024-01-02 03:04:05.987000000 +09:00"); // the engine keeps milliseconds
+    EXPECT_EQ(original[0][5], "clob 0 ");
+    EXPECT_EQ(original[2][3], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
+    EXPECT_EQ(original[1][6], "blob 0 ");
+    EXPECT_EQ(original[1][4], "<null>");
+    struct Case
+    {
+        const char* tools;
+        Tool exporter;
+        QStringList exportArguments;
+        Tool importer;
+        QStringList importArguments;
+        QString target;
+    };
+    const Case cases[] = {
+        { "exp, imp", RunExpWith, { "kladmin@KLDEMO", "FILE=" + path("rt.dmp"), "OWNER=RT" }, RunImpWith,
+            { "kladmin@KLDEMO", "FILE=" + path("rt.dmp"), "FROMUSER=RT", "TOUSER=RT1" }, "RT1" },
+        { "expdp, impdp", RunExpdpWith,
+            { "kladmin@KLDEMO", "TABLES=RT.VALS", "DUMPFILE=" + path("rt.dp"), "NOLOGFILE=Y" }, RunImpdpWith,
+            { "kladmin@KLDEMO", "DUMPFILE=" + path("rt.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=RT:RT2" }, "RT2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tools);
+        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
+        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
+        ToolRun run = c.exporter(c.exportArguments, "kladmin\n");
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        run = c.importer(c.importArguments, "kladmin\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QList<QStringList> copied = rows(*admin, cells.arg(c.target));
+        ASSERT_EQ(copied.size(), original.size());
+        for (qsizetype row = 0; row < original.size(); ++row) {
+            for (qsizetype column = 0; column < original[row].size(); ++column)
+                EXPECT_EQ(copied[row][column], original[row][column]) << "row " << row + 1 << " column " << column;
+        }
+    }
+}
+
+// A dump an earlier version wrote (timestamps with three digits of fraction, no zoned letter) still imports.
+TEST_F(DumpFidelityTest, OlderDumpsStillImport)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER OLD IDENTIFIED BY x");
+    exec(*admin, "GRANT CONNECT, RESOURCE TO OLD");
+    WriteText(path("old.dmp"),
+        "KLDUMP 1 EXP\nDOLD\nRUSERS\nCONNECT OLD\nTABLE \"T\"\nDDL TABLE \"T\" 1\n"
+        "CREATE TABLE \"OLD\".\"T\" (\"A\" TIMESTAMP(6), \"B\" DATE, \"C\" CLOB)\n"
+        "ROWS TDC\n|2020-05-06 07:08:09.123\t2020-05-06 07:08:09\tx\\ny\nENDROWS 1\nEXIT\n");
+    const ToolRun run = RunImpWith({ "kladmin@KLDEMO", "FILE=" + path("old.dmp"), "FROMUSER=OLD" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(rows(*admin,
+                  "SELECT TO_CHAR(A, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(B, 'YYYY-MM-DD HH24:MI:SS'), "
+                  "TO_CHAR(C) FROM OLD.T"),
+        QList<QStringList>({ { "2020-05-06 07:08:09.123", "2020-05-06 07:08:09", "x\ny" } }));
 }

@@ -95,14 +95,11 @@ void appendEscaped(QByteArray& line, QByteArrayView text)
     }
 }
 
-// Dates go to and from the dump in the database's stored form ("yyyy-MM-dd HH:mm:ss", and ".zzz" for a
-// timestamp), which keeps the local zone out of every value's conversion.
-void appendDateTime(QByteArray& line, const QDateTime& value, bool withMilliseconds)
-{
-    line.append(platform::db::embedded::storeDate(value).toLatin1());
-    if (withMilliseconds)
-        line.append('.').append(QByteArray::number(value.time().msec()).rightJustified(3, '0'));
-}
+// Timestamps as the database writes and reads them in text, every digit of the fraction and the zone kept.
+const QString kTimestampMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9");
+const QString kZonedMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9 TZR");
+const QString kReadTimestampMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF");
+const QString kReadZonedMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF TZR");
 
 } // namespace
 
@@ -142,8 +139,8 @@ void AppendField(QByteArray& line, char letter, const QVariant& value)
         line.append(platform::db::embedded::numberText(value).toLatin1());
         return;
     case 'D':
-    case 'T':
-        appendDateTime(line, value.toDateTime(), letter == 'T');
+        // Dates go to and from the dump in the database's stored form, which keeps the local zone out of them.
+        line.append(platform::db::embedded::storeDate(value.toDateTime()).toLatin1());
         return;
     case 'B':
     case 'L':
@@ -152,6 +149,44 @@ void AppendField(QByteArray& line, char letter, const QVariant& value)
     default:
         appendEscaped(line, value.toString().toUtf8());
     }
+}
+
+char TextColumnLetter(const QString& dataType)
+{
+    if (!dataType.startsWith(QStringLiteral("TIMESTAMP")))
+        return 0;
+    return dataType.endsWith(QStringLiteral("TIME ZONE")) ? 'Z' : 'T';
+}
+
+QString SelectedValue(char letter, const QString& column)
+{
+    if (letter == 'T' || letter == 'Z')
+        return QStringLiteral("TO_CHAR(%1, '%2')").arg(column, letter == 'T' ? kTimestampMask : kZonedMask);
+    return column;
+}
+
+QString InsertedValue(char letter, int n)
+{
+    switch (letter) {
+    case 'T':
+        return QStringLiteral("TO_TIMESTAMP(:C%1, '%2')").arg(n).arg(kReadTimestampMask);
+    case 'Z':
+        return QStringLiteral("TO_TIMESTAMP_TZ(:C%1, '%2')").arg(n).arg(kReadZonedMask);
+    case 'C':
+        return QStringLiteral("NVL2(:E%1, EMPTY_CLOB(), :C%1)").arg(n);
+    case 'L':
+        return QStringLiteral("NVL2(:E%1, EMPTY_BLOB(), :C%1)").arg(n);
+    default:
+        return QStringLiteral(":C%1").arg(n);
+    }
+}
+
+bool IsTimestampText(char letter, QByteArrayView text)
+{
+    static const QRegularExpression timestamp(QStringLiteral(R"(^-?\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{1,9}$)"));
+    static const QRegularExpression zoned(
+        QStringLiteral(R"(^-?\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{1,9} (?:[+-]\d\d:\d\d|[A-Za-z][\w/+-]*)$)"));
+    return (letter == 'Z' ? zoned : timestamp).match(QString::fromLatin1(text)).hasMatch();
 }
 
 QString UserLine(const QString& user)
@@ -182,7 +217,7 @@ std::optional<QString> ParseUserLine(const QString& line)
 std::optional<Header> ParseHeader(const QString& line)
 {
     static const QRegularExpression ddl(QStringLiteral(R"(^DDL ([A-Z_]+) (".*") (\d+)$)"));
-    static const QRegularExpression rows(QStringLiteral(R"(^ROWS ([NSDTBCL]*)$)"));
+    static const QRegularExpression rows(QStringLiteral(R"(^ROWS ([NSDTZBCL]*)$)"));
     static const QRegularExpression endRows(QStringLiteral(R"(^ENDROWS (\d+)$)"));
     static const QRegularExpression mode(QStringLiteral(R"(^R(USERS|TABLES|FULL)$)"));
     Header header;
@@ -268,11 +303,9 @@ bool SplitRow(QByteArrayView row, std::vector<Field>& fields, QByteArray& storag
 QVariant DecodeField(char letter, QByteArrayView text)
 {
     switch (letter) {
-    case 'D':
-    case 'T': {
-        const qsizetype length = letter == 'T' ? 23 : 19;
+    case 'D': {
         const std::optional<QDateTime> value
-            = text.size() == length ? platform::db::embedded::readStoredDate(text.data(), text.size()) : std::nullopt;
+            = text.size() == 19 ? platform::db::embedded::readStoredDate(text.data(), text.size()) : std::nullopt;
         return value ? QVariant(*value) : QVariant();
     }
     case 'B':

@@ -22,12 +22,27 @@
 //   "EXIT"                            last line
 // A name in a header line has "\\", line feeds and carriage returns escaped as in fields ("\\", "\n", "\r"), and
 // inside double quotes a double quote doubled. Column letters: N number, S text, D date ("yyyy-MM-dd HH:mm:ss"),
-// T timestamp (with ".zzz"), B bytes (hex), C character LOB, L binary LOB (hex).
+// T timestamp ("yyyy-MM-dd HH:mm:ss.fffffffff", older dumps with three digits of fraction), Z timestamp with time
+// zone or with local time zone (a T field, a blank and the zone: "+09:00", "-05:30" or a region "Asia/Tokyo"),
+// B bytes (hex), C character LOB, L binary LOB (hex). An empty field of a LOB column is an empty LOB, not NULL.
 namespace dumpformat {
 
 inline const QString Magic = QStringLiteral("KLDUMP 1");
 
 char ColumnLetter(int fieldType);
+// The letter of a column whose values an export reads as text through SelectedValue (T, Z); 0 for the others.
+char TextColumnLetter(const QString& dataType);
+// The select-list item that reads the column (a quoted name) for its letter.
+QString SelectedValue(char letter, const QString& column);
+// The expression an import inserts for a field of the column; its binds are named :C<n> and, for LOBs, :E<n> before
+// it (set for an empty LOB).
+QString InsertedValue(char letter, int n);
+inline bool IsLobLetter(char letter)
+{
+    return letter == 'C' || letter == 'L';
+}
+// Whether the text is a field of a T or Z column.
+bool IsTimestampText(char letter, QByteArrayView text);
 // Appends a field's text as a row line holds it.
 void AppendField(QByteArray& line, char letter, const QVariant& value);
 
@@ -69,10 +84,10 @@ struct Field
 bool SplitRow(QByteArrayView row, std::vector<Field>& fields, QByteArray& storage);
 // The value to bind for a field of a date, timestamp or bytes column; an invalid value for a malformed text.
 QVariant DecodeField(char letter, QByteArrayView text);
-// Whether the column's fields go to the statement as text as they are (numbers, texts, character LOBs).
+// Whether the column's fields go to the statement as text as they are (numbers, texts, character LOBs, timestamps).
 inline bool IsTextLetter(char letter)
 {
-    return letter == 'N' || letter == 'S' || letter == 'C';
+    return letter == 'N' || letter == 'S' || letter == 'C' || letter == 'T' || letter == 'Z';
 }
 
 } // namespace dumpformat

@@ -193,14 +193,27 @@ bool PumpExport::choose()
 
 qint64 PumpExport::writeRows(const ExportedObject& table)
 {
+    // Timestamps are read as the database's text of them, which holds every digit of the fraction and the zone.
+    QStringList selected;
+    QByteArray textLetters;
+    for (const QStringList& column : DictionaryRows(*m_job.m_connection,
+             QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER "
+                            "AND TABLE_NAME = :NAME ORDER BY COLUMN_ID"),
+             { table.owner, table.name })) {
+        const char letter = dumpformat::TextColumnLetter(column[1]);
+        selected.append(dumpformat::SelectedValue(letter, QuotedToolName(column[0])));
+        textLetters.append(letter);
+    }
     Query q(m_job.m_connection.get());
     q.setUnidirectional(true);
-    q.setSql(QStringLiteral("SELECT * FROM %1 %2")
-                 .arg(PumpQualifiedName(table.owner, table.name), rowCondition(m_p, table)));
+    q.setSql(QStringLiteral("SELECT %1 FROM %2 %3")
+                 .arg(selected.join(u','), PumpQualifiedName(table.owner, table.name), rowCondition(m_p, table)));
     q.open();
     QByteArray letters;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        letters += dumpformat::ColumnLetter(int(q.field(i).type()));
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const char letter = i < textLetters.size() ? textLetters[i] : char(0);
+        letters += letter != 0 ? letter : dumpformat::ColumnLetter(int(q.field(i).type()));
+    }
     line(QStringLiteral("ROWS ") + QString::fromLatin1(letters));
     qint64 count = 0;
     QByteArray row;

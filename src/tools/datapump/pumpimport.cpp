@@ -306,13 +306,13 @@ void PumpImport::loadRows(const QString& letters)
         QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
                        "ORDER BY COLUMN_ID"),
         { target(m_schema), m_table });
+    const QByteArray types = letters.toLatin1();
     QStringList names;
     QStringList binds;
     for (int i = 0; i < columns.size() && i < letters.size(); ++i) {
         names.append(QuotedToolName(columns[i][0]));
-        binds.append(QStringLiteral(":C%1").arg(i + 1));
+        binds.append(dumpformat::InsertedValue(types[i], i + 1));
     }
-    const QByteArray types = letters.toLatin1();
     platform::db::ArrayDml insert(*m_job.m_connection,
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), binds.join(u',')));
     // A table's rows go in as one transaction, in bind arrays of this many rows; the first failed row, or a break
@@ -347,8 +347,12 @@ void PumpImport::loadRows(const QString& letters)
             for (qsizetype i = 0; i < binds.size(); ++i) {
                 const dumpformat::Field& field = fields[size_t(i)];
                 const char letter = types[i];
+                if (dumpformat::IsLobLetter(letter))
+                    insert.addText(!field.isNull && field.text.isEmpty() ? "1" : QByteArrayView());
                 if (field.isNull) {
                     insert.addText({});
+                } else if ((letter == 'T' || letter == 'Z') && !dumpformat::IsTimestampText(letter, field.text)) {
+                    m_dump.damaged(pumpimportmsg::BadField.arg(i + 1));
                 } else if (dumpformat::IsTextLetter(letter)) {
                     insert.addText(field.text);
                 } else {
