@@ -151,3 +151,61 @@ TEST_F(DumpFidelityTest, OlderDumpsStillImport)
                   "TO_CHAR(C) FROM OLD.T"),
         QList<QStringList>({ { "2020-05-06 07:08:09.123", "2020-05-06 07:08:09", "x\ny" } }));
 }
+
+// Code units and triggers named in Japanese, created with their schema, come back valid under the new schema.
+TEST_F(DumpFidelityTest, JapaneseNamedCodeFollowsTheSchema)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER JP IDENTIFIED BY jp");
+    exec(*admin, "GRANT CONNECT, RESOURCE TO JP");
+    const char* ddl[] = {
+        "CREATE TABLE JP.受注明細 (ID NUMBER, 数量 NUMBER)",
+        "CREATE TABLE JP.監査 (ID NUMBER)",
+        "CREATE PROCEDURE JP.在庫更新 (p NUMBER) IS BEGIN UPDATE 受注明細 SET 数量 = p; END;",
+        "CREATE FUNCTION jp.在庫数 RETURN NUMBER IS n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM 受注明細; RETURN n; "
+        "END;",
+        "CREATE PROCEDURE JP.\"受注 処理\" IS BEGIN NULL; END;",
+        "CREATE TRIGGER JP.受注明細_監査 AFTER INSERT ON JP.受注明細 FOR EACH ROW BEGIN INSERT INTO 監査 VALUES "
+        "(:NEW.ID); END;",
+    };
+    for (const char* statement : ddl)
+        exec(*admin, QString::fromUtf8(statement));
+    const QString units = "SELECT OBJECT_TYPE, OBJECT_NAME, STATUS FROM DBA_OBJECTS WHERE OWNER = :O "
+                          "AND OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION', 'TRIGGER') ORDER BY 1, 2";
+    const QList<QStringList> expected = rows(*admin, units, { "JP" });
+    ASSERT_EQ(expected.size(), 4);
+    struct Case
+    {
+        const char* tools;
+        Tool exporter;
+        QStringList exportArguments;
+        Tool importer;
+        QStringList importArguments;
+        QString target;
+    };
+    const Case cases[] = {
+        { "exp, imp", RunExpWith, { "kladmin@KLDEMO", "FILE=" + path("jp.dmp"), "OWNER=JP" }, RunImpWith,
+            { "kladmin@KLDEMO", "FILE=" + path("jp.dmp"), "FROMUSER=JP", "TOUSER=JP1" }, "JP1" },
+        { "expdp, impdp", RunExpdpWith, { "kladmin@KLDEMO", "SCHEMAS=JP", "DUMPFILE=" + path("jp.dp"), "NOLOGFILE=Y" },
+            RunImpdpWith, { "kladmin@KLDEMO", "DUMPFILE=" + path("jp.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=JP:JP2" },
+            "JP2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tools);
+        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
+        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
+        ToolRun run = c.exporter(c.exportArguments, "kladmin\n");
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        run = c.importer(c.importArguments, "kladmin\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(rows(*admin, units, { c.target }), expected);
+        EXPECT_EQ(rows(*admin, "SELECT TABLE_OWNER, TABLE_NAME FROM DBA_TRIGGERS WHERE OWNER = :O", { c.target }),
+            QList<QStringList>({ { c.target, QString::fromUtf8("受注明細") } }));
+        const QString source = value(*admin,
+            "SELECT LISTAGG(TEXT) WITHIN GROUP (ORDER BY LINE) FROM DBA_SOURCE WHERE OWNER = :O AND NAME = :N",
+            { c.target, QString::fromUtf8("在庫更新") });
+        EXPECT_EQ(source.count(QString::fromUtf8("在庫更新")), 1) << source.toStdString();
+        exec(*admin, QString("INSERT INTO %1.受注明細 VALUES (7, 1)").arg(c.target));
+        EXPECT_EQ(value(*admin, QString("SELECT COUNT(*) FROM %1.監査").arg(c.target)), "1");
+    }
+}

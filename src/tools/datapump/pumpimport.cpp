@@ -73,12 +73,13 @@ const QString TheExit = QStringLiteral("its EXIT line");
 
 QString RemappedTriggerTable(const QString& ddl, const QString& source, const QString& target)
 {
-    static const QString name = QStringLiteral(R"((?:"(?:[^"]|"")+"|[A-Za-z][\w$#]*))");
+    // Names unquoted are letters of any script, then letters, digits, "_", "$" and "#".
+    static const QString name = QStringLiteral(R"((?:"(?:[^"]|"")+"|[^\W\d_][\w$#]*))");
+    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
     static const QRegularExpression head(
         QStringLiteral(R"(^\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:EDITIONABLE\s+)?TRIGGER\s+%1(?:\s*\.\s*%1)?)").arg(name),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression on(
-        QStringLiteral(R"(\bON\s+(?:(%1)\s*\.\s*)?(%1))").arg(name), QRegularExpression::CaseInsensitiveOption);
+        options);
+    static const QRegularExpression on(QStringLiteral(R"((?<![\w$#])ON\s+(?:(%1)\s*\.\s*)?(%1))").arg(name), options);
     const QRegularExpressionMatch h = head.match(ddl);
     const QRegularExpressionMatch m = on.match(ddl, h.hasMatch() ? h.capturedEnd() : 0);
     if (!m.hasMatch())

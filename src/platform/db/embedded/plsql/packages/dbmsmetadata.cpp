@@ -304,11 +304,11 @@ QString unitDdl(const Dictionary& d, const QString& type, const QString& owner, 
         source += text(row[0]);
     if (source.isEmpty())
         return QString();
-    // The source starts with the kind and the name as it was written.
-    static const QString identifier = QStringLiteral(R"((?:"[^"]*"|[A-Za-z][\w$#]*))");
+    // The source starts with the kind and the name as it was written, in letters of any script.
+    static const QString identifier = QStringLiteral(R"((?:"[^"]*"|[^\W\d_][\w$#]*))");
     const QRegularExpression head(QStringLiteral(R"(^\s*%1\s+(?:%2\s*\.\s*)?%2[ \t]*)")
                                       .arg(QString(type).replace(u' ', QStringLiteral("\\s+")), identifier),
-        QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const auto m = head.match(source);
     const QString rest = m.hasMatch() ? source.mid(m.capturedEnd()) : source;
     QString ddl
