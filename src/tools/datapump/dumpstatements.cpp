@@ -17,6 +17,8 @@ const QString NotAGrant
 const QString CreatedFromQuery = QStringLiteral("a table block creates its table from a query");
 const QString TwoStatements = QStringLiteral("a %1 block holds more than one statement");
 const QString Unreadable = QStringLiteral("a %1 block holds a statement that cannot be read: %2");
+const QString TriggerBeyond = QStringLiteral("a TRIGGER block's trigger fires on %1, outside its schema %2");
+const QString NoObject = QStringLiteral("no object it names");
 } // namespace dumpstatementsmsg
 
 namespace {
@@ -197,12 +199,59 @@ SqlTail readTail(TokenStream& in)
     return SqlTail::Plain;
 }
 
+// After "CREATE TRIGGER name": the first ON of the trigger's head, and what it names.
+std::optional<QString> triggerReach(TokenStream& in, const DumpBlock& block)
+{
+    int depth = 0;
+    for (; !in.atEnd() && !(depth == 0 && in.peekWord(u"ON")); in.take()) {
+        if (in.peekSymbol(u"("))
+            ++depth;
+        else if (in.peekSymbol(u")"))
+            --depth;
+    }
+    if (!in.acceptWord(u"ON"))
+        return dumpstatementsmsg::NoObject;
+    if (in.acceptWord(u"NESTED") && in.acceptWord(u"TABLE")) {
+        if (in.peek().isName())
+            in.take();
+        in.acceptWord(u"OF");
+    }
+    in.acceptWord(u"PLUGGABLE");
+    if (in.peekWord(u"DATABASE"))
+        return QStringLiteral("DATABASE");
+    if (in.peekWord(u"SCHEMA"))
+        return std::nullopt;
+    if (!in.peek().isName())
+        return dumpstatementsmsg::NoObject;
+    const QString first = in.take().text;
+    if (!in.acceptSymbol(u"."))
+        return std::nullopt;
+    if (!in.peek().isName())
+        return dumpstatementsmsg::NoObject;
+    const QString second = in.take().text;
+    if (first == block.schema)
+        return std::nullopt;
+    return first + u'.' + second;
+}
+
 QString kindWords(const QString& kind)
 {
     return QString(kind).replace(u'_', u' ').toLower();
 }
 
 } // namespace
+
+std::optional<QString> TriggerReachBeyondSchema(const DumpBlock& block, const QString& statement)
+{
+    try {
+        TokenStream in(statement);
+        if (!acceptCreate(in, block, createForms().value(QStringLiteral("TRIGGER"))))
+            return std::nullopt;
+        return triggerReach(in, block);
+    } catch (const platform::db::DatabaseError&) {
+        return dumpstatementsmsg::NoObject;
+    }
+}
 
 std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString& statement)
 {
@@ -229,6 +278,10 @@ std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString&
         }
         if (!matches)
             return dumpstatementsmsg::OtherStatement.arg(kind, kindWords(kind == u"COMMENT" ? "TABLE" : kind), object);
+        if (kind == u"TRIGGER" && !block.fullExport) {
+            if (const auto beyond = TriggerReachBeyondSchema(block, statement))
+                return dumpstatementsmsg::TriggerBeyond.arg(*beyond, block.schema);
+        }
         if (isSqlKind(kind)) {
             const SqlTail tail = readTail(in);
             if (tail == SqlTail::SecondStatement)

@@ -13,7 +13,14 @@ struct DumpBlock
     QString kind; // TABLE, INDEX, SEQUENCE, ..., COMMENT, OBJECT_GRANT
     QString schema;
     QString name;
+    // The dump is a whole database's export, whose triggers may fire on the database or on another schema's table.
+    bool fullExport = false;
 };
 
 // What is wrong with the statement of a block; none when the block may run it.
 std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString& statement);
+
+// What a trigger block's trigger fires on beyond its own schema ("DATABASE", "SALES.CUSTOMERS", "SALES.SCHEMA");
+// none for a trigger on a table or view of its own schema, or on that schema. A CREATE TRIGGER without an ON clause
+// reaches "no object".
+std::optional<QString> TriggerReachBeyondSchema(const DumpBlock& block, const QString& statement);

@@ -9,6 +9,7 @@
 #include "tools/datapump/dumpreader.h"
 #include "tools/datapump/dumpstatements.h"
 #include "tools/datapump/exportobjects.h"
+#include "tools/datapump/importtargets.h"
 #include "tools/datapump/pumpjob.h"
 #include "tools/datapump/tableconstraints.h"
 #include "tools/toolnames.h"
@@ -69,6 +70,13 @@ const QString NotAMode = QStringLiteral("the third line does not name the export
 const QString TheEndRows = QStringLiteral("the ENDROWS line of the rows");
 const QString TheDdl = QStringLiteral("the end of the DDL");
 const QString TheExit = QStringLiteral("its EXIT line");
+const QString MaintainedTarget = QStringLiteral("%1 names a schema the database maintains: no import writes there");
+const QString MaintainedTargetPump = QStringLiteral("ORA-39001: invalid argument value\nORA-39013: %1");
+const QString MaintainedTargetOriginal = QStringLiteral("IMP-00013: %1");
+const QString MaintainedSkipped
+    = QStringLiteral("%1: the objects of %2, a schema the database maintains, are skipped (line %3 of the dump file)");
+const QString TriggerSkipped = QStringLiteral("%1: trigger %2 fires on %3, outside its schema: only a full import "
+                                              "creates it; skipped (line %4 of the dump file)");
 } // namespace pumpimportmsg
 
 QString RemappedTriggerTable(const QString& ddl, const QString& source, const QString& target)
@@ -112,7 +120,7 @@ struct RowFailure
 class PumpImport
 {
 public:
-    PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show);
+    PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show, bool fullExport);
 
     void run();
     // The tables TABLES names that the dump does not hold, each with its warning.
@@ -133,11 +141,21 @@ private:
     // The schema's objects are created as its own: names their DDL leaves unqualified are read in it.
     void enterSchema();
     void log(const QString& text) { m_job.m_log.line(text); }
+    // A warning of the import: the run ends "with warnings".
+    void warn(const QString& text);
+    // Whether the block is left out with a warning: a trigger reaching outside its schema in any but a full import.
+    bool skipsTrigger(const DumpBlock& block, const QString& ddl, qint64 line);
 
     PumpJob& m_job;
     DumpReader& m_dump;
     ToolOutputFile* m_sqlFile;
     bool m_show;
+    bool m_fullExport;
+    // An import of the whole dump: no schemas, tables or remapping chosen.
+    bool m_fullImport = true;
+    MaintainedSchemas m_maintained;
+    // The current schema is one the database maintains: its blocks are checked, never run.
+    bool m_schemaSkipped = false;
     QMap<QString, QString> m_remap;
     QString m_action;
     bool m_withRows = true;
@@ -157,13 +175,17 @@ private:
     bool m_tableCreated = false;
 };
 
-PumpImport::PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show)
+PumpImport::PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show, bool fullExport)
     : m_job(job)
     , m_dump(dump)
     , m_sqlFile(sqlFile)
     , m_show(show)
+    , m_fullExport(fullExport)
+    , m_maintained(*job.m_connection)
 {
     const ToolParameters& p = job.m_parameters;
+    for (const char* choice : { "SCHEMAS", "TABLES", "FROMUSER", "TOUSER", "REMAP_SCHEMA" })
+        m_fullImport = m_fullImport && !p.contains(QString::fromLatin1(choice));
     for (const QString& pair : p.list(QStringLiteral("REMAP_SCHEMA"))) {
         const qsizetype colon = pair.indexOf(u':');
         if (colon > 0)
@@ -189,6 +211,25 @@ QString PumpImport::remapped(const QString& kind, QString ddl) const
     for (auto it = m_remap.constBegin(); it != m_remap.constEnd(); ++it)
         ddl.replace(QuotedToolName(it.key()) + u'.', QuotedToolName(it.value()) + u'.');
     return ddl;
+}
+
+void PumpImport::warn(const QString& text)
+{
+    log(text);
+    ++m_job.m_errors;
+}
+
+bool PumpImport::skipsTrigger(const DumpBlock& block, const QString& ddl, qint64 line)
+{
+    if (block.kind != u"TRIGGER" || m_fullImport)
+        return false;
+    const std::optional<QString> beyond = TriggerReachBeyondSchema(block, ddl);
+    if (beyond)
+        warn(
+            pumpimportmsg::TriggerSkipped
+                .arg(m_job.original() ? "IMP-00041" : "ORA-39327", PumpQualifiedName(block.schema, block.name), *beyond)
+                .arg(line));
+    return beyond.has_value();
 }
 
 bool PumpImport::tableExists(const QString& owner, const QString& name)
@@ -420,8 +461,16 @@ void PumpImport::run()
             m_schema = header->name;
             m_schemaChosen = m_onlySchemas.isEmpty() || m_onlySchemas.contains(m_schema);
             m_tableUsable = false;
+            m_schemaSkipped = false;
             if (!m_schemaChosen)
                 break;
+            m_schemaSkipped = m_maintained.contains(m_schema) || m_maintained.contains(target(m_schema));
+            if (m_schemaSkipped) {
+                warn(pumpimportmsg::MaintainedSkipped
+                         .arg(m_job.original() ? "IMP-00041" : "ORA-39327", QuotedToolName(m_schema))
+                         .arg(m_dump.number()));
+                break;
+            }
             if (m_sqlFile) {
                 writeSql(QStringLiteral("-- CONNECT ") + target(m_schema) + u'\n');
                 break;
@@ -445,8 +494,12 @@ void PumpImport::run()
             }
             const QString& kind = header->word;
             const QString& name = header->name;
-            if (const auto fault = DumpStatementFault({ kind, m_schema, name }, ddl.join(u'\n')))
+            const DumpBlock block { kind, m_schema, name, m_fullExport };
+            const QString statement = ddl.join(u'\n');
+            if (const auto fault = DumpStatementFault(block, statement))
                 throw DumpDamage { blockLine, *fault };
+            if (!m_schemaChosen || m_schemaSkipped || skipsTrigger(block, statement, blockLine))
+                break;
             const bool tableKind = kind == u"TABLE" || kind == u"COMMENT";
             if (!m_schemaChosen || (!m_onlyTables.isEmpty() && (!tableKind || !isListed(name)))
                 || m_excluded.contains(kind)) {
@@ -460,7 +513,7 @@ void PumpImport::run()
             }
             if (kind == u"TABLE")
                 m_table = name;
-            createObject(kind, name, ddl.join(u'\n'));
+            createObject(kind, name, statement);
             break;
         }
         case dumpformat::Header::Rows:
@@ -508,6 +561,13 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
     const ToolParameters& p = job.m_parameters;
     if (!job.openLog(QStringLiteral("import.log")))
         return kPumpFailure;
+    if (const std::optional<QString> named = MaintainedSchemas(*job.m_connection).namedBy(p)) {
+        const QString reason = pumpimportmsg::MaintainedTarget.arg(*named);
+        job.m_log.failure(job.original() ? pumpimportmsg::MaintainedTargetOriginal.arg(reason)
+                                         : pumpimportmsg::MaintainedTargetPump.arg(reason));
+        job.m_log.close();
+        return kPumpFailure;
+    }
     const QString dumpPath
         = job.filePath(p.value(QStringLiteral("DUMPFILE")), QStringLiteral("expdat.dmp"), PumpFile::Dump);
     if (dumpPath.isEmpty())
@@ -557,7 +617,7 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
             job.m_log.failure(pumpimportmsg::SqlFileNotCreated.arg(sqlPath, sqlFile.errorText()));
             return kPumpFailure;
         }
-        PumpImport(job, dump, withSqlFile ? &sqlFile : nullptr, show).run();
+        PumpImport(job, dump, withSqlFile ? &sqlFile : nullptr, show, exportMode->word == u"FULL").run();
         if (withSqlFile && !sqlFile.close())
             throw PumpWriteFailure { PumpWriteFailureText(job.m_tool, sqlFile, true) };
     } catch (const DumpDamage& damage) {
