@@ -112,6 +112,7 @@ const QString Saved = QStringLiteral("ファイルに出力しました。");
 const QString Unreadable = QStringLiteral("ファイル %1 を読み込めません。");
 const QString ReplaceModified
     = QStringLiteral("編集中のSQLは保存されていません。\r\n選択したファイルの内容で置き換えますか？");
+const QString CloseUnsaved = QStringLiteral("編集中のSQLは保存されていません。\r\nウィンドウを閉じますか？");
 const QString SeparateStatements
     = QStringLiteral("複数の文を実行するときは、文と文の間を「/」だけの行で区切って下さい。");
 const QString Binary = QStringLiteral("ファイル %1 はNUL文字を含むバイナリファイルのため、開けません。");
@@ -619,6 +620,8 @@ bool TfrmSQL::FormCloseQuery()
         actStopExecute();
         return false;
     }
+    if (HasUnsavedText() && AskAboutChanges(fsqlmsg::CloseUnsaved, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
     // closing asks about the connection's pending work, as logging off does
     TfrmObject* connection = Connection();
     if (connection && !connection->AskOpenTransaction())
@@ -738,6 +741,7 @@ void TfrmSQL::actExecExecute()
     BusyCursor busy;
     sqlhistory::RecordRun(FLog, txtSQL->Text(), txtSQL->isModified());
     txtSQL->setModified(false);
+    KeepText();
     DropRunFrames();
 
     TRunState run;
@@ -1142,6 +1146,7 @@ void TfrmSQL::LoadEntry(const QString& fileName)
     txtSQL->SetText(sqlhistory::ReadEntry(GlobalOption.TempDir, fileName).value_or(QString()));
     txtSQL->EndUpdate();
     txtSQL->setModified(false);
+    KeepText();
     txtSQL->ClearUndo();
     txtSQL->SetRowCol(0, 0);
     ReadBackDesign();
@@ -1162,6 +1167,7 @@ void TfrmSQL::actNextExecute()
         } else {
             txtSQL->SetText(QString());
             txtSQL->setModified(false);
+            KeepText();
             txtSQL->ClearUndo();
             ReadBackDesign();
         }
@@ -1191,15 +1197,27 @@ QString TfrmSQL::LoadFiles(QStringList fileNames)
     txtSQL->SetText(text);
     txtSQL->EndUpdate();
     txtSQL->setModified(false);
+    KeepText();
     txtSQL->ClearUndo();
     txtSQL->SetRowCol(0, 0);
     ReadBackDesign();
     return {};
 }
 
+void TfrmSQL::KeepText()
+{
+    L_sKeptText = txtSQL->Text();
+}
+
+bool TfrmSQL::HasUnsavedText() const
+{
+    const QString text = txtSQL->Text();
+    return !text.trimmed().isEmpty() && text != L_sKeptText;
+}
+
 bool TfrmSQL::MayReplaceText()
 {
-    if (!txtSQL->isModified() || txtSQL->Text().trimmed().isEmpty())
+    if (!HasUnsavedText())
         return true;
     return ShowMessageBox(fsqlmsg::ReplaceModified, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
@@ -1238,6 +1256,7 @@ void TfrmSQL::actSaveExecute()
         ShowMessageBox(fsqlmsg::Unwritable.arg(fileName), MB_OK | MB_ICONERROR);
         return;
     }
+    KeepText();
     ShowMessageBox(fsqlmsg::Saved, MB_OK | MB_ICONINFORMATION);
 }
 

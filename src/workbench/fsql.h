@@ -88,7 +88,7 @@ public:
     // file with that stump, so it is not taken.
     QString LoadFiles(QStringList fileNames);
     // Whether the editor's text may give way to a file's: without asking when it is empty or unchanged since the
-    // last run or open, else by the user's answer.
+    // last run, open or save, else by the user's answer.
     bool MayReplaceText();
     // The error box for a file that was not taken; nothing for an empty message.
     static void ShowLoadFailure(const QString& message);
@@ -215,10 +215,15 @@ private:
     void ReportError(TRunState& run, const TSqlStatement& statement, const QString& message, bool following);
     void LoadEntry(const QString& fileName);
     void UpdateCommands();
+    // The editor's text counts as kept once it has been opened, run or saved; text typed since then is the
+    // user's unsaved work, which is not given away without asking.
+    void KeepText();
+    bool HasUnsavedText() const;
 
     TSqlWorker* L_Worker = nullptr;
     int L_nResultTabHeight = 0;
     QWidget* tabOutput = nullptr;
     bool L_bCloseAfterRun = false;
     bool L_bExitAfterRun = false; // the program's end was asked for while the run was stopping
+    QString L_sKeptText;
 };

@@ -392,6 +392,63 @@ TEST_F(SqlWindowTest, OpeningAFileOverTypedTextAsksFirst)
     EXPECT_EQ(window->txtSQL->Text(), "SELECT * FROM DEPT");
 }
 
+// ウィンドウ → 閉じる
+void closeFromTheWindowMenu()
+{
+    testsupport::pressKey(Qt::Key_W, Qt::AltModifier);
+    testsupport::pressKey(Qt::Key_L);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Text typed and neither run nor saved is not given away by closing the window without a word; text that has
+// been run or saved is kept (in the history or the file), so the window closes without asking.
+TEST_F(SqlWindowTest, ClosingAsksAboutTypedTextUntilItIsRunOrSaved)
+{
+    const QString question
+        = QStringLiteral("SQL 実行 - SCOTT @ KLDEMO\r\n編集中のSQLは保存されていません。\r\nウィンドウを閉じますか？");
+    QPointer<TfrmSQL> first(window);
+    ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+    testsupport::typeText("SELECT DNAME FROM DEPT");
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message(question, IDNO);
+        closeFromTheWindowMenu();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(dialogs.asked().value(0).flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(window->txtSQL->Text(), "SELECT DNAME FROM DEPT");
+    testsupport::pressKey(Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->actStop->isEnabled(), testsupport::kWindowWaitMs);
+    {
+        testsupport::DialogScript dialogs;
+        closeFromTheWindowMenu();
+    }
+    EXPECT_FALSE(first);
+
+    // a saved text closes without a question; typing after the save asks again
+    window = TfrmSQL::Open(form);
+    QPointer<TfrmSQL> second(window);
+    ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+    testsupport::typeText("SELECT ENAME FROM EMP");
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.saveFile("名前を付けて保存", m_dir->path() + QStringLiteral("/emp.sql"))
+            .message("ファイルに出力しました。", IDOK);
+        testsupport::click(*window->tolOption->widgetForAction(window->actSave));
+        EXPECT_TRUE(dialogs.done());
+    }
+    ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+    testsupport::typeText(" ");
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.message(question, IDYES);
+        closeFromTheWindowMenu();
+        EXPECT_TRUE(dialogs.done());
+    }
+    EXPECT_FALSE(second);
+}
+
 TEST_F(SqlWindowTest, StatementsWithoutSlashLinesFailWithTheWayToSeparateThem)
 {
     platform::db::StatementLog sent;

@@ -322,7 +322,7 @@ bool TklForm::CloseQuery()
     bool result = FormCloseQuery();
     // a window that refuses to close anyway neither asks nor applies its changes
     if (result && FModified) {
-        switch (ShowMessageBox(klformsmsg::ConfirmCompile, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        switch (AskAboutChanges(klformsmsg::ConfirmCompile, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDCANCEL:
             result = false;
             break;
@@ -337,6 +337,14 @@ bool TklForm::CloseQuery()
     if (result)
         SaveFormSettings();
     return result;
+}
+
+int TklForm::AskAboutChanges(const QString& question, quint32 flags)
+{
+    if (TMainWindowAccess* main = MainWindow(); main && SubWindow())
+        main->ShowChildWindow(this);
+    const QString caption = windowTitle();
+    return ShowMessageBox(caption.isEmpty() ? question : caption + QStringLiteral("\r\n") + question, flags);
 }
 
 void TklForm::closeEvent(QCloseEvent* event)

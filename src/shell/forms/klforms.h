@@ -129,6 +129,10 @@ protected:
     // Keys of every control of the window before the focused control sees them; true consumes the key.
     virtual bool FormKeyDown(QWidget* focused, QKeyEvent* event);
     virtual void FormKeyUp(QWidget* focused, QKeyEvent* event);
+    // A question about the window's unapplied or unsaved work: the window comes to the front first and the
+    // question starts with its caption, so that the user sees which window asks (when the program ends, several
+    // windows ask in turn).
+    int AskAboutChanges(const QString& question, quint32 flags);
     // An editor's request for code completion at the caret's client position.
     virtual void WMCodeAssist(int x, int y)
     {

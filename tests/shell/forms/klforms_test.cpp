@@ -1,5 +1,6 @@
 #include "shell/windowfixture.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
 #include "shell/forms/klforms.h"
 #include "shell/forms/klmessage.h"
@@ -284,6 +285,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestionTest,
         CloseCase { "YesStillModified", IDYES, false, false, 1 }, CloseCase { "YesApplied", IDYES, true, true, 1 },
         CloseCase { "No", IDNO, false, true, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// When the program ends with changes in several windows, each asking window comes to the front and its question
+// names it, so that the answer is given for the window it concerns.
+TEST_F(WindowBaseTest, AtTheProgramsEndEachChangedWindowAsksInFrontNamingItself)
+{
+    QPointer<TestForm> table = open(window.get(), "テーブル - SCOTT.EMP @ KLDEMO");
+    QPointer<TestForm> package = open(window.get(), "パッケージ - SCOTT.PKG @ KLDEMO");
+    table->SetModified(true);
+    package->SetModified(true);
+    ASSERT_EQ(window->mdiArea->activeSubWindow(), package->FormFrame());
+    QStringList activeWhenAsked;
+    const auto answer = [&](int button) {
+        return [&, button](const TModalPrompt&) {
+            activeWhenAsked.append(window->mdiArea->activeSubWindow()->widget()->windowTitle());
+            return TModalAnswer { button };
+        };
+    };
+    {
+        testsupport::DialogScript script;
+        script
+            .expect(TModalKind::Message,
+                "テーブル - SCOTT.EMP @ KLDEMO\r\n情報が変更されています。コンパイルしますか？", answer(IDNO))
+            .expect(
+                TModalKind::Message, "パッケージ - SCOTT.PKG @ KLDEMO\r\n情報が変更されています。", answer(IDCANCEL));
+        // ファイル → 終了
+        ASSERT_TRUE(testsupport::activateWindow(*window));
+        testsupport::pressKey(Qt::Key_F, Qt::AltModifier);
+        testsupport::pressKey(Qt::Key_X);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(activeWhenAsked, (QStringList { "テーブル - SCOTT.EMP @ KLDEMO", "パッケージ - SCOTT.PKG @ KLDEMO" }));
+    EXPECT_TRUE(window->isVisible()) << "Cancel keeps the program open";
+    EXPECT_TRUE(isOpen(package));
+}
 
 TEST_F(WindowBaseTest, YesRunsCompileWithTheWindowAsSender)
 {
