@@ -209,3 +209,79 @@ TEST_F(DumpFidelityTest, JapaneseNamedCodeFollowsTheSchema)
         EXPECT_EQ(value(*admin, QString("SELECT COUNT(*) FROM %1.監査").arg(c.target)), "1");
     }
 }
+
+// A child table written before its parent gets its foreign key once every table of the import exists.
+TEST_F(DumpFidelityTest, ForeignKeysComeAfterEveryTable)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    ASSERT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM DBA_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'EMP' "
+                  "AND CONSTRAINT_TYPE = 'R'"),
+        "1");
+    struct Case
+    {
+        const char* tools;
+        Tool exporter;
+        QStringList exportArguments;
+        Tool importer;
+        QStringList importArguments;
+        QString target;
+    };
+    const Case cases[] = {
+        { "exp, imp", RunExpWith, { "scott@KLDEMO", "FILE=" + path("fk.dmp"), "TABLES=(EMP,DEPT)" }, RunImpWith,
+            { "kladmin@KLDEMO", "FILE=" + path("fk.dmp"), "FROMUSER=SCOTT", "TOUSER=FK1" }, "FK1" },
+        { "expdp, impdp", RunExpdpWith,
+            { "scott@KLDEMO", "TABLES=EMP,DEPT", "DUMPFILE=" + path("fk.dp"), "NOLOGFILE=Y" }, RunImpdpWith,
+            { "kladmin@KLDEMO", "DUMPFILE=" + path("fk.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=SCOTT:FK2" }, "FK2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tools);
+        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
+        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
+        ToolRun run = c.exporter(c.exportArguments, "tiger\n");
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QString dump = ReadText(c.exportArguments[c.exporter == RunExpWith ? 1 : 2].section('=', 1));
+        ASSERT_LT(dump.indexOf("TABLE \"EMP\""), dump.indexOf("TABLE \"DEPT\"")) << dump.toStdString();
+        run = c.importer(c.importArguments, "kladmin\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(value(*admin, QString("SELECT COUNT(*) FROM %1.EMP").arg(c.target)), "14");
+        EXPECT_EQ(rows(*admin,
+                      "SELECT R.OWNER || '.' || R.TABLE_NAME FROM DBA_CONSTRAINTS C JOIN DBA_CONSTRAINTS R "
+                      "ON R.OWNER = C.R_OWNER AND R.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME "
+                      "WHERE C.OWNER = :O AND C.TABLE_NAME = 'EMP' AND C.CONSTRAINT_TYPE = 'R'",
+                      { c.target }),
+            QList<QStringList>({ { c.target + ".DEPT" } }));
+    }
+}
+
+// A table whose rows the import could not load says that it stays; one whose rows could not even be read is
+// dropped again, so that a second run creates it.
+TEST_F(DumpFidelityTest, FailedTableImportLeavesNoHalfMadeTable)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE USER HALF IDENTIFIED BY x");
+    exec(*admin, "GRANT CONNECT, RESOURCE TO HALF");
+    const auto dump = [](const QString& table, const QString& field) {
+        return QString("KLDUMP 1 EXP\nDHALF\nRUSERS\nCONNECT HALF\nTABLE \"%1\"\nDDL TABLE \"%1\" 1\n"
+                       "CREATE TABLE \"HALF\".\"%1\" (\"ID\" NUMBER, \"Z\" TIMESTAMP WITH TIME ZONE)\n"
+                       "ROWS NZ\n|1\t2024-01-01 00:00:00.000000000 +09:00\n|2\t%2\nENDROWS 2\nEXIT\n")
+            .arg(table, field);
+    };
+    WriteText(path("refused.dmp"), dump("REFUSED", "2024-01-01 00:00:00.000000000 +99:99"));
+    ToolRun run = RunImpWith({ "kladmin@KLDEMO", "FILE=" + path("refused.dmp"), "FROMUSER=HALF" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 5) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("table \"HALF\".\"REFUSED\" was created by this import and stays"))
+        << run.output.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM HALF.REFUSED"), "0");
+
+    WriteText(path("damaged.dmp"), dump("DAMAGED", "2024-01-01 00:00:00 +09:00"));
+    for (int pass = 0; pass < 2; ++pass) {
+        run = RunImpWith({ "kladmin@KLDEMO", "FILE=" + path("damaged.dmp"), "FROMUSER=HALF" }, "kladmin\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.contains("IMP-00009")) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("\"HALF\".\"DAMAGED\" was created by this import and is dropped again"))
+            << run.output.toStdString();
+        EXPECT_EQ(
+            value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'HALF' AND TABLE_NAME = 'DAMAGED'"), "0");
+    }
+}

@@ -41,6 +41,9 @@ const QString Damaged = QStringLiteral("ORA-39059: dump file set is incomplete\n
                                        "ORA-31619: invalid dump file \"%1\": line %2: %3");
 const QString RowsNotImported = QStringLiteral(
     ". . table %1: its rows were not imported; the rows read before the rejected one were rolled back");
+const QString TableStays = QStringLiteral(". . table %1 was created by this import and stays, without the dump's rows");
+const QString TableDropped
+    = QStringLiteral(". . table %1 was created by this import and is dropped again: its rows could not be read");
 const QString TableNotInDump = QStringLiteral("IMP-00033: Warning: Table %1 not found in export file");
 const QString ObjectNotInDump
     = QStringLiteral("ORA-39166: Object %1 was not found or could not be exported or imported.");
@@ -173,6 +176,16 @@ private:
     bool m_tableUsable = false;
     // Whether this import created the table, so that its comments are its own to set.
     bool m_tableCreated = false;
+    // The foreign keys of the tables created, added once every table of the import exists.
+    struct ForeignKey
+    {
+        QString owner;
+        QString table;
+        QString item;
+    };
+    QList<ForeignKey> m_foreignKeys;
+    void addForeignKeys();
+    void dropCreatedTable();
 };
 
 PumpImport::PumpImport(PumpJob& job, DumpReader& dump, ToolOutputFile* sqlFile, bool show, bool fullExport)
@@ -264,6 +277,13 @@ void PumpImport::createObject(const QString& kind, const QString& name, const QS
     } else {
         m_tableCreated = false;
     }
+    // A table's foreign keys wait for the tables they refer to, whatever their order in the dump.
+    const QStringList foreignKeys = kind == u"TABLE" ? TableForeignKeys(text) : QStringList();
+    const QString created = foreignKeys.isEmpty() ? text : TableDdlWithout(text, ExcludedConstraints { false, true });
+    const auto keepForeignKeys = [&] {
+        for (const QString& item : foreignKeys)
+            m_foreignKeys.append({ owner, name, item });
+    };
     const QString table = PumpQualifiedName(owner, name);
     if (kind == u"TABLE" && tableExists(owner, name)) {
         if (m_action == u"SKIP") {
@@ -282,9 +302,10 @@ void PumpImport::createObject(const QString& kind, const QString& name, const QS
         } else if (m_action == u"REPLACE") {
             q.setSql(QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(table));
             q.execSql();
-            q.setSql(text);
+            q.setSql(created);
             q.execSql();
             m_tableCreated = true;
+            keepForeignKeys();
         }
         m_tableUsable = true;
         return;
@@ -295,11 +316,12 @@ void PumpImport::createObject(const QString& kind, const QString& name, const QS
     }
     try {
         Query q(m_job.m_connection.get());
-        q.setSql(text);
+        q.setSql(created);
         q.execSql();
-        if (kind == u"TABLE")
+        if (kind == u"TABLE") {
             m_tableUsable = m_tableCreated = true;
-        else if (kind == u"VIEW")
+            keepForeignKeys();
+        } else if (kind == u"VIEW")
             m_tableCreated = true;
     } catch (const DatabaseError& error) {
         // A view or code unit with compilation errors exists all the same: its comments are still its own.
@@ -417,6 +439,7 @@ void PumpImport::loadRows(const QString& letters)
                              : QStringLiteral(". . imported %1 %2 rows").arg(table.leftJustified(40)).arg(count, 7));
     } catch (const DumpDamage&) {
         m_job.m_connection->rollback();
+        dropCreatedTable();
         throw;
     } catch (const RowFailure& failed) {
         m_job.m_connection->rollback();
@@ -427,9 +450,62 @@ void PumpImport::loadRows(const QString& letters)
         } else {
             log(pumpimportmsg::RowsFailed.arg(table).arg(failed.line).arg(error.message()));
         }
+        if (m_tableCreated)
+            log(pumpimportmsg::TableStays.arg(table));
         ++m_job.m_errors;
         if (!ended)
             skipRows(count);
+    }
+}
+
+void PumpImport::dropCreatedTable()
+{
+    if (!m_tableCreated)
+        return;
+    const QString owner = target(m_schema);
+    const QString table = PumpQualifiedName(owner, m_table);
+    try {
+        Query q(m_job.m_connection.get());
+        q.setSql(QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(table));
+        q.execSql();
+        m_foreignKeys.removeIf([&](const ForeignKey& key) { return key.owner == owner && key.table == m_table; });
+        log(pumpimportmsg::TableDropped.arg(table));
+    } catch (const DatabaseError& error) {
+        log(error.message());
+    }
+    m_tableCreated = m_tableUsable = false;
+}
+
+void PumpImport::addForeignKeys()
+{
+    QSet<QString> owners;
+    for (const ForeignKey& key : std::as_const(m_foreignKeys)) {
+        owners.insert(key.owner);
+        const QString table = PumpQualifiedName(key.owner, key.table);
+        const QString statement = QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, key.item);
+        try {
+            Query q(m_job.m_connection.get());
+            q.setSql(statement);
+            q.execSql();
+        } catch (const DatabaseError& error) {
+            log(m_job.original()
+                    ? pumpimportmsg::Failed.arg(error.code()).arg(statement.section(u'\n', 0, 0), error.message())
+                    : pumpimportmsg::ObjectFailed.arg(
+                        QStringLiteral("REF_CONSTRAINT"), table, error.message(), statement));
+            ++m_job.m_errors;
+        }
+    }
+    m_foreignKeys.clear();
+    // A new constraint leaves the code on its table to be compiled again.
+    for (const QString& owner : std::as_const(owners)) {
+        try {
+            Query q(m_job.m_connection.get());
+            q.setSql(QStringLiteral("BEGIN DBMS_UTILITY.COMPILE_SCHEMA(:OWNER, FALSE); END;"));
+            q.paramByName(QStringLiteral("OWNER")).setValue(owner);
+            q.execSql();
+        } catch (const DatabaseError&) {
+            // Units that do not compile keep their status, as after any import.
+        }
     }
 }
 
@@ -526,6 +602,9 @@ void PumpImport::run()
     }
     if (!exited)
         m_dump.endedEarly(pumpimportmsg::TheExit);
+    if (!m_foreignKeys.isEmpty() && !m_job.original())
+        log(QStringLiteral("Processing object type SCHEMA_EXPORT/TABLE/CONSTRAINT/REF_CONSTRAINT"));
+    addForeignKeys();
     reportTablesNotFound();
 }
 

@@ -24,26 +24,65 @@ void LeaveOutOfTableDdl(platform::db::Connection& connection, const ExcludedCons
     q.execSql();
 }
 
-QString TableDdlWithout(const QString& ddl, const ExcludedConstraints& excluded)
+namespace {
+
+// The list of columns and constraints of a CREATE TABLE as the export writes it: " \n   (\t" item ", \n\t" item ...
+// "\n   ) ".
+const QString kListOpen = QStringLiteral(" \n   (\t");
+const QString kListSeparator = QStringLiteral(", \n\t");
+const QString kListClose = QStringLiteral("\n   ) ");
+
+struct TableItems
 {
-    // The list as the export writes it: " \n   (\t" item ", \n\t" item ... "\n   ) ".
-    static const QString open = QStringLiteral(" \n   (\t");
-    static const QString separator = QStringLiteral(", \n\t");
-    static const QString close = QStringLiteral("\n   ) ");
+    qsizetype start = -1;
+    qsizetype end = -1;
+    QStringList items;
+};
+
+TableItems tableItems(const QString& ddl)
+{
+    TableItems list;
+    const qsizetype open = ddl.indexOf(kListOpen);
+    const qsizetype end = ddl.lastIndexOf(kListClose);
+    if (open < 0 || end < open)
+        return list;
+    list.start = open + kListOpen.size();
+    list.end = end;
+    list.items = ddl.mid(list.start, end - list.start).split(kListSeparator);
+    return list;
+}
+
+// The kind of constraint an item of the list is (PRIMARY KEY, UNIQUE, CHECK, FOREIGN KEY); empty for a column.
+QString constraintKind(const QString& item)
+{
     static const QRegularExpression constraint(
         QStringLiteral(R"(^(?: CONSTRAINT "(?:[^"]|"")*")? (PRIMARY KEY|UNIQUE|CHECK|FOREIGN KEY) \()"));
-    const qsizetype start = ddl.indexOf(open);
-    const qsizetype end = ddl.lastIndexOf(close);
-    if (!excluded.any() || start < 0 || end < start)
+    return constraint.match(item).captured(1);
+}
+
+} // namespace
+
+QString TableDdlWithout(const QString& ddl, const ExcludedConstraints& excluded)
+{
+    const TableItems list = tableItems(ddl);
+    if (!excluded.any() || list.start < 0)
         return ddl;
-    const qsizetype listStart = start + open.size();
     QStringList kept;
-    for (const QString& item : ddl.mid(listStart, end - listStart).split(separator)) {
-        const QRegularExpressionMatch m = constraint.match(item);
-        const bool foreignKey = m.hasMatch() && m.captured(1) == u"FOREIGN KEY";
-        if (m.hasMatch() && (foreignKey ? excluded.foreignKeys : excluded.keysAndChecks))
+    for (const QString& item : list.items) {
+        const QString kind = constraintKind(item);
+        if (!kind.isEmpty() && (kind == u"FOREIGN KEY" ? excluded.foreignKeys : excluded.keysAndChecks))
             continue;
         kept.append(item);
     }
-    return ddl.left(listStart) + kept.join(separator) + ddl.mid(end);
+    return ddl.left(list.start) + kept.join(kListSeparator) + ddl.mid(list.end);
+}
+
+QStringList TableForeignKeys(const QString& ddl)
+{
+    QStringList keys;
+    for (const QString& item : tableItems(ddl).items) {
+        if (constraintKind(item) == u"FOREIGN KEY")
+            keys.append(item.trimmed());
+    }
+    return keys;
 }

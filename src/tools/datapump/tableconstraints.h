@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 class Connection;
@@ -24,3 +25,6 @@ void LeaveOutOfTableDdl(platform::db::Connection& connection, const ExcludedCons
 // A CREATE TABLE of a dump without the excluded constraints: the items of its list of columns and constraints
 // that are keys and checks (PRIMARY KEY, UNIQUE, CHECK) or foreign keys, each with its CONSTRAINT name.
 QString TableDdlWithout(const QString& ddl, const ExcludedConstraints& excluded);
+
+// The foreign keys of a CREATE TABLE of a dump, each as the item of its list ("CONSTRAINT "FK" FOREIGN KEY ...").
+QStringList TableForeignKeys(const QString& ddl);
