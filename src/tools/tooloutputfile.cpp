@@ -1,9 +1,6 @@
 #include "tools/tooloutputfile.h"
 
-#include <QFile>
-
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,15 +19,19 @@ ToolOutputFile::~ToolOutputFile()
         ::close(m_descriptor);
 }
 
-bool ToolOutputFile::open(const QString& path)
+bool ToolOutputFile::open(const QString& path, ToolFilePlace place)
 {
     m_path = path;
     m_errno = 0;
+    m_errorText.clear();
     m_written = 0;
     m_buffer.clear();
-    m_descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (m_descriptor < 0)
-        return fail(errno);
+    const ToolFileOpening opened = OpenToolFile(path, O_WRONLY | O_CREAT | O_TRUNC, place);
+    m_descriptor = opened.descriptor;
+    if (m_descriptor < 0) {
+        m_errorText = opened.errorText;
+        return fail(opened.error);
+    }
     m_buffer.reserve(kBufferSize);
     return true;
 }
@@ -84,7 +85,5 @@ bool ToolOutputFile::close()
 
 QString ToolOutputFile::errorText() const
 {
-    return QStringLiteral("Linux-x86_64 Error: %1: %2")
-        .arg(m_errno)
-        .arg(QString::fromLocal8Bit(std::strerror(m_errno)));
+    return m_errorText.isEmpty() ? ToolFileErrorText(m_errno) : m_errorText;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/toolfileopen.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,7 @@ public:
     ~ToolOutputFile();
 
     // Creates or empties the file; false when it cannot be opened.
-    bool open(const QString& path);
+    bool open(const QString& path, ToolFilePlace place = ToolFilePlace::Anywhere);
     bool isOpen() const { return m_descriptor >= 0; }
     const QString& path() const { return m_path; }
 
@@ -38,6 +40,7 @@ private:
     QString m_path;
     int m_descriptor = -1;
     int m_errno = 0;
+    QString m_errorText; // the reason of a refused open
     qint64 m_written = 0;
     QByteArray m_buffer;
 };

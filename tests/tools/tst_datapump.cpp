@@ -346,6 +346,7 @@ TEST_F(DataPumpTest, OriginalExportAndImportOnTheSameFormat)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("IMP-00002: failed to open " + path("none.dmp")
         + " for read\n"
+          "Linux-x86_64 Error: 2: No such file or directory\n"
           "IMP-00000: Import terminated unsuccessfully"))
         << run.output.toStdString();
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 // The files of a directory object: a job writes there only with WRITE on it and reads a dump only with READ, and a
 // file name never leads out of its directory. A refused job ends with the server's lines and writes nothing.
 namespace {
@@ -164,4 +166,54 @@ TEST_F(DirectoryAccessTest, FileNamesMayNotHoldAPath)
         EXPECT_TRUE(run.output.contains("ORA-39088: file name cannot contain a path specification")) << context;
         EXPECT_EQ(files(), before) << context;
     }
+}
+
+// A link in a directory's folder is never followed, whatever it points at, and a pipe or a device there is refused at
+// once: the job neither writes through the link nor waits for a writer.
+TEST_F(DirectoryAccessTest, LinksAndPipesInADirectoryAreRefused)
+{
+    const QString outside = file("ELSEWHERE", "target.txt");
+    WriteText(outside, "kept outside\n");
+    for (const char* name : { "link.dmp", "link.log" }) {
+        ASSERT_TRUE(QFile::link(outside, file("WRITE_DIR", name)));
+        ASSERT_TRUE(QFile::link(outside, file("ROLE_DIR", name)));
+    }
+    ASSERT_TRUE(QFile::link(file("ROLE_DIR", "dept.dmp"), file("READ_DIR", "linked.dmp")));
+    ASSERT_TRUE(QFile::link(file("ELSEWHERE", "none.dmp"), file("WRITE_DIR", "dangling.dmp")));
+    for (const char* directory : { "READ_DIR", "ROLE_DIR" })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file(directory, "pipe.dmp")).constData(), 0600), 0);
+    const struct
+    {
+        Tool tool;
+        QStringList arguments;
+        const char* reason;
+    } cases[] = {
+        { &RunExpdpWith, { "DUMPFILE=WRITE_DIR:link.dmp", "REUSE_DUMPFILES=Y", "NOLOGFILE=Y", "TABLES=DEPT" },
+            "Too many levels of symbolic links" },
+        { &RunExpdpWith, { "DUMPFILE=WRITE_DIR:dangling.dmp", "NOLOGFILE=Y", "TABLES=DEPT" },
+            "Too many levels of symbolic links" },
+        { &RunExpdpWith, { "DIRECTORY=WRITE_DIR", "DUMPFILE=new.dmp", "LOGFILE=link.log", "TABLES=DEPT" },
+            "Too many levels of symbolic links" },
+        { &RunExpWith, { "FILE=WRITE_DIR:new.dmp", "LOG=ROLE_DIR:link.log", "TABLES=DEPT" },
+            "Too many levels of symbolic links" },
+        { &RunExpWith, { "FILE=ROLE_DIR:link.dmp", "TABLES=DEPT" }, "Too many levels of symbolic links" },
+        { &RunImpdpWith, { "DUMPFILE=READ_DIR:linked.dmp", "NOLOGFILE=Y", "SQLFILE=WRITE_DIR:l.sql" },
+            "Too many levels of symbolic links" },
+        { &RunImpdpWith, { "DUMPFILE=READ_DIR:pipe.dmp", "NOLOGFILE=Y", "SQLFILE=WRITE_DIR:p.sql" },
+            "not a regular file" },
+        { &RunImpWith, { "FILE=ROLE_DIR:pipe.dmp", "SHOW=Y" }, "not a regular file" },
+        { &RunImpdpWith, { "DUMPFILE=ROLE_DIR:dept.dmp", "LOGFILE=ROLE_DIR:pipe.dmp", "SQLFILE=ROLE_DIR:d.sql" },
+            "Linux-x86_64 Error: 6: No such device or address" }, // a pipe without a reader
+    };
+    const QMap<QString, QString> before = files();
+    for (const auto& c : cases) {
+        const ToolRun run = c.tool(QStringList { "scott@KLDEMO" } + c.arguments, "tiger\n");
+        const std::string context = c.arguments.join(' ').toStdString() + '\n' + run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << context;
+        EXPECT_TRUE(run.output.contains(c.reason)) << context;
+        EXPECT_FALSE(run.output.contains(kJobSucceeded)) << context;
+        EXPECT_EQ(ReadText(outside), "kept outside\n") << context;
+        EXPECT_FALSE(QFile::exists(file("ELSEWHERE", "none.dmp"))) << context;
+    }
+    EXPECT_EQ(files().value("READ_DIR/dept.dmp"), before.value("READ_DIR/dept.dmp"));
 }

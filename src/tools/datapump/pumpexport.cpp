@@ -297,7 +297,7 @@ int PumpExport::run(const QStringList& arguments)
         m_job.m_log.line(QStringLiteral("Starting \"%1\".\"SYS_EXPORT_%2_01\":  %3@%4 %5")
                              .arg(m_job.m_logon.user, m_mode, m_job.m_logon.user.toLower(), m_job.m_logon.database,
                                  arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
-    if (!m_dump.open(dumpPath)) {
+    if (!m_dump.open(dumpPath, m_job.placeOf(dumpPath))) {
         m_job.m_log.failure(m_job.original()
                 ? pumpexportmsg::OriginalNotCreated.arg(dumpPath, m_dump.errorText())
                 : PumpBadDumpFileLines() + pumpexportmsg::DumpNotCreated.arg(dumpPath, m_dump.errorText()));

@@ -12,18 +12,20 @@
 #include "tools/datapump/importtargets.h"
 #include "tools/datapump/pumpjob.h"
 #include "tools/datapump/tableconstraints.h"
+#include "tools/toolfileopen.h"
 #include "tools/toolnames.h"
 
 #include <QFile>
+
 #include <QRegularExpression>
+#include <fcntl.h>
 
 using platform::db::DatabaseError;
 using platform::db::Query;
 
 namespace pumpimportmsg {
 const QString DumpMissing
-    = QStringLiteral("ORA-31640: unable to open dump file \"%1\" for read\n"
-                     "ORA-27041: unable to open file\nLinux-x86_64 Error: 2: No such file or directory");
+    = QStringLiteral("ORA-31640: unable to open dump file \"%1\" for read\nORA-27041: unable to open file\n%2");
 const QString NotADump = QStringLiteral("ORA-39143: dump file \"%1\" may be an original export dump file");
 const QString SqlFileNotCreated = QStringLiteral("ORA-39001: invalid argument value\nORA-31641: unable to create "
                                                  "dump file \"%1\"\n%2");
@@ -55,7 +57,7 @@ const QString Exists
 const QString Failed = QStringLiteral("IMP-00017: following statement failed with ORACLE error %1:\n \"%2\"\n%3");
 const QString RowRejected = QStringLiteral("IMP-00019: row rejected due to ORACLE error %1\n"
                                            "IMP-00003: ORACLE error %1 encountered\n%2\nline %3 of the dump file");
-const QString CannotOpen = QStringLiteral("IMP-00002: failed to open %1 for read");
+const QString CannotOpen = QStringLiteral("IMP-00002: failed to open %1 for read\n%2");
 const QString OriginalNotADump = QStringLiteral("IMP-00010: not a valid export file, header failed verification");
 const QString OriginalDamaged = QStringLiteral("IMP-00009: abnormal end of export file\n"
                                                "line %2 of %1: %3");
@@ -656,12 +658,15 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
         = withSqlFile ? job.filePath(p.value(QStringLiteral("SQLFILE")), {}, PumpFile::Sql) : QString();
     if (withSqlFile && sqlPath.isEmpty())
         return kPumpFailure;
-    QFile file(dumpPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        job.m_log.failure(job.original() ? pumpimportmsg::CannotOpen.arg(dumpPath)
-                                         : PumpBadDumpFileLines() + pumpimportmsg::DumpMissing.arg(dumpPath));
+    const ToolFileOpening opened = OpenToolFile(dumpPath, O_RDONLY, job.placeOf(dumpPath));
+    if (opened.descriptor < 0) {
+        job.m_log.failure(job.original()
+                ? pumpimportmsg::CannotOpen.arg(dumpPath, opened.errorText)
+                : PumpBadDumpFileLines() + pumpimportmsg::DumpMissing.arg(dumpPath, opened.errorText));
         return kPumpFailure;
     }
+    QFile file;
+    file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     const bool isDump = file.read(dumpformat::Magic.size()) == dumpformat::Magic.toLatin1();
     file.seek(0);
     DumpReader dump(file);
@@ -692,7 +697,7 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
                                    arguments.filter(QRegularExpression(QStringLiteral("="))).join(u' ')));
         }
         ToolOutputFile sqlFile;
-        if (withSqlFile && !sqlFile.open(sqlPath)) {
+        if (withSqlFile && !sqlFile.open(sqlPath, job.placeOf(sqlPath))) {
             job.m_log.failure(pumpimportmsg::SqlFileNotCreated.arg(sqlPath, sqlFile.errorText()));
             return kPumpFailure;
         }

@@ -103,9 +103,9 @@ PumpLog::PumpLog(ToolConsole& console, PumpTool tool)
 {
 }
 
-bool PumpLog::open(const QString& path)
+bool PumpLog::open(const QString& path, ToolFilePlace place)
 {
-    if (m_file.open(path))
+    if (m_file.open(path, place))
         return true;
     failure(m_tool == PumpTool::Expdp || m_tool == PumpTool::Impdp
             ? pumpjobmsg::LogNotOpened.arg(path, m_file.errorText())
@@ -253,6 +253,7 @@ QString PumpJob::filePath(const QString& value, const QString& fallbackName, Pum
             return {};
         }
         path = QDir(found[0][0]).filePath(name);
+        m_directoryFiles.insert(path);
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(folder).isDir())
@@ -272,7 +273,7 @@ bool PumpJob::openLog(const QString& fallbackName)
     if (m_parameters.flag(QStringLiteral("NOLOGFILE"), false))
         return true;
     const QString path = filePath(m_parameters.value(QStringLiteral("LOGFILE")), fallbackName, PumpFile::Log);
-    return !path.isEmpty() && m_log.open(path);
+    return !path.isEmpty() && m_log.open(path, placeOf(path));
 }
 
 QString PumpWriteFailureText(PumpTool tool, const ToolOutputFile& file, bool dump)

@@ -4,6 +4,8 @@
 #include "tools/tooloutputfile.h"
 #include "tools/toolparameters.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace platform::db {
@@ -32,7 +34,7 @@ class PumpLog
 public:
     PumpLog(ToolConsole& console, PumpTool tool);
     // Opens the log file; false after the message when it cannot be opened.
-    bool open(const QString& path);
+    bool open(const QString& path, ToolFilePlace place);
     void line(const QString& text);
     // Closes the log file; throws PumpWriteFailure when its last lines or its close failed.
     void close();
@@ -71,6 +73,12 @@ public:
     // message when it cannot be opened.
     bool openLog(const QString& fallbackName);
 
+    // Where a path filePath() gave lies: in a directory object's folder or where the user named it.
+    ToolFilePlace placeOf(const QString& path) const
+    {
+        return m_directoryFiles.contains(path) ? ToolFilePlace::Directory : ToolFilePlace::Anywhere;
+    }
+
     bool original() const { return m_tool == PumpTool::Exp || m_tool == PumpTool::Imp; }
     bool isExport() const { return m_tool == PumpTool::Expdp || m_tool == PumpTool::Exp; }
 
@@ -85,6 +93,8 @@ public:
     QString m_jobName;
 
 private:
+    QSet<QString> m_directoryFiles;
+
     // Whether the job writes the file (any but the dump of an import).
     bool writes(PumpFile file) const;
     bool mayUseDirectory(const QString& directory, const QString& privilege);
