@@ -17,6 +17,25 @@ protected:
     {
         exec(*scott, "BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
         exec(*scott, block);
+        return writtenLines();
+    }
+    // The lines a block wrote, then the first line of its error when it fails.
+    QStringList outputOrError(const QString& block)
+    {
+        exec(*scott, "BEGIN DBMS_OUTPUT.ENABLE(NULL); END;");
+        QString error;
+        try {
+            exec(*scott, block);
+        } catch (const DatabaseError& e) {
+            error = e.message().section(u'\n', 0, 0);
+        }
+        QStringList lines = writtenLines();
+        if (!error.isEmpty())
+            lines.append(error);
+        return lines;
+    }
+    QStringList writtenLines()
+    {
         QStringList lines;
         for (;;) {
             Query q(scott.get());
@@ -578,4 +597,64 @@ TEST_F(PlsqlBlockTest, RecursiveSqlStopsAtOraclesLevelLimit)
         "  INSERT INTO kl_ping VALUES (:NEW.n + 1);\nEND;");
     EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO kl_ping VALUES (1)"); }), 36);
     EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM kl_ping"), "0") << "the failed statement left nothing";
+}
+
+// Everyday idioms of packages, collections, cursors and bulk binds: each case's units are created, then its block
+// runs and gives its output lines, or its error's first line.
+TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
+{
+    exec(*scott,
+        "CREATE OR REPLACE PACKAGE shapes IS\n"
+        "  PROCEDURE show(a NUMBER);\n  PROCEDURE show(a VARCHAR2);\n  PROCEDURE show(a DATE);\n"
+        "  FUNCTION area(s NUMBER) RETURN NUMBER;\n  FUNCTION area(w NUMBER, h NUMBER) RETURN NUMBER;\n"
+        "  CURSOR depts(low NUMBER DEFAULT 0) IS SELECT deptno FROM dept WHERE deptno > low ORDER BY deptno;\n"
+        "  counter NUMBER(4) := 7;\n  TYPE names IS TABLE OF VARCHAR2(20);\n"
+        "  TYPE scores IS TABLE OF NUMBER INDEX BY VARCHAR2(10);\nEND shapes;");
+    exec(*scott,
+        "CREATE OR REPLACE PACKAGE BODY shapes IS\n"
+        "  PROCEDURE show(a DATE) IS BEGIN DBMS_OUTPUT.PUT_LINE('date ' || TO_CHAR(a, 'YYYY')); END;\n"
+        "  PROCEDURE show(a VARCHAR2) IS BEGIN DBMS_OUTPUT.PUT_LINE('text ' || a); END;\n"
+        "  PROCEDURE show(a NUMBER) IS BEGIN DBMS_OUTPUT.PUT_LINE('number ' || a); END;\n"
+        "  FUNCTION area(w NUMBER, h NUMBER) RETURN NUMBER IS BEGIN RETURN w * h; END;\n"
+        "  FUNCTION area(s NUMBER) RETURN NUMBER IS BEGIN RETURN s * s; END;\nEND shapes;");
+    exec(*scott, "CREATE OR REPLACE TYPE numbers_t AS TABLE OF NUMBER");
+    exec(*scott, "CREATE OR REPLACE TYPE point_t AS OBJECT (x NUMBER, y NUMBER)");
+    exec(*scott, "CREATE OR REPLACE TYPE points_t AS VARRAY(3) OF point_t");
+    exec(*scott,
+        "CREATE OR REPLACE FUNCTION evens(n NUMBER) RETURN numbers_t IS r numbers_t := numbers_t();\n"
+        "BEGIN FOR i IN 1 .. n LOOP r.EXTEND; r(i) := 2 * i; END LOOP; RETURN r; END;");
+    const struct
+    {
+        const char* block;
+        QStringList expected;
+    } cases[] = {
+        { "BEGIN shapes.show(1); shapes.show('a' || 'b'); shapes.show(SYSDATE - SYSDATE + 2);"
+          " shapes.show(DATE '2024-01-02'); DBMS_OUTPUT.PUT_LINE(shapes.area(3) || ' ' || shapes.area(2, 5)); END;",
+            { "number 1", "text ab", "number 2", "date 2024", "9 10" } },
+        { "DECLARE n shapes.counter%TYPE := shapes.counter + 1; BEGIN DBMS_OUTPUT.PUT_LINE(n); n := 12345; END;",
+            { "8", "ORA-06502: PL/SQL: numeric or value error: number precision too large" } },
+        { "DECLARE d NUMBER; BEGIN OPEN shapes.depts(20);\n"
+          "DBMS_OUTPUT.PUT_LINE(CASE WHEN shapes.depts%ISOPEN THEN 'open' END);\n"
+          "FETCH shapes.depts INTO d; DBMS_OUTPUT.PUT_LINE(d || ' ' || shapes.depts%ROWCOUNT); CLOSE shapes.depts;\n"
+          "FOR r IN shapes.depts(30) LOOP DBMS_OUTPUT.PUT_LINE(r.deptno); END LOOP;\n"
+          "DBMS_OUTPUT.PUT_LINE(CASE WHEN NOT shapes.depts%ISOPEN THEN 'closed' END); END;",
+            { "open", "30 1", "40", "closed" } },
+        { "BEGIN OPEN shapes.depts; OPEN shapes.depts; END;", { "ORA-06511: PL/SQL: cursor already open" } },
+        { "DECLARE n shapes.names := shapes.names('a', 'b'); s shapes.scores; BEGIN n.EXTEND; n(3) := 'c';\n"
+          "s('x') := 1; DBMS_OUTPUT.PUT_LINE(n.COUNT || n(3) || s.FIRST); END;",
+            { "3cx" } },
+        { "DECLARE n numbers_t := numbers_t(1, 2); p points_t := points_t(point_t(1, 2)); BEGIN\n"
+          "n.EXTEND; n(3) := 3; p.EXTEND; p(2) := point_t(3, 4);\n"
+          "DBMS_OUTPUT.PUT_LINE(n.COUNT || ' ' || n(3) || ' ' || p(2).y || ' ' || p.LIMIT); END;",
+            { "3 3 4 3" } },
+        { "DECLARE n numbers_t := evens(3); t NUMBER; BEGIN\n"
+          "SELECT SUM(COLUMN_VALUE) INTO t FROM TABLE(n); DBMS_OUTPUT.PUT_LINE(n.COUNT || ' ' || t);\n"
+          "SELECT COUNT(*) INTO t FROM TABLE(evens(4)); DBMS_OUTPUT.PUT_LINE(t); END;",
+            { "3 12", "4" } },
+        { "DECLARE p points_t := points_t(point_t(1, 2), point_t(1, 2), point_t(1, 2)); BEGIN p.EXTEND; END;",
+            { "ORA-06532: Subscript outside of limit" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;
+    EXPECT_EQ(value(*scott, "SELECT SUM(COLUMN_VALUE) FROM TABLE(evens(3))"), "12");
 }

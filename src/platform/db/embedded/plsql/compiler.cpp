@@ -248,6 +248,8 @@ private:
     MethodKind methodPrefix();
     // The ALTER TYPE statements a type's source keeps after its head: attributes and methods added, dropped or
     // changed in turn.
+    // The rest of a collection type's head: its kind and element type.
+    void compileCollectionTypeHead(Subprogram* main);
     void applyTypeAlterations(RecordType& record, QStringList& names);
     // The object type a schema TYPE names as its head declares it; Any for a collection or an incomplete type.
     TypeSpec objectTypeOf(const ObjectRef& unit);
@@ -258,18 +260,26 @@ private:
     // object.method(...): the method of the object's type called with the object as SELF.
     ExprPtr methodCall(ExprPtr object, const TypeSpec& type, const Token& method);
     // TYPE_NAME(...): the constructor the type's head declares for these arguments, or else the type's own.
+    // A collection type's constructor: its elements.
+    ExprPtr collectionConstructor(const Token& t, const TypeSpec& type, std::vector<Argument> args);
     ExprPtr constructorCall(const Token& t, const TypeSpec& type, std::vector<Argument> args);
     // A member of an object type's head by name (`head` keeps another type's compiled head while it is used).
     const Symbol* typeMember(const QString& objectType, const QString& name, std::shared_ptr<CompiledUnit>& head);
     ExprPtr variable(const Token& t, const Symbol& symbol);
     void subprogramBody(Subprogram* sub);
+    // Makes a subprogram the definition of the forward or head declaration of the same heading.
+    void defineDeclared(Subprogram* sub);
 
     // ---- declarations ----
     void declarations(BlockStmt* block, bool packageSpec);
     bool declaration(BlockStmt* block, bool packageSpec);
     TypeSpec parseType();
     TypeSpec typeNamed(const Token& first, const QStringList& parts);
+    // A public member of a package's head named package.member or owner.package.member; null for none.
+    const Symbol* packageMember(const QStringList& parts);
     void typeDeclaration();
+    // TABLE OF ..., VARRAY (n) OF ..., with INDEX BY for an associative array.
+    TypeSpec collectionType();
     void cursorDeclaration();
     std::vector<Parameter> parameterList(Subprogram* owner);
 
@@ -306,6 +316,9 @@ private:
     size_t topLevelWord(size_t from, size_t to, std::initializer_list<const char*> words);
 
     StmtPtr executeImmediate(const Token& t);
+    // The cursor the next name declares (of the unit or a package's head), taken; empty, taking nothing, when the
+    // name is no such cursor.
+    DeclaredCursor declaredCursor();
     StmtPtr openStatement(const Token& t);
     StmtPtr fetchStatement(const Token& t);
     StmtPtr forallStatement(const Token& t);
@@ -360,6 +373,7 @@ private:
     bool m_inTriggerWhen = false; // NEW and OLD are the rows without a colon
     bool m_inCompoundDeclarations = false; // a timing point ends them
     int m_nesting = 0;
+    std::vector<std::shared_ptr<CompiledUnit>> m_packageHeads; // the heads packageMember read, kept while compiling
     int m_sqlValues = 0; // the PL/SQL values SQL statements read under names of their own ("KL$Vn")
     Subprogram* m_autonomousOwner = nullptr; // what PRAGMA AUTONOMOUS_TRANSACTION in the declarations now applies to
     int m_operators = 0; // binary operators of the expression being read
@@ -697,14 +711,6 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
     if (nested) {
         Symbol* existing = m_scope->names.contains(name) ? &m_scope->names[name] : nullptr;
         if (existing && existing->kind == Symbol::Kind::Subprograms) {
-            // A definition of a forward or head declaration with the same parameters.
-            for (Subprogram* declared : existing->overloads) {
-                if (declared->declaredOnly && !declared->definition && declared->isFunction == sub->isFunction
-                    && declared->parameters.size() == sub->parameters.size()) {
-                    declared->definition = sub;
-                    break;
-                }
-            }
             existing->overloads.push_back(sub);
         } else {
             Symbol symbol;
@@ -714,6 +720,19 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
         }
     }
     return sub;
+}
+
+void Compiler::defineDeclared(Subprogram* sub)
+{
+    Symbol* existing = m_scope->names.contains(sub->name) ? &m_scope->names[sub->name] : nullptr;
+    if (!existing || existing->kind != Symbol::Kind::Subprograms)
+        return;
+    for (Subprogram* declared : existing->overloads) {
+        if (declared->declaredOnly && !declared->definition && sameHeading(*declared, *sub)) {
+            declared->definition = sub;
+            return;
+        }
+    }
 }
 
 void Compiler::subprogramBody(Subprogram* sub)
@@ -843,6 +862,7 @@ bool Compiler::declaration(BlockStmt* block, bool packageSpec)
             syntaxError(QStringLiteral(";"));
         if (!m_in.acceptWord(u"IS") && !m_in.acceptWord(u"AS"))
             syntaxError(QStringLiteral("is as ;"));
+        defineDeclared(sub);
         if (m_in.acceptWord(u"LANGUAGE") || m_in.acceptWord(u"EXTERNAL")) {
             while (!m_in.atEnd() && !m_in.peekSymbol(u";"))
                 m_in.take();
@@ -923,30 +943,7 @@ void Compiler::typeDeclaration()
             parseType();
         type.kind = TypeSpec::Kind::RefCursor;
     } else {
-        auto collection = std::make_shared<CollectionType>();
-        if (m_in.acceptWord(u"TABLE")) {
-            collection->kind = Collection::Kind::Nested;
-        } else if (m_in.acceptWord(u"VARRAY") || m_in.acceptWords({ "VARYING", "ARRAY" })) {
-            collection->kind = Collection::Kind::Varray;
-            expectSymbol("(");
-            if (m_in.peek().type != TokenType::Number)
-                syntaxError(QStringLiteral("an integer"));
-            collection->limit = m_in.take().text.toLongLong();
-            expectSymbol(")");
-        } else {
-            syntaxError(QStringLiteral("record table varray ref"));
-        }
-        expectWord("OF");
-        collection->element = parseType();
-        if (m_in.acceptWords({ "NOT", "NULL" }))
-            collection->element.notNull = true;
-        if (m_in.acceptWords({ "INDEX", "BY" })) {
-            const TypeSpec key = parseType();
-            collection->kind = Collection::Kind::Associative;
-            collection->textKeys = key.kind == TypeSpec::Kind::Text;
-        }
-        type.kind = TypeSpec::Kind::Collection;
-        type.collection = collection;
+        type = collectionType();
     }
     if (!subtype) {
         // A subtype keeps the name of the type it narrows.
@@ -959,6 +956,36 @@ void Compiler::typeDeclaration()
     symbol.kind = Symbol::Kind::Type;
     symbol.type = type;
     declare(nameToken, name, symbol);
+}
+
+TypeSpec Compiler::collectionType()
+{
+    auto collection = std::make_shared<CollectionType>();
+    if (m_in.acceptWord(u"TABLE")) {
+        collection->kind = Collection::Kind::Nested;
+    } else if (m_in.acceptWord(u"VARRAY") || m_in.acceptWords({ "VARYING", "ARRAY" })) {
+        collection->kind = Collection::Kind::Varray;
+        expectSymbol("(");
+        if (m_in.peek().type != TokenType::Number)
+            syntaxError(QStringLiteral("an integer"));
+        collection->limit = m_in.take().text.toLongLong();
+        expectSymbol(")");
+    } else {
+        syntaxError(QStringLiteral("record table varray ref"));
+    }
+    expectWord("OF");
+    collection->element = parseType();
+    if (m_in.acceptWords({ "NOT", "NULL" }))
+        collection->element.notNull = true;
+    if (m_in.acceptWords({ "INDEX", "BY" })) {
+        const TypeSpec key = parseType();
+        collection->kind = Collection::Kind::Associative;
+        collection->textKeys = key.kind == TypeSpec::Kind::Text;
+    }
+    TypeSpec type;
+    type.kind = TypeSpec::Kind::Collection;
+    type.collection = collection;
+    return type;
 }
 
 void Compiler::cursorDeclaration()
@@ -1131,6 +1158,18 @@ TypeSpec Compiler::parseType()
     return typeNamed(first, parts);
 }
 
+const Symbol* Compiler::packageMember(const QStringList& parts)
+{
+    if (parts.size() < 2 || parts.size() > 3 || !m_host)
+        return nullptr;
+    const ObjectRef unit = m_host->findUnit(parts.mid(0, parts.size() - 1));
+    if (!unit.id || unit.type != u"PACKAGE")
+        return nullptr;
+    m_packageHeads.push_back(compileUnit(m_host->unitSource(unit.owner, unit.name, unit.type), unit.owner, m_host));
+    const auto it = m_packageHeads.back()->publicNames.constFind(parts.last());
+    return it == m_packageHeads.back()->publicNames.cend() ? nullptr : &*it;
+}
+
 TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
 {
     TypeSpec type;
@@ -1144,6 +1183,11 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
                     t.notNull = false;
                     return t;
                 }
+            }
+            if (const Symbol* member = packageMember(parts); member && member->kind == Symbol::Kind::Variable) {
+                TypeSpec t = member->type;
+                t.notNull = false;
+                return t;
             }
             // table.column or schema.table.column
             if (parts.size() >= 2 && m_host) {
@@ -1212,22 +1256,16 @@ TypeSpec Compiler::typeNamed(const Token& first, const QStringList& parts)
         if (const TypeSpec* builtin = findBuiltinType(parts.mid(parts.size() - 2).join(u'.')))
             return *builtin;
     }
-    if (parts.size() == 2 && m_host) {
-        if (const ObjectRef pkg = m_host->findUnit({ parts[0] }); pkg.id && pkg.type == u"PACKAGE") {
-            auto spec = compileUnit(m_host->unitSource(pkg.owner, pkg.name, pkg.type), pkg.owner, m_host);
-            auto it = spec->publicNames.constFind(parts[1]);
-            if (it != spec->publicNames.cend() && it->kind == Symbol::Kind::Type)
-                return it->type;
-        }
-    }
+    if (const Symbol* member = packageMember(parts); member && member->kind == Symbol::Kind::Type)
+        return member->type;
     if (const ObjectRef unit = m_host ? m_host->findUnit(parts) : ObjectRef {}; unit.id) {
         const QString key = unit.owner + u'.' + unit.name;
         if (!m_unit->references.contains(key) && key != m_unit->owner + u'.' + m_unit->name)
             m_unit->references.append(key);
         const TypeSpec object = objectTypeOf(unit);
-        if (object.record)
+        if (object.record || object.collection)
             return object;
-        type.kind = TypeSpec::Kind::Any; // a collection type of the schema
+        type.kind = TypeSpec::Kind::Any; // a type declared incomplete
         return type;
     }
     undeclared(first, parts.join(u'.'));
@@ -1260,8 +1298,10 @@ void Compiler::compileObjectTypeHead()
         }
     } else if (!m_in.atEnd()) {
         m_in.take();
-        if (!m_in.acceptWord(u"OBJECT"))
-            return; // a collection type: its values stay as SQL gives them
+        if (!m_in.acceptWord(u"OBJECT")) {
+            compileCollectionTypeHead(main);
+            return;
+        }
     }
     if (m_in.atEnd())
         return; // declared incomplete
@@ -1311,6 +1351,28 @@ void Compiler::compileObjectTypeHead()
     m_unit->publicNames = m_scope->names;
     for (auto& symbol : m_unit->publicNames)
         symbol.package = main->unitName;
+}
+
+void Compiler::compileCollectionTypeHead(Subprogram* main)
+{
+    if (!m_in.peekWord(u"TABLE") && !m_in.peekWord(u"VARRAY") && !m_in.peekWord(u"VARYING"))
+        return;
+    const Token at = m_in.peek();
+    TypeSpec type = collectionType();
+    type.name = m_unit->name;
+    type.collection->schemaType = main->unitName;
+    // ALTER TYPE ... MODIFY LIMIT n raises a VARRAY's limit.
+    while (!m_in.atEnd()) {
+        if (m_in.acceptWord(u"LIMIT") && m_in.peek().type == TokenType::Number)
+            type.collection->limit = m_in.take().text.toLongLong();
+        else
+            m_in.take();
+    }
+    Symbol symbol;
+    symbol.kind = Symbol::Kind::Type;
+    symbol.type = type;
+    declare(at, selfTypeKey(), symbol);
+    m_unit->publicNames = m_scope->names;
 }
 
 void Compiler::applyTypeAlterations(RecordType& record, QStringList& names)
@@ -1483,6 +1545,15 @@ const Symbol* Compiler::typeMember(const QString& objectType, const QString& nam
         objectType.section(u'.', 0, 0), m_host);
     const auto it = head->publicNames.constFind(name);
     return it == head->publicNames.cend() ? nullptr : &*it;
+}
+
+ExprPtr Compiler::collectionConstructor(const Token& t, const TypeSpec& type, std::vector<Argument> args)
+{
+    auto c = node<ConstructorExpr>(t);
+    c->type = type;
+    for (Argument& a : args)
+        c->args.push_back(std::move(a.value));
+    return c;
 }
 
 ExprPtr Compiler::constructorCall(const Token& t, const TypeSpec& type, std::vector<Argument> args)
@@ -1802,8 +1873,13 @@ StmtPtr Compiler::forStatement(const Token& t, int label)
     const bool reverse = m_in.acceptWord(u"REVERSE");
     // A cursor FOR loop: a cursor name (with arguments) or a parenthesised query.
     const bool query = m_in.peekSymbol(u"(") && (m_in.peekWord(u"SELECT", 1) || m_in.peekWord(u"WITH", 1));
-    Symbol* cursorSymbol = m_in.peek().isName() ? lookup(m_in.peek().text) : nullptr;
-    if (query || (cursorSymbol && cursorSymbol->kind == Symbol::Kind::Cursor && !m_in.peekSymbol(u"..", 1))) {
+    const size_t cursorAt = m_in.position();
+    DeclaredCursor cursor = query ? DeclaredCursor {} : declaredCursor();
+    if (cursor && m_in.peekSymbol(u"..")) {
+        cursor = {};
+        m_in.rewind(cursorAt);
+    }
+    if (query || cursor) {
         auto s = node<CursorForStmt>(t);
         s->label = label;
         if (query) {
@@ -1825,8 +1901,7 @@ StmtPtr Compiler::forStatement(const Token& t, int label)
             m_in.rewind(to);
             expectSymbol(")");
         } else {
-            m_in.take();
-            s->cursor = cursorSymbol->cursor;
+            s->cursor = cursor;
             if (m_in.acceptSymbol(u"(")) {
                 do
                     s->cursorArgs.push_back(expression());
@@ -2448,15 +2523,50 @@ StmtPtr Compiler::executeImmediate(const Token& t)
     return s;
 }
 
+DeclaredCursor Compiler::declaredCursor()
+{
+    DeclaredCursor cursor;
+    const Token first = m_in.peek();
+    if (!first.isName())
+        return cursor;
+    if (const Symbol* symbol = lookup(first.text)) {
+        if (symbol->kind == Symbol::Kind::Cursor) {
+            m_in.take();
+            cursor.local = symbol->cursor;
+        }
+        return cursor;
+    }
+    // package.cursor or owner.package.cursor
+    const size_t start = m_in.position();
+    QStringList parts = { m_in.take().text };
+    while (m_in.peekSymbol(u".") && m_in.peek(1).isName()) {
+        m_in.take();
+        parts.append(m_in.take().text);
+    }
+    const ObjectRef unit
+        = parts.size() >= 2 && m_host ? m_host->findUnit(parts.mid(0, parts.size() - 1)) : ObjectRef {};
+    if (unit.id && unit.type == u"PACKAGE") {
+        const auto head = compileUnit(m_host->unitSource(unit.owner, unit.name, unit.type), unit.owner, m_host);
+        const auto it = head->publicNames.constFind(parts.last());
+        if (it != head->publicNames.cend() && it->kind == Symbol::Kind::Cursor) {
+            cursor.package = unit.owner + u'.' + unit.name;
+            cursor.name = parts.last();
+            if (!m_unit->references.contains(cursor.package))
+                m_unit->references.append(cursor.package);
+            return cursor;
+        }
+    }
+    m_in.rewind(start);
+    return cursor;
+}
+
 StmtPtr Compiler::openStatement(const Token& t)
 {
     m_in.take();
     auto s = node<OpenStmt>(t);
     const Token nameToken = m_in.peek();
-    Symbol* symbol = nameToken.isName() ? lookup(nameToken.text) : nullptr;
-    if (symbol && symbol->kind == Symbol::Kind::Cursor) {
-        m_in.take();
-        s->cursor = symbol->cursor;
+    s->cursor = declaredCursor();
+    if (s->cursor) {
         if (m_in.acceptSymbol(u"(")) {
             do
                 s->args.push_back(expression());
@@ -2937,7 +3047,7 @@ ExprPtr Compiler::nameExpression(bool)
         }
         case Symbol::Kind::Cursor: {
             auto c = node<CursorRefExpr>(t);
-            c->cursor = symbol->cursor;
+            c->cursor.local = symbol->cursor;
             base = std::move(c);
             std::vector<Argument> none;
             return variableChain(std::move(base), *symbol, none);
@@ -2957,13 +3067,10 @@ ExprPtr Compiler::nameExpression(bool)
             return call;
         }
         case Symbol::Kind::Type: {
-            auto c = node<ConstructorExpr>(t);
-            c->type = symbol->type;
-            if (m_in.peekSymbol(u"(")) {
-                for (Argument& a : arguments())
-                    c->args.push_back(std::move(a.value));
-            }
-            return c;
+            std::vector<Argument> args;
+            if (m_in.peekSymbol(u"("))
+                args = arguments();
+            return collectionConstructor(t, symbol->type, std::move(args));
         }
         case Symbol::Kind::Exception:
         case Symbol::Kind::Label:
@@ -3106,8 +3213,11 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
             if (!m_unit->references.contains(key))
                 m_unit->references.append(key);
             if (unit.type == u"TYPE" && n == parts.size()) {
-                if (const TypeSpec type = objectTypeOf(unit); type.record)
+                const TypeSpec type = objectTypeOf(unit);
+                if (type.record)
                     return constructorCall(t, type, std::move(args));
+                if (type.collection)
+                    return collectionConstructor(t, type, std::move(args));
             }
             if (unit.type == u"PACKAGE" && n < parts.size()) {
                 auto spec = compileUnit(m_host->unitSource(unit.owner, unit.name, unit.type), unit.owner, m_host);
@@ -3131,6 +3241,16 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
                     }
                     std::vector<Argument> none;
                     return variableChain(std::move(base), copy, none);
+                }
+                if (it->kind == Symbol::Kind::Type && it->type.collection && n + 1 == parts.size())
+                    return collectionConstructor(t, it->type, std::move(args));
+                if (it->kind == Symbol::Kind::Cursor && n + 1 == parts.size()) {
+                    auto c = node<CursorRefExpr>(t);
+                    c->cursor.package = key;
+                    c->cursor.name = parts[n];
+                    Symbol copy = *it;
+                    std::vector<Argument> none;
+                    return variableChain(std::move(c), copy, none);
                 }
                 if (it->kind == Symbol::Kind::Exception)
                     break;

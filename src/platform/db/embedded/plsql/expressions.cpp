@@ -554,6 +554,7 @@ Value ConstructorExpr::eval(Context& ctx) const
     if (type.collection) {
         c->kind = type.collection->kind;
         c->limit = type.collection->limit;
+        c->schemaType = type.collection->schemaType;
     }
     if (c->kind == Collection::Kind::Varray && qint64(args.size()) > c->limit)
         raise(ora::kSubscriptOutsideOfLimit);
@@ -596,22 +597,103 @@ bool argumentsFit(const Subprogram& candidate, const std::vector<Argument>& args
     });
 }
 
+// The family of types whose values convert into each other without loss of kind: overloads differ by family.
+TypeSpec::Kind typeFamily(const TypeSpec& type)
+{
+    return type.kind == TypeSpec::Kind::Integer ? TypeSpec::Kind::Number : type.kind;
+}
+
+// The type family of what an argument gives, as far as it shows without running it; Any when it does not.
+TypeSpec::Kind argumentFamily(const Expr& e)
+{
+    if (const TypeSpec* declared = e.declaredType())
+        return typeFamily(*declared);
+    if (const auto* constant = dynamic_cast<const ConstExpr*>(&e)) {
+        switch (constant->value.type) {
+        case Value::Type::Integer:
+        case Value::Type::Real:
+            return TypeSpec::Kind::Number;
+        case Value::Type::Text:
+            return TypeSpec::Kind::Text;
+        case Value::Type::Boolean:
+            return TypeSpec::Kind::Boolean;
+        case Value::Type::Date:
+            return TypeSpec::Kind::Date;
+        default:
+            return TypeSpec::Kind::Any;
+        }
+    }
+    if (const auto* binary = dynamic_cast<const BinaryExpr*>(&e)) {
+        if (binary->op == BinaryExpr::Op::Concat)
+            return TypeSpec::Kind::Text;
+        return binary->op <= BinaryExpr::Op::Power ? TypeSpec::Kind::Number : TypeSpec::Kind::Boolean;
+    }
+    if (const auto* call = dynamic_cast<const LocalCallExpr*>(&e))
+        return call->target->isFunction ? typeFamily(call->target->returnType) : TypeSpec::Kind::Any;
+    // The built-in functions whose results a call of an overload most often passes.
+    static const QHash<QString, TypeSpec::Kind> functions = { { "SYSDATE", TypeSpec::Kind::Date },
+        { "TO_DATE", TypeSpec::Kind::Date }, { "ADD_MONTHS", TypeSpec::Kind::Date },
+        { "LAST_DAY", TypeSpec::Kind::Date }, { "TRUNC", TypeSpec::Kind::Any }, { "TO_CHAR", TypeSpec::Kind::Text },
+        { "UPPER", TypeSpec::Kind::Text }, { "LOWER", TypeSpec::Kind::Text }, { "SUBSTR", TypeSpec::Kind::Text },
+        { "TRIM", TypeSpec::Kind::Text }, { "TO_NUMBER", TypeSpec::Kind::Number }, { "LENGTH", TypeSpec::Kind::Number },
+        { "INSTR", TypeSpec::Kind::Number } };
+    QString function;
+    if (const auto* native = dynamic_cast<const NativeCallExpr*>(&e))
+        function = native->name;
+    else if (const auto* sql = dynamic_cast<const SqlFunctionExpr*>(&e))
+        function = sql->name.section(u' ', 0, 0);
+    if (function == u"DATE" || function == u"TIMESTAMP") // a literal
+        return TypeSpec::Kind::Date;
+    return functions.value(function, TypeSpec::Kind::Any);
+}
+
+// How well the arguments' types fit a candidate's parameters: one point for each of the same family, minus one for
+// each that needs a conversion.
+int typeFit(const Subprogram& candidate, const std::vector<Argument>& args)
+{
+    const std::vector<int> map = matchArguments(candidate, args);
+    int fit = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const TypeSpec::Kind given = argumentFamily(*args[i].value);
+        const TypeSpec::Kind wanted = typeFamily(candidate.parameters[size_t(map[i])].type);
+        if (given != TypeSpec::Kind::Any && wanted != TypeSpec::Kind::Any)
+            fit += given == wanted ? 1 : -1;
+    }
+    return fit;
+}
+
 } // namespace
+
+bool sameHeading(const Subprogram& a, const Subprogram& b)
+{
+    if (a.isFunction != b.isFunction || a.parameters.size() != b.parameters.size())
+        return false;
+    for (size_t i = 0; i < a.parameters.size(); ++i) {
+        if (a.parameters[i].name != b.parameters[i].name
+            || typeFamily(a.parameters[i].type) != typeFamily(b.parameters[i].type))
+            return false;
+    }
+    return true;
+}
 
 const Subprogram* pickOverload(
     const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind)
 {
-    const Subprogram* otherKind = nullptr;
+    const Subprogram* best = nullptr;
+    int bestFit = 0;
+    bool bestKindFits = false;
     for (const Subprogram* candidate : overloads) {
         if (!argumentsFit(*candidate, args))
             continue;
         const bool kindFits = kind == CallKind::Any || candidate->isFunction == (kind == CallKind::Function);
-        if (kindFits)
-            return candidate;
-        if (!otherKind)
-            otherKind = candidate;
+        const int fit = overloads.size() > 1 ? typeFit(*candidate, args) : 0;
+        if (!best || (kindFits && !bestKindFits) || (kindFits == bestKindFits && fit > bestFit)) {
+            best = candidate;
+            bestFit = fit;
+            bestKindFits = kindFits;
+        }
     }
-    return otherKind;
+    return best;
 }
 
 std::vector<int> matchArguments(const Subprogram& target, const std::vector<Argument>& args)

@@ -241,11 +241,15 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
 // What a call asks for: a function in an expression, a procedure as a statement of its own.
 enum class CallKind { Any, Function, Procedure };
 
-// The overload a call's arguments fit by number and names, or null. A procedure and a function of the same name
-// and parameters are told apart by the kind of call; an overload of the other kind is taken when no overload of
-// the kind fits.
+// The overload a call's arguments fit by number and names, or null; of several, the one whose parameters' types
+// the arguments' types (as far as they show without running them) fit best. A procedure and a function of the
+// same name and parameters are told apart by the kind of call; an overload of the other kind is taken when no
+// overload of the kind fits.
 const Subprogram* pickOverload(
     const std::vector<Subprogram*>& overloads, const std::vector<Argument>& args, CallKind kind = CallKind::Any);
+
+// Whether two headings declare the same subprogram: its kind and its parameters' names and types.
+bool sameHeading(const Subprogram& a, const Subprogram& b);
 
 // Matches call arguments to parameters by position and name; -1 for an argument that fits no parameter.
 std::vector<int> matchArguments(const Subprogram& target, const std::vector<Argument>& args);

@@ -47,6 +47,7 @@ struct CollectionType
     qint64 limit = 0;
     bool textKeys = false;
     TypeSpec element;
+    QString schemaType; // OWNER.NAME of a collection type of the schema, whose values SQL keeps in their stored form
 };
 
 // The value a variable of the type starts with: NULL, or a record of NULL fields, or an empty associative array.

@@ -15,6 +15,7 @@ const QString kTypeKey = QStringLiteral("t");
 const QString kValuesKey = QStringLiteral("v");
 
 QJsonObject objectJson(const Record& object);
+QJsonObject collectionJson(const Collection& collection);
 
 QJsonValue attributeJson(const Value& v)
 {
@@ -29,6 +30,10 @@ QJsonValue attributeJson(const Value& v)
     case Value::Type::Record:
         if (v.record && !v.record->objectType.isEmpty())
             return objectJson(*v.record);
+        break;
+    case Value::Type::Collection:
+        if (v.collection && !v.collection->schemaType.isEmpty())
+            return collectionJson(*v.collection);
         break;
     case Value::Type::Null:
         return QJsonValue(QJsonValue::Null);
@@ -47,12 +52,23 @@ QJsonObject objectJson(const Record& object)
     return QJsonObject { { kTypeKey, object.objectType }, { kValuesKey, values } };
 }
 
+QJsonObject collectionJson(const Collection& collection)
+{
+    QJsonArray values;
+    for (const auto& [key, element] : collection.elements)
+        values.append(attributeJson(element));
+    return QJsonObject { { kTypeKey, collection.schemaType }, { kValuesKey, values } };
+}
+
 Value objectFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx);
+Value collectionFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx);
 
 Value attributeValue(const QJsonValue& json, const TypeSpec& type, Context& ctx)
 {
     if (json.isObject() && type.record && !type.record->objectType.isEmpty())
         return objectFromJson(json.toObject(), type, ctx);
+    if (json.isObject() && type.collection && !type.collection->schemaType.isEmpty())
+        return collectionFromJson(json.toObject(), type, ctx);
     if (json.isDouble()) {
         const double d = json.toDouble();
         const auto whole = qint64(d);
@@ -96,6 +112,31 @@ Value objectFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx
     return v;
 }
 
+Value collectionFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx)
+{
+    if (json.value(kTypeKey).toString() != type.collection->schemaType)
+        raise(ora::kPlsqlNumericOrValueError, { QString() });
+    auto c = std::make_shared<Collection>();
+    c->kind = type.collection->kind;
+    c->limit = type.collection->limit;
+    c->schemaType = type.collection->schemaType;
+    const QJsonArray values = json.value(kValuesKey).toArray();
+    for (const QJsonValue& element : values)
+        c->elements[++c->extended] = attributeValue(element, type.collection->element, ctx);
+    Value v;
+    v.type = Value::Type::Collection;
+    v.collection = std::move(c);
+    return v;
+}
+
+QJsonObject storedJson(const QString& stored)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
+    if (!document.isObject())
+        raise(ora::kPlsqlNumericOrValueError, { QString() });
+    return document.object();
+}
+
 } // namespace
 
 QString storedObject(const Record& object)
@@ -105,10 +146,17 @@ QString storedObject(const Record& object)
 
 Value objectFromStored(const QString& stored, const TypeSpec& type, Context& ctx)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
-    if (!document.isObject())
-        raise(ora::kPlsqlNumericOrValueError, { QString() });
-    return objectFromJson(document.object(), type, ctx);
+    return objectFromJson(storedJson(stored), type, ctx);
+}
+
+QString storedCollection(const Collection& collection)
+{
+    return QString::fromUtf8(QJsonDocument(collectionJson(collection)).toJson(QJsonDocument::Compact));
+}
+
+Value collectionFromStored(const QString& stored, const TypeSpec& type, Context& ctx)
+{
+    return collectionFromJson(storedJson(stored), type, ctx);
 }
 
 } // namespace platform::db::embedded::plsql

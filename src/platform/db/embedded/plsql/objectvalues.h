@@ -7,10 +7,16 @@ namespace platform::db::embedded::plsql {
 // Object values cross between PL/SQL and SQL in the form SQL keeps them in: {"t": "OWNER.NAME", "v": [attributes]},
 // an attribute that is an object itself nested the same way.
 
+// Collections of the schema's collection types cross the same way: {"t": "OWNER.NAME", "v": [elements]}.
+
 // The stored form of a PL/SQL object value.
 QString storedObject(const Record& object);
 
 // A PL/SQL object value of the type from its stored form (ORA-06502 for text of another form or type).
 Value objectFromStored(const QString& stored, const TypeSpec& type, Context& ctx);
+
+// The stored form of a collection of a schema collection type, and the collection of the type from it.
+QString storedCollection(const Collection& collection);
+Value collectionFromStored(const QString& stored, const TypeSpec& type, Context& ctx);
 
 } // namespace platform::db::embedded::plsql

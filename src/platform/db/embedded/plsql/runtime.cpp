@@ -209,6 +209,9 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
     if (type.kind == TypeSpec::Kind::Record && type.record && !type.record->objectType.isEmpty()
         && v.type == Value::Type::Text)
         return objectFromStored(v.s, type, ctx);
+    if (type.kind == TypeSpec::Kind::Collection && type.collection && !type.collection->schemaType.isEmpty()
+        && v.type == Value::Type::Text)
+        return collectionFromStored(v.s, type, ctx);
     switch (type.kind) {
     case TypeSpec::Kind::Any:
     case TypeSpec::Kind::Record:

@@ -52,7 +52,8 @@ void setResult(sqlite3_context* ctx, const Value& v)
         sqlite3_result_null(ctx);
         return;
     case Value::Type::Record:
-        if (v.record && !v.record->objectType.isEmpty()) {
+    case Value::Type::Collection:
+        if ((v.record && !v.record->objectType.isEmpty()) || (v.collection && !v.collection->schemaType.isEmpty())) {
             sqlfn::resultText(ctx, v.toVariant().toString());
             return;
         }

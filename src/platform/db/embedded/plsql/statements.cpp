@@ -1,6 +1,7 @@
 #include "platform/db/embedded/plsql/statements.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/lexer.h"
@@ -406,26 +407,12 @@ Flow ForStmt::exec(Context& ctx) const
 Flow CursorForStmt::exec(Context& ctx) const
 {
     ctx.step(*this);
-    std::shared_ptr<OpenCursor> open;
+    std::shared_ptr<OpenCursor> open = cursor ? openDeclared(ctx, cursor, cursorArgs) : openQuery(ctx, *query);
+    // The cursor's state, which a package keeps in its own frame.
     Value* state = nullptr;
     if (cursor) {
-        state = &ctx.slot(cursor->depth, cursor->stateSlot);
-        if (state->cursor && state->cursor->rows)
-            raise(ora::kCursorAlreadyOpen);
-        std::vector<BindValue> extra;
-        std::vector<Value> args;
-        for (const ExprPtr& a : cursorArgs)
-            args.push_back(a->eval(ctx));
-        for (size_t i = 0; i < cursor->parameters.size(); ++i) {
-            const Parameter& p = cursor->parameters[i];
-            Value v = i < args.size() ? args[i] : (p.defaultValue ? p.defaultValue->eval(ctx) : Value());
-            ctx.slot(cursor->depth, p.slot) = coerce(std::move(v), p.type, ctx);
-        }
-        open = openQuery(ctx, cursor->query);
-        state->type = Value::Type::Cursor;
-        state->cursor = open;
-    } else {
-        open = openQuery(ctx, *query);
+        const auto [decl, frame] = cursor.find(ctx);
+        state = &frame->locals[size_t(decl->stateSlot)];
     }
     Flow result = Flow::Next;
     try {
@@ -829,30 +816,64 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
     return Flow::Next;
 }
 
+std::pair<const CursorDecl*, Frame*> DeclaredCursor::find(Context& ctx) const
+{
+    if (local)
+        return { local, ctx.frameAt(local->depth) };
+    Frame* frame = ctx.runtime.packageFrame(ctx, package);
+    const auto head
+        = ctx.runtime.compiled(package.section(u'.', 0, 0), package.section(u'.', 1), QStringLiteral("PACKAGE"));
+    if (!head)
+        raise(ora::kProgramUnitNotFound);
+    const auto symbol = head->publicNames.constFind(name);
+    if (symbol == head->publicNames.cend() || symbol->kind != Symbol::Kind::Cursor)
+        raise(ora::kProgramUnitNotFound);
+    return { symbol->cursor, frame };
+}
+
+std::shared_ptr<OpenCursor> openDeclared(Context& ctx, const DeclaredCursor& cursor, const std::vector<ExprPtr>& args)
+{
+    const auto [decl, frame] = cursor.find(ctx);
+    Value* state = &frame->locals[size_t(decl->stateSlot)];
+    if (state->cursor && state->cursor->rows)
+        raise(ora::kCursorAlreadyOpen);
+    std::vector<Value> given;
+    for (const ExprPtr& a : args)
+        given.push_back(a->eval(ctx));
+    // Defaults and the query read the variables of the cursor's own unit.
+    Frame* const caller = std::exchange(ctx.frame, frame);
+    try {
+        for (size_t i = 0; i < decl->parameters.size(); ++i) {
+            const Parameter& p = decl->parameters[i];
+            Value v = i < given.size() ? given[i] : (p.defaultValue ? p.defaultValue->eval(ctx) : Value());
+            frame->locals[size_t(p.slot)] = coerce(std::move(v), p.type, ctx);
+        }
+        state->type = Value::Type::Cursor;
+        state->cursor = openQuery(ctx, decl->query);
+    } catch (...) {
+        ctx.frame = caller;
+        throw;
+    }
+    ctx.frame = caller;
+    return state->cursor;
+}
+
 Value CursorRefExpr::eval(Context& ctx) const
 {
-    return ctx.slot(cursor->depth, cursor->stateSlot);
+    return *locate(ctx);
 }
 
 Value* CursorRefExpr::locate(Context& ctx) const
 {
-    return &ctx.slot(cursor->depth, cursor->stateSlot);
+    const auto [decl, frame] = cursor.find(ctx);
+    return &frame->locals[size_t(decl->stateSlot)];
 }
 
 Flow OpenStmt::exec(Context& ctx) const
 {
     ctx.step(*this);
     if (cursor) {
-        Value& state = ctx.slot(cursor->depth, cursor->stateSlot);
-        if (state.cursor && state.cursor->rows)
-            raise(ora::kCursorAlreadyOpen);
-        for (size_t i = 0; i < cursor->parameters.size(); ++i) {
-            const Parameter& p = cursor->parameters[i];
-            Value v = i < args.size() ? args[i]->eval(ctx) : (p.defaultValue ? p.defaultValue->eval(ctx) : Value());
-            ctx.slot(cursor->depth, p.slot) = coerce(std::move(v), p.type, ctx);
-        }
-        state.type = Value::Type::Cursor;
-        state.cursor = openQuery(ctx, cursor->query);
+        openDeclared(ctx, cursor, args);
         return Flow::Next;
     }
     Value* state = target(ctx, *refCursor);

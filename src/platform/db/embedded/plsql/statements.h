@@ -98,12 +98,24 @@ struct ForStmt : LoopBase
 
 struct CursorDecl;
 
+// A declared cursor a statement names: one of the unit, or one a package's head declares, found in the package's
+// state of the session when it runs.
+struct DeclaredCursor
+{
+    const CursorDecl* local = nullptr;
+    QString package; // OWNER.NAME
+    QString name;
+    explicit operator bool() const { return local || !package.isEmpty(); }
+    // The declaration and the frame that keeps its state and parameters.
+    std::pair<const CursorDecl*, Frame*> find(Context& ctx) const;
+};
+
 // FOR r IN cursor | (query) LOOP
 struct CursorForStmt : LoopBase
 {
     int slot = 0; // the record
     int depth = 0;
-    const CursorDecl* cursor = nullptr;
+    DeclaredCursor cursor;
     std::vector<ExprPtr> cursorArgs;
     std::unique_ptr<SqlText> query;
     Flow exec(Context& ctx) const override;
@@ -193,7 +205,7 @@ struct CursorDecl
 
 struct OpenStmt : Stmt
 {
-    const CursorDecl* cursor = nullptr;
+    DeclaredCursor cursor;
     std::vector<ExprPtr> args;
     ExprPtr refCursor; // OPEN rc FOR ...
     std::unique_ptr<SqlText> query; // static query of OPEN FOR
@@ -233,11 +245,14 @@ struct ForallStmt : Stmt
 // The cursor state a cursor name stands for.
 struct CursorRefExpr : Expr
 {
-    const CursorDecl* cursor = nullptr;
+    DeclaredCursor cursor;
     Value eval(Context& ctx) const override;
     Value* locate(Context& ctx) const override;
 };
 
+// Opens a declared cursor with its arguments (evaluated in the caller's frame): its parameters are set and its query
+// runs in the frame it was declared in, whose state slot keeps it (ORA-06511 when it is open).
+std::shared_ptr<OpenCursor> openDeclared(Context& ctx, const DeclaredCursor& cursor, const std::vector<ExprPtr>& args);
 // Opens a query for a cursor: its rows read through the session.
 std::shared_ptr<OpenCursor> openQuery(Context& ctx, const SqlText& query, std::vector<BindValue> extra = {});
 // The next row of a cursor into targets (a record or a list of variables); false at the end.

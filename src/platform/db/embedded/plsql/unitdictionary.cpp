@@ -63,6 +63,12 @@ bool describeComposite(ArgumentType& d, const TypeSpec& type, const QString& uni
             : type.collection->kind == Collection::Kind::Associative ? QStringLiteral("PL/SQL TABLE")
             : type.collection->kind == Collection::Kind::Varray      ? QStringLiteral("VARRAY")
                                                                      : QStringLiteral("TABLE");
+        if (type.collection && !type.collection->schemaType.isEmpty()) {
+            d.typeOwner = type.collection->schemaType.section(u'.', 0, 0);
+            d.typeName = type.collection->schemaType.section(u'.', 1);
+            d.typeObjectType = QStringLiteral("TYPE");
+            return true;
+        }
         break;
     case TypeSpec::Kind::RefCursor:
         d.dataType = QStringLiteral("REF CURSOR");

@@ -165,6 +165,8 @@ QVariant Value::toVariant() const
     case Type::Bytes:
         return QVariant(bytes);
     case Type::Collection: {
+        if (collection && !collection->schemaType.isEmpty())
+            return storedCollection(*collection);
         QVariantList list;
         if (collection) {
             for (const auto& [key, element] : collection->elements)

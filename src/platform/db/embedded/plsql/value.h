@@ -111,6 +111,7 @@ struct Collection
     std::map<CollectionKey, Value> elements;
     qint64 extended = 0; // the last index a nested table or VARRAY has room for
     std::shared_ptr<const QStringList> elementFields; // element record shape, when elements are records
+    QString schemaType; // OWNER.NAME of a collection type of the schema, whose values SQL keeps in their stored form
 };
 
 // Comparison as SQL does it: -1, 0, 1; NULL when either side is NULL (returned as 2).
