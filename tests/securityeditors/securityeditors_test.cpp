@@ -8,9 +8,12 @@
 #include "securityeditors/role/frole.h"
 #include "securityeditors/user/fuser.h"
 #include "shell/forms/klmessage.h"
+#include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
 #include <QListWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -178,7 +181,11 @@ TEST_F(SecurityEditorTest, ApplyingTheUnchangedSourceOfARoleOrAUserKeepsEveryObj
     EXPECT_GE(lineOf(objects, "INSERT (\"EMPNO\") ON SCOTT.EMP"), 0);
     user->pagObject->setCurrentWidget(user->tabSource);
     platform::db::StatementLog log;
-    user->Compile(nullptr);
+    {
+        testsupport::DialogScript script;
+        script.message("ユーザー CLERK を削除（DROP USER CLERK）してから", IDYES);
+        user->Compile(nullptr);
+    }
     EXPECT_TRUE(ddlSent(log).contains("GRANT UPDATE (\"COMM\", \"SAL\") ON SCOTT.EMP TO CLERK WITH GRANT OPTION"))
         << ddlSent(log).join('\n').toStdString();
     EXPECT_EQ(grantsOf("CLERK"), userGrants);
@@ -296,3 +303,76 @@ TEST_F(SecurityEditorTest, ApplyingTheSourceOfAProfileUsersHoldKeepsItTheirs)
     EXPECT_EQ(adminRow("SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'HELD' AND RESOURCE_NAME = 'SESSIONS_PER_USER'"),
         QStringList({ "3" }));
 }
+
+namespace {
+
+struct UserSourceCase
+{
+    const char* name;
+    QStringList lines; // typed over the source page
+    const char* message; // what the apply tells or asks
+    int answer;
+    bool recreated;
+};
+
+class UserSourcePageTest : public SecurityEditorTest, public ::testing::WithParamInterface<UserSourceCase>
+{
+};
+
+} // namespace
+
+// The user is dropped before the source page's text runs: a fault in the text is found before anything is sent,
+// and the question says what the drop takes away.
+TEST_P(UserSourcePageTest, TheTextIsCheckedBeforeTheUserIsDropped)
+{
+    const UserSourceCase& c = GetParam();
+    TfrmObject* window = kladmin();
+    window->ExecuteSQL("CREATE USER ROOKIE IDENTIFIED BY a DEFAULT TABLESPACE USERS");
+    auto* editor = openEditor<TfrmUser>(*window, 2, "ROOKIE");
+    ASSERT_NE(editor, nullptr);
+    editor->pagObject->setCurrentWidget(editor->tabSource);
+    ASSERT_TRUE(testsupport::focusWidget(*editor->txtSQL));
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    for (qsizetype i = 0; i < c.lines.size(); ++i) {
+        if (i > 0)
+            testsupport::pressKey(Qt::Key_Return);
+        testsupport::typeText(c.lines[i]);
+    }
+    platform::db::StatementLog log;
+    {
+        testsupport::DialogScript script;
+        script.message(c.message, c.answer);
+        testsupport::click(*editor->tolCmd->widgetForAction(editor->actCompile));
+        EXPECT_TRUE(script.done());
+    }
+    const QStringList sent = ddlSent(log);
+    if (c.recreated) {
+        EXPECT_EQ(sent.value(0), "DROP USER ROOKIE");
+        EXPECT_EQ(
+            adminRow("SELECT TEMPORARY_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'ROOKIE'"), QStringList({ "TEMP" }));
+    } else {
+        EXPECT_TRUE(sent.isEmpty()) << sent.join('\n').toStdString();
+        EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'ROOKIE'"), QStringList({ "1" }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UserSourcePageTest,
+    ::testing::Values(UserSourceCase { "MistypedCreate", { "CREAT USER ROOKIE IDENTIFIED BY b" },
+                          "ソースの最初の文が CREATE USER ROOKIE ではありません。", IDOK, false },
+        UserSourceCase {
+            "OtherUser", { "CREATE USER ROOKIE2 IDENTIFIED BY b" }, "CREATE USER ROOKIE ではありません", IDOK, false },
+        UserSourceCase { "MistypedClause", { "CREATE USER ROOKIE IDENTIFIED BY b", "QUOTA 10M ONN USERS" },
+            "ソースの 2 行目「ONN」は CREATE USER 文の句として正しくありません。", IDOK, false },
+        UserSourceCase { "UnknownTablespace", { "CREATE USER ROOKIE IDENTIFIED BY b DEFAULT TABLESPACE USRS" },
+            "表領域 USRS が見つかりません。", IDOK, false },
+        UserSourceCase { "UnknownProfile", { "CREATE USER ROOKIE IDENTIFIED BY b PROFILE DEFALT" },
+            "プロファイル DEFALT が見つかりません。", IDOK, false },
+        UserSourceCase { "Unfinished", { "CREATE USER ROOKIE IDENTIFIED BY b DEFAULT TABLESPACE" },
+            "途中で終わっています", IDOK, false },
+        UserSourceCase { "SoundTextDeclined",
+            { "CREATE USER ROOKIE IDENTIFIED BY b", "TEMPORARY TABLESPACE TEMP QUOTA 5 M ON USERS;" },
+            "ユーザー ROOKIE を削除（DROP USER ROOKIE）してから", IDNO, false },
+        UserSourceCase { "SoundTextApplied",
+            { "CREATE USER ROOKIE IDENTIFIED BY b", "TEMPORARY TABLESPACE TEMP QUOTA 5 M ON USERS", "/" },
+            "ソースの文にない設定・権限・ロールは失われます。", IDYES, true }),
+    [](const auto& info) { return std::string(info.param.name); });

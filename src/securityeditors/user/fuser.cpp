@@ -6,7 +6,9 @@
 #include "platform/db/query.h"
 #include "securityeditors/privileges/cascadedelete.h"
 #include "securityeditors/privileges/privilegelists.h"
+#include "securityeditors/user/usersourcecheck.h"
 #include "shell/forms/klmessage.h"
+#include "sqleditor/memo/klmemo.h"
 #include "tableeditors/editor/editortexts.h"
 
 #include <QGridLayout>
@@ -43,6 +45,8 @@ const QString Lock = QStringLiteral("アカウントをロックする");
 const QString Expire = QStringLiteral("パスワードを期限切れにする");
 const QString ExternalNameMissing = QStringLiteral("外部名を入力して下さい。");
 const QString PrefixMissing = QStringLiteral("名前の先頭に\"%1\"がありません。このまま作成しますか？");
+const QString Recreate = QStringLiteral("ユーザー %1 を削除（%2）してから、ソースの文で作成し直します。\r\n"
+                                        "ソースの文にない設定・権限・ロールは失われます。よろしいですか？");
 const QStringList QuotaHeader
     = { QStringLiteral("表領域名"), QStringLiteral("サイズ(KB)"), QStringLiteral("使用量(KB)") };
 } // namespace fusermsg
@@ -409,6 +413,28 @@ bool TfrmUser::CheckInput()
     if (IsNew())
         txtName->setFocus();
     return false;
+}
+
+// An existing user is dropped before its source runs: the text is checked first, so that a fault in it cannot
+// leave the user dropped, and the user is told what the drop takes away.
+bool TfrmUser::CheckSourceScript(const QStringList& script)
+{
+    if (!TGranteeEditor::CheckSourceScript(script))
+        return false;
+    if (IsNew())
+        return true;
+    TUserSourceNames known;
+    // only the dictionary's full lists can tell that a name is missing
+    if (Connection().DBAMODE) {
+        Connection().GetTBS(known.Tablespaces);
+        Connection().GetProfile(known.Profiles);
+    }
+    if (const QString fault = UserSourceFault(txtSQL->Lines(), NameText(), known); !fault.isEmpty()) {
+        ShowMessageBox(fault, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const QString drop = BuildDropScript().constFirst();
+    return ShowMessageBox(fusermsg::Recreate.arg(NameText(), drop), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 bool TfrmUser::ConfirmDelete()

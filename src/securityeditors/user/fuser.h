@@ -50,6 +50,7 @@ protected:
     QStringList DefinitionScript() const override;
     QStringList SourcePrefix() const override;
     bool CheckInput() override;
+    bool CheckSourceScript(const QStringList& script) override;
     bool ConfirmDelete() override;
     QString DeleteStatement() const override;
     void InitialValues() override;

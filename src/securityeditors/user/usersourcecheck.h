@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the user editor knows of the server when it checks a source text: the names it may refer to. An empty
+// list is unknown and not checked.
+struct TUserSourceNames
+{
+    QStringList Tablespaces;
+    QStringList Profiles;
+};
+
+// Why the first statement of a user's source text would fail to create the named user, read before the user is
+// dropped to run it: it is no CREATE USER of that user, a clause is not one of CREATE USER, or it names a
+// tablespace or profile the server does not have. Empty when nothing is found.
+QString UserSourceFault(const QStringList& lines, const QString& name, const TUserSourceNames& known);
