@@ -653,6 +653,13 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
             { "3 12", "4" } },
         { "DECLARE p points_t := points_t(point_t(1, 2), point_t(1, 2), point_t(1, 2)); BEGIN p.EXTEND; END;",
             { "ORA-06532: Subscript outside of limit" } },
+        { "DECLARE TYPE r IS RECORD (a NUMBER, b VARCHAR2(5)); TYPE t IS TABLE OF r INDEX BY PLS_INTEGER; x t;\n"
+          "TYPE n IS TABLE OF r; y n := n(); e t; TYPE rows_t IS TABLE OF emp%ROWTYPE INDEX BY PLS_INTEGER; z rows_t;\n"
+          "BEGIN x(1).a := 5; x(1).b := 'q'; y.EXTEND; y(1).a := 6; z(7).ename := 'Z';\n"
+          "DBMS_OUTPUT.PUT_LINE(x(1).a || x(1).b || x.COUNT || y(1).a || y.COUNT || z(7).ename || z.COUNT); END;",
+            { "5q161Z1" } },
+        { "DECLARE TYPE t IS TABLE OF point_t INDEX BY PLS_INTEGER; x t; BEGIN x(1).x := 5; END;",
+            { "ORA-06530: Reference to uninitialized composite" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;

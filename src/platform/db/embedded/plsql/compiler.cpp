@@ -3114,8 +3114,10 @@ ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<
             e->base = std::move(base);
             e->index = expression();
             expectSymbol(")");
-            base = std::move(e);
             type = type && type->collection ? &type->collection->element : nullptr;
+            if (type)
+                e->element = *type;
+            base = std::move(e);
             continue;
         }
         if (t.isSymbol(u".") && m_in.peek(1).isName()) {

@@ -200,7 +200,10 @@ Value* ElementExpr::locate(Context& ctx) const
         return nullptr;
     if (!c->collection)
         raise(ora::kUninitializedCollection);
-    return collectionElement(*c->collection, index->eval(ctx), true);
+    Value* v = collectionElement(*c->collection, index->eval(ctx), true);
+    if (v->type == Value::Type::Null && element.kind == TypeSpec::Kind::Record)
+        *v = initialValue(element);
+    return v;
 }
 
 Value CollectionMethodExpr::eval(Context& ctx) const

@@ -74,6 +74,8 @@ struct ElementExpr : Expr
 {
     ExprPtr base;
     ExprPtr index;
+    TypeSpec element; // the element type where the collection's type is known: a new element of records gets one
+                      // to write a field of
     Value eval(Context& ctx) const override;
     Value* locate(Context& ctx) const override;
 };
