@@ -285,3 +285,40 @@ TEST_F(DumpFidelityTest, FailedTableImportLeavesNoHalfMadeTable)
             value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'HALF' AND TABLE_NAME = 'DAMAGED'"), "0");
     }
 }
+
+// QUERY= names tables as TABLES does: mixed case in quotes and names in Japanese; a table the job does not export is
+// reported, never passed over in silence.
+TEST_F(DumpFidelityTest, QueryNamesTablesOfAnyCaseAndScript)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE \"Orders\" (AMOUNT NUMBER)");
+    exec(*scott, "CREATE TABLE 受注 (数量 NUMBER)");
+    for (int i = 0; i < 3; ++i) {
+        exec(*scott, "INSERT INTO \"Orders\" VALUES (:A)", { i });
+        exec(*scott, "INSERT INTO 受注 VALUES (:A)", { i });
+    }
+    exec(*scott, "COMMIT");
+    struct Case
+    {
+        QString tables;
+        QString query;
+        int exitCode;
+        QString rows;
+    };
+    const Case cases[] = {
+        { "\"Orders\"", "SCOTT.\"Orders\":\"WHERE amount > 1\"", 0, "1" },
+        { QString::fromUtf8("受注"), QString::fromUtf8("受注:\"WHERE 数量 > 0\""), 0, "2" },
+        { QString::fromUtf8("受注"), QString::fromUtf8("SCOTT.受注:\"WHERE 数量 = 0\""), 0, "1" },
+        { "\"Orders\"", "ORDERS:\"WHERE amount > 1\"", 5, "3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const ToolRun run = RunExpdpWith({ "scott@KLDEMO", "TABLES=" + c.tables, "QUERY=" + c.query,
+                                             "DUMPFILE=" + path("q.dmp"), "NOLOGFILE=Y", "REUSE_DUMPFILES=Y" },
+            "tiger\n");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
+        EXPECT_EQ(run.output.contains("QUERY names the table"), c.exitCode != 0) << run.output.toStdString();
+        const QString dump = ReadText(path("q.dmp"));
+        EXPECT_TRUE(dump.contains("\nENDROWS " + c.rows + "\n")) << dump.toStdString();
+    }
+}

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 using platform::db::DatabaseError;
 using platform::db::Query;
 
@@ -37,6 +39,8 @@ const QString OthersRefusedPump = QStringLiteral(
 const QString FullRefused = QStringLiteral("EXP-00023: must be a DBA to do Full Database or Tablespace export");
 const QString FullRefusedPump
     = QStringLiteral("ORA-31631: privileges are required\nORA-39161: Full database jobs require privileges");
+const QString QueryUnused
+    = QStringLiteral("QUERY names the table %1, which this job does not export: its condition was not applied");
 } // namespace pumpexportmsg
 
 namespace {
@@ -44,21 +48,41 @@ namespace {
 const QString kIsExporter = QStringLiteral(
     "SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE IN ('DBA', 'EXP_FULL_DATABASE', 'DATAPUMP_EXP_FULL_DATABASE')");
 
-// The condition QUERY= puts on a table's rows: "[[schema.]table:]WHERE ...", the user's own SQL run with the
-// user's own rights; empty for a table another table's QUERY names.
-QString rowCondition(const ToolParameters& p, const ExportedObject& table)
+// QUERY= read: "[[schema.]table:]WHERE ...", the table named as TABLES names tables (quoted names keep their letters,
+// names of any script), the condition the user's own SQL run with the user's own rights.
+struct RowQuery
 {
-    QString query = p.value(QStringLiteral("QUERY")).trimmed();
-    static const QRegularExpression named(QStringLiteral("^([\\w$#.\"]+)\\s*:\\s*(.*)$"));
-    if (const QRegularExpressionMatch m = named.match(query); m.hasMatch()) {
-        const QStringList parts = m.captured(1).remove(u'"').toUpper().split(u'.');
-        if (parts.last() != table.name || (parts.size() > 1 && parts.first() != table.owner))
-            return {};
-        query = m.captured(2).trimmed();
+    std::optional<ToolObjectName> table;
+    QString condition;
+};
+
+RowQuery rowQuery(const ToolParameters& p)
+{
+    RowQuery query;
+    query.condition = p.value(QStringLiteral("QUERY")).trimmed();
+    static const QString name = QStringLiteral(R"((?:"(?:[^"]|"")+"|[^\W\d_][\w$#]*))");
+    static const QRegularExpression named(QStringLiteral(R"(^(%1(?:\s*\.\s*%1)?)\s*:\s*(.*)$)").arg(name),
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch m = named.match(query.condition); m.hasMatch()) {
+        const QList<ToolObjectName> names = ToolObjectNames(m.captured(1));
+        if (names.size() == 1) {
+            query.table = names.front();
+            query.condition = m.captured(2).trimmed();
+        }
     }
-    if (query.size() >= 2 && (query.startsWith(u'"') || query.startsWith(u'\'')) && query.endsWith(query[0]))
-        query = query.mid(1, query.size() - 2);
+    const QString& c = query.condition;
+    if (c.size() >= 2 && (c.startsWith(u'"') || c.startsWith(u'\'')) && c.endsWith(c[0]))
+        query.condition = c.mid(1, c.size() - 2);
     return query;
+}
+
+// The condition on the table's rows; empty for a table another table's QUERY names.
+QString rowCondition(const RowQuery& query, const ExportedObject& table)
+{
+    if (query.table
+        && (query.table->name != table.name || (!query.table->owner.isEmpty() && query.table->owner != table.owner)))
+        return {};
+    return query.condition;
 }
 
 QString rowsLine(const QString& table, qint64 rows)
@@ -104,6 +128,9 @@ private:
     QList<QPair<QString, QString>> m_tables;
     QSet<QString> m_excluded;
     bool m_withRows = true;
+    RowQuery m_query;
+    // Whether a table QUERY names was exported, its condition used.
+    bool m_queryUsed = false;
 };
 
 bool PumpExport::mayExportOthers() const
@@ -207,7 +234,8 @@ qint64 PumpExport::writeRows(const ExportedObject& table)
     Query q(m_job.m_connection.get());
     q.setUnidirectional(true);
     q.setSql(QStringLiteral("SELECT %1 FROM %2 %3")
-                 .arg(selected.join(u','), PumpQualifiedName(table.owner, table.name), rowCondition(m_p, table)));
+                 .arg(selected.join(u','), PumpQualifiedName(table.owner, table.name), rowCondition(m_query, table)));
+    m_queryUsed = m_queryUsed || (m_query.table && !rowCondition(m_query, table).isEmpty());
     q.open();
     QByteArray letters;
     for (int i = 0; i < q.fieldCount(); ++i) {
@@ -312,6 +340,7 @@ int PumpExport::run(const QStringList& arguments)
                     : m_mode == u"SCHEMA" ? QStringLiteral("USERS")
                                           : QStringLiteral("TABLES")));
         m_withRows = m_p.value(QStringLiteral("CONTENT"), QStringLiteral("ALL")).toUpper() != u"METADATA_ONLY";
+        m_query = rowQuery(m_p);
         m_excluded = ExcludedKinds(m_p);
         const ExcludedConstraints constraints = ExcludedConstraints::of(m_excluded);
         if (constraints.any())
@@ -328,6 +357,12 @@ int PumpExport::run(const QStringList& arguments)
             writeObject(object, m_mode, lastKind);
         }
         line(QStringLiteral("EXIT"));
+        if (m_withRows && m_query.table && !m_queryUsed) {
+            const ToolObjectName& named = *m_query.table;
+            m_job.m_log.line(pumpexportmsg::QueryUnused.arg(
+                named.owner.isEmpty() ? QuotedToolName(named.name) : PumpQualifiedName(named.owner, named.name)));
+            ++m_job.m_errors;
+        }
         if (!m_dump.close())
             throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, m_dump, true) };
     } catch (...) {
