@@ -229,3 +229,55 @@ TEST_F(EmbeddedTest, ErrorsNameTheirPlaceInTheStatement)
     for (const auto& [sql, offset] : cases)
         EXPECT_EQ(offsetOf(sql), offset) << sql.toStdString();
 }
+
+// A multi-table insert is one statement: each row of its subquery goes into the tables of the clauses it takes, and a
+// failure leaves none of its rows.
+TEST_F(EmbeddedTest, MultiTableInsertsFillTheirTablesAsOneStatement)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE low_paid (empno NUMBER, ename VARCHAR2(10))");
+    exec(*c, "CREATE TABLE high_paid (empno NUMBER, ename VARCHAR2(10))");
+    exec(*c, "CREATE TABLE pay (sal NUMBER NOT NULL)");
+    const QString counts = "SELECT (SELECT COUNT(*) FROM low_paid) || '/' || (SELECT COUNT(*) FROM high_paid) || '/' "
+                           "|| (SELECT COUNT(*) || ':' || SUM(sal) FROM pay) FROM DUAL";
+    const struct
+    {
+        const char* statement;
+        qint64 rows; // -1: refused with `error`
+        const char* counts;
+        int error;
+    } cases[] = {
+        { "INSERT ALL INTO low_paid VALUES (1, 'a') INTO high_paid (empno) VALUES (2) INTO pay VALUES (5) "
+          "SELECT * FROM DUAL",
+            3, "1/1/1:5", 0 },
+        { "INSERT ALL INTO low_paid INTO high_paid SELECT empno, ename FROM emp WHERE deptno = 10", 6, "3/3/0:", 0 },
+        { "INSERT ALL WHEN sal < 2000 THEN INTO low_paid VALUES (empno, ename) WHEN sal >= 2000 THEN INTO high_paid "
+          "VALUES (empno, ename) INTO pay VALUES (sal) ELSE INTO pay VALUES (-1) "
+          "SELECT empno, ename, NVL(sal, comm) sal FROM emp",
+            20, "8/6/6:19275", 0 },
+        { "INSERT FIRST WHEN sal < 1000 THEN INTO low_paid (empno) VALUES (sal) WHEN sal < 2000 THEN INTO high_paid "
+          "(empno) VALUES (sal) ELSE INTO pay VALUES (0) SELECT sal FROM emp",
+            14, "2/6/6:0", 0 },
+        { "INSERT ALL WHEN deptno = 10 THEN INTO low_paid (empno) VALUES (deptno) ELSE INTO pay VALUES (deptno) "
+          "SELECT deptno FROM dept",
+            4, "1/0/3:90", 0 },
+        { "INSERT ALL INTO low_paid VALUES (1, 'a') INTO pay VALUES (NULL) SELECT * FROM DUAL", -1, "0/0/0:", 1400 },
+        { "INSERT ALL SELECT * FROM DUAL", -1, "0/0/0:", 925 },
+        { "INSERT ALL INTO low_paid VALUES (1, 'a')", -1, "0/0/0:", 928 },
+        { "INSERT FIRST INTO low_paid VALUES (1, 'a') SELECT * FROM DUAL", -1, "0/0/0:", 905 },
+    };
+    for (const auto& k : cases) {
+        const QString statement = QString::fromUtf8(k.statement);
+        if (k.rows >= 0)
+            EXPECT_EQ(exec(*c, statement), k.rows) << k.statement;
+        else
+            EXPECT_EQ(oraCode([&] { exec(*c, statement); }), k.error) << k.statement;
+        EXPECT_EQ(value(*c, counts), QString::fromUtf8(k.counts)) << k.statement;
+        exec(*c, "ROLLBACK");
+    }
+    // In PL/SQL it is static SQL, its rows counted by SQL%ROWCOUNT.
+    exec(*c,
+        "DECLARE r NUMBER; BEGIN INSERT ALL INTO low_paid VALUES (n, 'b') INTO high_paid VALUES (n, 'c') "
+        "SELECT 7 n FROM DUAL; r := SQL%ROWCOUNT; INSERT INTO pay VALUES (r); END;");
+    EXPECT_EQ(value(*c, counts), "1/1/1:2");
+}

@@ -19,6 +19,7 @@
 #include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/session/systemparameters.h"
+#include "platform/db/embedded/sql/dml/multitableinsert.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -873,6 +874,8 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     // A query checks the catalog's version as it translates; another call of the program does it here.
     if (m_plsqlDepth == 0 && m_callerRights.empty())
         keepTranslationsCurrent();
+    if (first.isWord(u"INSERT") && (in.peekWord(u"ALL", 1) || in.peekWord(u"FIRST", 1)))
+        return runMultiTableInsert(sql, binds, binder);
     if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE") || first.isWord(u"MERGE"))
         return runDml(in, binds, binder);
     if (first.isWord(u"BEGIN") || first.isWord(u"DECLARE") || (first.isSymbol(u"<") && in.peekSymbol(u"<", 1))) {
@@ -1011,6 +1014,30 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
     auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation, onError, m_statementShelf);
     cursor->cutLobs(m_lobPrefix);
     return cursor;
+}
+
+std::unique_ptr<Cursor> EmbeddedSession::runMultiTableInsert(
+    const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
+{
+    const QStringList inserts = multiTableInserts(sql);
+    beginWrite(false);
+    execSql(m_db, QStringLiteral("SAVEPOINT KL$MULTIINSERT"));
+    const bool autoCommit = std::exchange(m_autoCommit, false);
+    qint64 rows = 0;
+    try {
+        for (const QString& insert : inserts)
+            rows += run(insert, binds, binder)->rowsAffected();
+    } catch (...) {
+        m_autoCommit = autoCommit;
+        if (!sqlite3_get_autocommit(m_db))
+            execSql(m_db, QStringLiteral("ROLLBACK TO KL$MULTIINSERT; RELEASE KL$MULTIINSERT"));
+        throw;
+    }
+    m_autoCommit = autoCommit;
+    execSql(m_db, QStringLiteral("RELEASE KL$MULTIINSERT"));
+    if (m_autoCommit && m_plsqlDepth == 0)
+        commit();
+    return std::make_unique<CountCursor>(rows);
 }
 
 std::unique_ptr<Cursor> EmbeddedSession::runDml(
@@ -1441,6 +1468,11 @@ void EmbeddedSession::checkSql(const QString& sql, const QStringList& variables)
         const QString name = parts.join(u'.');
         return variables.contains(name) ? name : QString();
     });
+    if (isMultiTableInsert(sql)) {
+        for (const QString& insert : multiTableInserts(sql))
+            checkSql(insert, variables);
+        return;
+    }
     QueryParser parser(in);
     const Token first = in.peek();
     Translation translation;

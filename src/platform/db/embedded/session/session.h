@@ -171,6 +171,9 @@ private:
     // The query parsed and translated, or its translation kept from an earlier run.
     Translation translateQuery(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
+    // INSERT ALL or INSERT FIRST: its single-table inserts as one statement, its rows counted together.
+    std::unique_ptr<Cursor> runMultiTableInsert(
+        const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     std::unique_ptr<Cursor> runDml(
         TokenStream& in, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder);
     // An anonymous block: one statement, whose failure undoes its own work and keeps the transaction's earlier work.
