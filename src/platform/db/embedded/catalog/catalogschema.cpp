@@ -844,27 +844,40 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "USER_ID, (SELECT USER_ID FROM KL$USERS WHERE NAME = SCHEMA), SCHEMA, printf('%016X', H), H, 0, NULL, NULL, "      \
     "ELAPSED, ELAPSED, LAST_ACTIVE, 0"
 
-// The extents of each segment, laid out in its tablespace's first file one after another; what follows the last one
-// is the file's free space.
+// The extents of each segment, laid out one after another in its tablespace's files, in the order of their numbers,
+// after each file's header blocks: an extent the rest of a file cannot hold goes on in the next file (as two rows),
+// and the last file takes what the others cannot hold. What follows a file's last extent is its free space.
+#define KL_EXTENT_FILES                                                                                                \
+    "(SELECT F.FILE_ID, F.TABLESPACE_NAME, F.USABLE, SUM(F.USABLE) OVER (PARTITION BY F.TABLESPACE_NAME ORDER BY "     \
+    "F.FILE_ID ROWS UNBOUNDED PRECEDING) - F.USABLE AS START, F.FILE_ID = MAX(F.FILE_ID) OVER (PARTITION BY "          \
+    "F.TABLESPACE_NAME) AS LAST FROM (SELECT F.FILE_ID, F.TABLESPACE_NAME, CASE WHEN F.FILE_NAME IS NULL THEN "        \
+    "1000000000000000 ELSE MAX(0, IFNULL(KL_FILE_BYTES(F.FILE_NAME), 0) / T.BLOCK_SIZE - 8) END AS USABLE FROM "       \
+    "KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME) F) FS"
 #define KL_EXTENTS_SELECT                                                                                              \
     "WITH RECURSIVE E AS (SELECT S.OWNER, S.SEGMENT_NAME, S.PARTITION_NAME, S.SEGMENT_TYPE, S.TABLESPACE_NAME, 0 AS "  \
     "EXTENT_ID, S.EXTENTS, S.BYTES AS TOTAL, " KL_FIRST_EXTENT(                                                        \
         "S.SEGMENT_TYPE") " AS FIRST, TS.UNIFORM, "                                                                    \
                           "IFNULL(TS.BLOCK_SIZE, 8192) AS BLOCK_SIZE FROM \"SYS.DBA_SEGMENTS\" S LEFT "                \
                           "JOIN " KL_TABLESPACE_EXTENTS " UNION ALL SELECT OWNER, SEGMENT_NAME, PARTITION_NAME, "      \
-                          "SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID + 1, EXTENTS, "                                    \
+                                                        "SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID + 1, EXTENTS, "      \
                           "TOTAL, FIRST, UNIFORM, BLOCK_SIZE FROM E WHERE EXTENT_ID + 1 < EXTENTS) SELECT OWNER, "     \
                           "SEGMENT_NAME, "                                                                             \
-                          "PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, (SELECT MIN(FILE_ID) FROM "       \
-                          "KL$DATAFILES F WHERE "                                                                      \
-                          "F.TABLESPACE_NAME = X.TABLESPACE_NAME) AS FILE_ID, 8 + SUM(BLOCKS) OVER (PARTITION BY "     \
-                          "TABLESPACE_NAME ORDER BY "                                                                  \
-                          "OWNER, SEGMENT_NAME, SEGMENT_TYPE, PARTITION_NAME, EXTENT_ID ROWS UNBOUNDED PRECEDING) - "  \
-                          "BLOCKS AS "                                                                                 \
-                          "BLOCK_ID, BYTES, BLOCKS FROM "                                                              \
-                          "(SELECT *, KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, UNIFORM) AS BYTES, "                     \
+                          "PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, FILE_ID, 8 + FROM_BLOCK - "       \
+                          "FILE_START AS BLOCK_ID, "                                                                   \
+                          "(TO_BLOCK - FROM_BLOCK) * BLOCK_SIZE AS BYTES, TO_BLOCK - FROM_BLOCK AS BLOCKS FROM "       \
+                          "(SELECT X.*, FS.FILE_ID, "                                                                  \
+                          "IFNULL(FS.START, 0) AS FILE_START, MAX(X.START, IFNULL(FS.START, 0)) AS FROM_BLOCK, CASE "  \
+                          "WHEN IFNULL(FS.LAST, 1) "                                                                   \
+                          "THEN X.START + X.BLOCKS ELSE MIN(X.START + X.BLOCKS, FS.START + FS.USABLE) END AS "         \
+                          "TO_BLOCK FROM (SELECT *, "                                                                  \
+                          "SUM(BLOCKS) OVER (PARTITION BY TABLESPACE_NAME ORDER BY OWNER, SEGMENT_NAME, "              \
+                          "SEGMENT_TYPE, PARTITION_NAME, "                                                             \
+                          "EXTENT_ID ROWS UNBOUNDED PRECEDING) - BLOCKS AS START FROM (SELECT *, "                     \
                           "KL_EXTENT_SIZE(EXTENT_ID, TOTAL, FIRST, "                                                   \
-                          "UNIFORM) / BLOCK_SIZE AS BLOCKS FROM E) X"
+                          "UNIFORM) / BLOCK_SIZE AS BLOCKS FROM E)) X LEFT JOIN " KL_EXTENT_FILES                      \
+                          " ON FS.TABLESPACE_NAME = "                                                                  \
+                          "X.TABLESPACE_NAME AND X.START + X.BLOCKS > FS.START AND (FS.LAST OR X.START < FS.START + "  \
+                          "FS.USABLE))"
 
 // Java classes as their class files describe them. Class-level strictfp is not recorded in a class file.
 #define KL_JAVA_CLASSES_COLUMNS                                                                                        \
@@ -1220,6 +1233,22 @@ const DictionaryView kViews[] = {
         "Q.MAX_BYTES / T.BLOCK_SIZE END FROM KL$QUOTAS Q JOIN KL$TABLESPACES T ON T.NAME = Q.TABLESPACE_NAME JOIN "
         "KL$USERS U ON U.NAME = Q.USERNAME",
         false },
+    // The quotas of users, with the bytes their segments take in each tablespace; MAX_BYTES -1 is UNLIMITED.
+    { "DBA_TS_QUOTAS",
+        "TABLESPACE_NAME VARCHAR2(30), USERNAME VARCHAR2(128), BYTES NUMBER, MAX_BYTES NUMBER, BLOCKS NUMBER, "
+        "MAX_BLOCKS NUMBER, DROPPED VARCHAR2(3)",
+        "SELECT Q.TABLESPACE_NAME, Q.USERNAME, IFNULL(S.BYTES, 0), Q.MAX_BYTES, IFNULL(S.BYTES, 0) / T.BLOCK_SIZE, "
+        "CASE WHEN Q.MAX_BYTES < 0 THEN -1 ELSE Q.MAX_BYTES / T.BLOCK_SIZE END, 'NO' FROM KL$QUOTAS Q JOIN "
+        "KL$TABLESPACES T ON T.NAME = Q.TABLESPACE_NAME LEFT JOIN (SELECT OWNER, TABLESPACE_NAME, SUM(BYTES) AS BYTES "
+        "FROM \"SYS.DBA_SEGMENTS\" GROUP BY OWNER, TABLESPACE_NAME) S ON S.OWNER = Q.USERNAME AND S.TABLESPACE_NAME = "
+        "Q.TABLESPACE_NAME",
+        false },
+    { "USER_TS_QUOTAS",
+        "TABLESPACE_NAME VARCHAR2(30), BYTES NUMBER, MAX_BYTES NUMBER, BLOCKS NUMBER, MAX_BLOCKS NUMBER, DROPPED "
+        "VARCHAR2(3)",
+        "SELECT TABLESPACE_NAME, BYTES, MAX_BYTES, BLOCKS, MAX_BLOCKS, DROPPED FROM \"SYS.DBA_TS_QUOTAS\" WHERE "
+        "USERNAME = KL_USER()",
+        true },
     { "DBA_PROFILES",
         "PROFILE VARCHAR2(128), RESOURCE_NAME VARCHAR2(32), RESOURCE_TYPE VARCHAR2(8), LIMIT VARCHAR2(128)",
         "SELECT PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT_VALUE FROM KL$PROFILES", false },

@@ -372,6 +372,7 @@ void EmbeddedSession::openConnection()
     instancememory::registerFunctions(m_db);
     m_memoryShare = instancememory::attachSession(m_db);
     m_segmentSpace.attach(m_db);
+    m_spaceAccount.attach(m_db);
     m_spaceLimit.emplace(m_db, m_database->path());
     datafiles::attach(m_db);
     m_statementShelf = std::make_shared<StatementShelf>(m_db);
@@ -605,6 +606,7 @@ void EmbeddedSession::beginWrite(bool noWait, int waitSeconds)
         throwSqlite(m_db);
     m_database->writerWake().lockTaken();
     m_lowOnSpace = !m_containerMaxSize && m_spaceLimit->apply();
+    m_spaceAccount.transactionBegins();
     m_inTransaction = true;
     m_database->startTransaction(m_state.sid);
 }
@@ -998,6 +1000,10 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
     const Translation& translation, const std::vector<BindValue>& binds, const plsql::VariableBinder* binder)
 {
     m_callObjects.unite(translation.referenced);
+    for (const qint64 id : translation.referenced) {
+        if (const TableUse& use = tableUse(id); use.space)
+            use.space->checkReadable();
+    }
     if (translation.forUpdate) {
         releaseVersionRead(); // a write begins on the database as it is now
         beginWrite(translation.noWait, translation.waitSeconds);

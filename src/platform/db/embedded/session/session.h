@@ -383,6 +383,7 @@ private:
     std::vector<SessionIdentity> m_callerRights;
     QHash<QString, SessionIdentity> m_ownerRights; // the rights of the owners of units run so far, by owner
     SegmentSpace m_segmentSpace;
+    SpaceAccount m_spaceAccount;
     StatementCache m_catalogStatements;
     std::shared_ptr<StatementShelf> m_statementShelf; // the program's queries, kept prepared
     QHash<QString, Translation> m_translations;

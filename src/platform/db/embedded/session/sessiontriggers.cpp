@@ -682,7 +682,10 @@ void EmbeddedSession::runStatementRows(
     // A failed statement undoes its own work and keeps the transaction's earlier work, unless the storage has already
     // undone the whole transaction; with little room left, even a statement of one SQLite statement keeps a
     // savepoint, as the storage undoes the transaction of one that finds no room and has none.
-    savepoint = savepoint || m_lowOnSpace;
+    // A table whose space is bounded keeps one too, so that the statement that takes more than its room undoes only
+    // itself.
+    const TableUse use = tableUse(targetId);
+    savepoint = savepoint || m_lowOnSpace || use.space.has_value();
     if (savepoint)
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
     const auto undo = [&] {
@@ -691,11 +694,14 @@ void EmbeddedSession::runStatementRows(
     };
     m_lastWriteTarget = targetId;
     try {
-        const TableUse use = tableUse(targetId);
         if (use.waitsForClusterIndex)
             raise(ora::kClusterIndexNotBuilt);
+        if (use.space)
+            use.space->checkWritable();
         const qint64 changesBefore = sqlite3_total_changes64(m_db);
         work();
+        if (use.space)
+            m_spaceAccount.check(*use.space);
         addIntervalPartitions(targetId);
         if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
             MaterializedViewStaleness(m_db).markChanged(targetId);

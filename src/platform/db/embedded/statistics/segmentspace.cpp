@@ -17,6 +17,8 @@ constexpr qint64 kMegabyte = 1024 * kKilobyte;
 // b-tree, but costs a scan of the schema besides.
 constexpr int kSingleReads = 32;
 
+} // namespace
+
 qint64 systemExtentAfter(qint64 allocated)
 {
     if (allocated < kMegabyte)
@@ -27,6 +29,8 @@ qint64 systemExtentAfter(qint64 allocated)
         return 8 * kMegabyte;
     return 64 * kMegabyte;
 }
+
+namespace {
 
 // The extents a locally managed tablespace gives a segment that must hold `bytes`: in a tablespace of uniform
 // extents, as many of `uniform` bytes as it takes (at least one); otherwise a first extent of `first` bytes and then

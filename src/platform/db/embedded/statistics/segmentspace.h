@@ -9,6 +9,9 @@
 
 namespace platform::db::embedded {
 
+// The extent the system gives a segment next once it holds `allocated` bytes.
+qint64 systemExtentAfter(qint64 allocated);
+
 // The space each table and index of a connection's database file takes, read from the file's pages (SQLite's
 // dbstat table), for the segment views. Walking the pages costs time in proportion to the file, so what was read
 // is kept while nothing has changed the file: no other connection has committed, this one has changed no row,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/storage/spacebound.h"
+
 #include <QtGlobal>
 
 struct sqlite3;
@@ -13,6 +15,8 @@ struct TableUse
     bool waitsForClusterIndex = false;
     // Materialized views read the table, so a change makes them stale.
     bool feedsMaterializedViews = false;
+    // What bounds the space its rows take, when anything does.
+    std::optional<SpaceBound> space;
 
     static TableUse of(sqlite3* db, qint64 tableId);
 };

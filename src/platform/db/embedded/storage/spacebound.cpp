@@ -1,0 +1,159 @@
+#include "platform/db/embedded/storage/spacebound.h"
+
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/session/nospace.h"
+#include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/statistics/segmentspace.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace platform::db::embedded {
+
+namespace {
+
+// The blocks at the head of each data file that no segment takes.
+constexpr qint64 kHeaderBlocks = 8;
+
+qint64 pragmaValue(sqlite3* db, const char* pragma)
+{
+    Statement s(db, QString::fromLatin1(pragma));
+    return s.step() ? s.integer(0) : 0;
+}
+
+} // namespace
+
+std::optional<SpaceBound> SpaceBound::ofTable(sqlite3* db, qint64 tableId)
+{
+    Statement s(db,
+        QStringLiteral(
+            "SELECT O.OWNER, O.OBJECT_NAME, TS.NAME, TS.STATUS, NOT EXISTS (SELECT 1 FROM KL$DATAFILES F WHERE "
+            "F.TABLESPACE_NAME = TS.NAME AND F.FILE_NAME IS NULL), (SELECT Q.MAX_BYTES FROM KL$QUOTAS Q WHERE "
+            "Q.USERNAME = O.OWNER AND Q.TABLESPACE_NAME = TS.NAME AND Q.MAX_BYTES >= 0 AND O.OWNER <> 'SYS' AND NOT "
+            "EXISTS (SELECT 1 FROM KL$SYSPRIVS P WHERE P.GRANTEE = O.OWNER AND P.PRIVILEGE = 'UNLIMITED "
+            "TABLESPACE')), F.FILE_ID, F.FILE_NAME, CASE WHEN TS.ALLOCATION_TYPE = 'UNIFORM' THEN TS.NEXT_EXTENT END "
+            "FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID "
+            "LEFT JOIN KL$USERS U ON U.NAME = O.OWNER JOIN KL$TABLESPACES TS ON TS.NAME = "
+            "COALESCE(T.TABLESPACE_NAME, U.DEFAULT_TABLESPACE, 'USERS') JOIN KL$FILES F ON F.FILE_ID = (SELECT "
+            "MIN(FILE_ID) FROM KL$DATAFILES WHERE TABLESPACE_NAME = TS.NAME) WHERE O.OBJECT_ID = ?1 AND "
+            "TS.CONTENTS = 'PERMANENT'"));
+    s.bindAll(tableId);
+    if (!s.step())
+        return std::nullopt;
+    SpaceBound bound;
+    bound.owner = s.text(0);
+    bound.table = s.text(1);
+    bound.tablespace = s.text(2);
+    bound.status = s.text(3);
+    bound.ownFiles = s.integer(4) != 0;
+    if (!s.isNull(5))
+        bound.quota = s.integer(5);
+    bound.firstFileId = s.integer(6);
+    bound.firstFilePath = s.text(7);
+    bound.uniformExtent = s.integer(8);
+    if (!bound.ownFiles && !bound.quota && bound.status == u"ONLINE")
+        return std::nullopt;
+    return bound;
+}
+
+void SpaceBound::checkReadable() const
+{
+    if (status == u"OFFLINE")
+        raise(ora::kFileCannotBeRead, { QString::number(firstFileId), firstFilePath });
+}
+
+void SpaceBound::checkWritable() const
+{
+    checkReadable();
+    if (status == u"READ ONLY")
+        raise(ora::kFileCannotBeModified, { QString::number(firstFileId), firstFilePath });
+}
+
+void SpaceAccount::transactionBegins()
+{
+    m_measures.clear();
+    m_rooms.clear();
+}
+
+qint64 SpaceAccount::usedPages()
+{
+    if (m_pageSize == 0)
+        m_pageSize = pragmaValue(m_db, "PRAGMA page_size");
+    return pragmaValue(m_db, "PRAGMA page_count") - pragmaValue(m_db, "PRAGMA freelist_count");
+}
+
+qint64 SpaceAccount::bytesWithin(
+    const QString& key, qint64 pages, qint64 limit, const QString& owner, const SpaceBound& bound)
+{
+    // A segment's bytes grow by whole extents: the estimate holds while one more extent still fits.
+    const auto known = m_measures.constFind(key);
+    if (known != m_measures.constEnd()) {
+        const qint64 estimate = known->bytes + std::max<qint64>(0, pages - known->pages) * m_pageSize;
+        if (estimate + std::max(systemExtentAfter(estimate), bound.uniformExtent) <= limit)
+            return known->bytes;
+    }
+    Statement exact(m_db,
+        QStringLiteral("SELECT IFNULL(SUM(BYTES), 0) FROM \"SYS.DBA_SEGMENTS\" WHERE TABLESPACE_NAME = ?1 AND "
+                       "(?2 IS NULL OR OWNER = ?2)"));
+    exact.bindAll(bound.tablespace, owner.isEmpty() ? QVariant() : QVariant(owner));
+    exact.step();
+    const qint64 bytes = exact.integer(0);
+    m_measures.insert(key, { bytes, pages });
+    return bytes;
+}
+
+SpaceAccount::Room SpaceAccount::roomOf(const QString& tablespace)
+{
+    const auto known = m_rooms.constFind(tablespace);
+    if (known != m_rooms.constEnd())
+        return *known;
+    Statement files(m_db,
+        QStringLiteral("SELECT IFNULL(SUM(F.BYTES - ?2 * T.BLOCK_SIZE), 0), IFNULL(SUM(CASE WHEN F.AUTOEXTENSIBLE = "
+                       "'YES' THEN MAX(F.BYTES, F.MAXBYTES) ELSE F.BYTES END - ?2 * T.BLOCK_SIZE), 0) FROM KL$FILES F "
+                       "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.TABLESPACE_NAME = ?1"));
+    files.bindAll(tablespace, kHeaderBlocks);
+    files.step();
+    const Room room { files.integer(0), files.integer(1) };
+    m_rooms.insert(tablespace, room);
+    return room;
+}
+
+qint64 SpaceAccount::grow(const QString& tablespace, qint64 bytes)
+{
+    Statement files(m_db,
+        QStringLiteral("SELECT F.FILE_NAME, F.BYTES, F.MAXBYTES, MAX(1, F.INCREMENT_BY) * T.BLOCK_SIZE FROM KL$FILES "
+                       "F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.TABLESPACE_NAME = ?1 AND "
+                       "F.AUTOEXTENSIBLE = 'YES' AND F.BYTES < F.MAXBYTES ORDER BY F.FILE_ID"));
+    files.bindAll(tablespace);
+    Room& room = m_rooms[tablespace];
+    while (room.now < bytes && files.step()) {
+        const qint64 size = files.integer(1);
+        const qint64 step = files.integer(3);
+        const qint64 steps = (bytes - room.now + step - 1) / step;
+        const qint64 grown = std::min(files.integer(2), size + steps * step);
+        // A file the disk has no room to grow leaves the tablespace as full as it is.
+        if (!QFile::resize(files.text(0), grown))
+            break;
+        room.now += grown - size;
+    }
+    return room.now;
+}
+
+void SpaceAccount::check(const SpaceBound& bound)
+{
+    const qint64 pages = usedPages();
+    if (bound.ownFiles) {
+        const Room room = roomOf(bound.tablespace);
+        const qint64 used = bytesWithin(bound.tablespace, pages, room.now, QString(), bound);
+        if (used > room.now && (used > room.most || grow(bound.tablespace, used) < used))
+            raiseNoSpace({ bound.owner, bound.table, false, bound.tablespace });
+    }
+    if (bound.quota) {
+        const qint64 used = bytesWithin(bound.owner + u'/' + bound.tablespace, pages, *bound.quota, bound.owner, bound);
+        if (used > *bound.quota)
+            raise(ora::kQuotaExceeded, { bound.tablespace });
+    }
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace platform::db::embedded {
+
+// What bounds the writes to a table: its tablespace's files when the tablespace has files of its own, its owner's
+// quota there, and the tablespace's state. A table in an online tablespace that shares the database's file, whose
+// owner may use it without limit, has no bound, and its writes are not measured.
+struct SpaceBound
+{
+    QString owner;
+    QString table;
+    QString tablespace;
+    QString status; // ONLINE, OFFLINE or READ ONLY
+    bool ownFiles = false; // the tablespace holds what its files hold
+    std::optional<qint64> quota; // the owner's quota in the tablespace, in bytes
+    qint64 uniformExtent = 0; // the size of each extent of a tablespace of uniform extents
+    qint64 firstFileId = 0; // the tablespace's first data file, named by the errors of its state
+    QString firstFilePath;
+
+    static std::optional<SpaceBound> ofTable(sqlite3* db, qint64 tableId);
+    // ORA-00376 for a tablespace off line.
+    void checkReadable() const;
+    // The same, and ORA-00372 for one read only.
+    void checkWritable() const;
+};
+
+// Measures, statement by statement, what the writes to bounded tables take. The segments' bytes are read exactly (as
+// DBA_SEGMENTS shows them) only when the pages the database uses have grown past what is known to fit; in between,
+// each page the database's use grows by counts against the bound, so that a statement far from any limit costs two
+// page counts.
+class SpaceAccount
+{
+public:
+    void attach(sqlite3* db) { m_db = db; }
+    // What was read belongs to the transaction: other sessions change the segments between transactions.
+    void transactionBegins();
+    // After a statement that wrote to a table of this bound: the tablespace's files that grow are grown by their NEXT
+    // to hold what its segments take, up to their MAXSIZE; ORA-01653 when they cannot hold it, ORA-01536 when the
+    // owner's segments there take more than the quota.
+    void check(const SpaceBound& bound);
+
+private:
+    struct Measure
+    {
+        qint64 bytes = 0;
+        qint64 pages = 0;
+    };
+    struct Room
+    {
+        qint64 now = 0; // what the files hold at their present sizes
+        qint64 most = 0; // what they may hold once grown to their MAXSIZE
+    };
+    qint64 usedPages();
+    // The bytes the segments of the key take, estimated from `pages` while that, with one more extent, stays within
+    // `limit`.
+    qint64 bytesWithin(const QString& key, qint64 pages, qint64 limit, const QString& owner, const SpaceBound& bound);
+    Room roomOf(const QString& tablespace);
+    // Grows the tablespace's files that may grow until they hold `bytes`; what they hold then.
+    qint64 grow(const QString& tablespace, qint64 bytes);
+
+    sqlite3* m_db = nullptr;
+    qint64 m_pageSize = 0;
+    QHash<QString, Measure> m_measures; // by tablespace, and by owner and tablespace for quotas
+    QHash<QString, Room> m_rooms; // by tablespace
+};
+
+} // namespace platform::db::embedded

@@ -1,0 +1,132 @@
+#include "embeddedfixture.h"
+
+#include <QFileInfo>
+
+using namespace platform::db;
+
+namespace {
+
+// A tablespace of two small files: one of a fixed 1 MB, one of 512 KB that grows by 256 KB up to 2 MB. Each case
+// runs on a fresh copy of it, with the statement that meets the case's limit and the error it gives.
+class TablespaceFillTest : public EmbeddedTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedTest::SetUp();
+        m_admin = logon("KLADMIN", "kladmin");
+        exec(*m_admin,
+            "CREATE TABLESPACE SMALL DATAFILE 'small01.dbf' SIZE 1M AUTOEXTEND OFF, 'small02.dbf' SIZE 512K "
+            "AUTOEXTEND ON NEXT 256K MAXSIZE 2M");
+        exec(*m_admin, "CREATE USER FILLER IDENTIFIED BY filler DEFAULT TABLESPACE SMALL QUOTA UNLIMITED ON SMALL");
+        exec(*m_admin, "GRANT CREATE SESSION, CREATE TABLE TO FILLER");
+        m_user = logon("FILLER", "filler");
+        exec(*m_user, "CREATE TABLE ROWS_T (N NUMBER, S VARCHAR2(4000))");
+        exec(*m_user, "CREATE TABLE ELSEWHERE (N NUMBER) TABLESPACE USERS");
+    }
+
+    // Inserts 50 rows of 4,000 bytes at a time until a statement fails (or 40 times over); the error.
+    QString fill()
+    {
+        for (int i = 0; i < 40; ++i) {
+            const QString error = errorText([&] {
+                exec(*m_user,
+                    "INSERT INTO ROWS_T SELECT LEVEL + 100, RPAD('x', 4000, 'x') FROM DUAL CONNECT BY LEVEL <= 50");
+            });
+            if (!error.isEmpty())
+                return error;
+        }
+        return QString();
+    }
+
+    // The tablespace's segments, free space and files in bytes, as the dictionary shows them.
+    QStringList figures()
+    {
+        return rows(*m_admin,
+            "SELECT (SELECT NVL(SUM(BYTES), 0) FROM DBA_SEGMENTS WHERE TABLESPACE_NAME = 'SMALL'), (SELECT "
+            "NVL(SUM(BYTES), 0) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'SMALL'), (SELECT SUM(BYTES) FROM "
+            "DBA_DATA_FILES WHERE TABLESPACE_NAME = 'SMALL'), (SELECT SUM(V.BYTES) FROM V$DATAFILE V JOIN "
+            "DBA_DATA_FILES D ON D.FILE_ID = V.FILE# WHERE D.TABLESPACE_NAME = 'SMALL') FROM DUAL")
+            .value(0);
+    }
+
+    // Segments and free space fill the files but for each file's 8 header blocks.
+    void expectFiguresAddUp()
+    {
+        const QStringList f = figures();
+        ASSERT_EQ(f.size(), 4);
+        EXPECT_EQ(f[0].toLongLong() + f[1].toLongLong() + 2 * 8 * 8192, f[2].toLongLong())
+            << f.join(u' ').toStdString();
+        EXPECT_EQ(f[2], f[3]);
+    }
+
+    std::unique_ptr<Connection> m_admin;
+    std::unique_ptr<Connection> m_user;
+};
+
+} // namespace
+
+// The statement that finds no room fails alone; the rows the transaction wrote before stay and commit; the file that
+// may grow has grown by NEXT as far as the segment's extents needed (its MAXSIZE cannot hold the next one), the other
+// kept its SIZE.
+TEST_F(TablespaceFillTest, AFullTablespaceFailsTheStatementAloneAndKeepsTheEarlierRows)
+{
+    for (int n = 1; n <= 10; ++n)
+        exec(*m_user, "INSERT INTO ROWS_T VALUES (:N, 'kept')", { n });
+    const QString error = fill();
+    EXPECT_TRUE(error.startsWith("ORA-01653: unable to extend table FILLER.ROWS_T by 8 in tablespace SMALL"))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains("ORA-02091"));
+    ASSERT_TRUE(m_user->inTransaction());
+    m_user->commit();
+    EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ROWS_T WHERE S = 'kept'"), "10");
+    EXPECT_EQ(value(*m_user, "SELECT MOD(COUNT(*), 50) FROM ROWS_T WHERE N > 100"), "0");
+    EXPECT_EQ(QFileInfo(m_dir->path() + "/small01.dbf").size(), 1048576);
+    EXPECT_EQ(QFileInfo(m_dir->path() + "/small02.dbf").size(), 1310720);
+    EXPECT_EQ(rows(*m_admin,
+                  "SELECT FILE_ID - MIN(FILE_ID) OVER (), BYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'SMALL' "
+                  "ORDER BY FILE_ID"),
+        QList<QStringList>({ { "0", "1048576" }, { "1", "1310720" } }));
+    expectFiguresAddUp();
+    // Rows deleted free their space for new ones.
+    exec(*m_user, "DELETE FROM ROWS_T WHERE N > 100");
+    m_user->commit();
+    EXPECT_EQ(fill().left(9), "ORA-01653");
+    expectFiguresAddUp();
+}
+
+// Each limit answers the statement that meets it with its own error, and the figures still add up.
+TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
+{
+    exec(*m_user, "INSERT INTO ROWS_T VALUES (1, 'kept')");
+    m_user->commit();
+    const QString insert = "INSERT INTO ROWS_T VALUES (2, 'new')";
+    const QList<std::tuple<QString, QString, QString>> cases = {
+        { "ALTER USER FILLER QUOTA 100K ON SMALL", "fill", "ORA-01536: space quota exceeded for tablespace 'SMALL'" },
+        { "ALTER TABLESPACE SMALL OFFLINE", insert,
+            "ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: '%2'" },
+        { "ALTER TABLESPACE SMALL OFFLINE", "SELECT COUNT(*) FROM ROWS_T",
+            "ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: '%2'" },
+        { "ALTER TABLESPACE SMALL READ ONLY", insert,
+            "ORA-00372: file %1 cannot be modified at this time\nORA-01110: data file %1: '%2'" },
+    };
+    const QString firstFile
+        = value(*m_admin, "SELECT MIN(FILE_ID) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'SMALL'");
+    for (const auto& [change, statement, expected] : cases) {
+        SCOPED_TRACE(change.toStdString());
+        exec(*m_admin, change);
+        exec(*m_user, "INSERT INTO ELSEWHERE VALUES (3)");
+        const QString error = statement == u"fill" ? fill() : errorText([&, &sql = statement] { exec(*m_user, sql); });
+        EXPECT_EQ(error,
+            expected.contains(u'%') ? QString(expected).arg(firstFile, m_dir->path() + "/small01.dbf") : expected);
+        ASSERT_TRUE(m_user->inTransaction());
+        EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ELSEWHERE"), "1");
+        m_user->rollback();
+        expectFiguresAddUp();
+        exec(*m_admin, "ALTER USER FILLER QUOTA UNLIMITED ON SMALL");
+        exec(*m_admin, "ALTER TABLESPACE SMALL ONLINE");
+        exec(*m_user, insert);
+        m_user->rollback();
+    }
+    EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ROWS_T"), "1");
+}
