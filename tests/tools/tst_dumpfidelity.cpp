@@ -322,3 +322,64 @@ TEST_F(DumpFidelityTest, QueryNamesTablesOfAnyCaseAndScript)
         EXPECT_TRUE(dump.contains("\nENDROWS " + c.rows + "\n")) << dump.toStdString();
     }
 }
+
+// A table exported or imported alone takes its indexes, constraints, comments, triggers and grants with it.
+TEST_F(DumpFidelityTest, TableModeMovesWhatBelongsToTheTable)
+{
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "GRANT UPDATE (SAL) ON EMP TO SALES");
+        exec(*scott, "COMMENT ON COLUMN EMP.SAL IS 'monthly'");
+    }
+    auto admin = logon("KLADMIN", "kladmin");
+    const auto belongings = [&](const QString& owner) {
+        return rows(*admin,
+            "SELECT 'TRIGGER ' || TRIGGER_NAME FROM DBA_TRIGGERS WHERE TABLE_OWNER = :O AND TABLE_NAME = 'EMP' "
+            "UNION ALL SELECT 'INDEX ' || INDEX_NAME FROM DBA_INDEXES WHERE OWNER = :O AND TABLE_NAME = 'EMP' "
+            "UNION ALL SELECT 'CONSTRAINT ' || CONSTRAINT_TYPE || ' ' || CONSTRAINT_NAME FROM DBA_CONSTRAINTS "
+            "WHERE OWNER = :O AND TABLE_NAME = 'EMP' AND CONSTRAINT_TYPE <> 'C' "
+            "UNION ALL SELECT 'GRANT ' || GRANTEE || ' ' || PRIVILEGE || ' ' || COLUMN_NAME FROM DBA_COL_PRIVS "
+            "WHERE OWNER = :O AND TABLE_NAME = 'EMP' "
+            "UNION ALL SELECT 'COMMENT ' || COLUMN_NAME || ' ' || COMMENTS FROM DBA_COL_COMMENTS "
+            "WHERE OWNER = :O AND TABLE_NAME = 'EMP' AND COMMENTS IS NOT NULL ORDER BY 1",
+            { owner });
+    };
+    const QList<QStringList> expected = belongings("SCOTT");
+    ASSERT_TRUE(expected.contains(QStringList { "TRIGGER TRG_EMP_SAL" }));
+    ASSERT_TRUE(expected.contains(QStringList { "GRANT SALES UPDATE SAL" }));
+    struct Case
+    {
+        const char* tools;
+        Tool exporter;
+        QStringList exportArguments;
+        Tool importer;
+        QStringList importArguments;
+        QString target;
+    };
+    const Case cases[] = {
+        { "exp TABLES", RunExpWith, { "scott@KLDEMO", "FILE=" + path("t1.dmp"), "TABLES=(DEPT,EMP)" }, RunImpWith,
+            { "kladmin@KLDEMO", "FILE=" + path("t1.dmp"), "FROMUSER=SCOTT", "TOUSER=TM1" }, "TM1" },
+        { "expdp TABLES", RunExpdpWith,
+            { "scott@KLDEMO", "TABLES=DEPT,EMP", "DUMPFILE=" + path("t2.dp"), "NOLOGFILE=Y" }, RunImpdpWith,
+            { "kladmin@KLDEMO", "DUMPFILE=" + path("t2.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=SCOTT:TM2" }, "TM2" },
+        { "imp TABLES", RunExpWith, { "scott@KLDEMO", "FILE=" + path("t3.dmp"), "OWNER=SCOTT" }, RunImpWith,
+            { "kladmin@KLDEMO", "FILE=" + path("t3.dmp"), "FROMUSER=SCOTT", "TOUSER=TM3", "TABLES=(DEPT,EMP)" },
+            "TM3" },
+        { "impdp TABLES", RunExpdpWith, { "scott@KLDEMO", "SCHEMAS=SCOTT", "DUMPFILE=" + path("t4.dp"), "NOLOGFILE=Y" },
+            RunImpdpWith,
+            { "kladmin@KLDEMO", "DUMPFILE=" + path("t4.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=SCOTT:TM4",
+                "TABLES=SCOTT.DEPT,SCOTT.EMP" },
+            "TM4" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tools);
+        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
+        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
+        ToolRun run = c.exporter(c.exportArguments, "tiger\n");
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        run = c.importer(c.importArguments, "kladmin\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(belongings(c.target), expected);
+        EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = :O", { c.target }), "2");
+    }
+}

@@ -294,3 +294,25 @@ std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString&
     }
     return std::nullopt;
 }
+
+std::optional<QString> BlockTable(const DumpBlock& block, const QString& statement)
+{
+    if (block.kind != u"INDEX" && block.kind != u"TRIGGER")
+        return std::nullopt;
+    try {
+        TokenStream in(statement);
+        if (!acceptCreate(in, block, createForms().value(block.kind)))
+            return std::nullopt;
+        // The first ON outside parentheses: an index's comes at once, a trigger's after its events.
+        for (int depth = 0; !in.atEnd() && !(depth == 0 && in.peekWord(u"ON")); in.take())
+            depth += in.peekSymbol(u"(") ? 1 : in.peekSymbol(u")") ? -1 : 0;
+        if (!in.acceptWord(u"ON") || !in.peek().isName())
+            return std::nullopt;
+        QString table = in.take().text;
+        if (in.acceptSymbol(u".") && in.peek().isName())
+            table = in.take().text;
+        return table;
+    } catch (const platform::db::DatabaseError&) {
+        return std::nullopt;
+    }
+}

@@ -24,3 +24,6 @@ std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString&
 // none for a trigger on a table or view of its own schema, or on that schema. A CREATE TRIGGER without an ON clause
 // reaches "no object".
 std::optional<QString> TriggerReachBeyondSchema(const DumpBlock& block, const QString& statement);
+
+// The table an INDEX or TRIGGER block's object is on (its name without the schema); none for other kinds.
+std::optional<QString> BlockTable(const DumpBlock& block, const QString& statement);

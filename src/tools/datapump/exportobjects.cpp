@@ -40,6 +40,14 @@ const QString Indexes = QStringLiteral(
     "SELECT I.INDEX_NAME FROM ALL_INDEXES I WHERE I.OWNER = :OWNER AND :KIND = 'INDEX' "
     "AND NOT EXISTS (SELECT 1 FROM ALL_CONSTRAINTS C WHERE C.OWNER = I.OWNER AND C.INDEX_NAME = I.INDEX_NAME) "
     "ORDER BY I.INDEX_NAME");
+// A table's own indexes and triggers, for a table exported alone.
+const QString TableIndexes = QStringLiteral(
+    "SELECT I.INDEX_NAME FROM ALL_INDEXES I WHERE I.TABLE_OWNER = :OWNER AND I.TABLE_NAME = :NAME "
+    "AND I.OWNER = I.TABLE_OWNER AND NOT EXISTS (SELECT 1 FROM ALL_CONSTRAINTS C WHERE C.OWNER = I.OWNER "
+    "AND C.INDEX_NAME = I.INDEX_NAME) ORDER BY I.INDEX_NAME");
+const QString TableTriggers
+    = QStringLiteral("SELECT TRIGGER_NAME FROM ALL_TRIGGERS WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
+                     "AND OWNER = TABLE_OWNER ORDER BY TRIGGER_NAME");
 // The grants on a schema's objects: all of them in the DBA view, else those the user made or owns.
 const QString DbaGrants = QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER "
                                          "AND TABLE_NAME = :NAME ORDER BY GRANTEE, PRIVILEGE");
@@ -117,10 +125,21 @@ QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, cons
                 objects.append({ schema, QStringLiteral("OBJECT_GRANT"), row[0] });
         }
     }
-    for (const auto& [owner, table] : tables) {
-        objects.append({ owner, QStringLiteral("TABLE"), table });
-        if (!excluded.contains(QStringLiteral("GRANT")))
-            objects.append({ owner, QStringLiteral("OBJECT_GRANT"), table });
+    // A table goes with its indexes, its triggers and its grants (its constraints and comments go with its DDL).
+    const std::pair<QString, QString> tableKinds[] = { { QStringLiteral("TABLE"), QString() },
+        { QStringLiteral("INDEX"), exportobjectssql::TableIndexes },
+        { QStringLiteral("TRIGGER"), exportobjectssql::TableTriggers }, { QStringLiteral("OBJECT_GRANT"), QString() } };
+    for (const auto& [kind, sql] : tableKinds) {
+        if (excluded.contains(kind))
+            continue;
+        for (const auto& [owner, table] : tables) {
+            if (sql.isEmpty()) {
+                objects.append({ owner, kind, table });
+                continue;
+            }
+            for (const QStringList& row : DictionaryRows(connection, sql, { owner, table }))
+                objects.append({ owner, kind, row[0] });
+        }
     }
     return objects;
 }

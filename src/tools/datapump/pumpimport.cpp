@@ -137,6 +137,9 @@ private:
     bool tableExists(const QString& owner, const QString& name);
     // Whether TABLES lists the table of the current schema (noting it as found); true when there is no list.
     bool isListed(const QString& table);
+    // The table a block goes with: a table's own, its comments' and grants', an index's or trigger's table; empty for
+    // other objects.
+    static QString tableOf(const DumpBlock& block, const QString& statement);
     void createObject(const QString& kind, const QString& name, const QString& ddl);
     void writeSql(const QString& text);
     void loadRows(const QString& letters);
@@ -578,8 +581,7 @@ void PumpImport::run()
                 throw DumpDamage { blockLine, *fault };
             if (!m_schemaChosen || m_schemaSkipped || skipsTrigger(block, statement, blockLine))
                 break;
-            const bool tableKind = kind == u"TABLE" || kind == u"COMMENT";
-            if (!m_schemaChosen || (!m_onlyTables.isEmpty() && (!tableKind || !isListed(name)))
+            if (!m_schemaChosen || (!m_onlyTables.isEmpty() && !isListed(tableOf(block, statement)))
                 || m_excluded.contains(kind)) {
                 if (kind == u"TABLE")
                     m_tableUsable = false;
@@ -608,6 +610,13 @@ void PumpImport::run()
         log(QStringLiteral("Processing object type SCHEMA_EXPORT/TABLE/CONSTRAINT/REF_CONSTRAINT"));
     addForeignKeys();
     reportTablesNotFound();
+}
+
+QString PumpImport::tableOf(const DumpBlock& block, const QString& statement)
+{
+    if (block.kind == u"TABLE" || block.kind == u"COMMENT" || block.kind == u"OBJECT_GRANT")
+        return block.name;
+    return BlockTable(block, statement).value_or(QString());
 }
 
 bool PumpImport::isListed(const QString& table)
