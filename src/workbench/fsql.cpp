@@ -762,7 +762,7 @@ void TfrmSQL::actExecExecute()
     if (keepAliveActive)
         keepAlive->stop();
     const bool explain = btnExplan->isChecked();
-    const QList<TSqlStatement> statements = explain ? QList<TSqlStatement>() : SplitStatements(run.RunLines);
+    const QList<TSqlStatement> statements = explain ? QList<TSqlStatement>() : StatementsToRun(run.RunLines);
     if (explain) {
         ExplainFirstStatement(run);
     } else {
@@ -782,6 +782,9 @@ void TfrmSQL::actExecExecute()
                 run.Current = next + 1;
             }
         }
+        // the script's progress gives way to its time once it has run to its end
+        if (statements.size() > 1 && run.Current >= statements.size() && !L_Worker->Stopped())
+            ShowElapsed(run.ElapsedMs);
     }
     txtSQL->setReadOnly(false);
     if (keepAliveActive && keepAlive)

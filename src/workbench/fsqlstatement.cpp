@@ -76,6 +76,17 @@ QList<TSqlStatement> SplitStatements(const QStringList& runLines)
     return statements;
 }
 
+QList<TSqlStatement> StatementsToRun(const QStringList& runLines)
+{
+    QList<TSqlStatement> statements = SplitStatements(runLines);
+    statements.removeIf([](const TSqlStatement& statement) {
+        QStringList lines = statement.Lines;
+        DeleteRemarkLines(lines);
+        return lines.join(QString()).trimmed().isEmpty();
+    });
+    return statements;
+}
+
 bool HoldsSeveralStatements(const QString& text)
 {
     using sqllexer::TokenKind;

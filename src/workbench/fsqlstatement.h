@@ -31,6 +31,8 @@ struct TSqlStatement
 // The statements of the run lines, split at lines whose trimmed text is "/"; the lines after the last "/"
 // make the last statement (empty statements included: the run skips them).
 QList<TSqlStatement> SplitStatements(const QStringList& runLines);
+// The statements a run runs: those of SplitStatements that hold more than blank and remark lines.
+QList<TSqlStatement> StatementsToRun(const QStringList& runLines);
 
 // False for a statement that starts with CREATE: a ":NAME" in the unit it makes is no bind value of the run.
 bool TakesBindValues(const QString& text);

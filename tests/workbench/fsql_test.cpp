@@ -14,6 +14,7 @@
 #include "workbench/fsql.h"
 #include "workbench/rexplan.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -447,6 +448,55 @@ TEST_F(SqlWindowTest, ClosingAsksAboutTypedTextUntilItIsRunOrSaved)
         EXPECT_TRUE(dialogs.done());
     }
     EXPECT_FALSE(second);
+}
+
+// Calls a function each time the widget paints itself, as the user sees it.
+class OnPaint : public QObject
+{
+public:
+    OnPaint(QWidget& widget, std::function<void()> painted)
+        : m_painted(std::move(painted))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+// The status bar counts the blocks of a script, not the empty rest after its last "/", and gives way to the run's
+// time once the script has ended.
+TEST_F(SqlWindowTest, AScriptsProgressCountsItsBlocksAndEndsWithTheTime)
+{
+    QStringList shown;
+    QLabel* status = frmMain->StatusPanel(2);
+    OnPaint watcher(*status, [&] {
+        if (status->text().contains(" / "))
+            shown.append(status->text().trimmed());
+    });
+    ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+    for (int i = 0; i < 3; ++i) {
+        testsupport::typeText("BEGIN NULL; END;");
+        testsupport::pressKey(Qt::Key_Return);
+        testsupport::typeText("/");
+        testsupport::pressKey(Qt::Key_Return);
+    }
+    testsupport::DialogScript dialogs;
+    dialogs.message("SQLを実行しました。", IDOK, QList<bool> { true });
+    testsupport::pressKey(Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->actStop->isEnabled(), testsupport::kWindowWaitMs);
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString& text : std::as_const(shown))
+        EXPECT_TRUE(text.contains(" 3 [ESC]")) << text.toStdString();
+    EXPECT_TRUE(status->text().startsWith("処理時間(HH:MM:SS.Ms)：")) << status->text().toStdString();
 }
 
 TEST_F(SqlWindowTest, StatementsWithoutSlashLinesFailWithTheWayToSeparateThem)
