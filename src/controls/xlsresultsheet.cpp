@@ -1,5 +1,7 @@
 #include "controls/xlsresultsheet.h"
 
+#include "controls/reports/numbercell.h"
+
 #include "platform/excel/newworkbook.h"
 #include "platform/excel/sheetgrid.h"
 #include "platform/excel/workbook.h"
@@ -15,24 +17,6 @@ const QString TooManyRows = QStringLiteral("Excelの最大行数を超えてい�
 } // namespace xlsresultsheetmsg
 
 namespace {
-
-// A number keeps its value in a cell when it has at most 15 significant digits; longer ones go as text.
-bool fitsInCellNumber(const QString& text)
-{
-    int digits = 0;
-    bool leading = true;
-    for (QChar c : text) {
-        if (c == u'e' || c == u'E')
-            break;
-        if (!c.isDigit())
-            continue;
-        if (leading && c == u'0')
-            continue;
-        leading = false;
-        ++digits;
-    }
-    return digits <= 15;
-}
 
 bool isEmptiedKind(FieldType type)
 {
@@ -65,26 +49,8 @@ CellValue TResultSheet::CellOf(FieldType type, const QVariant& value)
         return CellValue::ofText(QString::fromLatin1(value.toByteArray().toHex().toUpper()));
     if (value.typeId() == QMetaType::QDateTime)
         return CellValue::ofDateTime(value.toDateTime());
-    if (platform::db::isNumericType(type)) {
-        switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return CellValue::ofNumber(value.toDouble());
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong: {
-            const QString text = value.toString();
-            return fitsInCellNumber(text) ? CellValue::ofNumber(value.toDouble()) : CellValue::ofText(text);
-        }
-        default: {
-            const QString text = value.toString().trimmed();
-            bool ok = false;
-            const double number = text.toDouble(&ok);
-            return ok && fitsInCellNumber(text) ? CellValue::ofNumber(number) : CellValue::ofText(text);
-        }
-        }
-    }
+    if (platform::db::isNumericType(type))
+        return NumberCell(value);
     return CellValue::ofText(value.toString());
 }
 

@@ -1,5 +1,6 @@
 #include "workbench/runstatement.h"
 
+#include "platform/db/exactnumber.h"
 #include "platform/db/param.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
@@ -7,8 +8,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-
-#include <optional>
 
 #include <stdexcept>
 
@@ -280,13 +279,21 @@ QStringList debugTail()
         QStringLiteral("      DBMS_DEBUG.DEBUG_OFF;") };
 }
 
-std::optional<double> numberOf(const QString& text)
+// A number as typed in the system's form (its decimal point and group separators) or in the C form, with every
+// digit; invalid when it is neither.
+QVariant numberOf(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    const QLocale system = QLocale::system();
     bool ok = false;
-    double value = QLocale::system().toDouble(text.trimmed(), &ok);
+    system.toDouble(trimmed, &ok);
     if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+        return platform::db::numberVariant(trimmed);
+    QString plain = trimmed;
+    if (const QString group = system.groupSeparator(); !group.isEmpty())
+        plain.remove(group);
+    plain.replace(system.decimalPoint(), QStringLiteral("."));
+    return platform::db::numberVariant(plain);
 }
 
 QDateTime dateTimeOf(const QString& text)
@@ -326,9 +333,9 @@ void bindValue(const TRunNode& node, platform::db::Param& param)
         if (!text.isEmpty())
             param.setAsInteger(text.trimmed().toLongLong());
     } else if (isNumberType(node.Type)) {
-        param.setDataType(FieldType::Float);
-        if (const std::optional<double> value = numberOf(text))
-            param.setAsFloat(*value);
+        param.setDataType(FieldType::Number);
+        if (const QVariant value = numberOf(text); value.isValid())
+            param.setValue(value);
     } else if (node.Type == u"DATE") {
         param.setDataType(FieldType::DateTime);
         if (!text.isEmpty())

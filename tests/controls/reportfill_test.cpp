@@ -111,6 +111,10 @@ TEST_F(ReportFillTest, TypedInputBecomesNumbersAndDatesButNeverFormulas)
     const Case cases[] = {
         { "12", CellValue::Kind::Number, {} },
         { "-3.5", CellValue::Kind::Number, {} },
+        { "123456789012345", CellValue::Kind::Number, {} },
+        // more digits than a cell's number shows: kept as text, every digit
+        { "12345678901234567890123456789012345678", CellValue::Kind::Text, "12345678901234567890123456789012345678" },
+        { "-1234567890123456.1234", CellValue::Kind::Text, "-1234567890123456.1234" },
         { "2024-01-05", CellValue::Kind::DateTime, {} },
         { "2024-02-30", CellValue::Kind::Text, "2024-02-30" },
         { "=1+1", CellValue::Kind::Text, "=1+1" },

@@ -11,6 +11,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/embeddedbackend.h"
 #include "platform/db/embedded/session/servicedirectory.h"
+#include "platform/db/exactnumber.h"
 
 #include <QRegularExpression>
 
@@ -294,7 +295,7 @@ QVariant numberOfBytes(const unsigned char* bytes, int length)
         digits += QStringLiteral("%1").arg(negative ? 101 - bytes[i] : bytes[i] - 1, 2, 10, QLatin1Char('0'));
     }
     const QString text = QStringLiteral("%10.%2e%3").arg(negative ? "-" : "").arg(digits).arg(2 * (exponent + 1));
-    return text.toDouble();
+    return db::numberVariant(text);
 }
 
 QVariant valueOfBuffer(const Bind* bind, const char* data, qsizetype length)

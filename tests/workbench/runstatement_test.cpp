@@ -121,10 +121,12 @@ TEST(RunStatementBinds, TakeTheTypesDirectionsAndTypedValues)
         arg("P_B", "VARCHAR2", "VARCHAR2(10)", rdOut), arg("P_C", "DATE", "DATE", rdInOut, "2024/03/01 10:20:30"),
         arg("P_D", "PL/SQL BOOLEAN", "PL/SQL BOOLEAN", rdIn, "TRUE"), arg("P_E", "NUMBER", "NUMBER", rdIn, "abc"),
         arg("P_LIST", "VARRAY", "L"), arg("1", "VARCHAR2", "", rdIn, "O'Hara", 6),
-        arg("P_ROWS", "REF CURSOR", "REF CURSOR", rdOut) };
+        arg("P_ROWS", "REF CURSOR", "REF CURSOR", rdOut),
+        arg("P_F", "NUMBER", "NUMBER", rdIn, " 12345678901234567890123456789012345678 "),
+        arg("P_G", "NUMBER", "NUMBER", rdIn, "1234567890123456.1234") };
     const TRunStatement statement = BuildRunStatement(tree, kScottProcedure, false);
     platform::db::ParamList params;
-    params.rebuild({ "0", "1", "2", "3", "5", "7", "8" });
+    params.rebuild({ "0", "1", "2", "3", "5", "7", "8", "9", "10" });
     BindRunParams(tree, params);
     using platform::db::FieldType;
     using platform::db::ParamDirection;
@@ -134,13 +136,17 @@ TEST(RunStatementBinds, TakeTheTypesDirectionsAndTypedValues)
     for (const auto& [name, direction] : directions)
         EXPECT_EQ(params.byName(name).direction(), direction) << name.toStdString();
     EXPECT_EQ(params.byName("8").dataType(), FieldType::Cursor);
-    EXPECT_EQ(params.byName("0").dataType(), FieldType::Float);
+    EXPECT_EQ(params.byName("0").dataType(), FieldType::Number);
     EXPECT_TRUE(params.byName("0").isNull());
-    EXPECT_EQ(params.byName("1").value().toDouble(), 12.5);
+    EXPECT_EQ(params.byName("1").value(), QVariant(12.5));
+    // numbers keep every digit typed
+    EXPECT_EQ(params.byName("9").value(), QVariant("12345678901234567890123456789012345678"));
+    EXPECT_EQ(params.byName("10").value(), QVariant("1234567890123456.1234"));
+    EXPECT_EQ(params.byName("10").dataType(), FieldType::Number);
     EXPECT_EQ(params.byName("2").value().toString(), "");
     EXPECT_EQ(params.byName("3").value().toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
     EXPECT_TRUE(params.byName("5").isNull());
-    EXPECT_EQ(params.byName("5").dataType(), FieldType::Float);
+    EXPECT_EQ(params.byName("5").dataType(), FieldType::Number);
     EXPECT_EQ(params.byName("7").value().toString(), "O'Hara");
     EXPECT_TRUE(statement.Lines.contains("  A6(1) := :7;"));
 

@@ -1,5 +1,8 @@
 #include "controls/reports/xlsreport.h"
 
+#include "controls/reports/numbercell.h"
+#include "platform/db/exactnumber.h"
+
 #include "platform/excel/sheetgrid.h"
 #include "platform/excel/workbook.h"
 
@@ -88,12 +91,8 @@ CellValue ReportInput(const QString& text)
         return CellValue::empty();
     if (text.startsWith(u'\''))
         return CellValue::ofText(text.mid(1));
-    if (number.match(text).hasMatch()) {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (ok)
-            return CellValue::ofNumber(value);
-    }
+    if (number.match(text).hasMatch())
+        return NumberCell(platform::db::numberVariant(text.trimmed()));
     if (const QRegularExpressionMatch m = date.match(text); m.hasMatch()) {
         const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         if (day.isValid())

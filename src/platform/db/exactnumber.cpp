@@ -14,13 +14,7 @@ constexpr int kDoubleDigits = 15;
 // Exact text is written without an exponent from 1E-40 up to below 1E40.
 constexpr int kPlainPositions = 40;
 
-// A finite decimal as 0.<digits> x 10^point; digits has no leading or trailing zeros and is empty for zero.
-struct Decimal
-{
-    bool negative = false;
-    QByteArray digits;
-    qint64 point = 0;
-};
+using Decimal = DecimalDigits;
 
 std::optional<Decimal> parseDecimal(QStringView text)
 {
@@ -148,11 +142,11 @@ Ordered ordered(const QVariant& value)
         else if (std::isinf(d))
             o.rank = d > 0 ? Ordered::PositiveInfinity : Ordered::NegativeInfinity;
         else
-            o.decimal = *parseDecimal(QString::number(d, 'e', QLocale::FloatingPointShortest));
+            o.decimal = *decimalDigits(value);
         return o;
     }
     default:
-        if (std::optional<Decimal> d = parseDecimal(numberText(value)))
+        if (std::optional<Decimal> d = decimalDigits(value))
             o.decimal = *d;
         else
             o.rank = Ordered::NotNumber;
@@ -181,7 +175,7 @@ int compareDecimals(const Decimal& a, const Decimal& b)
     return signA < 0 ? -c : c;
 }
 
-template<typename T> int threeWay(T a, T b)
+template <typename T> int threeWay(T a, T b)
 {
     return a < b ? -1 : b < a ? 1 : 0;
 }
@@ -238,6 +232,17 @@ int compareNumbers(const QVariant& a, const QVariant& b)
     if (oa.rank != Ordered::Finite)
         return 0;
     return compareDecimals(oa.decimal, ob.decimal);
+}
+
+std::optional<DecimalDigits> decimalDigits(const QVariant& number)
+{
+    if (number.typeId() == QMetaType::Double || number.typeId() == QMetaType::Float) {
+        const double d = number.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return parseDecimal(QString::number(d, 'e', QLocale::FloatingPointShortest));
+    }
+    return parseDecimal(numberText(number));
 }
 
 std::optional<double> exactDouble(const QVariant& number)

@@ -26,6 +26,16 @@ QString numberText(const QVariant& number);
 // text order; NaN sorts after every other number, as the server orders it.
 int compareNumbers(const QVariant& a, const QVariant& b);
 
+// The decimal digits of a number value: value = 0.<digits> x 10^point, digits without leading or trailing zeros and
+// empty for zero. None for NaN, the infinities and text that is no number.
+struct DecimalDigits
+{
+    bool negative = false;
+    QByteArray digits;
+    qint64 point = 0;
+};
+std::optional<DecimalDigits> decimalDigits(const QVariant& number);
+
 // The value as a double when the double holds it exactly (a double, a whole number of at most 53 bits); none for
 // exact decimal text and larger whole numbers, which a double would round.
 std::optional<double> exactDouble(const QVariant& number);

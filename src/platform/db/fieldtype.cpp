@@ -28,6 +28,12 @@ bool isLobType(FieldType type)
     return type == FieldType::Clob || type == FieldType::NClob || type == FieldType::Blob || type == FieldType::BFile;
 }
 
+bool isNumericType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
+        || type == FieldType::Float;
+}
+
 bool isCompositeType(FieldType type)
 {
     return type == FieldType::Object || type == FieldType::Array || type == FieldType::NestedTable;

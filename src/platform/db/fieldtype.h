@@ -38,6 +38,8 @@ enum class FieldType {
 // Character data whose size may be reported in characters.
 bool isCharacterType(FieldType type);
 bool isLobType(FieldType type);
+// Integer, NUMBER and FLOAT columns, whose values are the number forms of exactnumber.h.
+bool isNumericType(FieldType type);
 // Objects and collections, whose values are CompositeValues (compositevalue.h).
 bool isCompositeType(FieldType type);
 

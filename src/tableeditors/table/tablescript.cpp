@@ -1,6 +1,7 @@
 #include "tableeditors/table/tablescript.h"
 
 #include "connections/script/scriptpaths.h"
+#include "platform/db/exactnumber.h"
 #include "shell/sqlquoting.h"
 
 #include <QDateTime>
@@ -48,31 +49,10 @@ QString lobLiteral(const QString& text)
 
 QString numberLiteral(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const QString text = QString::number(value.toDouble(), 'g', 17);
-        bool ok = false;
-        text.toDouble(&ok);
-        if (!ok)
-            throw std::invalid_argument("not a number");
-        return text;
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toString();
-    default: {
-        // A decimal held as text: only digits, a sign, a point and an exponent may go into the statement.
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        text.toDouble(&ok);
-        if (!ok)
-            throw std::invalid_argument("not a number: " + text.toStdString());
-        return text;
-    }
-    }
+    // Only a number's own digits, sign, point and exponent go into the statement, every one of them.
+    if (!platform::db::decimalDigits(value))
+        throw std::invalid_argument("not a number: " + value.toString().toStdString());
+    return platform::db::numberText(value);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace platform::db;
 using namespace platform::db::oci;
@@ -29,17 +30,46 @@ TEST(OciValues, NumbersDecodeFromTheirInternalForm)
         EXPECT_EQ(numberText(c.bytes.data(), int(c.bytes.size())), c.text) << c.text;
 }
 
-TEST(OciValues, NumberTextBecomesIntegerWhenWholeElseDoubleOrItsDigits)
+TEST(OciValues, NumberTextKeepsEveryDigit)
 {
-    EXPECT_EQ(numberValue("12345678901", FieldType::Number).typeId(), QMetaType::LongLong);
-    EXPECT_EQ(numberValue("12345678901", FieldType::Number).toLongLong(), 12345678901LL);
-    EXPECT_EQ(numberValue("-123.45", FieldType::Number).typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(numberValue("-123.45", FieldType::Number).toDouble(), -123.45);
-    // beyond 64 bits: a double where it holds the number exactly, else the digits themselves
-    EXPECT_EQ(numberValue("10000000000000000000000", FieldType::Number).typeId(), QMetaType::Double);
-    EXPECT_EQ(numberValue("99999999999999999999999", FieldType::Number), QVariant("99999999999999999999999"));
-    EXPECT_EQ(numberValue("-12345678901234567890", FieldType::Number), QVariant("-12345678901234567890"));
-    EXPECT_TRUE(numberValue("", FieldType::Number).isNull());
+    EXPECT_EQ(numberValue("12345678901").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(numberValue("12345678901").toLongLong(), 12345678901LL);
+    EXPECT_EQ(numberValue("-123.45"), QVariant(-123.45));
+    EXPECT_EQ(numberValue("10000000000000000000000").typeId(), QMetaType::Double);
+    EXPECT_EQ(numberValue("99999999999999999999999"), QVariant("99999999999999999999999"));
+    EXPECT_EQ(numberValue("1234567890123456.1234"), QVariant("1234567890123456.1234"));
+    EXPECT_EQ(numberValue("-Infinity"), QVariant(-std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(numberValue("").isNull());
+}
+
+// Values bound in the server's decimal form decode to the same digits; beyond 40 digits they round.
+TEST(OciValues, NumbersEncodeToTheirVariableForm)
+{
+    const struct
+    {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        { qlonglong(0), "0" },
+        { qlonglong(-1), "-1" },
+        { 123.45, "123.45" },
+        { -0.5, "-0.5" },
+        { 0.0005, "0.0005" },
+        { QStringLiteral("12345678901234567890123456789012345678"), "12345678901234567890123456789012345678" },
+        { QStringLiteral("-1234567890123456.1234"), "-1234567890123456.1234" },
+        { QStringLiteral("0.33333333333333333333333333333333333333333333"),
+            "0.3333333333333333333333333333333333333333" },
+        { QStringLiteral("9999999999999999999999999999999999999999.5"), "10000000000000000000000000000000000000000" },
+        { QStringLiteral("-0.66666666666666666666666666666666666666666"),
+            "-0.6666666666666666666666666666666666666667" },
+    };
+    for (const auto& c : cases) {
+        const WireValue wire = wireValue(FieldType::Number, c.value);
+        ASSERT_EQ(wire.type, SQLT_VNU) << c.text;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(wire.data.constData());
+        ASSERT_LE(bytes[0], 21) << c.text;
+        EXPECT_EQ(numberText(bytes + 1, bytes[0]), QString::fromLatin1(c.text));
+    }
 }
 
 TEST(OciValues, DatesRoundTripThroughTheirSevenBytes)
@@ -74,7 +104,9 @@ TEST(OciValues, ParametersTakeTheWireFormOfTheirType)
     std::memcpy(&number, wire.data.constData(), sizeof number);
     EXPECT_EQ(number, -42);
 
-    EXPECT_EQ(wireValue(FieldType::Float, 1.5).type, SQLT_FLT);
+    EXPECT_EQ(wireValue(FieldType::Float, 1.5).type, SQLT_VNU);
+    EXPECT_EQ(wireValue(FieldType::Float, std::numeric_limits<double>::infinity()).type, SQLT_FLT);
+    EXPECT_EQ(wireValue(FieldType::Number, QStringLiteral("x1")).type, SQLT_CHR) << "the server refuses it";
     EXPECT_EQ(wireValue(FieldType::DateTime, QDateTime::currentDateTime()).type, SQLT_DAT);
     EXPECT_EQ(wireValue(FieldType::Bytes, QByteArray("\x01\x02", 2)).type, SQLT_BIN);
     EXPECT_EQ(wireValue(FieldType::Bytes, QByteArray(40000, 'b')).type, SQLT_LBI);

@@ -403,7 +403,11 @@ void OciCursor::define(OciContext& ctx, Column& column, ub4 position)
         defineBuffer(SQLT_VNU, 22);
         break;
     case FieldType::Float:
-        defineBuffer(SQLT_FLT, sizeof(double));
+        // FLOAT(p) is a NUMBER, with all of its digits; only the binary types are doubles
+        if (isBinaryFloating(column.info))
+            defineBuffer(SQLT_FLT, sizeof(double));
+        else
+            defineBuffer(SQLT_VNU, 22);
         break;
     case FieldType::DateTime:
         defineBuffer(SQLT_DAT, 7);
@@ -517,8 +521,10 @@ QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Colu
     case FieldType::Integer:
     case FieldType::LargeInt:
     case FieldType::Number:
-        return numberValue(numberText(bytes + 1, bytes[0]), column.info.type);
+        return numberValue(numberText(bytes + 1, bytes[0]));
     case FieldType::Float: {
+        if (column.wireType == SQLT_VNU)
+            return numberValue(numberText(bytes + 1, bytes[0]));
         double number = 0;
         std::memcpy(&number, bytes, sizeof number);
         return number;

@@ -145,7 +145,7 @@ QVariant scalarValue(const OciContext& ctx, const ColumnInfo& column, void* stor
         }
         // the number as the server sent it, whatever the attribute's scale
         const auto* bytes = static_cast<const unsigned char*>(storage);
-        return numberValue(numberText(bytes + 1, bytes[0]), FieldType::Number);
+        return numberValue(numberText(bytes + 1, bytes[0]));
     }
     case FieldType::DateTime: {
         OCIDate date {};

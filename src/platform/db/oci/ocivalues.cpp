@@ -1,5 +1,7 @@
 #include "platform/db/oci/ocivalues.h"
 
+#include "platform/db/exactnumber.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -86,6 +88,8 @@ TypeName describeType(const DescribedColumn& column)
     }
 }
 
+// A NUMBER in its variable form: a length byte, the exponent byte and up to 20 base-100 digits.
+constexpr qsizetype kNumberSize = 22;
 // Longest text or byte value bound in its short form; PL/SQL takes up to this much.
 constexpr qsizetype kShortValueLimit = 32767;
 
@@ -139,6 +143,13 @@ WireValue wireValue(FieldType type, const QVariant& value, const ClientText& tex
     }
     case FieldType::Number:
     case FieldType::Float: {
+        // The server's own decimal form, so that no digit is lost (a double by its shortest text, which gives the
+        // same double back to a BINARY_DOUBLE); a double no decimal holds (the infinities, NaN) as it is; text
+        // that is no number as text, for the server to refuse.
+        if (const std::optional<DecimalDigits> digits = decimalDigits(value))
+            return { SQLT_VNU, numberBytes(*digits), false, false };
+        if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+            return textValue(value.toString(), true, text);
         const double number = value.toDouble();
         return { SQLT_FLT, QByteArray(reinterpret_cast<const char*>(&number), sizeof number), false, false };
     }
@@ -166,11 +177,14 @@ WireValue outputWireValue(FieldType type, const QVariant& value, const ClientTex
         type = value.isNull() ? FieldType::WideString : typeOfValue(value);
     if (type == FieldType::Clob || type == FieldType::NClob)
         type = FieldType::WideString;
-    WireValue wire = wireValue(type, value.isNull() ? QVariant(QString()) : value, text);
+    const QVariant input = !value.isNull() ? value : isNumericType(type) ? QVariant(qlonglong(0)) : QVariant(QString());
+    WireValue wire = wireValue(type, input, text);
     wire.isNull = value.isNull();
     qsizetype capacity = wire.data.size();
     wire.inputLength = wire.isNull ? 0 : int(wire.data.size());
-    if (wire.type == SQLT_LBI || wire.type == SQLT_BIN) {
+    if (wire.type == SQLT_VNU) {
+        capacity = kNumberSize;
+    } else if (wire.type == SQLT_LBI || wire.type == SQLT_BIN) {
         wire.type = SQLT_BIN;
         capacity = kShortValueLimit;
     } else if (wire.type == SQLT_LNG || wire.type == SQLT_CHR) {
@@ -200,6 +214,10 @@ QVariant outputValue(const WireValue& wire, ub2 length, const ClientText& text)
         std::memcpy(&number, bytes, sizeof number);
         return number;
     }
+    case SQLT_VNU: {
+        const auto* number = reinterpret_cast<const unsigned char*>(bytes);
+        return numberValue(numberText(number + 1, number[0]));
+    }
     case SQLT_DAT:
         return dateFromBytes(reinterpret_cast<const unsigned char*>(bytes));
     case SQLT_BIN:
@@ -208,6 +226,11 @@ QVariant outputValue(const WireValue& wire, ub2 length, const ClientText& text)
         return wire.utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes), length / 2)
                           : text.decode(QByteArrayView(bytes, length));
     }
+}
+
+bool isBinaryFloating(const ColumnInfo& column)
+{
+    return column.typeName == u"BINARY_DOUBLE" || column.typeName == u"BINARY_FLOAT";
 }
 
 bool isXmlColumn(const ColumnInfo& column)
@@ -273,33 +296,59 @@ QString numberText(const unsigned char* bytes, int length)
     return text;
 }
 
-QVariant numberValue(const QString& text, FieldType type)
+QVariant numberValue(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
-    bool ok = false;
-    if (!text.contains(u'.')) {
-        const qint64 whole = text.toLongLong(&ok);
-        if (ok)
-            return whole;
-        // A whole number beyond 64 bits with more digits than a double holds exactly keeps its digits.
-        constexpr qsizetype kExactDoubleDigits = 15;
-        qsizetype digits = text.size() - (text.startsWith(u'-') ? 1 : 0);
-        for (qsizetype i = text.size() - 1; i > 0 && text[i] == u'0'; --i)
-            --digits;
-        if (digits > kExactDoubleDigits)
-            return text;
-    }
-    if (type == FieldType::Integer || type == FieldType::LargeInt) {
-        const double rounded = std::round(text.toDouble());
-        if (std::fabs(rounded) < 9.2e18)
-            return qint64(rounded);
-    }
     if (text == u"Infinity")
         return std::numeric_limits<double>::infinity();
     if (text == u"-Infinity")
         return -std::numeric_limits<double>::infinity();
-    return text.toDouble();
+    return numberVariant(text);
+}
+
+QByteArray numberBytes(const DecimalDigits& number)
+{
+    QByteArray digits = number.digits;
+    qint64 point = number.point;
+    if (digits.isEmpty())
+        return QByteArray("\x01\x80", 2);
+    // Base-100 digits: the point falls between pairs, so an odd place takes a leading zero.
+    if (point % 2 != 0) {
+        digits.prepend('0');
+        ++point;
+    }
+    if (digits.size() % 2 != 0)
+        digits.append('0');
+    // Twenty pairs at the most, the rest rounded half away from zero.
+    constexpr qsizetype kMostDigits = 40;
+    if (digits.size() > kMostDigits) {
+        const bool up = digits[kMostDigits] >= '5';
+        digits.truncate(kMostDigits);
+        for (qsizetype i = kMostDigits - 1; up && i >= 0; --i) {
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0) {
+                digits.prepend("01");
+                point += 2;
+                digits.truncate(kMostDigits);
+            }
+        }
+    }
+    while (digits.endsWith("00"))
+        digits.chop(2);
+    const int exponent = int(point / 2) - 1;
+    QByteArray bytes;
+    bytes.append(char(number.negative ? 62 - exponent : 193 + exponent));
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        const int pair = (digits[i] - '0') * 10 + (digits[i + 1] - '0');
+        bytes.append(char(number.negative ? 101 - pair : pair + 1));
+    }
+    if (number.negative && bytes.size() < 21)
+        bytes.append(char(102));
+    bytes.prepend(char(bytes.size()));
+    return bytes;
 }
 
 QDateTime dateFromBytes(const unsigned char* bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/backend.h"
+#include "platform/db/exactnumber.h"
 #include "platform/db/fieldtype.h"
 #include "platform/db/oci/clienttext.h"
 #include "platform/db/oci/ocidefs.h"
@@ -27,6 +28,8 @@ struct DescribedColumn
     QString typeSchema; // the owner of an object type
 };
 
+// Whether a column is a BINARY_DOUBLE or BINARY_FLOAT, whose values are IEEE doubles rather than decimals.
+bool isBinaryFloating(const ColumnInfo& column);
 // Whether a column is an XMLTYPE, which the client hands over as text.
 bool isXmlColumn(const ColumnInfo& column);
 
@@ -34,15 +37,20 @@ ColumnInfo columnInfo(const DescribedColumn& column);
 
 // Oracle's NUMBER in its internal form (exponent byte and base-100 digits) as decimal text, such as "-123.45".
 QString numberText(const unsigned char* bytes, int length);
-// The number text as the program gets it: an integer when it has no fraction and fits, else a double.
-QVariant numberValue(const QString& text, FieldType type);
+// The number text as the program gets it: a whole number in 64 bits, a double when that holds it exactly, else the
+// exact text; the server's infinities as the double's.
+QVariant numberValue(const QString& text);
+// A number in its variable form (SQLT_VNU): a length byte, then the exponent byte and the base-100 digits, rounded
+// to the 40 digits the form holds.
+QByteArray numberBytes(const DecimalDigits& number);
 
 // DATE in its 7-byte form (century and year offset by 100, time parts by 1).
 QDateTime dateFromBytes(const unsigned char* bytes);
 QByteArray dateBytes(const QDateTime& value);
 
 // A parameter value in the form it is bound in: text in the client character set (8-bit strings) or UTF-16
-// (wide strings), integers as 8-byte integers, other numbers as doubles, date-times as DATE, bytes as RAW;
+// (wide strings), integers as 8-byte integers, other numbers in the server's decimal form (the infinities and NaN as
+// doubles), date-times as DATE, bytes as RAW;
 // texts and bytes too long for their short forms go as LONG and LONG RAW.
 struct WireValue
 {

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/exactnumber.h"
 #include "platform/db/records/compositevalue.h"
 #include "platform/db/records/recordwriter.h"
 #include "platform/db/statementlock.h"
@@ -53,20 +54,7 @@ bool isBinary(FieldType type)
         || type == FieldType::BFile;
 }
 
-QString numberText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
-
 } // namespace
-
-bool isNumericType(FieldType type)
-{
-    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
-        || type == FieldType::Float;
-}
 
 DataSet::Batch::Batch(int columnCount, bool ahead)
     : records(columnCount, ahead ? kAheadBlockSize : kBatchBlockSize)
@@ -720,16 +708,10 @@ void DataSet::setFieldText(int field, const QString& text)
     }
     const QString trimmed = text.trimmed();
     if (isNumericType(type)) {
-        bool ok = false;
-        const qlonglong n = trimmed.toLongLong(&ok);
-        if (ok) {
-            setFieldValue(field, n);
-            return;
-        }
-        const double d = trimmed.toDouble(&ok);
-        if (!ok)
+        const QVariant number = numberVariant(trimmed);
+        if (!number.isValid())
             throw DatabaseError(notNumberMessage(text));
-        setFieldValue(field, d);
+        setFieldValue(field, number);
         return;
     }
     if (type == FieldType::DateTime || type == FieldType::Timestamp) {

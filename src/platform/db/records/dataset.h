@@ -18,8 +18,6 @@ namespace platform::db {
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
-bool isNumericType(FieldType type);
-
 // A record's lasting name: it stays with the record while records are inserted or deleted around it.
 using Bookmark = quint32;
 

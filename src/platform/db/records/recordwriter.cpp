@@ -37,7 +37,11 @@ void bind(Param& param, const QVariant& value, FieldType type)
         param.setAsBytes(value.toByteArray());
         break;
     default:
+        // the exact text of a number goes as a number, so that it keeps its digits whatever the session's
+        // decimal separator
         param.setAsWideString(value.toString());
+        if (isNumericType(type))
+            param.setDataType(FieldType::Number);
     }
 }
 
