@@ -321,3 +321,13 @@ TEST_F(SqlPlusTest, TimestampsShowInTheSessionsTimestampFormat)
     EXPECT_TRUE(run.output.contains("24-03-05 14:11:12.000000\n")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("2024/03/05 14:11\n")) << run.output.toStdString();
 }
+
+// A literal's column is as wide as the literal, a CASE over literals as its longest.
+TEST_F(SqlPlusTest, LiteralColumnsAreAsWideAsTheirText)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\nselect 'ALIVE' a from dual;\nselect case when 1 = 1 then 'EQ' else 'NE' end r from dual;\nexit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains("A\n-----\nALIVE\n")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("R\n--\nEQ\n")) << run.output.toStdString();
+}

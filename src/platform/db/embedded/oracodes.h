@@ -190,6 +190,7 @@ constexpr int kIntervalIsInvalid = 1867;
 constexpr int kIntervalLeadingPrecisionTooSmall = 1873;
 constexpr int kTimeZoneHourOutOfRange = 1874;
 constexpr int kTimeZoneMinuteOutOfRange = 1875;
+constexpr int kFieldNotInDatetime = 1878;
 constexpr int kTimeZoneRegionNotFound = 1882;
 constexpr int kBadPrecisionSpecifier = 1899;
 constexpr int kUserOrRoleDoesNotExist = 1917;

@@ -429,6 +429,7 @@ const QHash<int, const char*>& texts()
         { ora::kIntervalLeadingPrecisionTooSmall, "the leading precision of the interval is too small" },
         { ora::kTimeZoneHourOutOfRange, "time zone hour must be between -15 and 15" },
         { ora::kTimeZoneMinuteOutOfRange, "time zone minute must be between -59 and 59" },
+        { ora::kFieldNotInDatetime, "specified field not found in datetime or interval" },
         { ora::kTimeZoneRegionNotFound, "timezone region not found" },
         { ora::kNotAValidTimeZone, "not a valid time zone" },
         { ora::kXmlBufferTooSmall, "Character string buffer too small" },

@@ -68,7 +68,7 @@ TEST_F(EmbeddedTest, IntervalLiteralsAndFunctionsGiveOraclesValues)
         { "TO_CHAR(INTERVAL '1' MONTH + DATE '2024-01-15', 'YYYY-MM-DD')", "2024-02-15" },
         { "TO_CHAR(DATE '2024-03-01' - INTERVAL '90' MINUTE, 'YYYY-MM-DD HH24:MI')", "2024-02-29 22:30" },
         { "TO_CHAR(DATE '2024-03-01' + NUMTODSINTERVAL(36, 'HOUR') * 2, 'YYYY-MM-DD HH24')", "2024-03-04 00" },
-        { "TIMESTAMP '2024-01-01 10:00:00' - TIMESTAMP '2023-12-31 08:30:00'", "+000000001 01:30:00.000000" },
+        { "TIMESTAMP '2024-01-01 10:00:00' - TIMESTAMP '2023-12-31 08:30:00'", "+000000001 01:30:00.000000000" },
         { "EXTRACT(HOUR FROM TIMESTAMP '2024-01-01 10:00:00' - TIMESTAMP '2023-12-31 08:30:00')", "1" },
         { "EXTRACT(SECOND FROM INTERVAL '4 5:12:10.222' DAY TO SECOND(3))", "10.222" },
         { "EXTRACT(MONTH FROM INTERVAL '1-2' YEAR TO MONTH)", "2" },
@@ -115,4 +115,103 @@ TEST_F(EmbeddedTest, WrongIntervalsGiveOraclesErrors)
         EXPECT_EQ(oraCode([&, &sql = sql] { query ? void(value(*c, sql)) : void(exec(*c, sql)); }), code)
             << sql.toStdString();
     }
+}
+
+TEST_F(EmbeddedTest, TimestampsKeepEveryDigitOfTheirFraction)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString ts = "TIMESTAMP '2024-01-01 10:00:00.123456789'";
+    const QString full = "'YYYY-MM-DD HH24:MI:SS.FF9'";
+    Cases cases = {
+        { "TO_CHAR(" + ts + ", " + full + ")", "2024-01-01 10:00:00.123456789" },
+        { "TO_CHAR(" + ts + ", 'FF')", "123456789" },
+        { "TO_CHAR(TIMESTAMP '2024-01-01 10:00:00.5', 'FF')", "500000" },
+        { "TO_CHAR(" + ts + ")", "24-01-01 10:00:00.123456789" },
+        { "TO_CHAR(TO_TIMESTAMP('2024-01-01 10:00:00.000000007', 'YYYY-MM-DD HH24:MI:SS.FF9'), 'SS.FF9')",
+            "00.000000007" },
+        // the stored forms of earlier versions, with fewer digits or none, still read
+        { "TO_CHAR(TO_TIMESTAMP('2024-01-01 10:00:00.12'), 'SS.FF9')", "00.120000000" },
+        { "TO_CHAR(TO_TIMESTAMP('2024-01-01 10:00:00.123000'), 'SS.FF9')", "00.123000000" },
+        { "TO_CHAR(TO_TIMESTAMP('2024-01-01 10:00:00'), 'SS.FF9')", "00.000000000" },
+        { "TO_CHAR(" + ts + " + NUMTODSINTERVAL(1.5, 'SECOND'), 'HH24:MI:SS.FF9')", "10:00:01.623456789" },
+        { "TO_CHAR(TIMESTAMP '2024-01-01 00:00:00.1' - INTERVAL '0.2' SECOND, " + full + ")",
+            "2023-12-31 23:59:59.900000000" },
+        { "TO_CHAR(" + ts + " + INTERVAL '1' MONTH, " + full + ")", "2024-02-01 10:00:00.123456789" },
+        { ts + " - TIMESTAMP '2024-01-01 09:59:59.5'", "+000000000 00:00:00.623456789" },
+        { "TIMESTAMP '2024-01-01 09:59:59.5' - " + ts, "-000000000 00:00:00.623456789" },
+        { "EXTRACT(SECOND FROM TIMESTAMP '2024-01-01 10:00:07.123456789')", "7.123456789" },
+        { "TO_CHAR(CAST(" + ts + " AS TIMESTAMP(4)), 'SS.FF9')", "00.123500000" },
+        { "TO_CHAR(CAST('2024-01-01 10:00:00.5' AS TIMESTAMP(9)), 'SS.FF9')", "00.500000000" },
+        { "DUMP(" + ts + ")", "Typ=180 Len=11: 120,124,1,1,11,1,1,7,91,205,21" },
+        // zoned values keep their fraction through every conversion
+        { "TO_CHAR(TO_TIMESTAMP_TZ('2024-07-01 12:00:00.987654321 Europe/Paris', 'YYYY-MM-DD HH24:MI:SS.FF TZR'), "
+          "'HH24:MI:SS.FF9 TZR')",
+            "12:00:00.987654321 Europe/Paris" },
+        { "TO_CHAR(SYS_EXTRACT_UTC(FROM_TZ(" + ts + ", 'Europe/Paris')), " + full + ")",
+            "2024-01-01 09:00:00.123456789" },
+        { "TO_CHAR(FROM_TZ(" + ts + ", '+00:00') AT TIME ZONE 'Asia/Tokyo', 'HH24:MI:SS.FF9 TZR')",
+            "19:00:00.123456789 Asia/Tokyo" },
+        { "TO_CHAR(TIMESTAMP '2024-01-01 10:00:00.25 Europe/Paris' + NUMTODSINTERVAL(0.5, 'SECOND'), "
+          "'HH24:MI:SS.FF2 TZR')",
+            "10:00:00.75 Europe/Paris" },
+    };
+    for (int digits = 1; digits <= 9; ++digits)
+        cases.append({ QStringLiteral("TO_CHAR(%1, 'FF%2')").arg(ts).arg(digits), QString("123456789").left(digits) });
+    for (const auto& [expression, expected] : cases) {
+        QString got;
+        try {
+            got = value(*c, "SELECT " + expression + " FROM DUAL");
+        } catch (const DatabaseError& e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, expected) << expression.toStdString();
+    }
+    // the system time has microseconds: of a few readings, one at least does not end in a whole millisecond
+    QStringList readings;
+    for (int i = 0; i < 5; ++i)
+        readings.append(value(*c, "SELECT TO_CHAR(SYSTIMESTAMP, 'FF9') FROM DUAL"));
+    EXPECT_TRUE(std::any_of(readings.begin(), readings.end(), [](const QString& r) { return r.mid(3, 3) != "000"; }))
+        << readings.join(' ').toStdString();
+    EXPECT_TRUE(std::all_of(readings.begin(), readings.end(), [](const QString& r) { return r.endsWith("000"); }))
+        << readings.join(' ').toStdString();
+}
+
+TEST_F(EmbeddedTest, TimestampColumnsRoundToTheirPrecisionAndRefuseSkippedTimes)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c,
+        "CREATE TABLE STAMPS (ID NUMBER, P0 TIMESTAMP(0), P3 TIMESTAMP(3), P6 TIMESTAMP, P9 TIMESTAMP(9), "
+        "Z TIMESTAMP(9) WITH TIME ZONE, L TIMESTAMP(9) WITH LOCAL TIME ZONE)");
+    for (const auto& [id, stamp] :
+        QList<QPair<int, QString>> { { 1, "2024-01-01 10:00:00.123456789" }, { 2, "2024-12-31 23:59:59.999999999" } })
+        exec(*c,
+            QStringLiteral("INSERT INTO STAMPS VALUES (%1, TIMESTAMP '%2', TIMESTAMP '%2', TIMESTAMP '%2', "
+                           "TIMESTAMP '%2', TIMESTAMP '%2 America/New_York', TIMESTAMP '%2')")
+                .arg(id)
+                .arg(stamp));
+    const QString format = "'YYYY-MM-DD HH24:MI:SS.FF9'";
+    EXPECT_EQ(rows(*c,
+                  QStringLiteral("SELECT TO_CHAR(P0, %1), TO_CHAR(P3, %1), TO_CHAR(P6, %1), TO_CHAR(P9, %1), "
+                                 "TO_CHAR(Z, %1 || ' TZR'), TO_CHAR(L, %1) FROM STAMPS ORDER BY ID")
+                      .arg(format)),
+        (QList<QStringList> { { "2024-01-01 10:00:00.000000000", "2024-01-01 10:00:00.123000000",
+                                  "2024-01-01 10:00:00.123457000", "2024-01-01 10:00:00.123456789",
+                                  "2024-01-01 10:00:00.123456789 America/New_York", "2024-01-01 10:00:00.123456789" },
+            { "2025-01-01 00:00:00.000000000", "2025-01-01 00:00:00.000000000", "2025-01-01 00:00:00.000000000",
+                "2024-12-31 23:59:59.999999999", "2024-12-31 23:59:59.999999999 America/New_York",
+                "2024-12-31 23:59:59.999999999" } }));
+    // a value found by its every digit, and ordered by them
+    EXPECT_EQ(value(*c, "SELECT ID FROM STAMPS WHERE P9 = TIMESTAMP '2024-01-01 10:00:00.123456789'"), "1");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS WHERE P9 > TIMESTAMP '2024-01-01 10:00:00.123456'"), "2");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS WHERE P6 = TIMESTAMP '2024-01-01 10:00:00.123457'"), "1");
+    // 02:30 on 2026-03-08 does not exist in New York, whose clocks go from 02:00 to 03:00
+    for (const QString& sql :
+        { "INSERT INTO STAMPS (ID, Z) VALUES (3, TIMESTAMP '2026-03-08 02:30:00 America/New_York')",
+            "INSERT INTO STAMPS (ID, Z) VALUES (3, TO_TIMESTAMP_TZ('2026-03-08 02:30:00.5 America/New_York', "
+            "'YYYY-MM-DD HH24:MI:SS.FF TZR'))",
+            "INSERT INTO STAMPS (ID, Z) VALUES (3, FROM_TZ(TIMESTAMP '2026-03-08 02:30:00', 'America/New_York'))" })
+        EXPECT_EQ(oraCode([&] { exec(*c, sql); }), 1878) << sql.toStdString();
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS"), "2");
+    exec(*c, "INSERT INTO STAMPS (ID, Z) VALUES (3, TIMESTAMP '2026-03-08 03:30:00 America/New_York')");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(Z, 'HH24:MI TZH:TZM') FROM STAMPS WHERE ID = 3"), "03:30 -04:00");
 }

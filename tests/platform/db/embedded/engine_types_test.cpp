@@ -163,3 +163,45 @@ TEST_F(EmbeddedTest, ToCharIsDescribedAsWideAsItsFormatWrites)
     exec(*c, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
     EXPECT_EQ(described("TO_CHAR(HIREDATE)"), 19);
 }
+
+// A text literal is a CHAR of its own length, and a CASE over texts as long as its longest result, CHAR when all
+// its results are; the functions that take the type of an argument make a CHAR a VARCHAR2.
+TEST_F(EmbeddedTest, TextLiteralsAreFixedLengthTextsOfTheirOwnLength)
+{
+    auto c = logon("SCOTT", "tiger");
+    const struct
+    {
+        const char* expression;
+        const char* typeName;
+        int length;
+    } cases[] = {
+        { "'ALIVE'", "CHAR", 5 },
+        { "'日本'", "CHAR", 6 },
+        { "CASE WHEN 1 = 1 THEN 'EQ' ELSE 'NE' END", "CHAR", 2 },
+        { "CASE DEPTNO WHEN 10 THEN 'A' WHEN 20 THEN 'ABC' END", "CHAR", 3 },
+        { "CASE WHEN DEPTNO = 10 THEN NULL ELSE 'ABCD' END", "CHAR", 4 },
+        { "CASE WHEN DEPTNO = 10 THEN ENAME ELSE 'x' END", "VARCHAR2", 10 },
+        { "DECODE(DEPTNO, 10, 'ABC', 'DEFGHI')", "VARCHAR2", 4000 },
+        { "NVL('ABC', ENAME)", "VARCHAR2", 4000 },
+    };
+    for (const auto& tc : cases) {
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT %1 FROM EMP WHERE ROWNUM = 1").arg(QString::fromUtf8(tc.expression)));
+        q.open();
+        EXPECT_EQ(q.field(0).typeName(), tc.typeName) << tc.expression;
+        EXPECT_EQ(q.field(0).info().dataSize, tc.length) << tc.expression;
+        q.close();
+    }
+    Query united(c.get());
+    united.setSql("SELECT 'A' FROM DUAL UNION ALL SELECT 'ABC' FROM DUAL UNION ALL SELECT ENAME FROM EMP");
+    united.open();
+    EXPECT_EQ(united.field(0).info().dataSize, 10);
+    united.close();
+    EXPECT_EQ(rows(*c, "SELECT DUMP('abc'), DUMP(CAST('abc' AS VARCHAR2(3))), DUMP(ENAME) FROM EMP WHERE EMPNO = 7839"),
+        (QList<QStringList> { { "Typ=96 Len=3: 97,98,99", "Typ=1 Len=3: 97,98,99", "Typ=1 Len=4: 75,73,78,71" } }));
+    exec(*c, "CREATE TABLE LITERALS AS SELECT 'abc' A, CASE WHEN 1 = 1 THEN 'EQ' ELSE 'NE' END B FROM DUAL");
+    EXPECT_EQ(rows(*c,
+                  "SELECT DATA_TYPE, DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'LITERALS' "
+                  "ORDER BY COLUMN_ID"),
+        (QList<QStringList> { { "CHAR", "3" }, { "CHAR", "2" } }));
+}

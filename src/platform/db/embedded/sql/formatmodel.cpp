@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -406,7 +407,7 @@ QString offsetText(const QDateTime& value, bool hours)
     return hours ? offset.left(3) : offset.mid(4);
 }
 
-QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value, DateLanguage language);
+QString formatPieces(const std::vector<DatePiece>& pieces, const Moment& value, DateLanguage language);
 
 QString monthName(int month, bool abbreviated, DateLanguage language)
 {
@@ -424,8 +425,18 @@ QString dayName(int dayOfWeek, bool abbreviated, DateLanguage language)
     return abbreviated ? name.left(3) : name;
 }
 
-QString formatElement(const DatePiece& p, const QDateTime& value, bool fill, DateLanguage language)
+// The digits of a fraction of a second: FFn writes n, FF six or, when the value has more, nine.
+QString fractionText(const QString& element, int nanos)
 {
+    const int digits = element.size() == 3 ? element.mid(2).toInt() : nanos % 1000 != 0 ? 9 : 6;
+    QString text;
+    appendDigits(text, nanos, 9);
+    return text.left(digits);
+}
+
+QString formatElement(const DatePiece& p, const Moment& moment, bool fill, DateLanguage language)
+{
+    const QDateTime& value = moment.value;
     const QDate d = value.date();
     const QTime t = value.time();
     const QString& e = p.element;
@@ -468,13 +479,8 @@ QString formatElement(const DatePiece& p, const QDateTime& value, bool fill, Dat
         const QString roman = caseLike(QString::fromLatin1(kRomanMonths[d.month() - 1]), p.written);
         return fill ? roman : roman.leftJustified(4);
     }
-    if (e.startsWith(u"FF")) {
-        const int digits = e.size() == 3 ? e.mid(2).toInt() : 6;
-        return QStringLiteral("%1")
-            .arg(t.msec() * 1000, 6, 10, QLatin1Char('0'))
-            .left(digits)
-            .leftJustified(digits, u'0');
-    }
+    if (e.startsWith(u"FF"))
+        return fractionText(e, moment.nanos);
     if (e == u"AM" || e == u"PM")
         return caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), p.written);
     if (e == u"A.M." || e == u"P.M.")
@@ -502,12 +508,12 @@ QString formatElement(const DatePiece& p, const QDateTime& value, bool fill, Dat
     return {};
 }
 
-QString formatPieces(const std::vector<DatePiece>& pieces, const QDateTime& value, DateLanguage language)
+QString formatPieces(const std::vector<DatePiece>& pieces, const Moment& value, DateLanguage language)
 {
     QString out;
     out.reserve(32);
     bool fill = false;
-    const DateFields fields(value);
+    const DateFields fields(value.value);
     for (const DatePiece& p : pieces) {
         switch (p.kind) {
         case PieceKind::Literal:
@@ -685,6 +691,52 @@ QString storedNow()
     return storeDate(QDateTime::currentDateTime());
 }
 
+Moment currentMoment()
+{
+    const qint64 micros
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
+    constexpr qint64 kMicrosPerSecond = 1'000'000;
+    return Moment(QDateTime::fromMSecsSinceEpoch(micros / 1000), int(micros % kMicrosPerSecond) * 1000);
+}
+
+Moment::Moment(const QDateTime& at, int fraction)
+    : value(at)
+    , nanos(fraction)
+{
+    const QTime t = at.time();
+    value.setTime(QTime(t.hour(), t.minute(), t.second(), fraction / 1'000'000));
+}
+
+Moment Moment::plusNanos(qint64 count) const
+{
+    const qint64 total = nanos + count;
+    const qint64 seconds = total >= 0 ? total / kNanosPerSecond : (total + 1) / kNanosPerSecond - 1;
+    return Moment(value.addSecs(seconds), int(total - seconds * kNanosPerSecond));
+}
+
+qint64 Moment::nanosTo(const Moment& later) const
+{
+    const qint64 seconds = Moment(value, 0).value.msecsTo(Moment(later.value, 0).value) / 1000;
+    return seconds * kNanosPerSecond + later.nanos - nanos;
+}
+
+Moment Moment::rounded(int digits) const
+{
+    qint64 unit = 1;
+    for (int i = digits; i < 9; ++i)
+        unit *= 10;
+    return Moment(value, 0).plusNanos((nanos + unit / 2) / unit * unit);
+}
+
+QString storedWallClock(const Moment& value)
+{
+    QString text = storeDate(value.value);
+    text += u'.';
+    appendDigits(text, value.nanos % 1000 != 0 ? value.nanos : value.nanos / 1000, value.nanos % 1000 != 0 ? 9 : 6);
+    return text;
+}
+
 std::optional<QDateTime> readStoredDate(const QString& text)
 {
     const QByteArray latin = text.toLatin1();
@@ -692,6 +744,18 @@ std::optional<QDateTime> readStoredDate(const QString& text)
 }
 
 std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
+{
+    const std::optional<Moment> moment = readStoredMoment(text, n);
+    return moment ? std::optional<QDateTime>(moment->value) : std::nullopt;
+}
+
+std::optional<Moment> readStoredMoment(const QString& text)
+{
+    const QByteArray latin = text.toLatin1();
+    return readStoredMoment(latin.constData(), latin.size());
+}
+
+std::optional<Moment> readStoredMoment(const char* text, qsizetype n)
 {
     // "yyyy-MM-dd[ HH:mm:ss[.fff...]]", read by hand: this runs for every date of every fetched row.
     auto digits = [&](qsizetype at, int count, int& out) {
@@ -710,26 +774,28 @@ std::optional<QDateTime> readStoredDate(const char* text, qsizetype n)
         && (text[10] != ' ' || text[13] != ':' || text[16] != ':' || !digits(11, 2, hour) || !digits(14, 2, minute)
             || !digits(17, 2, second)))
         return std::nullopt;
-    int msec = 0;
+    int nanos = 0;
     if (n > 20 && text[19] == '.') {
-        int scale = 100;
-        for (qsizetype i = 20; i < n && i < 23 && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-            msec += (text[i] - '0') * scale;
+        int scale = Moment::kNanosPerSecond / 10;
+        for (qsizetype i = 20; i < n && i < 29 && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+            nanos += (text[i] - '0') * scale;
     }
     const QDate date(year, month, day);
-    const QTime time(hour, minute, second, msec);
+    const QTime time(hour, minute, second, nanos / 1'000'000);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     // a timestamp with a time zone ends in a blank and the zone's name
     constexpr qsizetype kDateAndTime = 19;
     for (qsizetype i = kDateAndTime; i < n; ++i) {
-        if (text[i] == ' ')
-            return tryWallClockIn(date, time, QString::fromLatin1(text + i + 1, n - i - 1));
+        if (text[i] == ' ') {
+            const auto zoned = tryWallClockIn(date, time, QString::fromLatin1(text + i + 1, n - i - 1));
+            return zoned ? std::optional<Moment>(Moment(*zoned, nanos)) : std::nullopt;
+        }
     }
-    return wallClock(date, time);
+    return Moment(wallClock(date, time), nanos);
 }
 
-QString formatDate(const QDateTime& value, const QString& model, DateLanguage language)
+QString formatDate(const Moment& value, const QString& model, DateLanguage language)
 {
     return formatPieces(*dateModel(model), value, language);
 }
@@ -748,6 +814,11 @@ int dayOfWeekNamed(const QString& name, DateLanguage language)
 
 QDateTime parseDate(const QString& text, const QString& model, DateLanguage language)
 {
+    return parseMoment(text, model, language).value;
+}
+
+Moment parseMoment(const QString& text, const QString& model, DateLanguage language)
+{
     // Oracle takes a missing year or month from the current date.
     const QDate today = QDateTime::currentDateTimeUtc().addSecs(localOffset()).date();
     int year = today.year();
@@ -759,7 +830,7 @@ QDateTime parseDate(const QString& text, const QString& model, DateLanguage lang
     int minute = 0;
     int second = 0;
     int secondsOfDay = -1;
-    int msec = 0;
+    int nanos = 0;
     bool pm = false;
     bool hour12 = false;
     bool bc = false;
@@ -912,9 +983,11 @@ QDateTime parseDate(const QString& text, const QString& model, DateLanguage lang
             if (secondsOfDay > 86399)
                 raise(ora::kSecondsInDayOutOfRange);
         } else if (e.startsWith(u"FF")) {
+            skipBlanks();
             const qsizetype start = p;
-            const int value = readNumber(9);
-            msec = int(value * std::pow(10.0, 3 - double(p - start)));
+            nanos = readNumber(9);
+            for (qsizetype digits = p - start; digits < 9; ++digits)
+                nanos *= 10;
         } else if (e == u"AM" || e == u"PM" || e == u"A.M." || e == u"P.M.") {
             skipBlanks();
             pm = startsWithAt(text, p, u"P");
@@ -984,16 +1057,17 @@ QDateTime parseDate(const QString& text, const QString& model, DateLanguage lang
             raise(ora::kDayOfMonthOutOfRange);
         date = QDate(year, month, day);
     }
-    const QTime time(hour, minute, second, msec);
+    const QTime time(hour, minute, second);
     if (!zoneName.isEmpty())
-        return wallClockIn(date, time, zoneName);
+        return Moment(wallClockIn(date, time, zoneName), nanos);
     if (zoneHours)
-        return wallClockIn(date, time,
-            QStringLiteral("%1%2:%3")
-                .arg(zoneWest ? QStringLiteral("-") : QStringLiteral("+"))
-                .arg(*zoneHours)
-                .arg(zoneMinutes, 2, 10, QLatin1Char('0')));
-    return wallClock(date, time);
+        return Moment(wallClockIn(date, time,
+                          QStringLiteral("%1%2:%3")
+                              .arg(zoneWest ? QStringLiteral("-") : QStringLiteral("+"))
+                              .arg(*zoneHours)
+                              .arg(zoneMinutes, 2, 10, QLatin1Char('0'))),
+            nanos);
+    return Moment(wallClock(date, time), nanos);
 }
 
 QString numberText(const QVariant& value)

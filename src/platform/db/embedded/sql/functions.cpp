@@ -19,13 +19,18 @@
 
 namespace platform::db::embedded {
 
-QDateTime sqlfn::dateArg(sqlite3_context* ctx, sqlite3_value* v)
+Moment sqlfn::momentArg(sqlite3_context* ctx, sqlite3_value* v)
 {
     const QString t = text(v);
-    if (auto stored = readStoredDate(t))
+    if (auto stored = readStoredMoment(t))
         return *stored;
     const SessionState* state = static_cast<SessionState*>(sqlite3_user_data(ctx));
-    return parseDate(t, state->nlsDateFormat, dateLanguageOf(*state));
+    return parseMoment(t, state->nlsDateFormat, dateLanguageOf(*state));
+}
+
+QDateTime sqlfn::dateArg(sqlite3_context* ctx, sqlite3_value* v)
+{
+    return momentArg(ctx, v).value;
 }
 
 namespace {
@@ -238,8 +243,7 @@ QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
 
 const Definition kDefinitions[] = {
     { "KL_SYSDATE", 0, false, KL_FN(resultDate(ctx, QDateTime::currentDateTime())) },
-    { "KL_SYSTIMESTAMP", 0, false,
-        KL_FN(resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")))) },
+    { "KL_SYSTIMESTAMP", 0, false, KL_FN(resultText(ctx, storeTimestamp(currentMoment(), false))) },
     { "KL_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->who.user)) },
     { "KL_UID", 0, false, KL_FN(sqlite3_result_int64(ctx, stateOf(ctx)->who.userId)) },
     { "KL_SESSION_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->sessionUser)) },
@@ -352,13 +356,28 @@ const Definition kDefinitions[] = {
      }) },
     { "TO_TIMESTAMP", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
-         const QDateTime d = argc > 1 ? parseDate(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx)))
-                                      : dateArg(ctx, argv[0]);
-         resultText(ctx, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")));
+         const Moment d = argc > 1 ? parseMoment(text(argv[0]), text(argv[1]), dateLanguageOf(*stateOf(ctx)))
+                                   : momentArg(ctx, argv[0]);
+         resultText(ctx, storeTimestamp(d, false));
+     }) },
+    // KL_FIT_TIMESTAMP(value, digits, zoned): a value for a TIMESTAMP(digits) column, its fraction rounded to the
+    // column's digits; a text reads in the session's timestamp format, with its zone for a zoned column.
+    { "KL_FIT_TIMESTAMP", 3, false, KL_FN({
+         NULL_IF_ANY_NULL;
+         const QString t = text(argv[0]);
+         const bool zoned = sqlite3_value_int(argv[2]) != 0;
+         if (const std::optional<Moment> stored = readStoredMoment(t)) {
+             resultText(ctx, storeTimestamp(stored->rounded(sqlite3_value_int(argv[1])), storedWithZone(t)));
+             return;
+         }
+         const SessionState* s = stateOf(ctx);
+         const Moment read
+             = parseMoment(t, zoned ? s->nlsTimestampTzFormat : s->nlsTimestampFormat, dateLanguageOf(*s));
+         resultText(ctx, storeTimestamp(read.rounded(sqlite3_value_int(argv[1])), zoned));
      }) },
     { "KL_TO_CHAR_DATE", -1, false, KL_FN({
          NULL_IF_ANY_NULL;
-         const QDateTime d = dateArg(ctx, argv[0]);
+         const Moment d = momentArg(ctx, argv[0]);
          const SessionState* s = stateOf(ctx);
          resultText(ctx, formatDate(d, argc > 1 ? text(argv[1]) : s->nlsDateFormat, dateLanguageOf(*s)));
      }) },
@@ -600,7 +619,8 @@ const Definition kDefinitions[] = {
              resultNumber(ctx, interval->field(unit));
              return;
          }
-         const QDateTime value = dateArg(ctx, argv[1]);
+         const Moment moment = momentArg(ctx, argv[1]);
+         const QDateTime& value = moment.value;
          const int offset = value.offsetFromUtc();
          if (unit == u"TIMEZONE_REGION" || unit == u"TIMEZONE_ABBR") {
              const bool region = value.timeSpec() == Qt::TimeZone;
@@ -616,7 +636,7 @@ const Definition kDefinitions[] = {
          // the fields of a value with a zone are those of its moment in UTC
          const QDateTime d = storedWithZone(text(argv[1])) ? value.toUTC() : value;
          if (unit == u"SECOND") {
-             resultNumber(ctx, d.time().second() + d.time().msec() / 1000.0);
+             resultNumber(ctx, d.time().second() + moment.nanos / double(Moment::kNanosPerSecond));
              return;
          }
          const int v = unit == u"YEAR" ? d.date().year()

@@ -198,12 +198,12 @@ Interval Interval::fromText(const QString& text, bool yearToMonth)
                        : fromLiteral(s, QStringLiteral("DAY"), QStringLiteral("SECOND"), kMaxPrecision, kMaxPrecision);
 }
 
-Interval Interval::between(const QDateTime& a, const QDateTime& b)
+Interval Interval::between(const Moment& a, const Moment& b)
 {
     Interval v;
-    v.m_nanos = Nanos(b.msecsTo(a)) * 1'000'000;
+    v.m_nanos = Nanos(b.nanosTo(a));
     v.m_leading = kMaxPrecision;
-    v.m_fraction = kDefaultFraction;
+    v.m_fraction = kMaxPrecision;
     return v;
 }
 
@@ -260,18 +260,21 @@ double Interval::orderKey() const
     return m_yearToMonth ? double(m_months) : double(m_nanos) / double(kNanosPerSecond);
 }
 
-QDateTime Interval::addTo(const QDateTime& moment, int sign) const
+Moment Interval::addTo(const Moment& moment, int sign) const
 {
-    if (!m_yearToMonth)
-        return moment.addMSecs(qint64(sign * m_nanos / 1'000'000));
-    const QDate date = moment.date();
+    if (!m_yearToMonth) {
+        const Nanos step = sign * m_nanos;
+        const Moment whole(moment.value.addSecs(qint64(step / kNanosPerSecond)), moment.nanos);
+        return whole.plusNanos(qint64(step % kNanosPerSecond));
+    }
+    const QDate date = moment.value.date();
     const qint64 months = date.year() * 12LL + date.month() - 1 + sign * m_months;
     const qint64 year = months >= 0 ? months / 12 : (months - 11) / 12;
     const QDate moved(int(year), int(months - year * 12) + 1, date.day());
     if (!moved.isValid())
         raise(ora::kDateNotValidForMonthSpecified);
-    QDateTime result = moment;
-    result.setDate(moved);
+    Moment result = moment;
+    result.value.setDate(moved);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/sql/formatmodel.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -30,8 +32,8 @@ public:
     static Interval fromNumber(double n, const QString& unit, bool yearToMonth);
     // TO_YMINTERVAL and TO_DSINTERVAL: the SQL form or the ISO 8601 duration form; ORA-01867 otherwise.
     static Interval fromText(const QString& text, bool yearToMonth);
-    // The time from b to a.
-    static Interval between(const QDateTime& a, const QDateTime& b);
+    // The time from b to a, to the nanosecond.
+    static Interval between(const Moment& a, const Moment& b);
 
     bool isYearToMonth() const { return m_yearToMonth; }
     // The stored form at the precision of the value's type.
@@ -43,7 +45,7 @@ public:
     // A number that orders intervals of one kind: months or seconds.
     double orderKey() const;
     // ORA-01839 when a month step lands on a day the month does not have.
-    QDateTime addTo(const QDateTime& moment, int sign) const;
+    Moment addTo(const Moment& moment, int sign) const;
     // ORA-00932 for intervals of different kinds.
     Interval plus(const Interval& other, int sign) const;
     Interval times(double factor) const;

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/interval.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -30,15 +31,13 @@ Interval intervalArg(sqlite3_value* v)
     return *interval;
 }
 
-// A date or timestamp in its stored form: a timestamp keeps its fractional seconds.
-QString storedMoment(const QDateTime& value, bool timestamp)
+// A date or timestamp moved by an interval, in the stored form of its kind: a timestamp keeps its fractional
+// seconds and its zone, a date neither.
+QString storedMoment(const Moment& value, sqlite3_value* original)
 {
-    return timestamp ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000")) : storeDate(value);
-}
-
-bool hasFraction(sqlite3_value* v)
-{
-    return sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) > 19 && sqlite3_value_text(v)[19] == '.';
+    const bool timestamp = sqlite3_value_type(original) == SQLITE_TEXT && sqlite3_value_bytes(original) > 19
+        && sqlite3_value_text(original)[19] == '.';
+    return timestamp ? storeTimestamp(value, storedWithZone(text(original))) : storeDate(value.value);
 }
 
 // KL_IV_FIT(value, yearToMonth, leading, fraction): a value as it goes into an interval column or CAST; a text in
@@ -88,11 +87,11 @@ const Entry kEntries[] = {
      }) },
     { "KL_IV_KEY", 1, KL_IV_FN(sqlite3_result_double(ctx, intervalArg(argv[0]).orderKey())) },
     { "KL_DT_ADD_IV", 3, KL_IV_FN({
-         const QDateTime moved = intervalArg(argv[1]).addTo(dateArg(ctx, argv[0]), sqlite3_value_int(argv[2]));
-         resultText(ctx, storedMoment(moved, hasFraction(argv[0])));
+         const Moment moved = intervalArg(argv[1]).addTo(momentArg(ctx, argv[0]), sqlite3_value_int(argv[2]));
+         resultText(ctx, storedMoment(moved, argv[0]));
      }) },
     { "KL_TS_DIFF", 2,
-        KL_IV_FN(resultText(ctx, Interval::between(dateArg(ctx, argv[0]), dateArg(ctx, argv[1])).text())) },
+        KL_IV_FN(resultText(ctx, Interval::between(momentArg(ctx, argv[0]), momentArg(ctx, argv[1])).text())) },
     { "NUMTODSINTERVAL", 2,
         KL_IV_FN(resultText(ctx, Interval::fromNumber(number(argv[0]), text(argv[1]), false).text())) },
     { "NUMTOYMINTERVAL", 2,

@@ -53,7 +53,7 @@ QString intervalOperationType(const QString& op, const QString& leftType, const 
             return rightType;
         if (op == u"-" && isDatetime(leftType) && isDatetime(rightType)
             && (leftType.startsWith(u"TIMESTAMP") || rightType.startsWith(u"TIMESTAMP")))
-            return IntervalType { false, Interval::kMaxPrecision, Interval::kDefaultFraction }.declaration();
+            return IntervalType { false, Interval::kMaxPrecision, Interval::kMaxPrecision }.declaration();
         return {};
     }
     if (op == u"*" && (left || right))

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <optional>
 
+namespace platform::db::embedded {
+struct Moment;
+}
+
 namespace platform::db::embedded::sqlfn {
 
 // Helpers shared by the SQL functions the engine registers on its connections.
@@ -140,6 +144,8 @@ inline int compareValues(sqlite3_value* a, sqlite3_value* b, bool nullsFirst)
 // A date argument: the stored form, or a text read with the session's date format (the function's user data is
 // the session's state).
 QDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v);
+// The same with every digit of a timestamp's fraction.
+Moment momentArg(sqlite3_context* ctx, sqlite3_value* v);
 
 // Runs a function body so that an Oracle error becomes the SQLite error text "ORA-nnnnn: ...".
 template <typename F> void guarded(sqlite3_context* ctx, F&& body)

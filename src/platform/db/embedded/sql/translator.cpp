@@ -98,6 +98,14 @@ QString baseType(const QString& type)
     return paren < 0 ? type : type.left(paren);
 }
 
+// The type of a value that NVL, DECODE and their kind give from one of the type: without its size, a fixed-length
+// text a varying one.
+QString looseType(const QString& type)
+{
+    const QString base = baseType(type);
+    return base == u"CHAR" ? QStringLiteral("VARCHAR2") : base == u"NCHAR" ? QStringLiteral("NVARCHAR2") : base;
+}
+
 // A function SQLite or the engine runs under the name: a stored function of the same name is not looked for. The
 // names are read once from a connection the engine has registered its functions on.
 bool isBuiltInFunction(sqlite3* db, const QString& name)
@@ -292,6 +300,39 @@ std::optional<int> typeTextLength(const QString& type)
     return ok ? std::optional<int>(length) : std::nullopt;
 }
 
+constexpr int kMaxCharBytes = 2000;
+
+// A value as a TIMESTAMP type keeps it: its fraction rounded to the type's digits.
+QString timestampFit(const QString& value, const OracleType& type)
+{
+    return QStringLiteral("KL_FIT_TIMESTAMP(%1, %2, %3)")
+        .arg(value)
+        .arg(type.scale.value_or(0))
+        .arg(type.dataType.endsWith(u" WITH TIME ZONE") && !type.dataType.contains(u"LOCAL") ? 1 : 0);
+}
+
+// The type of values that are texts of the given longest length: CHAR when all are CHAR, else VARCHAR2.
+QString textOfLength(int length, bool fixed)
+{
+    return QStringLiteral("%1(%2)")
+        .arg(fixed && length <= kMaxCharBytes ? u"CHAR" : u"VARCHAR2")
+        .arg(std::clamp(length, 1, kMaxVarcharBytes));
+}
+
+// The type of a column that two queries of a compound query fill: CHAR and VARCHAR2 texts as long as the longer, CHAR
+// only when both are; any other type as the first query gives it.
+QString unitedType(const QString& first, const QString& other)
+{
+    const QString a = baseType(first);
+    const QString b = baseType(other);
+    const auto text = [](const QString& base) { return base == u"CHAR" || base == u"VARCHAR2"; };
+    const std::optional<int> firstLength = typeTextLength(first);
+    const std::optional<int> otherLength = typeTextLength(other);
+    if (!text(a) || !text(b) || !firstLength || !otherLength)
+        return first;
+    return textOfLength(std::max(*firstLength, *otherLength), a == u"CHAR" && b == u"CHAR");
+}
+
 } // namespace
 
 QString Translator::heading(const QString& source)
@@ -423,6 +464,8 @@ QString Translator::select(const Select& s, const Scope* parent, std::vector<Out
             sql += u' ' + op + u' ' + term(t, termScope, &cols, QStringLiteral("wrap"));
             if (out && cols.size() != out->size())
                 raise(ora::kWrongNumberOfResultColumns);
+            for (size_t i = 0; out && i < cols.size(); ++i)
+                (*out)[i].type = unitedType((*out)[i].type, cols[i].type);
         }
         if (!s.orderBy.empty()) {
             Scope empty;
@@ -2118,6 +2161,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         const QString type = baseType(e.text);
         if (isNumberType(type) || type == u"INTEGER" || type == u"INT" || type == u"DECIMAL")
             return QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e.args[0], scope));
+        if (type.startsWith(u"TIMESTAMP"))
+            return timestampFit(expr(*e.args[0], scope), describeType(castType(e.text)));
         if (isDateType(type))
             return QStringLiteral("KL_TO_DATE(%1)").arg(expr(*e.args[0], scope));
         if (isIntervalType(type))
@@ -2330,6 +2375,8 @@ QString Translator::toCharType(const Expr& e, const Scope& scope) const
             return QStringLiteral("VARCHAR2(40)");
         if (t.startsWith(QStringLiteral("VARCHAR2(")))
             return t;
+        if (t.startsWith(QStringLiteral("CHAR(")))
+            return QStringLiteral("VARCHAR2") + t.mid(4);
         // in the session's timestamp format, which a region name can make long
         if (t.startsWith(u"TIMESTAMP"))
             return sized(kTimestampTextLength);
@@ -2350,7 +2397,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
 {
     switch (e.kind) {
     case Expr::Kind::String:
-        return QStringLiteral("VARCHAR2");
+        // a text literal is a fixed-length text of its own length
+        return e.text.isEmpty() ? QStringLiteral("VARCHAR2") : textOfLength(int(e.text.toUtf8().size()), true);
     case Expr::Kind::Number:
         return QStringLiteral("NUMBER");
     case Expr::Kind::DateLiteral:
@@ -2502,10 +2550,10 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
                 || name == u"MAX" || name == u"MIN")
             && !e.args.empty()) {
             const QString t = typeOfArgument(name == u"NVL2" ? std::min<size_t>(1, e.args.size() - 1) : 0);
-            return name == u"MAX" || name == u"MIN" ? t : baseType(t);
+            return name == u"MAX" || name == u"MIN" ? t : looseType(t);
         }
         if (name == u"DECODE" && e.args.size() >= 3)
-            return baseType(typeOf(*e.args[2], scope));
+            return looseType(typeOf(*e.args[2], scope));
         if (const QString reference = referenceType(e, scope); !reference.isEmpty())
             return reference;
         if (const std::optional<UserType> type = constructedType(e.parts.size() > 1 ? e.parts : QStringList { name }))
@@ -2515,7 +2563,7 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         return {};
     }
     case Expr::Kind::Case:
-        return e.args.size() >= 2 ? baseType(typeOf(*e.args[e.caseHasOperand ? 2 : 1], scope)) : QString();
+        return caseType(e, scope);
     case Expr::Kind::Cast:
         return castType(e.text);
     case Expr::Kind::Interval:
@@ -2539,6 +2587,34 @@ std::optional<int> Translator::textLengthOf(const Expr& e, const Scope& scope) c
     default:
         return typeTextLength(typeOf(e, scope));
     }
+}
+
+QString Translator::caseType(const Expr& e, const Scope& scope) const
+{
+    // A CASE whose results are all texts of known lengths is as long as the longest; else it takes its first result's
+    // type, without a size.
+    std::vector<const Expr*> results;
+    const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
+    for (size_t i = e.caseHasOperand ? 2 : 1; i < whenEnd; i += 2)
+        results.push_back(e.args[i].get());
+    if (e.caseHasElse)
+        results.push_back(e.args.back().get());
+    if (results.empty())
+        return {};
+    int longest = 0;
+    bool fixed = true;
+    for (const Expr* result : results) {
+        if (result->kind == Expr::Kind::Null)
+            continue;
+        const QString type = typeOf(*result, scope);
+        const QString base = baseType(type);
+        const std::optional<int> length = typeTextLength(type);
+        if (!length || base == u"NUMBER")
+            return looseType(typeOf(*results.front(), scope));
+        fixed = fixed && base == u"CHAR";
+        longest = std::max(longest, *length);
+    }
+    return longest > 0 ? textOfLength(longest, fixed) : looseType(typeOf(*results.front(), scope));
 }
 
 QString Translator::sizedTextType(const Expr& e, const Scope& scope) const
@@ -2744,6 +2820,8 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
         return QStringLiteral("KL_FIT_FLOAT(%1, %2)").arg(value, orNull(t.precision));
     if (t.fieldType == FieldType::Interval)
         return intervalFit(value, t.text);
+    if (t.fieldType == FieldType::Timestamp)
+        return timestampFit(value, t);
     if (t.dataType == u"VARCHAR2" || t.dataType == u"NVARCHAR2" || t.dataType == u"CHAR" || t.dataType == u"NCHAR") {
         const bool characters = t.charUsed == u"C";
         return QStringLiteral("KL_FIT_TEXT(%1, %2, %3, %4, %5)")
@@ -2989,7 +3067,7 @@ QStringList Translator::insertValues(
         raise(values.size() < targets.size() ? ora::kNotEnoughValues : ora::kTooManyValues);
     for (size_t i = 0; i < values.size(); ++i) {
         QString value = expr(*values[i], empty);
-        if (isDateType(targets[i]->type)
+        if (targets[i]->type == u"DATE"
             && (values[i]->kind == Expr::Kind::String || values[i]->kind == Expr::Kind::Bind))
             value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
         sql.append(fitToColumn(value, *targets[i], table));
@@ -3018,7 +3096,7 @@ Translation Translator::translate(const UpdateStmt& update)
         if (a.columns.size() == 1) {
             QString value = expr(*a.value, scope);
             const OutputColumn* c = targetColumn({ a.columns[0] }, scope, false);
-            if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
+            if (c->type == u"DATE" && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
             value = fitToColumn(value, *c, t.target);
             // The column's storage puts its default in place of a NULL, which only an INSERT may do.
@@ -3096,7 +3174,7 @@ Translation Translator::translate(const MergeStmt& m)
             checkWritable(*c, false);
             requireColumnPrivilege(c->name, false);
             QString value = expr(*a.value, scope);
-            if (isDateType(c->type) && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
+            if (c->type == u"DATE" && (a.value->kind == Expr::Kind::String || a.value->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
             sets.append(quoteName(a.columns[0]) + QStringLiteral(" = ") + fitToColumn(value, *c, t.target));
         }
@@ -3127,7 +3205,7 @@ Translation Translator::translate(const MergeStmt& m)
             requireColumnPrivilege(c->name, true);
             columns.append(quoteName(name));
             QString value = expr(*m.insertValues[i], scope);
-            if (isDateType(c->type)
+            if (c->type == u"DATE"
                 && (m.insertValues[i]->kind == Expr::Kind::String || m.insertValues[i]->kind == Expr::Kind::Bind))
                 value = QStringLiteral("KL_TO_DATE(%1)").arg(value);
             values.append(fitToColumn(value, *c, t.target));

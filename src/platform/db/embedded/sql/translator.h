@@ -260,6 +260,7 @@ private:
     QString args(const Expr& e, const Scope& scope, size_t from = 0);
     QString typeOf(const Expr& e, const Scope& scope) const;
     QString toCharType(const Expr& e, const Scope& scope) const;
+    QString caseType(const Expr& e, const Scope& scope) const;
     // The most bytes an expression's value takes as text, where its type tells; and the sized VARCHAR2 of a
     // concatenation or of a function whose result is no longer than its text argument.
     std::optional<int> textLengthOf(const Expr& e, const Scope& scope) const;

@@ -55,16 +55,16 @@ QByteArray numberBytes(sqlite3_value* v)
 
 // A date as the server keeps it: century and year of century plus 100, month, day, and hour, minute and second
 // plus one; a timestamp adds its nanoseconds in four bytes.
-QByteArray dateBytes(const QDateTime& d, bool withFraction)
+QByteArray dateBytes(const Moment& d, bool withFraction)
 {
-    const QDate date = d.date();
-    const QTime time = d.time();
+    const QDate date = d.value.date();
+    const QTime time = d.value.time();
     QByteArray bytes;
     for (int b : { date.year() / 100 + 100, date.year() % 100 + 100, date.month(), date.day(), time.hour() + 1,
              time.minute() + 1, time.second() + 1 })
         bytes.append(char(b));
     if (withFraction) {
-        const quint32 nanos = quint32(time.msec()) * 1000000U;
+        const auto nanos = quint32(d.nanos);
         for (int shift : { 24, 16, 8, 0 })
             bytes.append(char((nanos >> shift) & 0xFF));
     }
@@ -87,9 +87,9 @@ std::pair<int, QByteArray> internalForm(sqlite3_value* v)
         return { kRaw, rawBytes(v) };
     default: {
         const QString t = text(v);
-        if (const std::optional<QDateTime> date = readStoredDate(t)) {
+        if (const std::optional<Moment> date = readStoredMoment(t)) {
             if (t.size() > 19)
-                return { kTimestamp, dateBytes(*date, date->time().msec() != 0 || t.size() > 20) };
+                return { kTimestamp, dateBytes(*date, date->nanos != 0 || t.size() > 20) };
             return { kDate, dateBytes(*date, false) };
         }
         return { kVarchar2, t.toUtf8() };
@@ -111,9 +111,12 @@ QString byteText(uchar b, int base)
 
 // DUMP(value [, format [, start [, length]]]): "Typ=t Len=n: b,b,..." with the bytes in octal (8), decimal (10),
 // hexadecimal (16) or as characters (17); a format above 1000 names the character set too.
-QString dumped(int argc, sqlite3_value** argv)
+QString dumped(int argc, sqlite3_value** argv, bool fixedChar)
 {
-    const auto [type, bytes] = internalForm(argv[0]);
+    constexpr int kChar = 96;
+    auto [type, bytes] = internalForm(argv[0]);
+    if (fixedChar && type == 1)
+        type = kChar;
     const int format = argc > 1 && !isNull(argv[1]) ? int(number(argv[1])) : 10;
     int base = format % 1000;
     if (base != 8 && base != 16 && base != 17)
@@ -127,7 +130,7 @@ QString dumped(int argc, sqlite3_value** argv)
     for (qsizetype i = start - 1; i < bytes.size() && i < start - 1 + length; ++i)
         shown.append(byteText(uchar(bytes[i]), base));
     QString head = QStringLiteral("Typ=%1 Len=%2").arg(type).arg(bytes.size());
-    if (format > 1000 && type == 1)
+    if (format > 1000 && (type == 1 || type == kChar))
         head += QStringLiteral(" CharacterSet=AL32UTF8");
     return head + QStringLiteral(": ") + shown.join(u',');
 }
@@ -168,9 +171,9 @@ QByteArray standardHash(int argc, sqlite3_value** argv)
     return QCryptographicHash::hash(internalForm(argv[0]).second, *it);
 }
 
-void dumpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+template <bool fixedChar> void dumpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { resultText(ctx, isNull(argv[0]) ? QStringLiteral("NULL") : dumped(argc, argv)); });
+    guarded(ctx, [&] { resultText(ctx, isNull(argv[0]) ? QStringLiteral("NULL") : dumped(argc, argv, fixedChar)); });
 }
 
 void vsizeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -204,7 +207,8 @@ void standardHashFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void registerEncodingFunctions(sqlite3* db)
 {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "DUMP", -1, flags, nullptr, dumpFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DUMP", -1, flags, nullptr, dumpFunction<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "KL_DUMP_CHAR", -1, flags, nullptr, dumpFunction<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "VSIZE", 1, flags, nullptr, vsizeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_HASH", -1, flags, nullptr, oraHashFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/functions/timezones.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/formatmodel.h"
 
 #include <QHash>
 #include <QTimeZone>
@@ -64,7 +65,11 @@ std::optional<QDateTime> tryWallClockIn(QDate date, QTime time, QStringView zone
     const QTimeZone named = regionNamed(zone);
     if (!named.isValid())
         return std::nullopt;
-    return QDateTime(date, time, named);
+    // a wall clock that the region skips when its clocks go forward is no time there
+    const QDateTime value(date, time, named);
+    if (!value.isValid())
+        raise(ora::kFieldNotInDatetime);
+    return value;
 }
 
 QDateTime wallClockIn(QDate date, QTime time, QStringView zone)
@@ -101,10 +106,10 @@ QString zoneNameOf(const QDateTime& value)
                                             : offsetName(value.offsetFromUtc());
 }
 
-QString storeTimestamp(const QDateTime& value, bool withZone)
+QString storeTimestamp(const Moment& value, bool withZone)
 {
-    const QString wallClock = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz000"));
-    return withZone ? wallClock + u' ' + zoneNameOf(value) : wallClock;
+    const QString wallClock = storedWallClock(value);
+    return withZone ? wallClock + u' ' + zoneNameOf(value.value) : wallClock;
 }
 
 bool storedWithZone(QStringView stored)

@@ -8,12 +8,14 @@
 
 namespace platform::db::embedded {
 
+struct Moment;
+
 // Time zones as SQL names them: an offset "[+|-]hh:mm" or a region ("Europe/Paris", "UTC"), a region's name read
 // in any case. A TIMESTAMP WITH TIME ZONE value is kept as the text of its wall clock followed by a blank and its
 // zone's name ("2024-03-05 10:00:00.000000 +02:00"), and read back as a QDateTime in that zone.
 
 // The wall clock of a date and time in the named zone: ORA-01874 or ORA-01875 for an offset's hours or minutes out
-// of range, ORA-01882 for a region not known.
+// of range, ORA-01882 for a region not known, ORA-01878 for a time the region skips at a change to summer time.
 QDateTime wallClockIn(QDate date, QTime time, QStringView zone);
 // The same, nullopt for a text that names no zone.
 std::optional<QDateTime> tryWallClockIn(QDate date, QTime time, QStringView zone);
@@ -24,7 +26,7 @@ QString zoneNameOf(const QDateTime& value);
 // An offset as "+hh:mm".
 QString offsetName(int secondsAheadOfUtc);
 // The stored form of a timestamp, with its zone's name where it has one.
-QString storeTimestamp(const QDateTime& value, bool withZone);
+QString storeTimestamp(const Moment& value, bool withZone);
 // Whether a stored value carries a zone.
 bool storedWithZone(QStringView stored);
 // Whether a TIMESTAMP literal's text names a zone after its time ("2024-03-05 10:00:00 Europe/Paris").

@@ -32,15 +32,15 @@ double newTimeZoneHours(const QString& zone)
 }
 
 // TO_TIMESTAMP_TZ(text [, format [, nls]]): a text without a zone is in the session's.
-QDateTime timestampWithZone(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+Moment timestampWithZone(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const QString value = text(argv[0]);
     if (argc == 1) {
-        if (const std::optional<QDateTime> stored = readStoredDate(value))
+        if (const std::optional<Moment> stored = readStoredMoment(value))
             return *stored;
     }
     const SessionState& state = zoneSession(ctx);
-    return parseDate(value, argc > 1 ? text(argv[1]) : state.nlsTimestampTzFormat, dateLanguageOf(state));
+    return parseMoment(value, argc > 1 ? text(argv[1]) : state.nlsTimestampTzFormat, dateLanguageOf(state));
 }
 
 struct ZoneDefinition
@@ -53,25 +53,30 @@ struct ZoneDefinition
 
 const ZoneDefinition kZoneFunctions[] = {
     { "FROM_TZ", 2, true, KL_LIBRARY_FN({
-         const QDateTime local = dateArg(ctx, argv[0]);
-         resultText(ctx, storeTimestamp(wallClockIn(local.date(), local.time(), text(argv[1])), true));
+         const Moment local = momentArg(ctx, argv[0]);
+         resultText(ctx,
+             storeTimestamp(
+                 Moment(wallClockIn(local.value.date(), local.value.time(), text(argv[1])), local.nanos), true));
      }) },
-    { "SYS_EXTRACT_UTC", 1, true,
-        KL_LIBRARY_FN(resultText(ctx, storeTimestamp(dateArg(ctx, argv[0]).toUTC(), false))) },
+    { "SYS_EXTRACT_UTC", 1, true, KL_LIBRARY_FN({
+         const Moment value = momentArg(ctx, argv[0]);
+         resultText(ctx, storeTimestamp(Moment(value.value.toUTC(), value.nanos), false));
+     }) },
     { "TO_TIMESTAMP_TZ", -1, true,
         KL_LIBRARY_FN(resultText(ctx, storeTimestamp(timestampWithZone(ctx, argc, argv), true))) },
     // The offset a zone has now: an offset names itself, a region's follows its daylight saving.
     { "TZ_OFFSET", 1, false, KL_LIBRARY_FN({
-         const QDateTime now = QDateTime::currentDateTimeUtc();
-         resultText(ctx, offsetName(wallClockIn(now.date(), now.time(), text(argv[0])).timeZone().offsetFromUtc(now)));
+         resultText(ctx, offsetName(momentIn(QDateTime::currentDateTimeUtc(), text(argv[0])).offsetFromUtc()));
      }) },
     { "NEW_TIME", 3, true, KL_LIBRARY_FN({
          const double hours = newTimeZoneHours(text(argv[2])) - newTimeZoneHours(text(argv[1]));
          resultText(ctx, storeDate(dateArg(ctx, argv[0]).addSecs(qint64(hours * 3600))));
      }) },
     // value AT TIME ZONE zone, AT LOCAL: a value without a zone is in the session's.
-    { "KL_AT_TIME_ZONE", 2, false,
-        KL_LIBRARY_FN(resultText(ctx, storeTimestamp(momentIn(dateArg(ctx, argv[0]), text(argv[1])), true))) },
+    { "KL_AT_TIME_ZONE", 2, false, KL_LIBRARY_FN({
+         const Moment value = momentArg(ctx, argv[0]);
+         resultText(ctx, storeTimestamp(Moment(momentIn(value.value, text(argv[1])), value.nanos), true));
+     }) },
     { "KL_SESSIONTIMEZONE", 0, false,
         KL_LIBRARY_FN(resultText(ctx, offsetName(QDateTime::currentDateTime().offsetFromUtc()))) },
 };
