@@ -859,7 +859,7 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
         "S.SEGMENT_TYPE") " AS FIRST, TS.UNIFORM, "                                                                    \
                           "IFNULL(TS.BLOCK_SIZE, 8192) AS BLOCK_SIZE FROM \"SYS.DBA_SEGMENTS\" S LEFT "                \
                           "JOIN " KL_TABLESPACE_EXTENTS " UNION ALL SELECT OWNER, SEGMENT_NAME, PARTITION_NAME, "      \
-                                                        "SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID + 1, EXTENTS, "      \
+                          "SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID + 1, EXTENTS, "                                    \
                           "TOTAL, FIRST, UNIFORM, BLOCK_SIZE FROM E WHERE EXTENT_ID + 1 < EXTENTS) SELECT OWNER, "     \
                           "SEGMENT_NAME, "                                                                             \
                           "PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, FILE_ID, 8 + FROM_BLOCK - "       \
