@@ -7,12 +7,14 @@
 #include "shell/forms/klmessage.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -154,19 +156,24 @@ TEST_F(DBLinkEditorTest, ThePreviewAndTheExecutionLogNeverShowThePassword)
     EXPECT_EQ(linkOf("KLADMIN", "L2"), QStringList({ "SCOTT", "<null>" }));
 }
 
-TEST_F(DBLinkEditorTest, AUserWhoCannotReadTheDomainSeesWhyAndTheWindowCloses)
+// A user who may not read the database's parameters still creates a link: the window takes the name the link was
+// stored under from the link itself, and shows no error for a success.
+TEST_F(DBLinkEditorTest, AUserWhoCannotReadTheDomainStillSeesTheCreatedLink)
 {
     TfrmObject* window = sales();
     auto* editor = openEditor<TfrmDBLink>(*window, 64, "SALES", "");
     ASSERT_NE(editor, nullptr);
-    const int children = mdiChildCount();
-    editor->txtName->setText("S_LINK");
-    testsupport::DialogScript script;
-    script.message("ORA-00942", IDOK).message("ドメイン名が追加された為、一度終了します。", IDOK);
-    editor->Compile(nullptr);
+    ASSERT_TRUE(testsupport::focusWidget(*editor->txtName));
+    testsupport::typeText("s_link");
+    {
+        testsupport::DialogScript script;
+        testsupport::click(*editor->tolCmd->widgetForAction(editor->actCompile));
+        EXPECT_TRUE(script.asked().isEmpty());
+    }
     flushDeletes();
-    EXPECT_EQ(mdiChildCount(), children - 1);
     EXPECT_EQ(linkOf("SALES", "S_LINK"), QStringList({ "<null>", "<null>" }));
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "DATABASE LINK - SALES.S_LINK @ KLDEMO");
 }
 
 TEST_F(DBLinkEditorTest, AnotherUsersLinkCanBeNeitherChangedNorTestedNorDropped)

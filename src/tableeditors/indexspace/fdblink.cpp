@@ -20,6 +20,8 @@ const QString DBALink
 const QString AllLink
     = QStringLiteral("SELECT USERNAME, HOST FROM ALL_DB_LINKS WHERE OWNER = :OWNER AND DB_LINK = :NAME");
 const QString Domain = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_domain'");
+const QString OwnLink = QStringLiteral("SELECT DB_LINK FROM ALL_DB_LINKS WHERE OWNER = :OWNER AND (DB_LINK = :NAME "
+                                       "OR SUBSTR(DB_LINK, 1, LENGTH(:PREFIX)) = :PREFIX2) ORDER BY DB_LINK");
 const QString ConnectionTest = QStringLiteral("SELECT COUNT(*) FROM DUAL@");
 } // namespace fdblinksql
 
@@ -246,21 +248,40 @@ bool TfrmDBLink::CompleteStoredName()
     const QString name = NameText();
     if (name.contains(u'.'))
         return true;
-    try {
-        platform::db::Query& query = Connection().OpenSQL(fdblinksql::Domain);
-        const QString domain = query.eof() ? QString() : query.field(0).asString().trimmed();
-        query.close();
-        if (name != name.toUpper())
-            ShowMessageBox(fdblinkmsg::NameUpperCased, MB_OK | MB_ICONWARNING);
-        txtName->setText(DBLinkStoredName(name, domain));
-        return true;
-    } catch (const std::exception& error) {
-        // The link was created under a name this window cannot know: show why, then leave.
-        ShowException(error);
+    const std::optional<QString> stored = StoredName(name);
+    if (!stored) {
         ShowMessageBox(fdblinkmsg::DomainFailed, MB_OK | MB_ICONINFORMATION);
         SetModified(false);
         FormFrame()->close();
         return false;
+    }
+    if (name != name.toUpper())
+        ShowMessageBox(fdblinkmsg::NameUpperCased, MB_OK | MB_ICONWARNING);
+    txtName->setText(*stored);
+    return true;
+}
+
+std::optional<QString> TfrmDBLink::StoredName(const QString& name)
+{
+    try {
+        platform::db::Query& query = Connection().OpenSQL(fdblinksql::Domain);
+        const QString domain = query.eof() ? QString() : query.field(0).asString().trimmed();
+        query.close();
+        return DBLinkStoredName(name, domain);
+    } catch (const std::exception&) {
+        // the parameters are not for every user to read
+    }
+    try {
+        const QString upper = name.trimmed().toUpper();
+        const QString prefix = upper + u'.';
+        platform::db::Query& query = Connection().OpenSQL(
+            fdblinksql::OwnLink, { chkPublic->isChecked() ? kPublic : LoginUser(), upper, prefix, prefix });
+        const std::optional<QString> stored
+            = query.eof() ? std::nullopt : std::optional<QString>(query.field(0).asString());
+        query.close();
+        return stored;
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tableeditors/editor/objecteditor.h"
 #include "tableeditors/indexspace/dblinkddl.h"
 
@@ -51,4 +53,7 @@ private:
     QString LoginUser() const;
     // Completes a new link's name with the database's domain; false when the window closed.
     bool CompleteStoredName();
+    // The name the server stored the link under: the name with the domain of the parameters, or, for a user who
+    // may not read them, the link's own row; none when neither can be read.
+    std::optional<QString> StoredName(const QString& name);
 };
