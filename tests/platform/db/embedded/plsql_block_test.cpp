@@ -617,6 +617,9 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
         "  PROCEDURE show(a NUMBER) IS BEGIN DBMS_OUTPUT.PUT_LINE('number ' || a); END;\n"
         "  FUNCTION area(w NUMBER, h NUMBER) RETURN NUMBER IS BEGIN RETURN w * h; END;\n"
         "  FUNCTION area(s NUMBER) RETURN NUMBER IS BEGIN RETURN s * s; END;\nEND shapes;");
+    exec(*scott, "CREATE TABLE marks (id NUMBER PRIMARY KEY, v NUMBER)");
+    exec(*scott, "INSERT INTO marks SELECT LEVEL, 10 * LEVEL FROM DUAL CONNECT BY LEVEL <= 5");
+    exec(*scott, "COMMIT");
     exec(*scott, "CREATE OR REPLACE TYPE numbers_t AS TABLE OF NUMBER");
     exec(*scott, "CREATE OR REPLACE TYPE point_t AS OBJECT (x NUMBER, y NUMBER)");
     exec(*scott, "CREATE OR REPLACE TYPE points_t AS VARRAY(3) OF point_t");
@@ -660,8 +663,47 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
             { "5q161Z1" } },
         { "DECLARE TYPE t IS TABLE OF point_t INDEX BY PLS_INTEGER; x t; BEGIN x(1).x := 5; END;",
             { "ORA-06530: Reference to uninitialized composite" } },
+        // Bulk binds: the values or the indices in a range of a collection, and each index's rows.
+        { "DECLARE TYPE t IS TABLE OF NUMBER INDEX BY PLS_INTEGER; ids t; s NUMBER; n NUMBER; BEGIN\n"
+          "ids(1) := 5; ids(2) := 3; ids(7) := 4; ids(9) := 1;\n"
+          "FORALL i IN VALUES OF ids UPDATE marks SET v = -v WHERE id = i;\n"
+          "n := SQL%ROWCOUNT; SELECT SUM(v) INTO s FROM marks; DBMS_OUTPUT.PUT_LINE(n || ' ' || s);\n"
+          "FORALL i IN INDICES OF ids BETWEEN 2 AND 8 UPDATE marks SET v = 0 WHERE id >= ids(i);\n"
+          "DBMS_OUTPUT.PUT_LINE(SQL%ROWCOUNT || ' ' || SQL%BULK_ROWCOUNT(2) || ' ' || SQL%BULK_ROWCOUNT(7)); END;",
+            { "4 -110", "5 3 2" } },
+        { "DECLARE TYPE t IS TABLE OF NUMBER; ids t := t(6, 1, 7, 2); n NUMBER; BEGIN\n"
+          "FORALL i IN 1 .. ids.COUNT SAVE EXCEPTIONS INSERT INTO marks VALUES (ids(i), 0);\n"
+          "EXCEPTION WHEN OTHERS THEN SELECT COUNT(*) INTO n FROM marks;\n"
+          "DBMS_OUTPUT.PUT_LINE(SQLCODE || ' ' || SQL%BULK_EXCEPTIONS.COUNT || ' ' || n);\n"
+          "FOR j IN 1 .. SQL%BULK_EXCEPTIONS.COUNT LOOP\n"
+          "DBMS_OUTPUT.PUT_LINE(SQL%BULK_EXCEPTIONS(j).ERROR_INDEX || ':' || SQL%BULK_EXCEPTIONS(j).ERROR_CODE);\n"
+          "END LOOP; END;",
+            { "-24381 2 7", "2:1", "4:1" } },
+        // Dynamic SQL binds by position, a dynamic block by name; RETURNING and OUT binds come back.
+        { "DECLARE n NUMBER; m NUMBER; BEGIN\n"
+          "EXECUTE IMMEDIATE 'SELECT :a + :a * 10 FROM DUAL' INTO n USING 1, 2; DBMS_OUTPUT.PUT_LINE(n);\n"
+          "EXECUTE IMMEDIATE 'BEGIN :a := :a + :b; END;' USING IN OUT n, 5; DBMS_OUTPUT.PUT_LINE(n);\n"
+          "EXECUTE IMMEDIATE 'BEGIN :x := 42; END;' USING OUT m; DBMS_OUTPUT.PUT_LINE(m);\n"
+          "EXECUTE IMMEDIATE 'UPDATE marks SET v = v + :d WHERE id = :i RETURNING v INTO :r' USING 7, 2\n"
+          "RETURNING INTO m; DBMS_OUTPUT.PUT_LINE(m || ' ' || SQL%ROWCOUNT); END;",
+            { "21", "26", "42", "27 1" } },
+        { "BEGIN EXECUTE IMMEDIATE 'SELECT 1 FROM DUAL;'; END;", { "ORA-00911: invalid character" } },
+        // WHERE CURRENT OF changes the row the cursor fetched last.
+        { "DECLARE CURSOR c IS SELECT id, v FROM marks WHERE id > 3 FOR UPDATE; r c%ROWTYPE; s VARCHAR2(20); BEGIN\n"
+          "FOR m IN c LOOP UPDATE marks SET v = v + m.id WHERE CURRENT OF c; END LOOP;\n"
+          "OPEN c; FETCH c INTO r; DELETE FROM marks WHERE CURRENT OF c; CLOSE c;\n"
+          "SELECT SUM(v) || '/' || COUNT(*) INTO s FROM marks; DBMS_OUTPUT.PUT_LINE(s); END;",
+            { "115/4" } },
+        { "DECLARE CURSOR c IS SELECT id FROM marks FOR UPDATE; BEGIN OPEN c; DELETE FROM marks WHERE CURRENT OF c;"
+          " END;",
+            { "ORA-01002: fetch out of sequence" } },
+        { "DECLARE CURSOR c IS SELECT id FROM marks; BEGIN FOR r IN c LOOP\n"
+          "DELETE FROM marks WHERE CURRENT OF c; END LOOP; END;",
+            { "ORA-06550: line 2, column 36:" } },
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;
+        exec(*scott, "ROLLBACK");
+    }
     EXPECT_EQ(value(*scott, "SELECT SUM(COLUMN_VALUE) FROM TABLE(evens(3))"), "12");
 }

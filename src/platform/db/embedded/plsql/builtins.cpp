@@ -344,9 +344,17 @@ Value fnDeleting(Context& ctx, Value*, int)
     return Value::boolean(ctx.runtime.triggerEvent().kind == u"DELETE");
 }
 
-Value fnBulkRowCount(Context& ctx, Value*, int)
+Value fnBulkRowCount(Context& ctx, Value* a, int count)
 {
-    return Value::integer(ctx.sqlRowCount);
+    if (count == 0)
+        raise(ora::kPlsqlCompilationError,
+            { QString(), QString(),
+                QStringLiteral("PLS-00306: wrong number or types of arguments in call to "
+                               "'BULK_ROWCOUNT'") });
+    const auto it = ctx.bulkRowCounts.find(a[0].toInteger());
+    if (it == ctx.bulkRowCounts.end())
+        raise(ora::kNoDataFound);
+    return Value::integer(it->second);
 }
 
 Value fnBulkExceptions(Context& ctx, Value* a, int count)

@@ -297,6 +297,9 @@ private:
     StmtPtr raiseStatement(const Token& t);
     StmtPtr sqlStatement(const Token& t);
     // A static SQL statement naming what is neither a column nor a variable does not compile (ORA-00904).
+    // UPDATE or DELETE ... WHERE CURRENT OF cursor: the row the cursor fetched last, by its ROWID; null for other
+    // statements.
+    std::unique_ptr<SqlText> currentRowText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip);
     void checkStaticSql(const SqlText& text, const Token& verb, size_t from, size_t to);
     // The text of a DML statement that takes a record as its row, or null for any other statement.
     std::unique_ptr<SqlText> recordDmlText(
@@ -2245,6 +2248,8 @@ StmtPtr Compiler::sqlStatement(const Token& t)
     if (s->isQuery && s->into.empty())
         semanticError(t, 428, QStringLiteral("an INTO clause is expected in this SELECT statement"));
     std::unique_ptr<SqlText> text = s->isQuery ? queryText(from, to, skip) : recordDmlText(t, from, to, skip);
+    if (!text && (t.isWord(u"UPDATE") || t.isWord(u"DELETE")))
+        text = currentRowText(from, to, skip);
     if (!text)
         text = sqlText(from, to, skip);
     s->text = std::move(*text);
@@ -2254,6 +2259,33 @@ StmtPtr Compiler::sqlStatement(const Token& t)
     m_in.rewind(to);
     expectSymbol(";");
     return s;
+}
+
+std::unique_ptr<SqlText> Compiler::currentRowText(
+    size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip)
+{
+    const size_t where = topLevelWord(from, to, { "WHERE" });
+    m_in.rewind(where + 1);
+    if (where >= to || !m_in.peekWord(u"CURRENT") || !m_in.peekWord(u"OF", 1))
+        return nullptr;
+    m_in.rewind(where + 3);
+    const Token name = m_in.peek();
+    auto current = node<CurrentRowExpr>(name);
+    current->cursor = declaredCursor();
+    static const QRegularExpression forUpdate(
+        QStringLiteral(R"(\bFOR\s+UPDATE\b)"), QRegularExpression::CaseInsensitiveOption);
+    if (!current->cursor || (current->cursor.local && !forUpdate.match(current->cursor.local->query.sql).hasMatch())) {
+        semanticError(name, 404,
+            QStringLiteral("cursor '%1' must be declared with FOR UPDATE to use with CURRENT OF").arg(name.text));
+        if (!current->cursor)
+            m_in.take();
+    }
+    const size_t nameEnd = m_in.position();
+    const QString key = QStringLiteral("KL$V%1").arg(++m_sqlValues);
+    auto text = joinedSqlText(sqlText(from, where + 1, skip), QStringLiteral(" ROWID = ") + quoteName(key) + u' ',
+        sqlText(nameEnd, to, skip));
+    text->variables.emplace_back(key, std::move(current));
+    return text;
 }
 
 void Compiler::checkStaticSql(const SqlText& text, const Token& verb, size_t from, size_t to)
@@ -2444,6 +2476,9 @@ std::shared_ptr<LobColumns> Compiler::lobColumns(size_t from, size_t itemsTo, si
     try {
         if (m_host->referencedObject(table).type != u"TABLE")
             return nullptr;
+        // The rows it locks are the ones WHERE CURRENT OF names.
+        if (lobs->locksRows)
+            return lobs;
         for (const ColumnDef& c : m_host->columnsOf(table)) {
             const bool lob = c.type == u"CLOB" || c.type == u"NCLOB" || c.type == u"BLOB";
             if (lob && (lobs->columns.value(0) == u"*" || lobs->columns.contains(c.name)))
@@ -2621,8 +2656,14 @@ StmtPtr Compiler::forallStatement(const Token& t)
     expectWord("IN");
     if (m_in.acceptWords({ "INDICES", "OF" })) {
         s->indicesOf = nameExpression();
+        if (m_in.acceptWord(u"BETWEEN")) {
+            s->low = additive();
+            expectWord("AND");
+            s->high = additive();
+        }
     } else if (m_in.acceptWords({ "VALUES", "OF" })) {
         s->indicesOf = nameExpression();
+        s->valuesOf = true;
     } else {
         s->low = expression();
         expectSymbol("..");
@@ -2987,6 +3028,10 @@ ExprPtr Compiler::nameExpression(bool)
                 m_in.take();
                 c->args.push_back(expression());
                 expectSymbol(")");
+            } else if (attr == u"BULK_EXCEPTIONS" && m_in.peekSymbol(u".") && m_in.peekWord(u"COUNT", 1)) {
+                m_in.take(); // without an index it gives the count
+                m_in.take();
+                return e;
             }
             while (m_in.acceptSymbol(u".")) {
                 auto f = node<FieldExpr>(m_in.peek());
@@ -2994,8 +3039,6 @@ ExprPtr Compiler::nameExpression(bool)
                 f->base = std::move(e);
                 e = std::move(f);
             }
-            if (attr == u"BULK_EXCEPTIONS" && c->args.empty() && m_in.peekSymbol(u"."))
-                m_in.take();
             return e;
         }
         auto a = node<CursorAttrExpr>(t);

@@ -156,6 +156,7 @@ public:
     bool sqlFound = false;
     bool sqlUsed = false;
     std::vector<Value> bulkErrors;
+    std::map<qint64, qint64> bulkRowCounts; // SQL%BULK_ROWCOUNT: the rows each FORALL index's statement changed
     int exitLabel = 0; // target label id of an EXIT or CONTINUE with a label, 0 for the innermost loop
     const void* gotoTarget = nullptr;
     Value returnValue;

@@ -129,6 +129,8 @@ public:
     }
     qint64 rowsAffected() const override { return m_rows->rowsAffected(); }
     void locate(std::vector<Value>& row) const { m_lobs->locate(row, m_columns, m_rowid); }
+    // The ROWID of the row fetched last; empty before the first.
+    const QString& rowid() const { return m_rowid; }
 
 private:
     std::unique_ptr<Cursor> m_rows;
@@ -167,6 +169,37 @@ QStringList placeholdersOf(const QString& sql)
             names.append(t.text);
     }
     return names;
+}
+
+// SQL binds its placeholders by position: the text with each placeholder named by its place (KL$P1, KL$P2 ...), a
+// repeated name taking a value of its own each time.
+QString numberedPlaceholders(const QString& sql, QStringList& names)
+{
+    QString numbered;
+    qsizetype at = 0;
+    for (const Token& t : tokenize(sql)) {
+        if (t.type != TokenType::Bind)
+            continue;
+        names.append(QStringLiteral("KL$P%1").arg(names.size() + 1));
+        numbered += sql.mid(at, t.pos - at) + u':' + names.last();
+        at = t.end;
+    }
+    return numbered + sql.mid(at);
+}
+
+// Whether a dynamic statement is DML with RETURNING ... INTO.
+bool returnsInto(const QString& sql)
+{
+    const std::vector<Token> tokens = tokenize(sql);
+    if (tokens.empty() || !(tokens[0].isWord(u"INSERT") || tokens[0].isWord(u"UPDATE") || tokens[0].isWord(u"DELETE")))
+        return false;
+    int depth = 0;
+    for (const Token& t : tokens) {
+        depth += t.isSymbol(u"(") ? 1 : t.isSymbol(u")") ? -1 : 0;
+        if (depth == 0 && (t.isWord(u"RETURNING") || t.isWord(u"RETURN")))
+            return true;
+    }
+    return false;
 }
 
 // The tables a dynamic statement names after FROM, JOIN, INTO or UPDATE, as OWNER.NAME.
@@ -525,8 +558,9 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
         const auto& [name, expr] = text.variables[i];
         const QString bind = QStringLiteral("KL$V%1").arg(i);
         Value v;
-        // A record given as a row is always read: its fields are the row's values.
-        const bool rowField = dynamic_cast<const RecordFieldAtExpr*>(expr.get()) != nullptr;
+        // A record given as a row is always read: its fields are the row's values; so is the row of CURRENT OF.
+        const bool rowField = dynamic_cast<const RecordFieldAtExpr*>(expr.get()) != nullptr
+            || dynamic_cast<const CurrentRowExpr*>(expr.get()) != nullptr;
         try {
             v = expr->eval(ctx);
         } catch (const DatabaseError&) {
@@ -777,17 +811,29 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
 {
     ctx.step(*this);
     QString sql = text->eval(ctx).toText().trimmed();
-    if (sql.endsWith(u';') && !sql.endsWith(QStringLiteral("END;"), Qt::CaseInsensitive))
-        sql.chop(1);
+    bool isBlock = sql.startsWith(QStringLiteral("BEGIN"), Qt::CaseInsensitive)
+        || sql.startsWith(QStringLiteral("DECLARE"), Qt::CaseInsensitive);
+    QStringList placeholders;
+    try {
+        if (!isBlock && returnsInto(sql)) {
+            // PL/SQL's own DML reads what RETURNING gives into the binds.
+            sql = QStringLiteral("BEGIN ") + sql + QStringLiteral("; END;");
+            isBlock = true;
+        }
+        // A block binds its placeholders by name.
+        if (isBlock)
+            placeholders = placeholdersOf(sql);
+        else
+            sql = numberedPlaceholders(sql, placeholders);
+    } catch (const DatabaseError& e) {
+        rethrowAsRaised(e);
+    }
     std::vector<BindValue> binds;
-    const QStringList placeholders = placeholdersOf(sql);
     for (size_t i = 0; i < usingArgs.size() && i < size_t(placeholders.size()); ++i) {
         const Value v = usingArgs[i].second == Parameter::Mode::Out ? Value() : usingArgs[i].first->eval(ctx);
         binds.push_back({ placeholders[qsizetype(i)], v.toVariant(), {} });
     }
     std::unique_ptr<Cursor> cursor;
-    const bool isBlock = sql.startsWith(QStringLiteral("BEGIN"), Qt::CaseInsensitive)
-        || sql.startsWith(QStringLiteral("DECLARE"), Qt::CaseInsensitive);
     try {
         ctx.runtime.checkSqlFromFunction(sql);
         if (isBlock) {
@@ -814,6 +860,18 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
     else
         storeRow(ctx, selectOneRow(ctx, *cursor), namesOf(*cursor), into);
     return Flow::Next;
+}
+
+Value CurrentRowExpr::eval(Context& ctx) const
+{
+    const auto [decl, frame] = cursor.find(ctx);
+    const Value& state = frame->locals[size_t(decl->stateSlot)];
+    if (!state.cursor || !state.cursor->rows)
+        raise(ora::kInvalidCursor);
+    const auto* located = dynamic_cast<const LocatedRows*>(state.cursor->rows.get());
+    if (!located || located->rowid().isEmpty() || !state.cursor->found)
+        raise(ora::kFetchOutOfSequence);
+    return Value::text(located->rowid());
 }
 
 std::pair<const CursorDecl*, Frame*> DeclaredCursor::find(Context& ctx) const
@@ -937,9 +995,17 @@ Flow ForallStmt::exec(Context& ctx) const
     std::vector<qint64> indexes;
     if (indicesOf) {
         const Value c = indicesOf->eval(ctx);
+        const Value lo = low ? low->eval(ctx) : Value();
+        const Value hi = high ? high->eval(ctx) : Value();
         if (c.collection) {
-            for (const auto& [key, value] : c.collection->elements)
-                indexes.push_back(std::get<qint64>(key));
+            for (const auto& [key, value] : c.collection->elements) {
+                const qint64 index = std::get<qint64>(key);
+                if ((low && index < lo.toInteger()) || (high && index > hi.toInteger()))
+                    continue;
+                if (valuesOf && value.isNull())
+                    raise(ora::kPlsqlNumericOrValueError, { QString() });
+                indexes.push_back(valuesOf ? value.toInteger() : index);
+            }
         }
     } else {
         const Value lo = low->eval(ctx);
@@ -949,18 +1015,24 @@ Flow ForallStmt::exec(Context& ctx) const
     }
     qint64 total = 0;
     std::vector<std::pair<qint64, int>> errors;
+    std::map<qint64, qint64> rowCounts;
     for (size_t n = 0; n < indexes.size(); ++n) {
         ctx.slot(depth, slot) = Value::integer(indexes[n]);
+        rowCounts[indexes[n]] = 0;
         try {
             statement->exec(ctx);
         } catch (const Raised& r) {
-            if (!saveExceptions)
+            if (!saveExceptions) {
+                ctx.bulkRowCounts = std::move(rowCounts);
                 throw;
+            }
             errors.emplace_back(qint64(n + 1), r.code);
             continue;
         }
         total += ctx.sqlRowCount;
+        rowCounts[indexes[n]] = ctx.sqlRowCount;
     }
+    ctx.bulkRowCounts = std::move(rowCounts);
     ctx.sqlRowCount = total;
     ctx.sqlFound = total > 0;
     ctx.bulkErrors.clear();

@@ -236,7 +236,8 @@ struct ForallStmt : Stmt
     int depth = 0;
     ExprPtr low;
     ExprPtr high;
-    ExprPtr indicesOf; // INDICES OF collection
+    ExprPtr indicesOf; // INDICES OF collection [BETWEEN low AND high], or VALUES OF collection
+    bool valuesOf = false;
     bool saveExceptions = false;
     StmtPtr statement;
     Flow exec(Context& ctx) const override;
@@ -248,6 +249,13 @@ struct CursorRefExpr : Expr
     DeclaredCursor cursor;
     Value eval(Context& ctx) const override;
     Value* locate(Context& ctx) const override;
+};
+
+// WHERE CURRENT OF cursor: the ROWID of the row the cursor fetched last (its query reads one table FOR UPDATE).
+struct CurrentRowExpr : Expr
+{
+    DeclaredCursor cursor;
+    Value eval(Context& ctx) const override;
 };
 
 // Opens a declared cursor with its arguments (evaluated in the caller's frame): its parameters are set and its query
