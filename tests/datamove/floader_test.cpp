@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,16 +60,18 @@ TEST(UnloadFiles, ControlFileDescribesEachKindOfColumn)
     const QList<TUnloadColumn> columns
         = { { "ID", "NUMBER", false }, { "HIRED", "DATE", false }, { "AT", "TIMESTAMP(6) WITH TIME ZONE", false },
               { "KEY", "RAW", false }, { "TOTAL", "NUMBER", true }, { "Say \"hi\"", "VARCHAR2", false } };
-    EXPECT_EQ(UnloadControlLines("SCOTT", "T\"1", columns, LoaderCharacterSet(2), "SCOTT.T1.DAT"),
-        QStringList({ "LOAD DATA", "CHARACTERSET UTF8", "INFILE 'SCOTT.T1.DAT'", "APPEND",
+    EXPECT_EQ(UnloadControlLines("SCOTT", "T\"1", columns, LoaderCharacterSet(2), "SCOTT.T1.DAT", "UTF-8"),
+        QStringList({ "LOAD DATA", "CHARACTERSET UTF8", "INFILE 'SCOTT.T1.DAT' \"STR X'1E0D0A'\"", "APPEND",
             "INTO TABLE \"SCOTT\".\"T\"\"1\"", "FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'",
             "TRAILING NULLCOLS", "(", "  \"ID\",", "  \"HIRED\" DATE \"YYYY/MM/DD HH24:MI:SS\",",
-            "  \"AT\" \"TO_TIMESTAMP(:AT, 'YYYY/MM/DD HH24:MI:SS.FF')\",", "  \"KEY\",", "  \"TOTAL\" filler ,",
-            "  \"Say \"\"hi\"\"\"", ")" }));
+            "  \"AT\" \"TO_TIMESTAMP_TZ(:AT, 'YYYY/MM/DD HH24:MI:SS.FF9 TZR')\",", "  \"KEY\" \"HEXTORAW(:KEY)\",",
+            "  \"TOTAL\" filler ,", "  \"Say \"\"hi\"\"\"", ")" }));
+    EXPECT_EQ(UnloadControlLines("SCOTT", "T", {}, LoaderCharacterSet(3), "T.DAT", "UTF-16LE").at(2),
+        "INFILE 'T.DAT' \"STR X'1E000D000A00'\"");
     EXPECT_EQ(UnloadSelect("SCOTT", "T\"1", columns),
         " SELECT  \"ID\",TO_CHAR(\"HIRED\", 'YYYY/MM/DD HH24:MI:SS') AS \"HIRED\","
-        "TO_CHAR(\"AT\", 'YYYY/MM/DD HH24:MI:SS.FF') AS \"AT\",RAWTOHEX(\"KEY\"),\"TOTAL\",\"Say \"\"hi\"\"\" "
-        "FROM   \"SCOTT\".\"T\"\"1\"");
+        "TO_CHAR(\"AT\", 'YYYY/MM/DD HH24:MI:SS.FF9 TZR') AS \"AT\",RAWTOHEX(\"KEY\"),\"TOTAL\","
+        "\"Say \"\"hi\"\"\" FROM   \"SCOTT\".\"T\"\"1\"");
     EXPECT_EQ(LoaderCharacterSet(0), "JA16SJISTILDE");
     EXPECT_EQ(LoaderCharacterSet(3), "UTF16");
     EXPECT_EQ(LoaderCharacterSet(4), "AL16UTF16");
@@ -119,14 +122,14 @@ TEST_F(LoaderWindowTest, UnloadedTableLoadsBackIntoItsEmptiedCopy)
     }
     EXPECT_EQ(GlobalLoadOption.SaveDir, dir.path() + "/");
     const QByteArray control = read("SCOTT.EMPCOPY.CTL");
-    EXPECT_TRUE(control.startsWith("LOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.EMPCOPY.DAT'\r\n"))
+    EXPECT_TRUE(control.startsWith(
+        "\xEF\xBB\xBFLOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.EMPCOPY.DAT' \"STR X'1E0D0A'\"\r\n"))
         << control.data();
     EXPECT_TRUE(control.contains("  \"HIREDATE\" DATE \"YYYY/MM/DD HH24:MI:SS\",\r\n"));
     const QByteArray data = read("SCOTT.EMPCOPY.DAT");
     EXPECT_TRUE(data.startsWith("\xEF\xBB\xBF")) << "UTF-8 byte order mark";
-    EXPECT_TRUE(data.contains("7369,\"O\"\"NEIL\",\"CLERK\",7902,1980/12/17 00:00:00,800,,20,")) << data.data();
-    EXPECT_FALSE(data.endsWith("\r\n"));
-    EXPECT_EQ(data.count("\r\n"), 13);
+    EXPECT_TRUE(data.contains("7369,\"O\"\"NEIL\",\"CLERK\",7902,1980/12/17 00:00:00,800,,20,\x1E\r\n")) << data.data();
+    EXPECT_EQ(data.count("\x1E\r\n"), 14);
 
     form->ExecuteSQL("DELETE FROM EMPCOPY");
     form->ExecuteSQL("COMMIT");
@@ -145,6 +148,101 @@ TEST_F(LoaderWindowTest, UnloadedTableLoadsBackIntoItsEmptiedCopy)
     platform::db::Query& name = form->OpenSQL("SELECT ENAME FROM EMPCOPY WHERE EMPNO = 7369");
     EXPECT_EQ(name.field(0).asString(), "O\"NEIL");
     name.close();
+}
+
+// Values with line breaks, bytes of every value, zones and fractions come back exactly through the unload and the
+// loader, in UTF-8 and in UTF-16; a record cut inside a value is rejected, never loaded in part.
+TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE VALS (ID NUMBER, C CLOB, B BLOB, R RAW(16), Z TIMESTAMP(9) WITH TIME ZONE, "
+                     "L TIMESTAMP(6) WITH LOCAL TIME ZONE, T TIMESTAMP(9), S VARCHAR2(40))");
+    QString allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes += QString::asprintf("%02X", i);
+    form->ExecuteSQL("INSERT INTO VALS VALUES (1, 'two\r\nlines, \"quoted\"\nand 😀', HEXTORAW('" + allBytes
+        + "'), HEXTORAW('000A0D22'), TIMESTAMP '2024-01-02 03:04:05.123 +09:00', "
+          "TIMESTAMP '2024-06-30 22:10:00.5 -05:30', TIMESTAMP '2024-01-02 03:04:05.987', '受注,明細')");
+    form->ExecuteSQL("INSERT INTO VALS VALUES (2, NULL, NULL, NULL, TIMESTAMP '2024-01-15 12:00:00.75 Asia/Tokyo', "
+                     "NULL, NULL, NULL)");
+    form->ExecuteSQL("COMMIT");
+    const QString cells
+        = "SELECT ID, NVL2(C, DBMS_LOB.GETLENGTH(C) || ':' || DBMS_LOB.SUBSTR(C, 100, 1), 'null'), "
+          "NVL2(B, DBMS_LOB.GETLENGTH(B) || ':' || RAWTOHEX(DBMS_LOB.SUBSTR(B, 300, 1)), 'null'), RAWTOHEX(R), "
+          "TO_CHAR(Z, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR'), TO_CHAR(SYS_EXTRACT_UTC(L), 'YYYY-MM-DD HH24:MI:SS.FF9'), "
+          "TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF9'), S FROM VALS ORDER BY ID";
+    const auto table = [&] {
+        QList<QStringList> result;
+        platform::db::Query& q = form->OpenSQL(cells);
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row.append(q.field(i).asString());
+            result.append(row);
+        }
+        q.close();
+        return result;
+    };
+    form->ExecuteSQL("CREATE TABLE VALS_ORIGINAL AS SELECT * FROM VALS");
+    const QList<QStringList> original = table();
+    ASSERT_EQ(original.size(), 2);
+    ASSERT_EQ(original[1][4], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
+    const auto load = [&](QByteArray& output) {
+        return RunToolInProcess(&RunSqlLoader,
+            { "SCOTT@KLDEMO", "CONTROL=" + dir.filePath("SCOTT.VALS.CTL"), "DATA=" + dir.filePath("SCOTT.VALS.DAT"),
+                "LOG=" + dir.filePath("load.log") },
+            "tiger\n", output);
+    };
+    for (const int encoding : { 2, 3 }) {
+        SCOPED_TRACE(encoding);
+        GlobalOption.Encoding = encoding;
+        shellHooks().windowOpeners.at("actAdminLoad")(form, { "SCOTT.VALS\r\nNOOWNER\r\n" });
+        TfrmLoader* window = main->findChild<TfrmLoader*>();
+        ASSERT_NE(window, nullptr);
+        window->txtSaveDir->setText(dir.path());
+        {
+            testsupport::DialogScript script;
+            script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
+            script.message("処理を完了しました。", IDOK);
+            RunWindow(*window);
+            EXPECT_TRUE(script.done());
+        }
+        window->close();
+        delete window;
+        form->ExecuteSQL("DELETE FROM VALS");
+        form->ExecuteSQL("COMMIT");
+        QByteArray output;
+        EXPECT_EQ(load(output), 0) << output.data();
+        EXPECT_EQ(table(), original);
+
+        // The data file cut inside the first row's CLOB: that row is rejected, the other loads.
+        QFile data(dir.filePath("SCOTT.VALS.DAT"));
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        const QByteArray bytes = data.readAll();
+        QStringEncoder encode(encoding == 2 ? "UTF-8" : "UTF-16LE");
+        const QByteArray cut = encode(QStringLiteral("lines,"));
+        const QByteArray recordEnd = encode(QStringLiteral("\x1E\r\n"));
+        const qsizetype at = bytes.indexOf(cut);
+        const qsizetype secondRow = bytes.indexOf(recordEnd) + recordEnd.size();
+        ASSERT_GT(at, 0);
+        data.resize(0);
+        // the byte order mark, the second row, then the first one cut short
+        data.write(bytes.left(encoding == 2 ? 3 : 2));
+        data.write(bytes.mid(secondRow));
+        data.write(bytes.mid(encoding == 2 ? 3 : 2, at - (encoding == 2 ? 3 : 2)));
+        data.close();
+        form->ExecuteSQL("DELETE FROM VALS");
+        form->ExecuteSQL("COMMIT");
+        EXPECT_EQ(load(output), 2) << output.data();
+        EXPECT_EQ(table(), original.mid(1));
+        const QString log = QString::fromUtf8(read("load.log"));
+        EXPECT_TRUE(log.contains("no terminator found after TERMINATED and ENCLOSED field")) << log.toStdString();
+        EXPECT_TRUE(log.contains("1 Rows successfully loaded.")) << log.toStdString();
+        form->ExecuteSQL("DELETE FROM VALS");
+        form->ExecuteSQL("INSERT INTO VALS SELECT * FROM VALS_ORIGINAL");
+        form->ExecuteSQL("COMMIT");
+        ASSERT_EQ(table(), original);
+    }
 }
 
 TEST_F(LoaderWindowTest, LoadPageChecksAndRunsWithTheControlFilesCompanions)

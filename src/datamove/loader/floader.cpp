@@ -383,11 +383,16 @@ void TfrmLoader::UnloadTable(const QString& owner, const QString& table, const Q
         columns.append({ read.field(0).asString(), read.field(1).asString(), read.field(2).asString() == u"YES" });
     read.close();
     const QString base = SanitizeFileName(owner + u'.' + table);
-    if (chkCtlFile->isChecked())
-        WriteParameterFile(folder + base + QStringLiteral(".CTL"),
-            UnloadControlLines(
-                owner, table, columns, LoaderCharacterSet(GlobalOption.Encoding), base + QStringLiteral(".DAT")),
-            GlobalOption.NLS_LANG);
+    // The control file is written in the character set it declares, as the data file is.
+    const QString controlFile = folder + base + QStringLiteral(".CTL");
+    if (chkCtlFile->isChecked()
+        && !WriteScriptFile(controlFile,
+            UnloadControlLines(owner, table, columns, LoaderCharacterSet(GlobalOption.Encoding),
+                base + QStringLiteral(".DAT"), ScriptEncoding())
+                    .join(QStringLiteral("\r\n"))
+                + QStringLiteral("\r\n"),
+            true))
+        throw std::runtime_error(controlFile.toStdString());
     if (!chkDataFile->isChecked())
         return;
     QSaveFile data(folder + base + QStringLiteral(".DAT"));

@@ -12,8 +12,19 @@ namespace {
 
 namespace unloadfilestext {
 const QString DateMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS");
-const QString TimestampMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS.FF");
+const QString TimestampMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS.FF9");
+const QString ZonedMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS.FF9 TZR");
+const QString RecordEnd = QStringLiteral("\x1E\r\n");
+const QString ValueHoldsRecordEnd
+    = QStringLiteral("A value holds the record end (0x1E, CR, LF) the loader files put between rows.");
 } // namespace unloadfilestext
+
+// The record end in the data file's encoding, without a byte order mark.
+QByteArray UnloadRecordEnd(const QByteArray& encoding)
+{
+    QStringEncoder encode(encoding.constData());
+    return encode(unloadfilestext::RecordEnd);
+}
 
 constexpr qsizetype kUnloadFlushSize = 65536;
 
@@ -30,6 +41,22 @@ bool UnloadIsDate(const TUnloadColumn& column)
 bool UnloadIsTimestamp(const TUnloadColumn& column)
 {
     return column.DataType.contains(QLatin1String("TIMESTAMP"));
+}
+
+bool UnloadIsZoned(const TUnloadColumn& column)
+{
+    return UnloadIsTimestamp(column) && column.DataType.endsWith(QLatin1String("TIME ZONE"));
+}
+
+// Columns whose values go into the data file as hexadecimal text.
+bool UnloadIsBinary(const TUnloadColumn& column)
+{
+    return column.DataType == u"RAW" || column.DataType == u"LONG RAW" || column.DataType == u"BLOB";
+}
+
+QString UnloadTimestampMask(const TUnloadColumn& column)
+{
+    return UnloadIsZoned(column) ? unloadfilestext::ZonedMask : unloadfilestext::TimestampMask;
 }
 
 // Columns whose values go into the data file as texts in double quotes.
@@ -59,10 +86,12 @@ QString LoaderCharacterSet(int encoding)
 }
 
 QStringList UnloadControlLines(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
-    const QString& characterSet, const QString& dataFile)
+    const QString& characterSet, const QString& dataFile, const QByteArray& encoding)
 {
+    const QString recordEnd
+        = QStringLiteral(" \"STR X'%1'\"").arg(QString::fromLatin1(UnloadRecordEnd(encoding).toHex().toUpper()));
     QStringList lines { QStringLiteral("LOAD DATA"), QStringLiteral("CHARACTERSET ") + characterSet,
-        QStringLiteral("INFILE ") + QuoteLiteral(dataFile), QStringLiteral("APPEND"),
+        QStringLiteral("INFILE ") + QuoteLiteral(dataFile) + recordEnd, QStringLiteral("APPEND"),
         QStringLiteral("INTO TABLE ") + UnloadQuoted(owner) + u'.' + UnloadQuoted(table),
         QStringLiteral("FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'"), QStringLiteral("TRAILING NULLCOLS"),
         QStringLiteral("(") };
@@ -71,7 +100,11 @@ QStringList UnloadControlLines(const QString& owner, const QString& table, const
         if (UnloadIsDate(column))
             line += QStringLiteral(" DATE ") + UnloadQuoted(unloadfilestext::DateMask);
         else if (UnloadIsTimestamp(column))
-            line += QStringLiteral(" \"TO_TIMESTAMP(:%1, '%2')\"").arg(column.Name, unloadfilestext::TimestampMask);
+            line += QStringLiteral(" \"%1(:%2, '%3')\"")
+                        .arg(UnloadIsZoned(column) ? QStringLiteral("TO_TIMESTAMP_TZ") : QStringLiteral("TO_TIMESTAMP"),
+                            column.Name, UnloadTimestampMask(column));
+        else if (UnloadIsBinary(column))
+            line += QStringLiteral(" \"HEXTORAW(:%1)\"").arg(column.Name);
         line += column.Virtual ? QStringLiteral(" filler ,") : QStringLiteral(",");
         lines.append(line);
     }
@@ -89,7 +122,7 @@ QString UnloadSelect(const QString& owner, const QString& table, const QList<TUn
         if (UnloadIsDate(column))
             list.append(QStringLiteral("TO_CHAR(%1, '%2') AS %1").arg(name, unloadfilestext::DateMask));
         else if (UnloadIsTimestamp(column))
-            list.append(QStringLiteral("TO_CHAR(%1, '%2') AS %1").arg(name, unloadfilestext::TimestampMask));
+            list.append(QStringLiteral("TO_CHAR(%1, '%2') AS %1").arg(name, UnloadTimestampMask(column)));
         else if (column.DataType == u"RAW")
             list.append(QStringLiteral("RAWTOHEX(%1)").arg(name));
         else
@@ -125,8 +158,6 @@ qint64 WriteUnloadData(
     const int fields = std::min(rows.fieldCount(), int(quoted.size()));
     for (; !rows.eof(); rows.next()) {
         line.resize(0);
-        if (count > 0)
-            line += QLatin1String("\r\n");
         for (int i = 0; i < fields; ++i) {
             platform::db::Field& field = rows.field(i);
             if (!field.isNull()) {
@@ -146,6 +177,9 @@ qint64 WriteUnloadData(
             }
             line += u',';
         }
+        if (line.contains(unloadfilestext::RecordEnd))
+            throw std::runtime_error(unloadfilestext::ValueHoldsRecordEnd.toStdString());
+        line += unloadfilestext::RecordEnd;
         append(line);
         ++count;
         if (pending.size() >= kUnloadFlushSize)

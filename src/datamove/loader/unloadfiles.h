@@ -12,8 +12,10 @@ class Query;
 }
 
 // The loader files of a table: a control file that describes a data file of comma-separated fields, texts in
-// double quotes (inner double quotes doubled), dates and timestamps as texts with fixed masks, RAW as
-// hexadecimal text and virtual columns skipped.
+// double quotes (inner double quotes doubled, line breaks kept), dates and timestamps as texts with fixed masks
+// (every digit of the fraction, and the zone of zoned ones), RAW and BLOB as hexadecimal text turned back into bytes,
+// and virtual columns skipped. Each record ends with a record separator (0x1E) and CR LF, which the control file
+// names as its record terminator, so that values may hold line breaks.
 
 struct TUnloadColumn
 {
@@ -26,15 +28,16 @@ struct TUnloadColumn
 // big-endian, any other the ANSI code page ("JA16SJISTILDE"). 1 (UTF-7) cannot be written.
 QString LoaderCharacterSet(int encoding);
 
-// The control file's lines; its INFILE names the data file written beside it.
+// The control file's lines; its INFILE names the data file written beside it and its record terminator in the
+// encoding (a codec name) the data file is written in.
 QStringList UnloadControlLines(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
-    const QString& characterSet, const QString& dataFile);
+    const QString& characterSet, const QString& dataFile, const QByteArray& encoding);
 
 // The query of the data file's rows.
 QString UnloadSelect(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns);
 
 // Writes the rows of the open query as the data file's lines, in the encoding (a codec name) with its byte order
 // mark for the Unicode ones; the rows are fetched one by one, so memory does not grow with the table. Returns
-// the number of rows. Throws std::runtime_error when the file cannot be written.
+// the number of rows. Throws std::runtime_error when the file cannot be written or a value holds the record end.
 qint64 WriteUnloadData(
     platform::db::Query& rows, const QList<TUnloadColumn>& columns, QIODevice& out, const QByteArray& encoding);

@@ -107,6 +107,8 @@ private:
     // A delimiter: 'x', "x", X'hex' or WHITESPACE (empty text).
     std::optional<QString> takeDelimiter();
     bool parseField(LoaderField& field);
+    // The INFILE's "STR 'text'" or "STR X'hex'".
+    bool takeRecordTerminator(LoaderControl& control);
 
     std::vector<ControlToken> m_tokens;
     size_t m_pos = 0;
@@ -133,6 +135,28 @@ std::optional<QString> ControlParser::takeName()
     }
     ++m_pos;
     return t->quote == '"' ? t->text : t->text.toUpper();
+}
+
+bool ControlParser::takeRecordTerminator(LoaderControl& control)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\s*STR\s+(?:[Xx]'((?:[0-9A-Fa-f]{2})+)'|'([^']+)')\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(m_tokens[m_pos].text);
+    if (!m.hasMatch()) {
+        fail(QStringLiteral("\"STR 'string'\" or \"STR X'hex'\""));
+        return false;
+    }
+    ++m_pos;
+    if (m.hasCaptured(1)) {
+        control.recordTerminatorBytes = QByteArray::fromHex(m.captured(1).toLatin1());
+        return true;
+    }
+    QString text = m.captured(2);
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+        .replace(QStringLiteral("\\r"), QStringLiteral("\r"))
+        .replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    control.recordTerminatorText = text;
+    return true;
 }
 
 std::optional<QString> ControlParser::takeDelimiter()
@@ -221,6 +245,8 @@ std::optional<LoaderControl> ControlParser::parse(QString& error)
             if (!file)
                 return done();
             control.dataFile = *file;
+            if (peek() && peek()->quote == '"' && !takeRecordTerminator(control))
+                return done();
         } else if (takeWord("BADFILE")) {
             const std::optional<QString> file = takeString("single or double quoted string");
             if (!file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +19,18 @@ struct LoaderField
     QString expression;
 };
 
-// The control-file subset the loader reads: LOAD DATA, CHARACTERSET, INFILE, BADFILE, DISCARDFILE, DISCARDMAX,
-// INSERT/APPEND/REPLACE/TRUNCATE, INTO TABLE, FIELDS TERMINATED BY [OPTIONALLY] ENCLOSED BY, TRAILING NULLCOLS and
-// the field list with CHAR, INTEGER/DECIMAL/FLOAT EXTERNAL, DATE and TIMESTAMP masks, FILLER and SQL expressions.
+// The control-file subset the loader reads: LOAD DATA, CHARACTERSET, INFILE with its "STR" record terminator, BADFILE,
+// DISCARDFILE, DISCARDMAX, INSERT/APPEND/REPLACE/TRUNCATE, INTO TABLE, FIELDS TERMINATED BY [OPTIONALLY] ENCLOSED BY,
+// TRAILING NULLCOLS and the field list with CHAR, INTEGER/DECIMAL/FLOAT EXTERNAL, DATE and TIMESTAMP masks, FILLER and
+// SQL expressions.
 struct LoaderControl
 {
     QString characterSet;
     QString dataFile;
+    // The end of a record when INFILE names one ("STR 'text'" or "STR X'hex'"); a line feed otherwise. Hex gives the
+    // file's own bytes, text is written in the file's character set ("\n", "\r" and "\t" standing for those).
+    QByteArray recordTerminatorBytes;
+    QString recordTerminatorText;
     QString badFile;
     QString discardFile;
     int discardMax = -1;

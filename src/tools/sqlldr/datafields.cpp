@@ -95,10 +95,12 @@ const std::vector<LoaderFieldText>& LoaderRecordSplitter::split(QByteArrayView r
             qsizetype pieceStart = at;
             qsizetype textEnd = size;
             qsizetype unescapedStart = -1;
+            bool unclosed = false;
             for (;;) {
                 const qsizetype close = record.indexOf(enclosure, at);
                 if (close < 0) {
                     at = size;
+                    unclosed = true;
                     break;
                 }
                 at = close + enclosure.size();
@@ -122,7 +124,7 @@ const std::vector<LoaderFieldText>& LoaderRecordSplitter::split(QByteArrayView r
             // Anything between the closing enclosure and the terminator is dropped.
             const qsizetype end = m_whitespace ? at : record.indexOf(terminator, at);
             i = end < 0 ? size + 1 : end + (m_whitespace ? 0 : terminator.size());
-            m_fields.push_back({ text, false });
+            m_fields.push_back({ text, false, unclosed });
         } else {
             qsizetype end = i;
             if (m_whitespace) {

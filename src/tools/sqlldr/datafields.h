@@ -13,6 +13,8 @@ struct LoaderFieldText
 {
     QByteArrayView text;
     bool null = false;
+    // An enclosed field the record ends before its closing enclosure.
+    bool unclosed = false;
 };
 
 // Splits the records of a delimited data file (UTF-8) into their fields as the control file describes them: fields

@@ -3,12 +3,19 @@
 #include "tools/toolcharset.h"
 
 #include <QIODevice>
+#include <QStringEncoder>
 
 LoaderDataRecords::LoaderDataRecords(QIODevice& data, const QString& characterSet, qsizetype blockSize)
     : m_data(data)
     , m_characterSet(characterSet.trimmed().toUpper())
     , m_blockSize(blockSize)
 {
+}
+
+void LoaderDataRecords::setRecordTerminator(const QByteArray& bytes, const QString& text)
+{
+    m_terminator = bytes;
+    m_terminatorText = text;
 }
 
 void LoaderDataRecords::chooseEncoding(QByteArrayView start)
@@ -30,10 +37,17 @@ void LoaderDataRecords::chooseEncoding(QByteArrayView start)
     if (m_wide) {
         m_decoder.emplace(
             m_bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        if (!m_terminatorText.isEmpty())
+            m_terminator = QStringEncoder(m_bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE)
+                               .encode(m_terminatorText);
         return;
     }
     const QString nlsLang = m_characterSet.isEmpty() ? EffectiveNlsLang(QString()) : u'.' + m_characterSet;
     const QByteArray encoding = ToolCharacterSetEncoding(nlsLang);
+    if (!m_terminatorText.isEmpty()) {
+        QStringEncoder encoder(encoding.constData());
+        m_terminator = encoder.isValid() ? QByteArray(encoder.encode(m_terminatorText)) : m_terminatorText.toUtf8();
+    }
     if (encoding == "UTF-8")
         return;
     QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
@@ -65,6 +79,15 @@ bool LoaderDataRecords::readBlock()
 
 qsizetype LoaderDataRecords::lineEnd(qsizetype from) const
 {
+    if (!m_terminator.isEmpty()) {
+        for (qsizetype at = m_buffer.indexOf(m_terminator, from); at >= 0;
+             at = m_buffer.indexOf(m_terminator, at + 1)) {
+            // Wide text is searched at whole characters only.
+            if (!m_wide || (at - from) % 2 == 0)
+                return at + m_terminator.size();
+        }
+        return -1;
+    }
     if (!m_wide) {
         const qsizetype at = m_buffer.indexOf('\n', from);
         return at < 0 ? -1 : at + 1;
@@ -97,6 +120,20 @@ std::optional<LoaderRecord> LoaderDataRecords::next()
     const QByteArrayView bytes = QByteArrayView(m_buffer).sliced(m_at, end - m_at);
     m_at = end;
     QByteArrayView line = bytes;
+    if (!m_terminator.isEmpty()) {
+        if (line.endsWith(m_terminator))
+            line.chop(m_terminator.size());
+    } else {
+        chopLineEnd(line);
+    }
+    if (!m_decoder && line.isValidUtf8())
+        return LoaderRecord { line, bytes };
+    m_text = (m_decoder ? QString(m_decoder->decode(line)) : QString::fromUtf8(line)).toUtf8();
+    return LoaderRecord { m_text, bytes };
+}
+
+void LoaderDataRecords::chopLineEnd(QByteArrayView& line) const
+{
     const auto endsWith = [this, &line](char ending) {
         if (!m_wide)
             return line.endsWith(ending);
@@ -108,8 +145,4 @@ std::optional<LoaderRecord> LoaderDataRecords::next()
         if (endsWith('\r'))
             line.chop(m_wide ? 2 : 1);
     }
-    if (!m_decoder && line.isValidUtf8())
-        return LoaderRecord { line, bytes };
-    m_text = (m_decoder ? QString(m_decoder->decode(line)) : QString::fromUtf8(line)).toUtf8();
-    return LoaderRecord { m_text, bytes };
 }

@@ -19,12 +19,14 @@ struct LoaderRecord
 
 // Reads the records of a data file a block at a time. A byte-order mark wins; else the control file's character
 // set, else the one of NLS_LANG, says how the bytes are read. Records end at a line feed, with the carriage return
-// before it; a last record without one keeps what it has. Bytes the character set does not hold are read as the
-// replacement character.
+// before it, or at the record terminator the control file names; a last record without one keeps what it has.
+// Bytes the character set does not hold are read as the replacement character.
 class LoaderDataRecords
 {
 public:
     LoaderDataRecords(QIODevice& data, const QString& characterSet, qsizetype blockSize = 1 << 20);
+    // Records end at these bytes of the file, or at this text in the file's character set, instead of a line feed.
+    void setRecordTerminator(const QByteArray& bytes, const QString& text);
 
     // The next record, valid until the next call; nothing at the end of the data.
     std::optional<LoaderRecord> next();
@@ -35,6 +37,8 @@ private:
     void chooseEncoding(QByteArrayView start);
     // Where the line feed at or after from ends, in the buffer; -1 when the buffer holds none.
     qsizetype lineEnd(qsizetype from) const;
+    // The line without its line feed and the carriage return before it.
+    void chopLineEnd(QByteArrayView& line) const;
 
     QIODevice& m_data;
     QString m_characterSet;
@@ -44,6 +48,8 @@ private:
     std::optional<QStringDecoder> m_decoder;
     bool m_wide = false;
     bool m_bigEndian = false;
+    QByteArray m_terminator;
+    QString m_terminatorText;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     QByteArray m_text;

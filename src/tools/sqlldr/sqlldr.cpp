@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <map>
 #include <optional>
@@ -54,6 +55,7 @@ const QString TableNotEmpty
     = QStringLiteral("SQL*Loader-601: For INSERT option, table must be empty.  Error on table %1");
 const QString Rejected = QStringLiteral("Record %1: Rejected - Error on table %2.");
 const QString RejectedColumn = QStringLiteral("Record %1: Rejected - Error on table %2, column %3.");
+const QString NoClosingEnclosure = QStringLiteral("no terminator found after TERMINATED and ENCLOSED field");
 const QString MissingColumn = QStringLiteral("Column not found before end of logical record (use TRAILING NULLCOLS)");
 const QString Discarded = QStringLiteral("Record %1: Discarded - all columns null.");
 const QString CommitPoint = QStringLiteral("Commit point reached - logical record count %1");
@@ -65,6 +67,23 @@ const QString CannotWrite = QStringLiteral("SQL*Loader-509: System error: cannot
 } // namespace sqlldrmsg
 
 namespace {
+
+// A control file's text: by its byte-order mark; else in the character set its CHARACTERSET line declares, in which
+// the writer of its data file wrote it too; else in the one of NLS_LANG.
+QString decodedControl(const QByteArray& bytes)
+{
+    if (const std::optional<QStringConverter::Encoding> mark = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decode(*mark);
+        return decode(bytes);
+    }
+    static const QRegularExpression declared(
+        QStringLiteral(R"(\bCHARACTERSET\s+(\w+))"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(bytes));
+    if (!m.hasMatch())
+        return DecodeToolText(bytes);
+    QStringDecoder decode(ToolCharacterSetEncoding(u'.' + m.captured(1).toUpper()).constData());
+    return decode.isValid() ? QString(decode(bytes)) : QString::fromUtf8(bytes);
+}
 
 constexpr int kLoaderSuccess = 0;
 constexpr int kLoaderFail = 1;
@@ -276,6 +295,11 @@ bool LoaderRun::bindRecord(
     };
     if (fields.size() < m_control.fields.size() && !m_control.trailingNullCols)
         return rejected(m_control.fields[fields.size()], sqlldrmsg::MissingColumn);
+    // A record cut inside an enclosed field is never loaded in part.
+    for (size_t index = 0; index < fields.size() && index < m_control.fields.size(); ++index) {
+        if (fields[index].unclosed)
+            return rejected(m_control.fields[index], sqlldrmsg::NoClosingEnclosure);
+    }
     for (const size_t bind : m_dateBinds) {
         const size_t index = m_bindFields[bind];
         const LoaderField& field = m_control.fields[index];
@@ -540,7 +564,7 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         console.write(sqlldrmsg::CannotOpen.arg(controlFile) + u'\n');
         return kLoaderFail;
     }
-    const std::optional<LoaderControl> control = ParseLoaderControl(DecodeToolText(controlText.readAll()), error);
+    const std::optional<LoaderControl> control = ParseLoaderControl(decodedControl(controlText.readAll()), error);
     const QString logFile = parameters.value(QStringLiteral("LOG"), replacedExtension(controlFile, ".log"));
     const QString dataFile = control ? parameters.value(QStringLiteral("DATA"), control->dataFile) : QString();
     const QString badFile = control ? parameters.value(QStringLiteral("BAD"),
@@ -595,6 +619,7 @@ int RunSqlLoader(const QStringList& arguments, ToolConsole& console)
         return kLoaderFail;
     }
     LoaderDataRecords records(data, target.characterSet);
+    records.setRecordTerminator(target.recordTerminatorBytes, target.recordTerminatorText);
 
     QFile bad(badFile);
     std::unique_ptr<QFile> discard;
