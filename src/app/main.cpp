@@ -24,6 +24,7 @@
 #include "shell/forms/klapplication.h"
 #include "shell/mainpictures.h"
 #include "shell/mainwindow/fmain.h"
+#include "shell/mainwindow/klcmdline.h"
 #include "shell/mainwindow/klinfo.h"
 #include "shell/mainwindow/maincommands.h"
 #include "shell/settings/klappvalues.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TfrmMain mainWindow;
+        BlankCommandLinePasswords(argc, argv);
         mainWindow.show();
         if (qEnvironmentVariableIsSet(kExitAfterShow))
             QTimer::singleShot(0, &mainWindow, &QWidget::close);

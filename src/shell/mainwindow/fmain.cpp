@@ -125,6 +125,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 {
     frmMain = this;
     SetMainWindow(this);
+    L_CommandLine = ParseCommandLine(QCoreApplication::arguments().mid(1));
     setupUi();
     FormCreate();
 }
@@ -322,7 +323,7 @@ void TfrmMain::FormActivate()
     LoadMainLayout();
     ShowNotices(platform::registry::takeHiveNotices());
 
-    const TCommandLine cmd = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    const TCommandLine cmd = std::exchange(L_CommandLine, TCommandLine {});
     CmdLineDBVersion = cmd.DBVersion;
     CmdLineDebug = cmd.Debug;
     L_PendingLogon = cmd;

@@ -271,6 +271,8 @@ private:
     bool L_bActivated = false;
     bool L_bPainted = false;
     std::optional<TCommandLine> L_PendingLogon;
+    // The command line as the window was created, before the program takes the password out of its arguments.
+    TCommandLine L_CommandLine;
     bool L_bClosed = false;
     bool L_bChildrenAgreed = false;
     bool L_bClosing = false;

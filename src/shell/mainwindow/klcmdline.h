@@ -19,3 +19,7 @@ struct TCommandLine
 // Reads the parameters (without the program name) from left to right; a later parameter overrides an earlier
 // one of the same kind, and a parameter that matches nothing is ignored.
 TCommandLine ParseCommandLine(const QStringList& params);
+
+// Takes the password of each "/U=" parameter out of the process's own argument strings (argv as main() got it), so
+// that other local users listing the processes no longer see it. Called once the command line has been read.
+void BlankCommandLinePasswords(int argc, char** argv);

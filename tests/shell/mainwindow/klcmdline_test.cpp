@@ -69,4 +69,40 @@ const CommandLineCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineTest, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
 
+// The arguments as the system lays them out for a process (one block of strings, each ended by a zero byte), read
+// back as another user's process list reads them: the zero bytes as separators.
+TEST(CommandLinePasswordTest, ThePasswordLeavesTheArgumentsAfterTheyAreRead)
+{
+    const struct
+    {
+        QStringList arguments;
+        QString shown; // the arguments after the program name, blanked
+    } cases[] = {
+        { { "/U=SCOTT/tiger@KLDEMO", "/SYSDBA" }, "/U=SCOTT/@KLDEMO /SYSDBA" },
+        { { "/u=Scott/Tiger", "/U=a/p@a@b" }, "/u=Scott/ /U=a/@a@b" },
+        { { "/U=scott@orcl", "/U=ユーザー/秘密の語@DB" }, "/U=scott@orcl /U=ユーザー/@DB" },
+        { { "/charset=x/y@z", "/U=a/@b" }, "/charset=x/y@z /U=a/@b" },
+    };
+    for (const auto& c : cases) {
+        QByteArray block("kl13");
+        QList<qsizetype> starts;
+        for (const QString& argument : c.arguments) {
+            block.append('\0');
+            starts.append(block.size());
+            block.append(argument.toUtf8());
+        }
+        block.append('\0');
+        std::vector<char*> argv { block.data() };
+        for (const qsizetype start : starts)
+            argv.push_back(block.data() + start);
+        const TCommandLine before = ParseCommandLine(c.arguments);
+        BlankCommandLinePasswords(int(argv.size()), argv.data());
+        QStringList shown = QString::fromUtf8(block).split(QChar(0), Qt::SkipEmptyParts);
+        shown.removeFirst();
+        EXPECT_EQ(shown.join(' '), c.shown);
+        if (!before.Password.isEmpty())
+            EXPECT_FALSE(QString::fromUtf8(block).contains(before.Password)) << c.shown.toStdString();
+    }
+}
+
 } // namespace
