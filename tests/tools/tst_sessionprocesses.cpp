@@ -57,6 +57,71 @@ protected:
     QString m_data;
 };
 
+// Programs that log on at once on a file no program has open: each waits while another starts the instance or reads
+// the file, and none is told that the database is damaged.
+TEST_F(SessionProcessTest, SixteenProgramsLogOnTogether)
+{
+    for (int round = 1; round <= 10; ++round) {
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int i = 0; i < 16; ++i) {
+            programs.push_back(startScott());
+            programs.back()->write("select 'ALIVE' || 'NOW' from dual;\n");
+            programs.back()->closeWriteChannel();
+        }
+        for (const auto& program : programs) {
+            program->waitForFinished(180000);
+            const QByteArray output = program->readAllStandardOutput() + program->readAllStandardError();
+            EXPECT_EQ(program->exitCode(), 0) << "round " << round << '\n' << output.toStdString();
+            EXPECT_TRUE(output.contains("ALIVENOW")) << "round " << round << '\n' << output.toStdString();
+        }
+    }
+}
+
+// Two programs, one waiting for the other's transaction, the other for a DBMS_LOCK lock the first holds: whichever
+// waits second, the request ends at once with 2 (deadlock), and the transaction wait goes on once it ends.
+TEST_F(SessionProcessTest, ACycleOfATransactionWaitAndAUserLockIsADeadlock)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QByteArray request = "set serveroutput on\ndeclare r integer; begin r := dbms_lock.request(4242, 6, 120); "
+                               "dbms_output.put_line('%1 GOT ' || r); end;\n/\n";
+    const QByteArray update = "update dept set loc = loc where deptno = 10;\n";
+    const auto transactionWaited = [&] {
+        for (int i = 0; i < 600; ++i) {
+            if (value(*admin, "SELECT COUNT(*) FROM V$SESSION WHERE BLOCKING_SESSION IS NOT NULL") != "0")
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    };
+    for (const bool updateWaitsFirst : { true, false }) {
+        auto holder = startScott();
+        auto other = startScott();
+        EXPECT_TRUE(send(*holder, QByteArray(request).replace("%1", "HOLDER"), "HOLDER GOT").contains("HOLDER GOT 0"));
+        EXPECT_TRUE(send(*other, update, "updated.").contains("1 row updated."));
+        const auto write = [](QProcess& process, const QByteArray& lines) {
+            process.write(lines);
+            process.waitForBytesWritten();
+        };
+        if (updateWaitsFirst) {
+            write(*holder, update);
+            ASSERT_TRUE(transactionWaited());
+            write(*other, QByteArray(request).replace("%1", "OTHER"));
+        } else {
+            write(*other, QByteArray(request).replace("%1", "OTHER"));
+            QTest::qWait(1000); // the request is waiting for the holder's lock
+            write(*holder, update);
+        }
+        QByteArray answer = other->readAllStandardOutput();
+        if (!answer.contains("OTHER GOT"))
+            answer += send(*other, "", "OTHER GOT");
+        EXPECT_TRUE(answer.contains("OTHER GOT 2")) << updateWaitsFirst << '\n' << answer.constData();
+        EXPECT_TRUE(send(*other, "rollback;\n", "Rollback complete.").contains("Rollback complete."));
+        EXPECT_TRUE(send(*holder, "", "updated.").contains("1 row updated.")) << updateWaitsFirst;
+        finish(*holder);
+        finish(*other);
+    }
+}
+
 // A statement that fails as the first of its transaction leaves no lock: other sessions write at once, and the
 // session's next change starts its transaction as usual.
 TEST_F(SessionProcessTest, AFailedFirstStatementHoldsNoLock)

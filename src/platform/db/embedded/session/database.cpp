@@ -43,6 +43,17 @@ std::map<QString, std::weak_ptr<Database>>& registry()
     raise(ora::kDatabaseFileFailedVerification, { path });
 }
 
+// Another program starting the instance, or recovering the file after a program that died, holds the file for a
+// moment: opening it waits for that as a session waits for a lock, and a file busy beyond the wait is busy, not
+// damaged.
+constexpr int kFileBusyWaitMs = 60000;
+
+bool isBusy(const SqliteError& error)
+{
+    const int primary = error.code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // Checks the file without changing it: the SQLite header first, then the engine's catalog.
 void verifyFile(const QString& path)
 {
@@ -56,21 +67,26 @@ void verifyFile(const QString& path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     bool ok = rc == SQLITE_OK;
     bool diskFull = false;
+    bool busy = false;
     if (ok) {
+        sqlite3_busy_timeout(db, kFileBusyWaitMs);
         try {
             Statement s(db, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
             ok = s.step();
             Statement check(db, QStringLiteral("PRAGMA quick_check(1)"));
             ok = ok && check.step() && check.text(0) == u"ok";
-        } catch (const SqliteError&) {
+        } catch (const SqliteError& error) {
             // Reading a file in WAL mode writes its shared index beside it.
             diskFull = diskWasFull(db);
+            busy = isBusy(error);
             ok = false;
         }
     }
     sqlite3_close_v2(db);
     if (diskFull)
         raiseDiskFull(path);
+    if (busy)
+        raise(ora::kResourceBusy);
     if (!ok)
         notADatabase(path);
 }
@@ -226,6 +242,7 @@ void Database::openSystemConnection()
         notADatabase(m_path);
     }
     bool instanceStarts = true;
+    sqlite3_busy_timeout(m_system, kFileBusyWaitMs);
     try {
         execSql(m_system, QStringLiteral("PRAGMA journal_mode=WAL"));
         Statement version(m_system, QStringLiteral("SELECT VALUE FROM KL$META WHERE NAME = 'CATALOG_VERSION'"));
@@ -261,12 +278,15 @@ void Database::openSystemConnection()
         Statement instance(m_system, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'instance_name'"));
         if (instance.step() && !instance.text(0).isEmpty())
             m_diagnostics = std::make_unique<DiagnosticFolders>(m_path, instance.text(0));
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
         // A disk with no room left refuses the start-up's writes: the file itself is sound.
         if (diskWasFull(m_system))
             raiseDiskFull(m_path);
+        if (isBusy(error))
+            raise(ora::kResourceBusy);
         notADatabase(m_path);
     }
+    sqlite3_busy_timeout(m_system, 0);
     if (!instanceStarts)
         return;
     // The folder of the stock DATA_PUMP_DIR, private to its owner as the database's own folder.
