@@ -38,7 +38,15 @@ UserLocks& locksOf(Context& ctx)
         const QString folder = file.isEmpty()
             ? QStringLiteral("%1/kelvara-userlocks-%2").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid())
             : SessionDirectory::folderOf(file);
-        auto locks = std::make_shared<UserLocks>(folder, sid);
+        // The session a session's transaction wait names, in any process of the database.
+        const auto transactionBlocker = [&host](int waiter) {
+            const auto found = host.catalogRows(
+                QStringLiteral("SELECT CAST(json_extract(value, '$.blocker') AS INTEGER) FROM "
+                               "json_each(KL_SESSIONS_JSON()) WHERE CAST(json_extract(value, '$.sid') AS INTEGER) = ?"),
+                { waiter });
+            return found.empty() ? 0 : found.front().front().toInt();
+        };
+        auto locks = std::make_shared<UserLocks>(folder, sid, transactionBlocker);
         ctx.runtime.onTransactionEnd([held = locks.get()] { held->transactionEnded(); });
         state = std::move(locks);
     }

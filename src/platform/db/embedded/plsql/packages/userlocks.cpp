@@ -89,9 +89,10 @@ private:
 
 } // namespace
 
-UserLocks::UserLocks(const QString& folder, int sid)
+UserLocks::UserLocks(const QString& folder, int sid, TransactionBlocker transactionBlocker)
     : m_folder(folder)
     , m_sid(sid)
+    , m_transactionBlocker(std::move(transactionBlocker))
 {
     QDir().mkpath(folder);
 }
@@ -147,6 +148,11 @@ bool UserLocks::wouldDeadlock(qint64 id, int mode) const
         pending.pop_back();
         if (!seen.insert(sid).second)
             continue;
+        if (const int holder = m_transactionBlocker(sid)) {
+            if (holder == m_sid)
+                return true;
+            pending.push_back(holder);
+        }
         const QList<QByteArray> waited = liveContents(waitFile(sid)).split(' ');
         if (waited.size() != 2)
             continue;

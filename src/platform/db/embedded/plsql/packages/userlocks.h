@@ -18,7 +18,10 @@ public:
     // DBMS_LOCK's return values; 4 is "already own" for a request and "do not own" for a convert or release.
     enum Result { Success = 0, Timeout = 1, Deadlock = 2, ParameterError = 3, Ownership = 4 };
 
-    UserLocks(const QString& folder, int sid);
+    // The session whose transaction a session waits for (its blocker), 0 while it waits for none.
+    using TransactionBlocker = std::function<int(int sid)>;
+
+    UserLocks(const QString& folder, int sid, TransactionBlocker transactionBlocker);
     ~UserLocks();
     UserLocks(const UserLocks&) = delete;
     UserLocks& operator=(const UserLocks&) = delete;
@@ -43,13 +46,15 @@ private:
     Result acquire(qint64 id, int mode, double seconds, const std::function<void()>& stop);
     // The other live sessions that hold the lock in a mode that conflicts with `mode`.
     std::vector<int> blockers(qint64 id, int mode) const;
-    // Whether waiting for the lock would close a circle of sessions each waiting for the next.
+    // Whether waiting for the lock would close a circle of sessions each waiting for the next, for a user lock or for
+    // another's transaction.
     bool wouldDeadlock(qint64 id, int mode) const;
     QString heldFile(qint64 id, int sid) const;
     QString waitFile(int sid) const;
 
     QString m_folder;
     int m_sid;
+    TransactionBlocker m_transactionBlocker;
     std::map<qint64, Held> m_held;
 };
 
