@@ -13,19 +13,13 @@ const CompositeValue* compositeOf(const QVariant& value)
 
 namespace {
 
-bool isNumeric(FieldType type)
-{
-    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Number
-        || type == FieldType::Float;
-}
-
 // One attribute or element inside the constructor form: numbers and composites as they are, other values quoted.
 QString itemText(const ColumnInfo& column, const QVariant& value)
 {
     if (value.isNull())
         return QStringLiteral("NULL");
     const QString text = fieldText(column, value);
-    if (isNumeric(column.type) || isCompositeType(column.type))
+    if (isNumericType(column.type) || isCompositeType(column.type))
         return text;
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
