@@ -96,7 +96,7 @@ TEST_F(DumpFidelityTest, EveryTypeRoundTripsCellByCell)
           "TO_CHAR(N) FROM %1.VALS ORDER BY ID";
     const QList<QStringList> original = rows(*admin, cells.arg("RT"));
     ASSERT_EQ(original.size(), 3);
-    EXPECT_EQ(original[0][3], "2024-01-02 03:04:05.987000000 +09:00"); // the engine keeps milliseconds
+    EXPECT_EQ(original[0][3], "2024-01-02 03:04:05.987654321 +09:00");
     EXPECT_EQ(original[0][5], "clob 0 ");
     EXPECT_EQ(original[2][3], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
     EXPECT_EQ(original[1][6], "blob 0 ");
