@@ -122,6 +122,38 @@ TEST_F(SourceEditorTest, CompileListsTheErrorsAtTheirLineJumpsThereAndCompilesVa
     EXPECT_EQ(statusOf("SCOTT", "RAISE_SALARY", "PROCEDURE"), "VALID");
 }
 
+// A double click on an error far below the visible lines scrolls to it, so that the next key edits a line the user
+// sees.
+TEST_F(SourceEditorTest, DoubleClickingAnErrorScrollsItsLineIntoView)
+{
+    TfrmObject* window = scott();
+    TfrmSource* editor = openSource(*window, 51, "SCOTT", "RAISE_SALARY");
+    ASSERT_NE(editor, nullptr);
+    QStringList lines = kRaiseSalary;
+    for (int i = 0; i < 200; ++i)
+        lines.insert(2, "  NULL;");
+    lines.insert(lines.size() - 2, "  V_MISSING := 1;");
+    const int errorRow = int(lines.size()) - 3;
+    editor->txtSQL->SetLines(lines);
+    editor->txtSQL->SetCaretCharIndex(0, 0);
+    {
+        testsupport::DialogScript script;
+        script.message("コンパイルエラーが発生しました。", IDOK);
+        testsupport::click(*editor->tolCmd->widgetForAction(editor->actCompile));
+    }
+    ASSERT_EQ(editor->lstError->count(), 1);
+    const auto firstVisible
+        = [&] { return int(editor->txtSQL->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)); };
+    ASSERT_EQ(firstVisible(), 0);
+    QListWidgetItem* error = editor->lstError->item(0);
+    testsupport::doubleClick(*editor->lstError->viewport(), editor->lstError->visualItemRect(error).center());
+    ASSERT_EQ(editor->txtSQL->Row(), errorRow);
+    const int shown = int(editor->txtSQL->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(firstVisible(), errorRow);
+    EXPECT_LT(errorRow, firstVisible() + shown);
+}
+
 TEST_F(SourceEditorTest, ShowsOnlyTheErrorsOfItsOwnUnitType)
 {
     TfrmObject* window = open("SALES", "sales");

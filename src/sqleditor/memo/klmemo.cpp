@@ -50,6 +50,7 @@ void TklMemo::SetSelIndex(int StartRow, int SelIndex)
 {
     const int rowOffset = OffsetOfPosition(PositionOf(std::max(StartRow, 0), 0));
     SendScintilla(SCI_SETEMPTYSELECTION, long(PositionOfOffset(rowOffset + SelIndex)));
+    SendScintilla(SCI_SCROLLCARET);
 }
 
 void TklMemo::MultiLineSelect(int SP, int EP)

@@ -101,7 +101,7 @@ public:
     TklMacroList* MacroList() const override { return FMacroList; }
     void SetMacroList(TklMacroList* list) { FMacroList = list; }
 
-    // Caret to a character offset counted from the start of a row.
+    // Caret to a character offset counted from the start of a row, scrolled into view.
     void SetSelIndex(int StartRow, int SelIndex);
     // Selects whole rows.
     void MultiLineSelect(int SP, int EP);
