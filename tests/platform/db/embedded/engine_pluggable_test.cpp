@@ -114,6 +114,9 @@ TEST_F(PluggableDatabaseTest, RefusedStatementsGiveOraclesErrors)
     EXPECT_EQ(oraCode([&] { exec(*s, "ALTER PLUGGABLE DATABASE PDB1 OPEN"); }), 65019);
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER PLUGGABLE DATABASE PDB1 CLOSE"); }), 1031);
     EXPECT_EQ(oraCode([&] { exec(*scott, "ALTER SESSION SET CONTAINER = PDB1"); }), 1031);
+    // The DBA role holds CREATE PLUGGABLE DATABASE, as in a stock database.
+    auto admin = logon("KLADMIN", "kladmin");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SESSION_PRIVS WHERE PRIVILEGE = 'CREATE PLUGGABLE DATABASE'"), "1");
     exec(*s, "ALTER SESSION SET CONTAINER = PDB1");
     EXPECT_EQ(oraCode([&] { exec(*s, "CREATE PLUGGABLE DATABASE PDB3 ADMIN USER A IDENTIFIED BY B"); }), 65040);
 }

@@ -101,30 +101,39 @@ TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
     exec(*m_user, "INSERT INTO ROWS_T VALUES (1, 'kept')");
     m_user->commit();
     const QString insert = "INSERT INTO ROWS_T VALUES (2, 'new')";
-    const QList<std::tuple<QString, QString, QString>> cases = {
-        { "ALTER USER FILLER QUOTA 100K ON SMALL", "fill", "ORA-01536: space quota exceeded for tablespace 'SMALL'" },
-        { "ALTER TABLESPACE SMALL OFFLINE", insert,
-            "ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: '%2'" },
-        { "ALTER TABLESPACE SMALL OFFLINE", "SELECT COUNT(*) FROM ROWS_T",
-            "ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: '%2'" },
+    const QString unreadable = "ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: '%2'";
+    // Each change, the statement that meets it, its error and the file the error names.
+    const QList<std::tuple<QString, QString, QString, QString>> cases = {
+        { "ALTER USER FILLER QUOTA 100K ON SMALL", "fill", "ORA-01536: space quota exceeded for tablespace 'SMALL'",
+            QString() },
+        { "ALTER TABLESPACE SMALL OFFLINE", insert, unreadable, "small01.dbf" },
+        { "ALTER TABLESPACE SMALL OFFLINE", "SELECT COUNT(*) FROM ROWS_T", unreadable, "small01.dbf" },
         { "ALTER TABLESPACE SMALL READ ONLY", insert,
-            "ORA-00372: file %1 cannot be modified at this time\nORA-01110: data file %1: '%2'" },
+            "ORA-00372: file %1 cannot be modified at this time\nORA-01110: data file %1: '%2'", "small01.dbf" },
+        { "ALTER DATABASE DATAFILE 'small02.dbf' OFFLINE", "SELECT COUNT(*) FROM ROWS_T", unreadable, "small02.dbf" },
     };
-    const QString firstFile
-        = value(*m_admin, "SELECT MIN(FILE_ID) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'SMALL'");
-    for (const auto& [change, statement, expected] : cases) {
+    for (const auto& [change, statement, expected, file] : cases) {
         SCOPED_TRACE(change.toStdString());
         exec(*m_admin, change);
         exec(*m_user, "INSERT INTO ELSEWHERE VALUES (3)");
         const QString error = statement == u"fill" ? fill() : errorText([&, &sql = statement] { exec(*m_user, sql); });
+        const QString path = m_dir->path() + "/" + file;
         EXPECT_EQ(error,
-            expected.contains(u'%') ? QString(expected).arg(firstFile, m_dir->path() + "/small01.dbf") : expected);
+            file.isEmpty()
+                ? expected
+                : QString(expected).arg(
+                    value(*m_admin, "SELECT FILE_ID FROM DBA_DATA_FILES WHERE FILE_NAME = :F", { path }), path));
         ASSERT_TRUE(m_user->inTransaction());
         EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ELSEWHERE"), "1");
         m_user->rollback();
         expectFiguresAddUp();
+        EXPECT_EQ(value(*m_admin, "SELECT COUNT(*) FROM DBA_DATA_FILES WHERE ONLINE_STATUS = 'OFFLINE'"),
+            change.contains("SMALL OFFLINE") ? "2"
+                : change.contains("OFFLINE") ? "1"
+                                             : "0");
         exec(*m_admin, "ALTER USER FILLER QUOTA UNLIMITED ON SMALL");
         exec(*m_admin, "ALTER TABLESPACE SMALL ONLINE");
+        exec(*m_admin, "ALTER DATABASE DATAFILE 'small02.dbf' ONLINE");
         exec(*m_user, insert);
         m_user->rollback();
     }

@@ -55,7 +55,8 @@ struct DictionaryView
 // The same columns for the files of the current container followed by those of the pluggable databases.
 #define KL_ALL_FILES                                                                                                   \
     "(SELECT KL_CON_ID() AS CON_ID, F.FILE_ID, F.FILE_NAME, F.TABLESPACE_NAME, T.rowid - 1 AS TS, T.CONTENTS, "        \
-    "T.STATUS AS TS_STATUS, F.BYTES, F.BLOCKS, T.BLOCK_SIZE, T.BIGFILE, F.STATUS, F.AUTOEXTENSIBLE, F.MAXBYTES, "      \
+    "CASE F.ONLINE_STATUS WHEN 'OFFLINE' THEN 'OFFLINE' ELSE T.STATUS END AS TS_STATUS, F.BYTES, F.BLOCKS, "           \
+    "T.BLOCK_SIZE, T.BIGFILE, F.STATUS, F.AUTOEXTENSIBLE, F.MAXBYTES, "                                                \
     "F.INCREMENT_BY, IFNULL(F.CREATED, (SELECT VALUE FROM KL$META WHERE NAME = 'CREATED')) AS CREATED, 1 AS OPEN "     \
     "FROM KL$FILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME UNION ALL SELECT * FROM " KL_PDB_FILES ")"
 

@@ -731,10 +731,17 @@ void DdlExecutor::alterDataFile(TokenStream& in)
     find = Statement();
     if (fileIds.empty())
         raise(ora::kNonexistentFile, { file });
-    if (in.acceptWord(u"ONLINE") || in.acceptWord(u"OFFLINE")) {
-        // Taking one file off or on line changes nothing the dictionary shows of this database.
-        in.acceptWord(u"DROP");
+    if (in.peekWord(u"ONLINE") || in.peekWord(u"OFFLINE")) {
+        // The tables whose tablespace has a file off line cannot be read until it is back.
+        const QString state = in.take().text.toUpper();
+        if (state == u"OFFLINE")
+            in.acceptWord(u"DROP");
         in.expectEnd();
+        if (shared)
+            raise(ora::kSystemTablespaceCannotGoOffline);
+        for (const qint64 fileId : fileIds)
+            execBound(
+                m_db, QStringLiteral("UPDATE KL$DATAFILES SET ONLINE_STATUS = ?2 WHERE FILE_ID = ?1"), fileId, state);
         return;
     }
     if (shared && in.peekWord(u"RESIZE"))

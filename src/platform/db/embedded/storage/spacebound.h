@@ -17,11 +17,11 @@ struct SpaceBound
     QString owner;
     QString table;
     QString tablespace;
-    QString status; // ONLINE, OFFLINE or READ ONLY
+    QString status; // ONLINE, OFFLINE (the tablespace or one of its files) or READ ONLY
     bool ownFiles = false; // the tablespace holds what its files hold
     std::optional<qint64> quota; // the owner's quota in the tablespace, in bytes
     qint64 uniformExtent = 0; // the size of each extent of a tablespace of uniform extents
-    qint64 firstFileId = 0; // the tablespace's first data file, named by the errors of its state
+    qint64 firstFileId = 0; // the file the errors of its state name: one off line, else the first
     QString firstFilePath;
 
     static std::optional<SpaceBound> ofTable(sqlite3* db, qint64 tableId);
