@@ -262,6 +262,26 @@ TEST_F(StorageFaultTest, ADiskNearlyFullStopsTheStatementBeforeTheLogHasNoRoom)
     EXPECT_EQ(rows(*m_scott, "SELECT N, S FROM FULL_T"), QList<QStringList>({ { "1", "kept too" } }));
 }
 
+// Another program's file that fills the disk while a transaction is open stops the transaction's next statement at the
+// page limit, before the log has no room: the statement fails alone, the earlier rows commit once space is freed.
+TEST_F(StorageFaultTest, ADiskFilledDuringATransactionStopsOnlyTheNextStatement)
+{
+    using platform::db::embedded::SpaceLimit;
+    const auto freed = qScopeGuard([] { SpaceLimit::pretendFreeBytes(std::nullopt); });
+    for (int n = 1; n <= 10; ++n)
+        exec(*m_scott, "INSERT INTO FULL_T (N, S) VALUES (:N, 'kept')", { n });
+    SpaceLimit::pretendFreeBytes(0);
+    const QString error
+        = errorText([&] { exec(*m_scott, "INSERT INTO FULL_T (N, C) VALUES (11, :C)", { QString(200000, u'c') }); });
+    EXPECT_TRUE(error.startsWith("ORA-01653: unable to extend table SCOTT.FULL_T by 8 in tablespace USERS"))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains("ORA-02091")) << error.toStdString();
+    ASSERT_TRUE(m_scott->inTransaction());
+    SpaceLimit::pretendFreeBytes(std::nullopt);
+    m_scott->commit();
+    EXPECT_EQ(value(*m_scott, "SELECT COUNT(*) FROM FULL_T WHERE S = 'kept'"), "10");
+}
+
 TEST_F(StorageFaultTest, DdlOnAFullDiskNamesTheSegmentItMakes)
 {
     exec(*m_scott, "INSERT INTO FULL_T (N, S) SELECT LEVEL + 1, RPAD('y', 4000, 'y') FROM DUAL CONNECT BY LEVEL <= 50");

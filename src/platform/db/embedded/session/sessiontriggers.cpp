@@ -685,6 +685,8 @@ void EmbeddedSession::runStatementRows(
     // A table whose space is bounded keeps one too, so that the statement that takes more than its room undoes only
     // itself.
     const TableUse use = tableUse(targetId);
+    if (!m_containerMaxSize && m_spaceLimit->applyWhenDiskLostRoom())
+        m_lowOnSpace = true;
     savepoint = savepoint || m_lowOnSpace || use.space.has_value();
     if (savepoint)
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));

@@ -72,11 +72,20 @@ bool SpaceLimit::apply()
         m_pageSize = pragmaValue(m_db, QStringLiteral("PRAGMA page_size"));
     if (!free || m_pageSize <= 0)
         return false;
+    m_freeWhenSet = *free;
     const qint64 pagesLeft = *free / (4 * m_pageSize);
     const qint64 limit = std::min(valueOf(m_pageCount) + pagesLeft, kUnlimited);
     if (limit != m_set)
         m_set = pragmaValue(m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(limit));
     return pagesLeft < kFewPagesLeft;
+}
+
+bool SpaceLimit::applyWhenDiskLostRoom()
+{
+    const std::optional<qint64> free = freeBytes();
+    if (!free || *free >= m_freeWhenSet - m_freeWhenSet / 8)
+        return false;
+    return apply();
 }
 
 } // namespace platform::db::embedded

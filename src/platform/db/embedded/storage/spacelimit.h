@@ -25,6 +25,10 @@ public:
     // holds. True when the room left is small: each statement then keeps a savepoint, so that the one that finds no
     // room undoes only itself.
     bool apply();
+    // Between transactions the limit follows the disk; within one, a statement sets it again when the disk has lost
+    // an eighth of the room it had when it was set (another program's file grew), with what apply() returns. False
+    // while the disk keeps its room: one look at the file system's figures.
+    bool applyWhenDiskLostRoom();
 
     // The free space the disk is taken to have in place of what the file system says (none: the file system's), so
     // that a full disk can be met without filling one.
@@ -40,6 +44,7 @@ private:
     Statement m_pageCount;
     qint64 m_pageSize = 0; // 0 until read
     qint64 m_set = 0; // the limit this object set last, 0 before the first
+    qint64 m_freeWhenSet = 0; // the disk's free bytes when it was set
 };
 
 } // namespace platform::db::embedded
