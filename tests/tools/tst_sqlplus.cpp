@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 class SqlPlusTest : public EmbeddedTest
 {
@@ -330,4 +331,40 @@ TEST_F(SqlPlusTest, LiteralColumnsAreAsWideAsTheirText)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("A\n-----\nALIVE\n")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("R\n--\nEQ\n")) << run.output.toStdString();
+}
+
+// SHOW PARAMETER lists the parameters whose names hold its text in three columns, a long value going on below its
+// own column; SHOW SGA gives the areas of V$SGA under their total.
+TEST_F(SqlPlusTest, ShowParameterAndSgaInTheServersLayout)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "ALTER SYSTEM SET job_queue_processes = 7 SCOPE = MEMORY");
+    const QString files = path("a_folder_whose_name_is_longer_than_the_value_column");
+    ASSERT_TRUE(QDir().mkpath(files));
+    exec(*admin, "ALTER SYSTEM SET db_create_file_dest = '" + files + "' SCOPE = MEMORY");
+    const ToolRun run = RunSqlPlusWith({ "-S", "kladmin@KLDEMO" },
+        "kladmin\nshow parameter JOB_QUEUE\nshow parameters db_create_file_dest\nshow sga\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const QString heading = "\nNAME                                 TYPE        VALUE\n"
+                            "------------------------------------ ----------- ------------------------------\n";
+    QString expected = "Enter password: \n" + heading + "job_queue_processes                  integer     7\n" + heading
+        + "db_create_file_dest                  string      " + files.left(30) + "\n";
+    for (qsizetype at = 30; at < files.size(); at += 30)
+        expected += QString(49, u' ') + files.mid(at, 30) + "\n";
+    ASSERT_TRUE(run.output.startsWith(expected)) << run.output.toStdString();
+    // The figures are the instance's own at the time sqlplus asks: the names are those of V$SGA, in its order, each
+    // figure right-aligned, and the total their sum.
+    const QStringList sga = run.output.mid(expected.size()).split(u'\n', Qt::SkipEmptyParts);
+    const QList<QStringList> areas = rows(*admin, "SELECT NAME FROM V$SGA");
+    ASSERT_EQ(sga.size(), areas.size() + 1) << run.output.toStdString();
+    const QRegularExpression line(R"(^(.{24})( {0,10}\d{1,11}) bytes$)");
+    qint64 total = 0;
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        const QRegularExpressionMatch m = line.match(sga[i + 1]);
+        ASSERT_TRUE(m.hasMatch()) << sga[i + 1].toStdString();
+        EXPECT_EQ(m.captured(1), areas[i][0].leftJustified(24));
+        EXPECT_EQ(m.captured(2).size(), 11);
+        total += m.captured(2).trimmed().toLongLong();
+    }
+    EXPECT_EQ(sga[0], "Total System Global Area" + QString::number(total).rightJustified(11) + " bytes");
 }

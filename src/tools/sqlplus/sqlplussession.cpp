@@ -62,6 +62,12 @@ const QString Synonym = QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_
 const QString Errors
     = QStringLiteral("SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = :OWNER AND NAME = :NAME "
                      "AND TYPE = :TYPE ORDER BY SEQUENCE");
+// The parameters whose names hold the text SHOW PARAMETER gives, with their kind as a word.
+const QString Parameters = QStringLiteral(
+    "SELECT NAME, DECODE(TYPE, 1, 'boolean', 2, 'string', 3, 'integer', 4, 'file', 5, 'number', 6, 'big integer', "
+    "'unknown'), DISPLAY_VALUE FROM V$PARAMETER WHERE UPPER(NAME) LIKE '%' || UPPER(:NAME) || '%' "
+    "ORDER BY NAME");
+const QString Sga = QStringLiteral("SELECT NAME, VALUE FROM V$SGA");
 } // namespace sqlplussessionsql
 
 namespace {
@@ -1061,12 +1067,82 @@ void SqlPlusSession::doShow(const QString& args)
     const QString what = firstWord(args).toUpper();
     if (abbreviates(what, "ERRORS", 3)) {
         doShowErrors(afterFirstWord(args));
+    } else if (abbreviates(what, "PARAMETERS", 4)) {
+        doShowParameters(afterFirstWord(args).trimmed());
+    } else if (what == u"SGA") {
+        doShowSga();
     } else if (what == u"USER") {
         print(QStringLiteral("USER is \"%1\"")
                   .arg(m_connection ? m_connection->params().userName().toUpper() : QString()));
     } else {
         print(QStringLiteral("SP2-0158: unknown SHOW option \"%1\"").arg(firstWord(args)));
     }
+}
+
+void SqlPlusSession::doShowParameters(const QString& name)
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        return;
+    }
+    QList<QStringList> rows;
+    try {
+        Query q(m_connection.get());
+        q.setSql(sqlplussessionsql::Parameters);
+        q.paramByName(QStringLiteral("NAME")).setValue(name);
+        q.open();
+        for (; !q.eof(); q.next())
+            rows.append({ q.field(0).asString(), q.field(1).asString(), q.field(2).asString() });
+    } catch (const DatabaseError& error) {
+        printError(error);
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    // NAME, TYPE and VALUE are 36, 11 and 30 wide; a longer value goes on in the lines below its column.
+    constexpr int kValueWidth = 30;
+    const QString indent(36 + 1 + 11 + 1, u' ');
+    print(QString());
+    print(QStringLiteral("%1 %2 %3")
+              .arg(QStringLiteral("NAME").leftJustified(36), QStringLiteral("TYPE").leftJustified(11),
+                  QStringLiteral("VALUE")));
+    print(QStringLiteral("%1 %2 %3").arg(QString(36, u'-'), QString(11, u'-'), QString(kValueWidth, u'-')));
+    for (const QStringList& row : std::as_const(rows)) {
+        const QString value = row[2];
+        print(QStringLiteral("%1 %2 %3")
+                  .arg(row[0].leftJustified(36), row[1].leftJustified(11), value.left(kValueWidth)));
+        for (qsizetype at = kValueWidth; at < value.size(); at += kValueWidth)
+            print(indent + value.mid(at, kValueWidth));
+    }
+}
+
+void SqlPlusSession::doShowSga()
+{
+    if (!m_connection) {
+        print(sqlplussessionmsg::NotConnected);
+        return;
+    }
+    QList<QPair<QString, qint64>> areas;
+    try {
+        Query q(m_connection.get());
+        q.setSql(sqlplussessionsql::Sga);
+        q.open();
+        for (; !q.eof(); q.next())
+            areas.append({ q.field(0).asString(), q.field(1).asString().toLongLong() });
+    } catch (const DatabaseError& error) {
+        printError(error);
+        return;
+    }
+    qint64 total = 0;
+    for (const auto& area : std::as_const(areas))
+        total += area.second;
+    const auto line = [this](const QString& label, qint64 bytes) {
+        print(QStringLiteral("%1%2 bytes").arg(label.leftJustified(24), QString::number(bytes).rightJustified(11)));
+    };
+    print(QString());
+    line(QStringLiteral("Total System Global Area"), total);
+    for (const auto& area : std::as_const(areas))
+        line(area.first, area.second);
 }
 
 void SqlPlusSession::doShowErrors(const QString& args)

@@ -96,6 +96,9 @@ private:
     void doDescribe(const QString& args);
     void doShow(const QString& args);
     void doShowErrors(const QString& args);
+    // SHOW PARAMETER[S] [name]: the parameters whose names hold `name`, or all of them.
+    void doShowParameters(const QString& name);
+    void doShowSga();
     void doWhenever(const QString& args);
     void doExit(const QString& args);
     void doAccept(const QString& args);
