@@ -600,6 +600,11 @@ void seedInitParameters(sqlite3* db)
         seed.exec();
         seed.reset();
     }
+    applyCreatedValues(db);
+}
+
+void applyCreatedValues(sqlite3* db)
+{
     Statement created(db,
         QStringLiteral(
             "UPDATE KL$PARAMETERS SET VALUE = ?2, ISDEFAULT = 'FALSE' WHERE NAME = ?1 AND ISDEFAULT = 'TRUE' "

@@ -40,5 +40,7 @@ QString systemModifiableText(SystemModifiable modifiable);
 // Puts every parameter into the catalog (KL$PARAMETERS): a new one with its default, or the value this database
 // was created with; one already there keeps its value and takes its current description.
 void seedInitParameters(sqlite3* db);
+// The parameters the database was made with take the values it was made with where they have their defaults.
+void applyCreatedValues(sqlite3* db);
 
 } // namespace platform::db::embedded

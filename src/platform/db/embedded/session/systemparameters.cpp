@@ -125,6 +125,12 @@ QHash<QString, QString> deferredValues(sqlite3* db)
 
 void applySpfile(sqlite3* db)
 {
+    // A value changed in memory only ends with the instance: the parameter starts from the value the database was
+    // made with, or its default.
+    execSql(db,
+        QStringLiteral("UPDATE KL$PARAMETERS SET VALUE = DEFAULT_VALUE, ISDEFAULT = 'TRUE' WHERE NAME IN (SELECT NAME "
+                       "FROM KL$MODIFIED_PARAMETERS) AND NAME NOT IN (SELECT NAME FROM KL$SPPARAMETERS)"));
+    applyCreatedValues(db);
     execSql(db,
         QStringLiteral("UPDATE KL$PARAMETERS SET VALUE = (SELECT S.VALUE FROM KL$SPPARAMETERS S WHERE S.NAME = "
                        "KL$PARAMETERS.NAME), ISDEFAULT = 'FALSE' WHERE NAME IN (SELECT NAME FROM KL$SPPARAMETERS); "

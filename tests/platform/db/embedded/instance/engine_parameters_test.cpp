@@ -110,3 +110,27 @@ TEST_F(EmbeddedTest, AlterSessionSetsTheSessionsOwnValueOfAParameter)
     auto other = logon("KLADMIN", "kladmin");
     EXPECT_EQ(value(*other, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_file_multiblock_read_count'"), "128");
 }
+
+// A value set in memory only ends with the instance: once the last session has closed the database, the next start
+// takes the SPFILE's value, else the value the database was made with, else the default.
+TEST_F(EmbeddedTest, ValuesSetInMemoryOnlyEndWithTheInstance)
+{
+    const QString names = "SELECT NAME, VALUE, ISDEFAULT FROM V$PARAMETER WHERE NAME IN ('archive_lag_target', "
+                          "'job_queue_processes', 'open_cursors') ORDER BY NAME";
+    Rows started;
+    {
+        auto sys = logon("SYSTEM", "kldemo");
+        started = rows(*sys, names);
+        exec(*sys, "ALTER SYSTEM SET job_queue_processes = 7 SCOPE = MEMORY");
+        exec(*sys, "ALTER SYSTEM SET open_cursors = 500 SCOPE = MEMORY");
+        exec(*sys, "ALTER SYSTEM SET archive_lag_target = 60 SCOPE = BOTH");
+        exec(*sys, "ALTER SYSTEM SET archive_lag_target = 120 SCOPE = MEMORY");
+        EXPECT_EQ(rows(*sys, names),
+            Rows({ { "archive_lag_target", "120", "FALSE" }, { "job_queue_processes", "7", "FALSE" },
+                { "open_cursors", "500", "FALSE" } }));
+    }
+    auto sys = logon("SYSTEM", "kldemo");
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started[2], QStringList({ "open_cursors", "300", "FALSE" }));
+    EXPECT_EQ(rows(*sys, names), Rows({ { "archive_lag_target", "60", "FALSE" }, started[1], started[2] }));
+}
