@@ -259,7 +259,7 @@ TEST_F(SqlTraceTest, AnotherSessionIsTracedThroughDbmsMonitorOrDbmsSystemAndTheI
 }
 
 // The alert log records what a DBA looks for there: parameters set, log switches, jobs of the queue that failed
-// (with their error) and killed sessions.
+// (with their error), killed sessions and changes of tablespaces.
 TEST_F(SqlTraceTest, TheAlertLogRecordsParametersLogSwitchesFailedJobsAndKilledSessions)
 {
     auto admin = logon("KLADMIN", "kladmin");
@@ -270,6 +270,10 @@ TEST_F(SqlTraceTest, TheAlertLogRecordsParametersLogSwitchesFailedJobsAndKilledS
         = rows(*admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT'").value(0);
 
     exec(*admin, "ALTER SYSTEM SET OPEN_CURSORS = 400 SCOPE = MEMORY");
+    exec(*admin, "ALTER SYSTEM SET SORT_AREA_SIZE = 131072 DEFERRED SCOPE = MEMORY");
+    const QString created = "create tablespace alerted datafile 'alerted01.dbf' size 1m";
+    exec(*admin, created);
+    exec(*admin, "DROP TABLESPACE ALERTED INCLUDING CONTENTS AND DATAFILES");
     exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
     const QString sequence = value(*admin, "SELECT SEQUENCE# FROM V$LOG");
     exec(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(scottSession.value(0), scottSession.value(1)));
@@ -287,6 +291,9 @@ TEST_F(SqlTraceTest, TheAlertLogRecordsParametersLogSwitchesFailedJobsAndKilledS
         QThread::msleep(50);
     const QString alert = readFile(alertLog);
     EXPECT_TRUE(alert.contains("ALTER SYSTEM SET open_cursors=400 SCOPE=MEMORY;"));
+    EXPECT_TRUE(alert.contains("ALTER SYSTEM SET sort_area_size=131072 DEFERRED SCOPE=MEMORY;"));
+    EXPECT_TRUE(alert.contains(created + "\nCompleted: " + created + "\n"));
+    EXPECT_TRUE(alert.contains("\nCompleted: DROP TABLESPACE ALERTED INCLUDING CONTENTS AND DATAFILES\n"));
     EXPECT_TRUE(alert.contains(QStringLiteral("Thread 1 advanced to log sequence %1 (LGWR switch)").arg(sequence)));
     EXPECT_TRUE(alert.contains(
         QStringLiteral("KILL SESSION for sid=(%1, %2):").arg(scottSession.value(0), scottSession.value(1))));

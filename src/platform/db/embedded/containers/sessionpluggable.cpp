@@ -107,6 +107,7 @@ void EmbeddedSession::runPluggableStatement(TokenStream& in)
             beginWrite(false);
         }).run(verb, in);
         commit();
+        m_database->diagnostics().statementCompleted(in.sql().trimmed());
     } catch (...) {
         rollback();
         throw;

@@ -77,6 +77,11 @@ bool DiagnosticFolders::writeAlert(const QStringList& lines) const
     return written;
 }
 
+void DiagnosticFolders::statementCompleted(const QString& statement) const
+{
+    writeAlert({ statement, QStringLiteral("Completed: ") + statement });
+}
+
 void DiagnosticFolders::traceWriteFailed(const QString& traceFile, const QString& reason) const
 {
     writeAlert(

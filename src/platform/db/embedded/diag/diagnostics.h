@@ -32,6 +32,9 @@ public:
     // Appends an entry to the alert log: a time line and the entry's lines. An alert log that cannot be written
     // (a full disk) is reported as the program's warning; whether the entry was written.
     bool writeAlert(const QStringList& lines) const;
+    // Tells in the alert log that a statement changing the database's structure (its tablespaces, files, logs or
+    // containers) has run: its text, and its text again once completed.
+    void statementCompleted(const QString& statement) const;
     // Tells in the alert log that a trace file could not be written and is written no more.
     void traceWriteFailed(const QString& traceFile, const QString& reason) const;
 

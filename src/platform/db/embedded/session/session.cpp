@@ -920,6 +920,16 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
 
 namespace {
 
+// A statement that changes the database's tablespaces or files, which the alert log records.
+bool changesStructure(const QString& sql)
+{
+    static const QRegularExpression structure(
+        QStringLiteral(R"(^\s*(CREATE\s+((BIGFILE|SMALLFILE)\s+)?((TEMPORARY|UNDO)\s+)?TABLESPACE|(ALTER|DROP)\s+)"
+                       R"(TABLESPACE|ALTER\s+DATABASE)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return structure.match(sql).hasMatch();
+}
+
 // What a translation made for a block's variables may read of their values.
 std::function<QVariant(const QString&)> bindValuesOf(const std::vector<BindValue>& binds)
 {
@@ -1337,6 +1347,8 @@ void EmbeddedSession::runDdl(TokenStream& in)
         fireSystemTriggers(QStringLiteral("AFTER"), event);
         commit();
         ddl.keepFiles();
+        if (changesStructure(in.sql()))
+            m_database->diagnostics().statementCompleted(in.sql().trimmed());
     } catch (const SqliteError& e) {
         undoDdl();
         // The segment the statement made or grew had no room, or else the dictionary's.

@@ -179,8 +179,9 @@ void EmbeddedSession::setSystemParameter(TokenStream& in)
     if (name == u"db_cache_size" && scope != systemparameters::Scope::Spfile)
         instancememory::setBufferCacheSize(m_db, kept.toLongLong());
     m_database->diagnostics().writeAlert(
-        { QStringLiteral("ALTER SYSTEM SET %1=%2 SCOPE=%3;")
-                .arg(name, in.source(valueTokens.front().pos, valueTokens.back().end), scopeText(scope)) });
+        { QStringLiteral("ALTER SYSTEM SET %1=%2 %3SCOPE=%4;")
+                .arg(name, in.source(valueTokens.front().pos, valueTokens.back().end),
+                    deferred ? QStringLiteral("DEFERRED ") : QString(), scopeText(scope)) });
 }
 
 void EmbeddedSession::changeInstance(const std::function<void(sqlite3*)>& work)
