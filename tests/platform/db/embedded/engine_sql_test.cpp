@@ -281,3 +281,42 @@ TEST_F(EmbeddedTest, MultiTableInsertsFillTheirTablesAsOneStatement)
         "SELECT 7 n FROM DUAL; r := SQL%ROWCOUNT; INSERT INTO pay VALUES (r); END;");
     EXPECT_EQ(value(*c, counts), "1/1/1:2");
 }
+
+// Statements that gave an answer other than Oracle's without an error: each case's setup runs, then its statement
+// gives its first row (columns joined by '|'), or the error it raises.
+TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
+{
+    auto c = logon("SCOTT", "tiger");
+    const struct
+    {
+        QStringList setup;
+        const char* statement;
+        const char* expected;
+    } cases[] = {
+        { { "CREATE TYPE counts_t AS TABLE OF NUMBER",
+              "CREATE FUNCTION counting(n NUMBER) RETURN counts_t PIPELINED IS BEGIN FOR i IN 1 .. n LOOP "
+              "PIPE ROW(i * i); END LOOP; RETURN; END;" },
+            "SELECT COUNT(*) || '|' || SUM(COLUMN_VALUE) FROM TABLE(counting(4))", "4|30" },
+        { {},
+            "DECLARE n counts_t; BEGIN SELECT CAST(COLLECT(COLUMN_VALUE) AS counts_t) INTO n FROM "
+            "TABLE(counting(2));\nn := counting(2); END;",
+            "ORA-06550: line 2, column 6:\nPLS-00653: aggregate/table functions are not allowed in PL/SQL scope" },
+    };
+    for (const auto& k : cases) {
+        for (const QString& s : k.setup) {
+            try {
+                exec(*c, s);
+            } catch (const DatabaseError&) {
+                // CREATE with compilation errors: the case reads them
+            }
+        }
+        QString got;
+        try {
+            const QList<QStringList> found = rows(*c, QString::fromUtf8(k.statement));
+            got = found.isEmpty() ? QStringLiteral("<no rows>") : found.front().join(u'|');
+        } catch (const DatabaseError& e) {
+            got = e.message().section(u'\n', 0, 1);
+        }
+        EXPECT_EQ(got, QString::fromUtf8(k.expected)) << k.statement;
+    }
+}

@@ -246,12 +246,12 @@ private:
     // [NOT] FINAL | INSTANTIABLE | OVERRIDING, MAP | ORDER, then MEMBER | STATIC | CONSTRUCTOR before a method's
     // PROCEDURE or FUNCTION in a type's head or body; None where no method starts.
     MethodKind methodPrefix();
-    // The ALTER TYPE statements a type's source keeps after its head: attributes and methods added, dropped or
-    // changed in turn.
     // The rest of a collection type's head: its kind and element type.
     void compileCollectionTypeHead(Subprogram* main);
+    // The ALTER TYPE statements a type's source keeps after its head: attributes and methods added, dropped or
+    // changed in turn.
     void applyTypeAlterations(RecordType& record, QStringList& names);
-    // The object type a schema TYPE names as its head declares it; Any for a collection or an incomplete type.
+    // The object or collection type a schema TYPE names as its head declares it; Any for an incomplete type.
     TypeSpec objectTypeOf(const ObjectRef& unit);
     // The type whose head or body is compiled, under a key no identifier takes.
     static QString selfTypeKey() { return QStringLiteral(" TYPE"); }
@@ -259,9 +259,9 @@ private:
     ExprPtr selfAttribute(const Token& t);
     // object.method(...): the method of the object's type called with the object as SELF.
     ExprPtr methodCall(ExprPtr object, const TypeSpec& type, const Token& method);
-    // TYPE_NAME(...): the constructor the type's head declares for these arguments, or else the type's own.
     // A collection type's constructor: its elements.
     ExprPtr collectionConstructor(const Token& t, const TypeSpec& type, std::vector<Argument> args);
+    // TYPE_NAME(...): the constructor the type's head declares for these arguments, or else the type's own.
     ExprPtr constructorCall(const Token& t, const TypeSpec& type, std::vector<Argument> args);
     // A member of an object type's head by name (`head` keeps another type's compiled head while it is used).
     const Symbol* typeMember(const QString& objectType, const QString& name, std::shared_ptr<CompiledUnit>& head);
@@ -296,10 +296,10 @@ private:
     StmtPtr exitStatement(const Token& t, bool isContinue);
     StmtPtr raiseStatement(const Token& t);
     StmtPtr sqlStatement(const Token& t);
-    // A static SQL statement naming what is neither a column nor a variable does not compile (ORA-00904).
     // UPDATE or DELETE ... WHERE CURRENT OF cursor: the row the cursor fetched last, by its ROWID; null for other
     // statements.
     std::unique_ptr<SqlText> currentRowText(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& skip);
+    // A static SQL statement naming what is neither a column nor a variable does not compile (ORA-00904).
     void checkStaticSql(const SqlText& text, const Token& verb, size_t from, size_t to);
     // The text of a DML statement that takes a record as its row, or null for any other statement.
     std::unique_ptr<SqlText> recordDmlText(
@@ -711,6 +711,8 @@ Subprogram* Compiler::subprogramHeading(bool isFunction, bool nested)
         else
             break;
     }
+    if (sub->pipelined)
+        sub->pipeSlot = sub->slotCount++;
     if (nested) {
         Symbol* existing = m_scope->names.contains(name) ? &m_scope->names[name] : nullptr;
         if (existing && existing->kind == Symbol::Kind::Subprograms) {
@@ -1735,10 +1737,20 @@ StmtPtr Compiler::parseStatement()
             m_in.take();
             expectWord("ROW");
             expectSymbol("(");
-            expression();
+            auto pipe = node<PipeRowStmt>(t);
+            pipe->value = expression();
             expectSymbol(")");
             expectSymbol(";");
-            result = node<NullStmt>(t);
+            const Subprogram* function = m_scope->owner;
+            if (!function || function->pipeSlot < 0) {
+                semanticError(t, 629, QStringLiteral("PIPE statement cannot be used in non-pipelined functions"));
+            } else {
+                pipe->depth = function->depth;
+                pipe->slot = function->pipeSlot;
+                if (function->returnType.collection)
+                    pipe->element = function->returnType.collection->element;
+            }
+            result = std::move(pipe);
         }
     }
     if (!result) {
@@ -3106,6 +3118,8 @@ ExprPtr Compiler::nameExpression(bool)
                 semanticError(t, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(t.text));
                 call->target = symbol->overloads.front();
             }
+            if (call->target->pipelined)
+                semanticError(t, 653, QStringLiteral("aggregate/table functions are not allowed in PL/SQL scope"));
             call->args = std::move(args);
             return call;
         }
@@ -3299,6 +3313,17 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
                 }
                 if (it->kind == Symbol::Kind::Exception)
                     break;
+            }
+            if ((unit.type == u"FUNCTION" && n == parts.size()) || (unit.type == u"PACKAGE" && n + 1 == parts.size())) {
+                const bool pipelined
+                    = !m_host
+                           ->catalogRows(QStringLiteral("SELECT 1 FROM KL$PROCEDURES WHERE OBJECT_ID = "
+                                                        "?1 AND PIPELINED = 'YES' AND COALESCE("
+                                                        "PROCEDURE_NAME, ?2) = ?2"),
+                               { unit.id, parts.last() })
+                           .empty();
+                if (pipelined)
+                    semanticError(t, 653, QStringLiteral("aggregate/table functions are not allowed in PL/SQL scope"));
             }
             auto call = node<StoredCallExpr>(t);
             call->name = parts;

@@ -750,6 +750,16 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
                     QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(target.name) });
         frame.locals[size_t(param.slot)] = coerce(param.defaultValue->eval(ctx), param.type, ctx);
     }
+    if (target.pipeSlot >= 0) {
+        Value& rows = frame.locals[size_t(target.pipeSlot)];
+        rows.type = Value::Type::Collection;
+        rows.collection = std::make_shared<Collection>();
+        if (const auto& type = target.returnType.collection) {
+            rows.collection->kind = type->kind;
+            rows.collection->limit = type->limit;
+            rows.collection->schemaType = type->schemaType;
+        }
+    }
     ctx.runtime.enterCall();
     Frame* caller = ctx.frame;
     ctx.frame = &frame;
@@ -780,6 +790,8 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
     }
     if (!target.isFunction)
         return {};
+    if (target.pipeSlot >= 0)
+        return std::move(frame.locals[size_t(target.pipeSlot)]);
     if (flow != Flow::Return)
         raise(ora::kFunctionReturnedWithoutValue);
     return coerce(std::move(ctx.returnValue), target.returnType, ctx);

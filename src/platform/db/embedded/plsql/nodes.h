@@ -172,6 +172,7 @@ struct Subprogram
     bool constructor = false; // an object type's constructor: SELF comes in blank and goes back as the result
     bool deterministic = false;
     bool pipelined = false;
+    int pipeSlot = -1; // a pipelined function's rows so far, which it returns
     bool parallelEnabled = false;
     bool resultCache = false;
     bool autonomous = false; // PRAGMA AUTONOMOUS_TRANSACTION: runs in a transaction of its own

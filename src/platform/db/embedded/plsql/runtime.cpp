@@ -522,6 +522,10 @@ Value Runtime::callStored(
         raise(ora::kPlsqlCompilationError,
             { QString::number(line), QString(),
                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
+    if (target.subprogram->pipelined)
+        raise(ora::kPlsqlCompilationError,
+            { QString::number(line), QString(),
+                QStringLiteral("PLS-00653: aggregate/table functions are not allowed in PL/SQL scope") });
     const UnitRights rights(*this, target.owner, target.invokerRights);
     return callSubprogram(ctx, *target.subprogram, target.up, args, line);
 }

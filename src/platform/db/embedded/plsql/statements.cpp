@@ -477,6 +477,15 @@ Flow ExitStmt::exec(Context& ctx) const
     return isContinue ? Flow::Continue : Flow::Exit;
 }
 
+Flow PipeRowStmt::exec(Context& ctx) const
+{
+    ctx.step(*this);
+    Value row = coerce(value->eval(ctx).deepCopy(), element, ctx);
+    Collection& rows = *ctx.slot(depth, slot).collection;
+    rows.elements[++rows.extended] = std::move(row);
+    return Flow::Next;
+}
+
 Flow ReturnStmt::exec(Context& ctx) const
 {
     ctx.step(*this);

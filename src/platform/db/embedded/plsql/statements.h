@@ -129,6 +129,16 @@ struct ExitStmt : Stmt
     Flow exec(Context& ctx) const override;
 };
 
+// PIPE ROW (value): a row of a pipelined function's result.
+struct PipeRowStmt : Stmt
+{
+    int depth = 0;
+    int slot = 0;
+    TypeSpec element;
+    ExprPtr value;
+    Flow exec(Context& ctx) const override;
+};
+
 struct ReturnStmt : Stmt
 {
     ExprPtr value;
