@@ -32,11 +32,11 @@ protected:
             window->ExecuteSQL(statement);
     }
 
-    QStringList output(const QString& newSchema = {}, const QString& newName = {})
+    QStringList output(const QString& newSchema = {}, const QString& newName = {}, const QString& table = "OUT16")
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        window->OutputScript(45, "SCOTT", "OUT16", buffer, newSchema, newName);
+        window->OutputScript(45, "SCOTT", table, buffer, newSchema, newName);
         const QByteArray bytes = buffer.data();
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
         QStringList lines = text.split("\r\n");
@@ -94,6 +94,28 @@ TEST_F(TableOutputTest, RowsInTheScriptRecreateEveryValueUnderACopysName)
     ASSERT_EQ(statementsStartingWith(withIndexes, "CREATE INDEX").size(), 1);
     EXPECT_GT(withIndexes.indexOf(statementsStartingWith(withIndexes, "CREATE INDEX").first()),
         withIndexes.lastIndexOf(QRegularExpression("^INSERT INTO ")));
+}
+
+// Time stamps keep every digit of their fraction and their zone, an empty CLOB stays empty.
+TEST_F(TableOutputTest, RowsInTheScriptKeepZonesFractionsAndEmptyLobs)
+{
+    window->ExecuteSQL("CREATE TABLE OUT17 (ID NUMBER, Z TIMESTAMP(9) WITH TIME ZONE, "
+                       "L TIMESTAMP(6) WITH LOCAL TIME ZONE, T TIMESTAMP(9), C CLOB)");
+    window->ExecuteSQL("INSERT INTO OUT17 VALUES (1, TIMESTAMP '2024-01-02 03:04:05.123 +09:00', "
+                       "TIMESTAMP '2024-06-30 22:10:00.5 -05:30', TIMESTAMP '2024-01-02 03:04:05.987', EMPTY_CLOB())");
+    window->ExecuteSQL("INSERT INTO OUT17 VALUES (2, TIMESTAMP '2024-01-15 12:00:00.75 Asia/Tokyo', NULL, NULL, NULL)");
+    window->ExecuteSQL("COMMIT");
+    run(output("SCOTT", "OUT17_COPY", "OUT17"));
+    const QString cells = "SELECT ID, TO_CHAR(Z, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR'), "
+                          "TO_CHAR(SYS_EXTRACT_UTC(L), 'YYYY-MM-DD HH24:MI:SS.FF9'), "
+                          "TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF9'), NVL2(C, 'clob', 'null') FROM %1 ORDER BY ID";
+    const auto scottSession = logon("SCOTT", "tiger");
+    const QList<QStringList> original = rows(*scottSession, cells.arg("OUT17"));
+    ASSERT_EQ(original.size(), 2);
+    EXPECT_EQ(original[0][1], "2024-01-02 03:04:05.123000000 +09:00");
+    EXPECT_EQ(original[1][1], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
+    EXPECT_EQ(original[0][4], "clob");
+    EXPECT_EQ(rows(*scottSession, cells.arg("OUT17_COPY")), original);
 }
 
 TEST_F(TableOutputTest, RowsGoToTheirDataFileOnceARunWhateverTheRunsBefore)

@@ -21,6 +21,7 @@ TEST(TableScriptTest, WritesEveryValueAsALiteralThatCannotBecomeSQL)
         { FieldType::String, QString("a\n/\nDROP TABLE X"), "'a' || CHR(10) || '/' || CHR(10) || 'DROP TABLE X'" },
         { FieldType::FixedChar, QString("AB  "), "'AB  '" },
         { FieldType::Clob, QString("x\r\n"), "'x' || CHR(13) || CHR(10)" },
+        { FieldType::Clob, QString(""), "EMPTY_CLOB()" },
         { FieldType::Unknown, QString("<a>'</a>"), "'<a>''</a>'" },
         { FieldType::Number, 1234567.125, "1234567.125" },
         { FieldType::Number, QString("12345678901234567890.5"), "12345678901234567890.5" },
@@ -44,6 +45,25 @@ TEST(TableScriptTest, WritesEveryValueAsALiteralThatCannotBecomeSQL)
     EXPECT_EQ(InsertValueLiteral(FieldType::Clob, longText),
         "TO_CLOB('" + QString(1000, u'x') + "') || TO_CLOB('" + QString(1000, u'x') + "') || TO_CLOB('"
             + QString(500, u'x') + "')");
+    // A character outside the BMP on a piece's boundary stays whole in the next piece.
+    const QString emoji = QString::fromUtf8("😀");
+    EXPECT_EQ(InsertValueLiteral(FieldType::Clob, QString(999, u'x') + emoji + "y"),
+        "TO_CLOB('" + QString(999, u'x') + "') || TO_CLOB('" + emoji + "y')");
+}
+
+TEST(TableScriptTest, TimestampsKeepTheirFractionAndZone)
+{
+    EXPECT_EQ(
+        InsertSelectItem("\"AT\"", "TIMESTAMP(9) WITH TIME ZONE"), "TO_CHAR(\"AT\", 'YYYY-MM-DD HH24:MI:SS.FF9 TZR')");
+    EXPECT_EQ(InsertSelectItem("\"AT\"", "TIMESTAMP(6) WITH LOCAL TIME ZONE"),
+        "TO_CHAR(\"AT\", 'YYYY-MM-DD HH24:MI:SS.FF9 TZR')");
+    EXPECT_EQ(InsertSelectItem("\"AT\"", "TIMESTAMP(3)"), "TO_CHAR(\"AT\", 'YYYY-MM-DD HH24:MI:SS.FF9')");
+    EXPECT_EQ(InsertSelectItem("\"D\"", "DATE"), "\"D\"");
+    EXPECT_EQ(TimestampTextLiteral("TIMESTAMP(9) WITH TIME ZONE", QString("2024-01-02 03:04:05.123456789 Asia/Tokyo")),
+        "to_timestamp_tz('2024-01-02 03:04:05.123456789 Asia/Tokyo', 'YYYY-MM-DD HH24:MI:SS.FF9 TZR')");
+    EXPECT_EQ(TimestampTextLiteral("TIMESTAMP(9)", QString("2024-01-02 03:04:05.000000001")),
+        "to_timestamp('2024-01-02 03:04:05.000000001', 'YYYY-MM-DD HH24:MI:SS.FF9')");
+    EXPECT_EQ(TimestampTextLiteral("TIMESTAMP(9)", QVariant()), "null");
 }
 
 TEST(TableScriptTest, BreaksLongStatementsAfterTheValueThatPassesSeventyCharacters)

@@ -60,8 +60,10 @@ void writeRows(TfrmObject& connection, const TTableDefinition& table, const QStr
 {
     QList<bool> virtualColumn;
     QStringList stored;
+    QStringList selected;
     for (const TTableColumn& column : table.Columns) {
         virtualColumn.append(IsVirtualColumnType(column.Type));
+        selected.append(InsertSelectItem(QuoteIdentifier(column.Name), column.Type));
         if (!virtualColumn.last())
             stored.append(QuoteIdentifier(column.Name));
     }
@@ -72,7 +74,8 @@ void writeRows(TfrmObject& connection, const TTableDefinition& table, const QStr
 
     platform::db::Query query(&connection.dbsMain);
     query.setUnidirectional(true);
-    query.setSql(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(table.Schema) + u'.' + QuoteIdentifier(table.Name));
+    query.setSql(QStringLiteral("SELECT ") + selected.join(u',') + QStringLiteral(" FROM ")
+        + QuoteIdentifier(table.Schema) + u'.' + QuoteIdentifier(table.Name));
     query.open();
     for (; !query.eof(); query.next()) {
         QStringList values;
@@ -80,7 +83,9 @@ void writeRows(TfrmObject& connection, const TTableDefinition& table, const QStr
             if (virtualColumn.value(i))
                 continue;
             platform::db::Field& field = query.field(i);
-            values.append(InsertValueLiteral(field.type(), field.value()));
+            const QString& type = table.Columns[i].Type;
+            values.append(IsTimestampColumnType(type) ? TimestampTextLiteral(type, field.value())
+                                                      : InsertValueLiteral(field.type(), field.value()));
         }
         write(InsertStatementLines(head, values));
     }

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace {
@@ -39,12 +41,31 @@ QString textLiteral(const QString& text)
 
 QString lobLiteral(const QString& text)
 {
+    if (text.isEmpty())
+        return QStringLiteral("EMPTY_CLOB()");
     if (text.size() <= kLobPiece)
         return textLiteral(text);
     QStringList pieces;
-    for (qsizetype at = 0; at < text.size(); at += kLobPiece)
-        pieces.append(textLiteral(text.mid(at, kLobPiece)));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min<qsizetype>(kLobPiece, text.size() - at);
+        // A character outside the BMP stays whole in one piece.
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
+            --length;
+        pieces.append(textLiteral(text.mid(at, length)));
+        at += length;
+    }
     return QStringLiteral("TO_CLOB(") + pieces.join(QStringLiteral(") || TO_CLOB(")) + u')';
+}
+
+bool isZonedType(const QString& dataType)
+{
+    return dataType.endsWith(QLatin1String("TIME ZONE"));
+}
+
+QString timestampMask(const QString& dataType)
+{
+    return isZonedType(dataType) ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9 TZR")
+                                 : QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9");
 }
 
 QString numberLiteral(const QVariant& value)
@@ -95,6 +116,27 @@ QString InsertValueLiteral(FieldType type, const QVariant& value)
         return text.isEmpty() ? QStringLiteral("' '") : textLiteral(text);
     }
     }
+}
+
+bool IsTimestampColumnType(const QString& dataType)
+{
+    return dataType.startsWith(QLatin1String("TIMESTAMP"));
+}
+
+QString InsertSelectItem(const QString& quotedColumn, const QString& dataType)
+{
+    if (!IsTimestampColumnType(dataType))
+        return quotedColumn;
+    return QStringLiteral("TO_CHAR(%1, '%2')").arg(quotedColumn, timestampMask(dataType));
+}
+
+QString TimestampTextLiteral(const QString& dataType, const QVariant& text)
+{
+    if (text.isNull())
+        return QStringLiteral("null");
+    return QStringLiteral("%1(%2, '%3')")
+        .arg(isZonedType(dataType) ? QStringLiteral("to_timestamp_tz") : QStringLiteral("to_timestamp"),
+            QuoteLiteral(text.toString()), timestampMask(dataType));
 }
 
 QStringList InsertStatementLines(const QString& head, const QStringList& values)

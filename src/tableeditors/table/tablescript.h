@@ -8,9 +8,17 @@
 
 // The SQL literal of one value in a table's data script. Character, LOB, XML and interval values become quoted
 // literals whose line breaks are written as CHR calls, so that no value can end a statement or stand as a "/" line;
-// long character LOBs are joined from pieces; numbers keep every digit with "." as decimal sign; dates and time
-// stamps are written with fixed masks whatever the display options; binary LOBs are written as null.
+// long character LOBs are joined from pieces split between characters, an empty one is EMPTY_CLOB(); numbers keep every
+// digit with "." as decimal sign; dates and time stamps are written with fixed masks whatever the display options;
+// binary LOBs are written as null.
 QString InsertValueLiteral(platform::db::FieldType type, const QVariant& value);
+
+// Time stamps go into a data script as the database's text of them, which holds every digit of the fraction and the
+// zone: the select-list item that reads a column (a quoted name) of the data type, and the literal of the text it
+// read. Other columns are read as they are.
+bool IsTimestampColumnType(const QString& dataType);
+QString InsertSelectItem(const QString& quotedColumn, const QString& dataType);
+QString TimestampTextLiteral(const QString& dataType, const QVariant& text);
 
 // The lines of one INSERT statement: head ("INSERT INTO ... VALUES(") followed by the values, a new line started
 // after the value (and its comma) that makes a line longer than 70 characters, ")" and a line "/".
