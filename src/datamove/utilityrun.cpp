@@ -95,7 +95,7 @@ QStringList ToolOutcomeLines(const QStringList& output)
 {
     static const QRegularExpression outcome(
         QStringLiteral(
-            R"(^\s*\d+ Rows? (successfully loaded|not loaded)|terminated|completed|^\s*(ORA|EXP|IMP|LRM|UDE|SQL\*Loader)-\d+|^\s*Linux-x86_64 Error: \d+:)"),
+            R"(^\s*\d+ Rows? (successfully loaded|not loaded)|^\s*Total logical records discarded:\s*[1-9]|terminated|completed|^\s*(ORA|EXP|IMP|LRM|UDE|SQL\*Loader)-\d+|^\s*Linux-x86_64 Error: \d+:)"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList lines;
     for (const QString& line : output) {

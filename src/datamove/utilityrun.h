@@ -45,9 +45,9 @@ QString ToolFilePath(const QString& fileName);
 // character set of the NLS_LANG the tool ran with.
 QString ToolLogText(const QByteArray& bytes, const QString& nlsLang);
 
-// The lines of a tool's output that tell how its run ended: the row counts, the "terminated" or "completed"
-// line, the tool's error lines (ORA-, EXP-, IMP-, LRM-, UDE-, SQL*Loader-) and the system's cause under them
-// ("Linux-x86_64 Error: 28: No space left on device"), the last ten of them.
+// The lines of a tool's output that tell how its run ended: the row counts, the records discarded, the "terminated" or
+// "completed" line, the tool's error lines (ORA-, EXP-, IMP-, LRM-, UDE-, SQL*Loader-) and the system's cause under
+// them ("Linux-x86_64 Error: 28: No space left on device"), the last ten of them.
 QStringList ToolOutcomeLines(const QStringList& output);
 
 // What the window says after a captured run: the completion for exit code 0; the completion with a warning for

@@ -66,7 +66,7 @@ TEST(ExportDumpScan, LinesAcrossBlockBoundariesAreFound)
     for (qsizetype cut = 0; cut <= lines.size(); ++cut) {
         QByteArray dump = head + filler(kBlock - head.size() - cut) + lines + filler(kBlock * 2) + "\nTABLE \"LAST\"\n";
         const TDumpContents contents = scanDump(dump);
-        EXPECT_EQ(contents.Users, QStringList({ "SCOTT", "SALES" })) << cut;
+        EXPECT_EQ(contents.Users, QStringList({ "SALES" })) << cut << " the exporting user holds no table here";
         EXPECT_EQ(contents.Tables, QStringList({ "SALES.ACROSS", "SALES.LAST" })) << cut;
     }
 }
@@ -99,6 +99,18 @@ TEST_F(OwnDumpScan, TheEmbeddedToolsDumpListsItsSchemaAndTables)
     EXPECT_EQ(contents.Users, QStringList { "SCOTT" });
     EXPECT_TRUE(contents.Tables.contains("SCOTT.EMP")) << contents.Tables.join(' ').toStdString();
     EXPECT_TRUE(contents.Tables.contains("SCOTT.DEPT"));
+}
+
+TEST_F(OwnDumpScan, AnotherUsersExportOffersOnlyTheSchemasItHolds)
+{
+    const QString dumpPath = QDir(m_dir->path()).filePath("byadmin.dmp");
+    QByteArray output;
+    ASSERT_EQ(
+        RunToolInProcess(&RunExp, { "KLADMIN@KLDEMO", "FILE=" + dumpPath, "OWNER=SCOTT" }, "kladmin\n", output), 0)
+        << output.toStdString();
+    QFile dump(dumpPath);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ScanExportDump(dump).Users, QStringList { "SCOTT" });
 }
 
 TEST(SqlFileScan, CreateTableStatementsGiveOwnersAndTablesSortedOnce)

@@ -289,6 +289,9 @@ TEST(UtilityRun, OutcomeTellsWhatTheToolReported)
         "  2 Rows not loaded due to data errors.", "", "Check the log file:" };
     const QStringList outcome = ToolOutcomeLines(output);
     EXPECT_EQ(outcome, QStringList({ "4 Rows successfully loaded.", "2 Rows not loaded due to data errors." }));
+    EXPECT_EQ(ToolOutcomeLines({ "  3 Rows successfully loaded.", "Total logical records rejected:         0",
+                  "Total logical records discarded:        2" }),
+        QStringList({ "3 Rows successfully loaded.", "Total logical records discarded:        2" }));
     // a full disk: the system's cause stays under the tool's error
     EXPECT_EQ(ToolOutcomeLines({ "EXP-00002: error in writing to export file",
                   "Linux-x86_64 Error: 28: No space left on device", "EXP-00000: Export terminated unsuccessfully" }),

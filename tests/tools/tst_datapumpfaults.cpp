@@ -125,7 +125,7 @@ TEST_F(DataPumpFaultTest, WriteFailuresEndTheRunWithTheToolsError)
         { "exp dump", &RunExpWith, { "FILE=/dev/full", "TABLES=SALGRADE" },
             "EXP-00002: error in writing to export file" },
         { "exp log", &RunExpWith, { "FILE=" + path("e.dmp"), "LOG=/dev/full", "TABLES=SALGRADE" },
-            "EXP-00002: error in writing to export file /dev/full" },
+            "error in writing to log file /dev/full" },
         { "expdp dump", &RunExpdpWith, { "DUMPFILE=/dev/full", "REUSE_DUMPFILES=Y", "NOLOGFILE=Y", "TABLES=SALGRADE" },
             "ORA-39095: Dump file space has been exhausted" },
         { "expdp log", &RunExpdpWith, { "DUMPFILE=" + path("f.dmp"), "LOGFILE=/dev/full", "TABLES=SALGRADE" },
@@ -136,7 +136,7 @@ TEST_F(DataPumpFaultTest, WriteFailuresEndTheRunWithTheToolsError)
             { "DUMPFILE=" + path("grades.dmp"), "LOGFILE=/dev/full", "SQLFILE=" + path("x.sql") },
             "ORA-29285: file write error" },
         { "impdp sql file", &RunImpdpWith, { "DUMPFILE=" + path("grades.dmp"), "NOLOGFILE=Y", "SQLFILE=/dev/full" },
-            "ORA-39095: Dump file space has been exhausted" },
+            "ORA-29285: file write error: SQL file \"/dev/full\"" },
     };
     for (const Case& c : cases) {
         const ToolRun run = c.tool(QStringList { "scott@KLDEMO" } + c.arguments, "tiger\n");

@@ -57,6 +57,8 @@ TEST_F(DumpFidelityTest, OneSchemaOfTheDumpIsImportedAlone)
         // Again, appending: still nothing of the other schema.
         run = c.importer(c.importArguments, "kladmin\n");
         EXPECT_FALSE(run.output.contains("SCOTT")) << run.output.toStdString();
+        if (c.importer == RunImpdpWith)
+            EXPECT_TRUE(run.output.contains("ORA-39152: Table \"T2\".")) << run.output.toStdString();
         EXPECT_EQ(tableRows(*admin, "SCOTT"), scottBefore);
     }
 }
@@ -382,4 +384,26 @@ TEST_F(DumpFidelityTest, TableModeMovesWhatBelongsToTheTable)
         EXPECT_EQ(belongings(c.target), expected);
         EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = :O", { c.target }), "2");
     }
+}
+
+// The row counts stay in their columns after names of wide characters; a full export names each user's tables.
+TEST_F(DumpFidelityTest, ExportLinesAlignWideNamesAndNameEachUser)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE TABLE 受注 (数量 NUMBER)");
+    exec(*scott, "INSERT INTO 受注 VALUES (1)");
+    exec(*scott, "COMMIT");
+    ToolRun run = RunExpWith({ "scott@KLDEMO", "FILE=" + path("w.dmp"), "TABLES=(受注,DEPT)" }, "tiger\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(
+        run.output.contains(". . exporting table " + QString(26, ' ') + "受注" + QString(10, ' ') + "1 rows exported"))
+        << run.output.toStdString();
+    EXPECT_TRUE(
+        run.output.contains(". . exporting table " + QString(26, ' ') + "DEPT" + QString(10, ' ') + "4 rows exported"));
+
+    run = RunExpWith({ "kladmin@KLDEMO", "FILE=" + path("full.dmp"), "FULL=Y" }, "kladmin\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    for (const char* user : { "SCOTT", "SALES" })
+        EXPECT_TRUE(run.output.contains(QString(". about to export %1's tables via Conventional Path ...").arg(user)))
+            << run.output.toStdString();
 }

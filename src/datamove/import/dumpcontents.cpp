@@ -63,8 +63,8 @@ TDumpContents ScanExportDump(QIODevice& dump, const std::function<bool()>& stop)
     if (const qsizetype d = header.indexOf("\nD"); d >= 0) {
         scanFrom = d + 2;
         if (const qsizetype end = header.indexOf('\n', scanFrom); end >= 0) {
+            // The exporting user is offered only for tables the dump holds as that user's.
             user = DecodeToolText(QByteArrayView(header).sliced(scanFrom, end - scanFrom)).trimmed();
-            contents.AddUser(user);
             scanFrom = end;
         }
     }
@@ -81,6 +81,7 @@ TDumpContents ScanExportDump(QIODevice& dump, const std::function<bool()>& stop)
                 text.remove(0, 1);
             if (text.endsWith(u'"'))
                 text.chop(1);
+            contents.AddUser(user);
             contents.AddTable(user + u'.' + text);
         });
     scanner.Feed(QByteArrayView(header).sliced(scanFrom));

@@ -24,7 +24,8 @@ private:
 
 // Scans a dump of exp (the client's or the embedded database's own) for the lines that exp writes before the
 // objects of a user ("CONNECT user") and before a table ("TABLE "name""); the user who exported stands in the
-// header ("D" and the user on a line of its own), and tables before the first CONNECT line are that user's.
+// header ("D" and the user on a line of its own), and tables before the first CONNECT line are that user's: that
+// user is listed only with such tables.
 // stop() is asked between blocks.
 TDumpContents ScanExportDump(QIODevice& dump, const std::function<bool()>& stop = {});
 

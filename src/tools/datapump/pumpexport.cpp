@@ -7,6 +7,7 @@
 #include "tools/datapump/exportobjects.h"
 #include "tools/datapump/pumpjob.h"
 #include "tools/datapump/tableconstraints.h"
+#include "tools/sqlplus/sqlpluswidth.h"
 #include "tools/toolnames.h"
 
 #include <QFileInfo>
@@ -87,7 +88,7 @@ QString rowCondition(const RowQuery& query, const ExportedObject& table)
 
 QString rowsLine(const QString& table, qint64 rows)
 {
-    return QStringLiteral(". . exported %1 %2 rows").arg(table.leftJustified(40)).arg(rows, 7);
+    return QStringLiteral(". . exported %1 %2 rows").arg(padToWidth(table, 40)).arg(rows, 7);
 }
 
 // One export: what it chose, and the dump it writes.
@@ -115,7 +116,7 @@ private:
     void checkDump()
     {
         if (m_dump.failed())
-            throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, m_dump, true) };
+            throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, m_dump, PumpFile::Dump) };
     }
     void writeObject(const ExportedObject& object, const QString& mode, QString& lastKind);
     qint64 writeRows(const ExportedObject& table);
@@ -295,7 +296,7 @@ void PumpExport::writeObject(const ExportedObject& object, const QString& mode, 
     writeDdl(QStringLiteral("COMMENT"), comments);
     if (object.kind == u"TABLE" && m_withRows) {
         const qint64 rows = writeRows(object);
-        m_job.m_log.line(m_job.original() ? pumpexportmsg::Rows.arg(object.name.rightJustified(30)).arg(rows, 10)
+        m_job.m_log.line(m_job.original() ? pumpexportmsg::Rows.arg(padLeftToWidth(object.name, 30)).arg(rows, 10)
                                           : rowsLine(PumpQualifiedName(object.owner, object.name), rows));
     }
 }
@@ -351,7 +352,7 @@ int PumpExport::run(const QStringList& arguments)
             if (object.owner != currentSchema) {
                 line(dumpformat::ConnectLine(object.owner));
                 currentSchema = object.owner;
-                if (m_job.original() && m_mode == u"SCHEMA")
+                if (m_job.original() && (m_mode == u"SCHEMA" || m_mode == u"FULL"))
                     m_job.m_log.line(pumpexportmsg::AboutSchema.arg(object.owner));
             }
             writeObject(object, m_mode, lastKind);
@@ -364,7 +365,7 @@ int PumpExport::run(const QStringList& arguments)
             ++m_job.m_errors;
         }
         if (!m_dump.close())
-            throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, m_dump, true) };
+            throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, m_dump, PumpFile::Dump) };
     } catch (...) {
         // A dump the export could not finish is not left for an import to find.
         m_dump.close();

@@ -12,6 +12,7 @@
 #include "tools/datapump/importtargets.h"
 #include "tools/datapump/pumpjob.h"
 #include "tools/datapump/tableconstraints.h"
+#include "tools/sqlplus/sqlpluswidth.h"
 #include "tools/toolfileopen.h"
 #include "tools/toolnames.h"
 
@@ -31,9 +32,9 @@ const QString SqlFileNotCreated = QStringLiteral("ORA-39001: invalid argument va
                                                  "dump file \"%1\"\n%2");
 const QString TableExists = QStringLiteral(
     "ORA-39151: Table %1 exists. All dependent metadata and data will be skipped due to table_exists_action of skip");
-const QString TableExistsAppend = QStringLiteral(
-    "Table %1 exists. Data will be appended to existing table but all dependent metadata will be skipped due to "
-    "table_exists_action of append");
+const QString TableExistsAppend = QStringLiteral("ORA-39152: Table %1 exists. Data will be appended to existing table "
+                                                 "but all dependent metadata will be skipped due to "
+                                                 "table_exists_action of append");
 const QString ObjectFailed = QStringLiteral("ORA-39083: Object type %1:%2 failed to create with error:\n%3\n\n"
                                             "Failing sql is:\n%4");
 const QString RowsFailed = QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being skipped "
@@ -260,7 +261,7 @@ bool PumpImport::tableExists(const QString& owner, const QString& name)
 void PumpImport::writeSql(const QString& text)
 {
     if (!m_sqlFile->write(text.toUtf8()))
-        throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, *m_sqlFile, true) };
+        throw PumpWriteFailure { PumpWriteFailureText(m_job.m_tool, *m_sqlFile, PumpFile::Sql) };
 }
 
 void PumpImport::createObject(const QString& kind, const QString& name, const QString& ddl)
@@ -440,8 +441,8 @@ void PumpImport::loadRows(const QString& letters)
             m_dump.endedEarly(pumpimportmsg::TheEndRows);
         insertBatch();
         m_job.m_connection->commit();
-        log(m_job.original() ? pumpimportmsg::ImportRows.arg(QuotedToolName(m_table).rightJustified(30)).arg(count, 10)
-                             : QStringLiteral(". . imported %1 %2 rows").arg(table.leftJustified(40)).arg(count, 7));
+        log(m_job.original() ? pumpimportmsg::ImportRows.arg(padLeftToWidth(QuotedToolName(m_table), 30)).arg(count, 10)
+                             : QStringLiteral(". . imported %1 %2 rows").arg(padToWidth(table, 40)).arg(count, 7));
     } catch (const DumpDamage&) {
         m_job.m_connection->rollback();
         dropCreatedTable();
@@ -712,7 +713,7 @@ int RunPumpImport(PumpJob& job, const QStringList& arguments)
         }
         PumpImport(job, dump, withSqlFile ? &sqlFile : nullptr, show, exportMode->word == u"FULL").run();
         if (withSqlFile && !sqlFile.close())
-            throw PumpWriteFailure { PumpWriteFailureText(job.m_tool, sqlFile, true) };
+            throw PumpWriteFailure { PumpWriteFailureText(job.m_tool, sqlFile, PumpFile::Sql) };
     } catch (const DumpDamage& damage) {
         job.m_log.failure(job.original()
                 ? pumpimportmsg::OriginalDamaged.arg(dumpPath).arg(damage.line).arg(damage.reason)

@@ -36,6 +36,9 @@ const QString DumpWrite = QStringLiteral("ORA-39095: Dump file space has been ex
                                          "ORA-31643: unable to close dump file \"%2\"\n%3");
 const QString LogWrite
     = QStringLiteral("ORA-39002: invalid operation\nORA-29285: file write error: log file \"%1\"\n%2");
+const QString SqlWrite
+    = QStringLiteral("ORA-39002: invalid operation\nORA-29285: file write error: SQL file \"%1\"\n%2");
+const QString ExportLogWrite = QStringLiteral("error in writing to log file %1\n%2");
 const QString LogNotOpened = QStringLiteral("ORA-39002: invalid operation\nORA-39070: Unable to open the log file.\n"
                                             "ORA-29283: invalid file operation: %1\n%2");
 const QString OriginalLogNotOpened = QStringLiteral("%1: failed to open %2 for write\n%3");
@@ -139,7 +142,7 @@ void PumpLog::failure(const QString& text)
 
 void PumpLog::fail()
 {
-    throw PumpWriteFailure { PumpWriteFailureText(m_tool, m_file, false) };
+    throw PumpWriteFailure { PumpWriteFailureText(m_tool, m_file, PumpFile::Log) };
 }
 
 PumpJob::PumpJob(PumpTool tool, ToolConsole& console)
@@ -276,17 +279,25 @@ bool PumpJob::openLog(const QString& fallbackName)
     return !path.isEmpty() && m_log.open(path, placeOf(path));
 }
 
-QString PumpWriteFailureText(PumpTool tool, const ToolOutputFile& file, bool dump)
+QString PumpWriteFailureText(PumpTool tool, const ToolOutputFile& file, PumpFile kind)
 {
     switch (tool) {
     case PumpTool::Exp:
-        return pumpjobmsg::ExportWrite.arg(file.path(), file.errorText());
+        return (kind == PumpFile::Dump ? pumpjobmsg::ExportWrite : pumpjobmsg::ExportLogWrite)
+            .arg(file.path(), file.errorText());
     case PumpTool::Imp:
         return pumpjobmsg::ImportLogWrite.arg(file.errorCode()).arg(file.errorCode(), 0, 16).arg(file.errorText());
     case PumpTool::Expdp:
     case PumpTool::Impdp:
         break;
     }
-    return dump ? pumpjobmsg::DumpWrite.arg(file.bufferSize()).arg(file.path(), file.errorText())
-                : pumpjobmsg::LogWrite.arg(file.path(), file.errorText());
+    switch (kind) {
+    case PumpFile::Dump:
+        return pumpjobmsg::DumpWrite.arg(file.bufferSize()).arg(file.path(), file.errorText());
+    case PumpFile::Sql:
+        return pumpjobmsg::SqlWrite.arg(file.path(), file.errorText());
+    case PumpFile::Log:
+        break;
+    }
+    return pumpjobmsg::LogWrite.arg(file.path(), file.errorText());
 }

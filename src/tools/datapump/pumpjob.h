@@ -102,8 +102,8 @@ private:
     void refuseFile(PumpFile file, const QString& path, const QString& reason);
 };
 
-// The lines that name a write to the file that failed, as the tool says it (dump: the dump or SQL file, else a log).
-QString PumpWriteFailureText(PumpTool tool, const ToolOutputFile& file, bool dump);
+// The lines that name a write to the file that failed, as the tool says it for that kind of file.
+QString PumpWriteFailureText(PumpTool tool, const ToolOutputFile& file, PumpFile kind);
 
 // The exit codes of the tools.
 constexpr int kPumpSuccess = 0;

@@ -8,6 +8,7 @@
 #include "tools/sqlldr/controlfile.h"
 #include "tools/sqlldr/datafields.h"
 #include "tools/sqlldr/datarecords.h"
+#include "tools/sqlplus/sqlpluswidth.h"
 #include "tools/toolcharset.h"
 #include "tools/toolconsole.h"
 #include "tools/toollogon.h"
@@ -526,7 +527,7 @@ void writeLogHead(LoaderLog& log, const LoaderControl& control, const QString& c
         if (!field.mask.isEmpty())
             type += u' ' + field.mask;
         log.logOnly(QStringLiteral("%1 %2     * %3 %4 %5")
-                        .arg(QuotedToolName(field.column).leftJustified(30),
+                        .arg(padToWidth(QuotedToolName(field.column), 30),
                             (first ? QStringLiteral("FIRST") : QStringLiteral("NEXT")).rightJustified(10),
                             term.rightJustified(4), encl.leftJustified(4), type));
         if (field.filler)
