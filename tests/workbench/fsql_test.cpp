@@ -450,6 +450,21 @@ TEST_F(SqlWindowTest, ClosingAsksAboutTypedTextUntilItIsRunOrSaved)
     EXPECT_FALSE(second);
 }
 
+// Alt and a letter of a main menu open that menu also while an editor has the focus, though a command of the
+// window's tool bars is underlined with the same letter.
+TEST_F(SqlWindowTest, AltAndAMenusLetterOpenTheMenuFromTheEditor)
+{
+    for (const auto& [key, menu] : { std::pair { Qt::Key_F, "ファイル(&F)" }, std::pair { Qt::Key_E, "編集(&E)" } }) {
+        ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+        testsupport::pressKey(key, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), testsupport::kWindowWaitMs);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->title(), menu);
+        popup->close();
+    }
+}
+
 // Calls a function each time the widget paints itself, as the user sees it.
 class OnPaint : public QObject
 {

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // The window a tool bar answers its letters in: the MDI child it sits in, or else its top-level window.
@@ -33,12 +35,26 @@ bool RunsOn(const QAction* action, const QWidget* button, int key)
     return !mnemonic.isEmpty() && mnemonic[0].key() == key;
 }
 
+// Whether a menu of the main window's menu bar opens on Alt and the key.
+bool OpensMenu(const QWidget* window, int key)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(window);
+    const QWidget* bar = main ? main->menuWidget() : nullptr;
+    if (!bar || !bar->isVisible())
+        return false;
+    const QList<QAction*> menus = bar->actions();
+    return std::any_of(menus.begin(), menus.end(), [key](const QAction* menu) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
+        return menu->isVisible() && menu->isEnabled() && !mnemonic.isEmpty() && mnemonic[0].key() == key;
+    });
+}
+
 // The command of the focused window's tool bars whose underlined letter is the key. The main window's own tool
-// bars are left out: its menu bar answers the letters there.
+// bars are left out, and so are the letters of its menus: its menu bar answers them.
 QAction* ToolBarCommand(QWidget* focus, int key)
 {
     QWidget* scope = KeyScope(focus);
-    if (!scope || qobject_cast<QMainWindow*>(scope))
+    if (!scope || qobject_cast<QMainWindow*>(scope) || OpensMenu(scope->window(), key))
         return nullptr;
     for (QToolBar* bar : scope->findChildren<QToolBar*>()) {
         if (!bar->isVisible() || KeyScope(bar) != scope)
