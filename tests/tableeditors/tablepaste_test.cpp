@@ -6,9 +6,14 @@
 #include "connections/objectpane.h"
 #include "controls/klcomctrls.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
 #include "support/dialogscript.h"
 #include "support/realinput.h"
 #include "tableeditors/editor/scriptgenerators.h"
+
+#include <QScopeGuard>
+
+#include <tuple>
 
 namespace {
 
@@ -59,6 +64,31 @@ TEST_F(TablePasteTest, TheCopyOfATableGetsItsChecksAndForeignKeysUnderNewNames)
     // the copy refuses what the original refuses
     EXPECT_NE(oraCode([&] { exec(*scottSession, "UPDATE EMP_COPY SET SAL = -1 WHERE EMPNO = 7369"); }), 0);
     EXPECT_NE(oraCode([&] { exec(*scottSession, "UPDATE EMP_COPY SET DEPTNO = 99 WHERE EMPNO = 7369"); }), 0);
+}
+
+// A name typed in lower case over the proposal is the upper-case name, as the editors' name boxes make it; with the
+// option to keep lower-case names it stays as typed.
+TEST_F(TablePasteTest, ANameTypedInLowerCaseIsTakenAsTheEditorsTakeIt)
+{
+    TfrmObject* form = scott();
+    selectListed(*form, "TABLE", { "DEPT" });
+    TklListView& items = *form->ObjectPane()->lstObject;
+    const auto scottSession = logon("SCOTT", "tiger");
+    for (const auto& [lowerNames, typed, stored] :
+        { std::tuple { false, "dept_copy", "DEPT_COPY" }, std::tuple { true, "dept_low", "dept_low" } }) {
+        GlobalOption.UseLowerName = lowerNames;
+        const auto restore = qScopeGuard([] { GlobalOption.UseLowerName = false; });
+        ASSERT_TRUE(testsupport::focusWidget(items));
+        testsupport::pressKey(Qt::Key_C, Qt::ControlModifier);
+        testsupport::DialogScript script;
+        script.input("新規オブジェクト名", QString(typed), QList<bool> { false, false });
+        ASSERT_TRUE(testsupport::focusWidget(items));
+        testsupport::pressKey(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(script.done());
+        EXPECT_EQ(rows(*scottSession, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = :N", { QString(stored) }),
+            QList<QStringList> { { "1" } })
+            << typed;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "shell/klobjtype.h"
 #include "shell/mainwindow/mainwindowaccess.h"
 #include "shell/settings/klcompanionoptions.h"
+#include "shell/settings/kloption.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,6 +40,18 @@ const QString NoTargetTable = QStringLiteral("スキーマ %1 にテーブル %2
 constexpr int picDatabase = 1;
 constexpr int picUser = 2;
 constexpr int picLoginUser = 3;
+
+// A name asked for with the proposed one: what is typed over the proposal is upper case, as in the editors' name
+// boxes, unless the option to keep lower-case names is on. False on Cancel.
+bool AskName(const QString& prompt, QString& name, const TCheckBoxList& boxes = {})
+{
+    const QString proposed = name;
+    if (!InputDialog(ApplicationTitle, prompt, name, false, boxes))
+        return false;
+    if (name != proposed && !GlobalOption.UseLowerName)
+        name = name.toUpper();
+    return true;
+}
 
 QStringList Utf16Lines(const QByteArray& bytes)
 {
@@ -138,7 +151,7 @@ void TObjectMenu::actPasteExecute()
             boxes.append({ objectcopymsg::IncludeRows, &includeRows });
         }
         QString newName = entry.ObjectName;
-        if (!InputDialog(ApplicationTitle, objectcopymsg::NewName, newName, false, boxes))
+        if (!AskName(objectcopymsg::NewName, newName, boxes))
             return;
         GlobalScriptOption.Index = includeIndexes;
 
@@ -153,7 +166,7 @@ void TObjectMenu::actPasteExecute()
             query.close();
             for (const QString& index : std::as_const(indexes)) {
                 QString newIndex = index;
-                if (!InputDialog(ApplicationTitle, objectcopymsg::NewIndexName, newIndex, false))
+                if (!AskName(objectcopymsg::NewIndexName, newIndex))
                     return;
                 copy.OldIndexNames.append(index);
                 copy.NewIndexNames.append(newIndex);
@@ -165,7 +178,7 @@ void TObjectMenu::actPasteExecute()
             constraints = copiedConstraints(FOwner, entry.Schema, entry.ObjectName);
             for (const QString& constraint : std::as_const(constraints)) {
                 QString newConstraint = constraint;
-                if (!InputDialog(ApplicationTitle, objectcopymsg::NewConstraintName, newConstraint, false))
+                if (!AskName(objectcopymsg::NewConstraintName, newConstraint))
                     return;
                 newConstraints.append(newConstraint);
             }
