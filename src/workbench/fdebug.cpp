@@ -71,6 +71,7 @@ const QString BreakMissing = QStringLiteral("指定した行にはブレーク�
 const QString IllegalLine = QStringLiteral("この行にブレークポイントは設定できません。");
 const QString BadHandle = QStringLiteral("該当するプログラムユニットが存在しません。");
 const QString NoValue = QStringLiteral("(変数名が正しくないか、現フレームから参照できません)");
+const QString Collection = QStringLiteral("(コレクション：要素は 変数名(添字) で参照できます)");
 const QString AbortQuestion = QStringLiteral("デバッグを終了しますか？");
 const QString ValueNote
     = QStringLiteral("値の欄に入力した内容は PL/SQL の式として、デバッグ中のセッションで実行されます。");
@@ -87,9 +88,16 @@ constexpr int kFlagAbort = 8192;
 constexpr int kMaxAbortLevels = 100;
 constexpr int kNamespacePackageBody = 2;
 constexpr int kErrorTimeout = 31;
+constexpr int kErrorIndexedTable = 18;
 constexpr int kErrorNullValue = 32;
 constexpr int kMarkCurrentLine = 1 << 1;
 constexpr int kMarkBreakpoint = 1 << 2;
+
+// A variable the list shows: one with a value, NULL, or a collection whose elements are read by index.
+bool Readable(int ret)
+{
+    return ret == 0 || ret == kErrorNullValue || ret == kErrorIndexedTable;
+}
 
 bool IsNumber(const QString& text, int* value = nullptr)
 {
@@ -101,12 +109,54 @@ bool IsNumber(const QString& text, int* value = nullptr)
 }
 
 // A variable as DBMS_DEBUG names it: each part of a record's field path quoted as it needs ("R_EMP.SAL").
+// The end of the element index that opens at a parenthesis (quoted texts in it kept whole).
+qsizetype IndexEnd(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == u'\'')
+            quoted = !quoted;
+        else if (!quoted && text[i] == u'(')
+            ++depth;
+        else if (!quoted && text[i] == u')' && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// A watched name as the debugger reads it: each name quoted where it needs to be, record fields after dots and
+// element indexes in parentheses kept as typed ("V_TAB(1).SAL").
 QString VariableName(const QString& name)
 {
-    QStringList parts = SplitQualifiedName(name);
-    for (QString& part : parts)
-        part = QuoteIdentifier(part);
-    return parts.join(u'.');
+    const QString text = name.trimmed();
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype start = i;
+        bool quoted = false;
+        while (i < text.size() && (quoted || (text[i] != u'.' && text[i] != u'('))) {
+            if (text[i] == u'"')
+                quoted = !quoted;
+            ++i;
+        }
+        if (i > start)
+            out += QuoteIdentifier(SplitQualifiedName(text.mid(start, i - start).trimmed()).value(0));
+        while (i < text.size() && text[i] == u'(') {
+            const qsizetype end = IndexEnd(text, i);
+            out += text.mid(i, end - i);
+            i = end;
+        }
+        if (i < text.size() && text[i] == u'.') {
+            out += u'.';
+            ++i;
+        } else if (i == start) {
+            // nothing this reading knows: the rest goes as typed
+            out += text.mid(i);
+            break;
+        }
+    }
+    return out;
 }
 
 QString SetValueMessage(int ret, bool byFrame)
@@ -602,12 +652,14 @@ int TfrmDebug::GetVariableValue(const QString& Frame, const QString& Name, QStri
             ret = qryGetValue1->paramByName("RET").value().toInt();
             if (ret == 0)
                 Text = qryGetValue1->paramByName("PVAR").value().toString();
-            if (ret == 0 || ret == kErrorNullValue)
+            if (ret == 0 || ret == kErrorNullValue || ret == kErrorIndexedTable)
                 break;
         }
     }
     if (ret == kErrorNullValue)
         Text = QStringLiteral("(null)");
+    else if (ret == kErrorIndexedTable)
+        Text = text::Collection;
     return ret;
 }
 
@@ -686,11 +738,11 @@ void TfrmDebug::ListFrameVariables()
             QString value;
             QString frame = QString::number(depth);
             int ret = GetVariableValue(frame, name, value);
-            if (ret != 0 && ret != kErrorNullValue) {
+            if (!Readable(ret)) {
                 frame = object;
                 ret = GetVariableValue(frame, name, value);
             }
-            if (ret != 0 && ret != kErrorNullValue)
+            if (!Readable(ret))
                 continue;
             const int row = grdVariable->RowCount() - 1;
             grdVariable->setCells(0, row, frame);
@@ -719,8 +771,13 @@ void TfrmDebug::grdVariableEdited(int row, int col)
         return;
     FUpdatingGrid = true;
     const auto done = qScopeGuard([this] { FUpdatingGrid = false; });
-    const QString frame = grdVariable->Cells(0, row).trimmed();
+    QString frame = grdVariable->Cells(0, row).trimmed();
     const QString name = grdVariable->Cells(1, row).trimmed();
+    // a name typed without a frame is looked up in the frame the program stands in
+    if (frame.isEmpty() && !name.isEmpty() && !FDepth.empty()) {
+        frame = QString::number(FDepth.size());
+        grdVariable->setCells(0, row, frame);
+    }
     if (row == grdVariable->RowCount() - 1 && !grdVariable->Cells(col, row).isEmpty())
         grdVariable->setRowCount(row + 2);
     if (name.isEmpty())

@@ -396,6 +396,45 @@ TEST_F(DebugRunTest, StepsShowRecordsKeepBreakpointsEnterTriggersAndEndEndsTheRu
     EXPECT_EQ(value(*logon("SCOTT", "tiger"), "SELECT SAL FROM EMP WHERE EMPNO = 7369"), "800");
 }
 
+// A collection is listed with the way to read it, and a watch typed with an index into the empty row reads the
+// element in the frame the program stands in.
+TEST_F(DebugRunTest, CollectionsAreListedAndAWatchTypedWithAnIndexReadsTheElement)
+{
+    form->ExecuteSQL("CREATE OR REPLACE PROCEDURE show_tab(p_empno NUMBER) IS\n"
+                     "  TYPE t_emps IS TABLE OF emp%ROWTYPE INDEX BY PLS_INTEGER;\n  v_tab t_emps;\nBEGIN\n"
+                     "  SELECT * INTO v_tab(1) FROM emp WHERE empno = p_empno;\n  v_tab(1).sal := 1;\nEND;");
+    TfrmExecProc* runner = debugFromRunner("SHOW_TAB", "7369");
+    ASSERT_TRUE(runner->FDebug);
+    TfrmDebug& debug = *runner->FDebug;
+    ASSERT_EQ(debug.RInfo().Line, 5);
+    ASSERT_TRUE(testsupport::activateWindow(debug));
+    testsupport::click(*debug.tolCmd->widgetForAction(debug.actNextLine));
+    ASSERT_EQ(debug.RInfo().Line, 6);
+
+    TklStringGrid& grid = *debug.grdVariable;
+    QString listed;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (grid.Cells(1, r) == "V_TAB")
+            listed = grid.Cells(2, r);
+    EXPECT_EQ(listed, "(コレクション：要素は 変数名(添字) で参照できます)");
+
+    const int row = grid.RowCount() - 1;
+    ASSERT_TRUE(grid.Cells(0, row).isEmpty());
+    grid.scrollTo(grid.model()->index(row, 1));
+    const QRect cell = grid.visualRect(grid.model()->index(row, 1));
+    testsupport::doubleClick(*grid.viewport(), cell.center());
+    testsupport::typeText("V_TAB(1).SAL");
+    testsupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(grid.Cells(1, row), "V_TAB(1).SAL");
+    EXPECT_EQ(grid.Cells(0, row), QString::number(debug.RInfo().StackDepth));
+    EXPECT_EQ(grid.Cells(2, row), "800");
+
+    testsupport::DialogScript dialogs;
+    dialogs.message("デバッグを終了しますか？", IDYES).message("プログラムを実行しました。", IDOK);
+    testsupport::click(*debug.tolCmd->widgetForAction(debug.actAbort));
+    waitFor([&] { return !runner->FDebug; });
+}
+
 TEST_F(DebugRunTest, AnOpenTransactionIsWarnedAboutBeforeTheRun)
 {
     form->ExecuteSQL("UPDATE dept SET loc = 'X' WHERE deptno = 10");

@@ -362,6 +362,58 @@ TEST_F(PlsqlDebugTest, AStepIntoAStatementEntersTheTriggerItFires)
     EXPECT_EQ(result, "done");
 }
 
+// Collections are read element by element, with the index after the name; the whole collection answers that it is
+// an indexed table.
+TEST_F(PlsqlDebugTest, CollectionElementsAreReadByTheirIndex)
+{
+    exec(*target,
+        "CREATE OR REPLACE PROCEDURE show_tabs IS\n"
+        "  TYPE t_emps IS TABLE OF emp%ROWTYPE INDEX BY PLS_INTEGER;\n"
+        "  TYPE t_names IS TABLE OF VARCHAR2(20);\n"
+        "  TYPE t_codes IS VARRAY(3) OF NUMBER;\n"
+        "  TYPE t_by_name IS TABLE OF NUMBER INDEX BY VARCHAR2(10);\n"
+        "  TYPE t_holder IS RECORD (codes t_codes, label VARCHAR2(5));\n"
+        "  v_tab t_emps;\n  v t_names := t_names('A', 'B');\n  w t_codes := t_codes(7, 8);\n"
+        "  m t_by_name;\n  h t_holder;\nBEGIN\n"
+        "  SELECT * INTO v_tab(1) FROM emp WHERE empno = 7369;\n  m('x.y') := 5;\n"
+        "  h.codes := t_codes(4);\n  h.label := 'L';\nEND;");
+    startTarget("BEGIN\n  show_tabs;\n  :RES := 'done';\n  DBMS_DEBUG.DEBUG_OFF;\nEND;");
+    ASSERT_EQ(synchronize().ret, 0);
+    ASSERT_EQ(step(kStepInto).name, "SHOW_TABS");
+    RunInfo at = step(kNextLine);
+    while (at.line < 16 && at.ret == 0)
+        at = step(kNextLine);
+    ASSERT_EQ(at.line, 16);
+    const struct
+    {
+        const char* name;
+        int ret;
+        const char* text;
+    } cases[] = {
+        { "V_TAB(1).SAL", 0, "800" },
+        { "v_tab( 1 ).ename", 0, "SMITH" },
+        { "V(2)", 0, "B" },
+        { "W(1)", 0, "7" },
+        { "M('x.y')", 0, "5" },
+        { "H.CODES(1)", 0, "4" },
+        { "V_TAB", 18, "" },
+        { "W", 18, "" },
+        { "V(3)", 3, "" },
+        { "V(X)", 3, "" },
+        { "H.LABEL(1)", 3, "" },
+    };
+    for (const auto& c : cases) {
+        const std::pair<int, QString> value = valueOf(c.name);
+        EXPECT_EQ(value.first, c.ret) << c.name;
+        if (c.ret == 0)
+            EXPECT_EQ(value.second, c.text) << c.name;
+    }
+    EXPECT_EQ(setValue("W(2) := 9;"), 0);
+    EXPECT_EQ(valueOf("W(2)").second, "9");
+    finish();
+    EXPECT_EQ(result, "done");
+}
+
 TEST_F(PlsqlDebugTest, ARecordAndItsFieldsAreRead)
 {
     exec(*target,

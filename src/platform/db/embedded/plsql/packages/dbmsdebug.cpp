@@ -516,23 +516,55 @@ int runInTarget(Context& ctx, const std::function<int(Context&)>& work)
     return result;
 }
 
-// A variable name as the debugger gives it: a quoted name keeps its case, others are upper-cased; fields follow
-// after dots.
-QStringList nameParts(const QString& text)
+// One part of a variable name as the debugger gives it: the name (a quoted name keeps its case, others are
+// upper-cased) and the element indexes after it, as in V_TAB(1).
+struct NamePart
 {
-    QStringList parts;
+    QString name;
+    QStringList indexes;
+};
+
+// The text from an opening parenthesis to its closing one (quotes inside kept whole); the position after it.
+qsizetype indexEnd(const QString& t, qsizetype open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < t.size(); ++i) {
+        if (t[i] == u'\'')
+            quoted = !quoted;
+        else if (!quoted && t[i] == u'(')
+            ++depth;
+        else if (!quoted && t[i] == u')' && --depth == 0)
+            return i + 1;
+    }
+    return t.size();
+}
+
+// A variable's name, its record fields after dots and element indexes in parentheses: "R.TAB(2).SAL".
+QList<NamePart> nameParts(const QString& text)
+{
+    QList<NamePart> parts;
     const QString t = text.trimmed();
     qsizetype i = 0;
     while (i < t.size()) {
+        NamePart part;
         if (t[i] == u'"') {
             const qsizetype close = t.indexOf(u'"', i + 1);
-            parts.append(t.mid(i + 1, close < 0 ? -1 : close - i - 1));
+            part.name = t.mid(i + 1, close < 0 ? -1 : close - i - 1);
             i = close < 0 ? t.size() : close + 1;
         } else {
-            const qsizetype dot = t.indexOf(u'.', i);
-            parts.append(t.mid(i, dot < 0 ? -1 : dot - i).trimmed().toUpper());
-            i = dot < 0 ? t.size() : dot;
+            qsizetype stop = i;
+            while (stop < t.size() && t[stop] != u'.' && t[stop] != u'(')
+                ++stop;
+            part.name = t.mid(i, stop - i).trimmed().toUpper();
+            i = stop;
         }
+        while (i < t.size() && t[i] == u'(') {
+            const qsizetype after = indexEnd(t, i);
+            part.indexes.append(t.mid(i + 1, after - i - 2).trimmed());
+            i = after;
+        }
+        parts.append(part);
         if (i < t.size() && t[i] == u'.')
             ++i;
     }
@@ -617,13 +649,40 @@ bool frameExists(Context& target, const Value& where)
 }
 
 // Follows the fields after the variable's name.
-Value* followFields(Value* value, const QStringList& parts)
+// The element of a collection an index names: a number, or a quoted text for a table indexed by VARCHAR2.
+Value* elementOf(Value* value, const QString& index)
 {
-    for (qsizetype i = 1; value && i < parts.size(); ++i) {
-        if (!value->record)
+    if (!value || value->type != Value::Type::Collection || !value->collection)
+        return nullptr;
+    Collection& collection = *value->collection;
+    CollectionKey key;
+    if (collection.textKeys) {
+        QString text = index;
+        if (text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\''))
+            text = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        key = text;
+    } else {
+        bool number = false;
+        key = index.toLongLong(&number);
+        if (!number)
             return nullptr;
-        const int index = value->record->indexOf(parts[i]);
-        value = index < 0 ? nullptr : &value->record->fields[size_t(index)];
+    }
+    const auto found = collection.elements.find(key);
+    return found == collection.elements.end() ? nullptr : &found->second;
+}
+
+// The value a name reaches from its variable's value: through record fields and collection elements.
+Value* followFields(Value* value, const QList<NamePart>& parts)
+{
+    for (qsizetype i = 0; value && i < parts.size(); ++i) {
+        if (i > 0) {
+            if (!value->record)
+                return nullptr;
+            const int index = value->record->indexOf(parts[i].name);
+            value = index < 0 ? nullptr : &value->record->fields[size_t(index)];
+        }
+        for (const QString& index : parts[i].indexes)
+            value = elementOf(value, index);
     }
     return value;
 }
@@ -679,13 +738,13 @@ int assign(Context& target, const Locator& locate, const QString& statement)
     const qsizetype at = statement.indexOf(QStringLiteral(":="));
     if (at < 0)
         return kErrorValueMalformed;
-    const QStringList parts = nameParts(statement.left(at));
+    const QList<NamePart> parts = nameParts(statement.left(at));
     QString expression = statement.mid(at + 2).trimmed();
     while (expression.endsWith(u';'))
         expression.chop(1);
     if (parts.isEmpty() || expression.trimmed().isEmpty())
         return kErrorValueMalformed;
-    const FoundVariable found = locate(target, parts[0]);
+    const FoundVariable found = locate(target, parts[0].name);
     Value* value = followFields(found.value, parts);
     if (!value)
         return kErrorNoSuchObject;
@@ -699,7 +758,7 @@ int assign(Context& target, const Locator& locate, const QString& statement)
     } catch (const DatabaseError& e) {
         return e.code() == ora::kPlsqlCompilationError ? kErrorValueMalformed : kErrorIllegalValue;
     }
-    const TypeSpec* type = parts.size() == 1 ? &found.declaration->type : nullptr;
+    const TypeSpec* type = parts.size() == 1 && parts[0].indexes.isEmpty() ? &found.declaration->type : nullptr;
     if (result.isNull() && type && type->notNull)
         return kErrorIllegalNull;
     try {
@@ -959,14 +1018,14 @@ Value showBreakpoints(Context& ctx, std::vector<Value>& a)
 // GET_VALUE(variable_name, frame# | handle, scalar_value OUT, format := NULL) RETURN
 Value getValue(Context& ctx, std::vector<Value>& a)
 {
-    const QStringList parts = nameParts(a[0].isNull() ? QString() : a[0].toText());
+    const QList<NamePart> parts = nameParts(a[0].isNull() ? QString() : a[0].toText());
     const Value where = a[1];
     const Locator locate = locatorOf(where);
     QString text;
     const int result = parts.isEmpty() ? kErrorNoSuchObject : runInTarget(ctx, [&](Context& target) {
         if (!frameExists(target, where))
             return kErrorBogusFrame;
-        const Value* value = followFields(locate(target, parts[0]).value, parts);
+        const Value* value = followFields(locate(target, parts[0].name).value, parts);
         return value ? valueText(target, *value, text) : kErrorNoSuchObject;
     });
     a[2] = result == kSuccess ? Value::text(text) : Value();
