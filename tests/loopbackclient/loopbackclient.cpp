@@ -294,7 +294,8 @@ QVariant numberOfBytes(const unsigned char* bytes, int length)
             break;
         digits += QStringLiteral("%1").arg(negative ? 101 - bytes[i] : bytes[i] - 1, 2, 10, QLatin1Char('0'));
     }
-    const QString text = QStringLiteral("%10.%2e%3").arg(negative ? "-" : "").arg(digits).arg(2 * (exponent + 1));
+    const QString text = (negative ? QStringLiteral("-0.") : QStringLiteral("0.")) + digits + u'e'
+        + QString::number(2 * (exponent + 1));
     return db::numberVariant(text);
 }
 
