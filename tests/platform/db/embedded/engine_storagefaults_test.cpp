@@ -263,7 +263,8 @@ TEST_F(StorageFaultTest, ADiskNearlyFullStopsTheStatementBeforeTheLogHasNoRoom)
 }
 
 // Another program's file that fills the disk while a transaction is open stops the transaction's next statement at the
-// page limit, before the log has no room: the statement fails alone, the earlier rows commit once space is freed.
+// page limit, before the log has no room, and its COMMIT before the log writes: each fails alone, and the earlier rows
+// commit once space is freed.
 TEST_F(StorageFaultTest, ADiskFilledDuringATransactionStopsOnlyTheNextStatement)
 {
     using platform::db::embedded::SpaceLimit;
@@ -276,6 +277,11 @@ TEST_F(StorageFaultTest, ADiskFilledDuringATransactionStopsOnlyTheNextStatement)
     EXPECT_TRUE(error.startsWith("ORA-01653: unable to extend table SCOTT.FULL_T by 8 in tablespace USERS"))
         << error.toStdString();
     EXPECT_FALSE(error.contains("ORA-02091")) << error.toStdString();
+    ASSERT_TRUE(m_scott->inTransaction());
+    // A COMMIT on the full disk fails the same way and keeps the transaction.
+    const QString commitError = errorText([&] { m_scott->commit(); });
+    EXPECT_TRUE(commitError.startsWith("ORA-01653: unable to extend table SCOTT.FULL_T by 8 in tablespace USERS"))
+        << commitError.toStdString();
     ASSERT_TRUE(m_scott->inTransaction());
     SpaceLimit::pretendFreeBytes(std::nullopt);
     m_scott->commit();

@@ -620,6 +620,10 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
 {
     if (m_killSwitch->killed())
         raiseKilled();
+    // A commit the disk has no room to log would lose the transaction: it fails alone, and the transaction commits
+    // once space is freed.
+    if (m_inTransaction && !m_autonomous->insideNow() && !m_containerMaxSize && !m_spaceLimit->roomForCommit())
+        raiseNoSpace(FullSegment::ofObject(m_db, m_lastWriteTarget));
     storePendingLobs();
     if (m_autonomous->insideNow()) {
         m_autonomous->commit();

@@ -88,4 +88,19 @@ bool SpaceLimit::applyWhenDiskLostRoom()
     return apply();
 }
 
+bool SpaceLimit::roomForCommit()
+{
+    constexpr qint64 kPlentyOfRoom = 1024LL * 1024 * 1024;
+    // Each page goes into the log as a frame: the page and a header.
+    constexpr qint64 kFrameHeader = 24;
+    const std::optional<qint64> free = freeBytes();
+    if (!free || *free >= kPlentyOfRoom)
+        return true;
+    if (m_pageSize == 0)
+        m_pageSize = pragmaValue(m_db, QStringLiteral("PRAGMA page_size"));
+    const qint64 cache = pragmaValue(m_db, QStringLiteral("PRAGMA cache_size"));
+    const qint64 cachePages = cache < 0 ? -cache * 1024 / std::max<qint64>(1, m_pageSize) : cache;
+    return *free >= (cachePages + 1) * (m_pageSize + kFrameHeader);
+}
+
 } // namespace platform::db::embedded

@@ -29,6 +29,9 @@ public:
     // an eighth of the room it had when it was set (another program's file grew), with what apply() returns. False
     // while the disk keeps its room: one look at the file system's figures.
     bool applyWhenDiskLostRoom();
+    // Whether the disk has room for the log to take what a transaction left in the page cache (at most the whole
+    // cache): a commit that finds no room there undoes the whole transaction.
+    bool roomForCommit();
 
     // The free space the disk is taken to have in place of what the file system says (none: the file system's), so
     // that a full disk can be met without filling one.
