@@ -137,6 +137,7 @@ TEST_F(EmbeddedTest, TimestampsKeepEveryDigitOfTheirFraction)
         { "TO_CHAR(TIMESTAMP '2024-01-01 00:00:00.1' - INTERVAL '0.2' SECOND, " + full + ")",
             "2023-12-31 23:59:59.900000000" },
         { "TO_CHAR(" + ts + " + INTERVAL '1' MONTH, " + full + ")", "2024-02-01 10:00:00.123456789" },
+        { "TO_CHAR(TIMESTAMP '2024-01-01 10:00:00' + NUMTODSINTERVAL(1.5, 'SECOND'), 'SS.FF3')", "01.500" },
         { ts + " - TIMESTAMP '2024-01-01 09:59:59.5'", "+000000000 00:00:00.623456789" },
         { "TIMESTAMP '2024-01-01 09:59:59.5' - " + ts, "-000000000 00:00:00.623456789" },
         { "EXTRACT(SECOND FROM TIMESTAMP '2024-01-01 10:00:07.123456789')", "7.123456789" },
@@ -204,6 +205,10 @@ TEST_F(EmbeddedTest, TimestampColumnsRoundToTheirPrecisionAndRefuseSkippedTimes)
     EXPECT_EQ(value(*c, "SELECT ID FROM STAMPS WHERE P9 = TIMESTAMP '2024-01-01 10:00:00.123456789'"), "1");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS WHERE P9 > TIMESTAMP '2024-01-01 10:00:00.123456'"), "2");
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS WHERE P6 = TIMESTAMP '2024-01-01 10:00:00.123457'"), "1");
+    // a text compared with a timestamp reads as one, a date compares as a timestamp of the same moment
+    EXPECT_EQ(value(*c, "SELECT ID FROM STAMPS WHERE P9 = '2024-01-01 10:00:00.123456789'"), "1");
+    EXPECT_EQ(value(*c, "SELECT ID FROM STAMPS WHERE P0 = TO_DATE('2024-01-01 10', 'YYYY-MM-DD HH24')"), "1");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS WHERE P9 > DATE '2024-01-01'"), "2");
     // 02:30 on 2026-03-08 does not exist in New York, whose clocks go from 02:00 to 03:00
     for (const QString& sql :
         { "INSERT INTO STAMPS (ID, Z) VALUES (3, TIMESTAMP '2026-03-08 02:30:00 America/New_York')",

@@ -724,7 +724,7 @@ qint64 Moment::nanosTo(const Moment& later) const
 Moment Moment::rounded(int digits) const
 {
     qint64 unit = 1;
-    for (int i = digits; i < 9; ++i)
+    for (int i = digits; i < kMaxDigits; ++i)
         unit *= 10;
     return Moment(value, 0).plusNanos((nanos + unit / 2) / unit * unit);
 }

@@ -15,6 +15,7 @@ inline const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 struct Moment
 {
     static constexpr int kNanosPerSecond = 1'000'000'000;
+    static constexpr int kMaxDigits = 9;
 
     Moment() = default;
     // Every QDateTime is a moment to its millisecond.

@@ -2194,8 +2194,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             return QStringLiteral("TO_TIMESTAMP_TZ(%1, %2)")
                 .arg(quoteText(e.text.trimmed()), quoteText(format + QStringLiteral(" TZR")));
         return QStringLiteral("%1(%2, %3)")
-            .arg(e.text.contains(u'.') ? u"TO_TIMESTAMP" : u"KL_TO_DATE", quoteText(e.text.trimmed()),
-                quoteText(format));
+            .arg(e.typeText == u"TIMESTAMP" || e.text.contains(u'.') ? u"TO_TIMESTAMP" : u"KL_TO_DATE",
+                quoteText(e.text.trimmed()), quoteText(format));
     }
     }
     raise(ora::kInvalidSqlStatement);
@@ -2227,11 +2227,24 @@ QString Translator::operation(const QString& op, const Expr& l, const Expr& r, c
     }
     QString left = expr(l, scope);
     QString right = expr(r, scope);
-    // A text compared with a date is read with the session's date format, as Oracle converts it.
-    if (isDateType(lt) && (r.kind == Expr::Kind::String || r.kind == Expr::Kind::Bind))
-        right = QStringLiteral("KL_TO_DATE(%1)").arg(right);
-    else if (isDateType(rt) && (l.kind == Expr::Kind::String || l.kind == Expr::Kind::Bind))
-        left = QStringLiteral("KL_TO_DATE(%1)").arg(left);
+    // A text compared with a date is read with the session's date format, as Oracle converts it, and with its
+    // timestamp format when compared with a timestamp; a date compared with a timestamp is compared as a timestamp.
+    const auto asTimestamp = [](const QString& sql) { return QStringLiteral("KL_FIT_TIMESTAMP(%1, 9, 0)").arg(sql); };
+    const auto asType = [](const QString& type, const QString& sql) {
+        if (!type.startsWith(u"TIMESTAMP"))
+            return QStringLiteral("KL_TO_DATE(%1)").arg(sql);
+        OracleType exact = describeType(type);
+        exact.scale = Moment::kMaxDigits;
+        return timestampFit(sql, exact);
+    };
+    if (isDateType(lt) && (r.kind == Expr::Kind::String || r.kind == Expr::Kind::Bind)) {
+        right = asType(lt, right);
+    } else if (isDateType(rt) && (l.kind == Expr::Kind::String || l.kind == Expr::Kind::Bind)) {
+        left = asType(rt, left);
+    } else if (isDateType(lt) && isDateType(rt) && (lt == u"DATE") != (rt == u"DATE")) {
+        left = asTimestamp(left);
+        right = asTimestamp(right);
+    }
     // A text compared with a number is read as a number (ORA-01722 when it is none), as Oracle converts it.
     if (isNumberType(lt) && (r.kind == Expr::Kind::String || r.kind == Expr::Kind::Bind))
         right = QStringLiteral("TO_NUMBER(%1)").arg(right);
