@@ -282,8 +282,8 @@ TEST_F(EmbeddedTest, MultiTableInsertsFillTheirTablesAsOneStatement)
     EXPECT_EQ(value(*c, counts), "1/1/1:2");
 }
 
-// Statements that gave an answer other than Oracle's without an error: each case's setup runs, then its statement
-// gives its first row (columns joined by '|'), or the error it raises.
+// Statements that gave an answer other than Oracle's, or ran where Oracle refuses them: each case's setup runs, then
+// its statement gives its first row (columns joined by '|'), "<done>" for another statement, or the error it raises.
 TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
 {
     auto c = logon("SCOTT", "tiger");
@@ -301,6 +301,19 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "DECLARE n counts_t; BEGIN SELECT CAST(COLLECT(COLUMN_VALUE) AS counts_t) INTO n FROM "
             "TABLE(counting(2));\nn := counting(2); END;",
             "ORA-06550: line 2, column 6:\nPLS-00653: aggregate/table functions are not allowed in PL/SQL scope" },
+        // A row takes one number of a sequence, however often it names NEXTVAL.
+        { { "CREATE SEQUENCE row_numbers" }, "SELECT row_numbers.NEXTVAL, row_numbers.NEXTVAL FROM DUAL", "1|1" },
+        { {}, "SELECT row_numbers.NEXTVAL, row_numbers.CURRVAL FROM DUAL", "2|2" },
+        { { "CREATE TABLE merged (id NUMBER, v NUMBER)", "INSERT INTO merged VALUES (1, 1)" },
+            "MERGE INTO merged m USING (SELECT 1 id, 5 v FROM DUAL) s ON (m.id = s.id) WHEN MATCHED THEN UPDATE SET "
+            "m.v = s.v, m.id = s.id",
+            "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"M\".\"ID\"" },
+        { { "SET TRANSACTION READ ONLY" }, "UPDATE merged SET v = 2",
+            "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction" },
+        { { "ROLLBACK" }, "UPDATE merged SET v = 2", "<done>" },
+        { { "CREATE PACKAGE limits IS most CONSTANT NUMBER := 3; END;" }, "BEGIN limits.most := 4; END;",
+            "ORA-06550: line 1, column 7:\nPLS-00363: expression 'limits.most' cannot be used as an assignment "
+            "target" },
     };
     for (const auto& k : cases) {
         for (const QString& s : k.setup) {
@@ -310,10 +323,15 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
                 // CREATE with compilation errors: the case reads them
             }
         }
-        QString got;
+        const QString statement = QString::fromUtf8(k.statement);
+        QString got = QStringLiteral("<done>");
         try {
-            const QList<QStringList> found = rows(*c, QString::fromUtf8(k.statement));
-            got = found.isEmpty() ? QStringLiteral("<no rows>") : found.front().join(u'|');
+            if (statement.startsWith(u"SELECT")) {
+                const QList<QStringList> found = rows(*c, statement);
+                got = found.isEmpty() ? QStringLiteral("<no rows>") : found.front().join(u'|');
+            } else {
+                exec(*c, statement);
+            }
         } catch (const DatabaseError& e) {
             got = e.message().section(u'\n', 0, 1);
         }

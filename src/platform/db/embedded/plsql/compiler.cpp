@@ -1772,6 +1772,7 @@ StmtPtr Compiler::nameStatement(const Token& t)
 {
     const size_t errorsBefore = m_unit->errors.size();
     ExprPtr target = nameExpression();
+    const qsizetype targetEnd = m_in.peek().pos;
     if (m_in.acceptSymbol(u":=")) {
         auto a = node<AssignStmt>(t);
         if (m_unit->errors.size() == errorsBefore && !dynamic_cast<VarExpr*>(target.get())
@@ -1781,10 +1782,15 @@ StmtPtr Compiler::nameStatement(const Token& t)
             semanticError(t, 363,
                 QStringLiteral("expression '%1' cannot be used as an assignment target")
                     .arg(m_text.mid(t.pos, t.end - t.pos)));
+        const auto* packaged = dynamic_cast<PackageVarExpr*>(target.get());
         if (auto* v = dynamic_cast<VarExpr*>(target.get())) {
             if (Symbol* s = lookup(t.text); s && s->constant && s->slot == v->slot)
                 semanticError(
                     t, 363, QStringLiteral("expression '%1' cannot be used as an assignment target").arg(t.text));
+        } else if (packaged && packaged->constant) {
+            semanticError(t, 363,
+                QStringLiteral("expression '%1' cannot be used as an assignment target")
+                    .arg(m_text.mid(t.pos, targetEnd - t.pos).trimmed()));
         }
         a->target = std::move(target);
         a->value = expression();
@@ -3089,6 +3095,7 @@ ExprPtr Compiler::nameExpression(bool)
                 v->package = symbol->package;
                 v->slot = symbol->slot;
                 v->type = symbol->type;
+                v->constant = symbol->constant;
                 base = std::move(v);
             } else {
                 auto v = node<VarExpr>(t);
@@ -3290,6 +3297,7 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
                     v->package = key;
                     v->slot = it->slot;
                     v->type = it->type;
+                    v->constant = it->constant;
                     ExprPtr base = std::move(v);
                     Symbol copy = *it;
                     if (hasArgs) {

@@ -33,6 +33,7 @@ struct PackageVarExpr : Expr
     QString package; // OWNER.NAME
     int slot = 0;
     TypeSpec type;
+    bool constant = false;
     Value eval(Context& ctx) const override;
     Value* locate(Context& ctx) const override;
     const TypeSpec* declaredType() const override { return &type; }

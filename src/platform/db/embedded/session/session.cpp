@@ -855,6 +855,9 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
     // Sharing one translation pays for many short INSERTs; a long statement is read only as far as its parser gets.
     constexpr qsizetype kLongestSharedInsert = 1 << 20;
     TokenStream in(sql);
+    if (m_readOnlyTransaction
+        && (in.peekWord(u"INSERT") || in.peekWord(u"UPDATE") || in.peekWord(u"DELETE") || in.peekWord(u"MERGE")))
+        raise(ora::kDmlInReadOnlyTransaction);
     if (!binder && m_callerRights.empty() && in.peekWord(u"INSERT") && sql.size() <= kLongestSharedInsert) {
         if (const auto shaped = literalInsert(sql, tokenize(sql))) {
             if (auto done = runLiteralInsert(*shaped))
@@ -1258,6 +1261,7 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
     const QString word = in.take().text;
     if (word == u"SET") {
         in.expectWord(u"TRANSACTION");
+        m_readOnlyTransaction = in.acceptWord(u"READ") && in.acceptWord(u"ONLY");
         return;
     }
     if (word == u"SAVEPOINT") {
@@ -1269,6 +1273,8 @@ void EmbeddedSession::runTransactionStatement(TokenStream& in)
         return;
     }
     in.acceptWord(u"WORK");
+    if (word == u"COMMIT" || !in.peekWord(u"TO"))
+        m_readOnlyTransaction = false;
     if (word == u"COMMIT")
         return runCommit(in);
     if (in.acceptWord(u"TO")) {

@@ -406,6 +406,7 @@ private:
     bool m_holdVersionRead = false; // the data version's read is left open for the query that follows
     bool m_autoCommit = false;
     bool m_inTransaction = false;
+    bool m_readOnlyTransaction = false; // SET TRANSACTION READ ONLY, till COMMIT or ROLLBACK
     bool m_containerMaxSize = false; // a PDB with a STORAGE MAXSIZE: a full file is the container's limit
     std::optional<SpaceLimit> m_spaceLimit; // while the session has its connection
     bool m_lowOnSpace = false; // the transaction's statements keep savepoints, for little room is left

@@ -1536,7 +1536,13 @@ QString Translator::column(const Expr& e, const Scope& scope)
         }
         if (seq.type != u"SEQUENCE")
             raise(ora::kSequenceDoesNotExist);
-        return QStringLiteral("KL_%1(%2)").arg(last).arg(seq.id);
+        // A row takes one number of a sequence however often it names NEXTVAL.
+        const bool next = last == u"NEXTVAL" && m_nextValues.value(seq.id, &e) == &e;
+        if (next)
+            m_nextValues.insert(seq.id, &e);
+        return QStringLiteral("KL_%1(%2)")
+            .arg(next ? QStringLiteral("NEXTVAL") : QStringLiteral("CURRVAL"))
+            .arg(seq.id);
     }
     if (last == u"ROWID") {
         const Source* owner = rowidOwner(parts, scope);
@@ -3148,6 +3154,21 @@ Translation Translator::translate(const UpdateStmt& update)
     return t;
 }
 
+namespace {
+
+// The columns of MERGE's target its ON clause reads: named by the target's alias, or unqualified.
+void targetColumnsRead(const Expr& e, const QString& alias, QSet<QString>& columns)
+{
+    if (e.kind == Expr::Kind::Column && (e.parts.size() == 1 || (e.parts.size() == 2 && e.parts[0] == alias)))
+        columns.insert(e.parts.last());
+    for (const ExprPtr& a : e.args) {
+        if (a)
+            targetColumnsRead(*a, alias, columns);
+    }
+}
+
+} // namespace
+
 Translation Translator::translate(const MergeStmt& m)
 {
     m_changesRows = true;
@@ -3170,6 +3191,14 @@ Translation Translator::translate(const MergeStmt& m)
     const QString source = tableSource(m.source, scope, QStringLiteral("SELECT"));
     const QString target = quoteName(t.target.storage);
     const QString alias = quoteName(scope.sources[0].alias);
+    QSet<QString> onColumns;
+    targetColumnsRead(*m.on, scope.sources[0].alias, onColumns);
+    for (const Assignment& a : m.sets) {
+        for (const QString& column : a.columns) {
+            if (onColumns.contains(column))
+                raise(ora::kOnClauseColumnUpdated, { alias + u'.' + quoteName(column) });
+        }
+    }
     const QString on = expr(*m.on, scope);
     Translation::Step deleteStep;
     if (m.whenMatched) {

@@ -372,6 +372,8 @@ private:
     int m_groupId = 0;
     QStringList m_binds;
     QSet<qint64> m_referenced;
+    QHash<qint64, const Expr*>
+        m_nextValues; // by sequence: the NEXTVAL that takes a row's number, the others reading it
     std::function<QString(const QStringList& parts)> m_variableBinder;
     std::function<bool(qint64 viewId)> m_viewCompiler;
     std::function<QVariant(const QString& name)> m_bindValues;
