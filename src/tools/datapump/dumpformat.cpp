@@ -1,6 +1,7 @@
 #include "tools/datapump/dumpformat.h"
 
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/exactnumber.h"
 #include "platform/db/fieldtype.h"
 #include "tools/toolnames.h"
 
@@ -136,7 +137,7 @@ void AppendField(QByteArray& line, char letter, const QVariant& value)
     }
     switch (letter) {
     case 'N':
-        line.append(platform::db::embedded::numberText(value).toLatin1());
+        line.append(platform::db::numberText(value).toLatin1());
         return;
     case 'D':
         // Dates go to and from the dump in the database's stored form, which keeps the local zone out of them.
