@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
     libqscintilla2-qt6-dev libqt6svg6 breeze-icon-theme libsqlite3-dev sqlite3 libssl-dev libzip-dev libxlsxwriter-dev
     qtkeychain-qt6-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev googletest libbenchmark-dev python3-openpyxl
+    libgtest-dev libgmock-dev googletest libbenchmark-dev python3-openpyxl libboost-dev
     xvfb openbox libxcb-damage0-dev sqlitebrowser
     clang libclang-rt-14-dev lld
     gnome-keyring dbus dbus-x11

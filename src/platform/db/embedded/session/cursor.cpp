@@ -1,6 +1,9 @@
 #include "platform/db/embedded/session/cursor.h"
 
+#include "platform/db/exactnumber.h"
+
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/number/decimal.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/usertypes.h"
 
@@ -192,8 +195,11 @@ StoredValue storedValue(sqlite3_value* value, FieldType type)
     }
     if (!isDateType(type)) {
         const bool integerColumn = type == FieldType::Integer || type == FieldType::LargeInt;
-        if (raw.storage == SQLITE_BLOB && isNumberType(type))
-            raw.storage = integerColumn ? SQLITE_INTEGER : SQLITE_FLOAT;
+        if (raw.storage == SQLITE_BLOB && isNumberType(type)) {
+            raw.bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            raw.length = sqlite3_value_bytes(value);
+            return raw;
+        }
         if (raw.storage == SQLITE_TEXT && integerColumn)
             raw.storage = SQLITE_INTEGER;
         if (raw.storage == SQLITE_INTEGER) {
@@ -223,6 +229,10 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
         return isNumberType(type) ? QVariant(raw.real) : QVariant(numberText(raw.real));
     default:
         break;
+    }
+    if (raw.storage == SQLITE_BLOB && isNumberType(type)) {
+        if (const std::optional<Decimal> exact = Decimal::fromOracleBytes(raw.bytes, raw.length))
+            return numberVariant(exact->toText());
     }
     const bool cut = lobPrefix >= 0 && isLobType(type);
     if (isBytesType(type))

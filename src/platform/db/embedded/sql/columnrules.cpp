@@ -1,4 +1,5 @@
 #include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/objectreference.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -24,6 +25,16 @@ qint64 utf8Characters(const unsigned char* bytes, int length)
     raise(ora::kValueTooLargeForColumnActual, { text(column), QString::number(actual), QString::number(maximum) });
 }
 
+// Whether a short number (numbervalue.h) fits NUMBER(precision, scale) as it is: no more places than the scale and no
+// more digits before the point than the precision leaves.
+bool fitsAsItIs(const ScaledNumber& n, int precision, int scale)
+{
+    if (n.places > scale)
+        return false;
+    const int before = precision - scale;
+    return before >= 18 || (before >= 0 && std::abs(n.units) < qint64(powerOf10(before + n.places)));
+}
+
 // KL_FIT_NUMBER(value, precision, scale, column): the value rounded to the scale of a NUMBER(p,s) column;
 // ORA-01438 when it needs more digits than the precision allows. A text is read as a number (ORA-01722), also for
 // a NUMBER column without precision or scale, which takes other values as they are.
@@ -34,33 +45,24 @@ void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_null(ctx);
             return;
         }
+        const bool stored = isNumeric(argv[0]) || storedDecimal(argv[0]);
         if (isNull(argv[1]) && isNull(argv[2])) {
-            if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
-                resultNumber(ctx, number(argv[0]));
-            else
+            if (stored)
                 sqlite3_result_value(ctx, argv[0]);
+            else
+                resultDecimal(ctx, decimalOf(argv[0]));
             return;
         }
-        const double value = number(argv[0]);
         const int scale = isNull(argv[2]) ? 0 : sqlite3_value_int(argv[2]);
-        const bool scaled = !isNull(argv[2]);
-        double rounded = value;
-        if (scaled && scale >= 0) {
-            const double factor = powerOf10(scale);
-            rounded = std::round(value * factor) / factor;
-        } else if (scaled) {
-            const double unit = powerOf10(-scale);
-            rounded = std::round(value / unit) * unit;
-        }
-        if (!isNull(argv[1])) {
-            const int precision = sqlite3_value_int(argv[1]);
-            if (std::fabs(rounded) >= powerOf10(precision - scale))
-                raise(ora::kValueLargerThanPrecision);
-        }
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)
+        const int precision = isNull(argv[1]) ? Decimal::kDigits : sqlite3_value_int(argv[1]);
+        if (const auto n = scaledOf(argv[0]); n && fitsAsItIs(*n, precision, scale)) {
             sqlite3_result_value(ctx, argv[0]);
-        else
-            resultNumber(ctx, rounded);
+            return;
+        }
+        const Decimal rounded = decimalOf(argv[0]).rounded(scale);
+        if (!isNull(argv[1]) && !rounded.isZero() && rounded.magnitude() >= precision - scale)
+            raise(ora::kValueLargerThanPrecision);
+        resultDecimal(ctx, rounded);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/interval.h"
 #include "platform/db/embedded/sql/nlssettings.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -204,18 +205,6 @@ QString trimmed(const QString& s, const QString& set, bool leading, bool trailin
     return s.mid(b, e - b);
 }
 
-double roundHalfAway(double value, int places)
-{
-    const double f = std::pow(10.0, places);
-    return std::round(value * f) / f;
-}
-
-double truncated(double value, double places)
-{
-    const double f = std::pow(10.0, places);
-    return std::trunc(value * f) / f;
-}
-
 QDateTime addMonths(const QDateTime& d, int months)
 {
     const QDate date = d.date();
@@ -232,11 +221,11 @@ int byteLength(const QString& s)
 
 QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
 {
-    if (isNumeric(argv[0]))
-        return argc > 1
-            ? formatNumber(sqlite3_value_double(argv[0]), text(argv[1]))
-            : numberText(sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? QVariant(sqlite3_value_int64(argv[0]))
-                                                                       : QVariant(sqlite3_value_double(argv[0])));
+    const std::optional<Decimal> stored = storedDecimal(argv[0]);
+    if (isNumeric(argv[0]) || stored) {
+        const Decimal value = stored ? *stored : decimalOf(argv[0]);
+        return argc > 1 ? formatNumber(value.toDouble(), text(argv[1])) : value.toText();
+    }
     Q_UNUSED(ctx);
     return text(argv[0]);
 }
@@ -321,13 +310,6 @@ const Definition kDefinitions[] = {
          }
          sqlite3_result_text64(ctx, joined, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
      }) },
-    { "KL_DIV", 2, true, KL_FN({
-         NULL_IF_ANY_NULL;
-         const double divisor = number(argv[1]);
-         if (divisor == 0)
-             raise(ora::kDivisorIsZero);
-         resultNumber(ctx, number(argv[0]) / divisor);
-     }) },
     { "KL_DATE_ADD", 2, true, KL_FN({
          NULL_IF_ANY_NULL;
          resultDate(ctx, dateArg(ctx, argv[0]).addMSecs(qint64(std::llround(number(argv[1]) * 86400000.0))));
@@ -389,14 +371,6 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          resultText(ctx, toCharAny(ctx, argc, argv));
      }) },
-    { "TO_NUMBER", -1, true, KL_FN({
-         NULL_IF_ANY_NULL;
-         if (argc > 1) {
-             resultNumber(ctx, parseNumber(text(argv[0]), text(argv[1])));
-             return;
-         }
-         resultNumber(ctx, number(argv[0]));
-     }) },
     { "KL_TRUNC_DATE", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
          resultDate(ctx, truncatedDate(dateArg(ctx, argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
@@ -405,14 +379,6 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          resultDate(ctx, roundedDate(dateArg(ctx, argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
      }) },
-    { "KL_TRUNC_NUM", -1, true, KL_FN({
-         NULL_IF_ANY_NULL;
-         resultNumber(ctx, truncated(number(argv[0]), argc > 1 ? number(argv[1]) : 0.0));
-     }) },
-    { "KL_ROUND_NUM", -1, true, KL_FN({
-         NULL_IF_ANY_NULL;
-         resultNumber(ctx, roundHalfAway(number(argv[0]), argc > 1 ? int(number(argv[1])) : 0));
-     }) },
     // An argument of no known type (a bind) is a date when it reads as one.
     { "KL_TRUNC_ANY", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -420,7 +386,7 @@ const Definition kDefinitions[] = {
              resultDate(ctx, truncatedDate(dateArg(ctx, argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
              return;
          }
-         resultNumber(ctx, truncated(number(argv[0]), argc > 1 ? number(argv[1]) : 0.0));
+         resultRounded(ctx, argc, argv, false);
      }) },
     { "KL_ROUND_ANY", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -428,7 +394,7 @@ const Definition kDefinitions[] = {
              resultDate(ctx, roundedDate(dateArg(ctx, argv[0]), argc > 1 ? text(argv[1]) : QStringLiteral("DD")));
              return;
          }
-         resultNumber(ctx, roundHalfAway(number(argv[0]), argc > 1 ? int(number(argv[1])) : 0));
+         resultRounded(ctx, argc, argv, true);
      }) },
     { "KL_SUBSTR", -1, true, KL_FN({
          NULL_IF_ANY_NULL;
@@ -577,12 +543,6 @@ const Definition kDefinitions[] = {
     { "CHR", 1, true, KL_FN(NULL_IF_ANY_NULL; resultText(ctx, QString(QChar(char16_t(number(argv[0])))))) },
     { "ASCII", 1, true,
         KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int(ctx, text(argv[0]).isEmpty() ? 0 : text(argv[0])[0].unicode())) },
-    { "KL_ABS", 1, true, KL_FN(NULL_IF_ANY_NULL; resultNumber(ctx, std::fabs(number(argv[0])))) },
-    { "MOD", 2, true, KL_FN({
-         NULL_IF_ANY_NULL;
-         const double m = number(argv[1]);
-         resultNumber(ctx, m == 0 ? number(argv[0]) : std::fmod(number(argv[0]), m));
-     }) },
     { "BITAND", 2, true,
         KL_FN(NULL_IF_ANY_NULL; sqlite3_result_int64(ctx, qint64(number(argv[0])) & qint64(number(argv[1])))) },
     { "ADD_MONTHS", 2, true,
@@ -722,6 +682,7 @@ void registerFunctions(sqlite3* db, SessionState* state)
     registerValidationFunctions(db, state);
     registerColumnRules(db);
     registerJsonFunctions(db);
+    registerNumberFunctions(db);
 }
 
 } // namespace platform::db::embedded

@@ -194,4 +194,31 @@ ColumnInfo columnInfo(const QString& name, const QString& declaration, bool null
     return info;
 }
 
+namespace {
+
+// The precision and scale of a NUMBER(p[,s]) description; nullopt for any other type.
+std::optional<std::pair<int, int>> numberPrecision(const QString& type)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^NUMBER\(\s*(\d+)\s*(?:,\s*(-?\d+)\s*)?\)$)"));
+    const auto m = shape.match(type);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::pair { m.captured(1).toInt(), m.captured(2).toInt() };
+}
+
+} // namespace
+
+bool holdsWideNumbers(const QString& type)
+{
+    if (const auto ps = numberPrecision(type))
+        return ps->second > 0 ? ps->first > 15 : ps->first - ps->second > 18;
+    return isNumberType(type) && !type.startsWith(u"BINARY_");
+}
+
+bool holdsWholeNumbers(const QString& type)
+{
+    const auto ps = numberPrecision(type);
+    return ps && ps->second <= 0 && ps->first - ps->second <= 18;
+}
+
 } // namespace platform::db::embedded

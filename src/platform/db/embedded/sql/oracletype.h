@@ -38,4 +38,10 @@ inline bool isNumberType(const QString& type)
         || type.startsWith(u"INTEGER");
 }
 
+// Whether a number type's values may need the exact stored form of long numbers (number/decimal.h): NUMBER(p) and
+// NUMBER(p,0) up to 18 digits and NUMBER(p,s) up to 15 never do, nor the binary types.
+bool holdsWideNumbers(const QString& type);
+// Whether a number type holds whole numbers of 64 bits only (NUMBER(p) up to 18 digits).
+bool holdsWholeNumbers(const QString& type);
+
 } // namespace platform::db::embedded

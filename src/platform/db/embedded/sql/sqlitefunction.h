@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
 
 #include <QDateTime>
 #include <QString>
@@ -74,11 +75,13 @@ inline std::optional<double> plainDecimal(const unsigned char* text, int length)
     return negative ? -value : value;
 }
 
-// A number argument; ORA-01722 for a text that is none.
+// A number argument (the nearest double to a long number's exact form); ORA-01722 for a text that is none.
 inline double number(sqlite3_value* v)
 {
     if (isNumeric(v))
         return sqlite3_value_double(v);
+    if (const std::optional<Decimal> stored = storedDecimal(v))
+        return stored->toDouble();
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
         if (const auto plain = plainDecimal(sqlite3_value_text(v), sqlite3_value_bytes(v)))
             return *plain;
@@ -130,11 +133,8 @@ inline int compareValues(sqlite3_value* a, sqlite3_value* b, bool nullsFirst)
     const bool bn = isNull(b);
     if (an || bn)
         return an == bn ? 0 : (an == nullsFirst ? -1 : 1);
-    if (isNumeric(a) && isNumeric(b)) {
-        const double x = sqlite3_value_double(a);
-        const double y = sqlite3_value_double(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
+    if ((isNumeric(a) || storedDecimal(a)) && (isNumeric(b) || storedDecimal(b)))
+        return compareNumbers(a, b);
     const int la = sqlite3_value_bytes(a);
     const int lb = sqlite3_value_bytes(b);
     const int c = std::memcmp(sqlite3_value_text(a), sqlite3_value_text(b), size_t(std::min(la, lb)));

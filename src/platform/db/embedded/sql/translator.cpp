@@ -9,6 +9,7 @@
 #include "platform/db/embedded/sql/grouping/groupingcheck.h"
 #include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/sql/number/decimal.h"
 #include "platform/db/embedded/sql/objectreference.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -202,6 +203,18 @@ constexpr qsizetype kConcatGroup = 100;
 constexpr qsizetype kOperatorGroup = 64;
 // Runs of "+" and "-" up to this length are translated operator by operator.
 constexpr size_t kShortRun = 8;
+// Whole literals of up to 15 digits add as SQLite adds them, which a sum of 64 bits cannot overflow.
+constexpr int kWholeLiteralDigits = 15;
+
+// A number literal as SQL: as written when SQLite reads it exactly (a whole number of 64 bits) or as the double that
+// stands for it (at most 15 digits), else as the bytes of the exact stored form.
+QString numberLiteral(const QString& text)
+{
+    const std::optional<Decimal> d = Decimal::parse(text);
+    if (!d || d->toInteger() || d->significantDigits() <= 15)
+        return text;
+    return QStringLiteral("X'%1'").arg(QString::fromLatin1(d->oracleBytes().toHex().toUpper()));
+}
 
 // Conditions that must all hold, joined by AND.
 QString allOf(const QStringList& conditions)
@@ -529,6 +542,8 @@ QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& 
         QString text = expr(*item.expr, scope);
         if (const QString type = typeOf(*item.expr, scope); isUserTypeDeclaration(type))
             text = objectOrderKey(type, text);
+        else if (item.expr->kind != Expr::Kind::Number && mayBeWideNumber(*item.expr, scope))
+            text = QStringLiteral("KL_NUM_KEY(%1)").arg(text);
         if (item.descending)
             text += QStringLiteral(" DESC");
         const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
@@ -1745,6 +1760,9 @@ QString Translator::function(const Expr& e, const Scope& scope)
             return storedFunctionCall(called, args(e, scope));
     }
     QString sqlName = renamedFunctions().value(name, name);
+    // SQLite's MIN and MAX put long numbers after all others.
+    if ((name == u"MIN" || name == u"MAX") && n == 1 && e.parts.size() <= 1 && mayBeWideNumber(*e.args[0], scope))
+        sqlName = QStringLiteral("KL_") + name;
     if (e.parts.size() > 1) {
         sqlName = e.parts.join(u'_');
         refuseUnknownSchemaFunction(e.parts, sqlName);
@@ -2053,7 +2071,7 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::String:
         return e.text.isEmpty() ? QStringLiteral("NULL") : quoteText(e.text);
     case Expr::Kind::Number:
-        return e.text;
+        return numberLiteral(e.text);
     case Expr::Kind::Null:
         return QStringLiteral("NULL");
     case Expr::Kind::Bind:
@@ -2073,6 +2091,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             raise(ora::kPseudocolumnNotAllowedHere);
         if (e.text == u"NOT")
             return QStringLiteral("NOT (") + expr(*e.args[0], scope) + u')';
+        if (e.text == u"-" && !isWholeNumber(*e.args[0], scope))
+            return QStringLiteral("KL_NEG(%1)").arg(expr(*e.args[0], scope));
         return e.text + u'(' + expr(*e.args[0], scope) + u')';
     case Expr::Kind::Binary: {
         const QString& op = e.text;
@@ -2128,6 +2148,11 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::Quantified:
         return quantified(e, scope);
     case Expr::Kind::Between:
+        if (mayBeWideNumber(*e.args[0], scope) || mayBeWideNumber(*e.args[1], scope)
+            || mayBeWideNumber(*e.args[2], scope))
+            return QStringLiteral("(%1(KL_NUM_CMP(%2, %3) >= 0 AND KL_NUM_CMP(%2, %4) <= 0))")
+                .arg(e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[0], scope), expr(*e.args[1], scope),
+                    expr(*e.args[2], scope));
         return QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
             .arg(expr(*e.args[0], scope), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1], scope),
                 expr(*e.args[2], scope));
@@ -2165,8 +2190,10 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             return expr(*e.args[0], scope);
         }
         const QString type = baseType(e.text);
+        if (type.startsWith(u"BINARY_"))
+            return QStringLiteral("CAST(%1 AS REAL)").arg(expr(*e.args[0], scope));
         if (isNumberType(type) || type == u"INTEGER" || type == u"INT" || type == u"DECIMAL")
-            return QStringLiteral("CAST(%1 AS NUMERIC)").arg(expr(*e.args[0], scope));
+            return QStringLiteral("KL_NUMBER(%1)").arg(expr(*e.args[0], scope));
         if (type.startsWith(u"TIMESTAMP"))
             return timestampFit(expr(*e.args[0], scope), describeType(castType(e.text)));
         if (isDateType(type))
@@ -2258,7 +2285,49 @@ QString Translator::operation(const QString& op, const Expr& l, const Expr& r, c
         left = QStringLiteral("TO_NUMBER(%1)").arg(left);
     if (l.kind == Expr::Kind::Column && l.parts.last() == u"ROWID" && op == u"=")
         return QStringLiteral("%1 = KL_ROWID_ROW(%2)").arg(left.section(u',', 1).chopped(1).trimmed(), right);
+    // Numbers are added, subtracted and multiplied exactly; two whole numbers of 64 bits add as SQLite adds them.
+    // Equal numbers have one stored form, so SQLite compares them for equality; their order needs the comparison
+    // function where one may be in the long form.
+    if ((op == u"+" || op == u"-") && !(isWholeNumber(l, scope) && isWholeNumber(r, scope)))
+        return QStringLiteral("KL_%1(%2, %3)").arg(op == u"+" ? u"ADD" : u"SUB", left, right);
+    if (op == u"*")
+        return QStringLiteral("KL_MUL(%1, %2)").arg(left, right);
+    static const QSet<QString> ordering = { "<", ">", "<=", ">=" };
+    if (ordering.contains(op) && (mayBeWideNumber(l, scope) || mayBeWideNumber(r, scope)))
+        return QStringLiteral("(KL_NUM_CMP(%1, %2) %3 0)").arg(left, right, op);
     return u'(' + left + u' ' + op + u' ' + right + u')';
+}
+
+bool Translator::mayBeWideNumber(const Expr& e, const Scope& scope) const
+{
+    switch (e.kind) {
+    case Expr::Kind::Number:
+        return numberLiteral(e.text).startsWith(u"X'");
+    case Expr::Kind::String:
+    case Expr::Kind::Bind:
+    case Expr::Kind::Null:
+        return false;
+    case Expr::Kind::Subquery:
+        return true; // of a type the query gives
+    default:
+        break;
+    }
+    if (isWholeNumber(e, scope))
+        return false;
+    const QString type = typeOf(e, scope);
+    return isNumberType(type) && holdsWideNumbers(type);
+}
+
+bool Translator::isWholeNumber(const Expr& e, const Scope& scope) const
+{
+    if (e.kind == Expr::Kind::Number) {
+        const std::optional<Decimal> d = Decimal::parse(e.text);
+        return d && d->toInteger() && d->significantDigits() <= kWholeLiteralDigits;
+    }
+    if (e.kind == Expr::Kind::Column && e.parts.size() == 1 && (e.parts[0] == u"LEVEL" || e.parts[0] == u"ROWNUM")
+        && !findColumn(e.parts, scope))
+        return true;
+    return e.kind == Expr::Kind::Column && holdsWholeNumbers(typeOf(e, scope));
 }
 
 QString Translator::quantified(const Expr& e, const Scope& scope)
@@ -2332,10 +2401,10 @@ QString Translator::numberSum(const Expr& e, const Scope& scope)
         terms.append(expr(*operands.front(), scope));
     for (size_t i = 1; i < operands.size(); ++i) {
         const QString term = expr(*operands[i], scope);
-        terms.append(ops[qsizetype(i) - 1] == u"-" ? QStringLiteral("-(%1)").arg(term) : term);
+        terms.append(ops[qsizetype(i) - 1] == u"-" ? QStringLiteral("KL_NEG(%1)").arg(term) : term);
     }
     const QString sum = grouped(terms, kOperatorGroup,
-        [](const QStringList& group) { return u'(' + group.join(QStringLiteral(" + ")) + u')'; });
+        [](const QStringList& group) { return QStringLiteral("KL_ADD(%1)").arg(group.join(u", ")); });
     return fromDate ? QStringLiteral("KL_DATE_ADD(%1, %2)").arg(expr(*operands.front(), scope), sum) : sum;
 }
 
@@ -2374,7 +2443,7 @@ QString Translator::product(const Expr& e, const Scope& scope)
         const QString rightSql = expr(right, scope);
         sql = !next.isEmpty() ? intervalOperation(op, type, rightType, sql, rightSql)
             : op == u"/"      ? QStringLiteral("KL_DIV(%1, %2)").arg(sql, rightSql)
-                              : u'(' + sql + QStringLiteral(" * ") + rightSql + u')';
+                              : QStringLiteral("KL_MUL(%1, %2)").arg(sql, rightSql);
         type = next.isEmpty() ? QStringLiteral("NUMBER") : next;
     }
     return sql;

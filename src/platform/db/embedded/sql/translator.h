@@ -269,6 +269,10 @@ private:
     QString numberSum(const Expr& e, const Scope& scope);
     // A comparison of two operands, with the conversions Oracle makes between their types.
     QString operation(const QString& op, const Expr& l, const Expr& r, const Scope& scope);
+    // Whether an expression's value may be a number in the exact stored form of long numbers, which SQLite's own
+    // ordering puts after all others; whether it is a whole number of 64 bits, which SQLite adds as it is.
+    bool mayBeWideNumber(const Expr& e, const Scope& scope) const;
+    bool isWholeNumber(const Expr& e, const Scope& scope) const;
     // op ANY|ALL over a list or a subquery.
     QString quantified(const Expr& e, const Scope& scope);
     // A run of "*" and "/" that gives an interval, or empty; and the type of such a run.

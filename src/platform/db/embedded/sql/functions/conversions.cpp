@@ -8,14 +8,6 @@ namespace {
 
 using namespace sqlfn;
 
-// REMAINDER(n2, n1): n2 less n1 times the whole number nearest n2 / n1, the even one at a half.
-double remainderOf(double dividend, double divisor)
-{
-    if (divisor == 0)
-        raise(ora::kDivisorIsZero);
-    return std::remainder(dividend, divisor);
-}
-
 // WIDTH_BUCKET(value, low, high, buckets): the bucket of equal width the value falls in, 0 below the range and
 // buckets + 1 above it; the range may run downwards.
 qint64 widthBucket(double value, double low, double high, double buckets)
@@ -71,7 +63,6 @@ struct ConversionDefinition
 };
 
 const ConversionDefinition kConversions[] = {
-    { "REMAINDER", 2, KL_LIBRARY_FN(resultNumber(ctx, remainderOf(number(argv[0]), number(argv[1])))) },
     { "WIDTH_BUCKET", 4,
         KL_LIBRARY_FN(sqlite3_result_int64(
             ctx, widthBucket(number(argv[0]), number(argv[1]), number(argv[2]), number(argv[3])))) },

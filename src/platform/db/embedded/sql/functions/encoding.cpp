@@ -1,5 +1,6 @@
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/functionlibrary.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 #include <QCryptographicHash>
@@ -10,47 +11,14 @@ namespace {
 
 using namespace sqlfn;
 
-// The bytes of a NUMBER as the server keeps them: an exponent byte (base 100) and the base-100 digits, each stored
-// plus one; a negative number has its exponent byte inverted, its digits stored as 101 less the digit and, below
-// twenty digits, a closing 102.
-QByteArray numberBytes(sqlite3_value* v)
+// A BLOB that holds a number in its exact stored form (number/decimal.h): the server's bytes of a number that no
+// shorter stored form holds.
+std::optional<Decimal> storedWideNumber(sqlite3_value* v)
 {
-    const bool whole = sqlite3_value_type(v) == SQLITE_INTEGER;
-    const double d = sqlite3_value_double(v);
-    if (whole ? sqlite3_value_int64(v) == 0 : d == 0)
-        return QByteArray(1, char(0x80));
-    const bool negative = whole ? sqlite3_value_int64(v) < 0 : d < 0;
-    // The significant digits and the power of ten of the first one.
-    QString digits;
-    int power = 0;
-    if (whole) {
-        const qint64 i = sqlite3_value_int64(v);
-        digits = QString::number(i).remove(u'-');
-        power = int(digits.size()) - 1;
-    } else {
-        const QString scientific = QString::number(std::fabs(d), 'e', 14);
-        const qsizetype e = scientific.indexOf(u'e');
-        digits = scientific.left(e).remove(u'.');
-        power = scientific.mid(e + 1).toInt();
-    }
-    while (digits.endsWith(u'0'))
-        digits.chop(1);
-    // Base-100 digits run in pairs from the decimal point.
-    if (power % 2 == 0)
-        digits.prepend(u'0');
-    if (digits.size() % 2)
-        digits.append(u'0');
-    const int exponent = power >= 0 ? power / 2 : -((1 - power) / 2);
-    QByteArray bytes(1, char(negative ? 62 - exponent : 193 + exponent));
-    for (qsizetype i = 0; i < digits.size(); i += 2) {
-        const int pair = digits.mid(i, 2).toInt();
-        bytes.append(char(negative ? 101 - pair : pair + 1));
-    }
-    while (bytes.size() > 2 && uchar(bytes.back()) == (negative ? 101 : 1))
-        bytes.chop(1);
-    if (negative && bytes.size() < 21)
-        bytes.append(char(102));
-    return bytes;
+    const std::optional<Decimal> d = storedDecimal(v);
+    if (!d || d->toInteger() || d->significantDigits() <= 15 || d->oracleBytes() != rawBytes(v))
+        return std::nullopt;
+    return d;
 }
 
 // A date as the server keeps it: century and year of century plus 100, month, day, and hour, minute and second
@@ -82,8 +50,10 @@ std::pair<int, QByteArray> internalForm(sqlite3_value* v)
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return { kNumber, numberBytes(v) };
+        return { kNumber, decimalOf(v).oracleBytes() };
     case SQLITE_BLOB:
+        if (const std::optional<Decimal> number = storedWideNumber(v))
+            return { kNumber, number->oracleBytes() };
         return { kRaw, rawBytes(v) };
     default: {
         const QString t = text(v);

@@ -1,0 +1,398 @@
+#include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
+#include "platform/db/embedded/sql/sqlitefunction.h"
+
+#include <map>
+#include <memory>
+
+namespace platform::db::embedded {
+
+namespace {
+
+using namespace sqlfn;
+
+// The places argument of ROUND and TRUNC, whole (its fraction dropped).
+int placesOf(int argc, sqlite3_value** argv)
+{
+    if (argc < 2)
+        return 0;
+    const double places = std::trunc(number(argv[1]));
+    return int(std::clamp(places, -200.0, 200.0));
+}
+
+std::optional<qint64> wholeOf(const Decimal& d)
+{
+    return d.isWhole() ? d.toInteger() : std::nullopt;
+}
+
+void requireInRange(bool inRange, const Decimal& argument)
+{
+    if (!inRange)
+        raise(ora::kArgumentOutOfRange, { argument.toText() });
+}
+
+// SQRT, EXP, LN and the trigonometric functions to the server's digits.
+void mathFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QString name = QString::fromUtf8(static_cast<const char*>(sqlite3_user_data(ctx)));
+    const Decimal x = decimalOf(argv[0]);
+    if (name == u"SQRT")
+        requireInRange(!x.isNegative(), x);
+    if (name == u"LN")
+        requireInRange(!x.isNegative() && !x.isZero(), x);
+    if (name == u"ASIN" || name == u"ACOS")
+        requireInRange(Decimal::compare(x.abs(), Decimal::fromInteger(1)) <= 0, x);
+    resultDecimal(ctx, *Decimal::function(name, x));
+}
+
+Decimal powerOf(const Decimal& base, const Decimal& exponent)
+{
+    if (const auto whole = wholeOf(exponent))
+        return base.power(*whole);
+    requireInRange(!base.isNegative(), base);
+    if (base.isZero())
+        return {};
+    return Decimal::fractionalPower(base, exponent);
+}
+
+// LOG(base, n): the logarithm of n to the base.
+Decimal logarithm(const Decimal& base, const Decimal& n)
+{
+    requireInRange(!base.isNegative() && !base.isZero() && !(base == Decimal::fromInteger(1)), base);
+    requireInRange(!n.isNegative() && !n.isZero(), n);
+    return Decimal::function(QStringLiteral("LN"), n)->dividedBy(*Decimal::function(QStringLiteral("LN"), base));
+}
+
+// SUM and AVG: whole numbers add in 64 bits, short numbers (decimal.h) as whole units of their places in 128
+// bits, anything else exactly as a Decimal; a moving window takes rows away again.
+struct ExactSum
+{
+    enum class Form { Whole, Scaled, Wide };
+    Form form = Form::Whole;
+    qint64 whole = 0;
+    WideUnits units = 0;
+    int places = 0;
+    std::unique_ptr<Decimal> wide;
+    qint64 count = 0;
+
+    Decimal total() const
+    {
+        if (form == Form::Wide)
+            return *wide;
+        if (form == Form::Whole)
+            return Decimal::fromInteger(whole);
+        const bool negative = units < 0;
+        WideUnits magnitude = negative ? -units : units;
+        QByteArray digits;
+        do {
+            digits.prepend(char('0' + int(magnitude % 10)));
+            magnitude /= 10;
+        } while (magnitude);
+        return Decimal::fromDigits(negative, digits, -places);
+    }
+
+    void widen()
+    {
+        wide = std::make_unique<Decimal>(total());
+        form = Form::Wide;
+    }
+
+    bool addScaled(const ScaledNumber& s, bool subtract)
+    {
+        static constexpr WideUnits kLimit = WideUnits(1000000000000000000LL) * 1000000000000000000LL; // 10^36
+        WideUnits term = s.units;
+        while (places < s.places) {
+            if (units >= kLimit || units <= -kLimit)
+                return false;
+            units *= 10;
+            ++places;
+        }
+        for (int p = s.places; p < places; ++p)
+            term *= 10;
+        units += subtract ? -term : term;
+        return units < kLimit && units > -kLimit;
+    }
+
+    void add(sqlite3_value* v, bool subtract)
+    {
+        if (form == Form::Whole && sqlite3_value_type(v) == SQLITE_INTEGER) {
+            const qint64 x = sqlite3_value_int64(v);
+            qint64 next = 0;
+            if (!(subtract ? __builtin_sub_overflow(whole, x, &next) : __builtin_add_overflow(whole, x, &next))) {
+                whole = next;
+                return;
+            }
+        }
+        if (form == Form::Whole) {
+            form = Form::Scaled;
+            units = whole;
+            places = 0;
+        }
+        if (form == Form::Scaled) {
+            const WideUnits before = units;
+            const int placesBefore = places;
+            if (const auto s = scaledOf(v); s && addScaled(*s, subtract))
+                return;
+            units = before;
+            places = placesBefore;
+            widen();
+        }
+        const Decimal x = decimalOf(v);
+        *wide = subtract ? wide->minus(x) : wide->plus(x);
+    }
+};
+
+// The sum of an aggregate's group or window, made at its first row.
+ExactSum* sumOf(sqlite3_context* ctx, bool create)
+{
+    auto** slot = static_cast<ExactSum**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ExactSum*)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new ExactSum;
+    return *slot;
+}
+
+template <bool subtract> void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        return;
+    guarded(ctx, [&] {
+        ExactSum* s = sumOf(ctx, true);
+        if (!s)
+            return;
+        s->add(argv[0], subtract);
+        s->count += subtract ? -1 : 1;
+    });
+}
+
+void resultTotal(sqlite3_context* ctx, const ExactSum& s, bool average)
+{
+    if (!average && s.form == ExactSum::Form::Whole) {
+        sqlite3_result_int64(ctx, s.whole);
+        return;
+    }
+    if (!average && s.form == ExactSum::Form::Scaled && resultScaled(ctx, s.units, s.places))
+        return;
+    const Decimal total = s.total();
+    resultDecimal(ctx, average ? total.dividedBy(Decimal::fromInteger(s.count)) : total);
+}
+
+template <bool average> void sumValue(sqlite3_context* ctx)
+{
+    guarded(ctx, [&] {
+        const ExactSum* s = sumOf(ctx, false);
+        if (!s || s->count == 0)
+            sqlite3_result_null(ctx);
+        else
+            resultTotal(ctx, *s, average);
+    });
+}
+
+// KL_ADD(a, b, ...): the exact sum of its arguments.
+void addAll(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc == 2) {
+        resultSum(ctx, argv[0], argv[1], false);
+        return;
+    }
+    ExactSum s;
+    for (int i = 0; i < argc; ++i)
+        s.add(argv[i], false);
+    resultTotal(ctx, s, false);
+}
+
+template <bool average> void sumFinal(sqlite3_context* ctx)
+{
+    sumValue<average>(ctx);
+    delete sumOf(ctx, false);
+}
+
+// A value as a number when it is one or a text that reads as one.
+std::optional<Decimal> asNumber(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return decimalOf(v);
+    case SQLITE_BLOB:
+        return storedDecimal(v);
+    default:
+        return Decimal::parse(text(v));
+    }
+}
+
+// KL_NUM_CMP(a, b): the order of two values of which one may be a long number (-1, 0, 1): numbers (and texts that
+// read as numbers) by value, before other values, which keep SQLite's order.
+int orderOf(sqlite3_value* a, sqlite3_value* b)
+{
+    if (isNumeric(a) && isNumeric(b))
+        return compareNumbers(a, b);
+    const std::optional<Decimal> x = asNumber(a);
+    const std::optional<Decimal> y = asNumber(b);
+    if (x && y)
+        return Decimal::compare(*x, *y);
+    if (x || y)
+        return x ? -1 : 1;
+    return compareValues(a, b, false);
+}
+
+// KL_MIN and KL_MAX: the least and greatest number of a group or window by their order keys, which a moving window
+// takes away again.
+using NumberKeys = std::map<QByteArray, qint64>;
+
+NumberKeys* keysOf(sqlite3_context* ctx, bool create)
+{
+    auto** slot = static_cast<NumberKeys**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(NumberKeys*)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new NumberKeys;
+    return *slot;
+}
+
+template <bool remove> void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        return;
+    guarded(ctx, [&] {
+        NumberKeys* keys = keysOf(ctx, true);
+        if (!keys)
+            return;
+        const QByteArray key = decimalOf(argv[0]).oracleBytes();
+        if (!remove)
+            ++(*keys)[key];
+        else if (const auto it = keys->find(key); it != keys->end() && --it->second == 0)
+            keys->erase(it);
+    });
+}
+
+template <bool greatest> void extremeValue(sqlite3_context* ctx)
+{
+    guarded(ctx, [&] {
+        const NumberKeys* keys = keysOf(ctx, false);
+        if (!keys || keys->empty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray& key = greatest ? keys->rbegin()->first : keys->begin()->first;
+        resultDecimal(ctx, *Decimal::fromOracleBytes(key.constData(), int(key.size())));
+    });
+}
+
+template <bool greatest> void extremeFinal(sqlite3_context* ctx)
+{
+    extremeValue<greatest>(ctx);
+    delete keysOf(ctx, false);
+}
+
+struct NumberFunction
+{
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
+
+const NumberFunction kFunctions[] = {
+    { "KL_ADD", -1, KL_LIBRARY_FN(addAll(ctx, argc, argv)) },
+    { "KL_SUB", 2, KL_LIBRARY_FN(resultSum(ctx, argv[0], argv[1], true)) },
+    { "KL_MUL", 2, KL_LIBRARY_FN(resultProduct(ctx, argv[0], argv[1])) },
+    { "KL_DIV", 2, KL_LIBRARY_FN(resultQuotient(ctx, argv[0], argv[1])) },
+    { "KL_NEG", 1, KL_LIBRARY_FN({
+         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != INT64_MIN)
+             sqlite3_result_int64(ctx, -sqlite3_value_int64(argv[0]));
+         else
+             resultDecimal(ctx, decimalOf(argv[0]).negated());
+     }) },
+    { "KL_NUM_CMP", 2, KL_LIBRARY_FN(sqlite3_result_int(ctx, orderOf(argv[0], argv[1]))) },
+    // The order key of a number: the server's bytes, which compare as the numbers do whatever their stored form.
+    { "KL_NUM_KEY", 1, KL_LIBRARY_FN({
+         const QByteArray bytes = decimalOf(argv[0]).oracleBytes();
+         sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+     }) },
+    // A value as a number in its exact stored form (CAST to NUMBER, TO_NUMBER of a text).
+    { "KL_NUMBER", 1, KL_LIBRARY_FN({
+         if (isNumeric(argv[0]))
+             sqlite3_result_value(ctx, argv[0]);
+         else
+             resultDecimal(ctx, decimalOf(argv[0]));
+     }) },
+    { "TO_NUMBER", -1, KL_LIBRARY_FN({
+         if (argc > 1)
+             resultDecimal(ctx, *Decimal::fromDouble(parseNumber(text(argv[0]), text(argv[1]))));
+         else if (isNumeric(argv[0]))
+             sqlite3_result_value(ctx, argv[0]);
+         else
+             resultDecimal(ctx, decimalOf(argv[0]));
+     }) },
+    { "KL_ROUND_NUM", -1, KL_LIBRARY_FN(resultRounded(ctx, argc, argv, true)) },
+    { "KL_TRUNC_NUM", -1, KL_LIBRARY_FN(resultRounded(ctx, argc, argv, false)) },
+    { "KL_ABS", 1, KL_LIBRARY_FN({
+         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != INT64_MIN)
+             sqlite3_result_int64(ctx, std::abs(sqlite3_value_int64(argv[0])));
+         else
+             resultDecimal(ctx, decimalOf(argv[0]).abs());
+     }) },
+    { "SIGN", 1, KL_LIBRARY_FN({
+         const Decimal d = decimalOf(argv[0]);
+         sqlite3_result_int(ctx, d.isZero() ? 0 : d.isNegative() ? -1 : 1);
+     }) },
+    { "CEIL", 1, KL_LIBRARY_FN(resultDecimal(ctx, decimalOf(argv[0]).ceil())) },
+    { "FLOOR", 1, KL_LIBRARY_FN(resultDecimal(ctx, decimalOf(argv[0]).floor())) },
+    { "MOD", 2, KL_LIBRARY_FN({
+         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+             const qint64 n = sqlite3_value_int64(argv[1]);
+             sqlite3_result_int64(ctx,
+                 n == 0 || n == -1 ? (n == 0 ? sqlite3_value_int64(argv[0]) : 0) : sqlite3_value_int64(argv[0]) % n);
+             return;
+         }
+         resultDecimal(ctx, decimalOf(argv[0]).modulo(decimalOf(argv[1])));
+     }) },
+    { "REMAINDER", 2, KL_LIBRARY_FN({
+         const Decimal divisor = decimalOf(argv[1]);
+         if (divisor.isZero())
+             raise(ora::kDivisorIsZero);
+         resultDecimal(ctx, decimalOf(argv[0]).remainder(divisor));
+     }) },
+    { "POWER", 2, KL_LIBRARY_FN(resultDecimal(ctx, powerOf(decimalOf(argv[0]), decimalOf(argv[1])))) },
+    { "LOG", 2, KL_LIBRARY_FN(resultDecimal(ctx, logarithm(decimalOf(argv[0]), decimalOf(argv[1])))) },
+    { "ATAN2", 2, KL_LIBRARY_FN(resultDecimal(ctx, Decimal::arcTangent2(decimalOf(argv[0]), decimalOf(argv[1])))) },
+};
+
+const char* const kMathFunctions[]
+    = { "SQRT", "EXP", "LN", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "SINH", "COSH", "TANH" };
+
+} // namespace
+
+void sqlfn::resultRounded(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round)
+{
+    const int places = placesOf(argc, argv);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const Decimal d = decimalOf(argv[0]);
+    resultDecimal(ctx, round ? d.rounded(places) : d.truncated(places));
+}
+
+void registerNumberFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    for (const NumberFunction& f : kFunctions)
+        sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+    for (const char* name : kMathFunctions) {
+        sqlite3_create_function_v2(db, name, 1, flags, const_cast<char*>(name),
+            KL_LIBRARY_FN(mathFunction(ctx, argc, argv)), nullptr, nullptr, nullptr);
+    }
+    sqlite3_create_window_function(
+        db, "SUM", 1, flags, nullptr, sumStep<false>, sumFinal<false>, sumValue<false>, sumStep<true>, nullptr);
+    sqlite3_create_window_function(db, "KL_MIN", 1, flags, nullptr, extremeStep<false>, extremeFinal<false>,
+        extremeValue<false>, extremeStep<true>, nullptr);
+    sqlite3_create_window_function(db, "KL_MAX", 1, flags, nullptr, extremeStep<false>, extremeFinal<true>,
+        extremeValue<true>, extremeStep<true>, nullptr);
+    sqlite3_create_window_function(
+        db, "AVG", 1, flags, nullptr, sumStep<false>, sumFinal<true>, sumValue<true>, sumStep<true>, nullptr);
+}
+
+} // namespace platform::db::embedded

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/db/embedded/sql/number/decimal.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+
+namespace platform::db::embedded::sqlfn {
+
+__extension__ typedef __int128 WideUnits;
+
+// The exact number an argument holds: an INTEGER or REAL as it stands for (decimal.h), a BLOB of the server's
+// number bytes, a text read as a number (ORA-01722 when it is none).
+Decimal decimalOf(sqlite3_value* v);
+// The number a BLOB of the server's number bytes holds; nullopt for any other value.
+std::optional<Decimal> storedDecimal(sqlite3_value* v);
+// The number in the stored form that keeps it exact (INTEGER, REAL or the server's bytes).
+void resultDecimal(sqlite3_context* ctx, const Decimal& value);
+
+// A number of at most 15 significant digits as a whole number and the places after its point: the fast form of
+// the INTEGER and REAL values of numbers, in which sums and products need no wide arithmetic.
+struct ScaledNumber
+{
+    qint64 units = 0;
+    int places = 0;
+};
+std::optional<ScaledNumber> scaledOf(sqlite3_value* v);
+// The stored form of units / 10^places when it is an INTEGER or REAL, computed without wide arithmetic; false when
+// the number needs the wide form.
+bool resultScaled(sqlite3_context* ctx, WideUnits units, int places);
+
+// The exact sum, difference and product of two numbers and the quotient to the server's digits: two INTEGERs and
+// two short numbers are added and multiplied without wide arithmetic. ORA-01426 beyond the range.
+void resultSum(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool subtract);
+void resultProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b);
+void resultQuotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b);
+// The order of two numbers (-1, 0, 1) whatever their stored forms.
+int compareNumbers(sqlite3_value* a, sqlite3_value* b);
+// ROUND (half away from zero) or TRUNC of a number to the places of its second argument (0 without one).
+void resultRounded(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round);
+
+} // namespace platform::db::embedded::sqlfn
+
+namespace platform::db::embedded {
+
+// The exact arithmetic, comparison, order key, conversion, rounding and mathematical functions of numbers and the
+// exact SUM and AVG, over the built-in ones of the same names.
+void registerNumberFunctions(sqlite3* db);
+
+} // namespace platform::db::embedded

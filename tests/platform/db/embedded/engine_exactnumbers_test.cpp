@@ -1,0 +1,124 @@
+#include "embeddedfixture.h"
+
+using namespace platform::db;
+
+namespace {
+
+const QString kKey = QStringLiteral("12345678901234567890123456789012345678");
+
+} // namespace
+
+// Arithmetic, conversions and functions of numbers keep the server's digits: 40 significant digits, exact sums,
+// differences and products, quotients rounded half away from zero.
+TEST_F(EmbeddedTest, NumbersComputeToTheServersDigits)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<std::pair<QString, QString>> cases = {
+        { "TO_CHAR(1/3)", ".3333333333333333333333333333333333333333" },
+        { "TO_CHAR(-2/3)", "-.6666666666666666666666666666666666666667" },
+        { "TO_CHAR(0.1 + 0.2)", ".3" },
+        { "TO_CHAR(POWER(2, 100))", "1267650600228229401496703205376" },
+        { "TO_CHAR(POWER(2, -3))", ".125" },
+        { "TO_CHAR(MOD(12345678901234567890123, 7))", "3" },
+        { "TO_CHAR(MOD(-11, 4))", "-3" },
+        { "TO_CHAR(REMAINDER(11, 4))", "-1" },
+        { "TO_CHAR(ROUND(1.005, 2))", "1.01" },
+        { "TO_CHAR(ROUND(-2.5))", "-3" },
+        { "TO_CHAR(TRUNC(-2.5))", "-2" },
+        { "TO_CHAR(ROUND(1234.5678, -2))", "1200" },
+        { "TO_CHAR(CEIL(-1.5)) || ' ' || TO_CHAR(FLOOR(-1.5))", "-1 -2" },
+        { "TO_CHAR(ABS(-" + kKey + "))", kKey },
+        { "TO_CHAR(SIGN(-0.000001))", "-1" },
+        { "TO_CHAR(" + kKey + ")", kKey },
+        { "TO_CHAR(" + kKey + " + 1)", "12345678901234567890123456789012345679" },
+        { "TO_CHAR(1234567890123456.1234 + 0.0001)", "1234567890123456.1235" },
+        { "TO_CHAR(9223372036854775807 + 1)", "9223372036854775808" },
+        { "TO_CHAR(12345678901234567 * 1000000000000000003)", "12345678901234567037037036703703701" },
+        { "TO_CHAR(-(" + kKey + "))", "-" + kKey },
+        { "TO_CHAR(SQRT(2))", "1.41421356237309504880168872420969807857" },
+        { "TO_CHAR(LN(2))", ".6931471805599453094172321214581765680755" },
+        { "TO_CHAR(EXP(1))", "2.718281828459045235360287471352662497757" },
+        { "TO_CHAR(TO_NUMBER('0.00000000000000000012345678901234567890123'))",
+            ".00000000000000000012345678901234567890123" },
+        { "TO_CHAR(CAST('" + kKey + "' AS NUMBER))", kKey },
+        { "TO_CHAR(1E125 / 3)", "3.333333333333333333333333333333333333333E+124" },
+        { "CASE WHEN 0.1 + 0.2 = 0.3 THEN 'Y' ELSE 'N' END", "Y" },
+        { "CASE WHEN 1/3 * 3 = 1 THEN 'Y' ELSE 'N' END", "N" },
+        { "CASE WHEN " + kKey + " > " + kKey + " - 1 THEN 'Y' ELSE 'N' END", "Y" },
+        { "CASE WHEN -" + kKey + " < -1 THEN 'Y' ELSE 'N' END", "Y" },
+        { "CASE WHEN 5 BETWEEN 1/3 AND " + kKey + " THEN 'Y' ELSE 'N' END", "Y" },
+        { "DUMP(" + kKey + ")", "Typ=2 Len=20: 211,13,35,57,79,91,13,35,57,79,91,13,35,57,79,91,13,35,57,79" },
+        { "DUMP(-1/3)", "Typ=2 Len=21: 63,68,68,68,68,68,68,68,68,68,68,68,68,68,68,68,68,68,68,68,68" },
+        { "DUMP(0.1 + 0.2)", "Typ=2 Len=2: 192,31" },
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT %1 FROM DUAL").arg(expression)), expected)
+            << expression.toStdString();
+    const QList<std::pair<QString, int>> errors = {
+        { "1E125 * 10", 1426 },
+        { "1 / 0", 1476 },
+        { "SQRT(-1)", 1428 },
+        { "TO_NUMBER('12a')", 1722 },
+    };
+    for (const auto& [expression, code] : errors) {
+        const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(expression);
+        EXPECT_EQ(oraCode([&] { value(*c, sql); }), code) << sql.toStdString();
+    }
+}
+
+// Stored numbers keep every digit: keys of 38 digits are told apart, fractions round to the column's scale, and the
+// layer gets each value in the form that holds it.
+TEST_F(EmbeddedTest, StoredNumbersKeepEveryDigit)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE EXACT_KEYS (ID NUMBER(38) PRIMARY KEY, AMOUNT NUMBER(20,4), N NUMBER)");
+    exec(*c, "INSERT INTO EXACT_KEYS VALUES (12345678901234567890, 1234567890123456.1234, 1/3)");
+    exec(*c, "INSERT INTO EXACT_KEYS VALUES (12345678901234567891, 0.00005, -" + kKey + ")");
+    exec(*c, "INSERT INTO EXACT_KEYS VALUES (" + kKey + ", 2.5, 0.1)");
+    exec(*c, "INSERT INTO EXACT_KEYS VALUES (:ID, :A, :N)",
+        { QStringLiteral("99999999999999999999999999999999999999"), QStringLiteral("-1234567890123456.12345"), 7 });
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO EXACT_KEYS (ID) VALUES (12345678901234567891)"); }), 1);
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO EXACT_KEYS (ID, AMOUNT) VALUES (1, 12345678901234567)"); }), 1438);
+    EXPECT_EQ(rows(*c, "SELECT ID, TO_CHAR(AMOUNT), N FROM EXACT_KEYS ORDER BY ID"),
+        (QList<QStringList> {
+            { "12345678901234567890", "1234567890123456.1234", "0.3333333333333333333333333333333333333333" },
+            { "12345678901234567891", ".0001", "-" + kKey },
+            { kKey, "2.5", "0.1" },
+            { "99999999999999999999999999999999999999", "-1234567890123456.1235", "7" },
+        }));
+    // the layer's forms: whole numbers of 64 bits, doubles of at most 15 digits, exact text beyond
+    Query q(c.get());
+    q.setSql("SELECT ID, AMOUNT, N FROM EXACT_KEYS WHERE ID = 12345678901234567890");
+    q.open();
+    EXPECT_EQ(q.field(0).value().typeId(), QMetaType::QString);
+    EXPECT_EQ(q.field(1).value().typeId(), QMetaType::QString);
+    EXPECT_EQ(q.field(2).value().toString(), "0.3333333333333333333333333333333333333333");
+    // order, ranges and sums across the stored forms
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N) FROM EXACT_KEYS ORDER BY N DESC"),
+        (QList<QStringList> { { "7" }, { ".3333333333333333333333333333333333333333" }, { ".1" }, { "-" + kKey } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EXACT_KEYS WHERE N < 0.2"), "2");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EXACT_KEYS WHERE ID > 12345678901234567890"), "3");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(SUM(AMOUNT)) FROM EXACT_KEYS"), "2.5");
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM EXACT_KEYS WHERE N = 1/3"), "1");
+    EXPECT_EQ(value(*c, "SELECT COUNT(DISTINCT ID) FROM EXACT_KEYS"), "4");
+}
+
+// SUM and AVG add exactly, over whole numbers, short fractions and a moving window alike.
+TEST_F(EmbeddedTest, SumsAndAveragesAreExact)
+{
+    auto c = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(SUM(0.01)) FROM DUAL CONNECT BY LEVEL <= 100000"), "1000");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(AVG(LEVEL / 10)) FROM DUAL CONNECT BY LEVEL <= 4"), ".25");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(AVG(LEVEL)) FROM DUAL CONNECT BY LEVEL <= 3"), "2");
+    EXPECT_EQ(value(*c,
+                  "SELECT TO_CHAR(SUM(X)) FROM (SELECT 9223372036854775807 X FROM DUAL UNION ALL SELECT 1 "
+                  "FROM DUAL UNION ALL SELECT 0.5 FROM DUAL)"),
+        "9223372036854775808.5");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(SUM(X)) FROM (SELECT " + kKey + " X FROM DUAL UNION ALL SELECT 0.1 FROM DUAL)"),
+        "12345678901234567890123456789012345678.1");
+    EXPECT_EQ(rows(*c,
+                  "SELECT TO_CHAR(SUM(LEVEL / 10) OVER (ORDER BY LEVEL ROWS 1 PRECEDING)) FROM DUAL "
+                  "CONNECT BY LEVEL <= 4"),
+        (QList<QStringList> { { ".1" }, { ".3" }, { ".5" }, { ".7" } }));
+    EXPECT_EQ(value(*c, "SELECT SUM(X) FROM (SELECT 1 X FROM DUAL WHERE 1 = 0)"), "<null>");
+}
