@@ -42,6 +42,9 @@ TEST_F(EmbeddedTest, NumbersComputeToTheServersDigits)
             ".00000000000000000012345678901234567890123" },
         { "TO_CHAR(CAST('" + kKey + "' AS NUMBER))", kKey },
         { "TO_CHAR(1E125 / 3)", "3.333333333333333333333333333333333333333E+124" },
+        { "TO_CHAR(1.005, '9.99')", " 1.01" },
+        { "TO_CHAR(-12345678901234567890.125, 'FM99999999999999999999.99')", "-12345678901234567890.13" },
+        { "TO_CHAR(1/3, '0.99999999999999999999')", " 0.33333333333333333333" },
         { "CASE WHEN 0.1 + 0.2 = 0.3 THEN 'Y' ELSE 'N' END", "Y" },
         { "CASE WHEN 1/3 * 3 = 1 THEN 'Y' ELSE 'N' END", "N" },
         { "CASE WHEN " + kKey + " > " + kKey + " - 1 THEN 'Y' ELSE 'N' END", "Y" },
@@ -121,4 +124,35 @@ TEST_F(EmbeddedTest, SumsAndAveragesAreExact)
                   "CONNECT BY LEVEL <= 4"),
         (QList<QStringList> { { ".1" }, { ".3" }, { ".5" }, { ".7" } }));
     EXPECT_EQ(value(*c, "SELECT SUM(X) FROM (SELECT 1 X FROM DUAL WHERE 1 = 0)"), "<null>");
+}
+
+// PL/SQL keeps numbers exact in variables, parameters, results and binds into SQL; its 32-bit integers overflow
+// (PLS_INTEGER) or wrap around (SIMPLE_INTEGER).
+TEST_F(EmbeddedTest, PlsqlNumbersAreExact)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE PLSQL_NUMBERS (SEQ NUMBER, N NUMBER)");
+    exec(*c, "CREATE FUNCTION EXACT_SUM(A NUMBER, B NUMBER) RETURN NUMBER IS BEGIN RETURN A + B; END;");
+    exec(*c,
+        "DECLARE\n"
+        "  a NUMBER := 0.1;\n"
+        "  k NUMBER := "
+            + kKey
+            + ";\n"
+              "  s SIMPLE_INTEGER := 2147483647;\n"
+              "BEGIN\n"
+              "  IF a + 0.2 = 0.3 THEN INSERT INTO PLSQL_NUMBERS VALUES (1, a + 0.2); END IF;\n"
+              "  INSERT INTO PLSQL_NUMBERS VALUES (2, k + 1);\n"
+              "  INSERT INTO PLSQL_NUMBERS VALUES (3, 1 / 3);\n"
+              "  SELECT N * 3 INTO a FROM PLSQL_NUMBERS WHERE SEQ = 3;\n"
+              "  INSERT INTO PLSQL_NUMBERS VALUES (4, a);\n"
+              "  s := s + 1;\n"
+              "  INSERT INTO PLSQL_NUMBERS VALUES (5, s);\n"
+              "END;");
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(N) FROM PLSQL_NUMBERS ORDER BY SEQ"),
+        (QList<QStringList> { { ".3" }, { "12345678901234567890123456789012345679" },
+            { ".3333333333333333333333333333333333333333" }, { ".9999999999999999999999999999999999999999" },
+            { "-2147483648" } }));
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(EXACT_SUM(" + kKey + ", 0.5)) FROM DUAL"), kKey + ".5");
+    EXPECT_EQ(oraCode([&] { exec(*c, "DECLARE p PLS_INTEGER := 2147483647; BEGIN p := p + 1; END;"); }), 1426);
 }

@@ -2926,7 +2926,8 @@ ExprPtr Compiler::primary()
     case TokenType::Number: {
         bool isInt = false;
         const qint64 n = t.text.toLongLong(&isInt);
-        return constant(isInt ? Value::integer(n) : Value::real(t.text.toDouble()));
+        const std::optional<Decimal> exact = isInt ? std::nullopt : Decimal::parse(t.text);
+        return constant(isInt ? Value::integer(n) : exact ? Value::exact(*exact) : Value::real(t.text.toDouble()));
     }
     case TokenType::String:
         return constant(Value::text(t.text));

@@ -56,6 +56,9 @@ Value initialValue(const TypeSpec& type);
 Value coerce(Value v, const TypeSpec& type, Context& ctx);
 // Whether a variable of the type takes a whole number of 64 bits as it is, without conversion or checks.
 bool keepsWholeNumbers(const TypeSpec& type);
+// A whole number in an integer type: SIMPLE_INTEGER wraps around at 32 bits, PLS_INTEGER and BINARY_INTEGER
+// overflow there (ORA-01426); the other integer types hold any whole number.
+qint64 fittedInteger(qint64 whole, const TypeSpec& type);
 // A value as text the way implicit conversion shows it: dates in the session's date format.
 QString implicitText(const Value& v, Context& ctx);
 

@@ -26,6 +26,7 @@ QJsonValue attributeJson(const Value& v)
         return QJsonValue(v.d);
     case Value::Type::Text:
     case Value::Type::Date:
+    case Value::Type::Exact:
         return QJsonValue(v.s);
     case Value::Type::Record:
         if (v.record && !v.record->objectType.isEmpty())

@@ -184,6 +184,18 @@ Value initialValue(const TypeSpec& type)
     return v;
 }
 
+qint64 fittedInteger(qint64 whole, const TypeSpec& type)
+{
+    const bool wraps = type.name.compare(u"SIMPLE_INTEGER", Qt::CaseInsensitive) == 0;
+    const bool bounded = wraps || type.name.compare(u"PLS_INTEGER", Qt::CaseInsensitive) == 0
+        || type.name.compare(u"BINARY_INTEGER", Qt::CaseInsensitive) == 0;
+    if (!bounded || (whole >= INT32_MIN && whole <= INT32_MAX))
+        return whole;
+    if (!wraps)
+        raise(ora::kNumericOverflow);
+    return qint64(qint32(quint32(quint64(whole))));
+}
+
 bool keepsWholeNumbers(const TypeSpec& type)
 {
     switch (type.kind) {
@@ -219,28 +231,28 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
     case TypeSpec::Kind::RefCursor:
     case TypeSpec::Kind::Bytes:
         return v;
-    case TypeSpec::Kind::Integer:
-        if (v.type == Value::Type::Integer)
-            return v;
+    case TypeSpec::Kind::Integer: {
         if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
-        return Value::integer(qint64(std::llround(v.toDouble())));
+        if (v.type == Value::Type::Integer)
+            return Value::integer(fittedInteger(v.i, type));
+        const Decimal whole = v.toDecimal().rounded(0);
+        if (const std::optional<qint64> small = whole.toInteger())
+            return Value::integer(fittedInteger(*small, type));
+        fittedInteger(INT64_MAX, type);
+        return Value::exact(whole);
+    }
     case TypeSpec::Kind::Number: {
         if (v.type == Value::Type::Boolean || v.type == Value::Type::Date)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
         if (v.type == Value::Type::Integer && keepsWholeNumbers(type))
             return v;
-        double d = v.toDouble();
-        if (type.scale >= 0 && (type.precision > 0 || type.scale > 0)) {
-            const double factor = std::pow(10.0, type.scale);
-            d = std::round(d * factor) / factor;
-        }
-        if (type.precision > 0) {
-            const int integerDigits = type.precision - std::max(type.scale, 0);
-            if (std::fabs(d) >= std::pow(10.0, integerDigits))
-                raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": number precision too large") });
-        }
-        return Value::real(d);
+        Decimal d = v.toDecimal();
+        if (type.scale >= 0 && (type.precision > 0 || type.scale > 0))
+            d = d.rounded(type.scale);
+        if (type.precision > 0 && !d.isZero() && d.magnitude() >= type.precision - std::max(type.scale, 0))
+            raise(ora::kPlsqlNumericOrValueError, { QStringLiteral(": number precision too large") });
+        return Value::exact(d);
     }
     case TypeSpec::Kind::Text: {
         if (v.type == Value::Type::Boolean)

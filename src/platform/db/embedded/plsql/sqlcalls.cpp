@@ -1,6 +1,7 @@
 #include "platform/db/embedded/plsql/sqlcalls.h"
 
 #include "platform/db/embedded/plsql/runtime.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 #include "platform/db/embedded/sql/usertypes.h"
 
@@ -19,6 +20,8 @@ Value argumentValue(sqlite3_value* v)
     case SQLITE_FLOAT:
         return Value::real(sqlite3_value_double(v));
     case SQLITE_BLOB: {
+        if (const std::optional<Decimal> number = sqlfn::wideNumber(v))
+            return Value::exact(*number);
         Value b;
         b.type = Value::Type::Bytes;
         b.bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
@@ -40,6 +43,9 @@ void setResult(sqlite3_context* ctx, const Value& v)
         return;
     case Value::Type::Real:
         sqlfn::resultNumber(ctx, v.d);
+        return;
+    case Value::Type::Exact:
+        sqlfn::resultDecimal(ctx, v.toDecimal());
         return;
     case Value::Type::Text:
     case Value::Type::Date:

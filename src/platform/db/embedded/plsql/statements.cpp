@@ -286,6 +286,8 @@ Flow AssignStmt::exec(Context& ctx) const
     ctx.step(*this);
     if (const TypeSpec* type = target->declaredType(); !type || keepsWholeNumbers(*type)) {
         if (qint64 n = 0; value->wholeNumber(ctx, n)) {
+            if (type && type->kind == TypeSpec::Kind::Integer && (n < INT32_MIN || n > INT32_MAX))
+                n = fittedInteger(n, *type);
             assignWholeNumber(ctx, *target, n);
             return Flow::Next;
         }

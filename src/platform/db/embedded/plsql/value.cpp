@@ -3,6 +3,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/exactnumber.h"
 
 #include <QDateTime>
 
@@ -11,6 +12,8 @@
 namespace platform::db::embedded::plsql {
 
 namespace {
+
+constexpr int kShortDigits = 15;
 
 [[noreturn]] void numericError(const QString& detail)
 {
@@ -35,6 +38,21 @@ Value normalised(double v)
 Value Value::real(double v)
 {
     return normalised(v);
+}
+
+Value Value::exact(const Decimal& v)
+{
+    if (const std::optional<qint64> whole = v.toInteger())
+        return integer(*whole);
+    Value r;
+    if (v.significantDigits() <= kShortDigits) {
+        r.type = Type::Real;
+        r.d = v.toDouble();
+    } else {
+        r.type = Type::Exact;
+        r.s = v.toText();
+    }
+    return r;
 }
 
 Value Value::text(const QString& v)
@@ -87,6 +105,27 @@ Value Value::fromVariant(const QVariant& v)
     }
 }
 
+Decimal Value::toDecimal() const
+{
+    switch (type) {
+    case Type::Integer:
+        return Decimal::fromInteger(i);
+    case Type::Real:
+        if (const std::optional<Decimal> v = Decimal::fromDouble(d))
+            return *v;
+        raise(ora::kNumericOverflow);
+    case Type::Exact:
+    case Type::Text:
+        if (const std::optional<Decimal> v = Decimal::parse(s))
+            return *v;
+        numericError(QStringLiteral(": character to number conversion error"));
+    case Type::Null:
+        return {};
+    default:
+        numericError(QString());
+    }
+}
+
 double Value::toDouble() const
 {
     switch (type) {
@@ -94,6 +133,8 @@ double Value::toDouble() const
         return double(i);
     case Type::Real:
         return d;
+    case Type::Exact:
+        return toDecimal().toDouble();
     case Type::Text: {
         bool ok = false;
         const double v = s.trimmed().toDouble(&ok);
@@ -126,6 +167,7 @@ QString Value::toText() const
         return numberText(QVariant(d));
     case Type::Text:
     case Type::Date:
+    case Type::Exact:
         return s;
     case Type::Boolean:
         return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -157,6 +199,8 @@ QVariant Value::toVariant() const
         return QVariant(i);
     case Type::Real:
         return QVariant(d);
+    case Type::Exact:
+        return numberVariant(s);
     case Type::Text:
     case Type::Date:
         return QVariant(s);
@@ -207,11 +251,14 @@ int compareValues(const Value& a, const Value& b)
         return 2;
     if (a.type == T::Integer && b.type == T::Integer)
         return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
-    if (a.isNumber() || b.isNumber()) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
+    if ((a.type == T::Integer || a.type == T::Real) && (b.type == T::Integer || b.type == T::Real)) {
+        // a long double holds every 64-bit integer and every double
+        const long double x = a.type == T::Integer ? (long double)a.i : a.d;
+        const long double y = b.type == T::Integer ? (long double)b.i : b.d;
         return x < y ? -1 : x > y ? 1 : 0;
     }
+    if (a.isNumber() || b.isNumber())
+        return Decimal::compare(a.toDecimal(), b.toDecimal());
     if (a.type == T::Boolean && b.type == T::Boolean)
         return int(a.b) - int(b.b);
     const int c = a.toText().compare(b.toText());
@@ -248,7 +295,7 @@ Value add(const Value& a, const Value& b)
         return addDays(a, b.toDouble());
     if (isDate(b))
         return addDays(b, a.toDouble());
-    return normalised(a.toDouble() + b.toDouble());
+    return Value::exact(a.toDecimal().plus(b.toDecimal()));
 }
 
 Value subtract(const Value& a, const Value& b)
@@ -269,7 +316,7 @@ Value subtract(const Value& a, const Value& b)
     }
     if (isDate(a))
         return addDays(a, -b.toDouble());
-    return normalised(a.toDouble() - b.toDouble());
+    return Value::exact(a.toDecimal().minus(b.toDecimal()));
 }
 
 Value multiply(const Value& a, const Value& b)
@@ -281,17 +328,16 @@ Value multiply(const Value& a, const Value& b)
         if (!__builtin_mul_overflow(a.i, b.i, &r))
             return Value::integer(r);
     }
-    return normalised(a.toDouble() * b.toDouble());
+    return Value::exact(a.toDecimal().times(b.toDecimal()));
 }
 
 Value divide(const Value& a, const Value& b)
 {
     if (a.isNull() || b.isNull())
         return {};
-    const double y = b.toDouble();
-    if (y == 0)
-        raise(ora::kDivisorIsZero);
-    return normalised(a.toDouble() / y);
+    if (a.type == Value::Type::Integer && b.type == Value::Type::Integer && b.i != 0 && b.i != -1 && a.i % b.i == 0)
+        return Value::integer(a.i / b.i);
+    return Value::exact(a.toDecimal().dividedBy(b.toDecimal()));
 }
 
 Value modulo(const Value& a, const Value& b)
@@ -305,11 +351,7 @@ Value modulo(const Value& a, const Value& b)
             return Value::integer(0);
         return Value::integer(a.i % b.i);
     }
-    const double y = b.toDouble();
-    if (y == 0)
-        return a;
-    const double x = a.toDouble();
-    return normalised(x - y * std::trunc(x / y));
+    return Value::exact(a.toDecimal().modulo(b.toDecimal()));
 }
 
 } // namespace platform::db::embedded::plsql

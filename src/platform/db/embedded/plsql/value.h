@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/sql/number/decimal.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,11 +27,24 @@ struct LobLocator
     bool locked = false;
 };
 
-// One PL/SQL value. Whole numbers stay in 64 bits while they fit, which keeps counting loops fast; other numbers
-// are doubles. Dates are kept in the engine's stored text form so that they go into SQL unchanged.
+// One PL/SQL value. Numbers take SQL's stored forms (sql/number/decimal.h): whole numbers stay in 64 bits while
+// they fit, which keeps counting loops fast; numbers of at most 15 digits are doubles; longer ones are exact, kept as
+// their text. Dates are kept in the engine's stored text form so that they go into SQL unchanged.
 struct Value
 {
-    enum class Type : unsigned char { Null, Integer, Real, Text, Boolean, Date, Bytes, Record, Collection, Cursor };
+    enum class Type : unsigned char {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Boolean,
+        Date,
+        Bytes,
+        Record,
+        Collection,
+        Cursor,
+        Exact
+    };
 
     Type type = Type::Null;
     union {
@@ -57,6 +72,8 @@ struct Value
     }
     static Value real(double v);
     static Value number(double v) { return real(v); }
+    // A number in the form that keeps it exact.
+    static Value exact(const Decimal& v);
     static Value text(const QString& v); // the empty string is NULL
     static Value boolean(bool v)
     {
@@ -77,9 +94,10 @@ struct Value
     static Value fromVariant(const QVariant& v);
 
     bool isNull() const { return type == Type::Null; }
-    bool isNumber() const { return type == Type::Integer || type == Type::Real; }
+    bool isNumber() const { return type == Type::Integer || type == Type::Real || type == Type::Exact; }
     // Conversions as PL/SQL makes them implicitly; ORA-06502 when the text is no number.
     double toDouble() const;
+    Decimal toDecimal() const;
     qint64 toInteger() const;
     QString toText() const;
     // TRUE, FALSE or NULL (as std::nullopt-like tristate: -1 null, 0 false, 1 true).
@@ -117,7 +135,7 @@ struct Collection
 // Comparison as SQL does it: -1, 0, 1; NULL when either side is NULL (returned as 2).
 int compareValues(const Value& a, const Value& b);
 
-// Arithmetic with Oracle's NULL rule; integer results fall back to doubles on overflow.
+// Arithmetic with Oracle's NULL rule, exact as SQL's; whole numbers of 64 bits add, subtract and multiply as they are.
 Value add(const Value& a, const Value& b);
 Value subtract(const Value& a, const Value& b);
 Value multiply(const Value& a, const Value& b);

@@ -1220,10 +1220,16 @@ QString romanNumeral(qint64 n)
 }
 
 // The digits of |value| rounded to a number of decimals, as integer and fraction texts.
-std::pair<QString, QString> decimalDigits(double value, int decimals)
+// The digits before the point and the `decimals` digits after it of a number rounded to them, without its sign.
+std::pair<QString, QString> decimalDigits(const Decimal& value, int decimals)
 {
-    const QString digits = QString::number(std::fabs(value), 'f', decimals);
-    return { digits.section(u'.', 0, 0), decimals > 0 ? digits.section(u'.', 1) : QString() };
+    const Decimal rounded = value.abs().rounded(decimals);
+    QString digits = QString::fromLatin1(rounded.digits());
+    const int exponent = rounded.exponent();
+    digits += QString(std::max(exponent, 0) + decimals + std::min(exponent, 0), u'0');
+    if (digits.size() <= decimals)
+        digits = QString(decimals - digits.size() + 1, u'0') + digits;
+    return { digits.left(digits.size() - decimals), digits.right(decimals) };
 }
 
 const QString kCurrency = QStringLiteral("￥");
@@ -1232,11 +1238,18 @@ const QString kCurrency = QStringLiteral("￥");
 
 QString formatNumber(double value, const QString& model)
 {
+    const std::optional<Decimal> exact = Decimal::fromDouble(value);
+    return exact ? formatNumber(*exact, model) : QString(model.size() + 1, u'#');
+}
+
+QString formatNumber(const Decimal& exact, const QString& model)
+{
     const NumberModel m = readNumberModel(model);
     const QString overflow(model.size() + 1, u'#');
+    const double value = exact.toDouble();
     if (m.textMinimum) {
         if (!m.scientific)
-            return numberText(value);
+            return exact.toText();
         return QString::number(value, 'E', 15).replace(QRegularExpression(QStringLiteral("0+E")), QStringLiteral("E"));
     }
     if (m.roman) {
@@ -1256,8 +1269,9 @@ QString formatNumber(double value, const QString& model)
             hex = hex.rightJustified(m.hexWidth, u'0');
         return m.fill ? hex : hex.rightJustified(m.hexWidth + 1);
     }
-    const bool negative = value < 0;
-    double v = value * std::pow(10.0, m.shift);
+    const bool negative = exact.isNegative();
+    const Decimal shifted = exact.times(Decimal::fromDigits(false, "1", m.shift));
+    const double v = shifted.toDouble();
     QString body;
     if (m.scientific) {
         const int decimals = int(m.fractionPart.size());
@@ -1269,7 +1283,7 @@ QString formatNumber(double value, const QString& model)
         if (!m.hasPoint)
             body.remove(u'.');
     } else {
-        auto [whole, fraction] = decimalDigits(v, int(m.fractionPart.size()));
+        auto [whole, fraction] = decimalDigits(shifted, int(m.fractionPart.size()));
         const qsizetype digitPlaces = m.integerPart.count(u'9') + m.integerPart.count(u'0');
         const bool zeroWhole = whole == u"0";
         if (zeroWhole)
@@ -1344,7 +1358,7 @@ QString formatNumber(double value, const QString& model)
     return lead + prefix + shown + suffix;
 }
 
-double parseNumber(const QString& text, const QString& model)
+Decimal parseNumber(const QString& text, const QString& model)
 {
     const NumberModel m = readNumberModel(model);
     QString t = text.trimmed();
@@ -1354,7 +1368,7 @@ double parseNumber(const QString& text, const QString& model)
         const qulonglong v = t.toULongLong(&ok, 16);
         if (!ok)
             raise(ora::kInvalidNumber);
-        return double(v);
+        return Decimal::fromDigits(false, QByteArray::number(v), 0);
     }
     if (m.brackets && t.startsWith(u'<') && t.endsWith(u'>')) {
         negative = true;
@@ -1382,16 +1396,14 @@ double parseNumber(const QString& text, const QString& model)
     point = t.indexOf(u'.');
     if (!m.scientific && (t.contains(u'e') || t.contains(u'E')))
         raise(ora::kInvalidNumber);
-    bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok || t.isEmpty())
+    const std::optional<Decimal> read = t.isEmpty() ? std::nullopt : Decimal::parse(t);
+    if (!read)
         raise(ora::kInvalidNumber);
     const qsizetype wholeDigits = (point < 0 ? t.size() : point);
     if (!m.scientific && wholeDigits > m.integerPart.count(u'9') + m.integerPart.count(u'0'))
         raise(ora::kInvalidNumber);
-    if (m.shift > 0)
-        v /= std::pow(10.0, m.shift);
-    return negative ? -v : v;
+    const Decimal v = read->times(Decimal::fromDigits(false, "1", -m.shift));
+    return negative ? v.negated() : v;
 }
 
 int numberFormatWidth(const QString& model)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/embedded/sql/number/decimal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -74,7 +76,8 @@ int dayOfWeekNamed(const QString& name, DateLanguage language);
 // Oracle number format models (9 0 , . G D $ L C U B S MI PR EEEE V X RN TM FM) both ways; ORA-01481 for a model
 // that holds anything else, ORA-01722 for a text that does not match.
 QString formatNumber(double value, const QString& model);
-double parseNumber(const QString& text, const QString& model);
+QString formatNumber(const Decimal& value, const QString& model);
+Decimal parseNumber(const QString& text, const QString& model);
 // The most characters a number format model writes, as the type of TO_CHAR(number, 'model') gives it: each digit,
 // group and decimal place one, the sign one (PR two), a currency symbol ten, EEEE five, RN fifteen, TM 64.
 int numberFormatWidth(const QString& model);

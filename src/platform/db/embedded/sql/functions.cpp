@@ -221,13 +221,33 @@ int byteLength(const QString& s)
 
 QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
 {
-    const std::optional<Decimal> stored = storedDecimal(argv[0]);
+    const std::optional<Decimal> stored = wideNumber(argv[0]);
     if (isNumeric(argv[0]) || stored) {
         const Decimal value = stored ? *stored : decimalOf(argv[0]);
-        return argc > 1 ? formatNumber(value.toDouble(), text(argv[1])) : value.toText();
+        return argc > 1 ? formatNumber(value, text(argv[1])) : value.toText();
     }
     Q_UNUSED(ctx);
     return text(argv[0]);
+}
+
+// The operands of "||" joined when one is a number that SQLite's text of it would not write as Oracle does (a
+// fraction, a long number); a null text when none is.
+QString joinedWithNumbers(int argc, Args argv)
+{
+    std::vector<std::optional<Decimal>> numbers;
+    numbers.resize(size_t(argc));
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        numbers[size_t(i)] = sqlite3_value_type(argv[i]) == SQLITE_FLOAT ? std::optional<Decimal>(decimalOf(argv[i]))
+                                                                         : wideNumber(argv[i]);
+        any = any || numbers[size_t(i)];
+    }
+    if (!any)
+        return {};
+    QString joined;
+    for (int i = 0; i < argc; ++i)
+        joined += numbers[size_t(i)] ? numbers[size_t(i)]->toText() : text(argv[i]);
+    return joined;
 }
 
 const Definition kDefinitions[] = {
@@ -286,7 +306,12 @@ const Definition kDefinitions[] = {
      }) },
     { "KL_CONCAT", -1, true, KL_FN({
          // Oracle's "||" over a run of operands: a NULL counts as an empty text, and an empty result is NULL. The
-         // texts are joined as they are stored, without a round trip through QString.
+         // texts are joined as they are stored, without a round trip through QString; numbers other than whole
+         // ones are written as Oracle writes them.
+         if (const QString withNumbers = joinedWithNumbers(argc, argv); !withNumbers.isNull()) {
+             resultText(ctx, withNumbers);
+             return;
+         }
          qint64 total = 0;
          for (int i = 0; i < argc; ++i) {
              sqlite3_value_text(argv[i]); // the text form, which the byte count then measures

@@ -11,16 +11,6 @@ namespace {
 
 using namespace sqlfn;
 
-// A BLOB that holds a number in its exact stored form (number/decimal.h): the server's bytes of a number that no
-// shorter stored form holds.
-std::optional<Decimal> storedWideNumber(sqlite3_value* v)
-{
-    const std::optional<Decimal> d = storedDecimal(v);
-    if (!d || d->toInteger() || d->significantDigits() <= 15 || d->oracleBytes() != rawBytes(v))
-        return std::nullopt;
-    return d;
-}
-
 // A date as the server keeps it: century and year of century plus 100, month, day, and hour, minute and second
 // plus one; a timestamp adds its nanoseconds in four bytes.
 QByteArray dateBytes(const Moment& d, bool withFraction)
@@ -52,7 +42,7 @@ std::pair<int, QByteArray> internalForm(sqlite3_value* v)
     case SQLITE_FLOAT:
         return { kNumber, decimalOf(v).oracleBytes() };
     case SQLITE_BLOB:
-        if (const std::optional<Decimal> number = storedWideNumber(v))
+        if (const std::optional<Decimal> number = wideNumber(v))
             return { kNumber, number->oracleBytes() };
         return { kRaw, rawBytes(v) };
     default: {

@@ -320,7 +320,7 @@ const NumberFunction kFunctions[] = {
      }) },
     { "TO_NUMBER", -1, KL_LIBRARY_FN({
          if (argc > 1)
-             resultDecimal(ctx, *Decimal::fromDouble(parseNumber(text(argv[0]), text(argv[1]))));
+             resultDecimal(ctx, parseNumber(text(argv[0]), text(argv[1])));
          else if (isNumeric(argv[0]))
              sqlite3_result_value(ctx, argv[0]);
          else

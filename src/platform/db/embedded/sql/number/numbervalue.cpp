@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstring>
 
 namespace platform::db::embedded::sqlfn {
 
@@ -42,6 +43,17 @@ std::optional<Decimal> storedDecimal(sqlite3_value* v)
     if (sqlite3_value_type(v) != SQLITE_BLOB)
         return std::nullopt;
     return Decimal::fromOracleBytes(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+}
+
+std::optional<Decimal> wideNumber(sqlite3_value* v)
+{
+    const std::optional<Decimal> d = storedDecimal(v);
+    if (!d || d->toInteger() || d->significantDigits() <= kShortDigits)
+        return std::nullopt;
+    const QByteArray bytes = d->oracleBytes();
+    if (bytes.size() != sqlite3_value_bytes(v) || std::memcmp(bytes.constData(), sqlite3_value_blob(v), bytes.size()))
+        return std::nullopt;
+    return d;
 }
 
 Decimal decimalOf(sqlite3_value* v)

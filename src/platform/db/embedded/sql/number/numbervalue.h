@@ -15,6 +15,9 @@ __extension__ typedef __int128 WideUnits;
 Decimal decimalOf(sqlite3_value* v);
 // The number a BLOB of the server's number bytes holds; nullopt for any other value.
 std::optional<Decimal> storedDecimal(sqlite3_value* v);
+// The number a BLOB holds in the exact stored form of long numbers (the server's bytes of a number no shorter form
+// holds); nullopt for any other value, RAW bytes among them.
+std::optional<Decimal> wideNumber(sqlite3_value* v);
 // The number in the stored form that keeps it exact (INTEGER, REAL or the server's bytes).
 void resultDecimal(sqlite3_context* ctx, const Decimal& value);
 
