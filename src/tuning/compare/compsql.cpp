@@ -36,8 +36,9 @@ QString KindPart(int kind, const QString& schema, bool dbaMode)
                         : QStringLiteral("SELECT 'DATABASE LINK', DB_LINK, OWNER FROM ALL_DB_LINKS "))
             + where("OWNER");
     default:
+        // dropped objects waiting in the recycle bin are no objects of the schema
         return QStringLiteral("SELECT OBJECT_TYPE, OBJECT_NAME, OWNER FROM ALL_OBJECTS WHERE OBJECT_TYPE = ")
-            + QuoteLiteral(ObjectTypeName(kind))
+            + QuoteLiteral(ObjectTypeName(kind)) + QStringLiteral(" AND OBJECT_NAME NOT LIKE 'BIN$%'")
             + (schema.isEmpty() ? QString() : QStringLiteral("\n AND OWNER = ") + literal);
     }
 }

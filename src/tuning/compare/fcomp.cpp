@@ -63,6 +63,9 @@ const QString NoSchema[] = { QStringLiteral("比較先１のスキーマを指�
 const QString SamePlace = QStringLiteral("比較先が同一の場所を示しています。");
 const QString Comparing = QStringLiteral(" 比較中... [ESC]キーを押すと処理を中断");
 const QString Done = QStringLiteral("オブジェクト比較を終了しました。");
+const QString MayBeHidden
+    = QStringLiteral("\r\n片方にのみ存在すると表示されたオブジェクトは、もう一方の接続ユーザーの権限では"
+                     "見えないだけの場合があります。");
 const QString Results[] = { QStringLiteral("内容一致"), QStringLiteral("内容不一致"), QStringLiteral("比較不可"),
     QStringLiteral("比較先１にのみ存在"), QStringLiteral("比較先２にのみ存在") };
 } // namespace fcompmsg
@@ -453,7 +456,18 @@ void TfrmComp::CompareObjects()
     if (!finished)
         return;
     lstComp->CustomSort();
-    ShowMessageBox(fcompmsg::Done, MB_OK | MB_ICONINFORMATION);
+    // a side read without DBA rights lists only what its user may see of another schema
+    const auto hides = [this](int side, const TfrmObject& connection) {
+        const QString schema = SchemaOf(side);
+        return !connection.DBAMODE && schema != connection.LoginUserName();
+    };
+    bool hidden = false;
+    for (const QTreeWidgetItem* item : std::as_const(rows)) {
+        const auto result = TCompResult(item->data(0, Qt::UserRole + 1).toInt());
+        hidden = hidden || (result == TCompResult::Only1 && hides(2, *connection2))
+            || (result == TCompResult::Only2 && hides(1, *connection1));
+    }
+    ShowMessageBox(fcompmsg::Done + (hidden ? fcompmsg::MayBeHidden : QString()), MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmComp::OpenObjects(int side)

@@ -5,6 +5,7 @@
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "tableeditors/editor/scriptgenerators.h"
 #include "tuning/compare/fcomp.h"
 
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QToolBar>
 #include <QToolButton>
 
 // The tables' script generator registered; views have none here.
@@ -135,4 +137,37 @@ TEST_F(CompWindowTest, EscStopsTheRunAndKeepsTheRowsFoundBefore)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(results(*window), (QHash<QString, QString> { { "TABLE T3", "COMPA 内容一致" } }));
     EXPECT_TRUE(window->actExcel->isEnabled());
+}
+
+// A user without DBA rights sees of another schema only what he may use: an object shown in one schema only may be
+// hidden in the other, and the end of the run says so. Tables dropped into the recycle bin are no objects of the
+// schema.
+TEST_F(CompWindowTest, AnObjectOnlyOneSideShowsMayBeHiddenAndTheRecycleBinIsLeftOut)
+{
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("CREATE USER COMPB IDENTIFIED BY compb");
+    admin->ExecuteSQL("CREATE TABLE COMPB.HIDDEN_B (ID NUMBER)");
+    TfrmObject* scottWindow = scott();
+    scottWindow->ExecuteSQL("CREATE TABLE GONE (ID NUMBER)");
+    scottWindow->ExecuteSQL("DROP TABLE GONE");
+    ASSERT_FALSE(scottWindow->DBAMODE);
+
+    CompOption = { false, false, true, true };
+    auto* window = TklForm::Create<TfrmComp>(scottWindow);
+    window->KindButtons[0]->setChecked(true);
+    window->cmbSchema1->setEditText("SCOTT");
+    window->cmbSchema2->setEditText("COMPB");
+    {
+        testsupport::DialogScript script;
+        script.message(
+            "オブジェクト比較を終了しました。\r\n片方にのみ存在すると表示されたオブジェクトは、もう一方の接続"
+            "ユーザーの権限では見えないだけの場合があります。",
+            IDOK);
+        testsupport::click(*window->tolCmd->widgetForAction(window->actExec));
+        EXPECT_TRUE(script.done());
+    }
+    const QHash<QString, QString> found = results(*window);
+    EXPECT_EQ(found.value("TABLE EMP"), "SCOTT 比較先１にのみ存在");
+    for (const QString& key : found.keys())
+        EXPECT_FALSE(key.contains("BIN$")) << key.toStdString();
 }
