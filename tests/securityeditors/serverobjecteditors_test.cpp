@@ -16,14 +16,17 @@
 #include "sqleditor/memo/klmemo.h"
 #include "support/classfilebuilder.h"
 #include "support/dialogscript.h"
+#include "support/realinput.h"
 #include "tableeditors/grants/rgrant.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 namespace {
 
@@ -320,6 +323,39 @@ TEST_F(ServerObjectEditorTest, TheStorageWindowOpensAndScriptsDirectoriesAndRoll
         << fileText("/ROLLBACK SEGMENT/SYSTEM.SQL").toStdString();
 }
 
+// A directory named in mixed case and picked from the drop-down goes to the server as listed; a typed name is upper
+// case as before.
+TEST_F(ServerObjectEditorTest, AMixedCaseDirectoryPickedFromTheListKeepsItsCase)
+{
+    QTemporaryDir files;
+    javaFiles(files, "Hello", "app.properties");
+    exec(*logon(QStringLiteral("KLADMIN"), QStringLiteral("kladmin")),
+        "CREATE DIRECTORY \"JavaDir\" AS '" + files.path() + "'");
+    TfrmObject* window = kladmin();
+    auto* javaClass = dynamic_cast<TfrmJavaC*>(window->OpenObject(49, "SCOTT", QString(), omDefine, false, 0));
+    ASSERT_NE(javaClass, nullptr);
+    javaClass->cmbSchema->setCurrentText("SCOTT");
+    javaClass->txtName->setText("Hello");
+    javaClass->txtFileName->setText("Hello.class");
+    TklComboBox& directory = *javaClass->cmbDirectory;
+    ASSERT_TRUE(testsupport::focusWidget(directory));
+    testsupport::pressKey(Qt::Key_F4);
+    QTRY_VERIFY_WITH_TIMEOUT(directory.view()->isVisible(), testsupport::kWindowWaitMs);
+    const int row = directory.findText("JavaDir", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ASSERT_GE(row, 0);
+    testsupport::pressKey(Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        testsupport::pressKey(Qt::Key_Down);
+    testsupport::pressKey(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!directory.view()->isVisible(), testsupport::kWindowWaitMs);
+    ASSERT_EQ(directory.currentText(), "JavaDir");
+    platform::db::StatementLog log;
+    javaClass->Compile(nullptr);
+    EXPECT_EQ(
+        ddlSent(log), QStringList({ "CREATE JAVA CLASS SCHEMA SCOTT\nUSING BFILE (\"JavaDir\", 'Hello.class')" }));
+    EXPECT_EQ(adminRow("SELECT STATUS FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'Hello'").size(), 1);
+}
+
 TEST_F(ServerObjectEditorTest, JavaClassAndResourceWindowsCheckTheirFileAndLoadIt)
 {
     QTemporaryDir files;
@@ -394,8 +430,21 @@ TEST_F(ServerObjectEditorTest, AnExistingPackagedClassOpensByItsNameIsReloadedAn
     ASSERT_NE(javaClass, nullptr);
     EXPECT_EQ(javaClass->windowTitle(), "JAVA CLASS - SCOTT.demo/Hello @ KLDEMO");
     EXPECT_EQ(javaClass->txtName->text(), "demo/Hello");
-    // the dictionary does not keep the file a class came from: the class's own name stands for it
-    EXPECT_EQ(javaClass->txtFileName->text(), "demo/Hello.class");
+    // the dictionary keeps neither the directory nor the file a class came from: the source page says so and holds
+    // no statement naming a guessed file
+    EXPECT_EQ(javaClass->cmbDirectory->currentText(), "");
+    EXPECT_EQ(javaClass->txtFileName->text(), "");
+    javaClass->pagObject->setCurrentWidget(javaClass->tabSource);
+    const QStringList source = javaClass->txtSQL->Lines();
+    EXPECT_EQ(source.value(0), "-- JAVA CLASS SCOTT.\"demo/Hello\"");
+    EXPECT_FALSE(source.join('\n').contains("BFILE")) << source.join('\n').toStdString();
+    {
+        testsupport::DialogScript script;
+        script.message("変更箇所が見つかりませんでした。", IDOK);
+        testsupport::click(*javaClass->tolCmd->widgetForAction(javaClass->actCompile));
+        EXPECT_TRUE(script.done());
+    }
+    javaClass->pagObject->setCurrentWidget(javaClass->tabDefine);
 
     javaClass->cmbDirectory->setCurrentText("JAVA_FILES");
     javaClass->txtFileName->setText("Hello.class");

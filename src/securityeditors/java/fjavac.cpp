@@ -74,6 +74,7 @@ bool TfrmJavaC::AfterRun()
 
 QStringList TfrmJavaC::BuildCreateScript() const
 {
-    return JavaClassCreateScript(
-        SchemaText(), cmbDirectory->currentText().trimmed(), txtFileName->text(), !IsNew(), chkCompile->isChecked());
+    if (!SourceKnown())
+        return UnknownSource(QStringLiteral("JAVA CLASS"));
+    return JavaClassCreateScript(SchemaText(), DirectoryName(), txtFileName->text(), !IsNew(), chkCompile->isChecked());
 }

@@ -2,7 +2,7 @@
 
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
-#include "schemaeditors/editorcontrols.h"
+#include "schemaeditors/schemanames.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klregistry.h"
 
@@ -14,6 +14,10 @@ const QString DirectoryLabel = QStringLiteral("ディレクトリ");
 const QString FileLabel = QStringLiteral("ファイル名");
 const QString DirectoryMissing = QStringLiteral("ディレクトリ名を入力して下さい。");
 const QString FileMissing = QStringLiteral("外部ファイル名を入力して下さい。");
+const QString SourceUnknown
+    = QStringLiteral("-- 読み込み元のディレクトリとファイルは、このプログラムで読み込んだものでないため分かりません。");
+const QString SourceHow
+    = QStringLiteral("-- 定義タブでディレクトリとファイル名を指定すると、作成し直す文がここに表示されます。");
 } // namespace fjavafilemsg
 
 const QString kDirectoryValue = QStringLiteral("Directory");
@@ -26,7 +30,10 @@ TfrmJavaFile::TfrmJavaFile(QWidget* AOwner, const TEditorKind& kind, const TOpen
     // Java names keep their case: "demo/Hello", "app.properties"
     txtName->SetCharCase(ecNormal);
     auto* form = new QFormLayout(tabDefine);
-    cmbDirectory = NewUpperCaseCombo(tabDefine, "cmbDirectory");
+    // a directory picked from the list keeps its case ("JavaDir"); a typed one is upper-cased as it goes out
+    cmbDirectory = new TklComboBox(tabDefine);
+    cmbDirectory->setObjectName(QStringLiteral("cmbDirectory"));
+    cmbDirectory->setEditable(true);
     cmbDirectory->OnDropDown = [this] {
         QStringList directories;
         Connection().GetDirectory(directories, TfrmObject::TDirectoryUse::Read);
@@ -45,8 +52,10 @@ bool TfrmJavaFile::ReadDefinition()
     const std::optional<QString> fileName = ReadFileName();
     if (!fileName)
         return false;
+    // the dictionary keeps neither the directory nor the file an object was loaded from: only what this program
+    // loaded is known
     QString directory;
-    QString file = *fileName;
+    QString file;
     TklRegistry reg;
     if (reg.keyExists(LoadedFromKey()) && reg.openKey(LoadedFromKey(), false)) {
         directory = reg.GetString(kDirectoryValue, QString());
@@ -65,10 +74,27 @@ bool TfrmJavaFile::AfterRun()
         return true;
     TklRegistry reg;
     if (reg.openKey(LoadedFromKey(), true)) {
-        reg.writeString(kDirectoryValue, cmbDirectory->currentText().trimmed());
+        reg.writeString(kDirectoryValue, DirectoryName());
         reg.writeString(kFileValue, txtFileName->text());
     }
     return true;
+}
+
+bool TfrmJavaFile::SourceKnown() const
+{
+    return IsNew() || (!DirectoryName().isEmpty() && !txtFileName->text().trimmed().isEmpty());
+}
+
+QStringList TfrmJavaFile::UnknownSource(const QString& kindWord) const
+{
+    return { QStringLiteral("-- ") + kindWord + u' ' + QuoteObjectName(SchemaText(), NameText()),
+        fjavafilemsg::SourceUnknown, fjavafilemsg::SourceHow };
+}
+
+QString TfrmJavaFile::DirectoryName() const
+{
+    const QString text = cmbDirectory->currentText().trimmed();
+    return cmbDirectory->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ? text : text.toUpper();
 }
 
 QString TfrmJavaFile::LoadedFromKey() const

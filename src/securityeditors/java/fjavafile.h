@@ -24,6 +24,13 @@ protected:
     // not there.
     virtual std::optional<QString> ReadFileName() = 0;
 
+    // Whether the directory and the file of a stored object are known (this program loaded it, or the user gave
+    // them); the source page shows what is known and says what is not when they are not.
+    bool SourceKnown() const;
+    QStringList UnknownSource(const QString& kindWord) const;
+    // The directory's name as the server knows it: as listed when picked from the list, else upper case.
+    QString DirectoryName() const;
+
     bool ReadDefinition() override;
     // Remembers the directory and the file the definition page loaded the object from.
     bool AfterRun() override;

@@ -42,6 +42,8 @@ std::optional<QString> TfrmJavaR::ReadFileName()
 
 QStringList TfrmJavaR::BuildCreateScript() const
 {
-    return JavaResourceCreateScript(GetSchemaPrefix(SchemaText()), NameText(), cmbDirectory->currentText().trimmed(),
-        txtFileName->text(), !IsNew());
+    if (!SourceKnown())
+        return UnknownSource(QStringLiteral("JAVA RESOURCE"));
+    return JavaResourceCreateScript(
+        GetSchemaPrefix(SchemaText()), NameText(), DirectoryName(), txtFileName->text(), !IsNew());
 }

@@ -55,9 +55,13 @@ constexpr int kSavePicture = 18;
 constexpr int kDataGeneratePicture = 103;
 constexpr int kToolButtonWidth = 78;
 
+// Nothing to run: only empty lines and line comments.
 bool isBlank(const QStringList& lines)
 {
-    return std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.trimmed().isEmpty(); });
+    return std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        const QString text = line.trimmed();
+        return text.isEmpty() || text.startsWith(QStringLiteral("--"));
+    });
 }
 
 // Suspends the painting of a window while its page is filled.
