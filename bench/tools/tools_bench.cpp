@@ -1,6 +1,6 @@
 // The console tools against the sqlite3 program on the same rows: sqlldr against ".import" of the same file,
 // expdp then impdp (and exp then imp) against ".dump" and reading the dump back. The rows hold numbers, texts, a
-// DATE and a TIMESTAMP. Run by hand through scripts/bench.sh tools.
+// DATE, a TIMESTAMP, a TIMESTAMP WITH TIME ZONE, a CLOB and a BLOB. Run by hand through scripts/bench.sh tools.
 #include "platform/db/connection.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/query.h"
@@ -64,7 +64,10 @@ void writeLoadFiles(qint64 rows)
             + QDateTime(QDate(2000, 1, 1).addDays(i % 9000), QTime(0, 0).addSecs(int(i % 86400)), Qt::UTC)
                   .toString("yyyy-MM-dd HH:mm:ss")
                   .toLatin1()
-            + ',' + QByteArray::number(2010 + i % 15) + "-06-30 12:34:56." + QByteArray::number(100 + i % 900) + '\n';
+            + ',' + QByteArray::number(2010 + i % 15) + "-06-30 12:34:56." + QByteArray::number(100 + i % 900) + ','
+            + QByteArray::number(2010 + i % 15) + "-01-02 03:04:05." + QByteArray::number(100000000 + i % 900000000)
+            + (i % 2 == 0 ? " +09:00" : " -05:30") + ",\"clob " + QByteArray::number(i) + " \xF0\x9F\x98\x80\","
+            + QByteArray::number(i * 2654435761u % 4294967296u, 16).rightJustified(8, '0') + "00FF" + '\n';
         if (block.size() > (1 << 20)) {
             data.write(block);
             block.clear();
@@ -75,7 +78,8 @@ void writeLoadFiles(qint64 rows)
     control.open(QIODevice::WriteOnly | QIODevice::Truncate);
     control.write("LOAD DATA\nINFILE 'bench.dat'\nTRUNCATE\nINTO TABLE \"SCOTT\".\"BENCH_LOAD\"\n"
                   "FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'\n"
-                  "(A, B, C, D, E, F DATE \"YYYY-MM-DD HH24:MI:SS\", G TIMESTAMP \"YYYY-MM-DD HH24:MI:SS.FF3\")\n");
+                  "(A, B, C, D, E, F DATE \"YYYY-MM-DD HH24:MI:SS\", G TIMESTAMP \"YYYY-MM-DD HH24:MI:SS.FF3\", "
+                  "H \"TO_TIMESTAMP_TZ(:H, 'YYYY-MM-DD HH24:MI:SS.FF TZR')\", I, J \"HEXTORAW(:J)\")\n");
 }
 
 void prepare(qint64 rows)
@@ -89,13 +93,13 @@ void prepare(qint64 rows)
     execSql(scott, "BEGIN EXECUTE IMMEDIATE 'DROP TABLE BENCH_LOAD PURGE'; EXCEPTION WHEN OTHERS THEN NULL; END;");
     execSql(scott,
         "CREATE TABLE BENCH_LOAD (A NUMBER, B VARCHAR2(20), C NUMBER, D VARCHAR2(20), E NUMBER, F DATE, "
-        "G TIMESTAMP(3))");
+        "G TIMESTAMP(3), H TIMESTAMP(9) WITH TIME ZONE, I CLOB, J BLOB)");
     writeLoadFiles(rows);
     prepared = rows;
 }
 
 const char* const kSqliteTable
-    = "CREATE TABLE BENCH_LOAD (A NUMBER, B TEXT, C NUMBER, D TEXT, E NUMBER, F TEXT, G TEXT)";
+    = "CREATE TABLE BENCH_LOAD (A NUMBER, B TEXT, C NUMBER, D TEXT, E NUMBER, F TEXT, G TEXT, H TEXT, I TEXT, J BLOB)";
 
 int runSqlite(const QStringList& arguments, const QString& inputFile = QString(), const QString& outputFile = QString())
 {
