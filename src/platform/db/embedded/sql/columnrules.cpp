@@ -32,7 +32,10 @@ bool fitsAsItIs(const ScaledNumber& n, int precision, int scale)
     if (n.places > scale)
         return false;
     const int before = precision - scale;
-    return before >= 18 || (before >= 0 && std::abs(n.units) < qint64(powerOf10(before + n.places)));
+    // Any 64-bit count of units stays below a limit of 10^19 or more, which a qint64 does not hold.
+    constexpr int kWidestLimit = 19;
+    return before >= 18 || before + n.places >= kWidestLimit
+        || (before >= 0 && std::abs(n.units) < qint64(powerOf10(before + n.places)));
 }
 
 // KL_FIT_NUMBER(value, precision, scale, column): the value rounded to the scale of a NUMBER(p,s) column;
