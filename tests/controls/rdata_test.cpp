@@ -204,6 +204,64 @@ TEST_F(ResultFrameTest, TableEditorRowsLimitedStayEditableFromTheKeyboard)
     EXPECT_EQ(value(*scott, "SELECT NAME FROM KT WHERE ID = 1"), "two");
 }
 
+// Numbers of 38 digits and NUMBER(20,4) values are shown, sorted, copied and typed into cells with every digit.
+TEST_F(ResultFrameTest, NumbersKeepEveryDigitShownSortedCopiedAndTyped)
+{
+    exec(*scott, "CREATE TABLE NT (ID NUMBER(2), BIG NUMBER(38), AMT NUMBER(20,4))");
+    exec(*scott, "INSERT INTO NT VALUES (1, 12345678901234567890123456789012345678, 1234567890123456.1235)");
+    exec(*scott, "INSERT INTO NT VALUES (2, 12345678901234567890123456789012345677, 1234567890123456.1234)");
+    exec(*scott, "INSERT INTO NT VALUES (3, -99999999999999999999999999999999999999, 0.0001)");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->TableName = "SCOTT.NT";
+    frame->btnUpdate->setChecked(true);
+    run(R"(SELECT "ID", "BIG", "AMT", ROWID FROM "SCOTT"."NT" ORDER BY 1)");
+    const DataSet& data = frame->dataSet();
+    const auto ids = [&] {
+        QStringList shown;
+        for (int r = 0; r < data.recordCount(); ++r)
+            shown.append(data.displayText(r, 0));
+        return shown.join(u',');
+    };
+    frame->SortByColumn(1);
+    EXPECT_EQ(ids(), "3,2,1");
+    frame->SortByColumn(2);
+    EXPECT_EQ(ids(), "3,2,1");
+    frame->SortByColumn(2);
+    EXPECT_EQ(ids(), "1,2,3");
+
+    QString text;
+    int records = 0;
+    ASSERT_TRUE(frame->ClipboardText(false, u',', text, records));
+    EXPECT_EQ(text,
+        "1,12345678901234567890123456789012345678,1234567890123456.1235\r\n"
+        "2,12345678901234567890123456789012345677,1234567890123456.1234\r\n"
+        "3,-99999999999999999999999999999999999999,0.0001\r\n");
+
+    frame->resize(900, 400);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    TklDBGrid& grid = *frame->grdData1;
+    grid.setFocus();
+    const struct
+    {
+        int column;
+        const char* typed;
+    } edits[] = {
+        { 1, "98765432109876543210987654321098765432" },
+        { 2, "9999999999999999.9999" },
+    };
+    for (const auto& edit : edits) {
+        grid.setCurrentIndex(grid.model()->index(0, edit.column));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &grid);
+        QTest::keyClicks(editor, edit.typed);
+        QTest::keyClick(editor, Qt::Key_Down);
+    }
+    EXPECT_EQ(rows(*scott, "SELECT BIG, AMT FROM NT WHERE ID = 1"),
+        (QList<QStringList> { { "98765432109876543210987654321098765432", "9999999999999999.9999" } }));
+}
+
 TEST_F(ResultFrameTest, ReadOnlyResultTurnsEditModeOffWithAWarning)
 {
     run("SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO");

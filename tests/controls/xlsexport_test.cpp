@@ -149,6 +149,34 @@ TEST_F(ExcelExportTest, DownFromC3KeepsTypesAndFormulaLookingTexts)
     EXPECT_EQ(GlobalOption.ExcelLeft, 2);
 }
 
+// A number a cell's double shows in full is a number; a longer one is its exact text.
+TEST_F(ExcelExportTest, NumbersBeyondACellsDigitsGoAsTheirExactText)
+{
+    exec(*scott, "CREATE TABLE XN (BIG NUMBER(38), AMT NUMBER(20,4), SMALL NUMBER(20,4), F BINARY_DOUBLE)");
+    exec(*scott,
+        "INSERT INTO XN VALUES (-12345678901234567890123456789012345678, 1234567890123456.1234, 12345.0001, 0.1)");
+    run("SELECT * FROM XN");
+    ExportChoice c;
+    c.file = file("numbers.xlsx");
+    const QJsonObject book = exportWith(c);
+    const struct
+    {
+        const char* cell;
+        const char* type;
+        QJsonValue value;
+    } cells[] = {
+        { "A2", "s", "-12345678901234567890123456789012345678" },
+        { "B2", "s", "1234567890123456.1234" },
+        { "C2", "n", 12345.0001 },
+        { "D2", "n", 0.1 },
+    };
+    for (const auto& cell : cells) {
+        const QJsonObject read = SheetCell(book, "Sheet1", cell.cell);
+        EXPECT_EQ(read.value("type").toString(), cell.type) << cell.cell;
+        EXPECT_EQ(read.value("value"), cell.value) << cell.cell;
+    }
+}
+
 TEST_F(ExcelExportTest, AcrossPutsEachRecordInAColumnAndTitlesOffStartAtTheStartCell)
 {
     run("SELECT ID, NAME FROM XT ORDER BY ID");

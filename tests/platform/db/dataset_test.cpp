@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 #include "platform/db/dberror.h"
+#include "platform/db/exactnumber.h"
 #include "platform/db/recorder.h"
 #include "platform/db/records/dataset.h"
 #include "platform/db/records/recordwriter.h"
@@ -261,4 +262,35 @@ TEST(RecordWriter, QuotesOnlyNamesThatNeedIt)
     EXPECT_EQ(sqlName("emp"), "\"emp\"");
     EXPECT_EQ(sqlName("A\"B"), "\"A\"\"B\"");
     EXPECT_EQ(sqlName("1A"), "\"1A\"");
+}
+
+// NUMBER values beyond a double's digits come in, show, order and go back with every digit; binary doubles stay
+// doubles.
+TEST_F(DataSetTest, NumbersKeepEveryDigitBothWays)
+{
+    const QString big = QStringLiteral("12345678901234567890123456789012345678");
+    const QString amount = QStringLiteral("1234567890123456.1234");
+    exec(*scott, "CREATE TABLE EXN (ID NUMBER(2), BIG NUMBER(38), AMT NUMBER(20,4), F FLOAT, B BINARY_DOUBLE)");
+    exec(*scott, "INSERT INTO EXN VALUES (1, " + big + ", " + amount + ", 0.1, 0.1)");
+    exec(*scott, "INSERT INTO EXN VALUES (2, " + big.chopped(1) + "7, " + amount.chopped(1) + "5, 2, 2)");
+    DataSet data;
+    openOn(data, "SELECT T.*, ROWID FROM EXN T ORDER BY ID");
+    ASSERT_EQ(data.recordCount(), 2);
+    EXPECT_EQ(data.value(0, 1), QVariant(big));
+    EXPECT_EQ(data.displayText(0, 1), big);
+    EXPECT_EQ(data.displayText(0, 2), amount);
+    EXPECT_EQ(data.value(0, 3), QVariant(0.1));
+    EXPECT_EQ(data.value(0, 4).typeId(), QMetaType::Double);
+    // the values of the two records are one apart in their last digit
+    EXPECT_GT(compareNumbers(data.value(0, 1), data.value(1, 1)), 0);
+    EXPECT_LT(compareNumbers(data.value(0, 2), data.value(1, 2)), 0);
+
+    data.first();
+    data.setFieldText(1, QStringLiteral(" -98765432109876543210987654321098765432 "));
+    data.setFieldText(2, QStringLiteral("9999999999999999.9999"));
+    data.post();
+    EXPECT_EQ(rows(*scott, "SELECT BIG, AMT FROM EXN WHERE ID = 1"),
+        (QList<QStringList> { { "-98765432109876543210987654321098765432", "9999999999999999.9999" } }));
+    EXPECT_EQ(value(*scott, "SELECT ID FROM EXN WHERE BIG = :B", { big.chopped(1) + "7" }), "2");
+    EXPECT_THROW(data.setFieldText(2, QStringLiteral("12,5")), DatabaseError);
 }
