@@ -1,7 +1,7 @@
 // Figures of the data-access layer on the embedded database: fetch speed against raw SQLite, logon time,
 // translation time of the object-list statements and the object listings over a schema of 10,000 objects; a
 // script of single-row INSERTs against raw SQLite, CONNECT BY over a million rows and what enforcing constraints
-// and writing a materialized view log add to an INSERT ... SELECT.
+// and writing a materialized view log add to an INSERT ... SELECT; SUM and AVG of fractions against whole numbers.
 // Building that database takes minutes; with KL_BENCH_DB_FOLDER set, it is built once in that folder and reused by
 // later runs.
 #include "benchdatabase.h"
@@ -283,6 +283,33 @@ void connectByMillionRows(benchmark::State& state)
     }
 }
 
+// SUM and AVG over a million NUMBER(12,2) values (arg 1) against the same over a million whole numbers (arg 0).
+void sumAndAverage(benchmark::State& state)
+{
+    prepareDatabase();
+    const auto c = Logon("SCOTT", "tiger");
+    Query exists(c.get());
+    exists.setSql("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'SUMMED'");
+    exists.open();
+    if (exists.field(0).asString() == u"0") {
+        for (const char* sql : { "CREATE TABLE SUMMED (WHOLE NUMBER(12), AMOUNT NUMBER(12,2))",
+                 "INSERT INTO SUMMED SELECT LEVEL, LEVEL / 100 FROM DUAL CONNECT BY LEVEL <= 1000000", "COMMIT" }) {
+            Query q(c.get());
+            q.setSql(sql);
+            q.execSql();
+        }
+    }
+    const bool fractions = state.range(0) == 1;
+    for (auto _ : state) {
+        Query q(c.get());
+        q.setSql(
+            fractions ? "SELECT SUM(AMOUNT), AVG(AMOUNT) FROM SUMMED" : "SELECT SUM(WHOLE), AVG(WHOLE) FROM SUMMED");
+        q.open();
+        benchmark::DoNotOptimize(q.field(0).asString());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 // INSERT ... SELECT of 100,000 rows into a table without constraints (arg 0), with a primary key, a foreign key
 // and a check (arg 1), or with those and a materialized view log that records the key, the ROWID, a sequence, a
 // filter column and the new values (arg 2).
@@ -318,6 +345,7 @@ void insertSelect(benchmark::State& state)
 BENCHMARK(insertScriptThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(insertScriptThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(connectByMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(sumAndAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(insertSelect)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fetchThroughRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
