@@ -368,3 +368,30 @@ TEST_F(SqlPlusTest, ShowParameterAndSgaInTheServersLayout)
     }
     EXPECT_EQ(sga[0], "Total System Global Area" + QString::number(total).rightJustified(11) + " bytes");
 }
+
+// A script that calls itself runs twenty deep; the call that would go deeper is refused and the scripts go on.
+TEST_F(SqlPlusTest, AScriptCallingItselfStopsAtTwentyDeep)
+{
+    WriteText(path("self.sql"), "prompt down\n@@self\nprompt up\n");
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO", "@" + path("self.sql") }, "tiger\nprompt done\nexit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.output.count("down\n"), 20) << run.output.toStdString();
+    EXPECT_EQ(run.output.count("up\n"), 20) << run.output.toStdString();
+    EXPECT_EQ(run.output.count("SP2-0309: SQL*Plus command procedures may only be nested to a depth of 20.\n"), 1);
+    EXPECT_TRUE(run.output.endsWith("up\ndone\n")) << run.output.toStdString();
+}
+
+// A change returning into a VARIABLE fills it and reports its rows as any change does.
+TEST_F(SqlPlusTest, ReturningIntoAVariableFillsIt)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\nset feedback on\nvariable s number\nvariable n varchar2(20)\n"
+        "update emp set sal = sal + 1 where empno = 7839 returning sal, ename into :s, :n;\n"
+        "print s n\ndelete from emp where deptno = 99 returning empno into :s;\nrollback;\nexit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("1 row updated.")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("      5001")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("KING")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("0 rows deleted.")) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("ORA-")) << run.output.toStdString();
+}

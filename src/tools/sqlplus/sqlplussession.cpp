@@ -24,6 +24,7 @@ const QString NotConnected = QStringLiteral("SP2-0640: Not connected");
 const QString NoLongerConnected = QStringLiteral("Warning: You are no longer connected to ORACLE.");
 const QString UnknownCommand = QStringLiteral("SP2-0734: unknown command beginning \"%1...\" - rest of line ignored.");
 const QString CannotOpen = QStringLiteral("SP2-0310: unable to open file \"%1\"");
+const QString TooDeep = QStringLiteral("SP2-0309: SQL*Plus command procedures may only be nested to a depth of %1.");
 const QString Undefined = QStringLiteral("SP2-0135: symbol %1 is UNDEFINED");
 const QString BindNotDeclared = QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.");
 const QString NoVariable = QStringLiteral("SP2-0559: Bind variable %1 not declared.");
@@ -347,6 +348,12 @@ void SqlPlusSession::startScript(const QString& text, bool nested)
     const QRegularExpressionMatch m = scriptName.match(text);
     if (!m.hasMatch())
         return;
+    // A script that calls itself stops here and goes on with its next line.
+    constexpr size_t kDeepestScript = 20;
+    if (m_sources.size() >= kDeepestScript) {
+        print(sqlplussessionmsg::TooDeep.arg(kDeepestScript));
+        return;
+    }
     const QStringList words = m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QString name = unquote(m.captured(1));
     if (QFileInfo(name).suffix().isEmpty())

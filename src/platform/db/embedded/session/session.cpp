@@ -39,6 +39,25 @@ namespace platform::db::embedded {
 
 namespace {
 
+// Whether a DML statement ends in "RETURNING ... INTO :bind, ...": its values go to the caller's variables.
+bool returnsIntoBinds(const QString& sql)
+{
+    TokenStream in(sql);
+    int depth = 0;
+    bool returning = false;
+    for (; !in.atEnd(); in.take()) {
+        const Token& t = in.peek();
+        depth += t.isSymbol(u"(") ? 1 : t.isSymbol(u")") ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (t.isWord(u"RETURNING") || t.isWord(u"RETURN"))
+            returning = true;
+        else if (returning && t.isWord(u"INTO") && in.peek(1).type == TokenType::Bind)
+            return true;
+    }
+    return false;
+}
+
 QString logonName(const QString& typed)
 {
     const QString name = typed.trimmed();
@@ -885,7 +904,20 @@ std::unique_ptr<Cursor> EmbeddedSession::run(
         keepTranslationsCurrent();
     if (first.isWord(u"INSERT") && (in.peekWord(u"ALL", 1) || in.peekWord(u"FIRST", 1)))
         return runMultiTableInsert(sql, binds, binder);
-    if (first.isWord(u"INSERT") || first.isWord(u"UPDATE") || first.isWord(u"DELETE") || first.isWord(u"MERGE"))
+    if (dml && !binder && returnsIntoBinds(sql)) {
+        // Run as the block that holds it, which fills the variables; the block tells how many rows it changed.
+        const QString rowsBind = QStringLiteral("KL$RETURNED_ROWS");
+        std::vector<BindValue> values = binds;
+        values.push_back({ rowsBind, {}, FieldType::Number, ParamDirection::Output, {} });
+        values = runBlock(QStringLiteral("BEGIN\n%1;\n:%2 := SQL%ROWCOUNT;\nEND;").arg(sql, rowsBind), values);
+        const auto rows
+            = std::find_if(values.begin(), values.end(), [&](const BindValue& b) { return b.name == rowsBind; });
+        const qint64 count = rows == values.end() ? 0 : rows->value.toLongLong();
+        if (rows != values.end())
+            values.erase(rows);
+        return std::make_unique<CountCursor>(count, values);
+    }
+    if (dml)
         return runDml(in, binds, binder);
     if (first.isWord(u"BEGIN") || first.isWord(u"DECLARE") || (first.isSymbol(u"<") && in.peekSymbol(u"<", 1))) {
         return std::make_unique<CountCursor>(0, runBlock(sql, binds));
