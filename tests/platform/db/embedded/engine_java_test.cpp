@@ -171,6 +171,13 @@ TEST_F(JavaTest, NamesAndFilesThatAreNotPlainAreRefused)
     writeFile("Up.class", classes.build("../../etc/Up"));
     writeFile("Rooted.class", classes.build("/tmp/Rooted"));
     writeFile("Nul.class", classes.build(QString("a") + QChar(0) + "b"));
+    // Names that show as something else: a line break, a terminal's escape, a reversed run, a Windows path, bytes
+    // that are not UTF-8.
+    const QString shown[]
+        = { "a/Line\nBreak", "a/Esc\x1b[31mRed", QString("a/") + QChar(0x202E) + "gnp.exe", "a\\b\\Back" };
+    for (int i = 0; i < 4; ++i)
+        writeFile(QString("Shown%1.class").arg(i), classes.build(shown[i]));
+    writeFile("Bytes.class", classes.build("a/Q~Q").replace("Q~Q", "Q\xFFQ"));
     ASSERT_EQ(mkfifo(QFile::encodeName(m_classes + "/pipe.class").constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", m_classes + "/zero.class"));
     QFile large(m_classes + "/large.class");
@@ -191,6 +198,16 @@ TEST_F(JavaTest, NamesAndFilesThatAreNotPlainAreRefused)
         { "CREATE JAVA RESOURCE NAMED \"../up.properties\" USING BLOB (SELECT 'x' FROM DUAL)", 29501, "" },
         { "CREATE JAVA RESOURCE NAMED \"/etc/passwd\" USING BLOB (SELECT 'x' FROM DUAL)", 29501, "" },
         { "CREATE JAVA SOURCE AS package a..b; class C {}", 29501, "" },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Shown0.class')", 29501, "" },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Shown1.class')", 29501, "" },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Shown2.class')", 29501, "" },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Shown3.class')", 29501, "" },
+        { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'Bytes.class')", 29501, "" },
+        { "CREATE JAVA RESOURCE NAMED \"a\u202Egnp.exe\" USING BLOB (SELECT 'x' FROM DUAL)", 29501, "" },
+        { "CREATE JAVA RESOURCE NAMED \"c:\\conf\\x.txt\" USING BLOB (SELECT 'x' FROM DUAL)", 29501, "" },
+        { "CREATE JAVA RESOURCE NAMED \"a\x1b]0;x\x07"
+          "b\" USING BLOB (SELECT 'x' FROM DUAL)",
+            29501, "" },
         { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'pipe.class')", 22288, "not a regular file" },
         { "CREATE JAVA CLASS USING BFILE (JAVA_DIR, 'zero.class')", 22288, "soft link in path" },
         { "CREATE JAVA CLASS USING BFILE (DEVICES, 'zero')", 22288, "not a regular file" },

@@ -88,6 +88,7 @@ TEST_F(EmbeddedTest, ListsAndLiteralsStopAtOraclesLimits)
     EXPECT_EQ(value(*c, "SELECT LENGTH('" + QString(4000, u'x') + "') FROM DUAL"), "4000");
     EXPECT_EQ(value(*c, "SELECT LENGTH('" + QString(2000, u'é') + "') FROM DUAL"), "2000");
     EXPECT_EQ(value(*c, "SELECT LENGTH('" + QString(6000, u'\'') + "') FROM DUAL"), "3000");
+    EXPECT_EQ(value(*c, "SELECT 7 \"" + QString(64, u'é') + "\" FROM DUAL"), "7");
     const QList<QPair<QString, int>> refused = {
         { "SELECT 1 FROM DUAL WHERE 1 IN (" + ones(1001) + ")", 1795 },
         { "SELECT 1 FROM DUAL WHERE 1 NOT IN (" + ones(2'000'000) + ")", 1795 },
@@ -96,6 +97,9 @@ TEST_F(EmbeddedTest, ListsAndLiteralsStopAtOraclesLimits)
         { "SELECT '" + QString(4001, u'x') + "' FROM DUAL", 1704 },
         { "SELECT '" + QString(2001, u'é') + "' FROM DUAL", 1704 },
         { "SELECT 1" + QStringLiteral("+1").repeated(1'100'000) + " FROM DUAL", 3095 },
+        { "SELECT 1 " + QString(129, u'A') + " FROM DUAL", 972 },
+        { "SELECT 1 AS \"" + QString(65, u'é') + "\" FROM DUAL", 972 },
+        { "SELECT 1 FROM DUAL " + QString(129, u'D'), 972 },
     };
     for (const auto& [sql, code] : refused)
         EXPECT_EQ(oraCode([&, &sql = sql] { value(*c, sql); }), code) << sql.left(60).toStdString();

@@ -53,6 +53,29 @@ TEST_F(ViewDmlTest, DmlThroughAViewChangesTheRowsItShows)
     EXPECT_EQ(items(), (Rows { { "1", "A", "200" }, { "2", "B", "50" } }));
 }
 
+// A query named as the table changed: its table's rows that it shows, under the statement's own condition too.
+TEST_F(ViewDmlTest, AQueryAsTheTargetChangesItsTablesRows)
+{
+    EXPECT_EQ(exec(*c, "UPDATE (SELECT * FROM ITEMS WHERE KIND = 'A') SET QTY = QTY + 1 WHERE QTY > 100 OR ID = 2"), 1);
+    EXPECT_EQ(exec(*c, "DELETE FROM (SELECT * FROM ITEMS I WHERE I.QTY > 10) WHERE KIND = 'B'"), 1);
+    EXPECT_EQ(exec(*c, "UPDATE (SELECT * FROM ITEMS) X SET X.QTY = 0 WHERE X.ID = 1"), 1);
+    EXPECT_EQ(items(), (Rows { { "1", "A", "0" }, { "3", "A", "501" } }));
+    // What the engine cannot change through a query says so, naming the construct.
+    const QString unimplemented[] = {
+        "UPDATE (SELECT ID, QTY FROM ITEMS) SET QTY = 1",
+        "UPDATE (SELECT * FROM ITEMS, DEPT) SET QTY = 1",
+        "DELETE FROM (SELECT * FROM ITEMS I WHERE I.ID = 1) X WHERE X.ID = 1",
+        QString("MERGE INTO (SELECT * FROM ITEMS WHERE KIND = 'B') T USING DUAL ON (1 = 0) ")
+            + "WHEN NOT MATCHED THEN INSERT (ID) VALUES (9)",
+    };
+    for (const QString& sql : unimplemented) {
+        const QString message = errorText([&] { exec(*c, sql); });
+        EXPECT_TRUE(message.startsWith("ORA-03001")) << sql.toStdString() << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains("query")) << sql.toStdString() << ": " << message.toStdString();
+    }
+    EXPECT_EQ(items(), (Rows { { "1", "A", "0" }, { "3", "A", "501" } }));
+}
+
 TEST_F(ViewDmlTest, WithCheckOptionRefusesRowsTheViewWouldNotShow)
 {
     const StatementOutcome cases[] = {

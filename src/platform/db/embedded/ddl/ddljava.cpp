@@ -66,12 +66,19 @@ QString yesNo(bool on)
     return on ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
-// A name a Java object may have: parts between "/" that are neither empty nor "." or "..", and no NUL character, so
-// that no name reads as an absolute path or climbs out of its package.
+// A name a Java object may have: parts between "/" that are neither empty nor "." or "..", so that no name reads as an
+// absolute path or climbs out of its package, and no character that hides what the name says where it is shown: no
+// control character (NUL, line feed, escape), no format character (the bidirectional controls, zero-width ones), no
+// backslash and none of the replacement characters that stand for bytes that were not UTF-8.
 void requireJavaName(const QString& name)
 {
     const QStringList parts = name.split(u'/');
-    const bool valid = !name.contains(QChar(u'\0'))
+    const auto hidden = [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate
+            || c == QChar::ReplacementCharacter || c == u'\\';
+    };
+    const bool valid = std::none_of(name.begin(), name.end(), hidden)
         && std::none_of(parts.begin(), parts.end(),
             [](const QString& part) { return part.isEmpty() || part == u"." || part == u".."; });
     if (!valid)

@@ -275,6 +275,9 @@ struct TargetTable
     QString dbLink;
     PartitionName partition;
     QString alias;
+    // The condition of a query named as the target, "(SELECT * FROM t WHERE ...)": the rows it shows are the ones
+    // changed.
+    ExprPtr where;
 };
 
 struct InsertStmt

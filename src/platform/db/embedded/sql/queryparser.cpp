@@ -617,12 +617,18 @@ std::unique_ptr<PivotClause> QueryParser::parsePivot()
 
 QString QueryParser::parseOptionalAlias(bool allowAs)
 {
-    if (allowAs && m_in.acceptWord(u"AS"))
-        return m_in.expectName(ora::kFromKeywordNotFound);
-    const Token& t = m_in.peek();
-    if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
-        return m_in.take().text;
-    return {};
+    QString alias;
+    if (allowAs && m_in.acceptWord(u"AS")) {
+        alias = m_in.expectName(ora::kFromKeywordNotFound);
+    } else {
+        const Token& t = m_in.peek();
+        if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
+            alias = m_in.take().text;
+    }
+    // An alias is a name like any other: at most 128 bytes.
+    if (alias.toUtf8().size() > 128)
+        raise(ora::kIdentifierIsTooLong);
+    return alias;
 }
 
 std::vector<OrderItem> QueryParser::parseOrderList()
@@ -647,14 +653,37 @@ std::vector<OrderItem> QueryParser::parseOrderList()
 TargetTable QueryParser::parseTarget()
 {
     TargetTable target;
+    // A query as the target changes its table: the one form whose rows and columns are the table's own.
+    const bool query = m_in.peekSymbol(u"(") && (m_in.peekWord(u"SELECT", 1) || m_in.peekWord(u"WITH", 1));
+    const auto unimplemented = [] {
+        raiseUnimplemented(QStringLiteral("a query as the table changed other than (SELECT * FROM table WHERE ...)"));
+    };
+    if (query) {
+        m_in.take();
+        if (!m_in.acceptWord(u"SELECT") || !m_in.acceptSymbol(u"*") || !m_in.acceptWord(u"FROM"))
+            unimplemented();
+    }
     target.namePos = m_in.peek().pos;
     target.name = parseDottedName();
     if (m_in.acceptSymbol(u"@"))
         target.dbLink = parseDottedName().join(u'.');
     target.partition = parsePartitionName();
+    if (query) {
+        const Token& inner = m_in.peek();
+        if (inner.type == TokenType::QuotedName || (inner.type == TokenType::Word && !isReserved(inner.text)))
+            target.alias = m_in.take().text;
+        if (m_in.acceptWord(u"WHERE"))
+            target.where = parseExpr();
+        if (!m_in.acceptSymbol(u")"))
+            unimplemented();
+    }
     const Token& t = m_in.peek();
-    if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)))
+    if (t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text))) {
+        // The query's alias and the statement's would both have to name the one table.
+        if (!target.alias.isEmpty() && target.alias != t.text)
+            raiseUnimplemented(QStringLiteral("a query as the table changed with an alias inside and outside"));
         target.alias = m_in.take().text;
+    }
     return target;
 }
 
@@ -737,6 +766,7 @@ std::unique_ptr<UpdateStmt> QueryParser::parseUpdate()
     update->sets = parseAssignments();
     if (m_in.acceptWord(u"WHERE"))
         update->where = parseExpr();
+    update->where = withTargetCondition(update->target, std::move(update->where));
     return update;
 }
 
@@ -745,6 +775,8 @@ std::unique_ptr<MergeStmt> QueryParser::parseMerge()
     m_in.expectWord(u"INTO", ora::kMissingIntoKeyword);
     auto merge = std::make_unique<MergeStmt>();
     merge->target = parseTarget();
+    if (merge->target.where)
+        raiseUnimplemented(QStringLiteral("MERGE into a query"));
     m_in.expectWord(u"USING", ora::kMissingOnKeyword);
     const qsizetype sourceStart = m_in.peek().pos;
     merge->source = parseTableRef(TableRef::Join::First);
@@ -804,7 +836,17 @@ std::unique_ptr<DeleteStmt> QueryParser::parseDelete()
     del->target = parseTarget();
     if (m_in.acceptWord(u"WHERE"))
         del->where = parseExpr();
+    del->where = withTargetCondition(del->target, std::move(del->where));
     return del;
+}
+
+ExprPtr QueryParser::withTargetCondition(TargetTable& target, ExprPtr where)
+{
+    if (!target.where)
+        return where;
+    if (!where)
+        return std::move(target.where);
+    return binary(QStringLiteral("AND"), std::move(target.where), std::move(where));
 }
 
 ExprPtr QueryParser::parseExpr()
