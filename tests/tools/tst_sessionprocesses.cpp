@@ -61,12 +61,21 @@ protected:
 // the file, and none is told that the database is damaged.
 TEST_F(SessionProcessTest, SixteenProgramsLogOnTogether)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", m_data);
     for (int round = 1; round <= 10; ++round) {
+        // All sixteen are started first and then given their logon at once.
         std::vector<std::unique_ptr<QProcess>> programs;
         for (int i = 0; i < 16; ++i) {
-            programs.push_back(startScott());
-            programs.back()->write("select 'ALIVE' || 'NOW' from dual;\n");
-            programs.back()->closeWriteChannel();
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->setProcessEnvironment(environment);
+            programs.back()->start(QStringLiteral(KL_TOOLS_PROGRAM_DIR "/sqlplus"), { "-S", "scott@KLDEMO" });
+        }
+        for (const auto& program : programs)
+            ASSERT_TRUE(program->waitForStarted());
+        for (const auto& program : programs) {
+            program->write("tiger\nselect 'ALIVE' || 'NOW' from dual;\n");
+            program->closeWriteChannel();
         }
         for (const auto& program : programs) {
             program->waitForFinished(180000);
