@@ -154,6 +154,23 @@ TEST_F(EmbeddedTest, SystemStatisticsKeepWhatEndedSessionsCounted)
         (QList<QStringList> { { "SQL*Net message to client", "WAITED SHORT TIME" } }));
 }
 
+// The binds of a statement, in their places: a name again points at its first place; no value is ever shown.
+TEST_F(EmbeddedTest, BindCaptureNamesEachStatementsBinds)
+{
+    auto scott = logon("SCOTT", "tiger");
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString query = "SELECT ENAME FROM EMP WHERE DEPTNO = :DEPT AND SAL > :LOW OR DEPTNO = :DEPT";
+    EXPECT_EQ(rows(*scott, query, { 10, 1000 }).size(), 3);
+    EXPECT_EQ(rows(*admin,
+                  "SELECT B.NAME, B.POSITION, NVL(TO_CHAR(B.DUP_POSITION), '-'), B.WAS_CAPTURED, "
+                  "NVL(B.VALUE_STRING, '-') FROM V$SQL_BIND_CAPTURE B JOIN V$SQL S ON S.SQL_ID = B.SQL_ID "
+                  "WHERE S.SQL_TEXT = :1 ORDER BY B.POSITION",
+                  { query }),
+        (QList<QStringList> {
+            { ":DEPT", "1", "-", "NO", "-" }, { ":LOW", "2", "-", "NO", "-" }, { ":DEPT", "3", "1", "NO", "-" } }));
+    EXPECT_EQ(oraCode([&] { value(*scott, "SELECT COUNT(*) FROM V$SQL_BIND_CAPTURE"); }), 942);
+}
+
 TEST_F(EmbeddedTest, StatementViewsCountWhatEachStatementDid)
 {
     auto scott = logon("SCOTT", "tiger");

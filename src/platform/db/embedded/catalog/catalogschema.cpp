@@ -1491,6 +1491,20 @@ const DictionaryView kViews[] = {
         false },
     { "V$SQLAREA", KL_SQLAREA_COLUMNS ", VERSION_COUNT NUMBER", KL_SQLAREA_CTE "SELECT " KL_SQLAREA_ITEMS ", 1 FROM Q",
         false },
+    // The bind variables of the statements, named and placed as their texts name them; the engine captures no bind's
+    // value (it may be a password), so the type and value columns are NULL and WAS_CAPTURED is NO.
+    { "V$SQL_BIND_CAPTURE",
+        "ADDRESS RAW(8), HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), CHILD_ADDRESS RAW(8), CHILD_NUMBER NUMBER, "
+        "NAME VARCHAR2(128), POSITION NUMBER, DUP_POSITION NUMBER, DATATYPE NUMBER, DATATYPE_STRING VARCHAR2(15), "
+        "CHARACTER_SID NUMBER, PRECISION NUMBER, SCALE NUMBER, MAX_LENGTH NUMBER, WAS_CAPTURED VARCHAR2(3), "
+        "LAST_CAPTURED DATE, VALUE_STRING VARCHAR2(4000), CON_ID NUMBER",
+        "WITH Q AS (SELECT json_extract(value, '$.text') AS T, json_extract(value, '$.sqlId') AS ID, "
+        "json_extract(value, '$.hash') AS H FROM json_each(KL_SQLAREA_JSON())), "
+        "B AS (SELECT Q.T, Q.ID, Q.H, N.key AS K, N.value AS NAME FROM Q, json_each(KL_SQL_BINDS(Q.T)) N) "
+        "SELECT printf('%016X', H), H, ID, printf('%016X', H), 0, NAME, K + 1, "
+        "(SELECT MIN(D.K) + 1 FROM B D WHERE D.ID = B.ID AND D.NAME = B.NAME AND D.K < B.K), NULL, NULL, NULL, NULL, "
+        "NULL, NULL, 'NO', NULL, NULL, 0 FROM B",
+        false },
     { "V$SQLTEXT",
         "ADDRESS RAW(8), HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), COMMAND_TYPE NUMBER, PIECE NUMBER, "
         "SQL_TEXT VARCHAR2(64), CON_ID NUMBER",

@@ -5,11 +5,13 @@
 #include "platform/db/embedded/sql/functions/functionlibrary.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/rowid.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringEncoder>
@@ -250,7 +252,23 @@ QString joinedWithNumbers(int argc, Args argv)
     return joined;
 }
 
+// The bind variables of a statement's text in their order, as ":NAME", a name again each time it comes.
+QString bindNamesJson(const QString& sql)
+{
+    QJsonArray names;
+    try {
+        for (const Token& token : tokenize(sql)) {
+            if (token.type == TokenType::Bind)
+                names.append(u':' + token.text);
+        }
+    } catch (const DatabaseError&) {
+        // a text the lexer cannot read names no binds
+    }
+    return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
+}
+
 const Definition kDefinitions[] = {
+    { "KL_SQL_BINDS", 1, true, KL_FN(resultText(ctx, bindNamesJson(text(argv[0])))) },
     { "KL_SYSDATE", 0, false, KL_FN(resultDate(ctx, QDateTime::currentDateTime())) },
     { "KL_SYSTIMESTAMP", 0, false, KL_FN(resultText(ctx, storeTimestamp(currentMoment(), false))) },
     { "KL_USER", 0, false, KL_FN(resultText(ctx, stateOf(ctx)->who.user)) },
