@@ -33,9 +33,11 @@ std::optional<SpaceBound> SpaceBound::ofTable(sqlite3* db, qint64 tableId)
             "F.FILE_NAME IS NULL), (SELECT Q.MAX_BYTES FROM KL$QUOTAS Q WHERE Q.USERNAME = O.OWNER AND "
             "Q.TABLESPACE_NAME = TS.NAME AND Q.MAX_BYTES >= 0 AND O.OWNER <> 'SYS' AND NOT EXISTS (SELECT 1 FROM "
             "KL$SYSPRIVS P WHERE P.GRANTEE = O.OWNER AND P.PRIVILEGE = 'UNLIMITED TABLESPACE')), F.FILE_ID, "
-            "F.FILE_NAME, CASE WHEN TS.ALLOCATION_TYPE = 'UNIFORM' THEN TS.NEXT_EXTENT END FROM KL$OBJECTS O JOIN "
+            "IFNULL(KL_FILE_PATH(F.FILE_NAME), (SELECT file FROM pragma_database_list WHERE name = 'main')), CASE WHEN "
+            "TS.ALLOCATION_TYPE = 'UNIFORM' THEN TS.NEXT_EXTENT END FROM KL$OBJECTS O JOIN "
             "KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$USERS U ON U.NAME = O.OWNER JOIN KL$TABLESPACES TS "
-            "ON TS.NAME = COALESCE(T.TABLESPACE_NAME, U.DEFAULT_TABLESPACE, 'USERS') JOIN KL$FILES F ON F.FILE_ID = "
+            "ON TS.NAME = COALESCE(T.TABLESPACE_NAME, U.DEFAULT_TABLESPACE, 'USERS') JOIN KL$DATAFILES F ON F.FILE_ID "
+            "= "
             "(SELECT FILE_ID FROM KL$DATAFILES WHERE TABLESPACE_NAME = TS.NAME ORDER BY ONLINE_STATUS = 'OFFLINE' "
             "DESC, FILE_ID LIMIT 1) WHERE O.OBJECT_ID = ?1 AND TS.CONTENTS = 'PERMANENT'"));
     s.bindAll(tableId);
@@ -109,9 +111,12 @@ SpaceAccount::Room SpaceAccount::roomOf(const QString& tablespace)
     if (known != m_rooms.constEnd())
         return *known;
     Statement files(m_db,
-        QStringLiteral("SELECT IFNULL(SUM(F.BYTES - ?2 * T.BLOCK_SIZE), 0), IFNULL(SUM(CASE WHEN F.AUTOEXTENSIBLE = "
-                       "'YES' THEN MAX(F.BYTES, F.MAXBYTES) ELSE F.BYTES END - ?2 * T.BLOCK_SIZE), 0) FROM KL$FILES F "
-                       "JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.TABLESPACE_NAME = ?1"));
+        QStringLiteral(
+            "SELECT IFNULL(SUM(B.BYTES - ?2 * B.BLOCK_SIZE), 0), IFNULL(SUM(CASE WHEN B.AUTOEXTENSIBLE = "
+            "'YES' THEN MAX(B.BYTES, B.MAXBYTES) ELSE B.BYTES END - ?2 * B.BLOCK_SIZE), 0) FROM (SELECT "
+            "IFNULL(KL_FILE_BYTES(F.FILE_NAME), 0) AS BYTES, F.AUTOEXTENSIBLE, F.MAXBYTES, T.BLOCK_SIZE FROM "
+            "KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.TABLESPACE_NAME = ?1) "
+            "B"));
     files.bindAll(tablespace, kHeaderBlocks);
     files.step();
     const Room room { files.integer(0), files.integer(1) };
@@ -122,9 +127,10 @@ SpaceAccount::Room SpaceAccount::roomOf(const QString& tablespace)
 qint64 SpaceAccount::grow(const QString& tablespace, qint64 bytes)
 {
     Statement files(m_db,
-        QStringLiteral("SELECT F.FILE_NAME, F.BYTES, F.MAXBYTES, MAX(1, F.INCREMENT_BY) * T.BLOCK_SIZE FROM KL$FILES "
-                       "F JOIN KL$TABLESPACES T ON T.NAME = F.TABLESPACE_NAME WHERE F.TABLESPACE_NAME = ?1 AND "
-                       "F.AUTOEXTENSIBLE = 'YES' AND F.BYTES < F.MAXBYTES ORDER BY F.FILE_ID"));
+        QStringLiteral("SELECT KL_FILE_PATH(F.FILE_NAME), IFNULL(KL_FILE_BYTES(F.FILE_NAME), 0) AS BYTES, F.MAXBYTES, "
+                       "MAX(1, F.INCREMENT_BY) * T.BLOCK_SIZE FROM KL$DATAFILES F JOIN KL$TABLESPACES T ON T.NAME = "
+                       "F.TABLESPACE_NAME WHERE F.TABLESPACE_NAME = ?1 AND F.FILE_NAME IS NOT NULL AND "
+                       "F.AUTOEXTENSIBLE = 'YES' AND BYTES < F.MAXBYTES ORDER BY F.FILE_ID"));
     files.bindAll(tablespace);
     Room& room = m_rooms[tablespace];
     while (room.now < bytes && files.step()) {
