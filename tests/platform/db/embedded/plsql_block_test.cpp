@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 
+#include <algorithm>
 #include <thread>
 
 using namespace platform::db;
@@ -165,6 +166,49 @@ BEGIN
   ROLLBACK;
 END;)"),
         QStringList({ "KING", "ACCOUNTING NEW YORK", "all 14", "updated 3", "BLAKE 1", "CLARK", "KING", "MILLER" }));
+}
+
+TEST_F(PlsqlBlockTest, TimestampVariablesKeepEveryDigitOfTheirFraction)
+{
+    exec(*scott, "CREATE TABLE STAMPED (ID NUMBER, TS TIMESTAMP(9), Z TIMESTAMP(9) WITH TIME ZONE)");
+    exec(*scott,
+        "INSERT INTO STAMPED VALUES (1, TIMESTAMP '2024-01-01 10:00:00.123456789', "
+        "TIMESTAMP '2024-07-01 12:00:00.987654321 Europe/Paris')");
+    EXPECT_EQ(output(R"(
+DECLARE
+  t TIMESTAMP(9) := TIMESTAMP '2024-01-01 10:00:00.123456789';
+  r TIMESTAMP(3) := TIMESTAMP '2024-01-01 10:00:00.123456789';
+  d DATE := TIMESTAMP '2024-01-01 10:00:00.723456789';
+  f TIMESTAMP(9);
+  z TIMESTAMP(9) WITH TIME ZONE;
+BEGIN
+  DBMS_OUTPUT.PUT_LINE(TO_CHAR(t, 'FF9') || ' ' || TO_CHAR(r, 'FF9') || ' ' || TO_CHAR(d, 'HH24:MI:SS'));
+  SELECT t INTO f FROM DUAL;
+  DBMS_OUTPUT.PUT_LINE(TO_CHAR(f, 'FF9'));
+  INSERT INTO STAMPED (ID, TS) VALUES (2, t);
+  SELECT TS, Z INTO f, z FROM STAMPED WHERE ID = 1;
+  INSERT INTO STAMPED VALUES (3, f, z);
+  DBMS_OUTPUT.PUT_LINE(TO_CHAR(z, 'HH24:MI:SS.FF9 TZR'));
+END;)"),
+        QStringList({ "123456789 123000000 10:00:00", "123456789", "12:00:00.987654321 Europe/Paris" }));
+    EXPECT_EQ(rows(*scott,
+                  "SELECT ID, TO_CHAR(TS, 'HH24:MI:SS.FF9'), TO_CHAR(Z, 'HH24:MI:SS.FF9 TZR') FROM STAMPED "
+                  "ORDER BY ID"),
+        (QList<QStringList> { { "1", "10:00:00.123456789", "12:00:00.987654321 Europe/Paris" },
+            { "2", "10:00:00.123456789", "<null>" },
+            { "3", "10:00:00.123456789", "12:00:00.987654321 Europe/Paris" } }));
+    // the system time keeps its microseconds in a variable: of a few readings, one at least is no whole millisecond
+    const QStringList readings = output(R"(
+DECLARE
+  s TIMESTAMP(9);
+BEGIN
+  FOR i IN 1 .. 5 LOOP
+    s := SYSTIMESTAMP;
+    DBMS_OUTPUT.PUT_LINE(TO_CHAR(s, 'FF9'));
+  END LOOP;
+END;)");
+    EXPECT_TRUE(std::any_of(readings.begin(), readings.end(), [](const QString& r) { return r.mid(3, 3) != "000"; }))
+        << readings.join(' ').toStdString();
 }
 
 TEST_F(PlsqlBlockTest, FieldsOfACursorLoopRecordGoIntoDml)

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/timezones.h"
 
 #include <QDateTime>
 
@@ -452,6 +453,14 @@ void ensureServerPackages()
     Q_UNUSED(registered);
 }
 
+// The SQL type a date or timestamp value goes to SQL as: a DATE while it has neither fraction nor zone.
+QString sqlTypeOf(const Value& date)
+{
+    if (date.s.size() <= kStoredDateFormat.size())
+        return QStringLiteral("DATE");
+    return storedWithZone(date.s) ? QStringLiteral("TIMESTAMP(9) WITH TIME ZONE") : QStringLiteral("TIMESTAMP(9)");
+}
+
 } // namespace
 
 Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int count)
@@ -461,17 +470,26 @@ Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int
     for (int i = 0; i < count; ++i) {
         // A bind alone is of no type to SQL: a date says so, that its format and arithmetic apply.
         const QString placeholder = QStringLiteral(":KL$A%1").arg(i + 1);
-        placeholders.append(
-            args[i].type == Value::Type::Date ? QStringLiteral("CAST(%1 AS DATE)").arg(placeholder) : placeholder);
+        placeholders.append(args[i].type == Value::Type::Date
+                ? QStringLiteral("CAST(%1 AS %2)").arg(placeholder, sqlTypeOf(args[i]))
+                : placeholder);
         binds.push_back({ QStringLiteral("KL$A%1").arg(i + 1), args[i].toVariant(), {} });
     }
     // A function called without parentheses (SYSTIMESTAMP, CURRENT_DATE ...) is named alone.
     const QString call = count == 0 ? name : QStringLiteral("%1(%2)").arg(name, placeholders.join(u", "));
-    auto cursor = ctx.runtime.host().runSql(QStringLiteral("SELECT %1 FROM DUAL").arg(call), binds, {});
+    const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(call);
+    auto cursor = ctx.runtime.host().runSql(sql, binds, {});
     std::vector<QVariant> row;
     if (!cursor->fetch(row) || row.empty())
         return {};
-    return Value::fromVariant(row[0]);
+    const FieldType type = cursor->columns().empty() ? FieldType::Unknown : cursor->columns().front().type;
+    if (type == FieldType::Timestamp && !row[0].isNull()) {
+        // A timestamp keeps every digit of its fraction only in the stored text a block's own SQL reads.
+        cursor = ctx.runtime.host().runSql(sql, binds, [](const QStringList&) { return QString(); });
+        if (!cursor->fetch(row) || row.empty())
+            return {};
+    }
+    return Value::fromColumn(row[0], type);
 }
 
 NativeFunction nativeFunction(const QString& name, int argumentCount)

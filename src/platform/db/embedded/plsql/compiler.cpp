@@ -1103,8 +1103,10 @@ TypeSpec Compiler::parseType()
     }
     if (word == u"DATE" || word == u"TIMESTAMP") {
         type.kind = TypeSpec::Kind::Date;
-        int precision = 0;
-        sizeArgs(precision, nullptr);
+        if (word == u"TIMESTAMP") {
+            type.fraction = 6; // the digits a TIMESTAMP keeps unless it names its own
+            sizeArgs(type.fraction, nullptr);
+        }
         if (m_in.acceptWord(u"WITH")) {
             type.name += m_in.acceptWord(u"LOCAL") ? QStringLiteral(" WITH LOCAL TIME ZONE")
                                                    : QStringLiteral(" WITH TIME ZONE");

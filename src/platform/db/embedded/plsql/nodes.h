@@ -26,6 +26,7 @@ struct TypeSpec
     int length = 0; // most characters of a text, 0 for no limit
     int precision = 0; // 0 for none
     int scale = -1; // -1 for none
+    int fraction = -1; // digits of a TIMESTAMP's fraction of a second; -1 for a DATE, which keeps none
     bool notNull = false;
     bool blankPadded = false; // CHAR
     bool lob = false; // CLOB, NCLOB, BLOB: a value keeps the locator of the row it was read from

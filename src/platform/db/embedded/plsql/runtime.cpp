@@ -5,6 +5,7 @@
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/timezones.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -83,7 +84,18 @@ public:
     {
     }
     const std::vector<ColumnInfo>& columns() const override { return m_open->rows->columns(); }
-    bool fetch(std::vector<QVariant>& row) override { return m_open->rows->fetch(row); }
+    bool fetch(std::vector<QVariant>& row) override
+    {
+        if (!m_open->rows->fetch(row))
+            return false;
+        // The client reads a timestamp, which PL/SQL reads as its stored text, as a date-time.
+        const std::vector<ColumnInfo>& info = columns();
+        for (size_t i = 0; i < row.size() && i < info.size(); ++i) {
+            if (info[i].type == FieldType::Timestamp && row[i].typeId() == QMetaType::QString)
+                row[i] = readStoredDate(row[i].toString()).value_or(QDateTime());
+        }
+        return true;
+    }
     qint64 rowsAffected() const override { return 0; }
 
 private:
@@ -102,6 +114,20 @@ void writeOutput(const Value& value, BindValue& bind)
         bind.value = readStoredDate(value.s).value_or(QDateTime());
     else
         bind.value = value.toVariant();
+}
+
+// A date or timestamp as a variable of the type keeps it: a DATE without fraction or zone, a TIMESTAMP rounded to
+// the digits of its fraction, with its zone.
+Value fittedDate(const QString& stored, int fractionDigits)
+{
+    if (fractionDigits < 0 && stored.size() <= kStoredDateFormat.size())
+        return Value::date(stored);
+    const std::optional<Moment> moment = readStoredMoment(stored);
+    if (!moment)
+        return Value::date(stored);
+    if (fractionDigits < 0)
+        return Value::date(storeDate(moment->value));
+    return Value::date(storeTimestamp(moment->rounded(fractionDigits), storedWithZone(stored)));
 }
 
 } // namespace
@@ -270,14 +296,12 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
         return fitted;
     }
     case TypeSpec::Kind::Date: {
-        if (v.type == Value::Type::Date)
-            return v;
-        if (v.type != Value::Type::Text)
+        if (v.type != Value::Type::Date && v.type != Value::Type::Text)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
-        if (const auto stored = readStoredDate(v.s))
-            return Value::date(storeDate(*stored));
-        return Value::date(
-            storeDate(parseDate(v.s, ctx.runtime.host().nlsDateFormat(), ctx.runtime.host().nlsDateLanguage())));
+        const QString stored = v.type == Value::Type::Date || readStoredMoment(v.s)
+            ? v.s
+            : storeDate(parseDate(v.s, ctx.runtime.host().nlsDateFormat(), ctx.runtime.host().nlsDateLanguage()));
+        return fittedDate(stored, type.fraction);
     }
     case TypeSpec::Kind::Boolean:
         if (v.type != Value::Type::Boolean)

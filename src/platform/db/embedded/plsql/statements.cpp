@@ -91,12 +91,12 @@ std::shared_ptr<const QStringList> namesOf(const Cursor& cursor)
     return std::make_shared<const QStringList>(names);
 }
 
-std::vector<Value> valuesOf(const std::vector<QVariant>& row)
+std::vector<Value> valuesOf(const std::vector<QVariant>& row, const std::vector<ColumnInfo>& columns)
 {
     std::vector<Value> values;
     values.reserve(row.size());
-    for (const QVariant& v : row)
-        values.push_back(Value::fromVariant(v));
+    for (size_t i = 0; i < row.size(); ++i)
+        values.push_back(Value::fromColumn(row[i], i < columns.size() ? columns[i].type : FieldType::Unknown));
     return values;
 }
 
@@ -142,9 +142,9 @@ private:
 // A fetched row as values, its LOBs located when the cursor knows their row.
 std::vector<Value> fetchedValues(const Cursor& cursor, const std::vector<QVariant>& row)
 {
-    std::vector<Value> values = valuesOf(row);
-    // An empty LOB is no NULL, unlike an empty text.
     const std::vector<ColumnInfo>& info = cursor.columns();
+    std::vector<Value> values = valuesOf(row, info);
+    // An empty LOB is no NULL, unlike an empty text.
     for (size_t i = 0; i < values.size() && i < info.size(); ++i) {
         if (isLob(info[i]) && values[i].isNull() && !row[i].isNull())
             values[i] = Value::emptyLob(info[i].type == FieldType::Blob);
@@ -767,7 +767,7 @@ Flow SqlStmt::execReturning(Context& ctx) const
     tooMany(values.size());
     std::vector<QVariant> row;
     if (values.fetch(row)) {
-        std::vector<Value> stored = valuesOf(row);
+        std::vector<Value> stored = valuesOf(row, values.columns());
         if (!rowids.isEmpty())
             returningLobs.locate(stored, values.columns(), rowids.first());
         storeRow(ctx, stored, names, returningInto);

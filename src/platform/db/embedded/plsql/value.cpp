@@ -105,6 +105,13 @@ Value Value::fromVariant(const QVariant& v)
     }
 }
 
+Value Value::fromColumn(const QVariant& v, FieldType type)
+{
+    if (type == FieldType::Timestamp && v.typeId() == QMetaType::QString)
+        return date(v.toString());
+    return fromVariant(v);
+}
+
 Decimal Value::toDecimal() const
 {
     switch (type) {

@@ -241,7 +241,8 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
         return QString::fromUtf8(raw.bytes, utf8PrefixLength(raw.bytes, raw.length, lobPrefix));
     if (isCompositeType(type) && !storedComposites)
         return compositeValue(column, QString::fromUtf8(raw.bytes, raw.length));
-    if (isDateType(type)) {
+    // PL/SQL reads a timestamp's stored text, which keeps every digit of its fraction and its zone.
+    if (isDateType(type) && !(storedComposites && type == FieldType::Timestamp)) {
         if (const auto date = readStoredDate(raw.bytes, raw.length))
             return *date;
     }

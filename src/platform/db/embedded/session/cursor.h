@@ -25,9 +25,9 @@ bool isNumberType(FieldType type);
 // A column value of a statement's current row (read with the connection's lock held) or a SQL function's argument,
 // read for an Oracle column of the given type.
 StoredValue storedValue(sqlite3_value* value, FieldType type);
-// The value as a query of the column gives it. Object and collection values stay the text SQL stores them in when
-// asked (for PL/SQL to read into its variables). A LOB is cut to its first `lobPrefix` characters or bytes unless
-// that is -1, and only those are converted.
+// The value as a query of the column gives it. Object, collection and timestamp values stay the text SQL stores them
+// in when asked (for PL/SQL to read into its variables). A LOB is cut to its first `lobPrefix` characters or bytes
+// unless that is -1, and only those are converted.
 QVariant columnValue(const StoredValue& value, const ColumnInfo& column, bool storedComposites, qint64 lobPrefix = -1);
 // The columns of a query whose translation gives each column's type, as its cursor describes them; empty when a
 // type is left to the values.
@@ -57,7 +57,8 @@ public:
     // The bytes the value takes on the wire in Oracle's formats: a length byte for a null, 7 for a DATE, 11 for a
     // TIMESTAMP, one per two digits plus the exponent for a NUMBER, the bytes of a text or RAW.
     qint64 wireBytes(int column) const;
-    // Object and collection values come as the text SQL stores them in, for PL/SQL to read into its variables.
+    // Object, collection and timestamp values come as the text SQL stores them in, for PL/SQL to read into its
+    // variables.
     void keepStoredComposites() { m_storedComposites = true; }
     // LOB values come cut to their first characters or bytes (see StatementOptions::lobPrefix).
     void cutLobs(qint64 prefix) { m_lobPrefix = prefix; }
