@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,7 +36,8 @@ bool RunsOn(const QAction* action, const QWidget* button, int key)
     return !mnemonic.isEmpty() && mnemonic[0].key() == key;
 }
 
-// Whether a menu of the main window's menu bar opens on Alt and the key.
+// Whether a menu of the main window's menu bar opens on Alt and the key. The bar's plain items (the news links) are
+// no menus: a tool bar's letter keeps the key over them.
 bool OpensMenu(const QWidget* window, int key)
 {
     const auto* main = qobject_cast<const QMainWindow*>(window);
@@ -45,7 +47,8 @@ bool OpensMenu(const QWidget* window, int key)
     const QList<QAction*> menus = bar->actions();
     return std::any_of(menus.begin(), menus.end(), [key](const QAction* menu) {
         const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
-        return menu->isVisible() && menu->isEnabled() && !mnemonic.isEmpty() && mnemonic[0].key() == key;
+        return menu->menu() && menu->isVisible() && menu->isEnabled() && !mnemonic.isEmpty()
+            && mnemonic[0].key() == key;
     });
 }
 
