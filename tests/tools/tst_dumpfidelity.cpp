@@ -8,6 +8,26 @@ class DumpFidelityTest : public EmbeddedTest
 protected:
     using Tool = ToolRun (*)(const QStringList&, const QString&);
 
+    // One export and its import into a new schema.
+    struct RoundTrip
+    {
+        const char* tools;
+        Tool exporter;
+        QStringList exportArguments;
+        Tool importer;
+        QStringList importArguments;
+        QString target;
+    };
+
+    // Creates the round trip's target schema, then runs its export with the exporting user's password.
+    ToolRun exportFor(platform::db::Connection& admin, const RoundTrip& trip, const QString& password)
+    {
+        exec(admin, "CREATE USER " + trip.target + " IDENTIFIED BY x");
+        exec(admin, "GRANT CONNECT, RESOURCE TO " + trip.target);
+        return trip.exporter(trip.exportArguments, password + u'\n');
+    }
+    static ToolRun importFor(const RoundTrip& trip) { return trip.importer(trip.importArguments, "kladmin\n"); }
+
     QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
     // The row count of each table of the schema.
     QStringList tableRows(platform::db::Connection& c, const QString& owner)
@@ -26,16 +46,7 @@ protected:
 TEST_F(DumpFidelityTest, OneSchemaOfTheDumpIsImportedAlone)
 {
     auto admin = logon("KLADMIN", "kladmin");
-    struct Case
-    {
-        const char* tools;
-        Tool exporter;
-        QStringList exportArguments;
-        Tool importer;
-        QStringList importArguments;
-        QString target;
-    };
-    const Case cases[] = {
+    const RoundTrip cases[] = {
         { "exp, imp", RunExpWith, { "kladmin@KLDEMO", "FILE=" + path("two.dmp"), "OWNER=(SCOTT,SALES)" }, RunImpWith,
             { "kladmin@KLDEMO", "FILE=" + path("two.dmp"), "FROMUSER=SALES", "TOUSER=T1", "IGNORE=Y" }, "T1" },
         { "expdp, impdp", RunExpdpWith,
@@ -45,17 +56,15 @@ TEST_F(DumpFidelityTest, OneSchemaOfTheDumpIsImportedAlone)
             "T2" },
     };
     const QStringList scottBefore = tableRows(*admin, "SCOTT");
-    for (const Case& c : cases) {
+    for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.tools);
-        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
-        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
-        ToolRun run = c.exporter(c.exportArguments, "kladmin\n");
+        ToolRun run = exportFor(*admin, c, "kladmin");
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-        run = c.importer(c.importArguments, "kladmin\n");
+        run = importFor(c);
         EXPECT_FALSE(run.output.contains("SCOTT")) << run.output.toStdString();
         EXPECT_EQ(tableRows(*admin, c.target), tableRows(*admin, "SALES"));
         // Again, appending: still nothing of the other schema.
-        run = c.importer(c.importArguments, "kladmin\n");
+        run = importFor(c);
         EXPECT_FALSE(run.output.contains("SCOTT")) << run.output.toStdString();
         if (c.importer == RunImpdpWith)
             EXPECT_TRUE(run.output.contains("ORA-39152: Table \"T2\".")) << run.output.toStdString();
@@ -103,29 +112,18 @@ TEST_F(DumpFidelityTest, EveryTypeRoundTripsCellByCell)
     EXPECT_EQ(original[2][3], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
     EXPECT_EQ(original[1][6], "blob 0 ");
     EXPECT_EQ(original[1][4], "<null>");
-    struct Case
-    {
-        const char* tools;
-        Tool exporter;
-        QStringList exportArguments;
-        Tool importer;
-        QStringList importArguments;
-        QString target;
-    };
-    const Case cases[] = {
+    const RoundTrip cases[] = {
         { "exp, imp", RunExpWith, { "kladmin@KLDEMO", "FILE=" + path("rt.dmp"), "OWNER=RT" }, RunImpWith,
             { "kladmin@KLDEMO", "FILE=" + path("rt.dmp"), "FROMUSER=RT", "TOUSER=RT1" }, "RT1" },
         { "expdp, impdp", RunExpdpWith,
             { "kladmin@KLDEMO", "TABLES=RT.VALS", "DUMPFILE=" + path("rt.dp"), "NOLOGFILE=Y" }, RunImpdpWith,
             { "kladmin@KLDEMO", "DUMPFILE=" + path("rt.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=RT:RT2" }, "RT2" },
     };
-    for (const Case& c : cases) {
+    for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.tools);
-        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
-        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
-        ToolRun run = c.exporter(c.exportArguments, "kladmin\n");
+        ToolRun run = exportFor(*admin, c, "kladmin");
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-        run = c.importer(c.importArguments, "kladmin\n");
+        run = importFor(c);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         const QList<QStringList> copied = rows(*admin, cells.arg(c.target));
         ASSERT_EQ(copied.size(), original.size());
@@ -176,29 +174,18 @@ TEST_F(DumpFidelityTest, JapaneseNamedCodeFollowsTheSchema)
                           "AND OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION', 'TRIGGER') ORDER BY 1, 2";
     const QList<QStringList> expected = rows(*admin, units, { "JP" });
     ASSERT_EQ(expected.size(), 4);
-    struct Case
-    {
-        const char* tools;
-        Tool exporter;
-        QStringList exportArguments;
-        Tool importer;
-        QStringList importArguments;
-        QString target;
-    };
-    const Case cases[] = {
+    const RoundTrip cases[] = {
         { "exp, imp", RunExpWith, { "kladmin@KLDEMO", "FILE=" + path("jp.dmp"), "OWNER=JP" }, RunImpWith,
             { "kladmin@KLDEMO", "FILE=" + path("jp.dmp"), "FROMUSER=JP", "TOUSER=JP1" }, "JP1" },
         { "expdp, impdp", RunExpdpWith, { "kladmin@KLDEMO", "SCHEMAS=JP", "DUMPFILE=" + path("jp.dp"), "NOLOGFILE=Y" },
             RunImpdpWith, { "kladmin@KLDEMO", "DUMPFILE=" + path("jp.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=JP:JP2" },
             "JP2" },
     };
-    for (const Case& c : cases) {
+    for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.tools);
-        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
-        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
-        ToolRun run = c.exporter(c.exportArguments, "kladmin\n");
+        ToolRun run = exportFor(*admin, c, "kladmin");
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-        run = c.importer(c.importArguments, "kladmin\n");
+        run = importFor(c);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_EQ(rows(*admin, units, { c.target }), expected);
         EXPECT_EQ(rows(*admin, "SELECT TABLE_OWNER, TABLE_NAME FROM DBA_TRIGGERS WHERE OWNER = :O", { c.target }),
@@ -220,31 +207,20 @@ TEST_F(DumpFidelityTest, ForeignKeysComeAfterEveryTable)
                   "SELECT COUNT(*) FROM DBA_CONSTRAINTS WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'EMP' "
                   "AND CONSTRAINT_TYPE = 'R'"),
         "1");
-    struct Case
-    {
-        const char* tools;
-        Tool exporter;
-        QStringList exportArguments;
-        Tool importer;
-        QStringList importArguments;
-        QString target;
-    };
-    const Case cases[] = {
+    const RoundTrip cases[] = {
         { "exp, imp", RunExpWith, { "scott@KLDEMO", "FILE=" + path("fk.dmp"), "TABLES=(EMP,DEPT)" }, RunImpWith,
             { "kladmin@KLDEMO", "FILE=" + path("fk.dmp"), "FROMUSER=SCOTT", "TOUSER=FK1" }, "FK1" },
         { "expdp, impdp", RunExpdpWith,
             { "scott@KLDEMO", "TABLES=EMP,DEPT", "DUMPFILE=" + path("fk.dp"), "NOLOGFILE=Y" }, RunImpdpWith,
             { "kladmin@KLDEMO", "DUMPFILE=" + path("fk.dp"), "NOLOGFILE=Y", "REMAP_SCHEMA=SCOTT:FK2" }, "FK2" },
     };
-    for (const Case& c : cases) {
+    for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.tools);
-        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
-        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
-        ToolRun run = c.exporter(c.exportArguments, "tiger\n");
+        ToolRun run = exportFor(*admin, c, "tiger");
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         const QString dump = ReadText(c.exportArguments[c.exporter == RunExpWith ? 1 : 2].section('=', 1));
         ASSERT_LT(dump.indexOf("TABLE \"EMP\""), dump.indexOf("TABLE \"DEPT\"")) << dump.toStdString();
-        run = c.importer(c.importArguments, "kladmin\n");
+        run = importFor(c);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_EQ(value(*admin, QString("SELECT COUNT(*) FROM %1.EMP").arg(c.target)), "14");
         EXPECT_EQ(rows(*admin,
@@ -349,16 +325,7 @@ TEST_F(DumpFidelityTest, TableModeMovesWhatBelongsToTheTable)
     const QList<QStringList> expected = belongings("SCOTT");
     ASSERT_TRUE(expected.contains(QStringList { "TRIGGER TRG_EMP_SAL" }));
     ASSERT_TRUE(expected.contains(QStringList { "GRANT SALES UPDATE SAL" }));
-    struct Case
-    {
-        const char* tools;
-        Tool exporter;
-        QStringList exportArguments;
-        Tool importer;
-        QStringList importArguments;
-        QString target;
-    };
-    const Case cases[] = {
+    const RoundTrip cases[] = {
         { "exp TABLES", RunExpWith, { "scott@KLDEMO", "FILE=" + path("t1.dmp"), "TABLES=(DEPT,EMP)" }, RunImpWith,
             { "kladmin@KLDEMO", "FILE=" + path("t1.dmp"), "FROMUSER=SCOTT", "TOUSER=TM1" }, "TM1" },
         { "expdp TABLES", RunExpdpWith,
@@ -373,13 +340,11 @@ TEST_F(DumpFidelityTest, TableModeMovesWhatBelongsToTheTable)
                 "TABLES=SCOTT.DEPT,SCOTT.EMP" },
             "TM4" },
     };
-    for (const Case& c : cases) {
+    for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.tools);
-        exec(*admin, "CREATE USER " + c.target + " IDENTIFIED BY x");
-        exec(*admin, "GRANT CONNECT, RESOURCE TO " + c.target);
-        ToolRun run = c.exporter(c.exportArguments, "tiger\n");
+        ToolRun run = exportFor(*admin, c, "tiger");
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-        run = c.importer(c.importArguments, "kladmin\n");
+        run = importFor(c);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_EQ(belongings(c.target), expected);
         EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = :O", { c.target }), "2");
