@@ -488,12 +488,12 @@ void TObjectPane::ShowObject(bool IsGrep)
     try {
         Fill(listing);
     } catch (const platform::db::DatabaseError& error) {
-        // A listing cut short by another window's statement is not shown in part: it comes whole once that ends.
-        if (platform::db::IsConnectionBusy(error)) {
-            lstObject->clear();
-            FBusyRetryTimer->start();
-        }
-        throw;
+        if (!platform::db::IsConnectionBusy(error))
+            throw;
+        // A listing cut short by another window's statement is not shown in part, nor is the user told to try
+        // again: it comes whole by itself once that statement ends.
+        lstObject->clear();
+        FBusyRetryTimer->start();
     }
 }
 

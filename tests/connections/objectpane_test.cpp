@@ -440,6 +440,8 @@ TEST_F(ObjectPaneTest, FailingListingFromTheTreeTimerOrAReloadShowsTheErrorAndGo
     EXPECT_EQ(pane.ObjectCount(), 4) << "the window still works";
 }
 
+// A listing the connection cannot take while another window's statement runs neither freezes the program nor
+// asks the user to try again: it comes by itself once that statement ends.
 TEST_F(ObjectPaneTest, AListingRefusedWhileAnotherWindowRunsAStatementComesOnceItEnds)
 {
     TObjectPane& pane = Open();
@@ -447,17 +449,13 @@ TEST_F(ObjectPaneTest, AListingRefusedWhileAnotherWindowRunsAStatementComesOnceI
     platform::db::Connection& connection = m_form->dbsMain;
     std::atomic<int> loopCode = -1;
     std::thread loop([&] { loopCode = oraCode([&] { exec(connection, "BEGIN LOOP NULL; END LOOP; END;"); }); });
-    bool refused = false;
-    for (int attempt = 0; attempt < 200 && !refused; ++attempt) {
-        QThread::msleep(20);
-        try {
-            pane.ShowObject(false);
-        } catch (const DatabaseError& error) {
-            refused = platform::db::IsConnectionBusy(error);
-        }
-    }
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(pane.ObjectCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform::db::StatementsIdle(connection); }, 5000));
+    testsupport::DialogScript dialogs;
+    pane.lstTree->setCurrentItem(pane.lstTree->currentItem()->child(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.ObjectCount() == 0; }, 5000)) << "the listing has begun";
+    QTest::qWait(1000);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(pane.ObjectCount(), 0) << "no listing shown in part";
     connection.cancel();
     for (int wait = 0; loopCode == -1; ++wait) {
         QThread::msleep(20);
@@ -465,7 +463,8 @@ TEST_F(ObjectPaneTest, AListingRefusedWhileAnotherWindowRunsAStatementComesOnceI
             connection.cancel();
     }
     loop.join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.ObjectCount() == 23; }, 5000)) << "listed without another click";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.ObjectCount() == 4; }, 5000)) << "listed without another click";
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 // The user filter "設定" lets the user check the users of the database first; Cancel changes nothing.
