@@ -744,6 +744,41 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
         { "DECLARE CURSOR c IS SELECT id FROM marks; BEGIN FOR r IN c LOOP\n"
           "DELETE FROM marks WHERE CURRENT OF c; END LOOP; END;",
             { "ORA-06550: line 2, column 36:" } },
+        // DBMS_SQL: a query's rows a column at a time, DML's row count, a block's binds, a select list described.
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; id NUMBER; v NUMBER; n INTEGER; BEGIN\n"
+          "DBMS_SQL.PARSE(c, 'SELECT id, v FROM marks WHERE id > :low ORDER BY id', DBMS_SQL.NATIVE);\n"
+          "DBMS_SQL.BIND_VARIABLE(c, ':low', 3); DBMS_SQL.DEFINE_COLUMN(c, 1, id); DBMS_SQL.DEFINE_COLUMN(c, 2, v);\n"
+          "n := DBMS_SQL.EXECUTE(c); WHILE DBMS_SQL.FETCH_ROWS(c) > 0 LOOP DBMS_SQL.COLUMN_VALUE(c, 1, id);\n"
+          "DBMS_SQL.COLUMN_VALUE(c, 2, v); DBMS_OUTPUT.PUT_LINE(id || '=' || v); END LOOP;\n"
+          "DBMS_SQL.PARSE(c, 'UPDATE marks SET v = v + :d WHERE id < :i', DBMS_SQL.NATIVE);\n"
+          "DBMS_SQL.BIND_VARIABLE(c, 'd', 1); DBMS_SQL.BIND_VARIABLE(c, 'I', 3);\n"
+          "DBMS_OUTPUT.PUT_LINE('updated ' || DBMS_SQL.EXECUTE(c));\n"
+          "DBMS_SQL.PARSE(c, 'BEGIN :r := :a * 2; END;', DBMS_SQL.NATIVE); DBMS_SQL.BIND_VARIABLE(c, 'a', 21);\n"
+          "DBMS_SQL.BIND_VARIABLE(c, 'r', n); n := DBMS_SQL.EXECUTE(c); DBMS_SQL.VARIABLE_VALUE(c, 'r', n);\n"
+          "DBMS_OUTPUT.PUT_LINE('block ' || n); DBMS_SQL.CLOSE_CURSOR(c);\n"
+          "DBMS_OUTPUT.PUT_LINE(CASE WHEN c IS NULL AND NOT DBMS_SQL.IS_OPEN(c) THEN 'closed' END); END;",
+            { "4=40", "5=50", "updated 2", "block 42", "closed" } },
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; n INTEGER; d DBMS_SQL.DESC_TAB; BEGIN\n"
+          "DBMS_SQL.PARSE(c, 'SELECT ename, sal, hiredate FROM emp', DBMS_SQL.NATIVE);\n"
+          "DBMS_SQL.DESCRIBE_COLUMNS(c, n, d); FOR i IN 1 .. n LOOP\n"
+          "DBMS_OUTPUT.PUT_LINE(d(i).col_name || ' ' || d(i).col_type || ' ' || d(i).col_max_len || ' '\n"
+          "|| d(i).col_precision || ',' || d(i).col_scale); END LOOP; END;",
+            { "ENAME 1 10 0,0", "SAL 2 22 7,2", "HIREDATE 12 7 0,0" } },
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; n INTEGER; BEGIN\n"
+          "DBMS_SQL.PARSE(c, 'SELECT :a FROM DUAL', DBMS_SQL.NATIVE); n := DBMS_SQL.EXECUTE(c); END;",
+            { "ORA-01008: not all variables bound" } },
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; BEGIN\n"
+          "DBMS_SQL.PARSE(c, 'SELECT :a FROM DUAL', DBMS_SQL.NATIVE); DBMS_SQL.BIND_VARIABLE(c, 'b', 1); END;",
+            { "ORA-01006: bind variable does not exist" } },
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; BEGIN\n"
+          "DBMS_SQL.PARSE(c, 'SELECT 1 FROM DUAL', DBMS_SQL.NATIVE); IF DBMS_SQL.FETCH_ROWS(c) > 0 THEN NULL; END IF;"
+          " END;",
+            { "ORA-01002: fetch out of sequence" } },
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; BEGIN\n"
+          "DBMS_SQL.PARSE(c, 'SELECT 1 FROM no_such_table', DBMS_SQL.NATIVE); END;",
+            { "ORA-00942: table or view does not exist" } },
+        { "BEGIN DBMS_SQL.PARSE(12345, 'SELECT 1 FROM DUAL', DBMS_SQL.NATIVE); END;",
+            { "ORA-29471: DBMS_SQL access denied" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;

@@ -545,6 +545,33 @@ void registerBuiltinType(const QString& packageAndType, TypeSpec type)
     types().insert(packageAndType, std::move(type));
 }
 
+TypeSpec builtinScalarType(TypeSpec::Kind kind, const QString& name, int length)
+{
+    TypeSpec t;
+    t.kind = kind;
+    t.name = name;
+    t.length = length;
+    return t;
+}
+
+TypeSpec builtinRecordType(
+    const QString& declaredIn, const QString& name, std::vector<std::pair<QString, TypeSpec>> fields)
+{
+    TypeSpec t;
+    t.kind = TypeSpec::Kind::Record;
+    t.name = name;
+    t.declaredIn = declaredIn;
+    auto record = std::make_shared<RecordType>();
+    QStringList names;
+    for (auto& [fieldName, type] : fields) {
+        names.append(fieldName);
+        record->fields.push_back(std::move(type));
+    }
+    record->names = std::make_shared<const QStringList>(names);
+    t.record = record;
+    return t;
+}
+
 const Value* findBuiltinVariable(const QString& packageAndVariable)
 {
     ensureServerPackages();

@@ -33,6 +33,11 @@ void registerBuiltin(const QString& packageAndRoutine, BuiltinRoutine routine);
 const TypeSpec* findBuiltinType(const QString& packageAndType);
 void registerBuiltinType(const QString& packageAndType, TypeSpec type);
 
+// A scalar type, and a record type a server package declares (declaredIn is SYS.PACKAGE), for registering.
+TypeSpec builtinScalarType(TypeSpec::Kind kind, const QString& name, int length = 0);
+TypeSpec builtinRecordType(
+    const QString& declaredIn, const QString& name, std::vector<std::pair<QString, TypeSpec>> fields);
+
 // A variable a server package declares: each session has its own, starting at the registered value.
 // A constant is read the same way and cannot be assigned.
 const Value* findBuiltinVariable(const QString& packageAndVariable);

@@ -160,6 +160,8 @@ std::vector<Value> fetchedValues(const Cursor& cursor, const std::vector<QVarian
     return values;
 }
 
+} // namespace
+
 // The bind names of a dynamic statement in order of first use: USING binds its arguments to them by position.
 QStringList placeholdersOf(const QString& sql)
 {
@@ -220,6 +222,8 @@ QStringList tablesNamed(Host& host, const QString& sql)
     }
     return tables;
 }
+
+namespace {
 
 // BULK COLLECT: the rows (at most `most`, -1 for all) into the targets: one collection a column, or one of
 // records. Gives the number of rows read.

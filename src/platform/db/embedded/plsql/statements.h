@@ -4,6 +4,8 @@
 
 namespace platform::db::embedded::plsql {
 
+class Host;
+
 // Where the LOBs a statement reads from table columns live: the column each select or RETURNING item reads as it
 // stands (empty for any other expression, "*" alone for every column) and whether the statement locks the rows
 // (FOR UPDATE, or the DML of RETURNING), which writes through the locators need.
@@ -280,6 +282,14 @@ void storeRow(Context& ctx, const std::vector<Value>& row, const std::shared_ptr
     const std::vector<ExprPtr>& into);
 // Runs a SQL text with the PL/SQL values its names stand for.
 std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std::vector<BindValue>& extra = {});
+// The bind names of a dynamic statement in order of first use.
+QStringList placeholdersOf(const QString& sql);
+// The statement with its placeholders named by their place (KL$P1, KL$P2 ...), as SQL binds them by position.
+QString numberedPlaceholders(const QString& sql, QStringList& names);
+// Whether a dynamic statement is DML with RETURNING ... INTO.
+bool returnsInto(const QString& sql);
+// The tables a dynamic statement names after FROM, JOIN, INTO or UPDATE, as OWNER.NAME.
+QStringList tablesNamed(Host& host, const QString& sql);
 // The error of a failed SQL statement as a PL/SQL exception.
 [[noreturn]] void rethrowAsRaised(const DatabaseError& e);
 

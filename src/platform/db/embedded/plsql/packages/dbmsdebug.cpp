@@ -80,27 +80,12 @@ const QString kTimeoutVariable = QStringLiteral("DBMS_DEBUG.DEFAULT_TIMEOUT");
 
 TypeSpec scalarType(TypeSpec::Kind kind, const char* name)
 {
-    TypeSpec t;
-    t.kind = kind;
-    t.name = QString::fromLatin1(name);
-    return t;
+    return builtinScalarType(kind, QString::fromLatin1(name));
 }
 
 TypeSpec recordType(const char* name, std::vector<std::pair<QString, TypeSpec>> fields)
 {
-    TypeSpec t;
-    t.kind = TypeSpec::Kind::Record;
-    t.name = QString::fromLatin1(name);
-    t.declaredIn = QStringLiteral("SYS.DBMS_DEBUG");
-    auto record = std::make_shared<RecordType>();
-    QStringList names;
-    for (auto& [fieldName, type] : fields) {
-        names.append(fieldName);
-        record->fields.push_back(std::move(type));
-    }
-    record->names = std::make_shared<const QStringList>(names);
-    t.record = record;
-    return t;
+    return builtinRecordType(QStringLiteral("SYS.DBMS_DEBUG"), QString::fromLatin1(name), std::move(fields));
 }
 
 const TypeSpec& programInfoType()

@@ -22,6 +22,7 @@ void registerServerPackages()
     registerDbmsTransaction();
     registerEventAttributes();
     registerDbmsLock();
+    registerDbmsSql();
 }
 
 } // namespace platform::db::embedded::plsql

@@ -28,5 +28,6 @@ void registerDbmsMonitor();
 void registerDbmsTransaction();
 void registerEventAttributes();
 void registerDbmsLock();
+void registerDbmsSql();
 
 } // namespace platform::db::embedded::plsql
