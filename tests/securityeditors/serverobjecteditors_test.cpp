@@ -469,3 +469,88 @@ TEST_F(ServerObjectEditorTest, AnExistingPackagedClassOpensByItsNameIsReloadedAn
     EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'demo/Hello'"),
         QStringList({ "0" }));
 }
+
+// A class file named apart from its class (T3.class holding demo/Third), loaded with the schema box left empty, loads
+// into the user's own schema and the window follows the class it made. The folder it came from is shown again until
+// the class is loaded from elsewhere or dropped.
+TEST_F(ServerObjectEditorTest, AClassFileNamedApartFromItsClassIsFollowedAndItsFolderKeptCurrent)
+{
+    QTemporaryDir files;
+    QTemporaryDir others;
+    javaFiles(files, "Hello", "app.properties");
+    const QByteArray third = testsupport::ClassFileBuilder().build("demo/Third");
+    for (const QTemporaryDir* dir : { &files, &others }) {
+        QFile file(dir->filePath("T3.class"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(third);
+    }
+    const auto admin = logon(QStringLiteral("KLADMIN"), QStringLiteral("kladmin"));
+    exec(*admin, "CREATE DIRECTORY JAVA_OTHER AS '" + others.path() + "'");
+    TfrmObject* window = kladmin();
+    const auto openClass = [window] {
+        return dynamic_cast<TfrmJavaC*>(window->OpenObject(49, "KLADMIN", "demo/Third", omDefine, false, 0));
+    };
+    const auto compile
+        = [](TfrmJavaC& editor) { testsupport::click(*editor.tolCmd->widgetForAction(editor.actCompile)); };
+    const auto typeInto = [](QWidget& box, const QString& text) {
+        ASSERT_TRUE(testsupport::focusWidget(box));
+        testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+        testsupport::pressKey(Qt::Key_Delete);
+        testsupport::typeText(text);
+    };
+
+    auto* javaClass = dynamic_cast<TfrmJavaC*>(window->OpenObject(49, QString(), QString(), omDefine, false, 0));
+    ASSERT_NE(javaClass, nullptr);
+    typeInto(*javaClass->cmbSchema, QString());
+    typeInto(*javaClass->txtName, "T3");
+    typeInto(*javaClass->cmbDirectory, "java_files");
+    typeInto(*javaClass->txtFileName, "T3.class");
+    {
+        testsupport::DialogScript nothingAsked;
+        compile(*javaClass);
+    }
+    EXPECT_EQ(javaClass->windowTitle(), "JAVA CLASS - KLADMIN.demo/Third @ KLDEMO");
+    EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'KLADMIN' AND OBJECT_NAME = 'demo/Third'"),
+        QStringList({ "1" }));
+
+    // loaded again from the source page, out of another folder: that folder is the one shown next time
+    javaClass->pagObject->setCurrentWidget(javaClass->tabSource);
+    const QString source = javaClass->txtSQL->Lines().join('\n');
+    ASSERT_TRUE(source.contains("USING BFILE (JAVA_FILES, 'T3.class')")) << source.toStdString();
+    javaClass->txtSQL->SetText(QString(source).replace("JAVA_FILES", "java_other"));
+    compile(*javaClass);
+    javaClass->FormFrame()->close();
+    flushDeletes();
+    javaClass = openClass();
+    ASSERT_NE(javaClass, nullptr);
+    EXPECT_EQ(javaClass->cmbDirectory->currentText(), "JAVA_OTHER");
+    EXPECT_EQ(javaClass->txtFileName->text(), "T3.class");
+    javaClass->FormFrame()->close();
+    flushDeletes();
+
+    // loaded again elsewhere (a second later, as the dictionary tells changes apart), the folder is not known
+    QTest::qWait(1100);
+    exec(*admin, "CREATE OR REPLACE JAVA CLASS SCHEMA KLADMIN USING BFILE (JAVA_FILES, 'T3.class')");
+    javaClass = openClass();
+    ASSERT_NE(javaClass, nullptr);
+    EXPECT_EQ(javaClass->cmbDirectory->currentText(), "");
+    EXPECT_EQ(javaClass->txtFileName->text(), "");
+
+    // dropped by the window under its real name, the class leaves no folder behind for a class loaded in its place
+    typeInto(*javaClass->cmbDirectory, "JAVA_OTHER");
+    typeInto(*javaClass->txtFileName, "T3.class");
+    compile(*javaClass);
+    {
+        testsupport::DialogScript script;
+        script.message("オブジェクトを削除しますか？", IDYES);
+        script.message("オブジェクトが削除されました。", IDOK);
+        javaClass->actDeleteExecute();
+        EXPECT_TRUE(script.done());
+    }
+    flushDeletes();
+    EXPECT_EQ(adminRow("SELECT COUNT(*) FROM DBA_OBJECTS WHERE OBJECT_NAME = 'demo/Third'"), QStringList({ "0" }));
+    exec(*admin, "CREATE JAVA CLASS SCHEMA KLADMIN USING BFILE (JAVA_FILES, 'T3.class')");
+    javaClass = openClass();
+    ASSERT_NE(javaClass, nullptr);
+    EXPECT_EQ(javaClass->cmbDirectory->currentText(), "");
+}

@@ -12,12 +12,13 @@ namespace fjavacsql {
 // A class loaded from a file is named after it, with the case the class file gives it.
 const QString JavaClass = QStringLiteral("SELECT OBJECT_NAME || '.class' FROM ALL_OBJECTS WHERE OWNER = :OWNER AND "
                                          "OBJECT_NAME = :NAME AND OBJECT_TYPE = 'JAVA CLASS'");
-// The class a file just loaded made: the class file names it, "package/Name", whose last part is normally the file's
-// base name; the latest of those.
-const QString LoadedClass
-    = QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = NVL(:OWNER, USER) AND OBJECT_TYPE = 'JAVA "
-                     "CLASS' AND (OBJECT_NAME = "
-                     ":BASE OR OBJECT_NAME LIKE '%/' || :BASE) ORDER BY LAST_DDL_TIME DESC, OBJECT_ID DESC");
+// The classes of the schema so far, and the class a load made after them: the class file names it ("demo/Third"),
+// whatever the file is called.
+const QString LastClassId = QStringLiteral("SELECT NVL(MAX(OBJECT_ID), 0) FROM ALL_OBJECTS WHERE OWNER = NVL(:OWNER, "
+                                           "USER) AND OBJECT_TYPE = 'JAVA CLASS'");
+const QString LoadedClass = QStringLiteral(
+    "SELECT OWNER, OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = NVL(:OWNER, USER) AND OBJECT_TYPE = 'JAVA CLASS' AND "
+    "OBJECT_ID > :LAST ORDER BY OBJECT_ID");
 } // namespace fjavacsql
 
 namespace fjavacmsg {
@@ -56,18 +57,36 @@ std::optional<QString> TfrmJavaC::ReadFileName()
     return query.field(0).asString();
 }
 
+bool TfrmJavaC::CheckInput()
+{
+    // an empty schema box is the user's own schema
+    if (cmbSchema && SchemaText().isEmpty())
+        cmbSchema->setCurrentText(Connection().LoginUserName());
+    return TfrmJavaFile::CheckInput();
+}
+
+bool TfrmJavaC::CompleteScript(QStringList& script)
+{
+    if (IsNew()) {
+        platform::db::Query& query = Connection().OpenSQL(fjavacsql::LastClassId, { SchemaText() });
+        const auto closer = qScopeGuard([&] { query.close(); });
+        FLastClassId = query.field(0).asString();
+    }
+    return TfrmJavaFile::CompleteScript(script);
+}
+
 bool TfrmJavaC::AfterRun()
 {
     if (!IsNew())
         return TfrmJavaFile::AfterRun();
-    QString base = txtFileName->text().trimmed().section(u'/', -1);
-    if (base.endsWith(QStringLiteral(".class"), Qt::CaseInsensitive))
-        base.chop(6);
-    platform::db::Query& query = Connection().OpenSQL(fjavacsql::LoadedClass, { SchemaText(), base });
-    const auto closer = qScopeGuard([&] { query.close(); });
-    if (!query.eof()) {
-        txtName->setText(query.field(0).asString());
-        txtName->Save();
+    {
+        platform::db::Query& query = Connection().OpenSQL(fjavacsql::LoadedClass, { SchemaText(), FLastClassId });
+        const auto closer = qScopeGuard([&] { query.close(); });
+        if (!query.eof()) {
+            cmbSchema->setCurrentText(query.field(0).asString());
+            txtName->setText(query.field(1).asString());
+            txtName->Save();
+        }
     }
     return TfrmJavaFile::AfterRun();
 }

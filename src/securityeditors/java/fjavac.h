@@ -20,6 +20,11 @@ public:
 protected:
     std::optional<QString> ReadFileName() override;
     QStringList BuildCreateScript() const override;
-    // A new class takes the name its class file gave it.
+    bool CheckInput() override;
+    // A new class takes the name its class file gave it: the class the load made after the last one before it.
+    bool CompleteScript(QStringList& script) override;
     bool AfterRun() override;
+
+private:
+    QString FLastClassId;
 };

@@ -2,11 +2,15 @@
 
 #include "connections/fobject.h"
 #include "controls/klstdctl.h"
+#include "platform/db/query.h"
 #include "schemaeditors/schemanames.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klregistry.h"
+#include "sqleditor/memo/klmemo.h"
 
 #include <QFormLayout>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 namespace fjavafilemsg {
@@ -20,8 +24,28 @@ const QString SourceHow
     = QStringLiteral("-- 定義タブでディレクトリとファイル名を指定すると、作成し直す文がここに表示されます。");
 } // namespace fjavafilemsg
 
+namespace fjavafilesql {
+const QString ChangeStamp = QStringLiteral(
+    "SELECT TO_CHAR(LAST_DDL_TIME, 'YYYY-MM-DD HH24:MI:SS') FROM ALL_OBJECTS WHERE OWNER = NVL(:OWNER, "
+    "USER) AND OBJECT_NAME = :NAME AND OBJECT_TYPE = :TYPE");
+} // namespace fjavafilesql
+
 const QString kDirectoryValue = QStringLiteral("Directory");
 const QString kFileValue = QStringLiteral("FileName");
+const QString kStampValue = QStringLiteral("Changed");
+
+// The directory and file of a USING BFILE clause in a statement; none without one.
+std::optional<std::pair<QString, QString>> BfileOf(const QString& statement)
+{
+    static const QRegularExpression clause(
+        QStringLiteral(R"re(USING\s+BFILE\s*\(\s*(?:"([^"]+)"|(\w+))\s*,\s*'((?:[^']|'')*)'\s*\))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = clause.match(statement);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString directory = match.hasCaptured(1) ? match.captured(1) : match.captured(2).toUpper();
+    return std::pair { directory, match.captured(3).replace(QStringLiteral("''"), QStringLiteral("'")) };
+}
 } // namespace
 
 TfrmJavaFile::TfrmJavaFile(QWidget* AOwner, const TEditorKind& kind, const TOpenArgs& args)
@@ -58,8 +82,15 @@ bool TfrmJavaFile::ReadDefinition()
     QString file;
     TklRegistry reg;
     if (reg.keyExists(LoadedFromKey()) && reg.openKey(LoadedFromKey(), false)) {
+        const bool current = reg.GetString(kStampValue, QString()) == ChangeStamp();
         directory = reg.GetString(kDirectoryValue, QString());
         file = reg.GetString(kFileValue, file);
+        reg.closeKey();
+        if (!current) {
+            Forget();
+            directory.clear();
+            file.clear();
+        }
     }
     cmbDirectory->setCurrentText(directory);
     txtFileName->setText(file);
@@ -70,14 +101,48 @@ bool TfrmJavaFile::ReadDefinition()
 
 bool TfrmJavaFile::AfterRun()
 {
-    if (ActivePage() != tabDefine)
-        return true;
-    TklRegistry reg;
-    if (reg.openKey(LoadedFromKey(), true)) {
-        reg.writeString(kDirectoryValue, DirectoryName());
-        reg.writeString(kFileValue, txtFileName->text());
+    if (ActivePage() == tabDefine) {
+        Remember(DirectoryName(), txtFileName->text());
+    } else if (ActivePage() == tabSource) {
+        // the text the user ran names the file the object now comes from, or none that is known
+        if (const auto bfile = BfileOf(txtSQL->Lines().join(u'\n')))
+            Remember(bfile->first, bfile->second);
+        else
+            Forget();
+    } else if (SourceKnown()) {
+        // a grant changes the object as well, not its file
+        Remember(DirectoryName(), txtFileName->text());
     }
     return true;
+}
+
+void TfrmJavaFile::AfterDelete()
+{
+    Forget();
+}
+
+QString TfrmJavaFile::ChangeStamp() const
+{
+    platform::db::Query& query
+        = Connection().OpenSQL(fjavafilesql::ChangeStamp, { SchemaText(), NameText(), EditorKind().KindWord });
+    const auto closer = qScopeGuard([&] { query.close(); });
+    return query.eof() ? QString() : query.field(0).asString();
+}
+
+void TfrmJavaFile::Remember(const QString& directory, const QString& file)
+{
+    TklRegistry reg;
+    if (reg.openKey(LoadedFromKey(), true)) {
+        reg.writeString(kDirectoryValue, directory);
+        reg.writeString(kFileValue, file);
+        reg.writeString(kStampValue, ChangeStamp());
+    }
+}
+
+void TfrmJavaFile::Forget()
+{
+    TklRegistry reg;
+    reg.deleteKey(LoadedFromKey());
 }
 
 bool TfrmJavaFile::SourceKnown() const

@@ -39,8 +39,14 @@ protected:
     bool CheckInput() override;
     QWidget* PageOfMode(TOpenMode mode) const override;
     QString DeleteStatement() const override;
+    void AfterDelete() override;
 
 private:
     // The settings key of the object's remembered file.
     QString LoadedFromKey() const;
+    // When the object was last changed, as the dictionary gives it; remembered with its file, so that a file the
+    // object no longer comes from (loaded again elsewhere) is forgotten.
+    QString ChangeStamp() const;
+    void Remember(const QString& directory, const QString& file);
+    void Forget();
 };

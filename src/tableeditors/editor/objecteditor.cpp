@@ -734,6 +734,7 @@ void TObjectEditor::actDeleteExecute()
         const TSqlWaitCursor cursor;
         Connection().ExecuteSQL(DeleteStatement());
     }
+    AfterDelete();
     ObjectListChanged();
     emit Connection().ObjectApplied(ObjType());
     ShowMessageBox(editortexts::Deleted, MB_OK | MB_ICONINFORMATION);

@@ -199,6 +199,8 @@ protected:
     QString DeleteQuestion() const;
     // The statement the delete command runs: the DROP of BuildDropScript unless the editor says otherwise.
     virtual QString DeleteStatement() const;
+    // Runs once the delete command has dropped the object, before the window closes.
+    virtual void AfterDelete() { }
     // The editor's own values after the schema and name were set, and its defaults for a new object.
     virtual void InitialValues() { }
     virtual void NewObjectDefaults() { }
