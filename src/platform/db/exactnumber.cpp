@@ -16,62 +16,6 @@ constexpr int kPlainPositions = 40;
 
 using Decimal = DecimalDigits;
 
-std::optional<Decimal> parseDecimal(QStringView text)
-{
-    Decimal d;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        d.negative = text[i++] == u'-';
-    qint64 intDigits = 0;
-    bool anyDigit = false;
-    bool inFraction = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'.' && !inFraction) {
-            inFraction = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            break;
-        anyDigit = true;
-        if (d.digits.isEmpty() && c == u'0') {
-            if (inFraction)
-                --d.point;
-            continue;
-        }
-        d.digits.append(char(c.unicode()));
-        if (!inFraction)
-            ++intDigits;
-    }
-    if (!anyDigit)
-        return std::nullopt;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            negativeExponent = text[i++] == u'-';
-        if (i == n)
-            return std::nullopt;
-        qint64 exponent = 0;
-        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            if (exponent < 1'000'000'000)
-                exponent = exponent * 10 + (text[i].unicode() - u'0');
-        }
-        d.point += negativeExponent ? -exponent : exponent;
-    }
-    if (i != n)
-        return std::nullopt;
-    d.point += intDigits;
-    while (d.digits.endsWith('0'))
-        d.digits.chop(1);
-    if (d.digits.isEmpty()) {
-        d.negative = false;
-        d.point = 0;
-    }
-    return d;
-}
-
 QString plainText(const Decimal& d)
 {
     if (d.digits.isEmpty())
@@ -184,7 +128,7 @@ template <typename T> int threeWay(T a, T b)
 
 QVariant numberVariant(QStringView exactDecimal)
 {
-    const std::optional<Decimal> d = parseDecimal(exactDecimal);
+    const std::optional<Decimal> d = parseDecimalDigits(exactDecimal);
     if (!d)
         return {};
     const QString text = decimalText(*d);
@@ -240,9 +184,9 @@ std::optional<DecimalDigits> decimalDigits(const QVariant& number)
         const double d = number.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
-        return parseDecimal(QString::number(d, 'e', QLocale::FloatingPointShortest));
+        return parseDecimalDigits(QString::number(d, 'e', QLocale::FloatingPointShortest));
     }
-    return parseDecimal(numberText(number));
+    return parseDecimalDigits(numberText(number));
 }
 
 std::optional<double> exactDouble(const QVariant& number)
@@ -263,6 +207,62 @@ std::optional<double> exactDouble(const QVariant& number)
     default:
         return std::nullopt;
     }
+}
+
+std::optional<DecimalDigits> parseDecimalDigits(QStringView text)
+{
+    DecimalDigits d;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        d.negative = text[i++] == u'-';
+    qint64 intDigits = 0;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        anyDigit = true;
+        if (d.digits.isEmpty() && c == u'0') {
+            if (inFraction)
+                --d.point;
+            continue;
+        }
+        d.digits.append(char(c.unicode()));
+        if (!inFraction)
+            ++intDigits;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            negativeExponent = text[i++] == u'-';
+        if (i == n)
+            return std::nullopt;
+        qint64 exponent = 0;
+        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            if (exponent < 1'000'000'000)
+                exponent = exponent * 10 + (text[i].unicode() - u'0');
+        }
+        d.point += negativeExponent ? -exponent : exponent;
+    }
+    if (i != n)
+        return std::nullopt;
+    d.point += intDigits;
+    while (d.digits.endsWith('0'))
+        d.digits.chop(1);
+    if (d.digits.isEmpty()) {
+        d.negative = false;
+        d.point = 0;
+    }
+    return d;
 }
 
 } // namespace platform::db

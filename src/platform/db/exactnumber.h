@@ -36,6 +36,10 @@ struct DecimalDigits
 };
 std::optional<DecimalDigits> decimalDigits(const QVariant& number);
 
+// The digits of decimal text ([+-]digits[.digits][E[+-]digits], '.' as separator, nothing around it); none for text
+// that is no such number.
+std::optional<DecimalDigits> parseDecimalDigits(QStringView text);
+
 // The value as a double when the double holds it exactly (a double, a whole number of at most 53 bits); none for
 // exact decimal text and larger whole numbers, which a double would round.
 std::optional<double> exactDouble(const QVariant& number);

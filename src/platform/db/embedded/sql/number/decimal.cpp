@@ -1,6 +1,7 @@
 #include "platform/db/embedded/sql/number/decimal.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/exactnumber.h"
 
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
@@ -65,61 +66,32 @@ Decimal fromReal(const Real& r)
     return *Decimal::parse(QString::fromStdString(text));
 }
 
-// The digits of a text number and its exponent, or nullopt for a text that is none.
-std::optional<Decimal> readDecimal(QStringView t)
+// Adds one to the last of the decimal digits, carrying; true when the carry made them one digit longer.
+bool addOneUnit(QByteArray& digits)
 {
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && t[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    QByteArray digits;
-    digits.reserve(n);
-    qint64 exponent = 0;
-    bool seen = false;
-    bool point = false;
-    for (; i < n; ++i) {
-        const QChar c = t[i];
-        if (c >= u'0' && c <= u'9') {
-            seen = true;
-            if (digits.isEmpty() && c == u'0') {
-                if (point)
-                    --exponent;
-                continue;
-            }
-            digits.append(char(c.unicode()));
-            if (point)
-                --exponent;
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    qsizetype at = digits.size() - 1;
+    while (at >= 0 && digits[at] == '9')
+        digits[at--] = '0';
+    if (at >= 0) {
+        ++digits[at];
+        return false;
     }
-    if (!seen)
-        return std::nullopt;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < n && (t[i] == u'-' || t[i] == u'+'))
-            negativeExponent = t[i++] == u'-';
-        qint64 e = 0;
-        bool any = false;
-        for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i) {
-            any = true;
-            e = std::min<qint64>(e * 10 + (t[i].unicode() - '0'), 1000000);
-        }
-        if (!any)
-            return std::nullopt;
-        exponent += negativeExponent ? -e : e;
-    }
-    while (i < n && t[i].isSpace())
-        ++i;
-    if (i != n)
-        return std::nullopt;
-    return Decimal::fromDigits(negative, digits, exponent);
+    digits.prepend('1');
+    return true;
+}
+
+// Two numbers as whole coefficients of the same power of ten, the lesser of their exponents.
+struct Aligned
+{
+    Wide a;
+    Wide b;
+    int exponent;
+};
+
+Aligned aligned(const Decimal& x, const Decimal& y)
+{
+    const int e = std::min(x.exponent(), y.exponent());
+    return { signedWide(x) * pow10Wide(x.exponent() - e), signedWide(y) * pow10Wide(y.exponent() - e), e };
 }
 
 Decimal roundedOrTruncated(const Decimal& d, int scale, bool round)
@@ -131,16 +103,8 @@ Decimal roundedOrTruncated(const Decimal& d, int scale, bool round)
     if (keep < 0)
         return {};
     QByteArray prefix = d.digits().left(keep);
-    const bool up = round && d.digits()[keep] >= '5';
-    if (up) {
-        qsizetype at = prefix.size() - 1;
-        while (at >= 0 && prefix[at] == '9')
-            prefix[at--] = '0';
-        if (at < 0)
-            prefix.prepend('1');
-        else
-            ++prefix[at];
-    }
+    if (round && d.digits()[keep] >= '5')
+        addOneUnit(prefix);
     return Decimal::fromDigits(d.isNegative(), prefix, -scale);
 }
 
@@ -156,17 +120,9 @@ Decimal Decimal::fromDigits(bool negative, QByteArray digits, qint64 exponent)
         const bool up = digits[kDigits] >= '5';
         exponent += digits.size() - kDigits;
         digits.truncate(kDigits);
-        if (up) {
-            qsizetype at = digits.size() - 1;
-            while (at >= 0 && digits[at] == '9')
-                digits[at--] = '0';
-            if (at < 0) {
-                digits.prepend('1');
-                digits.chop(1);
-                ++exponent;
-            } else {
-                ++digits[at];
-            }
+        if (up && addOneUnit(digits)) {
+            digits.chop(1);
+            ++exponent;
         }
     }
     qsizetype end = digits.size();
@@ -234,12 +190,15 @@ std::optional<Decimal> Decimal::fromDouble(double value)
     }
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    return readDecimal(QString::fromLatin1(buffer));
+    return parse(QString::fromLatin1(buffer));
 }
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
-    return readDecimal(text);
+    const std::optional<DecimalDigits> d = parseDecimalDigits(text.trimmed());
+    if (!d)
+        return std::nullopt;
+    return fromDigits(d->negative, d->digits, d->point - d->digits.size());
 }
 
 std::optional<Decimal> Decimal::fromOracleBytes(const char* bytes, int length)
@@ -356,9 +315,7 @@ Decimal Decimal::plus(const Decimal& other) const
         return *this;
     if (magnitude() < other.m_exponent - kGuard && magnitude() < other.magnitude() - kDigits - kGuard)
         return other;
-    const int e = std::min(m_exponent, other.m_exponent);
-    const Wide a = signedWide(*this) * pow10Wide(m_exponent - e);
-    const Wide b = signedWide(other) * pow10Wide(other.m_exponent - e);
+    const auto [a, b, e] = aligned(*this, other);
     return fromWide(a + b, e);
 }
 
@@ -384,9 +341,7 @@ Decimal Decimal::modulo(const Decimal& other) const
 {
     if (other.isZero())
         return *this;
-    const int e = std::min(m_exponent, other.m_exponent);
-    const Wide a = signedWide(*this) * pow10Wide(m_exponent - e);
-    const Wide b = signedWide(other) * pow10Wide(other.m_exponent - e);
+    const auto [a, b, e] = aligned(*this, other);
     return fromWide(a % b, e);
 }
 
@@ -394,9 +349,7 @@ Decimal Decimal::remainder(const Decimal& other) const
 {
     if (other.isZero())
         return *this;
-    const int e = std::min(m_exponent, other.m_exponent);
-    const Wide a = signedWide(*this) * pow10Wide(m_exponent - e);
-    const Wide b = signedWide(other) * pow10Wide(other.m_exponent - e);
+    const auto [a, b, e] = aligned(*this, other);
     Wide q = a / b;
     const Wide r = a - q * b;
     // the nearest quotient, the even one of two as near

@@ -143,14 +143,14 @@ struct ExactSum
     }
 };
 
-// The sum of an aggregate's group or window, made at its first row.
-ExactSum* sumOf(sqlite3_context* ctx, bool create)
+// The state of an aggregate's group or window, made at its first row.
+template <typename State> State* stateOf(sqlite3_context* ctx, bool create)
 {
-    auto** slot = static_cast<ExactSum**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ExactSum*)) : 0));
+    auto** slot = static_cast<State**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(State*)) : 0));
     if (!slot)
         return nullptr;
     if (!*slot && create)
-        *slot = new ExactSum;
+        *slot = new State;
     return *slot;
 }
 
@@ -159,7 +159,7 @@ template <bool subtract> void sumStep(sqlite3_context* ctx, int, sqlite3_value**
     if (isNull(argv[0]))
         return;
     guarded(ctx, [&] {
-        ExactSum* s = sumOf(ctx, true);
+        ExactSum* s = stateOf<ExactSum>(ctx, true);
         if (!s)
             return;
         s->add(argv[0], subtract);
@@ -182,7 +182,7 @@ void resultTotal(sqlite3_context* ctx, const ExactSum& s, bool average)
 template <bool average> void sumValue(sqlite3_context* ctx)
 {
     guarded(ctx, [&] {
-        const ExactSum* s = sumOf(ctx, false);
+        const ExactSum* s = stateOf<ExactSum>(ctx, false);
         if (!s || s->count == 0)
             sqlite3_result_null(ctx);
         else
@@ -206,7 +206,7 @@ void addAll(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 template <bool average> void sumFinal(sqlite3_context* ctx)
 {
     sumValue<average>(ctx);
-    delete sumOf(ctx, false);
+    delete stateOf<ExactSum>(ctx, false);
 }
 
 // A value as a number when it is one or a text that reads as one.
@@ -242,22 +242,12 @@ int orderOf(sqlite3_value* a, sqlite3_value* b)
 // takes away again.
 using NumberKeys = std::map<QByteArray, qint64>;
 
-NumberKeys* keysOf(sqlite3_context* ctx, bool create)
-{
-    auto** slot = static_cast<NumberKeys**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(NumberKeys*)) : 0));
-    if (!slot)
-        return nullptr;
-    if (!*slot && create)
-        *slot = new NumberKeys;
-    return *slot;
-}
-
 template <bool remove> void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return;
     guarded(ctx, [&] {
-        NumberKeys* keys = keysOf(ctx, true);
+        NumberKeys* keys = stateOf<NumberKeys>(ctx, true);
         if (!keys)
             return;
         const QByteArray key = decimalOf(argv[0]).oracleBytes();
@@ -271,7 +261,7 @@ template <bool remove> void extremeStep(sqlite3_context* ctx, int, sqlite3_value
 template <bool greatest> void extremeValue(sqlite3_context* ctx)
 {
     guarded(ctx, [&] {
-        const NumberKeys* keys = keysOf(ctx, false);
+        const NumberKeys* keys = stateOf<NumberKeys>(ctx, false);
         if (!keys || keys->empty()) {
             sqlite3_result_null(ctx);
             return;
@@ -284,7 +274,7 @@ template <bool greatest> void extremeValue(sqlite3_context* ctx)
 template <bool greatest> void extremeFinal(sqlite3_context* ctx)
 {
     extremeValue<greatest>(ctx);
-    delete keysOf(ctx, false);
+    delete stateOf<NumberKeys>(ctx, false);
 }
 
 struct NumberFunction
