@@ -41,6 +41,13 @@ TEST_F(EmbeddedTest, NumbersComputeToTheServersDigits)
         { "TO_CHAR(TO_NUMBER('0.00000000000000000012345678901234567890123'))",
             ".00000000000000000012345678901234567890123" },
         { "TO_CHAR(CAST('" + kKey + "' AS NUMBER))", kKey },
+        { "TO_CHAR(CAST(1.256 AS NUMBER(5,1)))", "1.3" },
+        { "TO_CHAR(CAST(-1.25 AS NUMBER(5,1)))", "-1.3" },
+        { "TO_CHAR(CAST(12345 AS NUMBER(3,-2)))", "12300" },
+        { "TO_CHAR(CAST(2.5 AS INTEGER))", "3" },
+        { "TO_CHAR(CAST('123.456' AS NUMERIC(6,2)))", "123.46" },
+        { "TO_CHAR(CAST(0.00004 AS NUMBER(5,4)))", "0" },
+        { "TO_CHAR(CAST(" + kKey + ".5 AS NUMBER(38)))", "12345678901234567890123456789012345679" },
         { "TO_CHAR(1E125 / 3)", "3.333333333333333333333333333333333333333E+124" },
         { "TO_CHAR(1.005, '9.99')", " 1.01" },
         { "TO_CHAR(-12345678901234567890.125, 'FM99999999999999999999.99')", "-12345678901234567890.13" },
@@ -62,6 +69,9 @@ TEST_F(EmbeddedTest, NumbersComputeToTheServersDigits)
         { "1 / 0", 1476 },
         { "SQRT(-1)", 1428 },
         { "TO_NUMBER('12a')", 1722 },
+        { "CAST(123456 AS NUMBER(3))", 1438 },
+        { "CAST(999.95 AS NUMBER(4,1))", 1438 },
+        { "CAST(123456 AS NUMBER(3,-2))", 1438 },
     };
     for (const auto& [expression, code] : errors) {
         const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(expression);

@@ -324,6 +324,20 @@ QString timestampFit(const QString& value, const OracleType& type)
         .arg(type.dataType.endsWith(u" WITH TIME ZONE") && !type.dataType.contains(u"LOCAL") ? 1 : 0);
 }
 
+// A size of a type as an SQL argument: NULL where the type has none.
+QString orNull(const std::optional<int>& v)
+{
+    return v ? QString::number(*v) : QStringLiteral("NULL");
+}
+
+// A value as a NUMBER(p,s) keeps it: rounded to the scale, ORA-01438 when it needs more digits than the precision
+// allows; `column` names the column it goes into, or is NULL.
+QString numberFit(const QString& value, const OracleType& type, const QString& column)
+{
+    return QStringLiteral("KL_FIT_NUMBER(%1, %2, %3, %4)")
+        .arg(value, orNull(type.precision), orNull(type.scale), column);
+}
+
 // The type of values that are texts of the given longest length: CHAR when all are CHAR, else VARCHAR2.
 QString textOfLength(int length, bool fixed)
 {
@@ -2192,8 +2206,13 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         const QString type = baseType(e.text);
         if (type.startsWith(u"BINARY_"))
             return QStringLiteral("CAST(%1 AS REAL)").arg(expr(*e.args[0], scope));
-        if (isNumberType(type) || type == u"INTEGER" || type == u"INT" || type == u"DECIMAL")
-            return QStringLiteral("KL_NUMBER(%1)").arg(expr(*e.args[0], scope));
+        static const QSet<QString> kNumberSynonyms = { "INT", "SMALLINT", "DECIMAL", "DEC", "NUMERIC" };
+        if (isNumberType(type) || kNumberSynonyms.contains(type)) {
+            const OracleType t = describeType(e.text);
+            const QString value = expr(*e.args[0], scope);
+            return t.dataType == u"NUMBER" && t.scale ? numberFit(value, t, QStringLiteral("NULL"))
+                                                      : QStringLiteral("KL_NUMBER(%1)").arg(value);
+        }
         if (type.startsWith(u"TIMESTAMP"))
             return timestampFit(expr(*e.args[0], scope), describeType(castType(e.text)));
         if (isDateType(type))
@@ -2900,10 +2919,8 @@ QString Translator::fitToColumn(const QString& value, const OutputColumn& column
         return value;
     }
     const QString path = quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name));
-    auto orNull = [](const std::optional<int>& v) { return v ? QString::number(*v) : QStringLiteral("NULL"); };
-    if (t.dataType == u"NUMBER") {
-        return QStringLiteral("KL_FIT_NUMBER(%1, %2, %3, %4)").arg(value, orNull(t.precision), orNull(t.scale), path);
-    }
+    if (t.dataType == u"NUMBER")
+        return numberFit(value, t, path);
     if (t.dataType == u"FLOAT")
         return QStringLiteral("KL_FIT_FLOAT(%1, %2)").arg(value, orNull(t.precision));
     if (t.fieldType == FieldType::Interval)
