@@ -48,6 +48,12 @@ TEST_F(EmbeddedTest, NumbersComputeToTheServersDigits)
         { "TO_CHAR(CAST('123.456' AS NUMERIC(6,2)))", "123.46" },
         { "TO_CHAR(CAST(0.00004 AS NUMBER(5,4)))", "0" },
         { "TO_CHAR(CAST(" + kKey + ".5 AS NUMBER(38)))", "12345678901234567890123456789012345679" },
+        { "TO_CHAR(GREATEST(12345678901234567890.1, 12345678901234567890.2, 0.5))", "12345678901234567890.2" },
+        { "TO_CHAR(LEAST(-" + kKey + ", 0.5, '7'))", "-" + kKey },
+        { "TO_CHAR(1/3, 'TME')", "3.333333333333333333333333333333333333333E-01" },
+        { "TO_CHAR(-1E125, 'TME')", "-1E+125" },
+        { "TO_CHAR(12345678901234567890123, '9.99999999999999999999EEEE')", " 1.23456789012345678901E+22" },
+        { "TO_CHAR(-9.996, '9.99EEEE')", "-1.00E+01" },
         { "TO_CHAR(1E125 / 3)", "3.333333333333333333333333333333333333333E+124" },
         { "TO_CHAR(1.005, '9.99')", " 1.01" },
         { "TO_CHAR(-12345678901234567890.125, 'FM99999999999999999999.99')", "-12345678901234567890.13" },
@@ -134,6 +140,40 @@ TEST_F(EmbeddedTest, SumsAndAveragesAreExact)
                   "CONNECT BY LEVEL <= 4"),
         (QList<QStringList> { { ".1" }, { ".3" }, { ".5" }, { ".7" } }));
     EXPECT_EQ(value(*c, "SELECT SUM(X) FROM (SELECT 1 X FROM DUAL WHERE 1 = 0)"), "<null>");
+}
+
+// The statistical aggregates and their analytic forms are exact numbers, however many digits the values have.
+TEST_F(EmbeddedTest, StatisticsAreExact)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE EXACT_STATS (Y NUMBER, X NUMBER)");
+    exec(*c,
+        "INSERT INTO EXACT_STATS SELECT 12345678901234567890 + DECODE(LEVEL, 1, 0.1, 2, 0.3, 0.8), LEVEL FROM DUAL "
+        "CONNECT BY LEVEL <= 3");
+    const QList<std::pair<QString, QString>> cases = {
+        { "VAR_POP(Y)", ".08666666666666666666666666666666666666667" },
+        { "VARIANCE(Y)", ".13" },
+        { "VAR_SAMP(Y)", ".13" },
+        { "STDDEV(Y)", ".3605551275463989293119221267470495946251" },
+        { "STDDEV_POP(Y)", ".2943920288775948951588014242319751321392" },
+        { "COVAR_POP(Y, X)", ".2333333333333333333333333333333333333333" },
+        { "COVAR_SAMP(Y, X)", ".35" },
+        { "CORR(Y, X)", ".970725343394150963532098033549748908606" },
+        { "REGR_SLOPE(Y, X)", ".35" },
+        { "REGR_INTERCEPT(Y, X)", "12345678901234567889.7" },
+        { "REGR_R2(Y, X)", ".9423076923076923076923076923076923076923" },
+        { "REGR_AVGY(Y, X)", "12345678901234567890.4" },
+        { "REGR_SXY(Y, X)", ".7" },
+        { "REGR_COUNT(Y, X)", "3" },
+        { "MEDIAN(Y)", "12345678901234567890.3" },
+        { "PERCENTILE_CONT(0.25) WITHIN GROUP (ORDER BY Y)", "12345678901234567890.2" },
+    };
+    for (const auto& [aggregate, expected] : cases)
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT TO_CHAR(%1) FROM EXACT_STATS").arg(aggregate)), expected)
+            << aggregate.toStdString();
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(VARIANCE(Y) OVER (ORDER BY X ROWS 1 PRECEDING)) FROM EXACT_STATS ORDER BY X"),
+        (QList<QStringList> { { "0" }, { ".02" }, { ".125" } }));
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(VAR_SAMP(Y)) FROM EXACT_STATS WHERE X = 1"), "<null>");
 }
 
 // PL/SQL keeps numbers exact in variables, parameters, results and binds into SQL; its 32-bit integers overflow

@@ -1232,6 +1232,25 @@ std::pair<QString, QString> decimalDigits(const Decimal& value, int decimals)
     return { digits.left(digits.size() - decimals), digits.right(decimals) };
 }
 
+// The exponent part of a number's scientific form: "E+05", "E-130".
+QString exponentText(int exponent)
+{
+    return QStringLiteral("E%1%2")
+        .arg(QChar(exponent < 0 ? u'-' : u'+'))
+        .arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+}
+
+// The scientific form of |value| with `decimals` digits after the point: the leading digit, the point and those
+// digits, and the exponent.
+QString scientificDigits(const Decimal& value, int decimals)
+{
+    const Decimal magnitude = value.abs();
+    const Decimal rounded = magnitude.rounded(decimals - magnitude.magnitude());
+    QString digits = QString::fromLatin1(rounded.isZero() ? QByteArray("0") : rounded.digits());
+    digits = digits.leftJustified(decimals + 1, u'0');
+    return digits.left(1) + u'.' + digits.mid(1) + exponentText(rounded.magnitude());
+}
+
 const QString kCurrency = QStringLiteral("￥");
 
 } // namespace
@@ -1250,7 +1269,9 @@ QString formatNumber(const Decimal& exact, const QString& model)
     if (m.textMinimum) {
         if (!m.scientific)
             return exact.toText();
-        return QString::number(value, 'E', 15).replace(QRegularExpression(QStringLiteral("0+E")), QStringLiteral("E"));
+        const QString digits = QString::fromLatin1(exact.isZero() ? QByteArray("0") : exact.digits());
+        return (exact.isNegative() ? QStringLiteral("-") : QString()) + digits.left(1)
+            + (digits.size() > 1 ? u'.' + digits.mid(1) : QString()) + exponentText(exact.magnitude());
     }
     if (m.roman) {
         const qint64 n = std::llround(value);
@@ -1271,15 +1292,9 @@ QString formatNumber(const Decimal& exact, const QString& model)
     }
     const bool negative = exact.isNegative();
     const Decimal shifted = exact.times(Decimal::fromDigits(false, "1", m.shift));
-    const double v = shifted.toDouble();
     QString body;
     if (m.scientific) {
-        const int decimals = int(m.fractionPart.size());
-        QString e = QString::number(std::fabs(v), 'E', decimals);
-        const qsizetype at = e.indexOf(u'E');
-        const int exponent = e.mid(at + 1).toInt();
-        body = e.left(at) + QStringLiteral("E") + QString(QChar(exponent < 0 ? u'-' : u'+'))
-            + QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+        body = scientificDigits(shifted, int(m.fractionPart.size()));
         if (!m.hasPoint)
             body.remove(u'.');
     } else {

@@ -1688,6 +1688,9 @@ QString Translator::function(const Expr& e, const Scope& scope)
     if ((name == u"GREATEST" || name == u"LEAST") && n >= 1) {
         if (n == 1)
             return arg(0);
+        // Numbers compare by value whatever their stored forms, which SQLite's own MAX and MIN do not.
+        if (isNumberType(typeOf(*e.args[0], scope)))
+            return QStringLiteral("KL_%1(%2)").arg(name, args(e, scope));
         return QStringLiteral("%1(%2)").arg(name == u"GREATEST" ? u"MAX" : u"MIN", args(e, scope));
     }
     if (name == u"TO_CHAR" || name == u"TRUNC" || name == u"ROUND") {

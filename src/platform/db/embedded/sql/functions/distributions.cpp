@@ -112,22 +112,22 @@ void percentileStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // A value between two neighbours of a continuous percentile: numbers and dates are interpolated.
-void interpolated(sqlite3_context* ctx, sqlite3_value* low, sqlite3_value* high, double weight)
+void interpolated(sqlite3_context* ctx, sqlite3_value* low, sqlite3_value* high, const Decimal& weight)
 {
-    if (weight == 0 || compareValues(low, high, false) == 0) {
+    if (weight.isZero() || compareValues(low, high, false) == 0) {
         sqlite3_result_value(ctx, low);
         return;
     }
-    if (!isNumeric(low)) {
+    if (sqlite3_value_type(low) == SQLITE_TEXT) {
         const std::optional<QDateTime> from = readStoredDate(text(low));
         const std::optional<QDateTime> to = readStoredDate(text(high));
         if (from && to) {
-            resultText(ctx, storeDate(from->addMSecs(qint64(double(from->msecsTo(*to)) * weight))));
+            resultText(ctx, storeDate(from->addMSecs(qint64(double(from->msecsTo(*to)) * weight.toDouble()))));
             return;
         }
     }
-    const double a = number(low);
-    resultNumber(ctx, a + (number(high) - a) * weight);
+    const Decimal a = decimalOf(low);
+    resultDecimal(ctx, a.plus(decimalOf(high).minus(a).times(weight)));
 }
 
 void percentileValue(sqlite3_context* ctx)
@@ -148,10 +148,10 @@ void percentileValue(sqlite3_context* ctx)
             sqlite3_result_value(ctx, r->rows[std::min(at, r->rows.size() - 1)][0]);
             return;
         }
-        const double position = fraction * (count - 1);
-        const auto below = size_t(std::floor(position));
-        const auto above = size_t(std::ceil(position));
-        interpolated(ctx, r->rows[below][0], r->rows[above][0], position - double(below));
+        const Decimal position = decimalOf(r->fixed[1]).times(Decimal::fromInteger(qint64(r->rows.size()) - 1));
+        const Decimal below = position.floor();
+        const auto at = [&](const Decimal& index) { return r->rows[size_t(*index.toInteger())][0]; };
+        interpolated(ctx, at(below), at(position.ceil()), position.minus(below));
     });
 }
 

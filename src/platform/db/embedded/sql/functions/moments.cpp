@@ -1,4 +1,5 @@
 #include "platform/db/embedded/sql/functions/functionlibrary.h"
+#include "platform/db/embedded/sql/number/exactsum.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 #include <cmath>
@@ -9,50 +10,39 @@ namespace {
 
 using namespace sqlfn;
 
-// The running moments of one or two series (y, x), kept by Welford's method (and its extension to the third and
-// fourth moments of y) so that a row can leave a moving window as well as enter it without the loss of digits
-// plain sums of powers suffer.
+// The running moments of a series for its skewness and kurtosis, kept by Welford's method (extended to the third
+// and fourth moments) so that a row can leave a moving window as well as enter it without the loss of digits plain
+// sums of powers of doubles suffer.
 struct Moments
 {
     qint64 n;
     double meanY;
-    double meanX;
-    double m2Y; // the sum of squared deviations of y
-    double m2X;
-    double cXY; // the sum of the products of the deviations
-    double m3Y; // the sums of the third and fourth powers of the deviations of y
+    double m2Y; // the sums of the second, third and fourth powers of the deviations
+    double m3Y;
     double m4Y;
 
-    void add(double y, double x)
+    void add(double y)
     {
         ++n;
         const double dy = y - meanY;
-        const double dx = x - meanX;
         const double share = dy / double(n);
         const double term = dy * share * double(n - 1);
         m4Y += term * share * share * double(n * n - 3 * n + 3) + 6 * share * share * m2Y - 4 * share * m3Y;
         m3Y += term * share * double(n - 2) - 3 * share * m2Y;
         meanY += dy / double(n);
-        meanX += dx / double(n);
         m2Y += dy * (y - meanY);
-        m2X += dx * (x - meanX);
-        cXY += dx * (y - meanY);
     }
 
-    void remove(double y, double x)
+    void remove(double y)
     {
         if (n <= 1) {
             *this = {};
             return;
         }
         const double dy = y - meanY;
-        const double dx = x - meanX;
         --n;
         meanY -= dy / double(n);
-        meanX -= dx / double(n);
         m2Y -= dy * (y - meanY);
-        m2X -= dx * (x - meanX);
-        cXY -= dx * (y - meanY);
         // add() run backwards, from the moments without y
         const double rows = double(n + 1);
         const double share = (y - meanY) / rows;
@@ -124,22 +114,120 @@ Moments* momentsOf(sqlite3_context* ctx)
     return static_cast<Moments*>(sqlite3_aggregate_context(ctx, int(sizeof(Moments))));
 }
 
-// A row counts when none of its arguments is NULL; the one-argument forms read their value as both series.
+// A row counts when none of its arguments is NULL.
+bool countsRow(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i]))
+            return false;
+    }
+    return true;
+}
+
 template <bool adding> void momentsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        for (int i = 0; i < argc; ++i) {
-            if (isNull(argv[i]))
-                return;
-        }
+        if (!countsRow(argc, argv))
+            return;
         const double y = number(argv[0]);
-        const double x = argc > 1 ? number(argv[1]) : y;
         if (Moments* m = momentsOf(ctx)) {
             if (adding)
-                m->add(y, x);
+                m->add(y);
             else
-                m->remove(y, x);
+                m->remove(y);
         }
+    });
+}
+
+// A value less its series' first one: whole units of their places when both are short numbers, else exact.
+struct Deviation
+{
+    bool scaled = false;
+    WideUnits units = 0;
+    int places = 0;
+    Decimal exact;
+
+    Decimal value() const { return scaled ? unitsDecimal(units, places) : exact; }
+};
+
+struct Series
+{
+    bool started = false;
+    std::optional<ScaledNumber> firstScaled;
+    Decimal first;
+    ExactSum sum; // of the deviations
+    ExactSum squares; // of the squared deviations
+
+    Deviation deviation(sqlite3_value* v)
+    {
+        if (!started) {
+            started = true;
+            firstScaled = scaledOf(v);
+            first = decimalOf(v);
+        }
+        Deviation d;
+        if (const auto s = firstScaled ? scaledOf(v) : std::nullopt) {
+            d.scaled = true;
+            d.places = std::max(s->places, firstScaled->places);
+            d.units = WideUnits(s->units) * wideTen(d.places - s->places)
+                - WideUnits(firstScaled->units) * wideTen(d.places - firstScaled->places);
+        } else {
+            d.exact = decimalOf(v).minus(first);
+        }
+        return d;
+    }
+
+    Decimal mean(const Decimal& n) const { return first.plus(sum.total().dividedBy(n)); }
+};
+
+void addTerm(ExactSum& sum, const Deviation& d, bool subtract)
+{
+    if (!(d.scaled && sum.addUnits(d.units, d.places, subtract)))
+        sum.addExact(d.value(), subtract);
+}
+
+void addProduct(ExactSum& sum, const Deviation& a, const Deviation& b, bool subtract)
+{
+    // Two factors below 10^18 make a product below the sum's limit of 10^36.
+    constexpr WideUnits kFactorLimit = 1000000000000000000LL;
+    const bool small = a.scaled && b.scaled && a.units < kFactorLimit && a.units > -kFactorLimit
+        && b.units < kFactorLimit && b.units > -kFactorLimit;
+    if (!(small && sum.addUnits(a.units * b.units, a.places + b.places, subtract)))
+        sum.addExact(a.value().times(b.value()), subtract);
+}
+
+// The exact sums of the deviations of one or two series (y, x) from their first values, their squares and their
+// products: the statistics are exact NUMBERs of them, whatever the values' size, and a row leaves a moving window
+// as exactly as it entered.
+struct ExactMoments
+{
+    qint64 n = 0;
+    Series y;
+    Series x;
+    ExactSum products;
+
+    void step(int argc, sqlite3_value** argv, bool subtract)
+    {
+        n += subtract ? -1 : 1;
+        const Deviation dy = y.deviation(argv[0]);
+        addTerm(y.sum, dy, subtract);
+        addProduct(y.squares, dy, dy, subtract);
+        if (argc < 2)
+            return;
+        const Deviation dx = x.deviation(argv[1]);
+        addTerm(x.sum, dx, subtract);
+        addProduct(x.squares, dx, dx, subtract);
+        addProduct(products, dy, dx, subtract);
+    }
+};
+
+template <bool adding> void exactStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (!countsRow(argc, argv))
+            return;
+        if (ExactMoments* m = aggregateState<ExactMoments>(ctx, true))
+            m->step(argc, argv, !adding);
     });
 }
 
@@ -167,82 +255,129 @@ std::optional<double> shapeOf(Statistic statistic, double n, double m2, double m
     }
 }
 
-std::optional<double> statisticOf(Statistic statistic, const Moments& m)
+bool isShape(Statistic statistic)
 {
-    const auto n = double(m.n);
-    // Rounding may leave a sum of squares a hair below zero.
-    const double m2Y = std::max(m.m2Y, 0.0);
-    const double m2X = std::max(m.m2X, 0.0);
-    if (statistic == Statistic::RegrCount)
-        return n;
-    if (m.n == 0)
-        return std::nullopt;
-    switch (statistic) {
-    case Statistic::VarPop:
-        return m2Y / n;
-    case Statistic::VarSamp:
-        return m.n < 2 ? std::nullopt : std::optional(m2Y / (n - 1));
-    case Statistic::Variance:
-        return m.n < 2 ? 0.0 : m2Y / (n - 1);
-    case Statistic::StddevPop:
-        return std::sqrt(m2Y / n);
-    case Statistic::StddevSamp:
-        return m.n < 2 ? std::nullopt : std::optional(std::sqrt(m2Y / (n - 1)));
-    case Statistic::Stddev:
-        return m.n < 2 ? 0.0 : std::sqrt(m2Y / (n - 1));
-    case Statistic::CovarPop:
-        return m.cXY / n;
-    case Statistic::CovarSamp:
-        return m.n < 2 ? std::nullopt : std::optional(m.cXY / (n - 1));
-    case Statistic::Corr:
-        return m2X == 0 || m2Y == 0 ? std::nullopt : std::optional(m.cXY / std::sqrt(m2X * m2Y));
-    case Statistic::RegrSlope:
-        return m2X == 0 ? std::nullopt : std::optional(m.cXY / m2X);
-    case Statistic::RegrIntercept:
-        return m2X == 0 ? std::nullopt : std::optional(m.meanY - m.cXY / m2X * m.meanX);
-    case Statistic::RegrR2:
-        if (m2X == 0)
-            return std::nullopt;
-        return m2Y == 0 ? 1.0 : m.cXY * m.cXY / (m2X * m2Y);
-    case Statistic::RegrAvgX:
-        return m.meanX;
-    case Statistic::RegrAvgY:
-        return m.meanY;
-    case Statistic::RegrSxx:
-        return m2X;
-    case Statistic::RegrSyy:
-        return m2Y;
-    case Statistic::RegrSxy:
-        return m.cXY;
-    case Statistic::SkewnessPop:
-    case Statistic::SkewnessSamp:
-    case Statistic::KurtosisPop:
-    case Statistic::KurtosisSamp:
-        return shapeOf(statistic, n, m2Y, m.m3Y, m.m4Y);
-    case Statistic::RegrCount:
-        break;
-    }
-    return std::nullopt;
+    return statistic >= Statistic::SkewnessPop;
 }
 
-void momentsValue(sqlite3_context* ctx)
+Decimal squareRoot(const Decimal& d)
 {
-    const auto* definition = static_cast<const StatisticDefinition*>(sqlite3_user_data(ctx));
+    return *Decimal::function(QStringLiteral("SQRT"), d);
+}
+
+std::optional<Decimal> exactStatistic(Statistic statistic, const ExactMoments& m)
+{
+    if (statistic == Statistic::RegrCount)
+        return Decimal::fromInteger(m.n);
+    if (m.n == 0)
+        return std::nullopt;
+    const Decimal n = Decimal::fromInteger(m.n);
+    const Decimal samples = n.times(Decimal::fromInteger(m.n - 1));
+    // n times the sums of the squared deviations from the means and of their products: n·Σd² − (Σd)², never below
+    // zero for squares.
+    const auto spread = [&](const ExactSum& products, const Series& a, const Series& b) {
+        return n.times(products.total()).minus(a.sum.total().times(b.sum.total()));
+    };
+    const auto squares = [&](const Series& s) {
+        const Decimal d = spread(s.squares, s, s);
+        return d.isNegative() ? Decimal() : d;
+    };
+    const Decimal syy = squares(m.y);
+    const Decimal sxx = squares(m.x);
+    const Decimal sxy = spread(m.products, m.y, m.x);
+    switch (statistic) {
+    case Statistic::VarPop:
+        return syy.dividedBy(n.times(n));
+    case Statistic::VarSamp:
+        return m.n < 2 ? std::nullopt : std::optional(syy.dividedBy(samples));
+    case Statistic::Variance:
+        return m.n < 2 ? Decimal() : syy.dividedBy(samples);
+    case Statistic::StddevPop:
+        return squareRoot(syy.dividedBy(n.times(n)));
+    case Statistic::StddevSamp:
+        return m.n < 2 ? std::nullopt : std::optional(squareRoot(syy.dividedBy(samples)));
+    case Statistic::Stddev:
+        return m.n < 2 ? Decimal() : squareRoot(syy.dividedBy(samples));
+    case Statistic::CovarPop:
+        return sxy.dividedBy(n.times(n));
+    case Statistic::CovarSamp:
+        return m.n < 2 ? std::nullopt : std::optional(sxy.dividedBy(samples));
+    case Statistic::Corr:
+        return sxx.isZero() || syy.isZero() ? std::nullopt : std::optional(sxy.dividedBy(squareRoot(sxx.times(syy))));
+    case Statistic::RegrSlope:
+        return sxx.isZero() ? std::nullopt : std::optional(sxy.dividedBy(sxx));
+    case Statistic::RegrIntercept:
+        if (sxx.isZero())
+            return std::nullopt;
+        return m.y.mean(n).minus(sxy.dividedBy(sxx).times(m.x.mean(n)));
+    case Statistic::RegrR2:
+        if (sxx.isZero())
+            return std::nullopt;
+        return syy.isZero() ? Decimal::fromInteger(1) : sxy.times(sxy).dividedBy(sxx.times(syy));
+    case Statistic::RegrAvgX:
+        return m.x.mean(n);
+    case Statistic::RegrAvgY:
+        return m.y.mean(n);
+    case Statistic::RegrSxx:
+        return sxx.dividedBy(n);
+    case Statistic::RegrSyy:
+        return syy.dividedBy(n);
+    case Statistic::RegrSxy:
+        return sxy.dividedBy(n);
+    default:
+        return std::nullopt;
+    }
+}
+
+const StatisticDefinition& definitionOf(sqlite3_context* ctx)
+{
+    return *static_cast<const StatisticDefinition*>(sqlite3_user_data(ctx));
+}
+
+void shapeValue(sqlite3_context* ctx)
+{
     const auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, 0));
-    if (const std::optional<double> value = statisticOf(definition->statistic, m ? *m : Moments {}))
+    const std::optional<double> value = m && m->n > 0
+        ? shapeOf(definitionOf(ctx).statistic, double(m->n), std::max(m->m2Y, 0.0), m->m3Y, m->m4Y)
+        : std::nullopt;
+    if (value)
         resultNumber(ctx, *value);
     else
         sqlite3_result_null(ctx);
+}
+
+void exactValue(sqlite3_context* ctx)
+{
+    guarded(ctx, [&] {
+        static const ExactMoments kNoRows;
+        const ExactMoments* m = aggregateState<ExactMoments>(ctx, false);
+        if (const std::optional<Decimal> value = exactStatistic(definitionOf(ctx).statistic, m ? *m : kNoRows))
+            resultDecimal(ctx, *value);
+        else
+            sqlite3_result_null(ctx);
+    });
+}
+
+void exactFinal(sqlite3_context* ctx)
+{
+    exactValue(ctx);
+    delete aggregateState<ExactMoments>(ctx, false);
 }
 
 } // namespace
 
 void registerMomentAggregates(sqlite3* db)
 {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     for (const StatisticDefinition& d : kStatistics) {
-        sqlite3_create_window_function(db, d.name, d.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-            const_cast<StatisticDefinition*>(&d), momentsStep<true>, momentsValue, momentsValue, momentsStep<false>,
-            nullptr);
+        auto* definition = const_cast<StatisticDefinition*>(&d);
+        if (isShape(d.statistic)) {
+            sqlite3_create_window_function(db, d.name, d.args, flags, definition, momentsStep<true>, shapeValue,
+                shapeValue, momentsStep<false>, nullptr);
+        } else {
+            sqlite3_create_window_function(db, d.name, d.args, flags, definition, exactStep<true>, exactFinal,
+                exactValue, exactStep<false>, nullptr);
+        }
     }
 }
 

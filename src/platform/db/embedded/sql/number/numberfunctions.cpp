@@ -1,10 +1,9 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/formatmodel.h"
-#include "platform/db/embedded/sql/number/numbervalue.h"
+#include "platform/db/embedded/sql/number/exactsum.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 #include <map>
-#include <memory>
 
 namespace platform::db::embedded {
 
@@ -64,102 +63,14 @@ Decimal logarithm(const Decimal& base, const Decimal& n)
     return Decimal::function(QStringLiteral("LN"), n)->dividedBy(*Decimal::function(QStringLiteral("LN"), base));
 }
 
-// SUM and AVG: whole numbers add in 64 bits, short numbers (decimal.h) as whole units of their places in 128
-// bits, anything else exactly as a Decimal; a moving window takes rows away again.
-struct ExactSum
-{
-    enum class Form { Whole, Scaled, Wide };
-    Form form = Form::Whole;
-    qint64 whole = 0;
-    WideUnits units = 0;
-    int places = 0;
-    std::unique_ptr<Decimal> wide;
-    qint64 count = 0;
-
-    Decimal total() const
-    {
-        if (form == Form::Wide)
-            return *wide;
-        if (form == Form::Whole)
-            return Decimal::fromInteger(whole);
-        const bool negative = units < 0;
-        WideUnits magnitude = negative ? -units : units;
-        QByteArray digits;
-        do {
-            digits.prepend(char('0' + int(magnitude % 10)));
-            magnitude /= 10;
-        } while (magnitude);
-        return Decimal::fromDigits(negative, digits, -places);
-    }
-
-    void widen()
-    {
-        wide = std::make_unique<Decimal>(total());
-        form = Form::Wide;
-    }
-
-    bool addScaled(const ScaledNumber& s, bool subtract)
-    {
-        static constexpr WideUnits kLimit = WideUnits(1000000000000000000LL) * 1000000000000000000LL; // 10^36
-        WideUnits term = s.units;
-        while (places < s.places) {
-            if (units >= kLimit || units <= -kLimit)
-                return false;
-            units *= 10;
-            ++places;
-        }
-        for (int p = s.places; p < places; ++p)
-            term *= 10;
-        units += subtract ? -term : term;
-        return units < kLimit && units > -kLimit;
-    }
-
-    void add(sqlite3_value* v, bool subtract)
-    {
-        if (form == Form::Whole && sqlite3_value_type(v) == SQLITE_INTEGER) {
-            const qint64 x = sqlite3_value_int64(v);
-            qint64 next = 0;
-            if (!(subtract ? __builtin_sub_overflow(whole, x, &next) : __builtin_add_overflow(whole, x, &next))) {
-                whole = next;
-                return;
-            }
-        }
-        if (form == Form::Whole) {
-            form = Form::Scaled;
-            units = whole;
-            places = 0;
-        }
-        if (form == Form::Scaled) {
-            const WideUnits before = units;
-            const int placesBefore = places;
-            if (const auto s = scaledOf(v); s && addScaled(*s, subtract))
-                return;
-            units = before;
-            places = placesBefore;
-            widen();
-        }
-        const Decimal x = decimalOf(v);
-        *wide = subtract ? wide->minus(x) : wide->plus(x);
-    }
-};
-
-// The state of an aggregate's group or window, made at its first row.
-template <typename State> State* stateOf(sqlite3_context* ctx, bool create)
-{
-    auto** slot = static_cast<State**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(State*)) : 0));
-    if (!slot)
-        return nullptr;
-    if (!*slot && create)
-        *slot = new State;
-    return *slot;
-}
+// SUM and AVG add exactly (exactsum.h); a moving window takes rows away again.
 
 template <bool subtract> void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return;
     guarded(ctx, [&] {
-        ExactSum* s = stateOf<ExactSum>(ctx, true);
+        ExactSum* s = aggregateState<ExactSum>(ctx, true);
         if (!s)
             return;
         s->add(argv[0], subtract);
@@ -182,7 +93,7 @@ void resultTotal(sqlite3_context* ctx, const ExactSum& s, bool average)
 template <bool average> void sumValue(sqlite3_context* ctx)
 {
     guarded(ctx, [&] {
-        const ExactSum* s = stateOf<ExactSum>(ctx, false);
+        const ExactSum* s = aggregateState<ExactSum>(ctx, false);
         if (!s || s->count == 0)
             sqlite3_result_null(ctx);
         else
@@ -206,7 +117,7 @@ void addAll(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 template <bool average> void sumFinal(sqlite3_context* ctx)
 {
     sumValue<average>(ctx);
-    delete stateOf<ExactSum>(ctx, false);
+    delete aggregateState<ExactSum>(ctx, false);
 }
 
 // A value as a number when it is one or a text that reads as one.
@@ -247,7 +158,7 @@ template <bool remove> void extremeStep(sqlite3_context* ctx, int, sqlite3_value
     if (isNull(argv[0]))
         return;
     guarded(ctx, [&] {
-        NumberKeys* keys = stateOf<NumberKeys>(ctx, true);
+        NumberKeys* keys = aggregateState<NumberKeys>(ctx, true);
         if (!keys)
             return;
         const QByteArray key = decimalOf(argv[0]).oracleBytes();
@@ -261,7 +172,7 @@ template <bool remove> void extremeStep(sqlite3_context* ctx, int, sqlite3_value
 template <bool greatest> void extremeValue(sqlite3_context* ctx)
 {
     guarded(ctx, [&] {
-        const NumberKeys* keys = stateOf<NumberKeys>(ctx, false);
+        const NumberKeys* keys = aggregateState<NumberKeys>(ctx, false);
         if (!keys || keys->empty()) {
             sqlite3_result_null(ctx);
             return;
@@ -274,7 +185,26 @@ template <bool greatest> void extremeValue(sqlite3_context* ctx)
 template <bool greatest> void extremeFinal(sqlite3_context* ctx)
 {
     extremeValue<greatest>(ctx);
-    delete stateOf<NumberKeys>(ctx, false);
+    delete aggregateState<NumberKeys>(ctx, false);
+}
+
+// KL_GREATEST and KL_LEAST: the greatest or least of numbers (texts read as numbers), NULL when any is NULL.
+void resultExtreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
+{
+    sqlite3_value* best = argv[0];
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int c = compareNumbers(argv[i], best);
+        if (greatest ? c > 0 : c < 0)
+            best = argv[i];
+    }
+    if (isNumeric(best) || storedDecimal(best))
+        sqlite3_result_value(ctx, best);
+    else
+        resultDecimal(ctx, decimalOf(best));
 }
 
 struct NumberFunction
@@ -295,6 +225,8 @@ const NumberFunction kFunctions[] = {
          else
              resultDecimal(ctx, decimalOf(argv[0]).negated());
      }) },
+    { "KL_GREATEST", -1, KL_LIBRARY_FN(resultExtreme(ctx, argc, argv, true)) },
+    { "KL_LEAST", -1, KL_LIBRARY_FN(resultExtreme(ctx, argc, argv, false)) },
     { "KL_NUM_CMP", 2, KL_LIBRARY_FN(sqlite3_result_int(ctx, orderOf(argv[0], argv[1]))) },
     // The order key of a number: the server's bytes, which compare as the numbers do whatever their stored form.
     { "KL_NUM_KEY", 1, KL_LIBRARY_FN({

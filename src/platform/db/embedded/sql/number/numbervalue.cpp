@@ -22,14 +22,6 @@ double powerOfTen(int exponent)
     return kPowers[exponent];
 }
 
-WideUnits wideTen(int exponent)
-{
-    WideUnits p = 1;
-    for (int i = 0; i < exponent; ++i)
-        p *= 10;
-    return p;
-}
-
 QString storedText(sqlite3_value* v)
 {
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -37,6 +29,14 @@ QString storedText(sqlite3_value* v)
 }
 
 } // namespace
+
+WideUnits wideTen(int exponent)
+{
+    WideUnits p = 1;
+    for (int i = 0; i < exponent; ++i)
+        p *= 10;
+    return p;
+}
 
 std::optional<Decimal> storedDecimal(sqlite3_value* v)
 {

@@ -10,6 +10,9 @@ namespace platform::db::embedded::sqlfn {
 
 __extension__ typedef __int128 WideUnits;
 
+// 10^exponent for an exponent from 0 to 38.
+WideUnits wideTen(int exponent);
+
 // The exact number an argument holds: an INTEGER or REAL as it stands for (decimal.h), a BLOB of the server's
 // number bytes, a text read as a number (ORA-01722 when it is none).
 Decimal decimalOf(sqlite3_value* v);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/db/embedded/sql/number/numbervalue.h"
+
+#include <memory>
+
+namespace platform::db::embedded::sqlfn {
+
+// The number units / 10^places.
+Decimal unitsDecimal(WideUnits units, int places);
+
+// An exact running sum, to which terms are added and from which they are taken away again (a moving window): whole
+// numbers add in 64 bits, short numbers (decimal.h) and products of two as whole units of their places in 128
+// bits, anything else as a Decimal.
+struct ExactSum
+{
+    enum class Form { Whole, Scaled, Wide };
+    Form form = Form::Whole;
+    qint64 whole = 0;
+    WideUnits units = 0;
+    int places = 0;
+    std::unique_ptr<Decimal> wide;
+    qint64 count = 0;
+
+    Decimal total() const;
+    void add(sqlite3_value* v, bool subtract);
+    // Adds term / 10^termPlaces; false, leaving the sum as it was, when the sum needs the wide form for it.
+    bool addUnits(WideUnits term, int termPlaces, bool subtract);
+    void addExact(const Decimal& term, bool subtract);
+
+private:
+    bool addScaled(WideUnits term, int termPlaces, bool subtract);
+};
+
+// The state of an aggregate's group or window, made at its first row; the final step deletes it.
+template <typename State> State* aggregateState(sqlite3_context* ctx, bool create)
+{
+    auto** slot = static_cast<State**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(State*)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new State;
+    return *slot;
+}
+
+} // namespace platform::db::embedded::sqlfn
