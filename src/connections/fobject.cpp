@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -180,6 +181,11 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
     if (main)
         main->SetStatusText(fobjectmsg::Connecting);
     auto* form = new TfrmObject(AOwner);
+    // the new window, shown while it connects, takes the maximised state of the window in front from it
+    QPointer<QMdiSubWindow> front;
+    if (main && !main->MDIChildren().isEmpty())
+        front = qobject_cast<QMdiSubWindow*>(main->MDIChildren().constFirst()->parentWidget());
+    const bool frontMaximized = front && front->isMaximized();
     try {
         if (main) {
             QMdiSubWindow* frame = main->AddMdiChild(form, [form] { form->FormActivate(); });
@@ -196,6 +202,10 @@ TfrmObject* TfrmObject::Create(QWidget* AOwner, const QString& SID, const QStrin
             delete frame;
         else
             delete form;
+        if (front && frontMaximized) {
+            front->showMaximized();
+            main->ShowChildWindow(front->widget());
+        }
         if (main) {
             // the connecting notice goes; the current connection's object count comes back
             main->SetStatusText(QString());

@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -180,6 +182,26 @@ TEST_F(LogonConnectTest, WrongPasswordShowsTheErrorAndAsksAgainWithTheTypedValue
     EXPECT_TRUE(connections().isEmpty());
     EXPECT_FALSE(storedValue(SavedLogonsKey(), "UserID").has_value()) << "nothing is stored for a failed logon";
     EXPECT_EQ(ReadSavedLogons().size(), 1);
+}
+
+// A logon that fails leaves the windows as they were: a maximised window stays maximised and in front.
+TEST_F(LogonConnectTest, AFailedLogonLeavesAMaximisedWindowMaximised)
+{
+    testsupport::DialogScript script;
+    script.window("TfrmLogon", typeLogon("SCOTT", "tiger"));
+    ASSERT_TRUE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    ASSERT_EQ(m_window->MDIChildren().size(), 1);
+    auto* frame = qobject_cast<QMdiSubWindow*>(m_window->MDIChildren().first()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    script.window("TfrmLogon", typeLogon("SCOTT", "wrong"));
+    script.message("ORA-01017", IDOK);
+    script.window("TfrmLogon", [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(TfrmLogon::ShowWindow({}, {}, {}, 0, {}, false, false, 0));
+    EXPECT_TRUE(script.done());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(m_window->mdiArea->activeSubWindow(), frame);
 }
 
 TEST_F(LogonConnectTest, OSAuthenticationThatFailsAsksAgainWithOSAuthentication)
