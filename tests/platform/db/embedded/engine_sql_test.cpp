@@ -314,6 +314,131 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
         { { "CREATE PACKAGE limits IS most CONSTANT NUMBER := 3; END;" }, "BEGIN limits.most := 4; END;",
             "ORA-06550: line 1, column 7:\nPLS-00363: expression 'limits.most' cannot be used as an assignment "
             "target" },
+        // A RANGE frame over a date or timestamp counts a number offset in days and an interval by its length.
+        { { "CREATE TABLE moments (d DATE, ts TIMESTAMP, v NUMBER)",
+              "INSERT INTO moments VALUES (DATE '2024-01-01', TIMESTAMP '2024-01-01 00:00:00', 1)",
+              "INSERT INTO moments VALUES (DATE '2024-01-20', TIMESTAMP '2024-01-20 00:00:00', 2)",
+              "INSERT INTO moments VALUES (DATE '2024-02-15', TIMESTAMP '2024-02-15 00:00:00', 4)",
+              "INSERT INTO moments VALUES (DATE '2024-02-16', TIMESTAMP '2024-02-16 12:00:00', 8)" },
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "40 PRECEDING AND CURRENT ROW) s FROM moments)",
+            "1,3,6,14" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "CURRENT ROW AND 30 FOLLOWING) s FROM moments)",
+            "3,14,12,8" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "INTERVAL '1' DAY PRECEDING AND CURRENT ROW) s FROM moments)",
+            "1,2,4,12" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY ts) FROM (SELECT ts, SUM(v) OVER (ORDER BY ts DESC RANGE "
+            "BETWEEN INTERVAL '36' HOUR PRECEDING AND INTERVAL '1' DAY FOLLOWING) s FROM moments)",
+            "1,2,12,8" },
+    };
+    for (const auto& k : cases) {
+        const QString statement = QString::fromUtf8(k.statement);
+        if (k.rows >= 0)
+            EXPECT_EQ(exec(*c, statement), k.rows) << k.statement;
+        else
+            EXPECT_EQ(oraCode([&] { exec(*c, statement); }), k.error) << k.statement;
+        EXPECT_EQ(value(*c, counts), QString::fromUtf8(k.counts)) << k.statement;
+        exec(*c, "ROLLBACK");
+    }
+    // In PL/SQL it is static SQL, its rows counted by SQL%ROWCOUNT.
+    exec(*c,
+        "DECLARE r NUMBER; BEGIN INSERT ALL INTO low_paid VALUES (n, 'b') INTO high_paid VALUES (n, 'c') "
+        "SELECT 7 n FROM DUAL; r := SQL%ROWCOUNT; INSERT INTO pay VALUES (r); END;");
+    EXPECT_EQ(value(*c, counts), "1/1/1:2");
+}
+
+// Statements that gave an answer other than Oracle's, or ran where Oracle refuses them: each case's setup runs, then
+// its statement gives its first row (columns joined by '|'), "<done>" for another statement, or the error it raises.
+TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
+{
+    auto c = logon("SCOTT", "tiger");
+    const struct
+    {
+        QStringList setup;
+        const char* statement;
+        const char* expected;
+    } cases[] = {
+        { { "CREATE TYPE counts_t AS TABLE OF NUMBER",
+              "CREATE FUNCTION counting(n NUMBER) RETURN counts_t PIPELINED IS BEGIN FOR i IN 1 .. n LOOP "
+              "PIPE ROW(i * i); END LOOP; RETURN; END;" },
+            "SELECT COUNT(*) || '|' || SUM(COLUMN_VALUE) FROM TABLE(counting(4))", "4|30" },
+        { {},
+            "DECLARE n counts_t; BEGIN SELECT CAST(COLLECT(COLUMN_VALUE) AS counts_t) INTO n FROM "
+            "TABLE(counting(2));\nn := counting(2); END;",
+            "ORA-06550: line 2, column 6:\nPLS-00653: aggregate/table functions are not allowed in PL/SQL scope" },
+        // A row takes one number of a sequence, however often it names NEXTVAL.
+        { { "CREATE SEQUENCE row_numbers" }, "SELECT row_numbers.NEXTVAL, row_numbers.NEXTVAL FROM DUAL", "1|1" },
+        { {}, "SELECT row_numbers.NEXTVAL, row_numbers.CURRVAL FROM DUAL", "2|2" },
+        { { "CREATE TABLE merged (id NUMBER, v NUMBER)", "INSERT INTO merged VALUES (1, 1)" },
+            "MERGE INTO merged m USING (SELECT 1 id, 5 v FROM DUAL) s ON (m.id = s.id) WHEN MATCHED THEN UPDATE SET "
+            "m.v = s.v, m.id = s.id",
+            "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"M\".\"ID\"" },
+        { { "SET TRANSACTION READ ONLY" }, "UPDATE merged SET v = 2",
+            "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction" },
+        { { "ROLLBACK" }, "UPDATE merged SET v = 2", "<done>" },
+        { { "CREATE PACKAGE limits IS most CONSTANT NUMBER := 3; END;" }, "BEGIN limits.most := 4; END;",
+            "ORA-06550: line 1, column 7:\nPLS-00363: expression 'limits.most' cannot be used as an assignment "
+            "target" },
+        // A RANGE frame over a date or timestamp counts a number offset in days and an interval by its length.
+        { { "CREATE TABLE moments (d DATE, ts TIMESTAMP, v NUMBER)",
+              "INSERT INTO moments VALUES (DATE '2024-01-01', TIMESTAMP '2024-01-01 00:00:00', 1)",
+              "INSERT INTO moments VALUES (DATE '2024-01-20', TIMESTAMP '2024-01-20 00:00:00', 2)",
+              "INSERT INTO moments VALUES (DATE '2024-02-15', TIMESTAMP '2024-02-15 00:00:00', 4)",
+              "INSERT INTO moments VALUES (DATE '2024-02-16', TIMESTAMP '2024-02-16 12:00:00', 8)" },
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "40 PRECEDING AND CURRENT ROW) s FROM moments)",
+            "1,3,6,14" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "CURRENT ROW AND 30 FOLLOWING) s FROM moments)",
+            "3,14,12,8" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "INTERVAL '1' DAY PRECEDING AND CURRENT ROW) s FROM moments)",
+            "1,2,4,12" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY ts) FROM (SELECT ts, SUM(v) OVER (ORDER BY ts DESC RANGE "
+            "BETWEEN INTERVAL '36' HOUR PRECEDING AND INTERVAL '1' DAY FOLLOWING) s FROM moments)",
+            "1,2,12,8" },
+        // A unique key exempts only rows whose keys are all NULL; the others must differ in the keys they have.
+        { { "CREATE TABLE pairs (a NUMBER, b NUMBER, CONSTRAINT pairs_ab UNIQUE (a, b))",
+              "INSERT INTO pairs VALUES (1, NULL)", "INSERT INTO pairs VALUES (NULL, NULL)",
+              "INSERT INTO pairs VALUES (NULL, NULL)", "INSERT INTO pairs VALUES (1, 2)" },
+            "INSERT INTO pairs VALUES (1, NULL)", "ORA-00001: unique constraint (SCOTT.PAIRS_AB) violated" },
+        { {}, "UPDATE pairs SET b = NULL WHERE b = 2", "ORA-00001: unique constraint (SCOTT.PAIRS_AB) violated" },
+        { {}, "SELECT COUNT(*) FROM pairs", "4" },
+        { { "CREATE TABLE loose (a NUMBER, b VARCHAR2(3))", "INSERT INTO loose VALUES (NULL, 'x')",
+              "INSERT INTO loose VALUES (NULL, 'x')" },
+            "CREATE UNIQUE INDEX loose_ab ON loose (a, b)",
+            "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found" },
+        { {}, "ALTER TABLE loose ADD CONSTRAINT loose_ab UNIQUE (a, b)",
+            "ORA-02299: cannot validate (SCOTT.LOOSE_AB) - duplicate keys found" },
+        { { "DELETE FROM loose", "CREATE UNIQUE INDEX loose_ab ON loose (a, UPPER(b))",
+              "INSERT INTO loose VALUES (NULL, 'x')" },
+            "INSERT INTO loose VALUES (NULL, 'X')", "ORA-00001: unique constraint (SCOTT.LOOSE_AB) violated" },
+        // A view of one table takes its INSERTs through its INSTEAD OF trigger.
+        { { "CREATE TABLE staff (id NUMBER, name VARCHAR2(9), dept NUMBER)",
+              "CREATE VIEW staff_names AS SELECT id, name FROM staff",
+              "CREATE TRIGGER staff_names_in INSTEAD OF INSERT ON staff_names FOR EACH ROW BEGIN INSERT INTO staff "
+              "VALUES (:new.id, UPPER(:new.name), 99); END;",
+              "INSERT INTO staff_names VALUES (1, 'abc')" },
+            "SELECT * FROM staff", "1|ABC|99" },
+        // A method runs on its object's own type, and never on a NULL object.
+        { { "CREATE TYPE shape AS OBJECT (name VARCHAR2(9), MEMBER FUNCTION area RETURN NUMBER) NOT FINAL",
+              "CREATE TYPE BODY shape AS MEMBER FUNCTION area RETURN NUMBER IS BEGIN RETURN 0; END; END;",
+              "CREATE TYPE square UNDER shape (side NUMBER, OVERRIDING MEMBER FUNCTION area RETURN NUMBER)",
+              "CREATE TYPE BODY square AS OVERRIDING MEMBER FUNCTION area RETURN NUMBER IS BEGIN RETURN side * side; "
+              "END; END;",
+              "CREATE FUNCTION area_of(side NUMBER) RETURN NUMBER IS s shape := square('sq', side); BEGIN RETURN "
+              "s.area(); END;" },
+            "SELECT area_of(3) FROM DUAL", "9" },
+        { {}, "DECLARE s shape; n NUMBER; BEGIN n := s.area(); END;",
+            "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 1" },
     };
     for (const auto& k : cases) {
         for (const QString& s : k.setup) {

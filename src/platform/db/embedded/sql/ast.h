@@ -24,7 +24,8 @@ struct WindowSpec
 {
     std::vector<ExprPtr> partitionBy;
     std::vector<OrderItem> orderBy;
-    QString frame; // ROWS/RANGE clause as written, upper-cased
+    QString frame; // ROWS/RANGE clause: its words upper-cased, its offsets as %1, %2
+    std::vector<ExprPtr> frameOffsets;
 };
 
 struct Expr

@@ -90,6 +90,12 @@ const Entry kEntries[] = {
          const Moment moved = intervalArg(argv[1]).addTo(momentArg(ctx, argv[0]), sqlite3_value_int(argv[2]));
          resultText(ctx, storedMoment(moved, argv[0]));
      }) },
+    // KL_DT_KEY(moment): a date or timestamp as seconds from 1970, the order key of a RANGE window with offsets.
+    { "KL_DT_KEY", 1, KL_IV_FN({
+         const Moment m = momentArg(ctx, argv[0]);
+         const qint64 seconds = (m.value.toMSecsSinceEpoch() - m.value.time().msec()) / 1000;
+         sqlite3_result_double(ctx, double(seconds) + double(m.nanos) / Moment::kNanosPerSecond);
+     }) },
     { "KL_TS_DIFF", 2,
         KL_IV_FN(resultText(ctx, Interval::between(momentArg(ctx, argv[0]), momentArg(ctx, argv[1])).text())) },
     { "NUMTODSINTERVAL", 2,

@@ -22,7 +22,9 @@ bool isIntervalType(const QString& type)
     return type.startsWith(u"INTERVAL");
 }
 
-IntervalLiteral intervalLiteral(const QString& text, const QString& fields)
+namespace {
+
+Interval literalValue(const QString& text, const QString& fields)
 {
     static const QRegularExpression shape(
         QStringLiteral(R"(^(\w+)(?:\((\d+)(?:,(\d+))?\))?(?: TO (\w+)(?:\((\d+)\))?)?$)"));
@@ -36,8 +38,21 @@ IntervalLiteral intervalLiteral(const QString& text, const QString& fields)
     const int fractionPrecision = fraction.isEmpty() ? Interval::kDefaultFraction : fraction.toInt();
     if (leadingPrecision > Interval::kMaxPrecision || fractionPrecision > Interval::kMaxPrecision)
         raise(ora::kDatetimePrecisionOutOfRange);
-    const Interval value = Interval::fromLiteral(text, leading, trailing, leadingPrecision, fractionPrecision);
+    return Interval::fromLiteral(text, leading, trailing, leadingPrecision, fractionPrecision);
+}
+
+} // namespace
+
+IntervalLiteral intervalLiteral(const QString& text, const QString& fields)
+{
+    const Interval value = literalValue(text, fields);
     return { quoteText(value.text()), value.typeDeclaration() };
+}
+
+std::optional<double> intervalLiteralSeconds(const QString& text, const QString& fields)
+{
+    const Interval value = literalValue(text, fields);
+    return value.isYearToMonth() ? std::nullopt : std::optional<double>(value.orderKey());
 }
 
 QString intervalOperationType(const QString& op, const QString& leftType, const QString& rightType)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform::db::embedded {
 
 // How the translator writes interval literals, interval arithmetic and the interval column rule in SQLite's
@@ -16,6 +18,8 @@ struct IntervalLiteral
 };
 // INTERVAL 'text' fields, fields as the parser keeps them ("DAY(3) TO SECOND(2)", "SECOND(2,4)", "MONTH").
 IntervalLiteral intervalLiteral(const QString& text, const QString& fields);
+// The length in seconds of a DAY TO SECOND literal; none for YEAR TO MONTH, whose months differ in length.
+std::optional<double> intervalLiteralSeconds(const QString& text, const QString& fields);
 
 // The type of left op right when an interval takes part or two datetimes of which one is a timestamp are
 // subtracted; empty when the operation is none of these.

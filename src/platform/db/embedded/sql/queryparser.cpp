@@ -1495,16 +1495,20 @@ void QueryParser::parseOver(Expr& call)
         call.over->orderBy = parseOrderList();
     }
     if (m_in.peekWord(u"ROWS") || m_in.peekWord(u"RANGE")) {
-        const qsizetype from = m_in.peek().pos;
-        int depth = 0;
-        while (!m_in.atEnd() && !(depth == 0 && m_in.peekSymbol(u")"))) {
-            if (m_in.peekSymbol(u"("))
-                ++depth;
-            if (m_in.peekSymbol(u")"))
-                --depth;
-            m_in.take();
+        // The frame's words are kept as written; each offset before PRECEDING or FOLLOWING is an expression of its
+        // own, which the frame names as %1, %2.
+        static const QSet<QString> frameWords = { "ROWS", "RANGE", "BETWEEN", "AND", "UNBOUNDED", "PRECEDING",
+            "FOLLOWING", "CURRENT", "ROW", "EXCLUDE", "NO", "OTHERS", "GROUP", "TIES" };
+        QStringList words;
+        while (!m_in.atEnd() && !m_in.peekSymbol(u")")) {
+            if (m_in.peek().type == TokenType::Word && frameWords.contains(m_in.peek().text)) {
+                words.append(m_in.take().text);
+            } else {
+                call.over->frameOffsets.push_back(parseExpr());
+                words.append(u'%' + QString::number(call.over->frameOffsets.size()));
+            }
         }
-        call.over->frame = m_in.source(from, m_in.previousEnd()).toUpper();
+        call.over->frame = words.join(u' ');
     }
     m_in.expectSymbol(u")");
 }

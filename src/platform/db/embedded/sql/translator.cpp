@@ -558,13 +558,16 @@ QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& 
             text = objectOrderKey(type, text);
         else if (item.expr->kind != Expr::Kind::Number && mayBeWideNumber(*item.expr, scope))
             text = QStringLiteral("KL_NUM_KEY(%1)").arg(text);
-        if (item.descending)
-            text += QStringLiteral(" DESC");
-        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
-        text += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-        parts.append(text);
+        parts.append(orderedBy(item, text));
     }
     return parts.join(u", ");
+}
+
+QString Translator::orderedBy(const OrderItem& item, const QString& key)
+{
+    const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+    return key + (item.descending ? QStringLiteral(" DESC") : QString())
+        + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
 }
 
 QString Translator::orderKeys(const std::vector<OrderItem>& items, const Scope& scope)
@@ -1828,10 +1831,37 @@ QString Translator::overClause(const WindowSpec& window, const Scope& scope)
             p.append(expr(*x, scope));
         parts.append(QStringLiteral("PARTITION BY ") + p.join(u", "));
     }
-    if (!window.orderBy.empty())
+    // A RANGE frame with offsets over a date or timestamp counts in seconds: the key is the moment's, a number
+    // offset is days and an interval literal its length. SQLite takes only constants as offsets.
+    const bool momentKey = window.frame.startsWith(u"RANGE") && !window.frameOffsets.empty()
+        && window.orderBy.size() == 1 && isDateType(typeOf(*window.orderBy.front().expr, scope));
+    if (momentKey)
+        parts.append(QStringLiteral("ORDER BY ")
+            + orderedBy(window.orderBy.front(),
+                QStringLiteral("KL_DT_KEY(%1)").arg(expr(*window.orderBy.front().expr, scope))));
+    else if (!window.orderBy.empty())
         parts.append(QStringLiteral("ORDER BY ") + orderList(window.orderBy, scope));
-    if (!window.frame.isEmpty())
-        parts.append(window.frame);
+    QStringList frame = window.frame.split(u' ', Qt::SkipEmptyParts);
+    for (QString& word : frame) {
+        if (!word.startsWith(u'%'))
+            continue;
+        const Expr& offset = *window.frameOffsets[size_t(word.mid(1).toInt() - 1)];
+        if (!momentKey) {
+            word = expr(offset, scope);
+            continue;
+        }
+        if (!isIntervalType(typeOf(offset, scope))) {
+            word = QStringLiteral("(%1) * 86400").arg(expr(offset, scope));
+            continue;
+        }
+        const std::optional<double> seconds
+            = offset.kind == Expr::Kind::Interval ? intervalLiteralSeconds(offset.text, offset.typeText) : std::nullopt;
+        if (!seconds)
+            raiseUnimplemented(QStringLiteral("RANGE offset of this interval"));
+        word = QString::number(*seconds, 'g', 17);
+    }
+    if (!frame.isEmpty())
+        parts.append(frame.join(u' '));
     return QStringLiteral(" OVER (") + parts.join(u' ') + u')';
 }
 

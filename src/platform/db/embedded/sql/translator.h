@@ -249,6 +249,8 @@ private:
     // The 'name', value pairs of XMLFOREST or XMLATTRIBUTES (ORA-19208 for a value without a name).
     QString xmlNamedItems(const Expr& e, const Scope& scope, bool asText);
     QString orderList(const std::vector<OrderItem>& items, const Scope& scope);
+    // One ORDER BY item over the given key, with its direction and where its NULLs go.
+    static QString orderedBy(const OrderItem& item, const QString& key);
     // REPLACE over a run of REPLACE calls nested in its first argument, as one call.
     QString replaceRun(const Expr& e, const Scope& scope);
     QString overClause(const WindowSpec& window, const Scope& scope);
