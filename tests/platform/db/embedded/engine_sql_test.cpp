@@ -335,6 +335,29 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY ts) FROM (SELECT ts, SUM(v) OVER (ORDER BY ts DESC RANGE "
             "BETWEEN INTERVAL '36' HOUR PRECEDING AND INTERVAL '1' DAY FOLLOWING) s FROM moments)",
             "1,2,12,8" },
+        // A unique key exempts only rows whose keys are all NULL; the others must differ in the keys they have.
+        { { "CREATE TABLE pairs (a NUMBER, b NUMBER, CONSTRAINT pairs_ab UNIQUE (a, b))",
+              "INSERT INTO pairs VALUES (1, NULL)", "INSERT INTO pairs VALUES (NULL, NULL)",
+              "INSERT INTO pairs VALUES (NULL, NULL)", "INSERT INTO pairs VALUES (1, 2)" },
+            "INSERT INTO pairs VALUES (1, NULL)", "ORA-00001: unique constraint (SCOTT.PAIRS_AB) violated" },
+        { {}, "UPDATE pairs SET b = NULL WHERE b = 2", "ORA-00001: unique constraint (SCOTT.PAIRS_AB) violated" },
+        { {}, "SELECT COUNT(*) FROM pairs", "4" },
+        { { "CREATE TABLE loose (a NUMBER, b VARCHAR2(3))", "INSERT INTO loose VALUES (NULL, 'x')",
+              "INSERT INTO loose VALUES (NULL, 'x')" },
+            "CREATE UNIQUE INDEX loose_ab ON loose (a, b)",
+            "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found" },
+        { {}, "ALTER TABLE loose ADD CONSTRAINT loose_ab UNIQUE (a, b)",
+            "ORA-02299: cannot validate (SCOTT.LOOSE_AB) - duplicate keys found" },
+        { { "DELETE FROM loose", "CREATE UNIQUE INDEX loose_ab ON loose (a, UPPER(b))",
+              "INSERT INTO loose VALUES (NULL, 'x')" },
+            "INSERT INTO loose VALUES (NULL, 'X')", "ORA-00001: unique constraint (SCOTT.LOOSE_AB) violated" },
+        // A view of one table takes its INSERTs through its INSTEAD OF trigger.
+        { { "CREATE TABLE staff (id NUMBER, name VARCHAR2(9), dept NUMBER)",
+              "CREATE VIEW staff_names AS SELECT id, name FROM staff",
+              "CREATE TRIGGER staff_names_in INSTEAD OF INSERT ON staff_names FOR EACH ROW BEGIN INSERT INTO staff "
+              "VALUES (:new.id, UPPER(:new.name), 99); END;",
+              "INSERT INTO staff_names VALUES (1, 'abc')" },
+            "SELECT * FROM staff", "1|ABC|99" },
     };
     for (const auto& k : cases) {
         const QString statement = QString::fromUtf8(k.statement);

@@ -50,6 +50,40 @@ void execSchemaChange(sqlite3* db, const QString& sql)
     execSql(db, sql);
 }
 
+// SQLite lets the keys of a unique index repeat where one of them is NULL; Oracle exempts only the rows whose keys
+// are all NULL. Beside a unique index of two or more keys a partial unique index holds the rows with some but not
+// all keys NULL, each NULL as an empty BLOB, which no stored value is, so that their other keys must differ.
+const QString kNullKeys = QStringLiteral("$NULLS");
+
+void addNullKeysIndex(sqlite3* db, const QString& storage, const QString& table, const QStringList& keys)
+{
+    if (keys.size() < 2)
+        return;
+    QStringList keptNulls;
+    QStringList someNull;
+    QStringList someValue;
+    for (const QString& key : keys) {
+        keptNulls.append(QStringLiteral("IFNULL(%1, x'')").arg(key));
+        someNull.append(key + QStringLiteral(" IS NULL"));
+        someValue.append(key + QStringLiteral(" IS NOT NULL"));
+    }
+    execSchemaChange(db,
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE (%4) AND (%5)")
+            .arg(quoteName(storage + kNullKeys), quoteName(table), keptNulls.join(QStringLiteral(", ")),
+                someNull.join(QStringLiteral(" OR ")), someValue.join(QStringLiteral(" OR "))));
+}
+
+void dropIndexStorage(sqlite3* db, const QString& storage)
+{
+    execSchemaChange(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage)));
+    execSchemaChange(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage + kNullKeys)));
+}
+
+QString indexOfNullKeys(const QString& storage)
+{
+    return storage.endsWith(kNullKeys) ? storage.chopped(kNullKeys.size()) : storage;
+}
+
 void refuse(const StatementError& e, const QStringList& args)
 {
     QString text = QString::fromLatin1(e.text);
@@ -651,11 +685,12 @@ void DdlExecutor::createPhysicalIndex(qint64 indexId)
                        "KL$INDEXES I ON I.OBJECT_ID = C.INDEX_ID LEFT JOIN KL$IND_EXPRESSIONS E ON E.INDEX_ID = "
                        "C.INDEX_ID AND E.COLUMN_POSITION = C.POSITION WHERE C.INDEX_ID = ?1 ORDER BY C.POSITION"));
     cols.bindAll(indexId);
+    QStringList keys;
     QStringList list;
     while (cols.step()) {
-        const QString key = cols.isNull(2) ? quoteName(cols.text(0))
-                                           : u'(' + translateExpression(cols.text(2), cols.integer(3)) + u')';
-        list.append(key + u' ' + cols.text(1));
+        keys.append(cols.isNull(2) ? quoteName(cols.text(0))
+                                   : u'(' + translateExpression(cols.text(2), cols.integer(3)) + u')');
+        list.append(keys.last() + u' ' + cols.text(1));
     }
     cols = Statement();
     try {
@@ -663,6 +698,8 @@ void DdlExecutor::createPhysicalIndex(qint64 indexId)
             QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(storage), quoteName(table),
                     list.join(QStringLiteral(", "))));
+        if (unique)
+            addNullKeysIndex(m_db, storage, table, keys);
     } catch (const SqliteError& e) {
         if ((e.code & 0xFF) == SQLITE_CONSTRAINT)
             raise(ora::kDuplicateKeysForUniqueIndex);
@@ -1302,7 +1339,7 @@ void DdlExecutor::dropObject(qint64 objectId)
     } else if (type == u"VIEW") {
         execSchemaChange(m_db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoteName(storage)));
     } else if (type == u"INDEX") {
-        execSchemaChange(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage)));
+        dropIndexStorage(m_db, storage);
     } else if (type == u"SEQUENCE") {
         m_database.forgetSequence(objectId);
     }

@@ -386,11 +386,13 @@ void DdlExecutor::keepKeyUnique(qint64 conId)
     while (cols.step())
         list.append(quoteName(cols.text(0)));
     cols = Statement();
+    const QString storage = keyIndexStorage(owner, name);
+    const QString table = storageOf(tableId);
     try {
         execSchemaChange(m_db,
             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                .arg(quoteName(keyIndexStorage(owner, name)), quoteName(storageOf(tableId)),
-                    list.join(QStringLiteral(", "))));
+                .arg(quoteName(storage), quoteName(table), list.join(QStringLiteral(", "))));
+        addNullKeysIndex(m_db, storage, table, list);
     } catch (const SqliteError& e) {
         if ((e.code & 0xFF) == SQLITE_CONSTRAINT)
             raise(
@@ -428,7 +430,7 @@ void DdlExecutor::detachIndex(qint64 conId)
     const QVariant indexId = con.value(2);
     const bool owned = con.text(3) != u"N";
     con = Statement();
-    execSchemaChange(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage)));
+    dropIndexStorage(m_db, storage);
     execSql(m_db, QStringLiteral("UPDATE KL$CONSTRAINTS SET INDEX_ID = NULL WHERE CON_ID = %1").arg(conId));
     if (owned && !indexId.isNull())
         dropObject(indexId.toLongLong());
@@ -605,11 +607,12 @@ QString DdlExecutor::violationQuery(sqlite3* db, const SessionIdentity& who, qin
             .arg(table, present.join(QStringLiteral(" AND ")), quoteName(con.text(4)),
                 match.join(QStringLiteral(" AND ")));
     }
+    // Rows whose keys are all NULL may repeat; GROUP BY takes NULLs as equal, as the key does for the others.
     QStringList present;
     for (const QString& c : columns)
         present.append(c + QStringLiteral(" IS NOT NULL"));
     return QStringLiteral("SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING COUNT(*) > 1 LIMIT 1")
-        .arg(table, present.join(QStringLiteral(" AND ")), columns.join(QStringLiteral(", ")));
+        .arg(table, present.join(QStringLiteral(" OR ")), columns.join(QStringLiteral(", ")));
 }
 
 void DdlExecutor::validateConstraints(qint64 tableId)
@@ -664,10 +667,23 @@ void DdlExecutor::checkDeferredConstraints(sqlite3* db, const SessionIdentity& w
 QString DdlExecutor::uniqueConstraintName(sqlite3* db, const QString& sqliteMessage)
 {
     // "UNIQUE constraint failed: OWNER.TABLE.COL1, OWNER.TABLE.COL2"; "index 'NAME'" for an index on expressions.
-    const QStringList items = sqliteMessage.section(u':', 1).trimmed().split(QStringLiteral(", "));
+    const QString failed = sqliteMessage.section(u':', 1).trimmed();
+    if (failed.startsWith(QStringLiteral("index '"))) {
+        // The key the index keeps, else the index itself; the engine's own index of a key is named after it.
+        const QString index = indexOfNullKeys(failed.section(u'\'', 1, 1));
+        if (index.endsWith(QStringLiteral("$KEY")))
+            return index.chopped(4);
+        Statement named(db,
+            QStringLiteral("SELECT COALESCE((SELECT C.OWNER || '.' || C.CONSTRAINT_NAME FROM KL$CONSTRAINTS C WHERE "
+                           "C.INDEX_ID = O.OBJECT_ID AND C.CONSTRAINT_TYPE IN ('P','U') AND C.STATUS = 'ENABLED'), "
+                           "O.OWNER || '.' || O.OBJECT_NAME) FROM KL$OBJECTS O WHERE O.STORAGE_NAME = ?1 AND "
+                           "O.OBJECT_TYPE = 'INDEX'"));
+        named.bindAll(index);
+        return named.step() ? named.text(0) : index;
+    }
     QString storage;
     QStringList columns;
-    for (const QString& item : items) {
+    for (const QString& item : failed.split(QStringLiteral(", "))) {
         storage = item.section(u'.', 0, -2);
         columns.append(item.section(u'.', -1));
     }

@@ -35,7 +35,7 @@ void DdlExecutor::alterIndex(TokenStream& in)
         storage.step();
         const QString oldStorage = storage.text(0);
         storage.reset(); // SQLite changes no schema while a read is positioned on a row
-        execSql(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(oldStorage)));
+        dropIndexStorage(m_db, oldStorage);
         Statement rename(
             m_db, QStringLiteral("UPDATE KL$OBJECTS SET OBJECT_NAME = ?1, STORAGE_NAME = ?2 WHERE OBJECT_ID = ?3"));
         rename.bindAll(to, owner + u'.' + to, id);

@@ -35,6 +35,15 @@ template <typename... Args> void execBound(sqlite3* db, const QString& sql, cons
     s.exec();
 }
 
+// Unique indexes keep Oracle's rule for NULL keys: rows whose keys are all NULL are exempt, the others must differ
+// in the keys they have (ddl.cpp). The index beside a unique index of SQLite's `keys` (columns or expressions,
+// without ASC or DESC) on `table` that holds its rows with NULL keys; none for one key.
+void addNullKeysIndex(sqlite3* db, const QString& storage, const QString& table, const QStringList& keys);
+// Drops the SQLite index of that storage name and the index beside it.
+void dropIndexStorage(sqlite3* db, const QString& storage);
+// The storage name of the unique index whose NULL keys an index of this name holds; the name itself otherwise.
+QString indexOfNullKeys(const QString& storage);
+
 // An Oracle error only one kind of statement raises, kept beside the code that raises it: its number and text, in
 // which %1, %2 ... take the arguments.
 struct StatementError

@@ -185,7 +185,8 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
         } catch (const DatabaseError&) {
             return nullptr; // the statement as written gives the error, with its position
         }
-        if (translation.bindNames.size() != qsizetype(shaped.values.size()))
+        // An insert into a view may be its INSTEAD OF triggers' to do: the statement as written looks for them.
+        if (translation.bindNames.size() != qsizetype(shaped.values.size()) || translation.throughView)
             return nullptr;
         constexpr size_t kKeptInserts = 16;
         if (m_literalInserts.size() >= kKeptInserts)
