@@ -427,6 +427,7 @@ constexpr int kInvalidExtractField = 30076;
 constexpr int kDatetimePrecisionOutOfRange = 30088;
 constexpr int kBackslashNeedsFourHexDigits = 30186;
 constexpr int kTooManyGroupingSets = 30477;
+constexpr int kNullSelfDispatch = 30625;
 constexpr int kRecursiveWithNeedsColumnList = 32039;
 constexpr int kRecursiveWithCycle = 32044;
 constexpr int kCannotDeferConstraint = 2447;

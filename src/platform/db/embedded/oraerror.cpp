@@ -491,6 +491,7 @@ const QHash<int, const char*>& texts()
         { ora::kPasswordExpired, "the password has expired" },
         { ora::kNotForSmallfileTablespace, "operation not supported for smallfile tablespace %1" },
         { ora::kUndoTablespaceInUse, "undo tablespace '%1' is currently in use" },
+        { ora::kNullSelfDispatch, "method dispatch on NULL SELF argument is disallowed" },
         { ora::kRollbackSegmentInAutoUndo, "Illegal rollback Segment operation in Automatic Undo mode" },
         { ora::kRollbackSegmentDoesNotExist, "rollback segment '%1' doesn't exist" },
         { ora::kRollbackSegmentAlreadyExists, "rollback segment '%1' already exists" },

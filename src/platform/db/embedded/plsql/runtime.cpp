@@ -550,14 +550,59 @@ Runtime::StoredTarget Runtime::findStored(
     return {};
 }
 
+Runtime::StoredTarget Runtime::dispatched(
+    Context& ctx, StoredTarget declared, const std::vector<Argument>& args, bool asFunction)
+{
+    const Subprogram& method = *declared.subprogram;
+    if (declared.unit->type != u"TYPE" || method.constructor || method.parameters.empty()
+        || method.parameters.front().name != u"SELF" || args.empty() || !args.front().name.isEmpty())
+        return declared;
+    // SELF read where it is kept; an expression is read again by the call only when reading it changes nothing.
+    const Expr& object = *args.front().value;
+    Value copy;
+    const Value* self = object.peek(ctx);
+    if (!self && !object.mayChangeVariables()) {
+        copy = object.eval(ctx);
+        self = &copy;
+    }
+    if (!self)
+        return declared;
+    if (!self->record)
+        raise(ora::kNullSelfDispatch);
+    const QString declaredType = declared.unit->owner + u'.' + declared.unit->name;
+    for (QString type = self->record->objectType; !type.isEmpty() && type != declaredType;) {
+        const QString owner = type.section(u'.', 0, 0);
+        const QString name = type.section(u'.', 1);
+        // The type's state comes first: it links the head's methods to the body's.
+        Frame* up = packageFrame(ctx, type, QStringLiteral("TYPE"));
+        const auto spec = compiled(owner, name, QStringLiteral("TYPE"));
+        const auto found = spec ? spec->publicNames.constFind(method.name) : QHash<QString, Symbol>::const_iterator();
+        const Symbol* symbol = spec && found != spec->publicNames.cend() ? &*found : nullptr;
+        if (symbol && symbol->kind == Symbol::Kind::Subprograms) {
+            const Subprogram* own
+                = pickOverload(symbol->overloads, args, asFunction ? CallKind::Function : CallKind::Procedure);
+            if (own && own->definition && own->definition->body)
+                return { own->definition, up, owner, spec->invokerRights, spec };
+        }
+        const auto supertype = m_host.catalogRows(
+            QStringLiteral("SELECT T.SUPERTYPE_OWNER || '.' || T.SUPERTYPE_NAME FROM KL$TYPES T JOIN KL$OBJECTS O ON "
+                           "O.OBJECT_ID = T.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = "
+                           "'TYPE'"),
+            { owner, name });
+        type = supertype.empty() ? QString() : supertype.front().front().toString();
+    }
+    return declared;
+}
+
 Value Runtime::callStored(
     Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line)
 {
-    const StoredTarget target = findStored(ctx, name, args, asFunction, line);
+    StoredTarget target = findStored(ctx, name, args, asFunction, line);
     if (!target.subprogram)
         raise(ora::kPlsqlCompilationError,
             { QString::number(line), QString(),
                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.join(u'.')) });
+    target = dispatched(ctx, std::move(target), args, asFunction);
     if (target.subprogram->pipelined)
         raise(ora::kPlsqlCompilationError,
             { QString::number(line), QString(),

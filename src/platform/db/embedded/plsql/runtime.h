@@ -307,6 +307,9 @@ private:
     // Null when the name is no stored subprogram the call fits; PLS-00306 when its arguments fit no overload.
     StoredTarget findStored(
         Context& ctx, const QStringList& name, const std::vector<Argument>& args, bool asFunction, int line);
+    // A member method runs on its object: ORA-30625 for a NULL one, and an object of a subtype runs the method of
+    // the nearest type from its own up that gives the method a body.
+    StoredTarget dispatched(Context& ctx, StoredTarget declared, const std::vector<Argument>& args, bool asFunction);
 
     struct PackageState
     {
