@@ -1,6 +1,7 @@
 #include "controls/xlsresultsheet.h"
 
 #include "controls/reports/numbercell.h"
+#include "platform/db/timestampvalue.h"
 
 #include "platform/excel/newworkbook.h"
 #include "platform/excel/sheetgrid.h"
@@ -49,6 +50,9 @@ CellValue TResultSheet::CellOf(FieldType type, const QVariant& value)
         return CellValue::ofText(QString::fromLatin1(value.toByteArray().toHex().toUpper()));
     if (value.typeId() == QMetaType::QDateTime)
         return CellValue::ofDateTime(value.toDateTime());
+    // a fraction finer than a millisecond, which a sheet's date cannot hold, as text
+    if (const std::optional<platform::db::TimestampValue> stamp = platform::db::timestampOf(value))
+        return CellValue::ofText(platform::db::timestampText(*stamp, QStringLiteral("yyyy/MM/dd HH:mm:ss"), 0));
     if (platform::db::isNumericType(type))
         return NumberCell(value);
     return CellValue::ofText(value.toString());

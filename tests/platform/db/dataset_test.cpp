@@ -294,3 +294,48 @@ TEST_F(DataSetTest, NumbersKeepEveryDigitBothWays)
     EXPECT_EQ(value(*scott, "SELECT ID FROM EXN WHERE BIG = :B", { big.chopped(1) + "7" }), "2");
     EXPECT_THROW(data.setFieldText(2, QStringLiteral("12,5")), DatabaseError);
 }
+
+TEST_F(DataSetTest, TimestampsShowTheirColumnsDigitsAndKeepEveryDigitWhenPosted)
+{
+    exec(*scott,
+        "CREATE TABLE STAMPED (ID NUMBER(2), T9 TIMESTAMP(9), T3 TIMESTAMP(3), T0 TIMESTAMP(0), "
+        "TZ TIMESTAMP(9) WITH TIME ZONE)");
+    exec(*scott,
+        "INSERT INTO STAMPED VALUES (1, TIMESTAMP '2024-01-01 10:00:00.123456789', TIMESTAMP '2024-01-01 "
+        "10:00:00.5', TIMESTAMP '2024-01-01 10:00:00', TIMESTAMP '2024-07-01 12:00:00.987654321 Europe/Paris')");
+    DataSet data;
+    openOn(data, "SELECT S.*, ROWID FROM STAMPED S ORDER BY ID");
+    ASSERT_EQ(data.recordCount(), 1);
+    EXPECT_EQ(data.displayText(0, 1), "2024/01/01 10:00:00.123456789");
+    EXPECT_EQ(data.displayText(0, 2), "2024/01/01 10:00:00.500");
+    EXPECT_EQ(data.displayText(0, 3), "2024/01/01 10:00:00");
+    EXPECT_EQ(data.displayText(0, 4), "2024/07/01 12:00:00.987654321");
+    EXPECT_EQ(data.widestText(1).size(), QStringLiteral("2000/12/28 23:59:59.123456789").size());
+    // a consumer that asks for a date-time gets one, to the millisecond
+    EXPECT_EQ(data.value(0, 1).toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(10, 0, 0, 123)));
+    const std::optional<TimestampValue> stamp = timestampOf(data.value(0, 1));
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->nanos, 123456789);
+
+    // typed into a cell and posted, every digit is written; the zone of a zoned value stays
+    data.first();
+    data.setFieldText(1, QStringLiteral("2024/03/04 05:06:07.000000001"));
+    data.setFieldText(4, QStringLiteral("2024/03/04 05:06:07.7654321"));
+    data.post();
+    const QString format = "'YYYY-MM-DD HH24:MI:SS.FF9'";
+    EXPECT_EQ(rows(*scott, "SELECT TO_CHAR(T9, " + format + "), TO_CHAR(TZ, " + format + " || ' TZR') FROM STAMPED"),
+        (QList<QStringList> { { "2024-03-04 05:06:07.000000001", "2024-03-04 05:06:07.765432100 Europe/Paris" } }));
+    EXPECT_EQ(data.displayText(0, 1), "2024/03/04 05:06:07.000000001");
+    EXPECT_THROW(data.setFieldText(1, QStringLiteral("2024/03/04 05:06:07.1234567890")), DatabaseError);
+    data.cancel();
+
+    // a new record is found again by every digit of its timestamps, so that it can be edited once more
+    data.insert();
+    data.setFieldText(0, "2");
+    data.setFieldText(1, "2025/01/02 03:04:05.123456789");
+    data.post();
+    data.setFieldText(2, "2025/01/02 03:04:05.25");
+    data.post();
+    EXPECT_EQ(rows(*scott, "SELECT TO_CHAR(T9, " + format + "), TO_CHAR(T3, 'SS.FF9') FROM STAMPED WHERE ID = 2"),
+        (QList<QStringList> { { "2025-01-02 03:04:05.123456789", "05.250000000" } }));
+}

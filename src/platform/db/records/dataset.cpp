@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <climits>
 #include <cstdint>
@@ -73,7 +74,7 @@ DataSet::~DataSet()
 }
 
 // a date with a time of day, every digit as wide as the formats make it
-const QDateTime DataSet::kWidestDateTime(QDate(2000, 12, 28), QTime(23, 59, 59, 999));
+const TimestampValue DataSet::kWidestDateTime { QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), 0 };
 
 void DataSet::setDateTimeFormats(const QString& date, const QString& time)
 {
@@ -101,7 +102,7 @@ void DataSet::openCursor()
         field.displayLabel = f.name();
         field.displayWidth = isCharacterType(f.type()) ? qBound(1, f.size(), 255) : std::max<int>(10, f.name().size());
         if (f.type() == FieldType::DateTime || f.type() == FieldType::Timestamp)
-            field.displayWidth = int(dateTimeText(kWidestDateTime, f.type()).size());
+            field.displayWidth = int(dateTimeText(kWidestDateTime, f.info()).size());
         m_opened.fields.push_back(field);
     }
     try {
@@ -416,8 +417,8 @@ QString DataSet::displayText(const QVariant& value, int field) const
     const FieldType type = m_fields[size_t(field)].column.type;
     if (isCompositeType(type))
         return compositeText(m_fields[size_t(field)].column, value);
-    if (value.typeId() == QMetaType::QDateTime)
-        return dateTimeText(value.toDateTime(), type);
+    if (const std::optional<TimestampValue> stamp = timestampOf(value))
+        return dateTimeText(*stamp, m_fields[size_t(field)].column);
     if (isBinary(type) || value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     if (isNumericType(type))
@@ -427,19 +428,19 @@ QString DataSet::displayText(const QVariant& value, int field) const
 
 QString DataSet::widestText(int field) const
 {
-    const FieldType type = m_fields[size_t(field)].column.type;
-    if (type != FieldType::DateTime && type != FieldType::Timestamp)
+    const ColumnInfo& column = m_fields[size_t(field)].column;
+    if (column.type != FieldType::DateTime && column.type != FieldType::Timestamp)
         return {};
-    return dateTimeText(kWidestDateTime, type);
+    return dateTimeText(kWidestDateTime, column);
 }
 
-QString DataSet::dateTimeText(const QDateTime& d, FieldType type) const
+QString DataSet::dateTimeText(const TimestampValue& value, const ColumnInfo& column) const
 {
-    if (type == FieldType::Timestamp)
-        return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat + QStringLiteral(".zzz"));
-    if (d.time() == QTime(0, 0))
-        return d.toString(m_dateFormat);
-    return d.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat);
+    if (column.type == FieldType::Timestamp)
+        return timestampText(value, m_dateFormat + QLatin1Char(' ') + m_timeFormat, column.scale);
+    if (value.at.time() == QTime(0, 0))
+        return value.at.toString(m_dateFormat);
+    return value.at.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat);
 }
 
 void DataSet::setCurrent(int record)
@@ -699,6 +700,26 @@ void DataSet::setFieldValue(int field, const QVariant& value)
         emit recordChanged(m_current);
 }
 
+namespace {
+
+// A wall clock typed for a zoned value: in the zone of the value it replaces, which the text does not show.
+QDateTime inZoneOf(const QDateTime& typed, const QVariant& replaced)
+{
+    const std::optional<TimestampValue> before = timestampOf(replaced);
+    if (!before)
+        return typed;
+    switch (before->at.timeSpec()) {
+    case Qt::TimeZone:
+        return QDateTime(typed.date(), typed.time(), before->at.timeZone());
+    case Qt::OffsetFromUTC:
+        return QDateTime(typed.date(), typed.time(), Qt::OffsetFromUTC, before->at.offsetFromUtc());
+    default:
+        return typed;
+    }
+}
+
+} // namespace
+
 void DataSet::setFieldText(int field, const QString& text)
 {
     const FieldType type = m_fields[size_t(field)].column.type;
@@ -715,17 +736,13 @@ void DataSet::setFieldText(int field, const QString& text)
         return;
     }
     if (type == FieldType::DateTime || type == FieldType::Timestamp) {
-        const QString formats[] = { m_dateFormat + QLatin1Char(' ') + m_timeFormat + QStringLiteral(".zzz"),
-            m_dateFormat + QLatin1Char(' ') + m_timeFormat, m_dateFormat + QStringLiteral(" H:mm:ss"),
-            m_dateFormat + QStringLiteral(" H:mm"), m_dateFormat };
-        for (const QString& format : formats) {
-            const QDateTime d = QDateTime::fromString(trimmed, format);
-            if (d.isValid()) {
-                setFieldValue(field, d);
-                return;
-            }
-        }
-        throw DatabaseError(notDateMessage(text));
+        const QStringList formats = { m_dateFormat + QLatin1Char(' ') + m_timeFormat,
+            m_dateFormat + QStringLiteral(" H:mm:ss"), m_dateFormat + QStringLiteral(" H:mm"), m_dateFormat };
+        const std::optional<TimestampValue> stamp = readTimestampText(trimmed, formats);
+        if (!stamp)
+            throw DatabaseError(notDateMessage(text));
+        setFieldValue(field, timestampVariant(inZoneOf(stamp->at, fieldValue(field)), stamp->nanos));
+        return;
     }
     if (isBinary(type)) {
         const QByteArray hex = trimmed.toLatin1();

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/db/records/recordstore.h"
 #include "platform/db/statementlock.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -158,9 +159,9 @@ signals:
     void stateChanged();
 
 private:
-    static const QDateTime kWidestDateTime;
+    static const TimestampValue kWidestDateTime;
     // A date-time value as the formats show it: a date alone at midnight, fractions for a timestamp.
-    QString dateTimeText(const QDateTime& value, FieldType type) const;
+    QString dateTimeText(const TimestampValue& value, const ColumnInfo& column) const;
 
     // Records the worker packs on its own thread for the dataset's thread to take over in one piece. A batch
     // fetched far ahead is one large block, full when it holds the bytes of byteLimit.

@@ -3,6 +3,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/records/compositevalue.h"
 #include "platform/db/records/deferredlob.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QLocale>
 
@@ -47,7 +48,9 @@ QString fieldText(const ColumnInfo& column, const QVariant& value)
     case FieldType::DateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     case FieldType::Timestamp:
-        return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
+        if (const std::optional<TimestampValue> stamp = timestampOf(value))
+            return timestampText(*stamp, QStringLiteral("yyyy/MM/dd HH:mm:ss"), column.scale);
+        return value.toString();
     case FieldType::Bytes:
     case FieldType::LongBytes:
     case FieldType::Blob:

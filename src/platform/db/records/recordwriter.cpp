@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -15,8 +16,30 @@ QString recordGoneMessage()
     return QStringLiteral("レコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
 }
 
-void bind(Param& param, const QVariant& value, FieldType type)
+bool zoned(const ColumnInfo& column)
 {
+    return column.typeName.endsWith(u"WITH TIME ZONE") && !column.typeName.contains(u"LOCAL");
+}
+
+// Where the statement takes the value of the column's n-th bind: a timestamp goes as text with every digit of its
+// fraction, read back by an explicit model, so that neither back end rounds it to a date's whole seconds.
+QString marker(const ColumnInfo& column, qsizetype n)
+{
+    if (column.type != FieldType::Timestamp)
+        return QStringLiteral(":P%1").arg(n);
+    return zoned(column) ? QStringLiteral("TO_TIMESTAMP_TZ(:P%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR')").arg(n)
+                         : QStringLiteral("TO_TIMESTAMP(:P%1, 'YYYY-MM-DD HH24:MI:SS.FF9')").arg(n);
+}
+
+void bind(Param& param, const QVariant& value, const ColumnInfo& column)
+{
+    const FieldType type = column.type;
+    if (type == FieldType::Timestamp) {
+        if (const std::optional<TimestampValue> stamp = timestampOf(value)) {
+            param.setAsString(timestampModelText(*stamp, zoned(column)));
+            return;
+        }
+    }
     if (value.isNull()) {
         param.setDataType(type == FieldType::RowId ? FieldType::String : type);
         param.clear();
@@ -97,7 +120,7 @@ QVariant RecordWriter::insertRecord(const std::vector<QVariant>& values, const s
         if (!writable(i) || !assigned[size_t(i)])
             continue;
         names << sqlName(m_columns[size_t(i)].name);
-        markers << QStringLiteral(":P%1").arg(bound.size() + 1);
+        markers << marker(m_columns[size_t(i)], qsizetype(bound.size()) + 1);
         bound.push_back(i);
     }
     if (bound.empty())
@@ -106,7 +129,7 @@ QVariant RecordWriter::insertRecord(const std::vector<QVariant>& values, const s
     query.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(tableName(), names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
     for (size_t k = 0; k < bound.size(); ++k)
-        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
+        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])]);
     query.execSql();
     return findRowId(values, bound);
 }
@@ -123,7 +146,7 @@ QVariant RecordWriter::findRowId(const std::vector<QVariant>& values, const std:
             conditions << sqlName(column.name) + QStringLiteral(" IS NULL");
             continue;
         }
-        conditions << QStringLiteral("%1 = :P%2").arg(sqlName(column.name)).arg(bound.size() + 1);
+        conditions << sqlName(column.name) + QStringLiteral(" = ") + marker(column, qsizetype(bound.size()) + 1);
         bound.push_back(i);
     }
     if (conditions.isEmpty())
@@ -132,7 +155,7 @@ QVariant RecordWriter::findRowId(const std::vector<QVariant>& values, const std:
     query.setSql(QStringLiteral("SELECT ROWID FROM %1 WHERE %2 AND ROWNUM <= 2")
                      .arg(tableName(), conditions.join(QStringLiteral(" AND "))));
     for (size_t k = 0; k < bound.size(); ++k)
-        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
+        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])]);
     query.open();
     QVariant id;
     if (!query.eof()) {
@@ -152,7 +175,8 @@ void RecordWriter::updateRecord(const std::vector<QVariant>& values, const std::
     for (int i = 0; i < int(m_columns.size()); ++i) {
         if (!writable(i) || !changed[size_t(i)])
             continue;
-        sets << QStringLiteral("%1 = :P%2").arg(sqlName(m_columns[size_t(i)].name)).arg(bound.size() + 1);
+        sets << sqlName(m_columns[size_t(i)].name) + QStringLiteral(" = ")
+                + marker(m_columns[size_t(i)], qsizetype(bound.size()) + 1);
         bound.push_back(i);
     }
     if (bound.empty())
@@ -161,7 +185,7 @@ void RecordWriter::updateRecord(const std::vector<QVariant>& values, const std::
     query.setSql(
         QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :RID").arg(tableName(), sets.join(QStringLiteral(", "))));
     for (size_t k = 0; k < bound.size(); ++k)
-        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])].type);
+        bind(query.params()[int(k)], values[size_t(bound[k])], m_columns[size_t(bound[k])]);
     query.paramByName(QStringLiteral("RID")).setAsString(rowId(values).toString());
     query.execSql();
     if (query.rowsAffected() == 0)

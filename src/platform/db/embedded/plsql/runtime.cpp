@@ -6,6 +6,7 @@
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -75,7 +76,15 @@ QString compileErrorText(const std::vector<CompileError>& errors)
     return parts.join(QStringLiteral("\nORA-06550: "));
 }
 
+// A stored date or timestamp as the client reads it, with every digit of its fraction.
+QVariant clientDate(const QString& stored)
+{
+    const std::optional<Moment> moment = readStoredMoment(stored);
+    return moment ? timestampVariant(moment->value, moment->nanos) : QVariant(QDateTime());
+}
+
 // The rows of a ref cursor a block hands to the client, read on from where the block left them.
+
 class RefCursorRows : public Cursor
 {
 public:
@@ -92,7 +101,7 @@ public:
         const std::vector<ColumnInfo>& info = columns();
         for (size_t i = 0; i < row.size() && i < info.size(); ++i) {
             if (info[i].type == FieldType::Timestamp && row[i].typeId() == QMetaType::QString)
-                row[i] = readStoredDate(row[i].toString()).value_or(QDateTime());
+                row[i] = clientDate(row[i].toString());
         }
         return true;
     }
@@ -111,7 +120,7 @@ void writeOutput(const Value& value, BindValue& bind)
         if (value.cursor && value.cursor->rows)
             bind.cursor = std::make_shared<RefCursorRows>(value.cursor);
     } else if (value.type == Value::Type::Date)
-        bind.value = readStoredDate(value.s).value_or(QDateTime());
+        bind.value = clientDate(value.s);
     else
         bind.value = value.toVariant();
 }

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/session/cursor.h"
 
 #include "platform/db/exactnumber.h"
+#include "platform/db/timestampvalue.h"
 
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/number/decimal.h"
@@ -242,9 +243,13 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
     if (isCompositeType(type) && !storedComposites)
         return compositeValue(column, QString::fromUtf8(raw.bytes, raw.length));
     // PL/SQL reads a timestamp's stored text, which keeps every digit of its fraction and its zone.
-    if (isDateType(type) && !(storedComposites && type == FieldType::Timestamp)) {
+    if (type == FieldType::DateTime) {
         if (const auto date = readStoredDate(raw.bytes, raw.length))
             return *date;
+    }
+    if (type == FieldType::Timestamp && !storedComposites) {
+        if (const auto moment = readStoredMoment(raw.bytes, raw.length))
+            return timestampVariant(moment->value, moment->nanos);
     }
     return QString::fromUtf8(raw.bytes, raw.length);
 }

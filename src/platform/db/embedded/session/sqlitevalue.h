@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/timezones.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QDateTime>
 #include <QStringEncoder>
@@ -90,8 +92,8 @@ private:
     sqlite3_context* m_context;
 };
 
-// A value as SQLite takes it: numbers as they are, bytes as a BLOB, a date in the stored text form, anything else as
-// its text, an empty text as NULL (as in Oracle).
+// A value as SQLite takes it: numbers as they are, bytes as a BLOB, a date or timestamp in the stored text form,
+// anything else as its text, an empty text as NULL (as in Oracle).
 template <typename Slot> int putVariant(Slot&& slot, const QVariant& value)
 {
     if (value.isNull())
@@ -108,7 +110,9 @@ template <typename Slot> int putVariant(Slot&& slot, const QVariant& value)
     case QMetaType::QByteArray:
         return slot.setBlob(value.toByteArray());
     case QMetaType::QDateTime:
-        return slot.setString(storeDate(value.toDateTime()));
+        if (static_cast<const QDateTime*>(value.constData())->time().msec() == 0)
+            return slot.setString(storeDate(value.toDateTime()));
+        return slot.setString(storeTimestampValue(value));
     case QMetaType::QDate:
         return slot.setString(storeDate(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)));
     case QMetaType::QString: {
@@ -116,6 +120,8 @@ template <typename Slot> int putVariant(Slot&& slot, const QVariant& value)
         return text.isEmpty() ? slot.setNull() : slot.setString(text);
     }
     default: {
+        if (isPreciseTimestamp(value))
+            return slot.setString(storeTimestampValue(value));
         const QByteArray text = value.toString().toUtf8();
         return text.isEmpty() ? slot.setNull() : slot.setText(text);
     }

@@ -16,7 +16,7 @@ namespace platform::db::embedded::plsql {
 
 namespace {
 
-const QString kPackage = QStringLiteral("DBMS_LOCK");
+const QString kLockPackage = QStringLiteral("DBMS_LOCK");
 constexpr qint64 kLastUserId = 1073741823;
 constexpr qint64 kFirstAllocatedId = 1073741824;
 constexpr qint64 kAllocatedIds = 1999999999 - kFirstAllocatedId + 1;
@@ -25,7 +25,7 @@ constexpr int kMaxWait = 32767;
 
 UserLocks& locksOf(Context& ctx)
 {
-    std::shared_ptr<void>& state = ctx.runtime.serverPackageState(kPackage);
+    std::shared_ptr<void>& state = ctx.runtime.serverPackageState(kLockPackage);
     if (!state) {
         Host& host = ctx.runtime.host();
         const QString file
@@ -136,14 +136,14 @@ void registerDbmsLock()
     const std::pair<const char*, int> modes[] = { { "NL_MODE", 1 }, { "SS_MODE", 2 }, { "SX_MODE", 3 }, { "S_MODE", 4 },
         { "SSX_MODE", 5 }, { "X_MODE", 6 }, { "MAXWAIT", kMaxWait } };
     for (const auto& [name, value] : modes)
-        registerBuiltinConstant(kPackage + u'.' + QLatin1String(name), Value::integer(value));
-    registerBuiltin(kPackage + QStringLiteral(".REQUEST"),
+        registerBuiltinConstant(kLockPackage + u'.' + QLatin1String(name), Value::integer(value));
+    registerBuiltin(kLockPackage + QStringLiteral(".REQUEST"),
         { { "ID", "LOCKMODE", "TIMEOUT", "RELEASE_ON_COMMIT" }, {}, 1, true, request,
             { Value(), Value::integer(6), Value::integer(kMaxWait), Value::boolean(false) } });
-    registerBuiltin(kPackage + QStringLiteral(".CONVERT"),
+    registerBuiltin(kLockPackage + QStringLiteral(".CONVERT"),
         { { "ID", "LOCKMODE", "TIMEOUT" }, {}, 2, true, convert, { Value(), Value(), Value::integer(kMaxWait) } });
-    registerBuiltin(kPackage + QStringLiteral(".RELEASE"), { { "ID" }, {}, 1, true, release, {} });
-    registerBuiltin(kPackage + QStringLiteral(".ALLOCATE_UNIQUE"),
+    registerBuiltin(kLockPackage + QStringLiteral(".RELEASE"), { { "ID" }, {}, 1, true, release, {} });
+    registerBuiltin(kLockPackage + QStringLiteral(".ALLOCATE_UNIQUE"),
         { { "LOCKNAME", "LOCKHANDLE", "EXPIRATION_SECS" }, { false, true, false }, 2, false, allocateUnique,
             { Value(), Value(), Value::integer(864000) } });
 }

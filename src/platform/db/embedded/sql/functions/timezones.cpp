@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QHash>
 #include <QTimeZone>
@@ -110,6 +111,15 @@ QString storeTimestamp(const Moment& value, bool withZone)
 {
     const QString wallClock = storedWallClock(value);
     return withZone ? wallClock + u' ' + zoneNameOf(value.value) : wallClock;
+}
+
+QString storeTimestampValue(const QVariant& value)
+{
+    const std::optional<TimestampValue> stamp = timestampOf(value);
+    if (!stamp)
+        return {};
+    const Qt::TimeSpec spec = stamp->at.timeSpec();
+    return storeTimestamp(Moment(stamp->at, stamp->nanos), spec == Qt::TimeZone || spec == Qt::OffsetFromUTC);
 }
 
 bool storedWithZone(QStringView stored)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 
 #include <optional>
 
@@ -27,6 +28,9 @@ QString zoneNameOf(const QDateTime& value);
 QString offsetName(int secondsAheadOfUtc);
 // The stored form of a timestamp, with its zone's name where it has one.
 QString storeTimestamp(const Moment& value, bool withZone);
+// The stored form of a timestamp value of the data layer (timestampvalue.h), with its zone where it has one of its
+// own; an empty text for a value that is no timestamp.
+QString storeTimestampValue(const QVariant& value);
 // Whether a stored value carries a zone.
 bool storedWithZone(QStringView stored);
 // Whether a TIMESTAMP literal's text names a zone after its time ("2024-03-05 10:00:00 Europe/Paris").
