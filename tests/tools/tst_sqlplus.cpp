@@ -323,6 +323,36 @@ TEST_F(SqlPlusTest, TimestampsShowInTheSessionsTimestampFormat)
     EXPECT_TRUE(run.output.contains("2024/03/05 14:11\n")) << run.output.toStdString();
 }
 
+// A plain FF shows as many digits as the column's precision (a timestamp literal has nine), none for TIMESTAMP(0);
+// a column's FORMAT writes every digit of a number.
+TEST_F(SqlPlusTest, TimestampsShowTheirColumnsDigitsAndNumberFormatsEveryDigit)
+{
+    const QString stamp = "timestamp '2024-01-01 10:00:00.123456789'";
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\nset heading off\nset linesize 200\n"
+        "alter session set nls_timestamp_format = 'DD-MON-RR HH.MI.SSXFF AM';\n"
+        "create table tsp (t9 timestamp(9), t3 timestamp(3), t0 timestamp(0), t6 timestamp);\n"
+        "insert into tsp values ("
+            + stamp + ", " + stamp + ", " + stamp + ", " + stamp
+            + ");\n"
+              "select t9, t3, t0, t6 from tsp;\n"
+              "select timestamp '2024-01-01 10:00:00.5' from dual;\n"
+              "column big format 99999999999999999999999999999999999999\n"
+              "column amount format 9999999999999999.9999\n"
+              "select 12345678901234567890123456789012345678 big, 1234567890123456.1234 amount from dual;\n"
+              "exit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    QStringList shown;
+    for (const QString& line : run.output.split(u'\n', Qt::SkipEmptyParts))
+        shown << line.simplified();
+    EXPECT_TRUE(shown.contains("01-JAN-24 10.00.00.123456789 AM 01-JAN-24 10.00.00.123 AM 01-JAN-24 10.00.00 AM "
+                               "01-JAN-24 10.00.00.123457 AM"))
+        << run.output.toStdString();
+    EXPECT_TRUE(shown.contains("01-JAN-24 10.00.00.500000000 AM")) << run.output.toStdString();
+    EXPECT_TRUE(shown.contains("12345678901234567890123456789012345678 1234567890123456.1234"))
+        << run.output.toStdString();
+}
+
 // A literal's column is as wide as the literal, a CASE over literals as its longest.
 TEST_F(SqlPlusTest, LiteralColumnsAreAsWideAsTheirText)
 {

@@ -2,10 +2,13 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/exactnumber.h"
 #include "platform/db/query.h"
+#include "platform/db/timestampvalue.h"
 #include "tools/sqlplus/sqlplusnumber.h"
 #include "tools/sqlplus/sqlpluswidth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -21,12 +24,12 @@ bool isNumberField(FieldType type)
         || type == FieldType::Float;
 }
 
-QString formatDateSafely(const QDateTime& value, const QString& model)
+QString formatDateSafely(const platform::db::embedded::Moment& value, const QString& model)
 {
     try {
         return platform::db::embedded::formatDate(value, model);
     } catch (const platform::db::DatabaseError&) {
-        return value.toString(QStringLiteral("dd-MMM-yy")).toUpper();
+        return value.value.toString(QStringLiteral("dd-MMM-yy")).toUpper();
     }
 }
 
@@ -36,7 +39,12 @@ QString numberCell(const QVariant& value, const Layout& column)
         return fitNumberText(platform::db::embedded::numberText(value), column.numberWidth);
     QString text;
     try {
-        text = platform::db::embedded::formatNumber(value.toDouble(), column.numberModel).trimmed();
+        // the exact value where it has one (a double's NaN and infinities have none)
+        const std::optional<platform::db::embedded::Decimal> exact
+            = platform::db::embedded::Decimal::parse(platform::db::numberText(value));
+        text = (exact ? platform::db::embedded::formatNumber(*exact, column.numberModel)
+                      : platform::db::embedded::formatNumber(value.toDouble(), column.numberModel))
+                   .trimmed();
     } catch (const platform::db::DatabaseError&) {
         text = platform::db::embedded::numberText(value);
     }
@@ -305,6 +313,37 @@ bool withZone(const platform::db::Field& field)
     return field.typeName().endsWith(u"WITH TIME ZONE");
 }
 
+// A timestamp column's date format: a plain FF shows as many digits as the column's precision, none for a
+// precision of 0 (and then no radix character before it either).
+QString timestampModel(const platform::db::Field& field, const SqlPlusDateFormats& formats)
+{
+    QString model = withZone(field) ? formats.timestampWithZone : formats.timestamp;
+    const int digits = std::clamp(field.scale(), 0, platform::db::TimestampValue::kMaxDigits);
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < model.size(); ++i) {
+        if (model[i] == u'"')
+            quoted = !quoted;
+        const bool plainFraction = !quoted && model.mid(i, 2).compare(u"FF", Qt::CaseInsensitive) == 0
+            && (i + 2 >= model.size() || !model[i + 2].isDigit());
+        if (!plainFraction)
+            continue;
+        if (digits > 0) {
+            model.insert(i + 2, QString::number(digits));
+            continue;
+        }
+        const bool radix = i > 0 && (model[i - 1] == u'.' || model[i - 1].toUpper() == u'X');
+        model.remove(radix ? i - 1 : i, radix ? 3 : 2);
+        i -= radix ? 2 : 1;
+    }
+    return model;
+}
+
+platform::db::embedded::Moment momentOf(const QVariant& value)
+{
+    const std::optional<platform::db::TimestampValue> stamp = platform::db::timestampOf(value);
+    return stamp ? platform::db::embedded::Moment(stamp->at, stamp->nanos) : platform::db::embedded::Moment();
+}
+
 QString functionLabel(const QString& function)
 {
     return function == u"MIN" ? QStringLiteral("minimum")
@@ -322,7 +361,7 @@ QString cellText(const platform::db::Field& field, const Layout& column, const S
     if (field.type() == FieldType::DateTime)
         return formatDateSafely(field.asDateTime(), formats.date);
     if (field.type() == FieldType::Timestamp)
-        return formatDateSafely(field.asDateTime(), withZone(field) ? formats.timestampWithZone : formats.timestamp);
+        return formatDateSafely(momentOf(field.value()), timestampModel(field, formats));
     if (column.longest >= 0)
         return field.asString().left(column.longest);
     return field.asString();
@@ -553,7 +592,12 @@ std::vector<SqlPlusResultPrinter::Layout> SqlPlusResultPrinter::layout(platform:
                 QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), m_dateFormats.date)
                               .size());
         } else if (field.type() == FieldType::Timestamp) {
-            l.width = sqlplusresultlayout::withZone(field) ? 35 : 28;
+            const platform::db::embedded::Moment widest(
+                QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), platform::db::TimestampValue::kNanosPerSecond - 1);
+            l.width = std::max(sqlplusresultlayout::withZone(field) ? 35 : 28,
+                int(sqlplusresultlayout::formatDateSafely(
+                    widest, sqlplusresultlayout::timestampModel(field, m_dateFormats))
+                        .size()));
         } else if (isLong) {
             l.width = std::min(m_settings.longWidth, m_settings.longChunkSize);
         } else {

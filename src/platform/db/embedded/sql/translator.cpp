@@ -2542,7 +2542,10 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
     case Expr::Kind::Number:
         return QStringLiteral("NUMBER");
     case Expr::Kind::DateLiteral:
-        return literalHasZone(e.text) ? QStringLiteral("TIMESTAMP(6) WITH TIME ZONE") : e.typeText;
+        // a timestamp literal holds nine digits of fraction
+        if (literalHasZone(e.text))
+            return QStringLiteral("TIMESTAMP(9) WITH TIME ZONE");
+        return e.typeText == u"TIMESTAMP" ? QStringLiteral("TIMESTAMP(9)") : e.typeText;
     case Expr::Kind::Column: {
         if (const OutputColumn* c = findColumn(e.parts, scope))
             return c->type;
