@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <sqlite3.h>
+
 using namespace platform::db;
 
 using Cases = QList<QPair<QString, QString>>;
@@ -219,4 +221,46 @@ TEST_F(EmbeddedTest, TimestampColumnsRoundToTheirPrecisionAndRefuseSkippedTimes)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM STAMPS"), "2");
     exec(*c, "INSERT INTO STAMPS (ID, Z) VALUES (3, TIMESTAMP '2026-03-08 03:30:00 America/New_York')");
     EXPECT_EQ(value(*c, "SELECT TO_CHAR(Z, 'HH24:MI TZH:TZM') FROM STAMPS WHERE ID = 3"), "03:30 -04:00");
+}
+
+TEST_F(EmbeddedTest, TimestampsStoredByAnEarlierVersionCompareAndOrderWithTodays)
+{
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(
+            *scott, "CREATE TABLE OLD_STAMPS (ID NUMBER, T TIMESTAMP, Z TIMESTAMP WITH TIME ZONE, K TIMESTAMP UNIQUE)");
+        for (int id = 1; id <= 3; ++id)
+            exec(*scott, QStringLiteral("INSERT INTO OLD_STAMPS (ID) VALUES (%1)").arg(id));
+        exec(*scott, "COMMIT");
+    }
+    // The file as an earlier version wrote it: a whole second without a fraction, fewer digits of one; a unique key
+    // holding the same moment in both forms.
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(earlier,
+                  "UPDATE \"SCOTT.OLD_STAMPS\" SET T = '2024-01-01 10:00:00', Z = '2024-01-01 10:00:00 Europe/Paris', "
+                  "K = '2024-01-01 10:00:00' WHERE ID = 1; "
+                  "UPDATE \"SCOTT.OLD_STAMPS\" SET T = '2024-01-01 10:00:00.5', Z = '2024-01-01 10:00:00.5 +02:00', "
+                  "K = '2024-01-01 10:00:00.000000' WHERE ID = 2; "
+                  "UPDATE KL$META SET VALUE = '1' WHERE NAME = 'CATALOG_VERSION'",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(earlier);
+
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "INSERT INTO OLD_STAMPS (ID, T) VALUES (4, TIMESTAMP '2024-01-01 10:00:00')");
+    exec(*scott, "INSERT INTO OLD_STAMPS (ID, T) VALUES (5, TIMESTAMP '2024-01-01 10:00:00.25')");
+    const Cases cases = {
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM OLD_STAMPS WHERE T = TIMESTAMP '2024-01-01 "
+          "10:00:00'",
+            "1,4" },
+        { "SELECT ID FROM OLD_STAMPS WHERE T = TIMESTAMP '2024-01-01 10:00:00.5'", "2" },
+        { "SELECT ID FROM OLD_STAMPS WHERE Z = TIMESTAMP '2024-01-01 10:00:00 Europe/Paris'", "1" },
+        { "SELECT ID FROM OLD_STAMPS WHERE Z = TIMESTAMP '2024-01-01 10:00:00.5 +02:00'", "2" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY T, ID) FROM OLD_STAMPS WHERE T IS NOT NULL", "1,4,5,2" },
+        { "SELECT COUNT(DISTINCT T) FROM OLD_STAMPS", "3" },
+        { "SELECT COUNT(*) FROM OLD_STAMPS WHERE K = TIMESTAMP '2024-01-01 10:00:00'", "1" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*scott, sql), expected) << sql.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/catalog/dictionaryview.h"
 #include "platform/db/embedded/catalog/initparameters.h"
 #include "platform/db/embedded/catalog/mviewlogwriter.h"
+#include "platform/db/embedded/catalog/storedtimestamps.h"
 
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
@@ -1814,6 +1815,7 @@ void installDictionary(sqlite3* db)
                        "'/u01/oradata/KLDEMO/undotbs01.dbf', '/u01/oradata/KLDEMO/users01.dbf')"));
     placeEarlierDemoFile(db);
     addDataPumpRoles(db);
+    canonicalizeStoredTimestamps(db);
     // Drop what an earlier version installed.
     {
         Statement old(
