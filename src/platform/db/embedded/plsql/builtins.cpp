@@ -483,12 +483,6 @@ Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int
     if (!cursor->fetch(row) || row.empty())
         return {};
     const FieldType type = cursor->columns().empty() ? FieldType::Unknown : cursor->columns().front().type;
-    if (type == FieldType::Timestamp && !row[0].isNull()) {
-        // A timestamp keeps every digit of its fraction only in the stored text a block's own SQL reads.
-        cursor = ctx.runtime.host().runSql(sql, binds, [](const QStringList&) { return QString(); });
-        if (!cursor->fetch(row) || row.empty())
-            return {};
-    }
     return Value::fromColumn(row[0], type);
 }
 

@@ -3,7 +3,9 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/exactnumber.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QDateTime>
 
@@ -91,6 +93,8 @@ Value Value::fromVariant(const QVariant& v)
     case QMetaType::Bool:
         return boolean(v.toBool());
     case QMetaType::QDateTime:
+        if (static_cast<const QDateTime*>(v.constData())->time().msec() != 0)
+            return date(storeTimestampValue(v));
         return date(storeDate(v.toDateTime()));
     case QMetaType::QDate:
         return date(storeDate(v.toDate().startOfDay()));
@@ -101,6 +105,8 @@ Value Value::fromVariant(const QVariant& v)
         return r;
     }
     default:
+        if (isPreciseTimestamp(v))
+            return date(storeTimestampValue(v));
         return text(v.toString());
     }
 }
@@ -109,6 +115,9 @@ Value Value::fromColumn(const QVariant& v, FieldType type)
 {
     if (type == FieldType::Timestamp && v.typeId() == QMetaType::QString)
         return date(v.toString());
+    // a timestamp keeps every digit of its fraction and its zone
+    if (type == FieldType::Timestamp && !v.isNull())
+        return date(storeTimestampValue(v));
     return fromVariant(v);
 }
 
