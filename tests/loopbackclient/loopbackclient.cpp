@@ -12,16 +12,26 @@
 #include "platform/db/embedded/embeddedbackend.h"
 #include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/exactnumber.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 
 using namespace loopback;
 namespace db = platform::db;
+
+void Timestamp::take(const QVariant& stamp)
+{
+    const std::optional<db::TimestampValue> taken = db::timestampOf(stamp);
+    value = taken ? taken->at : stamp.toDateTime();
+    nanos = taken ? taken->nanos : 0;
+}
 
 namespace {
 
@@ -692,7 +702,7 @@ bool fetchInto(Define* define, ub4 iteration, const QVariant& value, const db::C
     case TimestampTz:
     case TimestampLtz: {
         auto* stamp = static_cast<Timestamp*>(static_cast<void**>(define->value)[iteration]);
-        stamp->value = value.toDateTime();
+        stamp->take(value);
         return true;
     }
     default:
@@ -1581,7 +1591,27 @@ LOOPBACK_EXPORT sword OCIDateTimeGetTime(
     *hour = ub1(time.hour());
     *minute = ub1(time.minute());
     *second = ub1(time.second());
-    *fraction = ub4(time.msec()) * 1000000;
+    *fraction = ub4(stamp->nanos);
+    return kSuccess;
+}
+
+LOOPBACK_EXPORT sword OCIDateTimeGetTimeZoneName(void*, void* error, const void* value, ub1* buffer, ub4* length)
+{
+    auto* stamp = as<Timestamp>(value, TypeTimestamp);
+    if (!stamp || !buffer || !length)
+        return kInvalidHandle;
+    clear(as<Error>(error, TypeError));
+    const QDateTime& at = stamp->value;
+    const int minutes = at.offsetFromUtc() / 60;
+    const QByteArray name = at.timeSpec() == Qt::TimeZone ? at.timeZone().id()
+                                                          : QStringLiteral("%1%2:%3")
+                                                                .arg(QLatin1Char(minutes < 0 ? '-' : '+'))
+                                                                .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                                                                .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'))
+                                                                .toLatin1();
+    const ub4 copied = std::min<ub4>(*length, ub4(name.size()));
+    std::memcpy(buffer, name.constData(), copied);
+    *length = copied;
     return kSuccess;
 }
 

@@ -227,7 +227,11 @@ struct Lob : Handle
 struct Timestamp : Handle
 {
     using Handle::Handle;
-    QDateTime value;
+    QDateTime value; // in the value's zone, where it has one
+    int nanos = 0;
+
+    // From a value of the data layer (timestampvalue.h).
+    void take(const QVariant& stamp);
 };
 
 } // namespace loopback

@@ -55,7 +55,7 @@ std::unique_ptr<Part> partOf(Env* env, const db::ColumnInfo& column, const QVari
     }
     case db::FieldType::Timestamp: {
         auto stamp = std::make_unique<Timestamp>(TypeTimestamp, env);
-        stamp->value = value.toDateTime();
+        stamp->take(value);
         part->held = std::move(stamp);
         part->pointer = part->held.get();
         break;

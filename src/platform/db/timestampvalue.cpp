@@ -120,7 +120,7 @@ QString timestampModelText(const TimestampValue& value, bool withZone)
     const int minutes = value.at.offsetFromUtc() / 60;
     return text
         + QStringLiteral(" %1%2:%3")
-              .arg(minutes < 0 ? u'-' : u'+')
+              .arg(QLatin1Char(minutes < 0 ? '-' : '+'))
               .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
               .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
 }

@@ -532,7 +532,7 @@ QVariant OciCursor::columnValue(const std::shared_ptr<OciContext>& context, Colu
     case FieldType::DateTime:
         return dateFromBytes(bytes);
     case FieldType::Timestamp:
-        return timestampValue(ctx, static_cast<OCIDateTime*>(column.descriptor));
+        return timestampValue(ctx, static_cast<OCIDateTime*>(column.descriptor), column.info);
     case FieldType::Object:
     case FieldType::Array:
     case FieldType::NestedTable:

@@ -257,6 +257,8 @@ using OCIDateTimeGetDate_t
     = sword (*)(void* handle, OCIError* error, const OCIDateTime* value, sb2* year, ub1* month, ub1* day);
 using OCIDateTimeGetTime_t
     = sword (*)(void* handle, OCIError* error, OCIDateTime* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction);
+using OCIDateTimeGetTimeZoneName_t
+    = sword (*)(void* handle, OCIError* error, const OCIDateTime* value, ub1* buffer, ub4* length);
 using OCILobLocatorAssign_t
     = sword (*)(OCISvcCtx* service, OCIError* error, const OCILobLocator* source, OCILobLocator** destination);
 using OCILobCreateTemporary_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob, ub2 charsetId,
@@ -325,6 +327,7 @@ struct OciApi
     OCILobFileClose_t lobFileClose = nullptr;
     OCIDateTimeGetDate_t dateTimeGetDate = nullptr;
     OCIDateTimeGetTime_t dateTimeGetTime = nullptr;
+    OCIDateTimeGetTimeZoneName_t dateTimeGetTimeZoneName = nullptr;
     OCILobLocatorAssign_t lobLocatorAssign = nullptr;
     OCILobCreateTemporary_t lobCreateTemporary = nullptr;
     OCILobFreeTemporary_t lobFreeTemporary = nullptr;

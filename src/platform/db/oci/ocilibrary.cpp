@@ -62,6 +62,7 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCILobFileClose", slotOf(api.lobFileClose) },
         { "OCIDateTimeGetDate", slotOf(api.dateTimeGetDate) },
         { "OCIDateTimeGetTime", slotOf(api.dateTimeGetTime) },
+        { "OCIDateTimeGetTimeZoneName", slotOf(api.dateTimeGetTimeZoneName) },
         { "OCILobLocatorAssign", slotOf(api.lobLocatorAssign) },
         { "OCILobCreateTemporary", slotOf(api.lobCreateTemporary) },
         { "OCILobFreeTemporary", slotOf(api.lobFreeTemporary) },

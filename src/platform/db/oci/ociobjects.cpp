@@ -4,6 +4,9 @@
 #include "platform/db/oci/ocilob.h"
 #include "platform/db/oci/ocivalues.h"
 #include "platform/db/records/compositevalue.h"
+#include "platform/db/timestampvalue.h"
+
+#include <QTimeZone>
 
 #include <cstring>
 
@@ -153,7 +156,7 @@ QVariant scalarValue(const OciContext& ctx, const ColumnInfo& column, void* stor
         return QDateTime(QDate(date.year, date.month, date.day), QTime(date.hour, date.minute, date.second));
     }
     case FieldType::Timestamp:
-        return timestampValue(ctx, *static_cast<OCIDateTime**>(storage));
+        return timestampValue(ctx, *static_cast<OCIDateTime**>(storage), column);
     case FieldType::Bytes: {
         const OCIRaw* bytes = *static_cast<OCIRaw* const*>(storage);
         return QByteArray(reinterpret_cast<const char*>(ctx.api().rawPtr(ctx.env(), bytes)),
@@ -268,7 +271,7 @@ QVariant namedTypeValue(const OciContext& ctx, const NamedType& type, void* inst
     return collectionValue(ctx, type, static_cast<const OCIColl*>(instance));
 }
 
-QDateTime timestampValue(const OciContext& ctx, OCIDateTime* stamp)
+QVariant timestampValue(const OciContext& ctx, OCIDateTime* stamp, const ColumnInfo& column)
 {
     sb2 year = 0;
     ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -276,7 +279,22 @@ QDateTime timestampValue(const OciContext& ctx, OCIDateTime* stamp)
     ctx.check(ctx.api().dateTimeGetDate(ctx.env(), ctx.error(), stamp, &year, &month, &day), "OCIDateTimeGetDate");
     ctx.check(ctx.api().dateTimeGetTime(ctx.env(), ctx.error(), stamp, &hour, &minute, &second, &fraction),
         "OCIDateTimeGetTime");
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, int(fraction / 1000000)));
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (column.typeName != u"TIMESTAMP WITH TIME ZONE")
+        return timestampVariant(QDateTime(date, time), int(fraction));
+    // the zone's name, a region's or an offset "+hh:mm"
+    ub1 name[64] = {};
+    ub4 length = sizeof name;
+    ctx.check(
+        ctx.api().dateTimeGetTimeZoneName(ctx.env(), ctx.error(), stamp, name, &length), "OCIDateTimeGetTimeZoneName");
+    const QString zone = QString::fromLatin1(reinterpret_cast<const char*>(name), qsizetype(length));
+    const QTimeZone region(zone.toLatin1());
+    if (region.isValid())
+        return timestampVariant(QDateTime(date, time, region), int(fraction));
+    const int sign = zone.startsWith(u'-') ? -1 : 1;
+    const int seconds = sign * (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60);
+    return timestampVariant(QDateTime(date, time, Qt::OffsetFromUTC, seconds), int(fraction));
 }
 
 } // namespace platform::db::oci

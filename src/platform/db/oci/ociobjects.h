@@ -37,7 +37,7 @@ NamedType describeNamedType(const OciContext& context, const QString& owner, con
 // CompositeValue; NULL when its null structure says the whole of it is null.
 QVariant namedTypeValue(const OciContext& context, const NamedType& type, void* instance, const void* nullStruct);
 
-// A TIMESTAMP descriptor's value.
-QDateTime timestampValue(const OciContext& context, OCIDateTime* stamp);
+// A TIMESTAMP descriptor's value (timestampvalue.h), in its own zone for a TIMESTAMP WITH TIME ZONE column.
+QVariant timestampValue(const OciContext& context, OCIDateTime* stamp, const ColumnInfo& column);
 
 } // namespace platform::db::oci

@@ -16,19 +16,24 @@ QString recordGoneMessage()
     return QStringLiteral("レコードが見つかりません。他のユーザーによって変更または削除された可能性があります。");
 }
 
-bool zoned(const ColumnInfo& column)
+// A value of a TIMESTAMP WITH TIME ZONE column that has a zone of its own (not the wall clock of the session).
+bool zoned(const ColumnInfo& column, const QVariant& value)
 {
-    return column.typeName.endsWith(u"WITH TIME ZONE") && !column.typeName.contains(u"LOCAL");
+    if (!column.typeName.endsWith(u"WITH TIME ZONE") || column.typeName.contains(u"LOCAL"))
+        return false;
+    const std::optional<TimestampValue> stamp = timestampOf(value);
+    return stamp && (stamp->at.timeSpec() == Qt::TimeZone || stamp->at.timeSpec() == Qt::OffsetFromUTC);
 }
 
 // Where the statement takes the value of the column's n-th bind: a timestamp goes as text with every digit of its
-// fraction, read back by an explicit model, so that neither back end rounds it to a date's whole seconds.
-QString marker(const ColumnInfo& column, qsizetype n)
+// fraction (and its zone), read back by an explicit model, so that neither back end rounds it to a date's whole
+// seconds.
+QString marker(const ColumnInfo& column, const QVariant& value, qsizetype n)
 {
     if (column.type != FieldType::Timestamp)
         return QStringLiteral(":P%1").arg(n);
-    return zoned(column) ? QStringLiteral("TO_TIMESTAMP_TZ(:P%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR')").arg(n)
-                         : QStringLiteral("TO_TIMESTAMP(:P%1, 'YYYY-MM-DD HH24:MI:SS.FF9')").arg(n);
+    return zoned(column, value) ? QStringLiteral("TO_TIMESTAMP_TZ(:P%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR')").arg(n)
+                                : QStringLiteral("TO_TIMESTAMP(:P%1, 'YYYY-MM-DD HH24:MI:SS.FF9')").arg(n);
 }
 
 void bind(Param& param, const QVariant& value, const ColumnInfo& column)
@@ -36,7 +41,7 @@ void bind(Param& param, const QVariant& value, const ColumnInfo& column)
     const FieldType type = column.type;
     if (type == FieldType::Timestamp) {
         if (const std::optional<TimestampValue> stamp = timestampOf(value)) {
-            param.setAsString(timestampModelText(*stamp, zoned(column)));
+            param.setAsString(timestampModelText(*stamp, zoned(column, value)));
             return;
         }
     }
@@ -120,7 +125,7 @@ QVariant RecordWriter::insertRecord(const std::vector<QVariant>& values, const s
         if (!writable(i) || !assigned[size_t(i)])
             continue;
         names << sqlName(m_columns[size_t(i)].name);
-        markers << marker(m_columns[size_t(i)], qsizetype(bound.size()) + 1);
+        markers << marker(m_columns[size_t(i)], values[size_t(i)], qsizetype(bound.size()) + 1);
         bound.push_back(i);
     }
     if (bound.empty())
@@ -146,7 +151,8 @@ QVariant RecordWriter::findRowId(const std::vector<QVariant>& values, const std:
             conditions << sqlName(column.name) + QStringLiteral(" IS NULL");
             continue;
         }
-        conditions << sqlName(column.name) + QStringLiteral(" = ") + marker(column, qsizetype(bound.size()) + 1);
+        conditions << sqlName(column.name) + QStringLiteral(" = ")
+                + marker(column, values[size_t(i)], qsizetype(bound.size()) + 1);
         bound.push_back(i);
     }
     if (conditions.isEmpty())
@@ -176,7 +182,7 @@ void RecordWriter::updateRecord(const std::vector<QVariant>& values, const std::
         if (!writable(i) || !changed[size_t(i)])
             continue;
         sets << sqlName(m_columns[size_t(i)].name) + QStringLiteral(" = ")
-                + marker(m_columns[size_t(i)], qsizetype(bound.size()) + 1);
+                + marker(m_columns[size_t(i)], values[size_t(i)], qsizetype(bound.size()) + 1);
         bound.push_back(i);
     }
     if (bound.empty())

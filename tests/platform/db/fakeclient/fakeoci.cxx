@@ -472,6 +472,10 @@ int OCIDateTimeGetTime()
 {
     return kError;
 }
+int OCIDateTimeGetTimeZoneName()
+{
+    return kError;
+}
 // Its rows hold no objects or collections.
 int OCITypeByName()
 {
