@@ -134,6 +134,7 @@ constexpr int kCurrentLogCannotDropMembers = 1609;
 constexpr int kCannotDropCurrentLog = 1623;
 constexpr int kUnableToExtendTable = 1653;
 constexpr int kUnableToExtendIndex = 1654;
+constexpr int kUnableToExtendLobSegment = 1691;
 constexpr int kQuotaExceeded = 1536;
 constexpr int kFileCannotBeRead = 376;
 constexpr int kFileCannotBeModified = 372;

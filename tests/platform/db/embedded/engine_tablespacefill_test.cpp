@@ -25,14 +25,12 @@ protected:
         exec(*m_user, "CREATE TABLE ELSEWHERE (N NUMBER) TABLESPACE USERS");
     }
 
-    // Inserts 50 rows of 4,000 bytes at a time until a statement fails (or 40 times over); the error.
-    QString fill()
+    // Runs the insert (by default 50 rows of 4,000 bytes) until it fails (or 40 times over); the error.
+    QString fill(const QString& insert
+        = "INSERT INTO ROWS_T SELECT LEVEL + 100, RPAD('x', 4000, 'x') FROM DUAL CONNECT BY LEVEL <= 50")
     {
         for (int i = 0; i < 40; ++i) {
-            const QString error = errorText([&] {
-                exec(*m_user,
-                    "INSERT INTO ROWS_T SELECT LEVEL + 100, RPAD('x', 4000, 'x') FROM DUAL CONNECT BY LEVEL <= 50");
-            });
+            const QString error = errorText([&] { exec(*m_user, insert); });
             if (!error.isEmpty())
                 return error;
         }
@@ -138,4 +136,35 @@ TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
         m_user->rollback();
     }
     EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ROWS_T"), "1");
+}
+
+// The error names the segment that needed the room: an index whose keys outgrow the rows, or the LOB segment of long
+// values.
+TEST_F(TablespaceFillTest, TheSegmentThatFindsNoRoomIsNamed)
+{
+    // The table, its index, the insert and the error's code and segment (a LOB segment by its name in USER_LOBS).
+    const QList<std::tuple<QString, QString, QString, QString, QString>> cases = {
+        { "CREATE TABLE KEYS_T (N NUMBER, S VARCHAR2(10))", "CREATE INDEX KEYS_WIDE ON KEYS_T (RPAD(S, 3000, 'k'))",
+            "INSERT INTO KEYS_T SELECT LEVEL, 'k' FROM DUAL CONNECT BY LEVEL <= 50",
+            "ORA-01654: unable to extend index", "KEYS_WIDE" },
+        { "CREATE TABLE DOCS_T (N NUMBER, D CLOB)", QString(),
+            "INSERT INTO DOCS_T SELECT LEVEL, RPAD(TO_CLOB('d'), 30000, 'd') FROM DUAL CONNECT BY LEVEL <= 5",
+            "ORA-01691: unable to extend lob segment", QString() },
+    };
+    for (const auto& [table, index, insert, code, segment] : cases) {
+        SCOPED_TRACE(table.toStdString());
+        exec(*m_user, table);
+        if (!index.isEmpty())
+            exec(*m_user, index);
+        exec(*m_user, "INSERT INTO ROWS_T VALUES (1, 'kept')");
+        const QString name = segment.isEmpty()
+            ? value(*m_user, "SELECT SEGMENT_NAME FROM USER_LOBS WHERE TABLE_NAME = 'DOCS_T'")
+            : segment;
+        EXPECT_EQ(fill(insert).section(u'\n', 0, 0), code + " FILLER." + name + " by 8 in tablespace SMALL");
+        ASSERT_TRUE(m_user->inTransaction());
+        EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ROWS_T"), "1");
+        m_user->rollback();
+        expectFiguresAddUp();
+        exec(*m_user, "DROP TABLE " + table.section(u' ', 2, 2) + " PURGE");
+    }
 }

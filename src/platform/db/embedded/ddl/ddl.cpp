@@ -643,9 +643,11 @@ void DdlExecutor::addIndex(qint64 tableId, const QString& owner, const QString& 
 {
     const qint64 id = addObject(owner, name, QStringLiteral("INDEX"), 4, owner + u'.' + name,
         generated ? QStringLiteral("Y") : QStringLiteral("N"));
-    Statement insert(
-        m_db, QStringLiteral("INSERT INTO KL$INDEXES(OBJECT_ID, TABLE_ID, UNIQUENESS) VALUES (?1, ?2, ?3)"));
-    insert.bindAll(id, tableId, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"));
+    // An index goes to its owner's default tablespace unless its clauses name one.
+    Statement insert(m_db,
+        QStringLiteral("INSERT INTO KL$INDEXES(OBJECT_ID, TABLE_ID, UNIQUENESS, TABLESPACE_NAME) SELECT ?1, ?2, ?3, "
+                       "IFNULL((SELECT DEFAULT_TABLESPACE FROM KL$USERS WHERE NAME = ?4), 'USERS')"));
+    insert.bindAll(id, tableId, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"), owner);
     insert.exec();
     for (int i = 0; i < columns.size(); ++i) {
         QString column = columns[i];

@@ -18,6 +18,13 @@ FullSegment dictionarySegment()
     return { QStringLiteral("SYS"), QStringLiteral("KL$OBJECTS"), false, QStringLiteral("SYSTEM") };
 }
 
+int noSpaceCode(const FullSegment& segment)
+{
+    return segment.lob  ? ora::kUnableToExtendLobSegment
+        : segment.index ? ora::kUnableToExtendIndex
+                        : ora::kUnableToExtendTable;
+}
+
 } // namespace
 
 FullSegment FullSegment::ofObject(sqlite3* db, qint64 objectId)
@@ -58,7 +65,7 @@ FullSegment FullSegment::named(sqlite3* db, const QString& owner, const QString&
 
 QString noSpaceText(const FullSegment& segment)
 {
-    const int code = segment.index ? ora::kUnableToExtendIndex : ora::kUnableToExtendTable;
+    const int code = noSpaceCode(segment);
     return QStringLiteral("ORA-%1: ").arg(code, 5, 10, QLatin1Char('0'))
         + oraText(code, { segment.owner, segment.name, kExtentBlocks, segment.tablespace });
 }
@@ -80,7 +87,7 @@ void raiseDiskFull(const QString& path)
 
 void raiseNoSpace(const FullSegment& segment)
 {
-    const int code = segment.index ? ora::kUnableToExtendIndex : ora::kUnableToExtendTable;
+    const int code = noSpaceCode(segment);
     raise(code, { segment.owner, segment.name, kExtentBlocks, segment.tablespace });
 }
 

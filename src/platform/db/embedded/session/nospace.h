@@ -13,6 +13,7 @@ struct FullSegment
     QString name;
     bool index = false;
     QString tablespace;
+    bool lob = false;
 
     // The table or index of that number as the catalog describes it; a write of the dictionary's own when there is
     // none.
@@ -21,7 +22,7 @@ struct FullSegment
     static FullSegment named(sqlite3* db, const QString& owner, const QString& name, const QString& type);
 };
 
-// ORA-01653 for a table, ORA-01654 for an index, naming it and its tablespace.
+// ORA-01653 for a table, ORA-01654 for an index, ORA-01691 for a LOB segment, naming it and its tablespace.
 [[noreturn]] void raiseNoSpace(const FullSegment& segment);
 // The same error as a line of a longer message.
 QString noSpaceText(const FullSegment& segment);

@@ -703,7 +703,7 @@ void EmbeddedSession::runStatementRows(
         const qint64 changesBefore = sqlite3_total_changes64(m_db);
         work();
         if (use.space)
-            m_spaceAccount.check(*use.space);
+            m_spaceAccount.check(*use.space, [this] { execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT")); });
         addIntervalPartitions(targetId);
         if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
             MaterializedViewStaleness(m_db).markChanged(targetId);

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::db::embedded {
 
@@ -44,6 +45,7 @@ std::optional<SpaceBound> SpaceBound::ofTable(sqlite3* db, qint64 tableId)
     if (!s.step())
         return std::nullopt;
     SpaceBound bound;
+    bound.tableId = tableId;
     bound.owner = s.text(0);
     bound.table = s.text(1);
     bound.tablespace = s.text(2);
@@ -146,14 +148,62 @@ qint64 SpaceAccount::grow(const QString& tablespace, qint64 bytes)
     return room.now;
 }
 
-void SpaceAccount::check(const SpaceBound& bound)
+FullSegment SpaceAccount::grownSegment(const SpaceBound& bound, const std::function<void()>& undoStatement)
+{
+    // The table's b-tree holds its rows and, in pages of their own, the long values of its LOB columns; each index
+    // has a b-tree of its own.
+    Statement s(m_db,
+        QStringLiteral(
+            "SELECT 0, O.OBJECT_NAME, O.STORAGE_NAME, (SELECT printf('SYS_LOB%010dC%05d$$', C.OBJECT_ID, C.COLUMN_ID) "
+            "FROM KL$COLUMNS C WHERE C.OBJECT_ID = O.OBJECT_ID AND C.DATA_TYPE IN ('CLOB','NCLOB','BLOB') ORDER BY "
+            "C.COLUMN_ID LIMIT 1) FROM KL$OBJECTS O WHERE O.OBJECT_ID = ?1 UNION ALL SELECT 1, O.OBJECT_NAME, "
+            "O.STORAGE_NAME, NULL FROM KL$INDEXES I JOIN KL$OBJECTS O ON O.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = "
+            "?1 AND I.TABLESPACE_NAME = ?2"));
+    s.bindAll(bound.tableId, bound.tablespace);
+    struct Candidate
+    {
+        FullSegment segment;
+        QString storage;
+        bool overflow = false;
+        qint64 grown = 0;
+    };
+    std::vector<Candidate> candidates;
+    while (s.step()) {
+        const bool index = s.integer(0) != 0;
+        candidates.push_back({ { bound.owner, s.text(1), index, bound.tablespace }, s.text(2), false });
+        if (!s.isNull(3))
+            candidates.push_back({ { bound.owner, s.text(3), false, bound.tablespace, true }, s.text(2), true });
+    }
+    const auto measure = [&](qint64 sign) {
+        Statement pages(m_db,
+            QStringLiteral("SELECT IFNULL(SUM(CASE WHEN pagetype = 'overflow' THEN pgsize END), 0), "
+                           "IFNULL(SUM(CASE WHEN pagetype <> 'overflow' THEN pgsize END), 0) FROM dbstat('main') "
+                           "WHERE name = ?1"));
+        for (Candidate& c : candidates) {
+            pages.reset();
+            pages.bindAll(c.storage);
+            if (pages.step())
+                c.grown += sign * pages.integer(c.overflow ? 0 : 1);
+        }
+    };
+    measure(1);
+    undoStatement();
+    measure(-1);
+    const auto most = std::max_element(
+        candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.grown < b.grown; });
+    if (most == candidates.end())
+        return { bound.owner, bound.table, false, bound.tablespace };
+    return most->segment;
+}
+
+void SpaceAccount::check(const SpaceBound& bound, const std::function<void()>& undoStatement)
 {
     const qint64 pages = usedPages();
     if (bound.ownFiles) {
         const Room room = roomOf(bound.tablespace);
         const qint64 used = bytesWithin(bound.tablespace, pages, room.now, QString(), bound);
         if (used > room.now && (used > room.most || grow(bound.tablespace, used) < used))
-            raiseNoSpace({ bound.owner, bound.table, false, bound.tablespace });
+            raiseNoSpace(grownSegment(bound, undoStatement));
     }
     if (bound.quota) {
         const qint64 used = bytesWithin(bound.owner + u'/' + bound.tablespace, pages, *bound.quota, bound.owner, bound);

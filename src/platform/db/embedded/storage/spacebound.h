@@ -5,15 +5,20 @@
 
 #include <optional>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace platform::db::embedded {
+
+struct FullSegment;
 
 // What bounds the writes to a table: its tablespace's files when the tablespace has files of its own, its owner's
 // quota there, and the tablespace's state. A table in an online tablespace that shares the database's file, whose
 // owner may use it without limit, has no bound, and its writes are not measured.
 struct SpaceBound
 {
+    qint64 tableId = 0;
     QString owner;
     QString table;
     QString tablespace;
@@ -43,8 +48,10 @@ public:
     void transactionBegins();
     // After a statement that wrote to a table of this bound: the tablespace's files that grow are grown by their NEXT
     // to hold what its segments take, up to their MAXSIZE; ORA-01653 when they cannot hold it, ORA-01536 when the
-    // owner's segments there take more than the quota.
-    void check(const SpaceBound& bound);
+    // owner's segments there take more than the quota. The error names the segment that grew most in the statement,
+    // read before and after `undoStatement` undoes it: the table, one of its indexes there (ORA-01654) or its LOB
+    // segment (ORA-01691).
+    void check(const SpaceBound& bound, const std::function<void()>& undoStatement);
 
 private:
     struct Measure
@@ -62,6 +69,7 @@ private:
     // `limit`.
     qint64 bytesWithin(const QString& key, qint64 pages, qint64 limit, const QString& owner, const SpaceBound& bound);
     Room roomOf(const QString& tablespace);
+    FullSegment grownSegment(const SpaceBound& bound, const std::function<void()>& undoStatement);
     // Grows the tablespace's files that may grow until they hold `bytes`; what they hold then.
     qint64 grow(const QString& tablespace, qint64 bytes);
 
