@@ -364,3 +364,37 @@ TEST_F(SessionProcessTest, AnEightMegabyteClobIsShownWhole)
     EXPECT_EQ(output.count('x'), qsizetype(kPieces) * kPiece);
     EXPECT_TRUE(output.contains('\n' + QByteArray(1000, 'x') + '\n'));
 }
+
+// Another program's session shows what it runs while it waits for a row: its statement and the one before in
+// V$SESSION and V$SQL, its cursors in V$OPEN_CURSOR and the tables they use in V$ACCESS.
+TEST_F(SessionProcessTest, AnotherProgramsStatementShowsWhileItWaits)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7839");
+    auto scott = startScott();
+    ASSERT_TRUE(send(*scott, "select 'READY' from dual;\n", "READY").contains("READY"));
+    scott->write("update emp set comm = 1 where empno = 7839;\n");
+    scott->waitForBytesWritten();
+    const QString sid = value(*admin, "SELECT SID FROM V$SESSION WHERE USERNAME = 'SCOTT' AND PROGRAM = 'sqlplus'");
+    ASSERT_FALSE(sid.isEmpty());
+    // the statement as soon as it is sent, the objects it uses once it is seen waiting
+    const QString running
+        = "SELECT Q.SQL_TEXT FROM V$SESSION S JOIN V$SQL Q ON Q.SQL_ID = S.SQL_ID WHERE S.SID = " + sid;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(*admin, running).startsWith("update emp set comm"); }, 30000))
+        << value(*admin, running).toStdString();
+    const QString adminSid = value(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL");
+    const QString waiting = "SELECT COMMAND || ' ' || BLOCKING_SESSION FROM V$SESSION WHERE SID = " + sid;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(*admin, waiting) == "6 " + adminSid; }, 30000))
+        << value(*admin, waiting).toStdString();
+    EXPECT_EQ(value(*admin,
+                  "SELECT Q.SQL_TEXT FROM V$SESSION S JOIN V$SQL Q ON Q.SQL_ID = S.PREV_SQL_ID WHERE S.SID = " + sid),
+        "select 'READY' from dual");
+    EXPECT_EQ(
+        value(*admin, "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SQL_TEXT LIKE 'update emp set comm%' AND SID = " + sid),
+        "1");
+    EXPECT_EQ(value(*admin, "SELECT OWNER || '.' || OBJECT FROM V$ACCESS WHERE TYPE = 'TABLE' AND SID = " + sid),
+        "SCOTT.EMP");
+    admin->rollback();
+    EXPECT_TRUE(send(*scott, "rollback;\n", "Rollback complete.").contains("1 row updated."));
+    finish(*scott);
+}

@@ -9,6 +9,7 @@
 #include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/statistics/sqlarea.h"
 #include "platform/win/knownfolders.h"
 
 #include <QCoreApplication>
@@ -530,6 +531,11 @@ void Database::watchKillRequests()
             killOwnSession(sid, serial, 0);
         for (const SessionDirectory::TraceRequest& trace : traces)
             setOwnSessionSqlTrace(trace.sid, trace.serial, trace.level);
+        if (const auto calls = sqlarea::changedSessions(m_path, m_callsPublished)) {
+            QMutexLocker lock(&m_mutex);
+            for (const auto& [sid, text] : *calls)
+                m_directory.publishCalls(sid, text);
+        }
     }
 }
 

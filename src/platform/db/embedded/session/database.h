@@ -163,8 +163,8 @@ private:
     std::optional<QJsonObject> liveInOtherProcess(int sid, int serial) const;
     // Waits, a few seconds at most, until another process has done what it was asked; false when it has not.
     static bool otherProcessAnswered(const std::function<bool()>& done);
-    // Ends the sessions of this process that other processes ask to end, and sets the trace they ask for, until
-    // the object goes.
+    // Ends the sessions of this process that other processes ask to end, and sets the trace they ask for, and
+    // publishes what its sessions run, until the object goes.
     void watchKillRequests();
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
@@ -198,6 +198,7 @@ private:
     std::unique_ptr<DiagnosticFolders> m_diagnostics;
     std::mutex m_watchMutex;
     std::condition_variable m_watchWake;
+    quint64 m_callsPublished = 0; // the generation of the sessions' calls last published
     bool m_stopWatching = false;
     std::thread m_killWatcher;
 };

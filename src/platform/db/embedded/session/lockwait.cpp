@@ -2,6 +2,7 @@
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/statistics/sessionstats.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -75,6 +76,7 @@ bool EmbeddedSession::keepWaiting(int attempt)
         if (blocker != wait.blocker) {
             m_database->setSessionWait(m_state.sid, blocker);
             wait.blocker = blocker;
+            statistics().callUses(m_callObjects);
         }
     }
     WriterWake& wake = m_database->writerWake();

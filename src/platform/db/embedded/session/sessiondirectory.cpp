@@ -38,6 +38,17 @@ QByteArray readAll(int fd)
     return text;
 }
 
+// Whether another holder has the session of that file: a lock we can take means nobody holds it.
+bool heldElsewhere(int fd)
+{
+    return ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+}
+
+QString callsOf(const QString& sessionFile)
+{
+    return sessionFile + QStringLiteral(".calls");
+}
+
 } // namespace
 
 SessionDirectory::SessionDirectory(const QString& databasePath)
@@ -77,6 +88,7 @@ int SessionDirectory::claim()
             // Requests for the session that held the number before are stale: they must not reach the new one.
             QFile::remove(requestOf(sid, QStringLiteral("kill")));
             QFile::remove(requestOf(sid, QStringLiteral("trace")));
+            QFile::remove(callsOf(fileOf(sid)));
             m_held[sid] = fd;
             return sid;
         }
@@ -109,6 +121,7 @@ void SessionDirectory::release(int sid)
     if (it == m_held.end())
         return;
     // The file stays: removing it could remove the one another process has just opened to take the number.
+    QFile::remove(callsOf(fileOf(sid)));
     (void)::ftruncate(it->second, 0);
     ::close(it->second);
     m_held.erase(it);
@@ -129,8 +142,7 @@ std::vector<QByteArray> SessionDirectory::others() const
         const int fd = openFile(fileOf(sid), O_RDONLY);
         if (fd < 0)
             continue;
-        // A lock we can take means nobody holds the session.
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if (heldElsewhere(fd)) {
             const QByteArray text = readAll(fd);
             if (!text.isEmpty())
                 descriptions.push_back(text);
@@ -138,6 +150,42 @@ std::vector<QByteArray> SessionDirectory::others() const
         ::close(fd);
     }
     return descriptions;
+}
+
+void SessionDirectory::publishCalls(int sid, const QByteArray& calls)
+{
+    if (!m_held.count(sid))
+        return;
+    // Written in place, as the session's own file is: a reader that catches it half written skips it for that look.
+    const int fd = openFile(callsOf(fileOf(sid)), O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return;
+    (void)::write(fd, calls.constData(), size_t(calls.size()));
+    ::close(fd);
+}
+
+std::vector<QByteArray> SessionDirectory::othersCalls(const QString& databasePath, const QSet<int>& except)
+{
+    std::vector<QByteArray> texts;
+    const QString folder = folderOf(databasePath);
+    const QStringList names = QDir(folder).entryList({ QStringLiteral("*.calls") }, QDir::Files);
+    for (const QString& name : names) {
+        bool numeric = false;
+        const int sid = name.section(u'.', 0, 0).toInt(&numeric);
+        if (!numeric || except.contains(sid))
+            continue;
+        const QString session = folder + QLatin1Char('/') + QString::number(sid);
+        const int fd = openFile(session, O_RDONLY);
+        if (fd < 0)
+            continue;
+        if (heldElsewhere(fd)) {
+            QFile calls(callsOf(session));
+            if (calls.open(QIODevice::ReadOnly))
+                texts.push_back(calls.readAll());
+        }
+        ::close(fd);
+    }
+    return texts;
 }
 
 QString SessionDirectory::requestOf(int sid, const QString& kind) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <map>
@@ -29,6 +30,10 @@ public:
     // Takes the lowest SID that no live session of any process holds; 0 when the folder is not usable.
     int claim();
     void publish(int sid, const QByteArray& description);
+    // What a session of this process runs, for the other processes to show: a file "<sid>.calls" beside its own.
+    void publishCalls(int sid, const QByteArray& calls);
+    // What the live sessions of other processes on the database run, as they published it, but for the SIDs given.
+    static std::vector<QByteArray> othersCalls(const QString& databasePath, const QSet<int>& except);
     void release(int sid);
     // The descriptions of the live sessions that other holders (other processes) keep in the folder.
     std::vector<QByteArray> others() const;

@@ -335,6 +335,11 @@ void SessionStatistics::beginCall(const sqlarea::Call& call)
     m_calls.beginCall(call);
 }
 
+void SessionStatistics::callUses(const QSet<qint64>& objects)
+{
+    m_calls.callUses(objects);
+}
+
 std::unique_ptr<Cursor> SessionStatistics::countCall(
     const sqlarea::Call& call, std::chrono::steady_clock::time_point started, std::unique_ptr<Cursor> cursor)
 {

@@ -63,6 +63,8 @@ public:
     sqlarea::Work sample();
     // The session sends a statement (sqlarea.h).
     void beginCall(const sqlarea::Call& call);
+    // The objects the call under way uses, known before it has run (while it waits for a lock).
+    void callUses(const QSet<qint64>& objects);
     // A call from the program that started at `started`: one round trip and the bytes of its text, and one more
     // execution of its statement (sqlarea.h); the cursor it gets back counts the rows and bytes it hands out and
     // samples the connection when its rows are used up.

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/statistics/sqlarea.h"
 
+#include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/recorder.h"
 
 #include <QCryptographicHash>
@@ -82,6 +83,7 @@ public:
     std::unordered_map<QString, Statement> statements;
     QMutex sessionsMutex;
     QHash<int, std::shared_ptr<SessionPart>> sessions; // by SID
+    std::atomic<quint64> generation { 0 }; // moved on by each call begun, run or ended, for changedSessions()
 
     // Runs `use` on the statement of the call's text under the lock taken for reading; the statement is kept first
     // when the area has it not.
@@ -263,16 +265,92 @@ std::vector<SessionRow> sessionRows(Area& area)
     return rows;
 }
 
-// The area of the database a view reads.
-std::shared_ptr<Area> areaOf(sqlite3_context* ctx)
+QJsonObject statementJson(const StatementRow& s)
 {
-    return areaFor(*static_cast<const QString*>(sqlite3_user_data(ctx)));
+    return QJsonObject { { "text", s.text }, { "schema", s.schema }, { "userId", s.userId },
+        { "executions", s.executions }, { "endOfFetch", s.endOfFetch }, { "running", s.running },
+        { "firstLoad", s.firstLoad }, { "lastActive", s.lastActive }, { "rows", s.work.rows },
+        { "elapsed", s.work.elapsedMicroseconds }, { "gets", s.work.bufferGets }, { "reads", s.work.diskReads },
+        { "sorts", s.work.sorts }, { "fetches", s.work.fetches } };
+}
+
+StatementRow statementOf(const QJsonObject& o)
+{
+    StatementRow s { o["text"].toString(), o["schema"].toString(), o["userId"].toInteger(), o["executions"].toInteger(),
+        o["endOfFetch"].toInteger(), o["running"].toInteger(), o["firstLoad"].toInteger(), o["lastActive"].toInteger(),
+        {} };
+    s.work.rows = o["rows"].toInteger();
+    s.work.elapsedMicroseconds = o["elapsed"].toInteger();
+    s.work.bufferGets = o["gets"].toInteger();
+    s.work.diskReads = o["reads"].toInteger();
+    s.work.sorts = o["sorts"].toInteger();
+    s.work.fetches = o["fetches"].toInteger();
+    return s;
+}
+
+QJsonObject sessionJson(const SessionRow& s, const QJsonArray& statements)
+{
+    QJsonArray cursors;
+    for (const OpenCursor& c : s.cursors) {
+        QJsonArray objects;
+        for (const qint64 id : c.objects)
+            objects.append(id);
+        cursors.append(QJsonObject { { "text", c.sql }, { "objects", objects }, { "lastActive", c.lastActive } });
+    }
+    return QJsonObject { { "sid", s.sid }, { "current", s.current }, { "previous", s.previous },
+        { "started", s.started }, { "cursors", cursors }, { "statements", statements } };
+}
+
+SessionRow sessionOf(const QJsonObject& o)
+{
+    SessionRow s { o["sid"].toInt(), o["current"].toString(), o["previous"].toString(), o["started"].toInteger(), {} };
+    for (const QJsonValue c : o["cursors"].toArray()) {
+        OpenCursor cursor { c["text"].toString(), {}, c["lastActive"].toInteger() };
+        for (const QJsonValue id : c["objects"].toArray())
+            cursor.objects.insert(id.toInteger());
+        s.cursors.push_back(std::move(cursor));
+    }
+    return s;
+}
+
+// What a view reads: the sessions and statements of this process's area, and those the other processes' sessions on
+// the database published (a statement this process keeps too is shown with this process's figures).
+struct AreaRows
+{
+    std::vector<StatementRow> statements;
+    std::vector<SessionRow> sessions;
+};
+
+AreaRows areaRows(sqlite3_context* ctx, bool withStatements)
+{
+    const QString& database = *static_cast<const QString*>(sqlite3_user_data(ctx));
+    const std::shared_ptr<Area> area = areaFor(database);
+    AreaRows rows { withStatements ? statementRows(*area) : std::vector<StatementRow>(), sessionRows(*area) };
+    QSet<int> own;
+    for (const SessionRow& s : rows.sessions)
+        own.insert(s.sid);
+    QSet<QString> texts;
+    for (const StatementRow& s : rows.statements)
+        texts.insert(s.text);
+    for (const QByteArray& text : SessionDirectory::othersCalls(database, own)) {
+        const QJsonObject o = QJsonDocument::fromJson(text).object();
+        if (o.isEmpty())
+            continue; // caught half written
+        rows.sessions.push_back(sessionOf(o));
+        for (const QJsonValue s : o["statements"].toArray()) {
+            if (withStatements && !texts.contains(s["text"].toString())) {
+                rows.statements.push_back(statementOf(s.toObject()));
+                texts.insert(rows.statements.back().text);
+            }
+        }
+    }
+    return rows;
 }
 
 void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const StatementRow& s : statementRows(*areaOf(ctx))) {
+    for (const StatementRow& s : areaRows(ctx, true).statements) {
         quint32 hash = 0;
         const QString id = sqlId(s.text, &hash);
         array.append(QJsonObject { { "text", s.text }, { "sqlId", id }, { "hash", qint64(hash) },
@@ -289,7 +367,7 @@ void statementsJson(sqlite3_context* ctx, int, sqlite3_value**)
 void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const SessionRow& session : sessionRows(*areaOf(ctx))) {
+    for (const SessionRow& session : areaRows(ctx, false).sessions) {
         for (const OpenCursor& c : session.cursors) {
             quint32 hash = 0;
             const QString id = sqlId(c.sql, &hash);
@@ -304,7 +382,7 @@ void openCursorsJson(sqlite3_context* ctx, int, sqlite3_value**)
 void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const SessionRow& session : sessionRows(*areaOf(ctx))) {
+    for (const SessionRow& session : areaRows(ctx, false).sessions) {
         if (session.started == 0)
             continue; // no call yet
         quint32 hash = 0;
@@ -325,7 +403,7 @@ void sessionCallsJson(sqlite3_context* ctx, int, sqlite3_value**)
 void accessJson(sqlite3_context* ctx, int, sqlite3_value**)
 {
     QJsonArray array;
-    for (const SessionRow& session : sessionRows(*areaOf(ctx))) {
+    for (const SessionRow& session : areaRows(ctx, false).sessions) {
         QSet<qint64> objects;
         for (const OpenCursor& c : session.cursors)
             objects.unite(c.objects);
@@ -344,6 +422,16 @@ QString keptText(const QString& sql)
 }
 
 namespace {
+
+// The session's cursor for the call's statement, its most recent; the least recent goes when the cache is full.
+void openCursor(SessionPart& part, const Call& call, qint64 now)
+{
+    std::vector<OpenCursor>& cursors = part.cursors;
+    std::erase_if(cursors, [&](const OpenCursor& c) { return c.sql == call.sql; });
+    if (cursors.size() >= kOpenCursorsPerSession)
+        cursors.erase(cursors.begin());
+    cursors.push_back({ call.sql, call.objects, now });
+}
 
 Call keptCall(const Call& sent)
 {
@@ -371,6 +459,37 @@ SessionCalls::~SessionCalls()
         m_area->sessions.remove(m_sid);
 }
 
+std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(const QString& database, quint64& seen)
+{
+    const std::shared_ptr<Area> area = areaFor(database);
+    const quint64 generation = area->generation.load(std::memory_order_relaxed);
+    if (generation == seen)
+        return std::nullopt;
+    seen = generation;
+    std::vector<StatementRow> statements = statementRows(*area);
+    QHash<QString, const StatementRow*> byText;
+    for (const StatementRow& s : statements)
+        byText.insert(s.text, &s);
+    std::vector<std::pair<int, QByteArray>> published;
+    for (const SessionRow& session : sessionRows(*area)) {
+        QJsonArray used;
+        QSet<QString> added;
+        const auto use = [&](const QString& text) {
+            const StatementRow* s = byText.value(text);
+            if (s && !added.contains(text)) {
+                added.insert(text);
+                used.append(statementJson(*s));
+            }
+        };
+        use(session.current);
+        use(session.previous);
+        for (const OpenCursor& c : session.cursors)
+            use(c.sql);
+        published.emplace_back(session.sid, QJsonDocument(sessionJson(session, used)).toJson(QJsonDocument::Compact));
+    }
+    return published;
+}
+
 void SessionCalls::beginCall(const Call& sent)
 {
     const Call call = keptCall(sent);
@@ -379,6 +498,17 @@ void SessionCalls::beginCall(const Call& sent)
     QMutexLocker lock(&m_part->mutex);
     m_part->previous = std::exchange(m_part->current, call.sql);
     m_part->started = now;
+    openCursor(*m_part, call, now);
+    m_area->generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SessionCalls::callUses(const QSet<qint64>& objects)
+{
+    QMutexLocker lock(&m_part->mutex);
+    if (!m_part->cursors.empty() && m_part->cursors.back().sql == m_part->current) {
+        m_part->cursors.back().objects = objects;
+        m_area->generation.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void SessionCalls::startCall(const Call& sent)
@@ -391,11 +521,8 @@ void SessionCalls::startCall(const Call& sent)
         s.lastActive.store(now, std::memory_order_relaxed);
     });
     QMutexLocker lock(&m_part->mutex);
-    std::vector<OpenCursor>& cursors = m_part->cursors;
-    std::erase_if(cursors, [&](const OpenCursor& c) { return c.sql == call.sql; });
-    if (cursors.size() >= kOpenCursorsPerSession)
-        cursors.erase(cursors.begin());
-    cursors.push_back({ call.sql, call.objects, now });
+    openCursor(*m_part, call, now);
+    m_area->generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SessionCalls::endCall(const QString& sentSql, const Work& work, bool completed)
@@ -417,6 +544,7 @@ void SessionCalls::endCall(const QString& sentSql, const Work& work, bool comple
     s.diskReads.fetch_add(work.diskReads, std::memory_order_relaxed);
     s.sorts.fetch_add(work.sorts, std::memory_order_relaxed);
     s.fetches.fetch_add(work.fetches, std::memory_order_relaxed);
+    m_area->generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 void flush(const QString& database)

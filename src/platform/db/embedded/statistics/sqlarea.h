@@ -6,6 +6,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -50,8 +53,11 @@ public:
     SessionCalls(const SessionCalls&) = delete;
     SessionCalls& operator=(const SessionCalls&) = delete;
 
-    // The session sends a statement: it is the session's statement from now, the one it ran before its previous.
+    // The session sends a statement: it is the session's statement from now, the one it ran before its previous, and
+    // the session holds a cursor for it.
     void beginCall(const Call& call);
+    // The objects the statement under way uses, before it has run.
+    void callUses(const QSet<qint64>& objects);
     // A call has run: one more parse and execution of its text, and the session's cursor for it.
     void startCall(const Call& call);
     // The call's work; completed when all its rows were fetched (or it has none).
@@ -62,6 +68,11 @@ private:
     std::shared_ptr<SessionPart> m_part;
     int m_sid;
 };
+
+// What each session of this process on the database runs, as a JSON text by SID for the other processes to show (its
+// statements, the one before, its open cursors and the figures of their statements); nothing when no call has been
+// made or ended since `seen`, which is moved on.
+std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(const QString& database, quint64& seen);
 
 // ALTER SYSTEM FLUSH SHARED_POOL: the statements not running now are forgotten.
 void flush(const QString& database);
@@ -77,7 +88,8 @@ quint64 sqlIdNumber(QByteArrayView utf8);
 std::array<char, 13> sqlIdDigits(quint64 number);
 
 // KL_SQLAREA_JSON(), KL_OPEN_CURSORS_JSON(), KL_SESSION_CALLS_JSON() and KL_ACCESS_JSON(): the kept statements,
-// open cursors, each session's last two statements and the objects they use, as JSON arrays for the views.
+// open cursors, each session's last two statements and the objects they use, as JSON arrays for the views; those of
+// other processes' sessions as they published them.
 void registerFunctions(sqlite3* db, const QString& database);
 
 } // namespace platform::db::embedded::sqlarea
