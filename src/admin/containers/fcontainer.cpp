@@ -137,15 +137,15 @@ void TfrmContainer::setupUi()
         = NewCommand("actChangePdbMode", fcontainermsg::ChangeMode, {}, -1, [this] { actChangePdbModeExecute(); });
     actOpenPdb = NewCommand("actOpenPdb", fcontainermsg::Open, {}, kOpenPicture, [this] { actOpenPdbExecute(); });
     actClosePdb = NewCommand("actClosePdb", fcontainermsg::Close, {}, kClosedPicture, [this] { actClosePdbExecute(); });
-    actPlugInPdb = NewCommand(
-        "actPlugInPdb", fcontainermsg::PlugIn, {}, -1, [this] { TfrmPdb::Create(Connection(), ppPlugin, QString()); });
+    actPlugInPdb
+        = NewCommand("actPlugInPdb", fcontainermsg::PlugIn, {}, -1, [this] { OpenPdbWindow(ppPlugin, QString()); });
     actUnPlugPdb = NewCommand("actUnPlugPdb", fcontainermsg::UnPlug, {}, -1, [this] { actUnPlugPdbExecute(); });
-    actCreatePdb = NewCommand("actCreatePdb", fcontainermsg::Create, {}, kOpenPicture,
-        [this] { TfrmPdb::Create(Connection(), ppNomal, QString()); });
+    actCreatePdb = NewCommand(
+        "actCreatePdb", fcontainermsg::Create, {}, kOpenPicture, [this] { OpenPdbWindow(ppNomal, QString()); });
     actDeletePdb
         = NewCommand("actDeletePdb", fcontainermsg::Delete, {}, kDeletePicture, [this] { actDeletePdbExecute(); });
-    actClonePdb = NewCommand(
-        "actClonePdb", fcontainermsg::Clone, {}, -1, [this] { TfrmPdb::Create(Connection(), ppClone, SelectedPdb()); });
+    actClonePdb
+        = NewCommand("actClonePdb", fcontainermsg::Clone, {}, -1, [this] { OpenPdbWindow(ppClone, SelectedPdb()); });
     popDbTree = new QMenu(this);
     popDbTree->setObjectName(QStringLiteral("popDbTree"));
     popDbTree->addAction(actChangePdbMode);
@@ -457,6 +457,13 @@ bool TfrmContainer::StillApplies(const QAction& command)
 {
     UpdateActions();
     return command.isEnabled();
+}
+
+void TfrmContainer::OpenPdbWindow(TPdbProcMode mode, const QString& source)
+{
+    // The list shows the PDB the window makes as soon as it is made.
+    if (TfrmPdb* window = TfrmPdb::Create(Connection(), mode, source))
+        connect(window, &TfrmPdb::Created, this, [this] { Reload(this); });
 }
 
 void TfrmContainer::RunStatements(const QStringList& statements, const QString& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/containers/pdbstatement.h"
 #include "admin/ftoolwindow.h"
 
 class QLabel;
@@ -80,6 +81,7 @@ private:
     bool StillApplies(const QAction& command);
     // Runs a command's statements in order, then its message and the reload; a failure ends the command.
     void RunStatements(const QStringList& statements, const QString& message);
+    void OpenPdbWindow(TPdbProcMode mode, const QString& source);
     void FormResize();
 
     QString L_sLastSelPdb;

@@ -76,14 +76,14 @@ const QString PasswordMismatch = QStringLiteral("パスワードが一致しま�
 const QString SourceMissing = QStringLiteral("ソースPDBを入力して下さい。");
 const QString XmlMissing = QStringLiteral("XMLファイルを入力して下さい。");
 const QString DefChangePathMissing = QStringLiteral("DBFファイルの定義パス変換を入力して下さい。");
-const QString CreateDirMissing = QStringLiteral("PDB作成場所を入力して下さい。");
 const QString TotalMissing = QStringLiteral("合計サイズを入力して下さい。");
 const QString TempMissing = QStringLiteral("一時表領域サイズを入力して下さい。");
 const QString FilesMissing = QStringLiteral("ファイル名変換を入力して下さい。");
 const QString NoSourceChosen = QStringLiteral("ソースPDBを指定してください。");
 const QString FolderOnServer = QStringLiteral("サーバー上に存在するフォルダを指定してください。");
 const QString Created = QStringLiteral(" を作成しました。");
-const QString ConfirmCompile = QStringLiteral("情報が変更されています。コンパイルしますか？");
+const QString ConfirmCreate = QStringLiteral("情報が変更されています。プラガブルDBを作成しますか？");
+const QString DefaultDir = QStringLiteral("(データベースの既定の場所)");
 } // namespace fpdbmsg
 
 constexpr int kPdbPicture = 127;
@@ -255,6 +255,7 @@ void TfrmPdb::setupUi()
     grdFiles = NewGrid(tabStorage, "grdFiles", { QStringLiteral("変換前"), QStringLiteral("変換後") });
     storage->addRow(grdFiles);
     txtCreateDir = NewEdit(tabStorage, "txtCreateDir", ecNormal);
+    txtCreateDir->setPlaceholderText(fpdbmsg::DefaultDir);
     storage->addRow(fpdbmsg::CreateDir, txtCreateDir);
 
     tabSource = NewPage("tabSource", fpdbmsg::SourcePage);
@@ -443,8 +444,6 @@ bool TfrmPdb::CheckInput()
                 return Refuse(fpdbmsg::DefChangePathMissing, tabPlugIn, grdDefChangePath);
         }
     }
-    if (txtCreateDir->text().trimmed().isEmpty())
-        return Refuse(fpdbmsg::CreateDirMissing, tabStorage, txtCreateDir);
     if (chkSizeLimitTotal->isChecked() && txtSizeLimitTotal->text().toLongLong() <= 0)
         return Refuse(fpdbmsg::TotalMissing, tabStorage, txtSizeLimitTotal);
     if (chkSizeLimitTemp->isChecked() && txtSizeLimitTemp->text().toLongLong() <= 0)
@@ -496,8 +495,14 @@ void TfrmPdb::Compile(QObject*)
             return;
         ShowMessageBox(name + fpdbmsg::Created, MB_OK | MB_ICONINFORMATION);
         SetModified(false);
+        emit Created();
         FormFrame()->close();
     });
+}
+
+QString TfrmPdb::ChangesQuestion() const
+{
+    return fpdbmsg::ConfirmCreate;
 }
 
 TfrmObject& TfrmPdb::Connection() const
@@ -525,7 +530,7 @@ void TfrmPdb::pagPdbChanging(int index)
     if (FChangingPage || index == FShownPage)
         return;
     if (FShownPage == pagPdb->indexOf(tabSource) && Modified()) {
-        switch (ShowMessageBox(fpdbmsg::ConfirmCompile, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        switch (ShowMessageBox(fpdbmsg::ConfirmCreate, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:
             Compile(pagPdb);
             break;

@@ -17,7 +17,8 @@ class TklStringGrid;
 // Creates a pluggable database in one of three ways: new from the seed with its administrator, a clone of a
 // read-only PDB (optionally over a database link), or a plug-in from an XML manifest. The fields make one CREATE
 // PLUGGABLE DATABASE statement, shown in a source page the user may edit; it runs with the session's
-// DB_CREATE_FILE_DEST set to the chosen creation folder, which is restored afterwards.
+// DB_CREATE_FILE_DEST set to the chosen creation folder, which is restored afterwards; without a folder the database
+// puts the files where it puts them by default.
 class TfrmPdb : public TklForm
 {
     Q_OBJECT
@@ -74,6 +75,11 @@ public:
     void LoadFormSettings() override;
     // The file list of the file-name conversion, read when "直接変更" is chosen.
     void cmbFileConvSelect();
+    QString ChangesQuestion() const override;
+
+signals:
+    // The PDB has been made.
+    void Created();
 
 protected:
     void FormCreate() override;

@@ -317,12 +317,17 @@ void TklForm::ActivateWindowOfSameConnection() const
     }
 }
 
+QString TklForm::ChangesQuestion() const
+{
+    return klformsmsg::ConfirmCompile;
+}
+
 bool TklForm::CloseQuery()
 {
     bool result = FormCloseQuery();
     // a window that refuses to close anyway neither asks nor applies its changes
     if (result && FModified) {
-        switch (AskAboutChanges(klformsmsg::ConfirmCompile, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        switch (AskAboutChanges(ChangesQuestion(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDCANCEL:
             result = false;
             break;

@@ -87,6 +87,8 @@ public:
     virtual void ChangedIsNew() { }
     // Builds and runs the DDL of the changes.
     virtual void Compile(QObject* Sender) { Q_UNUSED(Sender) }
+    // What a changed window asks before it closes, Yes running Compile().
+    virtual QString ChangesQuestion() const;
     // Reloads the window, discarding changes (also on WM_RELOAD, with the window as Sender).
     virtual void Reload(QObject* Sender) { Q_UNUSED(Sender) }
     // The set of open connections changed (on WM_DBCHANGE, with the window as Sender).

@@ -3,9 +3,12 @@
 
 #include "admin/adminwindows.h"
 #include "admin/containers/fcontainer.h"
+#include "admin/containers/fpdb.h"
 #include "controls/klcomctrls.h"
+#include "controls/klstdctl.h"
 #include "platform/db/recorder.h"
 #include "shell/forms/klmessage.h"
+#include "shell/settings/kloption.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -236,6 +239,29 @@ TEST_F(ContainerWindowTest, UnplugWritesTheDefaultManifestAndDropsThePdbKeepingI
     EXPECT_TRUE(QFileInfo::exists(m_dir->path() + "/UNPLUG_PDB1.xml"));
     EXPECT_TRUE(QFileInfo::exists(m_dir->path() + "/KLDEMO_pdbs/PDB1.db"));
     EXPECT_EQ(node(*window, "PDB1"), nullptr);
+}
+
+// A PDB made through the creation window the list opened shows in the list at once.
+TEST_F(ContainerWindowTest, APdbMadeThroughTheCreationWindowShowsAtOnce)
+{
+    TfrmObject* connection = sys();
+    GlobalOption.ShowDDL = false;
+    GlobalOption.CloseDDL = true;
+    TfrmContainer* window = openWindow(*connection);
+    ASSERT_NE(window, nullptr);
+    window->actCreatePdb->trigger();
+    auto* creation = frmMain->findChild<TfrmPdb*>();
+    ASSERT_NE(creation, nullptr);
+    creation->txtName->setText("PDB3");
+    creation->txtUser->setText("PDBADM");
+    creation->txtPassword1->setText("Secret1");
+    creation->txtPassword2->setText("Secret1");
+    {
+        testsupport::DialogScript script;
+        script.message("PDB3 を作成しました。", IDOK);
+        creation->Compile(nullptr);
+    }
+    EXPECT_NE(node(*window, "PDB3"), nullptr);
 }
 
 TEST_F(ContainerWindowTest, AFailedCommandShowsTheServersErrorAndNoSuccess)

@@ -110,6 +110,7 @@ TEST_F(PdbWindowTest, ANewPdbIsCreatedInTheFolderChosenAndTheSessionsFolderComes
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "プラガブルDB - 新規");
     EXPECT_TRUE(window->txtCreateDir->text().isEmpty()) << "no DB_CREATE_FILE_DEST set";
+    EXPECT_EQ(window->txtCreateDir->placeholderText(), "(データベースの既定の場所)");
     EXPECT_TRUE(window->pagPdb->isTabVisible(window->pagPdb->indexOf(window->tabNomal)));
     EXPECT_FALSE(window->pagPdb->isTabVisible(window->pagPdb->indexOf(window->tabClone)));
     fillNew(*window, "pdb1");
@@ -122,12 +123,6 @@ TEST_F(PdbWindowTest, ANewPdbIsCreatedInTheFolderChosenAndTheSessionsFolderComes
         QStringList({ "CREATE PLUGGABLE DATABASE PDB1", "    ADMIN USER PDBADM", "    IDENTIFIED BY *****" }));
     EXPECT_EQ(window->SourceStatement().value(2), "    IDENTIFIED BY \"Secret1\"");
 
-    {
-        testsupport::DialogScript script;
-        script.message("PDB作成場所を入力して下さい。", IDOK);
-        window->Compile(nullptr);
-    }
-    EXPECT_EQ(window->pagPdb->currentWidget(), window->tabStorage);
     window->txtCreateDir->setText(m_dir->path() + "/missing");
     {
         testsupport::DialogScript script;
@@ -158,6 +153,27 @@ TEST_F(PdbWindowTest, ANewPdbIsCreatedInTheFolderChosenAndTheSessionsFolderComes
     EXPECT_EQ(value(*check, "SELECT OPEN_MODE FROM V$PDBS WHERE NAME = 'PDB1'"), "MOUNTED");
 }
 
+// Without a folder the PDB goes where the database puts PDBs by default; a changed window asks, as it closes, whether
+// to create the PDB.
+TEST_F(PdbWindowTest, WithoutAFolderThePdbGoesToTheDefaultPlace)
+{
+    TfrmObject* connection = sys();
+    TfrmPdb* window = TfrmPdb::Create(*connection, ppNomal, QString());
+    ASSERT_NE(window, nullptr);
+    fillNew(*window, "pdb2");
+    {
+        testsupport::DialogScript script;
+        script.message("情報が変更されています。プラガブルDBを作成しますか？", IDCANCEL);
+        EXPECT_FALSE(window->FormFrame()->close());
+    }
+    {
+        testsupport::DialogScript script;
+        script.message("PDB2 を作成しました。", IDOK);
+        window->Compile(nullptr);
+    }
+    EXPECT_TRUE(QFileInfo::exists(m_dir->path() + "/KLDEMO_pdbs/PDB2.db"));
+}
+
 TEST_F(PdbWindowTest, ChecksComeInTheOrderOfTheFieldsAndAFailedCreateKeepsTheInput)
 {
     TfrmObject* connection = sys();
@@ -174,9 +190,8 @@ TEST_F(PdbWindowTest, ChecksComeInTheOrderOfTheFieldsAndAFailedCreateKeepsTheInp
         { [&] { window->txtUser->setText("ADM"); }, "パスワードを入力して下さい。" },
         { [&] { window->txtPassword1->setText("pw"); }, "パスワードを入力して下さい。" },
         { [&] { window->txtPassword2->setText("PW"); }, "パスワードが一致しません。" },
-        { [&] { window->txtPassword2->setText("pw"); }, "PDB作成場所を入力して下さい。" },
         { [&] {
-             window->txtCreateDir->setText(m_dir->path());
+             window->txtPassword2->setText("pw");
              window->chkSizeLimitTotal->setChecked(true);
          },
             "合計サイズを入力して下さい。" },

@@ -86,6 +86,8 @@ TEST_F(PluggableDatabaseTest, APdbIsCreatedMountedOpensForItsAdministratorAndIsD
     EXPECT_EQ(value(*s, "SELECT COUNT(*) FROM V$PDBS WHERE NAME = 'PDB1'"), "0");
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(ownFile));
+    // nor the folders its instance made: the creation folder is left as empty as it was found
+    EXPECT_EQ(QDir(pdbFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(PluggableDatabaseTest, RefusedStatementsGiveOraclesErrors)

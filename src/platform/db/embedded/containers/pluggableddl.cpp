@@ -95,16 +95,24 @@ void removeOwnDataFiles(const QString& file)
         }
     }
     sqlite3_close_v2(db);
-    for (const QString& dataFile : std::as_const(dataFiles))
+    for (const QString& dataFile : std::as_const(dataFiles)) {
         QFile::remove(dataFile);
+        // the folder made for them, once it holds nothing else
+        QDir().rmdir(QFileInfo(dataFile).absolutePath());
+    }
 }
 
+// The file with its sessions and diagnostics; the diagnostics' and the data pump's folders its instance made beside it
+// go too once nothing else is in them.
 void removeDatabaseFile(const QString& file)
 {
     for (const char* suffix : { "", "-wal", "-shm" })
         QFile::remove(file + QLatin1String(suffix));
     QDir(SessionDirectory::folderOf(file)).removeRecursively();
     QDir(DiagnosticFolders::databaseFolder(file)).removeRecursively();
+    QDir beside = QFileInfo(file).absoluteDir();
+    for (const char* folder : { "diag/rdbms", "diag", "dpdump" })
+        beside.rmdir(QLatin1String(folder));
 }
 
 void execBound(sqlite3* db, const QString& sql, const std::vector<QVariant>& values)
