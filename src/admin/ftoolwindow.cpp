@@ -91,7 +91,8 @@ void TfrmToolWindow::setupFrame()
     cmbDBName->setMinimumWidth(200);
     FNameLayout->addWidget(cmbDBName);
     bar->addWidget(pnlName);
-    bar->addStretch(1);
+    FBarRest = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->addSpacerItem(FBarRest);
     layout->addLayout(bar);
 
     actRefresh = new QAction(MainWindowPicture(kRefreshPicture), ftoolwindowmsg::Refresh, this);
@@ -118,8 +119,12 @@ void TfrmToolWindow::ArrangeCommandBar()
     const int room = width();
     const bool sideBySide = room >= FTextBarWidth + pnlName->sizeHint().width();
     const auto direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (FBarLayout->direction() != direction)
+    if (FBarLayout->direction() != direction) {
         FBarLayout->setDirection(direction);
+        // the layout turns its spacer with it
+        FBarRest->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed);
+        FBarLayout->invalidate();
+    }
     const auto style = room >= FTextBarWidth ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     if (tolCmd->toolButtonStyle() != style)
         tolCmd->setToolButtonStyle(style);

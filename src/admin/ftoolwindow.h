@@ -11,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QHBoxLayout;
+class QSpacerItem;
 class QToolBar;
 class QToolButton;
 class TfrmObject;
@@ -102,5 +103,7 @@ private:
     QHBoxLayout* FNameLayout = nullptr;
     QMetaObject::Connection FAppliedWatch;
     QHBoxLayout* FBarLayout = nullptr;
+    // the room right of the bars; with the bars above each other it takes no height from the window's pages
+    QSpacerItem* FBarRest = nullptr;
     int FTextBarWidth = 0;
 };

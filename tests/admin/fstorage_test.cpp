@@ -342,6 +342,24 @@ TEST_F(StorageWindowTest, ANarrowWindowKeepsEveryCommandOnItsToolBar)
     }
 }
 
+// Maximised, whether its tool bar stands beside the connection selector or above it, the window gives the room under
+// its bars to its pages.
+TEST_F(StorageWindowTest, AMaximisedWindowsPagesBeginUnderItsBars)
+{
+    TfrmObject* admin = kladmin();
+    TfrmStorage* window = openStorage(*admin);
+    ASSERT_NE(window, nullptr);
+    window->FormFrame()->showMaximized();
+    for (const QSize size : { QSize(1600, 1000), QSize(900, 900) }) {
+        SCOPED_TRACE(size.width());
+        main->resize(size);
+        QCoreApplication::processEvents();
+        const int barsBottom = std::max(window->tolCmd->mapTo(window, QPoint(0, window->tolCmd->height())).y(),
+            window->pnlName->mapTo(window, QPoint(0, window->pnlName->height())).y());
+        EXPECT_LE(window->pagStorage->mapTo(window, QPoint()).y(), barsBottom + 4);
+    }
+}
+
 TEST_F(StorageWindowTest, ScriptOutputThatReadsNothingLeavesNoFileAndClaimsNoSuccess)
 {
     connectionsHooks().scriptGenerators.erase(72);
