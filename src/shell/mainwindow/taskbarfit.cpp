@@ -16,9 +16,10 @@ constexpr int kNarrowestButton = 48;
 TTaskBarFit::TTaskBarFit(QScrollArea& bar, QButtonGroup& buttons)
     : QObject(&bar)
     , m_bar(bar)
+    , m_viewport(bar.viewport())
     , m_buttons(buttons)
 {
-    bar.installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void TTaskBarFit::Fit()
@@ -41,7 +42,7 @@ void TTaskBarFit::Fit()
 
 bool TTaskBarFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_bar && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         Fit();
     return false;
 }

@@ -20,5 +20,7 @@ protected:
 
 private:
     QScrollArea& m_bar;
+    // watched for its resize: the bar's comes before the viewport has its new width
+    QObject* m_viewport;
     QButtonGroup& m_buttons;
 };

@@ -271,6 +271,26 @@ TEST_F(MainServicesTest, TaskButtonsShareTheBarOnceTheyNoLongerFit)
     EXPECT_EQ(forms[0]->TaskButton()->text(), forms[0]->TaskButton()->Caption()) << "room for the whole caption again";
 }
 
+// Whatever the width of the main window, no task button of ten windows goes behind the bar's extension mark.
+TEST_F(MainServicesTest, NoTaskButtonIsHiddenAtAnyWidthOfTheBar)
+{
+    QList<ToolForm*> forms;
+    for (int i = 0; i < 10; ++i)
+        forms.append(open<ToolForm>(QStringLiteral("SQL 実行 - SCOTT @ KLDEMO %1").arg(i)));
+    for (int width = 700; width <= 1900; width += 23) {
+        window->resize(width, 700);
+        QCoreApplication::processEvents();
+        const QRect bar = window->scrTask->viewport()->rect();
+        for (ToolForm* form : forms) {
+            TklTaskButton* button = form->TaskButton();
+            const QRect place(button->mapTo(window->scrTask->viewport(), QPoint()), button->size());
+            EXPECT_TRUE(button->isVisible() && bar.contains(place))
+                << "width " << width << ": " << button->Caption().toStdString() << " at " << place.x() << "+"
+                << place.width() << " of " << bar.width();
+        }
+    }
+}
+
 TEST_F(MainServicesTest, WindowMenuListsTheWindowsWithTheActiveOneChecked)
 {
     open<ToolForm>("first");
