@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in the checked build (build/, the one the tests run in: clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs one target, or every target in turn, for SECONDS each (default 60). Each
-# target's corpus grows in build/fuzz-work/corpus/TARGET from the seeds in fuzz/seeds/ and the statements of the
-# demo database script. An input that crashes, breaks a checked property or runs too long is kept in
-# build/fuzz-work/findings/ and the script fails.
+# UndefinedBehaviorSanitizer) and runs one target, or every target (as many at once as there are cores, the slowest
+# first), for SECONDS each (default 60). Each target's corpus grows in build/fuzz-work/corpus/TARGET from the seeds in
+# fuzz/seeds/ and the statements of the demo database script. An input that crashes, breaks a checked property or
+# runs too long is kept in build/fuzz-work/findings/ and the script fails.
 #
 # FUZZ_SEED fixes the fuzzer's random seed and FUZZ_RUNS replaces the time limit by a number of inputs per
 # target: together they make a run repeatable, whatever the machine's speed (CI sets both).
 #
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
-# Targets: registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro javaclass
+# Targets: embedded sqltext registry tnsnames dbtext sqlhistory plsql keymacro javaclass
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(registry tnsnames dbtext sqltext embedded sqlhistory plsql keymacro javaclass)
+targets=(embedded sqltext registry tnsnames dbtext sqlhistory plsql keymacro javaclass)
 target=${1:-all}
 seconds=${2:-60}
 build=${CHECKED_BUILD_DIR:-$PWD/build}
@@ -49,11 +49,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0}
 # Qt seeds its hash tables at random, which would change the paths a repeated run takes.
 [ -n "${FUZZ_SEED:-}" ] && export QT_HASH_SEED=0
 mkdir -p "$work/findings" "$work/logs"
-failed=()
-for name in "${selected[@]}"; do
-    seeds=()
-    dict=sql
-    options=(-timeout=10 -rss_limit_mb=3072 -malloc_limit_mb=1024 -seed="${FUZZ_SEED:-0}")
+# Runs one target; its summary goes to $work/logs/NAME.result, and the exit status says whether it passed.
+fuzz_one() {
+    local name=$1 seeds=() dict=sql
+    local options=(-timeout=10 -rss_limit_mb=3072 -malloc_limit_mb=1024 -seed="${FUZZ_SEED:-0}")
     case $name in
     registry) seeds=(fuzz/seeds/registry) dict=registry ;;
     tnsnames) seeds=(fuzz/seeds/tnsnames) dict=tnsnames ;;
@@ -67,23 +66,43 @@ for name in "${selected[@]}"; do
         ;;
     *) seeds=(fuzz/seeds/sql "$demo_seeds" tests/sqleditor/data) ;;
     esac
-    corpus=$work/corpus/$name
-    log=$work/logs/$name.log
+    local corpus=$work/corpus/$name log=$work/logs/$name.log result=$work/logs/$name.result limit
     mkdir -p "$corpus"
     if [ -n "${FUZZ_RUNS:-}" ]; then
         limit=(-runs="$FUZZ_RUNS")
-        echo "fuzz $name for $FUZZ_RUNS inputs"
+        echo "fuzz $name for $FUZZ_RUNS inputs" >"$result"
     else
         limit=(-max_total_time="$seconds")
-        echo "fuzz $name for ${seconds}s"
+        echo "fuzz $name for ${seconds}s" >"$result"
     fi
     if "$build/fuzz/fuzz_$name" "${limit[@]}" -print_final_stats=1 -dict="fuzz/dict/$dict.dict" \
         -artifact_prefix="$work/findings/$name-" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-        grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
+        grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 >>"$result"
     else
-        failed+=("$name")
-        tail -60 "$log"
+        tail -60 "$log" >>"$result"
+        return 1
     fi
+}
+
+# The targets run side by side, one per core: each is a process of its own with its own scratch folder.
+jobs_at_once=${FUZZ_JOBS:-$(nproc)}
+declare -A running=()
+failed=()
+finish_one() {
+    local pid status=0
+    wait -n -p pid "${!running[@]}" || status=$?
+    local name=${running[$pid]}
+    unset "running[$pid]"
+    cat "$work/logs/$name.result"
+    [ $status -eq 0 ] || failed+=("$name")
+}
+for name in "${selected[@]}"; do
+    [ ${#running[@]} -lt "$jobs_at_once" ] || finish_one
+    fuzz_one "$name" &
+    running[$!]=$name
+done
+while [ ${#running[@]} -gt 0 ]; do
+    finish_one
 done
 
 echo "fuzz: $((${#selected[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
