@@ -777,7 +777,9 @@ void TfrmExecProc::LoadFormSettings()
     if (!reg.openKey(FormSettingsKey(kExecProcSettingsKey), true))
         return;
     ReadFormSize(reg);
-    const int output = reg.GetInteger(QStringLiteral("OutputHeight"), txtOutput->height());
+    // the splitter's real height first; the output gets half of it until the user sets its own
+    layout()->activate();
+    const int output = reg.GetInteger(QStringLiteral("OutputHeight"), spl1->height() / 2);
     spl1->setSizes({ std::max(spl1->height() - output, 1), output });
 }
 

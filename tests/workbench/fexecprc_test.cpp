@@ -9,6 +9,7 @@
 #include "workbench/fexecprc.h"
 
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -202,4 +203,26 @@ TEST_F(RunnerTest, TheSelectedNodeIsPaintedAcrossTheWholeRow)
         unpainted += painted ? 0 : 1;
     }
     EXPECT_EQ(unpainted, 0);
+}
+
+// The output pane opens tall enough to read what a run wrote, on fresh settings and again as the user left it.
+TEST_F(RunnerTest, TheOutputPaneOpensTallEnoughToRead)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE PROCEDURE SAY(P_TEXT IN VARCHAR2) IS BEGIN DBMS_OUTPUT.PUT_LINE(P_TEXT); END;");
+    TfrmExecProc* runner = TfrmExecProc::Create(*window, 51, "SAY", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    QCoreApplication::processEvents();
+    const int line = runner->txtOutput->fontMetrics().height();
+    EXPECT_GE(runner->txtOutput->viewport()->height(), 6 * line);
+    EXPECT_GE(runner->lstParam->viewport()->height(), 3 * line) << "the arguments keep room too";
+
+    runner->spl1->setSizes({ runner->spl1->height() - 12 * line, 12 * line });
+    const int left = runner->txtOutput->height();
+    runner->FormFrame()->close();
+    flushDeletes();
+    runner = TfrmExecProc::Create(*window, 51, "SAY", "SCOTT");
+    ASSERT_NE(runner, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(runner->txtOutput->height(), left, 2);
 }
