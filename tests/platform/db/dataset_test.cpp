@@ -339,3 +339,25 @@ TEST_F(DataSetTest, TimestampsShowTheirColumnsDigitsAndKeepEveryDigitWhenPosted)
     EXPECT_EQ(rows(*scott, "SELECT TO_CHAR(T9, " + format + "), TO_CHAR(T3, 'SS.FF9') FROM STAMPED WHERE ID = 2"),
         (QList<QStringList> { { "2025-01-02 03:04:05.123456789", "05.250000000" } }));
 }
+
+TEST_F(DataSetTest, NumbersShowInFixedNotationAsToCharWritesThem)
+{
+    const QList<QPair<QString, QString>> cases = {
+        { "0.0001", "0.0001" },
+        { "-0.000012", "-0.000012" },
+        { "1E22", "10000000000000000000000" },
+        { "1.5E-30", "0.0000000000000000000000000000015" },
+        { "1E-50", "1.0E-50" },
+        { "-1.5E+60", "-1.5E+60" },
+        { "123.45", "123.45" },
+    };
+    QStringList columns;
+    for (const auto& [literal, shown] : cases)
+        columns << literal;
+    DataSet data;
+    openOn(data, "SELECT " + columns.join(", ") + " FROM DUAL");
+    for (int i = 0; i < int(cases.size()); ++i) {
+        EXPECT_EQ(data.displayText(0, i), cases[i].second) << cases[i].first.toStdString();
+        EXPECT_EQ(value(*scott, "SELECT " + cases[i].first + " FROM DUAL"), cases[i].second);
+    }
+}

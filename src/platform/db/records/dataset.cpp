@@ -422,7 +422,7 @@ QString DataSet::displayText(const QVariant& value, int field) const
     if (isBinary(type) || value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     if (isNumericType(type))
-        return numberText(value);
+        return fieldText(m_fields[size_t(field)].column, value);
     return value.toString();
 }
 

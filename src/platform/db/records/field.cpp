@@ -1,11 +1,14 @@
 #include "platform/db/records/field.h"
 
 #include "platform/db/backend.h"
+#include "platform/db/exactnumber.h"
 #include "platform/db/records/compositevalue.h"
 #include "platform/db/records/deferredlob.h"
 #include "platform/db/timestampvalue.h"
 
 #include <QLocale>
+
+#include <cstdlib>
 
 namespace platform::db {
 
@@ -38,6 +41,36 @@ bool Field::isNull() const
     return !value || (!DeferredLob::of(*value) && value->isNull());
 }
 
+namespace {
+
+// A NUMBER as TO_CHAR writes it (with the zero of its whole part): in fixed notation, in scientific notation
+// ("1.5E-50") only for a magnitude beyond forty digits either way.
+QString plainNumberText(const QVariant& number)
+{
+    constexpr qint64 kFixedDigits = 40;
+    const std::optional<DecimalDigits> d = decimalDigits(number);
+    if (!d)
+        return numberText(number);
+    if (d->digits.isEmpty())
+        return QStringLiteral("0");
+    const QString digits = QString::fromLatin1(d->digits);
+    const qsizetype point = qsizetype(d->point);
+    QString text = d->negative ? QStringLiteral("-") : QString();
+    if (point > kFixedDigits || point < 1 - kFixedDigits) {
+        const qint64 magnitude = d->point - 1;
+        return text + digits.left(1) + u'.' + (digits.size() > 1 ? digits.mid(1) : QStringLiteral("0"))
+            + (magnitude < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
+            + QStringLiteral("%1").arg(std::abs(magnitude), 2, 10, QLatin1Char('0'));
+    }
+    if (point <= 0)
+        return text + QStringLiteral("0.") + QString(-point, u'0') + digits;
+    if (point >= digits.size())
+        return text + digits + QString(point - digits.size(), u'0');
+    return text + digits.left(point) + u'.' + digits.mid(point);
+}
+
+} // namespace
+
 QString fieldText(const ColumnInfo& column, const QVariant& value)
 {
     if (value.isNull())
@@ -61,7 +94,10 @@ QString fieldText(const ColumnInfo& column, const QVariant& value)
         case QMetaType::LongLong:
             return QString::number(*static_cast<const qlonglong*>(value.constData()));
         case QMetaType::Double:
-            return QString::number(*static_cast<const double*>(value.constData()), 'g', QLocale::FloatingPointShortest);
+            if (column.typeName.startsWith(u"BINARY_"))
+                return QString::number(
+                    *static_cast<const double*>(value.constData()), 'g', QLocale::FloatingPointShortest);
+            return plainNumberText(value);
         default:
             return value.toString();
         }

@@ -995,7 +995,7 @@ TEST_F(ObjectTypesTest, LargeNumbersInAttributesAndElementsKeepTheirValue)
     } numbers[] = {
         { "12345678901234567890", "12345678901234567890" },
         { "98765432109876543210987654321098765432", "98765432109876543210987654321098765432" },
-        { "1E22", "1e+22" }, // beyond a 64-bit integer, shown as a NUMBER column shows it
+        { "1E22", "10000000000000000000000" }, // beyond a 64-bit integer, shown as a NUMBER column shows it
     };
     int id = 0;
     for (const auto& number : numbers) {
