@@ -5,6 +5,7 @@
 #include "controls/klstdctl.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "platform/db/timestampvalue.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/forms/klquery.h"
@@ -714,9 +715,11 @@ QStringList TfrmExecProc::ResultLines()
             if (flag == 0 || flag == 1)
                 lines.append(path + (flag ? QStringLiteral(" : TRUE") : QStringLiteral(" : FALSE")));
         } else {
-            QString text = param->value().typeId() == QMetaType::QDateTime ? param->value().toDateTime().toString(
-                               FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat)
-                                                                           : param->value().toString();
+            // a date or timestamp with the digits of its fraction
+            const std::optional<platform::db::TimestampValue> stamp = platform::db::timestampOf(param->value());
+            QString text = stamp ? platform::db::timestampText(
+                               *stamp, FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat, 0)
+                                 : param->value().toString();
             if (node.Type == u"CHAR" || node.Type == u"NCHAR") {
                 while (text.endsWith(u' '))
                     text.chop(1);

@@ -262,6 +262,39 @@ TEST_F(ResultFrameTest, NumbersKeepEveryDigitShownSortedCopiedAndTyped)
         (QList<QStringList> { { "98765432109876543210987654321098765432", "9999999999999999.9999" } }));
 }
 
+// A timestamp's fraction is shown and copied to its column's precision and typed into a cell with every digit.
+TEST_F(ResultFrameTest, TimestampsShowCopyAndTakeTheirColumnsDigits)
+{
+    exec(*scott, "CREATE TABLE TST (ID NUMBER(2), T9 TIMESTAMP(9), T3 TIMESTAMP(3))");
+    exec(*scott,
+        "INSERT INTO TST VALUES (1, TIMESTAMP '2024-01-01 10:00:00.123456789', TIMESTAMP '2024-01-01 "
+        "10:00:00.123456789')");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->TableName = "SCOTT.TST";
+    frame->btnUpdate->setChecked(true);
+    run(R"(SELECT "ID", "T9", "T3", ROWID FROM "SCOTT"."TST" ORDER BY 1)");
+    QString text;
+    int records = 0;
+    ASSERT_TRUE(frame->ClipboardText(false, u',', text, records));
+    EXPECT_TRUE(text.startsWith("1,2024/01/01 10:00:00.123456789,2024/01/01 10:00:00.123\r\n")) << text.toStdString();
+
+    frame->resize(900, 400);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    TklDBGrid& grid = *frame->grdData1;
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), "2024/01/01 10:00:00.123456789");
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "2025/02/03 04:05:06.987654321");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(value(*scott, "SELECT TO_CHAR(T9, 'YYYY-MM-DD HH24:MI:SS.FF9') FROM TST WHERE ID = 1"),
+        "2025-02-03 04:05:06.987654321");
+}
+
 TEST_F(ResultFrameTest, ReadOnlyResultTurnsEditModeOffWithAWarning)
 {
     run("SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO");

@@ -15,10 +15,8 @@
 #include "platform/db/timestampvalue.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -1601,14 +1599,8 @@ LOOPBACK_EXPORT sword OCIDateTimeGetTimeZoneName(void*, void* error, const void*
     if (!stamp || !buffer || !length)
         return kInvalidHandle;
     clear(as<Error>(error, TypeError));
-    const QDateTime& at = stamp->value;
-    const int minutes = at.offsetFromUtc() / 60;
-    const QByteArray name = at.timeSpec() == Qt::TimeZone ? at.timeZone().id()
-                                                          : QStringLiteral("%1%2:%3")
-                                                                .arg(QLatin1Char(minutes < 0 ? '-' : '+'))
-                                                                .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
-                                                                .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'))
-                                                                .toLatin1();
+    // the zone's name ends the text of the value with its zone: a region's name or an offset
+    const QByteArray name = db::timestampModelText({ stamp->value, 0 }, true).section(u' ', -1).toLatin1();
     const ub4 copied = std::min<ub4>(*length, ub4(name.size()));
     std::memcpy(buffer, name.constData(), copied);
     *length = copied;

@@ -125,13 +125,4 @@ QString timestampModelText(const TimestampValue& value, bool withZone)
               .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
 }
 
-int compareTimestamps(const TimestampValue& a, const TimestampValue& b)
-{
-    const qint64 secondsA = a.at.toSecsSinceEpoch();
-    const qint64 secondsB = b.at.toSecsSinceEpoch();
-    if (secondsA != secondsB)
-        return secondsA < secondsB ? -1 : 1;
-    return a.nanos < b.nanos ? -1 : a.nanos > b.nanos ? 1 : 0;
-}
-
 } // namespace platform::db

@@ -53,9 +53,6 @@ std::optional<TimestampValue> readTimestampText(const QString& text, const QStri
 // as "+hh:mm") when `withZone`: the text the format model 'YYYY-MM-DD HH24:MI:SS.FF9[ TZR]' reads back.
 QString timestampModelText(const TimestampValue& value, bool withZone);
 
-// Order of two timestamp values (QDateTime or TimestampValue): negative, zero or positive.
-int compareTimestamps(const TimestampValue& a, const TimestampValue& b);
-
 } // namespace platform::db
 
 Q_DECLARE_METATYPE(platform::db::TimestampValue)

@@ -2,7 +2,6 @@
 
 #include "connections/script/scriptpaths.h"
 #include "platform/db/exactnumber.h"
-#include "platform/db/timestampvalue.h"
 #include "shell/sqlquoting.h"
 
 #include <QDateTime>
@@ -98,11 +97,8 @@ QString InsertValueLiteral(FieldType type, const QVariant& value)
             + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS')");
     }
     case FieldType::Timestamp:
-        return QStringLiteral("to_timestamp('")
-            + platform::db::timestampModelText(
-                platform::db::timestampOf(value).value_or(platform::db::TimestampValue { value.toDateTime(), 0 }),
-                false)
-            + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF9')");
+        return QStringLiteral("to_timestamp('") + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+            + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF')");
     case FieldType::Bytes:
         return QStringLiteral("HEXTORAW('") + QString::fromLatin1(value.toByteArray().toHex().toUpper())
             + QStringLiteral("')");
