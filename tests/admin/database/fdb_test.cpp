@@ -251,6 +251,35 @@ TEST_F(DatabaseWindowTest, TheLogFilePageShowsTheCurrentGroupInRedAndSwitchesIt)
     EXPECT_EQ(sent(log, "ALTER DATABASE"), QStringList({ "ALTER DATABASE DROP LOGFILE GROUP 1" }));
 }
 
+// With a second group a switch makes it the current one, and the red goes with it.
+TEST_F(DatabaseWindowTest, TheRedFollowsTheCurrentGroupThroughASwitch)
+{
+    TfrmObject* admin = kladmin();
+    admin->ExecuteSQL("ALTER DATABASE ADD LOGFILE GROUP 2 ('redo2.log') SIZE 1M");
+    TfrmDB* window = TfrmToolWindow::Open<TfrmDB>(*admin);
+    ASSERT_NE(window, nullptr);
+    window->pagDB->setCurrentWidget(window->tabLogFile);
+    QTreeWidget* tree = window->tabLogFile->lstLogFile;
+    const auto redGroups = [tree] {
+        QStringList groups;
+        for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = tree->topLevelItem(g);
+            for (int m = 0; m < group->childCount(); ++m) {
+                if (group->child(m)->foreground(0).color() == QColor(Qt::red))
+                    groups.append(group->text(0) + ':' + group->child(m)->text(5));
+            }
+        }
+        return groups;
+    };
+    EXPECT_EQ(redGroups(), QStringList({ "1:CURRENT" }));
+    {
+        testsupport::DialogScript script;
+        script.message("REDOロググループを切替ますか？", IDYES);
+        window->tabLogFile->mnuSwitch->trigger();
+    }
+    EXPECT_EQ(redGroups(), QStringList({ "2:CURRENT" }));
+}
+
 TEST_F(DatabaseWindowTest, TheRedoLogDialogBuildsItsStatementFromTheFields)
 {
     TfrmObject* admin = kladmin();

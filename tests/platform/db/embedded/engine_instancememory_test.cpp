@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <QFileInfo>
+
 using namespace platform::db;
 
 namespace {
@@ -181,16 +183,21 @@ TEST_F(InstanceMemoryTest, LogGroupsAndMembersAddedBesideTheWriteAheadLogShowInT
 {
     auto admin = logon("KLADMIN", "kladmin");
     const QString wal = value(*admin, "SELECT MEMBER FROM V$LOGFILE");
-    exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 3 ('/u01/redo3a.log', '/u02/redo3b.log') SIZE 50M");
-    exec(*admin, "ALTER DATABASE ADD LOGFILE '/u01/redo4.log' SIZE 100K REUSE");
-    exec(*admin, "ALTER DATABASE ADD LOGFILE MEMBER '/u02/redo1b.log' TO GROUP 1, '/u02/redo4b.log' TO GROUP 4");
+    const QString dir = m_dir->path() + "/";
+    exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 3 ('redo3a.log', 'redo3b.log') SIZE 50M");
+    exec(*admin, "ALTER DATABASE ADD LOGFILE '" + dir + "redo4.log' SIZE 100K REUSE");
+    exec(*admin, "ALTER DATABASE ADD LOGFILE MEMBER 'redo1b.log' TO GROUP 1, 'redo4b.log' TO GROUP 4");
     EXPECT_EQ(rows(*admin, "SELECT GROUP#, BYTES, MEMBERS, STATUS FROM V$LOG WHERE GROUP# > 1 ORDER BY 1"),
         (QList<QStringList> { { "3", "52428800", "2", "UNUSED" }, { "4", "102400", "2", "UNUSED" } }));
     EXPECT_EQ(value(*admin, "SELECT MEMBERS || STATUS FROM V$LOG WHERE GROUP# = 1"), "2CURRENT");
     EXPECT_EQ(rows(*admin, "SELECT GROUP#, MEMBER, NVL(STATUS, '-') FROM V$LOGFILE WHERE MEMBER <> :W ORDER BY 1, 2",
                   { wal }),
-        (QList<QStringList> { { "1", "/u02/redo1b.log", "INVALID" }, { "3", "/u01/redo3a.log", "-" },
-            { "3", "/u02/redo3b.log", "-" }, { "4", "/u01/redo4.log", "-" }, { "4", "/u02/redo4b.log", "INVALID" } }));
+        (QList<QStringList> { { "1", dir + "redo1b.log", "INVALID" }, { "3", dir + "redo3a.log", "-" },
+            { "3", dir + "redo3b.log", "-" }, { "4", dir + "redo4.log", "-" },
+            { "4", dir + "redo4b.log", "INVALID" } }));
+    // Each member's file is made at its group's size.
+    for (const auto& [file, bytes] : { std::pair { "redo3b.log", 52428800 }, { "redo4b.log", 102400 } })
+        EXPECT_EQ(QFileInfo(dir + file).size(), bytes) << file;
 
     struct Case
     {
@@ -198,18 +205,49 @@ TEST_F(InstanceMemoryTest, LogGroupsAndMembersAddedBesideTheWriteAheadLogShowInT
         int ora;
     };
     const Case refused[] = {
-        { "ALTER DATABASE ADD LOGFILE GROUP 3 ('/u01/other.log') SIZE 1M", 1184 },
-        { "ALTER DATABASE ADD LOGFILE GROUP 5 ('/u01/redo3a.log') SIZE 1M", 1577 },
+        { "ALTER DATABASE ADD LOGFILE GROUP 3 ('other.log') SIZE 1M", 1184 },
+        { "ALTER DATABASE ADD LOGFILE GROUP 5 ('redo3a.log') SIZE 1M", 1577 },
         { "ALTER DATABASE ADD LOGFILE MEMBER '" + wal + "' TO GROUP 3", 1577 },
-        { "ALTER DATABASE ADD LOGFILE MEMBER '/u01/x.log' TO GROUP 9", 359 },
-        { "ALTER DATABASE DROP LOGFILE MEMBER '/u02/redo1b.log'", 1609 },
-        { "ALTER DATABASE DROP LOGFILE MEMBER '/u01/none.log'", 1516 },
+        { "ALTER DATABASE ADD LOGFILE MEMBER 'x.log' TO GROUP 9", 359 },
+        { "ALTER DATABASE ADD LOGFILE GROUP 6 ('/nonexistent/folder/redo6.log') SIZE 1M", 301 },
+        { "ALTER DATABASE DROP LOGFILE MEMBER 'redo1b.log'", 1609 },
+        { "ALTER DATABASE DROP LOGFILE MEMBER 'none.log'", 1516 },
     };
     for (const Case& c : refused)
         EXPECT_EQ(oraCode([&] { exec(*admin, c.sql); }), c.ora) << c.sql.toStdString();
-    exec(*admin, "ALTER DATABASE DROP LOGFILE MEMBER '/u02/redo3b.log'");
-    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE MEMBER '/u01/redo3a.log'"); }), 361);
+    exec(*admin, "ALTER DATABASE DROP LOGFILE MEMBER 'redo3b.log'");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE MEMBER 'redo3a.log'"); }), 361);
     exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 4");
     EXPECT_EQ(rows(*admin, "SELECT GROUP#, MEMBERS FROM V$LOG ORDER BY 1"),
         (QList<QStringList> { { "1", "2" }, { "3", "1" } }));
+}
+
+// Switches go through the groups in the order of their numbers: the group of the new sequence is CURRENT, the one
+// before ACTIVE and neither may be dropped; each ended sequence is a row of V$LOG_HISTORY.
+TEST_F(InstanceMemoryTest, LogSwitchesRotateThroughTheGroups)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 2 ('redo2.log') SIZE 1M, GROUP 3 ('redo3.log') SIZE 1M");
+    const int first = value(*admin, "SELECT SEQUENCE# FROM V$LOG WHERE GROUP# = 1").toInt();
+    const QString state = "SELECT GROUP# || ':' || SEQUENCE# || ':' || STATUS FROM V$LOG ORDER BY GROUP#";
+    const auto at = [first](int n) { return QString::number(first + n); };
+    const QList<QStringList> expected[] = {
+        { { "1:" + at(0) + ":ACTIVE" }, { "2:" + at(1) + ":CURRENT" }, { "3:0:UNUSED" } },
+        { { "1:" + at(0) + ":INACTIVE" }, { "2:" + at(1) + ":ACTIVE" }, { "3:" + at(2) + ":CURRENT" } },
+        { { "1:" + at(3) + ":CURRENT" }, { "2:" + at(1) + ":INACTIVE" }, { "3:" + at(2) + ":ACTIVE" } },
+    };
+    for (const QList<QStringList>& groups : expected) {
+        exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+        EXPECT_EQ(rows(*admin, state), groups);
+    }
+    EXPECT_EQ(rows(*admin, "SELECT SEQUENCE# FROM V$LOG_HISTORY ORDER BY 1"),
+        (QList<QStringList> { { at(0) }, { at(1) }, { at(2) } }));
+    EXPECT_EQ(
+        value(*admin, "SELECT COUNT(*) FROM V$LOG_HISTORY WHERE SEQUENCE# > :1 AND FIRST_TIME IS NOT NULL", { first }),
+        "2");
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 1"); }), 1623);
+    EXPECT_EQ(oraCode([&] { exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 3"); }), 1624);
+    exec(*admin, "ALTER DATABASE DROP LOGFILE GROUP 2");
+    exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
+    EXPECT_EQ(value(*admin, "SELECT GROUP# FROM V$LOG WHERE STATUS = 'CURRENT'"), "3");
 }

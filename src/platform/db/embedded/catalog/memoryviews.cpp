@@ -86,23 +86,37 @@ const std::vector<DictionaryView> kMemoryViews = {
     { "CDB_TAB_SUBPARTITIONS", nullptr, "DBA_TAB_SUBPARTITIONS", false },
     { "CDB_MVIEWS", nullptr, "DBA_MVIEWS", false },
     { "CDB_TABLESPACES", nullptr, "DBA_TABLESPACES", false },
-    // The write-ahead log is group 1, the current one; each log switch starts a new sequence (KL$REDO_LOG, kept in the
-    // instance's file). Groups and members added by ALTER DATABASE are listed from KL$META's LOG_GROUPS beside it,
-    // unused.
+    // The write-ahead log is group 1's first member; groups and members added by ALTER DATABASE are listed from
+    // KL$META's LOG_GROUPS beside it. Each log switch starts a new sequence (KL$REDO_LOG) in the next group
+    // (KL$LOG_HISTORY, both kept in the instance's file): the group of the sequence is CURRENT, that of the one before
+    // ACTIVE, the others that held one INACTIVE and those never used UNUSED.
     { "V$LOG",
         "GROUP# NUMBER, THREAD# NUMBER, SEQUENCE# NUMBER, BYTES NUMBER, BLOCKSIZE NUMBER, MEMBERS NUMBER, "
         "ARCHIVED VARCHAR2(3), STATUS VARCHAR2(16), FIRST_CHANGE# NUMBER, FIRST_TIME DATE, NEXT_CHANGE# NUMBER, "
         "NEXT_TIME DATE, CON_ID NUMBER",
-        "SELECT 1, 1, COALESCE((SELECT SEQUENCE FROM KL$REDO_LOG WHERE THREAD = 1), 1), "
-        "json_extract(KL_MEMORY_JSON(), '$.walBytes'), 512, 1 + COALESCE((SELECT json_array_length(\"X$KCCLE\".value, "
-        "'$.members') FROM KL$META, json_each(KL$META.VALUE) AS \"X$KCCLE\" WHERE KL$META.NAME = 'LOG_GROUPS' AND "
-        "json_extract(\"X$KCCLE\".value, '$.group') = 1), 0), 'NO', 'CURRENT', NULL, COALESCE((SELECT SWITCHED FROM "
-        "KL$REDO_LOG WHERE THREAD = 1), (SELECT VALUE FROM KL$META WHERE NAME = 'STARTED')), NULL, NULL, 0 "
-        "UNION ALL SELECT json_extract(\"X$KCCLE\".value, '$.group'), 1, 0, json_extract(\"X$KCCLE\".value, "
-        "'$.bytes'), 512, "
-        "json_array_length(\"X$KCCLE\".value, '$.members'), 'YES', 'UNUSED', 0, NULL, 0, NULL, 0 FROM KL$META, "
-        "json_each(KL$META.VALUE) AS \"X$KCCLE\" WHERE KL$META.NAME = 'LOG_GROUPS' AND json_extract(\"X$KCCLE\".value, "
-        "'$.group') <> 1",
+        "WITH G(GRP, BYTES, MEMBERS) AS (SELECT 1, json_extract(KL_MEMORY_JSON(), '$.walBytes'), 1 + "
+        "COALESCE((SELECT json_array_length(\"X$KCCLE\".value, '$.members') FROM KL$META, json_each(KL$META.VALUE) AS "
+        "\"X$KCCLE\" WHERE KL$META.NAME = 'LOG_GROUPS' AND json_extract(\"X$KCCLE\".value, '$.group') = 1), 0) UNION "
+        "ALL SELECT json_extract(\"X$KCCLE\".value, '$.group'), json_extract(\"X$KCCLE\".value, '$.bytes'), "
+        "json_array_length(\"X$KCCLE\".value, '$.members') FROM KL$META, json_each(KL$META.VALUE) AS \"X$KCCLE\" "
+        "WHERE KL$META.NAME = 'LOG_GROUPS' AND json_extract(\"X$KCCLE\".value, '$.group') <> 1), C(SEQ, GRP, "
+        "FIRST_TIME) AS (SELECT R.SEQ, IFNULL(H.GROUP_NO, 1), COALESCE(H.FIRST_TIME, (SELECT SWITCHED FROM "
+        "KL$REDO_LOG WHERE THREAD = 1), (SELECT VALUE FROM KL$META WHERE NAME = 'STARTED')) FROM (SELECT "
+        "COALESCE((SELECT SEQUENCE FROM KL$REDO_LOG WHERE THREAD = 1), 1) AS SEQ) R LEFT JOIN KL$LOG_HISTORY H ON "
+        "H.SEQUENCE = R.SEQ), L(GRP, SEQ) AS (SELECT GROUP_NO, MAX(SEQUENCE) FROM KL$LOG_HISTORY GROUP BY GROUP_NO) "
+        "SELECT G.GRP, 1, CASE WHEN G.GRP = C.GRP THEN C.SEQ ELSE IFNULL(L.SEQ, 0) END, G.BYTES, 512, G.MEMBERS, CASE "
+        "WHEN G.GRP <> C.GRP AND L.SEQ IS NULL THEN 'YES' ELSE 'NO' END, CASE WHEN G.GRP = C.GRP THEN 'CURRENT' WHEN "
+        "L.SEQ = C.SEQ - 1 THEN 'ACTIVE' WHEN L.SEQ IS NOT NULL THEN 'INACTIVE' ELSE 'UNUSED' END, CASE WHEN G.GRP <> "
+        "C.GRP AND L.SEQ IS NULL THEN 0 END, CASE WHEN G.GRP = C.GRP THEN C.FIRST_TIME ELSE H.FIRST_TIME END, CASE "
+        "WHEN G.GRP <> C.GRP AND L.SEQ IS NULL THEN 0 END, CASE WHEN G.GRP <> C.GRP THEN H.NEXT_TIME END, 0 FROM G "
+        "CROSS JOIN C LEFT JOIN L ON L.GRP = G.GRP "
+        "LEFT JOIN KL$LOG_HISTORY H ON H.SEQUENCE = L.SEQ",
+        false },
+    { "V$LOG_HISTORY",
+        "RECID NUMBER, STAMP NUMBER, THREAD# NUMBER, SEQUENCE# NUMBER, FIRST_CHANGE# NUMBER, FIRST_TIME DATE, "
+        "NEXT_CHANGE# NUMBER, RESETLOGS_CHANGE# NUMBER, RESETLOGS_TIME DATE, CON_ID NUMBER",
+        "SELECT SEQUENCE, SEQUENCE, 1, SEQUENCE, NULL, FIRST_TIME, NULL, NULL, NULL, 0 FROM KL$LOG_HISTORY WHERE "
+        "NEXT_TIME IS NOT NULL",
         false },
     { "V$LOGFILE",
         "GROUP# NUMBER, STATUS VARCHAR2(7), TYPE VARCHAR2(7), MEMBER VARCHAR2(513), IS_RECOVERY_DEST_FILE "

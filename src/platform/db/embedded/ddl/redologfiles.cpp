@@ -5,15 +5,21 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
 
 namespace platform::db::embedded {
 
 namespace {
 
-constexpr int kCurrentGroup = 1;
+// The write-ahead log's group, which can never be dropped.
+constexpr int kWalGroup = 1;
+// The size of the files of a group added without SIZE, and of the members added to the write-ahead log's group.
+constexpr qint64 kDefaultLogBytes = 50 * 1024 * 1024;
 
 QString logFileName(TokenStream& in)
 {
@@ -31,7 +37,8 @@ int groupNumber(TokenStream& in)
 
 // The groups and members added beside the write-ahead log, which is group 1's first member. They are recorded for
 // V$LOG and V$LOGFILE under KL$META's LOG_GROUPS as [{"group": n, "bytes": b, "members": [{"file": f, "status": s}]}],
-// group 1 holding the members added to it; the engine writes no redo into them.
+// group 1 holding the members added to it. Their files are made at the group's size; log switches go through the
+// groups (redolog.h), but the engine writes its redo into the write-ahead log alone.
 class LogGroups
 {
 public:
@@ -44,11 +51,11 @@ public:
             m_groups = QJsonDocument::fromJson(stored.text(0).toUtf8()).array();
     }
 
-    bool exists(int group) const { return group == kCurrentGroup || indexOf(group) >= 0; }
+    bool exists(int group) const { return group == kWalGroup || indexOf(group) >= 0; }
 
     int nextGroup() const
     {
-        int next = kCurrentGroup + 1;
+        int next = kWalGroup + 1;
         for (const QJsonValue& g : m_groups)
             next = std::max(next, g[QStringLiteral("group")].toInt() + 1);
         return next;
@@ -58,7 +65,7 @@ public:
     int groupOf(const QString& file) const
     {
         if (file == m_walFile)
-            return kCurrentGroup;
+            return kWalGroup;
         for (const QJsonValue& g : m_groups) {
             for (const QJsonValue& m : g[QStringLiteral("members")].toArray()) {
                 if (m[QStringLiteral("file")].toString() == file)
@@ -71,7 +78,24 @@ public:
     qsizetype memberCount(int group) const
     {
         const qsizetype i = indexOf(group);
-        return (group == kCurrentGroup ? 1 : 0) + (i < 0 ? 0 : m_groups[i][QStringLiteral("members")].toArray().size());
+        return (group == kWalGroup ? 1 : 0) + (i < 0 ? 0 : m_groups[i][QStringLiteral("members")].toArray().size());
+    }
+
+    // The size of a group's files.
+    qint64 bytesOf(int group) const
+    {
+        const qsizetype i = indexOf(group);
+        return i < 0 || m_groups[i][QStringLiteral("bytes")].isNull()
+            ? kDefaultLogBytes
+            : qint64(m_groups[i][QStringLiteral("bytes")].toDouble());
+    }
+
+    // CURRENT, ACTIVE, INACTIVE or UNUSED, as V$LOG tells from the instance's switches.
+    QString stateOf(int group) const
+    {
+        Statement state(m_db, QStringLiteral("SELECT STATUS FROM \"SYS.V$LOG\" WHERE \"GROUP#\" = ?1"));
+        state.bindAll(group);
+        return state.step() ? state.text(0) : QString();
     }
 
     void addGroup(int group, const QStringList& files, const QJsonValue& bytes)
@@ -137,13 +161,23 @@ private:
     QJsonArray m_groups;
 };
 
-// ('file', ...) or 'file': the members of a group being added, none a member already (ORA-01577).
-QStringList newMembers(TokenStream& in, const LogGroups& groups)
+// The file of a member, made at its group's size: one that is there already only with REUSE (ORA-00301 otherwise,
+// and for one that cannot be made).
+void makeMember(const QString& path, qint64 bytes, bool reuse)
+{
+    QFile file(path);
+    if ((file.exists() && !reuse) || !file.open(QIODevice::ReadWrite) || !file.resize(bytes))
+        raise(ora::kLogFileCannotBeCreated, { path });
+}
+
+// ('file', ...) or 'file': the members of a group being added, by their full paths, none a member already
+// (ORA-01577).
+QStringList newMembers(TokenStream& in, const LogGroups& groups, const std::function<QString(const QString&)>& pathOf)
 {
     QStringList files;
     const bool list = in.acceptSymbol(u"(");
     do {
-        const QString file = logFileName(in);
+        const QString file = pathOf(logFileName(in));
         if (groups.groupOf(file) || files.contains(file))
             raise(ora::kLogFileAlreadyPartOfDatabase, { file });
         files.append(file);
@@ -154,7 +188,7 @@ QStringList newMembers(TokenStream& in, const LogGroups& groups)
 }
 
 // [THREAD n] [GROUP n] file-list [SIZE n] [REUSE], one or more separated by commas.
-void addGroups(TokenStream& in, LogGroups& groups)
+void addGroups(TokenStream& in, LogGroups& groups, const std::function<QString(const QString&)>& pathOf)
 {
     do {
         if (in.acceptWord(u"THREAD"))
@@ -165,42 +199,46 @@ void addGroups(TokenStream& in, LogGroups& groups)
             if (groups.exists(group))
                 raise(ora::kLogGroupAlreadyExists, { QString::number(group) });
         }
-        const QStringList files = newMembers(in, groups);
-        QJsonValue bytes;
+        const QStringList files = newMembers(in, groups, pathOf);
+        qint64 bytes = kDefaultLogBytes;
         if (in.acceptWord(u"SIZE"))
-            bytes = double(readSize(in, ora::kMissingOrInvalidOption));
-        in.acceptWord(u"REUSE");
-        groups.addGroup(group, files, bytes);
+            bytes = readSize(in, ora::kMissingOrInvalidOption);
+        const bool reuse = in.acceptWord(u"REUSE");
+        for (const QString& file : files)
+            makeMember(file, bytes, reuse);
+        groups.addGroup(group, files, double(bytes));
     } while (in.acceptSymbol(u","));
 }
 
 // MEMBER 'file' [REUSE] TO GROUP n, several separated by commas.
-void addMembers(TokenStream& in, LogGroups& groups)
+void addMembers(TokenStream& in, LogGroups& groups, const std::function<QString(const QString&)>& pathOf)
 {
     do {
-        const QStringList files = newMembers(in, groups);
-        in.acceptWord(u"REUSE");
+        const QStringList files = newMembers(in, groups, pathOf);
+        const bool reuse = in.acceptWord(u"REUSE");
         in.expectWord(u"TO");
         in.expectWord(u"GROUP");
         const int group = groupNumber(in);
         if (!groups.exists(group))
             raise(ora::kLogGroupDoesNotExist, { QString::number(group) });
-        for (const QString& file : files)
+        for (const QString& file : files) {
+            makeMember(file, groups.bytesOf(group), reuse);
             groups.addMember(group, file);
+        }
     } while (in.acceptSymbol(u","));
 }
 
 // MEMBER 'file', ...: neither a group's last member nor a member of the current group.
-void dropMembers(TokenStream& in, LogGroups& groups)
+void dropMembers(TokenStream& in, LogGroups& groups, const std::function<QString(const QString&)>& pathOf)
 {
     do {
-        const QString file = logFileName(in);
+        const QString file = pathOf(logFileName(in));
         const int group = groups.groupOf(file);
         if (!group)
             raise(ora::kNonexistentFile, { file });
         if (groups.memberCount(group) == 1)
             raise(ora::kCannotRemoveLastLogMember, { file, QString::number(group) });
-        if (group == kCurrentGroup)
+        if (groups.stateOf(group) == u"CURRENT")
             raise(ora::kCurrentLogCannotDropMembers, { QString::number(group), QString::number(1) });
         groups.dropMember(group, file);
     } while (in.acceptSymbol(u","));
@@ -208,8 +246,9 @@ void dropMembers(TokenStream& in, LogGroups& groups)
 
 } // namespace
 
-// ALTER DATABASE ADD | DROP LOGFILE [MEMBER] ...: groups and members beside the write-ahead log, which stays the
-// current group and can be neither dropped nor lose its member.
+// ALTER DATABASE ADD | DROP LOGFILE [MEMBER] ...: groups and members beside the write-ahead log, whose group can be
+// neither dropped nor lose its member. The current group is not dropped (ORA-01623), nor the one before it, which
+// recovery still needs, nor the write-ahead log's (ORA-01624).
 void DdlExecutor::alterDatabaseLogfile(TokenStream& in)
 {
     if (!m_state.who.hasPrivilege(QStringLiteral("ALTER DATABASE")))
@@ -219,22 +258,24 @@ void DdlExecutor::alterDatabaseLogfile(TokenStream& in)
         in.expectWord(u"DROP");
     in.expectWord(u"LOGFILE");
     LogGroups groups(m_db);
+    const auto pathOf = [this](const QString& given) { return dataFilePath(given); };
     const bool member = in.acceptWord(u"MEMBER");
     if (add && member) {
-        addMembers(in, groups);
+        addMembers(in, groups, pathOf);
     } else if (add) {
-        addGroups(in, groups);
+        addGroups(in, groups, pathOf);
     } else if (member) {
-        dropMembers(in, groups);
+        dropMembers(in, groups, pathOf);
     } else {
         in.expectWord(u"GROUP");
         const int group = groupNumber(in);
         if (!groups.exists(group))
             raise(ora::kLogGroupDoesNotExist, { QString::number(group) });
-        if (group == kCurrentGroup) {
+        const QString state = groups.stateOf(group);
+        if (state == u"CURRENT" || state == u"ACTIVE" || group == kWalGroup) {
             Statement instance(m_db, QStringLiteral("SELECT VALUE FROM KL$PARAMETERS WHERE NAME = 'instance_name'"));
-            raise(ora::kCannotDropCurrentLog,
-                { QString::number(kCurrentGroup), instance.step() ? instance.text(0) : QString() });
+            raise(state == u"CURRENT" ? ora::kCannotDropCurrentLog : ora::kLogNeededForRecovery,
+                { QString::number(group), instance.step() ? instance.text(0) : QString() });
         }
         groups.dropGroup(group);
     }

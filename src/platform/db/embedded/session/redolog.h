@@ -3,17 +3,28 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 struct sqlite3;
 
 namespace platform::db::embedded::redolog {
 
-// The write-ahead log of the database file is its one redo log group (group 1, thread 1, one member): V$LOG and
-// V$LOGFILE show it. A log switch writes the log back into the file and starts the next sequence, which the instance
-// keeps in KL$REDO_LOG (one row for thread 1, none before the first switch).
+// The write-ahead log of the database file is redo log group 1's first member (thread 1); ALTER DATABASE adds groups
+// and members beside it (redologfiles.cpp). A log switch writes the log back into the file and starts the next
+// sequence in the next group, in the order of their numbers: the instance keeps the sequence in KL$REDO_LOG (one
+// row for thread 1, none before the first switch) and the group each sequence went to, when it began and when the
+// next began in KL$LOG_HISTORY, from which V$LOG tells each group's sequence and state and V$LOG_HISTORY the
+// sequences that have ended.
 
-// The member of the group: the write-ahead log's file.
+// The write-ahead log's file.
 QString member(sqlite3* db);
-// ALTER SYSTEM SWITCH LOGFILE, giving the sequence the log advanced to; `db` holds KL$REDO_LOG in a transaction.
-qint64 switchLogfile(sqlite3* db);
+// ALTER SYSTEM SWITCH LOGFILE through the groups given (their numbers in order); `db` holds KL$REDO_LOG and
+// KL$LOG_HISTORY in a transaction. The sequence the log advanced to and its group.
+struct Switched
+{
+    qint64 sequence = 0;
+    int group = 1;
+};
+Switched switchLogfile(sqlite3* db, const std::vector<int>& groups);
 
 } // namespace platform::db::embedded::redolog

@@ -87,11 +87,23 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
             in.acceptWord(u"LOCAL");
         in.expectEnd();
         if (switchLog) {
-            qint64 sequence = 0;
-            changeInstance([&](sqlite3* db) { sequence = redolog::switchLogfile(db); });
+            std::vector<int> groups;
+            Statement numbers(m_db, QStringLiteral("SELECT \"GROUP#\" FROM \"SYS.V$LOG\" ORDER BY 1"));
+            while (numbers.step())
+                groups.push_back(int(numbers.integer(0)));
+            numbers = Statement();
+            redolog::Switched switched;
+            changeInstance([&](sqlite3* db) { switched = redolog::switchLogfile(db, groups); });
+            Statement member(
+                m_db, QStringLiteral("SELECT MEMBER FROM \"SYS.V$LOGFILE\" WHERE \"GROUP#\" = ?1 LIMIT 1"));
+            member.bindAll(switched.group);
+            member.step();
             m_database->diagnostics().writeAlert(
-                { QStringLiteral("Thread 1 advanced to log sequence %1 (LGWR switch)").arg(sequence),
-                    QStringLiteral("  Current log# 1 seq# %1 mem# 0: %2").arg(sequence).arg(redolog::member(m_db)) });
+                { QStringLiteral("Thread 1 advanced to log sequence %1 (LGWR switch)").arg(switched.sequence),
+                    QStringLiteral("  Current log# %1 seq# %2 mem# 0: %3")
+                        .arg(switched.group)
+                        .arg(switched.sequence)
+                        .arg(member.text(0)) });
         }
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return;

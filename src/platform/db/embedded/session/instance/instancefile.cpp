@@ -21,8 +21,9 @@ namespace platform::db::embedded {
 
 namespace {
 
-const QStringList kInstanceTables = { QStringLiteral("KL$PARAMETERS"), QStringLiteral("KL$SPPARAMETERS"),
-    QStringLiteral("KL$MODIFIED_PARAMETERS"), QStringLiteral("KL$REDO_LOG"), QStringLiteral("KL$PDB_MODES") };
+const QStringList kInstanceTables
+    = { QStringLiteral("KL$PARAMETERS"), QStringLiteral("KL$SPPARAMETERS"), QStringLiteral("KL$MODIFIED_PARAMETERS"),
+          QStringLiteral("KL$REDO_LOG"), QStringLiteral("KL$LOG_HISTORY"), QStringLiteral("KL$PDB_MODES") };
 // The schema the file is attached as.
 const QString kSchema = QStringLiteral("KL$INSTANCE");
 
