@@ -7,6 +7,7 @@
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
+#include "platform/db/embedded/storage/spacereserve.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,7 @@ void buildInPlace(const QString& path, const std::function<void(const QString& b
     const auto removeLeftovers = [&building] {
         QDir(SessionDirectory::folderOf(building)).removeRecursively();
         QDir(DiagnosticFolders::databaseFolder(building)).removeRecursively();
+        QFile::remove(SpaceReserve::pathOf(building));
     };
     QFile::remove(building);
     try {

@@ -10,6 +10,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
+#include "platform/db/embedded/storage/spacereserve.h"
 #include "platform/win/knownfolders.h"
 
 #include <QCoreApplication>
@@ -182,9 +183,10 @@ void Database::keepIdleConnection(sqlite3* db)
 sqlite3* Database::openConnection() const
 {
     sqlite3* db = nullptr;
-    // Serialized: a session that kills this one rolls its transaction back from its own thread.
-    if (sqlite3_open_v2(
-            m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI, nullptr)
+    // Serialized: a session that kills this one rolls its transaction back from its own thread. Its log draws on the
+    // database's reserve when the disk is full.
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI, SpaceReserve::fileSystemName())
         != SQLITE_OK) {
         sqlite3_close_v2(db);
         raise(ora::kDatabaseFileFailedVerification, { m_path });

@@ -2,11 +2,13 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/plsqlvalueslot.h"
 #include "platform/db/embedded/session/session.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/storage/spacereserve.h"
 
 #include <QSet>
 
@@ -701,7 +703,12 @@ void EmbeddedSession::runStatementRows(
         if (use.space)
             use.space->checkWritable();
         const qint64 changesBefore = sqlite3_total_changes64(m_db);
+        const quint64 drawsBefore = SpaceReserve::drawsOnThisThread();
         work();
+        // The statement's writes met a full disk and went through on the log's reserve: the statement is undone
+        // so that the reserve's room stays for the transaction's COMMIT.
+        if (savepoint && SpaceReserve::drawsOnThisThread() != drawsBefore)
+            raiseNoSpace(FullSegment::ofObject(m_db, targetId));
         if (use.space)
             m_spaceAccount.check(*use.space, [this] { execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT")); });
         addIntervalPartitions(targetId);

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/storage/spacelimit.h"
 
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/storage/spacereserve.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,9 @@ namespace {
 constexpr qint64 kFewPagesLeft = 4096;
 // SQLite's own limit is at least this: a connection with a lower one has a limit of another kind.
 constexpr qint64 kUnlimited = 1073741823;
+// The log's reserve: room for a spill or a COMMIT of the whole page cache and a quarter more, within these bounds.
+constexpr qint64 kLeastReserve = 1024 * 1024;
+constexpr qint64 kMostReserve = 64 * 1024 * 1024;
 
 std::atomic<qint64> g_pretendedFreeBytes { -1 };
 
@@ -39,9 +43,11 @@ qint64 valueOf(Statement& pragma)
 
 SpaceLimit::SpaceLimit(sqlite3* db, const QString& databasePath)
     : m_db(db)
+    , m_databasePath(databasePath)
     , m_folder(QFileInfo(databasePath).absolutePath())
     , m_maxPageCount(db, QStringLiteral("PRAGMA max_page_count"))
     , m_pageCount(db, QStringLiteral("PRAGMA page_count"))
+    , m_cacheSize(db, QStringLiteral("PRAGMA cache_size"))
 {
     // A connection kept from an ended session may still have the limit that session's transaction last had.
     execSql(m_db, QStringLiteral("PRAGMA max_page_count = 4294967294"));
@@ -62,16 +68,29 @@ std::optional<qint64> SpaceLimit::freeBytes() const
     return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
+qint64 SpaceLimit::pageSize()
+{
+    if (m_pageSize == 0)
+        m_pageSize = pragmaValue(m_db, QStringLiteral("PRAGMA page_size"));
+    return m_pageSize;
+}
+
+qint64 SpaceLimit::cacheBytes()
+{
+    const qint64 cache = valueOf(m_cacheSize);
+    return cache < 0 ? -cache * 1024 : cache * pageSize();
+}
+
 bool SpaceLimit::apply()
 {
     const qint64 current = valueOf(m_maxPageCount);
     if (current != m_set && current < kUnlimited)
         return false;
     const std::optional<qint64> free = freeBytes();
-    if (m_pageSize == 0)
-        m_pageSize = pragmaValue(m_db, QStringLiteral("PRAGMA page_size"));
-    if (!free || m_pageSize <= 0)
+    if (!free || pageSize() <= 0)
         return false;
+    const qint64 cache = cacheBytes();
+    SpaceReserve::keep(m_databasePath, std::clamp(cache + cache / 4, kLeastReserve, kMostReserve), *free);
     m_freeWhenSet = *free;
     const qint64 pagesLeft = *free / (4 * m_pageSize);
     const qint64 limit = std::min(valueOf(m_pageCount) + pagesLeft, kUnlimited);
@@ -96,11 +115,8 @@ bool SpaceLimit::roomForCommit()
     const std::optional<qint64> free = freeBytes();
     if (!free || *free >= kPlentyOfRoom)
         return true;
-    if (m_pageSize == 0)
-        m_pageSize = pragmaValue(m_db, QStringLiteral("PRAGMA page_size"));
-    const qint64 cache = pragmaValue(m_db, QStringLiteral("PRAGMA cache_size"));
-    const qint64 cachePages = cache < 0 ? -cache * 1024 / std::max<qint64>(1, m_pageSize) : cache;
-    return *free >= (cachePages + 1) * (m_pageSize + kFrameHeader);
+    const qint64 cachePages = cacheBytes() / std::max<qint64>(1, pageSize());
+    return *free >= (cachePages + 1) * (pageSize() + kFrameHeader);
 }
 
 } // namespace platform::db::embedded

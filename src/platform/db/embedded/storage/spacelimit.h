@@ -22,8 +22,8 @@ public:
     SpaceLimit(sqlite3* db, const QString& databasePath);
 
     // Sets the page limit from the disk's free space now, unless a limit of another kind (a container's MAXSIZE)
-    // holds. True when the room left is small: each statement then keeps a savepoint, so that the one that finds no
-    // room undoes only itself.
+    // holds, and gives the database its log's reserve back where the disk has room for it. True when the room left
+    // is small: each statement then keeps a savepoint, so that the one that finds no room undoes only itself.
     bool apply();
     // Between transactions the limit follows the disk; within one, a statement sets it again when the disk has lost
     // an eighth of the room it had when it was set (another program's file grew), with what apply() returns. False
@@ -39,12 +39,17 @@ public:
 
 private:
     std::optional<qint64> freeBytes() const;
+    qint64 pageSize();
+    // The bytes the page cache may hold: as much as a COMMIT or a spill of the cache writes to the log at once.
+    qint64 cacheBytes();
 
     sqlite3* m_db;
+    QString m_databasePath;
     QString m_folder;
     // asked at every transaction
     Statement m_maxPageCount;
     Statement m_pageCount;
+    Statement m_cacheSize;
     qint64 m_pageSize = 0; // 0 until read
     qint64 m_set = 0; // the limit this object set last, 0 before the first
     qint64 m_freeWhenSet = 0; // the disk's free bytes when it was set
