@@ -299,6 +299,8 @@ TEST_F(DataPumpImportTest, ContentsComeFromTheSqlFileOfAFirstRunAndUsersAreRemap
     window->Selection->rdoModeClick();
     EXPECT_TRUE(window->chkIgnore->isEnabled());
     QStringList shown;
+    QWidget* asked = window->pagMain->currentWidget();
+    ASSERT_NE(asked, window->tabLog);
     {
         testsupport::DialogScript script;
         script.message("一覧表示まで数分～数十分かかる場合があります。", IDYES);
@@ -307,6 +309,7 @@ TEST_F(DataPumpImportTest, ContentsComeFromTheSqlFileOfAFirstRunAndUsersAreRemap
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(shown, QStringList({ "SALES", "SCOTT" }));
+    EXPECT_EQ(window->pagMain->currentWidget(), asked) << "not left on the empty log page";
     EXPECT_EQ(StandInFile(dir.path(), "args"),
         "KLADMIN@KLDEMO\nDUMPFILE=DUMPS:SCOTT.DMP\nSQLFILE=DUMPS:SCOTT.SQL\nNOLOGFILE=YES\n");
     EXPECT_EQ(StandInFile(dir.path(), "input"), "kladmin\n");

@@ -257,9 +257,11 @@ void TfrmImpdp::ReadData()
     txtLog->clear();
     RunCaptured(
         run, {},
-        [this, program = run.Program, sqlPath, dump = ImpdpFilePath + txtImpdpFile->text()](
-            const platform::win::ProcessResult& result, const QStringList&) {
+        [this, program = run.Program, sqlPath, dump = ImpdpFilePath + txtImpdpFile->text(),
+            back = pagMain->currentWidget()](const platform::win::ProcessResult& result, const QStringList&) {
             SqlFileWritten(program, sqlPath, result);
+            // the log of a read that went well is empty: the pick list opens over the page it was asked from
+            ShowPage(back);
             // the dump read, whatever the fields say by now
             FImpdpBack = dump;
             ShowList();
