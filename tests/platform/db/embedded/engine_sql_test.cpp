@@ -369,6 +369,40 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "SELECT area_of(3) FROM DUAL", "9" },
         { {}, "DECLARE s shape; n NUMBER; BEGIN n := s.area(); END;",
             "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 1" },
+        // The multiset operators and conditions of nested tables: ALL counts each element against one equal one.
+        { {},
+            "SELECT LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (ORDER BY COLUMN_VALUE) FROM TABLE("
+            "counts_t(1, 2, 2, 3) MULTISET EXCEPT counts_t(2, 4))",
+            "1,2,3" },
+        { {},
+            "SELECT LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (ORDER BY COLUMN_VALUE) FROM TABLE("
+            "counts_t(1, 2, 2, 3) MULTISET EXCEPT DISTINCT counts_t(2, 4))",
+            "1,3" },
+        { {},
+            "SELECT LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (ORDER BY COLUMN_VALUE) FROM TABLE("
+            "counts_t(1, 2, 2, 3) MULTISET INTERSECT ALL counts_t(2, 2, 2, 4))",
+            "2,2" },
+        { {},
+            "SELECT LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (ORDER BY COLUMN_VALUE) FROM TABLE("
+            "SET(counts_t(3, 1, 3) MULTISET UNION counts_t(1, 2)))",
+            "1,2,3" },
+        { {},
+            "SELECT CARDINALITY(counts_t(1, 2) MULTISET UNION counts_t(2)) || CARDINALITY(counts_t(1, 2) MULTISET "
+            "INTERSECT DISTINCT counts_t(2, 2)) FROM DUAL",
+            "31" },
+        { {},
+            "SELECT CASE WHEN 2 MEMBER OF counts_t(1, 2) AND 5 NOT MEMBER counts_t(1, 2) THEN 'member ' END || "
+            "CASE WHEN counts_t(2, 1) SUBMULTISET OF counts_t(1, 2, 3) AND counts_t(2, 2) NOT SUBMULTISET "
+            "counts_t(1, 2) THEN 'sub ' END || CASE WHEN counts_t(1, 2) IS A SET AND counts_t(1, 1) IS NOT A SET "
+            "THEN 'set ' END || CASE WHEN counts_t() IS EMPTY AND counts_t(1) IS NOT EMPTY THEN 'empty' END "
+            "FROM DUAL",
+            "member sub set empty" },
+        { {},
+            "SELECT COUNT(*) FROM DUAL WHERE 1 MEMBER OF CAST(NULL AS counts_t) OR NOT 1 MEMBER OF CAST(NULL AS "
+            "counts_t)",
+            "0" },
+        { {}, "SELECT CARDINALITY(1 MULTISET UNION counts_t(1)) FROM DUAL",
+            "ORA-00932: inconsistent datatypes: expected UDT got NUMBER" },
     };
     for (const auto& k : cases) {
         for (const QString& s : k.setup) {

@@ -779,6 +779,18 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
             { "ORA-00942: table or view does not exist" } },
         { "BEGIN DBMS_SQL.PARSE(12345, 'SELECT 1 FROM DUAL', DBMS_SQL.NATIVE); END;",
             { "ORA-29471: DBMS_SQL access denied" } },
+        // Nested tables' multiset operators and conditions, in PL/SQL and in its SQL.
+        { "DECLARE a numbers_t := numbers_t(1, 2, 2); b numbers_t := numbers_t(2, 3); e numbers_t := numbers_t();\n"
+          "n numbers_t; c numbers_t; s VARCHAR2(20); BEGIN\n"
+          "c := a MULTISET UNION b; DBMS_OUTPUT.PUT_LINE(c.COUNT || ' ' || c(4));\n"
+          "c := a MULTISET EXCEPT b; DBMS_OUTPUT.PUT_LINE(c.COUNT || ' ' || c(1) || c(2));\n"
+          "c := a MULTISET INTERSECT DISTINCT numbers_t(2, 2); DBMS_OUTPUT.PUT_LINE(c.COUNT || ' ' || c(1));\n"
+          "c := SET(a); DBMS_OUTPUT.PUT_LINE(c.COUNT || ' ' || CARDINALITY(a) || '/' || CARDINALITY(n));\n"
+          "IF 2 MEMBER OF a AND 5 NOT MEMBER OF a AND NOT b SUBMULTISET OF a AND a IS NOT A SET\n"
+          "AND e IS EMPTY AND n IS EMPTY IS NULL THEN DBMS_OUTPUT.PUT_LINE('conditions'); END IF;\n"
+          "SELECT CARDINALITY(a) || CASE WHEN 3 MEMBER OF b THEN 'y' END INTO s FROM DUAL;\n"
+          "DBMS_OUTPUT.PUT_LINE(s); END;",
+            { "5 2", "2 12", "1 2", "2 3/", "conditions", "3y" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
+#include "platform/db/embedded/plsql/multisets.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
@@ -346,6 +347,7 @@ private:
     ExprPtr andExpr();
     ExprPtr notExpr();
     ExprPtr comparison();
+    ExprPtr collectionCondition(const Token& t, ExprPtr left, bool negated);
     ExprPtr additive();
     ExprPtr multiplicative();
     ExprPtr unary();
@@ -2767,17 +2769,27 @@ ExprPtr Compiler::comparison()
         const Token t = m_in.peek();
         if (t.isWord(u"IS")) {
             m_in.take();
+            const bool isNot = m_in.acceptWord(u"NOT");
+            if ((m_in.peekWord(u"A") && m_in.peekWord(u"SET", 1)) || m_in.peekWord(u"EMPTY")) {
+                left = collectionCondition(t, std::move(left), isNot);
+                continue;
+            }
             auto e = node<IsNullExpr>(t);
-            e->negated = m_in.acceptWord(u"NOT");
+            e->negated = isNot;
             expectWord("NULL");
             e->operand = std::move(left);
             left = std::move(e);
             continue;
         }
         const bool negated = t.isWord(u"NOT")
-            && (m_in.peekWord(u"LIKE", 1) || m_in.peekWord(u"BETWEEN", 1) || m_in.peekWord(u"IN", 1));
+            && (m_in.peekWord(u"LIKE", 1) || m_in.peekWord(u"BETWEEN", 1) || m_in.peekWord(u"IN", 1)
+                || m_in.peekWord(u"MEMBER", 1) || m_in.peekWord(u"SUBMULTISET", 1));
         if (negated)
             m_in.take();
+        if (m_in.peekWord(u"MEMBER") || m_in.peekWord(u"SUBMULTISET")) {
+            left = collectionCondition(t, std::move(left), negated);
+            continue;
+        }
         if (m_in.acceptWord(u"LIKE")) {
             auto e = testNode<LikeExpr>(t, negated, std::move(left));
             e->pattern = additive();
@@ -2820,6 +2832,41 @@ ExprPtr Compiler::comparison()
     return left;
 }
 
+// The nested table operators, at the word that names one (SET, CARDINALITY, MULTISET, MEMBER, SUBMULTISET, or A
+// or EMPTY after IS [NOT]) with the operand before it. Kept out of the recursive descent, whose frames deep
+// nesting stacks up.
+[[gnu::noinline]] ExprPtr Compiler::collectionCondition(const Token& t, ExprPtr left, bool negated)
+{
+    auto e = node<MultisetExpr>(t);
+    e->negated = negated;
+    e->left = std::move(left);
+    const Token word = m_in.take();
+    if (word.isWord(u"SET") || word.isWord(u"CARDINALITY")) {
+        e->kind = word.isWord(u"SET") ? MultisetExpr::Kind::Set : MultisetExpr::Kind::Cardinality;
+        expectSymbol("(");
+        e->left = expression();
+        expectSymbol(")");
+    } else if (word.isWord(u"MULTISET")) {
+        const Token which = m_in.take();
+        e->kind = which.isWord(u"UNION") ? MultisetExpr::Kind::Union
+            : which.isWord(u"INTERSECT") ? MultisetExpr::Kind::Intersect
+                                         : MultisetExpr::Kind::Except;
+        e->distinct = m_in.acceptWord(u"DISTINCT");
+        if (!e->distinct)
+            m_in.acceptWord(u"ALL");
+        e->right = multiplicative();
+    } else if (word.isWord(u"MEMBER") || word.isWord(u"SUBMULTISET")) {
+        e->kind = word.isWord(u"MEMBER") ? MultisetExpr::Kind::Member : MultisetExpr::Kind::Submultiset;
+        m_in.acceptWord(u"OF");
+        e->right = additive();
+    } else {
+        e->kind = word.isWord(u"A") ? MultisetExpr::Kind::IsASet : MultisetExpr::Kind::IsEmpty;
+        if (word.isWord(u"A"))
+            m_in.take();
+    }
+    return e;
+}
+
 ExprPtr Compiler::additive()
 {
     ExprPtr left = multiplicative();
@@ -2832,7 +2879,11 @@ ExprPtr Compiler::additive()
             op = BinaryExpr::Op::Subtract;
         else if (t.isSymbol(u"||"))
             op = BinaryExpr::Op::Concat;
-        else
+        else if (t.isWord(u"MULTISET")
+            && (m_in.peekWord(u"UNION", 1) || m_in.peekWord(u"INTERSECT", 1) || m_in.peekWord(u"EXCEPT", 1))) {
+            left = collectionCondition(t, std::move(left), false);
+            continue;
+        } else
             break;
         m_in.take();
         left = makeBinary(op, std::move(left), multiplicative(), t);
@@ -2964,6 +3015,8 @@ ExprPtr Compiler::primary()
     }
     if (t.isWord(u"NOT"))
         return notExpr();
+    if ((t.isWord(u"SET") || t.isWord(u"CARDINALITY")) && m_in.peekSymbol(u"(", 1))
+        return collectionCondition(t, nullptr, false);
     return nameExpression();
 }
 

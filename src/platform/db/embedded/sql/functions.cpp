@@ -723,6 +723,7 @@ void registerFunctions(sqlite3* db, SessionState* state)
     registerCharacterSetFunctions(db);
     registerBitAggregates(db);
     registerValidationFunctions(db, state);
+    registerMultisetFunctions(db);
     registerColumnRules(db);
     registerJsonFunctions(db);
     registerNumberFunctions(db);

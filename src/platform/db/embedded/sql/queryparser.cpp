@@ -914,6 +914,10 @@ ExprPtr QueryParser::parseComparison()
                 left = finish(std::move(e), start);
                 continue;
             }
+            if ((m_in.peekWord(u"A") && m_in.peekWord(u"SET", 1)) || m_in.peekWord(u"EMPTY")) {
+                left = parseCollectionCondition(std::move(left), negated, start);
+                continue;
+            }
             if (m_in.acceptWord(u"DANGLING")) {
                 auto e = make(Expr::Kind::IsDangling);
                 e->negated = negated;
@@ -943,10 +947,14 @@ ExprPtr QueryParser::parseComparison()
             continue;
         }
         const bool negated = m_in.peekWord(u"NOT")
-            && (m_in.peekWord(u"LIKE", 1) || m_in.peekWord(u"IN", 1) || m_in.peekWord(u"BETWEEN", 1));
+            && (m_in.peekWord(u"LIKE", 1) || m_in.peekWord(u"IN", 1) || m_in.peekWord(u"BETWEEN", 1)
+                || m_in.peekWord(u"MEMBER", 1) || m_in.peekWord(u"SUBMULTISET", 1));
         if (negated)
             m_in.take();
-        if (m_in.acceptWord(u"LIKE")) {
+        // without NOT or OF, MEMBER and SUBMULTISET are column aliases
+        if ((m_in.peekWord(u"MEMBER") || m_in.peekWord(u"SUBMULTISET")) && (negated || m_in.peekWord(u"OF", 1))) {
+            left = parseCollectionCondition(std::move(left), negated, start);
+        } else if (m_in.acceptWord(u"LIKE")) {
             auto e = make(Expr::Kind::Like);
             e->negated = negated;
             e->args.push_back(std::move(left));
@@ -985,6 +993,50 @@ ExprPtr QueryParser::parseComparison()
     }
 }
 
+// x [NOT] MEMBER [OF] c, c [NOT] SUBMULTISET [OF] c, c IS [NOT] A SET, c IS [NOT] EMPTY: of nested tables, with
+// the stream at the word after NOT. Kept out of the recursive descent, whose frames deep nesting stacks up.
+[[gnu::noinline]] ExprPtr QueryParser::parseCollectionCondition(ExprPtr left, bool negated, qsizetype start)
+{
+    const QString word = m_in.take().text.toUpper();
+    static const QHash<QString, QString> functions = { { "MEMBER", "KL_MEMBER_OF" },
+        { "SUBMULTISET", "KL_SUBMULTISET" }, { "A", "KL_IS_A_SET" }, { "EMPTY", "KL_IS_EMPTY" } };
+    auto e = make(Expr::Kind::Function, functions.value(word));
+    e->negated = negated;
+    e->args.push_back(std::move(left));
+    if (word == u"A")
+        m_in.take();
+    if (word == u"MEMBER" || word == u"SUBMULTISET") {
+        m_in.acceptWord(u"OF");
+        e->args.push_back(parseAdditive());
+    }
+    return finish(std::move(e), start);
+}
+
+// c MULTISET UNION|INTERSECT|EXCEPT [ALL|DISTINCT] c, at MULTISET.
+[[gnu::noinline]] ExprPtr QueryParser::parseMultisetOperator(ExprPtr left)
+{
+    const qsizetype start = left->srcStart;
+    m_in.take();
+    auto e = make(Expr::Kind::Function, QStringLiteral("KL_MULTISET"));
+    e->typeText = m_in.take().text.toUpper();
+    e->distinct = m_in.acceptWord(u"DISTINCT");
+    if (!e->distinct)
+        m_in.acceptWord(u"ALL");
+    e->args.push_back(std::move(left));
+    e->args.push_back(parseMultiplicative());
+    return finish(std::move(e), start);
+}
+
+// SET(nested table): its elements without duplicates.
+[[gnu::noinline]] ExprPtr QueryParser::parseSetCall()
+{
+    const qsizetype start = m_in.peek().pos;
+    auto call = make(Expr::Kind::Function, m_in.take().text.toUpper());
+    call->parts = QStringList { call->text };
+    parseCallArgs(*call);
+    return finish(std::move(call), start);
+}
+
 ExprPtr QueryParser::parseQuantified(const QString& op, ExprPtr left)
 {
     auto e = make(Expr::Kind::Quantified, op);
@@ -1011,6 +1063,9 @@ ExprPtr QueryParser::parseAdditive()
         if (t.type == TokenType::Symbol && (t.text == u"+" || t.text == u"-" || t.text == u"||")) {
             const QString op = m_in.take().text;
             left = binary(op, std::move(left), parseMultiplicative());
+        } else if (m_in.peekWord(u"MULTISET")
+            && (m_in.peekWord(u"UNION", 1) || m_in.peekWord(u"INTERSECT", 1) || m_in.peekWord(u"EXCEPT", 1))) {
+            left = parseMultisetOperator(std::move(left));
         } else {
             return left;
         }
@@ -1141,6 +1196,8 @@ ExprPtr QueryParser::parsePrimary()
             }
             return finish(std::move(e), start);
         }
+        if (t.text == u"SET" && m_in.peekSymbol(u"(", 1))
+            return parseSetCall();
         if ((t.text == u"CAST" || t.text == u"TREAT") && m_in.peekSymbol(u"(", 1)) {
             auto e = make(Expr::Kind::Cast);
             if (m_in.take().text == u"TREAT")

@@ -55,6 +55,9 @@ private:
     ExprPtr parseComparison();
     // op ANY|SOME|ALL (subquery or list), the quantifier word next in the stream.
     ExprPtr parseQuantified(const QString& op, ExprPtr left);
+    ExprPtr parseCollectionCondition(ExprPtr left, bool negated, qsizetype start);
+    ExprPtr parseMultisetOperator(ExprPtr left);
+    ExprPtr parseSetCall();
     ExprPtr parseAdditive();
     ExprPtr parseMultiplicative();
     ExprPtr parseUnary();

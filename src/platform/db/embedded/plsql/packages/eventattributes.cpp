@@ -12,7 +12,7 @@ namespace platform::db::embedded::plsql {
 
 namespace {
 
-const QString kPackage = QStringLiteral("DBMS_STANDARD");
+const QString kStandardPackage = QStringLiteral("DBMS_STANDARD");
 
 // The event of the system trigger running now, or null outside one.
 const TriggerEvent* systemEvent(Context& ctx)
@@ -133,9 +133,9 @@ TypeSpec nameListType()
 
 void registerEventAttributes()
 {
-    registerBuiltinType(kPackage + QStringLiteral(".ORA_NAME_LIST_T"), nameListType());
+    registerBuiltinType(kStandardPackage + QStringLiteral(".ORA_NAME_LIST_T"), nameListType());
     const auto function = [](const char* name, Value (*run)(Context&, std::vector<Value>&)) {
-        registerBuiltin(kPackage + u'.' + QString::fromLatin1(name), { {}, {}, 0, true, run, {} });
+        registerBuiltin(kStandardPackage + u'.' + QString::fromLatin1(name), { {}, {}, 0, true, run, {} });
     };
     function("ORA_SYSEVENT", sysEvent);
     function("ORA_DICT_OBJ_NAME", dictObjName);
@@ -144,11 +144,14 @@ void registerEventAttributes()
     function("ORA_LOGIN_USER", loginUser);
     function("ORA_DATABASE_NAME", databaseName);
     function("ORA_SERVER_ERROR_DEPTH", serverErrorDepth);
+    registerBuiltin(kStandardPackage + QStringLiteral(".ORA_IS_ALTER_COLUMN"),
+        { { "COLUMN_NAME" }, {}, 1, true, isAlterColumn, {} });
     registerBuiltin(
-        kPackage + QStringLiteral(".ORA_IS_ALTER_COLUMN"), { { "COLUMN_NAME" }, {}, 1, true, isAlterColumn, {} });
-    registerBuiltin(kPackage + QStringLiteral(".ORA_SQL_TXT"), { { "SQL_TEXT" }, { true }, 1, true, sqlText, {} });
-    registerBuiltin(kPackage + QStringLiteral(".ORA_SERVER_ERROR"), { { "POSITION" }, {}, 1, true, serverError, {} });
-    registerBuiltin(kPackage + QStringLiteral(".ORA_IS_SERVERERROR"), { { "ERROR" }, {}, 1, true, isServerError, {} });
+        kStandardPackage + QStringLiteral(".ORA_SQL_TXT"), { { "SQL_TEXT" }, { true }, 1, true, sqlText, {} });
+    registerBuiltin(
+        kStandardPackage + QStringLiteral(".ORA_SERVER_ERROR"), { { "POSITION" }, {}, 1, true, serverError, {} });
+    registerBuiltin(
+        kStandardPackage + QStringLiteral(".ORA_IS_SERVERERROR"), { { "ERROR" }, {}, 1, true, isServerError, {} });
 }
 
 } // namespace platform::db::embedded::plsql

@@ -38,6 +38,9 @@ void registerBitAggregates(sqlite3* db);
 // KL_VALIDATE_CONVERSION, which VALIDATE_CONVERSION calls (validation.cpp).
 void registerValidationFunctions(sqlite3* db, SessionState* state);
 
+// KL_MULTISET, KL_SET, KL_MEMBER_OF, KL_SUBMULTISET and KL_IS_A_SET over stored nested tables (multisets.cpp).
+void registerMultisetFunctions(sqlite3* db);
+
 // Whether a call is one of the library's aggregates, which make a query grouped as COUNT and SUM do.
 bool isLibraryAggregate(const Expr& call);
 // The type of a library call's result as its arguments' types give it (the first argument's type given);

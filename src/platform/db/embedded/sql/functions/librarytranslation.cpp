@@ -42,7 +42,8 @@ QString libraryResultType(const Expr& call, const QString& firstArgumentType)
     // the value, or with 'ERROR_RATE' or 'CONFIDENCE' a number
     if (isApproximatePercentile(name))
         return isDateOrTime(firstArgumentType) && call.args.size() == 1 ? firstArgumentType : QStringLiteral("NUMBER");
-    if (name == u"PERCENTILE_DISC" || name == u"STATS_MODE" || name == u"ANY_VALUE")
+    if (name == u"PERCENTILE_DISC" || name == u"STATS_MODE" || name == u"ANY_VALUE" || name == u"KL_MULTISET"
+        || (name == u"SET" && call.parts.size() == 1))
         return firstArgumentType;
     if (name == u"CONVERT")
         return firstArgumentType.contains(u"CHAR") ? firstArgumentType : QStringLiteral("VARCHAR2(4000)");
@@ -169,16 +170,40 @@ std::optional<QString> Translator::libraryFunction(const Expr& e, const Scope& s
             raise(ora::kInvalidNumberOfArguments);
         return QStringLiteral("KL_VALIDATE_CONVERSION(%1, %2)").arg(quoteText(e.typeText), args(e, scope));
     }
+    // The nested table an argument must be (ORA-00932 otherwise), as SQL; a bind's stored form names its type.
+    const auto collection = [&](size_t i) {
+        const QString sql = expr(*e.args[i], scope);
+        QString type = typeOf(*e.args[i], scope);
+        if (type.isEmpty())
+            type = storedTypeOf(*e.args[i], sql);
+        const std::optional<UserType> user = findUserType(m_catalog.db(), type);
+        if (!user || !user->collection)
+            raise(ora::kInconsistentDatatypes, { QStringLiteral("UDT"), type.isEmpty() ? QStringLiteral("-") : type });
+        return sql;
+    };
+    const auto condition = [&](const QString& sql) { return e.negated ? QStringLiteral("(NOT %1)").arg(sql) : sql; };
     // CARDINALITY(nested table): its count of elements, NULL for an empty collection as for a NULL one.
     if (name == u"CARDINALITY") {
         if (n != 1)
             raise(ora::kInvalidNumberOfArguments);
-        const QString type = typeOf(*e.args[0], scope);
-        const std::optional<UserType> collection = findUserType(m_catalog.db(), type);
-        if (!collection || !collection->collection)
-            raise(ora::kInconsistentDatatypes, { QStringLiteral("UDT"), type.isEmpty() ? QStringLiteral("-") : type });
-        return QStringLiteral("NULLIF(json_array_length(%1, '$.v'), 0)").arg(expr(*e.args[0], scope));
+        return QStringLiteral("NULLIF(json_array_length(%1, '$.v'), 0)").arg(collection(0));
     }
+    if (name == u"SET" && e.parts.size() == 1) {
+        if (n != 1)
+            raise(ora::kInvalidNumberOfArguments);
+        return QStringLiteral("KL_SET(%1)").arg(collection(0));
+    }
+    if (name == u"KL_MULTISET")
+        return QStringLiteral("KL_MULTISET(%1, %2, %3, %4)")
+            .arg(quoteText(e.typeText), e.distinct ? u"1" : u"0", collection(0), collection(1));
+    if (name == u"KL_MEMBER_OF")
+        return condition(QStringLiteral("KL_MEMBER_OF(%1, %2)").arg(expr(*e.args[0], scope), collection(1)));
+    if (name == u"KL_SUBMULTISET")
+        return condition(QStringLiteral("KL_SUBMULTISET(%1, %2)").arg(collection(0), collection(1)));
+    if (name == u"KL_IS_A_SET")
+        return condition(QStringLiteral("KL_IS_A_SET(%1)").arg(collection(0)));
+    if (name == u"KL_IS_EMPTY")
+        return condition(QStringLiteral("(json_array_length(%1, '$.v') = 0)").arg(collection(0)));
     // COLLECT makes a collection of the type a CAST around it names (collect()), and of none alone.
     if (name == u"COLLECT")
         raise(ora::kInconsistentDatatypes, { QStringLiteral("UDT"), QStringLiteral("-") });
