@@ -791,6 +791,13 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
           "SELECT CARDINALITY(a) || CASE WHEN 3 MEMBER OF b THEN 'y' END INTO s FROM DUAL;\n"
           "DBMS_OUTPUT.PUT_LINE(s); END;",
             { "5 2", "2 12", "1 2", "2 3/", "conditions", "3y" } },
+        // Dynamic SQL's USING gives each placeholder a value by position, and no more values than it has.
+        { "DECLARE c SYS_REFCURSOR; n NUMBER; BEGIN OPEN c FOR 'SELECT :a + :a * 10 FROM DUAL' USING 1, 2;\n"
+          "FETCH c INTO n; DBMS_OUTPUT.PUT_LINE(n); CLOSE c;\n"
+          "EXECUTE IMMEDIATE 'SELECT :a FROM DUAL' INTO n USING 1, 2; END;",
+            { "21", "ORA-01006: bind variable does not exist" } },
+        { "DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT :a + :b FROM DUAL' INTO n USING 1; END;",
+            { "ORA-01008: not all variables bound" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;

@@ -2420,6 +2420,13 @@ void DdlExecutor::createStoredUnit(TokenStream& in, bool orReplace, const QStrin
         in.expectSymbol(u")");
     }
     const QString body = in.sql().mid(in.peek().pos).trimmed();
+    // A statement's trigger has no row to read.
+    if (!eachRow && timing != u"FOR") {
+        for (const Token& t : tokenize(body)) {
+            if (t.type == TokenType::Bind && (t.text == u"NEW" || t.text == u"OLD"))
+                raise(ora::kNewOrOldInTableLevelTrigger);
+        }
+    }
     const QString description = in.sql().mid(nameStart, in.peek().pos - nameStart).trimmed() + u'\n';
     Statement t(m_db,
         QStringLiteral(

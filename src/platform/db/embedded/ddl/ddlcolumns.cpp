@@ -61,6 +61,11 @@ void DdlExecutor::parseGeneratedColumn(TokenStream& in, QueryParser& parser, Col
     const qsizetype start = in.peek().pos;
     parser.parseExpr();
     column.virtualText = in.source(start, in.previousEnd()).trimmed();
+    // A virtual column gives the same value for the same row: no random numbers.
+    for (const Token& t : tokenize(column.virtualText)) {
+        if (t.isWord(u"DBMS_RANDOM"))
+            raise(ora::kFunctionNotDeterministic);
+    }
     in.expectSymbol(u")");
     in.acceptWord(u"VIRTUAL");
 }
@@ -73,6 +78,19 @@ void DdlExecutor::addColumnRules(qint64 tableId, const ColumnSpec& column)
     const QString owner = table.text(0);
     const QString tableName = table.text(1);
     table = Statement();
+    if (!column.virtualText.isEmpty()) {
+        Statement virtualColumns(m_db,
+            QStringLiteral("SELECT COLUMN_NAME FROM KL$COLUMNS WHERE OBJECT_ID = ?1 AND VIRTUAL_COLUMN = 'YES' AND "
+                           "COLUMN_NAME <> ?2"));
+        virtualColumns.bindAll(tableId, column.name);
+        QStringList others;
+        while (virtualColumns.step())
+            others.append(virtualColumns.text(0));
+        for (const Token& t : tokenize(column.virtualText)) {
+            if (t.isName() && others.contains(t.text))
+                raise(ora::kVirtualColumnInColumnExpression);
+        }
+    }
     if (!column.virtualText.isEmpty() && !column.hasType) {
         // A virtual column without a declared type takes its expression's type.
         const QString query

@@ -657,8 +657,15 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
             }
         }
         const StoredTarget target = findStored(ctx, name, args, true, 1);
-        if (!target.subprogram || !target.subprogram->isFunction)
+        if (!target.subprogram || !target.subprogram->isFunction) {
+            // A package's variable or constant is no function SQL may call.
+            const ObjectRef unit = name.size() >= 2 ? m_host.findUnit(name.mid(0, name.size() - 1)) : ObjectRef {};
+            const auto head = unit.id && unit.type == u"PACKAGE" ? compiled(unit.owner, unit.name, unit.type) : nullptr;
+            if (head && head->publicNames.contains(name.last()))
+                raise(ora::kPlsqlErrorInSql,
+                    { QStringLiteral("PLS-221: '%1' is not a procedure or is undefined").arg(name.last()) });
             raise(ora::kInvalidIdentifier, { u'"' + name.join(QStringLiteral("\".\"")) + u'"' });
+        }
         const Subprogram& function = *target.subprogram;
         for (const Parameter& p : function.parameters) {
             if (p.mode != Parameter::Mode::In)

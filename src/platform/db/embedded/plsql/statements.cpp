@@ -840,6 +840,8 @@ Flow ExecuteImmediateStmt::exec(Context& ctx) const
             placeholders = placeholdersOf(sql);
         else
             sql = numberedPlaceholders(sql, placeholders);
+        if (usingArgs.size() > size_t(placeholders.size()))
+            raise(ora::kBindVariableDoesNotExist);
     } catch (const DatabaseError& e) {
         rethrowAsRaised(e);
     }
@@ -954,14 +956,24 @@ Flow OpenStmt::exec(Context& ctx) const
     if (query) {
         open = openQuery(ctx, *query);
     } else {
-        const QString sql = dynamicQuery->eval(ctx).toText();
-        const QStringList placeholders = placeholdersOf(sql);
+        QString sql = dynamicQuery->eval(ctx).toText();
+        // SQL binds its placeholders by position.
+        QStringList placeholders;
+        QString numbered;
+        try {
+            numbered = numberedPlaceholders(sql, placeholders);
+            if (usingArgs.size() > size_t(placeholders.size()))
+                raise(ora::kBindVariableDoesNotExist);
+        } catch (const DatabaseError& e) {
+            rethrowAsRaised(e);
+        }
         std::vector<BindValue> binds;
-        for (size_t i = 0; i < usingArgs.size() && i < size_t(placeholders.size()); ++i)
+        for (size_t i = 0; i < usingArgs.size(); ++i)
             binds.push_back({ placeholders[qsizetype(i)], usingArgs[i]->eval(ctx).toVariant(), {} });
         open = std::make_shared<OpenCursor>();
         try {
             ctx.runtime.checkMutating(tablesNamed(ctx.runtime.host(), sql));
+            sql = numbered;
             open->rows = ctx.runtime.host().runSql(sql, binds, {});
         } catch (const DatabaseError& e) {
             rethrowAsRaised(e);

@@ -322,6 +322,13 @@ const Definition kDefinitions[] = {
          NULL_IF_ANY_NULL;
          sqlite3_result_int64(ctx, rowidRow(text(argv[0])).value_or(-1));
      }) },
+    { "KL_PATH_VALUE", 2, true, KL_FN({
+         // A value SYS_CONNECT_BY_PATH joins: holding the separator, it would make the path ambiguous.
+         const QString separator = text(argv[1]);
+         if (!separator.isEmpty() && text(argv[0]).contains(separator))
+             raise(ora::kSeparatorInPathValue);
+         sqlite3_result_value(ctx, argv[0]);
+     }) },
     { "KL_CONCAT", -1, true, KL_FN({
          // Oracle's "||" over a run of operands: a NULL counts as an empty text, and an empty result is NULL. The
          // texts are joined as they are stored, without a round trip through QString; numbers other than whole

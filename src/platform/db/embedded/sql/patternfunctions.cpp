@@ -37,6 +37,22 @@ QRegularExpression::PatternOptions matchOptions(const QString& parameter)
     return options;
 }
 
+// The error of a pattern that does not compile, as the compiler's message tells what is wrong with it.
+int invalidPatternError(const QString& message)
+{
+    if (message.contains(u"parenthes"))
+        return ora::kUnmatchedParenthesesInRegularExpression;
+    if (message.contains(u"subpattern") || message.contains(u"reference"))
+        return ora::kInvalidBackReferenceInRegularExpression;
+    if (message.contains(u"range out of order"))
+        return ora::kInvalidRangeInRegularExpression;
+    if (message.contains(u"POSIX"))
+        return ora::kInvalidCharacterClassInRegularExpression;
+    if (message.contains(u"quantifier"))
+        return ora::kInvalidIntervalInRegularExpression;
+    return ora::kUnmatchedBracketInRegularExpression;
+}
+
 // The compiled pattern of argument `at`, kept with the statement while the pattern and parameter stay the same.
 const QRegularExpression& pattern(sqlite3_context* ctx, sqlite3_value** argv, int at, int parameterAt, int argc)
 {
@@ -48,8 +64,9 @@ const QRegularExpression& pattern(sqlite3_context* ctx, sqlite3_value** argv, in
         return *kept;
     auto* compiled = new QRegularExpression(source, options);
     if (!compiled->isValid()) {
+        const QString error = compiled->errorString();
         delete compiled;
-        raise(ora::kUnmatchedBracketInRegularExpression);
+        raise(invalidPatternError(error));
     }
     sqlite3_set_auxdata(ctx, at, compiled, [](void* p) { delete static_cast<QRegularExpression*>(p); });
     kept = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, at));

@@ -421,6 +421,8 @@ Translation Translator::translate(const Select& s)
 
 QString Translator::select(const Select& s, const Scope* parent, std::vector<OutputColumn>* out)
 {
+    ++m_queryDepth;
+    const auto leave = qScopeGuard([this] { --m_queryDepth; });
     std::vector<OutputColumn> columns;
     if (!out)
         out = &columns;
@@ -1004,6 +1006,8 @@ std::vector<std::pair<QString, OutputColumn>> Translator::joinedColumns(const Se
 QString Translator::core(
     const SelectCore& c, Scope& scope, std::vector<OutputColumn>* out, const QString& limit, PendingOrder* order)
 {
+    const bool distinctQuery = std::exchange(m_distinctQuery, c.distinct);
+    const auto restore = qScopeGuard([this, distinctQuery] { m_distinctQuery = distinctQuery; });
     if (c.connectBy)
         return hierarchical(c, scope, out, limit, order);
     if (!m_groupingSet) {
@@ -1412,8 +1416,8 @@ QString Translator::hierarchical(
         } else {
             if (e.args.size() != 2)
                 raise(ora::kInvalidNumberOfArguments);
-            const QString value = expr(*e.args[0], scope);
             const QString separator = expr(*e.args[1], scope);
+            const QString value = QStringLiteral("KL_PATH_VALUE(%1, %2)").arg(expr(*e.args[0], scope), separator);
             root = QStringLiteral("KL_CONCAT(%1, %2)").arg(separator, value);
             step = QStringLiteral("KL_CONCAT(KL_CONCAT(%1.%2, %3), %4)").arg(parent, name, separator, value);
         }
@@ -1568,6 +1572,8 @@ QString Translator::column(const Expr& e, const Scope& scope)
         }
         if (seq.type != u"SEQUENCE")
             raise(ora::kSequenceDoesNotExist);
+        if (last == u"NEXTVAL" && (m_queryDepth > 1 || m_distinctQuery))
+            raise(ora::kSequenceNumberNotAllowedHere);
         // A row takes one number of a sequence however often it names NEXTVAL.
         const bool next = last == u"NEXTVAL" && m_nextValues.value(seq.id, &e) == &e;
         if (next)

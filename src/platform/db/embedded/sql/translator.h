@@ -117,7 +117,8 @@ private:
     // list, ORA-32480 for a query that does not read itself).
     QString searchedRecursion(const CommonTable& cte, Scope& scope);
     // A recursive WITH query without SEARCH or CYCLE that runs the same way to find a row repeating an ancestor's
-    // values (ORA-32044): one recursive member, and no clause that form cannot carry.
+    // values (ORA-32044): one recursive member, and no clause that form cannot carry. ORA-32039 for a query that
+    // reads itself without a column list.
     static bool guardedRecursion(const CommonTable& cte);
     // The ORDER BY of a query block, which the block applies itself when it numbers its rows with ROWNUM.
     struct PendingOrder
@@ -380,6 +381,8 @@ private:
     QSet<qint64> m_referenced;
     QHash<qint64, const Expr*>
         m_nextValues; // by sequence: the NEXTVAL that takes a row's number, the others reading it
+    int m_queryDepth = 0; // queries being translated, one inside another: NEXTVAL stays in the outermost
+    bool m_distinctQuery = false; // ... and out of a SELECT DISTINCT
     std::function<QString(const QStringList& parts)> m_variableBinder;
     std::function<bool(qint64 viewId)> m_viewCompiler;
     std::function<QVariant(const QString& name)> m_bindValues;

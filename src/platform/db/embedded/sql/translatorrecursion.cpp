@@ -64,9 +64,12 @@ RecursionBranches recursionBranches(const CommonTable& cte)
 
 bool Translator::guardedRecursion(const CommonTable& cte)
 {
+    const RecursionBranches b = recursionBranches(cte);
+    // A query that reads itself is recursive, which wants its columns named.
+    if (cte.columns.isEmpty() && b.self)
+        raise(ora::kRecursiveWithNeedsColumnList);
     if (cte.columns.isEmpty() || cte.search || cte.cycle)
         return false;
-    const RecursionBranches b = recursionBranches(cte);
     const Select& query = *cte.query;
     if (!b.anchor || !b.self || !query.orderBy.empty() || query.fetchFirst || query.offset || !b.member->groupBy.empty()
         || b.member->having || b.member->connectBy || b.member->startWith)
