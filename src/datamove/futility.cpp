@@ -356,8 +356,10 @@ void TfrmUtility::btnExecClick()
         return;
     }
     try {
-        // A value the parameter file cannot carry is refused before the run is asked for.
-        ParameterLines();
+        // A value the parameter file cannot carry, or not in the tool's character set, is refused before the run
+        // is asked for.
+        ParameterFileBytes(
+            ParameterFilePath(), ParameterLines(), FKind.HasNlsLang ? txtNLSLANG->text().trimmed() : QString());
     } catch (const std::runtime_error& refused) {
         ShowMessageBox(QString::fromStdString(refused.what()), MB_OK | MB_ICONWARNING);
         return;

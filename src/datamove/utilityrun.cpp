@@ -51,7 +51,7 @@ TUtilityRun ConnectionToolRun(
     return run;
 }
 
-void WriteParameterFile(const QString& fileName, const QStringList& lines, const QString& nlsLang)
+QByteArray ParameterFileBytes(const QString& fileName, const QStringList& lines, const QString& nlsLang)
 {
     QString text;
     for (const QString& line : lines)
@@ -64,6 +64,12 @@ void WriteParameterFile(const QString& fileName, const QStringList& lines, const
     if (!encode.isValid() || encode.hasError() || QString(decode(bytes)) != text)
         throw std::runtime_error(
             utilityrunmsg::NotInCharacterSet.arg(fileName, QString::fromLatin1(characterSet)).toStdString());
+    return bytes;
+}
+
+void WriteParameterFile(const QString& fileName, const QStringList& lines, const QString& nlsLang)
+{
+    const QByteArray bytes = ParameterFileBytes(fileName, lines, nlsLang);
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -31,6 +31,9 @@ TUtilityRun UtilityRun(const QString& program, const platform::db::ConnectionPar
 TUtilityRun ConnectionToolRun(
     const QString& program, const platform::db::ConnectionParams& params, const QStringList& arguments);
 
+// The bytes of a parameter file in the tool's character set; raises std::runtime_error naming the file when a
+// character is not in that set.
+QByteArray ParameterFileBytes(const QString& fileName, const QStringList& lines, const QString& nlsLang);
 // Writes the lines, each ended by CR LF, without a byte-order mark, in place of the file, in the character set
 // the tool reads it in: the one of the NLS_LANG the tool runs with (see ToolCharacterSetEncoding); the folder is
 // made first. Throws std::runtime_error when the file cannot be written or a line holds a character that

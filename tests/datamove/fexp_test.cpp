@@ -153,6 +153,14 @@ TEST_F(ExportWindowTest, ChecksStopTheRunBeforeAnythingIsWritten)
         script.message("パラメータファイルに書けない文字", IDOK);
         RunWindow(*window);
     }
+    window->txtExpFile->setText(dir.filePath("データ.dmp"));
+    window->txtNLSLANG->setText("AMERICAN_AMERICA.US7ASCII");
+    {
+        testsupport::DialogScript script;
+        script.message("パラメータに文字セット", IDOK);
+        RunWindow(*window);
+    }
+    window->txtNLSLANG->clear();
     window->txtExpFile->setText(dir.filePath("expdat.dmp"));
     QFile(dir.filePath("expdat.dmp")).open(QIODevice::WriteOnly);
     {
