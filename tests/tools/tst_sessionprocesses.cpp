@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <csignal>
 
 // Sessions of sqlplus run as programs of their own beside the sessions of this process, all on one database file.
@@ -83,6 +85,33 @@ TEST_F(SessionProcessTest, SixteenProgramsLogOnTogether)
             EXPECT_EQ(program->exitCode(), 0) << "round " << round << '\n' << output.toStdString();
             EXPECT_TRUE(output.contains("ALIVENOW")) << "round " << round << '\n' << output.toStdString();
         }
+    }
+}
+
+// Programs that log on while another program holds the database file, as one recovering the log of a program that
+// was killed holds it: they wait for the file as for a lock, and none is told that the database is damaged.
+TEST_F(SessionProcessTest, ProgramsLogOnWhileAnotherHoldsTheFile)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((m_data + "/KL13/embedded/KLDEMO.db").toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 4; ++i) {
+        programs.push_back(startScott());
+        programs.back()->write("select 'ALIVE' || 'NOW' from dual;\n");
+        programs.back()->closeWriteChannel();
+    }
+    QTest::qWait(3000);
+    for (const auto& program : programs)
+        EXPECT_EQ(program->state(), QProcess::Running) << program->readAllStandardOutput().constData();
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    for (const auto& program : programs) {
+        program->waitForFinished(180000);
+        const QByteArray output = program->readAllStandardOutput() + program->readAllStandardError();
+        EXPECT_TRUE(output.contains("ALIVENOW")) << output.toStdString();
+        EXPECT_FALSE(output.contains("ORA-01122")) << output.toStdString();
     }
 }
 
