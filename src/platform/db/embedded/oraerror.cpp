@@ -490,6 +490,8 @@ const QHash<int, const char*>& texts()
         { ora::kInvalidRowid, "invalid ROWID" },
         { ora::kWindowFunctionsNotAllowedHere, "window  functions are not allowed here" },
         { ora::kNocycleRequiredForIscycle, "NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn" },
+        { ora::kCannotAlterSystemSequence, "cannot alter a system-generated sequence" },
+        { ora::kCannotDropSystemSequence, "cannot drop a system-generated sequence" },
         { ora::kCannotInsertIntoGeneratedIdentity, "cannot insert into a generated always identity column" },
         { ora::kCannotUpdateGeneratedIdentity, "cannot update a generated always identity column" },
         { ora::kOnlyOneIdentityColumn, "table can have only one identity column" },

@@ -429,6 +429,11 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "ORA-12725: unmatched parentheses in regular expression" },
         { {}, "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('a', '[a')",
             "ORA-12726: unmatched bracket in regular expression" },
+        { { "CREATE TABLE numbered (id NUMBER GENERATED ALWAYS AS IDENTITY, v NUMBER)" },
+            "BEGIN FOR s IN (SELECT sequence_name FROM user_sequences WHERE sequence_name LIKE 'ISEQ$$%') LOOP "
+            "EXECUTE IMMEDIATE 'DROP SEQUENCE ' || s.sequence_name; END LOOP; END;",
+            "ORA-32794: cannot drop a system-generated sequence\nORA-06512: at line 1" },
+        { {}, "INSERT INTO numbered (v) VALUES (1)", "<done>" },
     };
     for (const auto& k : cases) {
         for (const QString& s : k.setup) {

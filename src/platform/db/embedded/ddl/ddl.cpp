@@ -1864,6 +1864,8 @@ void DdlExecutor::alterSequence(TokenStream& in)
     if (id == 0)
         raise(ora::kSequenceDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("ALTER ANY SEQUENCE"));
+    if (numbersIdentity(id))
+        raise(ora::kCannotAlterSystemSequence);
     auto number = [&] {
         const bool negative = in.acceptSymbol(u"-");
         const qint64 v = in.take().text.toLongLong();
@@ -1912,7 +1914,17 @@ void DdlExecutor::dropSequence(TokenStream& in)
     if (id == 0)
         raise(ora::kSequenceDoesNotExist);
     requirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("DROP ANY SEQUENCE"));
+    if (numbersIdentity(id))
+        raise(ora::kCannotDropSystemSequence);
     dropObject(id);
+}
+
+// Whether a sequence is the one an identity column takes its numbers from, which goes only with its table.
+bool DdlExecutor::numbersIdentity(qint64 sequenceId)
+{
+    Statement identity(m_db, QStringLiteral("SELECT 1 FROM KL$COLUMNS WHERE IDENTITY_SEQUENCE = ?1"));
+    identity.bindAll(sequenceId);
+    return identity.step();
 }
 
 void DdlExecutor::createSynonym(TokenStream& in, bool orReplace, bool isPublic)

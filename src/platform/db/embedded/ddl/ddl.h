@@ -251,6 +251,7 @@ private:
     qint64 insertSequence(const QString& owner, const QString& name, const SequenceOptions& options);
     void alterSequence(TokenStream& in);
     void dropSequence(TokenStream& in);
+    bool numbersIdentity(qint64 sequenceId);
     void createSynonym(TokenStream& in, bool orReplace, bool isPublic);
     void dropSynonym(TokenStream& in, bool isPublic);
     void comment(TokenStream& in);
