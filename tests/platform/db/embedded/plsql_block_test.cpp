@@ -798,6 +798,13 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
             { "21", "ORA-01006: bind variable does not exist" } },
         { "DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT :a + :b FROM DUAL' INTO n USING 1; END;",
             { "ORA-01008: not all variables bound" } },
+        // A FOR UPDATE cursor's rows go with the transaction that locked them; a plain cursor's stay.
+        { "DECLARE CURSOR c IS SELECT id FROM marks ORDER BY id; n NUMBER; BEGIN OPEN c; FETCH c INTO n; COMMIT;\n"
+          "FETCH c INTO n; DBMS_OUTPUT.PUT_LINE(n); END;",
+            { "2" } },
+        { "DECLARE CURSOR c IS SELECT id FROM marks FOR UPDATE; n NUMBER; BEGIN OPEN c; FETCH c INTO n; COMMIT;\n"
+          "FETCH c INTO n; END;",
+            { "ORA-01002: fetch out of sequence" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;

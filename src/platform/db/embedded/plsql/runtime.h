@@ -119,6 +119,7 @@ struct OpenCursor
     qint64 rowCount = 0;
     bool found = false;
     bool fetched = false; // %FOUND is NULL before the first fetch
+    qint64 lockedIn = -1; // a FOR UPDATE cursor's transaction (Runtime::transactionsEnded() at its opening)
 };
 
 // What the statement running now can see: the frame, the error being handled, the implicit cursor.
@@ -269,9 +270,12 @@ public:
     void onTransactionEnd(std::function<void()> work) { m_transactionEndWork.push_back(std::move(work)); }
     void transactionEnded()
     {
+        ++m_transactionsEnded;
         for (const auto& work : m_transactionEndWork)
             work();
     }
+    // How many transactions the session has ended: a FOR UPDATE cursor fetches only in the one it opened in.
+    qint64 transactionsEnded() const { return m_transactionsEnded; }
 
 private:
     // The subprogram a stored call names, the package state it runs in, its owner and AUTHID, and its unit, which
@@ -344,6 +348,7 @@ private:
     QHash<QString, Value> m_serverVariables;
     std::map<QString, std::shared_ptr<void>> m_serverStates;
     std::vector<std::function<void()>> m_transactionEndWork;
+    qint64 m_transactionsEnded = 0;
 };
 
 // The text of an error stack for the client: the error, then the "ORA-06512: at ..." lines.

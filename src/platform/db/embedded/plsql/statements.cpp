@@ -627,6 +627,8 @@ std::shared_ptr<OpenCursor> openQuery(Context& ctx, const SqlText& query, std::v
     auto open = std::make_shared<OpenCursor>();
     open->rows = runSqlText(ctx, query, extra);
     open->columnNames = namesOf(*open->rows);
+    if (query.lobs && query.lobs->locksRows)
+        open->lockedIn = ctx.runtime.transactionsEnded();
     return open;
 }
 
@@ -658,6 +660,9 @@ void storeRow(Context& ctx, const std::vector<Value>& row, const std::shared_ptr
 bool fetchInto(Context& ctx, OpenCursor& cursor, const std::vector<ExprPtr>& into, int)
 {
     std::vector<QVariant> row;
+    // The locks of a FOR UPDATE cursor go with its transaction, and its rows with them.
+    if (cursor.lockedIn >= 0 && cursor.lockedIn != ctx.runtime.transactionsEnded())
+        raise(ora::kFetchOutOfSequence);
     cursor.fetched = true;
     if (!cursor.rows->fetch(row)) {
         cursor.found = false;
