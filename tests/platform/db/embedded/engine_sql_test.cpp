@@ -434,6 +434,22 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "EXECUTE IMMEDIATE 'DROP SEQUENCE ' || s.sequence_name; END LOOP; END;",
             "ORA-32794: cannot drop a system-generated sequence\nORA-06512: at line 1" },
         { {}, "INSERT INTO numbered (v) VALUES (1)", "<done>" },
+        // NO_DATA_FOUND leaving a function called from SQL is its NULL result.
+        { { "CREATE FUNCTION name_of(p NUMBER) RETURN VARCHAR2 IS r VARCHAR2(9); BEGIN SELECT name INTO r FROM staff "
+            "WHERE id = p; RETURN r; END;" },
+            "SELECT COUNT(*) || '|' || COUNT(name_of(id + 1)) || '|' || MAX(name_of(id)) FROM staff", "1|0|ABC" },
+        // A handler's backtrace names every frame the exception came through, its own last.
+        { { "CREATE PROCEDURE fails IS\nBEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'boom');\nEND;",
+              "CREATE PROCEDURE calls_fails IS\nBEGIN\n  NULL;\n  fails;\nEND;",
+              "CREATE FUNCTION backtrace_of RETURN VARCHAR2 IS\nBEGIN\n  calls_fails;\n  RETURN NULL;\nEXCEPTION WHEN "
+              "OTHERS THEN\n  RETURN RTRIM(REPLACE(DBMS_UTILITY.FORMAT_ERROR_BACKTRACE, CHR(10), ' '));\nEND;" },
+            "SELECT backtrace_of FROM DUAL",
+            "ORA-06512: at \"SCOTT.FAILS\", line 3 ORA-06512: at \"SCOTT.CALLS_FAILS\", line 4 ORA-06512: at "
+            "\"SCOTT.BACKTRACE_OF\", line 3" },
+        // A path that selects nothing is an error to JSON_VALUE's ON ERROR clause.
+        { {}, "SELECT JSON_VALUE('{\"a\":1}', '$.b' ERROR ON ERROR) FROM DUAL",
+            "ORA-40462: JSON_VALUE evaluated to no value" },
+        { {}, "SELECT JSON_VALUE('{\"a\":1}', '$.b' DEFAULT 'none' ON ERROR) FROM DUAL", "none" },
     };
     for (const auto& k : cases) {
         for (const QString& s : k.setup) {

@@ -105,7 +105,8 @@ std::optional<Selection> select(sqlite3_value* document, sqlite3_value* path)
 }
 
 // KL_JSON_VALUE(document, path, returning, on error, default): the scalar the path selects, as text or (returning
-// 'NUMBER') as a number; on error 'ERROR' raises, 'DEFAULT' gives the default, else NULL.
+// 'NUMBER') as a number; on error 'ERROR' raises, 'DEFAULT' gives the default, else NULL. A path that selects
+// nothing counts as an error.
 void jsonValue(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
@@ -119,10 +120,12 @@ void jsonValue(sqlite3_context* ctx, int, sqlite3_value** argv)
             else
                 sqlite3_result_null(ctx);
         };
-        if (!s || (!s->error && s->values.empty())) {
+        if (!s) {
             sqlite3_result_null(ctx);
             return;
         }
+        if (!s->error && s->values.empty())
+            return fail(ora::kJsonValueEmpty);
         if (s->error)
             return fail(s->error);
         const JsonScalar v = jsonScalar(s->values, text(argv[2]) == u"NUMBER");

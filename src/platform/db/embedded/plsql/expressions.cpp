@@ -767,9 +767,7 @@ Value callSubprogram(Context& ctx, const Subprogram& target, Frame* up, const st
     try {
         flow = ctx.runtime.runBody(ctx, target);
     } catch (Raised& raised) {
-        raised.backtrace.append(target.unitName.isEmpty()
-                ? QStringLiteral("at line %1").arg(frame.line)
-                : QStringLiteral("at \"%1\", line %2").arg(target.unitName).arg(frame.line));
+        raised.backtrace.append(backtraceLine(frame));
         ctx.frame = caller;
         ctx.runtime.leaveCall();
         throw;

@@ -149,6 +149,13 @@ void raiseError(int code, const QString& text)
     throw r;
 }
 
+QString backtraceLine(const Frame& frame)
+{
+    const QString unit = frame.sub ? frame.sub->unitName : QString();
+    return unit.isEmpty() ? QStringLiteral("at line %1").arg(frame.line)
+                          : QStringLiteral("at \"%1\", line %2").arg(unit).arg(frame.line);
+}
+
 Raised raisedFrom(const DatabaseError& e)
 {
     Raised r;
@@ -682,7 +689,15 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
         return result;
     } catch (const Raised& r) {
         leave();
+        // NO_DATA_FOUND leaving the function is its NULL result to SQL, which takes it as a query finding no row.
+        if (r.code == ora::kNoDataFound && !r.user)
+            return {};
         throw errorForClient(r);
+    } catch (const DatabaseError& e) {
+        leave();
+        if (e.code() == ora::kNoDataFound)
+            return {};
+        throw;
     } catch (...) {
         leave();
         throw;

@@ -355,5 +355,8 @@ private:
 DatabaseError errorForClient(const Raised& raised);
 // An Oracle error turned into a PL/SQL exception.
 Raised raisedFrom(const DatabaseError& e);
+// Where an exception leaves or is handled in a frame, as a line of its backtrace: "at line n" in an anonymous
+// block, "at \"OWNER.UNIT\", line n" in stored code.
+QString backtraceLine(const Frame& frame);
 
 } // namespace platform::db::embedded::plsql

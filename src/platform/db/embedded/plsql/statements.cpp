@@ -550,6 +550,8 @@ Flow BlockStmt::exec(Context& ctx) const
     for (const Handler& h : handlers) {
         if (!matches(h, caught))
             continue;
+        // The handler's backtrace ends where the exception reached this frame.
+        caught.backtrace.append(backtraceLine(*ctx.frame));
         ctx.handling.push_back(&caught);
         try {
             const Flow f = runList(h.body, ctx);

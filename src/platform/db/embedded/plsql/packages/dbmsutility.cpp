@@ -36,8 +36,6 @@ Value formatErrorBacktrace(Context& ctx, std::vector<Value>&)
     QString text;
     for (const QString& line : r->backtrace)
         text += QStringLiteral("ORA-06512: ") + line + u'\n';
-    if (text.isEmpty())
-        text = QStringLiteral("ORA-06512: at line %1\n").arg(ctx.frame->line);
     return Value::text(text);
 }
 
