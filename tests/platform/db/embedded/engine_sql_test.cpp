@@ -450,6 +450,14 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
         { {}, "SELECT JSON_VALUE('{\"a\":1}', '$.b' ERROR ON ERROR) FROM DUAL",
             "ORA-40462: JSON_VALUE evaluated to no value" },
         { {}, "SELECT JSON_VALUE('{\"a\":1}', '$.b' DEFAULT 'none' ON ERROR) FROM DUAL", "none" },
+        // A type whose line runs on into the next statement is kept with its compilation error.
+        { {}, "CREATE TYPE lost_break AS OBJECT (a NUMBER); SELECT 1 FROM DUAL;",
+            "ORA-24344: success with compilation error" },
+        { {},
+            "SELECT o.status || '|' || e.line || '|' || e.position || '|' || SUBSTR(e.text, 1, 42) FROM user_objects o "
+            "JOIN user_errors e ON e.name = o.object_name WHERE o.object_name = 'LOST_BREAK'",
+            "INVALID|1|39|PLS-00103: Encountered the symbol \"SELECT\"" },
+        { {}, "CREATE TYPE lost_table AS TABLE OF NUMBER; x", "ORA-24344: success with compilation error" },
     };
     for (const auto& k : cases) {
         for (const QString& s : k.setup) {

@@ -172,10 +172,9 @@ void DdlExecutor::recordTypeHead(qint64 id, TokenStream& in, QueryParser& parser
         } while (in.acceptSymbol(u","));
         in.expectSymbol(u")");
     }
+    // Text after the head is the compiler's to report: the type is kept with its errors.
     InheritanceFlags flags { true, true, false };
     readInheritanceFlags(in, flags);
-    in.acceptSymbol(u";");
-    in.expectEnd();
     Statement type(m_db,
         QStringLiteral("INSERT INTO KL$TYPES(OBJECT_ID, TYPECODE, FINAL, INSTANTIABLE, SUPERTYPE_OWNER, "
                        "SUPERTYPE_NAME, METHODS, LOCAL_METHODS) VALUES (?1, 'OBJECT', ?2, ?3, ?4, ?5, ?6, ?7)"));

@@ -249,6 +249,9 @@ private:
     MethodKind methodPrefix();
     // The rest of a collection type's head: its kind and element type.
     void compileCollectionTypeHead(Subprogram* main);
+    // After a type's head: [NOT] FINAL, INSTANTIABLE, PERSISTABLE and a ';', then only the ALTER TYPE statements
+    // the source keeps. Other text, such as the next statement where a line break was lost, is a syntax error.
+    void typeHeadEnd();
     // The ALTER TYPE statements a type's source keeps after its head: attributes and methods added, dropped or
     // changed in turn.
     void applyTypeAlterations(RecordType& record, QStringList& names);
@@ -1355,6 +1358,7 @@ void Compiler::compileObjectTypeHead()
         } while (m_in.acceptSymbol(u","));
         expectSymbol(")");
     }
+    typeHeadEnd();
     declareSelf();
     applyTypeAlterations(*record, names);
     m_unit->publicNames = m_scope->names;
@@ -1370,6 +1374,7 @@ void Compiler::compileCollectionTypeHead(Subprogram* main)
     TypeSpec type = collectionType();
     type.name = m_unit->name;
     type.collection->schemaType = main->unitName;
+    typeHeadEnd();
     // ALTER TYPE ... MODIFY LIMIT n raises a VARRAY's limit.
     while (!m_in.atEnd()) {
         if (m_in.acceptWord(u"LIMIT") && m_in.peek().type == TokenType::Number)
@@ -1382,6 +1387,16 @@ void Compiler::compileCollectionTypeHead(Subprogram* main)
     symbol.type = type;
     declare(at, selfTypeKey(), symbol);
     m_unit->publicNames = m_scope->names;
+}
+
+void Compiler::typeHeadEnd()
+{
+    static const QSet<QString> flags = { "NOT", "FINAL", "INSTANTIABLE", "PERSISTABLE" };
+    while (m_in.peek().type == TokenType::Word && flags.contains(m_in.peek().text))
+        m_in.take();
+    m_in.acceptSymbol(u";");
+    if (!m_in.atEnd() && !(m_in.peekWord(u"ALTER") && m_in.peekWord(u"TYPE", 1)))
+        syntaxError(QStringLiteral("end-of-file"));
 }
 
 void Compiler::applyTypeAlterations(RecordType& record, QStringList& names)
