@@ -176,6 +176,37 @@ TEST_F(EmbeddedTest, StatisticsAreExact)
     EXPECT_EQ(value(*c, "SELECT TO_CHAR(VAR_SAMP(Y)) FROM EXACT_STATS WHERE X = 1"), "<null>");
 }
 
+// BINARY_DOUBLE and BINARY_FLOAT stay IEEE numbers: their literals, constants, arithmetic (a zero divisor gives an
+// infinity or NaN), tests, conversions and texts; a NaN is stored and ordered after every other value.
+TEST_F(EmbeddedTest, BinaryNumbersStayIeee)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QList<std::pair<QString, QString>> cases = {
+        { "TO_CHAR(0.1d + 0.2d)", "3.0000000000000004E-001" },
+        { "CASE WHEN 0.1d + 0.2d = 0.3d THEN 'Y' ELSE 'N' END", "N" },
+        { "TO_CHAR(0.1f)", "1.00000001E-001" },
+        { "TO_CHAR(-0.1f * 2)", "-2.00000003E-001" },
+        { "TO_CHAR(1e3d)", "1.0E+003" },
+        { "TO_CHAR(1d / 0) || ' ' || TO_CHAR(-1d / 0) || ' ' || TO_CHAR(0d / 0)", "Inf -Inf Nan" },
+        { "TO_CHAR(BINARY_DOUBLE_NAN + 1)", "Nan" },
+        { "TO_CHAR(-BINARY_FLOAT_INFINITY)", "-Inf" },
+        { "TO_CHAR(TO_BINARY_DOUBLE('NaN')) || ' ' || TO_CHAR(TO_BINARY_FLOAT('-Inf'))", "Nan -Inf" },
+        { "TO_CHAR(TO_BINARY_FLOAT(0.1))", "1.00000001E-001" },
+        { "CASE WHEN BINARY_DOUBLE_NAN IS NAN AND 1d IS NOT NAN THEN 'Y' END", "Y" },
+        { "CASE WHEN -BINARY_DOUBLE_INFINITY IS INFINITE AND 1d IS NOT INFINITE THEN 'Y' END", "Y" },
+        { "TO_CHAR(NANVL(BINARY_FLOAT_NAN, 5)) || ' ' || TO_CHAR(NANVL(2.5d, 5))", "5.0E+000 2.5E+000" },
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT %1 FROM DUAL").arg(expression)), expected)
+            << expression.toStdString();
+    exec(*c, "CREATE TABLE BINARY_VALUES (D BINARY_DOUBLE)");
+    for (const char* v : { "BINARY_DOUBLE_NAN", "BINARY_DOUBLE_INFINITY", "-1d", "0.1d" })
+        exec(*c, QStringLiteral("INSERT INTO BINARY_VALUES VALUES (%1)").arg(QLatin1StringView(v)));
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(D) FROM BINARY_VALUES ORDER BY D"),
+        (QList<QStringList> { { "-1.0E+000" }, { "1.0E-001" }, { "Inf" }, { "Nan" } }));
+    EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BINARY_VALUES WHERE D IS NAN"), "1");
+}
+
 // PL/SQL keeps numbers exact in variables, parameters, results and binds into SQL; its 32-bit integers overflow
 // (PLS_INTEGER) or wrap around (SIMPLE_INTEGER).
 TEST_F(EmbeddedTest, PlsqlNumbersAreExact)

@@ -2992,6 +2992,8 @@ ExprPtr Compiler::primary()
     };
     switch (t.type) {
     case TokenType::Number: {
+        if (const std::optional<double> binary = binaryLiteral(t.text))
+            return constant(Value::real(*binary));
         bool isInt = false;
         const qint64 n = t.text.toLongLong(&isInt);
         const std::optional<Decimal> exact = isInt ? std::nullopt : Decimal::parse(t.text);

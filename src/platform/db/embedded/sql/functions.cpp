@@ -223,6 +223,8 @@ int byteLength(const QString& s)
 
 QString toCharAny(sqlite3_context* ctx, int argc, Args argv)
 {
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && std::isinf(sqlite3_value_double(argv[0])))
+        return sqlite3_value_double(argv[0]) < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
     const std::optional<Decimal> stored = wideNumber(argv[0]);
     if (isNumeric(argv[0]) || stored) {
         const Decimal value = stored ? *stored : decimalOf(argv[0]);

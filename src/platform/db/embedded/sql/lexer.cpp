@@ -104,6 +104,9 @@ Token Lexer::next()
                     j = k;
                 }
             }
+            // 0.1d and 0.1f are BINARY_DOUBLE and BINARY_FLOAT literals.
+            if (j < n && QStringLiteral("dDfF").contains(sql[j]) && !(j + 1 < n && isWordChar(sql[j + 1])))
+                ++j;
             return push(TokenType::Number, sql.mid(i, j - i), start, j);
         }
         if (c == u':' && next != QChar() && oracletext::isBindNameChar(next)) {
@@ -135,6 +138,23 @@ std::vector<Token> tokenize(const QString& sql)
         tokens.push_back(lexer.next());
     while (tokens.back().type != TokenType::End);
     return tokens;
+}
+
+QString numberLiteralType(const QString& text)
+{
+    const QChar last = text.isEmpty() ? QChar() : text.back().toUpper();
+    return last == u'D' ? QStringLiteral("BINARY_DOUBLE")
+        : last == u'F'  ? QStringLiteral("BINARY_FLOAT")
+                        : QStringLiteral("NUMBER");
+}
+
+std::optional<double> binaryLiteral(const QString& text)
+{
+    const QString type = numberLiteralType(text);
+    if (type == u"NUMBER")
+        return std::nullopt;
+    const double value = text.chopped(1).toDouble();
+    return type == u"BINARY_FLOAT" ? double(float(value)) : value;
 }
 
 } // namespace platform::db::embedded

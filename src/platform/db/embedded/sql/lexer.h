@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace platform::db::embedded {
@@ -44,5 +45,10 @@ private:
 
 // All tokens of a statement, the End token last.
 std::vector<Token> tokenize(const QString& sql);
+
+// A number token's type: BINARY_DOUBLE for 0.1d, BINARY_FLOAT for 0.1f, else NUMBER.
+QString numberLiteralType(const QString& text);
+// The value of a BINARY_DOUBLE or BINARY_FLOAT literal (a BINARY_FLOAT's rounded to a float); nullopt for a NUMBER.
+std::optional<double> binaryLiteral(const QString& text);
 
 } // namespace platform::db::embedded

@@ -918,6 +918,13 @@ ExprPtr QueryParser::parseComparison()
                 left = parseCollectionCondition(std::move(left), negated, start);
                 continue;
             }
+            if (m_in.peekWord(u"NAN") || m_in.peekWord(u"INFINITE")) {
+                auto e = make(Expr::Kind::Function, QStringLiteral("IS ") + m_in.take().text);
+                e->negated = negated;
+                e->args.push_back(std::move(left));
+                left = finish(std::move(e), start);
+                continue;
+            }
             if (m_in.acceptWord(u"DANGLING")) {
                 auto e = make(Expr::Kind::IsDangling);
                 e->negated = negated;

@@ -210,10 +210,26 @@ constexpr int kWholeLiteralDigits = 15;
 // stands for it (at most 15 digits), else as the bytes of the exact stored form.
 QString numberLiteral(const QString& text)
 {
+    if (const std::optional<double> binary = binaryLiteral(text)) {
+        if (std::isinf(*binary))
+            return *binary < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+        return QString::number(*binary, 'e', 16);
+    }
     const std::optional<Decimal> d = Decimal::parse(text);
     if (!d || d->toInteger() || d->significantDigits() <= 15)
         return text;
     return QStringLiteral("X'%1'").arg(QString::fromLatin1(d->oracleBytes().toHex().toUpper()));
+}
+
+// The type of an arithmetic operation on a BINARY_DOUBLE or BINARY_FLOAT operand, which is IEEE arithmetic; empty
+// for one on numbers.
+QString ieeeType(const QString& left, const QString& right)
+{
+    if (left.startsWith(u"BINARY_DOUBLE") || right.startsWith(u"BINARY_DOUBLE"))
+        return QStringLiteral("BINARY_DOUBLE");
+    if (left.startsWith(u"BINARY_FLOAT") || right.startsWith(u"BINARY_FLOAT"))
+        return QStringLiteral("BINARY_FLOAT");
+    return {};
 }
 
 // Conditions that must all hold, joined by AND.
@@ -1629,6 +1645,11 @@ QString Translator::column(const Expr& e, const Scope& scope)
             { "ROWNUM", "ROW_NUMBER() OVER ()" },
             { "SESSIONTIMEZONE", "KL_SESSIONTIMEZONE()" },
             { "DBTIMEZONE", "'+00:00'" },
+            // SQLite keeps no NaN (it stores one as NULL): a BINARY_DOUBLE or BINARY_FLOAT NaN is the text Nan.
+            { "BINARY_DOUBLE_NAN", "'Nan'" },
+            { "BINARY_FLOAT_NAN", "'Nan'" },
+            { "BINARY_DOUBLE_INFINITY", "9e999" },
+            { "BINARY_FLOAT_INFINITY", "9e999" },
         };
         const auto it = pseudo.find(last);
         if (it != pseudo.end())
@@ -1694,6 +1715,11 @@ QString Translator::function(const Expr& e, const Scope& scope)
             sql += QStringLiteral(" ELSE ") + arg(i);
         return sql + QStringLiteral(" END");
     }
+    if (name == u"IS NAN" || name == u"IS INFINITE") {
+        const QString test
+            = name == u"IS NAN" ? QStringLiteral("(%1 IS 'Nan')") : QStringLiteral("(%1 IN (9e999, -9e999))");
+        return (e.negated ? QStringLiteral("NOT ") : QString()) + test.arg(arg(0));
+    }
     if ((name == u"GREATEST" || name == u"LEAST") && n >= 1) {
         if (n == 1)
             return arg(0);
@@ -1710,6 +1736,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
                 .arg(arg(0),
                     type.contains(u"TIME ZONE") ? QStringLiteral("NLS_TIMESTAMP_TZ_FORMAT")
                                                 : QStringLiteral("NLS_TIMESTAMP_FORMAT"));
+        if (name == u"TO_CHAR" && n == 1 && type.startsWith(u"BINARY_"))
+            return QStringLiteral("KL_TO_CHAR_BINARY(%1, %2)").arg(arg(0), type == u"BINARY_FLOAT" ? u"1" : u"0");
         const QString kind = isDateType(type) ? QStringLiteral("DATE")
             : isNumberType(type)              ? QStringLiteral("NUM")
                                               : QStringLiteral("ANY");
@@ -2144,6 +2172,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             raise(ora::kPseudocolumnNotAllowedHere);
         if (e.text == u"NOT")
             return QStringLiteral("NOT (") + expr(*e.args[0], scope) + u')';
+        if (e.text == u"-" && !ieeeType(typeOf(*e.args[0], scope), {}).isEmpty())
+            return QStringLiteral("KL_IEEE('-', %1)").arg(expr(*e.args[0], scope));
         if (e.text == u"-" && !isWholeNumber(*e.args[0], scope))
             return QStringLiteral("KL_NEG(%1)").arg(expr(*e.args[0], scope));
         return e.text + u'(' + expr(*e.args[0], scope) + u')';
@@ -2166,6 +2196,11 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             if (const QString sql = product(e, scope); !sql.isEmpty())
                 return sql;
         }
+        static const QSet<QString> arithmetic = { "+", "-", "*", "/" };
+        if (const QString ieee = ieeeType(typeOf(l, scope), typeOf(r, scope));
+            !ieee.isEmpty() && arithmetic.contains(op))
+            return QStringLiteral("KL_IEEE('%1', %2, %3, %4)")
+                .arg(op, expr(l, scope), expr(r, scope), ieee == u"BINARY_FLOAT" ? u"1" : u"0");
         if (op == u"/")
             return QStringLiteral("KL_DIV(%1, %2)").arg(expr(l, scope), expr(r, scope));
         if (op == u"+" || op == u"-") {
@@ -2472,8 +2507,10 @@ QString Translator::productType(const Expr& e, const Scope& scope) const
     const Expr* first = productRun(e, run);
     QString type = typeOf(*first, scope);
     for (auto it = run.rbegin(); it != run.rend(); ++it) {
-        const QString next = intervalOperationType((*it)->text, type, typeOf(*(*it)->args[1], scope));
-        type = next.isEmpty() ? QStringLiteral("NUMBER") : next;
+        const QString right = typeOf(*(*it)->args[1], scope);
+        const QString next = intervalOperationType((*it)->text, type, right);
+        const QString ieee = ieeeType(type, right);
+        type = !next.isEmpty() ? next : !ieee.isEmpty() ? ieee : QStringLiteral("NUMBER");
     }
     return type;
 }
@@ -2514,7 +2551,8 @@ QString Translator::toCharType(const Expr& e, const Scope& scope) const
 {
     constexpr int kTimestampTextLength = 75;
     const QString t = typeOf(*e.args[0], scope);
-    const bool number = t == u"NUMBER" || t.startsWith(QStringLiteral("NUMBER(")) || t == u"FLOAT" || t == u"INTEGER";
+    const bool number = t == u"NUMBER" || t.startsWith(QStringLiteral("NUMBER(")) || t == u"FLOAT" || t == u"INTEGER"
+        || t.startsWith(u"BINARY_");
     const auto sized = [](int width) { return QStringLiteral("VARCHAR2(%1)").arg(std::max(1, width)); };
     if (e.args.size() == 1) {
         if (number)
@@ -2546,7 +2584,7 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         // a text literal is a fixed-length text of its own length
         return e.text.isEmpty() ? QStringLiteral("VARCHAR2") : textOfLength(int(e.text.toUtf8().size()), true);
     case Expr::Kind::Number:
-        return QStringLiteral("NUMBER");
+        return numberLiteralType(e.text);
     case Expr::Kind::DateLiteral:
         // a timestamp literal holds nine digits of fraction
         if (literalHasZone(e.text))
@@ -2565,6 +2603,10 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return QStringLiteral("NUMBER");
         if (last == u"USER" || last == u"ORA_INVOKING_USER")
             return QStringLiteral("VARCHAR2(128)");
+        if (last == u"BINARY_DOUBLE_NAN" || last == u"BINARY_DOUBLE_INFINITY")
+            return QStringLiteral("BINARY_DOUBLE");
+        if (last == u"BINARY_FLOAT_NAN" || last == u"BINARY_FLOAT_INFINITY")
+            return QStringLiteral("BINARY_FLOAT");
         if (last == u"SESSIONTIMEZONE" || last == u"DBTIMEZONE")
             return QStringLiteral("VARCHAR2(75)");
         if (last == u"ROWID")
@@ -2591,6 +2633,10 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
                     type = interval;
                     continue;
                 }
+                if (const QString ieee = ieeeType(type, next); !ieee.isEmpty()) {
+                    type = ieee;
+                    continue;
+                }
                 type = isDateType(type) && isDateType(next) ? QStringLiteral("NUMBER")
                     : isDateType(type) || isDateType(next)  ? QStringLiteral("DATE")
                                                             : QStringLiteral("NUMBER");
@@ -2598,14 +2644,18 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return type;
         }
         if (op == u"*" || op == u"/")
-            return m_plainProducts.contains(&e) ? QStringLiteral("NUMBER") : productType(e, scope);
+            return productType(e, scope);
         return {};
     }
     case Expr::Kind::Unary:
         // CONNECT_BY_ROOT gives the root row's value, of its own type.
         if (e.text == u"CONNECT_BY_ROOT" && !e.args.empty())
             return typeOf(*e.args[0], scope);
-        return e.text == u"NOT" ? QString() : QStringLiteral("NUMBER");
+        if (e.text == u"NOT")
+            return {};
+        if (const QString ieee = ieeeType(typeOf(*e.args[0], scope), {}); !ieee.isEmpty())
+            return ieee;
+        return QStringLiteral("NUMBER");
     case Expr::Kind::Function: {
         const QString& name = e.text;
         if (const QString server = serverFunctionType(e.parts); !server.isEmpty())

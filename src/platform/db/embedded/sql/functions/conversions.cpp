@@ -67,10 +67,17 @@ const ConversionDefinition kConversions[] = {
         KL_LIBRARY_FN(sqlite3_result_int64(
             ctx, widthBucket(number(argv[0]), number(argv[1]), number(argv[2]), number(argv[3])))) },
     { "BIN_TO_NUM", -1, KL_LIBRARY_FN(resultNumber(ctx, bitsToNumber(argc, argv))) },
-    // The engine keeps no NaN: a number is never one.
-    { "NANVL", 2, KL_LIBRARY_FN(resultNumber(ctx, number(argv[0]))) },
-    { "TO_BINARY_DOUBLE", -1, KL_LIBRARY_FN(sqlite3_result_double(ctx, number(argv[0]))) },
-    { "TO_BINARY_FLOAT", -1, KL_LIBRARY_FN(sqlite3_result_double(ctx, double(float(number(argv[0]))))) },
+    // A NaN is the text Nan (resultBinary()).
+    { "NANVL", 2, KL_LIBRARY_FN({
+         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && std::isnan(number(argv[0])))
+             sqlite3_result_value(ctx, argv[1]);
+         else if (isNumeric(argv[0]) || storedDecimal(argv[0]))
+             sqlite3_result_value(ctx, argv[0]);
+         else
+             resultNumber(ctx, number(argv[0]));
+     }) },
+    { "TO_BINARY_DOUBLE", -1, KL_LIBRARY_FN(resultBinary(ctx, number(argv[0]))) },
+    { "TO_BINARY_FLOAT", -1, KL_LIBRARY_FN(resultBinary(ctx, number(argv[0]), true)) },
     { "ROWIDTOCHAR", 1, KL_LIBRARY_FN(resultText(ctx, text(argv[0]))) },
     { "CHARTOROWID", 1, KL_LIBRARY_FN({
          const QString rowid = text(argv[0]).trimmed();

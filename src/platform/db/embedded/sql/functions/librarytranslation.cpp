@@ -53,6 +53,8 @@ QString libraryResultType(const Expr& call, const QString& firstArgumentType)
         return (firstArgumentType.startsWith(u"TIMESTAMP(") ? firstArgumentType.section(u' ', 0, 0)
                                                             : QStringLiteral("TIMESTAMP(6)"))
             + QStringLiteral(" WITH TIME ZONE");
+    if (name == u"NANVL" && firstArgumentType.startsWith(u"BINARY_"))
+        return firstArgumentType;
     static const QHash<QString, QString> fixed = { { "TO_BINARY_DOUBLE", "BINARY_DOUBLE" },
         { "TO_TIMESTAMP_TZ", "TIMESTAMP(6) WITH TIME ZONE" }, { "KL_AT_TIME_ZONE", "TIMESTAMP(6) WITH TIME ZONE" },
         { "SYS_EXTRACT_UTC", "TIMESTAMP(6)" }, { "NEW_TIME", "DATE" }, { "TZ_OFFSET", "VARCHAR2(7)" },

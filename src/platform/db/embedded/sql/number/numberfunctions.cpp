@@ -207,6 +207,50 @@ void resultExtreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool gr
         resultDecimal(ctx, decimalOf(best));
 }
 
+// KL_IEEE(op, a, b, single) and KL_IEEE('-', a): arithmetic on BINARY_DOUBLE (or, single, BINARY_FLOAT) values as
+// IEEE doubles do it: a zero divisor gives an infinity or NaN, a NaN operand a NaN.
+void ieeeOperation(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const double a = number(argv[1]);
+    if (argc == 2) {
+        resultBinary(ctx, -a);
+        return;
+    }
+    const double b = number(argv[2]);
+    const char op = *reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const double r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+    resultBinary(ctx, r, sqlite3_value_int(argv[3]) != 0);
+}
+
+// KL_TO_CHAR_BINARY(value, single): a BINARY_DOUBLE's (or, single, a BINARY_FLOAT's) text: its shortest digits that
+// read back as the same double (nine digits of a float) in the scientific form "1.5E+003"; 0, Nan, Inf, -Inf.
+QString binaryText(double value, bool single)
+{
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
+    if (value == 0)
+        return QStringLiteral("0");
+    const QString e
+        = single ? QString::number(value, 'e', 8) : QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype at = e.indexOf(u'e');
+    QString mantissa = e.left(at);
+    if (mantissa.contains(u'.')) {
+        while (mantissa.endsWith(u'0'))
+            mantissa.chop(1);
+    } else {
+        mantissa += u'.';
+    }
+    if (mantissa.endsWith(u'.'))
+        mantissa += u'0';
+    const int exponent = e.mid(at + 1).toInt();
+    return mantissa
+        + QStringLiteral("E%1%2")
+              .arg(QChar(exponent < 0 ? u'-' : u'+'))
+              .arg(std::abs(exponent), 3, 10, QLatin1Char('0'));
+}
+
 struct NumberFunction
 {
     const char* name;
@@ -225,6 +269,9 @@ const NumberFunction kFunctions[] = {
          else
              resultDecimal(ctx, decimalOf(argv[0]).negated());
      }) },
+    { "KL_TO_CHAR_BINARY", 2,
+        KL_LIBRARY_FN(resultText(ctx, binaryText(number(argv[0]), sqlite3_value_int(argv[1]) != 0))) },
+    { "KL_IEEE", -1, KL_LIBRARY_FN(ieeeOperation(ctx, argc, argv)) },
     { "KL_GREATEST", -1, KL_LIBRARY_FN(resultExtreme(ctx, argc, argv, true)) },
     { "KL_LEAST", -1, KL_LIBRARY_FN(resultExtreme(ctx, argc, argv, false)) },
     { "KL_NUM_CMP", 2, KL_LIBRARY_FN(sqlite3_result_int(ctx, orderOf(argv[0], argv[1]))) },

@@ -91,6 +91,14 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& value)
     }
 }
 
+void resultBinary(sqlite3_context* ctx, double value, bool single)
+{
+    if (std::isnan(value))
+        sqlite3_result_text(ctx, "Nan", 3, SQLITE_STATIC);
+    else
+        sqlite3_result_double(ctx, single ? double(float(value)) : value);
+}
+
 std::optional<ScaledNumber> scaledOf(sqlite3_value* v)
 {
     const int type = sqlite3_value_type(v);

@@ -24,6 +24,10 @@ std::optional<Decimal> wideNumber(sqlite3_value* v);
 // The number in the stored form that keeps it exact (INTEGER, REAL or the server's bytes).
 void resultDecimal(sqlite3_context* ctx, const Decimal& value);
 
+// A BINARY_DOUBLE result, or a BINARY_FLOAT one (`single`, rounded to a float): a NaN, which SQLite would store as
+// NULL, as the text Nan.
+void resultBinary(sqlite3_context* ctx, double value, bool single = false);
+
 // A number of at most 15 significant digits as a whole number and the places after its point: the fast form of
 // the INTEGER and REAL values of numbers, in which sums and products need no wide arithmetic.
 struct ScaledNumber
