@@ -245,6 +245,31 @@ TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
     }
 }
 
+// A value holding the record end itself cannot be read back by the control file: the unload says which row and
+// column hold it, and leaves neither file of the table behind.
+TEST_F(LoaderWindowTest, UnloadRefusesAValueHoldingTheRecordEnd)
+{
+    TfrmObject* form = scott();
+    form->ExecuteSQL("CREATE TABLE ENDS (ID NUMBER, NOTE VARCHAR2(20))");
+    form->ExecuteSQL("INSERT INTO ENDS VALUES (1, 'plain')");
+    form->ExecuteSQL("INSERT INTO ENDS VALUES (2, 'a' || CHR(30) || CHR(13) || CHR(10) || 'b')");
+    form->ExecuteSQL("COMMIT");
+    shellHooks().windowOpeners.at("actAdminLoad")(form, { "SCOTT.ENDS\r\nNOOWNER\r\n" });
+    TfrmLoader* window = main->findChild<TfrmLoader*>();
+    ASSERT_NE(window, nullptr);
+    window->txtSaveDir->setText(dir.path());
+    {
+        testsupport::DialogScript script;
+        script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
+        script.message("処理を完了しました。", IDOK);
+        script.message("SCOTT.ENDS.DAT: row 2, column NOTE: the value holds the record end", IDOK);
+        RunWindow(*window);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("SCOTT.ENDS.DAT")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("SCOTT.ENDS.CTL")));
+}
+
 TEST_F(LoaderWindowTest, LoadPageChecksAndRunsWithTheControlFilesCompanions)
 {
     TfrmObject* form = scott();

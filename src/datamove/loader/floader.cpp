@@ -95,6 +95,29 @@ QString LoaderNumberText(int value)
     return value != 0 ? QString::number(value) : QString();
 }
 
+// Writes the rows of the table into the data file at the path, or leaves no file there.
+void WriteUnloadDataFile(TfrmObject& connection, const QString& owner, const QString& table,
+    const QList<TUnloadColumn>& columns, const QString& path)
+{
+    QSaveFile data(path);
+    if (!data.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(data.fileName(), data.errorString()).toStdString());
+    platform::db::Query rows(&connection.dbsMain);
+    rows.setUnidirectional(true);
+    rows.setLobFetching(false);
+    rows.setSql(UnloadSelect(owner, table, columns));
+    rows.open();
+    try {
+        WriteUnloadData(rows, columns, data, ScriptEncoding());
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(data.fileName(), QString::fromUtf8(error.what())).toStdString());
+    }
+    rows.close();
+    if (!data.commit())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(data.fileName(), data.errorString()).toStdString());
+}
+
 } // namespace
 
 const TToolWindowKind& TfrmLoader::Kind()
@@ -383,6 +406,9 @@ void TfrmLoader::UnloadTable(const QString& owner, const QString& table, const Q
         columns.append({ read.field(0).asString(), read.field(1).asString(), read.field(2).asString() == u"YES" });
     read.close();
     const QString base = SanitizeFileName(owner + u'.' + table);
+    // The data file comes first: a table whose rows cannot be written gets no control file either.
+    if (chkDataFile->isChecked())
+        WriteUnloadDataFile(connection, owner, table, columns, folder + base + QStringLiteral(".DAT"));
     // The control file is written in the character set it declares, as the data file is.
     const QString controlFile = folder + base + QStringLiteral(".CTL");
     if (chkCtlFile->isChecked()
@@ -393,18 +419,4 @@ void TfrmLoader::UnloadTable(const QString& owner, const QString& table, const Q
                 + QStringLiteral("\r\n"),
             true))
         throw std::runtime_error(controlFile.toStdString());
-    if (!chkDataFile->isChecked())
-        return;
-    QSaveFile data(folder + base + QStringLiteral(".DAT"));
-    if (!data.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(data.fileName(), data.errorString()).toStdString());
-    platform::db::Query rows(&connection.dbsMain);
-    rows.setUnidirectional(true);
-    rows.setLobFetching(false);
-    rows.setSql(UnloadSelect(owner, table, columns));
-    rows.open();
-    WriteUnloadData(rows, columns, data, ScriptEncoding());
-    rows.close();
-    if (!data.commit())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(data.fileName(), data.errorString()).toStdString());
 }

@@ -15,8 +15,9 @@ const QString DateMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS");
 const QString TimestampMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS.FF9");
 const QString ZonedMask = QStringLiteral("YYYY/MM/DD HH24:MI:SS.FF9 TZR");
 const QString RecordEnd = QStringLiteral("\x1E\r\n");
-const QString ValueHoldsRecordEnd
-    = QStringLiteral("A value holds the record end (0x1E, CR, LF) the loader files put between rows.");
+const QString ValueHoldsRecordEnd = QStringLiteral(
+    "row %1, column %2: the value holds the record end (0x1E, CR, LF) the loader files put between rows, which the "
+    "control file could not read back; no data file was written");
 } // namespace unloadfilestext
 
 // The record end in the data file's encoding, without a byte order mark.
@@ -162,6 +163,9 @@ qint64 WriteUnloadData(
             platform::db::Field& field = rows.field(i);
             if (!field.isNull()) {
                 const QString text = field.asString();
+                if (text.contains(unloadfilestext::RecordEnd))
+                    throw std::runtime_error(
+                        unloadfilestext::ValueHoldsRecordEnd.arg(count + 1).arg(columns[i].Name).toStdString());
                 if (!quoted[i]) {
                     line += text;
                 } else if (text.isEmpty()) {
@@ -177,8 +181,6 @@ qint64 WriteUnloadData(
             }
             line += u',';
         }
-        if (line.contains(unloadfilestext::RecordEnd))
-            throw std::runtime_error(unloadfilestext::ValueHoldsRecordEnd.toStdString());
         line += unloadfilestext::RecordEnd;
         append(line);
         ++count;

@@ -38,6 +38,7 @@ QString UnloadSelect(const QString& owner, const QString& table, const QList<TUn
 
 // Writes the rows of the open query as the data file's lines, in the encoding (a codec name) with its byte order
 // mark for the Unicode ones; the rows are fetched one by one, so memory does not grow with the table. Returns
-// the number of rows. Throws std::runtime_error when the file cannot be written or a value holds the record end.
+// the number of rows. Throws std::runtime_error when the file cannot be written or a value holds the record end
+// (naming its row and column).
 qint64 WriteUnloadData(
     platform::db::Query& rows, const QList<TUnloadColumn>& columns, QIODevice& out, const QByteArray& encoding);
