@@ -98,6 +98,11 @@ TEST_F(DumpFidelityTest, EveryTypeRoundTripsCellByCell)
     exec(*admin,
         "INSERT INTO RT.VALS VALUES (3, NULL, NULL, TIMESTAMP '2024-01-15 12:00:00.75 Asia/Tokyo', NULL, NULL, NULL, "
         "NULL)");
+    // Numbers of all 38 digits Oracle keeps: a whole one, and one that is all fraction.
+    exec(*admin, "INSERT INTO RT.VALS (ID, N) VALUES (4, -12345678901234567890123456789012345678)");
+    exec(*admin, "INSERT INTO RT.VALS (ID, N) VALUES (5, 0.98765432109876543210987654321098765432)");
+    // The clock of the database itself, which zoned columns keep without a zone of their own.
+    exec(*admin, "INSERT INTO RT.VALS (ID, T, Z, L) VALUES (6, SYSTIMESTAMP, SYSTIMESTAMP, SYSTIMESTAMP)");
     exec(*admin, "COMMIT");
     const QString cells
         = "SELECT ID, TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS'), TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF9'), "
@@ -106,12 +111,14 @@ TEST_F(DumpFidelityTest, EveryTypeRoundTripsCellByCell)
           "NVL2(B, 'blob ' || DBMS_LOB.GETLENGTH(B) || ' ' || RAWTOHEX(DBMS_LOB.SUBSTR(B, 300, 1)), 'null'), "
           "TO_CHAR(N) FROM %1.VALS ORDER BY ID";
     const QList<QStringList> original = rows(*admin, cells.arg("RT"));
-    ASSERT_EQ(original.size(), 3);
+    ASSERT_EQ(original.size(), 6);
     EXPECT_EQ(original[0][3], "2024-01-02 03:04:05.987654321 +09:00");
     EXPECT_EQ(original[0][5], "clob 0 ");
     EXPECT_EQ(original[2][3], "2024-01-15 12:00:00.750000000 Asia/Tokyo");
     EXPECT_EQ(original[1][6], "blob 0 ");
     EXPECT_EQ(original[1][4], "<null>");
+    EXPECT_EQ(original[3][7], "-12345678901234567890123456789012345678");
+    EXPECT_EQ(original[4][7], ".98765432109876543210987654321098765432");
     const RoundTrip cases[] = {
         { "exp, imp", RunExpWith, { "kladmin@KLDEMO", "FILE=" + path("rt.dmp"), "OWNER=RT" }, RunImpWith,
             { "kladmin@KLDEMO", "FILE=" + path("rt.dmp"), "FROMUSER=RT", "TOUSER=RT1" }, "RT1" },
