@@ -18,6 +18,8 @@
 
 #include <chrono>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -171,8 +173,18 @@ void BM_Sqlite3DumpAndRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The processor time (user and system) this process, or its children waited for, has used so far, in seconds.
+double processorSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // A tool pair's export and import of the rows against the sqlite3 program's ".dump" of them and the reload of
-// that dump, timed in the same run; "ratio" is the tools' time over the sqlite3 program's (at most 1.5 is the aim).
+// that dump, timed in the same run; "ratio" is the tools' time over the sqlite3 program's (at most 1.5 is the aim),
+// "cpu_ratio" the same of the processor time, which a machine busy with other work changes less.
 struct ToolPair
 {
     int (*exporter)(const QStringList&, ToolConsole&);
@@ -197,15 +209,22 @@ void measureAgainstSqliteDump(benchmark::State& state, const ToolPair& pair)
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     double tools = 0;
     double sqlite = 0;
+    double toolsCpu = 0;
+    double sqliteCpu = 0;
     for (auto _ : state) {
         const auto started = Clock::now();
+        double cpu = processorSeconds(RUSAGE_SELF);
         const int exported = runTool(pair.exporter, pair.exportArguments, "tiger");
+        toolsCpu += processorSeconds(RUSAGE_SELF) - cpu;
         const auto dumped = Clock::now();
         if (pair.dropBeforeImport)
             execSql(scott, "DROP TABLE BENCH_LOAD PURGE");
         const auto importing = Clock::now();
+        cpu = processorSeconds(RUSAGE_SELF);
         const int imported = runTool(pair.importer, pair.importArguments, "tiger");
+        toolsCpu += processorSeconds(RUSAGE_SELF) - cpu;
         const auto loaded = Clock::now();
+        cpu = processorSeconds(RUSAGE_CHILDREN);
         if (exported != 0 || imported != 0)
             state.SkipWithError("the export or the import failed");
         runSqlite({ at("source.db"), ".dump BENCH_LOAD" }, QString(), at("ratio.sql"));
@@ -214,6 +233,7 @@ void measureAgainstSqliteDump(benchmark::State& state, const ToolPair& pair)
         if (runSqlite({ at("reload.db") }, at("ratio.sql")) != 0)
             state.SkipWithError("sqlite3 reload failed");
         const auto reloaded = Clock::now();
+        sqliteCpu += processorSeconds(RUSAGE_CHILDREN) - cpu;
         tools += seconds(dumped - started) + seconds(loaded - importing);
         sqlite += seconds(reloaded - loaded);
         state.counters["export_s"] = seconds(dumped - started);
@@ -222,6 +242,7 @@ void measureAgainstSqliteDump(benchmark::State& state, const ToolPair& pair)
         state.counters["sqlite_reload_s"] = seconds(reloaded - sqliteDumped);
     }
     state.counters["ratio"] = sqlite > 0 ? tools / sqlite : 0;
+    state.counters["cpu_ratio"] = sqliteCpu > 0 ? toolsCpu / sqliteCpu : 0;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -243,8 +264,8 @@ void BM_ExpImpAgainstSqliteDump(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DataPumpAgainstSqliteDump)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpImpAgainstSqliteDump)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataPumpAgainstSqliteDump)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpImpAgainstSqliteDump)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlLoader)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3Import)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpdpImpdp)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

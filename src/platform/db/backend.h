@@ -31,6 +31,9 @@ struct StatementOptions
     bool lobFetching = true;
     // The most of each LOB value a fetched record holds: characters of a CLOB, bytes of a BLOB; -1 for all of it.
     qint64 lobPrefix = -1;
+    // DATE and TIMESTAMP values (of every kind) come as the text the back end keeps them in, every digit of the
+    // fraction and the zone with them, where it keeps them as text; else as they come otherwise.
+    bool storedDates = false;
     // False for a statement a tool sends for itself, which the session's SQL trace leaves out.
     bool traced = true;
 };

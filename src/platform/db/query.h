@@ -47,6 +47,8 @@ public:
     // Records hold no more than the start of each LOB value, of that length (characters of a CLOB, bytes of a
     // BLOB), read without the rest; -1 for whole values.
     void setLobPrefix(qint64 length) { m_options.lobPrefix = length; }
+    // See StatementOptions::storedDates.
+    void setStoredDates(bool on) { m_options.storedDates = on; }
     void setTraced(bool traced) { m_options.traced = traced; }
     // Unidirectional results keep only the current record (first() is then unavailable after next()).
     void setUnidirectional(bool on) { m_unidirectional = on; }

@@ -76,24 +76,18 @@ std::optional<QString> quotedName(const QString& text)
 
 void appendEscaped(QByteArray& line, QByteArrayView text)
 {
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            line.append("\\\\", 2);
-            break;
-        case '\t':
-            line.append("\\t", 2);
-            break;
-        case '\n':
-            line.append("\\n", 2);
-            break;
-        case '\r':
-            line.append("\\r", 2);
-            break;
-        default:
-            line.append(c);
-        }
+    // The bytes between escaped ones go in as one piece.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        if (!escape)
+            continue;
+        line.append(text.data() + from, i - from);
+        line.append(escape, 2);
+        from = i + 1;
     }
+    line.append(text.data() + from, text.size() - from);
 }
 
 // Timestamps as the database writes and reads them in text, every digit of the fraction and the zone kept.
@@ -101,6 +95,18 @@ const QString kTimestampMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9");
 const QString kZonedMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF9 TZR");
 const QString kReadTimestampMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF");
 const QString kReadZonedMask = QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF TZR");
+
+// An offset "+hh:mm" or "-hh:mm", or a region's name ("Asia/Tokyo", "Etc/GMT+9").
+bool isZoneName(QByteArrayView zone)
+{
+    if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-'))
+        return std::isdigit(uchar(zone[1])) && std::isdigit(uchar(zone[2])) && zone[3] == ':'
+            && std::isdigit(uchar(zone[4])) && std::isdigit(uchar(zone[5]));
+    if (zone.isEmpty() || !std::isalpha(uchar(zone[0])))
+        return false;
+    return std::all_of(zone.begin(), zone.end(),
+        [](char c) { return std::isalnum(uchar(c)) || c == '_' || c == '/' || c == '+' || c == '-'; });
+}
 
 } // namespace
 
@@ -136,13 +142,32 @@ void AppendField(QByteArray& line, char letter, const QVariant& value)
         return;
     }
     switch (letter) {
+    case 'T':
+    case 'Z': {
+        // A timestamp stored without a fraction gets one, so that every field has the form the dump promises.
+        constexpr qsizetype kDateAndTime = 19;
+        const QByteArray text = value.toString().toLatin1();
+        if (text.size() < kDateAndTime || (text.size() > kDateAndTime && text[kDateAndTime] == '.')) {
+            line.append(text);
+        } else {
+            line.append(text.constData(), kDateAndTime);
+            line.append(".000000", 7);
+            line.append(text.constData() + kDateAndTime, text.size() - kDateAndTime);
+        }
+        return;
+    }
     case 'N':
         line.append(platform::db::numberText(value).toLatin1());
         return;
-    case 'D':
+    case 'D': {
         // Dates go to and from the dump in the database's stored form, which keeps the local zone out of them.
-        line.append(platform::db::embedded::storeDate(value.toDateTime()).toLatin1());
+        constexpr qsizetype kStoredDate = 19;
+        if (value.typeId() == QMetaType::QString && value.toString().size() == kStoredDate)
+            line.append(value.toString().toLatin1());
+        else
+            line.append(platform::db::embedded::storeDate(value.toDateTime()).toLatin1());
         return;
+    }
     case 'B':
     case 'L':
         line.append(value.toByteArray().toHex());
@@ -159,15 +184,17 @@ char TextColumnLetter(const QString& dataType)
     return dataType.endsWith(QStringLiteral("TIME ZONE")) ? 'Z' : 'T';
 }
 
-QString SelectedValue(char letter, const QString& column)
+QString SelectedValue(char letter, const QString& column, bool stored)
 {
-    if (letter == 'T' || letter == 'Z')
+    if ((letter == 'T' || letter == 'Z') && !stored)
         return QStringLiteral("TO_CHAR(%1, '%2')").arg(column, letter == 'T' ? kTimestampMask : kZonedMask);
     return column;
 }
 
-QString InsertedValue(char letter, int n)
+QString InsertedValue(char letter, int n, bool stored)
 {
+    if (stored && (letter == 'D' || letter == 'T' || letter == 'Z'))
+        return QStringLiteral(":C%1").arg(n);
     switch (letter) {
     case 'T':
         return QStringLiteral("TO_TIMESTAMP(:C%1, '%2')").arg(n).arg(kReadTimestampMask);
@@ -182,12 +209,47 @@ QString InsertedValue(char letter, int n)
     }
 }
 
-bool IsTimestampText(char letter, QByteArrayView text)
+TimestampText ReadTimestampText(char letter, QByteArrayView text)
 {
-    static const QRegularExpression timestamp(QStringLiteral(R"(^-?\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{1,9}$)"));
-    static const QRegularExpression zoned(
-        QStringLiteral(R"(^-?\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{1,9} (?:[+-]\d\d:\d\d|[A-Za-z][\w/+-]*)$)"));
-    return (letter == 'Z' ? zoned : timestamp).match(QString::fromLatin1(text)).hasMatch();
+    // [-]yyyy-MM-dd HH:mm:ss.f (one to nine digits), then for a zoned column a blank and the zone, if any.
+    const bool signedYear = text.startsWith('-');
+    if (signedYear)
+        text = text.sliced(1);
+    static constexpr char kShape[] = "0000-00-00 00:00:00.";
+    constexpr qsizetype kShapeLength = sizeof(kShape) - 1;
+    if (text.size() < kShapeLength + 1)
+        return TimestampText::Malformed;
+    for (qsizetype i = 0; i < kShapeLength; ++i) {
+        if (kShape[i] == '0' ? !std::isdigit(uchar(text[i])) : text[i] != kShape[i])
+            return TimestampText::Malformed;
+    }
+    qsizetype at = kShapeLength;
+    while (at < text.size() && std::isdigit(uchar(text[at])))
+        ++at;
+    const qsizetype digits = at - kShapeLength;
+    if (digits < 1 || digits > 9)
+        return TimestampText::Malformed;
+    if (at < text.size()) {
+        if (letter != 'Z' || text[at] != ' ' || !isZoneName(text.sliced(at + 1)))
+            return TimestampText::Malformed;
+    }
+    return signedYear ? TimestampText::BeforeCommonEra : TimestampText::Stored;
+}
+
+std::optional<qint64> WholeNumber(QByteArrayView text)
+{
+    constexpr qsizetype kMostDigits = 18;
+    const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
+    // no leading zero, no "-0"
+    if (digits.isEmpty() || digits.size() > kMostDigits || (digits[0] == '0' && text.size() > 1))
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return text.startsWith('-') ? -value : value;
 }
 
 QString UserLine(const QString& user)

@@ -221,7 +221,9 @@ bool PumpExport::choose()
 
 qint64 PumpExport::writeRows(const ExportedObject& table)
 {
-    // Timestamps are read as the database's text of them, which holds every digit of the fraction and the zone.
+    // Timestamps are read as the database keeps them, or as its text of them: either holds every digit of the
+    // fraction and the zone.
+    const bool stored = m_job.embedded();
     QStringList selected;
     QByteArray textLetters;
     for (const QStringList& column : DictionaryRows(*m_job.m_connection,
@@ -229,11 +231,12 @@ qint64 PumpExport::writeRows(const ExportedObject& table)
                             "AND TABLE_NAME = :NAME ORDER BY COLUMN_ID"),
              { table.owner, table.name })) {
         const char letter = dumpformat::TextColumnLetter(column[1]);
-        selected.append(dumpformat::SelectedValue(letter, QuotedToolName(column[0])));
+        selected.append(dumpformat::SelectedValue(letter, QuotedToolName(column[0]), stored));
         textLetters.append(letter);
     }
     Query q(m_job.m_connection.get());
     q.setUnidirectional(true);
+    q.setStoredDates(stored);
     q.setSql(QStringLiteral("SELECT %1 FROM %2 %3")
                  .arg(selected.join(u','), PumpQualifiedName(table.owner, table.name), rowCondition(m_query, table)));
     m_queryUsed = m_queryUsed || (m_query.table && !rowCondition(m_query, table).isEmpty());

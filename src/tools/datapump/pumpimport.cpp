@@ -377,20 +377,28 @@ void PumpImport::loadRows(const QString& letters)
                        "ORDER BY COLUMN_ID"),
         { target(m_schema), m_table });
     const QByteArray types = letters.toLatin1();
+    // Dates and timestamps go into an embedded database as the stored form the dump holds; a row with a year before
+    // the common era, and every row of another database, has its timestamps read by their format.
+    const bool embedded = m_job.embedded();
     QStringList names;
-    QStringList binds;
+    QStringList asStored;
+    QStringList byFormat;
     for (int i = 0; i < columns.size() && i < letters.size(); ++i) {
         names.append(QuotedToolName(columns[i][0]));
-        binds.append(dumpformat::InsertedValue(types[i], i + 1));
+        asStored.append(dumpformat::InsertedValue(types[i], i + 1, embedded));
+        byFormat.append(dumpformat::InsertedValue(types[i], i + 1, false));
     }
-    platform::db::ArrayDml insert(*m_job.m_connection,
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), binds.join(u',')));
+    const auto insertOf = [&](const QStringList& values) {
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), values.join(u','));
+    };
+    platform::db::ArrayDml storedInsert(*m_job.m_connection, insertOf(asStored));
+    platform::db::ArrayDml formatInsert(*m_job.m_connection, insertOf(byFormat));
     // A table's rows go in as one transaction, in bind arrays of this many rows; the first failed row, or a break
     // in the dump, undoes them.
     constexpr qsizetype kBindArrayRows = 2000;
     qint64 count = 0;
     qint64 batchLine = 0;
-    const auto insertBatch = [&] {
+    const auto insertBatch = [&](platform::db::ArrayDml& insert) {
         const platform::db::ArrayResult result = insert.run();
         if (!result.errors.empty()) {
             const platform::db::ArrayRowError& failed = result.errors.front();
@@ -412,34 +420,54 @@ void PumpImport::loadRows(const QString& letters)
                 m_dump.damaged(pumpimportmsg::BadEscape);
             if (qsizetype(fields.size()) != types.size())
                 m_dump.damaged(pumpimportmsg::FieldCount.arg(fields.size()).arg(types.size()));
+            bool readByFormat = !embedded;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const dumpformat::Field& field = fields[size_t(i)];
+                if ((types[i] != 'T' && types[i] != 'Z') || field.isNull)
+                    continue;
+                const dumpformat::TimestampText form = dumpformat::ReadTimestampText(types[i], field.text);
+                if (form == dumpformat::TimestampText::Malformed)
+                    m_dump.damaged(pumpimportmsg::BadField.arg(i + 1));
+                readByFormat = readByFormat || form == dumpformat::TimestampText::BeforeCommonEra;
+            }
+            // The rows of the two statements go in in the order of the dump.
+            platform::db::ArrayDml& insert = readByFormat ? formatInsert : storedInsert;
+            platform::db::ArrayDml& other = readByFormat ? storedInsert : formatInsert;
+            if (other.pending() > 0)
+                insertBatch(other);
             if (insert.pending() == 0)
                 batchLine = m_dump.number();
-            for (qsizetype i = 0; i < binds.size(); ++i) {
+            for (qsizetype i = 0; i < names.size(); ++i) {
                 const dumpformat::Field& field = fields[size_t(i)];
                 const char letter = types[i];
                 if (dumpformat::IsLobLetter(letter))
                     insert.addText(!field.isNull && field.text.isEmpty() ? "1" : QByteArrayView());
                 if (field.isNull) {
                     insert.addText({});
-                } else if ((letter == 'T' || letter == 'Z') && !dumpformat::IsTimestampText(letter, field.text)) {
-                    m_dump.damaged(pumpimportmsg::BadField.arg(i + 1));
+                } else if (const std::optional<qint64> whole
+                    = letter == 'N' ? dumpformat::WholeNumber(field.text) : std::nullopt) {
+                    insert.addValue(*whole);
                 } else if (dumpformat::IsTextLetter(letter)) {
                     insert.addText(field.text);
                 } else {
                     QVariant value = dumpformat::DecodeField(letter, field.text);
                     if (!value.isValid())
                         m_dump.damaged(pumpimportmsg::BadField.arg(i + 1));
-                    insert.addValue(std::move(value));
+                    if (letter == 'D' && &insert == &storedInsert)
+                        insert.addText(field.text);
+                    else
+                        insert.addValue(std::move(value));
                 }
             }
             insert.endRow();
             ++count;
             if (insert.pending() >= kBindArrayRows)
-                insertBatch();
+                insertBatch(insert);
         }
         if (!ended)
             m_dump.endedEarly(pumpimportmsg::TheEndRows);
-        insertBatch();
+        insertBatch(storedInsert);
+        insertBatch(formatInsert);
         m_job.m_connection->commit();
         log(m_job.original() ? pumpimportmsg::ImportRows.arg(padLeftToWidth(QuotedToolName(m_table), 30)).arg(count, 10)
                              : QStringLiteral(". . imported %1 %2 rows").arg(padToWidth(table, 40)).arg(count, 7));

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/embedded/session/servicedirectory.h"
 #include "platform/db/query.h"
 #include "tools/datapump/exportobjects.h"
 #include "tools/toolconsole.h"
@@ -212,6 +213,11 @@ bool PumpJob::mayUseDirectory(const QString& directory, const QString& privilege
                .value(0)
                .value(0)
         != u"0";
+}
+
+bool PumpJob::embedded() const
+{
+    return platform::db::embedded::ServiceDirectory::isEmbedded(m_logon.database);
 }
 
 bool PumpJob::writes(PumpFile file) const

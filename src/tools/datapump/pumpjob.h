@@ -81,6 +81,8 @@ public:
 
     bool original() const { return m_tool == PumpTool::Exp || m_tool == PumpTool::Imp; }
     bool isExport() const { return m_tool == PumpTool::Expdp || m_tool == PumpTool::Exp; }
+    // Whether the job's database is an embedded one, whose stored dates and timestamps a dump holds as they are.
+    bool embedded() const;
 
     PumpTool m_tool;
     ToolConsole& m_console;

@@ -256,7 +256,11 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
 
 QVariant EmbeddedCursor::value(int column) const
 {
-    return columnValue(m_record[size_t(column)], m_columns[size_t(column)], m_storedComposites, m_lobPrefix);
+    const StoredValue& raw = m_record[size_t(column)];
+    const ColumnInfo& info = m_columns[size_t(column)];
+    if (m_storedDates && isDateType(info.type) && raw.storage == SQLITE_TEXT)
+        return QString::fromUtf8(raw.bytes, raw.length);
+    return columnValue(raw, info, m_storedComposites, m_lobPrefix);
 }
 
 qint64 EmbeddedCursor::wireBytes(int column) const

@@ -62,6 +62,8 @@ public:
     void keepStoredComposites() { m_storedComposites = true; }
     // LOB values come cut to their first characters or bytes (see StatementOptions::lobPrefix).
     void cutLobs(qint64 prefix) { m_lobPrefix = prefix; }
+    // DATE and TIMESTAMP values come as the text SQL stores them in (see StatementOptions::storedDates).
+    void keepStoredDates() { m_storedDates = true; }
 
 private:
     bool step();
@@ -76,6 +78,7 @@ private:
     bool m_pending = false; // the first row was read to learn the column types
     bool m_done = false;
     bool m_storedComposites = false;
+    bool m_storedDates = false;
     qint64 m_lobPrefix = -1;
 };
 

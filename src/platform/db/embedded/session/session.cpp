@@ -761,7 +761,11 @@ std::unique_ptr<Cursor> EmbeddedSession::execute(
     const QString& sql, const std::vector<BindValue>& binds, const StatementOptions& options)
 {
     m_lobPrefix = options.lobPrefix;
-    const auto callEnded = qScopeGuard([this] { m_lobPrefix = -1; });
+    m_storedDates = options.storedDates;
+    const auto callEnded = qScopeGuard([this] {
+        m_lobPrefix = -1;
+        m_storedDates = false;
+    });
     return asCall(sql, [&] {
         if (SessionTracer* tracer = options.traced ? activeTracer() : nullptr)
             return tracer->traceCall(sql, binds, traceUsers(), [&] { return runSql(sql, binds, {}); });
@@ -1069,6 +1073,8 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
     bindByName(statement, translation.bindNames, binds);
     auto cursor = std::make_unique<EmbeddedCursor>(std::move(statement), translation, onError, m_statementShelf);
     cursor->cutLobs(m_lobPrefix);
+    if (m_storedDates)
+        cursor->keepStoredDates();
     return cursor;
 }
 

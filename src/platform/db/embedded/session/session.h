@@ -430,6 +430,7 @@ private:
     StatementStop m_statementStop;
     PendingLobWrites m_pendingLobs;
     qint64 m_lobPrefix = -1; // the program's query being run reads no more of each LOB (StatementOptions)
+    bool m_storedDates = false; // the program's query being run reads dates as stored (StatementOptions)
     enum class WaitEnd { None, Killed, Cancelled, TimedOut };
     struct LockWait
     {

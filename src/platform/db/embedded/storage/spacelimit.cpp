@@ -101,6 +101,10 @@ bool SpaceLimit::apply()
 
 bool SpaceLimit::applyWhenDiskLostRoom()
 {
+    constexpr qint64 kLookEveryMilliseconds = 20;
+    if (g_pretendedFreeBytes < 0 && m_lookedAtDisk.isValid() && !m_lookedAtDisk.hasExpired(kLookEveryMilliseconds))
+        return false;
+    m_lookedAtDisk.start();
     const std::optional<qint64> free = freeBytes();
     if (!free || *free >= m_freeWhenSet - m_freeWhenSet / 8)
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/db/embedded/session/sqlite.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <optional>
@@ -27,7 +28,8 @@ public:
     bool apply();
     // Between transactions the limit follows the disk; within one, a statement sets it again when the disk has lost
     // an eighth of the room it had when it was set (another program's file grew), with what apply() returns. False
-    // while the disk keeps its room: one look at the file system's figures.
+    // while the disk keeps its room: one look at the file system's figures, taken at most every few milliseconds (the
+    // rows of an array each run as a statement of their own).
     bool applyWhenDiskLostRoom();
     // Whether the disk has room for the log to take what a transaction left in the page cache (at most the whole
     // cache): a commit that finds no room there undoes the whole transaction.
@@ -53,6 +55,7 @@ private:
     qint64 m_pageSize = 0; // 0 until read
     qint64 m_set = 0; // the limit this object set last, 0 before the first
     qint64 m_freeWhenSet = 0; // the disk's free bytes when it was set
+    QElapsedTimer m_lookedAtDisk; // since applyWhenDiskLostRoom() last read the file system's figures
 };
 
 } // namespace platform::db::embedded
