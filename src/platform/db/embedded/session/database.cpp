@@ -533,11 +533,27 @@ void Database::watchKillRequests()
             killOwnSession(sid, serial, 0);
         for (const SessionDirectory::TraceRequest& trace : traces)
             setOwnSessionSqlTrace(trace.sid, trace.serial, trace.level);
-        if (const auto calls = sqlarea::changedSessions(m_path, m_callsPublished)) {
-            QMutexLocker lock(&m_mutex);
-            for (const auto& [sid, text] : *calls)
-                m_directory.publishCalls(sid, text);
-        }
+        publishCalls();
+    }
+}
+
+void Database::publishCalls()
+{
+    // Only the sessions of other programs read what this one's run: with none there is nothing to write, and once
+    // one comes all is written whether or not it changed since.
+    bool others = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        others = !m_directory.others().empty();
+    }
+    if (!others) {
+        m_callsPublished = kNothingPublished;
+        return;
+    }
+    if (const auto calls = sqlarea::changedSessions(m_path, m_callsPublished)) {
+        QMutexLocker lock(&m_mutex);
+        for (const auto& [sid, text] : *calls)
+            m_directory.publishCalls(sid, text);
     }
 }
 

@@ -166,6 +166,8 @@ private:
     // Ends the sessions of this process that other processes ask to end, and sets the trace they ask for, and
     // publishes what its sessions run, until the object goes.
     void watchKillRequests();
+    // Writes what the sessions run for the other programs' sessions to read (sqlarea.h), when it has changed.
+    void publishCalls();
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
 
@@ -198,7 +200,8 @@ private:
     std::unique_ptr<DiagnosticFolders> m_diagnostics;
     std::mutex m_watchMutex;
     std::condition_variable m_watchWake;
-    quint64 m_callsPublished = 0; // the generation of the sessions' calls last published
+    static constexpr quint64 kNothingPublished = ~quint64(0);
+    quint64 m_callsPublished = kNothingPublished; // the generation of the sessions' calls last published
     bool m_stopWatching = false;
     std::thread m_killWatcher;
 };
