@@ -104,7 +104,7 @@ TEST_F(DBGridTest, DateColumnsAreWideEnoughForTheWholeValue)
     for (int column : { 0, 1 }) {
         const QString text = data.displayText(0, column);
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.endsWith(column == 0 ? "12:16:05" : "12:16:05.000"));
+        EXPECT_TRUE(text.endsWith(column == 0 ? "12:16:05" : "12:16:05.000000"));
         EXPECT_GE(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(text) + margin);
     }
 }
