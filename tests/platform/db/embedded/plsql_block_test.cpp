@@ -798,6 +798,7 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
             { "21", "ORA-01006: bind variable does not exist" } },
         { "DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT :a + :b FROM DUAL' INTO n USING 1; END;",
             { "ORA-01008: not all variables bound" } },
+        { "BEGIN DBMS_OUTPUT.PUT_LINE(evens(3).COUNT || ' ' || evens(4).LAST); END;", { "3 4" } },
         // A FOR UPDATE cursor's rows go with the transaction that locked them; a plain cursor's stay.
         { "DECLARE CURSOR c IS SELECT id FROM marks ORDER BY id; n NUMBER; BEGIN OPEN c; FETCH c INTO n; COMMIT;\n"
           "FETCH c INTO n; DBMS_OUTPUT.PUT_LINE(n); END;",

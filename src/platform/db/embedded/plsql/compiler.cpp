@@ -361,6 +361,7 @@ private:
     ExprPtr nameExpression(bool allowUnresolved = false);
     std::vector<Argument> arguments();
     ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
+    ExprPtr resultChain(ExprPtr call);
     ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
     // Operands of `operand` joined left to right by the keyword operator `word`.
     ExprPtr keywordChain(QStringView word, BinaryExpr::Op op, ExprPtr (Compiler::*operand)());
@@ -3222,7 +3223,19 @@ ExprPtr Compiler::nameExpression(bool)
     const bool hasArgs = m_in.peekSymbol(u"(");
     if (hasArgs)
         args = arguments();
-    return callOf(t, parts, std::move(args), hasArgs);
+    ExprPtr call = callOf(t, parts, std::move(args), hasArgs);
+    if (hasArgs && m_in.peekSymbol(u".") && m_in.peek(1).isName())
+        return resultChain(std::move(call));
+    return call;
+}
+
+// A call's result asked a collection method or a field (f(2).COUNT): its type shows only when it runs. Kept out of
+// the recursive descent, whose frames deep nesting stacks up.
+[[gnu::noinline]] ExprPtr Compiler::resultChain(ExprPtr call)
+{
+    const Symbol result;
+    std::vector<Argument> none;
+    return variableChain(std::move(call), result, none);
 }
 
 ExprPtr Compiler::variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>&)
