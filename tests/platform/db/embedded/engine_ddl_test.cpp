@@ -180,6 +180,49 @@ TEST_F(EmbeddedTest, ViewsSequencesSynonymsAndComments)
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('HIGH_PAID', 'HP', 'S1')"), "0");
 }
 
+TEST_F(EmbeddedTest, SynonymsDependOnTheObjectsTheyName)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "CREATE SYNONYM EMPLOYEES FOR EMP");
+    exec(*scott, "CREATE SYNONYM STAFF FOR EMPLOYEES");
+    exec(*scott, "CREATE SYNONYM LATER FOR NOT_YET");
+    exec(*scott, "CREATE SYNONYM FAR_EMP FOR SCOTT.EMP@FAR_AWAY");
+    auto system = logon("SYSTEM", "kldemo");
+    exec(*system, "CREATE PUBLIC SYNONYM SCOTT_DEPT FOR SCOTT.DEPT");
+    const struct
+    {
+        const char* owner;
+        const char* name;
+        QList<QStringList>
+            dependency; // REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE, REFERENCED_LINK_NAME, DEPENDENCY_TYPE
+    } cases[] = {
+        { "SCOTT", "EMPLOYEES", { { "SCOTT", "EMP", "TABLE", "<null>", "HARD" } } },
+        { "SCOTT", "STAFF", { { "SCOTT", "EMPLOYEES", "SYNONYM", "<null>", "HARD" } } },
+        { "SCOTT", "LATER", { { "SCOTT", "NOT_YET", "NON-EXISTENT", "<null>", "HARD" } } },
+        { "SCOTT", "FAR_EMP", { { "SCOTT", "EMP", "NON-EXISTENT", "FAR_AWAY", "HARD" } } },
+        { "PUBLIC", "SCOTT_DEPT", { { "SCOTT", "DEPT", "TABLE", "<null>", "HARD" } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows(*scott,
+                      QString("SELECT REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE, REFERENCED_LINK_NAME, "
+                              "DEPENDENCY_TYPE FROM ALL_DEPENDENCIES WHERE OWNER = '%1' AND NAME = '%2' AND TYPE = "
+                              "'SYNONYM'")
+                          .arg(c.owner, c.name)),
+            c.dependency)
+            << c.owner << "." << c.name;
+
+    // The owner sees its own in USER_DEPENDENCIES; the DBA view lists every one, and a dropped synonym goes.
+    const QString mine = "NAME IN ('EMPLOYEES', 'STAFF', 'LATER', 'FAR_EMP', 'SCOTT_DEPT')";
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM USER_DEPENDENCIES WHERE TYPE = 'SYNONYM' AND " + mine), "4");
+    exec(*scott, "CREATE TABLE NOT_YET (ID NUMBER)");
+    EXPECT_EQ(value(*scott, "SELECT REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'LATER'"), "TABLE");
+    exec(*scott, "DROP SYNONYM EMPLOYEES");
+    EXPECT_EQ(
+        rows(*system, "SELECT OWNER, NAME FROM DBA_DEPENDENCIES WHERE TYPE = 'SYNONYM' AND " + mine + " ORDER BY 1, 2"),
+        (QList<QStringList> {
+            { "PUBLIC", "SCOTT_DEPT" }, { "SCOTT", "FAR_EMP" }, { "SCOTT", "LATER" }, { "SCOTT", "STAFF" } }));
+}
+
 TEST_F(EmbeddedTest, AllViewsShowOnlyWhatTheUserMaySee)
 {
     auto scott = logon("SCOTT", "tiger");

@@ -734,10 +734,20 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "OWNER VARCHAR2(128), NAME VARCHAR2(128), TYPE VARCHAR2(19), REFERENCED_OWNER VARCHAR2(128), "                     \
     "REFERENCED_NAME VARCHAR2(128), REFERENCED_TYPE VARCHAR2(19), REFERENCED_LINK_NAME VARCHAR2(128), "                \
     "DEPENDENCY_TYPE VARCHAR2(4)"
+// A synonym depends on the object it names: a local one on what that name holds (NON-EXISTENT while nothing does),
+// one through a database link on the remote object, named with the link.
+#define KL_SYNONYM_TARGET_TYPE                                                                                         \
+    "CASE WHEN S.DB_LINK IS NOT NULL THEN 'NON-EXISTENT' ELSE IFNULL((SELECT T.OBJECT_TYPE FROM KL$OBJECTS T WHERE "   \
+    "T.OWNER = S.TABLE_OWNER AND T.OBJECT_NAME = S.TABLE_NAME AND T.NAMESPACE = 1 AND T.SUBOBJECT_NAME IS NULL "       \
+    "ORDER BY T.OBJECT_TYPE = 'TABLE' DESC LIMIT 1), 'NON-EXISTENT') END"
 #define KL_DEPENDENCIES_SELECT                                                                                         \
-    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, R.OWNER, R.OBJECT_NAME, R.OBJECT_TYPE, NULL, 'HARD' FROM "          \
-    "KL$DEPENDENCIES D JOIN KL$OBJECTS O ON O.OBJECT_ID = D.OBJECT_ID JOIN KL$OBJECTS R ON R.OBJECT_ID = "             \
-    "D.REFERENCED_ID WHERE 1 = 1"
+    "SELECT O.OWNER, O.OBJECT_NAME, O.OBJECT_TYPE, D.REFERENCED_OWNER, D.REFERENCED_NAME, D.REFERENCED_TYPE, "         \
+    "D.REFERENCED_LINK_NAME, 'HARD' FROM (SELECT K.OBJECT_ID, R.OWNER AS REFERENCED_OWNER, R.OBJECT_NAME AS "          \
+    "REFERENCED_NAME, R.OBJECT_TYPE AS REFERENCED_TYPE, NULL AS REFERENCED_LINK_NAME FROM KL$DEPENDENCIES K JOIN "     \
+    "KL$OBJECTS R ON R.OBJECT_ID = K.REFERENCED_ID UNION ALL SELECT S.OBJECT_ID, S.TABLE_OWNER, "                      \
+    "S.TABLE_NAME, " KL_SYNONYM_TARGET_TYPE                                                                            \
+    ", S.DB_LINK FROM KL$SYNONYMS S) D JOIN KL$OBJECTS O ON O.OBJECT_ID = D.OBJECT_ID "                                \
+    "WHERE 1 = 1"
 
 #define KL_TABLESPACES_COLUMNS                                                                                         \
     "TABLESPACE_NAME VARCHAR2(30), BLOCK_SIZE NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, " \
