@@ -9,6 +9,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 #include "platform/db/embedded/storage/datafiles.h"
+#include "platform/db/embedded/storage/spacereserve.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,12 +103,13 @@ void removeOwnDataFiles(const QString& file)
     }
 }
 
-// The file with its sessions and diagnostics; the diagnostics' and the data pump's folders its instance made beside it
-// go too once nothing else is in them.
+// The file with its log, its reserve, its sessions and diagnostics; the diagnostics' and the data pump's folders its
+// instance made beside it go too once nothing else is in them.
 void removeDatabaseFile(const QString& file)
 {
     for (const char* suffix : { "", "-wal", "-shm" })
         QFile::remove(file + QLatin1String(suffix));
+    QFile::remove(SpaceReserve::pathOf(file));
     QDir(SessionDirectory::folderOf(file)).removeRecursively();
     QDir(DiagnosticFolders::databaseFolder(file)).removeRecursively();
     QDir beside = QFileInfo(file).absoluteDir();
