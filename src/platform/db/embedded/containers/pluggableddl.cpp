@@ -107,7 +107,7 @@ void removeOwnDataFiles(const QString& file)
 // instance made beside it go too once nothing else is in them.
 void removeDatabaseFile(const QString& file)
 {
-    for (const char* suffix : { "", "-wal", "-shm", "-reserve" })
+    for (const char* suffix : { "", "-wal", "-shm" })
         QFile::remove(file + QLatin1String(suffix));
     QFile::remove(SpaceReserve::pathOf(file));
     QDir(SessionDirectory::folderOf(file)).removeRecursively();
