@@ -421,8 +421,10 @@ TEST_F(SessionProcessTest, AnotherProgramsStatementShowsWhileItWaits)
     EXPECT_EQ(
         value(*admin, "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SQL_TEXT LIKE 'update emp set comm%' AND SID = " + sid),
         "1");
-    EXPECT_EQ(value(*admin, "SELECT OWNER || '.' || OBJECT FROM V$ACCESS WHERE TYPE = 'TABLE' AND SID = " + sid),
-        "SCOTT.EMP");
+    // the objects come with the program's next publication after it began to wait
+    const QString accessed = "SELECT OWNER || '.' || OBJECT FROM V$ACCESS WHERE TYPE = 'TABLE' AND SID = " + sid;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(*admin, accessed) == "SCOTT.EMP"; }, 30000))
+        << value(*admin, accessed).toStdString();
     admin->rollback();
     EXPECT_TRUE(send(*scott, "rollback;\n", "Rollback complete.").contains("1 row updated."));
     finish(*scott);
