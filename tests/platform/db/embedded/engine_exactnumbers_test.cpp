@@ -165,6 +165,10 @@ TEST_F(EmbeddedTest, StatisticsAreExact)
         { "REGR_AVGY(Y, X)", "12345678901234567890.4" },
         { "REGR_SXY(Y, X)", ".7" },
         { "REGR_COUNT(Y, X)", "3" },
+        { "SKEWNESS_POP(Y)", ".4703304603369859271767833404889543531217" },
+        { "SKEWNESS_SAMP(Y)", "1.152069638313937407268863600256844858565" },
+        { "KURTOSIS_POP(Y)", "-1.5" },
+        { "KURTOSIS_SAMP(Y)", "<null>" },
         { "MEDIAN(Y)", "12345678901234567890.3" },
         { "PERCENTILE_CONT(0.25) WITHIN GROUP (ORDER BY Y)", "12345678901234567890.2" },
     };

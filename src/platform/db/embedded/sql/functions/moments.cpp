@@ -2,55 +2,11 @@
 #include "platform/db/embedded/sql/number/exactsum.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
-#include <cmath>
-
 namespace platform::db::embedded {
 
 namespace {
 
 using namespace sqlfn;
-
-// The running moments of a series for its skewness and kurtosis, kept by Welford's method (extended to the third
-// and fourth moments) so that a row can leave a moving window as well as enter it without the loss of digits plain
-// sums of powers of doubles suffer.
-struct Moments
-{
-    qint64 n;
-    double meanY;
-    double m2Y; // the sums of the second, third and fourth powers of the deviations
-    double m3Y;
-    double m4Y;
-
-    void add(double y)
-    {
-        ++n;
-        const double dy = y - meanY;
-        const double share = dy / double(n);
-        const double term = dy * share * double(n - 1);
-        m4Y += term * share * share * double(n * n - 3 * n + 3) + 6 * share * share * m2Y - 4 * share * m3Y;
-        m3Y += term * share * double(n - 2) - 3 * share * m2Y;
-        meanY += dy / double(n);
-        m2Y += dy * (y - meanY);
-    }
-
-    void remove(double y)
-    {
-        if (n <= 1) {
-            *this = {};
-            return;
-        }
-        const double dy = y - meanY;
-        --n;
-        meanY -= dy / double(n);
-        m2Y -= dy * (y - meanY);
-        // add() run backwards, from the moments without y
-        const double rows = double(n + 1);
-        const double share = (y - meanY) / rows;
-        const double term = (y - meanY) * share * double(n);
-        m3Y -= term * share * (rows - 2) - 3 * share * m2Y;
-        m4Y -= term * share * share * (rows * rows - 3 * rows + 3) + 6 * share * share * m2Y - 4 * share * m3Y;
-    }
-};
 
 enum class Statistic {
     VarPop,
@@ -109,11 +65,6 @@ constexpr StatisticDefinition kStatistics[] = {
     { "KURTOSIS_SAMP", Statistic::KurtosisSamp, 1 },
 };
 
-Moments* momentsOf(sqlite3_context* ctx)
-{
-    return static_cast<Moments*>(sqlite3_aggregate_context(ctx, int(sizeof(Moments))));
-}
-
 // A row counts when none of its arguments is NULL.
 bool countsRow(int argc, sqlite3_value** argv)
 {
@@ -122,21 +73,6 @@ bool countsRow(int argc, sqlite3_value** argv)
             return false;
     }
     return true;
-}
-
-template <bool adding> void momentsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    guarded(ctx, [&] {
-        if (!countsRow(argc, argv))
-            return;
-        const double y = number(argv[0]);
-        if (Moments* m = momentsOf(ctx)) {
-            if (adding)
-                m->add(y);
-            else
-                m->remove(y);
-        }
-    });
 }
 
 // A value less its series' first one: whole units of their places when both are short numbers, else exact.
@@ -157,6 +93,8 @@ struct Series
     Decimal first;
     ExactSum sum; // of the deviations
     ExactSum squares; // of the squared deviations
+    ExactSum cubes; // and of their third and fourth powers, kept for the skewness and kurtosis only
+    ExactSum fourths;
 
     Deviation deviation(sqlite3_value* v)
     {
@@ -197,8 +135,8 @@ void addProduct(ExactSum& sum, const Deviation& a, const Deviation& b, bool subt
 }
 
 // The exact sums of the deviations of one or two series (y, x) from their first values, their squares and their
-// products: the statistics are exact NUMBERs of them, whatever the values' size, and a row leaves a moving window
-// as exactly as it entered.
+// products (and for the shape of one series its third and fourth powers): the statistics are exact NUMBERs of them,
+// whatever the values' size, and a row leaves a moving window as exactly as it entered.
 struct ExactMoments
 {
     qint64 n = 0;
@@ -206,12 +144,18 @@ struct ExactMoments
     Series x;
     ExactSum products;
 
-    void step(int argc, sqlite3_value** argv, bool subtract)
+    void step(int argc, sqlite3_value** argv, bool subtract, bool shape)
     {
         n += subtract ? -1 : 1;
         const Deviation dy = y.deviation(argv[0]);
         addTerm(y.sum, dy, subtract);
         addProduct(y.squares, dy, dy, subtract);
+        if (shape) {
+            const Decimal d = dy.value();
+            const Decimal cube = d.times(d).times(d);
+            y.cubes.addExact(cube, subtract);
+            y.fourths.addExact(cube.times(d), subtract);
+        }
         if (argc < 2)
             return;
         const Deviation dx = x.deviation(argv[1]);
@@ -221,38 +165,9 @@ struct ExactMoments
     }
 };
 
-template <bool adding> void exactStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+const StatisticDefinition& definitionOf(sqlite3_context* ctx)
 {
-    guarded(ctx, [&] {
-        if (!countsRow(argc, argv))
-            return;
-        if (ExactMoments* m = aggregateState<ExactMoments>(ctx, true))
-            m->step(argc, argv, !adding);
-    });
-}
-
-// Skewness and excess kurtosis of n values (n > 0): 0 for one or two values, none where the values do not vary or
-// the sample form divides by zero.
-std::optional<double> shapeOf(Statistic statistic, double n, double m2, double m3, double m4)
-{
-    if (n <= 2)
-        return 0.0;
-    if (m2 == 0)
-        return std::nullopt;
-    const double skewness = std::sqrt(n) * m3 / std::pow(m2, 1.5);
-    const double kurtosis = n * m4 / (m2 * m2) - 3;
-    switch (statistic) {
-    case Statistic::SkewnessPop:
-        return skewness;
-    case Statistic::SkewnessSamp:
-        return skewness * std::sqrt(n * (n - 1)) / (n - 2);
-    case Statistic::KurtosisPop:
-        return kurtosis;
-    case Statistic::KurtosisSamp:
-        return n == 3 ? std::nullopt : std::optional((n - 1) / ((n - 2) * (n - 3)) * ((n + 1) * kurtosis + 6));
-    default:
-        return std::nullopt;
-    }
+    return *static_cast<const StatisticDefinition*>(sqlite3_user_data(ctx));
 }
 
 bool isShape(Statistic statistic)
@@ -260,9 +175,64 @@ bool isShape(Statistic statistic)
     return statistic >= Statistic::SkewnessPop;
 }
 
+template <bool adding> void exactStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (!countsRow(argc, argv))
+            return;
+        if (ExactMoments* m = aggregateState<ExactMoments>(ctx, true))
+            m->step(argc, argv, !adding, isShape(definitionOf(ctx).statistic));
+    });
+}
+
 Decimal squareRoot(const Decimal& d)
 {
     return *Decimal::function(QStringLiteral("SQRT"), d);
+}
+
+// Skewness and excess kurtosis of the n values of a series (n > 0) from n·m2, n²·m3 and n³·m4, its central moments
+// (sums of the powers of the deviations from the mean) times powers of n: 0 for one or two values, none where the
+// values do not vary or the sample form divides by zero.
+std::optional<Decimal> shapeOf(Statistic statistic, const ExactMoments& m)
+{
+    if (m.n <= 2)
+        return Decimal();
+    const Decimal n = Decimal::fromInteger(m.n);
+    const Decimal s1 = m.y.sum.total();
+    const Decimal s2 = m.y.squares.total();
+    const Decimal s3 = m.y.cubes.total();
+    const Decimal s4 = m.y.fourths.total();
+    const Decimal s1s1 = s1.times(s1);
+    const auto integer = [](qint64 i) { return Decimal::fromInteger(i); };
+    const Decimal m2 = n.times(s2).minus(s1s1);
+    if (m2.isZero() || m2.isNegative())
+        return std::nullopt;
+    const Decimal m3
+        = n.times(n).times(s3).minus(integer(3).times(n).times(s1).times(s2)).plus(integer(2).times(s1s1).times(s1));
+    const Decimal m4 = n.times(n)
+                           .times(n)
+                           .times(s4)
+                           .minus(integer(4).times(n).times(n).times(s1).times(s3))
+                           .plus(integer(6).times(n).times(s1s1).times(s2))
+                           .minus(integer(3).times(s1s1).times(s1s1));
+    const Decimal skewness = m3.dividedBy(m2.times(squareRoot(m2)));
+    const Decimal kurtosis = m4.dividedBy(m2.times(m2)).minus(integer(3));
+    switch (statistic) {
+    case Statistic::SkewnessPop:
+        return skewness;
+    case Statistic::SkewnessSamp:
+        return skewness.times(squareRoot(n.times(integer(m.n - 1)))).dividedBy(integer(m.n - 2));
+    case Statistic::KurtosisPop:
+        return kurtosis;
+    case Statistic::KurtosisSamp:
+        if (m.n == 3)
+            return std::nullopt;
+        return integer(m.n - 1)
+            .dividedBy(integer(m.n - 2).times(integer(m.n - 3)))
+            .times(integer(m.n + 1).times(kurtosis).plus(integer(6)));
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<Decimal> exactStatistic(Statistic statistic, const ExactMoments& m)
@@ -271,6 +241,8 @@ std::optional<Decimal> exactStatistic(Statistic statistic, const ExactMoments& m
         return Decimal::fromInteger(m.n);
     if (m.n == 0)
         return std::nullopt;
+    if (isShape(statistic))
+        return shapeOf(statistic, m);
     const Decimal n = Decimal::fromInteger(m.n);
     const Decimal samples = n.times(Decimal::fromInteger(m.n - 1));
     // n times the sums of the squared deviations from the means and of their products: n·Σd² − (Σd)², never below
@@ -329,23 +301,6 @@ std::optional<Decimal> exactStatistic(Statistic statistic, const ExactMoments& m
     }
 }
 
-const StatisticDefinition& definitionOf(sqlite3_context* ctx)
-{
-    return *static_cast<const StatisticDefinition*>(sqlite3_user_data(ctx));
-}
-
-void shapeValue(sqlite3_context* ctx)
-{
-    const auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, 0));
-    const std::optional<double> value = m && m->n > 0
-        ? shapeOf(definitionOf(ctx).statistic, double(m->n), std::max(m->m2Y, 0.0), m->m3Y, m->m4Y)
-        : std::nullopt;
-    if (value)
-        resultNumber(ctx, *value);
-    else
-        sqlite3_result_null(ctx);
-}
-
 void exactValue(sqlite3_context* ctx)
 {
     guarded(ctx, [&] {
@@ -371,13 +326,8 @@ void registerMomentAggregates(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     for (const StatisticDefinition& d : kStatistics) {
         auto* definition = const_cast<StatisticDefinition*>(&d);
-        if (isShape(d.statistic)) {
-            sqlite3_create_window_function(db, d.name, d.args, flags, definition, momentsStep<true>, shapeValue,
-                shapeValue, momentsStep<false>, nullptr);
-        } else {
-            sqlite3_create_window_function(db, d.name, d.args, flags, definition, exactStep<true>, exactFinal,
-                exactValue, exactStep<false>, nullptr);
-        }
+        sqlite3_create_window_function(
+            db, d.name, d.args, flags, definition, exactStep<true>, exactFinal, exactValue, exactStep<false>, nullptr);
     }
 }
 
