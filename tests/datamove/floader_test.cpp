@@ -99,6 +99,27 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
+    // Unloads SCOTT.<table> into the test's folder through the loader window, answering its question, its closing
+    // message and then the messages given. The window stays open.
+    TfrmLoader* unload(TfrmObject* form, const QString& table, const QStringList& laterMessages = {})
+    {
+        shellHooks().windowOpeners.at("actAdminLoad")(form, { "SCOTT." + table + "\r\nNOOWNER\r\n" });
+        TfrmLoader* window = main->findChild<TfrmLoader*>();
+        if (!window) {
+            ADD_FAILURE() << "no loader window";
+            return nullptr;
+        }
+        window->txtSaveDir->setText(dir.path());
+        testsupport::DialogScript script;
+        script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
+        script.message("処理を完了しました。", IDOK);
+        for (const QString& message : laterMessages)
+            script.message(message, IDOK);
+        RunWindow(*window);
+        EXPECT_TRUE(script.done());
+        return window;
+    }
+
     QTemporaryDir dir;
 };
 
@@ -107,19 +128,10 @@ TEST_F(LoaderWindowTest, UnloadedTableLoadsBackIntoItsEmptiedCopy)
     TfrmObject* form = scott();
     form->ExecuteSQL("CREATE TABLE EMPCOPY AS SELECT * FROM EMP");
     form->ExecuteSQL("UPDATE EMPCOPY SET ENAME = 'O\"NEIL' WHERE EMPNO = 7369");
-    shellHooks().windowOpeners.at("actAdminLoad")(form, { "SCOTT.EMPCOPY\r\nNOOWNER\r\n" });
-    TfrmLoader* window = main->findChild<TfrmLoader*>();
+    TfrmLoader* window = unload(form, "EMPCOPY");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->pagMain->currentWidget(), window->tabUnload);
-    ASSERT_EQ(window->Lists->ChosenCount(), 1);
-    window->txtSaveDir->setText(dir.path());
-    {
-        testsupport::DialogScript script;
-        script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
-        script.message("処理を完了しました。", IDOK);
-        RunWindow(*window);
-        EXPECT_TRUE(script.done());
-    }
+    EXPECT_EQ(window->Lists->ChosenCount(), 1);
     EXPECT_EQ(GlobalLoadOption.SaveDir, dir.path() + "/");
     const QByteArray control = read("SCOTT.EMPCOPY.CTL");
     EXPECT_TRUE(control.startsWith(
@@ -196,17 +208,8 @@ TEST_F(LoaderWindowTest, UnloadedValuesLoadBackExactly)
     for (const int encoding : { 2, 3 }) {
         SCOPED_TRACE(encoding);
         GlobalOption.Encoding = encoding;
-        shellHooks().windowOpeners.at("actAdminLoad")(form, { "SCOTT.VALS\r\nNOOWNER\r\n" });
-        TfrmLoader* window = main->findChild<TfrmLoader*>();
+        TfrmLoader* window = unload(form, "VALS");
         ASSERT_NE(window, nullptr);
-        window->txtSaveDir->setText(dir.path());
-        {
-            testsupport::DialogScript script;
-            script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
-            script.message("処理を完了しました。", IDOK);
-            RunWindow(*window);
-            EXPECT_TRUE(script.done());
-        }
         window->close();
         delete window;
         form->ExecuteSQL("DELETE FROM VALS");
@@ -254,18 +257,7 @@ TEST_F(LoaderWindowTest, UnloadRefusesAValueHoldingTheRecordEnd)
     form->ExecuteSQL("INSERT INTO ENDS VALUES (1, 'plain')");
     form->ExecuteSQL("INSERT INTO ENDS VALUES (2, 'a' || CHR(30) || CHR(13) || CHR(10) || 'b')");
     form->ExecuteSQL("COMMIT");
-    shellHooks().windowOpeners.at("actAdminLoad")(form, { "SCOTT.ENDS\r\nNOOWNER\r\n" });
-    TfrmLoader* window = main->findChild<TfrmLoader*>();
-    ASSERT_NE(window, nullptr);
-    window->txtSaveDir->setText(dir.path());
-    {
-        testsupport::DialogScript script;
-        script.message("データベースの内容をファイルに書き込みます。よろしいですか？", IDYES);
-        script.message("処理を完了しました。", IDOK);
-        script.message("SCOTT.ENDS.DAT: row 2, column NOTE: the value holds the record end", IDOK);
-        RunWindow(*window);
-        EXPECT_TRUE(script.done());
-    }
+    ASSERT_NE(unload(form, "ENDS", { "SCOTT.ENDS.DAT: row 2, column NOTE: the value holds the record end" }), nullptr);
     EXPECT_FALSE(QFile::exists(dir.filePath("SCOTT.ENDS.DAT")));
     EXPECT_FALSE(QFile::exists(dir.filePath("SCOTT.ENDS.CTL")));
 }
