@@ -199,6 +199,14 @@ TEST_F(EmbeddedTest, BinaryNumbersStayIeee)
         { "CASE WHEN BINARY_DOUBLE_NAN IS NAN AND 1d IS NOT NAN THEN 'Y' END", "Y" },
         { "CASE WHEN -BINARY_DOUBLE_INFINITY IS INFINITE AND 1d IS NOT INFINITE THEN 'Y' END", "Y" },
         { "TO_CHAR(NANVL(BINARY_FLOAT_NAN, 5)) || ' ' || TO_CHAR(NANVL(2.5d, 5))", "5.0E+000 2.5E+000" },
+        { "DUMP(1d)", "Typ=101 Len=8: 191,240,0,0,0,0,0,0" },
+        { "DUMP(-1d)", "Typ=101 Len=8: 64,15,255,255,255,255,255,255" },
+        { "DUMP(0.1f, 16)", "Typ=100 Len=4: bd,cc,cc,cd" },
+        { "DUMP(-0.5f)", "Typ=100 Len=4: 64,255,255,255" },
+        { "DUMP(TO_BINARY_DOUBLE(-0))", "Typ=101 Len=8: 128,0,0,0,0,0,0,0" },
+        { "DUMP(BINARY_DOUBLE_INFINITY)", "Typ=101 Len=8: 255,240,0,0,0,0,0,0" },
+        { "DUMP(0d / 0)", "Typ=101 Len=8: 255,248,0,0,0,0,0,0" },
+        { "DUMP(-BINARY_FLOAT_INFINITY)", "Typ=100 Len=4: 0,127,255,255" },
     };
     for (const auto& [expression, expected] : cases)
         EXPECT_EQ(value(*c, QStringLiteral("SELECT %1 FROM DUAL").arg(expression)), expected)
@@ -209,6 +217,8 @@ TEST_F(EmbeddedTest, BinaryNumbersStayIeee)
     EXPECT_EQ(rows(*c, "SELECT TO_CHAR(D) FROM BINARY_VALUES ORDER BY D"),
         (QList<QStringList> { { "-1.0E+000" }, { "1.0E-001" }, { "Inf" }, { "Nan" } }));
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BINARY_VALUES WHERE D IS NAN"), "1");
+    EXPECT_EQ(
+        value(*c, "SELECT DUMP(D) FROM BINARY_VALUES WHERE D = -1"), "Typ=101 Len=8: 64,15,255,255,255,255,255,255");
 }
 
 // PL/SQL keeps numbers exact in variables, parameters, results and binds into SQL; its 32-bit integers overflow

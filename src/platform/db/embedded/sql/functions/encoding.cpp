@@ -5,6 +5,10 @@
 
 #include <QCryptographicHash>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -57,6 +61,50 @@ std::pair<int, QByteArray> internalForm(sqlite3_value* v)
     }
 }
 
+// What DUMP knows of its value's type beyond the stored value: a fixed-length text, or a binary floating number
+// (which is stored as a NUMBER of the same value would be).
+enum class DumpType { Stored, FixedChar, BinaryDouble, BinaryFloat };
+
+// A BINARY_DOUBLE or BINARY_FLOAT as the server keeps it: its IEEE bits big-endian, with the sign bit flipped for
+// a positive number and all bits inverted for a negative one, so that the bytes compare in numeric order. Every NaN
+// has one form (above +Inf), and -0 is 0.
+template <typename Bits, typename Floating> QByteArray floatingBytes(Floating value)
+{
+    if (std::isnan(value))
+        value = std::numeric_limits<Floating>::quiet_NaN();
+    else if (value == 0)
+        value = 0;
+    Bits bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr Bits kSign = Bits(1) << (sizeof(Bits) * 8 - 1);
+    bits = (bits & kSign) ? Bits(~bits) : Bits(bits | kSign);
+    QByteArray bytes;
+    for (int shift = int(sizeof(Bits) * 8) - 8; shift >= 0; shift -= 8)
+        bytes.append(char((bits >> shift) & 0xFF));
+    return bytes;
+}
+
+std::pair<int, QByteArray> dumpForm(sqlite3_value* v, DumpType type)
+{
+    constexpr int kChar = 96;
+    constexpr int kBinaryFloat = 100;
+    constexpr int kBinaryDouble = 101;
+    switch (type) {
+    case DumpType::BinaryDouble:
+        return { kBinaryDouble, floatingBytes<quint64>(number(v)) };
+    case DumpType::BinaryFloat:
+        return { kBinaryFloat, floatingBytes<quint32>(float(number(v))) };
+    case DumpType::FixedChar: {
+        auto form = internalForm(v);
+        if (form.first == 1)
+            form.first = kChar;
+        return form;
+    }
+    default:
+        return internalForm(v);
+    }
+}
+
 QString byteText(uchar b, int base)
 {
     if (base == 17) {
@@ -71,12 +119,10 @@ QString byteText(uchar b, int base)
 
 // DUMP(value [, format [, start [, length]]]): "Typ=t Len=n: b,b,..." with the bytes in octal (8), decimal (10),
 // hexadecimal (16) or as characters (17); a format above 1000 names the character set too.
-QString dumped(int argc, sqlite3_value** argv, bool fixedChar)
+QString dumped(int argc, sqlite3_value** argv, DumpType dumpType)
 {
     constexpr int kChar = 96;
-    auto [type, bytes] = internalForm(argv[0]);
-    if (fixedChar && type == 1)
-        type = kChar;
+    const auto [type, bytes] = dumpForm(argv[0], dumpType);
     const int format = argc > 1 && !isNull(argv[1]) ? int(number(argv[1])) : 10;
     int base = format % 1000;
     if (base != 8 && base != 16 && base != 17)
@@ -131,9 +177,9 @@ QByteArray standardHash(int argc, sqlite3_value** argv)
     return QCryptographicHash::hash(internalForm(argv[0]).second, *it);
 }
 
-template <bool fixedChar> void dumpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+template <DumpType type> void dumpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { resultText(ctx, isNull(argv[0]) ? QStringLiteral("NULL") : dumped(argc, argv, fixedChar)); });
+    guarded(ctx, [&] { resultText(ctx, isNull(argv[0]) ? QStringLiteral("NULL") : dumped(argc, argv, type)); });
 }
 
 void vsizeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -167,8 +213,14 @@ void standardHashFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void registerEncodingFunctions(sqlite3* db)
 {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "DUMP", -1, flags, nullptr, dumpFunction<false>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "KL_DUMP_CHAR", -1, flags, nullptr, dumpFunction<true>, nullptr, nullptr, nullptr);
+    const std::pair<const char*, void (*)(sqlite3_context*, int, sqlite3_value**)> dumps[] = {
+        { "DUMP", dumpFunction<DumpType::Stored> },
+        { "KL_DUMP_CHAR", dumpFunction<DumpType::FixedChar> },
+        { "KL_DUMP_BINARY_DOUBLE", dumpFunction<DumpType::BinaryDouble> },
+        { "KL_DUMP_BINARY_FLOAT", dumpFunction<DumpType::BinaryFloat> },
+    };
+    for (const auto& [name, function] : dumps)
+        sqlite3_create_function_v2(db, name, -1, flags, nullptr, function, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "VSIZE", 1, flags, nullptr, vsizeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_HASH", -1, flags, nullptr, oraHashFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(

@@ -214,9 +214,15 @@ std::optional<QString> Translator::libraryFunction(const Expr& e, const Scope& s
             raise(ora::kInvalidNumberOfArguments);
         return QStringLiteral("KL_CONCAT(%1)").arg(args(e, scope));
     }
-    // DUMP shows a fixed-length text (a literal too) with the type code of CHAR, which its stored text cannot tell.
-    if (name == u"DUMP" && n >= 1 && (typeOf(*e.args[0], scope).startsWith(u"CHAR(")))
-        return QStringLiteral("KL_DUMP_CHAR(%1)").arg(args(e, scope));
+    // DUMP shows a fixed-length text (a literal too) with the type code of CHAR and a binary floating number in its
+    // own form, which their stored values cannot tell.
+    if (name == u"DUMP" && n >= 1) {
+        const QString type = typeOf(*e.args[0], scope);
+        if (type.startsWith(u"CHAR("))
+            return QStringLiteral("KL_DUMP_CHAR(%1)").arg(args(e, scope));
+        if (type == u"BINARY_DOUBLE" || type == u"BINARY_FLOAT")
+            return QStringLiteral("KL_DUMP_%1(%2)").arg(type, args(e, scope));
+    }
     return std::nullopt;
 }
 
