@@ -429,3 +429,34 @@ TEST_F(SessionProcessTest, AnotherProgramsStatementShowsWhileItWaits)
     EXPECT_TRUE(send(*scott, "rollback;\n", "Rollback complete.").contains("1 row updated."));
     finish(*scott);
 }
+
+// Another program's session shows its figures in V$SESSTAT and V$SESS_IO as that program publishes them, growing with
+// each call it makes; V$MYSTAT stays the asking session's own.
+TEST_F(SessionProcessTest, AnotherProgramsSessionStatisticsShow)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    auto scott = startScott();
+    ASSERT_TRUE(send(*scott, "select 'READY' from dual;\n", "READY").contains("READY"));
+    const QString sid = value(*admin, "SELECT SID FROM V$SESSION WHERE USERNAME = 'SCOTT' AND PROGRAM = 'sqlplus'");
+    ASSERT_FALSE(sid.isEmpty());
+    const QString figure = "SELECT NVL(T.VALUE, -1) FROM V$SESSTAT T JOIN V$STATNAME N ON N.STATISTIC# = T.STATISTIC# "
+                           "WHERE N.NAME = :NAME AND T.SID = "
+        + sid;
+    const auto statistic = [&](const char* name) { return value(*admin, figure, { QString(name) }).toLongLong(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statistic("SQL*Net roundtrips to/from client") > 0; }, 30000));
+    const qint64 received = statistic("bytes received via SQL*Net from client");
+    EXPECT_GT(received, 0);
+    const QString text = "select count(*) counted from emp e, dept d where e.deptno = d.deptno;\n";
+    ASSERT_TRUE(send(*scott, text.toUtf8() + "prompt DONE\n", "DONE").contains("14"));
+    // the statement's text arrives with the call
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return statistic("bytes received via SQL*Net from client") >= received + text.size() - 2; }, 30000))
+        << statistic("bytes received via SQL*Net from client") << " after " << received;
+    EXPECT_GT(statistic("consistent gets"), 0);
+    EXPECT_EQ(value(*admin,
+                  "SELECT COUNT(*) FROM V$SESS_IO WHERE CONSISTENT_GETS > 0 AND BLOCK_CHANGES >= 0 AND SID = " + sid),
+        "1");
+    EXPECT_EQ(value(*admin, "SELECT COUNT(DISTINCT SID) || ' ' || MIN(SID) FROM V$MYSTAT"),
+        "1 " + value(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+    finish(*scott);
+}

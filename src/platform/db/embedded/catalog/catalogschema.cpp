@@ -807,6 +807,13 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "json_extract(value, '$.sqlTrace') AS SQL_TRACE, "                                                                 \
     "json_extract(value, '$.killed') AS KILLED, CAST(json_extract(value, '$.blocker') AS INTEGER) AS BLOCKER, "        \
     "json_extract(value, '$.waitStart') AS WAIT_START FROM json_each(KL_SESSIONS_JSON())) "
+// The figures the sessions of other programs published, read once for the statement; a figure of a session of S,
+// joined to O on its SID.
+#define KL_OTHER_FIGURES                                                                                               \
+    ", O AS MATERIALIZED (SELECT CAST(json_extract(value, '$.sid') AS INTEGER) AS SID, json_extract(value, "           \
+    "'$.figures') AS FIGURES FROM json_each(KL_OTHER_SESSTATS_JSON())) "
+#define KL_SESSION_FIGURE(statistic)                                                                                   \
+    "IFNULL(KL_SESSTAT(S.SID, " statistic "), json_extract(O.FIGURES, '$[' || " statistic " || ']'))"
 // The mode of the TM lock L (of json_each(S.LOCKED)); row exclusive where the session's program gives none.
 #define KL_TABLE_LOCK_MODE "COALESCE(json_extract(S.LOCK_MODES, '$[' || L.key || ']'), 3)"
 // A session's transaction as the lock and transaction views number it: undo segment, slot and sequence.
@@ -1424,8 +1431,8 @@ const DictionaryView kViews[] = {
         "SELECT KL_SID(), CAST(key AS INTEGER), KL_SESSTAT(KL_SID(), key), 0 FROM json_each(KL_STATNAMES_JSON())",
         false },
     { "V$SESSTAT", "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER, CON_ID NUMBER",
-        KL_SESSIONS_CTE "SELECT S.SID, CAST(N.key AS INTEGER), KL_SESSTAT(S.SID, N.key), 0 FROM S, "
-                        "json_each(KL_STATNAMES_JSON()) N",
+        KL_SESSIONS_CTE KL_OTHER_FIGURES "SELECT S.SID, CAST(N.key AS INTEGER), " KL_SESSION_FIGURE(
+            "N.key") ", 0 FROM S LEFT JOIN O ON O.SID = S.SID, json_each(KL_STATNAMES_JSON()) N",
         false },
     { "V$STATNAME", "STATISTIC# NUMBER, NAME VARCHAR2(64), CLASS NUMBER, STAT_ID NUMBER, CON_ID NUMBER",
         "SELECT CAST(key AS INTEGER), value, KL_STATCLASS(key), CAST(key AS INTEGER), 0 FROM "
@@ -1439,9 +1446,10 @@ const DictionaryView kViews[] = {
     { "V$SESS_IO",
         "SID NUMBER, BLOCK_GETS NUMBER, CONSISTENT_GETS NUMBER, PHYSICAL_READS NUMBER, BLOCK_CHANGES NUMBER, "
         "CONSISTENT_CHANGES NUMBER, OPTIMIZED_PHYSICAL_READS NUMBER, CON_ID NUMBER",
-        KL_SESSIONS_CTE "SELECT SID, KL_SESSTAT(SID, 1), KL_SESSTAT(SID, 2), KL_SESSTAT(SID, 3), KL_SESSTAT(SID, 1), "
-                        "CASE WHEN KL_SESSTAT(SID, 1) IS NOT NULL THEN 0 END, CASE WHEN KL_SESSTAT(SID, 1) IS NOT "
-                        "NULL THEN 0 END, 0 FROM S",
+        KL_SESSIONS_CTE KL_OTHER_FIGURES
+        "SELECT SID, G, C, R, G, CASE WHEN G IS NOT NULL THEN 0 END, CASE WHEN G IS "
+        "NOT NULL THEN 0 END, 0 FROM (SELECT S.SID, " KL_SESSION_FIGURE("1") " AS G, " KL_SESSION_FIGURE(
+            "2") " AS C, " KL_SESSION_FIGURE("3") " AS R FROM S LEFT JOIN O ON O.SID = S.SID)",
         false },
     // The session asking is sending its answer; one waiting for another's transaction waits on its TX enqueue
     // (P1 name and mode 'TX' 6, P2 and P3 the holder's ID1 and ID2 in V$LOCK); the others wait for their

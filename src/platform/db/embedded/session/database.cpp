@@ -9,6 +9,7 @@
 #include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 #include "platform/db/embedded/storage/spacereserve.h"
 #include "platform/win/knownfolders.h"
@@ -550,7 +551,14 @@ void Database::publishCalls()
         m_callsPublished = kNothingPublished;
         return;
     }
-    if (const auto calls = sqlarea::changedSessions(m_path, m_callsPublished)) {
+    // The sessions' figures change within a call too, as a PL/SQL block runs its statements.
+    const qint64 figures = liveFiguresTotal(m_path);
+    if (figures != m_figuresPublished) {
+        m_figuresPublished = figures;
+        m_callsPublished = kNothingPublished;
+    }
+    const auto figuresOf = [this](int sid) { return publishedFigures(m_path, sid); };
+    if (const auto calls = sqlarea::changedSessions(m_path, m_callsPublished, figuresOf)) {
         QMutexLocker lock(&m_mutex);
         for (const auto& [sid, text] : *calls)
             m_directory.publishCalls(sid, text);

@@ -166,7 +166,8 @@ private:
     // Ends the sessions of this process that other processes ask to end, and sets the trace they ask for, and
     // publishes what its sessions run, until the object goes.
     void watchKillRequests();
-    // Writes what the sessions run for the other programs' sessions to read (sqlarea.h), when it has changed.
+    // Writes what the sessions run and their figures for the other programs' sessions to read (sqlarea.h), when it
+    // has changed.
     void publishCalls();
     // LAST_NUMBER as the file holds it now, written by this program or another.
     std::optional<qint64> catalogLastNumber(qint64 sequenceId) const;
@@ -202,6 +203,7 @@ private:
     std::condition_variable m_watchWake;
     static constexpr quint64 kNothingPublished = ~quint64(0);
     quint64 m_callsPublished = kNothingPublished; // the generation of the sessions' calls last published
+    qint64 m_figuresPublished = 0; // the sum of the sessions' figures last published
     bool m_stopWatching = false;
     std::thread m_killWatcher;
 };

@@ -3,9 +3,12 @@
 #include "platform/db/embedded/statistics/waitevents.h"
 
 #include "platform/db/embedded/session/cursor.h"
+#include "platform/db/embedded/session/sessiondirectory.h"
 #include "platform/db/embedded/session/sqlite.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -226,8 +229,29 @@ void sessionStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
             }
         }
     }
-    // A session of another program: its figures are not known here.
+    // A session of another program: the views take what its program published.
     sqlite3_result_null(ctx);
+}
+
+void otherSessionsStatistics(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const auto* database = static_cast<const QString*>(sqlite3_user_data(ctx));
+    QSet<int> own;
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        const QHash<int, const SessionStatistics*> live = r.live.value(*database);
+        for (auto it = live.cbegin(); it != live.cend(); ++it)
+            own.insert(it.key());
+    }
+    QJsonArray sessions;
+    for (const QByteArray& text : SessionDirectory::othersCalls(*database, own)) {
+        const QJsonObject published = QJsonDocument::fromJson(text).object();
+        if (published.contains(QStringLiteral("figures"))) // not caught half written
+            sessions.append(QJsonObject { { "sid", published["sid"] }, { "figures", published["figures"] } });
+    }
+    const QByteArray json = QJsonDocument(sessions).toJson(QJsonDocument::Compact);
+    sqlite3_result_text(ctx, json.constData(), int(json.size()), SQLITE_TRANSIENT);
 }
 
 void systemStatistic(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -364,6 +388,30 @@ void SessionStatistics::endCall(
     m_segments.countCall(objects, work);
 }
 
+QJsonArray publishedFigures(const QString& database, int sid)
+{
+    QJsonArray figures;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (const SessionStatistics* session = r.live.value(database).value(sid)) {
+        for (int i = 0; i < SessionStatisticCount; ++i)
+            figures.append(session->figure(SessionStatistic(i)));
+    }
+    return figures;
+}
+
+qint64 liveFiguresTotal(const QString& database)
+{
+    qint64 total = 0;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    for (const SessionStatistics* session : r.live.value(database)) {
+        for (int i = 0; i < SessionStatisticCount; ++i)
+            total += session->figure(SessionStatistic(i));
+    }
+    return total;
+}
+
 void registerStatisticsFunction(sqlite3* db, const QString& database)
 {
     sqlite3_create_function_v2(
@@ -383,6 +431,8 @@ void registerStatisticsFunction(sqlite3* db, const QString& database)
     const auto deleteName = [](void* p) { delete static_cast<QString*>(p); };
     sqlite3_create_function_v2(
         db, "KL_SESSTAT", 2, SQLITE_UTF8, new QString(database), sessionStatistic, nullptr, nullptr, deleteName);
+    sqlite3_create_function_v2(db, "KL_OTHER_SESSTATS_JSON", 0, SQLITE_UTF8, new QString(database),
+        otherSessionsStatistics, nullptr, nullptr, deleteName);
     sqlite3_create_function_v2(
         db, "KL_SYSSTAT", 1, SQLITE_UTF8, new QString(database), systemStatistic, nullptr, nullptr, deleteName);
     sqlarea::registerFunctions(db, database);

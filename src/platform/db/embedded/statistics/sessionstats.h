@@ -5,6 +5,7 @@
 #include "platform/db/embedded/statistics/segmentstatistics.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 
+#include <QJsonArray>
 #include <QString>
 
 #include <array>
@@ -21,9 +22,9 @@ namespace platform::db::embedded {
 // counter: page cache hits and misses for consistent gets and physical reads, pages written for db block gets
 // (and their bytes for redo size), the sorts of the session's statements, the SQL a PL/SQL block runs for
 // recursive calls, and the calls and bytes that pass between the program and the session for the SQL*Net
-// figures. Sorts never go to disk here, so "sorts (disk)" stays 0. Only the sessions of this process are
-// counted; the figures of the sessions of other processes are NULL. Session logical reads are the pages read from the
-// cache and written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is
+// figures. Sorts never go to disk here, so "sorts (disk)" stays 0. The sessions of other processes show the figures
+// their process last published beside its session files. Session logical reads are the pages read from the cache and
+// written. Every read goes through the page cache, so the direct reads stay 0, and the write-ahead log is
 // written without a log buffer that could be full, so "redo buffer allocation retries" stays 0 too.
 enum SessionStatistic {
     RecursiveCalls,
@@ -96,7 +97,15 @@ private:
     sqlarea::SessionCalls m_calls;
 };
 
-// KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, 0 for others.
+// The figures of a live session of this process on the database, as a JSON array by statistic#, for the other
+// processes to read; empty when the process has no such session.
+QJsonArray publishedFigures(const QString& database, int sid);
+// The sum of the figures of the live sessions of this process on the database: it moves on with every change of one.
+qint64 liveFiguresTotal(const QString& database);
+
+// KL_SESSTAT(sid, statistic#): a figure of a session of this process on the database file, NULL for others.
+// KL_OTHER_SESSTATS_JSON(): the figures the sessions of other processes published, as a JSON array of objects of
+// "sid" and "figures".
 // KL_SYSSTAT(statistic#): the figure summed over the sessions of this process, ended ones included.
 void registerStatisticsFunction(sqlite3* db, const QString& database);
 

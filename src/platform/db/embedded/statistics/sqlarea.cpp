@@ -459,7 +459,8 @@ SessionCalls::~SessionCalls()
         m_area->sessions.remove(m_sid);
 }
 
-std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(const QString& database, quint64& seen)
+std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(
+    const QString& database, quint64& seen, const std::function<QJsonArray(int sid)>& figuresOf)
 {
     const std::shared_ptr<Area> area = areaFor(database);
     const quint64 generation = area->generation.load(std::memory_order_relaxed);
@@ -470,7 +471,7 @@ std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(const QSt
     QHash<QString, const StatementRow*> byText;
     for (const StatementRow& s : statements)
         byText.insert(s.text, &s);
-    std::vector<std::pair<int, QByteArray>> published;
+    std::vector<std::pair<int, QByteArray>> texts;
     for (const SessionRow& session : sessionRows(*area)) {
         QJsonArray used;
         QSet<QString> added;
@@ -485,9 +486,11 @@ std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(const QSt
         use(session.previous);
         for (const OpenCursor& c : session.cursors)
             use(c.sql);
-        published.emplace_back(session.sid, QJsonDocument(sessionJson(session, used)).toJson(QJsonDocument::Compact));
+        QJsonObject published = sessionJson(session, used);
+        published.insert(QStringLiteral("figures"), figuresOf(session.sid));
+        texts.emplace_back(session.sid, QJsonDocument(published).toJson(QJsonDocument::Compact));
     }
-    return published;
+    return texts;
 }
 
 void SessionCalls::beginCall(const Call& sent)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -70,9 +72,10 @@ private:
 };
 
 // What each session of this process on the database runs, as a JSON text by SID for the other processes to show (its
-// statements, the one before, its open cursors and the figures of their statements); nothing when no call has been
-// made or ended since `seen`, which is moved on.
-std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(const QString& database, quint64& seen);
+// statements, the one before, its open cursors and the figures of their statements, and the session's own figures
+// `figuresOf` gives); nothing when no call has been made or ended since `seen`, which is moved on.
+std::optional<std::vector<std::pair<int, QByteArray>>> changedSessions(
+    const QString& database, quint64& seen, const std::function<QJsonArray(int sid)>& figuresOf);
 
 // ALTER SYSTEM FLUSH SHARED_POOL: the statements not running now are forgotten.
 void flush(const QString& database);
