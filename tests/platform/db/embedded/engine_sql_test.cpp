@@ -358,6 +358,12 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
               "VALUES (:new.id, UPPER(:new.name), 99); END;",
               "INSERT INTO staff_names VALUES (1, 'abc')" },
             "SELECT * FROM staff", "1|ABC|99" },
+        // ROWNUM in DELETE and UPDATE numbers the rows the other conditions let through.
+        { { "CREATE TABLE queue (id NUMBER, v NUMBER)",
+              "INSERT INTO queue SELECT LEVEL, LEVEL FROM DUAL CONNECT BY LEVEL <= 6",
+              "DELETE FROM queue WHERE ROWNUM = 1 AND id > 2", "DELETE FROM queue WHERE id > 4 AND ROWNUM < 2",
+              "UPDATE queue SET v = 0 WHERE v > 1 AND ROWNUM <= 2", "DELETE FROM queue WHERE ROWNUM > 1" },
+            "SELECT LISTAGG(id || '=' || v, ',') WITHIN GROUP (ORDER BY id) FROM queue", "1=1,2=0,4=0,6=6" },
         // A method runs on its object's own type, and never on a NULL object.
         { { "CREATE TYPE shape AS OBJECT (name VARCHAR2(9), MEMBER FUNCTION area RETURN NUMBER) NOT FINAL",
               "CREATE TYPE BODY shape AS MEMBER FUNCTION area RETURN NUMBER IS BEGIN RETURN 0; END; END;",

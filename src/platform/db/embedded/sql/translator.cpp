@@ -3327,7 +3327,7 @@ Translation Translator::translate(const UpdateStmt& update)
     }
     t.sql = QStringLiteral("UPDATE ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
         + quoteName(scope.sources[0].alias) + QStringLiteral(" SET ") + sets.join(u", ")
-        + targetWhere(update.where.get(), scope);
+        + targetWhere(update.where.get(), t.target.storage, scope);
     t.bindNames = m_binds;
     return t;
 }
@@ -3444,14 +3444,33 @@ Translation Translator::translate(const MergeStmt& m)
     return t;
 }
 
-QString Translator::targetWhere(const Expr* where, const Scope& scope)
+QString Translator::targetWhere(const Expr* where, const QString& storage, const Scope& scope)
 {
-    QStringList conditions { kKeepsStatementJournal };
+    QStringList conditions;
     if (!m_targetPartition.isEmpty())
         conditions.append(m_targetPartition);
     conditions += m_targetRows;
-    if (where)
-        conditions.append(u'(' + expr(*where, scope) + u')');
+    std::vector<const Expr*> parts;
+    conjuncts(where, parts);
+    std::vector<const Expr*> rownumConds;
+    QStringList filters;
+    for (const Expr* part : parts) {
+        if (isRowNumCondition(*part))
+            rownumConds.push_back(part);
+        else
+            filters.append(u'(' + expr(*part, scope) + u')');
+    }
+    if (!filters.isEmpty())
+        conditions.append(allOf(filters));
+    if (!rownumConds.empty()) {
+        // ROWNUM numbers the rows that pass the other conditions: the statement changes the first of them only.
+        const QString alias = quoteName(scope.sources[0].alias);
+        const QString filter
+            = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        conditions = QStringList { QStringLiteral("%1.rowid IN (SELECT %1.rowid FROM %2 AS %1%3 LIMIT %4)")
+                                       .arg(alias, quoteName(storage), filter, rowNumLimit(rownumConds, scope)) };
+    }
+    conditions.prepend(kKeepsStatementJournal);
     return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
@@ -3464,7 +3483,7 @@ Translation Translator::translate(const DeleteStmt& del)
     t.target = dmlTarget(del.target, QStringLiteral("DELETE"), scope);
     t.throughView = m_targetView.has_value();
     t.sql = QStringLiteral("DELETE FROM ") + quoteName(t.target.storage) + QStringLiteral(" AS ")
-        + quoteName(scope.sources[0].alias) + targetWhere(del.where.get(), scope);
+        + quoteName(scope.sources[0].alias) + targetWhere(del.where.get(), t.target.storage, scope);
     t.bindNames = m_binds;
     return t;
 }

@@ -334,7 +334,7 @@ private:
     QStringList insertValues(
         const std::vector<ExprPtr>& values, const std::vector<const OutputColumn*>& targets, const ObjectRef& table);
     // " WHERE ..." of an UPDATE or DELETE: its own condition and that of a partition-extended target or a view.
-    QString targetWhere(const Expr* where, const Scope& scope);
+    QString targetWhere(const Expr* where, const QString& storage, const Scope& scope);
     // The condition a row of a partition-extended name meets, over the key columns `column` gives (ORA-14501 for a
     // table that is not partitioned, ORA-02149 for a partition it does not have).
     QString partitionCondition(
