@@ -600,6 +600,29 @@ TEST_F(ObjectMenuTest, FullTextSearchKeepsTheObjectsWhoseDDLHoldsTheText)
     EXPECT_EQ(listed(*form), QStringList { "EMP" });
 }
 
+// The search's end message comes with the object count in the status bar, not with the last progress text.
+TEST_F(ObjectMenuTest, FullTextSearchEndsItsProgressBeforeItsEndMessage)
+{
+    registerNamingGenerators();
+    TfrmObject* form = scott();
+    list(*form, { "SCOTT", "TABLE" });
+    QStringList statusWithBox;
+    testsupport::RealDialogs dialogs([&](QWidget& dialog) {
+        if (auto* grep = qobject_cast<TfrmGrep*>(&dialog)) {
+            ASSERT_TRUE(testsupport::focusWidget(*grep->txtGrepWord));
+            testsupport::typeText("ddl of emp");
+        } else {
+            statusWithBox << frmMain->StatusPanel(2)->text();
+        }
+        testsupport::pressKey(Qt::Key_Return);
+    });
+    form->ObjectMenu()->actGrep->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown()[1].contains("検索を完了しました。")) << dialogs.shown()[1].toStdString();
+    EXPECT_EQ(listed(*form), QStringList { "EMP" });
+    EXPECT_EQ(statusWithBox, QStringList { "1個のオブジェクトがあります。" });
+}
+
 TEST_F(ObjectMenuTest, PastedTableIsCreatedInTheSchemaOfTheTreeNode)
 {
     registerNamingGenerators();

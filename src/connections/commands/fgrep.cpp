@@ -123,7 +123,13 @@ void TObjectMenu::actGrepExecute()
     bool charCase = false;
     if (!TfrmGrep::ShowWindow(text, scope, charCase) || text.isEmpty())
         return;
+    // the end message comes once the status bar no longer shows the search's progress
+    if (GrepObjects(text, scope, charCase))
+        ShowMessageBox(fgrepmsg::Done, MB_OK | MB_ICONINFORMATION);
+}
 
+bool TObjectMenu::GrepObjects(const QString& text, int scope, bool charCase)
+{
     const bool savedInsert = GlobalScriptOption.Insert;
     GlobalScriptOption.Insert = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -131,11 +137,10 @@ void TObjectMenu::actGrepExecute()
     const auto finish = qScopeGuard([&] {
         GlobalScriptOption.Insert = savedInsert;
         QApplication::restoreOverrideCursor();
-        if (MainWindow())
-            MainWindow()->SetDefMessage();
         FPane.SetObjectChangeAttached(true);
         qDeleteAll(work);
     });
+    const TLoopMessage progress;
 
     TklListView& list = *FPane.lstObject;
     if (scope == TfrmGrep::scAll && FPane.lstTree->topLevelItemCount() > 0) {
@@ -150,15 +155,14 @@ void TObjectMenu::actGrepExecute()
             work.append(CopyOfItem(item));
     }
     if (work.isEmpty())
-        return;
+        return false;
     FPane.SetObjectChangeAttached(false);
     list.clear();
     const int total = int(work.size());
     for (int i = 0; i < total; ++i) {
         if (EscapePressed())
-            return;
-        if (MainWindow())
-            MainWindow()->SetLoopMessage(i + 1, total);
+            return false;
+        progress.Show(i + 1, total);
         QTreeWidgetItem* item = work[i];
         const int kind = TObjectPane::ItemKind(item);
         QString haystack;
@@ -174,5 +178,5 @@ void TObjectMenu::actGrepExecute()
         if (charCase ? haystack.contains(text) : haystack.toUpper().contains(text))
             list.addTopLevelItem(std::exchange(work[i], nullptr));
     }
-    ShowMessageBox(fgrepmsg::Done, MB_OK | MB_ICONINFORMATION);
+    return true;
 }

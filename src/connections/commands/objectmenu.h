@@ -128,6 +128,9 @@ private:
     QString TargetSchema() const;
     bool HasStatusColumn() const;
     void RestoreCopyPasteShortcuts();
+    // Keeps in the object list those objects in the scope whose DDL holds the text; false when there was nothing to
+    // search or Esc stopped the search.
+    bool GrepObjects(const QString& text, int scope, bool charCase);
     // The list's command that the options gave the key, or null.
     QAction* CommandOfShortcut(const QKeySequence& pressed) const;
 

@@ -385,19 +385,25 @@ void TfrmComp::CompareObjects()
     TfrmObject* connection2 = SideConnection(2);
     if (!connection1 || !connection2)
         return;
+    // the end message comes once the status bar no longer says that the comparison runs
+    const std::optional<bool> hidden = RunComparison(*connection1, *connection2);
+    if (hidden)
+        ShowMessageBox(fcompmsg::Done + (*hidden ? fcompmsg::MayBeHidden : QString()), MB_OK | MB_ICONINFORMATION);
+}
+
+std::optional<bool> TfrmComp::RunComparison(TfrmObject& connection1, TfrmObject& connection2)
+{
     const TScriptOption saved = GlobalScriptOption;
     const TSqlWaitCursor wait;
     const auto restore = qScopeGuard([saved] {
         GlobalScriptOption.Owner = saved.Owner;
         GlobalScriptOption.Index = saved.Index;
         GlobalScriptOption.Insert = saved.Insert;
-        if (MainWindow())
-            MainWindow()->SetDefMessage();
     });
-    if (MainWindow())
-        MainWindow()->SetStatusText(fcompmsg::Comparing);
-    const QList<TCompEntry> side1 = LoadCompareList(*connection1, SchemaOf(1));
-    const QList<TCompEntry> side2 = LoadCompareList(*connection2, SchemaOf(2));
+    const TLoopMessage status;
+    status.ShowText(fcompmsg::Comparing);
+    const QList<TCompEntry> side1 = LoadCompareList(connection1, SchemaOf(1));
+    const QList<TCompEntry> side2 = LoadCompareList(connection2, SchemaOf(2));
     const bool ownerCounts = OwnerCounts();
     if (!ownerCounts)
         GlobalScriptOption.Owner = 2;
@@ -411,7 +417,7 @@ void TfrmComp::CompareObjects()
             return std::nullopt;
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        (side == 1 ? connection1 : connection2)->OutputScript(kind, entry.Owner, entry.Name, buffer);
+        (side == 1 ? connection1 : connection2).OutputScript(kind, entry.Owner, entry.Name, buffer);
         QStringDecoder decode(QStringDecoder::Utf16LE);
         const QString script = decode(buffer.data());
         if (kind == kCompIndexKind || kind == kCompSequenceKind)
@@ -454,7 +460,7 @@ void TfrmComp::CompareObjects()
     }
     UpdateActions();
     if (!finished)
-        return;
+        return std::nullopt;
     lstComp->CustomSort();
     // a side read without DBA rights lists only what its user may see of another schema
     const auto hides = [this](int side, const TfrmObject& connection) {
@@ -464,10 +470,10 @@ void TfrmComp::CompareObjects()
     bool hidden = false;
     for (const QTreeWidgetItem* item : std::as_const(rows)) {
         const auto result = TCompResult(item->data(0, Qt::UserRole + 1).toInt());
-        hidden = hidden || (result == TCompResult::Only1 && hides(2, *connection2))
-            || (result == TCompResult::Only2 && hides(1, *connection1));
+        hidden = hidden || (result == TCompResult::Only1 && hides(2, connection2))
+            || (result == TCompResult::Only2 && hides(1, connection1));
     }
-    ShowMessageBox(fcompmsg::Done + (hidden ? fcompmsg::MayBeHidden : QString()), MB_OK | MB_ICONINFORMATION);
+    return hidden;
 }
 
 void TfrmComp::OpenObjects(int side)

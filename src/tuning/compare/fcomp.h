@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -66,6 +68,9 @@ private:
     void setupKinds();
     void UpdateActions();
     void CompareObjects();
+    // Fills the list with the comparison of the two sides; whether an object shown on one side only may just be
+    // hidden from the other side's user, none when Esc stopped the run.
+    std::optional<bool> RunComparison(TfrmObject& connection1, TfrmObject& connection2);
     QList<TCompEntry> LoadCompareList(TfrmObject& connection, const QString& schemaText);
     // The owner counts unless both sides name a schema and the two places differ.
     bool OwnerCounts() const;

@@ -171,3 +171,26 @@ TEST_F(CompWindowTest, AnObjectOnlyOneSideShowsMayBeHiddenAndTheRecycleBinIsLeft
     for (const QString& key : found.keys())
         EXPECT_FALSE(key.contains("BIN$")) << key.toStdString();
 }
+
+// The end message of a run comes with the status bar's default text: "比較中..." does not stay behind the box.
+TEST_F(CompWindowTest, TheComparingTextIsGoneWhenTheEndMessageShows)
+{
+    TfrmObject* form = scott();
+    // the window's first listing puts its own text into the status bar when it ends
+    QTRY_VERIFY(form->ObjectCount() > 0);
+    const QString objectCount = frmMain->StatusPanel(2)->text();
+    CompOption = { true, true, true, true };
+    auto* window = TklForm::Create<TfrmComp>(form);
+    window->cmbSchema1->setEditText("SCOTT");
+    window->cmbSchema2->setEditText("HR");
+    QStringList shownWithBox;
+    testsupport::RealDialogs dialogs([&](QWidget&) {
+        shownWithBox << frmMain->StatusPanel(2)->text();
+        testsupport::pressKey(Qt::Key_Return);
+    });
+    testsupport::click(*window->tolCmd->widgetForAction(window->actExec));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].contains("オブジェクト比較を終了しました。")) << dialogs.shown()[0].toStdString();
+    EXPECT_EQ(shownWithBox, QStringList { objectCount });
+    EXPECT_GT(window->lstComp->topLevelItemCount(), 0);
+}
