@@ -397,6 +397,7 @@ constexpr int kRefOutsideScope = 22889;
 constexpr int kNotAnObjectView = 22970;
 constexpr int kCannotCreateSubview = 22982;
 constexpr int kNotANestedTableItem = 22905;
+constexpr int kReferenceToNullTable = 22908;
 constexpr int kNotInstantiable = 22826;
 constexpr int kVarrayLimitExceeded = 22909;
 constexpr int kNotANestedTable = 22912;

@@ -382,6 +382,7 @@ const QHash<int, const char*>& texts()
         { ora::kNotAnObjectView, "name does not correspond to an object view" },
         { ora::kCannotCreateSubview, "cannot create sub-view under this view" },
         { ora::kNotANestedTableItem, "cannot access rows from a non-nested table item" },
+        { ora::kReferenceToNullTable, "reference to NULL table value" },
         { ora::kNotInstantiable, "cannot construct an instance of a non instantiable type" },
         { ora::kVarrayLimitExceeded, "exceeded maximum VARRAY limit" },
         { ora::kNotANestedTable, "specified column or attribute is not a nested table type" },

@@ -364,6 +364,26 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
               "DELETE FROM queue WHERE ROWNUM = 1 AND id > 2", "DELETE FROM queue WHERE id > 4 AND ROWNUM < 2",
               "UPDATE queue SET v = 0 WHERE v > 1 AND ROWNUM <= 2", "DELETE FROM queue WHERE ROWNUM > 1" },
             "SELECT LISTAGG(id || '=' || v, ',') WITHIN GROUP (ORDER BY id) FROM queue", "1=1,2=0,4=0,6=6" },
+        // INSERT INTO TABLE(subquery) adds an element to the nested table of the one row the subquery selects.
+        { { "CREATE TYPE task_t AS OBJECT (name VARCHAR2(9), hours NUMBER)", "CREATE TYPE tasks_t AS TABLE OF task_t",
+              "CREATE TABLE crews (id NUMBER, tasks tasks_t, counts counts_t) NESTED TABLE tasks STORE AS crew_tasks "
+              "NESTED TABLE counts STORE AS crew_counts",
+              "INSERT INTO crews VALUES (1, tasks_t(task_t('a', 1)), counts_t())",
+              "INSERT INTO crews VALUES (2, NULL, NULL)",
+              "INSERT INTO TABLE(SELECT tasks FROM crews WHERE id = 1) VALUES ('b', 2)",
+              "INSERT INTO TABLE(SELECT c.tasks FROM crews c WHERE c.id = 1) t VALUES (task_t('c', 3))",
+              "INSERT INTO TABLE(SELECT counts FROM crews WHERE id = 1) VALUES (7)" },
+            "SELECT LISTAGG(t.name || t.hours, ',') WITHIN GROUP (ORDER BY t.name) || '|' || MAX(n.COLUMN_VALUE) FROM "
+            "crews c, TABLE(c.tasks) t, TABLE(c.counts) n",
+            "a1,b2,c3|7" },
+        { {}, "INSERT INTO TABLE(SELECT tasks FROM crews WHERE id = 2) VALUES ('d', 4)",
+            "ORA-22908: reference to NULL table value" },
+        { {}, "INSERT INTO TABLE(SELECT tasks FROM crews WHERE id = 3) VALUES ('d', 4)",
+            "ORA-22908: reference to NULL table value" },
+        { {}, "INSERT INTO TABLE(SELECT tasks FROM crews) VALUES ('d', 4)",
+            "ORA-01427: single-row subquery returns more than one row" },
+        { {}, "INSERT INTO TABLE(SELECT id FROM crews WHERE id = 1) VALUES (4)",
+            "ORA-22905: cannot access rows from a non-nested table item" },
         // A method runs on its object's own type, and never on a NULL object.
         { { "CREATE TYPE shape AS OBJECT (name VARCHAR2(9), MEMBER FUNCTION area RETURN NUMBER) NOT FINAL",
               "CREATE TYPE BODY shape AS MEMBER FUNCTION area RETURN NUMBER IS BEGIN RETURN 0; END; END;",

@@ -185,8 +185,10 @@ std::unique_ptr<Cursor> EmbeddedSession::runLiteralInsert(const LiteralInsert& s
         } catch (const DatabaseError&) {
             return nullptr; // the statement as written gives the error, with its position
         }
-        // An insert into a view may be its INSTEAD OF triggers' to do: the statement as written looks for them.
-        if (translation.bindNames.size() != qsizetype(shaped.values.size()) || translation.throughView)
+        // An insert into a view may be its INSTEAD OF triggers' to do: the statement as written looks for them. So
+        // does one of several steps.
+        if (translation.bindNames.size() != qsizetype(shaped.values.size()) || translation.throughView
+            || !translation.steps.empty())
             return nullptr;
         constexpr size_t kKeptInserts = 16;
         if (m_literalInserts.size() >= kKeptInserts)
@@ -1130,8 +1132,10 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
         for (const Assignment& a : dml.update->sets)
             setColumns += a.columns;
     }
+    // The elements of a nested table are no rows of its table: no trigger of the table fires for them.
+    const bool nestedRows = dml.insert && !dml.insert->target.nestedColumn.isEmpty();
     // DML on a view is done by its INSTEAD OF triggers.
-    if (!dml.merge) {
+    if (!dml.merge && !nestedRows) {
         const TargetTable& target = dml.insert ? dml.insert->target : dml.update ? dml.update->target : dml.del->target;
         const ObjectRef object = [&] {
             try {
@@ -1176,7 +1180,7 @@ std::unique_ptr<Cursor> EmbeddedSession::runDml(
         const MergeTriggers triggers = mergeTriggers(*dml.merge, translation.target.id);
         if (!triggers.empty())
             return runTriggeredMerge(in.sql(), *dml.merge, translation.target, triggers, binds, binder);
-    } else {
+    } else if (!nestedRows) {
         const auto triggers = tableTriggers(translation.target.id, kind, setColumns);
         if (!triggers.empty()) {
             const TargetTable& target = dml.insert ? dml.insert->target

@@ -279,6 +279,9 @@ struct TargetTable
     // The condition of a query named as the target, "(SELECT * FROM t WHERE ...)": the rows it shows are the ones
     // changed.
     ExprPtr where;
+    // TABLE(SELECT column FROM t WHERE ...): the elements of that nested-table column in the one row selected.
+    QStringList nestedColumn;
+    QString elementAlias;
 };
 
 struct InsertStmt

@@ -652,6 +652,8 @@ std::vector<OrderItem> QueryParser::parseOrderList()
 
 TargetTable QueryParser::parseTarget()
 {
+    if (m_in.peekWord(u"TABLE") && m_in.peekSymbol(u"(", 1))
+        return parseNestedTarget();
     TargetTable target;
     // A query as the target changes its table: the one form whose rows and columns are the table's own.
     const bool query = m_in.peekSymbol(u"(") && (m_in.peekWord(u"SELECT", 1) || m_in.peekWord(u"WITH", 1));
@@ -684,6 +686,33 @@ TargetTable QueryParser::parseTarget()
             raiseUnimplemented(QStringLiteral("a query as the table changed with an alias inside and outside"));
         target.alias = m_in.take().text;
     }
+    return target;
+}
+
+// TABLE(SELECT column FROM table [alias] [WHERE ...]) [alias]: the elements of the nested table the query selects.
+TargetTable QueryParser::parseNestedTarget()
+{
+    TargetTable target;
+    m_in.take();
+    m_in.expectSymbol(u"(");
+    m_in.expectWord(u"SELECT");
+    const ExprPtr column = parseExpr();
+    if (column->kind != Expr::Kind::Column)
+        raiseUnimplemented(QStringLiteral("TABLE() of a query that selects no column as the table changed"));
+    target.nestedColumn = column->parts;
+    m_in.expectWord(u"FROM");
+    target.namePos = m_in.peek().pos;
+    target.name = parseDottedName();
+    const auto acceptAlias = [&] {
+        const Token& t = m_in.peek();
+        return t.type == TokenType::QuotedName || (t.type == TokenType::Word && !isReserved(t.text)) ? m_in.take().text
+                                                                                                     : QString();
+    };
+    target.alias = acceptAlias();
+    if (m_in.acceptWord(u"WHERE"))
+        target.where = parseExpr();
+    m_in.expectSymbol(u")");
+    target.elementAlias = acceptAlias();
     return target;
 }
 
@@ -842,6 +871,8 @@ std::unique_ptr<DeleteStmt> QueryParser::parseDelete()
 
 ExprPtr QueryParser::withTargetCondition(TargetTable& target, ExprPtr where)
 {
+    if (!target.nestedColumn.isEmpty())
+        raiseUnimplemented(QStringLiteral("UPDATE or DELETE of the elements of TABLE(subquery)"));
     if (!target.where)
         return where;
     if (!where)

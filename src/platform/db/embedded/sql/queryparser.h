@@ -40,6 +40,7 @@ private:
     QString parseStringLiteral(); // ORA-00936 for anything else
     std::vector<OrderItem> parseOrderList();
     TargetTable parseTarget();
+    TargetTable parseNestedTarget();
     // The statement's condition joined to the one of a query named as its target.
     ExprPtr withTargetCondition(TargetTable& target, ExprPtr where);
     // PARTITION (name) | PARTITION FOR (values) | SUBPARTITION ... after a table's name, if there is one.

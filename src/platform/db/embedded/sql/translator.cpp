@@ -25,16 +25,6 @@ namespace platform::db::embedded {
 
 namespace {
 
-// A condition true for each row while the session's call is not cancelled, which keeps a DML statement undoable on
-// its own: SQLite keeps a journal of a statement that writes many rows (an INSERT of a query, an UPDATE, a DELETE)
-// and may fail part way, which a function call makes it expect. A full disk, want of memory or a cancel (the
-// condition's ORA-01013 at the next row) then undoes the statement alone instead of the whole transaction.
-const QString kKeepsStatementJournal = QStringLiteral("KL_NOT_CANCELLED()");
-
-} // namespace
-
-namespace {
-
 // The digits a double holds exactly in every case.
 constexpr int kExactDoubleDigits = 15;
 
@@ -3149,6 +3139,8 @@ Translation Translator::translate(const InsertStmt& insert)
     m_changesRows = true;
     for (const ExprPtr& value : insert.values)
         refuseGroupFunctions(value.get());
+    if (!insert.target.nestedColumn.isEmpty())
+        return nestedTableInsert(insert);
     Translation t;
     Scope scope;
     t.target = dmlTarget(insert.target, QStringLiteral("INSERT"), scope);

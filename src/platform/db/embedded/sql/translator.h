@@ -12,6 +12,12 @@
 
 namespace platform::db::embedded {
 
+// A condition true for each row while the session's call is not cancelled, which keeps a DML statement undoable on
+// its own: SQLite keeps a journal of a statement that writes many rows (an INSERT of a query, an UPDATE, a DELETE)
+// and may fail part way, which a function call makes it expect. A full disk, want of memory or a cancel (the
+// condition's ORA-01013 at the next row) then undoes the statement alone instead of the whole transaction.
+inline const QString kKeepsStatementJournal = QStringLiteral("KL_NOT_CANCELLED()");
+
 struct OutputColumn
 {
     QString name;
@@ -196,6 +202,8 @@ private:
     QString danglingTest(const Expr& e, const Scope& scope);
     // CAST (MULTISET (query) AS type): the query's rows as the elements of a collection.
     QString multiset(const Expr& query, const UserType& type, const Scope& scope);
+    // INSERT INTO TABLE(subquery): an element added to the nested table of the one row the subquery selects.
+    Translation nestedTableInsert(const InsertStmt& insert);
     // The declaration a CAST names: "OWNER.NAME" for an object or collection type, else as written.
     QString castType(const QString& written) const;
     // TREAT (object AS type) and object IS OF (types): the test that an object is of the types or their subtypes.

@@ -18,6 +18,55 @@ QString embedded(const QString& sql, const QString& declaration)
 
 } // namespace
 
+Translation Translator::nestedTableInsert(const InsertStmt& insert)
+{
+    if (insert.query || !insert.columns.isEmpty())
+        raiseUnimplemented(QStringLiteral("INSERT INTO TABLE(subquery) with a column list or a query"));
+    // The element is added to the collection kept in the parent row's column, which the subquery must select
+    // alone (ORA-01427 for several rows) and hold a table (ORA-22908 for a NULL one or no row).
+    Translation t;
+    Scope scope;
+    t.target = dmlTarget(insert.target, QStringLiteral("UPDATE"), scope);
+    const OutputColumn* column = targetColumn(insert.target.nestedColumn, scope, false);
+    const std::optional<UserType> type = findUserType(m_catalog.db(), column->type);
+    if (!type || !type->nestedTable)
+        raise(ora::kNotANestedTableItem);
+    const std::optional<UserType> element = findUserType(m_catalog.db(), type->elementType);
+    Scope values;
+    QStringList items;
+    std::vector<bool> nested;
+    for (const ExprPtr& value : insert.values) {
+        items.append(expr(*value, values));
+        nested.push_back(isUserTypeDeclaration(typeOf(*value, values)));
+    }
+    QString item;
+    if (element && !element->collection
+        && !(items.size() == 1 && typeOf(*insert.values[0], values) == element->qualifiedName())) {
+        if (items.size() != element->attributeNames.size())
+            raise(items.size() > element->attributeNames.size() ? ora::kTooManyValues : ora::kNotEnoughValues);
+        item = constructorSql(*element, items, nested);
+    } else {
+        if (items.size() != 1)
+            raise(ora::kTooManyValues);
+        item = nested.front() ? QStringLiteral("json(%1)").arg(items.front()) : items.front();
+    }
+    const QString storage = quoteName(t.target.storage);
+    const QString alias = quoteName(scope.sources[0].alias);
+    const QString stored = quoteName(column->name);
+    const QString where
+        = insert.target.where ? QStringLiteral(" AND (%1)").arg(expr(*insert.target.where, scope)) : QString();
+    t.steps.push_back({ QStringLiteral("SELECT 1 FROM %1 AS %2 WHERE 1%3 LIMIT 1 OFFSET 1").arg(storage, alias, where),
+        ora::kSingleRowSubqueryReturnsMoreRows, false });
+    t.steps.push_back({ QStringLiteral("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1 AS %2 WHERE %3 IS NOT NULL%4)")
+                            .arg(storage, alias, stored, where),
+        ora::kReferenceToNullTable, false });
+    t.steps.push_back({ QStringLiteral("UPDATE %1 AS %2 SET %3 = json_insert(%3, '$.v[#]', %4) WHERE %5%6")
+                            .arg(storage, alias, stored, item, kKeepsStatementJournal, where),
+        0, true });
+    t.bindNames = m_binds;
+    return t;
+}
+
 QString Translator::collectionSource(const TableRef& ref, Scope& scope)
 {
     const Expr& e = *ref.collection;
