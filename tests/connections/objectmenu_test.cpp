@@ -723,7 +723,7 @@ TEST_F(ObjectMenuTest, MatrixShowsWhatTheSelectionRefersToAndItsColumns)
     const QList<TfrmMatrix*> windows = main->findChildren<TfrmMatrix*>();
     ASSERT_EQ(windows.size(), 1);
     TfrmMatrix& matrix = *windows.first();
-    EXPECT_TRUE(log.texts().contains("SELECT 1 FROM SYS.USER$ WHERE ROWNUM = 1"));
+    EXPECT_TRUE(log.texts().contains("SELECT 1 FROM DBA_DEPENDENCIES WHERE ROWNUM = 1"));
     EXPECT_EQ(matrix.windowTitle(), "マトリックス表 - SCOTT @ KLDEMO");
     // nothing refers to the view
     EXPECT_EQ(matrix.pagMatrix->currentWidget(), matrix.tabObject2);
@@ -769,6 +769,24 @@ TEST_F(ObjectMenuTest, MatrixShowsWhatTheSelectionRefersToAndItsColumns)
     const QJsonObject book = testsupport::ReadWorkbook(dir.filePath("matrix.xlsx"));
     EXPECT_EQ(testsupport::SheetCell(book, "Sheet1", "A1").value("value").toString(), "項目＼表");
     EXPECT_EQ(testsupport::SheetCell(book, "Sheet1", "D2").value("value").toString(), "EMP");
+}
+
+// A DBA's matrix reads every schema's dependencies from the dictionary's view, which holds what a synonym names.
+TEST_F(ObjectMenuTest, MatrixOfADbaShowsWhatASynonymNames)
+{
+    TfrmObject* form = kladmin();
+    ASSERT_TRUE(form->DBAMODE);
+    list(*form, { "SCOTT", "SYNONYM" }, { "EMPLOYEES_OF_SCOTT" });
+    form->ObjectMenu()->actMatrix->trigger();
+    const QList<TfrmMatrix*> windows = main->findChildren<TfrmMatrix*>();
+    ASSERT_EQ(windows.size(), 1);
+    TfrmMatrix& matrix = *windows.first();
+    ASSERT_TRUE(matrix.L_bAccessDbaTable);
+    matrix.pagMatrix->setCurrentWidget(matrix.tabObject1);
+    QStringList lines;
+    for (int row = 0; row < matrix.Matrix().RowCount(); ++row)
+        lines.append(matrix.Matrix().RowText(row, u','));
+    EXPECT_EQ(lines, QStringList({ ",,SCOTT", ",,EMP", "EMPLOYEES_OF_SCOTT,SCOTT,○" }));
 }
 
 } // namespace

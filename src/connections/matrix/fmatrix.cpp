@@ -293,8 +293,8 @@ void TfrmMatrix::Reload(QObject*)
 void TfrmMatrix::AddRelated(
     int row, const QString& owner, const QString& name, const QString& kindName, bool references)
 {
-    const bool baseTables = Connection().DBAMODE && L_bAccessDbaTable;
-    const QString sql = references ? matrixsql::References(baseTables) : matrixsql::Referrers(baseTables);
+    const bool allSchemas = Connection().DBAMODE && L_bAccessDbaTable;
+    const QString sql = references ? matrixsql::References(allSchemas) : matrixsql::Referrers(allSchemas);
     platform::db::Query& query = Connection().OpenSQL(sql, { owner, name, kindName });
     for (; !query.eof(); query.next())
         FMatrix.MarkRelated(

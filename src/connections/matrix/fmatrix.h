@@ -38,7 +38,7 @@ public:
     QAction* actExit = nullptr;
     TklQuery* qryLenSem = nullptr;
 
-    // Whether the dictionary's base tables could be read when the window was made.
+    // Whether every schema's dependencies could be read when the window was made.
     bool L_bAccessDbaTable = false;
 
     // Builds the active page's matrix from the owner's selection (Esc stops; what was built stays).

@@ -6,40 +6,27 @@ namespace matrixsql {
 
 namespace {
 
-const QString TypeNames = QStringLiteral(
-    "0, 'NEXT OBJECT', 1, 'INDEX', 2, 'TABLE', 3, 'CLUSTER', 4, 'VIEW', 5, 'SYNONYM', 6, 'SEQUENCE', 7, "
-    "'PROCEDURE', 8, 'FUNCTION', 9, 'PACKAGE', 10, 'NON-EXISTENT', 11, 'PACKAGE BODY', 12, 'TRIGGER', 13, 'TYPE', "
-    "14, 'TYPE BODY', 28, 'JAVA SOURCE', 29, 'JAVA CLASS', 42, 'MATERIALIZED VIEW', 56, 'JAVA DATA', 'UNDEFINED'");
-
-QString BaseTableDependencies()
+// A DBA who may read the dictionary sees every schema's dependencies, each user else those of the objects he may use.
+QString DependencySource(bool allSchemas)
 {
-    return QStringLiteral("(SELECT U1.NAME OWNER, O1.NAME NAME, DECODE(O1.TYPE#, ") + TypeNames
-        + QStringLiteral(") TYPE, U2.NAME REFERENCED_OWNER, O2.NAME REFERENCED_NAME, DECODE(O2.TYPE#, ") + TypeNames
-        + QStringLiteral(") REFERENCED_TYPE FROM SYS.DEPENDENCY$ D, SYS.OBJ$ O1, SYS.USER$ U1, SYS.OBJ$ O2, "
-                         "SYS.USER$ U2 WHERE D.D_OBJ# = O1.OBJ# AND O1.OWNER# = U1.USER# AND D.P_OBJ# = O2.OBJ# AND "
-                         "O2.OWNER# = U2.USER#)");
-}
-
-QString DependencySource(bool baseTables)
-{
-    return baseTables ? BaseTableDependencies() : QStringLiteral("ALL_DEPENDENCIES");
+    return allSchemas ? QStringLiteral("DBA_DEPENDENCIES") : QStringLiteral("ALL_DEPENDENCIES");
 }
 
 } // namespace
 
-const QString AccessProbe = QStringLiteral("SELECT 1 FROM SYS.USER$ WHERE ROWNUM = 1");
+const QString AccessProbe = QStringLiteral("SELECT 1 FROM DBA_DEPENDENCIES WHERE ROWNUM = 1");
 
-QString References(bool baseTables)
+QString References(bool allSchemas)
 {
     return QStringLiteral("SELECT DISTINCT REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM ")
-        + DependencySource(baseTables)
+        + DependencySource(allSchemas)
         + QStringLiteral(" WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE "
                          "ORDER BY REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE");
 }
 
-QString Referrers(bool baseTables)
+QString Referrers(bool allSchemas)
 {
-    return QStringLiteral("SELECT DISTINCT OWNER, NAME, TYPE FROM ") + DependencySource(baseTables)
+    return QStringLiteral("SELECT DISTINCT OWNER, NAME, TYPE FROM ") + DependencySource(allSchemas)
         + QStringLiteral(" WHERE REFERENCED_OWNER = :OWNER AND REFERENCED_NAME = :TABLE_NAME AND "
                          "REFERENCED_TYPE = :TYPE ORDER BY OWNER, NAME, TYPE");
 }
