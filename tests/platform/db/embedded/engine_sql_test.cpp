@@ -395,6 +395,13 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "SELECT area_of(3) FROM DUAL", "9" },
         { {}, "DECLARE s shape; n NUMBER; BEGIN n := s.area(); END;",
             "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 1" },
+        // TREAT gives a subtype's attributes, NULL for an object of another type.
+        { { "CREATE TABLE figures (f shape)", "INSERT INTO figures VALUES (square('sq', 3))",
+              "INSERT INTO figures VALUES (shape('plain'))" },
+            "SELECT SUM(TREAT(f AS square).side) || '|' || COUNT(TREAT(f AS square).name) || '|' || "
+            "MIN(TREAT(f AS shape).name) FROM figures",
+            "3|1|plain" },
+        { {}, "SELECT TREAT(f AS square).corners FROM figures", "ORA-00904: \"CORNERS\": invalid identifier" },
         // The multiset operators and conditions of nested tables: ALL counts each element against one equal one.
         { {},
             "SELECT LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (ORDER BY COLUMN_VALUE) FROM TABLE("

@@ -50,7 +50,7 @@ struct Expr
         IsNull, // args[0]; negated
         IsOf, // args[0] IS [NOT] OF (types): parts = the types as written, "ONLY " before those given so
         IsDangling, // args[0] IS [NOT] DANGLING; negated
-        Cast, // args[0]; text = type; typeText = "TREAT" for TREAT (args[0] AS type)
+        Cast, // args[0]; text = type; typeText = "TREAT" for TREAT (args[0] AS type), parts = attributes read
         List, // parenthesised list of expressions
         Prior, // args[0]
         Interval, // text = literal, typeText = unit clause

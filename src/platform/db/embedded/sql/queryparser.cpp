@@ -1247,6 +1247,11 @@ ExprPtr QueryParser::parsePrimary()
                 m_in.acceptWord(u"REF");
             e->text = parseTypeName();
             m_in.expectSymbol(u")");
+            // TREAT(x AS type).attribute[.attribute ...]
+            while (e->typeText == u"TREAT" && m_in.peekSymbol(u".") && m_in.peek(1).type != TokenType::Symbol) {
+                m_in.take();
+                e->parts.append(m_in.expectName());
+            }
             return finish(std::move(e), start);
         }
         if (isReserved(t.text))

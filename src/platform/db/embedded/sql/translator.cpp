@@ -1959,10 +1959,14 @@ std::optional<std::pair<QString, QString>> Translator::attribute(const QStringLi
     const OutputColumn* base = findColumn(parts.mid(0, 2), scope);
     if (!base || !(isUserTypeDeclaration(base->type) || base->type.startsWith(u"REF ")))
         return std::nullopt;
-    QString type = base->type;
-    QString sql = quoteName(parts[0]) + u'.' + quoteName(parts[1]);
+    return attributePath(quoteName(parts[0]) + u'.' + quoteName(parts[1]), base->type, parts, 2);
+}
+
+std::pair<QString, QString> Translator::attributePath(
+    QString sql, QString type, const QStringList& parts, qsizetype first) const
+{
     QString path = QStringLiteral("$");
-    for (qsizetype i = 2; i < parts.size(); ++i) {
+    for (qsizetype i = first; i < parts.size(); ++i) {
         if (type.startsWith(u"REF ")) {
             // Navigation through a REF reads the object it points to.
             if (path != u"$")
@@ -2256,7 +2260,9 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case Expr::Kind::Cast: {
         if (e.typeText == u"TREAT") {
             const QString object = expr(*e.args[0], scope);
-            return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(isOfTypes(object, { e.text }), object);
+            const QString treated
+                = QStringLiteral("CASE WHEN %1 THEN %2 END").arg(isOfTypes(object, { e.text }), object);
+            return e.parts.isEmpty() ? treated : attributePath(treated, castType(e.text), e.parts, 0).first;
         }
         if (const std::optional<UserType> declared = findUserType(m_catalog.db(), castType(e.text))) {
             if (e.args[0]->kind == Expr::Kind::Multiset && declared->collection)
@@ -2754,7 +2760,7 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
     case Expr::Kind::Case:
         return caseType(e, scope);
     case Expr::Kind::Cast:
-        return castType(e.text);
+        return e.parts.isEmpty() ? castType(e.text) : attributePath(QString(), castType(e.text), e.parts, 0).second;
     case Expr::Kind::Interval:
         return intervalLiteral(e.text, e.typeText).type;
     case Expr::Kind::List:

@@ -235,6 +235,9 @@ private:
     QString constructor(const UserType& type, const Expr& e, const Scope& scope);
     // alias.column.attribute[.attribute...]: the attribute of an object column, as SQL and as its declared type.
     std::optional<std::pair<QString, QString>> attribute(const QStringList& parts, const Scope& scope) const;
+    // The attributes parts[first..] of an object of the type, read through REFs on the way: their SQL and type.
+    std::pair<QString, QString> attributePath(
+        QString sql, QString type, const QStringList& parts, qsizetype first) const;
     QString storedFunctionCall(const QStringList& name, const QString& arguments) const;
     // XMLTYPE values and the SQL/XML functions (xmltranslation.cpp): the SQL of a call, nullopt for a call that is
     // none of them; and the type of its value, empty likewise.
