@@ -98,15 +98,24 @@ TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
 {
     exec(*m_user, "INSERT INTO ROWS_T VALUES (1, 'kept')");
     m_user->commit();
+    // a table elsewhere whose index is in the tablespace
+    exec(*m_user, "CREATE TABLE KEYED_T (S VARCHAR2(10)) TABLESPACE USERS");
+    exec(*m_user, "CREATE INDEX KEYED_WIDE ON KEYED_T (RPAD(S, 3000, 'k')) TABLESPACE SMALL");
     const QString insert = "INSERT INTO ROWS_T VALUES (2, 'new')";
+    const QString keyed = "INSERT INTO KEYED_T SELECT 'k' FROM DUAL CONNECT BY LEVEL <= 20";
     const QString unreadable = "ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: '%2'";
-    // Each change, the statement that meets it, its error and the file the error names.
+    // Each change, the statement that meets it (run until it fails when it inserts many rows), its error and the file
+    // the error names.
     const QList<std::tuple<QString, QString, QString, QString>> cases = {
         { "ALTER USER FILLER QUOTA 100K ON SMALL", "fill", "ORA-01536: space quota exceeded for tablespace 'SMALL'",
+            QString() },
+        { "ALTER USER FILLER QUOTA 200K ON SMALL", keyed, "ORA-01536: space quota exceeded for tablespace 'SMALL'",
             QString() },
         { "ALTER TABLESPACE SMALL OFFLINE", insert, unreadable, "small01.dbf" },
         { "ALTER TABLESPACE SMALL OFFLINE", "SELECT COUNT(*) FROM ROWS_T", unreadable, "small01.dbf" },
         { "ALTER TABLESPACE SMALL READ ONLY", insert,
+            "ORA-00372: file %1 cannot be modified at this time\nORA-01110: data file %1: '%2'", "small01.dbf" },
+        { "ALTER TABLESPACE SMALL READ ONLY", "INSERT INTO KEYED_T VALUES ('k')",
             "ORA-00372: file %1 cannot be modified at this time\nORA-01110: data file %1: '%2'", "small01.dbf" },
         { "ALTER DATABASE DATAFILE 'small02.dbf' OFFLINE", "SELECT COUNT(*) FROM ROWS_T", unreadable, "small02.dbf" },
     };
@@ -114,7 +123,9 @@ TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
         SCOPED_TRACE(change.toStdString());
         exec(*m_admin, change);
         exec(*m_user, "INSERT INTO ELSEWHERE VALUES (3)");
-        const QString error = statement == u"fill" ? fill() : errorText([&, &sql = statement] { exec(*m_user, sql); });
+        const QString error = statement == u"fill" ? fill()
+            : statement.contains(u"CONNECT BY")    ? fill(statement)
+                                                   : errorText([&, &sql = statement] { exec(*m_user, sql); });
         const QString path = m_dir->path() + "/" + file;
         EXPECT_EQ(error,
             file.isEmpty()
@@ -138,8 +149,8 @@ TEST_F(TablespaceFillTest, QuotasAndTheTablespaceStateBoundWhatAStatementMayDo)
     EXPECT_EQ(value(*m_user, "SELECT COUNT(*) FROM ROWS_T"), "1");
 }
 
-// The error names the segment that needed the room: an index whose keys outgrow the rows, or the LOB segment of long
-// values.
+// The error names the segment that needed the room: an index whose keys outgrow the rows (also one in another
+// tablespace than its table's), or the LOB segment of long values.
 TEST_F(TablespaceFillTest, TheSegmentThatFindsNoRoomIsNamed)
 {
     // The table, its index, the insert and the error's code and segment (a LOB segment by its name in USER_LOBS).
@@ -147,6 +158,10 @@ TEST_F(TablespaceFillTest, TheSegmentThatFindsNoRoomIsNamed)
         { "CREATE TABLE KEYS_T (N NUMBER, S VARCHAR2(10))", "CREATE INDEX KEYS_WIDE ON KEYS_T (RPAD(S, 3000, 'k'))",
             "INSERT INTO KEYS_T SELECT LEVEL, 'k' FROM DUAL CONNECT BY LEVEL <= 50",
             "ORA-01654: unable to extend index", "KEYS_WIDE" },
+        { "CREATE TABLE WIDE_T (N NUMBER, S VARCHAR2(10)) TABLESPACE USERS",
+            "CREATE INDEX WIDE_KEYS ON WIDE_T (RPAD(S, 3000, 'k')) TABLESPACE SMALL",
+            "INSERT INTO WIDE_T SELECT LEVEL, 'k' FROM DUAL CONNECT BY LEVEL <= 50",
+            "ORA-01654: unable to extend index", "WIDE_KEYS" },
         { "CREATE TABLE DOCS_T (N NUMBER, D CLOB)", QString(),
             "INSERT INTO DOCS_T SELECT LEVEL, RPAD(TO_CLOB('d'), 30000, 'd') FROM DUAL CONNECT BY LEVEL <= 5",
             "ORA-01691: unable to extend lob segment", QString() },
@@ -166,5 +181,32 @@ TEST_F(TablespaceFillTest, TheSegmentThatFindsNoRoomIsNamed)
         m_user->rollback();
         expectFiguresAddUp();
         exec(*m_user, "DROP TABLE " + table.section(u' ', 2, 2) + " PURGE");
+    }
+}
+
+// DDL that makes or moves a segment too large for its tablespace fails as a statement filling it does, and leaves
+// nothing there.
+TEST_F(TablespaceFillTest, DdlThatOutgrowsItsTablespaceFails)
+{
+    exec(*m_user,
+        "CREATE TABLE BIG_T TABLESPACE USERS AS SELECT LEVEL N, RPAD('x', 3000, 'x') S FROM DUAL CONNECT BY LEVEL <= "
+        "1200");
+    // The statement, the error's first line and the segment it would have put in the tablespace.
+    const QList<std::tuple<QString, QString, QString>> cases = {
+        { "CREATE INDEX BIG_S ON BIG_T (S) TABLESPACE SMALL",
+            "ORA-01654: unable to extend index FILLER.BIG_S by 8 in tablespace SMALL", "BIG_S" },
+        { "CREATE TABLE COPY_T AS SELECT * FROM BIG_T",
+            "ORA-01653: unable to extend table FILLER.COPY_T by 8 in tablespace SMALL", "COPY_T" },
+        { "ALTER TABLE BIG_T MOVE TABLESPACE SMALL",
+            "ORA-01653: unable to extend table FILLER.BIG_T by 8 in tablespace SMALL", "BIG_T" },
+    };
+    for (const auto& [ddl, error, segment] : cases) {
+        SCOPED_TRACE(ddl.toStdString());
+        EXPECT_EQ(errorText([&, &sql = ddl] { exec(*m_user, sql); }).section(u'\n', 0, 0), error);
+        EXPECT_EQ(
+            value(*m_user, "SELECT COUNT(*) FROM USER_SEGMENTS WHERE TABLESPACE_NAME = 'SMALL' AND SEGMENT_NAME = :N",
+                { segment }),
+            "0");
+        expectFiguresAddUp();
     }
 }

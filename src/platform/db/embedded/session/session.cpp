@@ -1057,8 +1057,10 @@ std::unique_ptr<Cursor> EmbeddedSession::openQuery(
 {
     m_callObjects.unite(translation.referenced);
     for (const qint64 id : translation.referenced) {
-        if (const TableUse& use = tableUse(id); use.space)
-            use.space->checkReadable();
+        for (const SpaceBound& space : tableUse(id).spaces) {
+            if (space.holdsTable)
+                space.checkReadable();
+        }
     }
     if (translation.forUpdate) {
         releaseVersionRead(); // a write begins on the database as it is now
@@ -1391,6 +1393,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
         m_state.runningDdl = true;
         const auto ddlDone = qScopeGuard([&] { m_state.runningDdl = false; });
         ddl.run(in);
+        checkDdlSpace(event);
         if (m_plsql)
             m_plsql->catalogChanged();
         if (ddl.storedUnit())
@@ -1419,6 +1422,27 @@ void EmbeddedSession::runDdl(TokenStream& in)
         m_plsql->catalogChanged();
     if (!compiled)
         raise(ora::kSuccessWithCompilationError);
+}
+
+void EmbeddedSession::checkDdlSpace(const plsql::TriggerEvent& event)
+{
+    static const QRegularExpression rebuilt(
+        QStringLiteral("\\b(MOVE|REBUILD)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const bool makesSegment
+        = event.kind == u"CREATE" || (event.kind == u"ALTER" && rebuilt.match(event.sqlText).hasMatch());
+    if (!makesSegment || (event.objectType != u"TABLE" && event.objectType != u"INDEX"))
+        return;
+    Statement table(m_db,
+        QStringLiteral("SELECT IFNULL(I.TABLE_ID, O.OBJECT_ID) FROM KL$OBJECTS O LEFT JOIN KL$INDEXES I ON "
+                       "I.OBJECT_ID = O.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = ?3"));
+    table.bindAll(event.objectOwner, event.objectName, event.objectType);
+    if (!table.step())
+        return;
+    const qint64 tableId = table.integer(0);
+    table = Statement();
+    // The error's statement is undone with the transaction it began.
+    for (const SpaceBound& space : SpaceBound::ofTable(m_db, tableId))
+        m_spaceAccount.check(space, [this] { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); });
 }
 
 bool EmbeddedSession::compileStoredUnit(qint64 id)

@@ -359,6 +359,9 @@ private:
     // SET CONSTRAINTS (sessionconstraints.cpp).
     void runSetConstraints(TokenStream& in);
     void runDdl(TokenStream& in);
+    // The table or index a DDL statement made, moved or rebuilt takes its room in its tablespaces as rows do:
+    // ORA-01653, ORA-01654 or ORA-01536 when it finds none, the statement undone.
+    void checkDdlSpace(const plsql::TriggerEvent& event);
     // Compiles a stored PL/SQL unit, keeping its status, errors and dependencies; false when it has errors.
     bool compileStoredUnit(qint64 id);
     // Writes the LOBs that DBMS_LOB changed through locators into their rows (see PendingLobWrites).

@@ -689,7 +689,7 @@ void EmbeddedSession::runStatementRows(
     const TableUse use = tableUse(targetId);
     if (!m_containerMaxSize && m_spaceLimit->applyWhenDiskLostRoom())
         m_lowOnSpace = true;
-    savepoint = savepoint || m_lowOnSpace || use.space.has_value();
+    savepoint = savepoint || m_lowOnSpace || !use.spaces.empty();
     if (savepoint)
         execSql(m_db, QStringLiteral("SAVEPOINT KL$STATEMENT"));
     const auto undo = [&] {
@@ -700,8 +700,8 @@ void EmbeddedSession::runStatementRows(
     try {
         if (use.waitsForClusterIndex)
             raise(ora::kClusterIndexNotBuilt);
-        if (use.space)
-            use.space->checkWritable();
+        for (const SpaceBound& space : use.spaces)
+            space.checkWritable();
         const qint64 changesBefore = sqlite3_total_changes64(m_db);
         const quint64 drawsBefore = SpaceReserve::drawsOnThisThread();
         work();
@@ -709,8 +709,8 @@ void EmbeddedSession::runStatementRows(
         // so that the reserve's room stays for the transaction's COMMIT.
         if (savepoint && SpaceReserve::drawsOnThisThread() != drawsBefore)
             raiseNoSpace(FullSegment::ofObject(m_db, targetId));
-        if (use.space)
-            m_spaceAccount.check(*use.space, [this] { execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT")); });
+        for (const SpaceBound& space : use.spaces)
+            m_spaceAccount.check(space, [this] { execSql(m_db, QStringLiteral("ROLLBACK TO KL$STATEMENT")); });
         addIntervalPartitions(targetId);
         if (use.feedsMaterializedViews && sqlite3_total_changes64(m_db) != changesBefore)
             MaterializedViewStaleness(m_db).markChanged(targetId);

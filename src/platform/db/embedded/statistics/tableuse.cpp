@@ -15,7 +15,7 @@ TableUse TableUse::of(sqlite3* db, qint64 tableId)
     unindexed.bindAll(tableId);
     use.waitsForClusterIndex = unindexed.step();
     use.feedsMaterializedViews = MaterializedViewStaleness(db).feedsMaterializedViews(tableId);
-    use.space = SpaceBound::ofTable(db, tableId);
+    use.spaces = SpaceBound::ofTable(db, tableId);
     return use;
 }
 

@@ -15,8 +15,8 @@ struct TableUse
     bool waitsForClusterIndex = false;
     // Materialized views read the table, so a change makes them stale.
     bool feedsMaterializedViews = false;
-    // What bounds the space its rows take, when anything does.
-    std::optional<SpaceBound> space;
+    // What bounds the space its rows and index entries take, in each tablespace where anything does.
+    std::vector<SpaceBound> spaces;
 
     static TableUse of(sqlite3* db, qint64 tableId);
 };

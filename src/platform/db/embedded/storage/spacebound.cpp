@@ -25,40 +25,47 @@ qint64 pragmaValue(sqlite3* db, const char* pragma)
 
 } // namespace
 
-std::optional<SpaceBound> SpaceBound::ofTable(sqlite3* db, qint64 tableId)
+std::vector<SpaceBound> SpaceBound::ofTable(sqlite3* db, qint64 tableId)
 {
+    // The table's segment and its indexes', each in its tablespace (its owner's default one when it names none).
     Statement s(db,
         QStringLiteral(
-            "SELECT O.OWNER, O.OBJECT_NAME, TS.NAME, CASE WHEN F.ONLINE_STATUS = 'OFFLINE' THEN 'OFFLINE' ELSE "
-            "TS.STATUS END, NOT EXISTS (SELECT 1 FROM KL$DATAFILES F WHERE F.TABLESPACE_NAME = TS.NAME AND "
-            "F.FILE_NAME IS NULL), (SELECT Q.MAX_BYTES FROM KL$QUOTAS Q WHERE Q.USERNAME = O.OWNER AND "
-            "Q.TABLESPACE_NAME = TS.NAME AND Q.MAX_BYTES >= 0 AND O.OWNER <> 'SYS' AND NOT EXISTS (SELECT 1 FROM "
-            "KL$SYSPRIVS P WHERE P.GRANTEE = O.OWNER AND P.PRIVILEGE = 'UNLIMITED TABLESPACE')), F.FILE_ID, "
-            "IFNULL(KL_FILE_PATH(F.FILE_NAME), (SELECT file FROM pragma_database_list WHERE name = 'main')), CASE WHEN "
-            "TS.ALLOCATION_TYPE = 'UNIFORM' THEN TS.NEXT_EXTENT END FROM KL$OBJECTS O JOIN "
-            "KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID LEFT JOIN KL$USERS U ON U.NAME = O.OWNER JOIN KL$TABLESPACES TS "
-            "ON TS.NAME = COALESCE(T.TABLESPACE_NAME, U.DEFAULT_TABLESPACE, 'USERS') JOIN KL$DATAFILES F ON F.FILE_ID "
-            "= "
-            "(SELECT FILE_ID FROM KL$DATAFILES WHERE TABLESPACE_NAME = TS.NAME ORDER BY ONLINE_STATUS = 'OFFLINE' "
-            "DESC, FILE_ID LIMIT 1) WHERE O.OBJECT_ID = ?1 AND TS.CONTENTS = 'PERMANENT'"));
+            "WITH SEG(OWNER, TABLESPACE_NAME, HOLDS_TABLE) AS (SELECT O.OWNER, COALESCE(T.TABLESPACE_NAME, "
+            "U.DEFAULT_TABLESPACE, 'USERS'), 1 FROM KL$OBJECTS O JOIN KL$TABLES T ON T.OBJECT_ID = O.OBJECT_ID LEFT "
+            "JOIN KL$USERS U ON U.NAME = O.OWNER WHERE O.OBJECT_ID = ?1 UNION ALL SELECT O.OWNER, "
+            "COALESCE(I.TABLESPACE_NAME, U.DEFAULT_TABLESPACE, 'USERS'), 0 FROM KL$INDEXES I JOIN KL$OBJECTS O ON "
+            "O.OBJECT_ID = I.OBJECT_ID LEFT JOIN KL$USERS U ON U.NAME = O.OWNER WHERE I.TABLE_ID = ?1) SELECT "
+            "SEG.OWNER, (SELECT OBJECT_NAME FROM KL$OBJECTS WHERE OBJECT_ID = ?1), TS.NAME, CASE WHEN "
+            "F.ONLINE_STATUS = 'OFFLINE' THEN 'OFFLINE' ELSE TS.STATUS END, NOT EXISTS (SELECT 1 FROM KL$DATAFILES F "
+            "WHERE F.TABLESPACE_NAME = TS.NAME AND F.FILE_NAME IS NULL), (SELECT Q.MAX_BYTES FROM KL$QUOTAS Q WHERE "
+            "Q.USERNAME = SEG.OWNER AND Q.TABLESPACE_NAME = TS.NAME AND Q.MAX_BYTES >= 0 AND SEG.OWNER <> 'SYS' AND "
+            "NOT EXISTS (SELECT 1 FROM KL$SYSPRIVS P WHERE P.GRANTEE = SEG.OWNER AND P.PRIVILEGE = 'UNLIMITED "
+            "TABLESPACE')), F.FILE_ID, IFNULL(KL_FILE_PATH(F.FILE_NAME), (SELECT file FROM pragma_database_list WHERE "
+            "name = 'main')), CASE WHEN TS.ALLOCATION_TYPE = 'UNIFORM' THEN TS.NEXT_EXTENT END, MAX(SEG.HOLDS_TABLE) "
+            "AS HOLDS_TABLE FROM SEG JOIN KL$TABLESPACES TS ON TS.NAME = SEG.TABLESPACE_NAME JOIN KL$DATAFILES F ON "
+            "F.FILE_ID = (SELECT FILE_ID FROM KL$DATAFILES WHERE TABLESPACE_NAME = TS.NAME ORDER BY ONLINE_STATUS = "
+            "'OFFLINE' DESC, FILE_ID LIMIT 1) WHERE TS.CONTENTS = 'PERMANENT' GROUP BY SEG.OWNER, TS.NAME ORDER BY "
+            "HOLDS_TABLE DESC"));
     s.bindAll(tableId);
-    if (!s.step())
-        return std::nullopt;
-    SpaceBound bound;
-    bound.tableId = tableId;
-    bound.owner = s.text(0);
-    bound.table = s.text(1);
-    bound.tablespace = s.text(2);
-    bound.status = s.text(3);
-    bound.ownFiles = s.integer(4) != 0;
-    if (!s.isNull(5))
-        bound.quota = s.integer(5);
-    bound.firstFileId = s.integer(6);
-    bound.firstFilePath = s.text(7);
-    bound.uniformExtent = s.integer(8);
-    if (!bound.ownFiles && !bound.quota && bound.status == u"ONLINE")
-        return std::nullopt;
-    return bound;
+    std::vector<SpaceBound> bounds;
+    while (s.step()) {
+        SpaceBound bound;
+        bound.tableId = tableId;
+        bound.owner = s.text(0);
+        bound.table = s.text(1);
+        bound.tablespace = s.text(2);
+        bound.status = s.text(3);
+        bound.ownFiles = s.integer(4) != 0;
+        if (!s.isNull(5))
+            bound.quota = s.integer(5);
+        bound.firstFileId = s.integer(6);
+        bound.firstFilePath = s.text(7);
+        bound.uniformExtent = s.integer(8);
+        bound.holdsTable = s.integer(9) != 0;
+        if (bound.ownFiles || bound.quota || bound.status != u"ONLINE")
+            bounds.push_back(std::move(bound));
+    }
+    return bounds;
 }
 
 void SpaceBound::checkReadable() const
@@ -156,10 +163,10 @@ FullSegment SpaceAccount::grownSegment(const SpaceBound& bound, const std::funct
         QStringLiteral(
             "SELECT 0, O.OBJECT_NAME, O.STORAGE_NAME, (SELECT printf('SYS_LOB%010dC%05d$$', C.OBJECT_ID, C.COLUMN_ID) "
             "FROM KL$COLUMNS C WHERE C.OBJECT_ID = O.OBJECT_ID AND C.DATA_TYPE IN ('CLOB','NCLOB','BLOB') ORDER BY "
-            "C.COLUMN_ID LIMIT 1) FROM KL$OBJECTS O WHERE O.OBJECT_ID = ?1 UNION ALL SELECT 1, O.OBJECT_NAME, "
+            "C.COLUMN_ID LIMIT 1) FROM KL$OBJECTS O WHERE O.OBJECT_ID = ?1 AND ?3 UNION ALL SELECT 1, O.OBJECT_NAME, "
             "O.STORAGE_NAME, NULL FROM KL$INDEXES I JOIN KL$OBJECTS O ON O.OBJECT_ID = I.OBJECT_ID WHERE I.TABLE_ID = "
-            "?1 AND I.TABLESPACE_NAME = ?2"));
-    s.bindAll(bound.tableId, bound.tablespace);
+            "?1 AND I.TABLESPACE_NAME = ?2 AND O.OWNER = ?4"));
+    s.bindAll(bound.tableId, bound.tablespace, bound.holdsTable ? 1 : 0, bound.owner);
     struct Candidate
     {
         FullSegment segment;

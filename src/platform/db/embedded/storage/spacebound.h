@@ -3,9 +3,9 @@
 #include <QHash>
 #include <QString>
 
-#include <optional>
-
 #include <functional>
+#include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -13,15 +13,17 @@ namespace platform::db::embedded {
 
 struct FullSegment;
 
-// What bounds the writes to a table: its tablespace's files when the tablespace has files of its own, its owner's
-// quota there, and the tablespace's state. A table in an online tablespace that shares the database's file, whose
-// owner may use it without limit, has no bound, and its writes are not measured.
+// What bounds the writes to a table in one of the tablespaces its segments (the table's own, its indexes') are in:
+// the tablespace's files when it has files of its own, the segments' owner's quota there, and the tablespace's state.
+// An online tablespace that shares the database's file, whose owner may use it without limit, bounds nothing, and
+// the writes to it are not measured.
 struct SpaceBound
 {
     qint64 tableId = 0;
-    QString owner;
+    QString owner; // the owner of the segments in the tablespace
     QString table;
     QString tablespace;
+    bool holdsTable = false; // the table's own segment is there, else only indexes of it
     QString status; // ONLINE, OFFLINE (the tablespace or one of its files) or READ ONLY
     bool ownFiles = false; // the tablespace holds what its files hold
     std::optional<qint64> quota; // the owner's quota in the tablespace, in bytes
@@ -29,7 +31,8 @@ struct SpaceBound
     qint64 firstFileId = 0; // the file the errors of its state name: one off line, else the first
     QString firstFilePath;
 
-    static std::optional<SpaceBound> ofTable(sqlite3* db, qint64 tableId);
+    // The bounds of the table's tablespaces, the table's own first.
+    static std::vector<SpaceBound> ofTable(sqlite3* db, qint64 tableId);
     // ORA-00376 for a tablespace off line.
     void checkReadable() const;
     // The same, and ORA-00372 for one read only.
@@ -48,8 +51,8 @@ public:
     void transactionBegins();
     // After a statement that wrote to a table of this bound: the tablespace's files that grow are grown by their NEXT
     // to hold what its segments take, up to their MAXSIZE; ORA-01653 when they cannot hold it, ORA-01536 when the
-    // owner's segments there take more than the quota. The error names the segment that grew most in the statement,
-    // read before and after `undoStatement` undoes it: the table, one of its indexes there (ORA-01654) or its LOB
+    // owner's segments there take more than the quota. The error names the segment there that grew most in the
+    // statement, read before and after `undoStatement` undoes it: the table, one of its indexes (ORA-01654) or its LOB
     // segment (ORA-01691).
     void check(const SpaceBound& bound, const std::function<void()>& undoStatement);
 
