@@ -402,6 +402,19 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "MIN(TREAT(f AS shape).name) FROM figures",
             "3|1|plain" },
         { {}, "SELECT TREAT(f AS square).corners FROM figures", "ORA-00904: \"CORNERS\": invalid identifier" },
+        // PL/SQL compares objects by their MAP method, or by their ORDER method against 0.
+        { { "CREATE TYPE money_t AS OBJECT (amount NUMBER, cur VARCHAR2(3), MAP MEMBER FUNCTION val RETURN NUMBER)",
+              "CREATE TYPE BODY money_t AS MAP MEMBER FUNCTION val RETURN NUMBER IS BEGIN RETURN amount * CASE cur "
+              "WHEN 'USD' THEN 1 ELSE 100 END; END; END;",
+              "CREATE TYPE version_t AS OBJECT (major NUMBER, minor NUMBER, ORDER MEMBER FUNCTION cmp(o version_t) "
+              "RETURN NUMBER)",
+              "CREATE TYPE BODY version_t AS ORDER MEMBER FUNCTION cmp(o version_t) RETURN NUMBER IS BEGIN RETURN "
+              "(major - o.major) * 1000 + minor - o.minor; END; END;",
+              "CREATE FUNCTION ranked RETURN VARCHAR2 IS a money_t := money_t(2, 'USD'); b money_t := money_t(1, "
+              "'EUR'); c money_t := money_t(100, 'USD'); v version_t := version_t(1, 10); w version_t := "
+              "version_t(2, 1); BEGIN RETURN CASE WHEN a < b THEN 'a<b ' END || CASE WHEN b = c AND NOT b <> c THEN "
+              "'b=c ' END || CASE WHEN b >= a THEN 'b>=a ' END || CASE WHEN v < w AND NOT v > w THEN 'v<w' END; END;" },
+            "SELECT ranked FROM DUAL", "a<b b=c b>=a v<w" },
         // The multiset operators and conditions of nested tables: ALL counts each element against one equal one.
         { {},
             "SELECT LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (ORDER BY COLUMN_VALUE) FROM TABLE("

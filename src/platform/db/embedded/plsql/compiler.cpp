@@ -7,6 +7,7 @@
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/tokenstream.h"
+#include "platform/db/embedded/sql/usertypes.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -363,6 +364,7 @@ private:
     ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
     ExprPtr resultChain(ExprPtr call);
     ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
+    ExprPtr comparisonOf(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
     // Operands of `operand` joined left to right by the keyword operator `word`.
     ExprPtr keywordChain(QStringView word, BinaryExpr::Op op, ExprPtr (Compiler::*operand)());
     ExprPtr callOf(const Token& t, const QStringList& parts, std::vector<Argument> args, bool hasArgs);
@@ -2745,6 +2747,35 @@ ExprPtr Compiler::makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Toke
     return b;
 }
 
+// Objects compare by their type's MAP method, the results of both sides, or its ORDER method, the result for the left
+// object given the right one against 0.
+ExprPtr Compiler::comparisonOf(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t)
+{
+    const TypeSpec* type = l->declaredType();
+    if (!m_host || !type || !type->record || type->record->objectType.isEmpty())
+        return makeBinary(op, std::move(l), std::move(r), t);
+    const QString& objectType = type->record->objectType;
+    const auto methods
+        = m_host->catalogRows(comparisonMethodQuery(), { objectType.section(u'.', 0, 0), objectType.section(u'.', 1) });
+    if (methods.empty())
+        return makeBinary(op, std::move(l), std::move(r), t);
+    const QString method = methods.front()[1].toString();
+    const auto call = [&](ExprPtr self) {
+        auto c = node<StoredCallExpr>(t);
+        c->name = objectType.split(u'.');
+        c->name.append(method);
+        c->args.push_back({ QString(), std::move(self) });
+        return c;
+    };
+    if (methods.front()[0].toString() == u"MAP")
+        return makeBinary(op, call(std::move(l)), call(std::move(r)), t);
+    auto ordered = call(std::move(l));
+    ordered->args.push_back({ QString(), std::move(r) });
+    auto zero = node<ConstExpr>(t);
+    zero->value = Value::integer(0);
+    return makeBinary(op, std::move(ordered), std::move(zero), t);
+}
+
 ExprPtr Compiler::keywordChain(QStringView word, BinaryExpr::Op op, ExprPtr (Compiler::*operand)())
 {
     ExprPtr left = (this->*operand)();
@@ -2840,7 +2871,7 @@ ExprPtr Compiler::comparison()
             if (t.text == u"<" && m_in.peekSymbol(u"<", 1))
                 break;
             m_in.take();
-            left = makeBinary(ops.value(t.text), std::move(left), additive(), t);
+            left = comparisonOf(ops.value(t.text), std::move(left), additive(), t);
             continue;
         }
         break;

@@ -183,12 +183,16 @@ QStringList typeFamily(sqlite3* db, const QString& declaration)
     return types;
 }
 
+QString comparisonMethodQuery()
+{
+    return QStringLiteral("SELECT M.METHOD_TYPE, M.METHOD_NAME FROM KL$TYPE_METHODS M JOIN KL$OBJECTS O ON "
+                          "O.OBJECT_ID = M.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = "
+                          "'TYPE' AND M.METHOD_TYPE IN ('MAP', 'ORDER') ORDER BY M.INHERITED, M.METHOD_NO");
+}
+
 std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const QString& declaration)
 {
-    Statement s(db,
-        QStringLiteral("SELECT M.METHOD_TYPE, M.METHOD_NAME FROM KL$TYPE_METHODS M JOIN KL$OBJECTS O ON O.OBJECT_ID "
-                       "= M.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 AND O.OBJECT_TYPE = 'TYPE' AND "
-                       "M.METHOD_TYPE IN ('MAP', 'ORDER') ORDER BY M.INHERITED, M.METHOD_NO"));
+    Statement s(db, comparisonMethodQuery());
     s.bindAll(declaration.section(u'.', 0, 0), declaration.section(u'.', 1));
     if (!s.step())
         return std::nullopt;

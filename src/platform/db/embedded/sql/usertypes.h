@@ -56,6 +56,8 @@ std::vector<std::pair<QString, QString>> methodImplementations(
     sqlite3* db, const QString& declaration, const QString& method);
 
 // The MAP or ORDER method that compares values of the object type "OWNER.NAME": {"MAP" | "ORDER", name}.
+// The query that finds it takes the type's owner and name (?1, ?2) and gives the kind and the name.
+QString comparisonMethodQuery();
 std::optional<std::pair<QString, QString>> comparisonMethod(sqlite3* db, const QString& declaration);
 
 // The result column a value of the declared type gives: built-in types as columnInfo() describes them, object
