@@ -18,6 +18,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/records/compositerows.h"
 #include "platform/db/records/rowidselect.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,6 +37,7 @@ using platform::db::CompositeRows;
 using platform::db::DatabaseError;
 using platform::db::DataSet;
 using platform::db::FieldType;
+using platform::db::TimestampValue;
 
 namespace {
 
@@ -747,11 +749,33 @@ void TfraData::EditStringValue(int field)
     visibleGrid().setFocus();
 }
 
+namespace {
+
+QDateTime wholeSeconds(const QDateTime& at, Qt::TimeSpec spec)
+{
+    const QTime time = at.time();
+    return QDateTime(at.date(), QTime(time.hour(), time.minute(), time.second()), spec);
+}
+
+// The value the picker's wall clock makes of a cell's value `before`: a date to the second, a timestamp with the
+// fraction and zone it had.
+QVariant pickedValue(const QDateTime& picked, const std::optional<TimestampValue>& before, FieldType type)
+{
+    const QDateTime clock = wholeSeconds(picked, Qt::LocalTime);
+    if (!before || type != FieldType::Timestamp)
+        return clock;
+    return platform::db::timestampVariant(platform::db::inZoneOf(clock, before->at), before->nanos);
+}
+
+} // namespace
+
 void TfraData::EditDateValue(int field)
 {
     if (!isDateKind(m_data.field(field).column.type) || m_ownerKind == TDataOwnerKind::MViewEditor
         || !btnUpdate->isChecked() || readOnlyResult())
         return;
+    // the previous cell's connections go first: setting the picker up must not change that cell
+    disconnect(dtpInputDate, nullptr, this, nullptr);
     TklDBGrid& grid = visibleGrid();
     const QRect cell = grid.visualRect(grid.currentIndex());
     const QPoint origin = grid.viewport()->mapTo(this, cell.topLeft());
@@ -762,11 +786,14 @@ void TfraData::EditDateValue(int field)
     const QString shown = m_data.displayText(m_data.current(), field).trimmed();
     dtpInputDate->setDisplayFormat(
         shown.size() > dateFormat.size() || shown.isEmpty() ? dateFormat + u' ' + timeFormat : dateFormat);
-    const QVariant value = m_data.fieldValue(field);
-    dtpInputDate->setDateTime(value.isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : value.toDateTime());
-    disconnect(dtpInputDate, nullptr, this, nullptr);
-    connect(dtpInputDate, &QDateTimeEdit::dateTimeChanged, this,
-        [this, field](const QDateTime& when) { RunCommand([&] { m_data.setFieldValue(field, when); }); });
+    // The picker sets the wall clock to the second (in UTC, which has no gaps): the value keeps its fraction and zone.
+    const std::optional<TimestampValue> before = platform::db::timestampOf(m_data.fieldValue(field));
+    dtpInputDate->setTimeSpec(Qt::UTC);
+    dtpInputDate->setDateTime(wholeSeconds(before ? before->at : QDateTime(QDate::currentDate(), QTime()), Qt::UTC));
+    const FieldType type = m_data.field(field).column.type;
+    connect(dtpInputDate, &QDateTimeEdit::dateTimeChanged, this, [this, field, before, type](const QDateTime& when) {
+        RunCommand([&] { m_data.setFieldValue(field, pickedValue(when, before, type)); });
+    });
     connect(dtpInputDate, &QDateTimeEdit::editingFinished, this, [this] {
         dtpInputDate->hide();
         visibleGrid().setFocus();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,56 @@ TEST_F(ResultFrameTest, TimestampsShowCopyAndTakeTheirColumnsDigits)
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(value(*scott, "SELECT TO_CHAR(T9, 'YYYY-MM-DD HH24:MI:SS.FF9') FROM TST WHERE ID = 1"),
         "2025-02-03 04:05:06.987654321");
+}
+
+// The date picker sets a cell's date and time to the second: a timestamp keeps its fraction and a zoned one its zone,
+// which the grid shows and takes typed after the time.
+TEST_F(ResultFrameTest, DatePickerAndZonesKeepTheValuesFractionAndZone)
+{
+    exec(*scott, "CREATE TABLE PT (ID NUMBER(2), T9 TIMESTAMP(9), TZ TIMESTAMP(6) WITH TIME ZONE, D DATE)");
+    exec(*scott,
+        "INSERT INTO PT VALUES (1, TIMESTAMP '2024-01-01 10:00:00.123456789', TIMESTAMP '2024-01-01 10:00:00.5 "
+        "Asia/Tokyo', DATE '2024-01-01')");
+    exec(*scott, "INSERT INTO PT VALUES (2, NULL, TIMESTAMP '2024-06-01 08:00:00 -03:30', NULL)");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->TableName = "SCOTT.PT";
+    frame->btnUpdate->setChecked(true);
+    run(R"(SELECT "ID", "T9", "TZ", "D", ROWID FROM "SCOTT"."PT" ORDER BY 1)");
+    frame->resize(1200, 400);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    TklDBGrid& grid = *frame->grdData1;
+    EXPECT_EQ(grid.model()->index(0, 2).data().toString(), "2024/01/01 10:00:00.500000 Asia/Tokyo");
+    EXPECT_EQ(grid.model()->index(1, 2).data().toString(), "2024/06/01 08:00:00.000000 -03:30");
+    grid.setFocus();
+    for (const int column : { 1, 2, 3 }) {
+        SCOPED_TRACE(column);
+        grid.setCurrentIndex(grid.model()->index(0, column));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &grid);
+        auto* ellipsis = editor->findChild<QToolButton*>();
+        ASSERT_NE(ellipsis, nullptr);
+        QTest::mouseClick(ellipsis, Qt::LeftButton);
+        ASSERT_TRUE(frame->dtpInputDate->hasFocus());
+        // a year on
+        QTest::keyClick(frame->dtpInputDate, Qt::Key_Home);
+        QTest::keyClick(frame->dtpInputDate, Qt::Key_Up);
+        QTest::keyClick(frame->dtpInputDate, Qt::Key_Return);
+        QTest::keyClick(&grid, Qt::Key_Down);
+    }
+    grid.setCurrentIndex(grid.model()->index(1, 2));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClicks(editor, "2024/06/02 09:15:00.25 +05:30");
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(rows(*scott,
+                  "SELECT TO_CHAR(T9, 'YYYY-MM-DD HH24:MI:SS.FF9'), TO_CHAR(TZ, 'YYYY-MM-DD HH24:MI:SS.FF6 TZR'), "
+                  "TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM PT ORDER BY ID"),
+        (QList<QStringList> {
+            { "2025-01-01 10:00:00.123456789", "2025-01-01 10:00:00.500000 Asia/Tokyo", "2025-01-01 00:00:00" },
+            { "<null>", "2024-06-02 09:15:00.250000 +05:30", "<null>" } }));
 }
 
 TEST_F(ResultFrameTest, ReadOnlyResultTurnsEditModeOffWithAWarning)

@@ -39,6 +39,11 @@ bool isCompositeType(FieldType type)
     return type == FieldType::Object || type == FieldType::Array || type == FieldType::NestedTable;
 }
 
+bool keepsOwnZone(const ColumnInfo& column)
+{
+    return column.typeName.endsWith(u"WITH TIME ZONE") && !column.typeName.contains(u"LOCAL");
+}
+
 void setColumnSizeInChars(bool on)
 {
     g_columnSizeInChars = on;

@@ -44,6 +44,11 @@ bool isNumericType(FieldType type);
 bool isCompositeType(FieldType type);
 
 // Describes one result column as the server reports it.
+struct ColumnInfo;
+
+// TIMESTAMP WITH TIME ZONE columns, whose values keep a zone of their own (unlike those WITH LOCAL TIME ZONE).
+bool keepsOwnZone(const ColumnInfo& column);
+
 struct ColumnInfo
 {
     QString name;

@@ -1,5 +1,6 @@
 #include "platform/db/timestampvalue.h"
 
+#include <QRegularExpression>
 #include <QTime>
 #include <QTimeZone>
 
@@ -110,19 +111,57 @@ std::optional<TimestampValue> readTimestampText(const QString& text, const QStri
     return std::nullopt;
 }
 
+QString timestampZoneText(const QDateTime& at)
+{
+    switch (at.timeSpec()) {
+    case Qt::TimeZone:
+        return QString::fromLatin1(at.timeZone().id());
+    case Qt::OffsetFromUTC: {
+        const int minutes = at.offsetFromUtc() / 60;
+        return QStringLiteral("%1%2:%3")
+            .arg(QLatin1Char(minutes < 0 ? '-' : '+'))
+            .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+            .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+    }
+    default:
+        return {};
+    }
+}
+
+std::optional<QDateTime> inNamedZone(const QDateTime& at, QStringView zone)
+{
+    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{1,2}):(\\d{2})$"));
+    if (const QRegularExpressionMatch m = offset.match(zone); m.hasMatch()) {
+        const int hours = m.capturedView(2).toInt();
+        const int minutes = m.capturedView(3).toInt();
+        if (hours > 14 || minutes > 59)
+            return std::nullopt;
+        const int seconds = (hours * 3600 + minutes * 60) * (m.capturedView(1) == u"-" ? -1 : 1);
+        return QDateTime(at.date(), at.time(), Qt::OffsetFromUTC, seconds);
+    }
+    const QTimeZone region(zone.toLatin1());
+    if (!region.isValid())
+        return std::nullopt;
+    return QDateTime(at.date(), at.time(), region);
+}
+
+QDateTime inZoneOf(const QDateTime& at, const QDateTime& other)
+{
+    switch (other.timeSpec()) {
+    case Qt::TimeZone:
+        return QDateTime(at.date(), at.time(), other.timeZone());
+    case Qt::OffsetFromUTC:
+        return QDateTime(at.date(), at.time(), Qt::OffsetFromUTC, other.offsetFromUtc());
+    default:
+        return QDateTime(at.date(), at.time());
+    }
+}
+
 QString timestampModelText(const TimestampValue& value, bool withZone)
 {
-    QString text = timestampText(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"), TimestampValue::kMaxDigits);
-    if (!withZone)
-        return text;
-    if (value.at.timeSpec() == Qt::TimeZone)
-        return text + u' ' + QString::fromLatin1(value.at.timeZone().id());
-    const int minutes = value.at.offsetFromUtc() / 60;
-    return text
-        + QStringLiteral(" %1%2:%3")
-              .arg(QLatin1Char(minutes < 0 ? '-' : '+'))
-              .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
-              .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+    const QString text = timestampText(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"), TimestampValue::kMaxDigits);
+    const QString zone = withZone ? timestampZoneText(value.at) : QString();
+    return zone.isEmpty() ? text : text + u' ' + zone;
 }
 
 } // namespace platform::db

@@ -49,6 +49,17 @@ QString timestampText(const TimestampValue& value, const QString& format, int di
 // but for a '.' and one to nine digits of fraction after its seconds. None when no format reads it.
 std::optional<TimestampValue> readTimestampText(const QString& text, const QStringList& formats);
 
+// The zone of a value as the server writes it by default: its region's name, or its offset as "+hh:mm"; empty for
+// a value on the computer's clock.
+QString timestampZoneText(const QDateTime& at);
+
+// The wall clock of `at` in the zone a word names: a region ("Asia/Tokyo") or an offset ("+05:30"); none when the
+// word names no zone.
+std::optional<QDateTime> inNamedZone(const QDateTime& at, QStringView zone);
+
+// The wall clock of `at` in the zone of `other` (a region, an offset, or the computer's clock).
+QDateTime inZoneOf(const QDateTime& at, const QDateTime& other);
+
 // The value as "yyyy-MM-dd HH:mm:ss.fffffffff", followed by a blank and its zone (its region's name, or its offset
 // as "+hh:mm") when `withZone`: the text the format model 'YYYY-MM-DD HH24:MI:SS.FF9[ TZR]' reads back.
 QString timestampModelText(const TimestampValue& value, bool withZone);

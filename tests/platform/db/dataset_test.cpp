@@ -309,7 +309,7 @@ TEST_F(DataSetTest, TimestampsShowTheirColumnsDigitsAndKeepEveryDigitWhenPosted)
     EXPECT_EQ(data.displayText(0, 1), "2024/01/01 10:00:00.123456789");
     EXPECT_EQ(data.displayText(0, 2), "2024/01/01 10:00:00.500");
     EXPECT_EQ(data.displayText(0, 3), "2024/01/01 10:00:00");
-    EXPECT_EQ(data.displayText(0, 4), "2024/07/01 12:00:00.987654321");
+    EXPECT_EQ(data.displayText(0, 4), "2024/07/01 12:00:00.987654321 Europe/Paris");
     EXPECT_EQ(data.widestText(1).size(), QStringLiteral("2000/12/28 23:59:59.123456789").size());
     // a consumer that asks for a date-time gets one, to the millisecond
     EXPECT_EQ(data.value(0, 1).toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(10, 0, 0, 123)));

@@ -102,7 +102,7 @@ void DataSet::openCursor()
         field.displayLabel = f.name();
         field.displayWidth = isCharacterType(f.type()) ? qBound(1, f.size(), 255) : std::max<int>(10, f.name().size());
         if (f.type() == FieldType::DateTime || f.type() == FieldType::Timestamp)
-            field.displayWidth = int(dateTimeText(kWidestDateTime, f.info()).size());
+            field.displayWidth = int(widestDateTimeText(f.info()).size());
         m_opened.fields.push_back(field);
     }
     try {
@@ -431,13 +431,24 @@ QString DataSet::widestText(int field) const
     const ColumnInfo& column = m_fields[size_t(field)].column;
     if (column.type != FieldType::DateTime && column.type != FieldType::Timestamp)
         return {};
-    return dateTimeText(kWidestDateTime, column);
+    return widestDateTimeText(column);
+}
+
+QString DataSet::widestDateTimeText(const ColumnInfo& column) const
+{
+    if (!keepsOwnZone(column))
+        return dateTimeText(kWidestDateTime, column);
+    const QDateTime& at = kWidestDateTime.at;
+    return dateTimeText({ QDateTime(at.date(), at.time(), Qt::OffsetFromUTC, -12 * 3600), 0 }, column);
 }
 
 QString DataSet::dateTimeText(const TimestampValue& value, const ColumnInfo& column) const
 {
-    if (column.type == FieldType::Timestamp)
-        return timestampText(value, m_dateFormat + QLatin1Char(' ') + m_timeFormat, column.scale);
+    if (column.type == FieldType::Timestamp) {
+        const QString text = timestampText(value, m_dateFormat + QLatin1Char(' ') + m_timeFormat, column.scale);
+        const QString zone = keepsOwnZone(column) ? timestampZoneText(value.at) : QString();
+        return zone.isEmpty() ? text : text + u' ' + zone;
+    }
     if (value.at.time() == QTime(0, 0))
         return value.at.toString(m_dateFormat);
     return value.at.toString(m_dateFormat + QLatin1Char(' ') + m_timeFormat);
@@ -700,26 +711,6 @@ void DataSet::setFieldValue(int field, const QVariant& value)
         emit recordChanged(m_current);
 }
 
-namespace {
-
-// A wall clock typed for a zoned value: in the zone of the value it replaces, which the text does not show.
-QDateTime inZoneOf(const QDateTime& typed, const QVariant& replaced)
-{
-    const std::optional<TimestampValue> before = timestampOf(replaced);
-    if (!before)
-        return typed;
-    switch (before->at.timeSpec()) {
-    case Qt::TimeZone:
-        return QDateTime(typed.date(), typed.time(), before->at.timeZone());
-    case Qt::OffsetFromUTC:
-        return QDateTime(typed.date(), typed.time(), Qt::OffsetFromUTC, before->at.offsetFromUtc());
-    default:
-        return typed;
-    }
-}
-
-} // namespace
-
 void DataSet::setFieldText(int field, const QString& text)
 {
     const FieldType type = m_fields[size_t(field)].column.type;
@@ -738,10 +729,23 @@ void DataSet::setFieldText(int field, const QString& text)
     if (type == FieldType::DateTime || type == FieldType::Timestamp) {
         const QStringList formats = { m_dateFormat + QLatin1Char(' ') + m_timeFormat,
             m_dateFormat + QStringLiteral(" H:mm:ss"), m_dateFormat + QStringLiteral(" H:mm"), m_dateFormat };
-        const std::optional<TimestampValue> stamp = readTimestampText(trimmed, formats);
-        if (!stamp)
-            throw DatabaseError(notDateMessage(text));
-        setFieldValue(field, timestampVariant(inZoneOf(stamp->at, fieldValue(field)), stamp->nanos));
+        // a zoned value may be typed with its zone after the time, as it is shown
+        const qsizetype blank = trimmed.lastIndexOf(u' ');
+        const QStringView zone = blank > 0 && keepsOwnZone(m_fields[size_t(field)].column)
+            ? QStringView(trimmed).mid(blank + 1)
+            : QStringView();
+        std::optional<TimestampValue> stamp
+            = zone.isEmpty() ? std::nullopt : readTimestampText(trimmed.left(blank), formats);
+        std::optional<QDateTime> at = stamp ? inNamedZone(stamp->at, zone) : std::nullopt;
+        if (!at) {
+            stamp = readTimestampText(trimmed, formats);
+            if (!stamp)
+                throw DatabaseError(notDateMessage(text));
+            // in the zone of the value it replaces when the text shows none
+            const std::optional<TimestampValue> replaced = timestampOf(fieldValue(field));
+            at = replaced ? inZoneOf(stamp->at, replaced->at) : stamp->at;
+        }
+        setFieldValue(field, timestampVariant(*at, stamp->nanos));
         return;
     }
     if (isBinary(type)) {

@@ -162,6 +162,8 @@ private:
     static const TimestampValue kWidestDateTime;
     // A date-time value as the formats show it: a date alone at midnight, fractions for a timestamp.
     QString dateTimeText(const TimestampValue& value, const ColumnInfo& column) const;
+    // The text of a date or timestamp of the column with every digit as wide as the formats make it.
+    QString widestDateTimeText(const ColumnInfo& column) const;
 
     // Records the worker packs on its own thread for the dataset's thread to take over in one piece. A batch
     // fetched far ahead is one large block, full when it holds the bytes of byteLimit.

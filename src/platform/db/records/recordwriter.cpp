@@ -19,7 +19,7 @@ QString recordGoneMessage()
 // A value of a TIMESTAMP WITH TIME ZONE column that has a zone of its own (not the wall clock of the session).
 bool zoned(const ColumnInfo& column, const QVariant& value)
 {
-    if (!column.typeName.endsWith(u"WITH TIME ZONE") || column.typeName.contains(u"LOCAL"))
+    if (!keepsOwnZone(column))
         return false;
     const std::optional<TimestampValue> stamp = timestampOf(value);
     return stamp && (stamp->at.timeSpec() == Qt::TimeZone || stamp->at.timeSpec() == Qt::OffsetFromUTC);
