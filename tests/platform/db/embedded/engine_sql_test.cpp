@@ -335,6 +335,21 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY ts) FROM (SELECT ts, SUM(v) OVER (ORDER BY ts DESC RANGE "
             "BETWEEN INTERVAL '36' HOUR PRECEDING AND INTERVAL '1' DAY FOLLOWING) s FROM moments)",
             "1,2,12,8" },
+        // A YEAR TO MONTH offset counts calendar months: a year back from 2025-02-28 is 2024-02-28.
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY d) FROM (SELECT d, SUM(v) OVER (ORDER BY d RANGE BETWEEN "
+            "NUMTOYMINTERVAL(1, 'YEAR') PRECEDING AND CURRENT ROW) s FROM (SELECT DATE '2023-02-28' d, 1 v FROM DUAL "
+            "UNION ALL SELECT DATE '2024-02-28', 2 FROM DUAL UNION ALL SELECT DATE '2024-02-29', 4 FROM DUAL UNION ALL "
+            "SELECT DATE '2025-02-28', 8 FROM DUAL))",
+            "1,3,6,14" },
+        { {},
+            "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY ts) FROM (SELECT ts, SUM(v) OVER (ORDER BY ts RANGE BETWEEN "
+            "CURRENT ROW AND INTERVAL '1' MONTH FOLLOWING) s FROM moments)",
+            "3,14,12,8" },
+        { {},
+            "SELECT COUNT(*) OVER (ORDER BY d RANGE BETWEEN INTERVAL '1' MONTH PRECEDING AND 1 FOLLOWING) FROM "
+            "moments",
+            "ORA-03001: unimplemented feature: RANGE offsets of months and of days in one window" },
         // A unique key exempts only rows whose keys are all NULL; the others must differ in the keys they have.
         { { "CREATE TABLE pairs (a NUMBER, b NUMBER, CONSTRAINT pairs_ab UNIQUE (a, b))",
               "INSERT INTO pairs VALUES (1, NULL)", "INSERT INTO pairs VALUES (NULL, NULL)",

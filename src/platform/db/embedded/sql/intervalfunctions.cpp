@@ -96,6 +96,15 @@ const Entry kEntries[] = {
          const qint64 seconds = (m.value.toMSecsSinceEpoch() - m.value.time().msec()) / 1000;
          sqlite3_result_double(ctx, double(seconds) + double(m.nanos) / Moment::kNanosPerSecond);
      }) },
+    // KL_DT_MONTH_KEY(moment): a date or timestamp as months from year 0, the time into its month a fraction of 31
+    // days: the order key of a RANGE window with YEAR TO MONTH offsets.
+    { "KL_DT_MONTH_KEY", 1, KL_IV_FN({
+         const Moment m = momentArg(ctx, argv[0]);
+         const QDate day = m.value.date();
+         const double into = (day.day() - 1) * 86400.0 + m.value.time().msecsSinceStartOfDay() / 1000
+             + double(m.nanos) / Moment::kNanosPerSecond;
+         sqlite3_result_double(ctx, day.year() * 12.0 + day.month() - 1 + into / (31 * 86400.0));
+     }) },
     { "KL_TS_DIFF", 2,
         KL_IV_FN(resultText(ctx, Interval::between(momentArg(ctx, argv[0]), momentArg(ctx, argv[1])).text())) },
     { "NUMTODSINTERVAL", 2,

@@ -49,10 +49,16 @@ IntervalLiteral intervalLiteral(const QString& text, const QString& fields)
     return { quoteText(value.text()), value.typeDeclaration() };
 }
 
-std::optional<double> intervalLiteralSeconds(const QString& text, const QString& fields)
+IntervalSize intervalLiteralSize(const QString& text, const QString& fields)
 {
     const Interval value = literalValue(text, fields);
-    return value.isYearToMonth() ? std::nullopt : std::optional<double>(value.orderKey());
+    return { value.isYearToMonth(), value.orderKey() };
+}
+
+IntervalSize intervalNumberSize(double n, const QString& unit, bool yearToMonth)
+{
+    const Interval value = Interval::fromNumber(n, unit, yearToMonth);
+    return { value.isYearToMonth(), value.orderKey() };
 }
 
 QString intervalOperationType(const QString& op, const QString& leftType, const QString& rightType)

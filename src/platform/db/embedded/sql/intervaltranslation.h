@@ -18,8 +18,15 @@ struct IntervalLiteral
 };
 // INTERVAL 'text' fields, fields as the parser keeps them ("DAY(3) TO SECOND(2)", "SECOND(2,4)", "MONTH").
 IntervalLiteral intervalLiteral(const QString& text, const QString& fields);
-// The length in seconds of a DAY TO SECOND literal; none for YEAR TO MONTH, whose months differ in length.
-std::optional<double> intervalLiteralSeconds(const QString& text, const QString& fields);
+// The length of a constant interval: months for YEAR TO MONTH, seconds for DAY TO SECOND.
+struct IntervalSize
+{
+    bool yearToMonth = false;
+    double units = 0;
+};
+// Of a literal, and of NUMTOYMINTERVAL / NUMTODSINTERVAL of a number and a unit.
+IntervalSize intervalLiteralSize(const QString& text, const QString& fields);
+IntervalSize intervalNumberSize(double n, const QString& unit, bool yearToMonth);
 
 // The type of left op right when an interval takes part or two datetimes of which one is a timestamp are
 // subtracted; empty when the operation is none of these.

@@ -1846,6 +1846,22 @@ QString Translator::replaceRun(const Expr& e, const Scope& scope)
     return sql;
 }
 
+namespace {
+
+// An interval written as a constant: a literal, or NUMTOYMINTERVAL / NUMTODSINTERVAL of a number and a unit.
+std::optional<IntervalSize> constantInterval(const Expr& e)
+{
+    if (e.kind == Expr::Kind::Interval)
+        return intervalLiteralSize(e.text, e.typeText);
+    const bool months = e.text == u"NUMTOYMINTERVAL";
+    if (e.kind != Expr::Kind::Function || e.parts.size() > 1 || !(months || e.text == u"NUMTODSINTERVAL")
+        || e.args.size() != 2 || e.args[0]->kind != Expr::Kind::Number || e.args[1]->kind != Expr::Kind::String)
+        return std::nullopt;
+    return intervalNumberSize(e.args[0]->text.toDouble(), e.args[1]->text, months);
+}
+
+} // namespace
+
 QString Translator::overClause(const WindowSpec& window, const Scope& scope)
 {
     QStringList parts;
@@ -1856,33 +1872,40 @@ QString Translator::overClause(const WindowSpec& window, const Scope& scope)
         parts.append(QStringLiteral("PARTITION BY ") + p.join(u", "));
     }
     // A RANGE frame with offsets over a date or timestamp counts in seconds: the key is the moment's, a number
-    // offset is days and an interval literal its length. SQLite takes only constants as offsets.
+    // offset is days and an interval its length. With YEAR TO MONTH offsets it counts in months: the key is the
+    // moment's month with the time into it as a fraction, so that a month back is the same day and time. SQLite
+    // takes only constants as offsets.
     const bool momentKey = window.frame.startsWith(u"RANGE") && !window.frameOffsets.empty()
         && window.orderBy.size() == 1 && isDateType(typeOf(*window.orderBy.front().expr, scope));
+    std::vector<std::optional<IntervalSize>> sizes;
+    bool monthKey = false;
+    for (const ExprPtr& offset : window.frameOffsets) {
+        sizes.push_back(momentKey && isIntervalType(typeOf(*offset, scope)) ? constantInterval(*offset) : std::nullopt);
+        monthKey = monthKey || (sizes.back() && sizes.back()->yearToMonth);
+    }
     if (momentKey)
         parts.append(QStringLiteral("ORDER BY ")
             + orderedBy(window.orderBy.front(),
-                QStringLiteral("KL_DT_KEY(%1)").arg(expr(*window.orderBy.front().expr, scope))));
+                (monthKey ? QStringLiteral("KL_DT_MONTH_KEY(%1)") : QStringLiteral("KL_DT_KEY(%1)"))
+                    .arg(expr(*window.orderBy.front().expr, scope))));
     else if (!window.orderBy.empty())
         parts.append(QStringLiteral("ORDER BY ") + orderList(window.orderBy, scope));
     QStringList frame = window.frame.split(u' ', Qt::SkipEmptyParts);
     for (QString& word : frame) {
         if (!word.startsWith(u'%'))
             continue;
-        const Expr& offset = *window.frameOffsets[size_t(word.mid(1).toInt() - 1)];
+        const size_t index = size_t(word.mid(1).toInt() - 1);
+        const Expr& offset = *window.frameOffsets[index];
         if (!momentKey) {
             word = expr(offset, scope);
             continue;
         }
-        if (!isIntervalType(typeOf(offset, scope))) {
-            word = QStringLiteral("(%1) * 86400").arg(expr(offset, scope));
-            continue;
-        }
-        const std::optional<double> seconds
-            = offset.kind == Expr::Kind::Interval ? intervalLiteralSeconds(offset.text, offset.typeText) : std::nullopt;
-        if (!seconds)
+        const std::optional<IntervalSize>& size = sizes[index];
+        if (!size && isIntervalType(typeOf(offset, scope)))
             raiseUnimplemented(QStringLiteral("RANGE offset of this interval"));
-        word = QString::number(*seconds, 'g', 17);
+        if (monthKey && !(size && size->yearToMonth))
+            raiseUnimplemented(QStringLiteral("RANGE offsets of months and of days in one window"));
+        word = size ? QString::number(size->units, 'g', 17) : QStringLiteral("(%1) * 86400").arg(expr(offset, scope));
     }
     if (!frame.isEmpty())
         parts.append(frame.join(u' '));
