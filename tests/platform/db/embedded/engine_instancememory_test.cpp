@@ -1,5 +1,6 @@
 #include "embeddedfixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace platform::db;
@@ -223,22 +224,47 @@ TEST_F(InstanceMemoryTest, LogGroupsAndMembersAddedBesideTheWriteAheadLogShowInT
 }
 
 // Switches go through the groups in the order of their numbers: the group of the new sequence is CURRENT, the one
-// before ACTIVE and neither may be dropped; each ended sequence is a row of V$LOG_HISTORY.
+// before ACTIVE and neither may be dropped; each ended sequence is a row of V$LOG_HISTORY. The members of the group
+// whose sequence ends take its redo, the write-ahead log's header and committed frames, in their files of the group's
+// size; a member added to a group is INVALID until then.
 TEST_F(InstanceMemoryTest, LogSwitchesRotateThroughTheGroups)
 {
     auto admin = logon("KLADMIN", "kladmin");
     exec(*admin, "ALTER DATABASE ADD LOGFILE GROUP 2 ('redo2.log') SIZE 1M, GROUP 3 ('redo3.log') SIZE 1M");
+    exec(*admin, "ALTER DATABASE ADD LOGFILE MEMBER 'redo3b.log' TO GROUP 3");
+    exec(*admin, "CREATE TABLE LOGGED (N NUMBER)");
     const int first = value(*admin, "SELECT SEQUENCE# FROM V$LOG WHERE GROUP# = 1").toInt();
     const QString state = "SELECT GROUP# || ':' || SEQUENCE# || ':' || STATUS FROM V$LOG ORDER BY GROUP#";
     const auto at = [first](int n) { return QString::number(first + n); };
-    const QList<QStringList> expected[] = {
-        { { "1:" + at(0) + ":ACTIVE" }, { "2:" + at(1) + ":CURRENT" }, { "3:0:UNUSED" } },
-        { { "1:" + at(0) + ":INACTIVE" }, { "2:" + at(1) + ":ACTIVE" }, { "3:" + at(2) + ":CURRENT" } },
-        { { "1:" + at(3) + ":CURRENT" }, { "2:" + at(1) + ":INACTIVE" }, { "3:" + at(2) + ":ACTIVE" } },
+    // A file that begins as the write-ahead log does, with a frame of its generation, and keeps its group's size.
+    const auto holdsRedo = [this](const char* name) {
+        QFile file(m_dir->path() + "/" + name);
+        if (!file.open(QIODevice::ReadOnly) || file.size() != 1048576)
+            return false;
+        const QByteArray head = file.read(56);
+        return (head.startsWith("\x37\x7f\x06\x82") || head.startsWith("\x37\x7f\x06\x83"))
+            && head.mid(16, 8) == head.mid(40, 8);
     };
-    for (const QList<QStringList>& groups : expected) {
+    const struct
+    {
+        QList<QStringList> groups;
+        QStringList written; // the members that hold redo after the switch
+        QString added; // the status of the added member
+    } switches[] = {
+        { { { "1:" + at(0) + ":ACTIVE" }, { "2:" + at(1) + ":CURRENT" }, { "3:0:UNUSED" } }, {}, "INVALID" },
+        { { { "1:" + at(0) + ":INACTIVE" }, { "2:" + at(1) + ":ACTIVE" }, { "3:" + at(2) + ":CURRENT" } },
+            { "redo2.log" }, "INVALID" },
+        { { { "1:" + at(3) + ":CURRENT" }, { "2:" + at(1) + ":INACTIVE" }, { "3:" + at(2) + ":ACTIVE" } },
+            { "redo2.log", "redo3.log", "redo3b.log" }, "-" },
+    };
+    for (const auto& [groups, written, added] : switches) {
+        exec(*admin, "INSERT INTO LOGGED VALUES (1)");
+        admin->commit();
         exec(*admin, "ALTER SYSTEM SWITCH LOGFILE");
         EXPECT_EQ(rows(*admin, state), groups);
+        for (const char* file : { "redo2.log", "redo3.log", "redo3b.log" })
+            EXPECT_EQ(holdsRedo(file), written.contains(file)) << file;
+        EXPECT_EQ(value(*admin, "SELECT NVL(STATUS, '-') FROM V$LOGFILE WHERE MEMBER LIKE '%redo3b.log'"), added);
     }
     EXPECT_EQ(rows(*admin, "SELECT SEQUENCE# FROM V$LOG_HISTORY ORDER BY 1"),
         (QList<QStringList> { { at(0) }, { at(1) }, { at(2) } }));

@@ -36,9 +36,9 @@ int groupNumber(TokenStream& in)
 }
 
 // The groups and members added beside the write-ahead log, which is group 1's first member. They are recorded for
-// V$LOG and V$LOGFILE under KL$META's LOG_GROUPS as [{"group": n, "bytes": b, "members": [{"file": f, "status": s}]}],
-// group 1 holding the members added to it. Their files are made at the group's size; log switches go through the
-// groups (redolog.h), but the engine writes its redo into the write-ahead log alone.
+// V$LOG and V$LOGFILE under KL$META's LOG_GROUPS as [{"group": n, "bytes": b, "members": [{"file": f, "status": s,
+// "added": sequence}]}], group 1 holding the members added to it. Their files are made at the group's size; log
+// switches go through the groups and copy the redo of the sequence that ends into its group's members (redolog.h).
 class LogGroups
 {
 public:
@@ -108,9 +108,12 @@ public:
             { QStringLiteral("members"), members } });
     }
 
-    // A member added to a group that has been written is INVALID until the group is next used.
+    // A member added to a group is INVALID until a sequence of its group has ended since (it was written then): it
+    // keeps the sequence current when it was added.
     void addMember(int group, const QString& file)
     {
+        Statement current(m_db, QStringLiteral("SELECT \"SEQUENCE#\" FROM \"SYS.V$LOG\" WHERE STATUS = 'CURRENT'"));
+        const qint64 sequence = current.step() ? current.integer(0) : 0;
         qsizetype i = indexOf(group);
         if (i < 0) {
             addGroup(group, {}, QJsonValue());
@@ -118,8 +121,8 @@ public:
         }
         QJsonObject g = m_groups[i].toObject();
         QJsonArray members = g[QStringLiteral("members")].toArray();
-        members.append(
-            QJsonObject { { QStringLiteral("file"), file }, { QStringLiteral("status"), QStringLiteral("INVALID") } });
+        members.append(QJsonObject { { QStringLiteral("file"), file },
+            { QStringLiteral("status"), QStringLiteral("INVALID") }, { QStringLiteral("added"), sequence } });
         g[QStringLiteral("members")] = members;
         m_groups[i] = g;
     }

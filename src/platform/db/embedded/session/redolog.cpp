@@ -2,9 +2,13 @@
 
 #include "platform/db/embedded/session/sqlite.h"
 
+#include <QFile>
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform::db::embedded::redolog {
 
@@ -43,7 +47,55 @@ Switched switchLogfile(sqlite3* db, const std::vector<int>& groups)
                        "excluded.SWITCHED"));
     advanced.bindAll(sequence + 1);
     advanced.exec();
-    return { sequence + 1, nextGroup };
+    return { sequence + 1, nextGroup, group };
+}
+
+namespace {
+
+constexpr qint64 kWalHeaderBytes = 32;
+constexpr qint64 kFrameHeaderBytes = 24;
+
+// The bytes at the head of the write-ahead log that hold its committed frames: its header and the frames of its
+// present generation (those with the header's salts) up to the last that ends a transaction.
+qint64 committedBytes(QFile& wal)
+{
+    const QByteArray header = wal.read(kWalHeaderBytes);
+    if (header.size() < kWalHeaderBytes)
+        return 0;
+    const quint32 pageSize = qFromBigEndian<quint32>(header.constData() + 8);
+    const qint64 frameBytes = kFrameHeaderBytes + (pageSize == 1 ? 65536 : pageSize);
+    const QByteArray salts = header.mid(16, 8);
+    qint64 committed = kWalHeaderBytes;
+    for (qint64 offset = kWalHeaderBytes; offset + frameBytes <= wal.size(); offset += frameBytes) {
+        if (!wal.seek(offset))
+            break;
+        const QByteArray frame = wal.read(kFrameHeaderBytes);
+        if (frame.size() < kFrameHeaderBytes || frame.mid(8, 8) != salts)
+            break;
+        if (qFromBigEndian<quint32>(frame.constData() + 4) != 0)
+            committed = offset + frameBytes;
+    }
+    return committed;
+}
+
+} // namespace
+
+void copyRedo(const QString& wal, const QString& member)
+{
+    QFile log(wal);
+    QFile copy(member);
+    if (!log.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadWrite))
+        return;
+    const qint64 room = copy.size() > 0 ? copy.size() : std::numeric_limits<qint64>::max();
+    qint64 left = std::min(committedBytes(log), room);
+    constexpr qint64 kChunk = 1024 * 1024;
+    log.seek(0);
+    while (left > 0) {
+        const QByteArray chunk = log.read(std::min(left, kChunk));
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
+            return;
+        left -= chunk.size();
+    }
 }
 
 } // namespace platform::db::embedded::redolog

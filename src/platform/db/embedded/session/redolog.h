@@ -10,11 +10,11 @@ struct sqlite3;
 namespace platform::db::embedded::redolog {
 
 // The write-ahead log of the database file is redo log group 1's first member (thread 1); ALTER DATABASE adds groups
-// and members beside it (redologfiles.cpp). A log switch writes the log back into the file and starts the next
-// sequence in the next group, in the order of their numbers: the instance keeps the sequence in KL$REDO_LOG (one
-// row for thread 1, none before the first switch) and the group each sequence went to, when it began and when the
-// next began in KL$LOG_HISTORY, from which V$LOG tells each group's sequence and state and V$LOG_HISTORY the
-// sequences that have ended.
+// and members beside it (redologfiles.cpp). A log switch copies the redo of the sequence that ends into the members
+// of its group, writes the log back into the file and starts the next sequence in the next group, in the order of their
+// numbers: the instance keeps the sequence in KL$REDO_LOG (one row for thread 1, none before the first switch) and the
+// group each sequence went to, when it began and when the next began in KL$LOG_HISTORY, from which V$LOG tells each
+// group's sequence and state and V$LOG_HISTORY the sequences that have ended.
 
 // The write-ahead log's file.
 QString member(sqlite3* db);
@@ -24,7 +24,12 @@ struct Switched
 {
     qint64 sequence = 0;
     int group = 1;
+    int endedGroup = 1; // the group of the sequence before
 };
 Switched switchLogfile(sqlite3* db, const std::vector<int>& groups);
+// Writes the redo the write-ahead log `wal` holds into a member of the group whose sequence ends: the log's header
+// and its committed frames since it last started over, as far as the member's file (made at its group's size) holds
+// them.
+void copyRedo(const QString& wal, const QString& member);
 
 } // namespace platform::db::embedded::redolog

@@ -94,6 +94,14 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
             numbers = Statement();
             redolog::Switched switched;
             changeInstance([&](sqlite3* db) { switched = redolog::switchLogfile(db, groups); });
+            const QString wal = redolog::member(m_db);
+            Statement ended(m_db, QStringLiteral("SELECT MEMBER FROM \"SYS.V$LOGFILE\" WHERE \"GROUP#\" = ?1"));
+            ended.bindAll(switched.endedGroup);
+            while (ended.step()) {
+                if (ended.text(0) != wal)
+                    redolog::copyRedo(wal, ended.text(0));
+            }
+            ended = Statement();
             Statement member(
                 m_db, QStringLiteral("SELECT MEMBER FROM \"SYS.V$LOGFILE\" WHERE \"GROUP#\" = ?1 LIMIT 1"));
             member.bindAll(switched.group);
