@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
@@ -225,6 +226,20 @@ void TfrmSQLCatch::ConnectionChanged()
     qrySession->setConnection(&Connection().MainConnection());
 }
 
+void TfrmSQLCatch::DBChange(QObject* Sender)
+{
+    TfrmCaptureWindow::DBChange(Sender);
+    // a window of this program logged on or off: its sessions come or go (a user who may not read the sessions is
+    // told so by the refresh, not at every logon)
+    if (cmbDBName->currentIndex() >= 0 && FSessionsReadable)
+        LoadSessionList();
+}
+
+QString TfrmSQLCatch::SessionKey(const QTreeWidgetItem* row)
+{
+    return row->text(0).trimmed() + u'.' + row->text(kCatchSerialColumn);
+}
+
 void TfrmSQLCatch::Reload(QObject* Sender)
 {
     TfrmCaptureWindow::Reload(Sender);
@@ -258,10 +273,11 @@ void TfrmSQLCatch::rdoTraceModeClick()
 void TfrmSQLCatch::LoadSessionList()
 {
     const TSqlWaitCursor wait;
+    // a session that took the SID of a checked one that ended is another session: it is not checked
     QStringList checked;
     for (int i = 0; i < lstSession->topLevelItemCount(); ++i) {
         if (lstSession->topLevelItem(i)->checkState(0) == Qt::Checked)
-            checked.append(lstSession->topLevelItem(i)->text(0));
+            checked.append(SessionKey(lstSession->topLevelItem(i)));
     }
     lstSession->setUpdatesEnabled(false);
     lstSession->clear();
@@ -285,9 +301,11 @@ void TfrmSQLCatch::LoadSessionList()
                     row->setForeground(c, Qt::blue);
             }
             if (chosen)
-                row->setCheckState(0, checked.contains(texts[0]) ? Qt::Checked : Qt::Unchecked);
+                row->setCheckState(0, checked.contains(SessionKey(row)) ? Qt::Checked : Qt::Unchecked);
         }
+        FSessionsReadable = true;
     } catch (const platform::db::DatabaseError&) {
+        FSessionsReadable = false;
         ShowMessageBox(fsqlcatchmsg::NoPrivilege, MB_OK | MB_ICONWARNING);
     }
     lstSession->CustomSort();
@@ -326,18 +344,25 @@ void TfrmSQLCatch::CollectTraceFiles()
         }
     };
     QStringList files;
+    // a chosen session's file is read for that session only: a file name the server gives again may still hold
+    // what an earlier session wrote
+    QHash<QString, QString> sessionOfFile;
     if (rdoTraceMode->checkedId() == 1) {
         for (int i = 0; i < lstSession->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* row = lstSession->topLevelItem(i);
             const QString file = row->data(0, kCatchTraceFileRole).toString();
-            if (row->checkState(0) == Qt::Checked && tracefiles::WrittenSince(file, options.FromTime))
+            if (row->checkState(0) == Qt::Checked && tracefiles::WrittenSince(file, options.FromTime)) {
                 files.append(file);
+                sessionOfFile.insert(file, SessionKey(row));
+            }
         }
     } else {
         files = tracefiles::FilesSince(folder, options.FromTime);
     }
     const auto read = [&](const QString& file, const std::function<bool()>& goOn) {
-        if (!ParseTraceFile(file, list, options, goOn))
+        TTraceFileOptions fileOptions = options;
+        fileOptions.Session = sessionOfFile.value(file);
+        if (!ParseTraceFile(file, list, fileOptions, goOn))
             return false;
         markRead(file);
         return true;

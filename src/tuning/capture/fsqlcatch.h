@@ -41,6 +41,9 @@ public:
     // The selected statement in a new index adviser, analysed at once.
     void actIndexAdviserExecute();
 
+    // The selector follows the connection windows, and the session list the sessions they log on or off.
+    void DBChange(QObject* Sender) override;
+
 protected:
     void ConnectionChanged() override;
     void ReadSettings(const TklRegistry& reg) override;
@@ -48,8 +51,12 @@ protected:
     void FormCreate() override;
 
 private:
+    // A session row's "SID.SERIAL#", as its trace file's session lines name it.
+    static QString SessionKey(const QTreeWidgetItem* row);
     void setupUi();
     void setupSessionPanel();
     void setupResultList();
     int FListHeight = 0;
+    // Whether the last reading of the session list succeeded.
+    bool FSessionsReadable = false;
 };

@@ -27,6 +27,13 @@ QString sessionIdOf(QByteArrayView line, TraceText& source)
     return dot < 0 ? QString() : source.decode(line.sliced(16, dot - 16));
 }
 
+// The session of a session line, "SID.SERIAL#": the text from character 17 up to the closing parenthesis.
+QString sessionKeyOf(QByteArrayView line, TraceText& source)
+{
+    const qsizetype close = line.indexOf(')', 16);
+    return close < 0 ? QString() : source.decode(line.sliced(16, close - 16));
+}
+
 // The first line of a file names it: "/.../x.trc" in older files, "Trace file /.../x.trc" in later ones.
 bool isPathLine(QByteArrayView line)
 {
@@ -176,11 +183,12 @@ public:
             addTextLine(line);
         return true;
     }
-    // A line examined between blocks: a time line sets counting, a separator while counting may start a block.
-    void between(QByteArrayView line, const QDateTime& fromTime, bool& counting)
+    // A line examined between blocks: a time line sets counting, a separator while counting may start a block
+    // (of a session whose blocks are wanted).
+    void between(QByteArrayView line, const QDateTime& fromTime, bool& counting, bool wanted = true)
     {
         updateCounting(line, fromTime, counting);
-        if (counting && line == Separator)
+        if (counting && wanted && line == Separator)
             m_place = Place::AfterSeparator;
     }
     void endStretch() { m_place = Place::Between; }
@@ -256,6 +264,7 @@ public:
         : m_source(source)
         , m_list(list)
         , m_options(options)
+        , m_wanted(options.Session.isEmpty())
     {
     }
     void line(QByteArrayView line)
@@ -268,16 +277,19 @@ public:
         if (m_blocks.blockLine(line, m_source, Place::InStretch, [this](const QString& text) { startItem(text); }))
             return;
         if (m_blocks.place() == Place::InStretch) {
-            if (line != Separator) {
+            // the stretch ends at the next separator, or where another session's lines begin
+            if (line != Separator && !isSessionLine(line)) {
                 if (isCounterLine(line) && TraceCursorNumber(line) == m_blocks.cursor())
                     addCounters(m_list.Item(m_item), line, m_session);
                 return;
             }
             m_blocks.endStretch();
         }
-        if (isSessionLine(line))
+        if (isSessionLine(line)) {
             m_session = sessionIdOf(line, m_source);
-        m_blocks.between(line, m_options.FromTime, m_counting);
+            m_wanted = m_options.Session.isEmpty() || sessionKeyOf(line, m_source) == m_options.Session;
+        }
+        m_blocks.between(line, m_options.FromTime, m_counting, m_wanted);
     }
     void end()
     {
@@ -307,6 +319,7 @@ private:
     QString m_session;
     bool m_first = true;
     bool m_counting = false;
+    bool m_wanted;
     int m_item = -1;
 };
 

@@ -68,6 +68,9 @@ struct TTraceFileOptions
 {
     QDateTime FromTime;
     bool Summary = false;
+    // "SID.SERIAL#": only what that session wrote counts, not what an earlier session left in the same file;
+    // empty for every session.
+    QString Session;
 };
 // Adds the statements and counters of a trace file's lines to the list.
 void ParseTraceLines(const QStringList& Lines, TTraceList& List, const TTraceFileOptions& Options);

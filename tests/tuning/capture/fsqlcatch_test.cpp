@@ -1,6 +1,7 @@
 #include "connections/fobjectfixture.h"
 
 #include "controls/klcomctrls.h"
+#include "platform/db/traceflush.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/klcompanionoptions.h"
 #include "support/dialogscript.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -288,4 +290,87 @@ TEST_F(SQLCatchWindowTest, TheWindowMenusAndTheResultListsToolBarCarryTheStateme
     QApplication::clipboard()->clear();
     testsupport::click(*copy);
     EXPECT_EQ(QApplication::clipboard()->text().trimmed(), "SELECT LOC FROM DEPT WHERE DEPTNO = 20");
+}
+
+// A window of this program that logs on puts its sessions into the list; a session that took the SID of a checked
+// one that ended is another session and is not checked.
+TEST_F(SQLCatchWindowTest, TheSessionListFollowsLogonsAndKeepsChecksBySidAndSerial)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    testsupport::click(*window->rdoTraceMode->button(1));
+    const auto scottRows = [window] {
+        QList<QTreeWidgetItem*> rows;
+        for (int i = 0; i < window->lstSession->topLevelItemCount(); ++i) {
+            if (window->lstSession->topLevelItem(i)->text(1) == "SCOTT")
+                rows.append(window->lstSession->topLevelItem(i));
+        }
+        return rows;
+    };
+    ASSERT_TRUE(scottRows().isEmpty());
+    TfrmObject* user = scott();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scottRows().isEmpty(); }, testsupport::kWindowWaitMs));
+    QStringList checkedSids;
+    for (QTreeWidgetItem* row : scottRows()) {
+        row->setCheckState(0, Qt::Checked);
+        checkedSids.append(row->text(0));
+    }
+    closeWindow(user);
+    scott();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !scottRows().isEmpty() && scottRows().front()->checkState(0) == Qt::Unchecked; },
+            testsupport::kWindowWaitMs));
+    bool sidTakenAgain = false;
+    for (const QTreeWidgetItem* row : scottRows()) {
+        sidTakenAgain = sidTakenAgain || checkedSids.contains(row->text(0));
+        EXPECT_EQ(row->checkState(0), Qt::Unchecked) << row->text(0).toStdString();
+    }
+    EXPECT_TRUE(sidTakenAgain) << "the new sessions take the ended ones' SIDs";
+}
+
+// A file name the server gives again may still hold what an earlier session wrote: a chosen session's file is read
+// for that session only, while the whole folder's reading lists everything.
+TEST_F(SQLCatchWindowTest, AChosenSessionsFileIsReadForThatSessionOnly)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmObject* user = scott();
+    user->ExecuteSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    user->ExecuteSQL("SELECT DNAME FROM DEPT WHERE DEPTNO = 10");
+    platform::db::flushTraceFiles();
+    platform::db::Query& traced
+        = admin->OpenSQL("SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT' AND SQL_TRACE = 'ENABLED'");
+    const int sid = int(traced.field(0).asInteger());
+    const int serial = int(traced.field(1).asInteger());
+    traced.close();
+    ASSERT_GT(sid, 0);
+    const QString file = admin->GetTraceFileName(sid, serial);
+    QFile trace(file);
+    ASSERT_TRUE(trace.open(QIODevice::Append | QIODevice::Text)) << file.toStdString();
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz");
+    trace.write(QStringLiteral("\n*** %1\n*** SESSION ID:(%2.%3) %1\n=====================\n"
+                               "PARSING IN CURSOR #9 len=24 dep=0 uid=0 oct=3 lid=0 tim=1 hv=1 ad='0' sqlid='x'\n"
+                               "SELECT 'STALE' FROM DUAL\nEND OF STMT\n"
+                               "EXEC #9:c=0,e=0,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,plh=0,tim=1\n"
+                               "=====================\n")
+                    .arg(now)
+                    .arg(sid)
+                    .arg(serial + 1)
+                    .toUtf8());
+    trace.close();
+
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    testsupport::click(*window->tolCmd->widgetForAction(window->actRefresh));
+    EXPECT_NE(statementRow(*window, "SELECT 'STALE' FROM DUAL"), nullptr) << "the whole folder";
+    EXPECT_NE(statementRow(*window, "SELECT DNAME FROM DEPT WHERE DEPTNO = 10"), nullptr);
+
+    testsupport::click(*window->rdoTraceMode->button(1));
+    for (int i = 0; i < window->lstSession->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = window->lstSession->topLevelItem(i);
+        row->setCheckState(0, row->text(0).trimmed().toInt() == sid ? Qt::Checked : Qt::Unchecked);
+    }
+    testsupport::click(*window->tolCmd->widgetForAction(window->actRefresh));
+    EXPECT_EQ(statementRow(*window, "SELECT 'STALE' FROM DUAL"), nullptr);
+    EXPECT_NE(statementRow(*window, "SELECT DNAME FROM DEPT WHERE DEPTNO = 10"), nullptr);
 }

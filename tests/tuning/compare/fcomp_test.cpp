@@ -177,7 +177,7 @@ TEST_F(CompWindowTest, TheComparingTextIsGoneWhenTheEndMessageShows)
 {
     TfrmObject* form = scott();
     // the window's first listing puts its own text into the status bar when it ends
-    QTRY_VERIFY(form->ObjectCount() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->ObjectCount() > 0; }, testsupport::kWindowWaitMs));
     const QString objectCount = frmMain->StatusPanel(2)->text();
     CompOption = { true, true, true, true };
     auto* window = TklForm::Create<TfrmComp>(form);
