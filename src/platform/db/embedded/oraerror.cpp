@@ -476,7 +476,7 @@ const QHash<int, const char*>& texts()
         { ora::kCannotDeferConstraint, "cannot defer a constraint that is not deferrable" },
         { ora::kConstraintDoesNotExist, "constraint does not exist" },
         { ora::kJsonSyntaxError, "JSON syntax error" },
-        { ora::kJsonPathSyntaxError, "JSON path expression syntax error" },
+        { ora::kJsonPathSyntaxError, "JSON path expression syntax error ('%1')" },
         { ora::kJsonValueNotScalar, "JSON_VALUE evaluated to non-scalar value" },
         { ora::kJsonValueEmpty, "JSON_VALUE evaluated to no value" },
         { ora::kJsonValueMultiple, "JSON_VALUE evaluated to multiple values" },

@@ -82,7 +82,7 @@ TEST_F(JsonTest, ValueAndQueryReadThroughPaths)
         { "SELECT JSON_VALUE(DOC, '$.tags[*]' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40470 },
         { "SELECT JSON_VALUE(DOC, '$.age' RETURNING NUMBER ERROR ON ERROR) FROM DOCS WHERE ID = 2", 1722 },
         { "SELECT JSON_QUERY(DOC, '$.name' ERROR ON ERROR) FROM DOCS WHERE ID = 1", 40480 },
-        { "SELECT JSON_VALUE(DOC, 'name') FROM DOCS WHERE ID = 1", 40442 },
+        { "SELECT JSON_VALUE(DOC, 'name') FROM DOCS WHERE ID = 1", 40597 },
         { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N DATE PATH '$'))", 3001 },
         { "SELECT * FROM JSON_TABLE('[1]', '$[*]' COLUMNS (N NUMBER PATH '$' EMPTY ON ERROR))", 3001 },
     };
@@ -235,4 +235,103 @@ TEST_F(JsonTest, TableColumnsHandleErrorsAndEmptyValuesAsTheirClausesSay)
                                  "ERROR))")
                       .arg(doc)),
         "<null>");
+}
+
+// Filters, item methods and variables in paths; lax syntax; JSON_MERGEPATCH; dot notation on a column checked IS
+// JSON; JSON_VALUE's RETURNING types and ON EMPTY. Each case: the statement, then its first row's first value or the
+// ORA- number it raises.
+TEST_F(JsonTest, PathsPatchesAndFieldsGiveWhatOracleGives)
+{
+    exec(*scott, "CREATE TABLE ORDERS (ID NUMBER, DOC VARCHAR2(4000) CONSTRAINT ORDERS_JSON CHECK (DOC IS JSON))");
+    exec(*scott,
+        R"(INSERT INTO ORDERS VALUES (1, '{"PONumber":1600,"Customer":{"Name":"Ann","City":"Oslo"},)"
+        R"("items":[{"part":"bolt","price":2.5,"tags":["steel"]},{"part":"nut","price":4,"tags":[]},)"
+        R"({"part":"gear","price":12,"tags":["steel","big"],"rare":true}],"note":null,"ship on":"2024-03-05"}'))");
+    exec(*scott, "CREATE TABLE PLAIN (DOC VARCHAR2(4000))");
+    exec(*scott, R"(INSERT INTO PLAIN VALUES ('{"a":1}'))");
+    const QString order = "FROM ORDERS WHERE ID = 1";
+    const struct
+    {
+        QString sql;
+        QString value;
+        int code = 0;
+    } cases[] = {
+        // Filters on an array's elements, compared with numbers, strings, booleans and null.
+        { "SELECT JSON_QUERY(DOC, '$.items[*]?(@.price > 3).part' WITH WRAPPER) " + order, R"(["nut","gear"])" },
+        { "SELECT JSON_QUERY(DOC, '$.items?(@.price >= 4 && @.price < 10).part' WITH WRAPPER) " + order, R"(["nut"])" },
+        { "SELECT JSON_QUERY(DOC, '$.items?(@.part == \"bolt\" || @.rare == true).part' WITH WRAPPER) " + order,
+            R"(["bolt","gear"])" },
+        { "SELECT JSON_QUERY(DOC, '$.items?(!(@.part == \"nut\")).price' WITH WRAPPER) " + order, "[2.5,12]" },
+        { "SELECT JSON_QUERY(DOC, '$.items?(exists(@.rare)).part' WITH WRAPPER) " + order, R"(["gear"])" },
+        { "SELECT JSON_QUERY(DOC, '$.items?(@.tags == \"big\").part' WITH WRAPPER) " + order, R"(["gear"])" },
+        { "SELECT JSON_VALUE(DOC, '$?(@.note == null).PONumber') " + order, "1600" },
+        { "SELECT JSON_VALUE(DOC, '$.items?(@.price > 100).part' ERROR ON ERROR) " + order, "", 40462 },
+        { "SELECT COUNT(*) " + order + " AND JSON_EXISTS(DOC, '$.items?(@.price > 10)')", "1" },
+        { "SELECT COUNT(*) " + order + " AND JSON_EXISTS(DOC, '$.items?(@.part == \"bolt\" && @.price > 3)')", "0" },
+        { "SELECT COUNT(*) " + order + " AND JSON_EXISTS(DOC, '$.items?(@.price == $p)' PASSING 4 AS \"p\")", "1" },
+        { "SELECT JSON_VALUE(DOC, '$.items?(@.part == $P).price' PASSING 'gear' AS p) " + order, "12" },
+        { "SELECT LISTAGG(PART, ',') WITHIN GROUP (ORDER BY PART) FROM ORDERS, JSON_TABLE(DOC, "
+          "'$.items[*]?(@.price < 10)' COLUMNS (PART PATH '$.part'))",
+            "bolt,nut" },
+        { "SELECT JSON_VALUE(DOC, '$.items[0]?(@.price >') " + order, "", 40597 },
+        // Item methods.
+        { "SELECT JSON_VALUE(DOC, '$.items.size()') " + order, "3" },
+        { "SELECT JSON_VALUE(DOC, '$.Customer.type()') " + order, "object" },
+        { "SELECT JSON_VALUE(DOC, '$.Customer.Name.upper()') || JSON_VALUE(DOC, '$.Customer.City.length()') " + order,
+            "ANN4" },
+        { "SELECT JSON_QUERY(DOC, '$.items?(@.part.length() == 4).tags.size()' WITH WRAPPER) " + order, "[1,2]" },
+        { "SELECT JSON_VALUE('{\"n\":\"42\"}', '$.n.number()' RETURNING NUMBER) + 1 FROM DUAL", "43" },
+        // Lax syntax is read by the functions and IS JSON, refused by IS JSON (STRICT).
+        { "SELECT JSON_VALUE('{a:1, ''b'':''two'', c:TRUE}', '$.b') FROM DUAL", "two" },
+        { "SELECT JSON_QUERY('{a:[+1, .5, ''x'']}', '$.a') FROM DUAL", R"([1,0.5,"x"])" },
+        { "SELECT COUNT(*) FROM DUAL WHERE '{a:1}' IS JSON", "1" },
+        { "SELECT COUNT(*) FROM DUAL WHERE '{a:1}' IS JSON (STRICT)", "0" },
+        { "SELECT COUNT(*) FROM DUAL WHERE '{\"a\":''x''}' IS JSON STRICT", "0" },
+        { "SELECT COUNT(*) FROM DUAL WHERE '{\"a\":[1,true,null]}' IS JSON STRICT", "1" },
+        { "SELECT JSON_VALUE('{a:1 b:2}', '$.a' ERROR ON ERROR) FROM DUAL", "", 40441 },
+        // JSON_MERGEPATCH: null removes a member, objects merge, anything else replaces.
+        { R"(SELECT JSON_MERGEPATCH('{"a":1,"b":{"c":2,"d":3},"e":[1]}', '{"a":null,"b":{"c":9,"x":{"y":null}},"e":5}') FROM DUAL)",
+            R"({"b":{"c":9,"d":3,"x":{}},"e":5})" },
+        { R"(SELECT JSON_MERGEPATCH('{"a":1}', '[1,2]') FROM DUAL)", "[1,2]" },
+        { R"(SELECT JSON_MERGEPATCH('[1]', '{"a":{"b":1}}') FROM DUAL)", R"({"a":{"b":1}})" },
+        { R"(SELECT NVL(JSON_MERGEPATCH('{"a":1}', NULL), 'none') FROM DUAL)", "none" },
+        { R"(SELECT NVL(JSON_MERGEPATCH('{"a":1}', 'oops'), 'none') FROM DUAL)", "none" },
+        { R"(SELECT JSON_MERGEPATCH('{"a":1}', 'oops' ERROR ON ERROR) FROM DUAL)", "", 40441 },
+        { R"(SELECT JSON_MERGEPATCH('{"a":1}', '{"b":[1,{}]}' PRETTY) FROM DUAL)",
+            "{\n  \"a\" : 1,\n  \"b\" :\n  [\n    1,\n    {}\n  ]\n}" },
+        { "SELECT JSON_VALUE(JSON_MERGEPATCH(DOC, '{\"Customer\":{\"City\":\"Rome\"}}'), '$.Customer.City') " + order,
+            "Rome" },
+        // Dot notation: the value as text, several in an array, NULL when missing; only on a column checked IS JSON.
+        { "SELECT O.DOC.PONumber " + QString(order).replace("ORDERS", "ORDERS O"), "1600" },
+        { "SELECT O.DOC.Customer.Name FROM ORDERS O", "Ann" },
+        { "SELECT O.DOC.Customer FROM ORDERS O", R"({"Name":"Ann","City":"Oslo"})" },
+        { "SELECT O.DOC.items.part FROM ORDERS O", R"(["bolt","nut","gear"])" },
+        { "SELECT O.DOC.\"ship on\" FROM ORDERS O", "2024-03-05" },
+        { "SELECT O.DOC.items[1].part || O.DOC.items[2].tags[1] FROM ORDERS O", "nutbig" },
+        { "SELECT NVL(O.DOC.pONumber, 'missing') FROM ORDERS O", "missing" },
+        { "SELECT COUNT(*) FROM ORDERS O WHERE O.DOC.Customer.City = 'Oslo'", "1" },
+        { "SELECT P.DOC.a FROM PLAIN P", "", 904 },
+        // RETURNING types, and ON EMPTY apart from ON ERROR.
+        { "SELECT TO_CHAR(JSON_VALUE(DOC, '$.\"ship on\"' RETURNING DATE) + 1, 'YYYY-MM-DD') " + order, "2024-03-06" },
+        { "SELECT TO_CHAR(JSON_VALUE('{\"t\":\"2024-03-05T10:20:30.25\"}', '$.t' RETURNING TIMESTAMP), "
+          "'HH24:MI:SS.FF2') FROM DUAL",
+            "10:20:30.25" },
+        { "SELECT JSON_VALUE(DOC, '$.Customer.Name' RETURNING DATE ERROR ON ERROR) " + order, "", 1861 },
+        { "SELECT JSON_VALUE(DOC, '$.items[0].price' RETURNING NUMBER(3,0)) " + order, "3" },
+        { "SELECT JSON_VALUE(DOC, '$.PONumber' RETURNING NUMBER(3) ERROR ON ERROR) " + order, "", 1438 },
+        { "SELECT NVL(JSON_VALUE(DOC, '$.Customer.City' RETURNING VARCHAR2(3)), 'long') " + order, "long" },
+        { "SELECT JSON_VALUE(DOC, '$.Customer.City' RETURNING VARCHAR2(3) ERROR ON ERROR) " + order, "", 40478 },
+        { "SELECT JSON_VALUE(DOC, '$.missing' DEFAULT 'none' ON EMPTY) " + order, "none" },
+        { "SELECT JSON_VALUE(DOC, '$.missing' ERROR ON EMPTY) " + order, "", 40462 },
+        { "SELECT NVL(JSON_VALUE(DOC, '$.missing' NULL ON EMPTY ERROR ON ERROR), 'null') " + order, "null" },
+        { "SELECT JSON_VALUE(DOC, '$.Customer' DEFAULT 'e' ON EMPTY ERROR ON ERROR) " + order, "", 40456 },
+        { "SELECT JSON_VALUE(DOC, '$.Customer' DEFAULT 'e' ON EMPTY DEFAULT 'x' ON ERROR) " + order, "x" },
+        { "SELECT JSON_VALUE(DOC, '$.missing' DEFAULT 'e' ON EMPTY DEFAULT 'x' ON ERROR) " + order, "e" },
+    };
+    for (const auto& tc : cases) {
+        if (tc.code != 0)
+            EXPECT_EQ(oraCode([&] { rows(*scott, tc.sql); }), tc.code) << tc.sql.toStdString();
+        else
+            EXPECT_EQ(value(*scott, tc.sql), tc.value) << tc.sql.toStdString();
+    }
 }

@@ -1,8 +1,13 @@
 #include "platform/db/embedded/json/jsonfunctions.h"
+#include "platform/db/embedded/json/jsonpath.h"
 #include "platform/db/embedded/json/jsonvalue.h"
 #include "platform/db/embedded/session/sessionstate.h"
+#include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/number/decimal.h"
+#include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -30,9 +35,12 @@ QString jsonOf(sqlite3_value* v, bool isJson)
     default:
         if (!isJson)
             return jsonString(text(v));
-        if (!parseJson(text(v)))
+        if (parseJson(text(v), true))
+            return text(v);
+        const std::optional<JsonValue> lax = parseJson(text(v));
+        if (!lax)
             raise(ora::kJsonSyntaxError);
-        return text(v);
+        return lax->text();
     }
 }
 
@@ -82,12 +90,23 @@ namespace {
 struct Selection
 {
     std::optional<JsonValue> document;
-    std::vector<const JsonValue*> values;
+    JsonSelection selected;
     int error = 0;
 };
 
-// The document's values the path selects; NULL for a NULL document.
-std::optional<Selection> select(sqlite3_value* document, sqlite3_value* path)
+// The variables a path names, from the arguments from `first` on: name, value, name, value ...
+JsonVariables variablesOf(int argc, sqlite3_value** argv, int first)
+{
+    JsonVariables variables;
+    for (int i = first; i + 1 < argc; i += 2) {
+        std::optional<JsonValue> value = parseJson(jsonOf(argv[i + 1], false));
+        variables.emplace_back(text(argv[i]), value ? std::move(*value) : JsonValue());
+    }
+    return variables;
+}
+
+// The document's values the path selects; NULL for a NULL document. ORA-40597 for a path that is not well formed.
+std::optional<Selection> select(sqlite3_value* document, sqlite3_value* path, const JsonVariables& variables)
 {
     if (isNull(document))
         return std::nullopt;
@@ -97,26 +116,84 @@ std::optional<Selection> select(sqlite3_value* document, sqlite3_value* path)
         s.error = ora::kJsonSyntaxError;
         return s;
     }
-    const auto values = selectJson(*s.document, text(path));
-    if (!values)
-        raise(ora::kJsonPathSyntaxError);
-    s.values = *values;
+    std::optional<JsonSelection> selected = selectJson(*s.document, text(path), variables);
+    if (!selected)
+        raise(ora::kJsonPathSyntaxError, { text(path) });
+    s.selected = std::move(*selected);
     return s;
 }
 
-// KL_JSON_VALUE(document, path, returning, on error, default): the scalar the path selects, as text or (returning
-// 'NUMBER') as a number; on error 'ERROR' raises, 'DEFAULT' gives the default, else NULL. A path that selects
-// nothing counts as an error.
-void jsonValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+// A date or timestamp in ISO 8601 form ("2024-01-15", "2024-01-15T10:20:30.5Z") as the engine keeps it: DATE
+// without the fraction, a timestamp rounded to its digits. nullopt for a text of another form.
+std::optional<QString> isoMoment(const QString& text, bool timestamp, int digits)
+{
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}:\d{2}(?::\d{2})?)(\.\d{1,9})?)?(?:Z|[+-]\d{2}:?\d{2})?$)"));
+    const QRegularExpressionMatch m = iso.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString time = m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2);
+    if (time.size() == 5)
+        time += QStringLiteral(":00");
+    const std::optional<Moment> moment = readStoredMoment(m.captured(1) + u' ' + time + m.captured(3));
+    if (!moment)
+        return std::nullopt;
+    return timestamp ? storedWallClock(moment->rounded(digits)) : storeDate(moment->value);
+}
+
+// Sets the result to a scalar as RETURNING asks (the translator writes it: "" for text, "V<n>" for text of at most
+// n characters, "N" or "N<p>,<s>" for a number, "D" for a date, "T<digits>" for a timestamp); the ORA- number when
+// it does not convert.
+int resultScalar(sqlite3_context* ctx, const JsonValue& v, const QString& returning)
+{
+    const QChar kind = returning.isEmpty() ? QChar(u'V') : returning[0];
+    const QString size = returning.mid(1);
+    if (kind == u'D' || kind == u'T') {
+        const std::optional<QString> moment
+            = v.kind == JsonValue::Kind::String ? isoMoment(v.scalar, kind == u'T', size.toInt()) : std::nullopt;
+        if (!moment)
+            return ora::kLiteralDoesNotMatchFormat;
+        resultText(ctx, *moment);
+        return 0;
+    }
+    const JsonScalar scalar = jsonScalar({ &v }, kind == u'N');
+    if (scalar.error)
+        return scalar.error;
+    if (kind == u'V') {
+        if (!size.isEmpty() && scalar.text.size() > size.toInt())
+            return ora::kJsonOutputTooLarge;
+        resultText(ctx, scalar.text);
+        return 0;
+    }
+    const std::optional<Decimal> number = Decimal::parse(scalar.text);
+    if (!number)
+        return ora::kInvalidNumber;
+    if (size.isEmpty()) {
+        resultDecimal(ctx, *number);
+        return 0;
+    }
+    const int precision = size.section(u',', 0, 0).toInt();
+    const int scale = size.section(u',', 1, 1).toInt();
+    const Decimal rounded = number->rounded(scale);
+    if (!rounded.isZero() && rounded.magnitude() >= precision - scale)
+        return ora::kValueLargerThanPrecision;
+    resultDecimal(ctx, rounded);
+    return 0;
+}
+
+// KL_JSON_VALUE(document, path, returning, on error, its default, on empty, its default, variables ...): the scalar
+// the path selects, as RETURNING asks (resultScalar); a mode 'ERROR' raises, 'DEFAULT' gives the default, the others
+// NULL. A path that selects nothing is empty, the other faults errors.
+void jsonValue(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        const std::optional<Selection> s = select(argv[0], argv[1]);
-        const QString mode = text(argv[3]);
-        const auto fail = [&](int code) {
+        const std::optional<Selection> s = select(argv[0], argv[1], variablesOf(argc, argv, 7));
+        const auto fail = [&](int code, int modeArgument) {
+            const QString mode = text(argv[modeArgument]);
             if (mode == u"ERROR")
-                raise(code);
+                raise(code, code == ora::kJsonOutputTooLarge ? QStringList { text(argv[2]).mid(1) } : QStringList());
             if (mode == u"DEFAULT")
-                sqlite3_result_value(ctx, argv[4]);
+                sqlite3_result_value(ctx, argv[modeArgument + 1]);
             else
                 sqlite3_result_null(ctx);
         };
@@ -124,57 +201,54 @@ void jsonValue(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_null(ctx);
             return;
         }
-        if (!s->error && s->values.empty())
-            return fail(ora::kJsonValueEmpty);
         if (s->error)
-            return fail(s->error);
-        const JsonScalar v = jsonScalar(s->values, text(argv[2]) == u"NUMBER");
-        if (v.error)
-            return fail(v.error);
-        if (!v.isNumber) {
-            resultText(ctx, v.text);
+            return fail(s->error, 3);
+        const std::vector<const JsonValue*>& values = s->selected.values;
+        if (values.empty())
+            return fail(ora::kJsonValueEmpty, 5);
+        if (const JsonScalar one = jsonScalar(values, false); one.error)
+            return fail(one.error, 3);
+        if (values.front()->kind == JsonValue::Kind::Null) {
+            sqlite3_result_null(ctx);
             return;
         }
-        const double d = v.text.toDouble();
-        const qint64 whole = qint64(d);
-        if (double(whole) == d && !v.text.contains(u'e', Qt::CaseInsensitive))
-            sqlite3_result_int64(ctx, whole);
-        else
-            sqlite3_result_double(ctx, d);
+        if (const int error = resultScalar(ctx, *values.front(), text(argv[2])))
+            fail(error, 3);
     });
 }
 
-// KL_JSON_QUERY(document, path, wrapper, on error): the object or array the path selects as JSON text; wrapper as
-// jsonQueryText takes it; on error 'ERROR' raises, 'EMPTY ARRAY' and 'EMPTY OBJECT' give those, else NULL.
-void jsonQuery(sqlite3_context* ctx, int, sqlite3_value** argv)
+// KL_JSON_QUERY(document, path, wrapper, on error, pretty, variables ...): the object or array the path selects as
+// JSON text; wrapper as jsonQueryText takes it; on error 'ERROR' raises, 'EMPTY ARRAY' and 'EMPTY OBJECT' give
+// those, else NULL.
+void jsonQuery(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        const std::optional<Selection> s = select(argv[0], argv[1]);
+        const std::optional<Selection> s = select(argv[0], argv[1], variablesOf(argc, argv, 5));
         const QString mode = text(argv[3]);
         const auto fail = [&](int code) {
             if (mode == u"ERROR")
                 raise(code);
             resultText(ctx, emptyJson(mode));
         };
-        if (!s || (!s->error && s->values.empty())) {
+        if (!s || (!s->error && s->selected.values.empty())) {
             sqlite3_result_null(ctx);
             return;
         }
         if (s->error)
             return fail(s->error);
-        const JsonQueryText q = jsonQueryText(s->values, int(sqlite3_value_int64(argv[2])));
+        const JsonQueryText q = jsonQueryText(s->selected.values, int(sqlite3_value_int64(argv[2])));
         if (q.error)
             return fail(q.error);
-        resultText(ctx, q.text);
+        resultText(ctx, sqlite3_value_int(argv[4]) != 0 ? parseJson(q.text)->prettyText() : q.text);
     });
 }
 
-// KL_JSON_EXISTS(document, path, on error): 1 when the path selects a value; a document that is not JSON gives 0,
-// 1 for 'TRUE', or raises for 'ERROR'.
-void jsonExists(sqlite3_context* ctx, int, sqlite3_value** argv)
+// KL_JSON_EXISTS(document, path, on error, variables ...): 1 when the path selects a value; a document that is not
+// JSON gives 0, 1 for 'TRUE', or raises for 'ERROR'.
+void jsonExists(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        const std::optional<Selection> s = select(argv[0], argv[1]);
+        const std::optional<Selection> s = select(argv[0], argv[1], variablesOf(argc, argv, 3));
         if (!s) {
             sqlite3_result_int(ctx, 0);
             return;
@@ -185,12 +259,54 @@ void jsonExists(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_int(ctx, text(argv[2]) == u"TRUE" ? 1 : 0);
             return;
         }
-        sqlite3_result_int(ctx, s->values.empty() ? 0 : 1);
+        sqlite3_result_int(ctx, s->selected.values.empty() ? 0 : 1);
     });
 }
 
-// KL_IS_JSON(value, unique keys): 1 when the value is a JSON object or array (whose objects name each member once
-// when asked), 0 when not, NULL for NULL.
+// KL_JSON_FIELD(document, path): what dot notation gives: the one value the path selects as text (a string without
+// its quotes, an object or array as JSON), several in an array; NULL for none, a JSON null, or a document that is
+// not JSON.
+void jsonField(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        const std::optional<Selection> s = select(argv[0], argv[1], {});
+        if (!s || s->error || s->selected.values.empty()
+            || (s->selected.values.size() == 1 && s->selected.values.front()->kind == JsonValue::Kind::Null)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const std::vector<const JsonValue*>& values = s->selected.values;
+        if (values.size() > 1)
+            resultText(ctx, jsonQueryText(values, 1).text);
+        else
+            resultText(ctx, values.front()->isContainer() ? values.front()->text() : values.front()->scalar);
+    });
+}
+
+// KL_JSON_MERGEPATCH(target, patch, on error, pretty): the target changed as the patch says (mergePatch); NULL when
+// either is NULL. A target or patch that is not JSON raises under 'ERROR', else gives NULL.
+void jsonMergePatch(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const std::optional<JsonValue> target = parseJson(text(argv[0]));
+        const std::optional<JsonValue> patch = parseJson(text(argv[1]));
+        if (!target || !patch) {
+            if (text(argv[2]) == u"ERROR")
+                raise(ora::kJsonSyntaxError);
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const JsonValue merged = mergePatch(*target, *patch);
+        resultText(ctx, sqlite3_value_int(argv[3]) != 0 ? merged.prettyText() : merged.text());
+    });
+}
+
+// KL_IS_JSON(value, unique keys, strict): 1 when the value is a JSON object or array (whose objects name each member
+// once when asked, in strict syntax when asked), 0 when not, NULL for NULL.
 void isJson(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
@@ -198,7 +314,7 @@ void isJson(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_null(ctx);
             return;
         }
-        const std::optional<JsonValue> v = parseJson(text(argv[0]));
+        const std::optional<JsonValue> v = parseJson(text(argv[0]), sqlite3_value_int(argv[2]) != 0);
         sqlite3_result_int(
             ctx, v && v->isContainer() && !(sqlite3_value_int(argv[1]) != 0 && v->duplicateKeys) ? 1 : 0);
     });
@@ -255,8 +371,9 @@ void registerJsonFunctions(sqlite3* db)
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    for (const Entry& e : { Entry { "KL_JSON_VALUE", 5, jsonValue }, Entry { "KL_JSON_QUERY", 4, jsonQuery },
-             Entry { "KL_JSON_EXISTS", 3, jsonExists }, Entry { "KL_IS_JSON", 2, isJson },
+    for (const Entry& e : { Entry { "KL_JSON_VALUE", -1, jsonValue }, Entry { "KL_JSON_QUERY", -1, jsonQuery },
+             Entry { "KL_JSON_EXISTS", -1, jsonExists }, Entry { "KL_JSON_MERGEPATCH", 4, jsonMergePatch },
+             Entry { "KL_JSON_FIELD", 2, jsonField }, Entry { "KL_IS_JSON", 3, isJson },
              Entry { "KL_JSON_OBJECT", -1, jsonObject }, Entry { "KL_JSON_ARRAY", -1, jsonArray } })
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, e.fn, nullptr, nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/json/jsonfunctions.h"
+#include "platform/db/embedded/json/jsonpath.h"
 #include "platform/db/embedded/json/jsonvalue.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
@@ -113,16 +114,17 @@ public:
     // The rows the level gives in the context value, each the base row with the level's cells filled in.
     void rows(const TableLevel& level, const JsonValue& context, const Row& base, std::vector<Row>& out) const
     {
-        const auto selected = selectJson(context, level.path);
+        const std::optional<JsonSelection> selected = selectJson(context, level.path);
         if (!selected)
-            raise(ora::kJsonPathSyntaxError);
-        for (size_t r = 0; r < selected->size(); ++r) {
+            raise(ora::kJsonPathSyntaxError, { level.path });
+        for (size_t r = 0; r < selected->values.size(); ++r) {
+            const JsonValue& item = *selected->values[r];
             Row row = base;
             for (const TableColumn& c : level.columns)
-                row[size_t(c.position)] = cell(c, *(*selected)[r], r);
+                row[size_t(c.position)] = cell(c, item, r);
             const size_t before = out.size();
             for (const TableLevel& nested : level.nested)
-                rows(nested, *(*selected)[r], row, out);
+                rows(nested, item, row, out);
             if (out.size() == before)
                 out.push_back(std::move(row));
         }
@@ -133,9 +135,10 @@ private:
     {
         if (c.kind == u'O')
             return QString::number(ordinal + 1);
-        const auto values = selectJson(item, c.path);
-        if (!values)
-            raise(ora::kJsonPathSyntaxError);
+        const std::optional<JsonSelection> selected = selectJson(item, c.path);
+        if (!selected)
+            raise(ora::kJsonPathSyntaxError, { c.path });
+        const std::vector<const JsonValue*>* values = &selected->values;
         if (c.kind == u'E') {
             const bool found = !values->empty();
             return c.number ? QString::number(found ? 1 : 0)

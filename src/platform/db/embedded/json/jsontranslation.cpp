@@ -4,6 +4,8 @@
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/translator.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 // The SQL/JSON functions and the IS JSON condition as calls of the engine's KL_JSON_* functions (jsonfunctions.cpp).
@@ -15,15 +17,15 @@ namespace {
 bool isJsonFunction(const QString& name)
 {
     static const QSet<QString> names = { "IS JSON", "JSON_VALUE", "JSON_QUERY", "JSON_EXISTS", "JSON_OBJECT",
-        "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG", "FORMAT JSON" };
+        "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG", "JSON_MERGEPATCH", "FORMAT JSON" };
     return names.contains(name);
 }
 
 // A value whose text is JSON: a FORMAT JSON value, or one a JSON function writes.
 bool givesJson(const Expr& e)
 {
-    static const QSet<QString> names
-        = { "FORMAT JSON", "JSON_QUERY", "JSON_OBJECT", "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG" };
+    static const QSet<QString> names = { "FORMAT JSON", "JSON_QUERY", "JSON_OBJECT", "JSON_ARRAY", "JSON_OBJECTAGG",
+        "JSON_ARRAYAGG", "JSON_MERGEPATCH" };
     return e.kind == Expr::Kind::Function && e.parts.size() <= 1 && names.contains(e.text);
 }
 
@@ -78,6 +80,44 @@ int wrapperOf(const QStringList& clauses)
     return wrapper;
 }
 
+// The PASSING clause of JSON_VALUE, JSON_QUERY and JSON_EXISTS (the parser's "JSON PASSING" argument after the
+// path: the values, with their names as parts), or null.
+const Expr* passingOf(const Expr& e)
+{
+    const bool given
+        = e.args.size() > 2 && e.args[2]->kind == Expr::Kind::Function && e.args[2]->text == u"JSON PASSING";
+    return given ? e.args[2].get() : nullptr;
+}
+
+// What RETURNING asks of JSON_VALUE as KL_JSON_VALUE takes it: "" for text, "V<n>" for text of at most n characters,
+// "N" or "N<p>,<s>" for a number, "D" for a date, "T<digits>" for a timestamp.
+QString returningOf(const QString& typeText)
+{
+    if (typeText.isEmpty())
+        return {};
+    const OracleType t = describeType(typeText);
+    if (t.dataType == u"VARCHAR2")
+        return QStringLiteral("V%1").arg(std::max(t.charLength, 0));
+    if (t.dataType == u"NUMBER")
+        return t.precision ? QStringLiteral("N%1,%2").arg(*t.precision).arg(t.scale.value_or(0)) : QStringLiteral("N");
+    if (t.dataType == u"DATE")
+        return QStringLiteral("D");
+    if (t.dataType.startsWith(u"TIMESTAMP") && !t.dataType.contains(u"ZONE"))
+        return QStringLiteral("T%1").arg(t.scale.value_or(6));
+    raiseUnimplemented(QStringLiteral("JSON_VALUE RETURNING ") + typeText);
+}
+
+// A step of dot notation as a path step: an array step as it is, a name as written, quoted when it is not a plain
+// name.
+QString fieldStep(const QString& written)
+{
+    if (written.startsWith(u'['))
+        return written;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+    const QString name = written.startsWith(u'"') ? written.mid(1, written.size() - 2) : written;
+    return plain.match(name).hasMatch() ? u'.' + name : u'.' + jsonString(name);
+}
+
 } // namespace
 
 QString Translator::jsonType(const Expr& e) const
@@ -117,38 +157,63 @@ std::optional<QString> Translator::jsonFunction(const Expr& e, const Scope& scop
         return arg(0);
     if (name == u"IS JSON") {
         refuseClauses(e, { "STRICT", "LAX", "WITH UNIQUE KEYS", "WITHOUT UNIQUE KEYS" });
-        const QString test = QStringLiteral("KL_IS_JSON(%1, %2)")
-                                 .arg(arg(0), e.clauses.contains(QStringLiteral("WITH UNIQUE KEYS")) ? u"1" : u"0");
+        const QString test = QStringLiteral("KL_IS_JSON(%1, %2, %3)")
+                                 .arg(arg(0), e.clauses.contains(QStringLiteral("WITH UNIQUE KEYS")) ? u"1" : u"0",
+                                     e.clauses.contains(QStringLiteral("STRICT")) ? u"1" : u"0");
         return e.negated ? QStringLiteral("NOT ") + test : test;
     }
+    // The variables of a PASSING clause: name, value, name, value ...
+    QString variables;
+    const Expr* passing = passingOf(e);
+    for (size_t i = 0; passing && i < passing->args.size(); ++i)
+        variables
+            += QStringLiteral(", %1, %2").arg(quoteText(passing->parts[qsizetype(i)]), expr(*passing->args[i], scope));
+    const size_t firstDefault = passing ? 3 : 2;
     if (name == u"JSON_VALUE") {
-        refuseClauses(e, { "NULL ON ERROR", "ERROR ON ERROR", "DEFAULT ON ERROR", "NULL ON EMPTY" });
-        QString returning;
-        if (!e.typeText.isEmpty()) {
-            const OracleType t = describeType(e.typeText);
-            if (t.dataType != u"VARCHAR2" && t.dataType != u"NUMBER")
-                raiseUnimplemented(QStringLiteral("JSON_VALUE RETURNING ") + e.typeText);
-            returning = t.dataType;
-        }
+        refuseClauses(e,
+            { "NULL ON ERROR", "ERROR ON ERROR", "DEFAULT ON ERROR", "NULL ON EMPTY", "ERROR ON EMPTY",
+                "DEFAULT ON EMPTY" });
+        const QString returning = returningOf(e.typeText);
         if (e.args.size() < 2)
             raise(ora::kNotEnoughArguments);
-        const QString mode = errorMode(e, QStringLiteral("NULL"));
-        return QStringLiteral("KL_JSON_VALUE(%1, %2, %3, %4, %5)")
-            .arg(arg(0), arg(1), quoteText(returning), quoteText(mode),
-                mode == u"DEFAULT" ? arg(2) : QStringLiteral("NULL"));
+        // The DEFAULT values follow the arguments in the order of their clauses.
+        QString errorDefault = QStringLiteral("NULL");
+        QString emptyDefault = QStringLiteral("NULL");
+        size_t nextDefault = firstDefault;
+        for (const QString& clause : e.clauses) {
+            if (clause.startsWith(QStringLiteral("DEFAULT ")))
+                (clause.endsWith(QStringLiteral(" ON ERROR")) ? errorDefault : emptyDefault) = arg(nextDefault++);
+        }
+        const QString onError = errorMode(e, QStringLiteral("NULL"));
+        QString onEmpty = clauseMode(e.clauses, QStringLiteral(" ON EMPTY"));
+        if (onEmpty.isEmpty()) {
+            onEmpty = onError;
+            emptyDefault = errorDefault;
+        }
+        return QStringLiteral("KL_JSON_VALUE(%1, %2, %3, %4, %5, %6, %7%8)")
+            .arg(arg(0), arg(1), quoteText(returning), quoteText(onError), errorDefault, quoteText(onEmpty),
+                emptyDefault, variables);
     }
     if (name == u"JSON_QUERY") {
         refuseClauses(e, queryClauses() + QStringList { QStringLiteral("PRETTY") });
         const int wrapper = wrapperOf(e.clauses);
-        return QStringLiteral("KL_JSON_QUERY(%1, %2, %3, %4)")
+        return QStringLiteral("KL_JSON_QUERY(%1, %2, %3, %4, %5%6)")
             .arg(arg(0), arg(1))
             .arg(wrapper)
-            .arg(quoteText(errorMode(e, QStringLiteral("NULL"))));
+            .arg(quoteText(errorMode(e, QStringLiteral("NULL"))))
+            .arg(e.clauses.contains(QStringLiteral("PRETTY")) ? 1 : 0)
+            .arg(variables);
     }
     if (name == u"JSON_EXISTS") {
         refuseClauses(e, { "FALSE ON ERROR", "TRUE ON ERROR", "ERROR ON ERROR" });
-        return QStringLiteral("KL_JSON_EXISTS(%1, %2, %3)")
-            .arg(arg(0), arg(1), quoteText(errorMode(e, QStringLiteral("FALSE"))));
+        return QStringLiteral("KL_JSON_EXISTS(%1, %2, %3%4)")
+            .arg(arg(0), arg(1), quoteText(errorMode(e, QStringLiteral("FALSE"))), variables);
+    }
+    if (name == u"JSON_MERGEPATCH") {
+        refuseClauses(e, { "PRETTY", "NULL ON ERROR", "ERROR ON ERROR" });
+        return QStringLiteral("KL_JSON_MERGEPATCH(%1, %2, %3, %4)")
+            .arg(arg(0), arg(1), quoteText(errorMode(e, QStringLiteral("NULL"))))
+            .arg(e.clauses.contains(QStringLiteral("PRETTY")) ? 1 : 0);
     }
     if (name == u"JSON_OBJECT") {
         refuseClauses(e, writing);
@@ -173,6 +238,47 @@ std::optional<QString> Translator::jsonFunction(const Expr& e, const Scope& scop
     const bool absent = e.clauses.contains(QStringLiteral("ABSENT ON NULL"));
     return QStringLiteral("json_group_object(%1, %2)%3")
         .arg(arg(0), value, absent ? QStringLiteral(" FILTER (WHERE (%1) IS NOT NULL)").arg(arg(1)) : QString());
+}
+
+bool Translator::isJsonFieldValue(const Expr& e, const Scope& scope) const
+{
+    if (e.kind != Expr::Kind::Column || e.parts.size() < 3)
+        return false;
+    const Source* owner = nullptr;
+    const OutputColumn* column = findColumn(e.parts.mid(0, 2), scope, &owner);
+    if (!column || owner->object.id == 0)
+        return false;
+    // The column's check constraint: "column IS JSON" with its clauses, the column's name quoted or not.
+    Statement checks(m_catalog.db(),
+        QStringLiteral("SELECT SEARCH_CONDITION FROM KL$CONSTRAINTS WHERE TABLE_ID = ?1 AND CONSTRAINT_TYPE = 'C'"));
+    checks.bindAll(owner->object.id);
+    const QRegularExpression isJson(
+        QStringLiteral(R"(^\s*"?%1"?\s+IS\s+JSON\b)").arg(QRegularExpression::escape(column->name)),
+        QRegularExpression::CaseInsensitiveOption);
+    while (checks.step()) {
+        if (isJson.match(checks.text(0)).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> Translator::jsonFieldValue(const Expr& e, const Scope& scope)
+{
+    if (!isJsonFieldValue(e, scope))
+        return std::nullopt;
+    // The fields as written: names in dot notation keep their case.
+    QStringList written;
+    static const QRegularExpression part(QStringLiteral(R"("[^"]*"|\[[^\]]*\]|[^."\s\[]+)"));
+    for (auto it = part.globalMatch(m_source.mid(e.srcStart, e.srcEnd - e.srcStart)); it.hasNext();)
+        written.append(it.next().captured());
+    if (written.size() != e.parts.size())
+        written = e.parts;
+    QString path = QStringLiteral("$");
+    for (const QString& field : written.mid(2))
+        path += fieldStep(field);
+    Expr document(Expr::Kind::Column);
+    document.parts = e.parts.mid(0, 2);
+    return QStringLiteral("KL_JSON_FIELD(%1, %2)").arg(column(document, scope), quoteText(path));
 }
 
 QString Translator::jsonTableSource(const TableRef& ref, Scope& scope)

@@ -3,8 +3,6 @@
 #include <QSet>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace platform::db::embedded {
 
 namespace {
@@ -12,8 +10,9 @@ namespace {
 class JsonReader
 {
 public:
-    explicit JsonReader(const QString& text)
+    JsonReader(const QString& text, bool strict)
         : m_text(text)
+        , m_strict(strict)
     {
     }
 
@@ -38,22 +37,30 @@ private:
             ++m_at;
     }
 
+    // true, false and null: in lax syntax in any case.
     bool literal(const QString& word)
     {
-        if (QStringView(m_text).mid(m_at, word.size()) != word)
+        if (QStringView(m_text).mid(m_at, word.size()).compare(word, m_strict ? Qt::CaseSensitive : Qt::CaseInsensitive)
+            != 0)
             return false;
         m_at += word.size();
         return true;
     }
 
+    bool atQuote() const
+    {
+        return m_at < m_text.size() && (m_text[m_at] == u'"' || (!m_strict && m_text[m_at] == u'\''));
+    }
+
+    // A string in double quotes, or in lax syntax in single quotes.
     bool string(QString& out)
     {
-        if (m_at >= m_text.size() || m_text[m_at] != u'"')
+        if (!atQuote())
             return false;
-        ++m_at;
+        const QChar quote = m_text[m_at++];
         while (m_at < m_text.size()) {
             const QChar c = m_text[m_at++];
-            if (c == u'"')
+            if (c == quote)
                 return true;
             if (c.unicode() < 0x20)
                 return false;
@@ -64,9 +71,9 @@ private:
             if (m_at >= m_text.size())
                 return false;
             const QChar e = m_text[m_at++];
-            static const QString plain = QStringLiteral("\"\\/bfnrt");
-            static const QString meant = QStringLiteral("\"\\/\b\f\n\r\t");
-            if (const qsizetype k = plain.indexOf(e); k >= 0) {
+            static const QString plain = QStringLiteral("\"\\/bfnrt'");
+            static const QString meant = QStringLiteral("\"\\/\b\f\n\r\t'");
+            if (const qsizetype k = plain.indexOf(e); k >= 0 && !(m_strict && e == u'\'')) {
                 out += meant[k];
             } else if (e == u'u' && m_at + 4 <= m_text.size()) {
                 bool ok = false;
@@ -82,6 +89,20 @@ private:
         return false;
     }
 
+    // A member's name without quotes, as lax syntax takes it: letters, digits, '_' and '$', not first a digit.
+    bool bareName(QString& out)
+    {
+        const qsizetype start = m_at;
+        while (!m_strict && m_at < m_text.size()
+            && (m_text[m_at].isLetter() || m_text[m_at] == u'_' || m_text[m_at] == u'$'
+                || (m_at > start && m_text[m_at].isDigit())))
+            ++m_at;
+        out = m_text.mid(start, m_at - start);
+        return m_at > start;
+    }
+
+    // A number as JSON writes it; lax syntax takes a leading '+' and a '.' without digits on one side, and the
+    // number keeps the strict form.
     bool number(QString& out)
     {
         const qsizetype start = m_at;
@@ -91,15 +112,16 @@ private:
                 ++m_at;
             return m_at > from;
         };
-        if (m_at < m_text.size() && m_text[m_at] == u'-')
+        if (m_at < m_text.size() && (m_text[m_at] == u'-' || (!m_strict && m_text[m_at] == u'+')))
             ++m_at;
-        if (!digits())
-            return false;
+        const bool whole = digits();
+        bool fraction = false;
         if (m_at < m_text.size() && m_text[m_at] == u'.') {
             ++m_at;
-            if (!digits())
-                return false;
+            fraction = digits();
         }
+        if (m_strict ? !whole || (m_text[m_at - 1] == u'.') : !whole && !fraction)
+            return false;
         if (m_at < m_text.size() && (m_text[m_at] == u'e' || m_text[m_at] == u'E')) {
             ++m_at;
             if (m_at < m_text.size() && (m_text[m_at] == u'+' || m_text[m_at] == u'-'))
@@ -108,7 +130,22 @@ private:
                 return false;
         }
         out = m_text.mid(start, m_at - start);
+        if (!m_strict)
+            out = strictNumber(out);
         return true;
+    }
+
+    static QString strictNumber(QString n)
+    {
+        if (n.startsWith(u'+'))
+            n.remove(0, 1);
+        const qsizetype sign = n.startsWith(u'-') ? 1 : 0;
+        if (n.mid(sign).startsWith(u'.'))
+            n.insert(sign, u'0');
+        const qsizetype point = n.indexOf(u'.');
+        if (point >= 0 && (point + 1 == n.size() || !n[point + 1].isDigit()))
+            n.remove(point, 1);
+        return n;
     }
 
     bool value(JsonValue& v, int depth)
@@ -131,7 +168,7 @@ private:
             for (;;) {
                 skipBlanks();
                 QString name;
-                if (!string(name))
+                if (!(atQuote() ? string(name) : bareName(name)))
                     return false;
                 skipBlanks();
                 if (m_at >= m_text.size() || m_text[m_at] != u':')
@@ -182,7 +219,7 @@ private:
                 return false;
             }
         }
-        if (c == u'"') {
+        if (atQuote()) {
             v.kind = JsonValue::Kind::String;
             return string(v.scalar);
         }
@@ -202,180 +239,9 @@ private:
     }
 
     const QString& m_text;
+    bool m_strict;
     qsizetype m_at = 0;
 };
-
-// One step of a path: a member (by name, or all with "*"), or array elements (by positions, or all).
-struct PathStep
-{
-    bool member = false;
-    QString name; // empty with `all`
-    bool all = false;
-    // Array positions as ranges; a negative bound counts back from the last element (-1 is "last").
-    std::vector<std::pair<qint64, qint64>> ranges;
-};
-
-class PathReader
-{
-public:
-    explicit PathReader(const QString& path)
-        : m_path(path.trimmed())
-    {
-    }
-
-    std::optional<std::vector<PathStep>> steps()
-    {
-        std::vector<PathStep> steps;
-        if (!m_path.startsWith(u'$'))
-            return std::nullopt;
-        m_at = 1;
-        while (skipBlanks(), m_at < m_path.size()) {
-            PathStep step;
-            const QChar c = m_path[m_at++];
-            if (c == u'.') {
-                step.member = true;
-                if (!memberName(step))
-                    return std::nullopt;
-            } else if (c == u'[') {
-                if (!positions(step))
-                    return std::nullopt;
-            } else {
-                return std::nullopt;
-            }
-            steps.push_back(std::move(step));
-        }
-        return steps;
-    }
-
-private:
-    void skipBlanks()
-    {
-        while (m_at < m_path.size() && m_path[m_at].isSpace())
-            ++m_at;
-    }
-
-    bool memberName(PathStep& step)
-    {
-        if (m_at < m_path.size() && m_path[m_at] == u'*') {
-            ++m_at;
-            step.all = true;
-            return true;
-        }
-        if (m_at < m_path.size() && m_path[m_at] == u'"') {
-            const qsizetype end = m_path.indexOf(u'"', m_at + 1);
-            if (end < 0)
-                return false;
-            step.name = m_path.mid(m_at + 1, end - m_at - 1);
-            m_at = end + 1;
-            return true;
-        }
-        const qsizetype start = m_at;
-        while (
-            m_at < m_path.size() && (m_path[m_at].isLetterOrNumber() || m_path[m_at] == u'_' || m_path[m_at] == u'$'))
-            ++m_at;
-        step.name = m_path.mid(start, m_at - start);
-        return !step.name.isEmpty();
-    }
-
-    std::optional<qint64> position()
-    {
-        skipBlanks();
-        if (QStringView(m_path).mid(m_at).startsWith(u"last")) {
-            m_at += 4;
-            skipBlanks();
-            qint64 back = 0;
-            if (m_at < m_path.size() && m_path[m_at] == u'-') {
-                ++m_at;
-                const std::optional<qint64> n = position();
-                if (!n || *n < 0)
-                    return std::nullopt;
-                back = *n;
-            }
-            return -1 - back;
-        }
-        const qsizetype start = m_at;
-        while (m_at < m_path.size() && m_path[m_at].isDigit())
-            ++m_at;
-        if (m_at == start)
-            return std::nullopt;
-        return m_path.mid(start, m_at - start).toLongLong();
-    }
-
-    bool positions(PathStep& step)
-    {
-        skipBlanks();
-        if (m_at < m_path.size() && m_path[m_at] == u'*') {
-            ++m_at;
-            skipBlanks();
-            step.all = true;
-        } else {
-            for (;;) {
-                const std::optional<qint64> low = position();
-                if (!low)
-                    return false;
-                skipBlanks();
-                qint64 high = *low;
-                if (QStringView(m_path).mid(m_at).startsWith(u"to")) {
-                    m_at += 2;
-                    const std::optional<qint64> to = position();
-                    if (!to)
-                        return false;
-                    high = *to;
-                    skipBlanks();
-                }
-                step.ranges.emplace_back(*low, high);
-                if (m_at < m_path.size() && m_path[m_at] == u',') {
-                    ++m_at;
-                    continue;
-                }
-                break;
-            }
-        }
-        if (m_at >= m_path.size() || m_path[m_at] != u']')
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    QString m_path;
-    qsizetype m_at = 0;
-};
-
-void applyStep(const PathStep& step, const JsonValue& v, std::vector<const JsonValue*>& out)
-{
-    if (step.member) {
-        if (v.kind == JsonValue::Kind::Array) {
-            for (const JsonValue& item : v.items)
-                applyStep(step, item, out);
-            return;
-        }
-        for (qsizetype i = 0; i < v.names.size(); ++i) {
-            if (step.all || v.names[i] == step.name)
-                out.push_back(&v.items[size_t(i)]);
-        }
-        return;
-    }
-    if (v.kind != JsonValue::Kind::Array) {
-        const bool first = step.all || std::any_of(step.ranges.begin(), step.ranges.end(), [](const auto& r) {
-            return r.first == 0 || r.first == -1;
-        });
-        if (first)
-            out.push_back(&v);
-        return;
-    }
-    const qint64 count = qint64(v.items.size());
-    if (step.all) {
-        for (const JsonValue& item : v.items)
-            out.push_back(&item);
-        return;
-    }
-    for (auto [low, high] : step.ranges) {
-        low = low < 0 ? count + low : low;
-        high = high < 0 ? count + high : high;
-        for (qint64 i = std::max<qint64>(low, 0); i <= high && i < count; ++i)
-            out.push_back(&v.items[size_t(i)]);
-    }
-}
 
 } // namespace
 
@@ -435,24 +301,69 @@ QString JsonValue::text() const
     return QString();
 }
 
-std::optional<JsonValue> parseJson(const QString& text)
+namespace {
+
+void writePretty(const JsonValue& v, const QString& indent, QString& out)
 {
-    return JsonReader(text).document();
+    if (!v.isContainer() || v.items.empty()) {
+        out += v.kind == JsonValue::Kind::Object ? QStringLiteral("{}") : v.text();
+        return;
+    }
+    const bool object = v.kind == JsonValue::Kind::Object;
+    const QString inner = indent + QStringLiteral("  ");
+    out += object ? u'{' : u'[';
+    for (size_t i = 0; i < v.items.size(); ++i) {
+        out += (i == 0 ? QStringLiteral("\n") : QStringLiteral(",\n")) + inner;
+        const JsonValue& item = v.items[i];
+        if (object) {
+            out += jsonString(v.names[qsizetype(i)]) + QStringLiteral(" :");
+            out += item.isContainer() && !item.items.empty() ? QStringLiteral("\n") + inner : QStringLiteral(" ");
+        }
+        writePretty(item, inner, out);
+    }
+    out += QStringLiteral("\n") + indent + (object ? u'}' : u']');
 }
 
-std::optional<std::vector<const JsonValue*>> selectJson(const JsonValue& root, const QString& path)
+} // namespace
+
+QString JsonValue::prettyText() const
 {
-    const std::optional<std::vector<PathStep>> steps = PathReader(path).steps();
-    if (!steps)
-        return std::nullopt;
-    std::vector<const JsonValue*> current { &root };
-    for (const PathStep& step : *steps) {
-        std::vector<const JsonValue*> next;
-        for (const JsonValue* v : current)
-            applyStep(step, *v, next);
-        current = std::move(next);
+    QString out;
+    writePretty(*this, QString(), out);
+    return out;
+}
+
+JsonValue mergePatch(const JsonValue& target, const JsonValue& patch)
+{
+    if (patch.kind != JsonValue::Kind::Object)
+        return patch;
+    JsonValue merged;
+    merged.kind = JsonValue::Kind::Object;
+    if (target.kind == JsonValue::Kind::Object) {
+        merged.names = target.names;
+        merged.items = target.items;
     }
-    return current;
+    for (qsizetype i = 0; i < patch.names.size(); ++i) {
+        const JsonValue& change = patch.items[size_t(i)];
+        const qsizetype at = merged.names.indexOf(patch.names[i]);
+        if (change.kind == JsonValue::Kind::Null) {
+            if (at >= 0) {
+                merged.names.removeAt(at);
+                merged.items.erase(merged.items.begin() + at);
+            }
+        } else if (at >= 0) {
+            merged.items[size_t(at)] = mergePatch(merged.items[size_t(at)], change);
+        } else {
+            merged.names.append(patch.names[i]);
+            merged.items.push_back(mergePatch(JsonValue(), change));
+        }
+    }
+    return merged;
+}
+
+std::optional<JsonValue> parseJson(const QString& text, bool strict)
+{
+    return JsonReader(text, strict).document();
 }
 
 } // namespace platform::db::embedded

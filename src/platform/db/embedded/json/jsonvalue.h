@@ -21,17 +21,20 @@ struct JsonValue
 
     bool isContainer() const { return kind == Kind::Array || kind == Kind::Object; }
     QString text() const; // as JSON text
+    // As JSON text laid out for reading: a member or element a line, indented two blanks a level, "name" : value.
+    QString prettyText() const;
 };
 
-// The JSON text parsed, or nullopt when it is none.
-std::optional<JsonValue> parseJson(const QString& text);
+// The target document changed as a merge patch says: a patch that is no object replaces the target; a member of
+// one whose value is null removes the target's member of that name, any other is merged into it (added when the
+// target lacks it); a target that is no object merges as an empty one.
+JsonValue mergePatch(const JsonValue& target, const JsonValue& patch);
+
+// The JSON text parsed, or nullopt when it is none. Lax syntax (the default) also takes members' names without
+// quotes, strings in single quotes, true, false and null in any case, and numbers such as +1, .5 and 1.
+std::optional<JsonValue> parseJson(const QString& text, bool strict = false);
 
 // A text as a JSON string, in quotes and escaped.
 QString jsonString(const QString& text);
-
-// The values an SQL/JSON path expression ("$.a.b[0]", "$.items[*].name", "$.a[1 to 3, last]") selects, in lax mode:
-// a member step applies to each element of an array, an array step to a value that is no array as if it were the
-// one element of one. nullopt for a path that is not well formed.
-std::optional<std::vector<const JsonValue*>> selectJson(const JsonValue& root, const QString& path);
 
 } // namespace platform::db::embedded

@@ -16,7 +16,7 @@ ExprPtr QueryParser::parseJsonValue()
     return json;
 }
 
-bool QueryParser::parseJsonArgs(Expr& call)
+[[gnu::noinline]] bool QueryParser::parseJsonArgs(Expr& call)
 {
     const QString& name = call.text;
     if (call.method || !name.startsWith(u"JSON_"))
@@ -26,8 +26,20 @@ bool QueryParser::parseJsonArgs(Expr& call)
         m_in.acceptWords({ "FORMAT", "JSON" });
         m_in.expectSymbol(u",");
         call.args.push_back(parseExpr());
-        if (m_in.peekWord(u"PASSING"))
-            raiseUnimplemented(name + QStringLiteral(" PASSING"));
+        if (m_in.acceptWord(u"PASSING")) {
+            // The values the path names as $name: an argument of their own, before any DEFAULT value.
+            auto passing = make(Expr::Kind::Function, QStringLiteral("JSON PASSING"));
+            do {
+                passing->args.push_back(parseExpr());
+                m_in.expectWord(u"AS", ora::kMissingKeyword);
+                passing->parts.append(m_in.expectName());
+            } while (m_in.acceptSymbol(u","));
+            call.args.push_back(std::move(passing));
+        }
+    } else if (name == u"JSON_MERGEPATCH") {
+        call.args.push_back(parseExpr());
+        m_in.expectSymbol(u",");
+        call.args.push_back(parseExpr());
     } else if (name == u"JSON_OBJECT" || name == u"JSON_OBJECTAGG") {
         do {
             m_in.acceptWord(u"KEY");
@@ -52,9 +64,26 @@ bool QueryParser::parseJsonArgs(Expr& call)
     return true;
 }
 
-void QueryParser::parseJsonClauses(Expr& call)
+[[gnu::noinline]] void QueryParser::parseJsonArraySteps(QStringList& parts)
+{
+    while (parts.size() >= 3 && m_in.acceptSymbol(u"[")) {
+        if (m_in.peek().type != TokenType::Number)
+            m_in.fail(ora::kMissingExpression);
+        parts.append(u'[' + m_in.take().text + u']');
+        m_in.expectSymbol(u"]");
+    }
+}
+
+[[gnu::noinline]] void QueryParser::parseJsonClauses(Expr& call)
 {
     static const QStringList single = { "PRETTY", "ASCII", "STRICT", "LAX", "TRUNCATE" };
+    // IS JSON (STRICT), as a check constraint may write it.
+    if (m_in.peekSymbol(u"(") && (m_in.peekWord(u"STRICT", 1) || m_in.peekWord(u"LAX", 1))
+        && m_in.peekSymbol(u")", 2)) {
+        m_in.take();
+        call.clauses.append(m_in.take().text);
+        m_in.take();
+    }
     QStringList clause;
     for (;;) {
         if (clause.isEmpty() && m_in.acceptWord(u"RETURNING")) {

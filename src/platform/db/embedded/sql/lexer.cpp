@@ -121,7 +121,7 @@ Token Lexer::next()
             return push(TokenType::Symbol, two == u"^=" || two == u"~=" || two == u"!=" ? QStringLiteral("<>") : two,
                 start, i + 2);
         }
-        static const QString singles = QStringLiteral("(),.;+-*/=<>@%|:");
+        static const QString singles = QStringLiteral("(),.;+-*/=<>@%|:[]");
         if (singles.contains(c)) {
             return push(TokenType::Symbol, QString(c), start, i + 1);
         }

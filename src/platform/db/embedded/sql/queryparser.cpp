@@ -1288,7 +1288,7 @@ ExprPtr QueryParser::parseNameOrCall()
 {
     const qsizetype start = m_in.peek().pos;
     QStringList parts { m_in.expectName(ora::kMissingExpression) };
-    while (m_in.peekSymbol(u".")) {
+    while ((parseJsonArraySteps(parts), m_in.peekSymbol(u"."))) {
         m_in.take();
         if (m_in.acceptSymbol(u"*")) {
             auto star = make(Expr::Kind::Star);

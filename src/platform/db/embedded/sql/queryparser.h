@@ -73,6 +73,8 @@ private:
     // The arguments and clauses of the JSON functions (queryparserjson.cpp).
     bool parseJsonArgs(Expr& call);
     void parseJsonClauses(Expr& call);
+    // alias.column.field[n]: the array steps of dot notation on JSON after a field, each kept as a part "[n]".
+    void parseJsonArraySteps(QStringList& parts);
     // A value of JSON_OBJECT or JSON_ARRAY, inside a "FORMAT JSON" call when it is JSON text.
     ExprPtr parseJsonValue();
     std::unique_ptr<JsonTableClause> parseJsonTable(); // at JSON_TABLE

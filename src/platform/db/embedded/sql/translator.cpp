@@ -1568,6 +1568,8 @@ QString Translator::column(const Expr& e, const Scope& scope)
     if (parts.size() >= 3 && !findColumn(parts, scope)) {
         if (const auto a = attribute(parts, scope))
             return a->first;
+        if (const auto field = jsonFieldValue(e, scope))
+            return *field;
     }
     if (parts.size() >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
         ObjectRef seq;
@@ -2634,6 +2636,8 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             return server;
         if (const auto a = attribute(e.parts, scope))
             return a->second;
+        if (isJsonFieldValue(e, scope))
+            return QStringLiteral("VARCHAR2(4000)");
         return {};
     }
     case Expr::Kind::Binary: {

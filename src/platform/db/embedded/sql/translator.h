@@ -251,6 +251,10 @@ private:
     // the type of its value, empty for a condition or another call.
     std::optional<QString> jsonFunction(const Expr& e, const Scope& scope);
     QString jsonType(const Expr& e) const;
+    // alias.column.field... on a column checked IS JSON (jsontranslation.cpp): the SQL of the value the fields lead
+    // to, nullopt for any other name.
+    std::optional<QString> jsonFieldValue(const Expr& e, const Scope& scope);
+    bool isJsonFieldValue(const Expr& e, const Scope& scope) const;
     // JSON_TABLE: a row per value its row path selects, with a column per path.
     QString jsonTableSource(const TableRef& ref, Scope& scope);
     // alias.column.method(...) on an XMLTYPE column.
