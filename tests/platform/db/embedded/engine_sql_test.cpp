@@ -417,6 +417,11 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "MIN(TREAT(f AS shape).name) FROM figures",
             "3|1|plain" },
         { {}, "SELECT TREAT(f AS square).corners FROM figures", "ORA-00904: \"CORNERS\": invalid identifier" },
+        // A subtype's object read into a variable of its supertype keeps its type: its own method runs.
+        { { "CREATE FUNCTION stored_areas RETURN VARCHAR2 IS s shape; p shape; BEGIN SELECT f INTO s FROM figures "
+            "WHERE TREAT(f AS square).side IS NOT NULL; SELECT f INTO p FROM figures WHERE TREAT(f AS square).side IS "
+            "NULL; RETURN s.area() || ' ' || s.name || ' ' || p.area(); END;" },
+            "SELECT stored_areas FROM DUAL", "9 sq 0" },
         // PL/SQL compares objects by their MAP method, or by their ORDER method against 0.
         { { "CREATE TYPE money_t AS OBJECT (amount NUMBER, cur VARCHAR2(3), MAP MEMBER FUNCTION val RETURN NUMBER)",
               "CREATE TYPE BODY money_t AS MAP MEMBER FUNCTION val RETURN NUMBER IS BEGIN RETURN amount * CASE cur "

@@ -62,6 +62,12 @@ const QHash<QString, int>& predefinedExceptions()
     return list;
 }
 
+// The type whose head or body is compiled, under a key no identifier takes.
+QString selfTypeKey()
+{
+    return QStringLiteral(" TYPE");
+}
+
 class Compiler
 {
 public:
@@ -258,8 +264,6 @@ private:
     void applyTypeAlterations(RecordType& record, QStringList& names);
     // The object or collection type a schema TYPE names as its head declares it; Any for an incomplete type.
     TypeSpec objectTypeOf(const ObjectRef& unit);
-    // The type whose head or body is compiled, under a key no identifier takes.
-    static QString selfTypeKey() { return QStringLiteral(" TYPE"); }
     // An attribute named without SELF in a member method or constructor; nullptr where the name is no attribute.
     ExprPtr selfAttribute(const Token& t);
     // object.method(...): the method of the object's type called with the object as SELF.
@@ -3476,6 +3480,12 @@ ExprPtr Compiler::callOf(const Token& t, const QStringList& parts, std::vector<A
 }
 
 } // namespace
+
+TypeSpec declaredObjectType(const CompiledUnit& typeHead)
+{
+    const auto it = typeHead.publicNames.constFind(selfTypeKey());
+    return it == typeHead.publicNames.cend() ? TypeSpec {} : it->type;
+}
 
 std::shared_ptr<CompiledUnit> compileUnit(
     const QString& text, const QString& owner, Host* host, const CompiledUnit* packageHead)

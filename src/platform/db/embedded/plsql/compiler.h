@@ -64,4 +64,7 @@ struct CompiledUnit
 std::shared_ptr<CompiledUnit> compileUnit(
     const QString& text, const QString& owner, Host* host, const CompiledUnit* packageHead = nullptr);
 
+// The object type the head of an object type declares; an empty spec for any other unit.
+TypeSpec declaredObjectType(const CompiledUnit& typeHead);
+
 } // namespace platform::db::embedded::plsql

@@ -1,6 +1,7 @@
 #include "platform/db/embedded/plsql/objectvalues.h"
 
 #include "platform/db/embedded/oraerror.h"
+#include "platform/db/embedded/plsql/compiler.h"
 #include "platform/db/embedded/plsql/runtime.h"
 
 #include <QJsonArray>
@@ -97,19 +98,29 @@ bool isOfType(const QString& type, const QString& other, Context& ctx)
                 .empty();
 }
 
+// The object type "OWNER.NAME" as its head declares it; an empty spec when it has none.
+TypeSpec storedObjectType(const QString& type, Context& ctx)
+{
+    const auto head = ctx.runtime.compiled(type.section(u'.', 0, 0), type.section(u'.', 1), QStringLiteral("TYPE"));
+    return head ? declaredObjectType(*head) : TypeSpec {};
+}
+
 Value objectFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx)
 {
-    // An object of a subtype stands for its supertype with the attributes they share.
-    if (!isOfType(json.value(kTypeKey).toString(), type.record->objectType, ctx))
+    // An object of a subtype keeps its own type and attributes in a variable of its supertype.
+    const QString stored = json.value(kTypeKey).toString();
+    if (!isOfType(stored, type.record->objectType, ctx))
         raise(ora::kPlsqlNumericOrValueError, { QString() });
+    const TypeSpec subtype = stored == type.record->objectType ? TypeSpec {} : storedObjectType(stored, ctx);
+    const RecordType& own = subtype.record ? *subtype.record : *type.record;
     Value v;
     v.type = Value::Type::Record;
     v.record = std::make_shared<Record>();
-    v.record->names = type.record->names;
-    v.record->objectType = type.record->objectType;
+    v.record->names = own.names;
+    v.record->objectType = own.objectType;
     const QJsonArray values = json.value(kValuesKey).toArray();
-    for (size_t i = 0; i < type.record->fields.size(); ++i)
-        v.record->fields.push_back(attributeValue(values.at(qsizetype(i)), type.record->fields[i], ctx));
+    for (size_t i = 0; i < own.fields.size(); ++i)
+        v.record->fields.push_back(attributeValue(values.at(qsizetype(i)), own.fields[i], ctx));
     return v;
 }
 
