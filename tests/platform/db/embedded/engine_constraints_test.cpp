@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <sqlite3.h>
+
 using namespace platform::db;
 
 // A table with rows that break each of the constraints the tests add: a duplicate ID, a NULL and a negative
@@ -363,4 +365,49 @@ TEST_F(EmbeddedTest, ScriptOfLiteralInsertsKeepsValuesAndErrors)
     auto other = logon("SCOTT", "tiger");
     exec(*other, "ALTER TABLE LIT ADD (EXTRA NUMBER)");
     EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO LIT VALUES (6, 1, 'toolong', 1)"); }), 947);
+}
+
+// A database made before unique keys refused repeats beside a NULL key gets the stricter rule when it is opened; a
+// key whose rows already repeat that way keeps the rule it had.
+TEST_F(EmbeddedTest, UniqueKeysOfAnEarlierVersionRefuseRepeatsBesideANull)
+{
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "CREATE TABLE OLD_KEYS (A NUMBER, B VARCHAR2(3), C NUMBER, CONSTRAINT OLD_AB UNIQUE (A, B))");
+        exec(*scott, "CREATE UNIQUE INDEX OLD_BC ON OLD_KEYS (UPPER(B), C DESC)");
+        exec(*scott, "CREATE TABLE OLD_REPEATS (A NUMBER, B NUMBER, CONSTRAINT OLD_REPEATED UNIQUE (A, B))");
+        exec(*scott, "COMMIT");
+    }
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::vector<std::string> companions;
+    sqlite3_exec(
+        earlier, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%OLD%$NULLS'",
+        [](void* out, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
+            return 0;
+        },
+        &companions, nullptr);
+    ASSERT_EQ(companions.size(), 3u);
+    std::string drops;
+    for (const std::string& name : companions)
+        drops += "DROP INDEX \"" + name + "\"; ";
+    ASSERT_EQ(sqlite3_exec(earlier,
+                  (drops
+                      + "INSERT INTO \"SCOTT.OLD_REPEATS\" VALUES (1, NULL), (1, NULL); UPDATE KL$META SET VALUE = "
+                        "'1' WHERE NAME = 'CATALOG_VERSION'")
+                      .c_str(),
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(earlier);
+
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "INSERT INTO OLD_KEYS VALUES (1, NULL, NULL)");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO OLD_KEYS VALUES (1, NULL, 2)"); }), 1);
+    exec(*scott, "INSERT INTO OLD_KEYS VALUES (NULL, 'x', 5)");
+    EXPECT_EQ(oraCode([&] { exec(*scott, "INSERT INTO OLD_KEYS VALUES (NULL, 'X', 5)"); }), 1);
+    exec(*scott, "INSERT INTO OLD_KEYS VALUES (NULL, NULL, NULL)");
+    exec(*scott, "INSERT INTO OLD_KEYS VALUES (NULL, NULL, NULL)");
+    exec(*scott, "INSERT INTO OLD_REPEATS VALUES (1, NULL)");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM OLD_REPEATS"), "3");
 }

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/catalog/initparameters.h"
 #include "platform/db/embedded/catalog/mviewlogwriter.h"
 #include "platform/db/embedded/catalog/storedtimestamps.h"
+#include "platform/db/embedded/catalog/uniquenullkeys.h"
 
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/oracletype.h"
@@ -1836,6 +1837,7 @@ void installDictionary(sqlite3* db)
     placeEarlierDemoFile(db);
     addDataPumpRoles(db);
     canonicalizeStoredTimestamps(db);
+    addMissingNullKeysIndexes(db);
     // Drop what an earlier version installed.
     {
         Statement old(

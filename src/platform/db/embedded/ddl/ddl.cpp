@@ -3,6 +3,7 @@
 #include "platform/db/embedded/catalog/mviewlogwriter.h"
 #include "platform/db/embedded/catalog/mviewstaleness.h"
 #include "platform/db/embedded/catalog/partitioning.h"
+#include "platform/db/embedded/catalog/uniquenullkeys.h"
 #include "platform/db/embedded/ddl/ddlsupport.h"
 #include "platform/db/embedded/ddl/indexorganized.h"
 
@@ -50,38 +51,21 @@ void execSchemaChange(sqlite3* db, const QString& sql)
     execSql(db, sql);
 }
 
-// SQLite lets the keys of a unique index repeat where one of them is NULL; Oracle exempts only the rows whose keys
-// are all NULL. Beside a unique index of two or more keys a partial unique index holds the rows with some but not
-// all keys NULL, each NULL as an empty BLOB, which no stored value is, so that their other keys must differ.
-const QString kNullKeys = QStringLiteral("$NULLS");
-
 void addNullKeysIndex(sqlite3* db, const QString& storage, const QString& table, const QStringList& keys)
 {
-    if (keys.size() < 2)
-        return;
-    QStringList keptNulls;
-    QStringList someNull;
-    QStringList someValue;
-    for (const QString& key : keys) {
-        keptNulls.append(QStringLiteral("IFNULL(%1, x'')").arg(key));
-        someNull.append(key + QStringLiteral(" IS NULL"));
-        someValue.append(key + QStringLiteral(" IS NOT NULL"));
-    }
-    execSchemaChange(db,
-        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE (%4) AND (%5)")
-            .arg(quoteName(storage + kNullKeys), quoteName(table), keptNulls.join(QStringLiteral(", ")),
-                someNull.join(QStringLiteral(" OR ")), someValue.join(QStringLiteral(" OR "))));
+    if (const QString sql = nullKeysIndexSql(storage, table, keys); !sql.isEmpty())
+        execSchemaChange(db, sql);
 }
 
 void dropIndexStorage(sqlite3* db, const QString& storage)
 {
     execSchemaChange(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage)));
-    execSchemaChange(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage + kNullKeys)));
+    execSchemaChange(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(storage + kNullKeysSuffix)));
 }
 
 QString indexOfNullKeys(const QString& storage)
 {
-    return storage.endsWith(kNullKeys) ? storage.chopped(kNullKeys.size()) : storage;
+    return storage.endsWith(kNullKeysSuffix) ? storage.chopped(kNullKeysSuffix.size()) : storage;
 }
 
 void refuse(const StatementError& e, const QStringList& args)
