@@ -2,6 +2,7 @@
 
 #include "platform/db/exactnumber.h"
 #include "platform/db/param.h"
+#include "platform/db/timestampvalue.h"
 #include "shell/settings/kldatetimeformats.h"
 #include "shell/settings/kloption.h"
 #include "shell/sqlquoting.h"
@@ -296,16 +297,37 @@ QVariant numberOf(const QString& text)
     return platform::db::numberVariant(plain);
 }
 
+// The forms a date and time is typed in: the system's date with its long or short time, or alone.
+QStringList dateTimeFormats()
+{
+    return { FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat,
+        FormatSettings.ShortDateFormat + u' ' + FormatSettings.ShortTimeFormat, FormatSettings.ShortDateFormat };
+}
+
+std::runtime_error notDateTime(const QString& text)
+{
+    return std::runtime_error(QStringLiteral("'%1' is not a valid date and time").arg(text).toStdString());
+}
+
 QDateTime dateTimeOf(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    for (const QString& format : { FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat,
-             FormatSettings.ShortDateFormat + u' ' + FormatSettings.ShortTimeFormat, FormatSettings.ShortDateFormat }) {
+    for (const QString& format : dateTimeFormats()) {
         const QDateTime value = QDateTime::fromString(trimmed, format);
         if (value.isValid())
             return value;
     }
-    throw std::runtime_error(QStringLiteral("'%1' is not a valid date and time").arg(text).toStdString());
+    throw notDateTime(text);
+}
+
+// A timestamp as typed: the date and time, a fraction of up to nine digits and, for a zoned one, its zone.
+QVariant timestampOf(const QString& text)
+{
+    const std::optional<platform::db::TimestampValue> stamp
+        = platform::db::readZonedTimestampText(text.trimmed(), dateTimeFormats());
+    if (!stamp)
+        throw notDateTime(text);
+    return platform::db::timestampVariant(stamp->at, stamp->nanos);
 }
 
 // A function result and an OUT argument go in as NULL; an IN argument goes in and out, so that its value is listed
@@ -340,6 +362,10 @@ void bindValue(const TRunNode& node, platform::db::Param& param)
         param.setDataType(FieldType::DateTime);
         if (!text.isEmpty())
             param.setAsDateTime(dateTimeOf(text));
+    } else if (node.Type.startsWith(u"TIMESTAMP")) {
+        param.setDataType(FieldType::Timestamp);
+        if (!text.isEmpty())
+            param.setValue(timestampOf(text));
     } else if (node.Type == u"RAW") {
         param.setDataType(FieldType::Bytes);
         if (!text.isEmpty())

@@ -149,6 +149,13 @@ template <typename T> T* as(const void* handle, ub4 type)
     return static_cast<T*>(base);
 }
 
+// A timestamp descriptor, with or without its zone.
+Timestamp* stampOf(const void* handle)
+{
+    Timestamp* stamp = as<Timestamp>(handle, TypeTimestamp);
+    return stamp ? stamp : as<Timestamp>(handle, TypeTimestampTz);
+}
+
 // Every environment not yet freed, in which the handles still held are counted.
 std::set<Env*>& liveEnvironments()
 {
@@ -270,6 +277,8 @@ db::FieldType fieldTypeOfBind(const Bind* bind)
         return db::FieldType::Number;
     case Dat:
         return db::FieldType::DateTime;
+    case TimestampTz:
+        return db::FieldType::Timestamp;
     case Bin:
         return db::FieldType::Bytes;
     case Lbi:
@@ -388,6 +397,11 @@ db::BindValue bindValueOf(const Stmt* stmt, const Bind* bind, ub4 iteration)
     const sb2 indicator = bind->indicator ? bind->indicator[iteration] : 0;
     if (indicator == -1)
         return value;
+    if (bind->dataType == TimestampTz) {
+        const Timestamp* stamp = stampOf(*static_cast<void**>(bind->value));
+        value.value = stamp ? db::timestampVariant(stamp->value, stamp->nanos) : QVariant();
+        return value;
+    }
     const char* data = static_cast<const char*>(bind->value) + qsizetype(iteration) * bind->size;
     const qsizetype length = bind->length ? bind->length[iteration] : bind->size;
     value.value = valueOfBuffer(bind, data, length);
@@ -433,6 +447,13 @@ void writeBack(Stmt* stmt, Bind* bind, const db::BindValue& output)
             *bind->indicator = -1;
         if (bind->length)
             *bind->length = 0;
+        return;
+    }
+    if (bind->dataType == TimestampTz) {
+        if (Timestamp* stamp = stampOf(*static_cast<void**>(bind->value)))
+            stamp->take(output.value);
+        if (bind->indicator)
+            *bind->indicator = 0;
         return;
     }
     QByteArray bytes;
@@ -925,6 +946,7 @@ LOOPBACK_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, 
         *descriptor = make<Param>(owner->env, type);
         return kSuccess;
     case TypeTimestamp:
+    case TypeTimestampTz:
         *descriptor = make<Timestamp>(owner->env, type);
         return kSuccess;
     default:
@@ -1567,7 +1589,7 @@ LOOPBACK_EXPORT sword OCILobFileClose(void*, void* error, void* file)
 
 LOOPBACK_EXPORT sword OCIDateTimeGetDate(void*, void* error, const void* value, sb2* year, ub1* month, ub1* day)
 {
-    auto* stamp = as<Timestamp>(value, TypeTimestamp);
+    auto* stamp = stampOf(value);
     if (!stamp)
         return kInvalidHandle;
     clear(as<Error>(error, TypeError));
@@ -1581,7 +1603,7 @@ LOOPBACK_EXPORT sword OCIDateTimeGetDate(void*, void* error, const void* value, 
 LOOPBACK_EXPORT sword OCIDateTimeGetTime(
     void*, void* error, void* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction)
 {
-    auto* stamp = as<Timestamp>(value, TypeTimestamp);
+    auto* stamp = stampOf(value);
     if (!stamp)
         return kInvalidHandle;
     clear(as<Error>(error, TypeError));
@@ -1593,14 +1615,42 @@ LOOPBACK_EXPORT sword OCIDateTimeGetTime(
     return kSuccess;
 }
 
+LOOPBACK_EXPORT sword OCIDateTimeConstruct(void*, void* error, void* value, sb2 year, ub1 month, ub1 day, ub1 hour,
+    ub1 minute, ub1 second, ub4 fraction, const OraText* zone, size_t zoneLength)
+{
+    auto* stamp = stampOf(value);
+    Error* err = as<Error>(error, TypeError);
+    if (!stamp)
+        return kInvalidHandle;
+    clear(err);
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    constexpr ub4 kNanosPerSecond = 1'000'000'000;
+    if (!date.isValid() || !time.isValid() || fraction >= kNanosPerSecond)
+        return fail(err, 1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
+    // without a zone, the session's: the computer's clock here
+    const QString name
+        = zoneLength > 0 ? QString::fromLatin1(reinterpret_cast<const char*>(zone), qsizetype(zoneLength)) : QString();
+    const std::optional<QDateTime> zoned
+        = name.isEmpty() ? QDateTime(date, time) : db::inNamedZone(QDateTime(date, time), name);
+    if (!zoned)
+        return fail(err, 1882, QStringLiteral("timezone region not found"));
+    stamp->value = *zoned;
+    stamp->nanos = int(fraction);
+    return kSuccess;
+}
+
 LOOPBACK_EXPORT sword OCIDateTimeGetTimeZoneName(void*, void* error, const void* value, ub1* buffer, ub4* length)
 {
-    auto* stamp = as<Timestamp>(value, TypeTimestamp);
+    auto* stamp = stampOf(value);
     if (!stamp || !buffer || !length)
         return kInvalidHandle;
     clear(as<Error>(error, TypeError));
-    // the zone's name ends the text of the value with its zone: a region's name or an offset
-    const QByteArray name = db::timestampModelText({ stamp->value, 0 }, true).section(u' ', -1).toLatin1();
+    // a region's name or an offset; the computer's offset for a value on its clock
+    const QDateTime& at = stamp->value;
+    const QString zone = db::timestampZoneText(at);
+    const QByteArray name
+        = (zone.isEmpty() ? db::timestampZoneText(at.toOffsetFromUtc(at.offsetFromUtc())) : zone).toLatin1();
     const ub4 copied = std::min<ub4>(*length, ub4(name.size()));
     std::memcpy(buffer, name.constData(), copied);
     *length = copied;

@@ -49,6 +49,7 @@ enum HandleType : ub4 {
     TypeParam = 53,
     TypeFile = 56,
     TypeTimestamp = 68,
+    TypeTimestampTz = 69,
     // What the object functions hand out, which the interface gives no handle type: type descriptors, instances
     // in the object cache, and the texts and raw values inside them.
     TypeTypeDescriptor = 1001,

@@ -1,6 +1,7 @@
 #include "workbench/runstatement.h"
 
 #include "platform/db/param.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QDateTime>
 
@@ -123,10 +124,12 @@ TEST(RunStatementBinds, TakeTheTypesDirectionsAndTypedValues)
         arg("P_LIST", "VARRAY", "L"), arg("1", "VARCHAR2", "", rdIn, "O'Hara", 6),
         arg("P_ROWS", "REF CURSOR", "REF CURSOR", rdOut),
         arg("P_F", "NUMBER", "NUMBER", rdIn, " 12345678901234567890123456789012345678 "),
-        arg("P_G", "NUMBER", "NUMBER", rdIn, "1234567890123456.1234") };
+        arg("P_G", "NUMBER", "NUMBER", rdIn, "1234567890123456.1234"),
+        arg("P_H", "TIMESTAMP", "TIMESTAMP(9)", rdIn, "2024/03/01 10:20:30.123456789"),
+        arg("P_I", "TIMESTAMP WITH TIME ZONE", "TIMESTAMP(6) WITH TIME ZONE", rdIn, "2024/03/01 10:20:30.5 +09:00") };
     const TRunStatement statement = BuildRunStatement(tree, kScottProcedure, false);
     platform::db::ParamList params;
-    params.rebuild({ "0", "1", "2", "3", "5", "7", "8", "9", "10" });
+    params.rebuild({ "0", "1", "2", "3", "5", "7", "8", "9", "10", "11", "12" });
     BindRunParams(tree, params);
     using platform::db::FieldType;
     using platform::db::ParamDirection;
@@ -145,6 +148,12 @@ TEST(RunStatementBinds, TakeTheTypesDirectionsAndTypedValues)
     EXPECT_EQ(params.byName("10").dataType(), FieldType::Number);
     EXPECT_EQ(params.byName("2").value().toString(), "");
     EXPECT_EQ(params.byName("3").value().toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
+    // timestamps keep every digit of their fraction and their zone
+    EXPECT_EQ(params.byName("11").dataType(), FieldType::Timestamp);
+    EXPECT_EQ(platform::db::timestampModelText(*platform::db::timestampOf(params.byName("11").value()), true),
+        "2024-03-01 10:20:30.123456789");
+    EXPECT_EQ(platform::db::timestampModelText(*platform::db::timestampOf(params.byName("12").value()), true),
+        "2024-03-01 10:20:30.500000000 +09:00");
     EXPECT_TRUE(params.byName("5").isNull());
     EXPECT_EQ(params.byName("5").dataType(), FieldType::Number);
     EXPECT_EQ(params.byName("7").value().toString(), "O'Hara");

@@ -145,6 +145,18 @@ std::optional<QDateTime> inNamedZone(const QDateTime& at, QStringView zone)
     return QDateTime(at.date(), at.time(), region);
 }
 
+std::optional<TimestampValue> readZonedTimestampText(const QString& text, const QStringList& formats)
+{
+    const qsizetype blank = text.lastIndexOf(u' ');
+    if (blank > 0) {
+        if (const std::optional<TimestampValue> stamp = readTimestampText(text.left(blank), formats)) {
+            if (const std::optional<QDateTime> at = inNamedZone(stamp->at, QStringView(text).mid(blank + 1)))
+                return TimestampValue { *at, stamp->nanos };
+        }
+    }
+    return readTimestampText(text, formats);
+}
+
 QDateTime inZoneOf(const QDateTime& at, const QDateTime& other)
 {
     switch (other.timeSpec()) {

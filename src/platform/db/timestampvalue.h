@@ -57,6 +57,10 @@ QString timestampZoneText(const QDateTime& at);
 // word names no zone.
 std::optional<QDateTime> inNamedZone(const QDateTime& at, QStringView zone);
 
+// A text typed for a zoned timestamp: as readTimestampText() reads it, in the zone its last word names (after a
+// blank) or, where it names none, on the computer's clock.
+std::optional<TimestampValue> readZonedTimestampText(const QString& text, const QStringList& formats);
+
 // The wall clock of `at` in the zone of `other` (a region, an offset, or the computer's clock).
 QDateTime inZoneOf(const QDateTime& at, const QDateTime& other);
 

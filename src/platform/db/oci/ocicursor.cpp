@@ -28,8 +28,9 @@ constexpr int kXmlTooLong = 19011;
 
 namespace {
 
-// What an output bind of a ref cursor or LOB receives, freed with the bind however the statement ends: a statement
-// handle, or a LOB locator with the temporary LOB made in it. Once the session is gone its handles went with it.
+// What a bind of a ref cursor, LOB or timestamp passes by handle, freed with the bind however the statement ends: a
+// statement handle, a LOB locator with the temporary LOB made in it, or a timestamp descriptor. Once the session is
+// gone its handles went with it.
 class ReceivedHandle
 {
 public:
@@ -46,10 +47,8 @@ public:
         ctx.check(ctx.api().handleAlloc(ctx.env(), &m_handle, OCI_HTYPE_STMT, 0, nullptr), "OCIHandleAlloc");
         m_statement = true;
     }
-    void allocateLob(const OciContext& ctx)
-    {
-        ctx.check(ctx.api().descriptorAlloc(ctx.env(), &m_handle, OCI_DTYPE_LOB, 0, nullptr), "OCIDescriptorAlloc");
-    }
+    void allocateLob(const OciContext& ctx) { allocateDescriptor(ctx, OCI_DTYPE_LOB); }
+    void allocateTimestamp(const OciContext& ctx) { allocateDescriptor(ctx, OCI_DTYPE_TIMESTAMP_TZ); }
     void writeTemporary(const OciContext& ctx, FieldType type, const QVariant& value)
     {
         m_temporary = true;
@@ -59,10 +58,16 @@ public:
     // Where the bind writes what it receives.
     void** address() { return &m_handle; }
     OCILobLocator* lob() const { return static_cast<OCILobLocator*>(m_handle); }
+    OCIDateTime* timestamp() const { return static_cast<OCIDateTime*>(m_handle); }
     // The statement handle, which the caller frees from now on.
     OCIStmt* takeStatement() { return static_cast<OCIStmt*>(std::exchange(m_handle, nullptr)); }
 
 private:
+    void allocateDescriptor(const OciContext& ctx, ub4 type)
+    {
+        ctx.check(ctx.api().descriptorAlloc(ctx.env(), &m_handle, type, 0, nullptr), "OCIDescriptorAlloc");
+        m_descriptorType = type;
+    }
     void free()
     {
         const auto context = m_context.lock();
@@ -74,7 +79,7 @@ private:
         else {
             if (m_temporary)
                 api.lobFreeTemporary(context->service(), context->error(), lob());
-            api.descriptorFree(m_handle, OCI_DTYPE_LOB);
+            api.descriptorFree(m_handle, m_descriptorType);
         }
         m_handle = nullptr;
     }
@@ -82,6 +87,7 @@ private:
     std::weak_ptr<OciContext> m_context;
     void* m_handle = nullptr;
     bool m_statement = false;
+    ub4 m_descriptorType = 0;
     bool m_temporary = false;
 };
 
@@ -108,6 +114,15 @@ struct OciCursor::Bind
         return given.type == FieldType::Clob || given.type == FieldType::NClob || given.type == FieldType::Blob;
     }
     bool receivesLocator() const { return isLob() && (given.direction == ParamDirection::Output || temporaryLob); }
+    // A timestamp goes by descriptor, in and out, so that its fraction and zone reach the server; a value with a
+    // fraction of a second goes so too, unless it is bound for a DATE.
+    bool isTimestamp() const
+    {
+        if (given.type == FieldType::Timestamp)
+            return true;
+        const std::optional<TimestampValue> stamp = timestampOf(given.value);
+        return given.type != FieldType::DateTime && stamp && stamp->nanos != 0;
+    }
 };
 
 struct OciCursor::Column
@@ -295,6 +310,15 @@ void OciCursor::bind(OciContext& ctx, const BindValue& value, bool block)
         bind->wire.type = value.type == FieldType::Blob ? SQLT_BLOB : SQLT_CLOB;
         data = bind->received.address();
         size = sb4(sizeof(void*));
+    } else if (bind->isTimestamp()) {
+        bind->received.allocateTimestamp(ctx);
+        const std::optional<TimestampValue> stamp = timestampOf(value.value);
+        if (stamp)
+            setTimestamp(ctx, bind->received.timestamp(), *stamp);
+        bind->indicator = stamp ? 0 : -1;
+        bind->wire.type = SQLT_TIMESTAMP_TZ;
+        data = bind->received.address();
+        size = sb4(sizeof(void*));
     } else if (bind->isOutput()) {
         bind->wire = outputWireValue(value.type, value.value, ctx.text());
         bind->indicator = bind->wire.isNull ? -1 : 0;
@@ -336,9 +360,13 @@ BindValue OciCursor::outputOf(const std::shared_ptr<OciContext>& context, Bind& 
             output.cursor = std::make_shared<OciCursor>(context, opened, m_options);
         } catch (const DatabaseError&) {
         }
-    } else if (bind.receivesLocator())
+    } else if (bind.receivesLocator()) {
         output.value = readLob(*context, bind.received.lob(), bind.given.type);
-    else
+    } else if (bind.isTimestamp()) {
+        ColumnInfo zoned;
+        zoned.typeName = QStringLiteral("TIMESTAMP WITH TIME ZONE");
+        output.value = timestampValue(*context, bind.received.timestamp(), zoned);
+    } else
         output.value = outputValue(bind.wire, bind.length, context->text());
     return output;
 }

@@ -115,6 +115,7 @@ inline constexpr ub4 OCI_DTYPE_LOB = 50;
 inline constexpr ub4 OCI_DTYPE_PARAM = 53;
 inline constexpr ub4 OCI_DTYPE_FILE = 56;
 inline constexpr ub4 OCI_DTYPE_TIMESTAMP = 68;
+inline constexpr ub4 OCI_DTYPE_TIMESTAMP_TZ = 69;
 
 // Attributes of handles.
 inline constexpr ub4 OCI_ATTR_SERVER = 6;
@@ -259,6 +260,8 @@ using OCIDateTimeGetTime_t
     = sword (*)(void* handle, OCIError* error, OCIDateTime* value, ub1* hour, ub1* minute, ub1* second, ub4* fraction);
 using OCIDateTimeGetTimeZoneName_t
     = sword (*)(void* handle, OCIError* error, const OCIDateTime* value, ub1* buffer, ub4* length);
+using OCIDateTimeConstruct_t = sword (*)(void* handle, OCIError* error, OCIDateTime* value, sb2 year, ub1 month,
+    ub1 day, ub1 hour, ub1 minute, ub1 second, ub4 fraction, const OraText* zone, size_t zoneLength);
 using OCILobLocatorAssign_t
     = sword (*)(OCISvcCtx* service, OCIError* error, const OCILobLocator* source, OCILobLocator** destination);
 using OCILobCreateTemporary_t = sword (*)(OCISvcCtx* service, OCIError* error, OCILobLocator* lob, ub2 charsetId,
@@ -328,6 +331,7 @@ struct OciApi
     OCIDateTimeGetDate_t dateTimeGetDate = nullptr;
     OCIDateTimeGetTime_t dateTimeGetTime = nullptr;
     OCIDateTimeGetTimeZoneName_t dateTimeGetTimeZoneName = nullptr;
+    OCIDateTimeConstruct_t dateTimeConstruct = nullptr;
     OCILobLocatorAssign_t lobLocatorAssign = nullptr;
     OCILobCreateTemporary_t lobCreateTemporary = nullptr;
     OCILobFreeTemporary_t lobFreeTemporary = nullptr;

@@ -63,6 +63,7 @@ QStringList resolve(void* handle, OciApi& api)
         { "OCIDateTimeGetDate", slotOf(api.dateTimeGetDate) },
         { "OCIDateTimeGetTime", slotOf(api.dateTimeGetTime) },
         { "OCIDateTimeGetTimeZoneName", slotOf(api.dateTimeGetTimeZoneName) },
+        { "OCIDateTimeConstruct", slotOf(api.dateTimeConstruct) },
         { "OCILobLocatorAssign", slotOf(api.lobLocatorAssign) },
         { "OCILobCreateTemporary", slotOf(api.lobCreateTemporary) },
         { "OCILobFreeTemporary", slotOf(api.lobFreeTemporary) },

@@ -271,6 +271,17 @@ QVariant namedTypeValue(const OciContext& ctx, const NamedType& type, void* inst
     return collectionValue(ctx, type, static_cast<const OCIColl*>(instance));
 }
 
+void setTimestamp(const OciContext& ctx, OCIDateTime* stamp, const TimestampValue& value)
+{
+    const QDate date = value.at.date();
+    const QTime time = value.at.time();
+    const QByteArray zone = timestampZoneText(value.at).toLatin1();
+    ctx.check(ctx.api().dateTimeConstruct(ctx.env(), ctx.error(), stamp, sb2(date.year()), ub1(date.month()),
+                  ub1(date.day()), ub1(time.hour()), ub1(time.minute()), ub1(time.second()), ub4(value.nanos),
+                  zone.isEmpty() ? nullptr : reinterpret_cast<const OraText*>(zone.constData()), size_t(zone.size())),
+        "OCIDateTimeConstruct");
+}
+
 QVariant timestampValue(const OciContext& ctx, OCIDateTime* stamp, const ColumnInfo& column)
 {
     sb2 year = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/oci/ocidefs.h"
+#include "platform/db/timestampvalue.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -39,5 +40,8 @@ QVariant namedTypeValue(const OciContext& context, const NamedType& type, void* 
 
 // A TIMESTAMP descriptor's value (timestampvalue.h), in its own zone for a TIMESTAMP WITH TIME ZONE column.
 QVariant timestampValue(const OciContext& context, OCIDateTime* stamp, const ColumnInfo& column);
+// Sets a TIMESTAMP WITH TIME ZONE descriptor to a value, with every digit of its fraction and its zone (the
+// session's for a value on the computer's clock).
+void setTimestamp(const OciContext& context, OCIDateTime* stamp, const TimestampValue& value);
 
 } // namespace platform::db::oci

@@ -729,23 +729,16 @@ void DataSet::setFieldText(int field, const QString& text)
     if (type == FieldType::DateTime || type == FieldType::Timestamp) {
         const QStringList formats = { m_dateFormat + QLatin1Char(' ') + m_timeFormat,
             m_dateFormat + QStringLiteral(" H:mm:ss"), m_dateFormat + QStringLiteral(" H:mm"), m_dateFormat };
-        // a zoned value may be typed with its zone after the time, as it is shown
-        const qsizetype blank = trimmed.lastIndexOf(u' ');
-        const QStringView zone = blank > 0 && keepsOwnZone(m_fields[size_t(field)].column)
-            ? QStringView(trimmed).mid(blank + 1)
-            : QStringView();
-        std::optional<TimestampValue> stamp
-            = zone.isEmpty() ? std::nullopt : readTimestampText(trimmed.left(blank), formats);
-        std::optional<QDateTime> at = stamp ? inNamedZone(stamp->at, zone) : std::nullopt;
-        if (!at) {
-            stamp = readTimestampText(trimmed, formats);
-            if (!stamp)
-                throw DatabaseError(notDateMessage(text));
-            // in the zone of the value it replaces when the text shows none
-            const std::optional<TimestampValue> replaced = timestampOf(fieldValue(field));
-            at = replaced ? inZoneOf(stamp->at, replaced->at) : stamp->at;
-        }
-        setFieldValue(field, timestampVariant(*at, stamp->nanos));
+        // a zoned value may be typed with its zone after the time, as it is shown, else it keeps the zone it had
+        const std::optional<TimestampValue> stamp = keepsOwnZone(m_fields[size_t(field)].column)
+            ? readZonedTimestampText(trimmed, formats)
+            : readTimestampText(trimmed, formats);
+        if (!stamp)
+            throw DatabaseError(notDateMessage(text));
+        const std::optional<TimestampValue> replaced = timestampOf(fieldValue(field));
+        const bool typedZone = stamp->at.timeSpec() != Qt::LocalTime;
+        setFieldValue(field,
+            timestampVariant(typedZone || !replaced ? stamp->at : inZoneOf(stamp->at, replaced->at), stamp->nanos));
         return;
     }
     if (isBinary(type)) {

@@ -2,6 +2,9 @@
 
 #include "platform/db/oci/ocidefs.h"
 #include "platform/db/records/dataset.h"
+#include "platform/db/timestampvalue.h"
+
+#include <QTimeZone>
 
 #include <QLibrary>
 
@@ -165,6 +168,34 @@ END;)");
     EXPECT_EQ(text.count(u'.'), 50);
     EXPECT_EQ(q.paramByName("raw").value().toByteArray(), QByteArray::fromHex("0A0BFF"));
     EXPECT_EQ(q.paramByName("more").value().toString(), QString(40000, u'y') + u'+');
+}
+
+// Timestamps go in and come back with every digit of their fraction, and a zoned one with its zone.
+TEST_F(PlsqlOutBindsTest, TimestampsKeepTheirFractionAndZone)
+{
+    exec(*scott, "CREATE TABLE KL_STAMPS (T TIMESTAMP(9), Z TIMESTAMP(9) WITH TIME ZONE)");
+    const QDateTime noon(QDate(2024, 1, 15), QTime(12, 0));
+    Query insert(scott.get());
+    insert.setSql("INSERT INTO KL_STAMPS VALUES (:T, :Z)");
+    insert.paramByName("T").setDataType(FieldType::Timestamp);
+    insert.paramByName("T").setValue(timestampVariant(noon, 987654321));
+    insert.paramByName("Z").setValue(
+        timestampVariant(QDateTime(noon.date(), noon.time(), QTimeZone("Asia/Tokyo")), 123456789));
+    insert.execSql();
+    EXPECT_EQ(rows(*scott,
+                  "SELECT TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF9'), TO_CHAR(Z, 'YYYY-MM-DD HH24:MI:SS.FF9 TZR') "
+                  "FROM KL_STAMPS"),
+        (QList<QStringList> { { "2024-01-15 12:00:00.987654321", "2024-01-15 12:00:00.123456789 Asia/Tokyo" } }));
+
+    Query block(scott.get());
+    block.setSql("BEGIN SELECT T + NUMTODSINTERVAL(1.5, 'SECOND') INTO :O FROM KL_STAMPS; END;");
+    block.paramByName("O").setDataType(FieldType::Timestamp);
+    block.paramByName("O").setDirection(ParamDirection::Output);
+    block.execSql();
+    const std::optional<TimestampValue> back = timestampOf(block.paramByName("O").value());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->at.toString("yyyy-MM-dd HH:mm:ss"), "2024-01-15 12:00:02");
+    EXPECT_EQ(back->nanos, 487654321);
 }
 
 // A bind the server refuses leaves nothing behind of what was allocated to receive its value: the ref cursor's

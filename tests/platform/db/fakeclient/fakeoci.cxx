@@ -476,6 +476,10 @@ int OCIDateTimeGetTimeZoneName()
 {
     return kError;
 }
+int OCIDateTimeConstruct()
+{
+    return kError;
+}
 // Its rows hold no objects or collections.
 int OCITypeByName()
 {
