@@ -78,6 +78,7 @@ constexpr int kCatchUserPicture = 3;
 constexpr int kCatchBGPicture = 5;
 constexpr int kCatchReadPicture = 104;
 constexpr int kCatchMinListHeight = 30;
+constexpr int kCatchSettingsMargin = 6;
 
 } // namespace
 
@@ -144,6 +145,8 @@ void TfrmSQLCatch::setupSessionPanel()
     row->addWidget(toggles);
 
     auto* settings = new QVBoxLayout;
+    // the settings keep off the window's right edge, as the session list keeps off its left one
+    settings->setContentsMargins(0, 0, kCatchSettingsMargin, 0);
     settings->addWidget(NewFromTimeStrip(pnlSession));
     auto* mode = new QGroupBox(fsqlcatchmsg::TraceMode, pnlSession);
     auto* modeLayout = new QVBoxLayout(mode);

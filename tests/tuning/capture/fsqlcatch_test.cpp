@@ -213,6 +213,20 @@ TEST_F(SQLCatchWindowTest, TheStartAndStopButtonsOpenTheTraceDialog)
     }
 }
 
+// The settings beside the session list end inside the window, with room to spare before its right edge.
+TEST_F(SQLCatchWindowTest, TheSettingsEndInsideTheWindowsRightEdge)
+{
+    TfrmObject* admin = kladmin();
+    storeTraceFolder(*admin);
+    TfrmSQLCatch* window = TfrmToolWindow::Open<TfrmSQLCatch>(*admin);
+    QCoreApplication::processEvents();
+    for (QWidget* setting : { static_cast<QWidget*>(window->chkSummary),
+             window->rdoTraceMode->button(1)->parentWidget(), static_cast<QWidget*>(window->dtpFromTime) }) {
+        const int right = setting->mapTo(window, QPoint(setting->width(), 0)).x();
+        EXPECT_LE(right, window->width() - 4) << setting->metaObject()->className();
+    }
+}
+
 TEST_F(SQLCatchWindowTest, TheSessionListKeepsItsHeightFromOneOpeningToTheNext)
 {
     TfrmObject* admin = kladmin();
