@@ -274,6 +274,8 @@ TEST_F(JsonTest, PathsPatchesAndFieldsGiveWhatOracleGives)
           "'$.items[*]?(@.price < 10)' COLUMNS (PART PATH '$.part'))",
             "bolt,nut" },
         { "SELECT JSON_VALUE(DOC, '$.items[0]?(@.price >') " + order, "", 40597 },
+        { "SELECT JSON_VALUE('{}', '$?' || RPAD('(', 3000, '(') || '@ == 1' || RPAD(')', 3000, ')')) FROM DUAL", "",
+            40597 },
         // Item methods.
         { "SELECT JSON_VALUE(DOC, '$.items.size()') " + order, "3" },
         { "SELECT JSON_VALUE(DOC, '$.Customer.type()') " + order, "object" },
@@ -284,6 +286,7 @@ TEST_F(JsonTest, PathsPatchesAndFieldsGiveWhatOracleGives)
         // Lax syntax is read by the functions and IS JSON, refused by IS JSON (STRICT).
         { "SELECT JSON_VALUE('{a:1, ''b'':''two'', c:TRUE}', '$.b') FROM DUAL", "two" },
         { "SELECT JSON_QUERY('{a:[+1, .5, ''x'']}', '$.a') FROM DUAL", R"([1,0.5,"x"])" },
+        { "SELECT JSON_QUERY('{a:[1]}', '$' PRETTY) FROM DUAL", "{\n  \"a\" :\n  [\n    1\n  ]\n}" },
         { "SELECT COUNT(*) FROM DUAL WHERE '{a:1}' IS JSON", "1" },
         { "SELECT COUNT(*) FROM DUAL WHERE '{a:1}' IS JSON (STRICT)", "0" },
         { "SELECT COUNT(*) FROM DUAL WHERE '{\"a\":''x''}' IS JSON STRICT", "0" },

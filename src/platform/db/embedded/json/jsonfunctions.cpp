@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <memory>
 
 // The SQL/JSON functions: JSON_VALUE, JSON_QUERY, JSON_EXISTS and IS JSON read a document through a path;
 // JSON_OBJECT, JSON_ARRAY and their aggregates write one. A document that is not JSON, or a path that selects what
@@ -89,7 +90,7 @@ namespace {
 
 struct Selection
 {
-    std::optional<JsonValue> document;
+    std::unique_ptr<const JsonValue> document; // where it stays when the selection moves: the values point into it
     JsonSelection selected;
     int error = 0;
 };
@@ -111,7 +112,8 @@ std::optional<Selection> select(sqlite3_value* document, sqlite3_value* path, co
     if (isNull(document))
         return std::nullopt;
     Selection s;
-    s.document = parseJson(text(document));
+    if (std::optional<JsonValue> parsed = parseJson(text(document)))
+        s.document = std::make_unique<const JsonValue>(std::move(*parsed));
     if (!s.document) {
         s.error = ora::kJsonSyntaxError;
         return s;

@@ -221,11 +221,17 @@ private:
     }
 
     // condition: conjunction ("||" conjunction)...; conjunction: primary ("&&" primary)...
+    // Filters and parentheses nest at most kMaxDepth deep: reading and walking them recurse.
     bool condition(Condition& out)
     {
-        return chain(out, u"||", Condition::Kind::Or, [this](Condition& c) {
+        if (m_depth == kMaxDepth)
+            return false;
+        ++m_depth;
+        const bool read = chain(out, u"||", Condition::Kind::Or, [this](Condition& c) {
             return chain(c, u"&&", Condition::Kind::And, [this](Condition& p) { return primary(p); });
         });
+        --m_depth;
+        return read;
     }
 
     template <typename Next> bool chain(Condition& out, QStringView op, Condition::Kind kind, Next next)
@@ -314,8 +320,11 @@ private:
         return ok;
     }
 
+    static constexpr int kMaxDepth = 100;
+
     const QString& m_path;
     qsizetype m_at = 0;
+    int m_depth = 0;
 };
 
 class PathWalker
