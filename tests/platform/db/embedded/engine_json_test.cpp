@@ -314,6 +314,7 @@ TEST_F(JsonTest, PathsPatchesAndFieldsGiveWhatOracleGives)
         { "SELECT NVL(O.DOC.pONumber, 'missing') FROM ORDERS O", "missing" },
         { "SELECT COUNT(*) FROM ORDERS O WHERE O.DOC.Customer.City = 'Oslo'", "1" },
         { "SELECT P.DOC.a FROM PLAIN P", "", 904 },
+        { "SELECT ORDERS.DOC.PONumber FROM ORDERS", "", 904 },
         // RETURNING types, and ON EMPTY apart from ON ERROR.
         { "SELECT TO_CHAR(JSON_VALUE(DOC, '$.\"ship on\"' RETURNING DATE) + 1, 'YYYY-MM-DD') " + order, "2024-03-06" },
         { "SELECT TO_CHAR(JSON_VALUE('{\"t\":\"2024-03-05T10:20:30.25\"}', '$.t' RETURNING TIMESTAMP), "

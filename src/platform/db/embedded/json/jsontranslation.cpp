@@ -246,7 +246,8 @@ bool Translator::isJsonFieldValue(const Expr& e, const Scope& scope) const
         return false;
     const Source* owner = nullptr;
     const OutputColumn* column = findColumn(e.parts.mid(0, 2), scope, &owner);
-    if (!column || owner->object.id == 0)
+    // As on Oracle the table needs an alias: a table named by its own name takes no dot notation.
+    if (!column || owner->object.id == 0 || e.parts[0] == owner->object.name)
         return false;
     // The column's check constraint: "column IS JSON" with its clauses, the column's name quoted or not.
     Statement checks(m_catalog.db(),
