@@ -422,6 +422,13 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "WHERE TREAT(f AS square).side IS NOT NULL; SELECT f INTO p FROM figures WHERE TREAT(f AS square).side IS "
             "NULL; RETURN s.area() || ' ' || s.name || ' ' || p.area(); END;" },
             "SELECT stored_areas FROM DUAL", "9 sq 0" },
+        { { "CREATE FUNCTION treated RETURN VARCHAR2 IS s shape := square('sq', 4); p shape := shape('p'); q square; "
+            "BEGIN q := TREAT(s AS square); RETURN TREAT(s AS square).side || ' ' || NVL(TO_CHAR(TREAT(p AS "
+            "square).side), 'none') || ' ' || q.area() || CASE WHEN TREAT(p AS square) IS NULL THEN ' null' END; "
+            "END;" },
+            "SELECT treated FROM DUAL", "4 none 16 null" },
+        { {}, "DECLARE s shape; BEGIN s := TREAT(s AS no_such_type); END;",
+            "ORA-06550: line 1, column 40:\nPLS-00201: identifier 'NO_SUCH_TYPE' must be declared" },
         // PL/SQL compares objects by their MAP method, or by their ORDER method against 0.
         { { "CREATE TYPE money_t AS OBJECT (amount NUMBER, cur VARCHAR2(3), MAP MEMBER FUNCTION val RETURN NUMBER)",
               "CREATE TYPE BODY money_t AS MAP MEMBER FUNCTION val RETURN NUMBER IS BEGIN RETURN amount * CASE cur "

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/multisets.h"
+#include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/lexer.h"
@@ -366,6 +367,7 @@ private:
     ExprPtr nameExpression(bool allowUnresolved = false);
     std::vector<Argument> arguments();
     ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
+    ExprPtr treatExpression();
     ExprPtr resultChain(ExprPtr call);
     ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
     ExprPtr comparisonOf(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
@@ -3070,7 +3072,32 @@ ExprPtr Compiler::primary()
         return notExpr();
     if ((t.isWord(u"SET") || t.isWord(u"CARDINALITY")) && m_in.peekSymbol(u"(", 1))
         return collectionCondition(t, nullptr, false);
+    if (t.isWord(u"TREAT") && m_in.peekSymbol(u"(", 1))
+        return treatExpression();
     return nameExpression();
+}
+
+// TREAT(object AS [REF] type)[.attribute ...]: the object seen as of a subtype.
+[[gnu::noinline]] ExprPtr Compiler::treatExpression()
+{
+    auto e = node<TreatExpr>(m_in.take());
+    expectSymbol("(");
+    e->object = expression();
+    expectWord("AS");
+    m_in.acceptWord(u"REF");
+    const Token typeToken = m_in.peek();
+    QStringList name = { expectName() };
+    if (m_in.acceptSymbol(u"."))
+        name.append(expectName());
+    expectSymbol(")");
+    Symbol treated;
+    treated.type = m_host ? objectTypeOf(m_host->findUnit(name)) : TypeSpec {};
+    if (treated.type.record && !treated.type.record->objectType.isEmpty())
+        e->type = treated.type.record->objectType;
+    else
+        undeclared(typeToken, name.join(u'.'));
+    std::vector<Argument> none;
+    return variableChain(std::move(e), treated, none);
 }
 
 ExprPtr Compiler::caseExpression(const Token& t, bool)

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/plsql/expressions.h"
+#include "platform/db/embedded/plsql/objectvalues.h"
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
@@ -167,9 +168,20 @@ Value RecordFieldAtExpr::eval(Context& ctx) const
     return row.record->fields[index];
 }
 
+Value TreatExpr::eval(Context& ctx) const
+{
+    Value v = object->eval(ctx);
+    if (v.isNull() || !v.record || !isOfType(v.record->objectType, type, ctx))
+        return {};
+    return v;
+}
+
 Value FieldExpr::eval(Context& ctx) const
 {
     const Value record = base->eval(ctx);
+    // An attribute of a NULL object reads as NULL; only writing to one is an error.
+    if (!record.record && record.isNull())
+        return {};
     if (!record.record)
         raise(ora::kUninitializedComposite);
     return record.record->fields[size_t(indexIn(*record.record))];

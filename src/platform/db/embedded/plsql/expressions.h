@@ -56,6 +56,14 @@ struct BindExpr : Expr
     Value* locate(Context& ctx) const override;
 };
 
+// TREAT(object AS type): the object when it is of the type or a subtype of it, else NULL.
+struct TreatExpr : Expr
+{
+    ExprPtr object;
+    QString type; // OWNER.NAME
+    Value eval(Context& ctx) const override;
+};
+
 // record.field
 struct FieldExpr : Expr
 {

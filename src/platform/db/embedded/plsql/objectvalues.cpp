@@ -81,7 +81,8 @@ Value attributeValue(const QJsonValue& json, const TypeSpec& type, Context& ctx)
     return {};
 }
 
-// Whether the object type "OWNER.NAME" is the other type or one of its subtypes.
+} // namespace
+
 bool isOfType(const QString& type, const QString& other, Context& ctx)
 {
     if (type == other)
@@ -97,6 +98,8 @@ bool isOfType(const QString& type, const QString& other, Context& ctx)
                         other.section(u'.', 1) })
                 .empty();
 }
+
+namespace {
 
 // The object type "OWNER.NAME" as its head declares it; an empty spec when it has none.
 TypeSpec storedObjectType(const QString& type, Context& ctx)

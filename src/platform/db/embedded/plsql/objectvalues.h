@@ -9,6 +9,9 @@ namespace platform::db::embedded::plsql {
 
 // Collections of the schema's collection types cross the same way: {"t": "OWNER.NAME", "v": [elements]}.
 
+// Whether the object type "OWNER.NAME" is the other type or one of its subtypes.
+bool isOfType(const QString& type, const QString& other, Context& ctx);
+
 // The stored form of a PL/SQL object value.
 QString storedObject(const Record& object);
 
