@@ -89,14 +89,29 @@ bool SpaceLimit::apply()
     const std::optional<qint64> free = freeBytes();
     if (!free || pageSize() <= 0)
         return false;
-    const qint64 cache = cacheBytes();
-    SpaceReserve::keep(m_databasePath, std::clamp(cache + cache / 4, kLeastReserve, kMostReserve), *free);
+    keepReserve(*free);
     m_freeWhenSet = *free;
     const qint64 pagesLeft = *free / (4 * m_pageSize);
     const qint64 limit = std::min(valueOf(m_pageCount) + pagesLeft, kUnlimited);
     if (limit != m_set)
         m_set = pragmaValue(m_db, QStringLiteral("PRAGMA max_page_count = %1").arg(limit));
     return pagesLeft < kFewPagesLeft;
+}
+
+void SpaceLimit::keepReserve(qint64 freeBytes)
+{
+    // A reserve is drawn on only when the disk is full: looking at its file and the cache's size at every transaction
+    // would cost a busy session more than the look finds. A draw of this program's own writes is seen at once, one of
+    // another program's at the next look.
+    constexpr qint64 kLookEveryMilliseconds = 250;
+    const quint64 draws = SpaceReserve::drawsInThisProgram();
+    if (g_pretendedFreeBytes < 0 && draws == m_drawsWhenKept && m_keptReserve.isValid()
+        && !m_keptReserve.hasExpired(kLookEveryMilliseconds))
+        return;
+    m_keptReserve.start();
+    m_drawsWhenKept = draws;
+    const qint64 cache = cacheBytes();
+    SpaceReserve::keep(m_databasePath, std::clamp(cache + cache / 4, kLeastReserve, kMostReserve), freeBytes);
 }
 
 bool SpaceLimit::applyWhenDiskLostRoom()

@@ -44,6 +44,8 @@ private:
     qint64 pageSize();
     // The bytes the page cache may hold: as much as a COMMIT or a spill of the cache writes to the log at once.
     qint64 cacheBytes();
+    // Gives the database its log's reserve back where the disk's `freeBytes` have room for it.
+    void keepReserve(qint64 freeBytes);
 
     sqlite3* m_db;
     QString m_databasePath;
@@ -56,6 +58,8 @@ private:
     qint64 m_set = 0; // the limit this object set last, 0 before the first
     qint64 m_freeWhenSet = 0; // the disk's free bytes when it was set
     QElapsedTimer m_lookedAtDisk; // since applyWhenDiskLostRoom() last read the file system's figures
+    QElapsedTimer m_keptReserve; // since keepReserve() last looked at the reserve
+    quint64 m_drawsWhenKept = 0; // the program's draws on reserves then
 };
 
 } // namespace platform::db::embedded

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cstring>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@ constexpr char kSuffix[] = "-reserve";
 constexpr char kLogSuffix[] = "-wal";
 
 thread_local quint64 t_draws = 0;
+std::atomic<quint64> g_draws { 0 };
 
 // A file opened through the reserve's file system: the file of the file system underneath, and for a database's log
 // the path of the database's reserve.
@@ -56,6 +58,7 @@ int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
     if ((rc & 0xFF) != SQLITE_FULL || !reserve || !release(reserve))
         return rc;
     ++t_draws;
+    g_draws.fetch_add(1, std::memory_order_relaxed);
     return methods(f)->xWrite(real(f), data, amount, offset);
 }
 
@@ -203,6 +206,11 @@ void SpaceReserve::keep(const QString& databasePath, qint64 bytes, qint64 freeBy
 quint64 SpaceReserve::drawsOnThisThread()
 {
     return t_draws;
+}
+
+quint64 SpaceReserve::drawsInThisProgram()
+{
+    return g_draws.load(std::memory_order_relaxed);
 }
 
 } // namespace platform::db::embedded

@@ -23,6 +23,8 @@ public:
     static QString pathOf(const QString& databasePath);
     // How often a write on this thread drew on a reserve: a statement during which it changed met a full disk.
     static quint64 drawsOnThisThread();
+    // How often a write of any thread of this program drew on a reserve.
+    static quint64 drawsInThisProgram();
 };
 
 } // namespace platform::db::embedded
