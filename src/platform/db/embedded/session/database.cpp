@@ -259,7 +259,7 @@ void Database::openSystemConnection()
         }
         // A program that opens the file while another has sessions on it joins the instance that one started
         // (and may hold a transaction): the start-up writes are the first program's.
-        instanceStarts = m_directory.others().empty();
+        instanceStarts = !m_directory.hasOthers();
         try {
             m_instance = std::make_unique<InstanceFile>(m_path, m_system);
             m_instance->attachTo(m_system);
@@ -545,7 +545,7 @@ void Database::publishCalls()
     bool others = false;
     {
         QMutexLocker lock(&m_mutex);
-        others = !m_directory.others().empty();
+        others = m_directory.hasOthers();
     }
     if (!others) {
         m_callsPublished = kNothingPublished;

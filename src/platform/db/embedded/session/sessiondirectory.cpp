@@ -128,11 +128,10 @@ void SessionDirectory::release(int sid)
     m_published.erase(sid);
 }
 
-std::vector<QByteArray> SessionDirectory::others() const
+void SessionDirectory::visitOthers(const std::function<bool(const QByteArray&)>& visit) const
 {
-    std::vector<QByteArray> descriptions;
     if (!m_usable)
-        return descriptions;
+        return;
     const QStringList names = QDir(m_folder).entryList(QDir::Files);
     for (const QString& name : names) {
         bool numeric = false;
@@ -142,14 +141,31 @@ std::vector<QByteArray> SessionDirectory::others() const
         const int fd = openFile(fileOf(sid), O_RDONLY);
         if (fd < 0)
             continue;
-        if (heldElsewhere(fd)) {
-            const QByteArray text = readAll(fd);
-            if (!text.isEmpty())
-                descriptions.push_back(text);
-        }
+        const QByteArray text = heldElsewhere(fd) ? readAll(fd) : QByteArray();
         ::close(fd);
+        if (!text.isEmpty() && !visit(text))
+            return;
     }
+}
+
+std::vector<QByteArray> SessionDirectory::others() const
+{
+    std::vector<QByteArray> descriptions;
+    visitOthers([&](const QByteArray& text) {
+        descriptions.push_back(text);
+        return true;
+    });
     return descriptions;
+}
+
+bool SessionDirectory::hasOthers() const
+{
+    bool found = false;
+    visitOthers([&](const QByteArray&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void SessionDirectory::publishCalls(int sid, const QByteArray& calls)

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     void release(int sid);
     // The descriptions of the live sessions that other holders (other processes) keep in the folder.
     std::vector<QByteArray> others() const;
+    // Whether another holder keeps a live session in the folder: others() that stops at the first.
+    bool hasOthers() const;
     // Asks the process that holds a session to end it: a file "<sid>.kill" beside the session's own, holding the
     // serial number.
     void requestKill(int sid, int serial);
@@ -60,6 +63,8 @@ private:
     QString requestOf(int sid, const QString& kind) const;
     // The texts of the requests of one kind for the sessions this process holds, by SID; the requests are taken.
     std::vector<std::pair<int, QByteArray>> takeRequests(const QString& kind);
+    // Calls `visit` with the description of each live session of another holder until it returns false.
+    void visitOthers(const std::function<bool(const QByteArray&)>& visit) const;
 
     QString m_folder;
     bool m_usable = false;

@@ -60,6 +60,7 @@ struct OpenCursor
     QString sql;
     QSet<qint64> objects;
     qint64 lastActive = 0;
+    size_t hash = 0; // of the text, compared first
 };
 
 // What one session has of the area: the statement it sent last and the one before it, when its last call started,
@@ -423,14 +424,21 @@ QString keptText(const QString& sql)
 
 namespace {
 
-// The session's cursor for the call's statement, its most recent; the least recent goes when the cache is full.
+// The session's cursor for the call's statement, its most recent; the least recent goes when the cache is full. A call
+// that has run finds the cursor its sending opened last.
 void openCursor(SessionPart& part, const Call& call, qint64 now)
 {
     std::vector<OpenCursor>& cursors = part.cursors;
-    std::erase_if(cursors, [&](const OpenCursor& c) { return c.sql == call.sql; });
+    if (!cursors.empty() && cursors.back().sql == call.sql) {
+        cursors.back().objects = call.objects;
+        cursors.back().lastActive = now;
+        return;
+    }
+    const size_t hash = qHash(call.sql);
+    std::erase_if(cursors, [&](const OpenCursor& c) { return c.hash == hash && c.sql == call.sql; });
     if (cursors.size() >= kOpenCursorsPerSession)
         cursors.erase(cursors.begin());
-    cursors.push_back({ call.sql, call.objects, now });
+    cursors.push_back({ call.sql, call.objects, now, hash });
 }
 
 Call keptCall(const Call& sent)
