@@ -301,6 +301,19 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "DECLARE n counts_t; BEGIN SELECT CAST(COLLECT(COLUMN_VALUE) AS counts_t) INTO n FROM "
             "TABLE(counting(2));\nn := counting(2); END;",
             "ORA-06550: line 2, column 6:\nPLS-00653: aggregate/table functions are not allowed in PL/SQL scope" },
+        // TABLE() reads the collections of a package's types: scalar elements, records, a pipelined function's rows.
+        { { "CREATE PACKAGE listing IS TYPE nums_t IS TABLE OF NUMBER; TYPE pair_t IS RECORD (n NUMBER, label "
+            "VARCHAR2(5)); TYPE pairs_t IS TABLE OF pair_t; FUNCTION tens(n NUMBER) RETURN nums_t; FUNCTION "
+            "pairs RETURN pairs_t; FUNCTION odd(n NUMBER) RETURN nums_t PIPELINED; END;",
+              "CREATE PACKAGE BODY listing IS FUNCTION tens(n NUMBER) RETURN nums_t IS r nums_t := nums_t(); BEGIN "
+              "FOR i IN 1 .. n LOOP r.EXTEND; r(i) := 10 * i; END LOOP; RETURN r; END; FUNCTION pairs RETURN "
+              "pairs_t IS r pairs_t := pairs_t(); BEGIN r.EXTEND(2); r(1).n := 1; r(1).label := 'one'; r(2).n := 2; "
+              "r(2).label := 'two'; RETURN r; END; FUNCTION odd(n NUMBER) RETURN nums_t PIPELINED IS BEGIN FOR i IN "
+              "1 .. n LOOP PIPE ROW(2 * i - 1); END LOOP; RETURN; END; END;" },
+            "SELECT (SELECT SUM(COLUMN_VALUE) FROM TABLE(listing.tens(3))) || '|' || (SELECT LISTAGG(n || label, ',') "
+            "WITHIN GROUP (ORDER BY n) FROM TABLE(listing.pairs)) || '|' || (SELECT SUM(COLUMN_VALUE) FROM "
+            "TABLE(listing.odd(3))) FROM DUAL",
+            "60|1one,2two|9" },
         // A row takes one number of a sequence, however often it names NEXTVAL.
         { { "CREATE SEQUENCE row_numbers" }, "SELECT row_numbers.NEXTVAL, row_numbers.NEXTVAL FROM DUAL", "1|1" },
         { {}, "SELECT row_numbers.NEXTVAL, row_numbers.CURRVAL FROM DUAL", "2|2" },

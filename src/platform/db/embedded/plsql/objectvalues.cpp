@@ -30,11 +30,11 @@ QJsonValue attributeJson(const Value& v)
     case Value::Type::Exact:
         return QJsonValue(v.s);
     case Value::Type::Record:
-        if (v.record && !v.record->objectType.isEmpty())
+        if (v.record)
             return objectJson(*v.record);
         break;
     case Value::Type::Collection:
-        if (v.collection && !v.collection->schemaType.isEmpty())
+        if (v.collection)
             return collectionJson(*v.collection);
         break;
     case Value::Type::Null:

@@ -7,7 +7,8 @@ namespace platform::db::embedded::plsql {
 // Object values cross between PL/SQL and SQL in the form SQL keeps them in: {"t": "OWNER.NAME", "v": [attributes]},
 // an attribute that is an object itself nested the same way.
 
-// Collections of the schema's collection types cross the same way: {"t": "OWNER.NAME", "v": [elements]}.
+// Collections of the schema's collection types cross the same way: {"t": "OWNER.NAME", "v": [elements]}; those of
+// a package's types, which SQL reads only through TABLE(), with an empty type name, their records as objects.
 
 // Whether the object type "OWNER.NAME" is the other type or one of its subtypes.
 bool isOfType(const QString& type, const QString& other, Context& ctx);

@@ -1,5 +1,6 @@
 #include "platform/db/embedded/plsql/sqlcalls.h"
 
+#include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/number/numbervalue.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
@@ -61,6 +62,10 @@ void setResult(sqlite3_context* ctx, const Value& v)
     case Value::Type::Collection:
         if ((v.record && !v.record->objectType.isEmpty()) || (v.collection && !v.collection->schemaType.isEmpty())) {
             sqlfn::resultText(ctx, v.toVariant().toString());
+            return;
+        }
+        if (v.collection) {
+            sqlfn::resultText(ctx, storedCollection(*v.collection));
             return;
         }
         [[fallthrough]];

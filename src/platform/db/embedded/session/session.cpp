@@ -10,6 +10,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plan/statementplan.h"
 #include "platform/db/embedded/plsql/compiler.h"
+#include "platform/db/embedded/plsql/packagetypes.h"
 #include "platform/db/embedded/plsql/sqlcalls.h"
 #include "platform/db/embedded/plsql/unitdictionary.h"
 #include "platform/db/embedded/session/cursor.h"
@@ -1647,6 +1648,8 @@ Translator EmbeddedSession::statementTranslator(const Catalog& catalog, const QS
     Translator translator(catalog, m_state.who, sql);
     translator.setViewCompiler(
         [this](qint64 viewId) { return DdlExecutor(m_db, m_state, *m_database).compileInvalidView(viewId); });
+    translator.setPackageTypes(
+        [this](const QString& declaration) { return plsql::describePackageType(*m_plsql, declaration); });
     return translator;
 }
 

@@ -69,6 +69,11 @@ public:
 
     // Names that no column of the statement has are offered to the binder (the variables of a PL/SQL block): a
     // bind name it gives stands for the name, so columns win over variables as in Oracle.
+    // Describes a record or collection type declared in a package ("OWNER.PACKAGE.TYPE") as a user type.
+    void setPackageTypes(std::function<std::optional<UserType>(const QString& declaration)> describe)
+    {
+        m_packageTypes = std::move(describe);
+    }
     void setVariableBinder(std::function<QString(const QStringList& parts)> binder)
     {
         m_variableBinder = std::move(binder);
@@ -200,6 +205,8 @@ private:
     QString referenceType(const Expr& e, const Scope& scope) const;
     // ref IS [NOT] DANGLING.
     QString danglingTest(const Expr& e, const Scope& scope);
+    // A type of the schema, or one declared in a package, that TABLE() reads.
+    std::optional<UserType> rowsType(const QString& declaration) const;
     // CAST (MULTISET (query) AS type): the query's rows as the elements of a collection.
     QString multiset(const Expr& query, const UserType& type, const Scope& scope);
     // INSERT INTO TABLE(subquery): an element added to the nested table of the one row the subquery selects.
@@ -399,6 +406,7 @@ private:
     int m_queryDepth = 0; // queries being translated, one inside another: NEXTVAL stays in the outermost
     bool m_distinctQuery = false; // ... and out of a SELECT DISTINCT
     std::function<QString(const QStringList& parts)> m_variableBinder;
+    std::function<std::optional<UserType>(const QString& declaration)> m_packageTypes;
     std::function<bool(qint64 viewId)> m_viewCompiler;
     std::function<QVariant(const QString& name)> m_bindValues;
     bool m_changesRows = false; // the statement is DML, not a query

@@ -86,7 +86,7 @@ QString Translator::collectionSource(const TableRef& ref, Scope& scope)
         if (declaration.isEmpty())
             declaration = storedTypeOf(e, sql);
     }
-    const std::optional<UserType> type = findUserType(m_catalog.db(), declaration);
+    const std::optional<UserType> type = rowsType(declaration);
     if (!type || !type->collection)
         raise(ora::kNotANestedTableItem);
     return elementSource(ref, scope, sql, QStringLiteral("$.v"), type->elementType);
@@ -101,7 +101,7 @@ QString Translator::elementSource(
         = quoteName(ref.alias.isEmpty() ? QStringLiteral("KL$ELEMENT%1").arg(scope.sources.size()) : ref.alias);
     source.elementSql = row + QStringLiteral(".value");
     source.elementType = elementType;
-    const std::optional<UserType> element = findUserType(m_catalog.db(), elementType);
+    const std::optional<UserType> element = rowsType(elementType);
     if (element && !element->collection) {
         for (qsizetype i = 0; i < element->attributeNames.size(); ++i) {
             source.columns.push_back(OutputColumn { element->attributeNames[i], element->attributeTypes[i] });
@@ -141,6 +141,13 @@ QString Translator::lateralSource(const TableRef& ref, Scope& scope)
         .arg(names.join(u", "), placeholders.join(u", "), rows, row);
 }
 
+std::optional<UserType> Translator::rowsType(const QString& declaration) const
+{
+    if (declaration.count(u'.') == 2 && m_packageTypes)
+        return m_packageTypes(declaration);
+    return findUserType(m_catalog.db(), declaration);
+}
+
 QString Translator::storedTypeOf(const Expr& e, const QString& sql) const
 {
     if (e.kind == Expr::Kind::Function || e.kind == Expr::Kind::Column) {
@@ -155,7 +162,8 @@ QString Translator::storedTypeOf(const Expr& e, const QString& sql) const
                 continue;
             }
             Statement result(m_catalog.db(),
-                QStringLiteral("SELECT COALESCE(TYPE_OWNER || '.' || TYPE_NAME, DATA_TYPE) FROM KL$ARGUMENTS WHERE "
+                QStringLiteral("SELECT COALESCE(TYPE_OWNER || '.' || TYPE_NAME || COALESCE('.' || TYPE_SUBNAME, ''), "
+                               "DATA_TYPE) FROM KL$ARGUMENTS WHERE "
                                "OBJECT_ID = ?1 AND POSITION = 0 AND (?2 = 'FUNCTION' OR OBJECT_NAME = ?3)"));
             result.bindAll(unit.id, unit.type, name.last());
             return result.step() ? castType(result.text(0)) : QString();
