@@ -8,6 +8,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace platform::db {
@@ -69,6 +70,16 @@ QString plainNumberText(const QVariant& number)
     return text + digits.left(point) + u'.' + digits.mid(point);
 }
 
+// A binary double as the server writes it: its shortest text, and Nan, Inf and -Inf.
+QString binaryText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 } // namespace
 
 QString fieldText(const ColumnInfo& column, const QVariant& value)
@@ -95,8 +106,7 @@ QString fieldText(const ColumnInfo& column, const QVariant& value)
             return QString::number(*static_cast<const qlonglong*>(value.constData()));
         case QMetaType::Double:
             if (column.typeName.startsWith(u"BINARY_"))
-                return QString::number(
-                    *static_cast<const double*>(value.constData()), 'g', QLocale::FloatingPointShortest);
+                return binaryText(*static_cast<const double*>(value.constData()));
             return plainNumberText(value);
         default:
             return value.toString();

@@ -1,5 +1,7 @@
 #include "embeddedfixture.h"
 
+#include <cmath>
+
 using namespace platform::db;
 
 namespace {
@@ -217,6 +219,34 @@ TEST_F(EmbeddedTest, BinaryNumbersStayIeee)
     EXPECT_EQ(rows(*c, "SELECT TO_CHAR(D) FROM BINARY_VALUES ORDER BY D"),
         (QList<QStringList> { { "-1.0E+000" }, { "1.0E-001" }, { "Inf" }, { "Nan" } }));
     EXPECT_EQ(value(*c, "SELECT COUNT(*) FROM BINARY_VALUES WHERE D IS NAN"), "1");
+    // NaN sums, compares and orders above +Inf, also against long numbers, and reaches the layer as a double
+    const QList<std::pair<QString, QString>> nan = {
+        { "TO_CHAR(SUM(D))", "Nan" },
+        { "TO_CHAR(AVG(D))", "Nan" },
+        { "TO_CHAR(MAX(D))", "Nan" },
+        { "COUNT(CASE WHEN D < 12345678901234567890123 THEN 1 END)", "2" },
+        { "COUNT(CASE WHEN D > -12345678901234567890123 THEN 1 END)", "4" },
+        { "COUNT(CASE WHEN D > BINARY_DOUBLE_INFINITY THEN 1 END)", "1" },
+        { "COUNT(CASE WHEN D = BINARY_DOUBLE_NAN THEN 1 END)", "1" },
+        { "LISTAGG(TO_CHAR(D), ',') WITHIN GROUP (ORDER BY D DESC)", "Nan,Inf,1.0E-001,-1.0E+000" },
+    };
+    for (const auto& [expression, expected] : nan) {
+        const QString sql = QStringLiteral("SELECT %1 FROM BINARY_VALUES").arg(expression);
+        QStringList shown;
+        for (const QStringList& row : rows(*c, sql))
+            shown += row;
+        EXPECT_EQ(shown.join(u','), expected) << sql.toStdString();
+    }
+    EXPECT_EQ(rows(*c,
+                  "SELECT TO_CHAR(S) FROM (SELECT D, SUM(D) OVER (ORDER BY D ROWS 1 PRECEDING) S FROM BINARY_VALUES) "
+                  "WHERE D > 1 ORDER BY D"),
+        (QList<QStringList> { { "Inf" }, { "Nan" } }));
+    Query q(c.get());
+    q.setSql("SELECT D FROM BINARY_VALUES WHERE D IS NAN");
+    q.open();
+    EXPECT_TRUE(std::isnan(q.field(0).value().toDouble()));
+    EXPECT_EQ(q.field(0).value().typeId(), QMetaType::Double);
+    EXPECT_EQ(q.field(0).asString(), "Nan");
     EXPECT_EQ(
         value(*c, "SELECT DUMP(D) FROM BINARY_VALUES WHERE D = -1"), "Typ=101 Len=8: 64,15,255,255,255,255,255,255");
 }

@@ -8,6 +8,8 @@
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/usertypes.h"
 
+#include <limits>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -235,6 +237,9 @@ QVariant columnValue(const StoredValue& raw, const ColumnInfo& column, bool stor
         if (const std::optional<Decimal> exact = Decimal::fromOracleBytes(raw.bytes, raw.length))
             return numberVariant(exact->toText());
     }
+    // a binary double's NaN, which SQLite keeps as the text Nan
+    if (raw.storage == SQLITE_TEXT && isNumberType(type) && QByteArrayView(raw.bytes, raw.length) == "Nan")
+        return std::numeric_limits<double>::quiet_NaN();
     const bool cut = lobPrefix >= 0 && isLobType(type);
     if (isBytesType(type))
         return QByteArray(raw.bytes, cut ? int(std::min<qint64>(raw.length, lobPrefix)) : raw.length);

@@ -1,5 +1,8 @@
 #include "platform/db/embedded/sql/number/exactsum.h"
 
+#include <cmath>
+#include <limits>
+
 namespace platform::db::embedded::sqlfn {
 
 namespace {
@@ -87,8 +90,25 @@ void ExactSum::addExact(const Decimal& term, bool subtract)
     *wide = subtract ? wide->minus(term) : wide->plus(term);
 }
 
+std::optional<double> ExactSum::nonFiniteTotal() const
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (nans > 0 || (positiveInfinities > 0 && negativeInfinities > 0))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (positiveInfinities > 0)
+        return kInfinity;
+    if (negativeInfinities > 0)
+        return -kInfinity;
+    return std::nullopt;
+}
+
 void ExactSum::add(sqlite3_value* v, bool subtract)
 {
+    if (const std::optional<double> special = nonFiniteBinary(v)) {
+        qint64& counted = std::isnan(*special) ? nans : *special > 0 ? positiveInfinities : negativeInfinities;
+        counted += subtract ? -1 : 1;
+        return;
+    }
     if (form == Form::Whole && sqlite3_value_type(v) == SQLITE_INTEGER) {
         const qint64 x = sqlite3_value_int64(v);
         qint64 next = 0;

@@ -21,8 +21,15 @@ struct ExactSum
     int places = 0;
     std::unique_ptr<Decimal> wide;
     qint64 count = 0;
+    // the binary doubles no NUMBER holds among the terms, which make the sum one of them
+    qint64 nans = 0;
+    qint64 positiveInfinities = 0;
+    qint64 negativeInfinities = 0;
 
     Decimal total() const;
+    // NaN where a term is NaN or infinities of both signs meet, else an infinity where there is one; none when the
+    // sum is a number.
+    std::optional<double> nonFiniteTotal() const;
     void add(sqlite3_value* v, bool subtract);
     // Adds term / 10^termPlaces; false, leaving the sum as it was, when the sum needs the wide form for it.
     bool addUnits(WideUnits term, int termPlaces, bool subtract);

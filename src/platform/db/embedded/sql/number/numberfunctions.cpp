@@ -80,6 +80,10 @@ template <bool subtract> void sumStep(sqlite3_context* ctx, int, sqlite3_value**
 
 void resultTotal(sqlite3_context* ctx, const ExactSum& s, bool average)
 {
+    if (const std::optional<double> special = s.nonFiniteTotal()) {
+        resultBinary(ctx, *special);
+        return;
+    }
     if (!average && s.form == ExactSum::Form::Whole) {
         sqlite3_result_int64(ctx, s.whole);
         return;
@@ -138,7 +142,7 @@ std::optional<Decimal> asNumber(sqlite3_value* v)
 // read as numbers) by value, before other values, which keep SQLite's order.
 int orderOf(sqlite3_value* a, sqlite3_value* b)
 {
-    if (isNumeric(a) && isNumeric(b))
+    if ((isNumeric(a) && isNumeric(b)) || nonFiniteBinary(a) || nonFiniteBinary(b))
         return compareNumbers(a, b);
     const std::optional<Decimal> x = asNumber(a);
     const std::optional<Decimal> y = asNumber(b);

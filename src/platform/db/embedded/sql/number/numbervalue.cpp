@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::db::embedded::sqlfn {
 
@@ -97,6 +98,29 @@ void resultBinary(sqlite3_context* ctx, double value, bool single)
         sqlite3_result_text(ctx, "Nan", 3, SQLITE_STATIC);
     else
         sqlite3_result_double(ctx, single ? double(float(value)) : value);
+}
+
+std::optional<double> nonFiniteBinary(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        return std::isfinite(d) ? std::nullopt : std::optional(d);
+    }
+    case SQLITE_TEXT:
+        if (sqlite3_value_bytes(v) == 3 && std::memcmp(sqlite3_value_text(v), "Nan", 3) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+int compareBinary(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) - std::isnan(b);
+    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 std::optional<ScaledNumber> scaledOf(sqlite3_value* v)
@@ -204,6 +228,11 @@ int compareNumbers(sqlite3_value* a, sqlite3_value* b)
         const long double y = tb == SQLITE_INTEGER ? (long double)sqlite3_value_int64(b) : sqlite3_value_double(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
+    // a number compared with a binary double no NUMBER holds is compared as a binary double
+    const std::optional<double> x = nonFiniteBinary(a);
+    const std::optional<double> y = nonFiniteBinary(b);
+    if (x || y)
+        return compareBinary(x ? *x : decimalOf(a).toDouble(), y ? *y : decimalOf(b).toDouble());
     return Decimal::compare(decimalOf(a), decimalOf(b));
 }
 

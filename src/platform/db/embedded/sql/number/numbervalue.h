@@ -27,6 +27,11 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& value);
 // A BINARY_DOUBLE result, or a BINARY_FLOAT one (`single`, rounded to a float): a NaN, which SQLite would store as
 // NULL, as the text Nan.
 void resultBinary(sqlite3_context* ctx, double value, bool single = false);
+// A BINARY_DOUBLE or BINARY_FLOAT value no NUMBER holds: an infinity (a REAL) or NaN (the text Nan); none for any
+// other value.
+std::optional<double> nonFiniteBinary(sqlite3_value* v);
+// The order of two binary doubles (-1, 0, 1) as the server orders them: NaN equal to NaN and above +Inf.
+int compareBinary(double a, double b);
 
 // A number of at most 15 significant digits as a whole number and the places after its point: the fast form of
 // the INTEGER and REAL values of numbers, in which sums and products need no wide arithmetic.
