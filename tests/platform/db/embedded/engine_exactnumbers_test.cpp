@@ -247,6 +247,13 @@ TEST_F(EmbeddedTest, BinaryNumbersStayIeee)
     EXPECT_TRUE(std::isnan(q.field(0).value().toDouble()));
     EXPECT_EQ(q.field(0).value().typeId(), QMetaType::Double);
     EXPECT_EQ(q.field(0).asString(), "Nan");
+    q.close();
+    // the texts the layer shows them as, bound as exports write them, load again
+    exec(*c, "CREATE TABLE BINARY_COPY (D BINARY_DOUBLE)");
+    for (const char* text : { "Nan", "Inf", "-Inf" })
+        exec(*c, "INSERT INTO BINARY_COPY VALUES (:D)", { QString::fromLatin1(text) });
+    EXPECT_EQ(rows(*c, "SELECT TO_CHAR(D) FROM BINARY_COPY ORDER BY D"),
+        (QList<QStringList> { { "-Inf" }, { "Inf" }, { "Nan" } }));
     EXPECT_EQ(
         value(*c, "SELECT DUMP(D) FROM BINARY_VALUES WHERE D = -1"), "Typ=101 Len=8: 64,15,255,255,255,255,255,255");
 }
