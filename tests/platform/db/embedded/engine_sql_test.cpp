@@ -314,6 +314,10 @@ TEST_F(EmbeddedTest, StatementsGiveOraclesAnswers)
             "WITHIN GROUP (ORDER BY n) FROM TABLE(listing.pairs)) || '|' || (SELECT SUM(COLUMN_VALUE) FROM "
             "TABLE(listing.odd(3))) FROM DUAL",
             "60|1one,2two|9" },
+        { { "CREATE FUNCTION listed RETURN VARCHAR2 IS v listing.nums_t := listing.nums_t(4, 5); p listing.pairs_t := "
+            "listing.pairs; s NUMBER; t VARCHAR2(5); BEGIN SELECT SUM(COLUMN_VALUE) INTO s FROM TABLE(v); SELECT "
+            "MAX(label) INTO t FROM TABLE(p); RETURN s || t; END;" },
+            "SELECT listed FROM DUAL", "9two" },
         // A row takes one number of a sequence, however often it names NEXTVAL.
         { { "CREATE SEQUENCE row_numbers" }, "SELECT row_numbers.NEXTVAL, row_numbers.NEXTVAL FROM DUAL", "1|1" },
         { {}, "SELECT row_numbers.NEXTVAL, row_numbers.CURRVAL FROM DUAL", "2|2" },

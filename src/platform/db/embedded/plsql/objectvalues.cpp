@@ -54,12 +54,17 @@ QJsonObject objectJson(const Record& object)
     return QJsonObject { { kTypeKey, object.objectType }, { kValuesKey, values } };
 }
 
-QJsonObject collectionJson(const Collection& collection)
+QJsonObject collectionJson(const Collection& collection, const QString& type)
 {
     QJsonArray values;
     for (const auto& [key, element] : collection.elements)
         values.append(attributeJson(element));
-    return QJsonObject { { kTypeKey, collection.schemaType }, { kValuesKey, values } };
+    return QJsonObject { { kTypeKey, type }, { kValuesKey, values } };
+}
+
+QJsonObject collectionJson(const Collection& collection)
+{
+    return collectionJson(collection, collection.schemaType);
 }
 
 Value objectFromJson(const QJsonObject& json, const TypeSpec& type, Context& ctx);
@@ -167,6 +172,11 @@ Value objectFromStored(const QString& stored, const TypeSpec& type, Context& ctx
 QString storedCollection(const Collection& collection)
 {
     return QString::fromUtf8(QJsonDocument(collectionJson(collection)).toJson(QJsonDocument::Compact));
+}
+
+QString storedPackageCollection(const Collection& collection, const QString& type)
+{
+    return QString::fromUtf8(QJsonDocument(collectionJson(collection, type)).toJson(QJsonDocument::Compact));
 }
 
 Value collectionFromStored(const QString& stored, const TypeSpec& type, Context& ctx)

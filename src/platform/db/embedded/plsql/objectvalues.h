@@ -21,6 +21,8 @@ Value objectFromStored(const QString& stored, const TypeSpec& type, Context& ctx
 
 // The stored form of a collection of a schema collection type, and the collection of the type from it.
 QString storedCollection(const Collection& collection);
+// The stored form of a collection of a package's type "OWNER.PACKAGE.TYPE", for TABLE() of a variable.
+QString storedPackageCollection(const Collection& collection, const QString& type);
 Value collectionFromStored(const QString& stored, const TypeSpec& type, Context& ctx);
 
 } // namespace platform::db::embedded::plsql

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/plsql/statements.h"
+#include "platform/db/embedded/plsql/objectvalues.h"
 
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/compiler.h"
@@ -590,7 +591,11 @@ std::unique_ptr<Cursor> runSqlText(Context& ctx, const SqlText& text, const std:
         }
         QVariant value;
         try {
-            value = v.toVariant();
+            // A collection of a package's type goes as its stored form, which names the type TABLE() reads.
+            const TypeSpec* type = expr->declaredType();
+            value = v.collection && v.collection->schemaType.isEmpty() && type && !type->declaredIn.isEmpty()
+                ? storedPackageCollection(*v.collection, type->declaredIn + u'.' + type->name.section(u'.', -1))
+                : v.toVariant();
         } catch (const DatabaseError&) {
             withoutSqlValue.insert(name);
             continue;
