@@ -452,7 +452,7 @@ TEST_F(SessionProcessTest, AnotherProgramsSessionStatisticsShow)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return statistic("bytes received via SQL*Net from client") >= received + text.size() - 2; }, 30000))
         << statistic("bytes received via SQL*Net from client") << " after " << received;
-    EXPECT_GT(statistic("consistent gets"), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statistic("consistent gets") > 0; }, 30000));
     EXPECT_EQ(value(*admin,
                   "SELECT COUNT(*) FROM V$SESS_IO WHERE CONSISTENT_GETS > 0 AND BLOCK_CHANGES >= 0 AND SID = " + sid),
         "1");
