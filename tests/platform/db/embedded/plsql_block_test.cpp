@@ -779,6 +779,17 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
             { "ORA-00942: table or view does not exist" } },
         { "BEGIN DBMS_SQL.PARSE(12345, 'SELECT 1 FROM DUAL', DBMS_SQL.NATIVE); END;",
             { "ORA-29471: DBMS_SQL access denied" } },
+        // DBMS_SQL's array binds run a DML statement once for each index of their range.
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; ids DBMS_SQL.NUMBER_TABLE; vs DBMS_SQL.NUMBER_TABLE;\n"
+          "s VARCHAR2(40); BEGIN ids(1) := 6; ids(2) := 7; vs(1) := 60; vs(2) := 70;\n"
+          "DBMS_SQL.PARSE(c, 'INSERT INTO marks VALUES (:i, :v)', DBMS_SQL.NATIVE);\n"
+          "DBMS_SQL.BIND_ARRAY(c, 'i', ids); DBMS_SQL.BIND_ARRAY(c, ':v', vs); "
+          "DBMS_OUTPUT.PUT_LINE(DBMS_SQL.EXECUTE(c));\n"
+          "DBMS_SQL.PARSE(c, 'DELETE FROM marks WHERE id = :i', DBMS_SQL.NATIVE); DBMS_SQL.BIND_ARRAY(c, 'i', ids, 2, "
+          "2);\n"
+          "DBMS_OUTPUT.PUT_LINE(DBMS_SQL.EXECUTE(c)); SELECT SUM(v) || '/' || COUNT(*) INTO s FROM marks;\n"
+          "DBMS_OUTPUT.PUT_LINE(s); END;",
+            { "2", "1", "210/6" } },
         // Nested tables' multiset operators and conditions, in PL/SQL and in its SQL.
         { "DECLARE a numbers_t := numbers_t(1, 2, 2); b numbers_t := numbers_t(2, 3); e numbers_t := numbers_t();\n"
           "n numbers_t; c numbers_t; s VARCHAR2(20); BEGIN\n"

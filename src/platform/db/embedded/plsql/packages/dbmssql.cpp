@@ -6,6 +6,7 @@
 #include "platform/db/embedded/sql/lexer.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 // DBMS_SQL: dynamic SQL through numbered cursors. A cursor is parsed, has its placeholders bound by name and its
@@ -26,6 +27,14 @@ struct DynamicCursor
     bool parsed = false;
     QStringList placeholders;
     std::map<QString, Value> binds; // by upper-case name without the colon
+    // BIND_ARRAY: a placeholder's table, and the range of its indices the statement runs for
+    struct ArrayBind
+    {
+        std::shared_ptr<Collection> table;
+        std::optional<qint64> low;
+        std::optional<qint64> high;
+    };
+    std::map<QString, ArrayBind> arrays;
     std::set<qint64> defined; // positions DEFINE_COLUMN named
     std::unique_ptr<Cursor> rows; // the executed query's rows
     std::vector<Value> row; // the row fetched last
@@ -161,6 +170,50 @@ Value bindVariable(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
+// BIND_ARRAY(c, name, table [, index1, index2]): a DML statement runs once for each index of the table (of those
+// between index1 and index2), the placeholder taking that element.
+Value bindArray(Context& ctx, std::vector<Value>& a)
+{
+    DynamicCursor& c = parsedCursor(ctx, a[0]);
+    const QString name = dynamicBindName(a[1]);
+    if (!c.placeholders.contains(name))
+        raise(ora::kBindVariableDoesNotExist);
+    if (c.kind != StatementKind::Dml)
+        raiseUnimplemented(QStringLiteral("DBMS_SQL.BIND_ARRAY of a query or a block"));
+    DynamicCursor::ArrayBind bind;
+    bind.table = a[2].collection ? a[2].collection : std::make_shared<Collection>();
+    if (a.size() > 4 && !a[3].isNull() && !a[4].isNull()) {
+        bind.low = a[3].toInteger();
+        bind.high = a[4].toInteger();
+    }
+    c.arrays[name] = std::move(bind);
+    return {};
+}
+
+// A DML statement with arrays bound: once for each index of the first array in its range, each array giving its
+// element at that index (ORA-01403 where one lacks it). The rows it processed in all.
+qint64 runArrayDml(Context& ctx, DynamicCursor& c)
+{
+    const DynamicCursor::ArrayBind& first = c.arrays.begin()->second;
+    std::vector<CollectionKey> keys;
+    for (const auto& [key, element] : first.table->elements) {
+        const qint64* index = std::get_if<qint64>(&key);
+        if (index && (!first.low || *index >= *first.low) && (!first.high || *index <= *first.high))
+            keys.push_back(key);
+    }
+    qint64 rows = 0;
+    for (const CollectionKey& key : keys) {
+        for (const auto& [name, bind] : c.arrays) {
+            const auto element = bind.table->elements.find(key);
+            if (element == bind.table->elements.end())
+                raise(ora::kNoDataFound);
+            c.binds[name] = element->second;
+        }
+        rows += runQuery(ctx, c, true)->rowsAffected();
+    }
+    return rows;
+}
+
 // DEFINE_COLUMN(c, position, column): a column of the select list COLUMN_VALUE will read.
 Value defineColumn(Context& ctx, std::vector<Value>& a)
 {
@@ -191,6 +244,8 @@ Value executeCursor(Context& ctx, std::vector<Value>& a)
             c.binds[b.name] = Value::fromVariant(b.value);
         return Value::integer(1);
     }
+    if (!c.arrays.empty())
+        return Value::integer(runArrayDml(ctx, c));
     std::unique_ptr<Cursor> result = runQuery(ctx, c, true);
     if (c.kind == StatementKind::Query) {
         c.rows = std::move(result);
@@ -428,6 +483,21 @@ Value lastRowCount(Context& ctx, std::vector<Value>&)
 
 void registerDbmsSql()
 {
+    // The tables BIND_ARRAY takes.
+    const std::pair<const char*, TypeSpec> arrayTypes[]
+        = { { "NUMBER_TABLE", builtinScalarType(TypeSpec::Kind::Number, QStringLiteral("NUMBER")) },
+              { "VARCHAR2_TABLE", builtinScalarType(TypeSpec::Kind::Text, QStringLiteral("VARCHAR2"), 2000) },
+              { "DATE_TABLE", builtinScalarType(TypeSpec::Kind::Date, QStringLiteral("DATE")) } };
+    for (const auto& [name, element] : arrayTypes) {
+        TypeSpec table;
+        table.kind = TypeSpec::Kind::Collection;
+        table.name = QString::fromLatin1(name);
+        table.declaredIn = QStringLiteral("SYS.DBMS_SQL");
+        table.collection = std::make_shared<CollectionType>();
+        table.collection->kind = Collection::Kind::Associative;
+        table.collection->element = element;
+        registerBuiltinType(kDbmsSql + u'.' + table.name, table);
+    }
     for (int version = 1; version <= 3; ++version) {
         const TypeSpec table = describeTable(version);
         registerBuiltinType(kDbmsSql + u'.' + table.collection->element.name, table.collection->element);
@@ -453,6 +523,7 @@ void registerDbmsSql()
     routine("OPEN_CURSOR", { { "SECURITY_LEVEL" }, {}, 0, true, openDynamicCursor, {} });
     routine("PARSE", { { "C", "STATEMENT", "LANGUAGE_FLAG" }, {}, 3, false, parseStatement, {} });
     routine("BIND_VARIABLE", { { "C", "NAME", "VALUE", "OUT_VALUE_SIZE" }, {}, 3, false, bindVariable, {} });
+    routine("BIND_ARRAY", { { "C", "NAME", "TABLE", "INDEX1", "INDEX2" }, {}, 3, false, bindArray, {} });
     routine("DEFINE_COLUMN", { { "C", "POSITION", "COLUMN", "COLUMN_SIZE" }, {}, 3, false, defineColumn, {} });
     routine("EXECUTE", { { "C" }, {}, 1, true, executeCursor, {} });
     routine("FETCH_ROWS", { { "C" }, {}, 1, true, fetchRows, {} });
