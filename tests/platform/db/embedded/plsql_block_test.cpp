@@ -790,6 +790,14 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
           "DBMS_OUTPUT.PUT_LINE(DBMS_SQL.EXECUTE(c)); SELECT SUM(v) || '/' || COUNT(*) INTO s FROM marks;\n"
           "DBMS_OUTPUT.PUT_LINE(s); END;",
             { "2", "1", "210/6" } },
+        // Array defines: each fetch reads their count of rows, COLUMN_VALUE adds them to the table from its bound on.
+        { "DECLARE c INTEGER := DBMS_SQL.OPEN_CURSOR; ids DBMS_SQL.NUMBER_TABLE; vs DBMS_SQL.NUMBER_TABLE; n INTEGER;\n"
+          "BEGIN DBMS_SQL.PARSE(c, 'SELECT id, v FROM marks ORDER BY id', DBMS_SQL.NATIVE);\n"
+          "DBMS_SQL.DEFINE_ARRAY(c, 1, ids, 2, 10); DBMS_SQL.DEFINE_ARRAY(c, 2, vs, 2, 10); n := DBMS_SQL.EXECUTE(c);\n"
+          "LOOP n := DBMS_SQL.FETCH_ROWS(c); DBMS_SQL.COLUMN_VALUE(c, 1, ids); DBMS_SQL.COLUMN_VALUE(c, 2, vs);\n"
+          "DBMS_OUTPUT.PUT_LINE(n || ' ' || ids.COUNT); EXIT WHEN n < 2; END LOOP;\n"
+          "DBMS_OUTPUT.PUT_LINE(ids.FIRST || ' ' || ids.LAST || ' ' || vs(14)); END;",
+            { "2 2", "2 4", "1 5", "10 14 50" } },
         // Nested tables' multiset operators and conditions, in PL/SQL and in its SQL.
         { "DECLARE a numbers_t := numbers_t(1, 2, 2); b numbers_t := numbers_t(2, 3); e numbers_t := numbers_t();\n"
           "n numbers_t; c numbers_t; s VARCHAR2(20); BEGIN\n"

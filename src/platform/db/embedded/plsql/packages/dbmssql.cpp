@@ -36,8 +36,19 @@ struct DynamicCursor
     };
     std::map<QString, ArrayBind> arrays;
     std::set<qint64> defined; // positions DEFINE_COLUMN named
+    // DEFINE_ARRAY: a column read into a table, so many rows a fetch, from an index on; the table filled so far
+    struct ArrayDefine
+    {
+        qint64 count = 1;
+        qint64 next = 1;
+        std::shared_ptr<Collection> table;
+        qint64 takenFetch = 0; // the fetch whose rows the table holds last
+    };
+    std::map<qint64, ArrayDefine> definedArrays;
     std::unique_ptr<Cursor> rows; // the executed query's rows
     std::vector<Value> row; // the row fetched last
+    std::vector<std::vector<Value>> batch; // the rows fetched last for array defines
+    qint64 fetches = 0; // FETCH_ROWS calls that gave rows
     bool exhausted = false; // FETCH_ROWS found no more rows
 };
 
@@ -224,6 +235,25 @@ Value defineColumn(Context& ctx, std::vector<Value>& a)
     return {};
 }
 
+// DEFINE_ARRAY(c, position, table, cnt, lower_bound): a column of the select list each FETCH_ROWS reads cnt rows
+// of, which COLUMN_VALUE adds to a table from lower_bound on.
+Value defineArray(Context& ctx, std::vector<Value>& a)
+{
+    DynamicCursor& c = parsedCursor(ctx, a[0]);
+    if (c.kind != StatementKind::Query)
+        raise(ora::kVariableNotInSelectList);
+    if (a[3].isNull() || a[3].toInteger() < 1)
+        raise(ora::kInvalidNumber);
+    DynamicCursor::ArrayDefine define;
+    define.count = a[3].toInteger();
+    define.next = a[4].isNull() ? 1 : a[4].toInteger();
+    define.table = std::make_shared<Collection>();
+    define.table->kind = Collection::Kind::Associative;
+    c.definedArrays[a[1].toInteger()] = std::move(define);
+    c.defined.insert(a[1].toInteger());
+    return {};
+}
+
 // EXECUTE(c): the rows a DML statement processed; 0 for a query, whose rows FETCH_ROWS then reads.
 Value executeCursor(Context& ctx, std::vector<Value>& a)
 {
@@ -268,15 +298,38 @@ Value fetchRows(Context& ctx, std::vector<Value>& a)
         rethrowAsRaised(e);
     }
     c.row.clear();
+    c.batch.clear();
     if (!found) {
         c.exhausted = true;
         return Value::integer(0);
     }
     const std::vector<ColumnInfo>& columns = c.rows->columns();
-    for (size_t i = 0; i < row.size(); ++i)
-        c.row.push_back(Value::fromColumn(row[i], i < columns.size() ? columns[i].type : FieldType::Unknown));
-    ++dynamicCursors(ctx).lastRowCount;
-    return Value::integer(1);
+    const auto rowValues = [&] {
+        std::vector<Value> values;
+        for (size_t i = 0; i < row.size(); ++i)
+            values.push_back(Value::fromColumn(row[i], i < columns.size() ? columns[i].type : FieldType::Unknown));
+        return values;
+    };
+    c.row = rowValues();
+    c.batch.push_back(c.row);
+    ++c.fetches;
+    // With arrays defined a fetch reads as many rows as the smallest of their counts.
+    qint64 wanted = 1;
+    if (!c.definedArrays.empty()) {
+        wanted = c.definedArrays.begin()->second.count;
+        for (const auto& [position, define] : c.definedArrays)
+            wanted = std::min(wanted, define.count);
+    }
+    try {
+        while (qint64(c.batch.size()) < wanted && c.rows->fetch(row))
+            c.batch.push_back(rowValues());
+    } catch (const DatabaseError& e) {
+        rethrowAsRaised(e);
+    }
+    if (qint64(c.batch.size()) < wanted)
+        c.exhausted = true;
+    dynamicCursors(ctx).lastRowCount += qint64(c.batch.size());
+    return Value::integer(qint64(c.batch.size()));
 }
 
 // EXECUTE_AND_FETCH(c, exact): EXECUTE then FETCH_ROWS; with exact, ORA-01422 unless exactly one row came.
@@ -306,7 +359,21 @@ Value columnValue(Context& ctx, std::vector<Value>& a)
         raise(ora::kFetchOutOfSequence);
     if (position < 1 || position > qint64(c.row.size()))
         raise(ora::kVariableNotInSelectList);
-    a[2] = c.row[size_t(position - 1)];
+    const auto array = c.definedArrays.find(position);
+    if (array == c.definedArrays.end()) {
+        a[2] = c.row[size_t(position - 1)];
+        return {};
+    }
+    // The rows fetched last go into the table after those of the fetches before.
+    DynamicCursor::ArrayDefine& define = array->second;
+    if (define.takenFetch != c.fetches) {
+        for (const std::vector<Value>& fetched : c.batch)
+            define.table->elements[define.next++] = fetched[size_t(position - 1)];
+        define.takenFetch = c.fetches;
+    }
+    a[2] = Value();
+    a[2].type = Value::Type::Collection;
+    a[2].collection = std::make_shared<Collection>(*define.table);
     return {};
 }
 
@@ -525,6 +592,7 @@ void registerDbmsSql()
     routine("BIND_VARIABLE", { { "C", "NAME", "VALUE", "OUT_VALUE_SIZE" }, {}, 3, false, bindVariable, {} });
     routine("BIND_ARRAY", { { "C", "NAME", "TABLE", "INDEX1", "INDEX2" }, {}, 3, false, bindArray, {} });
     routine("DEFINE_COLUMN", { { "C", "POSITION", "COLUMN", "COLUMN_SIZE" }, {}, 3, false, defineColumn, {} });
+    routine("DEFINE_ARRAY", { { "C", "POSITION", "TABLE", "CNT", "LOWER_BOUND" }, {}, 5, false, defineArray, {} });
     routine("EXECUTE", { { "C" }, {}, 1, true, executeCursor, {} });
     routine("FETCH_ROWS", { { "C" }, {}, 1, true, fetchRows, {} });
     routine("EXECUTE_AND_FETCH", { { "C", "EXACT" }, {}, 1, true, executeAndFetch, {} });
