@@ -825,6 +825,23 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
         { "DECLARE CURSOR c IS SELECT id FROM marks FOR UPDATE; n NUMBER; BEGIN OPEN c; FETCH c INTO n; COMMIT;\n"
           "FETCH c INTO n; END;",
             { "ORA-01002: fetch out of sequence" } },
+        // Interval literals, variables and arithmetic with dates and timestamps, as SQL gives them.
+        { "DECLARE d DATE := DATE '2024-01-31' + INTERVAL '1' DAY;\n"
+          "x INTERVAL DAY TO SECOND := INTERVAL '0 01:30:00' DAY TO SECOND; s VARCHAR2(40); BEGIN\n"
+          "DBMS_OUTPUT.PUT_LINE(TO_CHAR(d + x, 'YYYY-MM-DD HH24:MI:SS') || ' ' || x);\n"
+          "DBMS_OUTPUT.PUT_LINE(TO_CHAR(d - INTERVAL '2' YEAR + INTERVAL '1-1' YEAR TO MONTH, 'YYYY-MM-DD'));\n"
+          "SELECT INTERVAL '1' HOUR * 3 - INTERVAL '30' MINUTE INTO s FROM DUAL;\n"
+          "DBMS_OUTPUT.PUT_LINE(INTERVAL '1' HOUR * 3 - INTERVAL '30' MINUTE || ' ' || s); END;",
+            { "2024-02-01 01:30:00 +00 01:30:00.000000", "2023-03-01", "+000000000 02:30:00 +000000000 02:30:00" } },
+        { "DECLARE a TIMESTAMP := TIMESTAMP '2024-03-01 10:00:00.5'; b TIMESTAMP := TIMESTAMP '2024-02-28 08:30:00';\n"
+          "s VARCHAR2(40); BEGIN\n"
+          "SELECT TIMESTAMP '2024-03-01 10:00:00.5' - TIMESTAMP '2024-02-28 08:30:00' INTO s FROM DUAL;\n"
+          "DBMS_OUTPUT.PUT_LINE(a - b || ' ' || s);\n"
+          "DBMS_OUTPUT.PUT_LINE(TO_CHAR(a + NUMTODSINTERVAL(1.5, 'SECOND'), 'HH24:MI:SS.FF3')); END;",
+            { "+000000002 01:30:00.500000000 +000000002 01:30:00.500000000", "10:00:02.000" } },
+        { "DECLARE d DATE := DATE '2024-01-31' + INTERVAL '1' MONTH; BEGIN NULL; END;",
+            { "ORA-01839: date not valid for month specified" } },
+        { "BEGIN DBMS_OUTPUT.PUT_LINE(INTERVAL '1 25' DAY TO HOUR); END;", { "ORA-06550: line 1, column 28:" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outputOrError(QString::fromUtf8(c.block)), c.expected) << c.block;

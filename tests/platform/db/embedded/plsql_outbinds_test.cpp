@@ -196,6 +196,23 @@ TEST_F(PlsqlOutBindsTest, TimestampsKeepTheirFractionAndZone)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->at.toString("yyyy-MM-dd HH:mm:ss"), "2024-01-15 12:00:02");
     EXPECT_EQ(back->nanos, 487654321);
+
+    // The same sum in the block's own arithmetic, of a bound timestamp and of a bound date, which stays a date.
+    Query sum(scott.get());
+    sum.setSql("BEGIN :O := :T + NUMTODSINTERVAL(1.5, 'SECOND'); :E := :D - INTERVAL '1' DAY; END;");
+    sum.paramByName("T").setDataType(FieldType::Timestamp);
+    sum.paramByName("T").setValue(timestampVariant(noon, 987654321));
+    sum.paramByName("D").setValue(noon);
+    for (const char* out : { "O", "E" }) {
+        sum.paramByName(out).setDataType(FieldType::Timestamp);
+        sum.paramByName(out).setDirection(ParamDirection::Output);
+    }
+    sum.execSql();
+    const std::optional<TimestampValue> moved = timestampOf(sum.paramByName("O").value());
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->at.toString("yyyy-MM-dd HH:mm:ss"), "2024-01-15 12:00:02");
+    EXPECT_EQ(moved->nanos, 487654321);
+    EXPECT_EQ(sum.paramByName("E").value().toDateTime().toString("yyyy-MM-dd HH:mm:ss"), "2024-01-14 12:00:00");
 }
 
 // A bind the server refuses leaves nothing behind of what was allocated to receive its value: the ref cursor's

@@ -6,6 +6,8 @@
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 #include "platform/db/embedded/sql/usertypes.h"
@@ -368,6 +370,7 @@ private:
     std::vector<Argument> arguments();
     ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
     ExprPtr treatExpression();
+    QString intervalFields();
     ExprPtr resultChain(ExprPtr call);
     ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
     ExprPtr comparisonOf(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
@@ -3068,6 +3071,18 @@ ExprPtr Compiler::primary()
         call->name = t.text + QStringLiteral(" ") + quoteText(literal.text);
         return call;
     }
+    if (t.isWord(u"INTERVAL") && m_in.peek(1).type == TokenType::String) {
+        m_in.take();
+        const QString text = m_in.take().text;
+        const QString fields = intervalFields();
+        auto literal = node<ConstExpr>(t);
+        try {
+            literal->value = Value::text(intervalLiteralValue(text, fields).text());
+        } catch (const DatabaseError&) {
+            semanticError(t, 166, QStringLiteral("bad format for date, time, timestamp or interval literal"));
+        }
+        return literal;
+    }
     if (t.isWord(u"NOT"))
         return notExpr();
     if ((t.isWord(u"SET") || t.isWord(u"CARDINALITY")) && m_in.peekSymbol(u"(", 1))
@@ -3075,6 +3090,26 @@ ExprPtr Compiler::primary()
     if (t.isWord(u"TREAT") && m_in.peekSymbol(u"(", 1))
         return treatExpression();
     return nameExpression();
+}
+
+// The fields of an interval literal as SQL's parser keeps them: "DAY(3) TO SECOND(2)", "SECOND(2,4)", "MONTH".
+QString Compiler::intervalFields()
+{
+    const auto field = [this] {
+        QString text = expectName().toUpper();
+        if (m_in.acceptSymbol(u"(")) {
+            QStringList precisions = { m_in.take().text };
+            if (m_in.acceptSymbol(u","))
+                precisions.append(m_in.take().text);
+            expectSymbol(")");
+            text += u'(' + precisions.join(u',') + u')';
+        }
+        return text;
+    };
+    QString fields = field();
+    if (m_in.acceptWord(u"TO"))
+        fields += QStringLiteral(" TO ") + field();
+    return fields;
 }
 
 // TREAT(object AS [REF] type)[.attribute ...]: the object seen as of a subtype.

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
+#include "platform/db/embedded/sql/interval.h"
 #include "platform/db/exactnumber.h"
 #include "platform/db/timestampvalue.h"
 
@@ -296,6 +297,32 @@ Value addDays(const Value& date, double days)
     return Value::date(storeDate(when->addMSecs(qint64(std::llround(days * 86400000.0)))));
 }
 
+// An interval a variable holds as its stored text; nothing for any other value.
+std::optional<Interval> heldInterval(const Value& v)
+{
+    return v.type == Value::Type::Text ? Interval::read(v.s) : std::nullopt;
+}
+
+bool isTimestampValue(const Value& date)
+{
+    return date.s.size() > kStoredDateFormat.size();
+}
+
+Moment storedMomentOf(const Value& date)
+{
+    const auto when = readStoredMoment(date.s);
+    if (!when)
+        raise(ora::kLiteralDoesNotMatchFormat);
+    return *when;
+}
+
+// A date or timestamp moved by an interval, of its own kind: a timestamp keeps its fraction and zone, a date neither.
+Value movedByInterval(const Value& date, const Interval& interval, int sign)
+{
+    const Moment moved = interval.addTo(storedMomentOf(date), sign);
+    return Value::date(isTimestampValue(date) ? storeTimestamp(moved, storedWithZone(date.s)) : storeDate(moved.value));
+}
+
 } // namespace
 
 Value add(const Value& a, const Value& b)
@@ -307,10 +334,14 @@ Value add(const Value& a, const Value& b)
         if (!__builtin_add_overflow(a.i, b.i, &r))
             return Value::integer(r);
     }
+    const auto left = heldInterval(a);
+    const auto right = heldInterval(b);
     if (isDate(a))
-        return addDays(a, b.toDouble());
+        return right ? movedByInterval(a, *right, 1) : addDays(a, b.toDouble());
     if (isDate(b))
-        return addDays(b, a.toDouble());
+        return left ? movedByInterval(b, *left, 1) : addDays(b, a.toDouble());
+    if (left && right)
+        return Value::text(left->plus(*right, 1).text());
     return Value::exact(a.toDecimal().plus(b.toDecimal()));
 }
 
@@ -324,14 +355,20 @@ Value subtract(const Value& a, const Value& b)
             return Value::integer(r);
     }
     if (isDate(a) && isDate(b)) {
+        // Two dates are days apart; where a timestamp takes part, an interval.
+        if (isTimestampValue(a) || isTimestampValue(b))
+            return Value::text(Interval::between(storedMomentOf(a), storedMomentOf(b)).text());
         const auto x = readStoredDate(a.s);
         const auto y = readStoredDate(b.s);
         if (!x || !y)
             raise(ora::kLiteralDoesNotMatchFormat);
         return normalised(double(y->msecsTo(*x)) / 86400000.0);
     }
+    const auto right = heldInterval(b);
     if (isDate(a))
-        return addDays(a, -b.toDouble());
+        return right ? movedByInterval(a, *right, -1) : addDays(a, -b.toDouble());
+    if (const auto left = heldInterval(a); left && right)
+        return Value::text(left->plus(*right, -1).text());
     return Value::exact(a.toDecimal().minus(b.toDecimal()));
 }
 
@@ -344,6 +381,10 @@ Value multiply(const Value& a, const Value& b)
         if (!__builtin_mul_overflow(a.i, b.i, &r))
             return Value::integer(r);
     }
+    if (const auto left = heldInterval(a))
+        return Value::text(left->times(b.toDouble()).text());
+    if (const auto right = heldInterval(b))
+        return Value::text(right->times(a.toDouble()).text());
     return Value::exact(a.toDecimal().times(b.toDecimal()));
 }
 
@@ -353,6 +394,12 @@ Value divide(const Value& a, const Value& b)
         return {};
     if (a.type == Value::Type::Integer && b.type == Value::Type::Integer && b.i != 0 && b.i != -1 && a.i % b.i == 0)
         return Value::integer(a.i / b.i);
+    if (const auto left = heldInterval(a)) {
+        const double divisor = b.toDouble();
+        if (divisor == 0)
+            raise(ora::kDivisorIsZero);
+        return Value::text(left->times(1.0 / divisor).text());
+    }
     return Value::exact(a.toDecimal().dividedBy(b.toDecimal()));
 }
 

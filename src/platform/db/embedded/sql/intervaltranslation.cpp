@@ -22,9 +22,7 @@ bool isIntervalType(const QString& type)
     return type.startsWith(u"INTERVAL");
 }
 
-namespace {
-
-Interval literalValue(const QString& text, const QString& fields)
+Interval intervalLiteralValue(const QString& text, const QString& fields)
 {
     static const QRegularExpression shape(
         QStringLiteral(R"(^(\w+)(?:\((\d+)(?:,(\d+))?\))?(?: TO (\w+)(?:\((\d+)\))?)?$)"));
@@ -41,17 +39,15 @@ Interval literalValue(const QString& text, const QString& fields)
     return Interval::fromLiteral(text, leading, trailing, leadingPrecision, fractionPrecision);
 }
 
-} // namespace
-
 IntervalLiteral intervalLiteral(const QString& text, const QString& fields)
 {
-    const Interval value = literalValue(text, fields);
+    const Interval value = intervalLiteralValue(text, fields);
     return { quoteText(value.text()), value.typeDeclaration() };
 }
 
 IntervalSize intervalLiteralSize(const QString& text, const QString& fields)
 {
-    const Interval value = literalValue(text, fields);
+    const Interval value = intervalLiteralValue(text, fields);
     return { value.isYearToMonth(), value.orderKey() };
 }
 

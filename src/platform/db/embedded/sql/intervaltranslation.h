@@ -11,12 +11,17 @@ namespace platform::db::embedded {
 
 bool isIntervalType(const QString& type);
 
+class Interval;
+// The value of INTERVAL 'text' fields, fields as the parser keeps them ("DAY(3) TO SECOND(2)", "SECOND(2,4)",
+// "MONTH").
+Interval intervalLiteralValue(const QString& text, const QString& fields);
+
 struct IntervalLiteral
 {
     QString sql; // the constant in its stored form
     QString type;
 };
-// INTERVAL 'text' fields, fields as the parser keeps them ("DAY(3) TO SECOND(2)", "SECOND(2,4)", "MONTH").
+// INTERVAL 'text' fields as SQL.
 IntervalLiteral intervalLiteral(const QString& text, const QString& fields);
 // The length of a constant interval: months for YEAR TO MONTH, seconds for DAY TO SECOND.
 struct IntervalSize
