@@ -110,13 +110,51 @@ TEST_F(EmbeddedTest, WrongIntervalsGiveOraclesErrors)
         { "INSERT INTO IV (B) VALUES (INTERVAL '1' YEAR)", 932 },
         { "INSERT INTO IV (A) VALUES ('1 2:00:00')", 1867 },
         { "CREATE TABLE IV2 (A INTERVAL YEAR TO SECOND)", 902 },
-        { "SELECT SUM(B) FROM IV", 3001 },
+        { "SELECT SUM(X) FROM (SELECT INTERVAL '999999999' YEAR(9) X FROM DUAL UNION ALL "
+          "SELECT INTERVAL '1' YEAR FROM DUAL)",
+            1873 },
     };
     for (const auto& [sql, code] : cases) {
         const bool query = sql.startsWith(u"SELECT");
         EXPECT_EQ(oraCode([&, &sql = sql] { query ? void(value(*c, sql)) : void(exec(*c, sql)); }), code)
             << sql.toStdString();
     }
+}
+
+TEST_F(EmbeddedTest, IntervalsSumAndAverageExactlyAsAggregatesAndOverWindows)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE SPANS (ID NUMBER, G NUMBER, YM INTERVAL YEAR(3) TO MONTH, DS INTERVAL DAY(3) TO SECOND(9))");
+    exec(*c,
+        "INSERT INTO SPANS VALUES (1, 1, INTERVAL '1-5' YEAR TO MONTH, INTERVAL '1 00:00:00.000000001' DAY TO "
+        "SECOND(9))");
+    exec(*c, "INSERT INTO SPANS VALUES (2, 1, INTERVAL '-0-3' YEAR TO MONTH, INTERVAL '-0 00:00:00.5' DAY TO SECOND)");
+    exec(*c,
+        "INSERT INTO SPANS VALUES (3, 2, INTERVAL '100-0' YEAR(3) TO MONTH, INTERVAL '200 23:59:59' DAY(3) TO "
+        "SECOND)");
+    exec(*c, "INSERT INTO SPANS VALUES (4, 2, NULL, NULL)");
+    const Cases cases = {
+        { "SELECT SUM(YM) FROM SPANS WHERE G = 1", "+000000001-02" },
+        { "SELECT AVG(YM) FROM SPANS WHERE G = 1", "+000000000-07" },
+        { "SELECT AVG(YM) FROM SPANS WHERE ID IN (2, 4)", "-000000000-03" },
+        { "SELECT SUM(DS) FROM SPANS WHERE G = 1", "+000000000 23:59:59.500000001" },
+        { "SELECT AVG(DS) FROM SPANS WHERE G = 1", "+000000000 11:59:59.750000001" },
+        { "SELECT SUM(DS) FROM SPANS", "+000000201 23:59:58.500000001" },
+        { "SELECT SUM(DS) FROM SPANS WHERE ID = 4", "<null>" },
+        { "SELECT LISTAGG(S, ',') WITHIN GROUP (ORDER BY G) FROM (SELECT G, SUM(YM) S FROM SPANS GROUP BY G)",
+            "+000000001-02,+000000100-00" },
+        { "SELECT LISTAGG(S, ',') WITHIN GROUP (ORDER BY ID) FROM (SELECT ID, SUM(YM) OVER (ORDER BY ID ROWS "
+          "BETWEEN 1 PRECEDING AND CURRENT ROW) S FROM SPANS)",
+            "+000000001-05,+000000001-02,+000000099-09,+000000100-00" },
+        { "SELECT LISTAGG(S, ',') WITHIN GROUP (ORDER BY ID) FROM (SELECT ID, AVG(DS) OVER (PARTITION BY G) S FROM "
+          "SPANS)",
+            "+000000000 11:59:59.750000001,+000000000 11:59:59.750000001,+000000200 23:59:59.000000000,"
+            "+000000200 23:59:59.000000000" },
+        { "SELECT EXTRACT(DAY FROM SUM(DS)) FROM SPANS", "201" },
+        { "SELECT SUM(DS) + INTERVAL '1' SECOND FROM SPANS WHERE G = 1", "+000000001 00:00:00.500000001" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
 }
 
 TEST_F(EmbeddedTest, TimestampsKeepEveryDigitOfTheirFraction)

@@ -255,6 +255,19 @@ Interval Interval::fitted(int leadingPrecision, int fractionPrecision) const
     return v;
 }
 
+Interval Interval::ofUnits(bool yearToMonth, Nanos units)
+{
+    Interval v;
+    v.m_yearToMonth = yearToMonth;
+    v.m_leading = kMaxPrecision;
+    v.m_fraction = yearToMonth ? 0 : kMaxPrecision;
+    if (yearToMonth)
+        v.m_months = qint64(units);
+    else
+        v.m_nanos = units;
+    return v;
+}
+
 double Interval::orderKey() const
 {
     return m_yearToMonth ? double(m_months) : double(m_nanos) / double(kNanosPerSecond);

@@ -34,6 +34,8 @@ public:
     static Interval fromText(const QString& text, bool yearToMonth);
     // The time from b to a, to the nanosecond.
     static Interval between(const Moment& a, const Moment& b);
+    // A length in months or nanoseconds as a value of the widest type of its kind.
+    static Interval ofUnits(bool yearToMonth, Nanos units);
 
     bool isYearToMonth() const { return m_yearToMonth; }
     // The stored form at the precision of the value's type.
@@ -44,6 +46,8 @@ public:
     Interval fitted(int leadingPrecision, int fractionPrecision) const;
     // A number that orders intervals of one kind: months or seconds.
     double orderKey() const;
+    // The length in the smallest unit of the kind: months or nanoseconds.
+    Nanos units() const { return m_yearToMonth ? Nanos(m_months) : m_nanos; }
     // ORA-01839 when a month step lands on a day the month does not have.
     Moment addTo(const Moment& moment, int sign) const;
     // ORA-00932 for intervals of different kinds.

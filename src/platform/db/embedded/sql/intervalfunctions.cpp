@@ -3,6 +3,7 @@
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/interval.h"
+#include "platform/db/embedded/sql/number/exactsum.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
 namespace platform::db::embedded {
@@ -54,6 +55,60 @@ void fit(sqlite3_context* ctx, Args argv)
     if (value.isYearToMonth() != yearToMonth)
         raise(ora::kInconsistentDatatypes, { intervalKindName(yearToMonth), intervalKindName(value.isYearToMonth()) });
     resultText(ctx, value.fitted(sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3])).text());
+}
+
+// The running total of KL_IV_SUM and KL_IV_AVG: months or nanoseconds, exact; the kind is the first value's.
+struct IntervalTotal
+{
+    bool yearToMonth = false;
+    Nanos units = 0;
+    qint64 count = 0;
+};
+
+template <bool subtract> void totalStep(sqlite3_context* ctx, int, Args argv)
+{
+    if (isNull(argv[0]))
+        return;
+    guarded(ctx, [&] {
+        IntervalTotal* t = aggregateState<IntervalTotal>(ctx, true);
+        if (!t)
+            return;
+        const Interval value = intervalArg(argv[0]);
+        if (t->count == 0)
+            t->yearToMonth = value.isYearToMonth();
+        else if (value.isYearToMonth() != t->yearToMonth)
+            raise(ora::kInconsistentDatatypes,
+                { intervalKindName(t->yearToMonth), intervalKindName(value.isYearToMonth()) });
+        t->units += subtract ? -value.units() : value.units();
+        t->count += subtract ? -1 : 1;
+    });
+}
+
+// The average of a day-to-second total rounds half away from zero to the nanosecond; of a year-to-month total it
+// drops the part of a month, as dividing such an interval does.
+Nanos averageUnits(const IntervalTotal& t)
+{
+    if (t.yearToMonth)
+        return t.units / t.count;
+    const Nanos magnitude = ((t.units < 0 ? -t.units : t.units) + t.count / 2) / t.count;
+    return t.units < 0 ? -magnitude : magnitude;
+}
+
+template <bool average> void totalValue(sqlite3_context* ctx)
+{
+    guarded(ctx, [&] {
+        const IntervalTotal* t = aggregateState<IntervalTotal>(ctx, false);
+        if (!t || t->count == 0)
+            return sqlite3_result_null(ctx);
+        const Interval total = Interval::ofUnits(t->yearToMonth, average ? averageUnits(*t) : t->units);
+        resultText(ctx, total.fitted(Interval::kMaxPrecision, Interval::kMaxPrecision).text());
+    });
+}
+
+template <bool average> void totalFinal(sqlite3_context* ctx)
+{
+    totalValue<average>(ctx);
+    delete aggregateState<IntervalTotal>(ctx, false);
 }
 
 struct Entry
@@ -122,6 +177,10 @@ void registerIntervalFunctions(sqlite3* db, SessionState* state)
     for (const Entry& e : kEntries)
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, state, e.fn, nullptr, nullptr, nullptr);
+    sqlite3_create_window_function(db, "KL_IV_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, totalStep<false>,
+        totalFinal<false>, totalValue<false>, totalStep<true>, nullptr);
+    sqlite3_create_window_function(db, "KL_IV_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, totalStep<false>,
+        totalFinal<true>, totalValue<true>, totalStep<true>, nullptr);
 }
 
 } // namespace platform::db::embedded

@@ -7,6 +7,7 @@
 #include "platform/db/embedded/sql/functions/functionlibrary.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/grouping/groupingcheck.h"
+#include "platform/db/embedded/sql/interval.h"
 #include "platform/db/embedded/sql/intervaltranslation.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/number/decimal.h"
@@ -1678,8 +1679,6 @@ QString Translator::function(const Expr& e, const Scope& scope)
         return *xml;
     if (const std::optional<QString> json = jsonFunction(e, scope))
         return *json;
-    if ((name == u"SUM" || name == u"AVG") && n == 1 && isIntervalType(typeOf(*e.args[0], scope)))
-        raiseUnimplemented(name + QStringLiteral(" of intervals"));
     // NVL and REPLACE nested in their first (NVL: either) argument become one call over the run: SQLite's parser
     // takes calls nested some thirty deep at most.
     if (name == u"NVL" && n == 2) {
@@ -1809,6 +1808,9 @@ QString Translator::function(const Expr& e, const Scope& scope)
     // SQLite's MIN and MAX put long numbers after all others.
     if ((name == u"MIN" || name == u"MAX") && n == 1 && e.parts.size() <= 1 && mayBeWideNumber(*e.args[0], scope))
         sqlName = QStringLiteral("KL_") + name;
+    if ((name == u"SUM" || name == u"AVG") && n == 1 && e.parts.size() <= 1
+        && isIntervalType(typeOf(*e.args[0], scope)))
+        sqlName = QStringLiteral("KL_IV_") + name;
     if (e.parts.size() > 1) {
         sqlName = e.parts.join(u'_');
         refuseUnknownSchemaFunction(e.parts, sqlName);
@@ -2761,6 +2763,12 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
             { "TO_YMINTERVAL", "INTERVAL YEAR(9) TO MONTH" },
             { "EXTRACT", "NUMBER" },
         };
+        if ((name == u"SUM" || name == u"AVG") && e.args.size() == 1) {
+            if (const auto interval = intervalType(typeOfArgument(0)))
+                return IntervalType { interval->yearToMonth, Interval::kMaxPrecision,
+                    interval->yearToMonth ? 0 : Interval::kMaxPrecision }
+                    .declaration();
+        }
         const auto it = fixed.find(name);
         if (it != fixed.end())
             return it.value();
