@@ -261,6 +261,91 @@ TEST_F(EmbeddedTest, TimestampColumnsRoundToTheirPrecisionAndRefuseSkippedTimes)
     EXPECT_EQ(value(*c, "SELECT TO_CHAR(Z, 'HH24:MI TZH:TZM') FROM STAMPS WHERE ID = 3"), "03:30 -04:00");
 }
 
+TEST_F(EmbeddedTest, ZonedTimestampsCompareByTheirMomentInUtc)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE ZONED (ID NUMBER, Z TIMESTAMP WITH TIME ZONE)");
+    exec(*c, "CREATE INDEX ZONED_Z ON ZONED (Z)");
+    // 08:00, 08:00, 09:00 and 08:30 in UTC
+    const QStringList stamps = { "10:00:00 +02:00", "08:00:00 +00:00", "09:00:00 +00:00", "03:30:00 America/New_York" };
+    for (int id = 1; id <= stamps.size(); ++id)
+        exec(
+            *c, QStringLiteral("INSERT INTO ZONED VALUES (%1, TIMESTAMP '2024-01-01 %2')").arg(id).arg(stamps[id - 1]));
+    const Cases cases = {
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY Z, ID) FROM ZONED", "1,2,4,3" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM ZONED WHERE Z = TIMESTAMP '2024-01-01 "
+          "09:00:00 +01:00'",
+            "1,2" },
+        { "SELECT COUNT(*) FROM ZONED WHERE Z < TIMESTAMP '2024-01-01 09:00:00 +00:00'", "3" },
+        { "SELECT COUNT(*) FROM ZONED WHERE Z >= TIMESTAMP '2024-01-01 04:00:00 America/New_York'", "1" },
+        { "SELECT COUNT(*) FROM ZONED WHERE Z BETWEEN TIMESTAMP '2024-01-01 08:00:00 +00:00' AND TIMESTAMP "
+          "'2024-01-01 10:45:00 +02:00'",
+            "3" },
+        { "SELECT COUNT(DISTINCT Z) FROM ZONED", "3" },
+        { "SELECT COUNT(*) FROM (SELECT Z FROM ZONED GROUP BY Z)", "3" },
+        { "SELECT COUNT(*) FROM (SELECT DISTINCT Z FROM ZONED)", "3" },
+        { "SELECT TO_CHAR(MAX(Z), 'HH24:MI TZH:TZM') FROM ZONED", "09:00 +00:00" },
+        { "SELECT ID FROM ZONED ORDER BY Z + INTERVAL '0' SECOND DESC, ID FETCH FIRST 1 ROWS ONLY", "3" },
+        { "SELECT CASE WHEN TIMESTAMP '2024-01-01 10:00:00 +02:00' = TIMESTAMP '2024-01-01 08:00:00 +00:00' "
+          "THEN 'EQ' ELSE 'NE' END FROM DUAL",
+            "EQ" },
+        { "SELECT CASE WHEN TIMESTAMP '2024-01-01 10:00:00 +05:00' < TIMESTAMP '2024-01-01 09:00:00 +00:00' "
+          "THEN 'LT' ELSE 'GE' END FROM DUAL",
+            "LT" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
+    exec(*c, "CREATE TABLE ZONED_KEYS (Z TIMESTAMP WITH TIME ZONE UNIQUE)");
+    exec(*c, "INSERT INTO ZONED_KEYS VALUES (TIMESTAMP '2024-01-01 10:00:00 Europe/Paris')");
+    EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO ZONED_KEYS VALUES (TIMESTAMP '2024-01-01 09:00:00 +00:00')"); }), 1);
+}
+
+TEST_F(EmbeddedTest, ZonedTimestampsOfAnEarlierVersionCompareByTheirMomentOnceOpened)
+{
+    {
+        auto scott = logon("SCOTT", "tiger");
+        exec(*scott, "CREATE TABLE OLD_ZONED (ID NUMBER, Z TIMESTAMP WITH TIME ZONE)");
+        exec(*scott, "CREATE INDEX OLD_ZONED_Z ON OLD_ZONED (Z)");
+        exec(*scott, "CREATE TABLE OLD_ZONED_KEYS (Z TIMESTAMP(3) WITH TIME ZONE UNIQUE)");
+        exec(*scott, "COMMIT");
+    }
+    // The file as an earlier version wrote it: its columns ordered by the wall clock's text, one unique key holding
+    // one moment in two zones.
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(earlier,
+                  "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, ' COLLATE "
+                  "KL_MOMENT_ORDER', '') WHERE name LIKE 'SCOTT.OLD_ZONED%'; PRAGMA schema_version = 9999; "
+                  "PRAGMA writable_schema = RESET",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(earlier);
+    ASSERT_EQ(sqlite3_open_v2(demoFile().toUtf8().constData(), &earlier, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(earlier,
+                  "REINDEX \"SCOTT.OLD_ZONED\"; REINDEX \"SCOTT.OLD_ZONED_KEYS\"; "
+                  "INSERT INTO \"SCOTT.OLD_ZONED\" VALUES (1, '2024-01-01 10:00:00.000000 +02:00'), "
+                  "(2, '2024-01-01 08:00:00.000000 +00:00'), (3, '2024-01-01 09:00:00.000000 +00:00'); "
+                  "INSERT INTO \"SCOTT.OLD_ZONED_KEYS\" VALUES ('2024-01-01 10:00:00.000000 +02:00'), "
+                  "('2024-01-01 08:00:00.000000 +00:00'); "
+                  "UPDATE KL$META SET VALUE = '1' WHERE NAME = 'CATALOG_VERSION'",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(earlier);
+    sqlite3_close_v2(earlier);
+
+    auto scott = logon("SCOTT", "tiger");
+    const Cases cases = {
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY Z, ID) FROM OLD_ZONED", "1,2,3" },
+        { "SELECT COUNT(*) FROM OLD_ZONED WHERE Z = TIMESTAMP '2024-01-01 08:00:00 +00:00'", "2" },
+        { "SELECT COUNT(*) FROM OLD_ZONED WHERE Z > TIMESTAMP '2024-01-01 10:30:00 +02:00'", "1" },
+        { "SELECT COUNT(*) FROM OLD_ZONED_KEYS", "2" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*scott, sql), expected) << sql.toStdString();
+    exec(*scott, "INSERT INTO OLD_ZONED VALUES (4, TIMESTAMP '2024-01-01 11:00:00 +03:00')");
+    EXPECT_EQ(value(*scott, "SELECT COUNT(*) FROM OLD_ZONED WHERE Z = TIMESTAMP '2024-01-01 08:00:00 +00:00'"), "3");
+}
+
 TEST_F(EmbeddedTest, TimestampsStoredByAnEarlierVersionCompareAndOrderWithTodays)
 {
     {

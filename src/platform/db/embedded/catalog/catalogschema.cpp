@@ -1837,6 +1837,7 @@ void installDictionary(sqlite3* db)
     placeEarlierDemoFile(db);
     addDataPumpRoles(db);
     canonicalizeStoredTimestamps(db);
+    orderZonedTimestampsByMoment(db);
     addMissingNullKeysIndexes(db);
     // Drop what an earlier version installed.
     {

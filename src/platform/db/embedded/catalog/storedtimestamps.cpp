@@ -2,7 +2,10 @@
 
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
+
+#include <QRegularExpression>
 
 #include <utility>
 #include <vector>
@@ -47,6 +50,43 @@ void canonicalizeStoredTimestamps(sqlite3* db)
         } catch (const SqliteError&) {
             continue;
         }
+    }
+}
+
+void orderZonedTimestampsByMoment(sqlite3* db)
+{
+    static const QRegularExpression zonedColumn(QStringLiteral(R"(TIMESTAMP WITH TIME ZONE(\(\d+\))?+(?! COLLATE))"));
+    std::vector<std::pair<QString, QString>> tables;
+    {
+        Statement list(db,
+            QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND sql LIKE '%TIMESTAMP WITH "
+                           "TIME ZONE%'"));
+        while (list.step())
+            tables.emplace_back(list.text(0), list.text(1));
+    }
+    for (const auto& [table, declared] : tables) {
+        QString sql = declared;
+        sql.replace(zonedColumn, QStringLiteral("\\0 COLLATE ") + QLatin1String(kMomentOrder));
+        if (sql == declared)
+            continue;
+        execSql(db, QStringLiteral("SAVEPOINT MOMENT_ORDER"));
+        Statement version(db, QStringLiteral("PRAGMA schema_version"));
+        version.step();
+        const qint64 next = version.integer(0) + 1;
+        version = Statement();
+        execSql(db, QStringLiteral("PRAGMA writable_schema = ON"));
+        Statement declare(db, QStringLiteral("UPDATE sqlite_schema SET sql = ?2 WHERE type = 'table' AND name = ?1"));
+        declare.bindAll(table, sql);
+        declare.exec();
+        declare = Statement();
+        // The new version makes the connection read the schema again.
+        execSql(db, QStringLiteral("PRAGMA schema_version = %1; PRAGMA writable_schema = RESET").arg(next));
+        try {
+            execSql(db, QStringLiteral("REINDEX ") + quoteName(table));
+        } catch (const SqliteError&) {
+            execSql(db, QStringLiteral("ROLLBACK TO MOMENT_ORDER"));
+        }
+        execSql(db, QStringLiteral("RELEASE MOMENT_ORDER"));
     }
 }
 

@@ -10,4 +10,9 @@ namespace platform::db::embedded {
 // unique key holds in both forms stays as it is; a table whose triggers cannot run here is left as it is.
 void canonicalizeStoredTimestamps(sqlite3* db);
 
+// Declares the columns of timestamps with a time zone that earlier versions made with the order of their moments
+// (kMomentOrder), and rebuilds their indexes in it. A table whose unique key holds one moment in two zones keeps the
+// order of its wall clocks.
+void orderZonedTimestampsByMoment(sqlite3* db);
+
 } // namespace platform::db::embedded

@@ -12,6 +12,7 @@
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/passwordhash.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/oracletype.h"
 #include "platform/db/embedded/sql/queryparser.h"
@@ -139,7 +140,8 @@ QString sourceOf(const TokenStream& in, qsizetype start)
 }
 
 // The declared type of a stored column in a form SQLite accepts ("VARCHAR2(40)", "TIMESTAMP WITH TIME ZONE(6)");
-// it only sets the column's affinity, the catalog keeps the Oracle declaration.
+// it only sets the column's affinity and, for a timestamp with a time zone, its order; the catalog keeps the Oracle
+// declaration.
 QString storageType(const QString& oracleType)
 {
     if (oracleType.contains(u'.'))
@@ -155,7 +157,9 @@ QString storageType(const QString& oracleType)
     if (args.startsWith(u'*'))
         args.clear(); // NUMBER(*,s): SQLite keeps the number; the scale is the catalog's
     words = words.simplified();
-    return args.isEmpty() ? words : QStringLiteral("%1(%2)").arg(words, args);
+    const QString declared = args.isEmpty() ? words : QStringLiteral("%1(%2)").arg(words, args);
+    return comparesByMoment(oracleType) ? declared + QStringLiteral(" COLLATE ") + QLatin1String(kMomentOrder)
+                                        : declared;
 }
 
 // The kind of a stored program unit at the reading position ("PACKAGE BODY", "TRIGGER" ...), or empty.

@@ -9,6 +9,7 @@
 #include "platform/db/embedded/session/nospace.h"
 #include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/statistics/sessionstats.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 #include "platform/db/embedded/storage/spacereserve.h"
@@ -137,6 +138,7 @@ Database::Database(const QString& path)
     , m_serverProcesses(SessionDirectory::folderOf(path))
     , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
+    installMomentOrder();
     if (m_directory.usable())
         m_killWatcher = std::thread([this] { watchKillRequests(); });
 }

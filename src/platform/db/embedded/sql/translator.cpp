@@ -5,6 +5,7 @@
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/functionlibrary.h"
+#include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/grouping/groupingcheck.h"
 #include "platform/db/embedded/sql/interval.h"
@@ -48,9 +49,12 @@ int significantDigits(const QString& literal)
     return int(last - first);
 }
 
-// An object value that DISTINCT or GROUP BY compares: by its type's MAP or ORDER method, when it has one.
+// A value that DISTINCT or GROUP BY compares: an object by its type's MAP or ORDER method, when it has one, a
+// timestamp with a time zone by its moment.
 QString comparedByMethod(sqlite3* db, const QString& sql, const QString& type)
 {
+    if (comparesByMoment(type))
+        return inMomentOrder(sql);
     const std::optional<UserType> object = findUserType(db, type);
     if (!object || object->collection || !comparisonMethod(db, type))
         return sql;
@@ -565,6 +569,8 @@ QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& 
         QString text = expr(*item.expr, scope);
         if (const QString type = typeOf(*item.expr, scope); isUserTypeDeclaration(type))
             text = objectOrderKey(type, text);
+        else if (comparesByMoment(type))
+            text = inMomentOrder(text);
         else if (item.expr->kind != Expr::Kind::Number && mayBeWideNumber(*item.expr, scope))
             text = QStringLiteral("KL_NUM_KEY(%1)").arg(text);
         parts.append(orderedBy(item, text));
@@ -581,12 +587,15 @@ QString Translator::orderedBy(const OrderItem& item, const QString& key)
 
 QString Translator::orderKeys(const std::vector<OrderItem>& items, const Scope& scope)
 {
-    // The keys of an ordered aggregate, each followed by its flags: 1 descending, 2 NULLs first.
+    // The keys of an ordered aggregate, each followed by its flags: 1 descending, 2 NULLs first. A timestamp with a
+    // time zone is ordered by its wall clock in UTC.
     QString sql;
     for (const OrderItem& item : items) {
         const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+        const QString key = expr(*item.expr, scope);
         sql += QStringLiteral(", %1, %2")
-                   .arg(expr(*item.expr, scope))
+                   .arg(comparesByMoment(typeOf(*item.expr, scope)) ? QStringLiteral("SYS_EXTRACT_UTC(%1)").arg(key)
+                                                                    : key)
                    .arg((item.descending ? 1 : 0) | (nullsFirst ? 2 : 0));
     }
     return sql;
@@ -2409,6 +2418,9 @@ QString Translator::operation(const QString& op, const Expr& l, const Expr& r, c
     if (op == u"*")
         return QStringLiteral("KL_MUL(%1, %2)").arg(left, right);
     static const QSet<QString> ordering = { "<", ">", "<=", ">=" };
+    if ((ordering.contains(op) || op == u"=" || op == u"<>" || op == u"!=")
+        && (comparesByMoment(lt) || comparesByMoment(rt)))
+        return QStringLiteral("(%1 %2 %3)").arg(inMomentOrder(left), op, right);
     if (ordering.contains(op) && (mayBeWideNumber(l, scope) || mayBeWideNumber(r, scope)))
         return QStringLiteral("(KL_NUM_CMP(%1, %2) %3 0)").arg(left, right, op);
     return u'(' + left + u' ' + op + u' ' + right + u')';

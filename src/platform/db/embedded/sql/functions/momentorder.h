@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::db::embedded {
+
+// TIMESTAMP WITH TIME ZONE values compare by their moment in UTC, whatever zone each is written in: 10:00 +02:00
+// equals 08:00 +00:00 and comes before 09:00 +00:00. SQLite applies the order, a collating sequence on the stored
+// text, to the columns declared with it and to the operands that name it.
+inline constexpr char kMomentOrder[] = "KL_MOMENT_ORDER";
+
+// Makes the order known to every SQLite connection this program opens from now on.
+void installMomentOrder();
+
+// Whether values of the type compare by their moment: TIMESTAMP WITH TIME ZONE, not WITH LOCAL TIME ZONE.
+bool comparesByMoment(const QString& oracleType);
+
+// An operand that compares, sorts and groups by its moment.
+QString inMomentOrder(const QString& sql);
+
+} // namespace platform::db::embedded
