@@ -839,6 +839,13 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
           "DBMS_OUTPUT.PUT_LINE(a - b || ' ' || s);\n"
           "DBMS_OUTPUT.PUT_LINE(TO_CHAR(a + NUMTODSINTERVAL(1.5, 'SECOND'), 'HH24:MI:SS.FF3')); END;",
             { "+000000002 01:30:00.500000000 +000000002 01:30:00.500000000", "10:00:02.000" } },
+        { "DECLARE x INTERVAL DAY(3) TO SECOND(2) := INTERVAL '1' DAY; y INTERVAL YEAR TO MONTH;\n"
+          "BEGIN y := NUMTOYMINTERVAL(14, 'MONTH'); DBMS_OUTPUT.PUT_LINE(x || ' ' || y || ' '\n"
+          "|| EXTRACT(DAY FROM x + INTERVAL '36' HOUR) || ' ' || EXTRACT(YEAR FROM y) || ' '\n"
+          "|| EXTRACT(MONTH FROM DATE '2024-05-06')); x := y; END;",
+            { "+001 00:00:00.00 +01-02 2 1 5", "ORA-06502: PL/SQL: numeric or value error" } },
+        { "DECLARE x INTERVAL DAY(1) TO SECOND := INTERVAL '10' DAY; BEGIN NULL; END;",
+            { "ORA-01873: the leading precision of the interval is too small" } },
         { "DECLARE d DATE := DATE '2024-01-31' + INTERVAL '1' MONTH; BEGIN NULL; END;",
             { "ORA-01839: date not valid for month specified" } },
         { "BEGIN DBMS_OUTPUT.PUT_LINE(INTERVAL '1 25' DAY TO HOUR); END;", { "ORA-06550: line 1, column 28:" } },

@@ -5,6 +5,7 @@
 #include "platform/db/embedded/plsql/runtime.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
+#include "platform/db/embedded/sql/interval.h"
 
 #include <QDateTime>
 
@@ -463,27 +464,59 @@ QString sqlTypeOf(const Value& date)
 
 } // namespace
 
-Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int count)
+namespace {
+
+// Values handed to SQL as binds: the placeholder each stands at in the SQL text, and the binds.
+struct SqlArguments
 {
     QStringList placeholders;
     std::vector<BindValue> binds;
+};
+
+SqlArguments sqlArguments(const Value* args, int count)
+{
+    SqlArguments result;
     for (int i = 0; i < count; ++i) {
         // A bind alone is of no type to SQL: a date says so, that its format and arithmetic apply.
         const QString placeholder = QStringLiteral(":KL$A%1").arg(i + 1);
-        placeholders.append(args[i].type == Value::Type::Date
+        result.placeholders.append(args[i].type == Value::Type::Date
                 ? QStringLiteral("CAST(%1 AS %2)").arg(placeholder, sqlTypeOf(args[i]))
                 : placeholder);
-        binds.push_back({ QStringLiteral("KL$A%1").arg(i + 1), args[i].toVariant(), {} });
+        result.binds.push_back({ QStringLiteral("KL$A%1").arg(i + 1), args[i].toVariant(), {} });
     }
-    // A function called without parentheses (SYSTIMESTAMP, CURRENT_DATE ...) is named alone.
-    const QString call = count == 0 ? name : QStringLiteral("%1(%2)").arg(name, placeholders.join(u", "));
-    const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(call);
-    auto cursor = ctx.runtime.host().runSql(sql, binds, {});
+    return result;
+}
+
+Value selectedValue(Context& ctx, const QString& expression, const std::vector<BindValue>& binds)
+{
+    auto cursor = ctx.runtime.host().runSql(QStringLiteral("SELECT %1 FROM DUAL").arg(expression), binds, {});
     std::vector<QVariant> row;
     if (!cursor->fetch(row) || row.empty())
         return {};
     const FieldType type = cursor->columns().empty() ? FieldType::Unknown : cursor->columns().front().type;
     return Value::fromColumn(row[0], type);
+}
+
+} // namespace
+
+Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int count)
+{
+    const SqlArguments sql = sqlArguments(args, count);
+    // A function called without parentheses (SYSTIMESTAMP, CURRENT_DATE ...) is named alone.
+    const QString call = count == 0 ? name : QStringLiteral("%1(%2)").arg(name, sql.placeholders.join(u", "));
+    return selectedValue(ctx, call, sql.binds);
+}
+
+Value extractField(Context& ctx, Value* args, int)
+{
+    const Value& source = args[1];
+    if (source.isNull())
+        return {};
+    if (const auto interval = source.type == Value::Type::Text ? Interval::read(source.s) : std::nullopt)
+        return Value::real(interval->field(args[0].s));
+    const SqlArguments sql = sqlArguments(&source, 1);
+    return selectedValue(
+        ctx, QStringLiteral("EXTRACT(%1 FROM %2)").arg(args[0].s, sql.placeholders.front()), sql.binds);
 }
 
 NativeFunction nativeFunction(const QString& name, int argumentCount)

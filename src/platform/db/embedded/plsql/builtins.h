@@ -13,6 +13,9 @@ bool isSqlFunction(const QString& name);
 // A SQL function's value for these arguments, evaluated by SQL as SELECT name(args) FROM DUAL: the one form both
 // languages share.
 Value sqlFunctionValue(Context& ctx, const QString& name, const Value* args, int count);
+// EXTRACT(field FROM source) of a date, timestamp or interval: args are the field's name, one the parser
+// checked, and the source.
+Value extractField(Context& ctx, Value* args, int count);
 
 // A routine of a server package (DBMS_OUTPUT.PUT_LINE ...) with its parameters.
 struct BuiltinRoutine

@@ -371,6 +371,7 @@ private:
     ExprPtr variableChain(ExprPtr base, const Symbol& symbol, std::vector<Argument>& pendingArgs);
     ExprPtr treatExpression();
     QString intervalFields();
+    ExprPtr extractExpression();
     ExprPtr resultChain(ExprPtr call);
     ExprPtr makeBinary(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
     ExprPtr comparisonOf(BinaryExpr::Op op, ExprPtr l, ExprPtr r, const Token& t);
@@ -1133,18 +1134,26 @@ TypeSpec Compiler::parseType()
         return type;
     }
     if (word == u"INTERVAL") {
+        // The name stays as written without precisions; the leading precision and the fraction's digits go apart.
+        QString declaration = type.name;
         while (m_in.peek().isName() || m_in.peekSymbol(u"(")) {
             if (m_in.acceptSymbol(u"(")) {
-                m_in.take();
+                declaration += u'(' + m_in.take().text + u')';
                 expectSymbol(")");
             } else if (m_in.peekWord(u"YEAR") || m_in.peekWord(u"MONTH") || m_in.peekWord(u"DAY")
                 || m_in.peekWord(u"SECOND") || m_in.peekWord(u"TO")) {
-                type.name += u' ' + m_in.take().text;
+                const QString part = u' ' + m_in.take().text;
+                type.name += part;
+                declaration += part;
             } else {
                 break;
             }
         }
         type.kind = TypeSpec::Kind::Text;
+        if (const std::optional<IntervalType> interval = intervalType(declaration)) {
+            type.precision = interval->leading;
+            type.fraction = interval->fraction;
+        }
         return type;
     }
     if (word == u"BOOLEAN") {
@@ -3083,6 +3092,8 @@ ExprPtr Compiler::primary()
         }
         return literal;
     }
+    if (t.isWord(u"EXTRACT") && m_in.peekSymbol(u"(", 1) && m_in.peekWord(u"FROM", 3))
+        return extractExpression();
     if (t.isWord(u"NOT"))
         return notExpr();
     if ((t.isWord(u"SET") || t.isWord(u"CARDINALITY")) && m_in.peekSymbol(u"(", 1))
@@ -3110,6 +3121,28 @@ QString Compiler::intervalFields()
     if (m_in.acceptWord(u"TO"))
         fields += QStringLiteral(" TO ") + field();
     return fields;
+}
+
+// EXTRACT(field FROM source) of a date, timestamp or interval.
+ExprPtr Compiler::extractExpression()
+{
+    static const QSet<QString> fields = { "YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "TIMEZONE_HOUR",
+        "TIMEZONE_MINUTE", "TIMEZONE_REGION", "TIMEZONE_ABBR" };
+    auto call = node<NativeCallExpr>(m_in.take());
+    call->name = QStringLiteral("EXTRACT");
+    call->function = extractField;
+    expectSymbol("(");
+    const Token field = m_in.peek();
+    if (!fields.contains(field.text.toUpper()))
+        syntaxError(QStringLiteral("YEAR MONTH DAY HOUR MINUTE SECOND TIMEZONE_HOUR TIMEZONE_MINUTE TIMEZONE_REGION "
+                                   "TIMEZONE_ABBR"));
+    auto name = node<ConstExpr>(m_in.take());
+    name->value = Value::text(field.text.toUpper());
+    call->args.push_back(std::move(name));
+    expectWord("FROM");
+    call->args.push_back(expression());
+    expectSymbol(")");
+    return call;
 }
 
 // TREAT(object AS [REF] type)[.attribute ...]: the object seen as of a subtype.

@@ -6,6 +6,7 @@
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
+#include "platform/db/embedded/sql/interval.h"
 #include "platform/db/timestampvalue.h"
 
 #include <QRegularExpression>
@@ -137,6 +138,25 @@ Value fittedDate(const QString& stored, int fractionDigits)
     if (fractionDigits < 0)
         return Value::date(storeDate(moment->value));
     return Value::date(storeTimestamp(moment->rounded(fractionDigits), storedWithZone(stored)));
+}
+
+// An interval as a variable of the type keeps it: of the type's kind, at its precisions. A text in SQL's form or
+// ISO 8601's converts.
+Value fittedInterval(const Value& v, const TypeSpec& type)
+{
+    if (v.type != Value::Type::Text)
+        raise(ora::kPlsqlNumericOrValueError, { QString() });
+    // A type taken from elsewhere (a column's %TYPE) may come with its precisions in its name.
+    const std::optional<IntervalType> declared = type.precision > 0
+        ? IntervalType { type.name.contains(u"YEAR"), type.precision, std::max(type.fraction, 0) }
+        : intervalType(type.name);
+    if (!declared)
+        return v;
+    const std::optional<Interval> held = Interval::read(v.s);
+    const Interval value = held ? *held : Interval::fromText(v.s, declared->yearToMonth);
+    if (value.isYearToMonth() != declared->yearToMonth)
+        raise(ora::kPlsqlNumericOrValueError, { QString() });
+    return Value::text(value.fitted(declared->leading, declared->fraction).text());
 }
 
 } // namespace
@@ -297,6 +317,8 @@ Value coerce(Value v, const TypeSpec& type, Context& ctx)
         return Value::exact(d);
     }
     case TypeSpec::Kind::Text: {
+        if (type.name.startsWith(u"INTERVAL"))
+            return fittedInterval(v, type);
         if (v.type == Value::Type::Boolean)
             raise(ora::kPlsqlNumericOrValueError, { QString() });
         QString text = implicitText(v, ctx);
