@@ -418,10 +418,11 @@ TEST_F(SessionProcessTest, AnotherProgramsStatementShowsWhileItWaits)
     EXPECT_EQ(value(*admin,
                   "SELECT Q.SQL_TEXT FROM V$SESSION S JOIN V$SQL Q ON Q.SQL_ID = S.PREV_SQL_ID WHERE S.SID = " + sid),
         "select 'READY' from dual");
-    EXPECT_EQ(
-        value(*admin, "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SQL_TEXT LIKE 'update emp set comm%' AND SID = " + sid),
-        "1");
-    // the objects come with the program's next publication after it began to wait
+    // the cursor and the objects it uses come with the program's next publication after it began to wait
+    const QString cursors
+        = "SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SQL_TEXT LIKE 'update emp set comm%' AND SID = " + sid;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(*admin, cursors) == "1"; }, 30000))
+        << value(*admin, cursors).toStdString();
     const QString accessed = "SELECT OWNER || '.' || OBJECT FROM V$ACCESS WHERE TYPE = 'TABLE' AND SID = " + sid;
     EXPECT_TRUE(QTest::qWaitFor([&] { return value(*admin, accessed) == "SCOTT.EMP"; }, 30000))
         << value(*admin, accessed).toStdString();
