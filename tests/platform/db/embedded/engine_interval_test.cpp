@@ -300,6 +300,33 @@ TEST_F(EmbeddedTest, ZonedTimestampsCompareByTheirMomentInUtc)
     EXPECT_EQ(oraCode([&] { exec(*c, "INSERT INTO ZONED_KEYS VALUES (TIMESTAMP '2024-01-01 09:00:00 +00:00')"); }), 1);
 }
 
+TEST_F(EmbeddedTest, TheSessionsTimeZoneIsTheOneAlterSessionSets)
+{
+    auto c = logon("SCOTT", "tiger");
+    const QString computers = value(*c, "SELECT SESSIONTIMEZONE FROM DUAL");
+    EXPECT_EQ(value(*c, "SELECT TO_CHAR(CURRENT_TIMESTAMP, 'TZR') FROM DUAL"), computers);
+    exec(*c, "ALTER SESSION SET TIME_ZONE = '+5:00'");
+    const Cases cases = {
+        { "SELECT SESSIONTIMEZONE FROM DUAL", "+05:00" },
+        { "SELECT TO_CHAR(CURRENT_TIMESTAMP, 'TZH:TZM') FROM DUAL", "+05:00" },
+        { "SELECT TO_CHAR(TIMESTAMP '2024-01-01 00:00:00 +00:00' AT LOCAL, 'HH24:MI TZR') FROM DUAL", "05:00 +05:00" },
+        { "SELECT ROUND((CAST(LOCALTIMESTAMP AS DATE) - CAST(SYS_EXTRACT_UTC(CURRENT_TIMESTAMP) AS DATE)) * 24) "
+          "FROM DUAL",
+            "5" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
+    exec(*c, "ALTER SESSION SET TIME_ZONE = 'europe/paris'");
+    EXPECT_EQ(value(*c, "SELECT SESSIONTIMEZONE || ' ' || TO_CHAR(CURRENT_TIMESTAMP, 'TZR') FROM DUAL"),
+        "Europe/Paris Europe/Paris");
+    EXPECT_EQ(oraCode([&] { exec(*c, "ALTER SESSION SET TIME_ZONE = 'Nowhere/Town'"); }), 1882);
+    EXPECT_EQ(value(*c, "SELECT SESSIONTIMEZONE FROM DUAL"), "Europe/Paris");
+    exec(*c, "ALTER SESSION SET TIME_ZONE = DBTIMEZONE");
+    EXPECT_EQ(value(*c, "SELECT SESSIONTIMEZONE FROM DUAL"), "+00:00");
+    exec(*c, "ALTER SESSION SET TIME_ZONE = LOCAL");
+    EXPECT_EQ(value(*c, "SELECT SESSIONTIMEZONE FROM DUAL"), computers);
+}
+
 TEST_F(EmbeddedTest, ZonedTimestampsOfAnEarlierVersionCompareByTheirMomentOnceOpened)
 {
     {

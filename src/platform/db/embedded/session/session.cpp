@@ -22,6 +22,7 @@
 #include "platform/db/embedded/session/systemparameters.h"
 #include "platform/db/embedded/sql/dml/multitableinsert.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/nlssettings.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/rowid.h"
@@ -39,6 +40,16 @@
 namespace platform::db::embedded {
 
 namespace {
+
+// The zone ALTER SESSION SET TIME_ZONE names: an offset or a region as SESSIONTIMEZONE shows it, the database's
+// zone for DBTIMEZONE, none (the computer's) for LOCAL. A region not known is ORA-01882.
+QString sessionTimeZone(const Token& value)
+{
+    if (value.isWord(u"LOCAL"))
+        return {};
+    const QString zone = value.isWord(u"DBTIMEZONE") ? QStringLiteral("+00:00") : value.text;
+    return zoneNameOf(momentIn(QDateTime::currentDateTimeUtc(), zone));
+}
 
 // Whether a DML statement ends in "RETURNING ... INTO :bind, ...": its values go to the caller's variables.
 bool returnsIntoBinds(const QString& sql)
@@ -1266,6 +1277,8 @@ void EmbeddedSession::runSessionStatement(TokenStream& in)
             m_database->setSessionSchema(m_state.sid, value.text);
         } else if (name == u"EVENTS") {
             setTraceOption(name, value);
+        } else if (name == u"TIME_ZONE") {
+            m_state.timeZone = sessionTimeZone(value);
         } else if (!kSessionOnlyOptions.contains(name)) {
             setSessionParameter(name.toLower(), value);
         }

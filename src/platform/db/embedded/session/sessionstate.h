@@ -28,6 +28,8 @@ struct SessionState
     QString nlsDateLanguage = QStringLiteral("JAPANESE");
     QString nlsTerritory = QStringLiteral("JAPAN");
     QString nlsCurrency = QStringLiteral("￥");
+    // The zone ALTER SESSION SET TIME_ZONE set ("+05:00", "Europe/Paris"); empty for the computer's.
+    QString timeZone;
     std::function<qint64(qint64 sequenceId)> nextValue;
     QHash<qint64, qint64> currentValues;
     std::function<QString()> sessionsJson;

@@ -1637,8 +1637,8 @@ QString Translator::column(const Expr& e, const Scope& scope)
             { "SYSDATE", "KL_SYSDATE()" },
             { "CURRENT_DATE", "KL_SYSDATE()" },
             { "SYSTIMESTAMP", "KL_SYSTIMESTAMP()" },
-            { "CURRENT_TIMESTAMP", "KL_SYSTIMESTAMP()" },
-            { "LOCALTIMESTAMP", "KL_SYSTIMESTAMP()" },
+            { "CURRENT_TIMESTAMP", "KL_CURRENT_TIMESTAMP()" },
+            { "LOCALTIMESTAMP", "KL_LOCALTIMESTAMP()" },
             { "USER", "KL_SESSION_USER()" },
             { "UID", "KL_SESSION_UID()" },
             // the user who called, whom a definer's rights unit sees as well
@@ -2631,7 +2631,9 @@ QString Translator::typeOf(const Expr& e, const Scope& scope) const
         const QString last = e.parts.last();
         if (last == u"SYSDATE" || last == u"CURRENT_DATE")
             return QStringLiteral("DATE");
-        if (last == u"SYSTIMESTAMP" || last == u"CURRENT_TIMESTAMP" || last == u"LOCALTIMESTAMP")
+        if (last == u"CURRENT_TIMESTAMP")
+            return QStringLiteral("TIMESTAMP(6) WITH TIME ZONE");
+        if (last == u"SYSTIMESTAMP" || last == u"LOCALTIMESTAMP")
             return QStringLiteral("TIMESTAMP(6)");
         if (last == u"ROWNUM" || last == u"UID" || last == u"ORA_INVOKING_USERID" || last == u"LEVEL"
             || last == u"NEXTVAL" || last == u"CURRVAL")

@@ -19,6 +19,20 @@ const SessionState& zoneSession(sqlite3_context* ctx)
     return *static_cast<const SessionState*>(sqlite3_user_data(ctx));
 }
 
+// The session's zone: the one ALTER SESSION SET TIME_ZONE set, else the computer's offset.
+QString sessionZone(sqlite3_context* ctx)
+{
+    const QString& set = zoneSession(ctx).timeZone;
+    return set.isEmpty() ? offsetName(QDateTime::currentDateTime().offsetFromUtc()) : set;
+}
+
+// The current moment in the session's zone.
+Moment nowInSessionZone(sqlite3_context* ctx)
+{
+    const Moment now = currentMoment();
+    return Moment(momentIn(now.value, sessionZone(ctx)), now.nanos);
+}
+
 // The zones NEW_TIME knows, by their hours ahead of UTC.
 double newTimeZoneHours(const QString& zone)
 {
@@ -77,8 +91,10 @@ const ZoneDefinition kZoneFunctions[] = {
          const Moment value = momentArg(ctx, argv[0]);
          resultText(ctx, storeTimestamp(Moment(momentIn(value.value, text(argv[1])), value.nanos), true));
      }) },
-    { "KL_SESSIONTIMEZONE", 0, false,
-        KL_LIBRARY_FN(resultText(ctx, offsetName(QDateTime::currentDateTime().offsetFromUtc()))) },
+    { "KL_SESSIONTIMEZONE", 0, false, KL_LIBRARY_FN(resultText(ctx, sessionZone(ctx))) },
+    // CURRENT_TIMESTAMP with the session's zone, LOCALTIMESTAMP its wall clock there.
+    { "KL_CURRENT_TIMESTAMP", 0, false, KL_LIBRARY_FN(resultText(ctx, storeTimestamp(nowInSessionZone(ctx), true))) },
+    { "KL_LOCALTIMESTAMP", 0, false, KL_LIBRARY_FN(resultText(ctx, storeTimestamp(nowInSessionZone(ctx), false))) },
 };
 
 } // namespace
