@@ -844,6 +844,10 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
           "|| EXTRACT(DAY FROM x + INTERVAL '36' HOUR) || ' ' || EXTRACT(YEAR FROM y) || ' '\n"
           "|| EXTRACT(MONTH FROM DATE '2024-05-06')); x := y; END;",
             { "+001 00:00:00.00 +01-02 2 1 5", "ORA-06502: PL/SQL: numeric or value error" } },
+        { "BEGIN DBMS_OUTPUT.PUT_LINE(CASE WHEN INTERVAL '5' DAY * 1 < INTERVAL '3' DAY THEN 'shorter' END\n"
+          "|| CASE WHEN INTERVAL '-1' DAY < INTERVAL '1' SECOND THEN 'negative' END\n"
+          "|| CASE WHEN INTERVAL '36' HOUR = NUMTODSINTERVAL(1.5, 'DAY') THEN ' equal' END); END;",
+            { "negative equal" } },
         { "DECLARE x INTERVAL DAY(1) TO SECOND := INTERVAL '10' DAY; BEGIN NULL; END;",
             { "ORA-01873: the leading precision of the interval is too small" } },
         { "DECLARE d DATE := DATE '2024-01-31' + INTERVAL '1' MONTH; BEGIN NULL; END;",

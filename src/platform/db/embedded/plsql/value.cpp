@@ -278,6 +278,16 @@ int compareValues(const Value& a, const Value& b)
         return Decimal::compare(a.toDecimal(), b.toDecimal());
     if (a.type == T::Boolean && b.type == T::Boolean)
         return int(a.b) - int(b.b);
+    // Intervals of a kind compare by their length, whatever the precisions their texts are written at.
+    if (a.type == T::Text && b.type == T::Text) {
+        const auto x = Interval::read(a.s);
+        const auto y = x ? Interval::read(b.s) : std::nullopt;
+        if (y && x->isYearToMonth() == y->isYearToMonth()) {
+            const double p = x->orderKey();
+            const double q = y->orderKey();
+            return p < q ? -1 : p > q ? 1 : 0;
+        }
+    }
     const int c = a.toText().compare(b.toText());
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
