@@ -157,6 +157,47 @@ TEST_F(EmbeddedTest, IntervalsSumAndAverageExactlyAsAggregatesAndOverWindows)
         EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
 }
 
+TEST_F(EmbeddedTest, IntervalsOrderAndCompareByTheirLength)
+{
+    auto c = logon("SCOTT", "tiger");
+    exec(*c, "CREATE TABLE SPANS (ID NUMBER, YM INTERVAL YEAR(3) TO MONTH, DS INTERVAL DAY(3) TO SECOND(9))");
+    exec(*c,
+        "INSERT INTO SPANS VALUES (1, INTERVAL '2-0' YEAR TO MONTH, INTERVAL '200 0:00:00.000000002' DAY(3) "
+        "TO SECOND(9))");
+    exec(*c, "INSERT INTO SPANS VALUES (2, INTERVAL '-1-11' YEAR TO MONTH, INTERVAL '-0 0:00:00.5' DAY TO SECOND)");
+    exec(*c, "INSERT INTO SPANS VALUES (3, INTERVAL '-10-0' YEAR(3) TO MONTH, INTERVAL '-3 0:00:00' DAY TO SECOND)");
+    exec(*c,
+        "INSERT INTO SPANS VALUES (4, INTERVAL '100-1' YEAR(3) TO MONTH, INTERVAL '200 0:00:00.000000001' DAY(3) "
+        "TO SECOND(9))");
+    exec(*c,
+        "INSERT INTO SPANS VALUES (5, INTERVAL '0-3' YEAR TO MONTH, INTERVAL '9 23:59:59.999999999' DAY TO "
+        "SECOND(9))");
+    const Cases cases = {
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SPANS WHERE YM < INTERVAL '0' MONTH", "2,3" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SPANS WHERE DS > INTERVAL '200' DAY(3)", "1,4" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM SPANS WHERE DS BETWEEN INTERVAL '-1' DAY AND "
+          "INTERVAL '10' DAY",
+            "2,5" },
+        { "SELECT COUNT(*) FROM SPANS WHERE DS = INTERVAL '200 0:00:00.000000001' DAY(3) TO SECOND(9)", "1" },
+        { "SELECT MIN(YM) || ' ' || MAX(YM) FROM SPANS", "-010-00 +100-01" },
+        { "SELECT MIN(DS) || ' ' || MAX(DS) FROM SPANS", "-003 00:00:00.000000000 +200 00:00:00.000000002" },
+        { "SELECT MAX(DS - INTERVAL '1' SECOND) FROM SPANS", "+000000199 23:59:59.000000002" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY DS) FROM SPANS", "3,2,5,4,1" },
+        { "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY YM DESC) FROM SPANS", "4,1,5,2,3" },
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(value(*c, sql), expected) << sql.toStdString();
+    const QList<QPair<QString, QList<QStringList>>> orders = {
+        { "SELECT ID FROM SPANS ORDER BY YM", { { "3" }, { "2" }, { "5" }, { "1" }, { "4" } } },
+        { "SELECT ID FROM SPANS ORDER BY DS DESC", { { "1" }, { "4" }, { "5" }, { "2" }, { "3" } } },
+        { "SELECT ID FROM SPANS ORDER BY DS - INTERVAL '1' DAY", { { "3" }, { "2" }, { "5" }, { "4" }, { "1" } } },
+        { "SELECT ID FROM (SELECT ID, ROW_NUMBER() OVER (ORDER BY YM) R FROM SPANS) ORDER BY R",
+            { { "3" }, { "2" }, { "5" }, { "1" }, { "4" } } },
+    };
+    for (const auto& [sql, expected] : orders)
+        EXPECT_EQ(rows(*c, sql), expected) << sql.toStdString();
+}
+
 TEST_F(EmbeddedTest, TimestampsKeepEveryDigitOfTheirFraction)
 {
     auto c = logon("SCOTT", "tiger");

@@ -6,6 +6,9 @@
 #include "platform/db/embedded/sql/number/exactsum.h"
 #include "platform/db/embedded/sql/sqlitefunction.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform::db::embedded {
 
 namespace {
@@ -111,6 +114,92 @@ template <bool average> void totalFinal(sqlite3_context* ctx)
     delete aggregateState<IntervalTotal>(ctx, false);
 }
 
+// A stored interval read from its bytes for the collation: the kind and the length in months or nanoseconds.
+struct StoredLength
+{
+    bool daySecond = false;
+    Nanos units = 0;
+};
+
+std::optional<StoredLength> storedLength(const char* text, int size)
+{
+    int at = 1;
+    auto digits = [&](int most, Nanos& into) {
+        const int from = at;
+        while (at < size && at - from < most && text[at] >= '0' && text[at] <= '9')
+            into = into * 10 + (text[at++] - '0');
+        return at - from;
+    };
+    auto field
+        = [&](char separator, Nanos& into) { return at < size && text[at++] == separator && digits(2, into) == 2; };
+    if (size < 4 || (text[0] != '+' && text[0] != '-'))
+        return std::nullopt;
+    StoredLength length;
+    Nanos lead = 0;
+    if (digits(Interval::kMaxPrecision, lead) == 0 || at >= size)
+        return std::nullopt;
+    Nanos months = 0;
+    Nanos hours = 0;
+    Nanos minutes = 0;
+    Nanos seconds = 0;
+    if (text[at] == '-') {
+        if (!field('-', months))
+            return std::nullopt;
+        length.units = lead * 12 + months;
+    } else {
+        length.daySecond = true;
+        if (!field(' ', hours) || !field(':', minutes) || !field(':', seconds))
+            return std::nullopt;
+        Nanos fraction = 0;
+        int places = 0;
+        if (at < size && text[at] == '.') {
+            ++at;
+            places = digits(Interval::kMaxPrecision, fraction);
+        }
+        for (; places < Interval::kMaxPrecision; ++places)
+            fraction *= 10;
+        length.units = (((lead * 24 + hours) * 60 + minutes) * 60 + seconds) * 1'000'000'000 + fraction;
+    }
+    if (at != size)
+        return std::nullopt;
+    if (text[0] == '-')
+        length.units = -length.units;
+    return length;
+}
+
+// KL_INTERVAL: intervals in the order of their lengths, year-to-month ones first; a text that is no interval
+// comes after them in the order of its bytes.
+int compareIntervals(void*, int sizeA, const void* a, int sizeB, const void* b)
+{
+    const auto x = storedLength(static_cast<const char*>(a), sizeA);
+    const auto y = storedLength(static_cast<const char*>(b), sizeB);
+    if (x && y) {
+        if (x->daySecond != y->daySecond)
+            return x->daySecond ? 1 : -1;
+        return x->units < y->units ? -1 : x->units > y->units ? 1 : 0;
+    }
+    if (x || y)
+        return x ? -1 : 1;
+    const int common = std::memcmp(a, b, size_t(std::min(sizeA, sizeB)));
+    return common != 0 ? common : sizeA - sizeB;
+}
+
+// KL_IV_ORDER(interval): a text whose byte order is the order of the intervals' lengths, for the ORDER BY of an
+// ordered aggregate: the length moved above zero, in a fixed number of digits.
+QString orderText(const Interval& value)
+{
+    constexpr int kDigits = 24; // nine digits of days in nanoseconds, and the offset that makes them positive
+    Nanos shifted = value.units();
+    Nanos offset = 1;
+    for (int i = 1; i < kDigits; ++i)
+        offset *= 10;
+    shifted += offset;
+    QString digits(kDigits, u'0');
+    for (int i = kDigits - 1; i >= 0 && shifted > 0; --i, shifted /= 10)
+        digits[i] = QChar(u'0' + int(shifted % 10));
+    return digits;
+}
+
 struct Entry
 {
     const char* name;
@@ -140,6 +229,7 @@ const Entry kEntries[] = {
              raise(ora::kDivisorIsZero);
          resultText(ctx, intervalArg(argv[0]).times(1.0 / divisor).text());
      }) },
+    { "KL_IV_ORDER", 1, KL_IV_FN(resultText(ctx, orderText(intervalArg(argv[0])))) },
     { "KL_IV_KEY", 1, KL_IV_FN(sqlite3_result_double(ctx, intervalArg(argv[0]).orderKey())) },
     { "KL_DT_ADD_IV", 3, KL_IV_FN({
          const Moment moved = intervalArg(argv[1]).addTo(momentArg(ctx, argv[0]), sqlite3_value_int(argv[2]));
@@ -177,6 +267,7 @@ void registerIntervalFunctions(sqlite3* db, SessionState* state)
     for (const Entry& e : kEntries)
         sqlite3_create_function_v2(
             db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, state, e.fn, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, "KL_INTERVAL", SQLITE_UTF8, nullptr, compareIntervals, nullptr);
     sqlite3_create_window_function(db, "KL_IV_SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, totalStep<false>,
         totalFinal<false>, totalValue<false>, totalStep<true>, nullptr);
     sqlite3_create_window_function(db, "KL_IV_AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, totalStep<false>,

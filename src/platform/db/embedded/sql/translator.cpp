@@ -241,6 +241,12 @@ void conjuncts(const Expr* e, std::vector<const Expr*>& out)
         out = chain(*e, { QStringLiteral("AND") });
 }
 
+// An interval compared and ordered by its length rather than its text.
+QString intervalOrdered(const QString& sql)
+{
+    return QStringLiteral("(%1) COLLATE KL_INTERVAL").arg(sql);
+}
+
 // The first column marked "(+)" in an expression, or null.
 const Expr* outerJoinColumn(const Expr& e)
 {
@@ -571,6 +577,8 @@ QString Translator::orderList(const std::vector<OrderItem>& items, const Scope& 
             text = objectOrderKey(type, text);
         else if (comparesByMoment(type))
             text = inMomentOrder(text);
+        else if (isIntervalType(type))
+            text = intervalOrdered(text);
         else if (item.expr->kind != Expr::Kind::Number && mayBeWideNumber(*item.expr, scope))
             text = QStringLiteral("KL_NUM_KEY(%1)").arg(text);
         parts.append(orderedBy(item, text));
@@ -588,15 +596,16 @@ QString Translator::orderedBy(const OrderItem& item, const QString& key)
 QString Translator::orderKeys(const std::vector<OrderItem>& items, const Scope& scope)
 {
     // The keys of an ordered aggregate, each followed by its flags: 1 descending, 2 NULLs first. A timestamp with a
-    // time zone is ordered by its wall clock in UTC.
+    // time zone is ordered by its wall clock in UTC, an interval by its length.
     QString sql;
     for (const OrderItem& item : items) {
         const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.descending);
+        const QString type = typeOf(*item.expr, scope);
         const QString key = expr(*item.expr, scope);
-        sql += QStringLiteral(", %1, %2")
-                   .arg(comparesByMoment(typeOf(*item.expr, scope)) ? QStringLiteral("SYS_EXTRACT_UTC(%1)").arg(key)
-                                                                    : key)
-                   .arg((item.descending ? 1 : 0) | (nullsFirst ? 2 : 0));
+        const QString ordered = comparesByMoment(type) ? QStringLiteral("SYS_EXTRACT_UTC(%1)").arg(key)
+            : isIntervalType(type)                     ? QStringLiteral("KL_IV_ORDER(%1)").arg(key)
+                                                       : key;
+        sql += QStringLiteral(", %1, %2").arg(ordered).arg((item.descending ? 1 : 0) | (nullsFirst ? 2 : 0));
     }
     return sql;
 }
@@ -1825,10 +1834,13 @@ QString Translator::function(const Expr& e, const Scope& scope)
         refuseUnknownSchemaFunction(e.parts, sqlName);
     }
     QString sql = quoteName(sqlName);
+    QString argList = args(e, scope);
+    if ((name == u"MIN" || name == u"MAX") && n == 1 && isIntervalType(typeOf(*e.args[0], scope)))
+        argList = intervalOrdered(argList);
     if (n == 1 && e.args[0]->kind == Expr::Kind::Star)
         sql += QStringLiteral("(*)");
     else
-        sql += u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args(e, scope) + u')';
+        sql += u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + argList + u')';
     if (e.over)
         sql += overClause(*e.over, scope);
     return sql;
@@ -2272,8 +2284,9 @@ QString Translator::expr(const Expr& e, const Scope& scope)
                 .arg(e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[0], scope), expr(*e.args[1], scope),
                     expr(*e.args[2], scope));
         return QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
-            .arg(expr(*e.args[0], scope), e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1], scope),
-                expr(*e.args[2], scope));
+            .arg(isIntervalType(typeOf(*e.args[0], scope)) ? intervalOrdered(expr(*e.args[0], scope))
+                                                           : expr(*e.args[0], scope),
+                e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1], scope), expr(*e.args[2], scope));
     case Expr::Kind::Like: {
         QString sql = QStringLiteral("(%1 %2LIKE %3")
                           .arg(expr(*e.args[0], scope), e.negated ? QStringLiteral("NOT ") : QString(),
@@ -2368,7 +2381,9 @@ QString Translator::operation(const QString& op, const Expr& l, const Expr& r, c
     if (isIntervalType(lt) || isIntervalType(rt)) {
         static const QSet<QString> comparisons = { "=", "<>", "!=", "<", ">", "<=", ">=" };
         if (comparisons.contains(op))
-            return QStringLiteral("(KL_IV_KEY(%1) %2 KL_IV_KEY(%3))").arg(expr(l, scope), op, expr(r, scope));
+            return isIntervalType(lt) && isIntervalType(rt)
+                ? QStringLiteral("(%1 %2 %3)").arg(intervalOrdered(expr(l, scope)), op, expr(r, scope))
+                : QStringLiteral("(KL_IV_KEY(%1) %2 KL_IV_KEY(%3))").arg(expr(l, scope), op, expr(r, scope));
     }
     if (isUserTypeDeclaration(lt) && lt == rt) {
         if (const std::optional<QString> sql = objectComparison(op, lt, expr(l, scope), expr(r, scope)))
