@@ -848,6 +848,13 @@ TEST_F(PlsqlBlockTest, EverydayIdiomsRun)
           "|| CASE WHEN INTERVAL '-1' DAY < INTERVAL '1' SECOND THEN 'negative' END\n"
           "|| CASE WHEN INTERVAL '36' HOUR = NUMTODSINTERVAL(1.5, 'DAY') THEN ' equal' END); END;",
             { "negative equal" } },
+        { "DECLARE n TIMESTAMP(9) WITH TIME ZONE := TIMESTAMP '2024-07-01 12:00:00.5 America/New_York';\n"
+          "u TIMESTAMP(9) WITH TIME ZONE := TIMESTAMP '2024-07-01 16:00:00.5 +00:00';\n"
+          "BEGIN DBMS_OUTPUT.PUT_LINE(CASE WHEN n = u THEN 'same moment' END\n"
+          "|| CASE WHEN n < u + INTERVAL '1' SECOND AND TIMESTAMP '2024-07-01 13:00:00 +02:00' < n THEN ', in order' "
+          "END);"
+          " END;",
+            { "same moment, in order" } },
         { "DECLARE x INTERVAL DAY(1) TO SECOND := INTERVAL '10' DAY; BEGIN NULL; END;",
             { "ORA-01873: the leading precision of the interval is too small" } },
         { "DECLARE d DATE := DATE '2024-01-31' + INTERVAL '1' MONTH; BEGIN NULL; END;",

@@ -3,6 +3,7 @@
 #include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/objectvalues.h"
 #include "platform/db/embedded/sql/formatmodel.h"
+#include "platform/db/embedded/sql/functions/momentorder.h"
 #include "platform/db/embedded/sql/functions/timezones.h"
 #include "platform/db/embedded/sql/interval.h"
 #include "platform/db/exactnumber.h"
@@ -288,6 +289,9 @@ int compareValues(const Value& a, const Value& b)
             return p < q ? -1 : p > q ? 1 : 0;
         }
     }
+    // timestamps with a time zone compare by their moment in UTC
+    if (a.type == T::Date && b.type == T::Date)
+        return compareStoredMoments(a.s, b.s);
     const int c = a.toText().compare(b.toText());
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }

@@ -82,6 +82,13 @@ bool comparesByMoment(const QString& oracleType)
         && !oracleType.contains(u"LOCAL");
 }
 
+int compareStoredMoments(const QString& a, const QString& b)
+{
+    const QByteArray left = a.toUtf8();
+    const QByteArray right = b.toUtf8();
+    return compareMoments(nullptr, int(left.size()), left.constData(), int(right.size()), right.constData());
+}
+
 QString inMomentOrder(const QString& sql)
 {
     return QStringLiteral("(%1) COLLATE %2").arg(sql, QLatin1String(kMomentOrder));

@@ -15,6 +15,10 @@ void installMomentOrder();
 // Whether values of the type compare by their moment: TIMESTAMP WITH TIME ZONE, not WITH LOCAL TIME ZONE.
 bool comparesByMoment(const QString& oracleType);
 
+// -1, 0 or 1 as the stored value a comes before, at or after b in that order; texts that name no time compare as
+// text.
+int compareStoredMoments(const QString& a, const QString& b);
+
 // An operand that compares, sorts and groups by its moment.
 QString inMomentOrder(const QString& sql);
 
