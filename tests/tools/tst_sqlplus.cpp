@@ -209,6 +209,19 @@ TEST_F(SqlPlusTest, TimestampsWithAZoneShowInTheirOwnFormat)
         << run.output.toStdString();
 }
 
+// An interval's column is as wide as its text at the column's precisions, so that each value stays on one line.
+TEST_F(SqlPlusTest, IntervalsShowOnOneLineAtTheirPrecisions)
+{
+    const ToolRun run = RunSqlPlusWith({ "-S", "scott@KLDEMO" },
+        "tiger\ncreate table spans (d interval day to second, y interval year(3) to month);\n"
+        "insert into spans values (interval '1 12:00:00.5' day to second, interval '1-2' year to month);\n"
+        "select d, y, sum(d) s from spans group by d, y;\ndrop table spans purge;\nexit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains("D                   Y       S\n" + QString(19, u'-') + ' ' + QString(7, u'-') + ' '
+        + QString(29, u'-') + "\n+01 12:00:00.500000 +001-02 +000000001 12:00:00.500000000\n"))
+        << run.output.toStdString();
+}
+
 // A number without a FORMAT is fitted into NUMWIDTH: decimals rounded to what fits, scientific notation where the
 // integer part does not fit or a small value keeps more digits so; '#' only where an explicit FORMAT is too narrow.
 TEST_F(SqlPlusTest, NumbersWithoutAFormatFitNumWidth)

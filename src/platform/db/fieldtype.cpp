@@ -34,6 +34,19 @@ bool isNumericType(FieldType type)
         || type == FieldType::Float;
 }
 
+int intervalTextWidth(const ColumnInfo& column)
+{
+    constexpr int kDefaultLeading = 2;
+    constexpr int kDefaultFraction = 6;
+    constexpr int kMonths = 3; // "-MM"
+    constexpr int kTime = 9; // " HH:MI:SS"
+    const int leading = column.precision > 0 ? column.precision : kDefaultLeading;
+    if (column.typeName.contains(u"YEAR"))
+        return 1 + leading + kMonths;
+    const int fraction = column.precision > 0 ? column.scale : kDefaultFraction;
+    return 1 + leading + kTime + (fraction > 0 ? 1 + fraction : 0);
+}
+
 bool isCompositeType(FieldType type)
 {
     return type == FieldType::Object || type == FieldType::Array || type == FieldType::NestedTable;

@@ -64,6 +64,10 @@ struct ColumnInfo
     std::vector<ColumnInfo> children;
 };
 
+// The characters an interval's text takes at its column's precisions, "+YY-MM" or "+DD HH:MI:SS.FFFFFF", with
+// Oracle's defaults (two leading digits, six of a second) where the column gives none.
+int intervalTextWidth(const ColumnInfo& column);
+
 // While on, character columns report their size in characters rather than in bytes. The program switches it
 // on around single opens of result grids.
 void setColumnSizeInChars(bool on);

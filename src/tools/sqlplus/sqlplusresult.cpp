@@ -598,6 +598,8 @@ std::vector<SqlPlusResultPrinter::Layout> SqlPlusResultPrinter::layout(platform:
                 int(sqlplusresultlayout::formatDateSafely(
                     widest, sqlplusresultlayout::timestampModel(field, m_dateFormats))
                         .size()));
+        } else if (field.type() == FieldType::Interval) {
+            l.width = platform::db::intervalTextWidth(field.info());
         } else if (isLong) {
             l.width = std::min(m_settings.longWidth, m_settings.longChunkSize);
         } else {

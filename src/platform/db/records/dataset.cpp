@@ -103,6 +103,8 @@ void DataSet::openCursor()
         field.displayWidth = isCharacterType(f.type()) ? qBound(1, f.size(), 255) : std::max<int>(10, f.name().size());
         if (f.type() == FieldType::DateTime || f.type() == FieldType::Timestamp)
             field.displayWidth = int(widestDateTimeText(f.info()).size());
+        if (f.type() == FieldType::Interval)
+            field.displayWidth = std::max(field.displayWidth, intervalTextWidth(f.info()));
         m_opened.fields.push_back(field);
     }
     try {
