@@ -262,6 +262,16 @@ Value Value::deepCopy() const
     return r;
 }
 
+namespace {
+
+// An interval's stored text starts with its sign; other texts skip the interval reading.
+bool looksSigned(const QString& text)
+{
+    return text.startsWith(u'+') || text.startsWith(u'-');
+}
+
+} // namespace
+
 int compareValues(const Value& a, const Value& b)
 {
     using T = Value::Type;
@@ -280,14 +290,11 @@ int compareValues(const Value& a, const Value& b)
     if (a.type == T::Boolean && b.type == T::Boolean)
         return int(a.b) - int(b.b);
     // Intervals of a kind compare by their length, whatever the precisions their texts are written at.
-    if (a.type == T::Text && b.type == T::Text) {
+    if (a.type == T::Text && b.type == T::Text && looksSigned(a.s) && looksSigned(b.s)) {
         const auto x = Interval::read(a.s);
         const auto y = x ? Interval::read(b.s) : std::nullopt;
-        if (y && x->isYearToMonth() == y->isYearToMonth()) {
-            const double p = x->orderKey();
-            const double q = y->orderKey();
-            return p < q ? -1 : p > q ? 1 : 0;
-        }
+        if (y && x->isYearToMonth() == y->isYearToMonth())
+            return x->units() < y->units() ? -1 : x->units() > y->units() ? 1 : 0;
     }
     // timestamps with a time zone compare by their moment in UTC
     if (a.type == T::Date && b.type == T::Date)

@@ -84,6 +84,13 @@ bool comparesByMoment(const QString& oracleType)
 
 int compareStoredMoments(const QString& a, const QString& b)
 {
+    // without a zone on either side the stored texts order as their times do
+    const auto zoned
+        = [](const QString& text) { return text.size() > kDateAndTime && text.indexOf(u' ', kDateAndTime) > 0; };
+    if (!zoned(a) && !zoned(b)) {
+        const int c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     const QByteArray left = a.toUtf8();
     const QByteArray right = b.toUtf8();
     return compareMoments(nullptr, int(left.size()), left.constData(), int(right.size()), right.constData());
