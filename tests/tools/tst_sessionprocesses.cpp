@@ -3,6 +3,7 @@
 #include "toolrun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -460,4 +461,89 @@ TEST_F(SessionProcessTest, AnotherProgramsSessionStatisticsShow)
     EXPECT_EQ(value(*admin, "SELECT COUNT(DISTINCT SID) || ' ' || MIN(SID) FROM V$MYSTAT"),
         "1 " + value(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
     finish(*scott);
+}
+
+// A session killed while its PL/SQL spins stops within moments, whether or not its block handles the error: its
+// whole transaction is rolled back, nothing after the kill is committed, its call ends with ORA-00028 alone and its
+// next fails. While it spins it shows ACTIVE, and the alert log names whom the kill ended.
+TEST_F(SessionProcessTest, AKilledSessionStopsItsBlockAndCommitsNothing)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    const QString alertLog = value(*admin, "SELECT VALUE FROM V$DIAG_INFO WHERE NAME = 'Diag Trace'") + "/alert_"
+        + value(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'instance_name'") + ".log";
+    // A minute's loop between two inserts, bare or inside a handler that swallows every error.
+    const QByteArray spin = "t := dbms_utility.get_time; while dbms_utility.get_time < t + 6000 loop n := n + 1; "
+                            "end loop;";
+    const QByteArray blocks[] = {
+        "declare t integer; n integer := 0; begin insert into bonus values ('FIRST', 'CLERK', 1, 1); " + spin
+            + " insert into bonus values ('SECOND', 'CLERK', 1, 1); commit; end;\n/\n",
+        "declare t integer; n integer := 0; begin insert into bonus values ('FIRST', 'CLERK', 1, 1); begin " + spin
+            + " exception when others then null; end; insert into bonus values ('SECOND', 'CLERK', 1, 1); commit; "
+              "exception when others then insert into bonus values ('HANDLER', 'CLERK', 1, 1); commit; end;\n/\n",
+    };
+    for (const QByteArray& block : blocks) {
+        auto scott = startScott();
+        ASSERT_TRUE(send(*scott, "select 'READY' from dual;\n", "READY").contains("READY"));
+        const QStringList session
+            = rows(*admin, "SELECT SID, SERIAL# FROM V$SESSION WHERE USERNAME = 'SCOTT' AND PROGRAM = 'sqlplus'")
+                  .value(0);
+        ASSERT_EQ(session.size(), 2);
+        const QString status = "SELECT STATUS FROM V$SESSION WHERE SID = " + session.value(0);
+        EXPECT_EQ(value(*admin, status), "INACTIVE");
+        scott->write(block);
+        scott->waitForBytesWritten();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return value(*admin, status) == "ACTIVE"; }, 30000));
+        QTest::qWait(500); // well inside the loop
+        exec(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(session.value(0), session.value(1)));
+        QElapsedTimer answered;
+        answered.start();
+        const QByteArray output = send(*scott, "", "ORA-");
+        EXPECT_LT(answered.elapsed(), 30000) << "the loop ran on";
+        EXPECT_TRUE(output.contains("ORA-00028: your session has been killed")) << output.constData();
+        EXPECT_FALSE(output.contains("ORA-06512")) << output.constData();
+        EXPECT_FALSE(output.contains("successfully completed")) << output.constData();
+        // the session is gone
+        const QByteArray after = send(*scott, "select 'AFTER' from dual;\n", "ORA-");
+        EXPECT_TRUE(after.contains("ERROR at line 1:\nORA-")) << after.constData();
+        finish(*scott);
+        EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM SCOTT.BONUS WHERE JOB = 'CLERK'"), "0") << block.constData();
+        QFile alertFile(alertLog);
+        ASSERT_TRUE(alertFile.open(QIODevice::ReadOnly));
+        const QString alert = QString::fromUtf8(alertFile.readAll());
+        EXPECT_TRUE(
+            alert.contains(QStringLiteral("KILL SESSION for sid=(%1, %2):\n").arg(session.value(0), session.value(1))
+                + "  Reason = alter system kill session\n"))
+            << alert.toStdString();
+        EXPECT_TRUE(alert.contains(QStringLiteral("  Owner = USER SCOTT (sid = %1, ").arg(session.value(0))))
+            << alert.toStdString();
+    }
+}
+
+// A number drawn while another program holds a transaction is never drawn again, though the program that drew it is
+// killed before that transaction ends: with a cache and without.
+TEST_F(SessionProcessTest, ASequenceNumberIsNotGivenTwiceAfterItsProgramIsKilled)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE SEQUENCE SCOTT.DRAWN_CACHED CACHE 20");
+    exec(*admin, "CREATE SEQUENCE SCOTT.DRAWN_UNCACHED NOCACHE");
+    const QByteArray draw
+        = "set heading off\nselect 'NUMBERS ' || drawn_cached.nextval || ' ' || drawn_uncached.nextval || ' END' "
+          "from dual;\n";
+    const auto numbersIn = [](const QByteArray& output) {
+        const int at = output.indexOf("NUMBERS ");
+        return at < 0 ? QByteArray() : output.mid(at + 8, output.indexOf(" END", at) - at - 8);
+    };
+    exec(*admin, "UPDATE SCOTT.DEPT SET LOC = LOC WHERE DEPTNO = 10");
+    auto first = startScott();
+    const QByteArray firstNumbers = numbersIn(send(*first, draw, " END"));
+    ASSERT_EQ(firstNumbers, "1 1");
+    ::kill(pid_t(first->processId()), SIGKILL);
+    first->waitForFinished(30000);
+
+    auto second = startScott();
+    EXPECT_EQ(numbersIn(send(*second, draw, " END")), "21 2");
+    admin->rollback();
+    EXPECT_EQ(numbersIn(send(*second, draw, " END")), "22 3");
+    finish(*second);
+    EXPECT_EQ(value(*admin, "SELECT SCOTT.DRAWN_UNCACHED.NEXTVAL FROM DUAL"), "4");
 }

@@ -807,7 +807,8 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
     "json_extract(value, '$.locked') AS LOCKED, json_extract(value, '$.lockModes') AS LOCK_MODES, "                    \
     "json_extract(value, '$.sqlTrace') AS SQL_TRACE, "                                                                 \
     "json_extract(value, '$.killed') AS KILLED, CAST(json_extract(value, '$.blocker') AS INTEGER) AS BLOCKER, "        \
-    "json_extract(value, '$.waitStart') AS WAIT_START FROM json_each(KL_SESSIONS_JSON())) "
+    "json_extract(value, '$.waitStart') AS WAIT_START, json_extract(value, '$.inCall') AS IN_CALL FROM "               \
+    "json_each(KL_SESSIONS_JSON())) "
 // The figures the sessions of other programs published, read once for the statement; a figure of a session of S,
 // joined to O on its SID.
 #define KL_OTHER_FIGURES                                                                                               \
@@ -822,15 +823,17 @@ INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES
 #define KL_SESSION_ADDRESS "printf('%016X', SID * 4096)"
 #define KL_TRANSACTION_ADDRESS "printf('%016X', SID * 4096 + 2048)"
 #define KL_SECONDS_SINCE(t) "CAST((julianday('now', 'localtime') - julianday(" t ")) * 86400 AS INTEGER)"
-// What a session of the sessions CTE waits for: another's transaction, its program's next call, or (the session
-// asking) nothing but sending its answer.
+// A session of the sessions CTE at work: in a call (the session asking among them).
+#define KL_SESSION_AT_WORK "(SID = KL_SID() OR IN_CALL)"
+// What a session of the sessions CTE waits for: another's transaction, its program's next call, or (a session at
+// work) nothing but sending its answer.
 #define KL_SESSION_EVENT                                                                                               \
-    "CASE WHEN BLOCKER IS NOT NULL THEN 'enq: TX - row lock contention' WHEN SID = KL_SID() THEN 'SQL*Net message "    \
-    "to client' ELSE 'SQL*Net message from client' END"
+    "CASE WHEN BLOCKER IS NOT NULL THEN 'enq: TX - row lock contention' WHEN " KL_SESSION_AT_WORK                      \
+    " THEN 'SQL*Net message to client' ELSE 'SQL*Net message from client' END"
 #define KL_SESSION_WAIT_CLASS                                                                                          \
-    "CASE WHEN BLOCKER IS NOT NULL THEN 'Application' WHEN SID = KL_SID() THEN 'Network' ELSE 'Idle' END"
+    "CASE WHEN BLOCKER IS NOT NULL THEN 'Application' WHEN " KL_SESSION_AT_WORK " THEN 'Network' ELSE 'Idle' END"
 #define KL_SECONDS_IN_WAIT "COALESCE(" KL_SECONDS_SINCE("WAIT_START") ", 0)"
-#define KL_WAIT_STATE "CASE WHEN BLOCKER IS NULL AND SID = KL_SID() THEN 'WAITED SHORT TIME' ELSE 'WAITING' END"
+#define KL_WAIT_STATE "CASE WHEN BLOCKER IS NULL AND " KL_SESSION_AT_WORK " THEN 'WAITED SHORT TIME' ELSE 'WAITING' END"
 
 // The statements sent to the database (sqlarea.h), with the items V$SQL and V$SQLAREA share.
 // The statement each session of this process runs or ran last, the one before, and when its last call started.
@@ -1395,9 +1398,9 @@ const DictionaryView kViews[] = {
         "PREV_CHILD_NUMBER NUMBER, SQL_EXEC_START DATE",
         KL_SESSIONS_CTE
         "SELECT " KL_SESSION_ADDRESS ", SID, SERIAL, SID, printf('%016X', SID * 65536), USER_ID, "
-        "USERNAME, IFNULL(CALL_COMMAND, 0), CASE WHEN KILLED THEN 'KILLED' WHEN SID = KL_SID() OR BLOCKER IS NOT NULL "
-        "THEN 'ACTIVE' ELSE "
-        "'INACTIVE' END, CASE WHEN KILLED THEN 'PSEUDO' ELSE 'DEDICATED' END, USER_ID, SCHEMANAME, "
+        "USERNAME, IFNULL(CALL_COMMAND, 0), CASE WHEN KILLED THEN 'KILLED' WHEN " KL_SESSION_AT_WORK
+        " OR BLOCKER IS NOT NULL THEN 'ACTIVE' ELSE 'INACTIVE' END, CASE WHEN KILLED THEN 'PSEUDO' ELSE 'DEDICATED' "
+        "END, USER_ID, SCHEMANAME, "
         "OSUSER, PROCESS, 'localhost', 'unknown', PROGRAM, 'USER', COALESCE(MODULE, PROGRAM), ACTION, CLIENT_INFO, "
         "LOGON_TIME, IFNULL(" KL_SECONDS_SINCE(
             "CALL_START") ", 0), CASE WHEN BLOCKER IS NOT NULL THEN "
@@ -1460,16 +1463,17 @@ const DictionaryView kViews[] = {
         "P2TEXT VARCHAR2(64), P2 NUMBER, P2RAW RAW(8), P3TEXT VARCHAR2(64), P3 NUMBER, P3RAW RAW(8), "
         "WAIT_CLASS_ID NUMBER, WAIT_CLASS# NUMBER, WAIT_CLASS VARCHAR2(64), WAIT_TIME NUMBER, "
         "SECONDS_IN_WAIT NUMBER, STATE VARCHAR2(19), CON_ID NUMBER",
-        KL_SESSIONS_CTE "SELECT SID, 1, " KL_SESSION_EVENT ", CASE WHEN BLOCKER IS NOT NULL THEN 'name|mode' ELSE "
-                        "'driver id' END, CASE WHEN BLOCKER IS NOT NULL THEN 1415053318 ELSE 1650815232 END, CASE "
-                        "WHEN BLOCKER IS NOT NULL THEN '0000000054580006' ELSE '0000000062657100' END, CASE WHEN "
-                        "BLOCKER IS NOT NULL THEN 'usn<<16 | slot' ELSE '#bytes' END, CASE WHEN BLOCKER IS NOT NULL "
-                        "THEN (BLOCKER % 10 + 1) * 65536 + BLOCKER ELSE 1 END, NULL, CASE WHEN BLOCKER IS NOT NULL "
-                        "THEN 'sequence' END, CASE WHEN BLOCKER IS NOT NULL THEN (SELECT H.SERIAL FROM S H WHERE "
-                        "H.SID = S.BLOCKER) ELSE 0 END, '00', CASE WHEN BLOCKER IS NOT NULL THEN 4217450380 WHEN SID "
-                        "= KL_SID() THEN 2000153315 ELSE 2723168908 END, CASE WHEN BLOCKER IS NOT NULL THEN 1 WHEN "
-                        "SID = KL_SID() THEN 7 ELSE 6 END, " KL_SESSION_WAIT_CLASS ", CASE WHEN BLOCKER IS NULL AND "
-                        "SID = KL_SID() THEN -1 ELSE 0 END, " KL_SECONDS_IN_WAIT ", " KL_WAIT_STATE ", 0 FROM S",
+        KL_SESSIONS_CTE
+        "SELECT SID, 1, " KL_SESSION_EVENT ", CASE WHEN BLOCKER IS NOT NULL THEN 'name|mode' ELSE "
+        "'driver id' END, CASE WHEN BLOCKER IS NOT NULL THEN 1415053318 ELSE 1650815232 END, CASE "
+        "WHEN BLOCKER IS NOT NULL THEN '0000000054580006' ELSE '0000000062657100' END, CASE WHEN "
+        "BLOCKER IS NOT NULL THEN 'usn<<16 | slot' ELSE '#bytes' END, CASE WHEN BLOCKER IS NOT NULL "
+        "THEN (BLOCKER % 10 + 1) * 65536 + BLOCKER ELSE 1 END, NULL, CASE WHEN BLOCKER IS NOT NULL "
+        "THEN 'sequence' END, CASE WHEN BLOCKER IS NOT NULL THEN (SELECT H.SERIAL FROM S H WHERE "
+        "H.SID = S.BLOCKER) ELSE 0 END, '00', CASE WHEN BLOCKER IS NOT NULL THEN 4217450380 WHEN " KL_SESSION_AT_WORK
+        " THEN 2000153315 ELSE 2723168908 END, CASE WHEN BLOCKER IS NOT NULL THEN 1 "
+        "WHEN " KL_SESSION_AT_WORK " THEN 7 ELSE 6 END, " KL_SESSION_WAIT_CLASS ", CASE WHEN BLOCKER "
+        "IS NULL AND " KL_SESSION_AT_WORK " THEN -1 ELSE 0 END, " KL_SECONDS_IN_WAIT ", " KL_WAIT_STATE ", 0 FROM S",
         false },
     { "V$TRANSACTION",
         "ADDR RAW(8), XIDUSN NUMBER, XIDSLOT NUMBER, XIDSQN NUMBER, UBAFIL NUMBER, UBABLK NUMBER, UBASQN NUMBER, "

@@ -1848,6 +1848,8 @@ qint64 DdlExecutor::insertSequence(const QString& owner, const QString& name, co
         o.cycle.value_or(false) ? QStringLiteral("Y") : QStringLiteral("N"),
         o.order.value_or(false) ? QStringLiteral("Y") : QStringLiteral("N"), o.cache.value_or(20), first);
     s.exec();
+    // The number may have named a sequence before.
+    m_database.restartSequence(id);
     return id;
 }
 
@@ -1871,6 +1873,7 @@ void DdlExecutor::alterSequence(TokenStream& in)
         s.bindAll(value, id);
         s.exec();
     };
+    bool restarted = false;
     while (!in.atEnd()) {
         if (in.acceptWords({ "INCREMENT", "BY" }))
             set(QStringLiteral("INCREMENT_BY"), number());
@@ -1890,13 +1893,17 @@ void DdlExecutor::alterSequence(TokenStream& in)
             set(QStringLiteral("ORDER_FLAG"), QStringLiteral("Y"));
         else if (in.acceptWord(u"NOORDER"))
             set(QStringLiteral("ORDER_FLAG"), QStringLiteral("N"));
-        else if (in.acceptWords({ "RESTART", "START", "WITH" }) || in.acceptWords({ "RESTART" }))
+        else if (in.acceptWords({ "RESTART", "START", "WITH" }) || in.acceptWords({ "RESTART" })) {
             set(QStringLiteral("LAST_NUMBER"), in.atEnd() ? QVariant(1) : QVariant(number()));
-        else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
+            restarted = true;
+        } else if (in.acceptWord(u"NOMINVALUE") || in.acceptWord(u"NOMAXVALUE")) {
         } else
             in.fail(ora::kSqlCommandNotProperlyEnded);
     }
-    m_database.forgetSequence(id);
+    if (restarted)
+        m_database.restartSequence(id);
+    else
+        m_database.forgetSequence(id);
     touch(id);
 }
 

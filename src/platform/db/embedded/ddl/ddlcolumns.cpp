@@ -202,7 +202,10 @@ void DdlExecutor::modifyColumnRules(qint64 tableId, const ColumnSpec& column)
     }
     if (o.start || o.startWithLimit || o.restart)
         set(QStringLiteral("IDENTITY_START = (SELECT LAST_NUMBER FROM KL$SEQUENCES WHERE OBJECT_ID = ?1)"), sequenceId);
-    m_database.forgetSequence(sequenceId);
+    if (o.start || o.startWithLimit || o.restart)
+        m_database.restartSequence(sequenceId);
+    else
+        m_database.forgetSequence(sequenceId);
 }
 
 void DdlExecutor::dropIdentity(qint64 tableId, const QString& column)

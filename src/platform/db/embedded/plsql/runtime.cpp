@@ -219,6 +219,8 @@ void Context::step(const Node& statement)
 {
     frame->line = statement.line;
     if (runtime.cancelRequested()) {
+        if (runtime.killed())
+            raise(ora::kSessionKilled);
         runtime.clearCancel();
         raise(ora::kUserRequestedCancel);
     }
@@ -436,7 +438,7 @@ void Runtime::runBlock(const QString& text, std::vector<BindValue>& binds)
         m_binds = savedBinds;
         m_bindValues = std::move(savedValues);
         if (--m_active == 0)
-            m_cancel.store(false);
+            m_cancel.store(m_killed.load());
     };
     try {
         enterCall();
@@ -672,7 +674,7 @@ Value Runtime::callFromSql(const QStringList& name, const std::vector<Value>& va
         if (!changesRows)
             --m_queryCalls;
         if (--m_active == 0)
-            m_cancel.store(false);
+            m_cancel.store(m_killed.load());
     };
     try {
         if (name.size() >= 2) {

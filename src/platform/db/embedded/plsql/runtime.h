@@ -252,8 +252,17 @@ public:
         if (m_active.load() > 0)
             m_cancel.store(true);
     }
+    // A cancel, or the session's kill, which no handler outlives: every later statement of the block raises
+    // ORA-00028 again.
     bool cancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
-    void clearCancel() { m_cancel.store(false); }
+    void clearCancel() { m_cancel.store(m_killed.load()); }
+    // From another thread: the session was killed.
+    void kill()
+    {
+        m_killed.store(true);
+        m_cancel.store(true);
+    }
+    bool killed() const { return m_killed.load(std::memory_order_relaxed); }
     // Runs a subprogram's body, in a transaction of its own when it is autonomous (ORA-06519 when it leaves work
     // uncommitted).
     Flow runBody(Context& ctx, const Subprogram& sub);
@@ -332,6 +341,7 @@ private:
     Value* m_oldRow = nullptr;
     const TriggerEvent* m_triggerEvent = nullptr; // of the trigger running now
     std::atomic<bool> m_cancel { false };
+    std::atomic<bool> m_killed { false };
     std::atomic<int> m_active { 0 }; // blocks and triggers running now
     int m_callDepth = 0;
     int m_recursiveSql = 0; // PL/SQL run by SQL statements (functions, triggers) nested now

@@ -136,6 +136,7 @@ Database::Database(const QString& path)
     , m_directory(path)
     , m_writerWake(SessionDirectory::folderOf(path))
     , m_serverProcesses(SessionDirectory::folderOf(path))
+    , m_sessionsInCall(SessionDirectory::folderOf(path), QStringLiteral("in-call"))
     , m_diagnostics(std::make_unique<DiagnosticFolders>(path, QFileInfo(path).completeBaseName().toUpper()))
 {
     installMomentOrder();
@@ -265,10 +266,13 @@ void Database::openSystemConnection()
         try {
             m_instance = std::make_unique<InstanceFile>(m_path, m_system);
             m_instance->attachTo(m_system);
+            m_sequenceMarks = std::make_unique<SequenceMarks>(*m_instance);
         } catch (const DatabaseError&) {
             // A folder that cannot be written keeps the instance's state in the database file.
+            m_sequenceMarks.reset();
             m_instance.reset();
         } catch (const SqliteError&) {
+            m_sequenceMarks.reset();
             m_instance.reset();
         }
         if (instanceStarts) {
@@ -313,6 +317,7 @@ int Database::addSession(SessionInfo info)
     info.serial = int(QRandomGenerator::global()->bounded(1, 65535));
     info.spid = m_serverProcesses.next();
     m_tracedSessions += int(info.sqlTrace != 0);
+    m_sessionsInCall.set(info.sid, false);
     m_sessions[info.sid] = info;
     publishSession(info);
     return info.sid;
@@ -685,8 +690,11 @@ QString Database::sessionsJson() const
         texts.push_back(std::move(other));
     for (const QByteArray& other : texts) {
         const QJsonDocument document = QJsonDocument::fromJson(other);
-        if (document.isObject())
-            array.append(document.object());
+        if (!document.isObject())
+            continue;
+        QJsonObject session = document.object();
+        session.insert(QStringLiteral("inCall"), m_sessionsInCall.isSet(session.value(QStringLiteral("sid")).toInt()));
+        array.append(session);
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
@@ -721,26 +729,45 @@ qint64 Database::nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId)
     }
     SequenceState& seq = it->second;
     const bool ascending = seq.increment > 0;
-    // With the cache used up, another program on the file may have taken numbers since this one read the
-    // catalog: the next block starts where the catalog says.
-    if (!seq.cycle && (ascending ? seq.next >= seq.highWater : seq.next <= seq.highWater)) {
-        const std::optional<qint64> taken = catalogLastNumber(sequenceId);
-        if (taken && (ascending ? *taken > seq.next : *taken < seq.next))
-            seq.next = *taken;
-    }
-    qint64 value = seq.next;
-    if ((ascending && value > seq.maxValue) || (!ascending && value < seq.minValue)) {
-        if (!seq.cycle)
-            raise(ora::kSequenceLimitExceeded,
-                { QString::number(sequenceId), ascending ? QStringLiteral("exceeds") : QStringLiteral("goes below"),
-                    ascending ? QStringLiteral("MAX") : QStringLiteral("MIN") });
-        value = ascending ? seq.minValue : seq.maxValue;
-    }
-    seq.next = value + seq.increment;
-    if ((ascending && seq.next > seq.highWater) || (!ascending && seq.next < seq.highWater)) {
-        seq.highWater = seq.next + seq.increment * (seq.cache - 1);
+    const auto beyondLimit = [&](qint64 value) { return ascending ? value > seq.maxValue : value < seq.minValue; };
+    const auto limitExceeded = [&] {
+        raise(ora::kSequenceLimitExceeded,
+            { QString::number(sequenceId), ascending ? QStringLiteral("exceeds") : QStringLiteral("goes below"),
+                ascending ? QStringLiteral("MAX") : QStringLiteral("MIN") });
+    };
+    // The block starting at `first`, or at the start again where it passes the limit of a cycling sequence.
+    const auto blockFrom = [&](qint64 first) {
+        if (beyondLimit(first)) {
+            if (!seq.cycle)
+                limitExceeded();
+            first = ascending ? seq.minValue : seq.maxValue;
+        }
+        seq.next = first;
+        qint64 block = 0;
+        if (__builtin_mul_overflow(seq.increment, seq.cache, &block)
+            || __builtin_add_overflow(first, block, &seq.highWater))
+            seq.highWater = ascending ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         seq.dirty = true;
+        return seq.highWater;
+    };
+    if ((ascending ? seq.next >= seq.highWater : seq.next <= seq.highWater) || beyondLimit(seq.next)) {
+        // The cache used up (or past the limit): the next block is taken where the last any program took ended.
+        // Where the catalog is further on (a program that wrote it there), it holds, but past the limit of a cycling
+        // sequence, which starts again below it.
+        const auto startOfBlock = [&](std::optional<qint64> mark) {
+            const qint64 first = mark.value_or(seq.next);
+            const std::optional<qint64> catalog = catalogLastNumber(sequenceId);
+            const bool catalogFurther = catalog && (ascending ? *catalog > first : *catalog < first);
+            return catalogFurther && !(seq.cycle && mark) ? *catalog : first;
+        };
+        if (m_sequenceMarks)
+            m_sequenceMarks->advance(
+                sequenceId, [&](std::optional<qint64> mark) { return blockFrom(startOfBlock(mark)); });
+        else
+            blockFrom(startOfBlock(std::nullopt));
     }
+    const qint64 value = seq.next;
+    seq.next = value + seq.increment;
     lock.unlock();
     flushSequences();
     return value;
@@ -766,6 +793,14 @@ void Database::forgetSequence(qint64 sequenceId)
     m_sequences.erase(sequenceId);
 }
 
+void Database::restartSequence(qint64 sequenceId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sequences.erase(sequenceId);
+    if (m_sequenceMarks)
+        m_sequenceMarks->forget(sequenceId);
+}
+
 void Database::forgetMissingSequences(sqlite3* sessionDb)
 {
     QMutexLocker lock(&m_mutex);
@@ -773,7 +808,13 @@ void Database::forgetMissingSequences(sqlite3* sessionDb)
     for (auto it = m_sequences.begin(); it != m_sequences.end();) {
         exists.reset();
         exists.bindAll(it->first);
-        it = exists.step() ? std::next(it) : m_sequences.erase(it);
+        if (exists.step()) {
+            ++it;
+            continue;
+        }
+        if (m_sequenceMarks)
+            m_sequenceMarks->forget(it->first);
+        it = m_sequences.erase(it);
     }
 }
 

@@ -12,7 +12,9 @@
 
 #include "platform/db/embedded/diag/diagnostics.h"
 #include "platform/db/embedded/session/instance/instancefile.h"
+#include "platform/db/embedded/session/instance/sequencemarks.h"
 #include "platform/db/embedded/session/instance/serverprocesses.h"
+#include "platform/db/embedded/session/instance/sharedflags.h"
 #include "platform/db/embedded/session/interrupts/killswitch.h"
 #include "platform/db/embedded/session/locks/writerwake.h"
 #include "platform/db/embedded/session/sessiondirectory.h"
@@ -126,10 +128,17 @@ public:
     std::vector<qint64> endTransaction(int sid);
     // The sessions of every process as a JSON array, for the V$SESSION family of views.
     QString sessionsJson() const;
+    // A session of this process starts or ends a call: V$SESSION shows it ACTIVE meanwhile, in every process.
+    void setSessionInCall(int sid, bool inCall) { m_sessionsInCall.set(sid, inCall); }
 
     // The next value of a sequence: kept in memory, with the catalog's LAST_NUMBER moved ahead a cache at a time.
+    // Each block of a cache is taken from the marks every program shares (SequenceMarks), where the instance has its
+    // file.
     qint64 nextSequenceValue(sqlite3* sessionDb, qint64 sequenceId);
+    // The sequence's definition changed: read again from the catalog at its next value.
     void forgetSequence(qint64 sequenceId);
+    // The catalog's LAST_NUMBER was set (a sequence made or restarted): numbers start there again in every program.
+    void restartSequence(qint64 sequenceId);
     // Drops what is kept of sequences the catalog no longer has, such as one a failed statement made and used:
     // its number may name a new object later.
     void forgetMissingSequences(sqlite3* sessionDb);
@@ -191,7 +200,9 @@ private:
     SessionDirectory m_directory;
     WriterWake m_writerWake;
     ServerProcesses m_serverProcesses;
+    SharedFlags m_sessionsInCall;
     std::unique_ptr<InstanceFile> m_instance;
+    std::unique_ptr<SequenceMarks> m_sequenceMarks;
     int m_nextSid = 1; // used when the directory cannot be
     std::map<qint64, SequenceState> m_sequences;
     std::vector<sqlite3*> m_idleConnections;

@@ -116,6 +116,11 @@ void EmbeddedSession::raiseKilled()
 {
     if (m_killReported)
         raise(ora::kNotLoggedOn);
+    endCallKilled();
+}
+
+void EmbeddedSession::endCallKilled()
+{
     m_killReported = true;
     if (m_inTransaction) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

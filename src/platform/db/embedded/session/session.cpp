@@ -412,6 +412,7 @@ void EmbeddedSession::openConnection()
     m_statementShelf = std::make_shared<StatementShelf>(m_db);
     if (!m_plsql)
         m_plsql = std::make_unique<plsql::Runtime>(static_cast<plsql::Host&>(*this));
+    m_killSwitch->whenKilled([runtime = m_plsql.get()] { runtime->kill(); });
     plsql::registerSqlCalls(m_db, *m_plsql);
     registerRowTriggerFunctions(m_db, this);
     attachContainer();
@@ -815,7 +816,11 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
         raiseKilled();
     m_statementStop.callStarts();
     m_killSwitch->setRunning(true);
+    if (m_callDepth++ == 0)
+        m_database->setSessionInCall(m_state.sid, true);
     const auto callEnded = qScopeGuard([this] {
+        if (--m_callDepth == 0)
+            m_database->setSessionInCall(m_state.sid, false);
         m_statementStop.callEnded();
         m_killSwitch->setRunning(false);
         // A wait outside a transaction's start (a statement SQLite found busy) ends with the call.
@@ -833,13 +838,16 @@ std::unique_ptr<Cursor> EmbeddedSession::asCall(
     } catch (DatabaseError& e) {
         placeUnknownName(e, sql);
         if (m_killSwitch->killed())
-            raiseKilled();
+            endCallKilled();
         // A call that began the transaction and failed has undone all of it: the write lock goes with it.
         if (!hadTransaction && m_inTransaction && !m_autonomous->active())
             undoTransaction();
         fireServerErrorTriggers(e);
         throw;
     }
+    // Code that handled the kill's error and ran to its end does not end the call well.
+    if (m_killSwitch->killed())
+        endCallKilled();
     // A call that moved the session to another container counts there.
     return statistics().countCall(
         { sql, m_state.who.schema, m_state.who.userId, std::move(m_callObjects) }, started, std::move(cursor));
@@ -855,6 +863,8 @@ SessionStatistics& EmbeddedSession::statistics()
 std::unique_ptr<Cursor> EmbeddedSession::runSql(
     const QString& sql, const std::vector<BindValue>& binds, const plsql::VariableBinder& binder)
 {
+    if (m_killSwitch->killed())
+        raise(ora::kSessionKilled);
     if (binder && m_statistics)
         m_statistics->add(RecursiveCalls, 1);
     // A failed statement has undone its own work, and with it any that autonomous transactions committed inside

@@ -112,6 +112,8 @@ private:
     void changeInstance(const std::function<void(sqlite3*)>& work);
     // After another session killed this one: its transaction let go, ORA-00028 at the first call, ORA-01012 after.
     [[noreturn]] void raiseKilled();
+    // Ends the call that the kill stopped with ORA-00028 alone, whatever the code it ran made of the kill's errors.
+    [[noreturn]] void endCallKilled();
     // Materialized views (sessionmviews.cpp): a complete refresh inside the current transaction, and at COMMIT the
     // refresh of those refreshed ON COMMIT that the transaction made stale.
     void refill(const QString& owner, const QString& name, const QString& query, qint64 id);
@@ -431,6 +433,7 @@ private:
     TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting
     std::shared_ptr<SessionKillSwitch> m_killSwitch;
     bool m_killReported = false;
+    int m_callDepth = 0; // calls under way, a call made inside another counting too
     StatementStop m_statementStop;
     PendingLobWrites m_pendingLobs;
     qint64 m_lobPrefix = -1; // the program's query being run reads no more of each LOB (StatementOptions)

@@ -7,6 +7,9 @@
 #include "platform/db/embedded/statistics/instancememory.h"
 #include "platform/db/embedded/statistics/sqlarea.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -23,6 +26,22 @@ std::pair<int, int> sessionIdOf(const Token& token)
     if (token.type != TokenType::String || !m.hasMatch())
         raise(ora::kMissingOrInvalidSessionId);
     return { m.captured(1).toInt(), m.captured(2).toInt() };
+}
+
+// The alert log's line naming the session a kill is for, as the sessions of every program describe it.
+QString killedOwnerLine(const QString& sessionsJson, int sid, int serial)
+{
+    for (const QJsonValue& value : QJsonDocument::fromJson(sessionsJson.toUtf8()).array()) {
+        const QJsonObject session = value.toObject();
+        if (session.value(QStringLiteral("sid")).toInt() == sid
+            && session.value(QStringLiteral("serial")).toInt() == serial)
+            return QStringLiteral("  Owner = USER %1 (sid = %2, ospid = %3, program = %4)")
+                .arg(session.value(QStringLiteral("user")).toString())
+                .arg(sid)
+                .arg(session.value(QStringLiteral("spid")).toString(),
+                    session.value(QStringLiteral("program")).toString());
+    }
+    return QStringLiteral("  Owner = none");
 }
 
 QString scopeText(systemparameters::Scope scope)
@@ -56,6 +75,7 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
             in.acceptWord(u"NOREPLAY");
         in.acceptWord(u"IMMEDIATE");
         in.expectEnd();
+        const QString owner = killedOwnerLine(m_database->sessionsJson(), sid, serial);
         const Database::KillResult result = m_database->killSession(sid, serial, m_state.sid);
         if (result == Database::KillResult::Killed || result == Database::KillResult::MarkedForKill)
             m_database->diagnostics().writeAlert(
@@ -65,8 +85,10 @@ void EmbeddedSession::runAlterSystem(TokenStream& in)
                         .arg(m_state.sessionUser)
                         .arg(m_state.sid)
                         .arg(m_database->serverProcessId(m_state.sid)),
-                    result == Database::KillResult::Killed ? QStringLiteral("  Result = ORA-0")
-                                                           : QStringLiteral("  Result = ORA-31") });
+                    owner,
+                    result == Database::KillResult::Killed
+                        ? QStringLiteral("  Result = ORA-0 (session ended, its transaction rolled back)")
+                        : QStringLiteral("  Result = ORA-31 (session marked for kill; it ends at its next call)") });
         switch (result) {
         case Database::KillResult::Killed:
             return;

@@ -68,7 +68,7 @@ QVariant leafValue(const ColumnInfo& column, const QJsonValue& value)
         return double(whole) == number ? QVariant(whole) : QVariant(number);
     }
     default:
-        return value.isDouble() ? numberText(value.toDouble()) : value.toVariant();
+        return value.isDouble() ? embedded::numberText(value.toDouble()) : value.toVariant();
     }
 }
 

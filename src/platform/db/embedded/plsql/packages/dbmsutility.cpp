@@ -1,4 +1,5 @@
 #include "platform/db/embedded/oracodes.h"
+#include "platform/db/embedded/oraerror.h"
 #include "platform/db/embedded/plsql/builtins.h"
 #include "platform/db/embedded/plsql/packages/serverpackages.h"
 #include "platform/db/embedded/plsql/packages/sessionquery.h"
@@ -51,6 +52,8 @@ Value getTime(Context&, std::vector<Value>&)
 
 void raiseOnCancel(Context& ctx)
 {
+    if (ctx.runtime.killed())
+        raiseError(ora::kSessionKilled, oraText(ora::kSessionKilled));
     if (ctx.runtime.cancelRequested()) {
         ctx.runtime.clearCancel();
         raiseError(ora::kUserRequestedCancel, QStringLiteral("user requested cancel of current operation"));
