@@ -1540,12 +1540,16 @@ void TklDBGrid::CopyBlock()
         return;
     if (m_selected.Count() == 0 && selectedField() < 0)
         return;
+    const bool focused = hasFocus() || (m_editor && m_editor->hasFocus());
     QString text;
     {
         ControlsDisabled disabled(*dataSet());
         text = blockText();
     }
     QGuiApplication::clipboard()->setText(text);
+    // the cell's editor may have closed while the records were read: the focus stays in the grid
+    if (focused && !hasFocus() && !(m_editor && m_editor->hasFocus()))
+        setFocus();
 }
 
 void TklDBGrid::PasteRecords()
@@ -1663,10 +1667,10 @@ void TklDBGridH::recordColumnResized(int, int, int newWidth)
     m_resizing = false;
 }
 
-void drawCellText(QPainter& painter, const QRect& area, int alignment, const QString& text)
+void drawCellText(QPainter& painter, const QRect& area, int alignment, const QString& text, bool value)
 {
     const QFontMetrics metrics(painter.font());
-    if (!(alignment & Qt::AlignRight) || metrics.horizontalAdvance(text) <= area.width()) {
+    if (!(value || (alignment & Qt::AlignRight)) || metrics.horizontalAdvance(text) <= area.width()) {
         painter.drawText(area, alignment, text);
         return;
     }

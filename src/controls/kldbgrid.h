@@ -348,9 +348,10 @@ private:
     bool m_resizing = false;
 };
 
-// Draws a cell's text in the area. A right-aligned text (a number) too wide for it keeps its leading characters and
-// ends in an ellipsis, rather than losing them to the left edge and reading as another number.
-void drawCellText(QPainter& painter, const QRect& area, int alignment, const QString& text);
+// Draws a cell's text in the area. A right-aligned text (a number), or a value that a cut would make read as another
+// (a date, a time, a zone), too wide for it keeps its leading characters and ends in an ellipsis, rather than losing
+// them to the left edge or its end to the right.
+void drawCellText(QPainter& painter, const QRect& area, int alignment, const QString& text, bool value = false);
 
 // The editor-settings appliers of the two data grids, for the shell's hooks: the data font, and for the
 // transposed grid a record column width of "DataColWidthH" letters "A".

@@ -587,7 +587,9 @@ bool TfraData::drawCell(
     }
     painter.fillRect(rect, background);
     const QRect area = rect.adjusted(2, 2, -2, 0);
-    drawCellText(painter, area, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, text);
+    const bool value
+        = !null && (type == FieldType::DateTime || type == FieldType::Timestamp || type == FieldType::Interval);
+    drawCellText(painter, area, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, text, value);
     return true;
 }
 

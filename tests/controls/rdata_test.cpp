@@ -3,6 +3,7 @@
 #include "dialogscript.h"
 #include "embeddedfixture.h"
 #include "platform/db/recorder.h"
+#include "printtextcapture.h"
 #include "shell/forms/klabort.h"
 #include "shell/forms/klmessage.h"
 #include "shell/settings/kloption.h"
@@ -262,6 +263,70 @@ TEST_F(ResultFrameTest, NumbersKeepEveryDigitShownSortedCopiedAndTyped)
     }
     EXPECT_EQ(rows(*scott, "SELECT BIG, AMT FROM NT WHERE ID = 1"),
         (QList<QStringList> { { "98765432109876543210987654321098765432", "9999999999999999.9999" } }));
+}
+
+// A posted record shows what the server stored, not the text typed: a number rounded to its column's scale, a CHAR
+// padded; a BINARY_FLOAT shows the digits of its own precision.
+TEST_F(ResultFrameTest, APostedRecordShowsWhatTheServerStored)
+{
+    exec(*scott, "CREATE TABLE PT (ID NUMBER(2), AMT NUMBER(20,4), CODE CHAR(4), F BINARY_FLOAT)");
+    exec(*scott, "INSERT INTO PT VALUES (1, 1, 'a', 1/3)");
+    exec(*scott, "INSERT INTO PT VALUES (2, 2, 'b', 0.1)");
+    frame->setOwnerKind(TDataOwnerKind::TableEditor);
+    frame->TableName = "SCOTT.PT";
+    frame->btnUpdate->setChecked(true);
+    run(R"(SELECT "ID", "AMT", "CODE", "F", ROWID FROM "SCOTT"."PT" ORDER BY 1)");
+    frame->resize(900, 400);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    TklDBGrid& grid = *frame->grdData1;
+    EXPECT_EQ(grid.model()->index(0, 3).data().toString(), "0.333333343");
+    EXPECT_EQ(grid.model()->index(1, 3).data().toString(), "0.100000001");
+    grid.setFocus();
+    const struct
+    {
+        int column;
+        const char* typed;
+        const char* shown;
+    } edits[] = {
+        { 1, "1.23456789", "1.2346" },
+        { 2, "ab", "ab  " },
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.typed);
+        grid.setCurrentIndex(grid.model()->index(0, edit.column));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &grid);
+        QTest::keyClicks(editor, edit.typed);
+        QTest::keyClick(editor, Qt::Key_Down);
+        EXPECT_EQ(grid.model()->index(0, edit.column).data().toString(), edit.shown);
+    }
+    EXPECT_EQ(rows(*scott, "SELECT AMT, CODE FROM PT WHERE ID = 1"), (QList<QStringList> { { "1.2346", "ab  " } }));
+}
+
+// The transposed grid's narrow record column cuts a date, a timestamp and a zone with an ellipsis, so that the cut
+// value does not read as another.
+TEST_F(ResultFrameTest, TheTransposedGridCutsDatesAndTimesWithAnEllipsis)
+{
+    exec(*scott, "CREATE TABLE CT (D DATE, TS TIMESTAMP(9) WITH TIME ZONE, TXT VARCHAR2(40))");
+    exec(*scott,
+        "INSERT INTO CT VALUES (TIMESTAMP '2026-01-02 10:20:30', TIMESTAMP '2026-01-02 10:20:30.123456789 Asia/Tokyo', "
+        "'a rather long text that does not fit')");
+    run("SELECT D, TS, TXT FROM CT");
+    frame->btnGridType->trigger();
+    TklDBGrid& grid = frame->visibleGrid();
+    ASSERT_EQ(&grid, static_cast<TklDBGrid*>(frame->grdData2));
+    frame->resize(600, 300);
+    frame->show();
+    frame->grdData2->setDefaultRecordWidth(QFontMetrics(grid.font()).horizontalAdvance("2026/01/02 1"));
+    QStringList drawn;
+    for (const testsupport::DrawnText& text : testsupport::TextsOfWidget(*grid.viewport()))
+        drawn << text.text;
+    ASSERT_EQ(drawn.size(), 3) << drawn.join(" | ").toStdString();
+    EXPECT_TRUE(drawn[0].endsWith(u'…')) << drawn[0].toStdString();
+    EXPECT_TRUE(drawn[1].startsWith("2026/01/") && drawn[1].endsWith(u'…')) << drawn[1].toStdString();
+    EXPECT_FALSE(drawn[2].endsWith(u'…')) << "a text is cut as it is";
 }
 
 // A timestamp's fraction is shown and copied to its column's precision and typed into a cell with every digit.

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTextItem>
+#include <QWidget>
 
 namespace testsupport {
 namespace {
@@ -20,6 +21,8 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override { }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPath(const QPainterPath&) override { }
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override { m_texts.append({ p, textItem.text() }); }
     Type type() const override { return QPaintEngine::User; }
 
@@ -76,6 +79,13 @@ QList<DrawnText> TextsOfPage(const platform::print::Metafile& page)
         QPainter painter(&device);
         page.Play(painter, QPointF(0, 0));
     }
+    return device.texts();
+}
+
+QList<DrawnText> TextsOfWidget(QWidget& widget)
+{
+    CaptureDevice device(widget.logicalDpiY());
+    widget.render(&device);
     return device.texts();
 }
 

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace platform::print {
 class Metafile;
 }
@@ -23,6 +25,8 @@ struct DrawnText
 
 // Plays a recorded page and keeps the texts it draws.
 QList<DrawnText> TextsOfPage(const platform::print::Metafile& page);
+// The texts a widget and its children draw when they paint, in the widget's coordinates.
+QList<DrawnText> TextsOfWidget(QWidget& widget);
 // The texts a page draws, in their order, joined by line breaks.
 QString TextOfPage(const platform::print::Metafile& page);
 

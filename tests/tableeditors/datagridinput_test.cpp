@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QClipboard>
 
 namespace {
 
@@ -25,7 +26,13 @@ protected:
         window->ExecuteSQL("INSERT INTO NOTES VALUES (2, 'second', 'second document')");
         window->ExecuteSQL("INSERT INTO NOTES VALUES (3, 'third', NULL)");
         window->ExecuteSQL("COMMIT");
-        editor = openEditor<TfrmTable>(*window, 45, "SCOTT", "NOTES", omData);
+        return editingGrid("NOTES");
+    }
+
+    // The editable grid of the data page of one of SCOTT's tables; null when the page did not open.
+    TklDBGrid* editingGrid(const QString& table)
+    {
+        editor = openEditor<TfrmTable>(*scott(), 45, "SCOTT", table, omData);
         if (!editor)
             return nullptr;
         if (!editor->fraData->btnUpdate->isChecked())
@@ -69,6 +76,35 @@ TEST_F(DataGridInputTest, SelectAllInACellWhoseTextIsWhollySelectedMarksTheRecor
     EXPECT_EQ(grid.dataSet()->displayText(1, 1), "second") << "the value is untouched";
 }
 
+// The main window's 編集 → コピー and 編集 → 削除 act on the records selected in the grid, as the grid's own keys do,
+// also while the cell's editor has the focus.
+TEST_F(DataGridInputTest, TheEditMenuCopiesAndDeletesTheSelectedRecords)
+{
+    TklDBGrid* editing = editingGrid();
+    ASSERT_NE(editing, nullptr);
+    TklDBGrid& grid = *editing;
+    ASSERT_TRUE(testsupport::focusWidget(grid));
+    grid.setCurrentIndex(cell(grid, 0, "TXT"));
+    testsupport::pressKey(Qt::Key_F2);
+    ASSERT_NE(grid.InplaceEditor(), nullptr);
+    grid.InplaceEditor()->selectAll();
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(grid.SelectedRecords().Count(), 3);
+    ASSERT_TRUE(grid.InplaceEditor()->hasFocus());
+
+    QApplication::clipboard()->clear();
+    testsupport::pressKey(Qt::Key_E, Qt::AltModifier);
+    testsupport::pressKey(Qt::Key_C);
+    const QString copied = QApplication::clipboard()->text();
+    for (const char* text : { "first", "second", "third" })
+        EXPECT_TRUE(copied.contains(text)) << copied.toStdString();
+
+    ASSERT_EQ(grid.SelectedRecords().Count(), 3);
+    testsupport::pressKey(Qt::Key_E, Qt::AltModifier);
+    testsupport::pressKey(Qt::Key_D);
+    EXPECT_EQ(grid.dataSet()->recordCount(), 0);
+}
+
 // A double click on a text cell opens the text editor, on a LOB cell the LOB editor, whether the cell's editor
 // already covers the cell or not.
 TEST_F(DataGridInputTest, ADoubleClickOnATextOrLobCellOpensItsEditor)
@@ -107,6 +143,42 @@ TEST_F(DataGridInputTest, ADoubleClickOnATextOrLobCellOpensItsEditor)
         }
         EXPECT_EQ(opened, QStringList { c.dialog });
     }
+}
+
+// A value with a zone of its own shows the zone, however long its name, and a change of its seconds alone keeps
+// the zone: the instant moves by one second, not by the zone's hours.
+TEST_F(DataGridInputTest, ChangingTheSecondsOfAZonedValueKeepsItsZone)
+{
+    TfrmObject* window = scott();
+    window->ExecuteSQL("CREATE TABLE ZONED (ID NUMBER(2) PRIMARY KEY, TS TIMESTAMP(6) WITH TIME ZONE)");
+    window->ExecuteSQL(
+        "INSERT INTO ZONED VALUES (1, TIMESTAMP '2026-01-02 10:20:30.123456 America/Argentina/Buenos_Aires')");
+    window->ExecuteSQL("INSERT INTO ZONED VALUES (2, TIMESTAMP '2026-01-02 10:20:30.123456 +05:45')");
+    window->ExecuteSQL("COMMIT");
+    TklDBGrid* editing = editingGrid("ZONED");
+    ASSERT_NE(editing, nullptr);
+    TklDBGrid& grid = *editing;
+    EXPECT_EQ(cell(grid, 1, "TS").data().toString(), "2026/01/02 10:20:30.123456 +05:45");
+    const QString shown = "2026/01/02 10:20:30.123456 America/Argentina/Buenos_Aires";
+    ASSERT_TRUE(testsupport::focusWidget(grid));
+    grid.setCurrentIndex(cell(grid, 0, "TS"));
+    testsupport::pressKey(Qt::Key_F2);
+    TDBGridInplaceEdit* cellEditor = grid.InplaceEditor();
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(cellEditor->text(), shown);
+    // the second digit of the seconds becomes 1: F2 again puts the caret at the end of the text
+    testsupport::pressKey(Qt::Key_F2);
+    for (qsizetype i = shown.size(); i > 19; --i)
+        testsupport::pressKey(Qt::Key_Left);
+    testsupport::pressKey(Qt::Key_Backspace);
+    testsupport::typeText("1");
+    // moving to another record writes this one
+    testsupport::pressKey(Qt::Key_Down);
+    const auto stored = rows(
+        *logon("SCOTT", "tiger"), "SELECT TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF6 TZR') FROM ZONED ORDER BY ID", {});
+    EXPECT_EQ(stored,
+        (QList<QStringList> { { "2026-01-02 10:20:31.123456 America/Argentina/Buenos_Aires" },
+            { "2026-01-02 10:20:30.123456 +05:45" } }));
 }
 
 } // namespace

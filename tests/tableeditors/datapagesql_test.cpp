@@ -89,6 +89,18 @@ TEST(DataPageSqlTest, SelectsTimestampsAsTextAndClobsThroughToCharWhenAsked)
         R"("SCOTT"."T_DATA")");
 }
 
+// A value with a zone of its own is shown with it, so that writing the text back keeps the zone; a local-time-zone
+// value is shown and written back in the session's zone.
+TEST(DataPageSqlTest, ZonedTimestampsShowTheirZone)
+{
+    TDataPageInput input = idAndNote();
+    input.ShownColumns = QStringList({ "Z", "L" });
+    input.ColumnTypes = { { "Z", "TIMESTAMP(6) WITH TIME ZONE" }, { "L", "TIMESTAMP(9) WITH LOCAL TIME ZONE" } };
+    EXPECT_EQ(BuildDataSelect(input).Sql,
+        R"(SELECT TO_CHAR("Z", 'YYYY/MM/DD HH24:MI:SS.FF TZR') "Z", TO_CHAR("L", 'YYYY/MM/DD HH24:MI:SS.FF') "L", )"
+        R"(ROWID FROM "SCOTT"."T_DATA")");
+}
+
 TEST(DataPageSqlTest, AViewsRowsAreSelectedAsTheyAreWithoutRowid)
 {
     TDataPageInput input = idAndNote();

@@ -95,13 +95,26 @@ void SendKeyToControl(QWidget* control, const QKeyCombination& key)
     QCoreApplication::sendEvent(control, &press);
 }
 
+// The data grid a control is the cell editor of; none for any other control.
+QAbstractItemView* DataGridOfCellEditor(QWidget* control)
+{
+    if (!qobject_cast<QLineEdit*>(control))
+        return nullptr;
+    for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent))
+            return view->inherits("TklDBGrid") ? view : nullptr;
+    }
+    return nullptr;
+}
+
 // Sends one standard editing step to a control that is not an SQL editor: plain edits, combo boxes and text
-// areas are told directly, any other control gets the step's key sequence.
+// areas are told directly, any other control gets the step's key sequence. A data grid's cell editor gets the
+// key too, so that copy and delete act on the grid's selected records as its own keys do.
 void SendStandardEdit(QWidget* control, QKeySequence::StandardKey step)
 {
     if (!control)
         return;
-    QLineEdit* line = qobject_cast<QLineEdit*>(control);
+    QLineEdit* line = DataGridOfCellEditor(control) ? nullptr : qobject_cast<QLineEdit*>(control);
     if (auto* combo = qobject_cast<QComboBox*>(control))
         line = combo->lineEdit();
     if (line) {
@@ -157,17 +170,12 @@ void SendEditorEdit(TEditor* editor, QKeySequence::StandardKey step)
 // counts as selected); none for any other control.
 QAbstractItemView* DataGridOfWholeCellText(QWidget* control)
 {
-    auto* editor = qobject_cast<QLineEdit*>(control);
-    if (!editor)
+    QAbstractItemView* grid = DataGridOfCellEditor(control);
+    if (!grid)
         return nullptr;
+    const auto* editor = static_cast<QLineEdit*>(control);
     const bool whole = editor->text().isEmpty() || editor->selectedText().size() == editor->text().size();
-    if (!whole)
-        return nullptr;
-    for (QWidget* parent = editor->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto* view = qobject_cast<QAbstractItemView*>(parent))
-            return view->inherits("TklDBGrid") ? view : nullptr;
-    }
-    return nullptr;
+    return whole ? grid : nullptr;
 }
 
 void StandardEdit(QKeySequence::StandardKey step)
@@ -431,7 +439,11 @@ void TklEditCommands::actEditPasteExecute()
 
 void TklEditCommands::actEditDeleteExecute()
 {
-    StandardEdit(QKeySequence::Delete);
+    // a data grid itself deletes its records by its own key, Ctrl+Delete, which asks first
+    if (auto* grid = qobject_cast<QAbstractItemView*>(Focused()); grid && grid->inherits("TklDBGrid"))
+        SendKeyToControl(grid, QKeyCombination(Qt::ControlModifier, Qt::Key_Delete));
+    else
+        StandardEdit(QKeySequence::Delete);
 }
 
 void TklEditCommands::actEditSelectAllExecute()

@@ -17,9 +17,13 @@ QString selectItem(const TDataPageInput& input, const QString& column)
     if (!input.TableRows)
         return quoted;
     const QString type = input.ColumnTypes.value(column);
-    if (type.startsWith(QLatin1String("TIMESTAMP")))
-        return QStringLiteral("TO_CHAR(") + quoted + QStringLiteral(", ") + TimestampFormatLiteral(input.DateFormat)
-            + QStringLiteral(") ") + quoted;
+    if (type.startsWith(QLatin1String("TIMESTAMP"))) {
+        // a value with a zone of its own shows it, so that the text written back is the same instant in the same
+        // zone; a local-time-zone value reads and is written back in the session's zone
+        const bool zoned = type.endsWith(QLatin1String(" WITH TIME ZONE"));
+        return QStringLiteral("TO_CHAR(") + quoted + QStringLiteral(", ")
+            + TimestampFormatLiteral(input.DateFormat, zoned) + QStringLiteral(") ") + quoted;
+    }
     if (input.ClobToChar && (type == QLatin1String("CLOB") || type == QLatin1String("NCLOB")))
         return QStringLiteral("TO_CHAR(") + quoted + QStringLiteral(") ") + quoted;
     return quoted;
@@ -87,9 +91,10 @@ QList<TSortKey> sortKeys(const QList<QStringList>& rows)
 
 } // namespace
 
-QString TimestampFormatLiteral(const QString& dateFormat)
+QString TimestampFormatLiteral(const QString& dateFormat, bool zoned)
 {
-    return QuoteLiteral(dateFormat.toUpper() + QStringLiteral(" HH24:MI:SS.FF"));
+    return QuoteLiteral(
+        dateFormat.toUpper() + QStringLiteral(" HH24:MI:SS.FF") + (zoned ? QStringLiteral(" TZR") : QString()));
 }
 
 TDataPageSelect BuildDataSelect(const TDataPageInput& input)

@@ -43,8 +43,9 @@ struct TDataPageSelect
 };
 
 // The format of TIMESTAMP columns on the data page: the date format in upper case and the time with fractions, as
-// a string literal ('YYYY/MM/DD HH24:MI:SS.FF' with the default format).
-QString TimestampFormatLiteral(const QString& dateFormat);
+// a string literal ('YYYY/MM/DD HH24:MI:SS.FF' with the default format), followed by the zone's region or offset
+// for a value that keeps a zone of its own.
+QString TimestampFormatLiteral(const QString& dateFormat, bool zoned = false);
 
 // A data page's SELECT: the shown columns (for a table's rows TIMESTAMP columns as text in the page's format, CLOB
 // columns through TO_CHAR when asked, and ROWID last so that changed rows are found again), the grid's conditions

@@ -638,6 +638,7 @@ void DataSet::post()
                 m_buffer[size_t(m_target.rowIdColumn)] = id;
         } else
             writer.updateRecord(m_buffer, m_changed);
+        writer.readBack(m_buffer, m_changed);
         m_store.replace(m_current, m_buffer);
     }
     m_modified = false;

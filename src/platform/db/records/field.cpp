@@ -70,12 +70,14 @@ QString plainNumberText(const QVariant& number)
     return text + digits.left(point) + u'.' + digits.mid(point);
 }
 
-// A binary double as the server writes it: its shortest text, and Nan, Inf and -Inf.
-QString binaryText(double value)
+// A binary double as the server writes it: its shortest text, and Nan, Inf and -Inf. A binary float, held widened
+// to a double, with the nine significant digits its single precision gives (0.333333343, not 0.3333333432674408).
+QString binaryText(double value, bool single)
 {
+    constexpr int kFloatDigits = 9;
     if (!std::isfinite(value))
         return numberText(value);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'g', single ? kFloatDigits : QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -104,7 +106,7 @@ QString fieldText(const ColumnInfo& column, const QVariant& value)
             return QString::number(*static_cast<const qlonglong*>(value.constData()));
         case QMetaType::Double:
             if (column.typeName.startsWith(u"BINARY_"))
-                return binaryText(*static_cast<const double*>(value.constData()));
+                return binaryText(*static_cast<const double*>(value.constData()), column.typeName == u"BINARY_FLOAT");
             return plainNumberText(value);
         default:
             return value.toString();

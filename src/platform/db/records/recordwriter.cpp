@@ -73,6 +73,13 @@ void bind(Param& param, const QVariant& value, const ColumnInfo& column)
     }
 }
 
+// A column whose stored value may differ from the one written.
+bool storedDiffers(FieldType type)
+{
+    return isNumericType(type) || type == FieldType::DateTime || type == FieldType::Timestamp
+        || type == FieldType::Interval || type == FieldType::FixedChar || type == FieldType::FixedWideChar;
+}
+
 // A column a WHERE condition can compare.
 bool comparable(FieldType type)
 {
@@ -196,6 +203,40 @@ void RecordWriter::updateRecord(const std::vector<QVariant>& values, const std::
     query.execSql();
     if (query.rowsAffected() == 0)
         throw DatabaseError(recordGoneMessage());
+}
+
+void RecordWriter::readBack(std::vector<QVariant>& values, const std::vector<bool>& written) const
+{
+    if (m_target.rowIdColumn < 0 || values[size_t(m_target.rowIdColumn)].isNull())
+        return;
+    QStringList names;
+    std::vector<int> read;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (writable(i) && written[size_t(i)] && storedDiffers(m_columns[size_t(i)].type)) {
+            names << sqlName(m_columns[size_t(i)].name);
+            read.push_back(i);
+        }
+    }
+    if (read.empty())
+        return;
+    Query query(&m_connection);
+    query.setSql(
+        QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = :RID").arg(names.join(QStringLiteral(", ")), tableName()));
+    query.paramByName(QStringLiteral("RID")).setAsString(rowId(values).toString());
+    try {
+        query.open();
+    } catch (const DatabaseError&) {
+        // a row the session may write but not read keeps the values written
+        return;
+    }
+    if (!query.eof()) {
+        for (size_t k = 0; k < read.size(); ++k) {
+            const int i = read[k];
+            if (query.field(int(k)).type() == m_columns[size_t(i)].type)
+                values[size_t(i)] = query.field(int(k)).value();
+        }
+    }
+    query.close();
 }
 
 void RecordWriter::deleteRecord(const std::vector<QVariant>& values)

@@ -26,6 +26,10 @@ public:
     void updateRecord(const std::vector<QVariant>& values, const std::vector<bool>& changed);
     // Throws DatabaseError when no row has that ROWID any more.
     void deleteRecord(const std::vector<QVariant>& values);
+    // Replaces the written values of a record by those the server stored, which may differ from the ones sent: a
+    // number rounded to its column's scale, a fraction to its precision, a CHAR padded with blanks. Columns whose
+    // value the result shows as text of another type (a timestamp through TO_CHAR) keep the value written.
+    void readBack(std::vector<QVariant>& values, const std::vector<bool>& written) const;
 
 private:
     QString tableName() const;
