@@ -1,6 +1,5 @@
 #include "controls/xlsresultsheet.h"
 
-#include "controls/reports/numbercell.h"
 #include "platform/db/timestampvalue.h"
 
 #include "platform/excel/newworkbook.h"
@@ -42,20 +41,75 @@ bool TResultSheet::IsTextColumn(FieldType type)
         || type == FieldType::FixedWideChar || type == FieldType::Bytes;
 }
 
-CellValue TResultSheet::CellOf(FieldType type, const QVariant& value)
+namespace {
+
+// The most significant digits a worksheet's number keeps.
+constexpr int kCellDigits = 15;
+
+// The significant digits of a number's text ("-0.00120E+5": 2); none for a text that is no number.
+int significantDigits(const QString& text)
 {
-    if (value.isNull() || isEmptiedKind(type))
+    QString digits = text.section(u'E', 0, 0, QString::SectionCaseInsensitiveSeps);
+    digits.remove(u'-').remove(u'+').remove(u'.');
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return -1;
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    qsizetype last = digits.size();
+    while (last > first && digits[last - 1] == u'0')
+        --last;
+    return int(last - first);
+}
+
+// A timestamp a worksheet's date holds as it is: no zone of its own, no fraction finer than a millisecond.
+bool fitsDateCell(const platform::db::ColumnInfo& column, const QVariant& value)
+{
+    if (platform::db::keepsOwnZone(column))
+        return false;
+    const std::optional<platform::db::TimestampValue> stamp = platform::db::timestampOf(value);
+    return stamp && stamp->nanos % 1'000'000 == 0;
+}
+
+} // namespace
+
+TResultSheet::TCellKind TResultSheet::ColumnKind(int field) const
+{
+    const platform::db::ColumnInfo& column = m_data.field(field).column;
+    const FieldType type = column.type;
+    if (isEmptiedKind(type))
+        return ckEmpty;
+    const bool dates = type == FieldType::DateTime || type == FieldType::Timestamp;
+    const bool numbers = platform::db::isNumericType(type);
+    if (!dates && !numbers)
+        return ckText;
+    // a column whose values a sheet cannot all hold goes wholly as their exact texts, one kind of cell a column
+    for (int record = 0; record < m_data.recordCount(); ++record) {
+        const QVariant value = m_data.value(record, field);
+        if (value.isNull())
+            continue;
+        if (dates && !(type == FieldType::DateTime || fitsDateCell(column, value)))
+            return ckText;
+        if (const int digits = numbers ? significantDigits(m_data.displayText(value, field)) : 0;
+            digits < 0 || digits > kCellDigits)
+            return ckText;
+    }
+    return dates ? ckDate : ckNumber;
+}
+
+CellValue TResultSheet::CellOf(TCellKind kind, int record, int field) const
+{
+    const QVariant value = m_data.value(record, field);
+    if (value.isNull() || kind == ckEmpty)
         return CellValue::empty();
-    if (type == FieldType::Bytes)
-        return CellValue::ofText(QString::fromLatin1(value.toByteArray().toHex().toUpper()));
-    if (value.typeId() == QMetaType::QDateTime)
-        return CellValue::ofDateTime(value.toDateTime());
-    // a fraction finer than a millisecond, which a sheet's date cannot hold, as text
-    if (const std::optional<platform::db::TimestampValue> stamp = platform::db::timestampOf(value))
-        return CellValue::ofText(platform::db::timestampText(*stamp, QStringLiteral("yyyy/MM/dd HH:mm:ss"), 0));
-    if (platform::db::isNumericType(type))
-        return NumberCell(value);
-    return CellValue::ofText(value.toString());
+    switch (kind) {
+    case ckDate:
+        return CellValue::ofDateTime(platform::db::timestampOf(value)->at);
+    case ckNumber:
+        return CellValue::ofNumber(m_data.displayText(value, field).toDouble());
+    default:
+        return CellValue::ofText(m_data.displayText(value, field));
+    }
 }
 
 QString TResultSheet::title(int field) const
@@ -114,6 +168,10 @@ int TResultSheet::WriteRecords(
 {
     const std::vector<int>& order = m_data.fieldOrder();
     const int count = m_data.recordCount();
+    std::vector<TCellKind> kinds;
+    kinds.reserve(order.size());
+    for (const int field : order)
+        kinds.push_back(ColumnKind(field));
     for (int record = 0; record < count; ++record) {
         if (keepGoing && !keepGoing(record))
             return record;
@@ -122,7 +180,7 @@ int TResultSheet::WriteRecords(
             const platform::db::DataField& f = m_data.field(order[i]);
             if (!f.visible)
                 continue;
-            const CellValue cell = CellOf(f.column.type, m_data.value(record, order[i]));
+            const CellValue cell = CellOf(kinds[i], record, order[i]);
             if (m_layout.Across)
                 sheet.write(m_layout.StartRow + int(i), m_layout.StartColumn + line, cell);
             else

@@ -24,8 +24,9 @@ struct TResultSheetLayout
 };
 
 // Writes the records of a dataset onto a worksheet with their types: numbers as numbers, dates as dates,
-// character and binary columns as texts in text-formatted cells. Each field at position i of the field
-// order has its column (down) or row (across); hidden fields leave theirs empty.
+// character and binary columns as texts in text-formatted cells; a column of numbers or times the sheet cannot
+// hold exactly (a 38-digit number, a fraction finer than a millisecond, a zone) as the values' exact texts. Each field
+// at position i of the field order has its column (down) or row (across); hidden fields leave theirs empty.
 class TResultSheet
 {
 public:
@@ -41,11 +42,15 @@ public:
     // written.
     int WriteRecords(platform::excel::SheetWriter& sheet, const std::function<bool(int written)>& keepGoing) const;
 
-    // A value as the cell gets it.
-    static platform::excel::CellValue CellOf(platform::db::FieldType type, const QVariant& value);
     static bool IsTextColumn(platform::db::FieldType type);
 
 private:
+    // The one kind of cell all values of a field get: numbers and dates where the sheet holds every value of the
+    // column exactly, else the values' exact texts as the grid shows them; LOBs stay empty.
+    enum TCellKind { ckEmpty, ckText, ckNumber, ckDate };
+    TCellKind ColumnKind(int field) const;
+    platform::excel::CellValue CellOf(TCellKind kind, int record, int field) const;
+
     QString title(int field) const;
     int firstRecordOffset() const { return m_layout.Titles == tmNone ? 0 : 1; }
 

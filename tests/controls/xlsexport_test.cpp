@@ -177,6 +177,50 @@ TEST_F(ExcelExportTest, NumbersBeyondACellsDigitsGoAsTheirExactText)
     }
 }
 
+// Each column has one kind of cell: a column the sheet cannot hold every value of exactly (a zone, a fraction
+// finer than a millisecond, a double of more digits than a cell keeps) goes wholly as the values' exact texts.
+TEST_F(ExcelExportTest, AColumnTheSheetCannotHoldGoesWhollyAsExactText)
+{
+    exec(*scott,
+        "CREATE TABLE XZ (ID NUMBER(2), Z TIMESTAMP(6) WITH TIME ZONE, T9 TIMESTAMP(9), T3 TIMESTAMP(3), "
+        "D BINARY_DOUBLE, F BINARY_FLOAT, H BINARY_DOUBLE)");
+    exec(*scott,
+        "INSERT INTO XZ VALUES (1, TIMESTAMP '2026-01-02 10:20:30.5 Asia/Tokyo', "
+        "TIMESTAMP '2026-01-02 10:20:30.123', TIMESTAMP '2026-01-02 10:20:30.123', "
+        "TO_BINARY_DOUBLE(0.1) + TO_BINARY_DOUBLE(0.2), TO_BINARY_FLOAT(0.1), 0.5)");
+    exec(*scott,
+        "INSERT INTO XZ VALUES (2, TIMESTAMP '2026-01-02 10:20:30 +05:45', "
+        "TIMESTAMP '2026-01-02 10:20:30.123456789', TIMESTAMP '2026-01-02 10:20:31', 0.5, 0.5, 0.25)");
+    run("SELECT * FROM XZ ORDER BY ID");
+    ExportChoice c;
+    c.file = file("kinds.xlsx");
+    const QJsonObject book = exportWith(c);
+    const struct
+    {
+        const char* cell;
+        const char* type;
+        QJsonValue value;
+    } cells[] = {
+        { "B2", "s", "2026/01/02 10:20:30.500000 Asia/Tokyo" },
+        { "B3", "s", "2026/01/02 10:20:30.000000 +05:45" },
+        { "C2", "s", "2026/01/02 10:20:30.123000000" },
+        { "C3", "s", "2026/01/02 10:20:30.123456789" },
+        { "D2", "d", "2026-01-02T10:20:30.123000" },
+        { "D3", "d", "2026-01-02T10:20:31" },
+        { "E2", "s", "0.30000000000000004" },
+        { "E3", "s", "0.5" },
+        { "F2", "n", 0.100000001 },
+        { "F3", "n", 0.5 },
+        { "G2", "n", 0.5 },
+        { "G3", "n", 0.25 },
+    };
+    for (const auto& cell : cells) {
+        const QJsonObject read = SheetCell(book, "Sheet1", cell.cell);
+        EXPECT_EQ(read.value("type").toString(), cell.type) << cell.cell;
+        EXPECT_EQ(read.value("value"), cell.value) << cell.cell;
+    }
+}
+
 TEST_F(ExcelExportTest, AcrossPutsEachRecordInAColumnAndTitlesOffStartAtTheStartCell)
 {
     run("SELECT ID, NAME FROM XT ORDER BY ID");
