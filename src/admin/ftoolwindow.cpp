@@ -144,11 +144,12 @@ void TfrmToolWindow::FormCreate()
 {
     CreateTaskButton();
     SetFormImage(this, FKind.Picture);
-    if (MainWindow())
-        cmbDBName->addItems(MainWindow()->DBNames());
     auto* first = qobject_cast<TfrmObject*>(FFirstConnection.data());
-    if (first)
-        cmbDBName->setCurrentIndex(cmbDBName->findText(ConnectionText(first->MainConnection().params())));
+    if (MainWindow()) {
+        cmbDBName->addItems(MainWindow()->DBNames());
+        if (first)
+            cmbDBName->setCurrentIndex(cmbDBName->findText(MainWindow()->ConnectionName(first)));
+    }
     SetOwnerForm(first);
     WatchApplied();
     ConnectionChanged();

@@ -251,15 +251,18 @@ void TfrmObject::Connect(const QString& SID, const QString& UserID, const QStrin
     ReadMySID();
     SetSessionDateFormat();
     const QString logonUser = FixLogonUser(UserID);
+    const QString text = logonUser + QStringLiteral(" @ ") + SID;
     // the caption names the session's user as the database spells it, not as it was typed
-    setWindowTitle(fobjectmsg::CaptionPrefix + logonUser + QStringLiteral(" @ ") + SID);
+    setWindowTitle(fobjectmsg::CaptionPrefix + text);
     if (NeedsWideMemoMapping(DBVer, main.value(QStringLiteral("CharacterSet"))))
         dbsMain.addMapRule(platform::db::FieldType::Clob, platform::db::FieldType::WideLongString);
     CheckDBType();
-    RegisterConnection(logonUser + QStringLiteral(" @ ") + SID);
+    // a second connection of the same user is told apart by the number its selector item got
+    const QString registered = RegisterConnection(text);
+    setWindowTitle(fobjectmsg::CaptionPrefix + registered);
     SetupTree();
     SetShortCut(*this);
-    CreateTaskButton(logonUser, SID);
+    CreateTaskButton(logonUser, SID + registered.mid(text.size()));
     SetOptionKeepAlive();
 }
 
@@ -395,16 +398,17 @@ void TfrmObject::CheckDBType()
     qrySQL1->close();
 }
 
-void TfrmObject::RegisterConnection(const QString& text)
+QString TfrmObject::RegisterConnection(const QString& text)
 {
     TMainWindowAccess* main = MainWindow();
     if (!main)
-        return;
-    main->AddConnection(text, this);
+        return text;
+    const QString registered = main->AddConnection(text, this);
     main->ShowWorkSpace(nullptr);
     const QWidgetList children = main->MDIChildren();
     for (QWidget* child : children)
         SendWindowMessage(child, WM_DBCHANGE);
+    return registered;
 }
 
 void TfrmObject::SetupTree()
@@ -451,7 +455,7 @@ void TfrmObject::FormActivate()
     // while it connects the window has no selector item to select
     if (!IsRegistered())
         return;
-    MainWindow()->SelectDBName(ConnectionText(dbsMain.params()));
+    MainWindow()->SelectConnectionWindow(this);
     if (FTaskButton)
         FTaskButton->setChecked(true);
     MainWindow()->ObjectFrontShow(this);
@@ -463,13 +467,33 @@ bool TfrmObject::FormCloseQuery()
     // when the program ends, the main window has asked every window once already
     if (!MainWindow() || MainWindow()->ChildrenAgreedToClose())
         return true;
-    const QWidgetList children = MainWindow()->MDIChildren();
-    for (auto i = children.size() - 1; i >= 0; --i) {
-        auto* form = qobject_cast<TklForm*>(children[i]);
-        if (form && form->Owner() == this && !form->CloseQuery())
+    // a question runs the events of its dialog, in which a window may go
+    const QList<QPointer<TklForm>> owned = OwnedWindows();
+    for (auto i = owned.size() - 1; i >= 0; --i) {
+        if (owned[i] && !owned[i]->CloseQuery())
             return false;
     }
     return AskOpenTransaction();
+}
+
+QList<QPointer<TklForm>> TfrmObject::OwnedWindows() const
+{
+    QList<QPointer<TklForm>> owned;
+    if (!MainWindow())
+        return owned;
+    for (QWidget* child : MainWindow()->MDIChildren()) {
+        if (auto* form = qobject_cast<TklForm*>(child); form && form->Owner() == this)
+            owned.append(form);
+    }
+    return owned;
+}
+
+void TfrmObject::CloseOwnedWindows()
+{
+    for (const QPointer<TklForm>& form : OwnedWindows()) {
+        if (form)
+            form->CloseAgreed();
+    }
 }
 
 bool TfrmObject::AskOpenTransaction()
@@ -503,6 +527,8 @@ void TfrmObject::FormClose()
         reg.writeInteger(QStringLiteral("Disp"), Disp);
         reg.closeKey();
     }
+    // the windows it owns have agreed to close: they go while their connection is still open
+    CloseOwnedWindows();
     dbsMain.close();
     dbsBG.close();
     dbsTrace.close();
@@ -518,9 +544,12 @@ void TfrmObject::UnregisterConnection()
     if (!main || !main->RemoveConnection(this))
         return;
     main->ShowWorkSpace(this);
-    const QWidgetList children = main->MDIChildren();
-    for (QWidget* child : children) {
-        if (child != this)
+    // a window told may close, and take the windows it owns along
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : main->MDIChildren())
+        children.append(child);
+    for (const QPointer<QWidget>& child : children) {
+        if (child && child != this)
             SendWindowMessage(child, WM_DBCHANGE);
     }
 }

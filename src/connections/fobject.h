@@ -17,6 +17,7 @@ class QCloseEvent;
 class QIODevice;
 class QMdiSubWindow;
 class QTimer;
+class TklForm;
 class TklQuery;
 class TObjectMenu;
 class TObjectPane;
@@ -215,12 +216,16 @@ private:
     void SetSessionDateFormat();
     QString FixLogonUser(const QString& UserID);
     void CheckDBType();
-    void RegisterConnection(const QString& text);
+    // The selector item's text the connection got.
+    QString RegisterConnection(const QString& text);
     void SetupTree();
     void CreateTaskButton(const QString& UserID, const QString& SID);
     void SetTreeWidth(int width);
     bool IsRegistered() const;
     void UnregisterConnection();
+    // The windows created by this window, which close with it.
+    QList<QPointer<TklForm>> OwnedWindows() const;
+    void CloseOwnedWindows();
     struct TSourceSave;
     void SaveSource(const TSourceSave& save, const QString& Schema, const QString& ObjectName, int ObjectType);
     void FillList(QStringList& ListData, const QString& SQLText, const QStringList& ParamData = {});

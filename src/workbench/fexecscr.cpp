@@ -175,10 +175,10 @@ void TfrmExecScript::FormCreate()
 {
     SetFormImage(this, 11);
     CreateTaskButton();
-    if (MainWindow())
+    if (MainWindow()) {
         cmbDBName->addItems(MainWindow()->DBNames());
-    if (auto* form = dynamic_cast<TklConnectionOwner*>(OwnerForm()))
-        cmbDBName->setCurrentIndex(cmbDBName->findText(ConnectionText(form->MainConnection().params())));
+        cmbDBName->setCurrentIndex(cmbDBName->findText(MainWindow()->ConnectionName(OwnerForm())));
+    }
     cmbDBNameChange();
     SetFolder(GlobalOption.ScrExecDir.isEmpty() || !QFileInfo(GlobalOption.ScrExecDir).isDir()
             ? QDir::homePath()

@@ -305,6 +305,7 @@ void TfrmSQL::setupUi()
     fraMemo = new TfraMemo(pnlSQL);
     fraMemo->setObjectName(QStringLiteral("fraMemo"));
     txtSQL = fraMemo->txtSQL;
+    connect(fraMemo, &TfraMemo::textSaved, this, &TfrmSQL::KeepText);
     txtSQL->SetOwner(this);
     grdParam = new TklStringGrid(pnlSQL);
     grdParam->setObjectName(QStringLiteral("grdParam"));
@@ -502,8 +503,8 @@ void TfrmSQL::FormCreate()
     SetFormImage(this, 10);
     CreateTaskButton();
     FillDBNames();
-    if (auto* form = qobject_cast<TfrmObject*>(OwnerForm()))
-        cmbDBName->setCurrentIndex(cmbDBName->findText(ConnectionText(form->dbsMain.params())));
+    if (MainWindow())
+        cmbDBName->setCurrentIndex(cmbDBName->findText(MainWindow()->ConnectionName(OwnerForm())));
     cmbDBNameSelect();
     if (GlobalOption.SQLPlus.isEmpty() || !QFileInfo::exists(GlobalOption.SQLPlus))
         GlobalOption.SQLPlus = FindSQLPlus(OracleClientHome);

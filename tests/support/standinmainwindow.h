@@ -37,12 +37,14 @@ public:
     QWidget* CurrentForm() const override { return nullptr; }
     QStringList DBNames() const override { return {}; }
     QWidget* GetDBForm(const QString&) const override { return nullptr; }
-    void AddConnection(const QString&, QWidget*) override { }
+    QString AddConnection(const QString& text, QWidget*) override { return text; }
     bool RemoveConnection(const QWidget*) override { return false; }
     bool HasConnection(const QWidget*) const override { return false; }
     void ShowWorkSpace(QWidget*) override { }
     QList<TklWorkSpace> DraggedWorkSpaceEntries(const QObject*) const override { return {}; }
     void SelectDBName(const QString& text) override { requests << "select " + text; }
+    void SelectConnectionWindow(const QWidget* form) override { requests << "select " + form->windowTitle(); }
+    QString ConnectionName(const QWidget*) const override { return {}; }
     void ObjectFrontShow(QWidget*) override { }
     void SetStatusText(const QString&) override { }
     void SetDefMessage() override { requests << "default message"; }

@@ -450,6 +450,58 @@ TEST_F(SqlWindowTest, ClosingAsksAboutTypedTextUntilItIsRunOrSaved)
     EXPECT_FALSE(second);
 }
 
+// Two connections of the same user are told apart in the selector, the captions and the task buttons, and
+// ファイル → データベース切断 from the second one's SQL window logs off the second one.
+TEST_F(SqlWindowTest, TheSecondConnectionOfAUserIsToldApartAndLoggedOff)
+{
+    QPointer<TfrmObject> first(form);
+    QPointer<TfrmSQL> firstSql(window);
+    QPointer<TfrmObject> second(scott());
+    QPointer<TfrmSQL> secondSql(TfrmSQL::Open(second));
+    EXPECT_EQ(selectorTexts(), QStringList({ "SCOTT @ KLDEMO", "SCOTT @ KLDEMO (2)" }));
+    EXPECT_EQ(secondSql->windowTitle(), "SQL 実行 - SCOTT @ KLDEMO (2)");
+    EXPECT_NE(second->windowTitle(), first->windowTitle());
+    EXPECT_NE(second->TaskButton()->text(), first->TaskButton()->text());
+
+    ASSERT_TRUE(testsupport::focusWidget(*secondSql->txtSQL));
+    EXPECT_EQ(frmMain->cmbDBName->currentText(), "SCOTT @ KLDEMO (2)");
+    ASSERT_TRUE(testsupport::focusWidget(*firstSql->txtSQL));
+    EXPECT_EQ(frmMain->cmbDBName->currentText(), "SCOTT @ KLDEMO");
+    ASSERT_TRUE(testsupport::focusWidget(*secondSql->txtSQL));
+    {
+        testsupport::DialogScript dialogs;
+        testsupport::pressKey(Qt::Key_F, Qt::AltModifier);
+        testsupport::pressKey(Qt::Key_D);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(secondSql);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(firstSql);
+    EXPECT_EQ(selectorTexts(), QStringList { "SCOTT @ KLDEMO" });
+}
+
+// Text saved from the editor bar's save command counts as saved, as the window's own save does.
+TEST_F(SqlWindowTest, TextSavedFromTheEditorBarClosesWithoutAQuestion)
+{
+    QPointer<TfrmSQL> saved(window);
+    ASSERT_TRUE(testsupport::focusWidget(*window->txtSQL));
+    testsupport::typeText("SELECT LOC FROM DEPT");
+    {
+        testsupport::DialogScript dialogs;
+        dialogs.saveFile("名前を付けて保存", m_dir->path() + QStringLiteral("/dept.sql"))
+            .message("ファイルに出力しました。", IDOK);
+        testsupport::click(*window->fraMemo->tlbHeader->widgetForAction(window->fraMemo->actSaveAs));
+        EXPECT_TRUE(dialogs.done());
+    }
+    {
+        testsupport::DialogScript dialogs;
+        closeFromTheWindowMenu();
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
+    }
+    EXPECT_FALSE(saved);
+}
+
 // Alt and a letter of a main menu open that menu also while an editor has the focus, though a command of the
 // window's tool bars is underlined with the same letter.
 TEST_F(SqlWindowTest, AltAndAMenusLetterOpenTheMenuFromTheEditor)

@@ -205,6 +205,12 @@ QWidget* TklForm::FormFrame() const
     return const_cast<TklForm*>(this);
 }
 
+void TklForm::CloseAgreed()
+{
+    FCloseAgreed = true;
+    FormFrame()->close();
+}
+
 void TklForm::DestroyWindow()
 {
     delete FormFrame();
@@ -291,8 +297,8 @@ void TklForm::TaskButtonClick()
 void TklForm::Activate()
 {
     FormActivate();
-    if (const platform::db::Connection* connection = OwnerConnection(); connection && MainWindow())
-        MainWindow()->SelectDBName(ConnectionText(connection->params()));
+    if (OwnerConnection() && MainWindow())
+        MainWindow()->SelectConnectionWindow(FOwnerForm);
     if (FTaskButton)
         FTaskButton->setChecked(true);
 }
@@ -355,10 +361,12 @@ int TklForm::AskAboutChanges(const QString& question, quint32 flags)
 void TklForm::closeEvent(QCloseEvent* event)
 {
     const bool frameClosing = std::exchange(L_bFrameClosing, false);
+    const bool agreed = std::exchange(FCloseAgreed, false);
     event->ignore();
-    bool allowed = false;
+    bool allowed = agreed;
     try {
-        allowed = CloseQuery();
+        if (!allowed)
+            allowed = CloseQuery();
     } catch (...) {
         allowed = false;
     }

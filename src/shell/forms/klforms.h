@@ -102,6 +102,10 @@ public:
     // the changes first; the settings are stored when the window may close.
     bool CloseQuery() override;
 
+    // Closes the window without asking again, its close test having said yes already (a connection window that
+    // logs off asks the windows it owns first, and closes them before its connection).
+    void CloseAgreed();
+
     // Puts the window's button on the main window's task bar, once its caption is known.
     void CreateTaskButton();
     // Brings the window to the front (the task button's click).
@@ -177,6 +181,7 @@ private:
     QPointer<TklTaskButton> FTaskButton;
     QPointer<QTabWidget> FPageControl;
     bool L_bFrameClosing = false;
+    bool FCloseAgreed = false;
 };
 
 // The window of the window base that holds a widget: the nearest one among the widget and its parents (the

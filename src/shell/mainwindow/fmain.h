@@ -82,6 +82,8 @@ public:
     // Selects the selector item with exactly this text, or no item when none has it. The selection is made
     // by program: the change handler does not run.
     void SelectDBName(const QString& text) override;
+    void SelectConnectionWindow(const QWidget* form) override;
+    QString ConnectionName(const QWidget* form) const override;
 
     // The status texts of the third panel: the object count of the current connection window (nothing
     // changes without one), and the progress of a long loop with the Esc hint, shown at once.
@@ -115,7 +117,7 @@ public:
     // The rest of what the program's windows ask of the main window.
     QWidget* Widget() override { return this; }
     QMdiSubWindow* AddMdiChild(QWidget* form, std::function<void()> onActivated) override;
-    void AddConnection(const QString& text, QWidget* form) override;
+    QString AddConnection(const QString& text, QWidget* form) override;
     bool RemoveConnection(const QWidget* form) override;
     bool HasConnection(const QWidget* form) const override;
     void ObjectFrontShow(QWidget* form) override;

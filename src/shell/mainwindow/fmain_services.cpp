@@ -189,6 +189,9 @@ void TfrmMain::ShowChildWindow(QWidget* form) const
 
 QWidget* TfrmMain::GetDBForm(const QString& ServerName) const
 {
+    // a selector text names its own connection, a second one of the same user included
+    if (const int item = cmbDBName->findText(ServerName, Qt::MatchExactly | Qt::MatchCaseSensitive); item >= 0)
+        return qobject_cast<QWidget*>(cmbDBName->itemData(item).value<QObject*>());
     if (QWidget* current = CurrentForm(); current && connectionTextOf(current) == ServerName)
         return current;
     const QWidgetList children = MDIChildren();
@@ -225,6 +228,16 @@ QWidget* TfrmMain::FindWindow(
 void TfrmMain::SelectDBName(const QString& text)
 {
     cmbDBName->setCurrentIndex(cmbDBName->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TfrmMain::SelectConnectionWindow(const QWidget* form)
+{
+    cmbDBName->setCurrentIndex(cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<QWidget*>(form))));
+}
+
+QString TfrmMain::ConnectionName(const QWidget* form) const
+{
+    return cmbDBName->itemText(cmbDBName->findData(QVariant::fromValue<QObject*>(const_cast<QWidget*>(form))));
 }
 
 void TfrmMain::SetDefMessage()
@@ -291,11 +304,15 @@ QMdiSubWindow* TfrmMain::AddMdiChild(QWidget* form, std::function<void()> onActi
     return frame;
 }
 
-void TfrmMain::AddConnection(const QString& text, QWidget* form)
+QString TfrmMain::AddConnection(const QString& text, QWidget* form)
 {
-    cmbDBName->addItem(text, QVariant::fromValue<QObject*>(form));
+    QString unique = text;
+    for (int n = 2; cmbDBName->findText(unique, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0; ++n)
+        unique = text + QStringLiteral(" (%1)").arg(n);
+    cmbDBName->addItem(unique, QVariant::fromValue<QObject*>(form));
     cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
     cmbDBNameChange();
+    return unique;
 }
 
 bool TfrmMain::RemoveConnection(const QWidget* form)

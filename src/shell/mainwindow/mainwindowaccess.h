@@ -32,12 +32,15 @@ public:
 
     // The connection window of the selected connection, or none.
     virtual QWidget* CurrentForm() const = 0;
-    // The selector's item texts (user name, " @ ", database), in the selector's order.
+    // The selector's item texts (user name, " @ ", database; a second connection of the same user " (2)" after it),
+    // in the selector's order.
     virtual QStringList DBNames() const = 0;
     // The connection window of a selector text (the current one when it matches), or none.
     virtual QWidget* GetDBForm(const QString& ServerName) const = 0;
-    // Adds a connection window's selector item, selects it and runs the selector's change handler.
-    virtual void AddConnection(const QString& text, QWidget* form) = 0;
+    // Adds a connection window's selector item, selects it and runs the selector's change handler. The item
+    // takes the text, or when another connection has it already the text and " (2)", " (3)" ..., so that each
+    // connection is told apart; returns the item's text.
+    virtual QString AddConnection(const QString& text, QWidget* form) = 0;
     // Takes a connection window's item off the selector; the last item left is selected and the change
     // handler runs. False when the window had no item.
     virtual bool RemoveConnection(const QWidget* form) = 0;
@@ -45,6 +48,10 @@ public:
     virtual bool HasConnection(const QWidget* form) const = 0;
     // Selects the selector item with exactly this text, or no item; the change handler does not run.
     virtual void SelectDBName(const QString& text) = 0;
+    // Selects the selector item of a connection window; the change handler does not run.
+    virtual void SelectConnectionWindow(const QWidget* form) = 0;
+    // The selector text of a connection window; empty for a window that has no item.
+    virtual QString ConnectionName(const QWidget* form) const = 0;
     // Rebuilds the workspace list with the entries of the open connections; EraseForm, a connection window
     // that is closing (or none), counts as closed already.
     virtual void ShowWorkSpace(QWidget* EraseForm) = 0;

@@ -538,6 +538,7 @@ void TfraMemo::actSaveAsExecute()
         return;
     }
     txtSQL->setModified(false);
+    emit textSaved();
     ShowMessageBox(filedialogtexts::Saved, MB_ICONINFORMATION);
 }
 

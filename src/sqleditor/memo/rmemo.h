@@ -82,6 +82,11 @@ public:
     // The display width of a text: the tab width for a tab, 2 for a double-byte character, else 1.
     int StrByteLength(const QString& text) const;
 
+signals:
+    // The editor's text was written to a file the user chose.
+    void textSaved();
+
+public:
     // The conversion category.
     void cmbRuleChange();
     void btnRuleAddClick();
