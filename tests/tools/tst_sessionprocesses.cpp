@@ -547,3 +547,54 @@ TEST_F(SessionProcessTest, ASequenceNumberIsNotGivenTwiceAfterItsProgramIsKilled
     finish(*second);
     EXPECT_EQ(value(*admin, "SELECT SCOTT.DRAWN_UNCACHED.NEXTVAL FROM DUAL"), "4");
 }
+
+// The rows of a global temporary table are the session's own, in this program and another: ON COMMIT DELETE ROWS
+// keeps them to the end of the transaction, PRESERVE ROWS to the end of the session; keys and a view see the
+// session's own rows only, and an export holds the definition without the rows.
+TEST_F(SessionProcessTest, TemporaryTableRowsAreTheSessionsOwn)
+{
+    auto admin = logon("KLADMIN", "kladmin");
+    exec(*admin, "CREATE GLOBAL TEMPORARY TABLE SCOTT.GTT_TX (N NUMBER, T VARCHAR2(20)) ON COMMIT DELETE ROWS");
+    exec(*admin,
+        "CREATE GLOBAL TEMPORARY TABLE SCOTT.GTT_KEEP (N NUMBER PRIMARY KEY, T VARCHAR2(20)) ON COMMIT PRESERVE ROWS");
+    exec(*admin, "CREATE VIEW SCOTT.GTT_KEPT AS SELECT T FROM SCOTT.GTT_KEEP");
+    const QString counts = "SELECT (SELECT COUNT(*) FROM SCOTT.GTT_TX) || ' ' || (SELECT COUNT(*) FROM SCOTT.GTT_KEEP) "
+                           "|| ' ' || (SELECT COUNT(*) FROM SCOTT.GTT_KEPT) FROM DUAL";
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, "INSERT INTO GTT_TX VALUES (1, 'ROW_OF_A')");
+    exec(*scott, "INSERT INTO GTT_KEEP VALUES (1, 'ROW_OF_A')");
+    EXPECT_EQ(value(*scott, counts), "1 1 1");
+    EXPECT_EQ(value(*admin, counts), "0 0 0");
+    auto other = startScott();
+    const QByteArray countLine = "set heading off\nselect 'COUNTS ' || (select count(*) from gtt_tx) || ' ' || (select "
+                                 "count(*) from gtt_keep) || ' ' || (select count(*) from gtt_kept) from dual;\n";
+    EXPECT_TRUE(send(*other, countLine, "COUNTS ").contains("COUNTS 0 0 0"));
+
+    scott->commit();
+    EXPECT_EQ(value(*scott, counts), "0 1 1");
+    // the same key in another session is no duplicate
+    const QByteArray inserted = send(*other,
+        "insert into gtt_tx values (1, 'ROW_OF_B');\ninsert into gtt_keep values (1, 'ROW_OF_B');\nprompt INSERTED\n",
+        "INSERTED");
+    EXPECT_EQ(inserted.count("1 row created."), 2) << inserted.constData();
+    EXPECT_TRUE(send(*other, countLine, "COUNTS ").contains("COUNTS 1 1 1"));
+    EXPECT_EQ(value(*scott, "SELECT MAX(T) FROM GTT_KEPT"), "ROW_OF_A");
+    EXPECT_TRUE(send(*other, "commit;\n" + countLine, "COUNTS ").contains("COUNTS 0 1 1"));
+
+    exec(*scott, "INSERT INTO GTT_TX VALUES (2, 'ROW_OF_A')");
+    scott->rollback();
+    EXPECT_EQ(value(*scott, counts), "0 1 1");
+
+    const QString dump = m_dir->path() + "/gtt.dmp";
+    const ToolRun run = RunExpWith({ "scott@KLDEMO", "FILE=" + dump, "TABLES=(GTT_KEEP)" }, "tiger\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString dumped = ReadText(dump);
+    EXPECT_TRUE(dumped.contains("GTT_KEEP")) << dumped.toStdString();
+    EXPECT_FALSE(dumped.contains("ROW_OF_")) << dumped.toStdString();
+
+    // the rows go with the session, and a later session on its connection starts without them
+    scott->close();
+    finish(*other);
+    auto later = logon("SCOTT", "tiger");
+    EXPECT_EQ(value(*later, counts), "0 0 0");
+}

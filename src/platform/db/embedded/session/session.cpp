@@ -253,6 +253,7 @@ void EmbeddedSession::keepTranslationsCurrent()
         if (catalog != m_translatedCatalog) {
             forgetTranslations();
             reloadSystemPrivileges();
+            m_temporaryTables->follow();
             m_translatedCatalog = catalog;
         }
         m_translatedVersion = version;
@@ -396,6 +397,7 @@ void EmbeddedSession::openConnection()
     m_autonomous = std::make_unique<AutonomousTransactions>(m_db);
     m_commitLog = std::make_unique<CommitLog>(m_db);
     m_catalogStamp = std::make_unique<CatalogStamp>(m_db);
+    m_temporaryTables = std::make_unique<TemporaryTables>(m_db);
     Database* database = m_database.get();
     m_state.sessionsJson = [database] { return database->sessionsJson(); };
     m_state.diagnosticInfo = [this](const QString& name) { return diagnosticInfo(name); };
@@ -421,6 +423,14 @@ void EmbeddedSession::openConnection()
 void EmbeddedSession::releaseConnection()
 {
     m_killSwitch->detach();
+    // The session's rows of temporary tables go with it; a connection that keeps them is not handed on.
+    bool rowsGone = true;
+    try {
+        m_temporaryTables->dropAll();
+    } catch (const SqliteError&) {
+        rowsGone = false;
+    }
+    m_temporaryTables.reset();
     m_memoryShare.reset();
     m_spaceLimit.reset();
     sqlite3_busy_handler(m_db, nullptr, nullptr);
@@ -436,7 +446,7 @@ void EmbeddedSession::releaseConnection()
     m_literalInserts.clear();
     m_arrayDmls.clear();
     // A connection still running a statement of this session (a cursor that outlives it) is not handed on.
-    if (reusable && sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
+    if (reusable && rowsGone && sqlite3_next_stmt(m_db, nullptr) == nullptr && sqlite3_get_autocommit(m_db))
         m_database->keepIdleConnection(m_db);
     else
         sqlite3_close_v2(m_db);
@@ -719,6 +729,7 @@ void EmbeddedSession::commitTransaction(bool waitForLog)
     if (m_statistics)
         m_statistics->countCommit(changed);
     m_autonomous->transactionCommitted();
+    m_temporaryTables->transactionEnded(false);
     m_database->flushSequences();
     settleLog(true);
 }
@@ -750,6 +761,7 @@ void EmbeddedSession::undoTransaction()
     m_database->writerWake().transactionEnded();
     m_database->endTransaction(m_state.sid);
     m_autonomous->transactionRolledBack(*m_catalogStamp);
+    m_temporaryTables->transactionEnded(true);
     m_database->flushSequences();
 }
 
@@ -1402,6 +1414,7 @@ void EmbeddedSession::runDdl(TokenStream& in)
     if (m_autonomous->insideNow())
         raiseUnimplemented(QStringLiteral("DDL in an autonomous transaction while its caller has uncommitted work"));
     commit();
+    m_temporaryTables->leaveToDdl();
     const plsql::TriggerEvent event = ddlEvent(in.sql());
     execSql(m_db, QStringLiteral("PRAGMA foreign_keys = OFF"));
     const auto undoDdl = [this] {

@@ -10,6 +10,7 @@
 #include "platform/db/embedded/session/pendinglobs.h"
 #include "platform/db/embedded/session/sessionstate.h"
 #include "platform/db/embedded/session/sqlite.h"
+#include "platform/db/embedded/session/temporaries/temporarytables.h"
 #include "platform/db/embedded/sql/lexer.h"
 #include "platform/db/embedded/sql/planbuilder.h"
 #include "platform/db/embedded/sql/translator.h"
@@ -429,6 +430,7 @@ private:
     std::unique_ptr<DatabaseLinks> m_links; // the sessions opened over database links
     std::unique_ptr<CommitLog> m_commitLog;
     std::unique_ptr<CatalogStamp> m_catalogStamp;
+    std::unique_ptr<TemporaryTables> m_temporaryTables;
     SourceRows* m_streamedSource = nullptr; // the INSERT ... SELECT whose query rows are being read as inserted
     TriggeredInsertSelect* m_triggeredInsert = nullptr; // the one whose rows SQLite is inserting
     std::shared_ptr<SessionKillSwitch> m_killSwitch;
