@@ -1840,6 +1840,11 @@ void installDictionary(sqlite3* db)
                        "'/u01/oradata/KLDEMO/undotbs01.dbf', '/u01/oradata/KLDEMO/users01.dbf')"));
     placeEarlierDemoFile(db);
     addDataPumpRoles(db);
+    // Imports make the values of other schemas' object types, and exports read them.
+    execSql(db,
+        QStringLiteral("INSERT OR IGNORE INTO KL$SYSPRIVS(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES ('DBA', "
+                       "'EXECUTE ANY TYPE', 'YES'), ('EXP_FULL_DATABASE', 'EXECUTE ANY TYPE', 'NO'), "
+                       "('IMP_FULL_DATABASE', 'EXECUTE ANY TYPE', 'NO')"));
     canonicalizeStoredTimestamps(db);
     orderZonedTimestampsByMoment(db);
     addMissingNullKeysIndexes(db);

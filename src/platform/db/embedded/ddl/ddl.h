@@ -347,6 +347,8 @@ private:
     void createMaterializedView(TokenStream& in);
     void alterMaterializedView(TokenStream& in);
     void dropMaterializedView(TokenStream& in);
+    // Drops the materialized view's definition and object, leaving its refresh group.
+    void dropMaterializedViewObject(qint64 id);
 
     // Materialized view logs (ddlmviewlogs.cpp).
     void createMaterializedViewLog(TokenStream& in);

@@ -249,11 +249,16 @@ void DdlExecutor::dropMaterializedView(TokenStream& in)
         raise(ora::kMaterializedViewDoesNotExist, { owner, name });
     requirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("DROP ANY MATERIALIZED VIEW"));
     const qint64 tableId = findObject(owner, name, QStringLiteral("TABLE"));
+    dropMaterializedViewObject(id);
+    if (!preserveTable && tableId != 0)
+        dropObject(tableId);
+}
+
+void DdlExecutor::dropMaterializedViewObject(qint64 id)
+{
     RefreshSchedules(m_db, m_state.who, m_state.nlsDateFormat).leaveGroup(id);
     execSql(m_db, QStringLiteral("DELETE FROM KL$MVIEWS WHERE OBJECT_ID = %1").arg(id));
     dropObject(id);
-    if (!preserveTable && tableId != 0)
-        dropObject(tableId);
 }
 
 } // namespace platform::db::embedded

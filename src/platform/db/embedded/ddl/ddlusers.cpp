@@ -199,13 +199,17 @@ void DdlExecutor::dropUser(TokenStream& in)
         QStringLiteral("SELECT OBJECT_ID, OBJECT_TYPE FROM KL$OBJECTS WHERE OWNER = ?1 ORDER BY "
                        "CASE OBJECT_TYPE WHEN 'VIEW' THEN 0 WHEN 'SYNONYM' THEN 1 ELSE 2 END"));
     owned.bindAll(name);
-    std::vector<qint64> objects;
+    std::vector<std::pair<qint64, QString>> objects;
     while (owned.step())
-        objects.push_back(owned.integer(0));
+        objects.emplace_back(owned.integer(0), owned.text(1));
     if (!objects.empty() && !cascade)
         raise(ora::kCascadeRequiredToDrop, { name });
-    for (qint64 id : objects)
-        dropObject(id);
+    for (const auto& [id, type] : objects) {
+        if (type == u"MATERIALIZED VIEW")
+            dropMaterializedViewObject(id);
+        else
+            dropObject(id);
+    }
     for (const char* sql :
         { "DELETE FROM KL$USERS WHERE NAME = ?1", "DELETE FROM KL$SYSPRIVS WHERE GRANTEE = ?1",
             "DELETE FROM KL$ROLEPRIVS WHERE GRANTEE = ?1", "DELETE FROM KL$TABPRIVS WHERE GRANTEE = ?1 OR GRANTOR = ?1",

@@ -4,6 +4,7 @@
 #include "platform/db/embedded/session/cursor.h"
 #include "platform/db/embedded/session/database.h"
 #include "platform/db/embedded/session/session.h"
+#include "platform/db/embedded/session/sqlite.h"
 #include "platform/db/embedded/sql/queryparser.h"
 #include "platform/db/embedded/sql/tokenstream.h"
 
@@ -123,8 +124,15 @@ std::optional<ArrayResult> EmbeddedSession::runArrayDml(const QString& sql, cons
         m_tracer->markParsed(tracedDmlPlan(translation, kind));
     beginWrite(false);
     m_database->lockObject(m_state.sid, translation.target.id);
-    if (!dml.statement.handle())
-        dml.statement = Statement(m_db, translation.sql);
+    if (!dml.statement.handle()) {
+        try {
+            dml.statement = Statement(m_db, translation.sql);
+        } catch (const SqliteError&) {
+            // A translation SQLite does not take at once runs row by row, each row getting its own error.
+            m_arrayDmls.erase(kept);
+            return std::nullopt;
+        }
+    }
     Statement& statement = dml.statement;
     const auto done = qScopeGuard([&] { statement.reset(); });
     const size_t parameters = size_t(sqlite3_bind_parameter_count(statement.handle()));

@@ -96,12 +96,95 @@ QString columnType(const std::vector<QVariant>& c)
     return type;
 }
 
-// ENABLE, DISABLE or ENABLE NOVALIDATE, from a constraint's STATUS and VALIDATED.
-QString constraintState(const QString& status, const QString& validated)
+// ENABLE, DISABLE or ENABLE NOVALIDATE, from a constraint's STATUS and VALIDATED, after DEFERRABLE [INITIALLY
+// DEFERRED] for a constraint that may be deferred.
+QString constraintState(
+    const QString& status, const QString& validated, const QString& deferrable, const QString& deferred)
 {
+    QString state;
+    if (deferrable == u"DEFERRABLE")
+        state = deferred == u"DEFERRED" ? QStringLiteral("DEFERRABLE INITIALLY DEFERRED ")
+                                        : QStringLiteral("DEFERRABLE ");
     if (status != u"ENABLED")
-        return QStringLiteral("DISABLE");
-    return validated == u"NOT VALIDATED" ? QStringLiteral("ENABLE NOVALIDATE") : QStringLiteral("ENABLE");
+        return state + QStringLiteral("DISABLE");
+    return state + (validated == u"NOT VALIDATED" ? QStringLiteral("ENABLE NOVALIDATE") : QStringLiteral("ENABLE"));
+}
+
+QString sequenceNumber(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 0) : text(v);
+}
+
+// The identity clause of each identity column of the table, its sequence's options starting where the sequence
+// stands, so that a copy goes on after the rows it holds.
+QHash<QString, QString> identityClauses(const Dictionary& d, const QString& owner, const QString& name)
+{
+    QHash<QString, QString> clauses;
+    const Rows rows = objectRows(d,
+        QStringLiteral("SELECT I.COLUMN_NAME, I.GENERATION_TYPE, S.MIN_VALUE, S.MAX_VALUE, S.INCREMENT_BY, "
+                       "S.LAST_NUMBER, S.CACHE_SIZE, S.ORDER_FLAG, S.CYCLE_FLAG, C.DEFAULT_ON_NULL FROM "
+                       "ALL_TAB_IDENTITY_COLS I JOIN ALL_SEQUENCES S ON S.SEQUENCE_OWNER = I.OWNER AND "
+                       "S.SEQUENCE_NAME = I.SEQUENCE_NAME JOIN ALL_TAB_COLUMNS C ON C.OWNER = I.OWNER AND "
+                       "C.TABLE_NAME = I.TABLE_NAME AND C.COLUMN_NAME = I.COLUMN_NAME WHERE I.OWNER = :OWNER AND "
+                       "I.TABLE_NAME = :NAME"),
+        owner, name);
+    for (const auto& r : rows) {
+        const qint64 cache = r[6].toLongLong();
+        const QString generation = text(r[1]) == u"ALWAYS" ? QStringLiteral("ALWAYS")
+            : text(r[9]) == u"YES"                         ? QStringLiteral("BY DEFAULT ON NULL")
+                                                           : QStringLiteral("BY DEFAULT");
+        clauses.insert(text(r[0]),
+            QStringLiteral(" GENERATED %1 AS IDENTITY (START WITH %2 INCREMENT BY %3 MINVALUE %4 MAXVALUE %5 %6 %7 %8)")
+                .arg(generation, sequenceNumber(r[5]), sequenceNumber(r[4]), sequenceNumber(r[2]), sequenceNumber(r[3]),
+                    cache > 1 ? QStringLiteral("CACHE %1").arg(cache) : QStringLiteral("NOCACHE"),
+                    text(r[7]) == u"Y" ? QStringLiteral("ORDER") : QStringLiteral("NOORDER"),
+                    text(r[8]) == u"Y" ? QStringLiteral("CYCLE") : QStringLiteral("NOCYCLE")));
+    }
+    return clauses;
+}
+
+// The storage clauses of the table's nested-table columns.
+QString nestedTableClauses(const Dictionary& d, const QString& owner, const QString& name)
+{
+    QString clauses;
+    for (const auto& n : objectRows(d,
+             QStringLiteral("SELECT PARENT_TABLE_COLUMN, TABLE_NAME FROM ALL_NESTED_TABLES WHERE OWNER = :OWNER AND "
+                            "PARENT_TABLE_NAME = :NAME ORDER BY PARENT_TABLE_COLUMN"),
+             owner, name))
+        clauses += QStringLiteral("\n NESTED TABLE %1 STORE AS %2").arg(quoteName(text(n[0])), quoteName(text(n[1])));
+    return clauses;
+}
+
+// PARTITION BY with the table's partitions: their bounds or values as the dictionary writes them.
+QString partitionClause(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows tables = objectRows(d,
+        QStringLiteral("SELECT PARTITIONING_TYPE, INTERVAL FROM ALL_PART_TABLES WHERE OWNER = :OWNER AND TABLE_NAME "
+                       "= :NAME"),
+        owner, name);
+    if (tables.empty())
+        return QString();
+    const QString type = text(tables.front()[0]);
+    const Rows keys = objectRows(d,
+        QStringLiteral("SELECT COLUMN_NAME FROM ALL_PART_KEY_COLUMNS WHERE OWNER = :OWNER AND NAME = :NAME AND "
+                       "TRIM(OBJECT_TYPE) = 'TABLE' ORDER BY COLUMN_POSITION"),
+        owner, name);
+    QStringList partitions;
+    for (const auto& p : objectRows(d,
+             QStringLiteral("SELECT PARTITION_NAME, HIGH_VALUE FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = :OWNER "
+                            "AND TABLE_NAME = :NAME ORDER BY PARTITION_POSITION"),
+             owner, name)) {
+        QString partition = QStringLiteral("PARTITION ") + quoteName(text(p[0]));
+        if (type == u"RANGE")
+            partition += QStringLiteral(" VALUES LESS THAN (") + text(p[1]) + u')';
+        else if (type == u"LIST")
+            partition += QStringLiteral(" VALUES (") + text(p[1]) + u')';
+        partitions.append(partition);
+    }
+    const QString interval = text(tables.front()[1]);
+    return QStringLiteral("\n  PARTITION BY ") + type + QStringLiteral(" (") + quotedList(keys) + u')'
+        + (interval.isEmpty() ? QString() : QStringLiteral(" INTERVAL (") + interval + u')') + QStringLiteral(" \n (")
+        + partitions.join(QStringLiteral(", \n ")) + QStringLiteral(") ");
 }
 
 // The session's transform parameters of the DDL that GET_DDL writes (SET_TRANSFORM_PARAM).
@@ -121,22 +204,30 @@ DdlTransform& sessionTransform(Context& ctx)
 
 QString tableDdl(const Dictionary& d, const QString& owner, const QString& name, const DdlTransform& transform)
 {
-    const Rows tables = objectRows(d,
-        QStringLiteral("SELECT PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
-                       "MAX_EXTENTS, TABLESPACE_NAME, LOGGING, COMPRESSION, TEMPORARY, DURATION FROM ALL_TABLES "
-                       "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
-        owner, name);
+    // A relational table, else an object table, whose rows are of its object type.
+    const QString attributes = QStringLiteral(
+        "SELECT PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
+        "TABLESPACE_NAME, LOGGING, COMPRESSION, TEMPORARY, DURATION%1 FROM %2 WHERE OWNER = :OWNER AND TABLE_NAME = "
+        ":NAME");
+    Rows tables = objectRows(d, attributes.arg(QString(), QStringLiteral("ALL_TABLES")), owner, name);
+    if (tables.empty())
+        tables = objectRows(d,
+            attributes.arg(QStringLiteral(", TABLE_TYPE_OWNER, TABLE_TYPE"), QStringLiteral("ALL_OBJECT_TABLES")),
+            owner, name);
     if (tables.empty())
         return QString();
     const auto& t = tables.front();
+    const bool objectTable = t.size() > 13;
     const Rows columns = objectRows(d,
         QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, "
-                       "CHAR_USED, DATA_DEFAULT FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
-                       "ORDER BY COLUMN_ID"),
+                       "CHAR_USED, DATA_DEFAULT, DATA_TYPE_OWNER FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND "
+                       "TABLE_NAME = :NAME ORDER BY COLUMN_ID"),
         owner, name);
+    const QHash<QString, QString> identities = identityClauses(d, owner, name);
     const Rows constraints = objectRows(d,
         QStringLiteral("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
-                       "DELETE_RULE, STATUS, VALIDATED, GENERATED, INDEX_OWNER, INDEX_NAME FROM ALL_CONSTRAINTS "
+                       "DELETE_RULE, STATUS, VALIDATED, GENERATED, INDEX_OWNER, INDEX_NAME, DEFERRABLE, DEFERRED FROM "
+                       "ALL_CONSTRAINTS "
                        "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY CASE CONSTRAINT_TYPE WHEN 'R' THEN 1 "
                        "ELSE 0 END"),
         owner, name);
@@ -157,7 +248,7 @@ QString tableDdl(const Dictionary& d, const QString& owner, const QString& name,
     QStringList references;
     for (const auto& c : constraints) {
         const QString type = text(c[1]);
-        const QString state = constraintState(text(c[6]), text(c[7]));
+        const QString state = constraintState(text(c[6]), text(c[7]), text(c[11]), text(c[12]));
         if (type == u"C") {
             const auto m = notNull.match(text(c[2]));
             if (m.hasMatch() && !columnNotNull.contains(m.captured(1)))
@@ -184,18 +275,33 @@ QString tableDdl(const Dictionary& d, const QString& owner, const QString& name,
                 + quotedList(consColumns(text(c[3]), text(c[4]))) + u')' + onDelete + u' ' + state);
         }
     }
+    // An object table's columns are its type's attributes: only their NOT NULL constraints are its own.
     QStringList columnItems;
     for (const auto& c : columns) {
-        QString item = quoteName(text(c[0])) + u' ' + columnType(c);
-        if (!c[7].isNull())
-            item += QStringLiteral(" DEFAULT ") + text(c[7]).trimmed();
-        item += columnNotNull.value(text(c[0]));
+        const QString column = text(c[0]);
+        if (objectTable) {
+            if (columnNotNull.contains(column))
+                columnItems.append(quoteName(column) + columnNotNull.value(column));
+            continue;
+        }
+        QString item = quoteName(column) + u' ' + (c[8].isNull() ? columnType(c) : qualified(text(c[8]), text(c[1])));
+        // An identity column is NOT NULL of itself: only a constraint named by its user is written.
+        const QString notNull = columnNotNull.value(column);
+        if (const auto identity = identities.constFind(column); identity != identities.constEnd())
+            item += *identity + (notNull.startsWith(QStringLiteral(" CONSTRAINT ")) ? notNull : QString());
+        else
+            item += (c[7].isNull() ? QString() : QStringLiteral(" DEFAULT ") + text(c[7]).trimmed()) + notNull;
         columnItems.append(item);
     }
     const bool temporary = text(t[11]) == u"Y";
+    const QStringList tableItems = columnItems + items + references;
     QString ddl = QStringLiteral("\n  CREATE ") + (temporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString())
-        + QStringLiteral("TABLE ") + qualified(owner, name) + QStringLiteral(" \n   (\t")
-        + (columnItems + items + references).join(QStringLiteral(", \n\t")) + QStringLiteral("\n   ) ");
+        + QStringLiteral("TABLE ") + qualified(owner, name)
+        + (objectTable ? QStringLiteral(" OF ") + qualified(text(t[13]), text(t[14])) : QString());
+    if (!tableItems.isEmpty())
+        ddl += QStringLiteral(" \n   (\t") + tableItems.join(QStringLiteral(", \n\t")) + QStringLiteral("\n   ) ");
+    else
+        ddl += u' ';
     if (temporary)
         return ddl + QStringLiteral("ON COMMIT ")
             + (text(t[12]) == u"SYS$SESSION" ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE"))
@@ -205,7 +311,8 @@ QString tableDdl(const Dictionary& d, const QString& owner, const QString& name,
               .arg(text(t[0]), t[1].isNull() ? QStringLiteral("40") : text(t[1]), text(t[2]), text(t[3]),
                   text(t[10]) == u"ENABLED" ? QStringLiteral("COMPRESS BASIC") : QStringLiteral("NOCOMPRESS"),
                   text(t[9]) == u"NO" ? QStringLiteral("NOLOGGING") : QStringLiteral("LOGGING"))
-        + storageClause(t[4], t[5], t[6], t[7]) + QStringLiteral("\n  TABLESPACE ") + quoteName(text(t[8])) + u' ';
+        + storageClause(t[4], t[5], t[6], t[7]) + QStringLiteral("\n  TABLESPACE ") + quoteName(text(t[8])) + u' '
+        + nestedTableClauses(d, owner, name) + partitionClause(d, owner, name);
 }
 
 QString indexDdl(const Dictionary& d, const QString& owner, const QString& name)
@@ -217,13 +324,17 @@ QString indexDdl(const Dictionary& d, const QString& owner, const QString& name)
     if (indexes.empty())
         return QString();
     const auto& i = indexes.front();
+    // A key that is an expression is kept on a hidden column: the expression is the key.
     const Rows columns = objectRows(d,
-        QStringLiteral("SELECT COLUMN_NAME, DESCEND FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = :OWNER AND INDEX_NAME = "
-                       ":NAME ORDER BY COLUMN_POSITION"),
+        QStringLiteral("SELECT C.COLUMN_NAME, C.DESCEND, E.COLUMN_EXPRESSION FROM ALL_IND_COLUMNS C LEFT JOIN "
+                       "ALL_IND_EXPRESSIONS E ON E.INDEX_OWNER = C.INDEX_OWNER AND E.INDEX_NAME = C.INDEX_NAME AND "
+                       "E.COLUMN_POSITION = C.COLUMN_POSITION WHERE C.INDEX_OWNER = :OWNER AND C.INDEX_NAME = :NAME "
+                       "ORDER BY C.COLUMN_POSITION"),
         owner, name);
     QStringList keys;
     for (const auto& c : columns)
-        keys.append(quoteName(text(c[0])) + (text(c[1]) == u"DESC" ? QStringLiteral(" DESC") : QString()));
+        keys.append((c[2].isNull() ? quoteName(text(c[0])) : text(c[2]))
+            + (text(c[1]) == u"DESC" ? QStringLiteral(" DESC") : QString()));
     const QString kind = text(i[0]) == u"UNIQUE" ? QStringLiteral("UNIQUE ")
         : text(i[1]) == u"BITMAP"                ? QStringLiteral("BITMAP ")
                                                  : QString();
@@ -254,6 +365,26 @@ QString viewDdl(const Dictionary& d, const QString& owner, const QString& name)
         + QStringLiteral(" (") + quotedList(columns) + QStringLiteral(") AS \n  ") + text(views.front()[0]);
 }
 
+// A materialized view by its query, built and refreshed as defined.
+QString materializedViewDdl(const Dictionary& d, const QString& owner, const QString& name)
+{
+    const Rows views = objectRows(d,
+        QStringLiteral("SELECT QUERY, BUILD_MODE, REFRESH_METHOD, REFRESH_MODE, REWRITE_ENABLED FROM ALL_MVIEWS WHERE "
+                       "OWNER = :OWNER "
+                       "AND MVIEW_NAME = :NAME"),
+        owner, name);
+    if (views.empty())
+        return QString();
+    const auto& v = views.front();
+    const QString mode = text(v[3]);
+    return QStringLiteral("\n  CREATE MATERIALIZED VIEW ") + qualified(owner, name) + QStringLiteral("\n  BUILD ")
+        + (text(v[1]) == u"DEFERRED" ? QStringLiteral("DEFERRED") : QStringLiteral("IMMEDIATE"))
+        + QStringLiteral("\n  REFRESH ") + (text(v[2]).isEmpty() ? QStringLiteral("FORCE") : text(v[2]))
+        + (mode == u"NEVER" ? QString() : QStringLiteral(" ON ") + (mode.isEmpty() ? QStringLiteral("DEMAND") : mode))
+        + (text(v[4]) == u"Y" ? QStringLiteral("\n  ENABLE QUERY REWRITE") : QString()) + QStringLiteral("\n  AS ")
+        + text(v[0]);
+}
+
 QString sequenceDdl(const Dictionary& d, const QString& owner, const QString& name)
 {
     const Rows sequences = objectRows(d,
@@ -263,14 +394,11 @@ QString sequenceDdl(const Dictionary& d, const QString& owner, const QString& na
     if (sequences.empty())
         return QString();
     const auto& s = sequences.front();
-    const auto number = [](const QVariant& v) {
-        return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 0) : text(v);
-    };
     const qint64 cache = s[4].toLongLong();
     return QStringLiteral("\n   CREATE SEQUENCE  %1  MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH %5 %6%7 %8"
                           " NOKEEP  NOSCALE  GLOBAL ")
-        .arg(qualified(owner, name), number(s[0]), number(s[1]), number(s[2]), number(s[3]),
-            cache > 1 ? QStringLiteral("CACHE %1 ").arg(cache) : QStringLiteral("NOCACHE  "),
+        .arg(qualified(owner, name), sequenceNumber(s[0]), sequenceNumber(s[1]), sequenceNumber(s[2]),
+            sequenceNumber(s[3]), cache > 1 ? QStringLiteral("CACHE %1 ").arg(cache) : QStringLiteral("NOCACHE  "),
             text(s[5]) == u"Y" ? QStringLiteral("ORDER ") : QStringLiteral("NOORDER "),
             text(s[6]) == u"Y" ? QStringLiteral("CYCLE ") : QStringLiteral("NOCYCLE "));
 }
@@ -358,6 +486,8 @@ Value getDdl(Context& ctx, std::vector<Value>& a)
         ddl = indexDdl(d, owner, name);
     else if (objectType == u"VIEW")
         ddl = viewDdl(d, owner, name);
+    else if (objectType == u"MATERIALIZED_VIEW")
+        ddl = materializedViewDdl(d, owner, name);
     else if (objectType == u"SEQUENCE")
         ddl = sequenceDdl(d, owner, name);
     else if (objectType == u"SYNONYM")
