@@ -73,6 +73,7 @@ const ToolKeyword kDataPump[] = {
     { "FULL", K::Flag, "Full mode [NO]" },
     { "SCHEMAS", K::List, "List of schemas to process" },
     { "TABLES", K::List, "Identifies a list of tables" },
+    { "PARALLEL", K::Integer, "Change the number of active workers for current job [1]" },
     { "PARFILE", K::Text, "Specify parameter file" },
     { "HELP", K::Flag, "Display help messages [NO]" },
 };

@@ -25,6 +25,8 @@ public:
 
     bool contains(const QString& key) const { return m_values.contains(key.toUpper()); }
     QString value(const QString& key, const QString& fallback = QString()) const;
+    // The value as written, quotes and all: a value made of quoted parts ("Orders":"WHERE ...") is not one quoted text.
+    QString written(const QString& key) const { return m_values.value(key.toUpper()).trimmed(); }
     // The items of a list value (a single value is a list of one).
     QStringList list(const QString& key) const;
     // The object names of a list value, each as given (ToolObjectNames).

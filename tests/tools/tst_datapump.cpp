@@ -439,7 +439,7 @@ TEST_F(DataPumpTest, ImportTakesQuotedNamesAndNamesTablesTheDumpLacks)
 }
 
 // A view imported with compilation errors (its table left out) still gets its comment; each kind's "Processing
-// object type" line comes once; imp says when a table's rows were not imported.
+// object type" line comes once; imp rejects the row the table refuses and imports the others.
 TEST_F(DataPumpTest, ImportsTellWhatTheyLeftOut)
 {
     auto admin = logon("KLADMIN", "kladmin");
@@ -473,6 +473,7 @@ TEST_F(DataPumpTest, ImportsTellWhatTheyLeftOut)
         { "kladmin@KLDEMO", "FILE=" + path("vt.dmp"), "FROMUSER=SCOTT", "TOUSER=NARROW2", "IGNORE=Y" }, "kladmin\n");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("IMP-00019: row rejected due to ORACLE error 2290")) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(". . table \"VT\": its rows were not imported")) << run.output.toStdString();
-    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM NARROW2.VT"), "0");
+    EXPECT_TRUE(run.output.contains(QRegularExpression("importing table +\"VT\" +1 rows imported")))
+        << run.output.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT X FROM NARROW2.VT"), "1");
 }

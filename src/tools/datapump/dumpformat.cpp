@@ -130,6 +130,10 @@ char ColumnLetter(int fieldType)
         return 'C';
     case FieldType::Blob:
         return 'L';
+    case FieldType::Object:
+    case FieldType::Array:
+    case FieldType::NestedTable:
+        return 'O';
     default:
         return 'S';
     }
@@ -280,7 +284,7 @@ std::optional<QString> ParseUserLine(const QString& line)
 std::optional<Header> ParseHeader(const QString& line)
 {
     static const QRegularExpression ddl(QStringLiteral(R"(^DDL ([A-Z_]+) (".*") (\d+)$)"));
-    static const QRegularExpression rows(QStringLiteral(R"(^ROWS ([NSDTZBCL]*)$)"));
+    static const QRegularExpression rows(QStringLiteral(R"(^ROWS ([NSDTZBCLO]*)$)"));
     static const QRegularExpression endRows(QStringLiteral(R"(^ENDROWS (\d+)$)"));
     static const QRegularExpression mode(QStringLiteral(R"(^R(USERS|TABLES|FULL)$)"));
     Header header;

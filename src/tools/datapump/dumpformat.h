@@ -24,7 +24,8 @@
 // inside double quotes a double quote doubled. Column letters: N number, S text, D date ("yyyy-MM-dd HH:mm:ss"),
 // T timestamp ("yyyy-MM-dd HH:mm:ss.f", one to nine digits of fraction), Z timestamp with time zone or with local
 // time zone (a T field, a blank and the zone: "+09:00", "-05:30" or a region "Asia/Tokyo"; no zone for a value the
-// database holds on its own clock), B bytes (hex), C character LOB, L binary LOB (hex). An empty field of a LOB
+// database holds on its own clock), B bytes (hex), C character LOB, L binary LOB (hex), O an object, VARRAY or nested
+// table (its constructor, dumpconstructors.h; dumps written before it hold none). An empty field of a LOB
 // column is an empty LOB, not NULL. Dates and timestamps are the embedded database's stored form of them, which it
 // reads and writes as they are.
 namespace dumpformat {

@@ -19,6 +19,7 @@ const QString TwoStatements = QStringLiteral("a %1 block holds more than one sta
 const QString Unreadable = QStringLiteral("a %1 block holds a statement that cannot be read: %2");
 const QString TriggerBeyond = QStringLiteral("a TRIGGER block's trigger fires on %1, outside its schema %2");
 const QString NoObject = QStringLiteral("no object it names");
+const QString PublicOnlySynonyms = QStringLiteral("a %1 block in the schema PUBLIC, which holds only synonyms");
 } // namespace dumpstatementsmsg
 
 namespace {
@@ -43,6 +44,7 @@ const QHash<QString, CreateForm>& createForms()
         { "VIEW",
             { { "OR", "REPLACE", "NO", "FORCE", "NOFORCE", "EDITIONABLE", "EDITIONING", "NONEDITIONABLE" },
                 { "VIEW" } } },
+        { "MATERIALIZED_VIEW", { {}, { "MATERIALIZED", "VIEW" } } },
         { "SYNONYM", { kCodeOptions, { "SYNONYM" } } },
         { "TYPE_SPEC", { kCodeOptions, { "TYPE" } } },
         { "TYPE_BODY", { kCodeOptions, { "TYPE", "BODY" } } },
@@ -58,7 +60,8 @@ const QHash<QString, CreateForm>& createForms()
 // The kinds whose text is SQL, read to its end; a code unit's body is the database's to compile.
 bool isSqlKind(const QString& kind)
 {
-    static const QSet<QString> sql = { "SEQUENCE", "TABLE", "INDEX", "VIEW", "SYNONYM", "COMMENT", "OBJECT_GRANT" };
+    static const QSet<QString> sql
+        = { "SEQUENCE", "TABLE", "INDEX", "VIEW", "MATERIALIZED_VIEW", "SYNONYM", "COMMENT", "OBJECT_GRANT" };
     return sql.contains(kind);
 }
 
@@ -259,6 +262,9 @@ std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString&
     const bool grant = kind == u"OBJECT_GRANT";
     if (!grant && kind != u"COMMENT" && !createForms().contains(kind))
         return dumpstatementsmsg::UnknownKind.arg(kind);
+    // PUBLIC owns nothing a dump holds but its synonyms.
+    if (block.schema == u"PUBLIC" && kind != u"SYNONYM")
+        return dumpstatementsmsg::PublicOnlySynonyms.arg(kind);
     const QString object = block.schema + u'.' + block.name;
     try {
         TokenStream in(statement);
@@ -269,6 +275,8 @@ std::optional<QString> DumpStatementFault(const DumpBlock& block, const QString&
                 return dumpstatementsmsg::NotAGrant.arg(object);
         } else if (kind == u"COMMENT") {
             matches = isComment(in, block);
+        } else if (kind == u"SYNONYM" && block.schema == u"PUBLIC") {
+            matches = acceptCreate(in, block, { kCodeOptions, { "PUBLIC", "SYNONYM" } });
         } else {
             matches = acceptCreate(in, block, createForms().value(kind));
             if (!matches && kind == u"TRIGGER") {

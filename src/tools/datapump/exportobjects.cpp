@@ -21,6 +21,7 @@ const QList<QPair<QString, QString>>& schemaKinds()
         { "TABLE", "TABLE" },
         { "INDEX", "INDEX" },
         { "VIEW", "VIEW" },
+        { "MATERIALIZED_VIEW", "MATERIALIZED VIEW" },
         { "SYNONYM", "SYNONYM" },
         { "TYPE_BODY", "TYPE BODY" },
         { "FUNCTION", "FUNCTION" },
@@ -35,6 +36,17 @@ const QList<QPair<QString, QString>>& schemaKinds()
 const QString Objects
     = QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_TYPE = :KIND "
                      "AND OBJECT_NAME NOT LIKE 'BIN$%' ORDER BY OBJECT_ID");
+// A nested table's storage comes with its parent table, a materialized view's container with the view; an identity
+// column's sequence with its table.
+const QString Tables = QStringLiteral(
+    "SELECT O.OBJECT_NAME FROM ALL_OBJECTS O WHERE O.OWNER = :OWNER AND O.OBJECT_TYPE = :KIND "
+    "AND O.OBJECT_NAME NOT LIKE 'BIN$%' AND NOT EXISTS (SELECT 1 FROM ALL_NESTED_TABLES N WHERE N.OWNER = O.OWNER "
+    "AND N.TABLE_NAME = O.OBJECT_NAME) AND NOT EXISTS (SELECT 1 FROM ALL_MVIEWS M WHERE M.OWNER = O.OWNER AND "
+    "M.CONTAINER_NAME = O.OBJECT_NAME) ORDER BY O.OBJECT_ID");
+const QString Sequences = QStringLiteral(
+    "SELECT O.OBJECT_NAME FROM ALL_OBJECTS O WHERE O.OWNER = :OWNER AND O.OBJECT_TYPE = :KIND AND NOT EXISTS "
+    "(SELECT 1 FROM ALL_TAB_IDENTITY_COLS I WHERE I.OWNER = O.OWNER AND I.SEQUENCE_NAME = O.OBJECT_NAME) "
+    "ORDER BY O.OBJECT_ID");
 // Indexes of constraints come with their table's DDL.
 const QString Indexes = QStringLiteral(
     "SELECT I.INDEX_NAME FROM ALL_INDEXES I WHERE I.OWNER = :OWNER AND :KIND = 'INDEX' "
@@ -115,7 +127,10 @@ QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, cons
         for (const auto& [kind, type] : exportobjectssql::schemaKinds()) {
             if (excluded.contains(kind) || excluded.contains(type))
                 continue;
-            const QString& sql = kind == u"INDEX" ? exportobjectssql::Indexes : exportobjectssql::Objects;
+            const QString& sql = kind == u"INDEX" ? exportobjectssql::Indexes
+                : kind == u"TABLE"                ? exportobjectssql::Tables
+                : kind == u"SEQUENCE"             ? exportobjectssql::Sequences
+                                                  : exportobjectssql::Objects;
             for (const QStringList& row : DictionaryRows(connection, sql, { schema, type }))
                 objects.append({ schema, kind, row[0] });
         }
@@ -142,6 +157,17 @@ QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, cons
         }
     }
     return objects;
+}
+
+QList<ExportedObject> PublicSynonyms(platform::db::Connection& connection)
+{
+    QList<ExportedObject> synonyms;
+    for (const QStringList& row : DictionaryRows(connection,
+             QStringLiteral("SELECT SYNONYM_NAME FROM ALL_SYNONYMS WHERE OWNER = 'PUBLIC' AND TABLE_OWNER IN (SELECT "
+                            "USERNAME FROM ALL_USERS WHERE ORACLE_MAINTAINED = 'N') ORDER BY SYNONYM_NAME"),
+             {}))
+        synonyms.append({ QStringLiteral("PUBLIC"), QStringLiteral("SYNONYM"), row[0] });
+    return synonyms;
 }
 
 QSet<QString> ExcludedKinds(const ToolParameters& parameters)
@@ -246,6 +272,7 @@ QString ObjectPath(const QString& kind)
         { "OBJECT_GRANT", "TABLE/GRANT/OWNER_GRANT/OBJECT_GRANT" },
         { "SEQUENCE", "SEQUENCE/SEQUENCE" },
         { "VIEW", "VIEW/VIEW" },
+        { "MATERIALIZED_VIEW", "MATERIALIZED_VIEW" },
         { "SYNONYM", "SYNONYM/SYNONYM" },
         { "FUNCTION", "FUNCTION/FUNCTION" },
         { "PROCEDURE", "PROCEDURE/PROCEDURE" },

@@ -27,6 +27,9 @@ QList<QStringList> DictionaryRows(platform::db::Connection& connection, const QS
 QList<ExportedObject> ExportedObjects(platform::db::Connection& connection, const QStringList& schemas,
     const QList<QPair<QString, QString>>& tables, const QSet<QString>& excluded);
 
+// The PUBLIC synonyms of the users' objects, which a full export carries after the schemas.
+QList<ExportedObject> PublicSynonyms(platform::db::Connection& connection);
+
 // The kinds of objects EXCLUDE= leaves out, in the names the export lists them by.
 QSet<QString> ExcludedKinds(const ToolParameters& parameters);
 

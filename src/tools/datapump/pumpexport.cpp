@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "tools/datapump/dumpconstructors.h"
 #include "tools/datapump/dumpformat.h"
 #include "tools/datapump/exportobjects.h"
 #include "tools/datapump/pumpjob.h"
@@ -64,11 +65,14 @@ RowQuery rowQuery(const ToolParameters& p)
     static const QString name = QStringLiteral(R"((?:"(?:[^"]|"")+"|[^\W\d_][\w$#]*))");
     static const QRegularExpression named(QStringLiteral(R"(^(%1(?:\s*\.\s*%1)?)\s*:\s*(.*)$)").arg(name),
         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::DotMatchesEverythingOption);
-    if (const QRegularExpressionMatch m = named.match(query.condition); m.hasMatch()) {
-        const QList<ToolObjectName> names = ToolObjectNames(m.captured(1));
+    // A quoted table name may open the value ("Orders":"WHERE ..."): the value is read as written first.
+    for (const QString& text : { p.written(QStringLiteral("QUERY")), query.condition }) {
+        const QRegularExpressionMatch m = named.match(text);
+        const QList<ToolObjectName> names = m.hasMatch() ? ToolObjectNames(m.captured(1)) : QList<ToolObjectName>();
         if (names.size() == 1) {
             query.table = names.front();
             query.condition = m.captured(2).trimmed();
+            break;
         }
     }
     const QString& c = query.condition;
@@ -120,6 +124,13 @@ private:
     }
     void writeObject(const ExportedObject& object, const QString& mode, QString& lastKind);
     qint64 writeRows(const ExportedObject& table);
+    bool isTemporary(const ExportedObject& table) const
+    {
+        return !DictionaryRows(*m_job.m_connection,
+            QStringLiteral("SELECT 1 FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME AND TEMPORARY = 'Y'"),
+            { table.owner, table.name })
+                    .isEmpty();
+    }
 
     PumpJob& m_job;
     const ToolParameters& m_p;
@@ -255,7 +266,11 @@ qint64 PumpExport::writeRows(const ExportedObject& table)
         for (int i = 0; i < q.fieldCount(); ++i) {
             if (i > 0)
                 row.append('\t');
-            dumpformat::AppendField(row, letters[i], q.field(i).value());
+            const QVariant value = q.field(i).value();
+            if (letters[i] == 'O' && !value.isNull())
+                dumpformat::AppendField(row, 'S', ConstructorText(q.field(i).info(), value, table.owner));
+            else
+                dumpformat::AppendField(row, letters[i], value);
         }
         row.append('\n');
         m_dump.write(row);
@@ -297,7 +312,8 @@ void PumpExport::writeObject(const ExportedObject& object, const QString& mode, 
     };
     writeDdl(object.kind, statements);
     writeDdl(QStringLiteral("COMMENT"), comments);
-    if (object.kind == u"TABLE" && m_withRows) {
+    // A temporary table's rows are a session's own: its definition goes alone.
+    if (object.kind == u"TABLE" && m_withRows && !isTemporary(object)) {
         const qint64 rows = writeRows(object);
         m_job.m_log.line(m_job.original() ? pumpexportmsg::Rows.arg(padLeftToWidth(object.name, 30)).arg(rows, 10)
                                           : rowsLine(PumpQualifiedName(object.owner, object.name), rows));
@@ -351,7 +367,10 @@ int PumpExport::run(const QStringList& arguments)
             LeaveOutOfTableDdl(*m_job.m_connection, constraints);
         QString currentSchema;
         QString lastKind;
-        for (const ExportedObject& object : ExportedObjects(*m_job.m_connection, m_schemas, m_tables, m_excluded)) {
+        QList<ExportedObject> objects = ExportedObjects(*m_job.m_connection, m_schemas, m_tables, m_excluded);
+        if (m_mode == u"FULL" && !m_excluded.contains(QStringLiteral("SYNONYM")))
+            objects += PublicSynonyms(*m_job.m_connection);
+        for (const ExportedObject& object : std::as_const(objects)) {
             if (object.owner != currentSchema) {
                 line(dumpformat::ConnectLine(object.owner));
                 currentSchema = object.owner;
