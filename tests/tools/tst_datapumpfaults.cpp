@@ -76,8 +76,12 @@ TEST_F(DataPumpFaultTest, DamagedDumpsStopAtTheirLineAndKeepNoRows)
             EXPECT_TRUE(run.output.contains(QString("line %1").arg(c.line))) << c.name << run.output.toStdString();
             EXPECT_TRUE(run.output.contains(c.error)) << c.name << run.output.toStdString();
             EXPECT_FALSE(run.output.contains(kSuccess)) << c.name << run.output.toStdString();
+            // imp rejects the row the table refuses and keeps the others.
             const bool created = value(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = :O", { schema }) != "0";
-            EXPECT_EQ(created ? value(*admin, "SELECT COUNT(*) FROM " + schema + ".SALGRADE") : "0", "0") << c.name;
+            const bool rowRejected = original && QString(c.error).startsWith("ORA-");
+            EXPECT_EQ(
+                created ? value(*admin, "SELECT COUNT(*) FROM " + schema + ".SALGRADE") : "0", rowRejected ? "4" : "0")
+                << c.name;
         }
     }
 }

@@ -239,8 +239,8 @@ TEST_F(DumpFidelityTest, ForeignKeysComeAfterEveryTable)
     }
 }
 
-// A table whose rows the import could not load says that it stays; one whose rows could not even be read is
-// dropped again, so that a second run creates it.
+// imp rejects a row the table refuses and keeps the others; a table whose rows could not even be read is dropped
+// again, so that a second run creates it.
 TEST_F(DumpFidelityTest, FailedTableImportLeavesNoHalfMadeTable)
 {
     auto admin = logon("KLADMIN", "kladmin");
@@ -255,9 +255,8 @@ TEST_F(DumpFidelityTest, FailedTableImportLeavesNoHalfMadeTable)
     WriteText(path("refused.dmp"), dump("REFUSED", "2024-01-01 00:00:00.000000000 +99:99"));
     ToolRun run = RunImpWith({ "kladmin@KLDEMO", "FILE=" + path("refused.dmp"), "FROMUSER=HALF" }, "kladmin\n");
     EXPECT_EQ(run.exitCode, 5) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("table \"HALF\".\"REFUSED\" was created by this import and stays"))
-        << run.output.toStdString();
-    EXPECT_EQ(value(*admin, "SELECT COUNT(*) FROM HALF.REFUSED"), "0");
+    EXPECT_TRUE(run.output.contains("IMP-00019: row rejected")) << run.output.toStdString();
+    EXPECT_EQ(value(*admin, "SELECT ID FROM HALF.REFUSED"), "1");
 
     WriteText(path("damaged.dmp"), dump("DAMAGED", "2024-01-01 00:00:00 +09:00"));
     for (int pass = 0; pass < 2; ++pass) {

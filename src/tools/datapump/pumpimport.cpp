@@ -463,7 +463,9 @@ void PumpImport::loadRows(const QString& letters)
             throw RowFailure { batchLine + failed.row, DatabaseError(failed.code, failed.message) };
         }
         for (const platform::db::ArrayRowError& failed : result.errors)
-            warn(pumpimportmsg::RowRejected.arg(failed.code).arg(failed.message).arg(batchLine + failed.row));
+            warn(pumpimportmsg::RowRejected.arg(failed.code)
+                     .arg(DatabaseError(failed.code, failed.message).message())
+                     .arg(batchLine + failed.row));
         rejected += qint64(result.errors.size());
     };
     std::vector<dumpformat::Field> fields;
