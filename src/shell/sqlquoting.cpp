@@ -3,6 +3,7 @@
 #include "shell/settings/kloption.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -11,6 +12,22 @@ const QString identifierWithQuote = QStringLiteral("名前に二重引用符 (\"
 } // namespace texts
 
 } // namespace
+
+// PUBLIC, CONNECT and RESOURCE are left out: grants name the grantee group and the standard roles by them.
+bool IsSqlReservedWord(const QString& name)
+{
+    static const QSet<QString> words { "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN",
+        "BY", "CHAR", "CHECK", "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CREATE", "CURRENT", "DATE", "DECIMAL",
+        "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "EXCLUSIVE", "EXISTS", "FILE", "FLOAT", "FOR", "FROM",
+        "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT", "INDEX", "INITIAL", "INSERT",
+        "INTEGER", "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG", "MAXEXTENTS", "MINUS", "MLSLABEL",
+        "MODE", "MODIFY", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "NUMBER", "OF", "OFFLINE", "ON", "ONLINE",
+        "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR", "RAW", "RENAME", "REVOKE", "ROW", "ROWID", "ROWNUM", "ROWS",
+        "SELECT", "SESSION", "SET", "SHARE", "SIZE", "SMALLINT", "START", "SUCCESSFUL", "SYNONYM", "SYSDATE", "TABLE",
+        "THEN", "TO", "TRIGGER", "UID", "UNION", "UNIQUE", "UPDATE", "USER", "VALIDATE", "VALUES", "VARCHAR",
+        "VARCHAR2", "VIEW", "WHENEVER", "WHERE", "WITH" };
+    return words.contains(name);
+}
 
 QString QuoteText(const QString& text, QChar quote)
 {
@@ -34,7 +51,7 @@ QString QuoteIdentifier(const QString& name, bool useLowerName)
     static const QRegularExpression plainName(QRegularExpression::anchoredPattern(u"[A-Z][A-Z0-9_$#]*"));
     if (name.contains(u'"'))
         throw EInvalidIdentifier(texts::identifierWithQuote.arg(name).toStdString());
-    if (!useLowerName && plainName.match(name).hasMatch())
+    if (!useLowerName && plainName.match(name).hasMatch() && !IsSqlReservedWord(name))
         return name;
     return QuoteText(name, u'"');
 }

@@ -16,13 +16,16 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// True for the reserved words of Oracle SQL (upper case), which stand as names only in double quotes.
+bool IsSqlReservedWord(const QString& name);
 // The text between two quote characters, each quote character inside doubled.
 QString QuoteText(const QString& text, QChar quote);
 // A string literal: O'Hara becomes 'O''Hara', an empty text ''.
 QString QuoteLiteral(const QString& text);
 // A name as it goes into SQL: unchanged only when it is a plain upper-case name (a letter A to Z followed by
-// letters, digits, "_", "$" and "#") and lower-case names are not in use; otherwise in double quotes. A
-// name holding a double quote raises EInvalidIdentifier. The first form reads the option UseLowerName.
+// letters, digits, "_", "$" and "#") that is no reserved word and lower-case names are not in use; otherwise in
+// double quotes. A name holding a double quote raises EInvalidIdentifier. The first form reads the option
+// UseLowerName.
 QString QuoteIdentifier(const QString& name);
 QString QuoteIdentifier(const QString& name, bool useLowerName);
 

@@ -58,6 +58,8 @@ TEST(QuoteIdentifier, QuotesEveryNameButPlainUpperCaseOnes)
         { "社員（旧）", "\"社員（旧）\"", "\"社員（旧）\"" },
         { "ＥＭＰ", "\"ＥＭＰ\"", "\"ＥＭＰ\"" },
         { "", "\"\"", "\"\"" },
+        { "SELECT", "\"SELECT\"", "\"SELECT\"" },
+        { "LEVEL", "\"LEVEL\"", "\"LEVEL\"" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QuoteIdentifier(c.name, false), c.plain) << c.name.toStdString();

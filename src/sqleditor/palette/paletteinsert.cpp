@@ -96,7 +96,8 @@ QString TreeInsertText(QList<TNodeSelInfo> nodes)
                 && node.nObjType == previous.nObjType;
             text += sameKind ? QStringLiteral(", ") : QStringLiteral(" ");
         }
-        text += QualifiedName(node.sSchema, node.sText);
+        // a kind folder gives its kind's words, every other node a name
+        text += node.nLevel == kInsertObjectLevel ? node.sText : QualifiedName(node.sSchema, node.sText);
         first = false;
     }
     return text;

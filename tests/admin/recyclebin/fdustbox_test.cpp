@@ -140,6 +140,24 @@ TEST_F(DustBoxWindowTest, AFailedRestoreReloadsTheListBeforeTheErrorReachesTheUs
     EXPECT_EQ(window->lstDustBox->topLevelItem(0)->text(0), "BIN_D");
 }
 
+TEST_F(DustBoxWindowTest, ATableNamedByAReservedWordIsRestored)
+{
+    TfrmObject* scottWindow = scott();
+    scottWindow->ExecuteSQL("CREATE TABLE \"SELECT\" (X NUMBER)");
+    scottWindow->ExecuteSQL("DROP TABLE \"SELECT\"");
+    TfrmDustBox* window = openDustBox(*scottWindow);
+    ASSERT_NE(window, nullptr);
+    QTreeWidgetItem* table = row(*window, "SELECT", "TABLE");
+    ASSERT_NE(table, nullptr);
+    select(*window, { table });
+    platform::db::StatementLog log;
+    testsupport::DialogScript script;
+    script.message("オブジェクトを復元しますか？", IDYES).message("オブジェクトが復元されました。", IDOK);
+    window->actFlashBackExecute();
+    EXPECT_EQ(sent(log, "FLASHBACK"), QStringList({ "FLASHBACK TABLE SCOTT.\"SELECT\" TO BEFORE DROP" }));
+    EXPECT_EQ(value(*logon("SCOTT", "tiger"), "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'SELECT'"), "1");
+}
+
 TEST(DustBoxSQL, NamesAreQuotedAsTheyNeed)
 {
     EXPECT_EQ(dustboxsql::Purge(true, "SCOTT", "BIN$ab\"c$0"), "PURGE TABLE SCOTT.\"BIN$ab\"\"c$0\"");

@@ -31,6 +31,8 @@ TEST(PaletteInsertText, TreeNamesFollowTheTreeOrderAndJoinOneKindWithCommas)
         { "a table and a view", { Node("T", 3, 45, 0, 0), Node("V", 3, 47, 0, 1) }, "T V" },
         { "kind folders are joined with blanks", { Node("TABLE", 2, 45, 0, 0), Node("VIEW", 2, 47, 1, 0) },
             "TABLE VIEW" },
+        { "a kind folder of two words", { Node("MATERIALIZED VIEW", 2, 49, 0, 0) }, "MATERIALIZED VIEW" },
+        { "a table named by a reserved word", { Node("SELECT", 3, 45, 0, 0) }, "\"SELECT\"" },
         { "a column inside a collapsed table", { Node("T", 3, 45, 0, 0), Node("C1", 4, 138, 0, 0, {}, false) }, "T" },
         { "a mixed-case name", { Node("MixedCase", 3, 45, 0, 0) }, "\"MixedCase\"" },
         { "nothing selected", {}, "" },
