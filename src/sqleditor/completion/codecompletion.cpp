@@ -281,8 +281,6 @@ public:
         if (m_popup)
             return m_popup;
         m_popup = new TklCodeAssist(m_editor, m_owner, m_x, m_y);
-        m_popup->RWTable = ReserveWords;
-        m_popup->UseLowerName = GlobalOption.UseLowerName;
         m_editor->CodeAssist = m_popup;
         m_popup->setHeaderLabels({ first, second });
         m_popup->setColumnWidth(0, m_editor->CASize.ColumnWidth[0]);

@@ -47,8 +47,6 @@ public:
     // is then typed into the editor.
     void Accept(QChar typed);
 
-    QStringList RWTable;
-    bool UseLowerName = false;
     QStringList CaptionList;
     QStringList SubItemList;
     QList<int> ImageList;
@@ -65,7 +63,7 @@ protected:
 
 private:
     void AddRows(int count);
-    void TypeIntoFilter(QKeyEvent* event);
+    void TypeIntoFilter(const QKeyEvent& event);
     void ForwardToEditor(QKeyEvent* event);
     bool HandleCharacter(QKeyEvent* event);
 
@@ -73,7 +71,8 @@ private:
     QLineEdit* Buf;
 };
 
-// The quoting rule of a chosen completion name.
+// A chosen completion name as it goes into the editor: bare only when it is a plain upper-case name and no reserved
+// word, otherwise in double quotes.
 QString CodeAssistQuotedName(const QString& name);
 
 // The SQL editor control: the text editor with completion, key macros, search and the program's word rule.

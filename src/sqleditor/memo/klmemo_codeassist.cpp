@@ -1,11 +1,13 @@
 #include "sqleditor/memo/klmemo.h"
 
 #include "shell/mainwindow/mainwindowaccess.h"
+#include "shell/sqlquoting.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 // The completion popup of the SQL editor control.
@@ -18,6 +20,7 @@ constexpr int kRightGap = 30;
 constexpr int kNarrowHeight = 150;
 constexpr int kRowsPerPage = 8;
 constexpr int kRowsPerScroll = 6;
+constexpr int kKeywordPicture = 10;
 
 // The word delimiters of the accepted word: those of the editor less the double quote.
 bool EndsAcceptedWord(QChar c)
@@ -45,20 +48,10 @@ bool IsAcceptingCharacter(QChar c)
 
 QString CodeAssistQuotedName(const QString& name)
 {
-    const QString trimmed = name.trimmed();
-    bool quote = false;
-    if (!trimmed.startsWith(u'"'))
-        quote = trimmed != trimmed.toUpper() || name.contains(u'-') || name != name.toUpper();
-    for (const QChar c :
-        { QChar(u'('), QChar(u')'), QChar(0xFF08), QChar(0xFF09), QChar(u' '), QChar(u'@'), QChar(u'=') }) {
-        if (name.contains(c))
-            quote = true;
-    }
-    if (!quote)
+    static const QRegularExpression plainName(QRegularExpression::anchoredPattern(u"[A-Z][A-Z0-9_$#]*"));
+    if (plainName.match(name).hasMatch() && !IsSqlReservedWord(name))
         return name;
-    QString inner = name;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
+    return QuoteText(name, u'"');
 }
 
 TklCodeAssist::TklCodeAssist(TklMemo* AEdit, QWidget* AOwner, int X, int Y)
@@ -145,7 +138,7 @@ void TklCodeAssist::AddItems()
 void TklCodeAssist::Accept(QChar typed)
 {
     TklMemo* editor = FOwner;
-    if (const QTreeWidgetItem* item = currentItem()) {
+    if (QTreeWidgetItem* item = currentItem()) {
         const QString name = item->text(0);
         const QString line = editor->Line(editor->Row());
         const int caret = editor->CaretCharIndex();
@@ -158,8 +151,8 @@ void TklCodeAssist::Accept(QChar typed)
         const int row = editor->Row();
         editor->SendScintilla(
             QsciScintillaBase::SCI_SETSEL, long(editor->PositionOf(row, start)), long(editor->PositionOf(row, end)));
-        const bool plain = RWTable.contains(name) || !UseLowerName;
-        editor->SetSelText(plain ? name : CodeAssistQuotedName(name));
+        const bool keyword = ImageListW.value(indexOfTopLevelItem(item)) == kKeywordPicture;
+        editor->SetSelText(keyword || name == u'*' ? name : CodeAssistQuotedName(name));
     }
     editor->CloseCodeAssist();
     if (!typed.isNull() && typed != u'\r') {
@@ -178,11 +171,30 @@ void TklCodeAssist::ForwardToEditor(QKeyEvent* event)
     setFocus();
 }
 
-void TklCodeAssist::TypeIntoFilter(QKeyEvent* event)
+// The key's effect on the filter text is made on the hidden edit by hand: a key sent to the edit would come back
+// up to the popup, its parent, whenever the edit leaves it unused.
+void TklCodeAssist::TypeIntoFilter(const QKeyEvent& event)
 {
-    QKeyEvent copy(
-        event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
-    QCoreApplication::sendEvent(Buf, &copy);
+    const bool select = event.modifiers() & Qt::ShiftModifier;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        Buf->backspace();
+        return;
+    case Qt::Key_Delete:
+        Buf->del();
+        return;
+    case Qt::Key_Left:
+        Buf->cursorBackward(select);
+        return;
+    case Qt::Key_Right:
+        Buf->cursorForward(select);
+        return;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (!text.isEmpty() && text[0].isPrint() && !(event.modifiers() & Qt::ControlModifier))
+        Buf->insert(text);
 }
 
 bool TklCodeAssist::HandleCharacter(QKeyEvent* event)
@@ -211,7 +223,7 @@ bool TklCodeAssist::HandleCharacter(QKeyEvent* event)
     }
     if (c.unicode() < u' ' && event->key() != Qt::Key_Backspace)
         return false;
-    TypeIntoFilter(event);
+    TypeIntoFilter(*event);
     ShowItems();
     ForwardToEditor(event);
     return true;
@@ -236,7 +248,7 @@ void TklCodeAssist::keyPressEvent(QKeyEvent* event)
             closeAndForward();
             return;
         }
-        TypeIntoFilter(event);
+        TypeIntoFilter(*event);
         ForwardToEditor(event);
         return;
     case Qt::Key_Right:
@@ -244,11 +256,11 @@ void TklCodeAssist::keyPressEvent(QKeyEvent* event)
             closeAndForward();
             return;
         }
-        TypeIntoFilter(event);
+        TypeIntoFilter(*event);
         ForwardToEditor(event);
         return;
     case Qt::Key_Delete:
-        TypeIntoFilter(event);
+        TypeIntoFilter(*event);
         ShowItems();
         ForwardToEditor(event);
         return;
@@ -286,7 +298,7 @@ void TklCodeAssist::keyPressEvent(QKeyEvent* event)
     }
     if (HandleCharacter(event))
         return;
-    TypeIntoFilter(event);
+    TypeIntoFilter(*event);
     ForwardToEditor(event);
 }
 
@@ -296,12 +308,11 @@ void TklCodeAssist::inputMethodEvent(QInputMethodEvent* event)
         event->accept();
         return;
     }
-    QInputMethodEvent copy(event->preeditString(), event->attributes());
-    copy.setCommitString(event->commitString());
-    QCoreApplication::sendEvent(Buf, &copy);
-    QCoreApplication::processEvents();
+    Buf->insert(event->commitString());
     ShowItems();
     if (hasFocus()) {
+        QInputMethodEvent copy(event->preeditString(), event->attributes());
+        copy.setCommitString(event->commitString());
         QCoreApplication::sendEvent(FOwner, &copy);
         QCoreApplication::processEvents();
         setFocus();

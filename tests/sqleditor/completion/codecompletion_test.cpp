@@ -5,9 +5,10 @@
 #include "sqleditor/klreserve.h"
 #include "sqleditor/memo/klmemo.h"
 #include "support/embeddedfixture.h"
+#include "support/realinput.h"
 
 #include <QApplication>
-
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -209,15 +210,127 @@ TEST_F(CodeCompletionTest, TypingInThePopupNarrowsTheRowsAndTypesIntoTheEditor)
     EXPECT_EQ(memo->Text(), QStringLiteral("DEPT.DNAME"));
 }
 
-TEST(CodeAssistQuoting, MixedCaseAndSpecialCharactersAreQuoted)
+// Each key the popup handles, typed through the window system while the popup lists SCOTT's objects after
+// "SELECT * FROM SCOTT.": the editor's text, whether the popup stays open, and its filter.
+TEST_F(CodeCompletionTest, KeysTypedIntoThePopupReachTheFilterAndTheEditor)
+{
+    using namespace testsupport;
+    const QString start = QStringLiteral("SELECT * FROM SCOTT.");
+    const auto commit = [](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &event);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> input;
+        QString text; // "<first>" and "<second>" stand for the first and second row's name
+        bool open;
+        QString filter;
+    };
+    const Case cases[] = {
+        { "letters", [] { typeText("BO"); }, start + "BO", true, "BO" },
+        // a capital comes with Shift held: the Shift press itself is a key no filter takes
+        { "a letter with Shift", [] { pressKey(Qt::Key_B, Qt::ShiftModifier); }, start + "b", true, "b" },
+        { "Backspace",
+            [] {
+                typeText("D");
+                pressKey(Qt::Key_Backspace);
+            },
+            start, true, "" },
+        { "Backspace at the filter's start", [] { pressKey(Qt::Key_Backspace); }, "SELECT * FROM SCOTT", false, "" },
+        { "Delete",
+            [] {
+                typeText("DX");
+                pressKey(Qt::Key_Left);
+                pressKey(Qt::Key_Delete);
+            },
+            start + "D", true, "D" },
+        { "Left within the filter",
+            [] {
+                typeText("D");
+                pressKey(Qt::Key_Left);
+                typeText("E");
+            },
+            start + "ED", true, "ED" },
+        { "Left at the filter's start",
+            [] {
+                pressKey(Qt::Key_Left);
+                typeText("X");
+            },
+            "SELECT * FROM SCOTTX.", false, "" },
+        { "Right at the filter's end",
+            [] {
+                typeText("D");
+                pressKey(Qt::Key_Right);
+            },
+            start + "D", false, "" },
+        { "Return", [] { pressKey(Qt::Key_Return); }, start + "<first>", false, "" },
+        { "Down and Return",
+            [] {
+                pressKey(Qt::Key_Down);
+                pressKey(Qt::Key_Return);
+            },
+            start + "<second>", false, "" },
+        { "Esc",
+            [] {
+                typeText("D");
+                pressKey(Qt::Key_Escape);
+            },
+            start + "D", false, "" },
+        { "input method commit", [&] { commit(QStringLiteral("DE")); }, start + "DE", true, "DE" },
+    };
+    auto scott = logon("SCOTT", "tiger");
+    ASSERT_TRUE(activateWindow(window));
+    for (const Case& c : cases) {
+        memo->CloseCodeAssist();
+        Complete(*scott, "SCOTT", start + u'|');
+        ASSERT_TRUE(memo->CodeAssist) << c.name;
+        ASSERT_TRUE(focusWidget(*memo->CodeAssist)) << c.name;
+        const QList<Row> before = Rows();
+        ASSERT_GE(before.size(), 2);
+        c.input();
+        QString expected = c.text;
+        expected.replace("<first>", before[0].name).replace("<second>", before[1].name);
+        EXPECT_EQ(memo->Text(), expected) << c.name;
+        EXPECT_EQ(memo->CodeAssist != nullptr, c.open) << c.name;
+        if (!memo->CodeAssist)
+            continue;
+        EXPECT_EQ(memo->CodeAssist->Buffer(), c.filter) << c.name;
+        EXPECT_TRUE(memo->CodeAssist->hasFocus()) << c.name;
+        for (const Row& row : Rows())
+            EXPECT_TRUE(row.name.startsWith(c.filter, Qt::CaseInsensitive)) << c.name << ": " << row.name.toStdString();
+    }
+}
+
+// Names that are not plain upper-case names, chosen from SCOTT's objects, go into the editor quoted.
+TEST_F(CodeCompletionTest, ChosenNamesAreQuotedAsSqlNeedsThem)
+{
+    auto scott = logon("SCOTT", "tiger");
+    exec(*scott, QStringLiteral("CREATE TABLE \"顧客　マスタ\" (ID NUMBER)"));
+    exec(*scott, "CREATE TABLE \"SELECT\" (ID NUMBER)");
+    Complete(*scott, "SCOTT", QStringLiteral("DELETE FROM SCOTT.顧|"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("DELETE FROM SCOTT.\"顧客　マスタ\""));
+    Complete(*scott, "SCOTT", "DELETE FROM SCOTT.SEL|");
+    EXPECT_EQ(memo->Text(), "DELETE FROM SCOTT.\"SELECT\"");
+}
+
+TEST(CodeAssistQuoting, NamesOtherThanPlainUpperCaseOnesAreQuoted)
 {
     const std::pair<QString, QString> cases[] = {
         { "EMP", "EMP" },
+        { "SYS$X#", "SYS$X#" },
         { "Emp", "\"Emp\"" },
         { "A-B", "\"A-B\"" },
         { "A B", "\"A B\"" },
-        { "\"Done\"", "\"Done\"" },
-        { "\"A(1)\"", "\"\"\"A(1)\"\"\"" },
+        { "O'Brien", "\"O'Brien\"" },
+        { "A;B", "\"A;B\"" },
+        { "A\\B", "\"A\\B\"" },
+        { "SELECT", "\"SELECT\"" },
+        { "顧客　マスタ", "\"顧客　マスタ\"" },
+        { "ＥＭＰ", "\"ＥＭＰ\"" },
+        { "\"Done\"", "\"\"\"Done\"\"\"" },
     };
     for (const auto& [name, quoted] : cases)
         EXPECT_EQ(CodeAssistQuotedName(name), quoted) << name.toStdString();
